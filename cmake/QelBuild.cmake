@@ -1,0 +1,75 @@
+# Shared build settings: warnings, sanitizers, and the install-base layout of
+# the build tree (build/base/dll, ide, icd, ...), which `cmake --install`
+# reproduces under the install prefix.
+
+set(QEL_BASE ${CMAKE_BINARY_DIR}/base)
+# g++ 12 reports std::string concatenation as overlapping memcpy at -O2
+# (a false positive of its -Wrestrict), so that one warning stays off.
+set(QEL_WARNINGS -Wall -Wextra -Werror -Wno-restrict)
+
+if(QEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Libraries and programs in the base find the shared pieces in base/dll.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(QEL_RPATH "$ORIGIN;$ORIGIN/../dll;$ORIGIN/../../dll")
+
+# qel_library(name SOURCES ... [DEPS ...]): one static library per folder.
+function(qel_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QEL_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
+endfunction()
+
+# qel_place(target folder): puts a program or shared library into its folder of
+# the install base, in the build tree and on install.
+function(qel_place target folder)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${QEL_BASE}/${folder}
+    LIBRARY_OUTPUT_DIRECTORY ${QEL_BASE}/${folder}
+    BUILD_RPATH "${QEL_RPATH}"
+    INSTALL_RPATH "${QEL_RPATH}")
+  target_compile_options(${target} PRIVATE ${QEL_WARNINGS})
+  install(TARGETS ${target} RUNTIME DESTINATION ${folder} LIBRARY DESTINATION ${folder})
+endfunction()
+
+# qel_shared_module(name folder SOURCES ... DEPS ...): a dlopen'ed library named
+# exactly name.so (no lib prefix), as the loaders look it up by base name.
+function(qel_shared_module name folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" C_VISIBILITY_PRESET hidden
+                                           CXX_VISIBILITY_PRESET hidden)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  qel_place(${name} ${folder})
+endfunction()
+
+# qel_program(name folder SOURCES ... DEPS ...)
+function(qel_program name folder)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  qel_place(${name} ${folder})
+endfunction()
+
+# qel_base_file(source folder): copies a data file into the install base.
+function(qel_base_file source folder)
+  get_filename_component(fname ${source} NAME)
+  configure_file(${source} ${QEL_BASE}/${folder}/${fname} COPYONLY)
+  install(FILES ${source} DESTINATION ${folder})
+endfunction()
+
+# The empty folders of the base exist from the start, so the folder lookups
+# behave the same in a fresh build tree as in an installation.
+foreach(folder dll ide icd zuvc utils zorvu watch debuggers/ZUVUSB debuggers/ZUVICD
+               debuggers/SIMDLL)
+  file(MAKE_DIRECTORY ${QEL_BASE}/${folder})
+  install(DIRECTORY DESTINATION ${folder})
+endforeach()

@@ -1,0 +1,124 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+TProcess::~TProcess() { Detach(); }
+
+TProcess::TProcess(TProcess&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+
+TProcess& TProcess::operator=(TProcess&& other) noexcept {
+    if (this != &other) {
+        Detach();
+        pid_ = std::exchange(other.pid_, -1);
+    }
+    return *this;
+}
+
+void TProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& workDir) {
+    if (Running()) throw EProcessError("A process is already running");
+    std::vector<std::string> owned;
+    owned.push_back(program);
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string dir = workDir.string();
+
+    // A pipe closed on exec tells the parent whether exec worked.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        throw EProcessError("Cannot start " + program + ": " + std::strerror(errno));
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        int e = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        throw EProcessError("Cannot start " + program + ": " + std::strerror(e));
+    }
+    if (pid == 0) {
+        ::close(report[0]);
+        int e = 0;
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) e = errno;
+        if (e == 0) {
+            ::execvp(argv[0], argv.data());
+            e = errno;
+        }
+        ssize_t ignored = ::write(report[1], &e, sizeof e);
+        (void)ignored;
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int childErr = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &childErr, sizeof childErr);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof childErr)) {
+        int status;
+        ::waitpid(pid, &status, 0);
+        throw EProcessError("Cannot start " + program + ": " + std::strerror(childErr));
+    }
+    pid_ = pid;
+}
+
+int TProcess::Wait() {
+    if (!Running()) throw EProcessError("No process to wait for");
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid_, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    pid_ = -1;
+    return r < 0 ? -1 : ExitCodeOf(status);
+}
+
+std::optional<int> TProcess::TryWait() {
+    if (!Running()) return std::nullopt;
+    int status = 0;
+    pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == 0) return std::nullopt;
+    pid_ = -1;
+    return r < 0 ? -1 : ExitCodeOf(status);
+}
+
+void TProcess::Detach() {
+    if (!Running()) return;
+    pid_t pid = std::exchange(pid_, -1);
+    // Reap it in the background so it does not stay a zombie.
+    std::thread([pid] {
+        int status;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+int RunAndWait(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& workDir) {
+    TProcess p;
+    p.Start(program, args, workDir);
+    return p.Wait();
+}
+
+}  // namespace platform

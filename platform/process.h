@@ -1,0 +1,51 @@
+// Starting other programs with an argument vector. Nothing is ever handed to
+// a shell, so arguments taken from files or the user cannot change what runs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class EProcessError : public std::runtime_error {
+ public:
+    using std::runtime_error::runtime_error;
+};
+
+class TProcess {
+ public:
+    TProcess() = default;
+    ~TProcess();  // a child not yet waited for is detached, never killed
+    TProcess(const TProcess&) = delete;
+    TProcess& operator=(const TProcess&) = delete;
+    TProcess(TProcess&& other) noexcept;
+    TProcess& operator=(TProcess&& other) noexcept;
+
+    // Starts program (a path, or a name looked up on PATH) with args (argv[1..]).
+    // Throws EProcessError naming the program when it cannot be started.
+    void Start(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& workDir = {});
+    bool Running() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+
+    // Waits for the end; the exit code, or 128 + signal number.
+    int Wait();
+    // The exit code when the process has ended, else nothing; never blocks.
+    std::optional<int> TryWait();
+    // Lets the child run on by itself; it is reaped so it leaves no zombie.
+    void Detach();
+
+ private:
+    pid_t pid_ = -1;
+};
+
+// Starts a program and waits for its end; returns its exit code.
+int RunAndWait(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& workDir = {});
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// The Qt face of the platform ui interface, installed by the GUI programs.
+#pragma once
+
+#include "platform/ui.h"
+
+class QWidget;
+
+namespace platform::ui {
+
+class TQtUi final : public TUserInterface {
+ public:
+    // Boxes are parented to the active window, or to parent when one is given.
+    explicit TQtUi(QWidget* parent = nullptr) : parent_(parent) {}
+    int QueryBox(const std::string& text, const std::string& caption, int buttons,
+                 TBoxKind kind) override;
+    void MessageBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override;
+
+ private:
+    QWidget* Parent() const;
+    QWidget* parent_;
+};
+
+// Registers QCoreApplication::processEvents as the process's message pump
+// (the one the loaded libraries call while they wait).
+void RegisterQtMessagePump();
+
+}  // namespace platform::ui

@@ -1,0 +1,101 @@
+// Every message box and question of the programs goes through one interface:
+// the GUI programs install the Qt implementation, headless runs a console one
+// that never waits, and tests a scripted one that answers from a queue and
+// records what was asked.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+// Button flags, combinable.
+constexpr int mbOK = 1;
+constexpr int mbCancel = 2;
+constexpr int mbNo = 4;
+constexpr int mbYes = 8;
+
+// Answers.
+constexpr int qrOK = 0;
+constexpr int qrCancel = 1;
+constexpr int qrNo = 2;
+constexpr int qrYes = 3;
+constexpr int qrOther = 4;
+
+enum class TButtonSet { OK, OKCancel, YesNoCancel, YesNo };
+enum class TBoxKind { Information, Warning, Error, Question };
+
+// The buttons shown for a set of flags; the first rule that matches wins.
+TButtonSet ButtonSetFor(int flags);
+
+class TUserInterface {
+ public:
+    virtual ~TUserInterface() = default;
+    // A box with the buttons of ButtonSetFor(buttons); returns one of the qr codes.
+    virtual int QueryBox(const std::string& text, const std::string& caption, int buttons,
+                         TBoxKind kind = TBoxKind::Question) = 0;
+    // A box with an OK button.
+    virtual void MessageBox(const std::string& text, const std::string& caption,
+                            TBoxKind kind = TBoxKind::Information) = 0;
+    // Asks for a line of text; false when the user cancelled (value unchanged).
+    virtual bool InputQuery(const std::string& caption, const std::string& prompt,
+                            std::string& value) = 0;
+};
+
+// The interface in force: the one installed, else the console one.
+TUserInterface& Ui();
+// Installs ui (not owned); nullptr restores the console one.
+void SetUi(TUserInterface* ui);
+
+// Headless: writes every box to standard error and answers at once, with No
+// or Cancel where the box offers them, else OK; input queries are cancelled.
+class TConsoleUi final : public TUserInterface {
+ public:
+    int QueryBox(const std::string& text, const std::string& caption, int buttons,
+                 TBoxKind kind) override;
+    void MessageBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override;
+};
+
+// For tests: answers come from a queue (then the default answer), and every
+// box is recorded.
+class TScriptedUi final : public TUserInterface {
+ public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        int buttons;  // 0 for a message box, -1 for an input query
+        TBoxKind kind;
+    };
+
+    TScriptedUi();
+    ~TScriptedUi() override;  // restores the interface that was in force
+    TScriptedUi(const TScriptedUi&) = delete;
+    TScriptedUi& operator=(const TScriptedUi&) = delete;
+
+    void Answer(int answer) { answers_.push_back(answer); }
+    void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
+    void SetDefaultAnswer(int answer) { defaultAnswer_ = answer; }
+
+    const std::vector<Shown>& History() const { return shown_; }
+    void ClearHistory() { shown_.clear(); }
+    // Texts of all boxes shown, one per line (for failure messages).
+    std::string HistoryText() const;
+
+    int QueryBox(const std::string& text, const std::string& caption, int buttons,
+                 TBoxKind kind) override;
+    void MessageBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override;
+
+ private:
+    TUserInterface* previous_;
+    std::deque<int> answers_;
+    std::deque<std::string> inputs_;
+    int defaultAnswer_ = qrOther;
+    std::vector<Shown> shown_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,25 @@
+// Per-user folders: settings ($XDG_CONFIG_HOME/qel), state such as traces and
+// the files that once lived at fixed drive-root paths ($XDG_STATE_HOME/qel),
+// and run-time files such as locks and sockets ($XDG_RUNTIME_DIR/qel).
+// Each is created on first use; the answer is never cached, so tests can
+// point the environment elsewhere.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+std::filesystem::path HomeDir();
+std::filesystem::path UserConfigDir();
+std::filesystem::path UserStateDir();
+std::filesystem::path UserRuntimeDir();
+// XDG data folder (desktop entries, mime types): $XDG_DATA_HOME or ~/.local/share.
+std::filesystem::path UserDataHome();
+// XDG config folder itself (mimeapps.list): $XDG_CONFIG_HOME or ~/.config.
+std::filesystem::path UserConfigHome();
+
+// Full path of the running executable (of the process that loaded a library).
+std::filesystem::path ExecutablePath();
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+#include "platform/inifile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/tempdir.h"
+
+using platform::TIniFile;
+using qeltest::ReadText;
+using qeltest::TempDir;
+using qeltest::WriteText;
+
+namespace {
+
+const char* const kSample =
+    "; settings\r\n"
+    "[QelForm]\r\n"
+    "Left=10\r\n"
+    "  Caption = Hello World  \r\n"
+    "Empty=\r\n"
+    "Quoted=\"a b\"\r\n"
+    "Hex=$1F\r\n"
+    "Hex2=0x20\r\n"
+    "Path=c:\\a\\b=c\r\n"
+    "left=99\r\n"
+    "\r\n"
+    "[Other]\n"
+    "Key=lf line\n";
+
+TEST(IniFile, ReadsFollowTheProfileRules) {
+    TempDir dir;
+    WriteText(dir / "a.ini", kSample);
+    TIniFile ini(dir / "a.ini");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"qelform", "LEFT", "10"},              // sections and keys compare without case
+        {"QELFORM", "left", "10"},              // the first of two equal keys wins
+        {"QelForm", "Caption", "Hello World"},  // blanks around key and value go
+        {"QelForm", "Empty", ""},               // an empty value is a value, not the default
+        {"QelForm", "Quoted", "a b"},           // matching quotes are taken off
+        {"QelForm", "Path", "c:\\a\\b=c"},      // no escaping; only the first '=' splits
+        {"QelForm", "Missing", "dflt"},         // a missing key gives the default
+        {"Nowhere", "Left", "dflt"},            // so does a missing section
+        {"Other", "Key", "lf line"},            // LF line ends read as well as CR LF
+        {"QelForm", "; settings", "dflt"},      // comments are no keys
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.expected)
+            << "[" << c.section << "] " << c.key;
+}
+
+TEST(IniFile, NumbersAndBooleans) {
+    TempDir dir;
+    WriteText(dir / "a.ini", kSample + std::string("[B]\r\nT=1\r\nF=0\r\nX=abc\r\nN=-5\r\n"));
+    TIniFile ini(dir / "a.ini");
+    EXPECT_EQ(ini.ReadInteger("QelForm", "Left", 0), 10);
+    EXPECT_EQ(ini.ReadInteger("QelForm", "Hex", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("QelForm", "Hex2", 0), 32);
+    EXPECT_EQ(ini.ReadInteger("B", "N", 0), -5);
+    EXPECT_EQ(ini.ReadInteger("B", "X", 7), 7) << "text that is no number gives the default";
+    EXPECT_EQ(ini.ReadInteger("B", "Missing", 7), 7);
+    EXPECT_TRUE(ini.ReadBool("B", "T", false));
+    EXPECT_FALSE(ini.ReadBool("B", "F", true));
+    EXPECT_TRUE(ini.ReadBool("B", "Missing", true));
+}
+
+TEST(IniFile, MissingFileReadsDefaultsAndIsNotCreatedByReading) {
+    TempDir dir;
+    TIniFile ini(dir / "none.ini");
+    EXPECT_EQ(ini.ReadString("A", "B", "d"), "d");
+    EXPECT_FALSE(ini.SectionExists("A"));
+    EXPECT_TRUE(ini.ReadSections().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
+}
+
+TEST(IniFile, WritesCreateFileSectionAndKeyAndKeepOrder) {
+    TempDir dir;
+    TIniFile ini(dir / "sub.ini");
+    ini.WriteString("First", "A", "1");
+    ini.WriteString("Second", "B", "2");
+    ini.WriteString("first", "C", "3");  // goes into [First], after A
+    ini.WriteInteger("FIRST", "a", 42);  // replaces A in place, keeps its spelling
+    ini.WriteBool("Second", "Flag", true);
+    EXPECT_EQ(ReadText(dir / "sub.ini"), "[First]\r\nA=42\r\nC=3\r\n[Second]\r\nB=2\r\nFlag=1\r\n");
+}
+
+TEST(IniFile, WriteKeepsCommentsAndBlankLines) {
+    TempDir dir;
+    WriteText(dir / "a.ini", "; head\r\n[S]\r\nA=1\r\n\r\n; tail\r\n[T]\r\nB=2\r\n");
+    TIniFile ini(dir / "a.ini");
+    ini.WriteString("S", "New", "x");
+    EXPECT_EQ(ReadText(dir / "a.ini"),
+              "; head\r\n[S]\r\nA=1\r\nNew=x\r\n\r\n; tail\r\n[T]\r\nB=2\r\n");
+}
+
+TEST(IniFile, SectionListsAndDeletes) {
+    TempDir dir;
+    WriteText(dir / "a.ini", "[A]\r\nK1=1\r\nK2=2\r\nk1=3\r\n[B]\r\nX=y\r\n[a]\r\nZ=9\r\n");
+    TIniFile ini(dir / "a.ini");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(ini.ReadSection("a"), (std::vector<std::string>{"K1", "K2"}));
+    auto values = ini.ReadSectionValues("A");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[1], (std::pair<std::string, std::string>{"K2", "2"}));
+    EXPECT_TRUE(ini.ValueExists("A", "k2"));
+    ini.DeleteKey("A", "K2");
+    EXPECT_FALSE(ini.ValueExists("A", "K2"));
+    ini.EraseSection("b");
+    EXPECT_FALSE(ini.SectionExists("B"));
+    EXPECT_EQ(ini.ReadString("A", "K1", ""), "1");
+}
+
+TEST(IniFile, ReadOnlyFileIsReportedAndLeftAlone) {
+    TempDir dir;
+    WriteText(dir / "ro.ini", "[A]\r\nK=1\r\n");
+    ::chmod((dir / "ro.ini").c_str(), 0444);
+    TIniFile ini(dir / "ro.ini");
+    try {
+        ini.WriteString("A", "K", "2");
+        FAIL() << "a write to a read-only file must fail";
+    } catch (const platform::EIniFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("ro.ini"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadText(dir / "ro.ini"), "[A]\r\nK=1\r\n");
+}
+
+TEST(IniFile, ParseIntegerTable) {
+    struct Case {
+        const char* text;
+        bool ok;
+        long value;
+    } cases[] = {
+        {"0", true, 0},
+        {"  12 ", true, 12},
+        {"-7", true, -7},
+        {"+7", true, 7},
+        {"$FF", true, 255},
+        {"0xff", true, 255},
+        {"$FFFFFFFF", true, -1},
+        {"", false, 0},
+        {"12a", false, 0},
+        {"$", false, 0},
+        {"99999999999", false, 0},
+        {"-2147483648", true, -2147483648L},
+    };
+    for (const auto& c : cases) {
+        long v = 0;
+        EXPECT_EQ(platform::ParseInteger(c.text, v), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "platform/qtui/qtui.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/pump/qelpump.h"
+
+namespace {
+
+// Presses the button with the given role on the box that is shown next.
+void PressWhenShown(QMessageBox::StandardButton which, QStringList* buttonsSeen) {
+    QTimer::singleShot(0, [which, buttonsSeen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (auto* b : box->buttons()) buttonsSeen->append(b->text().remove('&'));
+        box->button(which)->click();
+    });
+}
+
+TEST(QtUi, QueryBoxShowsTheFlagsButtonsAndMapsTheAnswer) {
+    int argc = 1;
+    char name[] = "qtui_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    using namespace platform::ui;
+    TQtUi ui;
+    struct Case {
+        int flags;
+        QMessageBox::StandardButton press;
+        int answer;
+        int buttons;
+    } cases[] = {
+        {mbYes | mbNo, QMessageBox::Yes, qrYes, 2},
+        {mbYes | mbNo, QMessageBox::No, qrNo, 2},
+        {mbYes | mbNo | mbCancel, QMessageBox::Cancel, qrCancel, 3},
+        {mbOK | mbCancel, QMessageBox::Ok, qrOK, 2},
+        {0, QMessageBox::Ok, qrOK, 1},
+    };
+    for (const auto& c : cases) {
+        QStringList seen;
+        PressWhenShown(c.press, &seen);
+        EXPECT_EQ(ui.QueryBox("text", "caption", c.flags, TBoxKind::Question), c.answer)
+            << "flags " << c.flags;
+        EXPECT_EQ(seen.size(), c.buttons) << seen.join(",").toStdString();
+    }
+
+    // The pump registration reaches the shared pump library.
+    RegisterQtMessagePump();
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    qel_pump_run();
+    EXPECT_TRUE(ran);
+    qel_pump_register(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/dynamiclibrary.h"
+#include "platform/process.h"
+#include "platform/pump/qelpump.h"
+#include "platform/ui.h"
+#include "tests/support/tempdir.h"
+
+using qeltest::TempDir;
+
+namespace {
+
+const std::string kTestLib = QEL_TEST_BINARY_DIR "/qeltestlib.so";
+const std::string kArgDump = QEL_TEST_BINARY_DIR "/argdump";
+
+TEST(DynamicLibrary, LoadsAndBindsByName) {
+    platform::TDynamicLibrary lib(kTestLib);
+    auto fn = lib.Function<int (*)()>("qeltest_answer");
+    EXPECT_EQ(fn(), 42);
+    EXPECT_EQ(lib.FindSymbol("no_such_symbol"), nullptr);
+}
+
+TEST(DynamicLibrary, MissingFileAndSymbolAreReportedByName) {
+    platform::TDynamicLibrary lib;
+    EXPECT_FALSE(lib.TryLoad("/nonexistent/zuvusb.so"));
+    EXPECT_NE(lib.LastError().find("/nonexistent/zuvusb.so"), std::string::npos);
+    EXPECT_THROW(platform::TDynamicLibrary("/nonexistent/zuvusb.so"),
+                 platform::EDynamicLibraryError);
+
+    ASSERT_TRUE(lib.TryLoad(kTestLib));
+    try {
+        lib.Symbol("DBG_NAME");
+        FAIL() << "a missing symbol must throw";
+    } catch (const platform::EDynamicLibraryError& e) {
+        EXPECT_NE(std::string(e.what()).find("DBG_NAME"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("qeltestlib.so"), std::string::npos) << e.what();
+    }
+    lib.Unload();
+    EXPECT_FALSE(lib.IsLoaded());
+}
+
+TEST(Process, ArgumentsArriveLiterallyWithoutAShell) {
+    TempDir dir;
+    auto out = dir / "args.txt";
+    std::vector<std::string> args = {out.string(), "a b", "$(touch " + (dir / "x").string() + ")",
+                                     "; rm -rf /", "%H",  ""};
+    EXPECT_EQ(platform::RunAndWait(kArgDump, args, dir.Path()), 0);
+    EXPECT_EQ(qeltest::ReadText(out), "cwd=" + dir.Path().string() + "\na b\n$(touch " +
+                                          (dir / "x").string() + ")\n; rm -rf /\n%H\n\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+}
+
+TEST(Process, ExitCodeAndPolling) {
+    TempDir dir;
+    qeltest::ScopedEnv code("ARGDUMP_EXIT", "5");
+    platform::TProcess p;
+    p.Start(kArgDump, {(dir / "o").string()});
+    std::optional<int> result;
+    for (int i = 0; i < 500 && !result; ++i) {
+        result = p.TryWait();
+        if (!result) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, 5);
+    EXPECT_FALSE(p.Running());
+}
+
+TEST(Process, MissingProgramIsReportedByName) {
+    try {
+        platform::RunAndWait("/nonexistent/icd", {});
+        FAIL() << "starting a missing program must throw";
+    } catch (const platform::EProcessError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/icd"), std::string::npos);
+    }
+}
+
+TEST(Clock, VirtualClockMovesOnlyOnSleepsAndTellsObservers) {
+    platform::TVirtualClock clock;
+    std::vector<int64_t> seen;
+    clock.OnAdvance([&](int64_t now) { seen.push_back(now); });
+    EXPECT_EQ(clock.NowMs(), 0);
+    clock.SleepMs(5);
+    clock.Advance(10);
+    EXPECT_EQ(clock.NowMs(), 15);
+    EXPECT_EQ(clock.Sleeps(), 2);
+    EXPECT_EQ(seen, (std::vector<int64_t>{5, 15}));
+}
+
+TEST(Clock, ScopedClockIsInstalledAndRestored) {
+    platform::TVirtualClock clock;
+    platform::TClock* before = &platform::Clock();
+    {
+        platform::TScopedClock scoped(clock);
+        EXPECT_EQ(&platform::Clock(), &clock);
+    }
+    EXPECT_EQ(&platform::Clock(), before);
+    int64_t a = platform::Clock().NowMs();
+    platform::Clock().SleepMs(2);
+    EXPECT_GE(platform::Clock().NowMs() - a, 2);
+}
+
+int pumpCalls = 0;
+void CountingPump() { ++pumpCalls; }
+
+TEST(Pump, RunCallsTheRegisteredPump) {
+    qel_pump_run();  // nothing registered: nothing happens
+    qel_pump_register(&CountingPump);
+    qel_pump_run();
+    qel_pump_run();
+    EXPECT_EQ(pumpCalls, 2);
+    EXPECT_EQ(qel_pump_current(), &CountingPump);
+    qel_pump_register(nullptr);
+    qel_pump_run();
+    EXPECT_EQ(pumpCalls, 2);
+}
+
+TEST(Ui, ButtonSetsFollowTheFlagsFirstRuleWins) {
+    using namespace platform::ui;
+    struct Case {
+        int flags;
+        TButtonSet set;
+    } cases[] = {
+        {mbOK | mbCancel, TButtonSet::OKCancel},
+        {mbOK | mbCancel | mbYes | mbNo, TButtonSet::OKCancel},
+        {mbOK, TButtonSet::OK},
+        {mbOK | mbYes | mbNo, TButtonSet::OK},
+        {mbYes | mbNo | mbCancel, TButtonSet::YesNoCancel},
+        {mbYes | mbNo, TButtonSet::YesNo},
+        {0, TButtonSet::OK},
+        {mbCancel, TButtonSet::OK},
+        {mbYes, TButtonSet::OK},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ButtonSetFor(c.flags), c.set) << "flags " << c.flags;
+}
+
+TEST(Ui, ScriptedUiAnswersFromItsQueueAndRecords) {
+    using namespace platform::ui;
+    {
+        TScriptedUi ui;
+        ui.Answer(qrYes);
+        ui.AnswerInput("PIC16F877A");
+        EXPECT_EQ(&Ui(), &ui);
+        EXPECT_EQ(Ui().QueryBox("Continue?", "Qel", mbYes | mbNo), qrYes);
+        EXPECT_EQ(Ui().QueryBox("Again?", "Qel", mbYes | mbNo), qrOther);
+        Ui().MessageBox("Done", "ICD Error", TBoxKind::Error);
+        std::string value = "x";
+        EXPECT_TRUE(Ui().InputQuery("Part", "Name:", value));
+        EXPECT_EQ(value, "PIC16F877A");
+        EXPECT_FALSE(Ui().InputQuery("Part", "Name:", value));
+        ASSERT_EQ(ui.History().size(), 5u);
+        EXPECT_EQ(ui.History()[2].caption, "ICD Error");
+        EXPECT_EQ(ui.History()[2].buttons, 0);
+    }
+    // The console one is back, and it never waits.
+    EXPECT_EQ(Ui().QueryBox("q", "c", mbYes | mbNo), qrNo);
+    EXPECT_EQ(Ui().QueryBox("q", "c", mbOK), qrOK);
+    EXPECT_EQ(Ui().QueryBox("q", "c", mbYes | mbNo | mbCancel), qrCancel);
+}
+
+}  // namespace
