@@ -1,0 +1,1 @@
+qel_test(qeldbgsup_disasm_test SOURCES qeldbgsup_disasm_test.cpp DEPS qel_disasm8)
