@@ -21,6 +21,8 @@ struct TFields {
     unsigned group() const { return (w >> 20) & 0xF; }
     unsigned sub() const { return (w >> 16) & 0xF; }
     unsigned wb() const { return (w >> 15) & 0xF; }
+    // Forms whose bit 15 selects the operation carry Wb in bits 14-11.
+    unsigned wbLow() const { return (w >> 11) & 0xF; }
     bool byteOp() const { return (w >> 14) & 1; }
     unsigned q() const { return (w >> 11) & 7; }
     unsigned d() const { return (w >> 7) & 0xF; }
@@ -194,10 +196,10 @@ std::string GroupA(const TFields& f) {
             return "BTSC  " + Source(f) + bit4;
         case 5:
             return std::string(f.bit(15) ? "BTST.Z  " : "BTST.C  ") + Source(f) + ",  W" +
-                   Dec(f.wb());
+                   Dec(f.wbLow());
         case 13:
             return std::string(f.bit(15) ? "BSW.Z  " : "BSW.C  ") + Source(f) + ",  W" +
-                   Dec(f.wb());
+                   Dec(f.wbLow());
         default: {
             static constexpr std::array<const char*, 8> kFileBitOps = {
                 "BSET.B  0x",  "BCLR.B  0x", "BTG.B  0x",  "BTST.B  0x",
@@ -241,7 +243,7 @@ std::string GroupB(const TFields& f) {
                                                                 "MUL.SU  W", "MUL.SS  W"};
             const unsigned kind = (f.sub() - 8) * 2 + second;
             const bool literalAllowed = kind == 0 || kind == 2;
-            return std::string(kMul[kind]) + Dec(f.wb()) + ",  " + MulSource(f, literalAllowed) +
+            return std::string(kMul[kind]) + Dec(f.wbLow()) + ",  " + MulSource(f, literalAllowed) +
                    ",  W" + Dec(f.d());
         }
         case 10:
@@ -366,7 +368,7 @@ std::string GroupD(const TFields& f) {
         if (sub < 4) return m + B(f) + Source(f) + Dest(f);
         return FileOp(m, f);
     }
-    const std::string wb = Dec(f.wb());
+    const std::string wb = Dec(f.wbLow());
     const std::string byRegOrLit =
         (f.bit(6) ? ",  #0x" + Hex(w & 0xF, 1) : ",  W" + Dec(f.s())) + ",  W" + Dec(f.d());
     switch (sub) {
@@ -398,7 +400,7 @@ std::string GroupE(const TFields& f) {
             return "CP0" + b10 + "  " + Operand(f.p(), f.s());
         case 1: {
             const std::string m = second ? "CPB" : "CP";
-            return m + b10 + "  W" + Dec(f.wb()) +
+            return m + b10 + "  W" + Dec(f.wbLow()) +
                    (f.literalSource() ? ",  " + Lit5(f) : SourceComma(f));
         }
         case 2:
@@ -409,7 +411,7 @@ std::string GroupE(const TFields& f) {
         case 7: {
             static constexpr std::array<const char*, 4> kSkips = {"CPSGT", "CPSLT", "CPSNE",
                                                                   "CPSEQ"};
-            return kSkips[(f.sub() - 6) * 2 + second] + b10 + "  W" + Dec(f.wb()) + ",  W" +
+            return kSkips[(f.sub() - 6) * 2 + second] + b10 + "  W" + Dec(f.wbLow()) + ",  W" +
                    Dec(f.s());
         }
         case 8:
