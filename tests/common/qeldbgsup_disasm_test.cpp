@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/common/gputils_support.h"
+#include "tests/common/external_tools.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "common/qeldbgsup_disasm.h"
 #include "ide/editor/qeldasm_pic14.h"
-#include "tests/common/gputils_support.h"
+#include "tests/common/external_tools.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "ide/editor/qeldasm_listing.h"
 #include "ide/editor/qeldasm_pic14.h"
 #include "platform/atomicfile.h"
-#include "tests/common/gputils_support.h"
+#include "tests/common/external_tools.h"
 #include "tests/support/tempdir.h"
 
 namespace {

@@ -1,7 +1,7 @@
-// Test support for comparing our disassemblers with gputils' gpdasm: a small
-// Intel HEX writer of our own (kept apart from the product's readers), a
-// runner that captures gpdasm's output, and the parsing of its lines into a
-// mnemonic and operand values.
+// Test support for checking our output against public tools (gputils'
+// gpdasm, GNU diff): a small Intel HEX writer of our own (kept apart from the
+// product's readers), a runner that captures a program's output, and the
+// parsing of gpdasm's lines into a mnemonic and operand values.
 #pragma once
 
 #include <fcntl.h>
@@ -108,27 +108,35 @@ inline void PutWords(std::map<uint32_t, uint8_t>& bytes, uint32_t byteAddress,
     }
 }
 
-// Runs gpdasm with `args` and returns its standard output.
-inline std::string RunGpdasm(const std::vector<std::string>& args,
-                             const std::filesystem::path& outFile) {
+// Runs `program` (looked up on PATH) with `args`, its standard output going
+// to `outFile`, and returns that output. Exit codes above `maxExit` fail.
+inline std::string RunProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::filesystem::path& outFile, int maxExit = 0) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
-    std::vector<std::string> all = {"gpdasm"};
+    std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "gpdasm", &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("gpdasm (gputils) cannot be started");
+    if (rc != 0) throw std::runtime_error(program + " cannot be started");
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("gpdasm failed");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > maxExit)
+        throw std::runtime_error(program + " failed");
     std::ifstream in(outFile, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// gputils' disassembler.
+inline std::string RunGpdasm(const std::vector<std::string>& args,
+                             const std::filesystem::path& outFile) {
+    return RunProgram("gpdasm", args, outFile);
 }
 
 // gpdasm's lines "addr:  word  mnemonic  op, op" keyed by address (bytes for
