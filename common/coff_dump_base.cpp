@@ -6,17 +6,12 @@
 #include <system_error>
 #include <vector>
 
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+
 namespace coff {
 
 using namespace pc_coff_def;
-
-namespace {
-
-constexpr size_t kOffMplabId = 824;
-constexpr size_t kOffFamily = 530;
-constexpr size_t kOffName = 512;
-
-}  // namespace
 
 std::string Hex(uint32_t value, int digits) {
     char buf[16];
@@ -25,27 +20,25 @@ std::string Hex(uint32_t value, int digits) {
 }
 
 TDeviceWalk DefaultDeviceWalk() {
-    // Until the device database reader is wired in, no device is known.
-    return [](uint8_t, const TDeviceCallback&) {};
+    pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(true));
+    return [](pc_chipr::TDeviceFamilies families, const TDeviceCallback& callback) {
+        pc_chipr::EnumerateChips([&](TDeviceRecord& rec, void*) { return callback(rec); }, families,
+                                 nullptr);
+    };
 }
 
 bool FindDeviceByProcType(uint32_t procType, const TDeviceWalk& walk, TDeviceRecord& rec) {
     bool found = false;
     if (!walk) return false;
     walk(kCoffDeviceFamilies, [&](const TDeviceRecord& candidate) {
-        uint8_t family = candidate[kOffFamily];
+        auto family = static_cast<unsigned>(candidate.Family());
         if (family > 7 || !(kCoffDeviceFamilies & (1u << family))) return true;
-        if (byteorder::GetU16(candidate, kOffMplabId) != procType) return true;
+        if (uint32_t{candidate.MplabId()} != procType) return true;
         rec = candidate;
         found = true;
         return false;
     });
     return found;
-}
-
-std::string DevicePartName(const TDeviceRecord& rec) {
-    size_t len = std::min<size_t>(rec[kOffName], 15);
-    return std::string(reinterpret_cast<const char*>(rec.data()) + kOffName + 1, len);
 }
 
 TCoffBase::TCoffBase(TDeviceWalk deviceWalk) : deviceWalk_(std::move(deviceWalk)) {}
@@ -61,7 +54,7 @@ uint64_t TCoffBase::LoadFromFile(const std::filesystem::path& fileName) {
     fileName_ = fileName;
     uint64_t position = ReadHeaders();
     deviceFound_ = FindDeviceByProcType(optHeader_.proc_type, deviceWalk_, device_);
-    if (!deviceFound_) device_.fill(0);
+    if (!deviceFound_) device_ = TDeviceRecord();
     loaded_ = true;
     return position;
 }
@@ -114,7 +107,7 @@ void TCoffBase::DumpHeaders(std::ostream& out) const {
         << "magic=" << o.magic << "\n"
         << "vstamp=" << o.vstamp << "\n"
         << "proc_type=0x" << Hex(o.proc_type, 8)
-        << (deviceFound_ ? " [" + DevicePartName(device_) + "]" : " [Unknown Device]") << "\n"
+        << (deviceFound_ ? " [" + device_.Name() + "]" : " [Unknown Device]") << "\n"
         << "rom_width_bits=" << o.rom_width_bits << "\n"
         << "ram_width_bits=" << o.ram_width_bits << "\n\n";
 }

@@ -3,7 +3,6 @@
 // (coff_dump.h) reads the rest.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/devicerecord.h"
 #include "common/pc_coff_def.h"
 
 namespace coff {
@@ -22,26 +22,23 @@ class TCoffError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A device record as the device database holds it.
-using TDeviceRecord = std::array<uint8_t, 2048>;
+using pc_chipr::TDeviceRecord;
 
 // Families 12-bit, 14-bit, PIC18, 24-bit and memory devices.
-constexpr uint8_t kCoffDeviceFamilies = 203;
+constexpr pc_chipr::TDeviceFamilies kCoffDeviceFamilies = 203;
 
-// A walk over the device database: calls back with each device record of the
-// family set (one bit per family) until the callback answers false.
+// A walk over device records: calls back with each device of the family set
+// until the callback answers false.
 using TDeviceCallback = std::function<bool(const TDeviceRecord&)>;
-using TDeviceWalk = std::function<void(uint8_t families, const TDeviceCallback&)>;
+using TDeviceWalk = std::function<void(pc_chipr::TDeviceFamilies, const TDeviceCallback&)>;
 
-// The device database the system is set to (devicesp.dat when it is newer).
+// Points the device database reader at the system's database (devicesp.dat
+// when it is newer than devices.dat) and walks it.
 TDeviceWalk DefaultDeviceWalk();
 
-// The first record of the COFF device families whose MPLAB ID, widened to 32
-// bits, equals procType.
+// The first device of the COFF families whose MPLAB ID, widened to 32 bits,
+// equals procType.
 bool FindDeviceByProcType(uint32_t procType, const TDeviceWalk& walk, TDeviceRecord& rec);
-
-// The part name of a device record (length-prefixed at offset 512).
-std::string DevicePartName(const TDeviceRecord& rec);
 
 class TCoffBase {
  public:
@@ -65,7 +62,7 @@ class TCoffBase {
     const TDeviceRecord& Device() const { return device_; }
     bool DeviceFound() const { return deviceFound_; }
     // The target the file was made for; empty when no device matched.
-    std::string PartName() const { return deviceFound_ ? DevicePartName(device_) : ""; }
+    std::string PartName() const { return deviceFound_ ? device_.Name() : ""; }
 
  protected:
     // Reads the file's headers; returns the position after the last read.
@@ -82,7 +79,7 @@ class TCoffBase {
     bool loaded_ = false;
     pc_coff_def::TFileHeader fileHeader_;
     pc_coff_def::TOptHeader optHeader_;
-    TDeviceRecord device_{};
+    TDeviceRecord device_;
     bool deviceFound_ = false;
 
  private:

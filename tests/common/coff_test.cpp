@@ -6,7 +6,9 @@
 #include <map>
 #include <sstream>
 
+#include "common/pc_dirs.h"
 #include "tests/common/coffwriter.h"
+#include "tests/common/dbfixture.h"
 #include "tests/support/tempdir.h"
 
 using coff::TCoff;
@@ -168,12 +170,10 @@ std::string DumpOf(TCoff& c) {
 
 // Device records for the lookups, as the device database would hand them out.
 TDeviceRecord MakeDevice(const std::string& name, uint8_t family, uint16_t mplabId) {
-    TDeviceRecord r{};
-    r[512] = static_cast<uint8_t>(name.size());
-    std::copy(name.begin(), name.end(), r.begin() + 513);
-    r[530] = family;
-    r[824] = static_cast<uint8_t>(mplabId);
-    r[825] = static_cast<uint8_t>(mplabId >> 8);
+    TDeviceRecord r;
+    r.SetName(name);
+    r.SetFamily(static_cast<pc_chipr::TDeviceFamily>(family));
+    r.SetMplabId(mplabId);
     return r;
 }
 
@@ -182,7 +182,7 @@ coff::TDeviceWalk WalkOf(std::vector<TDeviceRecord> records,
     return [records, askedFor](uint8_t families, const coff::TDeviceCallback& callback) {
         if (askedFor) askedFor->push_back(families);
         for (const TDeviceRecord& r : records)
-            if (((families >> r[530]) & 1) && !callback(r)) return;
+            if (((families >> static_cast<unsigned>(r.Family())) & 1) && !callback(r)) return;
     };
 }
 
@@ -667,4 +667,34 @@ TEST(CoffReader, DumpOfAGputilsObject) {
          })
         EXPECT_NE(dump.find(part), std::string::npos) << part;
     EXPECT_EQ(dump.find("Zuv Extended"), std::string::npos);
+}
+
+// The IDE and icd ask only for the target of a .cof file; the device comes
+// from the installation's database, devicesp.dat when it is newer.
+TEST(CoffReader, TargetNameFromTheInstalledDeviceDatabase) {
+    qeltest::TempDir base;
+    std::filesystem::create_directories(base / "utils");
+    std::filesystem::create_directories(base / "ide");
+    std::filesystem::create_directories(base / "dll");
+    qeltest::TDbFixture db({"NODEBUG"});
+    db.Add(MakeDevice("PIC16F877A", 1, 0x877A));
+    db.Add(MakeDevice("PIC18F452", 3, 0x452F));
+    db.Save(base / "utils" / "devices.dat");
+    pc_dirs::ResetForTest((base / "ide" / "qel").string());
+
+    TCoffBase coff;
+    coff.LoadFromFile(kFixtures / "p18.cof");
+    EXPECT_TRUE(coff.DeviceFound());
+    EXPECT_EQ(coff.PartName(), "PIC18F452");
+
+    qeltest::TDbFixture patch({"NODEBUG"});
+    patch.Add(MakeDevice("PIC18F452X", 3, 0x452F));
+    patch.Save(base / "utils" / "devicesp.dat");
+    std::filesystem::last_write_time(
+        base / "utils" / "devicesp.dat",
+        std::filesystem::last_write_time(base / "utils" / "devices.dat") + std::chrono::hours(1));
+    TCoff newer;
+    newer.LoadFromFile(kFixtures / "p18.cof");
+    EXPECT_EQ(newer.PartName(), "PIC18F452X");
+    pc_dirs::ResetForTest("");
 }
