@@ -86,6 +86,9 @@ class TCoffBase {
     TDeviceWalk deviceWalk_;
 };
 
+// Whether a reader exists and holds a loaded file.
+inline bool IsLoaded(const TCoffBase* coff) { return coff != nullptr && coff->IsLoaded(); }
+
 // Text helpers shared by the dumps.
 std::string Hex(uint32_t value, int digits);
 

@@ -289,8 +289,12 @@ TEST(CoffReader, GpasmNewFormatAndOtherFilesAreRefused) {
               "Coff file '" + (kFixtures / "p14main.asm").string() +
                   "' does not appear to be a valid COFF file.");
     TCoff c;
+    c.LoadFromFile(kFixtures / "p14ext.o");
+    EXPECT_TRUE(coff::IsLoaded(&c));
     EXPECT_THROW(c.LoadFromFile("/nonexistent/x.cof"), std::filesystem::filesystem_error);
-    EXPECT_FALSE(c.IsLoaded());
+    EXPECT_FALSE(coff::IsLoaded(&c));
+    EXPECT_EQ(c.SectionCount(), 0u);
+    EXPECT_FALSE(coff::IsLoaded(nullptr));
 }
 
 // A file cut anywhere has lost part of a structure the reader needs.
