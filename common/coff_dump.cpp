@@ -89,6 +89,18 @@ const TAuxLayout* AuxLayout(uint8_t kind) {
     }
 }
 
+// The marker symbols of our extension whose value is a number; ".zuvcase"
+// is a flag of its own.
+struct TExtSymbol {
+    const char* name;
+    int32_t TCoffExt::*field;
+};
+const TExtSymbol kExtSymbols[] = {
+    {".zuvptr", &TCoffExt::PointerSize},   {".zuvext", &TCoffExt::HeaderOffset},
+    {".zuv_short", &TCoffExt::ShortWidth}, {".zuv_int", &TCoffExt::IntWidth},
+    {".zuv_long", &TCoffExt::LongWidth},
+};
+
 }  // namespace
 
 uint8_t AuxKindFor(const TSymbolEntry& s, const std::string& name) {
@@ -253,15 +265,6 @@ void TCoff::ReadSymbols(std::span<const uint8_t> file, uint64_t& position) {
         std::string name = SymbolName(main.Entry);
         symbols_.push_back(main);
 
-        struct TExtSymbol {
-            const char* name;
-            int32_t TCoffExt::*field;
-        };
-        static const TExtSymbol kExtSymbols[] = {
-            {".zuvptr", &TCoffExt::PointerSize},   {".zuvext", &TCoffExt::HeaderOffset},
-            {".zuv_short", &TCoffExt::ShortWidth}, {".zuv_int", &TCoffExt::IntWidth},
-            {".zuv_long", &TCoffExt::LongWidth},
-        };
         if (name == ".zuvcase") {
             if (!ext_) ext_ = std::make_unique<TCoffExt>(*this);
             ext_->CaseSensitive = s.n_value == 1;
