@@ -145,12 +145,13 @@ TEST_F(HexDasmFiles, DamagedRecordsAreRejected) {
 }
 
 TEST_F(HexDasmFiles, BinaryInputStopsAfter16384Bytes) {
+    // Word n holds (n % 251) in both bytes, so no word reads as erased.
     std::string data(20000, '\0');
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i / 2);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i / 2) % 251);
     qeltest::WriteText(dir / "in.bin", data);
     const auto image = ReadWordImageBinary(dir / "in.bin");
-    EXPECT_EQ(image[0], 0x0000);
-    EXPECT_EQ(image[0x1FFF], 0xFFFF & ((0x1FFF & 0xFF) | ((0x1FFF & 0xFF) << 8)));
+    EXPECT_EQ(image[1], 0x0101);
+    EXPECT_EQ(image[0x1FFF], 0x9F9F);
     EXPECT_EQ(image[0x2000], kErasedWord);
 }
 
@@ -277,6 +278,51 @@ TEST_F(HexDasmFiles, WritersReplaceTheOutputOnlyAfterReadingTheInput) {
     EXPECT_EQ(qeltest::ReadText(out), "0000 MOVLW  12\r\n0002 NOP(FFFF)\r\n");
     Disassemble24BitFile(Hex(":04000000F1FF2F00EC\r\n:00000001FF\r\n"), out);
     EXPECT_EQ(qeltest::ReadText(out).substr(0, 34), "00000   2FFFF1   MOV  #0xFFFF,  W1");
+}
+
+// Programs assembled by gpasm (tests/fixtures/hexdasm/make.sh). gpdasm shows
+// the same GOTO and CALL as "goto 0x0004" and "call 0x0000": it does not
+// follow the page selection, which is a known difference of ours.
+TEST(HexDasmGpasmFiles, Pic14ListingFollowsThePages) {
+    const auto hex = std::filesystem::path(QEL_TEST_FIXTURES) / "hexdasm" / "p14pages.hex";
+    const qeltest::TempDir dir;
+    DisassembleWordImage(hex, dir / "out.c", true, nfC, lfAddresses, true);
+    EXPECT_EQ(qeltest::ReadText(dir / "out.c"),
+              "0000: 158A  BSF    0xA,3\r\n"
+              "0001: 120A  BCF    0xA,4\r\n"
+              "0002: 2804  GOTO   0804\r\n"
+              "0804: 3010  MOVLW  0x10\r\n"
+              "0805: 008A  MOVWF  0xA\r\n"
+              "0806: 2000  CALL   1000\r\n"
+              "1000: 0008  RETURN\r\n"
+              "2007: 3F72\r\n");
+    DisassembleWordImage(hex, dir / "out.c", true, nfAsm, lfCLabel, true);
+    EXPECT_EQ(qeltest::ReadText(dir / "out.c"),
+              "0000: \r\n"
+              "       BSF    0Ah,3\r\n"
+              "       BCF    0Ah,4\r\n"
+              "       GOTO   L0804\r\n"
+              "L0804: MOVLW  10h\r\n"
+              "       MOVWF  0Ah\r\n"
+              "       CALL   L1000\r\n"
+              "L1000: RETURN\r\n"
+              "2007: 3F72\r\n");
+}
+
+TEST(HexDasmGpasmFiles, Pic18ListingLeavesConfigurationOut) {
+    const auto hex = std::filesystem::path(QEL_TEST_FIXTURES) / "hexdasm" / "p18prog.hex";
+    const qeltest::TempDir dir;
+    DisassemblePic18File(hex, dir / "out.c");
+    std::string expected = "0000 \r\n0002 GOTO   0020\r\n";
+    for (int a = 4; a < 0x20; a += 2) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%04X NOP(FFFF)\r\n", a);
+        expected += buf;
+    }
+    expected +=
+        "0020 MOVLW  12\r\n0022 \r\n0024 MOVFF  12,345\r\n0026 \r\n0028 LFSR  FSR1,234\r\n"
+        "002A BRA    0020\r\n002C NOP(FFFF)\r\n";
+    EXPECT_EQ(qeltest::ReadText(dir / "out.c"), expected);
 }
 
 }  // namespace
