@@ -7,11 +7,7 @@ namespace qeldbgsup {
 
 namespace {
 
-std::string Hex(uint32_t value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    return buf;
-}
+std::string Hex(uint32_t value, int digits) { return HexDigits(value, digits); }
 
 std::string BitSuffix(int kind) {
     if (kind >= 0 && kind <= 7) return "." + std::to_string(kind);
@@ -24,7 +20,37 @@ constexpr std::array<const char*, 16> kPic14ByteOps = {
     "MOVF ", "COMF ", "INCF ", "DECFSZ", "RRF  ", "RLF  ", "SWAPF", "INCFSZ"};
 constexpr std::array<const char*, 4> kPic14BitOps = {"BCF  ", "BSF  ", "BTFSC", "BTFSS"};
 
-const char* Pic14LiteralOp(unsigned sel) {
+}  // namespace
+
+std::string HexDigits(uint32_t value, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
+    return buf;
+}
+
+const char* Pic14ByteOpMnemonic(unsigned sel) { return kPic14ByteOps[sel & 0xF]; }
+const char* Pic14BitOpMnemonic(unsigned sel) { return kPic14BitOps[sel & 3]; }
+
+const char* Pic14ControlMnemonic(uint16_t word) {
+    switch (word) {
+        case 0x0000:
+            return "NOP";
+        case 0x0008:
+            return "RETURN";
+        case 0x0009:
+            return "RETFIE";
+        case 0x0062:
+            return "OPTION";
+        case 0x0063:
+            return "SLEEP";
+        case 0x0064:
+            return "CLRWDT";
+        default:
+            return nullptr;
+    }
+}
+
+const char* Pic14LiteralOpMnemonic(unsigned sel) {
     switch (sel) {
         case 0:
             return "MOVLW";
@@ -44,6 +70,8 @@ const char* Pic14LiteralOp(unsigned sel) {
             return "";
     }
 }
+
+namespace {
 
 // PIC18 byte-oriented operations, indexed by bits 15-10 (4..23).
 constexpr std::array<const char*, 24> kPic18ByteOps = {
@@ -128,7 +156,7 @@ std::string DisassemblePic14(uint16_t c) {
             return std::string((c & 0x800) ? "GOTO " : "CALL ") + "  " +
                    FormatPic14Operand(c & 0x7FF, kKindProgram);
         case 3:
-            return std::string(Pic14LiteralOp((c >> 8) & 0xF)) + "  " +
+            return std::string(Pic14LiteralOpMnemonic((c >> 8) & 0xF)) + "  " +
                    FormatPic14Operand(c, kKindLiteral);
         default:
             break;
@@ -145,22 +173,8 @@ std::string DisassemblePic14(uint16_t c) {
     }
     if ((c & 0xF80) == 0x080) return "MOVWF  " + FormatPic14Operand(c, kKindFile);
     if ((c & 0xFF8) == 0x060 && (c & 7) >= 5) return "TRIS   " + std::to_string(c & 7);
-    switch (c) {
-        case 0x0000:
-            return "NOP";
-        case 0x0008:
-            return "RETURN";
-        case 0x0009:
-            return "RETFIE";
-        case 0x0062:
-            return "OPTION";
-        case 0x0063:
-            return "SLEEP";
-        case 0x0064:
-            return "CLRWDT";
-        default:
-            return "???";
-    }
+    const char* control = Pic14ControlMnemonic(c);
+    return control ? control : "???";
 }
 
 bool IsPic18FirstWord(uint16_t c) { return (c & 0xF000) == 0xC000 || (c & 0xFC00) == 0xEC00; }

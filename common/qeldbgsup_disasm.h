@@ -16,6 +16,18 @@ constexpr int kKindLiteral = 9;
 constexpr int kKindProgram = 10;
 constexpr int kKindMovff = 11;
 
+// Upper-case hexadecimal with at least `digits` digits.
+std::string HexDigits(uint32_t value, int digits);
+
+// 14-bit core mnemonics as both disassemblers print them, padded to five
+// characters: byte-oriented by bits 11-8 (2..15), bit-oriented by bits 11-10,
+// literal by bits 11-8 (empty where the encoding has no name).
+const char* Pic14ByteOpMnemonic(unsigned sel);
+const char* Pic14BitOpMnemonic(unsigned sel);
+const char* Pic14LiteralOpMnemonic(unsigned sel);
+// The 14-bit core's operand-free words (NOP, RETURN, ...); nullptr for others.
+const char* Pic14ControlMnemonic(uint16_t word);
+
 std::string FormatPic14Operand(uint32_t value, int kind);
 std::string FormatPic18Register(uint32_t value, int kind, std::string_view prefix = {});
 std::string FormatPic18Operand(uint32_t value, int kind);

@@ -19,11 +19,7 @@ constexpr uint32_t kConfigArea = 0x2000;
 // The 24-bit listing covers program counters 0x0000-0x2000.
 constexpr uint32_t k24BitListed = 4097;
 
-std::string Hex(uint32_t value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    return buf;
-}
+std::string Hex(uint32_t value, int digits) { return qeldbgsup::HexDigits(value, digits); }
 
 std::vector<bool> FindLabels(std::span<const uint16_t> image, bool is14Bit) {
     std::vector<bool> flags(kLabelFlags, false);

@@ -3,17 +3,14 @@
 #include <array>
 #include <cstdio>
 
+#include "common/qeldbgsup_disasm.h"
 #include "ide/editor/qeldasm_input.h"
 
 namespace qeldasm {
 
 namespace {
 
-std::string Hex(uint32_t value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    return buf;
-}
+using qeldbgsup::HexDigits;
 
 uint16_t WordAt(std::span<const uint16_t> image, uint32_t address) {
     return address < image.size() ? image[address] : kErasedWord;
@@ -31,22 +28,25 @@ constexpr std::array<const char*, 16> kByteOps = {
 constexpr std::array<const char*, 4> kBitOps = {"BCF  ", "BSF  ", "BTFSC", "BTFSS"};
 
 std::string ByteOp(unsigned sel, unsigned f, bool toFile, int nf) {
-    return WithSeparator(kByteOps[sel]) + FormatByteOperand(f, nf) + (toFile ? ",F" : ",W");
+    return WithSeparator(qeldbgsup::Pic14ByteOpMnemonic(sel)) + FormatByteOperand(f, nf) +
+           (toFile ? ",F" : ",W");
 }
 
 std::string BitOp(unsigned sel, unsigned f, unsigned bit, int nf) {
-    return WithSeparator(kBitOps[sel]) + FormatByteOperand(f, nf) + "," + std::to_string(bit);
+    return WithSeparator(qeldbgsup::Pic14BitOpMnemonic(sel)) + FormatByteOperand(f, nf) + "," +
+           std::to_string(bit);
 }
 
 std::string Branch(const char* mnemonic, uint32_t target, int labelFormat) {
-    return std::string(mnemonic) + "  " + (labelFormat != lfAddresses ? "L" : "") + Hex(target, 4);
+    return std::string(mnemonic) + "  " + (labelFormat != lfAddresses ? "L" : "") +
+           HexDigits(target, 4);
 }
 
 }  // namespace
 
 std::string FormatByteOperand(unsigned value, int numberFormat) {
     value &= 0xFF;
-    const std::string digits = Hex(value, 1);  // two digits less a leading "0"
+    const std::string digits = HexDigits(value, 1);  // two digits less a leading "0"
     if (value < 10) return digits;
     switch (numberFormat) {
         case nfAsm:
@@ -142,22 +142,7 @@ std::string DecodePic14Word(uint16_t w, uint32_t address, std::span<const uint16
                             int labelFormat) {
     if (w >= 0x4000) return {};
     if (w < 0x0100) {
-        switch (w) {
-            case 0x0000:
-                return "NOP";
-            case 0x0008:
-                return "RETURN";
-            case 0x0009:
-                return "RETFIE";
-            case 0x0062:
-                return "OPTION";
-            case 0x0063:
-                return "SLEEP";
-            case 0x0064:
-                return "CLRWDT";
-            default:
-                break;
-        }
+        if (const char* control = qeldbgsup::Pic14ControlMnemonic(w)) return control;
         if (w >= 0x0065 && w <= 0x0067) return "TRIS   " + std::to_string(w & 7);
         if (w >= 0x0080) return "MOVWF  " + FormatByteOperand(w & 0x7F, nf);
         return "???";
@@ -171,32 +156,7 @@ std::string DecodePic14Word(uint16_t w, uint32_t address, std::span<const uint16
         TrackCodePage(address, target, image, true);
         return Branch(w < 0x2800 ? "CALL " : "GOTO ", target, labelFormat);
     }
-    const char* mnemonic = "";
-    switch ((w >> 8) & 0xF) {
-        case 0:
-            mnemonic = "MOVLW";
-            break;
-        case 4:
-            mnemonic = "RETLW";
-            break;
-        case 8:
-            mnemonic = "IORLW";
-            break;
-        case 9:
-            mnemonic = "ANDLW";
-            break;
-        case 10:
-            mnemonic = "XORLW";
-            break;
-        case 12:
-            mnemonic = "SUBLW";
-            break;
-        case 14:
-            mnemonic = "ADDLW";
-            break;
-        default:
-            break;
-    }
+    const char* mnemonic = qeldbgsup::Pic14LiteralOpMnemonic((w >> 8) & 0xF);
     return std::string(mnemonic) + "  " + FormatByteOperand(w & 0xFF, nf);
 }
 

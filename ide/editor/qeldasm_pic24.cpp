@@ -1,17 +1,14 @@
 #include "ide/editor/qeldasm_pic24.h"
 
 #include <array>
-#include <cstdio>
+
+#include "common/qeldbgsup_disasm.h"
 
 namespace qeldasm {
 
 namespace {
 
-std::string Hex(uint32_t value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    return buf;
-}
+std::string Hex(uint32_t value, int digits) { return qeldbgsup::HexDigits(value, digits); }
 
 std::string Dec(uint32_t value) { return std::to_string(value); }
 
