@@ -1,6 +1,8 @@
 #include "ide/editor/fastfc.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
