@@ -156,6 +156,18 @@ int ProductIndex(const std::string& name) {
     return -1;
 }
 
+std::vector<int> InstalledCompilerRows() {
+    std::vector<int> rows;
+    for (int i = 0; i < kProductCount; ++i)
+        if (Table()[i].IsCompiler && Table()[i].Status == psPresent) rows.push_back(i);
+    return rows;
+}
+
+std::string SelectorText(const TProductEntry& entry) {
+    const auto space = entry.Description.rfind(' ');
+    return space == std::string::npos ? entry.Description : entry.Description.substr(0, space);
+}
+
 void SelectCompiler(int row) { LoadCompilerDll(row); }
 
 }  // namespace shell

@@ -46,6 +46,11 @@ void RecordExeVersion(int row, const std::filesystem::path& path);
 // The row whose short name equals name ignoring case; -1 when none does.
 int ProductIndex(const std::string& name);
 
+// The rows the compiler selector offers, in table order: installed compilers.
+std::vector<int> InstalledCompilerRows();
+// A compiler's text in the selector: its description without the last word.
+std::string SelectorText(const TProductEntry& entry);
+
 // Makes row the loaded compiler (loads its engine when another one is loaded).
 void SelectCompiler(int row);
 

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "common/pc_dirs.h"
+
 namespace shell {
 
 namespace {
@@ -98,6 +100,7 @@ Tfqelcomp::Tfqelcomp(TCompileStatusModel& model, QWidget* parent) : QDialog(pare
         model_.State().top = area.y() + (area.height() - kFormHeight) / 2;
     }
     model_.SetView(this);
+    if (model_.SettingsFile().empty()) model_.SetSettingsFile(pc_dirs::IniFilePath());
     model_.FormCreate();
     resize(model_.State().width, kFormHeight);
     move(model_.State().left, model_.State().top);

@@ -69,6 +69,7 @@ class TCompileStatusModel {
 
     // The settings file that keeps [compilestatus].
     void SetSettingsFile(std::filesystem::path path) { settingsFile_ = std::move(path); }
+    const std::filesystem::path& SettingsFile() const { return settingsFile_; }
 
     void FormCreate();
     void FormResize(int width);

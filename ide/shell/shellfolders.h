@@ -1,6 +1,6 @@
 // The install folders the compiler table, the engine binding and the help
-// front end look in. The programs fill them from the install folders at start;
-// tests point them at a folder of their own.
+// front end look in: those of the installation unless a test points them at
+// a folder of its own.
 #pragma once
 
 #include <filesystem>

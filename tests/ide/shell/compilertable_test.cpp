@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "common/pc_dirs.h"
 #include "tests/ide/shell/shelltest.h"
 
 using namespace shell;
@@ -39,6 +40,12 @@ TEST(CompilerTable, RowsKeepTheirFixedOrderAndKinds) {
     }
 }
 
+TEST(CompilerTable, FoldersAreThoseOfTheInstallation) {
+    EXPECT_EQ(ShellFolders().dllDir, pc_dirs::DllDir());
+    EXPECT_EQ(ShellFolders().compilerDir, pc_dirs::CompilerDir());
+    EXPECT_EQ(ShellFolders().baseDir, pc_dirs::BaseDir());
+}
+
 TEST(CompilerTable, ProductIndexIgnoresCaseAndGivesMinusOneForStrangers) {
     struct Case {
         const char* name;
@@ -58,6 +65,13 @@ TEST(CompilerTable, InventoryMarksEnginesInTheDllFolderAsInstalled) {
             EXPECT_EQ(t[row].VersionText, "???");
         }
     }
+}
+
+TEST(CompilerTable, SelectorOffersInstalledCompilersWithoutTheLastWord) {
+    shelltest::TInstallBase base({"ferix", "calvo"});
+    ProductTable()[kIdeRow].Status = psPresent;  // present, but never a compiler
+    EXPECT_EQ(InstalledCompilerRows(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(SelectorText(ProductTable()[1]), "Microchip 14 bit");
 }
 
 TEST(CompilerTable, InventoryReadsVersionsFromManifestsAndDatesFromFiles) {

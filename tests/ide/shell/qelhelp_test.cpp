@@ -24,7 +24,7 @@ class TRecorder : public qelhelp::THelpViewer {
 
 class Help : public ::testing::Test {
  protected:
-    Help() {
+    Help() : previous(shell::ShellFolders()) {
         shell::TShellFolders f;
         f.compilerDir = dir.Path();
         shell::SetShellFolders(f);
@@ -35,8 +35,9 @@ class Help : public ::testing::Test {
     }
     ~Help() override {
         qelhelp::SetHelpViewer(nullptr);
-        shell::SetShellFolders({});
+        shell::SetShellFolders(previous);
     }
+    shell::TShellFolders previous;
     qeltest::TempDir dir;
     TRecorder viewer;
 };

@@ -21,7 +21,8 @@ inline fs::path StandInEngine() { return fs::path(QEL_TEST_BASE) / "dll" / "calv
 
 class TInstallBase {
  public:
-    explicit TInstallBase(const std::vector<std::string>& engines = {"calvo", "ferix"}) {
+    explicit TInstallBase(const std::vector<std::string>& engines = {"calvo", "ferix"})
+        : previous_(shell::ShellFolders()) {
         folders_.baseDir = dir_.Path();
         folders_.dllDir = dir_ / "dll";
         folders_.compilerDir = dir_ / "zorvu";
@@ -38,7 +39,7 @@ class TInstallBase {
     }
     ~TInstallBase() {
         shell::UnloadCompilerDll();
-        shell::SetShellFolders({});
+        shell::SetShellFolders(previous_);
         shell::InitProductTable();
     }
 
@@ -51,6 +52,7 @@ class TInstallBase {
     shell::TShellFolders& Folders() { return folders_; }
 
  private:
+    shell::TShellFolders previous_;
     qeltest::TempDir dir_;
     shell::TShellFolders folders_;
 };
