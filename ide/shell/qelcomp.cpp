@@ -104,7 +104,6 @@ Tfqelcomp::Tfqelcomp(TCompileStatusModel& model, QWidget* parent) : QDialog(pare
     model_.FormCreate();
     resize(model_.State().width, kFormHeight);
     move(model_.State().left, model_.State().top);
-    model_.SetPositionSave(false);
     StateChanged(false);
 }
 

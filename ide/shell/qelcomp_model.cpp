@@ -29,9 +29,9 @@ void TCompileStatusModel::FormCreate() {
         state_.top = static_cast<int>(ini.ReadInteger("compilestatus", "top", state_.top));
         state_.left = static_cast<int>(ini.ReadInteger("compilestatus", "left", state_.left));
     }
+    // Sizing the window from the settings runs the resize handler, which
+    // arms the position save as any resize does.
     FormResize(state_.width);
-    // Placing the window at start is not a move by the user.
-    positionSave_ = false;
 }
 
 void TCompileStatusModel::FormResize(int width) {

@@ -416,9 +416,13 @@ TEST(CompileStatusModel, PlacesAndWidthsFollowTheWindow) {
     EXPECT_EQ(m.State().width, kMaxWidth);
     EXPECT_EQ(m.State().top, 40);
     EXPECT_EQ(m.State().lineWidth, kMaxWidth - 26);
-    EXPECT_FALSE(m.PositionSave());
-    m.SaveCompileWindowPos();  // not moved by the user: nothing written
-    EXPECT_NE(ReadText(ini).find("width=2000"), std::string::npos);
+    EXPECT_TRUE(m.PositionSave());
+    m.SaveCompileWindowPos();
+    EXPECT_NE(ReadText(ini).find("width=1024"), std::string::npos);
+    m.SetPositionSave(false);  // as after a compile whose compiler is missing
+    m.State().width = 600;
+    m.SaveCompileWindowPos();
+    EXPECT_NE(ReadText(ini).find("width=1024"), std::string::npos);
     m.FormResize(500);
     EXPECT_EQ(m.State().barWidth, 418);
     EXPECT_EQ(m.State().buttonLeft, 457);

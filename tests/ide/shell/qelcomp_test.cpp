@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 
 #include "ide/shell/compilertable.h"
+#include "ide/shell/qelutils_ui.h"
 #include "platform/clock.h"
 #include "tests/ide/shell/shelltest.h"
 
@@ -149,6 +152,23 @@ TEST_F(StatusWindow, ErrorPanelComesIntoViewAfterAFailedCompile) {
     EXPECT_EQ(romPanel.top(), 344);
     EXPECT_EQ(error1, QString::fromStdString(source + ".c,  Line 3"));
     EXPECT_EQ(error2, "Missing semicolon");
+}
+
+TEST_F(StatusWindow, CheckGroupButtonChecksOnlyTheOneAtItsPosition) {
+    QGroupBox group;
+    new QLabel("caption", &group);  // a control that is no button counts too
+    std::vector<QRadioButton*> buttons;
+    for (int i = 0; i < 3; ++i) buttons.push_back(new QRadioButton(&group));
+    buttons[0]->setChecked(true);
+    struct Case {
+        int index;
+        std::vector<bool> checked;
+    } cases[] = {{2, {false, true, false}}, {3, {false, false, true}}, {0, {false, false, false}}};
+    for (const auto& c : cases) {
+        CheckGroupButton(&group, c.index);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(buttons[i]->isChecked(), c.checked[i]) << c.index << " " << i;
+    }
 }
 
 }  // namespace
