@@ -1,5 +1,6 @@
 #include "ide/shell/qelcomp.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -187,6 +188,17 @@ void Tfqelcomp::keyPressEvent(QKeyEvent* event) {
 void Tfqelcomp::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     model_.FormResize(TCompileStatusModel::FormConstrainedResize(width()));
+}
+
+void Tfqelcomp::closeEvent(QCloseEvent* event) {
+    // The engine lets messages through while it runs; in zuvc this is the
+    // main window, and closing it then would end the program under the
+    // engine's feet.
+    if (CompileRunning()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void Tfqelcomp::moveEvent(QMoveEvent* event) {

@@ -33,6 +33,7 @@ class Tfqelcomp final : public QDialog, public TCompileStatusView {
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
  private:
     QLabel* MakeLine(const char* name);

@@ -154,6 +154,24 @@ TEST_F(StatusWindow, ErrorPanelComesIntoViewAfterAFailedCompile) {
     EXPECT_EQ(error2, "Missing semicolon");
 }
 
+TEST_F(StatusWindow, CannotBeClosedWhileTheEngineRuns) {
+    WriteText(source + ".engine", "callback 0 70 one\ncallback 0 71 two\n");
+    bool closedDuringCompile = false, visibleAfterClose = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (CompileRunning() && !closedDuringCompile) {
+            closedDuringCompile = true;
+            form->close();
+            visibleAfterClose = form->isVisible();
+        }
+    });
+    poll.start(0);
+    RunCompiler(request, result, last);
+    EXPECT_TRUE(closedDuringCompile);
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_EQ(form->windowTitle(), "ZUV Calvo C Compiler, Version 1.0 stand-in");
+}
+
 TEST_F(StatusWindow, CheckGroupButtonChecksOnlyTheOneAtItsPosition) {
     QGroupBox group;
     new QLabel("caption", &group);  // a control that is no button counts too
