@@ -4,7 +4,8 @@
  *
  * Texts are zero-terminated characters in the driver's fixed buffers (sizes
  * below). The 16-bit words go each in its own 32-bit argument, zero-extended;
- * the "pointer" arguments point to 16-bit words of the driver. */
+ * the "pointer" arguments point to 16-bit words of the driver. Both entry
+ * points and the callback use the platform's default calling convention. */
 #ifndef QEL_ABI_ENGINE_H
 #define QEL_ABI_ENGINE_H
 
