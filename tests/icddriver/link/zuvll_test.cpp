@@ -107,6 +107,26 @@ TEST_F(ZuvllTest, ReceiveRefusesADamagedReplyAndAcceptsTheResentOne) {
     EXPECT_GE(Now(), 100) << "the NAK must follow the 100 ms pause";
 }
 
+TEST_F(ZuvllTest, ReceiveTakesAFrameStartedWith03AndGivesUpAfterTenDamagedOnes) {
+    auto& port = UseScriptedPort();
+    TBytes alt = Frame(0x91, {1});
+    alt[0] = 0x03;
+    port.Arrive(alt);
+    ZUVPacket reply;
+    ASSERT_TRUE(ReceivePacket(reply, 1000));
+    EXPECT_EQ(reply.Data, (TBytes{0x02, 0x91, 0x01}));
+    port.written.clear();
+
+    TBytes bad = Frame(0x91, {1});
+    bad.back() ^= 1;
+    port.onWrite = [&](const TBytes& b) {
+        if (b == TBytes{0x05}) port.Arrive(bad, Now());
+    };
+    port.Arrive(bad);
+    EXPECT_FALSE(ReceivePacket(reply, 1000));
+    EXPECT_EQ(port.written, TBytes(10, 0x05)) << "one NAK per damaged attempt, ten attempts";
+}
+
 TEST_F(ZuvllTest, ReceiveTakesTheSingleAcknowledgementAndKeepsGarbageForTheMessage) {
     auto& port = UseScriptedPort();
     port.Arrive({0x07});
