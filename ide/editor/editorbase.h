@@ -98,6 +98,9 @@ class TEditorBase {
     TTextPos CaretPos() const { return caret_; }
     // A line outside 1..LineCount or a column below 1 throws EEditorError.
     void SetCaretPos(int line, int col);
+    // Moves the caret to a clamped position; with extend the selection
+    // grows from its anchor (mouse clicks and drags).
+    void MoveCaretTo(int line, int col, bool extend) { MoveCaret({line, col}, extend); }
     bool HasSelection() const { return anchor_ != caret_; }
     TTextPos SelStart() const { return std::min(anchor_, caret_); }
     TTextPos SelEnd() const { return std::max(anchor_, caret_); }
