@@ -126,6 +126,12 @@ void TEditorBase::LoadFromFile(const std::filesystem::path& path) {
     if (in.bad()) throw EEditorError("Unable to read file " + path.string());
     SetText(content);
     fileName_ = path;
+    open_ = true;
+}
+
+void TEditorBase::Close() {
+    SetText({});
+    open_ = false;
 }
 
 void TEditorBase::SaveToFile(const std::filesystem::path& path) {
@@ -144,6 +150,7 @@ void TEditorBase::SaveToFile(const std::filesystem::path& path) {
         throw EEditorError(e.what());
     }
     fileName_ = path;
+    open_ = true;
     modified_ = false;
 }
 

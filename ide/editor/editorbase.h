@@ -88,6 +88,9 @@ class TEditorBase {
     // file), through a temporary file; with MakeBackup the old file is kept
     // as a .bak copy first.
     void SaveToFile(const std::filesystem::path& path);
+    // Open after a load, until Close empties the editor.
+    bool IsOpen() const { return open_; }
+    void Close();
     const std::filesystem::path& FileName() const { return fileName_; }
     void SetFileName(std::filesystem::path name) { fileName_ = std::move(name); }
     bool MakeBackup = false;
@@ -254,6 +257,7 @@ class TEditorBase {
     bool crlf_ = true;
     bool finalBreak_ = false;
     std::filesystem::path fileName_;
+    bool open_ = false;
     bool modified_ = false;
 
     TTextPos caret_, anchor_;

@@ -1,6 +1,8 @@
 #include "ide/editor/editorview.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,6 +32,28 @@ class TSystemClipboard final : public TEditorClipboard {
 std::unique_ptr<TEditorClipboard> MakeSystemClipboard() {
     return std::make_unique<TSystemClipboard>();
 }
+
+namespace {
+
+// Ten 11 x 11 bookmark images, one numbered square each.
+QImage MakeMarkerStrip() {
+    constexpr int s = 11;
+    QImage strip(10 * s, s, QImage::Format_ARGB32);
+    strip.fill(Qt::transparent);
+    QPainter p(&strip);
+    QFont f(QStringLiteral("Sans"));
+    f.setPixelSize(9);
+    p.setFont(f);
+    for (int n = 0; n < 10; ++n) {
+        const QRect box(n * s, 0, s - 1, s - 1);
+        p.fillRect(box, QColor(0, 128, 128));
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter, QString::number(n));
+    }
+    return strip;
+}
+
+}  // namespace
 
 int DisplayColumn(std::string_view text, int col, int tabSize) {
     int x = 0;
@@ -64,6 +88,7 @@ std::string ExpandTabs(std::string_view text, int tabSize) {
 TEditorView::TEditorView(TEditorBase& editor, QWidget* parent)
     : QAbstractScrollArea(parent), editor_(editor), clipboard_(MakeSystemClipboard()) {
     editor_.SetClipboard(clipboard_.get());
+    markerStrip_ = MakeMarkerStrip();
     QFont font(QStringLiteral("Monospace"));
     font.setStyleHint(QFont::TypeWriter);
     setFont(font);
@@ -71,6 +96,8 @@ TEditorView::TEditorView(TEditorBase& editor, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     horizontalScrollBar()->setRange(0, TEditorBase::kMaxColumn);
+    setAcceptDrops(true);
+    setAcceptDrops(true);
     editor_.SetViewListener(this);
     SyncScrollBars();
 }
@@ -147,7 +174,31 @@ void TEditorView::DrawLineBase(TDrawLineArgs& a, const TEditorColors& colors, in
     a.Handled = true;
 }
 
+void TEditorView::RefreshPending(bool immediate) {
+    if (pending_.isEmpty()) return;
+    if (immediate)
+        viewport()->repaint(pending_);
+    else
+        viewport()->update(pending_);
+}
+
+void TEditorView::DrawBookmarks(QPainter& p, int line, int rowTop, int rowHeight) const {
+    const int w = markerStrip_.width() / 10, h = markerStrip_.height();
+    const int y = rowHeight >= h + 2 ? rowTop + (rowHeight - h) / 2 : rowTop;
+    for (int n = 0; n < 10; ++n) {
+        int ml, mc;
+        if (editor_.GetMarker(n, ml, mc) && ml == line)
+            p.drawImage(QPoint(1, y), markerStrip_, QRect(n * w, 0, w, h));
+    }
+}
+
 void TEditorView::paintEvent(QPaintEvent* event) {
+    if (PaintDeferred) {
+        PaintDeferred = false;
+        viewport()->update(event->rect());
+        return;
+    }
+    pending_ = QRegion();
     QPainter p(viewport());
     p.setFont(font());
     const QRect clip = event->rect();
@@ -170,16 +221,7 @@ void TEditorView::paintEvent(QPaintEvent* event) {
             p.fillRect(textRect, colors_.Background);
             continue;
         }
-        for (int n = 0; n < 10 && gutterWidth_ >= 10; ++n) {
-            int ml, mc;
-            if (editor_.GetMarker(n, ml, mc) && ml == line) {
-                const QRect box(1, rowRect.top() + 1, std::min(rowH - 2, gutterWidth_ - 2),
-                                rowH - 2);
-                p.fillRect(box, QColor(0, 128, 128));
-                p.setPen(Qt::white);
-                p.drawText(box, Qt::AlignCenter, QString::number(n));
-            }
-        }
+        if (gutterWidth_ > markerStrip_.width() / 10) DrawBookmarks(p, line, rowRect.top(), rowH);
         if (OnDrawGutter) OnDrawGutter(p, line, gutter);
         const std::string& text = editor_.Line(line);
         TDrawLineArgs a;
@@ -201,6 +243,7 @@ void TEditorView::paintEvent(QPaintEvent* event) {
         }
         if (!a.Handled) DrawLineBase(a, colors_, editor_.TabSize());
     }
+    if (OnPaintOverlay) OnPaintOverlay(p);
     // The caret: a bar in insert mode, a block when overwriting.
     const TTextPos c = editor_.CaretPos();
     if (c.Line >= editor_.TopLine()) {
@@ -251,12 +294,14 @@ void TEditorView::LinesInvalidated(int first, int last) {
     if (last < 0) last = std::max(bottom, editor_.LineCount());
     if (last < top || first > bottom) return;
     const int a = std::max(first, top), b = std::min(last, bottom);
-    viewport()->update(
-        QRect(0, (a - top) * RowHeight(), viewport()->width(), (b - a + 1) * RowHeight()));
+    const QRect rect(0, (a - top) * RowHeight(), viewport()->width(), (b - a + 1) * RowHeight());
+    pending_ += rect;
+    viewport()->update(rect);
 }
 
 void TEditorView::ViewChanged() {
     SyncScrollBars();
+    pending_ = QRegion(viewport()->rect());
     viewport()->update();
 }
 
@@ -327,6 +372,7 @@ void TEditorView::keyPressEvent(QKeyEvent* e) {
 }
 
 void TEditorView::mousePressEvent(QMouseEvent* e) {
+    if (IgnoreMouse) return;
     const TTextPos p = PosAt(e->position().toPoint());
     if (e->button() == Qt::LeftButton) {
         if (OnMousePress && OnMousePress(e, p.Line, p.Col)) return;
@@ -335,18 +381,21 @@ void TEditorView::mousePressEvent(QMouseEvent* e) {
 }
 
 void TEditorView::mouseMoveEvent(QMouseEvent* e) {
+    if (IgnoreMouse) return;
     const TTextPos p = PosAt(e->position().toPoint());
     if (OnMouseMove) OnMouseMove(e, p.Line, p.Col);
     if (e->buttons() & Qt::LeftButton) editor_.MoveCaretTo(p.Line, p.Col, true);
 }
 
 void TEditorView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (IgnoreMouse) return;
     const TTextPos p = PosAt(e->position().toPoint());
     if (OnDoubleClick && OnDoubleClick(e, p.Line, p.Col)) return;
     editor_.MoveCaretTo(p.Line, p.Col, false);
 }
 
 void TEditorView::wheelEvent(QWheelEvent* e) {
+    if (IgnoreMouse) return;
     const int steps = e->angleDelta().y() / 120;
     if (steps == 0) return;
     if (WheelLines <= 0) {
@@ -356,6 +405,31 @@ void TEditorView::wheelEvent(QWheelEvent* e) {
         editor_.SetTopLine(editor_.TopLine() - steps * WheelLines);
     }
     e->accept();
+}
+
+void TEditorView::dragEnterEvent(QDragEnterEvent* e) {
+    if (OnDragEnter)
+        OnDragEnter(e);
+    else
+        e->ignore();
+}
+
+void TEditorView::dragMoveEvent(QDragMoveEvent* e) {
+    if (OnDragMove)
+        OnDragMove(e);
+    else
+        e->ignore();
+}
+
+void TEditorView::dragLeaveEvent(QDragLeaveEvent* e) {
+    if (OnDragLeave) OnDragLeave(e);
+}
+
+void TEditorView::dropEvent(QDropEvent* e) {
+    if (OnDrop)
+        OnDrop(e);
+    else
+        e->ignore();
 }
 
 }  // namespace editor

@@ -6,7 +6,9 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -61,6 +63,22 @@ class TEditorView : public QAbstractScrollArea, private TEditorViewListener {
     std::function<void(QMouseEvent*, int line, int col)> OnMouseMove;
     // True when handled; otherwise the caret just moves there.
     std::function<bool(QMouseEvent*, int line, int col)> OnDoubleClick;
+    // Drawn over the rows at the end of each paint (a right-margin line).
+    std::function<void(QPainter&)> OnPaintOverlay;
+    // Text dragged over or dropped on the view; unset hooks refuse drops.
+    std::function<void(QDragEnterEvent*)> OnDragEnter;
+    std::function<void(QDragMoveEvent*)> OnDragMove;
+    std::function<void(QDragLeaveEvent*)> OnDragLeave;
+    std::function<void(QDropEvent*)> OnDrop;
+
+    // While set, a paint request only invalidates its area again and clears
+    // the flag, so an operation changing many lines paints once at its end.
+    bool PaintDeferred = false;
+    // Invalidates again what was invalidated and not yet painted; with
+    // immediate it is painted at once.
+    void RefreshPending(bool immediate);
+    // A view that reacts to the mouse only on its scroll bars.
+    bool IgnoreMouse = false;
 
     int GutterWidth() const { return gutterWidth_; }
     void SetGutterWidth(int width);
@@ -76,6 +94,11 @@ class TEditorView : public QAbstractScrollArea, private TEditorViewListener {
     QRect LineRect(int line) const;  // in viewport coordinates
     TTextPos PosAt(const QPoint& viewportPos) const;
     void InvalidateLine(int line) { LinesInvalidated(line, line); }
+
+    // Bookmarks of the line from the 10-image marker strip, at x 1, centred
+    // in the row when it is at least 2 pixels higher than an image.
+    void DrawBookmarks(QPainter& painter, int line, int rowTop, int rowHeight) const;
+    const QImage& MarkerStrip() const { return markerStrip_; }
 
     // The base drawing of one row: text in the text colours, the selected
     // part in the selection colours, tabs expanded.
@@ -93,6 +116,10 @@ class TEditorView : public QAbstractScrollArea, private TEditorViewListener {
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void wheelEvent(QWheelEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dragLeaveEvent(QDragLeaveEvent*) override;
+    void dropEvent(QDropEvent*) override;
     void scrollContentsBy(int dx, int dy) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab is a key of the editor
 
@@ -108,6 +135,8 @@ class TEditorView : public QAbstractScrollArea, private TEditorViewListener {
     QColor gutterColor_{0xF0, 0xF0, 0xF0};
     TEditorColors colors_;
     bool syncing_ = false;
+    QRegion pending_;
+    QImage markerStrip_;
 };
 
 }  // namespace editor

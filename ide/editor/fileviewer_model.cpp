@@ -87,6 +87,7 @@ void TFileViewerModel::SetCaretPos(int line, int col, bool extend) {
     if (!extend) anchor_ = caret_;
     EnsureCaretVisible();
     Changed();
+    if (OnCaretMove) OnCaretMove();
 }
 
 void TFileViewerModel::SetSelection(int line1, int col1, int line2, int col2) {

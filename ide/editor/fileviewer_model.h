@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ class TFileViewerModel {
     void GotoMarker(int n);
 
     void SetViewListener(TEditorViewListener* listener) { view_ = listener; }
+    std::function<void()> OnCaretMove;
 
  private:
     std::string_view TextLine(int n) const;

@@ -60,6 +60,10 @@ TEST(EditorBaseText, SaveKeepsABackupAndMissingFileIsAnError) {
     EXPECT_FALSE(e.Modified());
     EXPECT_THROW(e.LoadFromFile(dir.Path() / "none.c"), EEditorError);
     EXPECT_EQ(e.Line(1), "older");
+    EXPECT_TRUE(e.IsOpen());
+    e.Close();
+    EXPECT_FALSE(e.IsOpen());
+    EXPECT_EQ(e.LineCount(), 1);
 }
 
 TEST(EditorBaseCaret, TypingPastTheLineEndPadsWithBlanks) {

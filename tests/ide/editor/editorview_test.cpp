@@ -123,6 +123,31 @@ TEST_F(EditorViewTest, TheSameHookPaintsOntoAnotherPainterForPrinting) {
     EXPECT_TRUE(HasDark(page, QRect(10, 40, 200, 20))) << "base text drawn";
 }
 
+TEST_F(EditorViewTest, DeferredPaintWaitsAndBookmarksShowInTheGutter) {
+    int rows = 0;
+    view->OnDrawLine = [&](TDrawLineArgs&) { ++rows; };
+    view->PaintDeferred = true;
+    view->viewport()->grab();
+    EXPECT_EQ(rows, 0) << "a deferred paint draws nothing";
+    EXPECT_FALSE(view->PaintDeferred);
+    editor.SetCaretPos(2, 1);
+    editor.SetMarker(4);
+    const QImage image = view->viewport()->grab().toImage();
+    EXPECT_GT(rows, 0);
+    const QRect row2 = view->LineRect(2);
+    EXPECT_TRUE(HasColour(image, QRect(1, row2.top(), 11, row2.height()), QColor(0, 128, 128)))
+        << "bookmark 4 in the gutter of line 2";
+    EXPECT_FALSE(HasColour(image, QRect(1, view->LineRect(1).top(), 11, row2.height()),
+                           QColor(0, 128, 128)));
+}
+
+TEST_F(EditorViewTest, ASampleViewIgnoresTheMouse) {
+    view->IgnoreMouse = true;
+    editor.SetCaretPos(1, 1);
+    Click(view->viewport(), view->LineRect(3).center());
+    EXPECT_EQ(editor.CaretPos(), (TTextPos{1, 1}));
+}
+
 TEST_F(EditorViewTest, KeysTypeAndMoveThroughTheTables) {
     editor.SetCaretPos(1, 4);
     Key(view.get(), Qt::Key_X, Qt::NoModifier, "x");
