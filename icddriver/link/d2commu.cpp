@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
 
 #include "common/byteorder.h"
 #include "icddriver/link/d2xxunit.h"
@@ -131,31 +134,31 @@ void TD2Comm::CheckConnection() {
 
 void TD2Comm::ApplySettings() {
     Check();
-    // Each setter makes its call only when the value differs from the cache,
-    // so the cache is flipped first; the order is the device's.
-    const bool brk = break_;
-    break_ = !brk;
-    SetBreak(brk);
+    // Each setter calls the driver only when the value differs from the
+    // cache, so the cache is given another value first; afterwards it holds
+    // the wanted value again even when the call failed, so a later open
+    // applies it. The order is the device's.
+    auto resend = [](auto& cache, auto set) {
+        using T = std::remove_reference_t<decltype(cache)>;
+        const T wanted = cache;
+        if constexpr (std::is_same_v<T, bool>)
+            cache = !wanted;
+        else
+            cache = static_cast<T>(~wanted);
+        set(wanted);
+        cache = wanted;
+    };
+    resend(break_, [this](bool v) { SetBreak(v); });
     SetBaudRate(baudRate_);
-    const uint16_t divisor = divisor_;
-    divisor_ = static_cast<uint16_t>(~divisor);
-    SetDivisor(divisor);
-    const uint8_t parity = parity_;
-    parity_ = static_cast<uint8_t>(~parity);
-    SetParity(parity);
-    const uint8_t stopBits = stopBits_;
-    stopBits_ = static_cast<uint8_t>(~stopBits);
-    SetStopBits(stopBits);
-    const uint8_t wordLength = wordLength_;
-    wordLength_ = static_cast<uint8_t>(~wordLength);
-    SetWordLength(wordLength);
-    SetFlowControl(flowControl_, xonChar_, xoffChar_);
-    const bool dtr = dtr_;
-    dtr_ = !dtr;
-    SetDtr(dtr);
-    const bool rts = rts_;
-    rts_ = !rts;
-    SetRts(rts);
+    resend(divisor_, [this](uint16_t v) { SetDivisor(v); });
+    resend(parity_, [this](uint8_t v) { SetParity(v); });
+    resend(stopBits_, [this](uint8_t v) { SetStopBits(v); });
+    resend(wordLength_, [this](uint8_t v) { SetWordLength(v); });
+    resend(xonChar_, [this](uint8_t v) { SetXonChar(v); });
+    resend(xoffChar_, [this](uint8_t v) { SetXoffChar(v); });
+    resend(flowControl_, [this](uint16_t v) { SetFlowControlMode(v); });
+    resend(dtr_, [this](bool v) { SetDtr(v); });
+    resend(rts_, [this](bool v) { SetRts(v); });
     SetReadTimeout(readTimeout_);
     SetWriteTimeout(writeTimeout_);
 }
@@ -285,6 +288,18 @@ void TD2Comm::SetFlowControl(uint16_t mode, uint8_t xon, uint8_t xoff) {
     flowControl_ = mode;
     xonChar_ = xon;
     xoffChar_ = xoff;
+}
+
+void TD2Comm::SetXonChar(uint8_t xon) {
+    if (xon != xonChar_) SetFlowControl(flowControl_, xon, xoffChar_);
+}
+
+void TD2Comm::SetXoffChar(uint8_t xoff) {
+    if (xoff != xoffChar_) SetFlowControl(flowControl_, xonChar_, xoff);
+}
+
+void TD2Comm::SetFlowControlMode(uint16_t mode) {
+    if (mode != flowControl_) SetFlowControl(mode, xonChar_, xoffChar_);
 }
 
 void TD2Comm::SetLine(bool on, bool& cache, FT_SetLine_t set, FT_SetLine_t clear) {

@@ -66,6 +66,9 @@ class TD2Comm final : public icdtransport::TIcdTransport {
     void SetStopBits(uint8_t stopBits);
     void SetParity(uint8_t parity);
     void SetFlowControl(uint16_t mode, uint8_t xon, uint8_t xoff);
+    void SetXonChar(uint8_t xon);
+    void SetXoffChar(uint8_t xoff);
+    void SetFlowControlMode(uint16_t mode);
     void SetDtr(bool on) override;
     void SetRts(bool on) override;
     void SetBreak(bool on);
