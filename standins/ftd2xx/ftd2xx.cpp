@@ -317,11 +317,32 @@ FT_STATUS WithIcd(FT_HANDLE handle, Fn fn) {
     return FT_OK;
 }
 
+// The entry points called, in order, while a test records them.
+struct TCallLog {
+    std::mutex mutex;
+    bool recording = false;
+    std::string calls;
+};
+
+TCallLog& CallLog() {
+    static TCallLog log;
+    return log;
+}
+
+void Called(const char* entry) {
+    auto& log = CallLog();
+    std::lock_guard lock(log.mutex);
+    if (!log.recording) return;
+    if (!log.calls.empty()) log.calls += ' ';
+    log.calls += entry;
+}
+
 }  // namespace
 
 extern "C" {
 
 FT_STATUS FT_ListDevices(void* arg1, void* arg2, uint32_t flags) {
+    Called(__func__);
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     if (flags & FT_LIST_NUMBER_ONLY) {
@@ -337,12 +358,14 @@ FT_STATUS FT_ListDevices(void* arg1, void* arg2, uint32_t flags) {
 }
 
 FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* handle) {
+    Called(__func__);
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     return s.OpenIndex(deviceNumber, handle);
 }
 
 FT_STATUS FT_OpenEx(void* arg1, uint32_t flags, FT_HANDLE* handle) {
+    Called(__func__);
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     if (flags != FT_OPEN_BY_SERIAL_NUMBER && flags != FT_OPEN_BY_DESCRIPTION)
@@ -351,12 +374,14 @@ FT_STATUS FT_OpenEx(void* arg1, uint32_t flags, FT_HANDLE* handle) {
 }
 
 FT_STATUS FT_Close(FT_HANDLE handle) {
+    Called(__func__);
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     return s.Close(handle);
 }
 
 FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* read) {
+    Called(__func__);
     if (read == nullptr || (buffer == nullptr && count > 0)) return FT_INVALID_PARAMETER;
     *read = 0;
     // Never blocks: hands over what has arrived, up to count.
@@ -368,6 +393,7 @@ FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* read
 }
 
 FT_STATUS FT_Write(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* written) {
+    Called(__func__);
     if (written == nullptr || (buffer == nullptr && count > 0)) return FT_INVALID_PARAMETER;
     *written = 0;
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
@@ -378,6 +404,7 @@ FT_STATUS FT_Write(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* wri
 }
 
 FT_STATUS FT_SetBaudRate(FT_HANDLE handle, unsigned long baud) {
+    Called(__func__);
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t) {
         icd.HostSetBaudRate(static_cast<int>(baud));
         return FT_STATUS{FT_OK};
@@ -386,38 +413,47 @@ FT_STATUS FT_SetBaudRate(FT_HANDLE handle, unsigned long baud) {
 
 // Settings the simulated line has no use for are taken and forgotten.
 FT_STATUS FT_SetDivisor(FT_HANDLE handle, uint16_t) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
 FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t, uint8_t, uint8_t) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
 FT_STATUS FT_SetFlowControl(FT_HANDLE handle, uint16_t, uint8_t, uint8_t) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
 FT_STATUS FT_ResetDevice(FT_HANDLE handle) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
 FT_STATUS FT_SetChars(FT_HANDLE handle, uint8_t, uint8_t, uint8_t, uint8_t) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
 FT_STATUS FT_SetTimeouts(FT_HANDLE handle, unsigned long, unsigned long) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
 FT_STATUS FT_SetBreakOn(FT_HANDLE handle) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
 FT_STATUS FT_SetBreakOff(FT_HANDLE handle) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
 FT_STATUS FT_SetDtr(FT_HANDLE handle) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
         icd.HostSetDtr(true, now);
         return FT_STATUS{FT_OK};
@@ -425,6 +461,7 @@ FT_STATUS FT_SetDtr(FT_HANDLE handle) {
 }
 
 FT_STATUS FT_ClrDtr(FT_HANDLE handle) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
         icd.HostSetDtr(false, now);
         return FT_STATUS{FT_OK};
@@ -432,6 +469,7 @@ FT_STATUS FT_ClrDtr(FT_HANDLE handle) {
 }
 
 FT_STATUS FT_SetRts(FT_HANDLE handle) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t) {
         icd.HostSetRts(true);
         return FT_STATUS{FT_OK};
@@ -439,6 +477,7 @@ FT_STATUS FT_SetRts(FT_HANDLE handle) {
 }
 
 FT_STATUS FT_ClrRts(FT_HANDLE handle) {
+    Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t) {
         icd.HostSetRts(false);
         return FT_STATUS{FT_OK};
@@ -446,12 +485,14 @@ FT_STATUS FT_ClrRts(FT_HANDLE handle) {
 }
 
 FT_STATUS FT_GetModemStatus(FT_HANDLE handle, unsigned long* status) {
+    Called(__func__);
     if (status == nullptr) return FT_INVALID_PARAMETER;
     *status = 0;  // the ICD drives neither CTS nor DSR
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
 FT_STATUS FT_Purge(FT_HANDLE handle, unsigned long mask) {
+    Called(__func__);
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
         if (mask & FT_PURGE_RX) icd.HostPurgeRx(now);
         return FT_STATUS{FT_OK};
@@ -459,6 +500,7 @@ FT_STATUS FT_Purge(FT_HANDLE handle, unsigned long mask) {
 }
 
 FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, uint32_t* rxBytes) {
+    Called(__func__);
     if (rxBytes == nullptr) return FT_INVALID_PARAMETER;
     *rxBytes = 0;
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
@@ -469,6 +511,7 @@ FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, uint32_t* rxBytes) {
 
 FT_STATUS FT_GetStatus(FT_HANDLE handle, uint32_t* rxBytes, uint32_t* txBytes,
                        uint32_t* eventStatus) {
+    Called(__func__);
     if (rxBytes == nullptr || txBytes == nullptr || eventStatus == nullptr)
         return FT_INVALID_PARAMETER;
     *rxBytes = *txBytes = *eventStatus = 0;
@@ -479,13 +522,17 @@ FT_STATUS FT_GetStatus(FT_HANDLE handle, uint32_t* rxBytes, uint32_t* txBytes,
 }
 
 FT_STATUS FT_EE_Read(FT_HANDLE handle, FT_PROGRAM_DATA* data) {
+    Called(__func__);
     if (data == nullptr) return FT_INVALID_PARAMETER;
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     return s.ReadEeprom(handle, *data);
 }
 
-FT_STATUS FT_EE_Program(FT_HANDLE, FT_PROGRAM_DATA*) { return FT_OTHER_ERROR; }
+FT_STATUS FT_EE_Program(FT_HANDLE, FT_PROGRAM_DATA*) {
+    Called(__func__);
+    return FT_OTHER_ERROR;
+}
 
 // --- the stand-in's own knobs ---
 
@@ -531,6 +578,25 @@ int qel_ftd2xx_save(void) {
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     return s.Save() ? 1 : 0;
+}
+
+void qel_ftd2xx_record_calls(int on) {
+    auto& log = CallLog();
+    std::lock_guard lock(log.mutex);
+    log.recording = on != 0;
+    log.calls.clear();
+}
+
+int qel_ftd2xx_calls(char* buffer, int size) {
+    auto& log = CallLog();
+    std::lock_guard lock(log.mutex);
+    const int n = static_cast<int>(log.calls.size());
+    if (buffer != nullptr && size > 0) {
+        const size_t copied = std::min(log.calls.size(), static_cast<size_t>(size - 1));
+        std::memcpy(buffer, log.calls.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return n;
 }
 
 const char* qel_ftd2xx_last_error(void) {

@@ -1,7 +1,8 @@
 /* Knobs of the USB-serial stand-in beyond the driver library's own entry
  * points, for tests and demos: the clock the simulated ICD runs on, plugging
  * and unplugging, a device held by another program, further (foreign)
- * devices, a failing listing call, and the last error in words.
+ * devices, a failing listing call, a record of the calls made, and the last
+ * error in words.
  *
  * From the environment, read when the stand-in first starts its device:
  * QEL_SIMICD_TARGET (the attached chip, a name in devices.dat; default
@@ -39,6 +40,12 @@ QEL_FTD2XX_CONTROL int qel_ftd2xx_add_device(uint16_t vendorId, uint16_t product
 QEL_FTD2XX_CONTROL void qel_ftd2xx_fail_listing(int index, FT_STATUS status);
 /* Writes the state file now; 0 when it could not (see the last error). */
 QEL_FTD2XX_CONTROL int qel_ftd2xx_save(void);
+/* 1 starts recording the names of the entry points called (and forgets
+ * what was recorded), 0 stops. */
+QEL_FTD2XX_CONTROL void qel_ftd2xx_record_calls(int on);
+/* The recorded names, space-separated, cut to fit size (with the ending
+ * zero); returns the whole length. */
+QEL_FTD2XX_CONTROL int qel_ftd2xx_calls(char* buffer, int size);
 /* Why the simulated ICD is not attached or its state not kept; "" when all is well. */
 QEL_FTD2XX_CONTROL const char* qel_ftd2xx_last_error(void);
 

@@ -135,6 +135,28 @@ TEST_F(D2CommTest, AClosedPortMovesNothingAndForgetsItsBufferAndSpeed) {
     port.WriteString(TBytes{0x04, 0x01, 0x10, 0x11});  // no effect, no failure
 }
 
+TEST_F(D2CommTest, EveryOpenSendsTheWholeCacheInTheDevicesOrder) {
+    TD2Comm port;
+    port.SetDtr(true);
+    port.SetTimeouts(300, 400);
+    knobs->recordCalls(1);
+    ASSERT_TRUE(port.OpenByIndex(0));
+    EXPECT_EQ(knobs->Calls(),
+              "FT_Open FT_SetBreakOff FT_SetBaudRate FT_SetDivisor FT_SetDataCharacteristics "
+              "FT_SetDataCharacteristics FT_SetDataCharacteristics FT_SetFlowControl "
+              "FT_SetFlowControl FT_SetFlowControl FT_SetDtr FT_ClrRts FT_SetTimeouts "
+              "FT_SetTimeouts");
+    knobs->recordCalls(1);
+    port.SetDtr(true);
+    port.SetRts(false);
+    port.SetDivisor(0);
+    EXPECT_EQ(knobs->Calls(), "") << "values already in force make no call";
+    port.SetDtr(false);
+    port.SetStopBits(2);
+    EXPECT_EQ(knobs->Calls(), "FT_ClrDtr FT_SetDataCharacteristics");
+    EXPECT_FALSE(port.Dtr());
+}
+
 TEST_F(D2CommTest, ReopeningAppliesTheCachedLinesAgain) {
     TD2Comm& port = OpenPort();
     Announce();

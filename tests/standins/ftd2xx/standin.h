@@ -28,7 +28,25 @@ struct TKnobs {
           addDevice(lib.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device")),
           failListing(lib.Function<decltype(&qel_ftd2xx_fail_listing)>("qel_ftd2xx_fail_listing")),
           save(lib.Function<decltype(&qel_ftd2xx_save)>("qel_ftd2xx_save")),
+          recordCalls(lib.Function<decltype(&qel_ftd2xx_record_calls)>("qel_ftd2xx_record_calls")),
+          calls(lib.Function<decltype(&qel_ftd2xx_calls)>("qel_ftd2xx_calls")),
           lastError(lib.Function<decltype(&qel_ftd2xx_last_error)>("qel_ftd2xx_last_error")) {}
+    // The entry points called since recording started, without the status
+    // queries that precede every transfer.
+    std::string Calls() const {
+        std::string all(static_cast<size_t>(calls(nullptr, 0)) + 1, '\0');
+        all.resize(static_cast<size_t>(calls(all.data(), static_cast<int>(all.size()))));
+        std::string kept;
+        size_t pos = 0;
+        while (pos < all.size()) {
+            size_t end = all.find(' ', pos);
+            if (end == std::string::npos) end = all.size();
+            const std::string name = all.substr(pos, end - pos);
+            if (name != "FT_GetStatus") kept += (kept.empty() ? "" : " ") + name;
+            pos = end + 1;
+        }
+        return kept;
+    }
     decltype(&qel_ftd2xx_set_clock) setClock;
     decltype(&qel_ftd2xx_reset) reset;
     decltype(&qel_ftd2xx_plug) plug;
@@ -36,6 +54,8 @@ struct TKnobs {
     decltype(&qel_ftd2xx_add_device) addDevice;
     decltype(&qel_ftd2xx_fail_listing) failListing;
     decltype(&qel_ftd2xx_save) save;
+    decltype(&qel_ftd2xx_record_calls) recordCalls;
+    decltype(&qel_ftd2xx_calls) calls;
     decltype(&qel_ftd2xx_last_error) lastError;
 };
 
@@ -58,6 +78,7 @@ class TStandInFixture : public ::testing::Test {
     void TearDown() override {
         comdeviceu::FreeIcdPort();
         knobs->reset();
+        knobs->recordCalls(0);
         knobs->setClock(nullptr);
         d2xxunit::FreeFtdiDriver();
         applicationinfo::FreeApplicationInfo();
