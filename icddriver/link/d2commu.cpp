@@ -178,11 +178,10 @@ void TD2Comm::Fill() {
     const int queued = QueueStatus();
     if (!isOpen_ || queued <= 0) return;
     const uint32_t want = std::min<uint32_t>(static_cast<uint32_t>(queued), kMaxFill);
-    const size_t old = rxBuffer_.size();
-    rxBuffer_.resize(old + want);
+    TBytes chunk(want);
     uint32_t got = 0;
-    if (!FtdiStatusText(Ftdi().Read(handle_, rxBuffer_.data() + old, want, &got))) got = 0;
-    rxBuffer_.resize(old + std::min(got, want));
+    if (!FtdiStatusText(Ftdi().Read(handle_, chunk.data(), want, &got))) got = 0;
+    rxBuffer_.insert(rxBuffer_.end(), chunk.begin(), chunk.begin() + std::min(got, want));
 }
 
 int TD2Comm::Available(int n) {

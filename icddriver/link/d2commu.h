@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -111,7 +112,8 @@ class TD2Comm final : public icdtransport::TIcdTransport {
     int readTimeout_ = 0, writeTimeout_ = 0;
     bool break_ = false;
     bool cts_ = false, dsr_ = false;
-    TBytes rxBuffer_;
+    // Taken from the front one byte at a time by the link layer.
+    std::deque<uint8_t> rxBuffer_;
     bool checking_ = false;
 };
 
