@@ -73,8 +73,10 @@ class TTermiosLine final : public TSerialLine {
         termios t{};
         if (tcgetattr(fd_, &t) != 0) return false;
         cfmakeraw(&t);
-        t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
-        t.c_cflag |= CS8 | CLOCAL | CREAD;
+        t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+        // HUPCL stays: closing the port drops DTR and RTS, as the ICD expects
+        // of a host that lets go of it.
+        t.c_cflag |= CS8 | CLOCAL | CREAD | HUPCL;
         t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
         if (tcsetattr(fd_, TCSANOW, &t) != 0 || !SetSpeed(baud)) return false;
         return SetDtr(false) && SetRts(false);
