@@ -100,7 +100,8 @@ int Run(int argc, char** argv) {
     // The setup mode is not part of this program yet.
     if (o.SetupMode) return 0;
 
-    if (o.Source == "NONAME.C") {
+    // A build names its own units; only a compile without a source asks.
+    if (o.Source == "NONAME.C" && o.BuildFile.empty()) {
         std::string name = o.Source;
         if (!platform::ui::Ui().InputQuery("Enter filename", "Enter file to compile: ", name))
             return 0;
