@@ -142,6 +142,15 @@ TEST_F(ZuvcProgram, AProjectBuildCompilesTheUnitsAndLinksThem) {
     EXPECT_EQ(ReadText(work / "main.pjt"), pjt + "Link=1\r\n");
 }
 
+TEST_F(ZuvcProgram, TheExampleProjectBuilds) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    work /= "blink";
+    const TRun run = Zuvc({"+ST", "BUILD=blink.pjt"});
+    EXPECT_EQ(run.err, "      0 Errors,  0 Warnings.\r\n");
+    EXPECT_NE(ReadText(work / "blink.hex").find(":00000001FF"), std::string::npos);
+    EXPECT_TRUE(fs::exists(work / "blink.cod"));
+}
+
 TEST_F(ZuvcProgram, ATrySuggestionIsReportedAndNotFollowed) {
     WriteText(work / "m.c", "#device PIC18F452\n");
     WriteText(work / "m.engine", "try Ferix\n");
