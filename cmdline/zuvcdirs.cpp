@@ -34,6 +34,4 @@ std::string ExamplesDir() { return PreferredFolder(Cache().examples, "FE/", "Exa
 std::string DriversDir() { return PreferredFolder(Cache().drivers, "FE/", "Drivers/"); }
 std::string DevicesDir() { return PreferredFolder(Cache().devices, "FH/", "Devices/"); }
 
-void ResetZuvcDirsForTest() { Cache() = TZuvcDirs(); }
-
 }  // namespace pc_dirs

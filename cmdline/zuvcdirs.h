@@ -13,7 +13,4 @@ std::string DriversDir();
 // The base's "FH/" when it exists, else its "Devices/".
 std::string DevicesDir();
 
-// Tests: forget the folders worked out so far.
-void ResetZuvcDirsForTest();
-
 }  // namespace pc_dirs

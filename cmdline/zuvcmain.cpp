@@ -100,14 +100,7 @@ int Run(int argc, char** argv) {
     // The setup mode is not part of this program yet.
     if (o.SetupMode) return 0;
 
-    // A build names its own units; only a compile without a source asks.
-    if (o.Source == "NONAME.C" && o.BuildFile.empty()) {
-        std::string name = o.Source;
-        if (!platform::ui::Ui().InputQuery("Enter filename", "Enter file to compile: ", name))
-            return 0;
-        o.Source = name;
-        o.WindowFlags |= 0xC0;
-    }
+    if (!zuvc::AskSourceName()) return 0;
     if (headless) {
         zuvc::DoIt();
         return 0;

@@ -129,6 +129,18 @@ bool DoIt() {
     return true;
 }
 
+bool AskSourceName() {
+    auto& o = Options();
+    // A build names its own units; only a compile without a source asks.
+    if (o.Source != "NONAME.C" || !o.BuildFile.empty()) return true;
+    std::string name = o.Source;
+    if (!platform::ui::Ui().InputQuery("Enter filename", "Enter file to compile: ", name))
+        return false;
+    o.Source = name;
+    o.WindowFlags |= 0xC0;
+    return true;
+}
+
 void ResetDoIt() {
     TLauncher* launcher = Run().launcher;
     Run() = TRunState();

@@ -21,6 +21,11 @@ bool DoIt();
 // Tests: lets DoIt run again.
 void ResetDoIt();
 
+// Before a compile that names no source: asks for one in the "Enter
+// filename" box. OK keeps the window open after the compile (flags 0xC0);
+// false when the user cancelled, and the program ends.
+bool AskSourceName();
+
 void BuildProject(const std::string& buildFile);
 // A plain build list: one object per line, the units that need compiling,
 // and the hex file named after the list.

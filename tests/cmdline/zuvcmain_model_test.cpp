@@ -172,6 +172,30 @@ TEST_F(ZuvcBuild, ASingleCompileWritesTheSourcesErrorFile) {
     EXPECT_TRUE(fs::exists(P("main.err")));
 }
 
+TEST(ZuvcSourceName, IsAskedForOnlyWhenNeitherSourceNorBuildIsGiven) {
+    ResetOptions();
+    platform::ui::TScriptedUi ui;
+    ui.AnswerInput("blink.c");
+    EXPECT_TRUE(AskSourceName());
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].caption, "Enter filename");
+    EXPECT_EQ(ui.History()[0].text, "Enter file to compile: ");
+    EXPECT_EQ(Options().Source, "blink.c");
+    EXPECT_EQ(Options().WindowFlags, 0xC0);
+
+    ResetOptions();
+    ui.ClearHistory();
+    EXPECT_FALSE(AskSourceName()) << "cancelled";
+    EXPECT_EQ(Options().Source, "NONAME.C");
+
+    ResetOptions();
+    ui.ClearHistory();
+    Options().BuildFile = "prog.txt";
+    EXPECT_TRUE(AskSourceName());
+    EXPECT_TRUE(ui.History().empty());
+    ResetOptions();
+}
+
 TEST(ZuvcVersions, ListsInstalledCompilersInTableOrder) {
     {
         shelltest::TInstallBase base({"ferix", "brisa"});
