@@ -43,7 +43,7 @@ class TConsoleLauncher final : public zuvc::TLauncher {
     }
 };
 
-int Run(int argc, char** argv) {
+void Run(int argc, char** argv) {
     const bool headless = zuvc::NoDisplay();
     std::unique_ptr<QApplication> app;
     std::unique_ptr<platform::ui::TQtUi> qtUi;
@@ -78,53 +78,56 @@ int Run(int argc, char** argv) {
 
     if (o.ShowVersions) {
         zuvc::ShowVersionList();
-        return 0;
+        return;
     }
     if (o.OpenExample) {
         zuvc::OpenExampleFile();
-        return 0;
+        return;
     }
     // An option error has been shown; none of the work below runs.
-    if (zuvc::TerminateRequested()) return 0;
+    if (zuvc::TerminateRequested()) return;
 
     if (o.ShowChips) {
         if (headless) {
             for (const auto& line : zuvc::ChipListLines()) std::printf("%s\n", line.c_str());
-            return 0;
+            return;
         }
         zuvc::Tfzuvcchips chips;
         chips.show();
         app->exec();
-        return 0;
+        return;
     }
     // The setup mode is not part of this program yet.
-    if (o.SetupMode) return 0;
+    if (o.SetupMode) return;
 
-    if (!zuvc::AskSourceName()) return 0;
+    if (!zuvc::AskSourceName()) return;
     if (headless) {
         zuvc::DoIt();
-        return 0;
+        return;
     }
     shell::Tfqelcomp status;
     app->setQuitOnLastWindowClosed(false);
+    // The first idle moment does the work; nothing may unwind into Qt.
     QTimer::singleShot(0, [] {
-        zuvc::DoIt();
+        try {
+            zuvc::DoIt();
+        } catch (const std::exception& e) {
+            platform::ui::Ui().MessageBox(e.what(), zuvc::kProductName,
+                                          platform::ui::TBoxKind::Error);
+        }
         QApplication::quit();
     });
     app->exec();
-    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rc = 0;
     try {
-        rc = Run(argc, argv);
+        Run(argc, argv);
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), zuvc::kProductName, platform::ui::TBoxKind::Error);
     }
     shell::UnloadCompilerDll();
-    (void)rc;
     return 0;  // the exit code is always 0
 }
