@@ -80,11 +80,12 @@ void ReportBuildError(const std::string& text) {
     if (Options().OptionBits & obStdErr) shell::WriteStdErrLine(text);
 }
 
-// True when a non-empty line of the build's error file starts with "*" or
-// "Error". A compile that left no error file at all reported nothing, so
-// its outputs cannot be trusted either.
-bool BuildErrorFileHoldsError() {
-    std::ifstream in(Run().buildErrorFile.substr(2), std::ios::binary);
+}  // namespace
+
+// A compile that left no error file at all reported nothing, so its outputs
+// cannot be trusted either.
+bool ErrorFileHoldsError(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) return true;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -93,6 +94,8 @@ bool BuildErrorFileHoldsError() {
     }
     return false;
 }
+
+namespace {
 
 bool UpToDate(const std::string& symFile, const std::string& output) {
     return IsFile(symFile) && IsFile(output) &&
@@ -188,7 +191,7 @@ bool CompileUnit(char kind, std::string name) {
     if (kind == 'E') o.WindowFlags = 0x40;
     if (name + ".err" != Run().buildErrorFile.substr(2)) DeleteFile(name + ".err");
     Compile(name, ".c", Run().buildErrorFile);
-    return BuildErrorFileHoldsError();
+    return ErrorFileHoldsError(Run().buildErrorFile.substr(2));
 }
 
 void BuildProject(const std::string& buildFile) {

@@ -34,6 +34,9 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
 // One compile of a build; kind 'C' whole program, 'E' one unit, 'L' the
 // link (name "LINK=" + link list). True when it failed.
 bool CompileUnit(char kind, std::string name);
+// True when a non-empty line of the error file starts with "*" or "Error",
+// and when there is no such file (the compile reported nothing).
+bool ErrorFileHoldsError(const std::string& path);
 // ">>" + build base + ".err" during a build.
 const std::string& BuildErrorFile();
 

@@ -172,6 +172,26 @@ TEST_F(ZuvcBuild, ASingleCompileWritesTheSourcesErrorFile) {
     EXPECT_TRUE(fs::exists(P("main.err")));
 }
 
+TEST(ZuvcBuildErrors, LinesStartingWithAStarOrErrorFailAUnit) {
+    qeltest::TempDir dir;
+    const struct {
+        const char* text;
+        bool failed;
+    } cases[] = {
+        {"      0 Errors,  0 Warnings.\r\n", false},
+        {"Error#12 Undefined\r\n", true},
+        {"  Error\r\n", false},
+        {">>> Warning 203\r\n\r\n*** Error 12\r\n", true},
+        {"error in lower case\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        WriteText(dir / "b.err", c.text);
+        EXPECT_EQ(ErrorFileHoldsError((dir / "b.err").string()), c.failed) << c.text;
+    }
+    EXPECT_TRUE(ErrorFileHoldsError((dir / "none.err").string()));
+}
+
 TEST(ZuvcSourceName, IsAskedForOnlyWhenNeitherSourceNorBuildIsGiven) {
     ResetOptions();
     platform::ui::TScriptedUi ui;
