@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "watch/cw_str.h"
 #include "watch/cw_read.h"
+#include "watch/cw_str.h"
 
 namespace {
 
