@@ -263,10 +263,9 @@ std::string NumberText(std::uint16_t code, std::uint32_t value, std::uint16_t fo
             if (code == cw_ids::tcFloat) {
                 int decimals = format >> 8;
                 double f = cw_str::TargetToFloat(value);
-                int n = std::snprintf(nullptr, 0, "%.*f", decimals, f);
-                std::string text(static_cast<std::size_t>(n) + 1, '\0');
-                std::snprintf(text.data(), text.size(), "%.*f", decimals, f);
-                text.resize(static_cast<std::size_t>(n));
+                // A float has at most 39 integer digits; 255 decimals follow.
+                char text[320];
+                std::snprintf(text, sizeof text, "%.*f", decimals, f);
                 return text;
             }
             break;
