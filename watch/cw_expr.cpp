@@ -144,6 +144,7 @@ std::uint32_t ReadPointer(std::uint32_t address) {
 class TParser {
  public:
     std::uint8_t error = kNoError;
+    static constexpr int kMaxDepth = 256;
 
     void Evaluate(TValue& v, std::string& specifier) {
         Assignment(v);
@@ -160,6 +161,8 @@ class TParser {
     }
 
  private:
+    int depth_ = 0;
+
     bool Ok() const { return error == kNoError; }
     void Fail(std::uint8_t n) {
         if (Ok()) error = n;
@@ -396,7 +399,7 @@ class TParser {
         }
         if (left.TypeCode >= 1 && left.TypeCode <= 7) {
             std::uint32_t mask = (1u << left.TypeCode) - 1;
-            std::uint8_t* b = cw_format::ByteAt(address);
+            std::uint8_t* b = cw_format::ByteAt(address & 0xFFFF);
             std::uint32_t shift = left.BitOffset & 7;
             *b = static_cast<std::uint8_t>((*b & ~(mask << shift)) | ((value & mask) << shift));
             return;
@@ -435,6 +438,14 @@ class TParser {
 
     void Unary(TValue& v) {
         if (!Ok()) return;
+        // Every nesting passes here; a pathological text must not exhaust
+        // the host's stack.
+        struct TDepth {
+            int& depth;
+            explicit TDepth(int& d) : depth(d) { ++depth; }
+            ~TDepth() { --depth; }
+        } nest(depth_);
+        if (depth_ > kMaxDepth) return Fail(50);
         std::uint8_t t = Token();
         switch (t) {
             case tkSizeof:

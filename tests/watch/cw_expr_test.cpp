@@ -272,6 +272,13 @@ TEST(CwExpr, ErrorMessages) {
     });
 }
 
+TEST(CwExpr, DeepNestingIsRefusedNotOverflowed) {
+    TSample s;
+    EXPECT_EQ(Eval(std::string(100, '(') + "c8" + std::string(100, ')')), "200");
+    EXPECT_EQ(Eval(std::string(100000, '(') + "c8"), "ERROR #50 : Expression too complex");
+    EXPECT_EQ(Eval(std::string(100000, '-') + "1"), "ERROR #50 : Expression too complex");
+}
+
 TEST(CwExpr, ReadCallbackAndMissingSource) {
     TSample s;
     cw_format::ClearMemorySource();
