@@ -772,6 +772,11 @@ void Reset() {
     started = false;
 }
 
+namespace {
+// The built-in names exist from library load on, before the first load.
+[[maybe_unused]] const bool namesReady = (Reset(), true);
+}  // namespace
+
 void SetTypeInfo(std::span<const std::uint8_t, 5> info) {
     for (std::size_t i = 0; i < 5; ++i) typeInfo[i] = info[i];
     cw_str::SelectCompare(info[0] == 1);
