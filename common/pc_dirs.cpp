@@ -1,0 +1,252 @@
+#include "common/pc_dirs.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "platform/atomicfile.h"
+#include "platform/inifile.h"
+#include "platform/userdirs.h"
+
+namespace pc_dirs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One cache per getter; an empty string means "not worked out yet".
+struct TCaches {
+    std::string base, dll, profiles, ini;
+    std::string utils, compiler, zuvc, sulo, watch, icd, ide, vorka, download;
+    std::optional<std::string> exeOverride;
+};
+
+// Driver libraries may be called from more than one thread of a host.
+std::recursive_mutex& Lock() {
+    static std::recursive_mutex m;
+    return m;
+}
+
+TCaches& Caches() {
+    static TCaches c;
+    return c;
+}
+
+bool IsDir(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// Cuts characters from the end until the string ends in '/' or is empty.
+void CutToSeparator(std::string& s) {
+    while (!s.empty() && s.back() != '/') s.pop_back();
+}
+
+void MoveUp(std::string& s) {
+    if (!s.empty()) s.pop_back();
+    CutToSeparator(s);
+}
+
+std::string ExePath() {
+    auto& c = Caches();
+    if (c.exeOverride) return *c.exeOverride;
+    return platform::ExecutablePath().string();
+}
+
+// A named folder below the base, kept only when it exists.
+std::string TestedFolder(std::string& cache, const char* sub, std::string (*fallback)()) {
+    std::lock_guard g(Lock());
+    if (cache.empty()) {
+        std::string dir = BaseDir() + sub;
+        cache = IsDir(dir) ? dir : fallback();
+    }
+    return cache;
+}
+
+// "%UserProfile%\qel.ini" when $HOME names an existing folder and the
+// expansion fits the old 255-character buffer; else the per-user state folder
+// stands in for the drive root.
+std::string PerUserIniPath() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        std::string path = std::string(home);
+        if (path.back() != '/') path += '/';
+        path += "qel.ini";
+        if (path.size() <= 255 && IsDir(home)) return path;
+    }
+    return (platform::UserStateDir() / "qel.ini").string();
+}
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/' || ch == ':'; }
+
+size_t NameStart(std::string_view path) {
+    for (size_t i = path.size(); i > 0; --i)
+        if (IsSeparator(path[i - 1])) return i;
+    return 0;
+}
+
+bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           platform::SameText(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+}
+
+void AppendLibraries(const std::string& dir, std::vector<std::string>& list) {
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code sec;
+        // Hidden files stay out, as they did on the old file system.
+        if (name.empty() || name[0] == '.' || !it->is_regular_file(sec)) continue;
+        if (EndsWithNoCase(name, ".so")) list.push_back(dir + name);
+    }
+}
+
+}  // namespace
+
+std::string BaseDir() {
+    std::lock_guard g(Lock());
+    auto& c = Caches();
+    if (!c.base.empty()) return c.base;
+    std::string dir = ExePath();
+    CutToSeparator(dir);
+    if (!IsDir(dir + "dll")) MoveUp(dir);
+    c.base = dir;
+    // The grandparent is taken without a further test.
+    if (!IsDir(c.base + "dll")) MoveUp(c.base);
+    return c.base;
+}
+
+std::string DllDir() {
+    std::lock_guard g(Lock());
+    auto& c = Caches();
+    if (c.dll.empty()) c.dll = BaseDir() + "dll/";
+    return c.dll;
+}
+
+std::string DebuggerProfilesDir() {
+    std::lock_guard g(Lock());
+    auto& c = Caches();
+    if (c.profiles.empty()) c.profiles = BaseDir() + "Debugger Profiles/";
+    return c.profiles;
+}
+
+std::string UtilsDir() { return TestedFolder(Caches().utils, "utils/", BaseDir); }
+std::string CompilerDir() { return TestedFolder(Caches().compiler, "zorvu/", BaseDir); }
+std::string ZuvcDir() { return TestedFolder(Caches().zuvc, "zuvc/", BaseDir); }
+std::string SuloDir() { return TestedFolder(Caches().sulo, "sulo/", BaseDir); }
+std::string WatchDir() { return TestedFolder(Caches().watch, "watch/", DllDir); }
+std::string IcdDir() { return TestedFolder(Caches().icd, "icd/", BaseDir); }
+std::string IdeDir() { return TestedFolder(Caches().ide, "ide/", BaseDir); }
+std::string VorkaDir() { return TestedFolder(Caches().vorka, "vorka/", BaseDir); }
+std::string DownloadDir() { return TestedFolder(Caches().download, "download/", BaseDir); }
+
+std::string IniFilePath() {
+    std::lock_guard g(Lock());
+    auto& c = Caches();
+    if (!c.ini.empty()) return c.ini;
+    std::string perUser = PerUserIniPath();
+    bool useOwn = false;
+    if (IsFile(perUser)) {
+        try {
+            useOwn = platform::TIniFile(perUser).ReadBool("qelform", "userini", true);
+        } catch (const std::exception&) {
+            useOwn = false;  // an unreadable own copy leaves the shared file in force
+        }
+    }
+    c.ini = useOwn ? perUser : CompilerDir() + "qel.ini";
+    return c.ini;
+}
+
+void SetUserIni(bool userIni) {
+    std::lock_guard g(Lock());
+    std::string perUser = PerUserIniPath();
+    if (userIni) Caches().ini = perUser;
+    if (!IsFile(perUser)) {
+        std::string shared = CompilerDir() + "qel.ini";
+        std::ifstream in(shared, std::ios::binary);
+        if (!in) throw EDirsError("Cannot read " + shared);
+        std::string text, line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            text += line;
+            text += "\r\n";
+        }
+        if (in.bad()) throw EDirsError("Cannot read " + shared);
+        try {
+            platform::WriteFileAtomically(perUser, text);
+        } catch (const std::exception& e) {
+            throw EDirsError(e.what());
+        }
+    }
+    try {
+        platform::TIniFile(perUser).WriteBool("qelform", "userini", userIni);
+    } catch (const std::exception& e) {
+        throw EDirsError(e.what());
+    }
+}
+
+void ListDebuggerDlls(std::vector<std::string>& list) {
+    list.clear();
+    std::string base = BaseDir();
+    if (IsDir(base + "debuggers")) {
+        for (const char* sub : {"debuggers/ZUVICD/", "debuggers/ZUVUSB/", "debuggers/SIMDLL/"})
+            AppendLibraries(base + sub, list);
+    } else {
+        AppendLibraries(DllDir(), list);
+    }
+}
+
+std::string DeviceDbPath(bool preferPatch) {
+    std::string dir = UtilsDir();
+    std::string main = dir + "devices.dat";
+    if (!preferPatch) return main;
+    std::string patch = dir + "devicesp.dat";
+    std::error_code ec;
+    if (!fs::exists(patch, ec)) return main;
+    if (!fs::exists(main, ec)) return patch;
+    auto mainTime = fs::last_write_time(main, ec);
+    if (ec) return patch;
+    auto patchTime = fs::last_write_time(patch, ec);
+    if (ec) return main;
+    return mainTime < patchTime ? patch : main;
+}
+
+std::string BareFileName(std::string_view path) {
+    std::string name(path.substr(NameStart(path)));
+    size_t dot = name.rfind('.');
+    // The old routine deleted the dot and at most nine characters after it.
+    if (dot != std::string::npos) name.erase(dot, 10);
+    return name;
+}
+
+std::string StripPath(std::string_view path) { return std::string(path.substr(NameStart(path))); }
+
+std::string FileExt(std::string_view path) {
+    std::string_view name = path.substr(NameStart(path));
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    return std::string(name.substr(dot + 1, 10));
+}
+
+std::string RemoveExtension(std::string_view path) {
+    size_t dot = path.rfind('.');
+    return std::string(dot == std::string_view::npos ? path : path.substr(0, dot));
+}
+
+void ResetForTest(const std::string& exePath) {
+    std::lock_guard g(Lock());
+    auto& c = Caches();
+    c = TCaches{};
+    if (!exePath.empty()) c.exeOverride = exePath;
+}
+
+}  // namespace pc_dirs

@@ -1,0 +1,63 @@
+// Where the installation lives, which settings file is in force and which
+// device database is read. Every folder answer ends with '/'; each getter
+// works its answer out once per process and keeps it, so a folder that
+// appears later is not seen by a running program.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc_dirs {
+
+// Raised by SetUserIni when the shared settings file cannot be read or the
+// per-user one cannot be written.
+class EDirsError : public std::runtime_error {
+ public:
+    using std::runtime_error::runtime_error;
+};
+
+// The executable's folder when it holds a "dll" folder, else its parent when
+// that holds one, else the grandparent.
+std::string BaseDir();
+std::string DllDir();
+std::string DebuggerProfilesDir();
+// The named folders below the base; each falls back to the base (WatchDir to
+// DllDir) when the folder is missing at the first call.
+std::string UtilsDir();
+std::string CompilerDir();
+std::string ZuvcDir();
+std::string SuloDir();
+std::string WatchDir();
+std::string IcdDir();
+std::string IdeDir();
+std::string VorkaDir();
+std::string DownloadDir();
+
+// Full path of qel.ini: the per-user copy when it exists and its
+// [qelform] userini is not false, else the shared one in CompilerDir.
+std::string IniFilePath();
+// Switches between the per-user and the shared settings file; the per-user
+// file is made as a copy of the shared one when it does not exist yet.
+void SetUserIni(bool userIni);
+
+// Clears the list and fills it with the full paths of the candidate debugger
+// libraries (plain *.so files).
+void ListDebuggerDlls(std::vector<std::string>& list);
+
+// devices.dat in UtilsDir, or with preferPatch devicesp.dat when that exists
+// and devices.dat is older or missing. Not cached.
+std::string DeviceDbPath(bool preferPatch);
+
+// File-name helpers for stored paths: '\\', '/' and ':' all separate folders.
+std::string BareFileName(std::string_view path);
+std::string StripPath(std::string_view path);
+std::string FileExt(std::string_view path);
+std::string RemoveExtension(std::string_view path);
+
+// Tests only: forget every cached answer and derive the base from exePath
+// (an empty path returns to the running executable).
+void ResetForTest(const std::string& exePath);
+
+}  // namespace pc_dirs

@@ -1,0 +1,103 @@
+// Intel HEX images as the driver reads and writes them: program images,
+// firmware and calibration programs in, chip read-backs out. Blocks travel as
+// memdata records; what a block means is the chip model's business.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hexfile {
+
+// A damaged record (bad checksum, a non-hex digit, a record cut short).
+class EHexFormatError : public std::runtime_error {
+ public:
+    using std::runtime_error::runtime_error;
+};
+
+// One memory block. Address is the byte address as written in the file:
+// upper 16 bits from the last extended linear address record.
+struct memdata {
+    uint32_t Address = 0;
+    std::vector<uint8_t> Data;
+    uint8_t Kind = 0;  // record type that supplied the block; never 4
+};
+
+// One record as parsed or about to be written.
+struct hexrecord {
+    uint8_t Count = 0;
+    uint16_t Address = 0;
+    uint8_t RecType = 0;
+    std::vector<uint8_t> Data;
+    uint8_t Checksum = 0;
+};
+
+enum : uint8_t {
+    kRecData = 0,
+    kRecEndOfFile = 1,
+    kRecExtendedLinear = 4,
+};
+
+class THEXLoader {
+ public:
+    THEXLoader() = default;
+
+    // Closes a file opened before; false when the file cannot be opened.
+    bool Open(const std::filesystem::path& fileName);
+
+    // Reads the next record into block (extended address records are taken
+    // in and the record after them delivered). False at the end of the file,
+    // with block left as it was. Throws EHexFormatError "Bad checksum" on a
+    // checksum mismatch, and for a record with bad digits or cut short.
+    // In 24-bit word mode each four-byte group of a data record keeps its
+    // first three bytes; the dropped byte must be zero.
+    bool ReadRecord(bool wordMode24, memdata& block);
+
+    // The text of the ";" comment line that ends the file, "" when none or
+    // when the file cannot be read.
+    static std::string ReadTrailerComment(const std::filesystem::path& fileName);
+    static bool HasTrailerComment(const std::filesystem::path& fileName);
+
+    // From "SWITCH_CODE_START=..." and "SWITCH_CODE_LENGTH=..." comments ahead
+    // of the records; read by the chip model of Microchip's ICD.
+    uint32_t SwitchCodeStart() const { return switchCodeStart_; }
+    uint32_t SwitchCodeLength() const { return switchCodeLength_; }
+    uint16_t UpperAddress() const { return upperAddress_; }
+
+ private:
+    bool FindNextRecord();
+    void ScanComment();
+    uint8_t ReadHexByte();
+    bool ReadOneRecord(bool wordMode24, hexrecord& rec);
+
+    std::ifstream file_;
+    uint16_t upperAddress_ = 0;
+    uint32_t switchCodeStart_ = 0;
+    uint32_t switchCodeLength_ = 0;
+};
+
+class THEXWriter {
+ public:
+    void Add(const memdata& block) { blocks_.push_back(block); }
+    size_t Count() const { return blocks_.size(); }
+
+    // Writes every block in the order added as data records (preceded by an
+    // extended linear address record whenever the upper address changes),
+    // the end-of-file record, and the trailer line when trailer is not empty.
+    // The file is replaced in one step; a failure throws
+    // platform::EFileWriteError and leaves the old file whole. The blocks are
+    // released afterwards. Always true.
+    bool SaveToFile(const std::filesystem::path& fileName, const std::string& trailer,
+                    bool leadingAddressRecord);
+
+    // The file's content as SaveToFile writes it.
+    std::string Format(const std::string& trailer, bool leadingAddressRecord) const;
+
+ private:
+    std::vector<memdata> blocks_;
+};
+
+}  // namespace hexfile

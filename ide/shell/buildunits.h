@@ -1,0 +1,44 @@
+// The build bookkeeping: the symbol files (.sym for a whole compile, .osym
+// for one unit of a separately linked project) that the engines write, and
+// the choice of the units a build must compile.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+class EInOutError : public std::runtime_error {
+ public:
+    using std::runtime_error::runtime_error;
+};
+
+using TStringList = std::vector<std::string>;
+
+// The path without its extension: the last "." after the last folder
+// separator together with at most nine characters after it.
+std::string StripExtension(const std::string& path);
+
+// Modification time of a file in nanoseconds; 0 when it does not exist.
+int64_t FileAge(const std::filesystem::path& path);
+
+// The newest age among the existing files under "Project Files:"; 0 when none.
+int64_t NewestProjectFileAge(const std::string& symFile);
+
+// Entries under "Project Files:" of the .sym (when file names a .sym or .c)
+// or .osym (falling back to the .sym) of file's base.
+void ReadProjectFiles(const std::string& file, TStringList& list);
+
+// Paths under "Output Files:" of file's .sym (useSym) or .osym (falling back
+// to the .sym).
+void ReadOutputFiles(const std::string& file, bool useSym, TStringList& list);
+
+// What a build compiles: fills hexFile, the sources to compile, the object
+// list and the link list (empty unless the project links separately).
+void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
+                       bool force, TStringList& objList, TStringList& linkList);
+
+}  // namespace shell

@@ -1,0 +1,152 @@
+// The compile driver and the state of the compile status window: RunCompiler
+// hands one compile to the engine of the chosen compiler and feeds the window
+// from the engine's status callback. The Qt form (qelcomp.h) paints the state
+// and forwards its events here; tests drive it without a display.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "abi/engine.h"
+
+namespace shell {
+
+enum class TModalResult { None, OK, Cancel };
+
+// CompileWindowFlags: what the window does after a compile.
+constexpr uint16_t cwHoldClean = 0x80;
+constexpr uint16_t cwHoldError = 0x40;
+constexpr uint16_t cwTimer = 0x20;  // the high byte holds the seconds
+
+// Tops of the window's controls; 344 or more lies outside the window.
+constexpr int kTopLine7 = 144, kTopLine7Hidden = 544;
+constexpr int kTopRom = 176, kTopRomHidden = 344, kTopRomAway = 576;
+constexpr int kTopRam = 216, kTopRamHidden = 384, kTopRamAway = 616;
+constexpr int kTopError = 176, kTopErrorHidden = 344;
+constexpr int kTopAviRunning = 160, kTopAviDone = 360;
+constexpr int kMinWidth = 435, kMaxWidth = 1024, kFormHeight = 300;
+
+// What the status window shows.
+struct TCompileStatusState {
+    std::string caption = "C Compiler";
+    std::string line1, line2, line3, line7;
+    std::string error1, error2;
+    int line7Top = kTopLine7Hidden;
+    int romTop = kTopRomHidden, ramTop = kTopRamHidden, errorTop = kTopErrorHidden;
+    int aviTop = kTopAviRunning;
+    int romPercent = 0, ramPercent = 0;
+    bool animating = false;
+    bool visible = false;
+    int width = kMinWidth;
+    int top = 0, left = 0;
+    // Widths the resize handler derives from the window's width.
+    int lineWidth = kMinWidth - 26, barWidth = kMinWidth - 82, buttonLeft = kMinWidth - 43;
+};
+
+// The window that shows the state (the Qt form, or a test's stand-in).
+class TCompileStatusView {
+ public:
+    virtual ~TCompileStatusView() = default;
+    // The state changed; onlyLine2 when only the line count moved.
+    virtual void StateChanged(bool onlyLine2) = 0;
+    virtual void ShowWindow() = 0;
+    virtual void HideWindow() = 0;
+    // Shows the window modally until EndModal or a close; returns the result.
+    virtual TModalResult ShowModal() = 0;
+    virtual void EndModal(TModalResult result) = 0;
+    virtual void ProcessMessages() = 0;
+};
+
+// The status window's model: its state, its handlers and the two flags the
+// driver keeps (modal show, position to save).
+class TCompileStatusModel {
+ public:
+    TCompileStatusState& State() { return state_; }
+    const TCompileStatusState& State() const { return state_; }
+    void SetView(TCompileStatusView* view) { view_ = view; }
+    TCompileStatusView* View() const { return view_; }
+
+    // The settings file that keeps [compilestatus].
+    void SetSettingsFile(std::filesystem::path path) { settingsFile_ = std::move(path); }
+    const std::filesystem::path& SettingsFile() const { return settingsFile_; }
+
+    void FormCreate();
+    void FormResize(int width);
+    // Clamps a width the user drags to.
+    static int FormConstrainedResize(int width);
+    void FormKeyPress();
+    // Timer1: armed by the driver, polled by the form against the process clock.
+    void StartTimer(int64_t intervalMs);
+    void StopTimer() { timerDue_ = -1; }
+    bool TimerActive() const { return timerDue_ >= 0; }
+    // Fires Timer1Timer when the armed interval has passed.
+    void PollTimer();
+    void Timer1Timer();
+    void TackinClick();
+    void SpeedButton1Click();
+    void SaveCompileWindowPos();
+
+    bool Modal() const { return modal_; }
+    bool PositionSave() const { return positionSave_; }
+    void SetPositionSave(bool on) { positionSave_ = on; }
+
+    // Forwarders to the view; without a view the window is only state.
+    void Changed(bool onlyLine2 = false);
+    void Show();
+    void Hide();
+    TModalResult ShowModalOnce();
+    void ProcessMessages();
+
+ private:
+    TCompileStatusState state_;
+    TCompileStatusView* view_ = nullptr;
+    std::filesystem::path settingsFile_;
+    bool modal_ = false;
+    bool positionSave_ = false;
+    int64_t timerDue_ = -1;
+    int64_t timerInterval_ = 0;
+};
+
+// The one status window model of the program, which the driver feeds.
+TCompileStatusModel& CompileStatusWindow();
+
+struct TCompileRequest {
+    std::string Compiler;  // short name of the compiler
+    std::string BasePath;  // the source without its extension
+    std::string SourceExt;
+    std::string IncludeDirs;
+    std::string BaseDir;
+    std::string OutputMode;
+    std::string ErrorFileName;
+    std::string GlobalDefines;
+    uint16_t DebugFormat = 0, ObjectFormat = 0, ListFormat = 0, ErrorFormat = 0;
+    uint16_t YLevel = 9;
+    uint16_t OptionBits = 0;
+    uint16_t WindowFlags = 0;
+};
+
+struct TCompileResult {
+    std::string ErrorMessage;
+    std::string ErrorFile;
+    uint16_t ErrorLine = 0, ErrorColumn = 0, ErrorEndColumn = 0;
+};
+
+// One compile; returns the processor of the compiled program, 0 when the
+// compiler is not installed or the compile could not be started. lastMessage
+// is the caller's word that the engine leaves its last message number in.
+uint16_t RunCompiler(const TCompileRequest& request, TCompileResult& result, uint16_t& lastMessage);
+
+// True while an engine's COMPILE runs. The engine processes window messages
+// meanwhile, so the main window refuses to close and nothing starts another
+// compile until it returns.
+bool CompileRunning();
+
+// The status callback handed to the engines.
+extern "C" void CompileStatus(uint8_t value, const char* text, int32_t code);
+
+// The output-file summary and the line counter of the running compile.
+const std::string& OutputSummary();
+int LineCounter();
+
+}  // namespace shell

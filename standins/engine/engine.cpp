@@ -1,0 +1,377 @@
+// A stand-in compiler engine (see README.md): reports what the script beside
+// the source says, and writes the output files the way the IDE reads them.
+#include <dlfcn.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "abi/engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TMessage {
+    bool isError;
+    std::string file;
+    int line, col, endCol, number;
+    std::string text;
+};
+
+struct TCallbackStep {
+    int value, code;
+    std::string text;
+};
+
+struct TScript {
+    std::vector<TMessage> messages;
+    std::string tryName;
+    long processor = 0;
+    long lines = -1;
+    int rom = 10, ram = 5;
+    std::vector<TCallbackStep> callbacks;
+    std::vector<std::string> projectFiles, imports;
+    std::string image;
+};
+
+std::string EngineName() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&GET_VERSION32), &info) == 0 || info.dli_fname == nullptr)
+        return "engine";
+    return fs::path(info.dli_fname).stem().string();
+}
+
+std::string StripExt(const std::string& path) {
+    const fs::path p(path);
+    return p.has_extension() ? (p.parent_path() / p.stem()).string() : path;
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string part;
+    std::istringstream in(s);
+    while (std::getline(in, part, sep)) out.push_back(part);
+    if (!s.empty() && s.back() == sep) out.emplace_back();
+    return out;
+}
+
+long Number(const std::string& s) { return std::strtol(s.c_str(), nullptr, 0); }
+
+TScript ReadScript(const std::string& base, const std::string& source) {
+    TScript script;
+    std::ifstream in(base + ".engine");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const auto space = line.find(' ');
+        const std::string word = line.substr(0, std::min(space, line.find('|')));
+        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        if (word == "error" || word == "warning") {
+            auto f = Split(line, '|');
+            if (f.size() < 7) continue;
+            script.messages.push_back(
+                {word == "error", f[1].empty() ? source : f[1], static_cast<int>(Number(f[2])),
+                 static_cast<int>(Number(f[3])), static_cast<int>(Number(f[4])),
+                 static_cast<int>(Number(f[5])), f[6]});
+        } else if (word == "try") {
+            script.tryName = rest;
+        } else if (word == "processor") {
+            script.processor = Number(rest);
+        } else if (word == "lines") {
+            script.lines = Number(rest);
+        } else if (word == "rom") {
+            script.rom = static_cast<int>(Number(rest));
+        } else if (word == "ram") {
+            script.ram = static_cast<int>(Number(rest));
+        } else if (word == "callback") {
+            std::istringstream words(rest);
+            TCallbackStep step{};
+            words >> step.value >> step.code;
+            std::getline(words >> std::ws, step.text);
+            script.callbacks.push_back(step);
+        } else if (word == "project") {
+            script.projectFiles.push_back(rest);
+        } else if (word == "import") {
+            script.imports.push_back(rest);
+        } else if (word == "image") {
+            fs::path image(rest);
+            if (image.is_relative()) image = fs::path(source).parent_path() / image;
+            script.image = image.string();
+        }
+    }
+    return script;
+}
+
+void LogArguments(const std::string& base,
+                  const std::vector<std::pair<std::string, std::string>>& args) {
+    std::ofstream log(base + ".enginelog", std::ios::app | std::ios::binary);
+    log << "[" << EngineName() << "]\n";
+    for (const auto& [name, value] : args) log << name << "=" << value << "\n";
+}
+
+std::string Hex(unsigned v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", v);
+    return text;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+void CopyText(char* buffer, const std::string& text) {
+    std::snprintf(buffer, ENGINE_TEXT_SIZE, "%s", text.c_str());
+}
+
+// Assembles the image with gpasm into a scratch folder; its messages join
+// the script's. Returns the folder (empty when gpasm could not run).
+fs::path Assemble(const std::string& image, TScript& script) {
+    std::string tmpl = (fs::temp_directory_path() / "qelengine.XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) return {};
+    const fs::path dir(tmpl);
+    const std::string stem = fs::path(image).stem().string();
+    // gpasm keeps its messages out of the .err file when quiet, so it talks
+    // and its output goes to /dev/null instead of the host's.
+    std::vector<std::string> args{"gpasm", "-k", "-o", (dir / (stem + ".hex")).string(), image};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "gpasm", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        script.messages.push_back({true, image, 1, 1, 1, 1, "gpasm could not be started"});
+        return dir;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    // gpasm's rows: "Error[113]   file 5 : text"
+    std::ifstream err(dir / (stem + ".err"));
+    std::string line;
+    while (std::getline(err, line)) {
+        const bool isError = line.rfind("Error[", 0) == 0;
+        if (!isError && line.rfind("Warning[", 0) != 0) continue;
+        const auto open = line.find('['), close = line.find(']');
+        const auto colon = line.find(" : ", close);
+        if (close == std::string::npos || colon == std::string::npos) continue;
+        std::string where = line.substr(close + 1, colon - close - 1);
+        where.erase(0, where.find_first_not_of(' '));
+        const auto space = where.rfind(' ');
+        if (space == std::string::npos) continue;
+        fs::path file = where.substr(0, space);
+        if (file.is_relative()) file = fs::path(image).parent_path() / file;
+        script.messages.push_back(
+            {isError, file.string(), static_cast<int>(Number(where.substr(space + 1))), 1, 1,
+             static_cast<int>(Number(line.substr(open + 1))), line.substr(colon + 3)});
+    }
+    return dir;
+}
+
+}  // namespace
+
+extern "C" QEL_ENGINE_EXPORT int32_t GET_VERSION32(char* buffer) {
+    // The caller proves itself by the 'a' in place of the path's second character.
+    const bool handshake = std::strlen(buffer) >= 2 && buffer[1] == 'a';
+    std::snprintf(buffer, ENGINE_VERSION_SIZE, "%s", handshake ? "1.0 stand-in" : "0.0");
+    return 0;
+}
+
+extern "C" QEL_ENGINE_EXPORT uint16_t
+COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, const char* reserved,
+        const char* globalDefines, uint32_t debugFormat, uint32_t objectFormat, uint32_t listFormat,
+        uint32_t errorFormat, uint32_t yLevel, uint32_t optionBits, const char* outputMode,
+        const char* errorFileName, char* errorMessage, char* errorFile, uint16_t* errorLine,
+        uint16_t* errorColumn, uint16_t* errorEndColumn, uint16_t* processor,
+        TCompileStatusCallback statusCallback, uint16_t* lastMessage) {
+    try {
+        const std::string source = sourcePath;
+        const std::string base = StripExt(source);
+        const std::string mode = outputMode;
+        LogArguments(base, {{"SourcePath", source},
+                            {"BaseDir", baseDir},
+                            {"IncludeDirs", includeDirs},
+                            {"Reserved", reserved},
+                            {"GlobalDefines", globalDefines},
+                            {"DebugFormat", std::to_string(debugFormat)},
+                            {"ObjectFormat", std::to_string(objectFormat)},
+                            {"ListFormat", std::to_string(listFormat)},
+                            {"ErrorFormat", Hex(errorFormat)},
+                            {"YLevel", std::to_string(yLevel)},
+                            {"OptionBits", Hex(optionBits)},
+                            {"OutputMode", mode},
+                            {"ErrorFileName", errorFileName},
+                            {"ErrorLine", std::to_string(*errorLine)},
+                            {"ErrorEndColumn", Hex(*errorEndColumn)},
+                            {"LastMessage", std::to_string(*lastMessage)}});
+
+        TScript script = ReadScript(base, source);
+        const bool asmSource = fs::path(source).extension() == ".asm";
+        if (asmSource && script.image.empty()) script.image = source;
+        fs::path imageDir;
+        if (!script.image.empty()) imageDir = Assemble(script.image, script);
+
+        const bool unit = mode == "E";
+        const bool link = !mode.empty() && mode[0] == 'L';
+        std::string hexPath = base + "." + (mode.empty() ? std::string("hex") : mode);
+        std::vector<std::string> linkUnits;
+        if (link) {
+            // "L<hex file>=<unit>,<unit>..."
+            const auto eq = mode.find('=');
+            hexPath = mode.substr(1, eq == std::string::npos ? std::string::npos : eq - 1);
+            if (eq != std::string::npos) linkUnits = Split(mode.substr(eq + 1), ',');
+        }
+        const std::string outBase = link ? StripExt(hexPath) : base;
+
+        // The callback sequence.
+        auto call = [&](int value, const std::string& text, int code) {
+            if (statusCallback != nullptr)
+                statusCallback(static_cast<uint8_t>(value), text.c_str(), code);
+        };
+        int errors = 0, warnings = 0;
+        for (const auto& m : script.messages) (m.isError ? errors : warnings)++;
+        if (!script.callbacks.empty()) {
+            for (const auto& step : script.callbacks) call(step.value, step.text, step.code);
+        } else {
+            long lines = script.lines;
+            if (lines < 0) {
+                lines = 0;
+                std::ifstream src(source);
+                for (std::string l; std::getline(src, l);) ++lines;
+            }
+            call(0, "   Scanning " + fs::path(source).filename().string(), 70);
+            while (lines > 0) {
+                const long step = std::min<long>(lines, 105);
+                call(0, "", static_cast<int>(150 + step));
+                lines -= step;
+            }
+            if (errors == 0) {
+                call(static_cast<uint8_t>(script.rom), "", 101);
+                call(static_cast<uint8_t>(script.ram), "", 102);
+            }
+        }
+
+        // The error file.
+        std::string errName = errorFileName;
+        const bool append = errName.rfind(">>", 0) == 0;
+        if (append) errName.erase(0, 2);
+        {
+            std::ofstream err(errName,
+                              std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+            if (!script.tryName.empty())
+                err << "*** This program is for another compiler - Try " << script.tryName
+                    << "\r\n";
+            for (const auto& m : script.messages)
+                err << (m.isError ? "*** Error " : ">>> Warning ") << m.number << " \"" << m.file
+                    << "\" Line " << m.line << "(" << m.col << "," << m.endCol << "): " << m.text
+                    << "\r\n";
+            err << "      " << errors << " Errors,  " << warnings << " Warnings.\r\n";
+        }
+        if (!script.messages.empty())
+            *lastMessage = static_cast<uint16_t>(script.messages.back().number);
+
+        const TMessage* first = nullptr;
+        for (const auto& m : script.messages)
+            if (m.isError) {
+                first = &m;
+                break;
+            }
+        if (first == nullptr && !script.tryName.empty()) {
+            static const TMessage tryError{true, source, 1, 1, 1, 0, ""};
+            first = &tryError;
+            CopyText(errorMessage, "This program is for another compiler - Try " + script.tryName);
+        }
+        if (first != nullptr) {
+            if (!first->text.empty()) CopyText(errorMessage, first->text);
+            CopyText(errorFile, first->file);
+            *errorLine = static_cast<uint16_t>(first->line);
+            *errorColumn = static_cast<uint16_t>(first->col);
+            *errorEndColumn = static_cast<uint16_t>(first->endCol);
+            if (!imageDir.empty()) fs::remove_all(imageDir);
+            return 1;
+        }
+        *processor = static_cast<uint16_t>(script.processor);
+
+        // The outputs of a clean compile.
+        auto fromImage = [&](const std::string& ext, const fs::path& to) {
+            if (imageDir.empty()) return false;
+            const fs::path from = imageDir / (fs::path(script.image).stem().string() + ext);
+            std::error_code ec;
+            if (!fs::exists(from, ec)) return false;
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+            return !ec;
+        };
+        std::vector<std::pair<std::string, std::string>> outputs{{"Errors:", errName}};
+        if (unit) {
+            WriteText(base + ".o", "stand-in object of " + source + "\n");
+            outputs.push_back({"Object:", base + ".o"});
+            call(0, "   Object written", 94);
+        } else {
+            if (!fromImage(".hex", hexPath)) WriteText(hexPath, ":00000001FF\r\n");
+            outputs.push_back({"Program:", hexPath});
+            call(0, "   Program written", 80);
+            if (!fromImage(".lst", outBase + ".lst"))
+                WriteText(outBase + ".lst", "Listing of " + source + "\r\n");
+            outputs.push_back({"Listing:", outBase + ".lst"});
+            call(0, "   Listing written", 93);
+            if ((debugFormat == 1 || debugFormat == 3) && fromImage(".cod", outBase + ".cod")) {
+                outputs.push_back({"Debug:", outBase + ".cod"});
+                call(0, "   Debug file written", 98);
+            }
+        }
+        if (optionBits & COMPILE_KEEP_TRE) {
+            WriteText(outBase + ".tre", "Call tree of " + source + "\r\n");
+            outputs.push_back({"Call tree:", outBase + ".tre"});
+            call(0, "   Call tree written", 91);
+        }
+        if (optionBits & COMPILE_KEEP_STA) {
+            WriteText(outBase + ".sta", "Statistics of " + source + "\r\n");
+            outputs.push_back({"Statistics:", outBase + ".sta"});
+            call(0, "   Statistics written", 92);
+        }
+
+        std::ostringstream sym;
+        sym << "Project Files:\r\n    " << source << "\r\n";
+        for (const auto& f : script.projectFiles) sym << "    " << f << "\r\n";
+        for (const auto& u : linkUnits) sym << "    " << u << ".c (link)\r\n";
+        sym << "\r\nOutput Files:\r\n";
+        char label[32];
+        for (const auto& [name, path] : outputs) {
+            std::snprintf(label, sizeof label, "   %-14s", name.c_str());
+            sym << label << path << "\r\n";
+        }
+        if (!script.imports.empty()) {
+            sym << "\r\nImported Files:\r\n";
+            for (const auto& i : script.imports) sym << "    " << i << "\r\n";
+        }
+        sym << "\r\nCompiler Settings:\r\n    Processor:      " << Hex(*processor) << "\r\n";
+        if (debugFormat == 3) sym << "    Debug/eCOD:     Yes\r\n";
+        if (debugFormat == 4) sym << "    Debug/COFF:     Yes\r\n";
+        sym << "    ICD Provisions: " << ((optionBits & COMPILE_FOR_DEBUG) ? "Yes" : "No")
+            << "\r\n";
+        WriteText(outBase + (unit ? ".osym" : ".sym"), sym.str());
+        call(0, unit ? "   Unit symbols written" : "   Symbols written", 90);
+        if (!imageDir.empty()) fs::remove_all(imageDir);
+        return 0;
+    } catch (...) {
+        // Nothing unwinds into the caller.
+        CopyText(errorMessage, "The stand-in engine failed");
+        return 2;
+    }
+}

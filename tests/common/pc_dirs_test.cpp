@@ -1,0 +1,212 @@
+#include "common/pc_dirs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/inifile.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+using qeltest::ScopedEnv;
+using qeltest::TempDir;
+
+namespace {
+
+// A temporary install tree; the module derives its base from a pretended
+// executable inside it.
+class PcDirsTest : public ::testing::Test {
+ protected:
+    void TearDown() override { pc_dirs::ResetForTest(""); }
+
+    std::string Root() const { return tmp_.Path().string() + "/"; }
+    void MakeDir(const std::string& rel) { fs::create_directories(tmp_ / rel); }
+    void Touch(const std::string& rel, const std::string& text = "x") {
+        qeltest::WriteText(tmp_ / rel, text);
+    }
+    void RunFrom(const std::string& relExe) { pc_dirs::ResetForTest(Root() + relExe); }
+
+    TempDir tmp_;
+};
+
+TEST_F(PcDirsTest, BaseIsTheFirstFolderUpwardsThatHoldsDll) {
+    struct Case {
+        std::vector<std::string> dirs;
+        std::string exe, base;
+    } cases[] = {
+        {{"X/dll", "X/bin"}, "X/bin/qel", "X/"},
+        {{"X/dll", "X/bin/dll"}, "X/bin/qel", "X/bin/"},
+        // No dll anywhere: the grandparent is taken without a test.
+        {{"X/a/b"}, "X/a/b/qel", "X/"},
+        {{"X/dll", "X/a/b"}, "X/a/b/qel", "X/"},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        for (const auto& d : c.dirs) fs::create_directories(t / d);
+        pc_dirs::ResetForTest(t.Path().string() + "/" + c.exe);
+        EXPECT_EQ(pc_dirs::BaseDir(), t.Path().string() + "/" + c.base) << c.exe;
+        EXPECT_EQ(pc_dirs::DllDir(), pc_dirs::BaseDir() + "dll/");
+        EXPECT_EQ(pc_dirs::DebuggerProfilesDir(), pc_dirs::BaseDir() + "Debugger Profiles/");
+    }
+}
+
+TEST_F(PcDirsTest, NamedFoldersFallBackAndTheFallbackIsKept) {
+    MakeDir("dll");
+    MakeDir("ide");
+    MakeDir("zorvu");
+    RunFrom("ide/qel");
+    EXPECT_EQ(pc_dirs::BaseDir(), Root());
+    EXPECT_EQ(pc_dirs::IdeDir(), Root() + "ide/");
+    EXPECT_EQ(pc_dirs::CompilerDir(), Root() + "zorvu/");
+    EXPECT_EQ(pc_dirs::UtilsDir(), Root());
+    EXPECT_EQ(pc_dirs::WatchDir(), Root() + "dll/");
+    for (auto f : {pc_dirs::ZuvcDir, pc_dirs::SuloDir, pc_dirs::IcdDir, pc_dirs::VorkaDir,
+                   pc_dirs::DownloadDir})
+        EXPECT_EQ(f(), Root());
+    // Folders made after the first answer are not seen by this process.
+    MakeDir("utils");
+    MakeDir("watch");
+    EXPECT_EQ(pc_dirs::UtilsDir(), Root());
+    EXPECT_EQ(pc_dirs::WatchDir(), Root() + "dll/");
+    EXPECT_EQ(pc_dirs::DeviceDbPath(false), Root() + "devices.dat");
+    pc_dirs::ResetForTest(Root() + "ide/qel");
+    EXPECT_EQ(pc_dirs::UtilsDir(), Root() + "utils/");
+    EXPECT_EQ(pc_dirs::WatchDir(), Root() + "watch/");
+}
+
+TEST_F(PcDirsTest, DeviceDbPathPrefersAStrictlyNewerPatch) {
+    MakeDir("dll");
+    MakeDir("utils");
+    RunFrom("qel");
+    const std::string main = Root() + "utils/devices.dat", patch = Root() + "utils/devicesp.dat";
+    EXPECT_EQ(pc_dirs::DeviceDbPath(true), main) << "neither file";
+    Touch("utils/devicesp.dat");
+    EXPECT_EQ(pc_dirs::DeviceDbPath(true), patch) << "only the patch";
+    EXPECT_EQ(pc_dirs::DeviceDbPath(false), main);
+    Touch("utils/devices.dat");
+    auto t = fs::last_write_time(main);
+    fs::last_write_time(patch, t);
+    EXPECT_EQ(pc_dirs::DeviceDbPath(true), main) << "equal age";
+    fs::last_write_time(patch, t + std::chrono::seconds(5));
+    EXPECT_EQ(pc_dirs::DeviceDbPath(true), patch) << "newer patch";
+    fs::last_write_time(main, t + std::chrono::seconds(10));
+    EXPECT_EQ(pc_dirs::DeviceDbPath(true), main) << "newer main";
+}
+
+TEST_F(PcDirsTest, DebuggerListTakesSoFilesOfTheThreeFoldersInOrder) {
+    MakeDir("dll");
+    Touch("dll/zuvusb.so");
+    Touch("dll/notes.txt");
+    RunFrom("qel");
+    std::vector<std::string> list{"stale"};
+    pc_dirs::ListDebuggerDlls(list);
+    EXPECT_EQ(list, std::vector<std::string>{Root() + "dll/zuvusb.so"});
+
+    Touch("debuggers/SIMDLL/sim.so");
+    Touch("debuggers/ZUVUSB/zuvusb.SO");
+    Touch("debuggers/ZUVICD/zuvicd.so");
+    Touch("debuggers/ZUVICD/.hidden.so");
+    Touch("debuggers/ZUVICD/readme.txt");
+    MakeDir("debuggers/ZUVICD/folder.so");
+    pc_dirs::ListDebuggerDlls(list);
+    EXPECT_EQ(list, (std::vector<std::string>{Root() + "debuggers/ZUVICD/zuvicd.so",
+                                              Root() + "debuggers/ZUVUSB/zuvusb.SO",
+                                              Root() + "debuggers/SIMDLL/sim.so"}));
+}
+
+class PcDirsIniTest : public PcDirsTest {
+ protected:
+    void SetUp() override {
+        MakeDir("dll");
+        MakeDir("zorvu");
+        MakeDir("home");
+        RunFrom("qel");
+    }
+    std::string Home() const { return Root() + "home/"; }
+    std::string Shared() const { return Root() + "zorvu/qel.ini"; }
+    ScopedEnv home_{"HOME", (tmp_ / "home").string()};
+    ScopedEnv state_{"XDG_STATE_HOME", (tmp_ / "state").string()};
+};
+
+TEST_F(PcDirsIniTest, SharedFileIsTheDefaultAndOwnCopyNeedsUserini) {
+    EXPECT_EQ(pc_dirs::IniFilePath(), Shared());
+
+    Touch("home/qel.ini", "[qelform]\r\nuserini=0\r\n");
+    pc_dirs::ResetForTest(Root() + "qel");
+    EXPECT_EQ(pc_dirs::IniFilePath(), Shared()) << "userini false";
+
+    Touch("home/qel.ini", "[other]\r\nx=1\r\n");
+    pc_dirs::ResetForTest(Root() + "qel");
+    EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini") << "userini defaults to true";
+    // The answer is cached even when the file goes away.
+    fs::remove(tmp_ / "home/qel.ini");
+    EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini");
+}
+
+TEST_F(PcDirsIniTest, WithoutAUsableHomeTheStateFolderStandsInForTheDriveRoot) {
+    ScopedEnv noHome("HOME", (tmp_ / "missing").string());
+    Touch("state/qel/qel.ini", "[qelform]\r\nuserini=1\r\n");
+    EXPECT_EQ(pc_dirs::IniFilePath(), (tmp_ / "state/qel/qel.ini").string());
+}
+
+TEST_F(PcDirsIniTest, SetUserIniCopiesTheSharedFileAndSwitches) {
+    Touch("zorvu/qel.ini", "[Editor]\nTabSize=4\n");
+    EXPECT_EQ(pc_dirs::IniFilePath(), Shared());
+    pc_dirs::SetUserIni(true);
+    EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini");
+    platform::TIniFile own(Home() + "qel.ini");
+    EXPECT_EQ(own.ReadInteger("Editor", "TabSize", 0), 4);
+    EXPECT_TRUE(own.ReadBool("qelform", "userini", false));
+
+    // Switching back keeps the cached answer until the next start.
+    pc_dirs::SetUserIni(false);
+    EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini");
+    EXPECT_FALSE(own.ReadBool("qelform", "userini", true));
+    pc_dirs::ResetForTest(Root() + "qel");
+    EXPECT_EQ(pc_dirs::IniFilePath(), Shared());
+}
+
+TEST_F(PcDirsIniTest, SetUserIniFalseStillCreatesTheOwnCopy) {
+    Touch("zorvu/qel.ini", "[Editor]\r\nTabSize=8\r\n");
+    EXPECT_EQ(pc_dirs::IniFilePath(), Shared());
+    pc_dirs::SetUserIni(false);
+    EXPECT_EQ(pc_dirs::IniFilePath(), Shared());
+    platform::TIniFile own(Home() + "qel.ini");
+    EXPECT_EQ(own.ReadInteger("Editor", "TabSize", 0), 8);
+    EXPECT_FALSE(own.ReadBool("qelform", "userini", true));
+}
+
+TEST_F(PcDirsIniTest, SetUserIniReportsAMissingSharedFileAfterSwitching) {
+    EXPECT_THROW(pc_dirs::SetUserIni(true), pc_dirs::EDirsError);
+    EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini");
+    EXPECT_FALSE(fs::exists(tmp_ / "home/qel.ini"));
+}
+
+TEST(PcDirsNames, FileNameFunctionsAcceptEverySeparator) {
+    struct Case {
+        const char* path;
+        const char* bare;
+        const char* strip;
+        const char* ext;
+        const char* noExt;
+    } cases[] = {
+        {"c:\\a\\b.c", "b", "b.c", "c", "c:\\a\\b"},
+        {"c:\\a.b\\c", "c", "c", "", "c:\\a"},
+        {"/home/u/proj/motor.pjt", "motor", "motor.pjt", "pjt", "/home/u/proj/motor"},
+        {"c:motor.C", "motor", "motor.C", "C", "c:motor"},
+        {"plain", "plain", "plain", "", "plain"},
+        {"dir/archive.tar.gz", "archive.tar", "archive.tar.gz", "gz", "dir/archive.tar"},
+        // The old routines kept ten characters of an extension at most.
+        {"x/f.abcdefghijkl", "fjkl", "f.abcdefghijkl", "abcdefghij", "x/f"},
+        {"x\\", "", "", "", "x\\"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pc_dirs::BareFileName(c.path), c.bare) << c.path;
+        EXPECT_EQ(pc_dirs::StripPath(c.path), c.strip) << c.path;
+        EXPECT_EQ(pc_dirs::FileExt(c.path), c.ext) << c.path;
+        EXPECT_EQ(pc_dirs::RemoveExtension(c.path), c.noExt) << c.path;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include "icddriver/link/hexfile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <optional>
+
+#include "platform/atomicfile.h"
+#include "tests/support/tempdir.h"
+
+using hexfile::EHexFormatError;
+using hexfile::memdata;
+using hexfile::THEXLoader;
+using hexfile::THEXWriter;
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(QEL_TEST_FIXTURES) / "hex";
+
+struct Block {
+    uint32_t address;
+    uint8_t kind;
+    std::vector<uint8_t> data;
+    bool operator==(const Block&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Block& b) {
+    os << "{0x" << std::hex << b.address << " kind " << int(b.kind) << " [";
+    for (uint8_t d : b.data) os << ' ' << int(d);
+    return os << " ]}" << std::dec;
+}
+
+// Every block up to the end-of-file record (included) or the end of the file.
+std::vector<Block> ReadAll(const std::filesystem::path& file, bool wordMode24 = false,
+                           THEXLoader* useLoader = nullptr) {
+    THEXLoader own;
+    THEXLoader& loader = useLoader ? *useLoader : own;
+    EXPECT_TRUE(loader.Open(file)) << file;
+    std::vector<Block> blocks;
+    memdata block;
+    while (loader.ReadRecord(wordMode24, block)) {
+        blocks.push_back({block.Address, block.Kind, block.Data});
+        if (block.Data.empty()) break;
+    }
+    return blocks;
+}
+
+std::vector<Block> ReadText(const std::string& text, bool wordMode24 = false,
+                            THEXLoader* loader = nullptr) {
+    qeltest::TempDir dir;
+    qeltest::WriteText(dir / "t.hex", text);
+    return ReadAll(dir / "t.hex", wordMode24, loader);
+}
+
+std::string WithoutCR(std::string s) {
+    std::erase(s, '\r');
+    return s;
+}
+
+}  // namespace
+
+TEST(HexLoader, ReadsGpasmPic18ImageWithExtendedAddresses) {
+    std::vector<Block> expected = {
+        {0x000000, 0, {0x10, 0xEF, 0x00, 0xF0}},
+        {0x000020, 0, {0x55, 0x0E, 0x8A, 0x6E, 0x15, 0xEC, 0x00, 0xF0, 0xFF, 0xD7, 0x12, 0x00}},
+        {0x300001, 0, {0x22, 0x0F, 0x0E}},
+        {0x300005, 0, {0x01, 0x81}},
+        {0x300008, 0, {0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}},
+        {0xF00000, 0, {0x65, 0x65, 0x01, 0x02}},
+        {0xF00000, 1, {}},
+    };
+    EXPECT_EQ(ReadAll(kFixtures / "prog18.hex"), expected);
+}
+
+TEST(HexLoader, SameImageInBothGpasmFormatsReadsAlike) {
+    EXPECT_EQ(ReadAll(kFixtures / "prog14.hex"), ReadAll(kFixtures / "prog14.inhx8m.hex"));
+}
+
+// Writing back what was read from gpasm's files gives gpasm's own text: same
+// records, same digits; only our line ends are CR LF and the end record ends
+// the file without a line break.
+TEST(HexWriter, RewritesGpasmImagesRecordForRecord) {
+    for (const char* name : {"prog14.hex", "prog18.hex"}) {
+        THEXWriter writer;
+        for (const Block& b : ReadAll(kFixtures / name))
+            if (b.kind == 0) writer.Add({b.address, b.data, b.kind});
+        std::string original = qeltest::ReadText(kFixtures / name);
+        EXPECT_EQ(WithoutCR(writer.Format("", true)) + "\n", original) << name;
+    }
+}
+
+TEST(HexLoader, RecordKinds) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Block> blocks;
+    };
+    const std::vector<Case> cases = {
+        {"end of file record", ":00000001FF\r\n", {{0, 1, {}}}},
+        {"extended address applies to the next record",
+         ":020000040001F9\r\n:020010001234A8\r\n",
+         {{0x10010, 0, {0x12, 0x34}}}},
+        {"consecutive address records, the last one counts",
+         ":020000040001F9\n:020000040002F8\n:0100000055AA\n",
+         {{0x20000, 0, {0x55}}}},
+        {"address record stays in force",
+         ":020000040003F7\n:0100000055AA\n:010010006689\n",
+         {{0x30000, 0, {0x55}}, {0x30010, 0, {0x66}}}},
+        {"kinds 2, 3 and 5 are delivered as they are",
+         ":020000021000EC\n:0400000300003800C1\n:04000005000000CD2A\n",
+         {{0, 2, {0x10, 0x00}},
+          {0, 3, {0x00, 0x00, 0x38, 0x00}},
+          {0, 5, {0x00, 0x00, 0x00, 0xCD}}}},
+        {"lower-case digits, junk between records, CR-only line ends",
+         "junk:0100000055aa\r  xx\r:010001006698\r",
+         {{0, 0, {0x55}}, {1, 0, {0x66}}}},
+        {"no end record: reading stops at the end of the file", ":0100000055AA", {{0, 0, {0x55}}}},
+        {"comment lines only", ";one\r\n;two\r\n", {}},
+        {"address record at the end of the file delivers nothing", ":020000040001F9\r\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadText(c.text), c.blocks) << c.name;
+}
+
+TEST(HexLoader, DamagedRecordsAreRejected) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"checksum off by one", ":0100000055AB\r\n", "Bad checksum"},
+        {"non-hex digit in the data", ":01000000G5AA\r\n", "Bad hex digit in record"},
+        {"record shorter than its count", ":0400000055AA\r\n:00000001FF\r\n",
+         "Bad hex digit in record"},
+        {"file ends inside a record", ":04000000112233", "Record cut short by the end of the file"},
+        {"address record with one data byte", ":0100000401FA\r\n", "Bad extended address record"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadText(c.text);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const EHexFormatError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
+}
+
+TEST(HexLoader, WordMode24KeepsThreeBytesOfEachWord) {
+    const std::string record = ":080000000102030004050600E3\r\n";
+    EXPECT_EQ(ReadText(record, true), (std::vector<Block>{{0, 0, {1, 2, 3, 4, 5, 6}}}));
+    EXPECT_EQ(ReadText(record, false), (std::vector<Block>{{0, 0, {1, 2, 3, 0, 4, 5, 6, 0}}}));
+    // Address records and the end record read the same in both modes.
+    EXPECT_EQ(ReadText(":020000040001F9\n:080010000102030004050600D3\n:00000001FF\n", true),
+              (std::vector<Block>{{0x10010, 0, {1, 2, 3, 4, 5, 6}}, {0x10000, 1, {}}}));
+
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> bad = {
+        {"non-zero fourth byte", ":080000000102030904050600DA\r\n"},
+        {"count not a multiple of four", ":06000000010203000405EB\r\n"},
+    };
+    for (const Case& c : bad) EXPECT_THROW(ReadText(c.text, true), EHexFormatError) << c.name;
+}
+
+TEST(HexLoader, SwitchCodeKeysFromComments) {
+    struct Case {
+        const char* name;
+        std::string header;
+        uint32_t start, length;
+    };
+    const std::vector<Case> cases = {
+        {"no blanks around the equals sign", ";SWITCH_CODE_START=0x1F00\n", 0x1F00, 0},
+        {"blanks around the equals sign", "; SWITCH_CODE_START = 0x1F00\n", 0x1F00, 0},
+        {"plain hex and dollar prefix", ";SWITCH_CODE_START=1f00\r\n;SWITCH_CODE_LENGTH=$80\r\n",
+         0x1F00, 0x80},
+        {"a key line without an equals sign is ignored", ";SWITCH_CODE_START 0x1F00\n", 0, 0},
+        {"a later key overwrites an earlier one",
+         ";SWITCH_CODE_LENGTH=0x10\n;SWITCH_CODE_LENGTH=0x20\n", 0, 0x20},
+    };
+    for (const Case& c : cases) {
+        THEXLoader loader;
+        ReadText(c.header + ":0100000055AA\n:00000001FF\n", false, &loader);
+        EXPECT_EQ(loader.SwitchCodeStart(), c.start) << c.name;
+        EXPECT_EQ(loader.SwitchCodeLength(), c.length) << c.name;
+    }
+    EXPECT_THROW(ReadText(";SWITCH_CODE_START=0xZZ\n:00000001FF\n"), EHexFormatError);
+}
+
+TEST(HexLoader, TrailerComment) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string trailer;
+    };
+    const std::vector<Case> cases = {
+        {"writer's trailer", ";Firmware 1.2\r\n:0100000055AA\r\n:00000001FF\r\n;PIC16F877A",
+         "PIC16F877A"},
+        {"trailer with its own line end", ":0100000055AA\r\n:00000001FF\r\n;PIC16F877A\r\n",
+         "PIC16F877A"},
+        {"empty line after the trailer", ":0100000055AA\r\n:00000001FF\r\n;PIC16F877A\r\n\r\n", ""},
+        {"every semicolon goes, blanks trimmed", ":00000001FF\n  ;; PIC18F452 ;  \n", "PIC18F452"},
+        {"last line is a record", ";header\n:00000001FF\n", ""},
+        {"comment lines only", ";one\n;two\n", ""},
+        {"the first line after the header is never the trailer", ";header\n;second\n", ""},
+        {"empty file", "", ""},
+    };
+    for (const Case& c : cases) {
+        qeltest::TempDir dir;
+        qeltest::WriteText(dir / "t.hex", c.text);
+        EXPECT_EQ(THEXLoader::ReadTrailerComment(dir / "t.hex"), c.trailer) << c.name;
+        EXPECT_EQ(THEXLoader::HasTrailerComment(dir / "t.hex"), !c.trailer.empty()) << c.name;
+    }
+    EXPECT_EQ(THEXLoader::ReadTrailerComment("/nonexistent/x.hex"), "");
+}
+
+TEST(HexLoader, OpenFailsForAMissingFileAndReadsNothing) {
+    THEXLoader loader;
+    EXPECT_FALSE(loader.Open("/nonexistent/x.hex"));
+    memdata block{7, {1}, 0};
+    EXPECT_FALSE(loader.ReadRecord(false, block));
+    EXPECT_EQ(block.Address, 7u);
+}
+
+TEST(HexWriter, AddressRecordsOnlyWhenTheUpperAddressChanges) {
+    struct Case {
+        const char* name;
+        std::vector<memdata> blocks;
+        bool leading;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"block at 0x30000 and 0x30010",
+         {{0x30000, {0x55}, 0}, {0x30010, {0x66}, 0}},
+         false,
+         ":020000040003F7\r\n:0100000055AA\r\n:010010006689\r\n:00000001FF"},
+        {"leading record, then back to the low 64K",
+         {{0x10, {0x01, 0x02}, 0}, {0x10000, {0xAA}, 0}, {0x20, {0xBB}, 0}},
+         true,
+         ":020000040000FA\r\n:020010000102EB\r\n:020000040001F9\r\n:01000000AA55\r\n"
+         ":020000040000FA\r\n:01002000BB24\r\n:00000001FF"},
+        {"no blocks", {}, false, ":00000001FF"},
+    };
+    for (const Case& c : cases) {
+        THEXWriter writer;
+        for (const memdata& b : c.blocks) writer.Add(b);
+        EXPECT_EQ(writer.Format("", c.leading), c.text) << c.name;
+    }
+}
+
+// The count field holds one byte: a long block is split over several records
+// that read back as the same bytes at the same addresses.
+TEST(HexWriter, LongBlockIsSplitIntoRecordsOfAtMost255Bytes) {
+    memdata big{0xFF80, {}, 0};
+    for (int i = 0; i < 600; ++i) big.Data.push_back(static_cast<uint8_t>(i * 7));
+    THEXWriter writer;
+    writer.Add(big);
+    qeltest::TempDir dir;
+    ASSERT_TRUE(writer.SaveToFile(dir / "big.hex", "", false));
+
+    std::vector<uint8_t> readBack;
+    uint32_t next = big.Address;
+    for (const Block& b : ReadAll(dir / "big.hex")) {
+        if (b.kind == 1) break;
+        EXPECT_LE(b.data.size(), 255u);
+        EXPECT_EQ(b.address, next);
+        next += static_cast<uint32_t>(b.data.size());
+        readBack.insert(readBack.end(), b.data.begin(), b.data.end());
+    }
+    EXPECT_EQ(readBack, big.Data);
+}
+
+TEST(HexWriter, SaveToFileWritesTrailerAndReleasesBlocks) {
+    qeltest::TempDir dir;
+    THEXWriter writer;
+    writer.Add({0x2000, {0xDE, 0xAD}, 0});
+    EXPECT_TRUE(writer.SaveToFile(dir / "out.hex", ";PIC16F877A", false));
+    EXPECT_EQ(writer.Count(), 0u);
+    EXPECT_EQ(qeltest::ReadText(dir / "out.hex"), ":02200000DEAD53\r\n:00000001FF\r\n;PIC16F877A");
+    EXPECT_EQ(THEXLoader::ReadTrailerComment(dir / "out.hex"), "PIC16F877A");
+    EXPECT_EQ(ReadAll(dir / "out.hex"),
+              (std::vector<Block>{{0x2000, 0, {0xDE, 0xAD}}, {0, 1, {}}}));
+}
+
+TEST(HexWriter, UnwritableFileFailsAndKeepsTheOldOne) {
+    qeltest::TempDir dir;
+    qeltest::WriteText(dir / "old.hex", ":00000001FF");
+    ::chmod((dir / "old.hex").c_str(), 0444);
+    THEXWriter writer;
+    writer.Add({0, {1}, 0});
+    EXPECT_THROW(writer.SaveToFile(dir / "old.hex", "", false), platform::EFileWriteError);
+    EXPECT_EQ(qeltest::ReadText(dir / "old.hex"), ":00000001FF");
+    EXPECT_EQ(writer.Count(), 1u);
+}

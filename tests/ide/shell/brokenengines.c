@@ -1,0 +1,23 @@
+/* Engines that lack one of the two entry points, built twice from this file. */
+#include "abi/engine.h"
+
+#ifdef WITH_COMPILE
+QEL_ENGINE_EXPORT uint16_t COMPILE(const char* a, const char* b, const char* c, const char* d,
+                                   const char* e, uint32_t f, uint32_t g, uint32_t h, uint32_t i,
+                                   uint32_t j, uint32_t k, const char* l, const char* m, char* n,
+                                   char* o, uint16_t* p, uint16_t* q, uint16_t* r, uint16_t* s,
+                                   TCompileStatusCallback t, uint16_t* u) {
+    (void)a, (void)b, (void)c, (void)d, (void)e, (void)f, (void)g, (void)h, (void)i, (void)j;
+    (void)k, (void)l, (void)m, (void)n, (void)o, (void)p, (void)q, (void)r, (void)s, (void)t;
+    (void)u;
+    return 0;
+}
+#endif
+
+#ifdef WITH_VERSION
+QEL_ENGINE_EXPORT int32_t GET_VERSION32(char* buffer) {
+    buffer[0] = '9';
+    buffer[1] = 0;
+    return 0;
+}
+#endif

@@ -1,0 +1,90 @@
+// The stand-in engine called directly, as a compile driver would.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "abi/engine.h"
+#include "platform/dynamiclibrary.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using qeltest::ReadText;
+using qeltest::WriteText;
+
+struct TCall {
+    int value, code;
+    std::string text;
+};
+std::vector<TCall> calls;
+void Record(uint8_t value, const char* text, int32_t code) { calls.push_back({value, code, text}); }
+
+class StandInEngine : public ::testing::Test {
+ protected:
+    StandInEngine() : engine(std::string(QEL_TEST_BASE) + "/dll/klym.so") {
+        compile = engine.Function<TCompileEntry>("COMPILE");
+        calls.clear();
+    }
+    uint16_t Compile(const std::string& source, uint32_t debugFormat, uint32_t options,
+                     const std::string& mode, const std::string& errFile) {
+        std::memset(message, 0, sizeof message);
+        std::memset(file, 0, sizeof file);
+        return compile(source.c_str(), "/base/", "", "", "", debugFormat, 0, 0, 0, 9, options,
+                       mode.c_str(), errFile.c_str(), message, file, &line, &column, &endColumn,
+                       &processor, &Record, &last);
+    }
+
+    platform::TDynamicLibrary engine;
+    TCompileEntry compile;
+    qeltest::TempDir dir;
+    char message[ENGINE_TEXT_SIZE], file[ENGINE_TEXT_SIZE];
+    uint16_t line = 0, column = 0, endColumn = COMPILE_IDE_PRESENT, processor = 0, last = 0xFFFF;
+};
+
+TEST_F(StandInEngine, VersionNeedsTheHandshake) {
+    auto version = engine.Function<TVersionEntry>("GET_VERSION32");
+    char buffer[ENGINE_VERSION_SIZE] = "/aork/dll/klym.so";
+    version(buffer);
+    EXPECT_STREQ(buffer, "1.0 stand-in");
+    std::strcpy(buffer, "/work/dll/klym.so");
+    version(buffer);
+    EXPECT_STREQ(buffer, "0.0");
+}
+
+TEST_F(StandInEngine, ImageLineGivesACSourceRealOutputs) {
+    const auto src = (dir / "prog").string();
+    WriteText(src + ".c", "void main(void) {}\n");
+    WriteText(dir / "image.asm", "\tlist p=16f877a\n\torg 0\n\tmovlw 7\n\tgoto 0\n\tend\n");
+    WriteText(src + ".engine", "image image.asm\nprocessor 0x1234\nproject /inc/x.h\n");
+    EXPECT_EQ(Compile(src + ".c", 3, COMPILE_KEEP_TRE | COMPILE_FOR_DEBUG, "hex", src + ".err"), 0);
+    EXPECT_EQ(processor, 0x1234);
+    EXPECT_STREQ(file, "");
+    EXPECT_NE(ReadText(src + ".hex").find(":04000000073000289D"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(src + ".cod"));
+    EXPECT_TRUE(std::filesystem::exists(src + ".tre"));
+    EXPECT_FALSE(std::filesystem::exists(src + ".sta"));
+    const std::string sym = ReadText(src + ".sym");
+    EXPECT_NE(sym.find("Project Files:\r\n    " + src + ".c\r\n    /inc/x.h\r\n\r\n"),
+              std::string::npos);
+    EXPECT_NE(sym.find("    Debug/eCOD:"), std::string::npos);
+    EXPECT_NE(sym.find("    ICD Provisions: Yes"), std::string::npos);
+    std::vector<int> codes;
+    for (const auto& c : calls) codes.push_back(c.code);
+    // Scanning, one line count, ROM, RAM, then the files as they are written.
+    EXPECT_EQ(codes, (std::vector<int>{70, 151, 101, 102, 80, 93, 98, 91, 90}));
+}
+
+TEST_F(StandInEngine, ErrorFileIsAlwaysWrittenAndAppendedAfterTheMarker) {
+    const auto src = (dir / "prog").string();
+    WriteText(src + ".c", "x\n");
+    Compile(src + ".c", 0, 0, "hex", src + ".err");
+    EXPECT_EQ(ReadText(src + ".err"), "      0 Errors,  0 Warnings.\r\n");
+    Compile(src + ".c", 0, 0, "hex", ">>" + src + ".err");
+    EXPECT_EQ(ReadText(src + ".err"),
+              "      0 Errors,  0 Warnings.\r\n      0 Errors,  0 Warnings.\r\n");
+    EXPECT_EQ(last, 0xFFFF);  // no message: the caller's word stays
+}
+
+}  // namespace
