@@ -18,16 +18,6 @@ namespace {
 
 constexpr int kWaitMs = 1000;
 
-template <class F>
-void Prefixed(const char* prefix, F&& body) {
-    try {
-        body();
-    } catch (EICDException& e) {
-        e.Prefix(prefix);
-        throw;
-    }
-}
-
 void Echo(uint16_t word, int timeoutMs = kWaitMs) {
     SendMcCommand(word);
     ExpectMcEcho(word, timeoutMs);
@@ -61,7 +51,7 @@ void ResetMcAddresses() {
 }
 
 void McStartTargetReload(const memdata& block) {
-    Prefixed("Cannot start target reload: ", [&] {
+    WithPrefix("Cannot start target reload: ", [&] {
         Echo(0x7005);
         Word(0x7020);
         Word(0x7000, 2000);
@@ -72,12 +62,12 @@ void McStartTargetReload(const memdata& block) {
 }
 
 void McFinishTargetReload() {
-    Prefixed("Cannot finish target reload: ", [&] { Echo(0x7001); });
+    WithPrefix("Cannot finish target reload: ", [&] { Echo(0x7001); });
 }
 
 void McWriteProgramWord(const memdata& block) {
     if (block.Data.empty()) return;
-    Prefixed("Cannot write to target program memory: ", [&] {
+    WithPrefix("Cannot write to target program memory: ", [&] {
         if (block.Address != McProgramAddress) {
             McFinishTargetReload();
             McStartTargetReload(block);
@@ -91,7 +81,7 @@ void McWriteProgramWord(const memdata& block) {
 }
 
 void McStartDataWrite(const memdata& block) {
-    Prefixed("Could not start writting to target data memory: ", [&] {
+    WithPrefix("Could not start writting to target data memory: ", [&] {
         McDataAddress = block.Address;
         Word(0x7000);
         Echo(0x7006);
@@ -100,11 +90,11 @@ void McStartDataWrite(const memdata& block) {
 }
 
 void McFinishDataWrite() {
-    Prefixed("Could not finish the write to target data memory: ", [&] { Echo(0x7001); });
+    WithPrefix("Could not finish the write to target data memory: ", [&] { Echo(0x7001); });
 }
 
 void McWriteDataByte(const memdata& block) {
-    Prefixed("Could not write target data: ", [&] {
+    WithPrefix("Could not write target data: ", [&] {
         if (block.Address != McDataAddress) {
             McFinishDataWrite();
             McStartDataWrite(block);
@@ -119,7 +109,7 @@ void McWriteDataByte(const memdata& block) {
 }
 
 void McStartIcdWrite(const memdata& block) {
-    Prefixed("Could not start writting to ICD memory: ", [&] {
+    WithPrefix("Could not start writting to ICD memory: ", [&] {
         Word(With(0x4000, block.Address));
         Echo(0x6356);
         Echo(0x6365);
@@ -128,11 +118,11 @@ void McStartIcdWrite(const memdata& block) {
 }
 
 void McFinishIcdWrite() {
-    Prefixed("Could not finish writting to ICD memory: ", [&] { Echo(0x6308); });
+    WithPrefix("Could not finish writting to ICD memory: ", [&] { Echo(0x6308); });
 }
 
 void McWriteIcdMemory(const memdata& block) {
-    Prefixed("Could not write to ICD memory: ", [&] {
+    WithPrefix("Could not write to ICD memory: ", [&] {
         if (block.Address != McIcdAddress) {
             comdeviceu::Delay(100);
             McFinishIcdWrite();
@@ -148,7 +138,7 @@ void McWriteIcdMemory(const memdata& block) {
 }
 
 void McInitializeIcd(int timeoutMs) {
-    Prefixed("Could not initialize ICD: ", [&] { Echo(0x6300, timeoutMs); });
+    WithPrefix("Could not initialize ICD: ", [&] { Echo(0x6300, timeoutMs); });
 }
 
 void McSetBaudRate(int baud) {

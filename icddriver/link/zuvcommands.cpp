@@ -20,18 +20,6 @@ namespace {
 constexpr const char* kWrongAddress = "The returned address was not the one requested";
 constexpr const char* kBadLength = "Invalid packet length returned from the ICD";
 
-// Runs body; a driver exception raised inside gets prefix in front of its
-// message and goes on as the same exception (its class is kept).
-template <class F>
-void Prefixed(const char* prefix, F&& body) {
-    try {
-        body();
-    } catch (EICDException& e) {
-        e.Prefix(prefix);
-        throw;
-    }
-}
-
 TBytes Addr(uint32_t address, int width) {
     TBytes b(static_cast<size_t>(width));
     if (width == 1)
@@ -121,7 +109,7 @@ void Done(uint8_t code, const TBytes& payload, int timeoutMs) {
 }  // namespace
 
 void ReportSignalStates(TSignalStates& s) {
-    Prefixed("Cannot report signal states: ", [&] {
+    WithPrefix("Cannot report signal states: ", [&] {
         const TBytes p = Exchange(cmdReportSignalStates, {}, rspSignalStates, 1000);
         if (p.size() < s.size()) throw EICDException(kBadLength);
         std::copy_n(p.begin(), s.size(), s.begin());
@@ -129,7 +117,7 @@ void ReportSignalStates(TSignalStates& s) {
 }
 
 void SetSignalStates(const TSignalTargets& t, TSignalStates& s) {
-    Prefixed("Cannot set signal states ", [&] {
+    WithPrefix("Cannot set signal states ", [&] {
         const TBytes p =
             Exchange(cmdSetSignalStates, TBytes(t.begin(), t.end()), rspSignalStates, 1000);
         if (p.size() < s.size()) throw EICDException(kBadLength);
@@ -138,14 +126,14 @@ void SetSignalStates(const TSignalTargets& t, TSignalStates& s) {
 }
 
 void StartFirmwareReload(int timeoutMs, uint8_t icdType) {
-    Prefixed("Cannot start firmware reload: ", [&] {
+    WithPrefix("Cannot start firmware reload: ", [&] {
         if (icdType != 2 && icdType != 5) ChangeBaudRate(19200, 1000);
         Exchange(cmdStartFirmwareReload, {}, rspFirmwareNeedsReloading, timeoutMs);
     });
 }
 
 void FinishFirmwareReload() {
-    Prefixed("Cannot finish firmware reload: ", [&] {
+    WithPrefix("Cannot finish firmware reload: ", [&] {
         ZUVPacket p = Packet(cmdFinishFirmwareReload);
         zuvll::SendPacket(p);
     });
@@ -158,17 +146,17 @@ void FinishFirmwareReload() {
 }
 
 void StartVorkaFirmware() {
-    Prefixed("Cannot start firmware: ",
-             [&] { Exchange(cmdStartFirmware, {}, rspVorkaFirmwareVersion, 3000); });
+    WithPrefix("Cannot start firmware: ",
+               [&] { Exchange(cmdStartFirmware, {}, rspVorkaFirmwareVersion, 3000); });
 }
 
 void StartIcdFirmware() {
-    Prefixed("Cannot start firmware: ",
-             [&] { Exchange(cmdStartFirmware, {}, rspFirmwareVersion, 3000); });
+    WithPrefix("Cannot start firmware: ",
+               [&] { Exchange(cmdStartFirmware, {}, rspFirmwareVersion, 3000); });
 }
 
 void GetFirmwareVersion(int, std::string& text) {
-    Prefixed("Cannot get firmware version: ", [&] {
+    WithPrefix("Cannot get firmware version: ", [&] {
         ZUVPacket p = Packet(cmdReportFirmwareVersion);
         zuvll::SendPacket(p);
         ZUVPacket reply;
@@ -184,7 +172,7 @@ void GetFirmwareVersion(int, std::string& text) {
 void ChangeBaudRate(int baud, int timeoutMs) {
     const uint8_t code = zuvll::BaudToCode(baud);
     if (code == 255) throw EICDInvalidBaudRate("Invalid baud rate " + std::to_string(baud));
-    Prefixed("Could not change baud rate: ", [&] {
+    WithPrefix("Could not change baud rate: ", [&] {
         Exchange(cmdChangeBaudRate, {code}, rspBaudRate, timeoutMs);
         // Plain sleeps: nothing may reach the ICD while both ends switch.
         auto& clock = platform::Clock();
@@ -221,13 +209,13 @@ void SetTargetRomAccess(uint8_t, int index) {
     try {
         Done(cmdSetTargetAccess, {code}, 2000);
     } catch (const EICDException&) {
-        Prefixed("Could not set target ROM access: ",
-                 [&] { Done(cmdSetTargetAccess, {code}, 2000); });
+        WithPrefix("Could not set target ROM access: ",
+                   [&] { Done(cmdSetTargetAccess, {code}, 2000); });
     }
 }
 
 void ReadTargetRom(uint32_t address, uint8_t count, memdata& block) {
-    Prefixed("Could not read target ROM: ", [&] {
+    WithPrefix("Could not read target ROM: ", [&] {
         ReadBlock(cmdReadTargetRom, rspTargetRomData, 2000, address, 3, count, true, block);
     });
 }
@@ -237,28 +225,28 @@ void WriteTargetRom(const memdata& block) {
 }
 
 void WriteTargetRomTimeout(const memdata& block, int timeoutMs) {
-    Prefixed("Could not write to target ROM: ",
-             [&] { Done(cmdWriteTargetRom, WriteRequest(block, 3), timeoutMs); });
+    WithPrefix("Could not write to target ROM: ",
+               [&] { Done(cmdWriteTargetRom, WriteRequest(block, 3), timeoutMs); });
 }
 
 void ReadTargetEeprom(uint32_t address, uint8_t count, memdata& block) {
-    Prefixed("Could not read target data EEPROM: ", [&] {
+    WithPrefix("Could not read target data EEPROM: ", [&] {
         ReadBlock(cmdReadTargetEeprom, rspTargetEepromData, 2000, address, 2, count, false, block);
     });
 }
 
 void WriteTargetEeprom(const memdata& block) {
-    Prefixed("Could not write to target data EEPROM: ",
-             [&] { Done(cmdWriteTargetEeprom, WriteRequest(block, 2), 2000); });
+    WithPrefix("Could not write to target data EEPROM: ",
+               [&] { Done(cmdWriteTargetEeprom, WriteRequest(block, 2), 2000); });
 }
 
 void EraseTarget(uint8_t kind) {
-    Prefixed("Could not erase the target: ",
-             [&] { Done(cmdEraseTarget, kind <= 2 ? TBytes{kind} : TBytes{}, 1000); });
+    WithPrefix("Could not erase the target: ",
+               [&] { Done(cmdEraseTarget, kind <= 2 ? TBytes{kind} : TBytes{}, 1000); });
 }
 
 void WriteIcdRom(const memdata& block) {
-    Prefixed("Cannot write to ICD ROM: ", [&] {
+    WithPrefix("Cannot write to ICD ROM: ", [&] {
         // The bootloader takes 24-bit addresses, the application 16-bit ones;
         // the ICD writes whole words, so an odd last byte stays behind.
         const int width = zuvll::IcdBootloaderPresent || zuvll::VorkaBootloaderPresent ? 3 : 2;
@@ -345,7 +333,7 @@ uint32_t CheckDebugger() { return StatusExchange(cmdCheckDebugger, 1000).pc; }
 
 uint16_t ReadTargetSpeed() {
     uint16_t count = 0;
-    Prefixed("Cannot determine the target speed: ", [&] {
+    WithPrefix("Cannot determine the target speed: ", [&] {
         const TBytes p = Exchange(cmdReadTargetSpeed, {}, rspTargetSpeed, 1000);
         if (p.size() < 2) throw EICDException(kBadLength);
         count = byteorder::GetU16(p, 0);
@@ -355,7 +343,7 @@ uint16_t ReadTargetSpeed() {
 
 uint8_t GetSupportedFamilies() {
     uint8_t bits = 0;
-    Prefixed("Cannot get the supported target family: ", [&] {
+    WithPrefix("Cannot get the supported target family: ", [&] {
         bits = FirstOrZero(Exchange(cmdGetSupportedFamilies, {}, rspSupportedFamilies, 1000));
     });
     return bits;
@@ -370,24 +358,24 @@ uint8_t GetMaxPacketSize() {
 }
 
 void DebugWriteRom(const memdata& block) {
-    Prefixed("Could not write to target ROM: ",
-             [&] { Done(cmdDebugWriteRom, WriteRequest(block, 3), 5000); });
+    WithPrefix("Could not write to target ROM: ",
+               [&] { Done(cmdDebugWriteRom, WriteRequest(block, 3), 5000); });
 }
 
 void DebugReadRom(uint32_t address, uint8_t count, memdata& block) {
-    Prefixed("Could not read target ROM: ", [&] {
+    WithPrefix("Could not read target ROM: ", [&] {
         ReadBlock(cmdDebugReadRom, rspTargetRomData, 5000, address, 3, count, true, block);
     });
 }
 
 void DebugWriteStack(const memdata& block) {
-    Prefixed("Could not write to target ROM: ",
-             [&] { Done(cmdDebugWriteStack, WriteRequest(block, 2), 1000); });
+    WithPrefix("Could not write to target ROM: ",
+               [&] { Done(cmdDebugWriteStack, WriteRequest(block, 2), 1000); });
 }
 
 void DebugReadStack(uint32_t address, uint8_t count, memdata& block) {
     // The reply repeats the whole request (address and count) before the data.
-    Prefixed("Could not read target ROM: ", [&] {
+    WithPrefix("Could not read target ROM: ", [&] {
         const TBytes request = ReadRequest(address, 2, count);
         const TBytes reply = Exchange(cmdDebugReadStack, request, rspStackData, 2000);
         CheckEcho(reply, request, request.size());
@@ -398,30 +386,30 @@ void DebugReadStack(uint32_t address, uint8_t count, memdata& block) {
 }
 
 void VorkaSetPinout(uint8_t pinout, uint8_t vddLow, uint8_t vddHigh) {
-    Prefixed("Could not set pinout: ", [&] {
+    WithPrefix("Could not set pinout: ", [&] {
         Done(cmdVorkaSetPinout, {pinout, vddLow, vddHigh}, 4000);
     });
 }
 
 void VorkaSelectVpp(uint8_t v) {
-    Prefixed("Could not select VPP: ", [&] { Done(cmdVorkaSetVpp, {v}, 2000); });
+    WithPrefix("Could not select VPP: ", [&] { Done(cmdVorkaSetVpp, {v}, 2000); });
 }
 
 void VorkaDeactivate(uint8_t s) {
-    Prefixed("Could not deactivate socket: ", [&] { Done(cmdVorkaDeactivate, {s}, 2000); });
+    WithPrefix("Could not deactivate socket: ", [&] { Done(cmdVorkaDeactivate, {s}, 2000); });
 }
 
 void VorkaSetStatusLeds(uint8_t s) {
-    Prefixed("Could not set led status: ", [&] { Done(cmdVorkaSetStatus, {s}, 2000); });
+    WithPrefix("Could not set led status: ", [&] { Done(cmdVorkaSetStatus, {s}, 2000); });
 }
 
 void VorkaButtonControl(uint8_t e) {
-    Prefixed("Could not set led status: ", [&] { Done(cmdVorkaButtonControl, {e}, 2000); });
+    WithPrefix("Could not set led status: ", [&] { Done(cmdVorkaButtonControl, {e}, 2000); });
 }
 
 uint16_t VorkaReadVdd(uint8_t source) {
     uint16_t value = 0;
-    Prefixed("Could read  target vdd: ", [&] {
+    WithPrefix("Could read  target vdd: ", [&] {
         const TBytes p = Exchange(cmdVorkaReadVdd, {source}, rspVorkaVdd, 200);
         if (p.size() < 2) throw EICDException(kBadLength);
         value = byteorder::GetU16(p, 0);
@@ -430,11 +418,11 @@ uint16_t VorkaReadVdd(uint8_t source) {
 }
 
 void ToggleClockData() {
-    Prefixed("Could not toggle clkdata: ", [&] { Done(cmdToggleClockData, {}, 200); });
+    WithPrefix("Could not toggle clkdata: ", [&] { Done(cmdToggleClockData, {}, 200); });
 }
 
 void ConfigurePinout() {
-    Prefixed("Could not configure pinout: ", [&] { Done(cmdConfigurePinout, {}, 200); });
+    WithPrefix("Could not configure pinout: ", [&] { Done(cmdConfigurePinout, {}, 200); });
 }
 
 }  // namespace zuvcommands
