@@ -41,6 +41,9 @@ std::vector<TBytes> HostFrames(const TSimIcd& icd) {
     return frames;
 }
 
+// Frames are built by the simulated ICD's own code, not the driver's.
+TBytes Frame(uint8_t code, const TBytes& payload = {}) { return TSimIcd::MakeFrame(code, payload); }
+
 memdata Block(uint32_t address, TBytes data) {
     memdata b;
     b.Address = address;
@@ -80,7 +83,8 @@ TEST_F(ZuvCommandsTest, EachCommandSendsItsRequestAndReadsItsReply) {
     };
     auto expect = [](bool ok, const char* what) { return ok ? std::string() : std::string(what); };
     const Case cases[] = {
-        {"ReadTargetRom", Frame(0x44, {0x45, 0x03, 0x01, 0x08}),
+        {"ReadTargetRom",
+         {0x04, 0x05, 0x44, 0x45, 0x03, 0x01, 0x08, 0x0E},
          [&](ZuvCommandsTest& t) {
              for (uint32_t i = 0; i < 8; ++i) t.icd->TargetRom()[0x10345 + i] = uint8_t(0xA0 + i);
              memdata b;
