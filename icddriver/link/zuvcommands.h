@@ -79,7 +79,6 @@ enum : uint8_t {
     rspBaudRate = 0x91,
     rspRs232Test = 0x92,
     rspSignalStates = 0x95,
-    rspTargetSpeedOld = 0x96,
     rspTargetSpeed = 0x97,
     rspVorkaButton = 0xA0,
     rspVorkaFirmwareVersion = 0xA1,
