@@ -25,9 +25,66 @@ struct TMemory {
 // The memories the file keeps, one row each.
 std::vector<TMemory> Memories(TSimIcd& icd) {
     return {
-        {"IEEP", icd.Eeprom()},  // the ICD's own data EEPROM (revision at 0)
-        {"TRAM", icd.Ram()},     // the target's RAM
+        {"IEEP", icd.Eeprom()},        // the ICD's own data EEPROM (revision at 0)
+        {"TRAM", icd.Ram()},           // the target's RAM
+        {"TEEP", icd.TargetEeprom()},  // the target's data EEPROM
+        {"STAK", icd.Stack()},         // the target's return stack
     };
+}
+
+struct TSparseMemory {
+    const char* tag;
+    std::map<uint32_t, uint8_t>& bytes;
+};
+
+// Memories kept as the bytes written so far (the rest reads erased); in the
+// file as runs of consecutive addresses: address, count, bytes.
+std::vector<TSparseMemory> SparseMemories(TSimIcd& icd) {
+    return {
+        {"TROM", icd.TargetRom()},  // the target's program memory, by byte address
+        {"IROM", icd.IcdRom()},     // the ICD's own flash
+    };
+}
+
+Bytes EncodeRuns(const std::map<uint32_t, uint8_t>& bytes) {
+    Bytes out;
+    size_t countAt = 0;
+    uint32_t next = 0;
+    bool open = false;
+    for (const auto& [address, value] : bytes) {
+        if (!open || address != next) {
+            const size_t at = out.size();
+            out.resize(at + 8);
+            byteorder::PutU32(out, at, address);
+            countAt = at + 4;
+            open = true;
+        }
+        byteorder::PutU32(out, countAt, byteorder::GetU32(out, countAt) + 1);
+        out.push_back(value);
+        next = address + 1;
+    }
+    return out;
+}
+
+std::map<uint32_t, uint8_t> DecodeRuns(const char* tag, std::span<const uint8_t> data) {
+    std::map<uint32_t, uint8_t> bytes;
+    size_t pos = 0;
+    uint64_t nextFree = 0;
+    while (pos < data.size()) {
+        if (data.size() - pos < 8)
+            throw ESimStateError(std::string("section ") + tag + " ends inside a run");
+        const uint32_t address = byteorder::GetU32(data, pos);
+        const uint32_t count = byteorder::GetU32(data, pos + 4);
+        pos += 8;
+        if (count == 0 || count > data.size() - pos)
+            throw ESimStateError(std::string("section ") + tag + " has a run of a wrong length");
+        if (address < nextFree || uint64_t{address} + count > 0x100000000ull)
+            throw ESimStateError(std::string("section ") + tag + " has overlapping runs");
+        for (uint32_t i = 0; i < count; ++i) bytes.emplace(address + i, data[pos + i]);
+        pos += count;
+        nextFree = uint64_t{address} + count;
+    }
+    return bytes;
 }
 
 uint32_t Crc32(std::span<const uint8_t> bytes) {
@@ -57,13 +114,15 @@ void AddSection(Bytes& out, const char* tag, std::span<const uint8_t> data) {
 
 Bytes SaveState(TSimIcd& icd, const TSimStateInfo& info) {
     const auto memories = Memories(icd);
+    const auto sparse = SparseMemories(icd);
     Bytes out(kHeaderSize);
     std::memcpy(out.data(), kMagic, sizeof kMagic);
     byteorder::PutU16(out, 8, kStateVersion);
-    byteorder::PutU16(out, 10, static_cast<uint16_t>(memories.size() + 1));
+    byteorder::PutU16(out, 10, static_cast<uint16_t>(memories.size() + sparse.size() + 1));
     AddSection(out, kTargetTag,
                std::span(reinterpret_cast<const uint8_t*>(info.target.data()), info.target.size()));
     for (const auto& m : memories) AddSection(out, m.tag, m.bytes);
+    for (const auto& m : sparse) AddSection(out, m.tag, EncodeRuns(m.bytes));
     const uint32_t crc = Crc32(out);
     out.resize(out.size() + 4);
     byteorder::PutU32(out, out.size() - 4, crc);
@@ -106,6 +165,14 @@ void LoadState(std::span<const uint8_t> image, TSimIcd& icd, TSimStateInfo& info
                                  std::to_string(it->second.size()) + " bytes, not " +
                                  std::to_string(m.bytes.size()));
     }
+    const auto sparse = SparseMemories(icd);
+    std::vector<std::map<uint32_t, uint8_t>> decoded;
+    for (const auto& m : sparse) {
+        const auto it = found.find(m.tag);
+        if (it == found.end())
+            throw ESimStateError(std::string("section ") + m.tag + " is missing");
+        decoded.push_back(DecodeRuns(m.tag, it->second));
+    }
     const auto target = found.find(kTargetTag);
     if (target == found.end()) throw ESimStateError("section TARG is missing");
     // Everything checked: now the device takes the content.
@@ -113,6 +180,7 @@ void LoadState(std::span<const uint8_t> image, TSimIcd& icd, TSimStateInfo& info
         const auto data = found.at(m.tag);
         std::copy(data.begin(), data.end(), m.bytes.begin());
     }
+    for (size_t i = 0; i < sparse.size(); ++i) sparse[i].bytes = std::move(decoded[i]);
     info.target.assign(target->second.begin(), target->second.end());
 }
 

@@ -35,19 +35,31 @@ size_t SectionData(const Bytes& image, const char* tag) {
     return 0;
 }
 
-TEST(SimIcdState, KeepsTheIcdEepromTheTargetRamAndTheChip) {
+TEST(SimIcdState, KeepsEveryMemoryOfTheIcdAndItsTargetAndTheChip) {
     simicd::TSimIcd icd;
     icd.Eeprom()[0] = 0x31;
     icd.Eeprom()[255] = 0x7E;
     icd.Ram()[0x20] = 0x55;
     icd.Ram()[4095] = 0xAA;
+    icd.TargetEeprom()[1023] = 0x12;
+    icd.Stack()[7] = 0x34;
+    // Runs of program memory, with a gap, and one byte at the top address.
+    for (uint32_t a = 0; a < 300; ++a) icd.TargetRom()[a] = static_cast<uint8_t>(a);
+    icd.TargetRom()[0x400E] = 0x3F;
+    icd.TargetRom()[0xFFFFFFFF] = 0x01;
+    icd.IcdRom()[0x800] = 0xEF;
     const Bytes image = simicd::SaveState(icd, {"PIC16F877A"});
     simicd::TSimIcd other;
+    other.TargetRom()[5000] = 0x99;  // not in the file: gone after the load
     simicd::TSimStateInfo info;
     simicd::LoadState(image, other, info);
     EXPECT_EQ(info.target, "PIC16F877A");
     EXPECT_EQ(other.Eeprom(), icd.Eeprom());
     EXPECT_EQ(other.Ram(), icd.Ram());
+    EXPECT_EQ(other.TargetEeprom(), icd.TargetEeprom());
+    EXPECT_EQ(other.Stack(), icd.Stack());
+    EXPECT_EQ(other.TargetRom(), icd.TargetRom());
+    EXPECT_EQ(other.IcdRom(), icd.IcdRom());
 }
 
 TEST(SimIcdState, ALaterSectionItDoesNotKnowIsSkipped) {
@@ -98,6 +110,28 @@ TEST(SimIcdState, RejectsDamagedImagesAndLeavesTheDeviceAlone) {
          }),
          "section IEEP appears twice"},
         {"stray tail", edit([](Bytes& b) { b.insert(b.end() - 4, 0); }), "stray bytes"},
+        {"empty run", edit([](Bytes& b) {
+             const size_t at = SectionData(b, "IROM");
+             const Bytes run{0, 1, 0, 0, 0, 0, 0, 0};
+             b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
+             byteorder::PutU32(b, at - 4, 8);
+         }),
+         "section IROM has a run of a wrong length"},
+        {"overlapping runs", edit([](Bytes& b) {
+             const size_t at = SectionData(b, "IROM");
+             const Bytes runs{0x10, 0, 0, 0, 2, 0, 0, 0, 0xAA, 0xBB,
+                              0x11, 0, 0, 0, 1, 0, 0, 0, 0xCC};
+             b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), runs.begin(), runs.end());
+             byteorder::PutU32(b, at - 4, static_cast<uint32_t>(runs.size()));
+         }),
+         "section IROM has overlapping runs"},
+        {"cut run", edit([](Bytes& b) {
+             const size_t at = SectionData(b, "IROM");
+             const Bytes runs{0x10, 0, 0, 0};
+             b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), runs.begin(), runs.end());
+             byteorder::PutU32(b, at - 4, static_cast<uint32_t>(runs.size()));
+         }),
+         "section IROM ends inside a run"},
     };
     for (const auto& c : cases) {
         simicd::TSimIcd icd;
