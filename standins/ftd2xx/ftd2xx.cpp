@@ -470,16 +470,16 @@ FT_STATUS FT_ClrDtr(FT_HANDLE handle) {
 
 FT_STATUS FT_SetRts(FT_HANDLE handle) {
     Called(__func__);
-    return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t) {
-        icd.HostSetRts(true);
+    return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
+        icd.HostSetRts(true, now);
         return FT_STATUS{FT_OK};
     });
 }
 
 FT_STATUS FT_ClrRts(FT_HANDLE handle) {
     Called(__func__);
-    return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t) {
-        icd.HostSetRts(false);
+    return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
+        icd.HostSetRts(false, now);
         return FT_STATUS{FT_OK};
     });
 }

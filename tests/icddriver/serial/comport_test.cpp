@@ -12,6 +12,8 @@
 
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
+#include "icddriver/link/mccommands.h"
+#include "icddriver/link/mcll.h"
 #include "icddriver/link/zuvll.h"
 #include "platform/clock.h"
 #include "standins/simicd/simicd.h"
@@ -84,6 +86,23 @@ TEST_F(ComPortTest, TalksToTheIcdThroughItsLines) {
     EXPECT_TRUE(icd.HostRts());
     port.SetActive(false);
     EXPECT_FALSE(comport::PortTracker().IsMarked(1));
+}
+
+TEST_F(ComPortTest, CarriesMicrochipsIcdWithItsRtsHandshake) {
+    icd.SetPersonality(simicd::TPersonality::MicrochipIcd);
+    system.devices["\\\\.\\COM2"].make = [this](bool& held) {
+        return std::make_unique<TSimLine>(icd, failures, held);
+    };
+    auto owned = std::make_unique<TComPort>();
+    owned->SetPortNumber(2);
+    owned->SetActive(true);
+    comdeviceu::SetIcdPort(std::move(owned));
+    mcll::ResetMcLink();
+    mccommands::ResetMcAddresses();
+    mccommands::McSetBaudRate(19200);
+    mccommands::McInitializeIcd(500);
+    EXPECT_EQ(icd.Mc().Commands(), (std::vector<uint16_t>{0x6300}));
+    EXPECT_FALSE(icd.Mc().AwaitingAck());
 }
 
 TEST_F(ComPortTest, AFailedOpenNamesTheStepAndLeavesThePortClosed) {

@@ -99,7 +99,7 @@ class TSimLine final : public TTestLine {
         return true;
     }
     bool Rts(bool on) override {
-        icd_.HostSetRts(on);
+        icd_.HostSetRts(on, Now());
         return true;
     }
 
