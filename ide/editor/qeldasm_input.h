@@ -1,0 +1,43 @@
+// Program images for the hex disassembler: an Intel HEX file (or, for the
+// 12-bit and 14-bit cores, a raw binary file) read into an array of
+// instruction words. Each listing kind has its own reader because the word
+// width and the address scale differ.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace qeldasm {
+
+class EDasmInputError : public std::runtime_error {
+ public:
+    using std::runtime_error::runtime_error;
+};
+
+// 12/14-bit image: 0x4000 words indexed by word address (byte address / 2).
+constexpr uint32_t kWordImageWords = 0x4000;
+// Binary input: at most 128 blocks of 128 bytes.
+constexpr uint32_t kBinaryMaxBytes = 128 * 128;
+// PIC18 program memory is 21 bits of byte address; records beyond it are
+// not program code.
+constexpr uint32_t kPic18MaxBytes = 0x200000;
+// 24-bit image: 0x4000 instructions indexed by byte address / 4.
+constexpr uint32_t k24BitImageWords = 0x4000;
+
+constexpr uint16_t kErasedWord = 0xFFFF;
+constexpr uint32_t kErased24 = 0xFFFFFF;
+
+std::vector<uint16_t> ReadWordImageHex(const std::filesystem::path& file);
+std::vector<uint16_t> ReadWordImageBinary(const std::filesystem::path& file);
+
+struct TPic18Image {
+    std::vector<uint16_t> words;  // indexed by byte address / 2
+    uint32_t endAddress = 0;      // byte address after the last stored word
+};
+TPic18Image ReadPic18Hex(const std::filesystem::path& file);
+
+std::vector<uint32_t> Read24BitHex(const std::filesystem::path& file);
+
+}  // namespace qeldasm
