@@ -263,6 +263,28 @@ TEST_F(Fpic, ReadTargetAndSaveHexFileRoundTrip) {
     EXPECT_EQ(blocks[6].Data, (std::vector<uint8_t>{0x3F, 0x3F}));
 }
 
+TEST_F(Fpic, ReadTargetOfA24BitPartPutsBackTheZeroByteOfEachWord) {
+    TRecordingChip chip(2);
+    chip.DsPicAddressing = true;
+    chip.SetDeviceRecord(Part("DSPIC30F2010", TDeviceFamily::Pic24Bit, 8));
+    chip.PutRom(0, Bytes(24, 1));
+    chip.ConfigAddress = 0xF80000;
+    chip.ConfigSize = 6;
+    chip.ReadTarget(nullptr, false, true);
+    const auto reads = chip.CallsOf("ReadRomBlock");
+    ASSERT_GE(reads.size(), 3u);
+    EXPECT_EQ(reads[0], "ReadRomBlock 0 C");
+    EXPECT_EQ(reads[1], "ReadRomBlock 8 C");
+    EXPECT_EQ(reads[2], "ReadRomBlock 800000 C") << "no ID read; the data space follows";
+    EXPECT_EQ(reads.size(), 2u + 2944 / 16);
+    ASSERT_GE(chip.ProgramImage.size(), 2u);
+    EXPECT_EQ(chip.ProgramImage[1].Address, 16);
+    EXPECT_EQ(chip.ProgramImage[0].Data,
+              (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0}));
+    EXPECT_EQ(chip.ConfigBlock.Data.size(), 8u) << "configuration words widened too";
+    EXPECT_FALSE(chip.Called("ReadEepromBlock"));
+}
+
 TEST_F(Fpic, DirectReadsOfWordAddressedMemoryTakeConsecutiveWords) {
     struct Case {
         const char* name;
