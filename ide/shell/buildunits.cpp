@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "platform/atomicfile.h"
 #include "platform/inifile.h"
 
 namespace shell {
@@ -82,6 +83,90 @@ void RemoveMarker(std::string& entry, const std::string& marker) {
     if (auto pos = entry.find(marker); pos != std::string::npos) entry.erase(pos, marker.size());
 }
 
+// Sets [Units] Link in the project file. Only that value changes: the other
+// bytes, line ends and a missing last line end included, stay as they are,
+// and a file that already holds the value is not written at all.
+void WriteUnitsLink(const std::string& path, bool link) {
+    if (platform::TIniFile(path).ValueExists("Units", "Link") &&
+        platform::TIniFile(path).ReadBool("Units", "Link", !link) == link)
+        return;
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    struct TLine {
+        size_t start, end, next;  // text, line end, following line
+    };
+    std::vector<TLine> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t nl = text.find('\n', pos);
+        const size_t next = nl == std::string::npos ? text.size() : nl + 1;
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        if (end > pos && text[end - 1] == '\r') --end;
+        lines.push_back({pos, end, next});
+        pos = next;
+    }
+    const std::string value = link ? "1" : "0";
+    std::string eol = "\r\n";
+    if (!lines.empty() && lines[0].next > lines[0].end)
+        eol = text.substr(lines[0].end, lines[0].next - lines[0].end);
+    auto lineText = [&](const TLine& l) { return Trim(text.substr(l.start, l.end - l.start)); };
+    auto isSection = [&](const std::string& t) { return !t.empty() && t[0] == '['; };
+    auto sectionName = [&](const std::string& t) {
+        const size_t close = t.find(']');
+        return Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    };
+
+    std::string out;
+    bool inUnits = false, done = false;
+    size_t insertAt = std::string::npos;  // after the last key line of [Units]
+    for (const auto& l : lines) {
+        const std::string t = lineText(l);
+        if (isSection(t) && t.find(']') != std::string::npos) {
+            inUnits = platform::SameText(sectionName(t), "Units");
+            if (inUnits) insertAt = l.next;
+            continue;
+        }
+        if (!inUnits || t.empty() || t[0] == ';') continue;
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        insertAt = l.next;
+        if (!done && platform::SameText(Trim(t.substr(0, eq)), "Link")) {
+            const size_t rawEq = text.find('=', l.start);
+            text = text.substr(0, rawEq + 1) + value + text.substr(l.end);
+            done = true;
+            break;
+        }
+    }
+    if (!done) {
+        std::string add;
+        if (insertAt == std::string::npos) {
+            insertAt = text.size();
+            add = "[Units]" + eol;
+        }
+        add += "Link=" + value + eol;
+        // A last line without its line end gets one before the new line.
+        if (insertAt == text.size() && !text.empty() && text.back() != '\n') add = eol + add;
+        text.insert(insertAt, add);
+    }
+    try {
+        platform::WriteFileAtomically(path, text);
+    } catch (const std::exception&) {
+        throw EInOutError("Unable to write to " + path);
+    }
+}
+
+// The project file of a build: <base>.pjt, or the file named itself when its
+// extension is ".pjt" in another letter case.
+std::string ProjectFileOf(const std::string& mainFile, const std::string& base) {
+    const std::string pjt = base + ".pjt";
+    if (Exists(pjt)) return pjt;
+    const std::string ext = mainFile.substr(std::min(mainFile.size(), base.size()));
+    if (ContainsNoCase(ext, ".pjt") && ext.size() == 4 && Exists(mainFile)) return mainFile;
+    return pjt;
+}
+
 }  // namespace
 
 std::string StripExtension(const std::string& path) {
@@ -138,8 +223,9 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
     const std::string base = StripExtension(mainFile);
     int mainIndex = -1;
 
-    if (Exists(base + ".pjt")) {
-        platform::TIniFile pjt(base + ".pjt");
+    const std::string pjtFile = ProjectFileOf(mainFile, base);
+    if (Exists(pjtFile)) {
+        platform::TIniFile pjt(pjtFile);
         const long count = pjt.ReadInteger("Units", "Count", 0);
         const bool linkOn =
             pjt.ValueExists("Units", "Link") ? pjt.ReadBool("Units", "Link", false) : false;
@@ -158,7 +244,7 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
             }
             objList.push_back(StripExtension(entry) + ".o");
         }
-        pjt.WriteBool("Units", "Link", separateLink);
+        WriteUnitsLink(pjtFile, separateLink);
     } else if (Exists(base + ".sym")) {
         separateLink = false;
         objList.push_back(base);

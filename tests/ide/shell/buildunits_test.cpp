@@ -136,6 +136,48 @@ TEST_F(BuildProject, SeparateLinkCompilesOnlyUnitsThatNeedIt) {
     EXPECT_NE(ReadText(P("main.pjt")).find("Link=1"), std::string::npos);
 }
 
+TEST_F(BuildProject, TheLinkValueIsTheOnlyChangeToTheProjectFile) {
+    UpToDateUnit("main", false);
+    struct Case {
+        std::string before, after;
+    };
+    const std::string units = "[Units]\nCount=1\n1=" + P("main.c (main)");
+    const std::string plain = "[Units]\nCount=1\n1=" + P("main.c");
+    const Case cases[] = {
+        // LF line ends, comments, odd spacing and no last line end are kept.
+        {"; mine\n[Project]\nName = x\n" + plain + "\nlink = 0\n[Other]\nA=1",
+         "; mine\n[Project]\nName = x\n" + plain + "\nlink =1\n[Other]\nA=1"},
+        // A missing key goes after the section's last key, with its line end.
+        {units + "\n\n[Other]\r\nA=1\r\n", units + "\nLink=0\n\n[Other]\r\nA=1\r\n"},
+        {units, units + "\nLink=0\n"},
+        // A file that holds the value already is left alone.
+        {units + "\nLink=0", units + "\nLink=0"},
+    };
+    for (const auto& c : cases) {
+        WriteText(P("main.pjt"), c.before);
+        Collect(false);
+        EXPECT_EQ(ReadText(P("main.pjt")), c.after) << c.before;
+    }
+}
+
+TEST_F(BuildProject, ReadOnlyProjectThatNeedsNoChangeStillBuilds) {
+    UpToDateUnit("main", false);
+    WriteText(P("main.pjt"), "[Units]\r\nCount=1\r\n1=" + P("main.c (main)") + "\r\nLink=0\r\n");
+    fs::permissions(P("main.pjt"), fs::perms::owner_read);
+    EXPECT_NO_THROW(Collect(false));
+    EXPECT_EQ(objs, TStringList{P("main.o")});
+    fs::permissions(P("main.pjt"), fs::perms::owner_all);
+}
+
+TEST_F(BuildProject, AProjectNamedWithUpperCaseExtensionIsFound) {
+    for (auto u : {"main", "b"}) UpToDateUnit(u, true);
+    WriteText(P("main.PJT"), "[Units]\r\nCount=2\r\nLink=1\r\n1=" + P("main.c (main)") +
+                                 "\r\n2=" + P("b.c") + "\r\n");
+    CollectBuildUnits(P("main.PJT"), hex, compile, false, objs, links);
+    EXPECT_EQ(objs, (TStringList{P("main.o"), P("b.o")}));
+    EXPECT_FALSE(fs::exists(P("main.pjt")));
+}
+
 TEST_F(BuildProject, WithoutProjectFileTheSymbolFileOrTheBaseDecides) {
     UpToDateUnit("main", false);
     Sym(P("main.sym"), {P("main.c")}, {P("lib.o")});

@@ -1,0 +1,133 @@
+// zuvc: the command-line front end of the compilers. It takes its work from
+// zuvc.ini, the command line and response files, runs one mode and ends,
+// always with exit code 0. Without a display it works without windows:
+// boxes go to standard error and nothing waits for a click.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmdline/zuvcchips.h"
+#include "cmdline/zuvcchips_model.h"
+#include "cmdline/zuvcmain_model.h"
+#include "cmdline/zuvcopts.h"
+#include "common/pc_dirs.h"
+#include "ide/shell/compilertable.h"
+#include "ide/shell/enginebinding.h"
+#include "ide/shell/qelcomp.h"
+#include "ide/shell/qelhelp.h"
+#include "ide/shell/qelutils_ui.h"
+#include "platform/qtui/qtui.h"
+#include "platform/ui.h"
+
+namespace {
+
+// Notepad's place: the desktop's viewer for the file.
+class TDesktopLauncher final : public zuvc::TLauncher {
+ public:
+    void Launch(const std::string&, const std::string& parameter) override {
+        if (!parameter.empty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(parameter)));
+    }
+};
+
+// Without a display the file that would open is named on standard output.
+class TConsoleLauncher final : public zuvc::TLauncher {
+ public:
+    void Launch(const std::string&, const std::string& parameter) override {
+        if (!parameter.empty()) std::printf("%s\n", parameter.c_str());
+    }
+};
+
+void Run(int argc, char** argv) {
+    const bool headless = zuvc::NoDisplay();
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<platform::ui::TQtUi> qtUi;
+    shell::TDesktopHelpViewer helpViewer;
+    TDesktopLauncher desktopLauncher;
+    TConsoleLauncher consoleLauncher;
+    // Nothing points at the objects above once they are gone.
+    struct TReset {
+        ~TReset() {
+            platform::ui::SetUi(nullptr);
+            qelhelp::SetHelpViewer(nullptr);
+            zuvc::SetLauncher(nullptr);
+        }
+    } reset;
+    if (headless) {
+        zuvc::SetLauncher(&consoleLauncher);
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setApplicationName(QString::fromLatin1(zuvc::kProductName));
+        platform::ui::RegisterQtMessagePump();
+        qtUi = std::make_unique<platform::ui::TQtUi>();
+        platform::ui::SetUi(qtUi.get());
+        qelhelp::SetHelpViewer(&helpViewer);
+        qelhelp::LoadHtmlHelp();
+        zuvc::SetLauncher(&desktopLauncher);
+    }
+
+    shell::CheckInstallation();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    zuvc::LoadCommandOptions(pc_dirs::BaseDir(), args);
+    auto& o = zuvc::Options();
+
+    if (o.ShowVersions) {
+        zuvc::ShowVersionList();
+        return;
+    }
+    if (o.OpenExample) {
+        zuvc::OpenExampleFile();
+        return;
+    }
+    // An option error has been shown; none of the work below runs.
+    if (zuvc::TerminateRequested()) return;
+
+    if (o.ShowChips) {
+        if (headless) {
+            for (const auto& line : zuvc::ChipListLines()) std::printf("%s\n", line.c_str());
+            return;
+        }
+        zuvc::Tfzuvcchips chips;
+        chips.show();
+        app->exec();
+        return;
+    }
+    // The setup mode is not part of this program yet.
+    if (o.SetupMode) return;
+
+    if (!zuvc::AskSourceName()) return;
+    if (headless) {
+        zuvc::DoIt();
+        return;
+    }
+    shell::Tfqelcomp status;
+    app->setQuitOnLastWindowClosed(false);
+    // The first idle moment does the work; nothing may unwind into Qt.
+    QTimer::singleShot(0, [] {
+        try {
+            zuvc::DoIt();
+        } catch (const std::exception& e) {
+            platform::ui::Ui().MessageBox(e.what(), zuvc::kProductName,
+                                          platform::ui::TBoxKind::Error);
+        }
+        QApplication::quit();
+    });
+    app->exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        Run(argc, argv);
+    } catch (const std::exception& e) {
+        platform::ui::Ui().MessageBox(e.what(), zuvc::kProductName, platform::ui::TBoxKind::Error);
+    }
+    shell::UnloadCompilerDll();
+    return 0;  // the exit code is always 0
+}

@@ -1,0 +1,272 @@
+#include "cmdline/zuvcmain_model.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "cmdline/zuvcdirs.h"
+#include "cmdline/zuvcopts.h"
+#include "common/pc_dirs.h"
+#include "ide/shell/buildunits.h"
+#include "ide/shell/compilertable.h"
+#include "ide/shell/qelcomp_model.h"
+#include "ide/shell/qelutils.h"
+#include "platform/ui.h"
+
+namespace zuvc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TRunState {
+    bool done = false;
+    std::string buildErrorFile;
+    std::string buildBase;
+    TLauncher* launcher = nullptr;
+};
+
+TRunState& Run() {
+    static TRunState state;
+    return state;
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+void DeleteFile(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void Compile(const std::string& base, const std::string& ext, const std::string& errorFileText) {
+    const auto& o = Options();
+    shell::TCompileRequest r;
+    r.Compiler = o.Family;
+    r.BasePath = base;
+    r.SourceExt = ext;
+    r.IncludeDirs = o.IncludeDirs;
+    r.BaseDir = pc_dirs::BaseDir();
+    r.OutputMode = o.OutputMode;
+    r.ErrorFileName = errorFileText;
+    r.GlobalDefines = o.GlobalDefines;
+    r.DebugFormat = o.DebugFormat;
+    r.ObjectFormat = o.ObjectFormat;
+    r.ListFormat = o.ListFormat;
+    r.ErrorFormat = o.ErrorFormat;
+    r.YLevel = o.YLevel;
+    r.OptionBits = o.OptionBits;
+    r.WindowFlags = o.WindowFlags;
+    shell::TCompileResult result;
+    uint16_t lastMessage = 0;
+    shell::RunCompiler(r, result, lastMessage);
+}
+
+// A build that cannot go on says why in its error file, and on standard
+// error when asked to.
+void ReportBuildError(const std::string& text) {
+    {
+        std::ofstream err(Run().buildBase + ".err", std::ios::binary | std::ios::app);
+        err << text << "\r\n";
+    }
+    if (Options().OptionBits & obStdErr) shell::WriteStdErrLine(text);
+}
+
+}  // namespace
+
+// A compile that left no error file at all reported nothing, so its outputs
+// cannot be trusted either.
+bool ErrorFileHoldsError(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line[0] == '*' || line.rfind("Error", 0) == 0) return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool UpToDate(const std::string& symFile, const std::string& output) {
+    return IsFile(symFile) && IsFile(output) &&
+           shell::FileAge(symFile) >= shell::NewestProjectFileAge(symFile);
+}
+
+}  // namespace
+
+void SplitSource(const std::string& source, std::string& base, std::string& ext) {
+    const auto pos = source.find_last_of(".\\/");
+    if (pos != std::string::npos && source[pos] == '.') {
+        base = source.substr(0, pos);
+        ext = source.substr(pos + 1, 3);
+    } else {
+        base = source;
+        ext.clear();
+    }
+}
+
+bool DoIt() {
+    auto& run = Run();
+    if (run.done) return false;
+    run.done = true;
+    const auto& o = Options();
+    if (o.BuildFile.empty()) {
+        std::string base, ext;
+        SplitSource(o.Source, base, ext);
+        // The engine writes its messages to the file this names; the
+        // source's own .err is where the user and "+ST" look for them.
+        Compile(base, ext, base + ".err");
+    } else {
+        BuildProject(o.BuildFile);
+    }
+    return true;
+}
+
+bool AskSourceName() {
+    auto& o = Options();
+    // A build names its own units; only a compile without a source asks.
+    if (o.Source != "NONAME.C" || !o.BuildFile.empty()) return true;
+    std::string name = o.Source;
+    if (!platform::ui::Ui().InputQuery("Enter filename", "Enter file to compile: ", name))
+        return false;
+    o.Source = name;
+    o.WindowFlags |= 0xC0;
+    return true;
+}
+
+void ResetDoIt() {
+    TLauncher* launcher = Run().launcher;
+    Run() = TRunState();
+    Run().launcher = launcher;
+}
+
+const std::string& BuildErrorFile() { return Run().buildErrorFile; }
+
+void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
+                   TStringList& objects) {
+    toCompile.clear();
+    objects.clear();
+    if (IsFile(buildFile)) {
+        std::ifstream in(buildFile, std::ios::binary);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;  // a blank line names no unit
+            objects.push_back(shell::StripExtension(line) + ".o");
+        }
+    }
+    if (objects.size() > 1) {
+        for (const auto& object : objects) {
+            const std::string n = shell::StripExtension(object);
+            if (!UpToDate(n + ".osym", n + ".o")) toCompile.push_back(n + ".c");
+        }
+    } else if (objects.size() == 1) {
+        const std::string n = shell::StripExtension(objects[0]);
+        if (!UpToDate(n + ".sym", n + ".hex")) toCompile.push_back(n + ".c");
+    }
+    hexFile = pc_dirs::RemoveExtension(buildFile) + ".hex";
+}
+
+bool CompileUnit(char kind, std::string name) {
+    auto& o = Options();
+    o.OutputMode = "hex";
+    if (kind == 'E') {
+        o.OptionBits |= obUnit;
+        o.OutputMode = "E";
+    } else if (kind == 'L') {
+        o.OptionBits |= obUnit;
+        o.OutputMode = "L" + name.substr(5);
+        name = Run().buildBase;
+    }
+    // A unit of several: the window stays open only on error, without timer.
+    if (kind == 'E') o.WindowFlags = 0x40;
+    if (name + ".err" != Run().buildErrorFile.substr(2)) DeleteFile(name + ".err");
+    Compile(name, ".c", Run().buildErrorFile);
+    return ErrorFileHoldsError(Run().buildErrorFile.substr(2));
+}
+
+void BuildProject(const std::string& buildFile) {
+    auto& run = Run();
+    run.buildBase = pc_dirs::RemoveExtension(buildFile);
+    DeleteFile(run.buildBase + ".err");
+    run.buildErrorFile = ">>" + run.buildBase + ".err";
+
+    std::string hexFile;
+    TStringList toCompile, objects;
+    if (Upper(buildFile).find(".PJT") != std::string::npos) {
+        TStringList linkList;
+        try {
+            shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList);
+        } catch (const std::exception& e) {
+            ReportBuildError(std::string("Error: ") + e.what());
+            return;
+        }
+    } else {
+        ReadBuildList(buildFile, hexFile, toCompile, objects);
+    }
+    if (objects.empty()) {
+        ReportBuildError("Error: No files to build in " + buildFile);
+        return;
+    }
+
+    for (auto it = toCompile.rbegin(); it != toCompile.rend(); ++it) {
+        const std::string name = pc_dirs::RemoveExtension(*it);
+        if (CompileUnit(objects.size() == 1 ? 'C' : 'E', name)) return;
+    }
+    if (objects.size() > 1) {
+        std::string link = "LINK=" + hexFile + "=";
+        for (size_t i = 0; i < objects.size(); ++i) link += (i ? "," : "") + objects[i];
+        CompileUnit('L', link);
+    }
+}
+
+std::string VersionListText() {
+    std::string text;
+    for (const auto& row : shell::ProductTable())
+        if (row.Status == shell::psPresent && row.IsCompiler)
+            text += row.ShortName + " version " + row.VersionText + "\r\n";
+    return text;
+}
+
+void ShowVersionList() { platform::ui::Ui().MessageBox(VersionListText(), kProductName); }
+
+void SetLauncher(TLauncher* launcher) { Run().launcher = launcher; }
+TLauncher* Launcher() { return Run().launcher; }
+
+std::string ExampleFilePath(const std::string& name) {
+    for (const auto& dir : {pc_dirs::ExamplesDir(), pc_dirs::DriversDir(), pc_dirs::DevicesDir()})
+        if (IsFile(dir + name)) return dir + name;
+    return {};
+}
+
+void OpenExampleFile() {
+    const std::string path = ExampleFilePath(Options().Source);
+    if (Launcher() != nullptr) Launcher()->Launch("Notepad.exe", path);
+}
+
+}  // namespace zuvc
+
+namespace zuvc {
+
+bool NoDisplay() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr && *v != '\0';
+    };
+    if (const char* qpa = std::getenv("QT_QPA_PLATFORM")) {
+        const std::string p = qpa;
+        if (p.rfind("offscreen", 0) == 0 || p.rfind("minimal", 0) == 0) return true;
+    }
+    return !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+}
+
+}  // namespace zuvc

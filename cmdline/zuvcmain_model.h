@@ -1,0 +1,72 @@
+// The work of zuvc's modes without any window: the compile or build that the
+// idle handler runs once, the version list and the examples mode. The
+// program (zuvcmain.cpp) wires them to the status window and message boxes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zuvc {
+
+using TStringList = std::vector<std::string>;
+
+// Source name split at its last "." or folder separator: base and an
+// extension of at most three characters (empty when the last one is a
+// separator or there is none).
+void SplitSource(const std::string& source, std::string& base, std::string& ext);
+
+// Tfzuvcmain.DO_IT: on its first call only, one compile of the source or,
+// with "BUILD=", a build. Later calls do nothing. Returns true when it ran.
+bool DoIt();
+// Tests: lets DoIt run again.
+void ResetDoIt();
+
+// Before a compile that names no source: asks for one in the "Enter
+// filename" box. OK keeps the window open after the compile (flags 0xC0);
+// false when the user cancelled, and the program ends.
+bool AskSourceName();
+
+void BuildProject(const std::string& buildFile);
+// A plain build list: one object per line, the units that need compiling,
+// and the hex file named after the list.
+void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
+                   TStringList& objects);
+// One compile of a build; kind 'C' whole program, 'E' one unit, 'L' the
+// link (name "LINK=" + link list). True when it failed.
+bool CompileUnit(char kind, std::string name);
+// True when a non-empty line of the error file starts with "*" or "Error",
+// and when there is no such file (the compile reported nothing).
+bool ErrorFileHoldsError(const std::string& path);
+// ">>" + build base + ".err" during a build.
+const std::string& BuildErrorFile();
+
+// Short name + " version " + version text + CR LF for every installed
+// compiler of the product table, in table order.
+std::string VersionListText();
+void ShowVersionList();
+
+// What opens a file the user asked to see: Notepad once, the desktop's
+// editor here. parameter is empty when there is nothing to open.
+class TLauncher {
+ public:
+    virtual ~TLauncher() = default;
+    virtual void Launch(const std::string& program, const std::string& parameter) = 0;
+};
+// Installs launcher (not owned); nullptr removes it (launches do nothing).
+void SetLauncher(TLauncher* launcher);
+TLauncher* Launcher();
+
+// The first of the examples, drivers and devices folders that holds the
+// source name; empty when none does.
+std::string ExampleFilePath(const std::string& name);
+void OpenExampleFile();
+
+}  // namespace zuvc
+
+namespace zuvc {
+
+// True when no window can be shown (no display, or Qt's offscreen or minimal
+// platform): zuvc then works without windows and never waits for a click.
+bool NoDisplay();
+
+}  // namespace zuvc

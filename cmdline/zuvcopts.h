@@ -1,0 +1,73 @@
+// The option state of zuvc: built-in defaults, then zuvc.ini in the install
+// folder, then the command line, where "@file" stands for the tokens of a
+// response file. Every value goes unchanged to the compile driver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zuvc {
+
+struct TZuvcOptions {
+    std::string Source = "NONAME.C";
+    std::string Family = "Calvo";  // a compiler's short name
+    uint16_t DebugFormat = 3;
+    uint16_t ErrorFormat = 1;
+    uint16_t ObjectFormat = 0;
+    uint16_t ListFormat = 0;
+    uint16_t YLevel = 9;
+    std::string OutputMode = "HEX";
+    std::string ListText = "LST";
+    uint16_t OptionBits = 0;    // CompileOptionBits
+    uint16_t WindowFlags = 0;   // CompileWindowFlags
+    std::string IncludeDirs;    // ";" separated
+    std::string GlobalDefines;  // "name=value" + Tab each
+    std::string BuildFile;
+    bool SetupMode = false;
+    bool ShowVersions = false;
+    bool ShowChips = false;
+    bool OpenExample = false;
+};
+
+// OptionBits as this front end sets them.
+constexpr uint16_t obTre = 1;       // "+T"
+constexpr uint16_t obSta = 2;       // "+A"
+constexpr uint16_t obUnit = 4;      // a unit or the link of a build
+constexpr uint16_t obScratch = 8;   // "+Z"
+constexpr uint16_t obNoJ = 16;      // "-J"
+constexpr uint16_t obNoM = 32;      // "-M"
+constexpr uint16_t obIcd = 64;      // "+ICD"
+constexpr uint16_t obStdErr = 128;  // "+ST": the .err text on standard error
+
+// The longest texts the option fields take (the rest of the token would be
+// cut off, so a longer one is refused instead).
+constexpr size_t kMaxExportText = 99;
+constexpr size_t kMaxBuildFile = 99;
+constexpr size_t kMaxLinkText = 255;
+
+// The process-wide option state.
+TZuvcOptions& Options();
+
+// Set by OptionError: the program ends without doing its work.
+bool TerminateRequested();
+void RequestTerminate();
+// Tests: defaults and no end requested.
+void ResetOptions();
+
+// Defaults, then zuvc.ini of installDir (when it exists), then args (the
+// command-line parameters, program name excluded).
+void LoadCommandOptions(const std::string& installDir, const std::vector<std::string>& args);
+void ParseCommandOption(const std::string& token);
+void ReadOptionFile(const std::string& fileName);
+// Cuts the text of an option file into its tokens.
+std::vector<std::string> OptionFileTokens(const std::string& text);
+void OptionError(const std::string& text);
+
+// The help topic of the command line ("+?", "-?").
+void ShowCommandLineHelp();
+
+// The program's title, also the caption of its message boxes.
+extern const char* const kProductName;
+
+}  // namespace zuvc
