@@ -35,6 +35,15 @@ std::vector<uint8_t> ExpandDsPicWords(const std::vector<uint8_t>& data) {
     return out;
 }
 
+// The bytes of one read piece into the caller's buffer at offset; never past
+// the piece or the buffer.
+void CopyPiece(const std::vector<uint8_t>& data, size_t n, std::span<uint8_t> buffer,
+               size_t offset) {
+    if (offset >= buffer.size()) return;
+    const size_t count = std::min({data.size(), n, buffer.size() - offset});
+    std::copy_n(data.begin(), count, buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
 }  // namespace
 
 uint32_t PacketSizeFor(uint8_t maxPacketSize) {
@@ -475,9 +484,7 @@ void TFPIC::ReadRomPieces(uint32_t address, uint16_t count, std::span<uint8_t> b
             DsPicAddressing ? address + done / 3 * 2 : HexToDeviceAddress(hexStart + done);
         memdata block;
         ReadRomBlock(at, n, block);
-        const size_t copy = std::min<size_t>(
-            {block.Data.size(), n, buffer.size() - std::min<size_t>(buffer.size(), done)});
-        std::copy_n(block.Data.begin(), copy, buffer.begin() + done);
+        CopyPiece(block.Data, n, buffer, done);
         done += n;
     }
 }
@@ -496,9 +503,7 @@ void TFPIC::ReadEepromBytes(uint32_t address, uint16_t count, std::span<uint8_t>
         const uint32_t n = std::min<uint32_t>(kReadPiece, count - done);
         memdata block;
         ReadEepromBlock(address + done, n, block);
-        const size_t copy = std::min<size_t>(
-            {block.Data.size(), n, buffer.size() - std::min<size_t>(buffer.size(), done)});
-        std::copy_n(block.Data.begin(), copy, buffer.begin() + done);
+        CopyPiece(block.Data, n, buffer, done);
         done += n;
     }
     EndRead();
