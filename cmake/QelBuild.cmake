@@ -3,9 +3,15 @@
 # reproduces under the install prefix.
 
 set(QEL_BASE ${CMAKE_BINARY_DIR}/base)
-# g++ 12 reports std::string concatenation as overlapping memcpy at -O2
-# (a false positive of its -Wrestrict), so that one warning stays off.
-set(QEL_WARNINGS -Wall -Wextra -Werror -Wno-restrict)
+# Every warning is an error. In the optimised build only, g++ 12's inliner
+# reports false positives in the standard library's string and vector copies
+# (-Wrestrict, -Warray-bounds, -Wstringop-*, -Wmaybe-uninitialized,
+# -Wuse-after-free); those
+# stay warnings there, while the test build keeps them all as errors.
+set(QEL_WARNINGS -Wall -Wextra -Werror
+    $<$<CONFIG:Release>:-Wno-error=restrict -Wno-error=array-bounds
+    -Wno-error=stringop-overread -Wno-error=stringop-overflow -Wno-error=maybe-uninitialized
+    -Wno-error=use-after-free>)
 
 if(QEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

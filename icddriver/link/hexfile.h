@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "icddriver/link/icdexceptions.h"
 
 namespace hexfile {
 
 // A damaged record (bad checksum, a non-hex digit, a record cut short).
-class EHexFormatError : public std::runtime_error {
+class EHexFormatError : public icdexceptions::EICDException {
  public:
-    using std::runtime_error::runtime_error;
+    using icdexceptions::EICDException::EICDException;
 };
 
 // One memory block. Address is the byte address as written in the file:

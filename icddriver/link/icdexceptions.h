@@ -60,6 +60,19 @@ QEL_ICD_EXCEPTION(EBSStructEmpty, EByteStructureException);
 
 #undef QEL_ICD_EXCEPTION
 
+// Runs body; a driver exception raised inside gets prefix in front of its
+// message and goes on as the same exception, its class kept. Other
+// exceptions pass unchanged.
+template <class F>
+void WithPrefix(const char* prefix, F&& body) {
+    try {
+        body();
+    } catch (EICDException& e) {
+        e.Prefix(prefix);
+        throw;
+    }
+}
+
 // The most stray bytes a no-response message shows before "...".
 inline constexpr int kNoRspShownBytes = 201;
 

@@ -40,7 +40,10 @@ Bytes Pc24(uint32_t pc) {
 
 }  // namespace
 
-TSimIcd::TSimIcd() { eeprom_[0] = 0x25; }
+TSimIcd::TSimIcd() {
+    eeprom_[0] = 0x25;
+    targetEeprom_.fill(0xFF);
+}
 
 Bytes TSimIcd::MakeFrame(uint8_t code, const Bytes& payload) {
     Bytes f{kStart, static_cast<uint8_t>(1 + payload.size()), code};
@@ -62,6 +65,11 @@ void TSimIcd::Inject(TFault fault) { faults_.push_back(std::move(fault)); }
 // --- the host's side ---
 
 void TSimIcd::HostWrite(std::span<const uint8_t> bytes, int64_t nowMs) {
+    if (IsMc()) {
+        lastNowMs_ = nowMs;
+        mc_.HostWrite(bytes, nowMs);
+        return;
+    }
     Service(nowMs);
     for (uint8_t b : bytes) transcript_.push_back({nowMs, TDirection::ToIcd, b});
     if (bytes.empty() || hostBaud_ != icdBaud_) return;  // garbled at another speed
@@ -95,6 +103,10 @@ void TSimIcd::HostWrite(std::span<const uint8_t> bytes, int64_t nowMs) {
 }
 
 size_t TSimIcd::HostAvailable(int64_t nowMs) {
+    if (IsMc()) {
+        lastNowMs_ = nowMs;
+        return mc_.HostAvailable(nowMs);
+    }
     Service(nowMs);
     size_t n = 0;
     while (n < toHost_.size() && toHost_[n].atMs <= nowMs) ++n;
@@ -102,6 +114,7 @@ size_t TSimIcd::HostAvailable(int64_t nowMs) {
 }
 
 uint8_t TSimIcd::HostRead(int64_t nowMs) {
+    if (IsMc()) return mc_.HostRead(nowMs);
     if (HostAvailable(nowMs) == 0) return 0;
     const uint8_t b = toHost_.front().value;
     toHost_.pop_front();
@@ -109,13 +122,24 @@ uint8_t TSimIcd::HostRead(int64_t nowMs) {
 }
 
 uint8_t TSimIcd::HostPeek(size_t pos, int64_t nowMs) {
+    if (IsMc()) return mc_.HostPeek(pos, nowMs);
     if (pos == 0 || HostAvailable(nowMs) < pos) return 0;
     return toHost_[pos - 1].value;
 }
 
 void TSimIcd::HostPurgeRx(int64_t nowMs) {
+    if (IsMc()) {
+        mc_.HostPurgeRx(nowMs);
+        return;
+    }
     Service(nowMs);
     while (!toHost_.empty() && toHost_.front().atMs <= nowMs) toHost_.pop_front();
+}
+
+void TSimIcd::HostSetRts(bool on, int64_t nowMs) {
+    rts_ = on;
+    lastNowMs_ = std::max(lastNowMs_, nowMs);
+    if (IsMc()) mc_.HostSetRts(on, lastNowMs_);
 }
 
 void TSimIcd::HostSetDtr(bool on, int64_t nowMs) {
@@ -161,6 +185,7 @@ void TSimIcd::CheckFrameTimeout(int64_t nowMs) {
 }
 
 void TSimIcd::Service(int64_t nowMs) {
+    lastNowMs_ = std::max(lastNowMs_, nowMs);
     while (!toIcd_.empty() && toIcd_.front().atMs <= nowMs) {
         const TTimedByte t = toIcd_.front();
         toIcd_.pop_front();
@@ -257,6 +282,8 @@ void TSimIcd::Announce(int64_t atMs) {
         case TPersonality::NeedsReload:
             Reply(MakeFrame(0xB1, {}), atMs);
             break;
+        case TPersonality::MicrochipIcd:  // it announces nothing
+            break;
     }
 }
 
@@ -275,9 +302,11 @@ void TSimIcd::Execute(uint8_t code, const Bytes& p, int64_t atMs) {
             Reply(MakeFrame(vorka ? 0xA1 : 0x90, version), atMs);
             return;
         }
+        if (ExecuteReload(code, p, atMs)) return;
         Reply(wrongMode, atMs);
         return;
     }
+    if (reloading_ && ExecuteReload(code, p, atMs)) return;
     const bool vorka = personality_ == TPersonality::ProductionProgrammer;
     auto status = [&](bool running) {
         Bytes s{static_cast<uint8_t>(running ? 1 : 0)};
@@ -311,7 +340,8 @@ void TSimIcd::Execute(uint8_t code, const Bytes& p, int64_t atMs) {
             [[fallthrough]];
         case 0x15:
             // Ports read back their output levels; AI0 shows a 5 V target.
-            Reply(MakeFrame(0x95, {signals_[3], signals_[4], signals_[5], 191, 0}), atMs);
+            Reply(MakeFrame(0x95, {signals_[3], signals_[4], signals_[5], analog_[0], analog_[1]}),
+                  atMs);
             return;
         case 0x17:
             if (p.empty() || p[0] + p.size() - 1 > eeprom_.size()) break;
@@ -376,6 +406,7 @@ void TSimIcd::Execute(uint8_t code, const Bytes& p, int64_t atMs) {
             Reply({kDone}, atMs);
             return;
         default:
+            if (ExecuteCommand(code, p, atMs)) return;
             break;
     }
     Reply(wrongMode, atMs);
@@ -395,6 +426,7 @@ void TSimIcd::EmitFrame(Bytes frame, int64_t atMs) {
     if (auto* f = TakeFault(TFaultKind::Unsolicited, dir, icdFrames_)) Emit(f->bytes, atMs);
     if (auto* f = TakeFault(TFaultKind::Stray, dir, icdFrames_)) Emit(f->bytes, atMs);
     if (TakeFault(TFaultKind::Drop, dir, icdFrames_)) return;
+    if (auto* f = TakeFault(TFaultKind::Replace, dir, icdFrames_)) frame = f->bytes;
     if (TakeFault(TFaultKind::Corrupt, dir, icdFrames_)) frame.back() ^= 0x5A;
     if (TakeFault(TFaultKind::Truncate, dir, icdFrames_)) frame.resize(frame.size() / 2);
     if (auto* f = TakeFault(TFaultKind::Stall, dir, icdFrames_)) {

@@ -15,9 +15,12 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "standins/simicd/simmcicd.h"
 
 namespace simicd {
 
@@ -29,6 +32,7 @@ enum class TPersonality {
     IcdBootloader,         // the ICD's bootloader: 0xE4, then 0x90 on 0xB0
     VorkaBootloader,       // the production programmer's bootloader: 0xE1, then 0xA1
     NeedsReload,           // no valid application: 0xB1
+    MicrochipIcd,          // Microchip's ICD: the ASCII protocol of TSimMcIcd
 };
 
 enum class TDirection { ToIcd, FromIcd };
@@ -43,6 +47,7 @@ enum class TFaultKind {
     Unsolicited,  // the ICD sends a packet of its own before its nth frame (FromIcd)
     Stall,        // the nth frame stops halfway and the rest follows delayMs later
     Late,         // the ICD works delayMs on its nth command before replying
+    Replace,      // the nth frame from the ICD is bytes instead (wrong code or echo)
 };
 
 struct TFault {
@@ -50,7 +55,7 @@ struct TFault {
     TDirection direction = TDirection::FromIcd;
     int nth = 1;  // counted from 1 per kind of traffic (frames, ACKs, commands)
     int delayMs = 0;
-    Bytes bytes = {};  // Stray: the bytes; Unsolicited: the whole frame
+    Bytes bytes = {};  // Stray: the bytes; Unsolicited, Replace: the whole frame
 };
 
 struct TWireByte {
@@ -76,12 +81,16 @@ class TSimIcd {
     // The readable byte at 1-based pos without taking it (0 when there is none).
     uint8_t HostPeek(size_t pos, int64_t nowMs);
     void HostPurgeRx(int64_t nowMs);
-    void HostSetBaudRate(int baud) { hostBaud_ = baud; }
+    void HostSetBaudRate(int baud) {
+        hostBaud_ = baud;
+        mc_.HostSetBaudRate(baud);
+    }
     int HostBaudRate() const { return hostBaud_; }
     // DTR is the ICD's reset line: off holds it in reset; on again restarts it.
     void HostSetDtr(bool on, int64_t nowMs);
     bool HostDtr() const { return dtr_; }
-    void HostSetRts(bool on) { rts_ = on; }
+    void HostSetRts(bool on) { HostSetRts(on, lastNowMs_); }
+    void HostSetRts(bool on, int64_t nowMs);
     bool HostRts() const { return rts_; }
     // Advances the device to nowMs (the host calls reach here too).
     void Service(int64_t nowMs);
@@ -114,6 +123,42 @@ class TSimIcd {
 
     static Bytes MakeFrame(uint8_t code, const Bytes& payload);
 
+    // --- the command set's state (simicdcommands.cpp) ---
+    // The target's supply as analog input 0 reads it (steps of 0.026195 V).
+    void SetTargetVdd(double volts);
+    void SetAnalogInputs(uint8_t ai0, uint8_t ai1) { analog_ = {ai0, ai1}; }
+    // The count the debugger's speed measurement reports.
+    void SetTargetSpeedCount(uint16_t count) { speedCount_ = count; }
+    // What the production programmer's Vdd reading reports.
+    void SetVorkaVdd(uint16_t value) { vorkaVdd_ = value; }
+    // Target program memory and the ICD's own flash: byte-addressed as the
+    // commands address them; erased bytes read 0xFF.
+    std::map<uint32_t, uint8_t>& TargetRom() { return targetRom_; }
+    std::map<uint32_t, uint8_t>& IcdRom() { return icdRom_; }
+    uint8_t TargetRomByte(uint32_t address) const;
+    uint8_t IcdRomByte(uint32_t address) const;
+    std::array<uint8_t, 1024>& TargetEeprom() { return targetEeprom_; }
+    std::array<uint8_t, 256>& Stack() { return stack_; }
+    // -1 until the host sets an access code.
+    int AccessCode() const { return accessCode_; }
+    // -1 off, else the level the host asked for (1 the 3 V supply, 0 5 V).
+    int ProgrammingVoltage() const { return vpp_; }
+    bool TargetRunning() const { return !halted_; }
+    bool TargetInReset() const { return targetInReset_; }
+    // The erase kinds carried out, in order.
+    const Bytes& Erases() const { return erases_; }
+    // The ICD answered 0x31 and takes a new application.
+    bool Reloading() const { return reloading_; }
+    struct TVorkaState {
+        Bytes pinout;  // pinout, Vdd low, Vdd high
+        int vpp = -1, deactivated = -1, leds = -1, button = -1;
+        int configured = 0;
+    };
+    const TVorkaState& Vorka() const { return vorka_; }
+
+    // The Microchip-ICD personality's own state and faults.
+    TSimMcIcd& Mc() { return mc_; }
+
  private:
     enum class TState { Idle, Collecting, UserStreamIn, AwaitAck };
     struct TTimedByte {
@@ -132,6 +177,12 @@ class TSimIcd {
     void LeaveAwaitAck();
     void CheckFrameTimeout(int64_t nowMs);
     const TFault* TakeFault(TFaultKind kind, TDirection dir, int count) const;
+    // The commands beyond the link's own (simicdcommands.cpp); false when
+    // the code is not one of them.
+    bool ExecuteCommand(uint8_t code, const Bytes& payload, int64_t atMs);
+    // What a bootloader, or an ICD that waits for a reload, takes.
+    bool ExecuteReload(uint8_t code, const Bytes& payload, int64_t atMs);
+    bool IsMc() const { return personality_ == TPersonality::MicrochipIcd; }
 
     TPersonality personality_ = TPersonality::Application;
     bool applicationValid_ = true;
@@ -170,6 +221,23 @@ class TSimIcd {
     std::vector<TFault> faults_;
     int hostFrames_ = 0, hostAcks_ = 0, icdFrames_ = 0, icdAcks_ = 0, goodFrames_ = 0;
     std::vector<TWireByte> transcript_;
+    int64_t lastNowMs_ = 0;
+
+    // The command set's state.
+    std::array<uint8_t, 2> analog_{191, 0};  // 191 steps: a 5 V target
+    uint16_t speedCount_ = 8;
+    uint16_t vorkaVdd_ = 5000;
+    std::map<uint32_t, uint8_t> targetRom_;
+    std::map<uint32_t, uint8_t> icdRom_;
+    std::array<uint8_t, 1024> targetEeprom_{};
+    std::array<uint8_t, 256> stack_{};
+    int accessCode_ = -1;
+    int vpp_ = -1;
+    Bytes erases_;
+    bool reloading_ = false;
+    TVorkaState vorka_;
+
+    TSimMcIcd mc_;
 };
 
 }  // namespace simicd

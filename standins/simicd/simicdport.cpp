@@ -30,6 +30,6 @@ void TSimIcdPort::PurgeRx() { icd_->HostPurgeRx(Now()); }
 
 void TSimIcdPort::SetDtr(bool on) { icd_->HostSetDtr(on, Now()); }
 
-void TSimIcdPort::SetRts(bool on) { icd_->HostSetRts(on); }
+void TSimIcdPort::SetRts(bool on) { icd_->HostSetRts(on, Now()); }
 
 }  // namespace simicd

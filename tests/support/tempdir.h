@@ -11,7 +11,7 @@ namespace qeltest {
 class TempDir {
  public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qeltest.XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qeltest_XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
     }

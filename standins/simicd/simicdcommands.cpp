@@ -1,0 +1,196 @@
+// The ICD's command set beyond the link's own exchanges: target memories,
+// programming state, debugger reads and writes, its own flash and EEPROM,
+// ports and analog inputs, and the production programmer's socket commands.
+#include <cmath>
+
+#include "standins/simicd/simicd.h"
+
+namespace simicd {
+
+namespace {
+
+constexpr uint8_t kDone = 0x07;
+// A reply holds at most 254 payload bytes: the echoed address comes first.
+constexpr size_t kMaxReply = 254;
+// The ICD's flash is erased in rows of this many bytes.
+constexpr uint32_t kIcdRomRow = 64;
+
+uint32_t A16(const Bytes& p) { return p[0] | (p[1] << 8); }
+uint32_t A24(const Bytes& p) { return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16); }
+
+Bytes Le16(uint32_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+
+uint8_t ByteAt(const std::map<uint32_t, uint8_t>& m, uint32_t address) {
+    auto it = m.find(address);
+    return it == m.end() ? 0xFF : it->second;
+}
+
+// The echoed request bytes, then count bytes of memory from address.
+Bytes ReadReply(const Bytes& echo, const std::map<uint32_t, uint8_t>& m, uint32_t address,
+                size_t count) {
+    Bytes r = echo;
+    for (size_t i = 0; i < count; ++i) r.push_back(ByteAt(m, address + static_cast<uint32_t>(i)));
+    return r;
+}
+
+}  // namespace
+
+void TSimIcd::SetTargetVdd(double volts) {
+    analog_[0] = static_cast<uint8_t>(std::lround(std::fmin(volts / 0.026195, 255.0)));
+}
+
+uint8_t TSimIcd::TargetRomByte(uint32_t address) const { return ByteAt(targetRom_, address); }
+
+uint8_t TSimIcd::IcdRomByte(uint32_t address) const { return ByteAt(icdRom_, address); }
+
+bool TSimIcd::ExecuteReload(uint8_t code, const Bytes& p, int64_t atMs) {
+    switch (code) {
+        case 0x31:  // from now on the ICD takes a new application
+            reloading_ = true;
+            Reply(MakeFrame(0xB1, {}), atMs);
+            return true;
+        case 0x32: {
+            // The bootloader takes 24-bit addresses, the application's
+            // reload 16-bit ones; the data are whole words.
+            const size_t width = inBootloader_ ? 3 : 2;
+            if (p.size() < width || (p.size() - width) % 2 != 0) return false;
+            const uint32_t address = width == 3 ? A24(p) : A16(p);
+            for (size_t i = width; i < p.size(); ++i)
+                icdRom_[address + static_cast<uint32_t>(i - width)] = p[i];
+            Reply({kDone}, atMs);
+            return true;
+        }
+        case 0x33:
+            reloading_ = false;
+            Reply({kDone}, atMs);
+            return true;
+        case 0x34:
+            return ExecuteCommand(code, p, atMs);
+        case 0x3A: {
+            if (p.size() != 4) return false;
+            const uint32_t from = A24(p);
+            for (uint32_t a = from; a < from + p[3] * kIcdRomRow; ++a) icdRom_.erase(a);
+            Reply({kDone}, atMs);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool TSimIcd::ExecuteCommand(uint8_t code, const Bytes& p, int64_t atMs) {
+    const bool vorka = personality_ == TPersonality::ProductionProgrammer;
+    auto done = [&] {
+        Reply({kDone}, atMs);
+        return true;
+    };
+    auto writeMap = [&](std::map<uint32_t, uint8_t>& m, uint32_t address, size_t from) {
+        for (size_t i = from; i < p.size(); ++i)
+            m[address + static_cast<uint32_t>(i - from)] = p[i];
+    };
+    switch (code) {
+        // The production programmer's socket.
+        case 0x20:
+            if (!vorka || p.size() != 3) return false;
+            vorka_.pinout = p;
+            return done();
+        case 0x21:
+        case 0x22:
+        case 0x23:
+        case 0x25: {
+            if (!vorka || p.size() != 1) return false;
+            int& field = code == 0x21   ? vorka_.deactivated
+                         : code == 0x22 ? vorka_.vpp
+                         : code == 0x23 ? vorka_.leds
+                                        : vorka_.button;
+            field = p[0];
+            return done();
+        }
+        case 0x24:
+            if (!vorka || p.size() != 1) return false;
+            Reply(MakeFrame(0xA2, Le16(vorkaVdd_)), atMs);
+            return true;
+        case 0x26:
+            ++vorka_.configured;
+            return done();
+
+        // The ICD's own flash.
+        case 0x31:
+            return ExecuteReload(code, p, atMs);
+        case 0x34:
+            if (p.size() != 4 || p[3] + 3u > kMaxReply) return false;
+            Reply(MakeFrame(0x38, ReadReply({p[0], p[1], p[2]}, icdRom_, A24(p), p[3])), atMs);
+            return true;
+
+        // Programming the target.
+        case 0x40:
+            if (p.size() != 1) return false;
+            vpp_ = p[0] == 1 ? 1 : 0;
+            return done();
+        case 0x47:
+            vpp_ = -1;
+            return done();
+        case 0x41:
+            if (p.size() != 1) return false;
+            accessCode_ = p[0];
+            return done();
+        case 0x42:
+        case 0x64:
+            if (p.size() < 3) return false;
+            writeMap(targetRom_, A24(p), 3);
+            return done();
+        case 0x43:
+            if (p.size() != 1 || p[0] > 2) return false;
+            erases_.push_back(p[0]);
+            if (p[0] != 1) targetRom_.clear();
+            if (p[0] != 0) targetEeprom_.fill(0xFF);
+            return done();
+        case 0x44:
+        case 0x65:
+            if (p.size() != 4 || p[3] + 3u > kMaxReply) return false;
+            Reply(MakeFrame(0xC4, ReadReply({p[0], p[1], p[2]}, targetRom_, A24(p), p[3])), atMs);
+            return true;
+        case 0x45:
+        case 0x63:
+            if (p.size() < 2 || A16(p) + p.size() - 2 > targetEeprom_.size()) return false;
+            std::copy(p.begin() + 2, p.end(), targetEeprom_.begin() + A16(p));
+            return done();
+        case 0x46:
+        case 0x62: {
+            if (p.size() != 3 || p[2] + 2u > kMaxReply || A16(p) + p[2] > targetEeprom_.size())
+                return false;
+            Bytes r{p[0], p[1]};
+            r.insert(r.end(), targetEeprom_.begin() + A16(p),
+                     targetEeprom_.begin() + A16(p) + p[2]);
+            Reply(MakeFrame(0xE2, r), atMs);
+            return true;
+        }
+
+        // Debugging.
+        case 0x54:
+            // The target runs from the address; the status follows when it stops.
+            if (p.size() != 4) return false;
+            pc_ = A24(p);
+            halted_ = false;
+            return true;
+        case 0x66:
+            Reply(MakeFrame(0x97, Le16(speedCount_)), atMs);
+            return true;
+        case 0x67: {
+            if (p.size() != 3 || p[2] + 3u > kMaxReply || A16(p) + p[2] > stack_.size())
+                return false;
+            Bytes r = p;
+            r.insert(r.end(), stack_.begin() + A16(p), stack_.begin() + A16(p) + p[2]);
+            Reply(MakeFrame(0xE6, r), atMs);
+            return true;
+        }
+        case 0x68:
+            if (p.size() < 2 || A16(p) + p.size() - 2 > stack_.size()) return false;
+            std::copy(p.begin() + 2, p.end(), stack_.begin() + A16(p));
+            return done();
+        default:
+            return false;
+    }
+}
+
+}  // namespace simicd

@@ -1,0 +1,1 @@
+qel_test(simicd_commands_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/simicd_commands_test.cpp DEPS qel_simicd)
