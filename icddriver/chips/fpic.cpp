@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "icddriver/link/icdexceptions.h"
+#include "icddriver/link/zuvcommands.h"
 
 namespace icdchips {
 
@@ -120,7 +121,7 @@ void TFPIC::SetDeviceRecord(const pc_chipr::TDeviceRecord& record) {
 
 std::string TFPIC::GetPartName() const { return DeviceLoaded ? DeviceRecord.Name() : ""; }
 
-uint8_t TFPIC::MaxPacketSize() { return 0; }
+uint8_t TFPIC::MaxPacketSize() { return zuvcommands::GetMaxPacketSize(); }
 
 memdata TFPIC::ToMemData(const StoredMem& block) {
     memdata m;

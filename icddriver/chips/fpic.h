@@ -130,8 +130,8 @@ class TFPIC : public TVirtualChip {
     StoredMem EepromPatch;
 
  protected:
-    // The ICD's maximum packet size (0 when it does not say); the command
-    // set answers it on a connected ICD.
+    // The ICD's maximum packet size (0 when it does not say), asked of the
+    // ICD each time the images are cut.
     virtual uint8_t MaxPacketSize();
     // The packet size of the sequences for the ICD in use.
     uint32_t PacketSize() { return PacketSizeFor(MaxPacketSize()); }

@@ -4,7 +4,10 @@
 
 #include <numeric>
 
+#include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/icdexceptions.h"
+#include "platform/clock.h"
+#include "standins/simicd/simicdport.h"
 #include "tests/icddriver/chips/recordingchip.h"
 #include "tests/support/tempdir.h"
 
@@ -65,6 +68,25 @@ TEST_F(Fpic, PacketsFollowTheIcdsMaximumPacketSize) {
             EXPECT_EQ(sizes, c.writes) << "reported " << int(c.reported);
         EXPECT_EQ(chip.CallsOf("WriteRomBlock").size(), sizes.size());
     }
+}
+
+TEST_F(Fpic, ThePacketSizeIsAskedOfTheConnectedIcd) {
+    // A chip that keeps the framework's own question to the ICD.
+    struct TSizingChip : icdchips::TFPIC {
+        bool VerifyAfterProgram() override { return false; }
+        void WriteRomBlock(const hexfile::memdata& b) override { sizes.push_back(b.Data.size()); }
+        std::vector<size_t> sizes;
+    };
+    platform::TVirtualClock clock;
+    platform::TScopedClock scoped(clock);
+    auto icd = std::make_shared<simicd::TSimIcd>();
+    icd->SetMaxPacketSize(34);
+    comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd));
+    TSizingChip chip;
+    chip.ProgramImage = {{0, Bytes(70)}};
+    chip.ProgramAll(nullptr, false, false, true);
+    comdeviceu::FreeIcdPort();
+    EXPECT_EQ(chip.sizes, (std::vector<size_t>{30, 30, 10}));
 }
 
 TEST_F(Fpic, ProgrammingAnEmptyImageWritesNothing) {
