@@ -1,0 +1,160 @@
+// The programming framework of every chip model: the part's device record,
+// the images to write or just read, and the family-independent sequences
+// (load a HEX file, cut into packets, convert addresses, program, verify,
+// read back, save, direct byte access, patches, calibration word). What
+// depends on the core family is reached through the virtual slots.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/devicerecord.h"
+#include "icddriver/chips/breakpoints.h"
+#include "icddriver/chips/storedmem.h"
+#include "icddriver/chips/virtualchip.h"
+
+namespace icdchips {
+
+// Memory flags: which memories the sequences touch.
+enum : uint8_t {
+    mfProgram = 1,
+    mfEeprom = 2,
+    mfConfig = 4,
+    mfAll = 7,
+};
+
+// Packet size for a maximum packet size p reported by the ICD: whole 16- and
+// 24-bit words, 64 when the ICD reports 0.
+uint32_t PacketSizeFor(uint8_t maxPacketSize);
+
+class TFPIC : public TVirtualChip {
+ public:
+    TFPIC();
+    ~TFPIC() override;
+
+    // Slots of the abstract chip that the framework fills in.
+    void ClearEepromImage() override;
+    void ClearProgramImage() override;
+    void ClearImage() override;
+    void CheckConfigBits() override;
+
+    virtual void Program(const TProgressCallback& progress, bool canCancel, bool verifyCanCancel,
+                         int writeStart, int writeEnd, int verifyStart, int verifyEnd, bool erase);
+    virtual void MergeRomPatch() {}
+    virtual void ApplyIcdRecord(const pc_chipr::TDeviceRecord& record);
+    virtual void KeepBandgapBits() {}
+    virtual void RestoreBandgapBits() {}
+    virtual void ApplyConfigMask() {}
+    virtual void EnterProgrammingMode() {}
+    virtual uint32_t HexToDeviceAddress(uint32_t address) { return address; }
+    virtual uint32_t DeviceToHexAddress(uint32_t address) { return address; }
+    virtual void ReadConfiguration();
+    // kind: 0 EEPROM, 1 program, 2 configuration.
+    virtual void CompareBlock(const memdata& /*expected*/, const memdata& /*actual*/,
+                              int /*kind*/) {}
+    virtual void BlankImage() {}
+    virtual void BlankProgramImage() {}
+    virtual void BlankEepromImage() {}
+    virtual uint16_t Checksum() { return 0; }
+    virtual void EepromBlockToHex(const memdata& block, memdata& hexBlock);
+    virtual bool VerifyEepromBlock(const memdata& block, memdata& actual);
+    virtual bool VerifyRomBlock(const memdata& block, memdata& actual);
+    virtual bool VerifyConfigBlock(const memdata& block, memdata& actual, uint16_t mask);
+    virtual bool VerifyIdBlock(const memdata& block, memdata& actual);
+    virtual void EndConfigWrite() {}
+
+    void SetDeviceRecord(const pc_chipr::TDeviceRecord& record);
+    void GetDeviceRecord(pc_chipr::TDeviceRecord& record) const { record = DeviceRecord; }
+    std::string GetPartName() const;
+
+    // Error "" on success; a file that cannot be opened or read is reported
+    // in error, a bad configuration record raises.
+    void LoadHexFile(const std::string& fileName, std::string& comment, std::string& error);
+    void ProgramAll(const TProgressCallback& progress, bool canCancel, bool verifyCanCancel,
+                    bool erase);
+    void Verify(const TProgressCallback& progress, bool canCancel, int start, int end,
+                bool verifyConfig, bool callHooks);
+    void VerifyAll(const TProgressCallback& progress, bool canCancel, bool verifyConfig,
+                   bool callHooks);
+    void WriteConfiguration();
+    void VerifyConfiguration();
+    void ReadTarget(const TProgressCallback& progress, bool canCancel, bool withEeprom);
+    bool SaveHexFile(const std::string& fileName);
+
+    void ReadProgramBytes(uint32_t address, uint16_t count, std::span<uint8_t> buffer);
+    void ReadEepromBytes(uint32_t address, uint16_t count, std::span<uint8_t> buffer);
+    int WriteProgramBytes(const TProgressCallback& progress, const std::string& text,
+                          std::span<const uint8_t> data, uint32_t address);
+    int WriteEepromBytes(const TProgressCallback& progress, const std::string& text,
+                         std::span<const uint8_t> data, uint32_t address);
+
+    int AddRomPatch(uint32_t address, std::span<const uint8_t> data);
+    int AddEepromPatch(uint32_t address, std::span<const uint8_t> data);
+    void MergeEepromPatch();
+
+    int WriteStack(uint32_t address, std::span<const uint8_t> data);
+    void ReadStack(uint32_t address, uint16_t count, std::span<uint8_t> buffer);
+
+    void SaveCalibrationWord();
+    void RestoreCalibrationWord();
+
+    void GetConfigBlock(memdata& block) const { block = ConfigBlock; }
+    uint32_t ProgramImageSize() const { return ImageSize(ProgramImage); }
+    uint32_t EepromImageSize() const { return ImageSize(EepromImage); }
+    uint32_t StackImageSize() const { return ImageSize(StackImage); }
+
+    void SplitBlocks(uint32_t packetSize);
+    void ToDeviceAddresses();
+    static uint16_t BlockChecksum(const memdata& block);
+
+    TBreakPointList Breakpoints;
+    pc_chipr::TDeviceRecord DeviceRecord;
+    bool DeviceLoaded = false;
+    pc_chipr::TIcdRecord IcdRecord;
+    bool IcdRecordLoaded = false;
+    uint8_t EraseMode = 0;
+    uint8_t ProgramMode = 0;
+    uint8_t Flags = mfAll;
+    uint16_t CalibrationWord = 0;
+    TMemImage EepromImage;
+    TMemImage ProgramImage;
+    TMemImage PatchedProgramImage;
+    TMemImage ExecutiveImage;
+    TMemImage StackImage;
+    memdata ConfigBlock;
+    TMemImage ConfigRecords;
+    bool ImageInDeviceForm = false;
+    bool ConfigAddressConverted = false;
+    StoredMem RomPatch;
+    StoredMem EepromPatch;
+
+ protected:
+    // The ICD's maximum packet size (0 when it does not say), asked of the
+    // ICD each time the images are cut.
+    virtual uint8_t MaxPacketSize();
+    // The packet size of the sequences for the ICD in use.
+    uint32_t PacketSize() { return PacketSizeFor(MaxPacketSize()); }
+
+    // Puts patch's bytes into image at the patch address: bytes that a block
+    // holds are replaced in place, the others become blocks of their own at
+    // the end. bytesPerAddress is 2 where an address is a 16-bit word.
+    static void SplicePatch(TMemImage& image, const StoredMem& patch, uint32_t bytesPerAddress);
+
+    static memdata ToMemData(const StoredMem& block);
+    static uint32_t ImageSize(const TMemImage& image);
+    bool IsPart(const char* name) const { return GetPartName() == name; }
+    pc_chipr::TDeviceFamily Family() const { return DeviceRecord.Family(); }
+
+ private:
+    void SplitImage(TMemImage& image, uint32_t packetSize, bool programRules);
+    bool Report(const TProgressCallback& progress, int percent, bool canCancel,
+                const std::string& text);
+    int WriteBytes(const TProgressCallback& progress, const std::string& text,
+                   std::span<const uint8_t> data, uint32_t address, bool program);
+    void ReadRomPieces(uint32_t address, uint16_t count, std::span<uint8_t> buffer);
+    uint16_t ReadWord(uint32_t address);
+    void ReadHexStep(uint32_t hexAddress, uint32_t hexUnits, uint32_t& h);
+};
+
+}  // namespace icdchips

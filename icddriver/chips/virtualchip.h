@@ -1,0 +1,77 @@
+// The abstract chip: every chip the driver programs or debugs (the target and
+// the ICD's own processor) is one of these. The slots are the steps the
+// programming sequences call; each family fills in those it needs and the
+// rest do nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "icddriver/link/hexfile.h"
+
+namespace icdchips {
+
+using hexfile::memdata;
+
+// Percent 0-100, whether the host may cancel, the step's text; false cancels.
+using TProgressCallback = std::function<bool(int percent, bool canCancel, const std::string& text)>;
+
+class TVirtualChip;
+
+// A file loader: fills a chip's images from one file; the loaders and their
+// registry live with the link layer.
+class IFileLoader {
+ public:
+    virtual ~IFileLoader() = default;
+    virtual void Load(TVirtualChip& chip, std::string& errorText) = 0;
+};
+
+class TVirtualChip {
+ public:
+    virtual ~TVirtualChip() = default;
+
+    virtual bool DebugBitEnabled() { return false; }
+    virtual void DisableDebugBit() {}
+    virtual bool VerifyAfterProgram() = 0;
+    virtual void BeginConfigWrite() {}
+    virtual void BeginProgram() {}
+    virtual void BeginWrite() {}
+    virtual void EraseBeforeProgram(bool /*erase*/) {}
+    virtual void AfterBeginWrite() {}
+    // loader is the HEX reader that delivered the record, or null.
+    virtual bool AddHexRecord(const memdata& /*record*/, hexfile::THEXLoader* /*loader*/) {
+        return true;
+    }
+    virtual void ClearEepromImage() {}
+    virtual void ClearProgramImage() {}
+    virtual void ClearImage() {}
+    virtual void EraseProgram(uint32_t /*address*/, bool /*erase*/) {}
+    virtual void BeginRead(uint32_t /*address*/) {}
+    virtual void BeforeWriteRom(uint32_t /*address*/) {}
+    virtual void WriteRomBlock(const memdata& /*block*/) {}
+    virtual void WriteEepromBlock(const memdata& /*block*/) {}
+    virtual void ReadRomBlock(uint32_t /*address*/, uint32_t /*count*/, memdata& /*block*/) {}
+    virtual void ReadEepromBlock(uint32_t /*address*/, uint32_t /*count*/, memdata& /*block*/) {}
+    virtual void EndRomWrite() {}
+    virtual void EndEepromWrite() {}
+    virtual void EndRead() {}
+    virtual void EndEepromRead() {}
+    virtual void EraseEeprom(uint32_t /*address*/, bool /*erase*/) {}
+    virtual void PrepareTarget(uint32_t /*address*/) {}
+    virtual void WriteStackBlock(const memdata& /*block*/) {}
+    virtual void ReadStackBlock(uint32_t /*address*/, uint32_t /*count*/, memdata& /*block*/) {}
+    virtual void ExitProgrammingMode() {}
+    virtual void CheckConfigBits() {}
+    virtual void AdjustAddress(uint32_t& /*address*/) {}
+
+    // Lets loader fill the images; errorText stays empty on success.
+    void LoadFile(IFileLoader* loader, std::string& errorText);
+
+    // Shown in progress texts.
+    std::string FileName;
+    // Three data bytes per four hex-address units (24-bit parts).
+    bool DsPicAddressing = false;
+};
+
+}  // namespace icdchips

@@ -1,0 +1,142 @@
+#include "icddriver/exports/zuvicdimp.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "icddriver/chips/getpic.h"
+#include "icddriver/chips/verifyresults.h"
+#include "icddriver/link/applicationinfo.h"
+#include "icddriver/link/comdeviceu.h"
+#include "icddriver/link/debuglog.h"
+#include "icddriver/link/icdexceptions.h"
+#include "icddriver/link/zuvll.h"
+
+namespace zuvicdimp {
+
+namespace {
+
+TLibraryState state;
+
+}  // namespace
+
+TLibraryState& State() { return state; }
+
+std::string FromShortString(const uint8_t* buf) {
+    if (!buf) return {};
+    return std::string(reinterpret_cast<const char*>(buf + 1), buf[0]);
+}
+
+void ToShortString(std::string_view text, uint8_t* buf) {
+    if (!buf) return;
+    const size_t n = std::min<size_t>(text.size(), 255);
+    buf[0] = static_cast<uint8_t>(n);
+    std::copy_n(text.begin(), n, buf + 1);
+}
+
+void StoreError(uint8_t* errBuf, int32_t maxLen, std::string_view text) {
+    if (!errBuf) return;
+    const size_t limit = static_cast<size_t>(std::clamp<int32_t>(maxLen, 0, 255));
+    ToShortString(text.substr(0, std::min(text.size(), limit)), errBuf);
+}
+
+bool TryBeginCommand(std::string_view name) {
+    const bool free = comdeviceu::BusyFlag == 0;
+    if (free) state.RunningOperation = std::string(name);
+    comdeviceu::BusyFlag = 1;
+    return free;
+}
+
+bool BeginCommand(std::string_view name, uint8_t* errBuf, int32_t maxLen) {
+    if (TryBeginCommand(name)) return true;
+    StoreError(errBuf, maxLen, kBusyMessage + state.RunningOperation);
+    return false;
+}
+
+void EndCommand() { comdeviceu::BusyFlag = 0; }
+
+bool CheckConnected(uint8_t* errBuf, int32_t maxLen) {
+    if (comdeviceu::IcdPort()) return true;
+    StoreError(errBuf, maxLen, kNotConnected);
+    return false;
+}
+
+std::string IniSectionName(std::string_view name) {
+    std::string section(name);
+    for (char& c : section)
+        c = c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return section;
+}
+
+bool Guarded(uint8_t* errBuf, int32_t maxLen, const std::function<bool()>& op) noexcept {
+    try {
+        return op();
+    } catch (const icdexceptions::EICDException& e) {
+        StoreError(errBuf, maxLen, e.Message());
+    } catch (const std::exception& e) {
+        StoreError(errBuf, maxLen, e.what());
+    } catch (...) {
+        StoreError(errBuf, maxLen, "Internal Error");
+    }
+    return false;
+}
+
+bool RunLocked(std::string_view name, uint8_t* errBuf, int32_t maxLen, TIcdTypes kinds,
+               const std::function<bool()>& op, bool checkConnected) noexcept {
+    // A refused call leaves the running call's lock alone.
+    if (!BeginCommand(name, errBuf, maxLen)) return false;
+    bool ok = false;
+    if (!checkConnected || CheckConnected(errBuf, maxLen)) {
+        if (state.IcdType < 8 && (kinds >> state.IcdType) & 1)
+            ok = Guarded(errBuf, maxLen, op);
+        else
+            StoreError(errBuf, maxLen, kUnsupportedIcdType);
+    }
+    EndCommand();
+    return ok;
+}
+
+icdchips::TProgressCallback WrapProgress(TZuvProgressCallback callback) {
+    if (!callback) return {};
+    return [callback](int percent, bool canCancel, const std::string& text) {
+        TShortString buf;
+        ToShortString(text, buf);
+        return callback(percent, canCancel ? 1 : 0, buf) != 0;
+    };
+}
+
+void ShowIcdWarning(const std::string& text, const std::string& caption) {
+    if (!state.WarningCallback) return;
+    TShortString t;
+    TShortString c;
+    ToShortString(text, t);
+    ToShortString(caption, c);
+    if (state.WarningCallback(t, c) == 1) throw icdexceptions::EICDException(kCanceled);
+}
+
+void LibraryLoad() {
+    // The install folder caches start empty with the library's own statics.
+    // The D2XX binding and the serial port layer join here with their
+    // transports, the file loaders and the low-level command processor with
+    // theirs.
+    icdchips::FreeVerificationResults();
+    icdchips::FreeGetPic();
+    applicationinfo::FreeApplicationInfo();
+    applicationinfo::ApplicationInfo();
+    debuglog::DebugLog().Finish();
+    state = TLibraryState{};
+    zuvll::IcdBootloaderPresent = false;
+    zuvll::VorkaBootloaderPresent = false;
+    zuvll::BootloaderRevision = 0;
+    comdeviceu::InitComDevice();
+}
+
+void LibraryUnload() {
+    comdeviceu::ShutdownComDevice();
+    state = TLibraryState{};
+    debuglog::FreeDebugLog();
+    applicationinfo::FreeApplicationInfo();
+    icdchips::FreeGetPic();
+    icdchips::FreeVerificationResults();
+}
+
+}  // namespace zuvicdimp

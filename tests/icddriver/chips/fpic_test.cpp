@@ -1,0 +1,440 @@
+#include "icddriver/chips/fpic.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "icddriver/link/comdeviceu.h"
+#include "icddriver/link/icdexceptions.h"
+#include "platform/clock.h"
+#include "standins/simicd/simicdport.h"
+#include "tests/icddriver/chips/recordingchip.h"
+#include "tests/support/tempdir.h"
+
+using icdchips::StoredMem;
+using icdchips::TMemImage;
+using pc_chipr::TDeviceFamily;
+using qeltest::TProgressLog;
+using qeltest::TRecordingChip;
+
+namespace {
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0) {
+    std::vector<uint8_t> v(n);
+    std::iota(v.begin(), v.end(), first);
+    return v;
+}
+
+pc_chipr::TDeviceRecord Part(const char* name, TDeviceFamily family, uint32_t words = 0x100) {
+    pc_chipr::TDeviceRecord rec;
+    rec.SetName(name);
+    rec.SetFamily(family);
+    rec.SetProgramSize(words);
+    return rec;
+}
+
+std::vector<std::pair<int32_t, size_t>> Layout(const TMemImage& image) {
+    std::vector<std::pair<int32_t, size_t>> out;
+    for (const auto& b : image) out.push_back({b.Address, b.Data.size()});
+    return out;
+}
+
+class Fpic : public ::testing::Test {
+ protected:
+    void SetUp() override { icdchips::VerificationResults().Clear(); }
+    void TearDown() override { icdchips::VerificationResults().Clear(); }
+};
+
+}  // namespace
+
+TEST_F(Fpic, PacketsFollowTheIcdsMaximumPacketSize) {
+    struct Case {
+        uint8_t reported;
+        std::vector<size_t> writes;
+    };
+    const Case cases[] = {{64, {60, 60, 10}}, {0, {64, 64, 2}}, {255, {130}}, {5, {6}}};
+    for (const auto& c : cases) {
+        TRecordingChip chip;
+        chip.SetDeviceRecord(Part("PIC16F877A", TDeviceFamily::Pic14Bit));
+        chip.ReportedPacketSize = c.reported;
+        chip.Verifies = false;
+        chip.ProgramImage = {{0, Bytes(100)}, {100, Bytes(30)}};
+        chip.ProgramAll(nullptr, false, false, true);
+        std::vector<size_t> sizes;
+        for (const auto& b : chip.ProgramImage) sizes.push_back(b.Data.size());
+        if (c.reported == 5)
+            EXPECT_EQ(sizes.front(), 6u) << "a tiny report still leaves whole words";
+        else
+            EXPECT_EQ(sizes, c.writes) << "reported " << int(c.reported);
+        EXPECT_EQ(chip.CallsOf("WriteRomBlock").size(), sizes.size());
+    }
+}
+
+TEST_F(Fpic, ThePacketSizeIsAskedOfTheConnectedIcd) {
+    // A chip that keeps the framework's own question to the ICD.
+    struct TSizingChip : icdchips::TFPIC {
+        bool VerifyAfterProgram() override { return false; }
+        void WriteRomBlock(const hexfile::memdata& b) override { sizes.push_back(b.Data.size()); }
+        std::vector<size_t> sizes;
+    };
+    platform::TVirtualClock clock;
+    platform::TScopedClock scoped(clock);
+    auto icd = std::make_shared<simicd::TSimIcd>();
+    icd->SetMaxPacketSize(34);
+    comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd));
+    TSizingChip chip;
+    chip.ProgramImage = {{0, Bytes(70)}};
+    chip.ProgramAll(nullptr, false, false, true);
+    comdeviceu::FreeIcdPort();
+    EXPECT_EQ(chip.sizes, (std::vector<size_t>{30, 30, 10}));
+}
+
+TEST_F(Fpic, ProgrammingAnEmptyImageWritesNothing) {
+    TRecordingChip chip;
+    chip.SetDeviceRecord(Part("PIC16F877A", TDeviceFamily::Pic14Bit));
+    TProgressLog progress;
+    chip.Program(progress.Callback(), true, true, 0, 50, 51, 98, true);
+    EXPECT_EQ(chip.Calls, (std::vector<std::string>{"BeginProgram", "EraseBeforeProgram 1"}));
+    ASSERT_EQ(progress.calls.size(), 1u) << "only the verify's start";
+    EXPECT_EQ(progress.calls[0].percent, 51);
+    EXPECT_EQ(progress.calls[0].text, "Verify Data: ");
+}
+
+TEST_F(Fpic, ProgramWritesEepromThenProgramWithProgressAndVerifies) {
+    TRecordingChip chip;
+    chip.SetDeviceRecord(Part("PIC16F877A", TDeviceFamily::Pic14Bit));
+    chip.FileName = "prog.hex";
+    chip.EepromImage = {{0, Bytes(10)}};
+    chip.ProgramImage = {{0, Bytes(64)}, {64, Bytes(6)}};
+    TProgressLog progress;
+    chip.Program(progress.Callback(), true, true, 0, 50, 51, 98, true);
+    EXPECT_EQ(chip.CallsOf("W"),
+              (std::vector<std::string>{"WriteEepromBlock 0 A", "WriteRomBlock 0 40",
+                                        "WriteRomBlock 40 6"}));
+    EXPECT_TRUE(chip.Called("EraseEeprom 0 1"));
+    EXPECT_TRUE(chip.Called("EraseProgram 0 1"));
+    std::vector<int> percents;
+    for (const auto& c : progress.calls) percents.push_back(c.percent);
+    // 80 bytes over 0-50, then the verify (program first) over 51-98.
+    EXPECT_EQ(percents, (std::vector<int>{6, 6, 46, 50, 51, 89, 92, 98}));
+    EXPECT_EQ(progress.calls[0].text, "Write Data: prog.hex");
+    EXPECT_EQ(progress.calls[4].text, "Verify Data: prog.hex");
+    EXPECT_FALSE(icdchips::VerificationResults().HasProgramProblems());
+}
+
+TEST_F(Fpic, CancelWhileWritingLeavesProgrammingModeAndSaysSo) {
+    TRecordingChip chip;
+    chip.SetDeviceRecord(Part("PIC16F877A", TDeviceFamily::Pic14Bit));
+    chip.ProgramImage = {{0, Bytes(128)}};
+    TProgressLog progress;
+    progress.refuseAt = 2;
+    try {
+        chip.Program(progress.Callback(), true, true, 0, 100, 0, 100, true);
+        FAIL() << "no cancel";
+    } catch (const icdexceptions::EICDMemoryWriteFailed& e) {
+        EXPECT_EQ(e.Message(), "Canceled by the user");
+    }
+    EXPECT_EQ(chip.Calls.back(), "ExitProgrammingMode");
+    EXPECT_EQ(chip.CallsOf("WriteRomBlock").size(), 1u);
+
+    TRecordingChip ignoring;
+    ignoring.ProgramImage = {{0, Bytes(128)}};
+    ignoring.Verifies = false;
+    TProgressLog refuseAll;
+    refuseAll.refuseAt = 1;
+    ignoring.Program(refuseAll.Callback(), false, false, 0, 100, 0, 100, true);
+    EXPECT_EQ(ignoring.CallsOf("WriteRomBlock").size(), 2u) << "no cancel without CanCancel";
+}
+
+TEST_F(Fpic, VerifyRecordsMismatchesAndACancelEndsItQuietly) {
+    TRecordingChip chip;
+    chip.SetDeviceRecord(Part("PIC18F452", TDeviceFamily::Pic18));
+    chip.ProgramImage = {{0, {1, 2}}, {2, {3, 4}}, {4, {5, 6}}};
+    chip.PutRom(0, {1, 9, 3, 8, 5, 7});
+    TProgressLog progress;
+    progress.refuseAt = 3;  // start, first block, then refuse
+    chip.Verify(progress.Callback(), true, 0, 100, false, true);
+    const auto& found = icdchips::VerificationResults().Problems(1);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].Address, 1u);
+    EXPECT_EQ(found[1].Address, 3u);
+    EXPECT_EQ(chip.CallsOf("ReadRomBlock").size(), 2u);
+    EXPECT_TRUE(chip.Called("BeginRead 0"));
+}
+
+TEST_F(Fpic, AShortReadBackIsAnError) {
+    TRecordingChip chip;
+    chip.ProgramImage = {{0, Bytes(8)}};
+    chip.ShortBy = 1;
+    try {
+        chip.VerifyAll(nullptr, false, false, false);
+        FAIL() << "no error";
+    } catch (const icdexceptions::EICDMemoryVerifyFailed& e) {
+        EXPECT_EQ(e.Message(), "The ICD did not return the request amount of data");
+    }
+}
+
+TEST_F(Fpic, Pic18PacketsStartEvenAndHoldWholeWords) {
+    TRecordingChip chip;
+    chip.SetDeviceRecord(Part("PIC18F452", TDeviceFamily::Pic18));
+    chip.Verifies = false;
+    chip.ProgramImage = {{0x101, {0xAA, 0xBB, 0xCC, 0xDD}}};
+    chip.ProgramAll(nullptr, false, false, true);
+    ASSERT_EQ(Layout(chip.ProgramImage), (std::vector<std::pair<int32_t, size_t>>{{0x100, 5}}));
+    EXPECT_EQ(chip.ProgramImage[0].Data[0], 0xFF);
+    EXPECT_EQ(chip.CallsOf("WriteRomBlock"), std::vector<std::string>{"WriteRomBlock 100 6"})
+        << "an odd block gets a trailing 0xFF";
+}
+
+TEST_F(Fpic, DspicBlocksJoinAcrossFourHexUnitsPerThreeBytes) {
+    TRecordingChip chip(2);
+    chip.DsPicAddressing = true;
+    chip.ProgramImage = {{0, Bytes(12)}, {16, Bytes(6)}, {32, Bytes(3)}};
+    chip.SplitBlocks(64);
+    EXPECT_EQ(Layout(chip.ProgramImage),
+              (std::vector<std::pair<int32_t, size_t>>{{0, 18}, {32, 3}}));
+}
+
+TEST_F(Fpic, AddressesAreConvertedOnce) {
+    TRecordingChip chip(2);
+    chip.ProgramImage = {{0x40, Bytes(4)}};
+    chip.ConfigBlock.Address = 0x400E;
+    chip.ToDeviceAddresses();
+    chip.ToDeviceAddresses();
+    EXPECT_EQ(chip.ProgramImage[0].Address, 0x20);
+    EXPECT_EQ(chip.ConfigBlock.Address, 0x2007u);
+}
+
+TEST_F(Fpic, Mcp250xxIsNeverErasedReadsFromHex32AndComparesConfigUnderMask7) {
+    TRecordingChip chip(2);
+    chip.SetDeviceRecord(Part("MCP250XX", TDeviceFamily::Pic14Bit, 8));
+    chip.Verifies = false;
+    chip.ProgramImage = {{0, Bytes(4)}};
+    chip.ProgramAll(nullptr, false, false, true);
+    EXPECT_FALSE(chip.Called("EraseBeforeProgram"));
+
+    chip.ConfigBlock = {0x2007, {0x07, 0x00}, 0};
+    chip.ConfigAddressConverted = true;
+    chip.WriteConfiguration();
+    EXPECT_TRUE(chip.Called("VerifyConfigBlock 7"));
+
+    chip.Calls.clear();
+    chip.Flags = icdchips::mfProgram;
+    chip.ReadTarget(nullptr, false, false);
+    EXPECT_EQ(chip.CallsOf("ReadRomBlock").front(), "ReadRomBlock 10 10");
+    ASSERT_FALSE(chip.ProgramImage.empty());
+    EXPECT_EQ(chip.ProgramImage.front().Address, 0) << "filed at hex address 32 - 32";
+}
+
+TEST_F(Fpic, LoadHexFileFillsTheImagesAndReportsFileProblems) {
+    TRecordingChip chip;
+    std::string comment, error;
+    chip.LoadHexFile("/nonexistent/x.hex", comment, error);
+    EXPECT_EQ(error, "Could not open file: /nonexistent/x.hex");
+
+    chip.LoadHexFile(QEL_TEST_FIXTURES "/hex/prog14.hex", comment, error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(chip.FileName, "prog14.hex");
+    EXPECT_TRUE(chip.Called("CheckConfigBits"));
+    EXPECT_FALSE(chip.ProgramImage.empty());
+    EXPECT_EQ(chip.ProgramImage.front().Address, 0);
+
+    qeltest::TempDir dir;
+    qeltest::WriteText(dir / "bad.hex", ":020000000528D2\r\n:00000001FF\r\n");
+    chip.LoadHexFile((dir / "bad.hex").string(), comment, error);
+    EXPECT_EQ(error, "Bad file format or checksum");
+}
+
+TEST_F(Fpic, ReadTargetAndSaveHexFileRoundTrip) {
+    TRecordingChip chip(2);
+    auto rec = Part("PIC16F84A", TDeviceFamily::Pic14Bit, 20);
+    rec.SetIdLocation(0x2000);
+    rec.SetDataEeBytes(16);
+    chip.SetDeviceRecord(rec);
+    chip.FileName = "chip";
+    for (uint32_t w = 0; w < 20; ++w) chip.PutRom(w, {uint8_t(w), 0x30});
+    chip.PutRom(0x2007, {0x3F, 0x3F});
+    for (uint32_t i = 0; i < 16; ++i) chip.Eeprom[i] = uint8_t(0xE0 + i);
+    TProgressLog progress;
+    chip.ReadTarget(progress.Callback(), true, true);
+
+    EXPECT_EQ(chip.CallsOf("ReadRomBlock"),
+              (std::vector<std::string>{"ReadRomBlock 0 10", "ReadRomBlock 8 10",
+                                        "ReadRomBlock 10 8", "ReadRomBlock 2000 8"}));
+    EXPECT_EQ(chip.CallsOf("ReadEepromBlock"),
+              (std::vector<std::string>{"ReadEepromBlock 0 8", "ReadEepromBlock 8 8"}));
+    EXPECT_EQ(Layout(chip.ProgramImage),
+              (std::vector<std::pair<int32_t, size_t>>{{0, 16}, {16, 16}, {32, 8}, {0x4000, 8}}));
+    EXPECT_EQ(chip.Calls.back(), "ExitProgrammingMode");
+    EXPECT_EQ(progress.calls.back().percent, 100);
+    EXPECT_EQ(progress.calls.back().text, "Read Data: chip");
+
+    qeltest::TempDir dir;
+    const auto file = (dir / "out.hex").string();
+    EXPECT_TRUE(chip.SaveHexFile(file));
+    EXPECT_EQ(hexfile::THEXLoader::ReadTrailerComment(file), "PIC16F84A");
+    hexfile::THEXLoader loader;
+    ASSERT_TRUE(loader.Open(file));
+    std::vector<hexfile::memdata> blocks;
+    hexfile::memdata b;
+    while (loader.ReadRecord(false, b) && !b.Data.empty()) blocks.push_back(b);
+    ASSERT_EQ(blocks.size(), 7u);
+    EXPECT_EQ(blocks[0].Data[2], 1) << "word 1 low byte";
+    EXPECT_EQ(blocks[4].Address, 0xF00000u) << "EEPROM through EepromBlockToHex";
+    EXPECT_EQ(blocks[6].Address, 0x400Eu) << "configuration at its hex address";
+    EXPECT_EQ(blocks[6].Data, (std::vector<uint8_t>{0x3F, 0x3F}));
+}
+
+TEST_F(Fpic, ReadTargetOfA24BitPartPutsBackTheZeroByteOfEachWord) {
+    TRecordingChip chip(2);
+    chip.DsPicAddressing = true;
+    chip.SetDeviceRecord(Part("DSPIC30F2010", TDeviceFamily::Pic24Bit, 8));
+    chip.PutRom(0, Bytes(24, 1));
+    chip.ConfigAddress = 0xF80000;
+    chip.ConfigSize = 6;
+    chip.ReadTarget(nullptr, false, true);
+    const auto reads = chip.CallsOf("ReadRomBlock");
+    ASSERT_GE(reads.size(), 3u);
+    EXPECT_EQ(reads[0], "ReadRomBlock 0 C");
+    EXPECT_EQ(reads[1], "ReadRomBlock 8 C");
+    EXPECT_EQ(reads[2], "ReadRomBlock 800000 C") << "no ID read; the data space follows";
+    EXPECT_EQ(reads.size(), 2u + 2944 / 16);
+    ASSERT_GE(chip.ProgramImage.size(), 2u);
+    EXPECT_EQ(chip.ProgramImage[1].Address, 16);
+    EXPECT_EQ(chip.ProgramImage[0].Data,
+              (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0}));
+    EXPECT_EQ(chip.ConfigBlock.Data.size(), 8u) << "configuration words widened too";
+    EXPECT_FALSE(chip.Called("ReadEepromBlock"));
+}
+
+TEST_F(Fpic, DirectReadsOfWordAddressedMemoryTakeConsecutiveWords) {
+    struct Case {
+        const char* name;
+        uint32_t bytesPerAddress;
+        bool dsPic;
+        std::vector<std::string> reads;
+    };
+    const Case cases[] = {
+        {"byte addressed", 1, false, {"ReadRomBlock 10 10", "ReadRomBlock 20 10"}},
+        {"14-bit words", 2, false, {"ReadRomBlock 10 10", "ReadRomBlock 18 10"}},
+        {"24-bit words", 2, true, {"ReadRomBlock 10 F", "ReadRomBlock 1A F", "ReadRomBlock 24 2"}},
+    };
+    for (const auto& c : cases) {
+        TRecordingChip chip(c.bytesPerAddress);
+        chip.DsPicAddressing = c.dsPic;
+        const auto content = Bytes(0x100);
+        chip.PutRom(0, content);
+        std::vector<uint8_t> buffer(32);
+        chip.ReadProgramBytes(0x10, 32, buffer);
+        EXPECT_EQ(chip.CallsOf("ReadRomBlock"), c.reads) << c.name;
+        if (!c.dsPic) {
+            const auto from = content.begin() + 0x10 * c.bytesPerAddress;
+            EXPECT_EQ(buffer, std::vector<uint8_t>(from, from + 32)) << c.name;
+        }
+        EXPECT_EQ(chip.Calls.back(), "EndRead");
+    }
+    TRecordingChip off;
+    off.Flags = icdchips::mfEeprom;
+    std::vector<uint8_t> buffer(4);
+    off.ReadProgramBytes(0, 4, buffer);
+    EXPECT_TRUE(off.Calls.empty()) << "program memory left out by the flags";
+}
+
+TEST_F(Fpic, PatchesLandAtTheirAddressWhateverThePacketSize) {
+    // Packets of 60 bytes: a lookup by 64-byte blocks would put a patch at
+    // byte 100 into the wrong block.
+    TRecordingChip chip;
+    chip.SetDeviceRecord(Part("PIC16F877A", TDeviceFamily::Pic14Bit));
+    chip.Verifies = false;
+    chip.ReportedPacketSize = 64;
+    chip.EepromImage = {{0, std::vector<uint8_t>(128, 0xFF)}};
+    EXPECT_EQ(chip.AddEepromPatch(100, std::vector<uint8_t>{0x12, 0x34}), 2);
+    EXPECT_EQ(chip.AddEepromPatch(200, std::vector<uint8_t>{0x56}), 3) << "appended to the patch";
+    chip.EepromPatch = {100, {0x12, 0x34}};
+    chip.ProgramAll(nullptr, false, false, true);
+    ASSERT_EQ(Layout(chip.EepromImage),
+              (std::vector<std::pair<int32_t, size_t>>{{0, 60}, {60, 60}, {120, 8}}));
+    EXPECT_EQ(chip.EepromImage[1].Data[40], 0x12);
+    EXPECT_EQ(chip.EepromImage[1].Data[41], 0x34);
+    EXPECT_EQ(chip.Eeprom[100], 0x12);
+    EXPECT_EQ(chip.Eeprom[101], 0x34);
+    EXPECT_TRUE(chip.EepromPatch.Data.empty());
+}
+
+TEST_F(Fpic, RomPatchesOfWordAddressedPartsAndPatchesOutsideTheImage) {
+    TMemImage image = {{0, Bytes(60)}, {30, Bytes(60, 100)}};  // words 0-29 and 30-59
+    // Word 31 lies in the second block at byte 2; word 58 ends it and word
+    // 60 is beyond, so its bytes become a block of their own.
+    TRecordingChip::Splice(image, {31, {0xAA, 0xBB}}, 2);
+    TRecordingChip::Splice(image, {59, {0x01, 0x02, 0x03, 0x04}}, 2);
+    ASSERT_EQ(Layout(image), (std::vector<std::pair<int32_t, size_t>>{{0, 60}, {30, 60}, {60, 2}}));
+    EXPECT_EQ(image[1].Data[2], 0xAA);
+    EXPECT_EQ(image[1].Data[3], 0xBB);
+    EXPECT_EQ(image[1].Data[58], 0x01);
+    EXPECT_EQ(image[1].Data[59], 0x02);
+    EXPECT_EQ(image[2].Data, (std::vector<uint8_t>{0x03, 0x04}));
+}
+
+TEST_F(Fpic, WriteProgramBytesWritesOneBlockAtTheDeviceAddress) {
+    TRecordingChip chip(2);
+    TProgressLog progress;
+    const std::vector<uint8_t> data = Bytes(40);
+    EXPECT_EQ(chip.WriteProgramBytes(progress.Callback(), "Serial", data, 0x123), 40);
+    EXPECT_EQ(chip.Calls, (std::vector<std::string>{"BeginWrite", "AfterBeginWrite",
+                                                    "BeforeWriteRom 123", "WriteRomBlock 123 28"}));
+    ASSERT_EQ(progress.calls.size(), 1u);
+    EXPECT_EQ(progress.calls[0].text, "Serial");
+    EXPECT_TRUE(progress.calls[0].canCancel);
+    EXPECT_TRUE(chip.ImageInDeviceForm);
+
+    TRecordingChip cancelled;
+    TProgressLog refuse;
+    refuse.refuseAt = 1;
+    EXPECT_THROW(cancelled.WriteEepromBytes(refuse.Callback(), "x", data, 0),
+                 icdexceptions::EICDMemoryWriteFailed);
+    EXPECT_EQ(cancelled.Calls.back(), "ExitProgrammingMode");
+}
+
+TEST_F(Fpic, CalibrationWordIsKeptAcrossAnErase) {
+    TRecordingChip chip(2);
+    auto rec = Part("PIC12F508", TDeviceFamily::Pic12Bit, 0x200);
+    rec.SetOsccalLocation(5);
+    chip.SetDeviceRecord(rec);
+    chip.PutRom(0x1FF, {0x40, 0x0C});
+    chip.SaveCalibrationWord();
+    EXPECT_EQ(chip.CalibrationWord, 0x0C40);
+    chip.PutRom(0x1FF, {0xFF, 0x0F});
+    chip.PutRom(0x204, {0xFF, 0x0F});
+    chip.RestoreCalibrationWord();
+    EXPECT_EQ(chip.Rom[0x1FF * 2], 0x40);
+    EXPECT_EQ(chip.Rom[0x1FF * 2 + 1], 0x0C);
+    EXPECT_EQ(chip.Rom[0x204 * 2], 0x40) << "the backup copy of this part";
+
+    TRecordingChip none(2);
+    none.SetDeviceRecord(Part("PIC16F877A", TDeviceFamily::Pic14Bit));
+    none.SaveCalibrationWord();
+    EXPECT_EQ(none.CalibrationWord, 0);
+    EXPECT_TRUE(none.Calls.empty());
+}
+
+TEST_F(Fpic, BlockChecksumAddsLittleEndianWords) {
+    EXPECT_EQ(icdchips::TFPIC::BlockChecksum({0, {0x01, 0x02, 0xFF, 0xFF, 0x07}, 0}), 0x0200)
+        << "0x0201 + 0xFFFF in 16 bits; the odd last byte is left out";
+    EXPECT_EQ(icdchips::TFPIC::BlockChecksum({0, {}, 0}), 0);
+}
+
+TEST_F(Fpic, StackAndConfigurationAccess) {
+    TRecordingChip chip;
+    EXPECT_EQ(chip.WriteStack(4, std::vector<uint8_t>{1, 2, 3}), 3);
+    EXPECT_TRUE(chip.Called("WriteStackBlock 4 3"));
+    EXPECT_EQ(chip.StackImageSize(), 3u);
+    std::vector<uint8_t> buffer(3);
+    chip.ReadStack(0, 3, buffer);
+    EXPECT_EQ(buffer, (std::vector<uint8_t>{0x5A, 0x5A, 0x5A}));
+
+    chip.Flags = icdchips::mfProgram;
+    chip.ConfigBlock = {0x2007, {1, 2}, 0};
+    chip.Calls.clear();
+    chip.WriteConfiguration();
+    EXPECT_EQ(chip.Calls, std::vector<std::string>{"EndRomWrite"});
+}

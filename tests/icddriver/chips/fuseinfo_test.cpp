@@ -1,0 +1,96 @@
+#include "icddriver/chips/fuseinfo.h"
+
+#include <gtest/gtest.h>
+
+#include "common/pc_chipr.h"
+
+using pc_chipr::TDeviceFamily;
+using pc_chipr::TDeviceRecord;
+
+namespace {
+
+// Names 1..: PROTECT NOPROTECT RESERVED NODEBUG WDT NOWDT XT HS
+class FuseInfo : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        saved_ = pc_chipr::FuseNameTable();
+        static const char kNames[] = "PROTECT\0NOPROTECT\0RESERVED\0NODEBUG\0WDT\0NOWDT\0XT\0HS";
+        pc_chipr::SetFuseNameTable(std::string(kNames, sizeof kNames));
+    }
+    void TearDown() override { pc_chipr::SetFuseNameTable(saved_); }
+
+    static TDeviceRecord Part(TDeviceFamily family) {
+        TDeviceRecord rec;
+        rec.SetName("PART");
+        rec.SetFamily(family);
+        return rec;
+    }
+
+    std::string saved_;
+};
+
+}  // namespace
+
+TEST_F(FuseInfo, KeywordsOfAWordFollowMaskAndValue) {
+    auto rec = Part(TDeviceFamily::Pic14Bit);
+    rec.SetFuse(1, 0x3000, 0x0000, 1);  // PROTECT
+    rec.SetFuse(2, 0x3000, 0x3000, 2);  // NOPROTECT
+    rec.SetFuse(3, 0x0000, 0x0000, 5);  // WDT with mask 0: never listed
+    rec.SetFuse(4, 0x0004, 0x0000, 6);  // NOWDT
+    EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 1, 0x3FFF), " NOPROTECT");
+    EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 1, 0x0FFB), " PROTECT NOWDT");
+    EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 9, 0x3FFB), " NOPROTECT NOWDT")
+        << "only PIC18 parts look at the word number";
+}
+
+TEST_F(FuseInfo, TheWalkStopsAtTheFirstEntryWithoutKeyword) {
+    auto rec = Part(TDeviceFamily::Pic14Bit);
+    rec.SetFuse(1, 0x0001, 0x0001, 7);
+    rec.SetFuse(2, 0x0001, 0x0001, 0);
+    rec.SetFuse(3, 0x0001, 0x0001, 8);
+    EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 1, 0xFFFF), " XT");
+}
+
+TEST_F(FuseInfo, Pic18ListsOnlyTheEntriesOfTheAskedWordAlsoInTheSecondBlock) {
+    auto rec = Part(TDeviceFamily::Pic18);
+    rec.SetSecondBlock(1);
+    for (int e = 1; e <= 90; ++e) rec.SetFuse(e, 0x0001, 0x0001, 5);  // WDT everywhere
+    for (int e = 1; e <= 90; ++e) rec.SetRawFuseConfigWord(e, 1);
+    rec.SetFuse(85, 0x0080, 0x0000, 4);  // NODEBUG in word 6
+    rec.SetRawFuseConfigWord(85, 6);
+    rec.SetFuse(91, 0x0002, 0x0002, 8);  // HS in word 2
+    rec.SetRawFuseConfigWord(91, 2);
+    EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 6, 0x007F), " NODEBUG");
+    EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 2, 0x0002), " HS");
+    EXPECT_EQ(fuseinfo::ConfigWordCount(rec), 6);
+}
+
+TEST_F(FuseInfo, ConfigWordCountByFamily) {
+    auto pic24 = Part(TDeviceFamily::Pic24Bit);
+    EXPECT_EQ(fuseinfo::ConfigWordCount(pic24), 7);
+    auto pic18 = Part(TDeviceFamily::Pic18);
+    EXPECT_EQ(fuseinfo::ConfigWordCount(pic18), 1) << "at least one word";
+    auto pic14 = Part(TDeviceFamily::Pic14Bit);
+    pic14.SetFuse(1, 1, 1, 7);
+    pic14.SetFuse(2, 2, 2, 8);
+    EXPECT_EQ(fuseinfo::ConfigWordCount(pic14), 1);
+    pic14.SetFuseConfigWord2(2, true);
+    EXPECT_EQ(fuseinfo::ConfigWordCount(pic14), 2);
+}
+
+TEST_F(FuseInfo, ReservedAndNoDebugBitsOnlyFor14BitParts) {
+    auto rec = Part(TDeviceFamily::Pic14Bit);
+    rec.SetFuse(1, 0x0800, 0x0800, 4);  // NODEBUG
+    rec.SetFuse(2, 0x3FFF, 0x1F7F, 3);  // RESERVED
+    rec.SetFuse(3, 0x3FFF, 0x3F7F, 3);  // a later RESERVED wins
+    uint16_t bits = 0;
+    ASSERT_TRUE(fuseinfo::ReservedBits(rec, bits));
+    EXPECT_EQ(bits, 0x3F7F);
+    ASSERT_TRUE(fuseinfo::NoDebugBits(rec, bits));
+    EXPECT_EQ(bits, 0x0800);
+
+    rec.SetFamily(TDeviceFamily::Pic12Bit);
+    bits = 0x1234;
+    EXPECT_FALSE(fuseinfo::ReservedBits(rec, bits));
+    EXPECT_EQ(bits, 0x1234);
+}
