@@ -237,6 +237,8 @@ TEST_F(WatchTest, CodLoadResults) {
 }
 
 TEST_F(WatchTest, NothingLoadedAnswersZero) {
+    // A failed COFF load leaves no COFF tables, a failed COD load no COD tables.
+    ASSERT_EQ(2 << 8, W().ZUVWATCH_LOAD_COFF_((tmp / "none.cof").c_str()));
     ASSERT_EQ(2 << 8, W().ZUVWATCH_LOAD_COD_(2, (tmp / "none.cod").c_str()));
     TTarget target;
     uint16_t result = 9;
@@ -442,22 +444,32 @@ TEST_F(WatchTest, GpasmCodFilesLoadWithoutOurRecords) {
 }
 
 TEST_F(WatchTest, GpasmCodListLinesAnswerOnceOurCompilerRecordIsThere) {
-    // p14.asm: "bump:" is line 10 at address 3, "return" line 15 at 8.
-    std::vector<uint8_t> file =
-        CodWriter::WithRecords(ReadBytes(Fixture("p14.cod")),
-                               {CodWriter::Compiler('2'), CodWriter::FileName(0, "p14.asm")});
-    ASSERT_EQ(1, W().ZUVWATCH_LOAD_COD_(2, WriteBytes(file, "p14.cod").c_str()));
-    EXPECT_EQ("p14.asm", FileName(0, 1));
-    TLine t = FindLine(1, 0, 10, 0, 0);
-    EXPECT_EQ(1, t.result);
-    EXPECT_EQ(3u, t.address);
-    EXPECT_EQ(1, t.exact);
-    t = FindLine(3, 0, 0, 0, 8);
-    EXPECT_EQ(1, t.result);
-    EXPECT_EQ(0, t.fileNo);
-    EXPECT_EQ(15, t.line);
-    TLine back = FindLine(2, 0, 0, t.listLine, 0);
-    EXPECT_EQ(8u, back.address);
+    struct Case {
+        const char* file;
+        uint16_t line;     // a source line with code
+        uint32_t address;  // its address
+        uint32_t later;    // the address of a later line
+        uint16_t laterLine;
+    } cases[] = {
+        {"p14.cod", 10, 3, 8, 15},        // p14.asm: "bump:" at 3, "return" at 8
+        {"p18.cod", 13, 0x48, 0x4A, 14},  // p18.asm: "wait:" at 0x48, "return" at 0x4A
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file =
+            CodWriter::WithRecords(ReadBytes(Fixture(c.file)),
+                                   {CodWriter::Compiler('2'), CodWriter::FileName(0, "x.asm")});
+        ASSERT_EQ(1, W().ZUVWATCH_LOAD_COD_(2, WriteBytes(file, c.file).c_str())) << c.file;
+        EXPECT_EQ("x.asm", FileName(0, 1));
+        TLine t = FindLine(1, 0, c.line, 0, 0);
+        EXPECT_EQ(1, t.result) << c.file;
+        EXPECT_EQ(c.address, t.address) << c.file;
+        EXPECT_EQ(1, t.exact) << c.file;
+        t = FindLine(3, 0, 0, 0, c.later);
+        EXPECT_EQ(1, t.result) << c.file;
+        EXPECT_EQ(0, t.fileNo) << c.file;
+        EXPECT_EQ(c.laterLine, t.line) << c.file;
+        EXPECT_EQ(c.later, FindLine(2, 0, 0, t.listLine, 0).address) << c.file;
+    }
 }
 
 // An extended COFF file of the same small program.
