@@ -154,7 +154,8 @@ CodWriter SampleCod(char version = '3') {
         {1, 0x84, 2, 0x0060},   // code that is no list line
         {1, 0x80, 7, 0x0062},   // list 11: util.c 7
         {0, 0x06, 30, 0x0070},  // neither list line nor code
-        {0, 0x02, 30, 0x0000},  // list 12: the last line, no code
+        {0, 0x02, 30, 0x0000},  // list 12: no code
+        {0, 0x02, 31, 0x0000},  // list 13: the last line, no code
     };
     d.longSymbols = {"main", "?add", "a", "b", "total", "tmp", "isr", "helper", "ghost"};
     d.records.push_back(CodWriter::Compiler(version, {0, 16, 11, 9, 10}, 0x11111111, 0x22222222));
@@ -286,7 +287,12 @@ TEST_F(WatchTest, CodFindLineByKind) {
         {"list line before all code", 2, {0, 0, 0, 1}, {1, 0, 3, 1, 0x0000, 0}},
         {"assembler line", 2, {0, 0, 0, 6}, {1, 0, 5, 6, 0x0006, 1}},
         {"second file's list line", 2, {0, 0, 0, 11}, {1, 1, 7, 11, 0x0062, 1}},
-        {"last list line is not looked up", 2, {0, 5, 5, 12, 9}, {4, 0, 0, 12, 0, 0}},
+        {"no code after the list line", 2, {0, 0, 0, 12, 0x0004}, {1, 0, 5, 12, 0x0004, 1}},
+        {"no code after it, address past the map",
+         2,
+         {0, 0, 0, 12, 0x5000},
+         {1, 0, 1, 12, 0x5000, 1}},
+        {"last list line is not looked up", 2, {0, 5, 5, 13, 9}, {4, 0, 0, 13, 0, 0}},
         {"list line 0", 2, {0, 5, 5, 0, 9}, {4, 0, 0, 0, 0, 0}},
         {"address of a line", 3, {0, 0, 0, 0, 0x0004}, {1, 0, 5, 5, 0x0004, 1}},
         {"address inside a line", 3, {0, 0, 0, 0, 0x0002}, {1, 0, 3, 3, 0x0002, 1}},
