@@ -50,7 +50,7 @@ class TCodReader {
         std::set<std::uint32_t> seen;
         for (bool first = true;; first = false) {
             seen.insert(dirBlock);
-            if (!HasBlock(dirBlock)) return result;
+            if (!HasBlock(dirBlock)) return Damaged();
             TBlock dir = Block(dirBlock);
             std::uint16_t listFirst = byteorder::GetU16(dir, kDirListFirst);
             std::uint16_t listLast = byteorder::GetU16(dir, kDirListLast);
@@ -59,7 +59,7 @@ class TCodReader {
                 cw_funct::StartListLines();
                 entryCounter_ = 0;
                 for (std::uint32_t b = listFirst; b <= listLast; ++b) {
-                    if (!HasBlock(b)) return result;
+                    if (!HasBlock(b)) return Damaged();
                     ReadListLines(Block(b));
                 }
             }
@@ -67,20 +67,20 @@ class TCodReader {
             std::uint16_t msgLast = byteorder::GetU16(dir, kDirMsgLast);
             bool messages = msgFirst != 0 && msgLast >= msgFirst;
             if (messages) {
-                if (!HasBlock(msgFirst)) return result;
+                if (!HasBlock(msgFirst)) return Damaged();
                 TakeCompilerRecord(Block(msgFirst));
             }
             std::uint16_t symFirst = byteorder::GetU16(dir, kDirSymFirst);
             std::uint16_t symLast = byteorder::GetU16(dir, kDirSymLast);
             if (first && symFirst != 0 && symLast >= symFirst) {
                 for (std::uint32_t b = symFirst; b <= symLast; ++b) {
-                    if (!HasBlock(b)) return result;
+                    if (!HasBlock(b)) return Damaged();
                     ReadLongSymbols(Block(b));
                 }
             }
             if (messages) {
                 for (std::uint32_t b = msgFirst; b <= msgLast; ++b) {
-                    if (!HasBlock(b)) return result;
+                    if (!HasBlock(b)) return Damaged();
                     ReadMessages(Block(b));
                 }
             }
@@ -97,6 +97,14 @@ class TCodReader {
     }
 
  private:
+    // A block the directories name lies past the end of the file: the file is
+    // damaged, whatever the directories before it gave, and nothing counts as
+    // loaded.
+    static std::uint16_t Damaged() {
+        codLoaded = false;
+        return kFormatError;
+    }
+
     bool HasBlock(std::uint32_t n) const {
         return (static_cast<std::uint64_t>(n) + 1) * kBlockSize <= file_.size();
     }

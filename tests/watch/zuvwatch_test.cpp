@@ -216,6 +216,12 @@ TEST_F(WatchTest, CodLoadResults) {
     looped.lastNext = 0;  // the second directory leads back to the first
     CodWriter cutInListBlock = SampleCod();
     cutInListBlock.truncate = 512 * 3 + 100;
+    // The first directory reads whole; the second one's list lines are cut off.
+    CodWriter cutInSecondDirectory = SampleCod();
+    CodWriter::Directory second;
+    second.lines = {CodWriter::ListEntry{}, CodWriter::ListEntry{1, 0x80, 3, 0x10}};
+    cutInSecondDirectory.dirs.push_back(second);
+    cutInSecondDirectory.truncate = 100;
     struct Case {
         const char* what;
         std::string file;
@@ -229,6 +235,8 @@ TEST_F(WatchTest, CodLoadResults) {
         {"record without type information", Write(shortRecord, "e.cod"), 2, 1},
         {"directory chain that loops", Write(looped, "f.cod"), 2, 1},
         {"file cut inside a list-line block", Write(cutInListBlock, "g.cod"), 2, 0x8000},
+        {"file cut inside a later directory's blocks", Write(cutInSecondDirectory, "i.cod"), 2,
+         0x8000},
         {"empty file", WriteBytes({}, "h.cod"), 2, 0x8000},
         {"missing file", (tmp / "none.cod").string(), 2, 2 << 8},
         {"folder", tmp.Path().string(), 2, 5 << 8},
