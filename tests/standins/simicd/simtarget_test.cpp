@@ -223,4 +223,120 @@ TEST_F(SimTargetTest, TheTargetComesFromTheEnvironment) {
     EXPECT_FALSE(icd.AttachTargetFromEnvironment());
 }
 
+TEST_F(SimTargetTest, OnlyAnExecutiveBehindAGotoAtTheVectorHaltsTheTarget) {
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0x2007, Words({0x3F7A & ~0x0800})), Done());
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true)) << "no executive: the part just runs";
+    EXPECT_EQ(Send(0x53, {}), Status(true));
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0x2004, Words({0x3F00})), Done());  // no GOTO at the vector
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true));
+    LoadForDebug({0x0000});
+    EXPECT_EQ(Send(0x56, {}), Status(false, 0));
+    EnterProgramming(kProgramOnly877A);
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    ASSERT_EQ(Write(0x2004, Words({0x2F00})), Done());
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true)) << "the DEBUG bit is not enabled";
+}
+
+TEST_F(SimTargetTest, SingleStepsExecuteTheProgram) {
+    LoadForDebug({0x3042, 0x00A0, 0x2800});  // W = 0x42; 0x20 = W; GOTO 0
+    EXPECT_EQ(Send(0x55, {}), Status(false, 1));
+    EXPECT_EQ(Send(0x55, {}), Status(false, 2));
+    EXPECT_EQ(Send(0x55, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x42}));
+    EXPECT_EQ(Send(0x60, {0x02, 0x00, 1}), Frame(0xE0, {0x02, 0x00, 0x00})) << "PCL shows the PC";
+    ASSERT_EQ(Send(0x61, {0x20, 0x00, 0x07}), Done());
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x07}));
+    EXPECT_EQ(Send(0x60, {0xFF, 0x01, 2}), Refused()) << "past the four banks";
+}
+
+TEST_F(SimTargetTest, AHardwareBreakpointHaltsTheRunAndReportsWhenAsked) {
+    LoadForDebug({0x0AA0, 0x2800});  // 0: INCF 0x20,F; 1: GOTO 0
+    EXPECT_EQ(Send(0x54, {0x01, 0x00, 0x00, 1}), Bytes{}) << "no reply of its own";
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 1}));
+    // Continuing from the breakpoint goes once round the loop.
+    EXPECT_EQ(Send(0x54, {0x01, 0x00, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 2}));
+    // Without a halt report the host polls.
+    EXPECT_EQ(Send(0x54, {0x00, 0x00, 0x00, 0}), Status(true));
+    now_ += 5;
+    EXPECT_EQ(Send(0x56, {}), Status(false, 0));
+}
+
+TEST_F(SimTargetTest, TheExecutiveAddressMeansNoBreakpointAndTheStopByteHalts) {
+    LoadForDebug({0x0AA0, 0x2800});
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 0}), Status(true));
+    now_ += 10;
+    EXPECT_EQ(Send(0x56, {}), Status(true));
+    EXPECT_TRUE(icd_->TargetRunning());
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x70}))
+        << "12 ms of 1000 instructions, two a round: 6000 increments";
+    EXPECT_EQ(Send(0x65, {0x00, 0x00, 0x00, 2}), Refused()) << "no memory reads while running";
+    icd_->HostWrite(Bytes{0x02}, now_);
+    EXPECT_EQ(ReadAll(), Bytes{}) << "no report was asked for";
+    EXPECT_FALSE(icd_->TargetRunning());
+    const uint16_t pc = static_cast<uint16_t>(icd_->ProgramCounter());
+    EXPECT_EQ(Send(0x53, {}), Status(false, pc));
+    // With a report asked for, the stop byte brings the status.
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+    now_ += 1;
+    icd_->HostWrite(Bytes{0x02}, now_);
+    EXPECT_EQ(ReadAll(), Status(false, static_cast<uint16_t>(icd_->ProgramCounter())));
+}
+
+TEST_F(SimTargetTest, ABreakpointWordTrapsAndIsSteppedOver) {
+    LoadForDebug({0x0AA0, 0x0AA1, 0x2800});
+    EXPECT_EQ(Send(0x65, {0x01, 0x00, 0x00, 2}), Frame(0xC4, {0x01, 0x00, 0x00, 0xA1, 0x0A}));
+    ASSERT_EQ(Send(0x64, {0x01, 0x00, 0x00, 0x61, 0x00}), Done());
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x55, {}), Status(false, 2));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 2}), Frame(0xE0, {0x20, 0x00, 1, 0}));
+}
+
+TEST_F(SimTargetTest, TheTargetTalksThroughTheUserStream) {
+    // A CALL of the executive (page 3) hands W over: a display byte, a push of
+    // FSR, a request for input (which comes back in W), a pop.
+    LoadForDebug({0x3018, 0x008A, 0x3041, 0x2700, 0x3042, 0x0084, 0x3002, 0x2700, 0x3001, 0x2700,
+                  0x00A0, 0x3003, 0x2700, 0x0063});
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), (Bytes{0x08, 0x41, 0x08, 0x02, 0x08, 0x42, 0x08, 0x01}));
+    now_ += 5;
+    EXPECT_EQ(ReadAll(), Bytes{}) << "the target waits for its input";
+    icd_->HostWrite(Bytes{0x08, 0x78}, now_);
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), (Bytes{0x08, 0x03}));
+    EXPECT_EQ(Send(0x56, {}), Status(true)) << "asleep";
+    EXPECT_EQ(Send(0x53, {}), Status(false, 14));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x78}));
+}
+
+TEST_F(SimTargetTest, TheStackAndTheDebuggersMemoriesAreReadWhileHalted) {
+    LoadForDebug({0x2003, 0x0000, 0x0000, 0x2803});  // CALL 3; 3: GOTO 3
+    EXPECT_EQ(Send(0x54, {0x03, 0x00, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 3));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x67, {0x00, 0x00, 4}), Frame(0xE6, {0x00, 0x00, 4, 0x01, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(Send(0x67, {0x0E, 0x00, 4}), Refused()) << "eight levels";
+    ASSERT_EQ(Send(0x63, {0x10, 0x00, 0x5A}), Done());
+    EXPECT_EQ(Send(0x62, {0x10, 0x00, 1}), Frame(0xE2, {0x10, 0x00, 0x5A}));
+    EXPECT_EQ(Send(0x62, {0xFF, 0x00, 2}), Refused());
+    // 32 x 20 (hardware revision 0x25) / 4 MHz.
+    EXPECT_EQ(Send(0x66, {}), Frame(0x97, {160, 0}));
+}
+
 }  // namespace
