@@ -223,7 +223,7 @@ void TSimTarget::HoldReset() {
 void TSimTarget::ReleaseReset() {
     if (s_.inReset) Exec().Reset();
     s_.inReset = false;
-    s_.running = true;
+    s_.running = s_.vpp < 0;  // programming voltage keeps the part in programming mode
     s_.debugging = CanDebug();
     s_.hardwareBreakpoint = -1;
     s_.reportHalt = false;

@@ -339,4 +339,30 @@ TEST_F(SimTargetTest, TheStackAndTheDebuggersMemoriesAreReadWhileHalted) {
     EXPECT_EQ(Send(0x66, {}), Frame(0x97, {160, 0}));
 }
 
+TEST_F(SimTargetTest, TheMeasuredClockFollowsTheOsccalRegister) {
+    Attach("PIC12F675");
+    struct Case {
+        uint8_t osccal;
+        uint16_t count;  // 32 x 20 / MHz, the clock 4 MHz x (1 + (OSCCAL - 0x80) / 512)
+    };
+    for (const Case c : {Case{0x80, 160}, Case{0xFC, 129}, Case{0x00, 213}}) {
+        ASSERT_EQ(Send(0x61, {0x90, 0x00, c.osccal}), Done());
+        EXPECT_EQ(Send(0x66, {}), Frame(0x97, {static_cast<uint8_t>(c.count), 0})) << int(c.osccal);
+    }
+}
+
+TEST_F(SimTargetTest, AReleasedResetRunsThePartUntilItIsHeldAgain) {
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0, Words({0x0AA0, 0x2800})), Done());
+    EXPECT_EQ(Send(0x51, {}), Status(false, 0)) << "not while programming";
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x50, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x51, {}), Status(true));
+    now_ += 2;
+    EXPECT_EQ(Send(0x50, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0xDC}))
+        << "3 ms of 1000 instructions, two a round: 1500 increments";
+    EXPECT_EQ(Send(0x53, {}), Status(false, 0));
+}
+
 }  // namespace
