@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "standins/simicd/simicd.h"
 #include "tests/support/tempdir.h"
 
@@ -235,6 +238,10 @@ TEST_F(SimTargetTest, OnlyAnExecutiveBehindAGotoAtTheVectorHaltsTheTarget) {
     EXPECT_EQ(Send(0x52, {}), Status(true));
     LoadForDebug({0x0000});
     EXPECT_EQ(Send(0x56, {}), Status(false, 0));
+    ASSERT_EQ(Send(0x40, {0}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true)) << "programming voltage still on";
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(false, 0));
     EnterProgramming(kProgramOnly877A);
     ASSERT_EQ(Send(0x43, {2}), Done());
     ASSERT_EQ(Write(0x2004, Words({0x2F00})), Done());
@@ -363,6 +370,49 @@ TEST_F(SimTargetTest, AReleasedResetRunsThePartUntilItIsHeldAgain) {
     EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0xDC}))
         << "3 ms of 1000 instructions, two a round: 1500 increments";
     EXPECT_EQ(Send(0x53, {}), Status(false, 0));
+}
+
+TEST_F(SimTargetTest, AnAssembledProgramIsDownloadedVerifiedAndRunToItsEnd) {
+    std::vector<uint16_t> words;
+    {
+        std::ifstream in(std::string(QEL_TEST_FIXTURES) + "/simicd/exec14.hex");
+        std::string line;
+        words.assign(0x810, 0x3FFF);
+        while (std::getline(in, line)) {
+            if (line.size() < 11 || line.substr(7, 2) != "00") continue;
+            auto byte = [&](size_t at) { return std::stoi(line.substr(at, 2), nullptr, 16); };
+            const int count = byte(1), address = byte(3) << 8 | byte(5);
+            for (int i = 0; i + 1 < count; i += 2)
+                words.at((address + i) / 2) =
+                    static_cast<uint16_t>(byte(9 + 2 * i) | byte(11 + 2 * i) << 8);
+        }
+    }
+    EnterProgramming(kProgramOnly877A);
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    for (uint32_t a = 0; a < words.size(); a += 16) {
+        Bytes data;
+        for (uint32_t i = a; i < a + 16; ++i) {
+            data.push_back(static_cast<uint8_t>(words[i]));
+            data.push_back(static_cast<uint8_t>(words[i] >> 8));
+        }
+        ASSERT_EQ(Write(a, data), Done()) << a;
+    }
+    for (uint32_t a = 0; a < words.size(); a += 16) {
+        const std::vector<uint16_t> back = Read(a, 16);
+        ASSERT_EQ(back, std::vector<uint16_t>(words.begin() + a, words.begin() + a + 16)) << a;
+    }
+    ASSERT_EQ(Write(0x1F00, Words({0x0008})), Done());
+    ASSERT_EQ(Write(0x2004, Words({0x2F00})), Done());
+    ASSERT_EQ(Write(0x2007, Words({0x3F7A & ~0x0800})), Done());
+    ASSERT_EQ(Send(0x47, {}), Done());
+    ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 0}), Status(true));
+    now_ += 2;
+    EXPECT_EQ(Send(0x53, {}), Status(false, 0x3C)) << "asleep after the SLEEP at 0x3B";
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 12}),
+              Frame(0xE0, {0x20, 0x00, 0x33, 0x10, 0x21, 0x7F, 0x08, 0x05, 0x00, 0xFF, 0x4C, 0x05,
+                           0x5A, 0x80}));
+    EXPECT_EQ(Send(0x60, {0xA0, 0x00, 4}), Frame(0xE0, {0xA0, 0x00, 4, 3, 2, 1}));
 }
 
 }  // namespace
