@@ -147,9 +147,12 @@ bool TSimIcd::ExecuteTargetCommand(uint8_t code, const Bytes& p, int64_t atMs) {
             targetRunMs_ = atMs;
             if (p[3] == 0) status();
             return true;
-        case 0x55:
-            t.SingleStep();
+        case 0x55: {
+            Bytes stream;
+            t.SingleStep(stream);
+            if (!stream.empty()) Emit(stream, atMs);
             return status();
+        }
         case 0x56:
             RunTarget(atMs);
             return status();

@@ -259,10 +259,9 @@ void TSimTarget::Continue(uint32_t breakpoint, bool reportHalt) {
     s_.running = true;
 }
 
-void TSimTarget::SingleStep() {
-    if (!s_.debugging || s_.running) return;
-    Bytes ignored;
-    if (UserStreamCall(ignored)) return;
+void TSimTarget::SingleStep(Bytes& stream) {
+    if (!s_.debugging || s_.running || s_.awaitingInput) return;
+    if (UserStreamCall(stream)) return;
     if (Exec().Step() == TStepResult::Trap) s_.core.pc = (s_.core.pc + 1) & 0x1FFF;
 }
 

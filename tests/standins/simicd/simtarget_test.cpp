@@ -44,6 +44,10 @@ class SimTargetTest : public ::testing::Test {
     }
     Bytes Frame(uint8_t code, const Bytes& payload) { return TSimIcd::MakeFrame(code, payload); }
     Bytes Done() { return {0x07}; }
+    static Bytes Cat(Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
     Bytes Refused() { return Frame(0xFF, {}); }
     static Bytes Addr3(uint32_t a) {
         return {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8),
@@ -329,6 +333,11 @@ TEST_F(SimTargetTest, TheTargetTalksThroughTheUserStream) {
     EXPECT_EQ(Send(0x56, {}), Status(true)) << "asleep";
     EXPECT_EQ(Send(0x53, {}), Status(false, 14));
     EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x78}));
+    // Stepping over a call of the executive talks the same way.
+    ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    for (int i = 0; i < 3; ++i) Send(0x55, {});
+    icd_->HostWrite(TSimIcd::MakeFrame(0x55, {}), now_);
+    EXPECT_EQ(ReadAll(), Cat(Bytes{0x06, 0x08, 0x41}, Status(false, 4)));
 }
 
 TEST_F(SimTargetTest, TheStackAndTheDebuggersMemoriesAreReadWhileHalted) {
