@@ -1,0 +1,427 @@
+// The simulated ICD's target chip, spoken to byte by byte through the
+// command frames: the programming rules of the flash, protection and the
+// factory calibration, and the debug executive's control of real code.
+#include "standins/simicd/simtarget.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "standins/simicd/simicd.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using simicd::Bytes;
+using simicd::TSimIcd;
+
+constexpr uint8_t kProgramOnly877A = 0x1A, kProgramErase877A = 0x19;
+
+class SimTargetTest : public ::testing::Test {
+ protected:
+    void SetUp() override { Attach("PIC16F877A"); }
+    void Attach(const char* device) {
+        icd_ = std::make_unique<TSimIcd>();
+        ASSERT_TRUE(icd_->AttachTarget(device));
+    }
+    Bytes ReadAll() {
+        Bytes out;
+        while (icd_->HostAvailable(now_) > 0) out.push_back(icd_->HostRead(now_));
+        return out;
+    }
+    // Sends one command and returns the ICD's answer after its ACK: 0x07,
+    // or the reply frame (acknowledged here), or nothing.
+    Bytes Send(uint8_t code, const Bytes& payload) {
+        icd_->HostWrite(TSimIcd::MakeFrame(code, payload), now_);
+        Bytes got = ReadAll();
+        EXPECT_FALSE(got.empty()) << icd_->TranscriptText();
+        if (got.empty() || got[0] != 0x06) return got;
+        got.erase(got.begin());
+        if (got.size() > 1) icd_->HostWrite(Bytes{0x06}, now_);
+        now_ += 1;
+        return got;
+    }
+    Bytes Frame(uint8_t code, const Bytes& payload) { return TSimIcd::MakeFrame(code, payload); }
+    Bytes Done() { return {0x07}; }
+    static Bytes Cat(Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+    Bytes Refused() { return Frame(0xFF, {}); }
+    static Bytes Addr3(uint32_t a) {
+        return {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8),
+                static_cast<uint8_t>(a >> 16)};
+    }
+    static Bytes Words(std::initializer_list<uint16_t> words) {
+        Bytes b;
+        for (uint16_t w : words) {
+            b.push_back(static_cast<uint8_t>(w));
+            b.push_back(static_cast<uint8_t>(w >> 8));
+        }
+        return b;
+    }
+    Bytes Write(uint32_t address, const Bytes& data) {
+        Bytes p = Addr3(address);
+        p.insert(p.end(), data.begin(), data.end());
+        return Send(0x42, p);
+    }
+    // The words read back through the ICD (empty when it refuses).
+    std::vector<uint16_t> Read(uint32_t address, uint8_t words) {
+        Bytes p = Addr3(address);
+        p.push_back(static_cast<uint8_t>(words * 2));
+        const Bytes got = Send(0x44, p);
+        std::vector<uint16_t> out;
+        if (got.size() < 4 || got[2] != 0xC4) return out;
+        for (size_t i = 6; i + 1 < got.size() - 1; i += 2)
+            out.push_back(got[i] | (got[i + 1] << 8));
+        return out;
+    }
+    void EnterProgramming(uint8_t access) {
+        ASSERT_EQ(Send(0x40, {0}), Done());
+        ASSERT_EQ(Send(0x41, {access}), Done());
+    }
+    // Puts code at 0, the executive at 0x1F00 with its vector, debug enabled.
+    void LoadForDebug(std::initializer_list<uint16_t> code) {
+        EnterProgramming(kProgramErase877A);
+        ASSERT_EQ(Write(0, Words(code)), Done());
+        ASSERT_EQ(Write(0x1F00, Words({0x0008})), Done());
+        ASSERT_EQ(Write(0x2004, Words({0x2F00})), Done());            // GOTO 0x1F00 (page 3)
+        ASSERT_EQ(Write(0x2007, Words({0x3F7A & ~0x0800})), Done());  // DEBUG on
+        ASSERT_EQ(Send(0x47, {}), Done());
+        ASSERT_EQ(Send(0x52, {}), Frame(0xD0, {0, 0, 0, 0}));
+    }
+    Bytes Status(bool running, uint16_t pc = 0) {
+        return running
+                   ? Frame(0xD0, {1, 0xFF, 0xFF, 0xFF})
+                   : Frame(0xD0, {0, static_cast<uint8_t>(pc), static_cast<uint8_t>(pc >> 8), 0});
+    }
+
+    std::unique_ptr<TSimIcd> icd_;
+    int64_t now_ = 0;
+};
+
+TEST_F(SimTargetTest, WritesNeedProgrammingVoltageTheRightAccessAndAPlaceInMemory) {
+    struct Case {
+        const char* what;
+        int vpp;     // -1 off
+        int access;  // -1 none sent
+        uint32_t address;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"no programming voltage", -1, kProgramOnly877A, 0x10, false},
+        {"no access code", 0, -1, 0x10, false},
+        {"another part's access code", 0, 0x17, 0x10, false},
+        {"program only", 0, kProgramOnly877A, 0x10, true},
+        {"program erase", 1, kProgramErase877A, 0x10, true},
+        {"the last two words", 0, kProgramOnly877A, 0x1FFE, true},
+        {"across the end of program memory", 0, kProgramOnly877A, 0x1FFF, false},
+        {"far beyond every memory", 0, kProgramOnly877A, 0x10345, false},
+        {"configuration word and beyond", 0, kProgramOnly877A, 0x2007, false},
+        {"ID locations", 0, kProgramOnly877A, 0x2000, true},
+        {"past the configuration", 0, kProgramOnly877A, 0x2008, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.vpp >= 0) {
+            ASSERT_EQ(Send(0x40, {static_cast<uint8_t>(c.vpp)}), Done());
+        }
+        if (c.access >= 0) {
+            ASSERT_EQ(Send(0x41, {static_cast<uint8_t>(c.access)}), Done());
+        }
+        EXPECT_EQ(Write(c.address, Words({0x1234, 0x0567})), c.accepted ? Done() : Refused())
+            << c.what;
+        const auto& s = icd_->Target()->State();
+        const uint16_t first = c.address < s.program.size()           ? s.program[c.address]
+                               : c.address - 0x2000 < s.config.size() ? s.config[c.address - 0x2000]
+                                                                      : 0;
+        EXPECT_EQ(first == 0x1234, c.accepted) << c.what << ": nothing written when refused";
+    }
+}
+
+TEST_F(SimTargetTest, ProgramOnlyWritesAndIntoTheFlashAndEraseRestoresIt) {
+    EnterProgramming(kProgramOnly877A);
+    ASSERT_EQ(Write(0x10, Words({0x1234})), Done());
+    ASSERT_EQ(Write(0x10, Words({0x0F0F})), Done());
+    EXPECT_EQ(Read(0x10, 1), std::vector<uint16_t>{0x0204}) << "a missing erase shows";
+    ASSERT_EQ(Send(0x41, {kProgramErase877A}), Done());
+    ASSERT_EQ(Write(0x10, Words({0x0F0F})), Done());
+    EXPECT_EQ(Read(0x10, 1), std::vector<uint16_t>{0x0F0F});
+    ASSERT_EQ(Send(0x43, {0}), Done());
+    EXPECT_EQ(Read(0x10, 1), std::vector<uint16_t>{0x3FFF});
+    ASSERT_EQ(Write(0x10, Words({0xFFFF})), Done());
+    EXPECT_EQ(Read(0x10, 1), std::vector<uint16_t>{0x3FFF}) << "words keep 14 bits";
+}
+
+TEST_F(SimTargetTest, ReadsNeedProgrammingVoltageAndShowTheDeviceIdAndErasedMemories) {
+    EXPECT_EQ(Send(0x44, {0x00, 0x00, 0x00, 2}), Refused());
+    ASSERT_EQ(Send(0x40, {0}), Done());
+    EXPECT_EQ(Send(0x44, {0x06, 0x20, 0x00, 4}),
+              Frame(0xC4, {0x06, 0x20, 0x00, 0x23, 0x0E, 0xFF, 0x3F}));
+    EXPECT_EQ(Send(0x44, {0xFE, 0x1F, 0x00, 6}), Refused()) << "past program memory";
+    EXPECT_EQ(Send(0x46, {0xFF, 0x00, 1}), Frame(0xE2, {0xFF, 0x00, 0xFF}));
+    EXPECT_EQ(Send(0x46, {0xFF, 0x00, 2}), Refused()) << "past the data EEPROM";
+    ASSERT_EQ(Send(0x41, {kProgramErase877A}), Done());
+    ASSERT_EQ(Write(0x2006, Words({0x0000})), Done());
+    EXPECT_EQ(Read(0x2006, 1), std::vector<uint16_t>{0x0E23}) << "the device ID is read-only";
+}
+
+TEST_F(SimTargetTest, EepromWritesFollowTheSameRulesAndEraseKindsTouchTheirOwnMemory) {
+    EXPECT_EQ(Send(0x45, {0x10, 0x00, 0x55}), Refused());
+    EnterProgramming(kProgramOnly877A);
+    ASSERT_EQ(Send(0x45, {0x10, 0x00, 0x55, 0x66}), Done());
+    EXPECT_EQ(Send(0x45, {0xFF, 0x00, 0x55, 0x66}), Refused());
+    ASSERT_EQ(Write(0, Words({0x0000})), Done());
+    ASSERT_EQ(Send(0x43, {1}), Done());
+    EXPECT_EQ(Send(0x46, {0x10, 0x00, 2}), Frame(0xE2, {0x10, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(Read(0, 1), std::vector<uint16_t>{0x0000}) << "an EEPROM erase keeps the program";
+    ASSERT_EQ(Send(0x45, {0x10, 0x00, 0x55}), Done());
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    EXPECT_EQ(Read(0, 1), std::vector<uint16_t>{0x3FFF});
+    EXPECT_EQ(Send(0x46, {0x10, 0x00, 1}), Frame(0xE2, {0x10, 0x00, 0xFF}));
+    EXPECT_EQ(Send(0x43, {3}), Refused());
+}
+
+TEST_F(SimTargetTest, CodeProtectionHidesMemoriesUntilABulkErase) {
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0, Words({0x2805})), Done());
+    ASSERT_EQ(Send(0x45, {0x00, 0x00, 0x42}), Done());
+    ASSERT_EQ(Write(0x2007, Words({0x1EFF})), Done());  // CP and CPD on
+    EXPECT_EQ(Read(0, 1), std::vector<uint16_t>{0x0000});
+    EXPECT_EQ(Send(0x46, {0x00, 0x00, 1}), Frame(0xE2, {0x00, 0x00, 0x00}));
+    ASSERT_EQ(Write(1, Words({0x0000})), Done());
+    EXPECT_EQ(icd_->Target()->State().program[1], 0x3FFF) << "a protected part ignores writes";
+    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x1EFF});
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x3FFF});
+    EXPECT_EQ(Read(0, 1), std::vector<uint16_t>{0x3FFF});
+}
+
+TEST_F(SimTargetTest, TheFactoryCalibrationIsLostByAnErase) {
+    Attach("PIC12F675");
+    ASSERT_EQ(Send(0x40, {0}), Done());
+    EXPECT_EQ(Read(0x3FF, 1), std::vector<uint16_t>{0x3480}) << "OSCCAL's RETLW";
+    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x1FFF}) << "bandgap bits 01";
+    EXPECT_EQ(Read(0x400, 1), std::vector<uint16_t>{}) << "1K words";
+    ASSERT_EQ(Send(0x41, {0x17}), Done());
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    EXPECT_EQ(Read(0x3FF, 1), std::vector<uint16_t>{0x3FFF});
+    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x3FFF});
+    // Restoring them by programming clears only the bits that are zero.
+    ASSERT_EQ(Write(0x2007, Words({0x1FFF})), Done());
+    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x1FFF});
+    EXPECT_EQ(Send(0x60, {0x90, 0x00, 1}), Frame(0xE0, {0x90, 0x00, 0x80})) << "OSCCAL register";
+}
+
+TEST_F(SimTargetTest, TheTargetComesFromTheEnvironment) {
+    TSimIcd icd;
+    {
+        qeltest::ScopedEnv env("QEL_SIMICD_TARGET", "");
+        ASSERT_TRUE(icd.AttachTargetFromEnvironment());
+        EXPECT_STREQ(icd.Target()->Info().name, "PIC16F877A");
+    }
+    {
+        qeltest::ScopedEnv env("QEL_SIMICD_TARGET", "pic12f675");
+        ASSERT_TRUE(icd.AttachTargetFromEnvironment());
+        EXPECT_STREQ(icd.Target()->Info().name, "PIC12F675");
+    }
+    qeltest::ScopedEnv env("QEL_SIMICD_TARGET", "PIC99X1");
+    EXPECT_FALSE(icd.AttachTargetFromEnvironment());
+}
+
+TEST_F(SimTargetTest, OnlyAnExecutiveBehindAGotoAtTheVectorHaltsTheTarget) {
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0x2007, Words({0x3F7A & ~0x0800})), Done());
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true)) << "no executive: the part just runs";
+    EXPECT_EQ(Send(0x53, {}), Status(true));
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0x2004, Words({0x3F00})), Done());  // no GOTO at the vector
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true));
+    LoadForDebug({0x0000});
+    EXPECT_EQ(Send(0x56, {}), Status(false, 0));
+    ASSERT_EQ(Send(0x40, {0}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true)) << "programming voltage still on";
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(false, 0));
+    EnterProgramming(kProgramOnly877A);
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    ASSERT_EQ(Write(0x2004, Words({0x2F00})), Done());
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true)) << "the DEBUG bit is not enabled";
+}
+
+TEST_F(SimTargetTest, SingleStepsExecuteTheProgram) {
+    LoadForDebug({0x3042, 0x00A0, 0x2800});  // W = 0x42; 0x20 = W; GOTO 0
+    EXPECT_EQ(Send(0x55, {}), Status(false, 1));
+    EXPECT_EQ(Send(0x55, {}), Status(false, 2));
+    EXPECT_EQ(Send(0x55, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x42}));
+    EXPECT_EQ(Send(0x60, {0x02, 0x00, 1}), Frame(0xE0, {0x02, 0x00, 0x00})) << "PCL shows the PC";
+    ASSERT_EQ(Send(0x61, {0x20, 0x00, 0x07}), Done());
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x07}));
+    EXPECT_EQ(Send(0x60, {0xFF, 0x01, 2}), Refused()) << "past the four banks";
+}
+
+TEST_F(SimTargetTest, AHardwareBreakpointHaltsTheRunAndReportsWhenAsked) {
+    LoadForDebug({0x0AA0, 0x2800});  // 0: INCF 0x20,F; 1: GOTO 0
+    EXPECT_EQ(Send(0x54, {0x01, 0x00, 0x00, 1}), Bytes{}) << "no reply of its own";
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 1}));
+    // Continuing from the breakpoint goes once round the loop.
+    EXPECT_EQ(Send(0x54, {0x01, 0x00, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 2}));
+    // Without a halt report the host polls.
+    EXPECT_EQ(Send(0x54, {0x00, 0x00, 0x00, 0}), Status(true));
+    now_ += 5;
+    EXPECT_EQ(Send(0x56, {}), Status(false, 0));
+}
+
+TEST_F(SimTargetTest, TheExecutiveAddressMeansNoBreakpointAndTheStopByteHalts) {
+    LoadForDebug({0x0AA0, 0x2800});
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 0}), Status(true));
+    now_ += 10;
+    EXPECT_EQ(Send(0x56, {}), Status(true));
+    EXPECT_TRUE(icd_->TargetRunning());
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x70}))
+        << "12 ms of 1000 instructions, two a round: 6000 increments";
+    EXPECT_EQ(Send(0x65, {0x00, 0x00, 0x00, 2}), Refused()) << "no memory reads while running";
+    icd_->HostWrite(Bytes{0x02}, now_);
+    EXPECT_EQ(ReadAll(), Bytes{}) << "no report was asked for";
+    EXPECT_FALSE(icd_->TargetRunning());
+    const uint16_t pc = static_cast<uint16_t>(icd_->ProgramCounter());
+    EXPECT_EQ(Send(0x53, {}), Status(false, pc));
+    // With a report asked for, the stop byte brings the status.
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+    now_ += 1;
+    icd_->HostWrite(Bytes{0x02}, now_);
+    EXPECT_EQ(ReadAll(), Status(false, static_cast<uint16_t>(icd_->ProgramCounter())));
+}
+
+TEST_F(SimTargetTest, ABreakpointWordTrapsAndIsSteppedOver) {
+    LoadForDebug({0x0AA0, 0x0AA1, 0x2800});
+    EXPECT_EQ(Send(0x65, {0x01, 0x00, 0x00, 2}), Frame(0xC4, {0x01, 0x00, 0x00, 0xA1, 0x0A}));
+    ASSERT_EQ(Send(0x64, {0x01, 0x00, 0x00, 0x61, 0x00}), Done());
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x55, {}), Status(false, 2));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 2}), Frame(0xE0, {0x20, 0x00, 1, 0}));
+}
+
+TEST_F(SimTargetTest, TheTargetTalksThroughTheUserStream) {
+    // A CALL of the executive (page 3) hands W over: a display byte, a push of
+    // FSR, a request for input (which comes back in W), a pop.
+    LoadForDebug({0x3018, 0x008A, 0x3041, 0x2700, 0x3042, 0x0084, 0x3002, 0x2700, 0x3001, 0x2700,
+                  0x00A0, 0x3003, 0x2700, 0x0063});
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), (Bytes{0x08, 0x41, 0x08, 0x02, 0x08, 0x42, 0x08, 0x01}));
+    now_ += 5;
+    EXPECT_EQ(ReadAll(), Bytes{}) << "the target waits for its input";
+    icd_->HostWrite(Bytes{0x08, 0x78}, now_);
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), (Bytes{0x08, 0x03}));
+    EXPECT_EQ(Send(0x56, {}), Status(true)) << "asleep";
+    EXPECT_EQ(Send(0x53, {}), Status(false, 14));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x78}));
+    // Stepping over a call of the executive talks the same way.
+    ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    for (int i = 0; i < 3; ++i) Send(0x55, {});
+    icd_->HostWrite(TSimIcd::MakeFrame(0x55, {}), now_);
+    EXPECT_EQ(ReadAll(), Cat(Bytes{0x06, 0x08, 0x41}, Status(false, 4)));
+}
+
+TEST_F(SimTargetTest, TheStackAndTheDebuggersMemoriesAreReadWhileHalted) {
+    LoadForDebug({0x2003, 0x0000, 0x0000, 0x2803});  // CALL 3; 3: GOTO 3
+    EXPECT_EQ(Send(0x54, {0x03, 0x00, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 3));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x67, {0x00, 0x00, 4}), Frame(0xE6, {0x00, 0x00, 4, 0x01, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(Send(0x67, {0x0E, 0x00, 4}), Refused()) << "eight levels";
+    ASSERT_EQ(Send(0x63, {0x10, 0x00, 0x5A}), Done());
+    EXPECT_EQ(Send(0x62, {0x10, 0x00, 1}), Frame(0xE2, {0x10, 0x00, 0x5A}));
+    EXPECT_EQ(Send(0x62, {0xFF, 0x00, 2}), Refused());
+    // 32 x 20 (hardware revision 0x25) / 4 MHz.
+    EXPECT_EQ(Send(0x66, {}), Frame(0x97, {160, 0}));
+}
+
+TEST_F(SimTargetTest, TheMeasuredClockFollowsTheOsccalRegister) {
+    Attach("PIC12F675");
+    struct Case {
+        uint8_t osccal;
+        uint16_t count;  // 32 x 20 / MHz, the clock 4 MHz x (1 + (OSCCAL - 0x80) / 512)
+    };
+    for (const Case c : {Case{0x80, 160}, Case{0xFC, 129}, Case{0x00, 213}}) {
+        ASSERT_EQ(Send(0x61, {0x90, 0x00, c.osccal}), Done());
+        EXPECT_EQ(Send(0x66, {}), Frame(0x97, {static_cast<uint8_t>(c.count), 0})) << int(c.osccal);
+    }
+}
+
+TEST_F(SimTargetTest, AReleasedResetRunsThePartUntilItIsHeldAgain) {
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0, Words({0x0AA0, 0x2800})), Done());
+    EXPECT_EQ(Send(0x51, {}), Status(false, 0)) << "not while programming";
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x50, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x51, {}), Status(true));
+    now_ += 2;
+    EXPECT_EQ(Send(0x50, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0xDC}))
+        << "3 ms of 1000 instructions, two a round: 1500 increments";
+    EXPECT_EQ(Send(0x53, {}), Status(false, 0));
+}
+
+TEST_F(SimTargetTest, AnAssembledProgramIsDownloadedVerifiedAndRunToItsEnd) {
+    std::vector<uint16_t> words;
+    {
+        std::ifstream in(std::string(QEL_TEST_FIXTURES) + "/simicd/exec14.hex");
+        std::string line;
+        words.assign(0x810, 0x3FFF);
+        while (std::getline(in, line)) {
+            if (line.size() < 11 || line.substr(7, 2) != "00") continue;
+            auto byte = [&](size_t at) { return std::stoi(line.substr(at, 2), nullptr, 16); };
+            const int count = byte(1), address = byte(3) << 8 | byte(5);
+            for (int i = 0; i + 1 < count; i += 2)
+                words.at((address + i) / 2) =
+                    static_cast<uint16_t>(byte(9 + 2 * i) | byte(11 + 2 * i) << 8);
+        }
+    }
+    EnterProgramming(kProgramOnly877A);
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    for (uint32_t a = 0; a < words.size(); a += 16) {
+        Bytes data;
+        for (uint32_t i = a; i < a + 16; ++i) {
+            data.push_back(static_cast<uint8_t>(words[i]));
+            data.push_back(static_cast<uint8_t>(words[i] >> 8));
+        }
+        ASSERT_EQ(Write(a, data), Done()) << a;
+    }
+    for (uint32_t a = 0; a < words.size(); a += 16) {
+        const std::vector<uint16_t> back = Read(a, 16);
+        ASSERT_EQ(back, std::vector<uint16_t>(words.begin() + a, words.begin() + a + 16)) << a;
+    }
+    ASSERT_EQ(Write(0x1F00, Words({0x0008})), Done());
+    ASSERT_EQ(Write(0x2004, Words({0x2F00})), Done());
+    ASSERT_EQ(Write(0x2007, Words({0x3F7A & ~0x0800})), Done());
+    ASSERT_EQ(Send(0x47, {}), Done());
+    ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 0}), Status(true));
+    now_ += 2;
+    EXPECT_EQ(Send(0x53, {}), Status(false, 0x3C)) << "asleep after the SLEEP at 0x3B";
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 12}),
+              Frame(0xE0, {0x20, 0x00, 0x33, 0x10, 0x21, 0x7F, 0x08, 0x05, 0x00, 0xFF, 0x4C, 0x05,
+                           0x5A, 0x80}));
+    EXPECT_EQ(Send(0x60, {0xA0, 0x00, 4}), Frame(0xE0, {0xA0, 0x00, 4, 3, 2, 1}));
+}
+
+}  // namespace
