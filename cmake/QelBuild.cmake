@@ -63,6 +63,11 @@ function(qel_program name folder)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   qel_place(${name} ${folder})
+  # Programs carry no version resource; the installation inventory reads this
+  # manifest beside each program instead.
+  file(GENERATE OUTPUT ${QEL_BASE}/${folder}/${name}.version
+       CONTENT "[040904E4]\nFileVersion=${PROJECT_VERSION}\n")
+  install(FILES ${QEL_BASE}/${folder}/${name}.version DESTINATION ${folder})
 endfunction()
 
 # qel_base_file(source folder): copies a data file into the install base.
