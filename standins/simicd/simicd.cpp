@@ -12,6 +12,7 @@ constexpr uint8_t kNak = 0x05;
 constexpr uint8_t kAck = 0x06;
 constexpr uint8_t kDone = 0x07;
 constexpr uint8_t kUserStream = 0x08;
+constexpr uint8_t kStopTarget = 0x02;
 
 // Baud codes of the change-baud-rate command.
 int BaudOfCode(uint8_t code) {
@@ -190,9 +191,11 @@ void TSimIcd::Service(int64_t nowMs) {
         const TTimedByte t = toIcd_.front();
         toIcd_.pop_front();
         CheckFrameTimeout(t.atMs);
+        RunTarget(t.atMs);
         TakeByte(t.value, t.atMs);
     }
     CheckFrameTimeout(nowMs);
+    RunTarget(nowMs);
 }
 
 void TSimIcd::TakeByte(uint8_t b, int64_t atMs) {
@@ -217,10 +220,16 @@ void TSimIcd::TakeByte(uint8_t b, int64_t atMs) {
                 lastByteMs_ = atMs;
             } else if (b == kUserStream) {
                 state_ = TState::UserStreamIn;
+            } else if (b == kStopTarget && target_ && target_->State().running) {
+                // The host stops a running target with this one raw byte.
+                target_->Halt();
+                if (!target_->State().running && target_->State().reportHalt)
+                    Reply(MakeFrame(0xD0, TargetStatus()), atMs);
             }
             return;  // stray ACKs, NAKs and noise are ignored
         case TState::UserStreamIn:
             targetInput_.push_back(b);
+            if (target_) target_->TakeInput(b);
             state_ = TState::Idle;
             return;
         case TState::Collecting:
@@ -315,6 +324,7 @@ void TSimIcd::Execute(uint8_t code, const Bytes& p, int64_t atMs) {
         return MakeFrame(0xD0, s);
     };
     auto addr2 = [&] { return static_cast<size_t>(p[0] | (p[1] << 8)); };
+    if (target_ && ExecuteTargetCommand(code, p, atMs)) return;
     switch (code) {
         case 0x10:
             Reply(MakeFrame(vorka ? 0xA1 : 0x90, version), atMs);

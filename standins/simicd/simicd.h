@@ -16,11 +16,14 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standins/simicd/simmcicd.h"
+#include "standins/simicd/simtarget.h"
 
 namespace simicd {
 
@@ -114,7 +117,7 @@ class TSimIcd {
     std::string TranscriptText() const;
     // The command codes the ICD carried out, in order.
     const std::vector<uint8_t>& Executed() const { return executed_; }
-    uint32_t ProgramCounter() const { return pc_; }
+    uint32_t ProgramCounter() const { return target_ ? target_->Pc() : pc_; }
     int ToggleCount() const { return toggles_; }
     std::array<uint8_t, kRamSize>& Ram() { return ram_; }
     std::array<uint8_t, 256>& Eeprom() { return eeprom_; }
@@ -143,7 +146,7 @@ class TSimIcd {
     int AccessCode() const { return accessCode_; }
     // -1 off, else the level the host asked for (1 the 3 V supply, 0 5 V).
     int ProgrammingVoltage() const { return vpp_; }
-    bool TargetRunning() const { return !halted_; }
+    bool TargetRunning() const { return target_ ? target_->State().running : !halted_; }
     bool TargetInReset() const { return targetInReset_; }
     // The erase kinds carried out, in order.
     const Bytes& Erases() const { return erases_; }
@@ -155,6 +158,18 @@ class TSimIcd {
         int configured = 0;
     };
     const TVorkaState& Vorka() const { return vorka_; }
+
+    // --- the target chip (simicdtarget.cpp) ---
+    // Without one the target commands act on plain memories with no rules.
+    // Attaches a part by name; false when the name is not a known part.
+    bool AttachTarget(std::string_view device);
+    // The part QEL_SIMICD_TARGET names, PIC16F877A when it is not set.
+    bool AttachTargetFromEnvironment();
+    TSimTarget* Target() { return target_ ? &*target_ : nullptr; }
+    // Instructions the target carries out per millisecond (4 MHz).
+    static constexpr int kInstructionsPerMs = 1000;
+    // The target's clock as the debugger's speed measurement sees it.
+    void SetTargetClockMhz(double mhz) { targetClockMhz_ = mhz; }
 
     // The Microchip-ICD personality's own state and faults.
     TSimMcIcd& Mc() { return mc_; }
@@ -182,6 +197,11 @@ class TSimIcd {
     bool ExecuteCommand(uint8_t code, const Bytes& payload, int64_t atMs);
     // What a bootloader, or an ICD that waits for a reload, takes.
     bool ExecuteReload(uint8_t code, const Bytes& payload, int64_t atMs);
+    // The target commands when a target is attached; false when the code is not one of them.
+    bool ExecuteTargetCommand(uint8_t code, const Bytes& payload, int64_t atMs);
+    Bytes TargetStatus() const;
+    // Runs the attached target up to untilMs and sends what it reports.
+    void RunTarget(int64_t untilMs);
     bool IsMc() const { return personality_ == TPersonality::MicrochipIcd; }
 
     TPersonality personality_ = TPersonality::Application;
@@ -238,6 +258,10 @@ class TSimIcd {
     TVorkaState vorka_;
 
     TSimMcIcd mc_;
+
+    std::optional<TSimTarget> target_;
+    int64_t targetRunMs_ = 0;
+    double targetClockMhz_ = 4.0;
 };
 
 }  // namespace simicd

@@ -1,0 +1,342 @@
+#include "standins/simicd/simtarget.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace simicd {
+
+namespace {
+
+// Public datasheet facts; the device IDs carry a silicon revision in their
+// low five bits.
+const TTargetInfo kTargets[] = {
+    {"PIC16F877A",
+     0x0E23,
+     8192,
+     256,
+     1,
+     {4, 0x70, 0x7F},
+     0x2000,
+     0x0100,
+     0x0800,
+     -1,
+     0,
+     0x1A,
+     0x19},
+    {"PIC12F675", 0x0FC4, 1024, 128, 1, {2, 0x20, 0x5F}, 0x0080, 0x0100, 0, 0x90, 0x3000, 0x17, -1},
+    {"PIC16F84A", 0x0562, 1024, 64, 1, {2, 0x0C, 0x4F}, 0x3FF0, 0, 0, -1, 0, 0x18, -1},
+    {"PIC16F628A", 0x1062, 2048, 128, 1, {4, 0x70, 0x7F}, 0x2000, 0x0100, 0, -1, 0, 0x1C, -1},
+    {"PIC16F887", 0x2085, 8192, 256, 2, {4, 0x70, 0x7F}, 0x0040, 0x0080, 0x2000, -1, 0, 0x1D, -1},
+};
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+bool IsCall(uint16_t op) { return (op & 0x3800) == 0x2000; }
+bool IsGoto(uint16_t op) { return (op & 0x3800) == 0x2800; }
+
+}  // namespace
+
+const TTargetInfo* FindTargetInfo(std::string_view name) {
+    for (const auto& t : kTargets)
+        if (SameName(t.name, name)) return &t;
+    return nullptr;
+}
+
+TSimTarget::TSimTarget(const TTargetInfo& info) : info_(info) {
+    s_.program.assign(info.programWords, kErasedWord);
+    s_.config.assign(TTargetState::kConfigWord - TTargetState::kConfigBase + info.configWords,
+                     kErasedWord);
+    s_.config[TTargetState::kDeviceIdWord - TTargetState::kConfigBase] = info.deviceId;
+    s_.eeprom.assign(info.eepromBytes, 0xFF);
+    if (info.osccalRegister >= 0) s_.program.back() = kFactoryOsccal;
+    if (info.bandgapMask != 0)
+        s_.config[TTargetState::kConfigWord - TTargetState::kConfigBase] =
+            static_cast<uint16_t>((kErasedWord & ~info.bandgapMask) | kFactoryBandgap);
+    s_.core.ram.assign(static_cast<size_t>(info.map.banks) * 128, 0);
+    Exec().Reset();
+    if (info.osccalRegister >= 0) WriteRam(static_cast<uint16_t>(info.osccalRegister), 0x80);
+}
+
+TExec14 TSimTarget::Exec() {
+    return TExec14(s_.core, info_.map,
+                   [this](uint16_t pc) { return s_.program[pc % s_.program.size()]; });
+}
+
+uint16_t* TSimTarget::WordSlot(uint32_t address) {
+    if (address < s_.program.size()) return &s_.program[address];
+    if (address >= TTargetState::kConfigBase &&
+        address - TTargetState::kConfigBase < s_.config.size())
+        return &s_.config[address - TTargetState::kConfigBase];
+    return nullptr;
+}
+
+uint16_t TSimTarget::Word(uint32_t address) const {
+    if (address < s_.program.size()) return s_.program[address];
+    if (address >= TTargetState::kConfigBase &&
+        address - TTargetState::kConfigBase < s_.config.size())
+        return s_.config[address - TTargetState::kConfigBase];
+    return kErasedWord;
+}
+
+bool TSimTarget::CodeProtected() const {
+    return (Word(TTargetState::kConfigWord) & info_.cpMask) != info_.cpMask;
+}
+
+bool TSimTarget::DataProtected() const {
+    return (Word(TTargetState::kConfigWord) & info_.cpdMask) != info_.cpdMask;
+}
+
+std::optional<uint16_t> TSimTarget::ExecutiveAddress() const {
+    const uint16_t op = Word(TTargetState::kDebugVector);
+    if (!IsGoto(op)) return std::nullopt;
+    const uint16_t address = op & 0x7FF;
+    // The GOTO reaches the top page's executive: the part's last 2K words.
+    const uint32_t page = s_.program.size() > 0x800 ? (s_.program.size() - 1) & 0x1800 : 0;
+    return static_cast<uint16_t>(page | address);
+}
+
+bool TSimTarget::CanDebug() const {
+    const auto exec = ExecutiveAddress();
+    if (!exec || *exec >= s_.program.size()) return false;
+    if (info_.debugMask != 0 && (Word(TTargetState::kConfigWord) & info_.debugMask) != 0)
+        return false;
+    return true;
+}
+
+// --- programming ---
+
+bool TSimTarget::WritableForProgramming() const {
+    if (s_.vpp < 0) return false;
+    return s_.accessCode == info_.accessProgramOnly ||
+           (info_.accessProgramErase >= 0 && s_.accessCode == info_.accessProgramErase);
+}
+
+bool TSimTarget::ValidRomRange(uint32_t address, size_t count) const {
+    // Program memory or the configuration space, never across their ends.
+    const size_t words = std::max<size_t>(1, (count + 1) / 2);
+    if (address < s_.program.size()) return address + words <= s_.program.size();
+    return address >= TTargetState::kConfigBase &&
+           address - TTargetState::kConfigBase + words <= s_.config.size();
+}
+
+bool TSimTarget::WriteRom(uint32_t address, const Bytes& data) {
+    if (!WritableForProgramming() || data.size() % 2 != 0 || !ValidRomRange(address, data.size()))
+        return false;
+    // Without an erase cycle the flash only clears bits.
+    const bool programOnly = s_.accessCode == info_.accessProgramOnly;
+    for (size_t i = 0; i < data.size(); i += 2) {
+        const uint32_t a = address + static_cast<uint32_t>(i / 2);
+        if (a == TTargetState::kDeviceIdWord) continue;          // read-only
+        if (a < s_.program.size() && CodeProtected()) continue;  // ignored, as the part does
+        const uint16_t value = static_cast<uint16_t>((data[i] | (data[i + 1] << 8)) & 0x3FFF);
+        uint16_t* slot = WordSlot(a);
+        *slot = programOnly ? static_cast<uint16_t>(*slot & value) : value;
+    }
+    return true;
+}
+
+std::optional<Bytes> TSimTarget::ReadRom(uint32_t address, size_t count) const {
+    if (s_.vpp < 0 || !ValidRomRange(address, count)) return std::nullopt;
+    Bytes r;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t a = address + static_cast<uint32_t>(i / 2);
+        // A protected part reads zeros.
+        const uint16_t w = a < s_.program.size() && CodeProtected() ? 0 : Word(a);
+        r.push_back(static_cast<uint8_t>(i % 2 == 0 ? w : w >> 8));
+    }
+    return r;
+}
+
+bool TSimTarget::Erase(int kind) {
+    if (s_.vpp < 0 || kind < 0 || kind > 2) return false;
+    if (kind != 1) {
+        // Program memory, IDs, the vector and the configuration (with its
+        // protection, calibration word and bandgap bits); never the device ID.
+        std::fill(s_.program.begin(), s_.program.end(), kErasedWord);
+        const uint16_t id = Word(TTargetState::kDeviceIdWord);
+        std::fill(s_.config.begin(), s_.config.end(), kErasedWord);
+        s_.config[TTargetState::kDeviceIdWord - TTargetState::kConfigBase] = id;
+    }
+    if (kind != 0) std::fill(s_.eeprom.begin(), s_.eeprom.end(), 0xFF);
+    return true;
+}
+
+bool TSimTarget::WriteEeprom(uint32_t address, const Bytes& data) {
+    if (!WritableForProgramming() || address + data.size() > s_.eeprom.size()) return false;
+    if (DataProtected()) return true;  // ignored, as the part does
+    std::copy(data.begin(), data.end(), s_.eeprom.begin() + address);
+    return true;
+}
+
+std::optional<Bytes> TSimTarget::ReadEeprom(uint32_t address, size_t count) const {
+    if (s_.vpp < 0 || address + count > s_.eeprom.size()) return std::nullopt;
+    if (DataProtected()) return Bytes(count, 0);
+    return Bytes(s_.eeprom.begin() + address, s_.eeprom.begin() + address + count);
+}
+
+// --- debugging ---
+
+bool TSimTarget::DebugWriteRom(uint32_t address, const Bytes& data) {
+    // The executive erases and writes whole words of program memory.
+    if (!s_.debugging || s_.running || data.size() % 2 != 0 ||
+        address + data.size() / 2 > s_.program.size())
+        return false;
+    for (size_t i = 0; i < data.size(); i += 2)
+        s_.program[address + i / 2] =
+            static_cast<uint16_t>((data[i] | (data[i + 1] << 8)) & 0x3FFF);
+    return true;
+}
+
+std::optional<Bytes> TSimTarget::DebugReadRom(uint32_t address, size_t count) const {
+    if (!s_.debugging || s_.running || !ValidRomRange(address, count)) return std::nullopt;
+    Bytes r;
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t w = Word(address + static_cast<uint32_t>(i / 2));
+        r.push_back(static_cast<uint8_t>(i % 2 == 0 ? w : w >> 8));
+    }
+    return r;
+}
+
+bool TSimTarget::DebugWriteEeprom(uint32_t address, const Bytes& data) {
+    if (!s_.debugging || s_.running || address + data.size() > s_.eeprom.size()) return false;
+    std::copy(data.begin(), data.end(), s_.eeprom.begin() + address);
+    return true;
+}
+
+std::optional<Bytes> TSimTarget::DebugReadEeprom(uint32_t address, size_t count) const {
+    if (!s_.debugging || s_.running || address + count > s_.eeprom.size()) return std::nullopt;
+    return Bytes(s_.eeprom.begin() + address, s_.eeprom.begin() + address + count);
+}
+
+void TSimTarget::HoldReset() {
+    s_.inReset = true;
+    s_.running = false;
+    s_.awaitingInput = false;
+    Exec().Reset();
+}
+
+void TSimTarget::ReleaseReset() {
+    if (s_.inReset) Exec().Reset();
+    s_.inReset = false;
+    s_.running = true;
+    s_.debugging = CanDebug();
+    s_.hardwareBreakpoint = -1;
+    s_.reportHalt = false;
+}
+
+bool TSimTarget::ResetIntoDebugger() {
+    s_.inReset = false;
+    s_.awaitingInput = false;
+    s_.hardwareBreakpoint = -1;
+    Exec().Reset();
+    if (!CanDebug() || s_.vpp >= 0) {
+        // No executive to stop it: the part just runs.
+        s_.debugging = false;
+        s_.running = s_.vpp < 0;
+        return false;
+    }
+    s_.debugging = true;
+    s_.running = false;
+    return true;
+}
+
+void TSimTarget::Halt() {
+    if (s_.debugging) s_.running = false;
+}
+
+void TSimTarget::Continue(uint32_t breakpoint, bool reportHalt) {
+    if (s_.inReset || s_.vpp >= 0) return;
+    const auto exec = ExecutiveAddress();
+    s_.hardwareBreakpoint =
+        exec && breakpoint == *exec ? -1 : static_cast<int>(breakpoint & 0x1FFF);
+    s_.reportHalt = reportHalt;
+    s_.leavingBreak = true;
+    s_.running = true;
+}
+
+void TSimTarget::SingleStep() {
+    if (!s_.debugging || s_.running) return;
+    Bytes ignored;
+    if (UserStreamCall(ignored)) return;
+    if (Exec().Step() == TStepResult::Trap) s_.core.pc = (s_.core.pc + 1) & 0x1FFF;
+}
+
+bool TSimTarget::UserStreamCall(Bytes& stream) {
+    // The executive's user-stream entry is its own address: a CALL to it
+    // hands W over (1 asks for input, 2 pushes FSR, 3 pops, else a display
+    // byte) and returns at once, or with the input in W.
+    const auto exec = ExecutiveAddress();
+    const uint16_t op = Word(s_.core.pc % s_.program.size());
+    if (!s_.debugging || !exec || !IsCall(op) ||
+        ((s_.core.ram[TExec14::kPclath] & 0x18) << 8 | (op & 0x7FF)) != *exec)
+        return false;
+    const uint8_t w = s_.core.w;
+    switch (w) {
+        case 1:
+            stream.insert(stream.end(), {0x08, 0x01});
+            s_.awaitingInput = true;
+            return true;  // the PC stays until the input arrives
+        case 2:
+            stream.insert(stream.end(), {0x08, 0x02, 0x08, s_.core.ram[TExec14::kFsr]});
+            break;
+        case 3:
+            stream.insert(stream.end(), {0x08, 0x03});
+            break;
+        default:
+            stream.insert(stream.end(), {0x08, w});
+            break;
+    }
+    s_.core.pc = (s_.core.pc + 1) & 0x1FFF;
+    return true;
+}
+
+void TSimTarget::TakeInput(uint8_t b) {
+    if (!s_.awaitingInput) return;
+    s_.awaitingInput = false;
+    s_.core.w = b;
+    s_.core.pc = (s_.core.pc + 1) & 0x1FFF;
+}
+
+TRunStop TSimTarget::Run(int64_t budget, Bytes& stream) {
+    TExec14 exec = Exec();
+    for (; budget > 0; --budget) {
+        if (!s_.running || s_.inReset) return TRunStop::NotRunning;
+        if (s_.awaitingInput) return TRunStop::WaitInput;
+        if (s_.core.sleeping) return TRunStop::Sleep;
+        if (s_.debugging && !s_.leavingBreak &&
+            s_.hardwareBreakpoint == static_cast<int>(s_.core.pc)) {
+            s_.running = false;
+            return TRunStop::Breakpoint;
+        }
+        s_.leavingBreak = false;
+        if (UserStreamCall(stream)) {
+            if (s_.awaitingInput) return TRunStop::WaitInput;
+            continue;
+        }
+        switch (exec.Step()) {
+            case TStepResult::Trap:
+                if (s_.debugging) {
+                    s_.running = false;
+                    return TRunStop::Trap;
+                }
+                s_.core.pc = (s_.core.pc + 1) & 0x1FFF;  // without the executive: no operation
+                break;
+            case TStepResult::Sleep:
+                return TRunStop::Sleep;
+            case TStepResult::Executed:
+                break;
+        }
+    }
+    return TRunStop::Budget;
+}
+
+uint8_t TSimTarget::ReadRam(uint16_t address) { return Exec().ReadAbsolute(address); }
+
+void TSimTarget::WriteRam(uint16_t address, uint8_t value) { Exec().WriteAbsolute(address, value); }
+
+}  // namespace simicd
