@@ -302,7 +302,11 @@ bool CalcChecksum(const TProgressCallback& progress, uint16_t& checksum, uint8_t
         if (!chip) throw TFail{kNoTargetChip};
         chip->FileName = "Checksum";
         chip->ReadTarget(progress, true, false);
+        // The read-back has left programming mode; the part answers for its
+        // configuration only inside it.
+        chip->BeginRead(0);
         chip->ReadConfiguration();
+        chip->ExitProgrammingMode();
         checksum = chip->Checksum();
         return true;
     });
