@@ -370,8 +370,9 @@ bool TFPIC16::AddBreakpoint(uint32_t address) {
             "Internal Error: PIC16 word alignment and word count are not compatible");
     const uint32_t base = address - address % alignment;
     const uint32_t offset = address - base;
+    // The command counts bytes: two per program word.
     memdata group;
-    zuvcommands::DebugReadRom(base, static_cast<uint8_t>(g), group);
+    zuvcommands::DebugReadRom(base, static_cast<uint8_t>(2 * g), group);
     if (group.Data.size() < 2 * (offset + 1))
         throw icdexceptions::EICDMemoryReadFailed(
             "The ICD did not return the request amount of data");
@@ -403,7 +404,7 @@ void TFPIC16::SetBreakMode(uint8_t mode) {
         } else if (mode == 1) {
             bp.Mode = 1;
             memdata word;
-            zuvcommands::DebugReadRom(bp.Address, 1, word);
+            zuvcommands::DebugReadRom(bp.Address, 2, word);
             if (word.Data.size() >= 2) bp.SetSavedBytes({word.Data[0], word.Data[1]});
             WriteBreakWord(bp.Address, {kBreakWord[0], kBreakWord[1]});
         }

@@ -29,10 +29,11 @@ int Percent(int start, int end, uint32_t done, uint32_t total) {
     return start + static_cast<int>(int64_t(done) * (end - start) / int64_t(total));
 }
 
-// The program counter of a target status packet (Length, 0xD0, 3 bytes).
+// The program counter of a target status packet: Length, 0xD0, the status
+// byte, then the counter in 3 bytes, low first.
 bool StatusPc(const zuvll::ZUVPacket& packet, uint32_t& pc) {
-    if (packet.Data.size() < 5 || packet.Data[1] != zuvcommands::rspTargetStatus) return false;
-    pc = packet.Data[2] | packet.Data[3] << 8 | packet.Data[4] << 16;
+    if (packet.Data.size() < 6 || packet.Data[1] != zuvcommands::rspTargetStatus) return false;
+    pc = packet.Data[3] | packet.Data[4] << 8 | packet.Data[5] << 16;
     return true;
 }
 
