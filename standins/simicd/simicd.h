@@ -10,6 +10,10 @@
 // stops arriving is dropped after kFrameTimeoutMs, and a slow command keeps
 // the ICD busy. While busy, in reset, or at another baud rate than the host
 // the ICD loses what it is sent, as the real unit's serial port does.
+//
+// With a target chip attached (AttachTarget, simtarget.h) the target
+// commands act on that part with its rules and run its code in step with
+// the time passed in; without one they act on plain memories.
 #pragma once
 
 #include <array>

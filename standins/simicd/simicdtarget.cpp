@@ -126,9 +126,13 @@ bool TSimIcd::ExecuteTargetCommand(uint8_t code, const Bytes& p, int64_t atMs) {
             targetInReset_ = false;
             return status();
         case 0x52:
-            t.ResetIntoDebugger();
             targetRunMs_ = atMs;
             targetInReset_ = false;
+            if (!t.ResetIntoDebugger()) {
+                // Nothing halted it: no executive, or still in programming mode.
+                Reply(MakeFrame(0xD0, {1, 0xFF, 0xFF, 0xFF}), atMs);
+                return true;
+            }
             return status();
         case 0x53:
             RunTarget(atMs);
@@ -143,9 +147,12 @@ bool TSimIcd::ExecuteTargetCommand(uint8_t code, const Bytes& p, int64_t atMs) {
             targetRunMs_ = atMs;
             if (p[3] == 0) status();
             return true;
-        case 0x55:
-            t.SingleStep();
+        case 0x55: {
+            Bytes stream;
+            t.SingleStep(stream);
+            if (!stream.empty()) Emit(stream, atMs);
             return status();
+        }
         case 0x56:
             RunTarget(atMs);
             return status();

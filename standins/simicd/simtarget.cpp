@@ -223,7 +223,7 @@ void TSimTarget::HoldReset() {
 void TSimTarget::ReleaseReset() {
     if (s_.inReset) Exec().Reset();
     s_.inReset = false;
-    s_.running = true;
+    s_.running = s_.vpp < 0;  // programming voltage keeps the part in programming mode
     s_.debugging = CanDebug();
     s_.hardwareBreakpoint = -1;
     s_.reportHalt = false;
@@ -259,10 +259,9 @@ void TSimTarget::Continue(uint32_t breakpoint, bool reportHalt) {
     s_.running = true;
 }
 
-void TSimTarget::SingleStep() {
-    if (!s_.debugging || s_.running) return;
-    Bytes ignored;
-    if (UserStreamCall(ignored)) return;
+void TSimTarget::SingleStep(Bytes& stream) {
+    if (!s_.debugging || s_.running || s_.awaitingInput) return;
+    if (UserStreamCall(stream)) return;
     if (Exec().Step() == TStepResult::Trap) s_.core.pc = (s_.core.pc + 1) & 0x1FFF;
 }
 

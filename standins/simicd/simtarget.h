@@ -111,8 +111,9 @@ class TSimTarget {
     // Runs on from the PC; breakpoint is the hardware breakpoint, or none
     // when it is the executive's address.
     void Continue(uint32_t breakpoint, bool reportHalt);
-    // One instruction; a breakpoint word is stepped over.
-    void SingleStep();
+    // One instruction; a breakpoint word is stepped over. A user-stream
+    // call sends its bytes to stream as a run does.
+    void SingleStep(Bytes& stream);
     // Runs at most budget instructions; user-stream bytes for the host are
     // appended to stream (each request with its 0x08 prefixes).
     TRunStop Run(int64_t budget, Bytes& stream);

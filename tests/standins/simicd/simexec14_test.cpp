@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 namespace {
 
 using simicd::TCore14;
@@ -161,6 +164,47 @@ TEST_F(Exec14Test, TheBreakpointWordTrapsWithoutMoving) {
     exec_.Step();
     EXPECT_EQ(exec_.Step(), TStepResult::Trap);
     EXPECT_EQ(core_.pc, 1);
+}
+
+// The words of an Intel HEX file of a 14-bit part (data records only).
+std::vector<uint16_t> ReadHex14(const std::string& path) {
+    std::vector<uint16_t> words(8192, 0x3FFF);
+    std::ifstream in(path);
+    std::string line;
+    uint32_t base = 0;
+    auto byte = [&](size_t at) {
+        return static_cast<uint8_t>(std::stoi(line.substr(at, 2), nullptr, 16));
+    };
+    while (std::getline(in, line)) {
+        if (line.size() < 11 || line[0] != ':') continue;
+        const uint8_t count = byte(1), type = byte(7);
+        const uint32_t address = base + (byte(3) << 8 | byte(5));
+        if (type == 4) base = static_cast<uint32_t>(byte(9) << 8 | byte(11)) << 16;
+        if (type != 0) continue;
+        for (uint32_t i = 0; i + 1 < count; i += 2) {
+            const uint32_t word = (address + i) / 2;
+            if (word < words.size())
+                words[word] = static_cast<uint16_t>(byte(9 + 2 * i) | byte(11 + 2 * i) << 8);
+        }
+    }
+    return words;
+}
+
+TEST_F(Exec14Test, AProgramAssembledByGpasmLeavesTheHandWorkedResults) {
+    Load(ReadHex14(std::string(QEL_TEST_FIXTURES) + "/simicd/exec14.hex"));
+    ASSERT_EQ(program_[1], 0x203C) << "call table";
+    int steps = 0;
+    while (exec_.Step() != TStepResult::Sleep && steps < 1000) ++steps;
+    ASSERT_LT(steps, 1000);
+    const std::vector<std::pair<uint16_t, uint8_t>> expected{
+        {0x20, 0x33}, {0x21, 0x10}, {0x22, 0x21}, {0x23, 0x7F}, {0x24, 0x08}, {0xA0, 4},
+        {0xA1, 3},    {0xA2, 2},    {0xA3, 1},    {0x70, 0},    {0x25, 0x05}, {0x26, 0},
+        {0x27, 0xFF}, {0x28, 0x4C}, {0x29, 0x05}, {0x2A, 0x5A}, {0x2B, 0x80}, {0x04, 0xA4},
+    };
+    for (const auto& [address, value] : expected)
+        EXPECT_EQ(exec_.ReadAbsolute(address), value) << std::hex << address;
+    EXPECT_EQ(core_.sp, 0);
+    EXPECT_EQ(core_.ram[TExec14::kPclath], 0);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "standins/simicd/simicd.h"
 #include "tests/support/tempdir.h"
 
@@ -41,6 +44,10 @@ class SimTargetTest : public ::testing::Test {
     }
     Bytes Frame(uint8_t code, const Bytes& payload) { return TSimIcd::MakeFrame(code, payload); }
     Bytes Done() { return {0x07}; }
+    static Bytes Cat(Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
     Bytes Refused() { return Frame(0xFF, {}); }
     static Bytes Addr3(uint32_t a) {
         return {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8),
@@ -221,6 +228,200 @@ TEST_F(SimTargetTest, TheTargetComesFromTheEnvironment) {
     }
     qeltest::ScopedEnv env("QEL_SIMICD_TARGET", "PIC99X1");
     EXPECT_FALSE(icd.AttachTargetFromEnvironment());
+}
+
+TEST_F(SimTargetTest, OnlyAnExecutiveBehindAGotoAtTheVectorHaltsTheTarget) {
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0x2007, Words({0x3F7A & ~0x0800})), Done());
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true)) << "no executive: the part just runs";
+    EXPECT_EQ(Send(0x53, {}), Status(true));
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0x2004, Words({0x3F00})), Done());  // no GOTO at the vector
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true));
+    LoadForDebug({0x0000});
+    EXPECT_EQ(Send(0x56, {}), Status(false, 0));
+    ASSERT_EQ(Send(0x40, {0}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true)) << "programming voltage still on";
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(false, 0));
+    EnterProgramming(kProgramOnly877A);
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    ASSERT_EQ(Write(0x2004, Words({0x2F00})), Done());
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x52, {}), Status(true)) << "the DEBUG bit is not enabled";
+}
+
+TEST_F(SimTargetTest, SingleStepsExecuteTheProgram) {
+    LoadForDebug({0x3042, 0x00A0, 0x2800});  // W = 0x42; 0x20 = W; GOTO 0
+    EXPECT_EQ(Send(0x55, {}), Status(false, 1));
+    EXPECT_EQ(Send(0x55, {}), Status(false, 2));
+    EXPECT_EQ(Send(0x55, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x42}));
+    EXPECT_EQ(Send(0x60, {0x02, 0x00, 1}), Frame(0xE0, {0x02, 0x00, 0x00})) << "PCL shows the PC";
+    ASSERT_EQ(Send(0x61, {0x20, 0x00, 0x07}), Done());
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x07}));
+    EXPECT_EQ(Send(0x60, {0xFF, 0x01, 2}), Refused()) << "past the four banks";
+}
+
+TEST_F(SimTargetTest, AHardwareBreakpointHaltsTheRunAndReportsWhenAsked) {
+    LoadForDebug({0x0AA0, 0x2800});  // 0: INCF 0x20,F; 1: GOTO 0
+    EXPECT_EQ(Send(0x54, {0x01, 0x00, 0x00, 1}), Bytes{}) << "no reply of its own";
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 1}));
+    // Continuing from the breakpoint goes once round the loop.
+    EXPECT_EQ(Send(0x54, {0x01, 0x00, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 2}));
+    // Without a halt report the host polls.
+    EXPECT_EQ(Send(0x54, {0x00, 0x00, 0x00, 0}), Status(true));
+    now_ += 5;
+    EXPECT_EQ(Send(0x56, {}), Status(false, 0));
+}
+
+TEST_F(SimTargetTest, TheExecutiveAddressMeansNoBreakpointAndTheStopByteHalts) {
+    LoadForDebug({0x0AA0, 0x2800});
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 0}), Status(true));
+    now_ += 10;
+    EXPECT_EQ(Send(0x56, {}), Status(true));
+    EXPECT_TRUE(icd_->TargetRunning());
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x70}))
+        << "12 ms of 1000 instructions, two a round: 6000 increments";
+    EXPECT_EQ(Send(0x65, {0x00, 0x00, 0x00, 2}), Refused()) << "no memory reads while running";
+    icd_->HostWrite(Bytes{0x02}, now_);
+    EXPECT_EQ(ReadAll(), Bytes{}) << "no report was asked for";
+    EXPECT_FALSE(icd_->TargetRunning());
+    const uint16_t pc = static_cast<uint16_t>(icd_->ProgramCounter());
+    EXPECT_EQ(Send(0x53, {}), Status(false, pc));
+    // With a report asked for, the stop byte brings the status.
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+    now_ += 1;
+    icd_->HostWrite(Bytes{0x02}, now_);
+    EXPECT_EQ(ReadAll(), Status(false, static_cast<uint16_t>(icd_->ProgramCounter())));
+}
+
+TEST_F(SimTargetTest, ABreakpointWordTrapsAndIsSteppedOver) {
+    LoadForDebug({0x0AA0, 0x0AA1, 0x2800});
+    EXPECT_EQ(Send(0x65, {0x01, 0x00, 0x00, 2}), Frame(0xC4, {0x01, 0x00, 0x00, 0xA1, 0x0A}));
+    ASSERT_EQ(Send(0x64, {0x01, 0x00, 0x00, 0x61, 0x00}), Done());
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x55, {}), Status(false, 2));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 2}), Frame(0xE0, {0x20, 0x00, 1, 0}));
+}
+
+TEST_F(SimTargetTest, TheTargetTalksThroughTheUserStream) {
+    // A CALL of the executive (page 3) hands W over: a display byte, a push of
+    // FSR, a request for input (which comes back in W), a pop.
+    LoadForDebug({0x3018, 0x008A, 0x3041, 0x2700, 0x3042, 0x0084, 0x3002, 0x2700, 0x3001, 0x2700,
+                  0x00A0, 0x3003, 0x2700, 0x0063});
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), (Bytes{0x08, 0x41, 0x08, 0x02, 0x08, 0x42, 0x08, 0x01}));
+    now_ += 5;
+    EXPECT_EQ(ReadAll(), Bytes{}) << "the target waits for its input";
+    icd_->HostWrite(Bytes{0x08, 0x78}, now_);
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), (Bytes{0x08, 0x03}));
+    EXPECT_EQ(Send(0x56, {}), Status(true)) << "asleep";
+    EXPECT_EQ(Send(0x53, {}), Status(false, 14));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x78}));
+    // Stepping over a call of the executive talks the same way.
+    ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    for (int i = 0; i < 3; ++i) Send(0x55, {});
+    icd_->HostWrite(TSimIcd::MakeFrame(0x55, {}), now_);
+    EXPECT_EQ(ReadAll(), Cat(Bytes{0x06, 0x08, 0x41}, Status(false, 4)));
+}
+
+TEST_F(SimTargetTest, TheStackAndTheDebuggersMemoriesAreReadWhileHalted) {
+    LoadForDebug({0x2003, 0x0000, 0x0000, 0x2803});  // CALL 3; 3: GOTO 3
+    EXPECT_EQ(Send(0x54, {0x03, 0x00, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 3));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x67, {0x00, 0x00, 4}), Frame(0xE6, {0x00, 0x00, 4, 0x01, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(Send(0x67, {0x0E, 0x00, 4}), Refused()) << "eight levels";
+    ASSERT_EQ(Send(0x63, {0x10, 0x00, 0x5A}), Done());
+    EXPECT_EQ(Send(0x62, {0x10, 0x00, 1}), Frame(0xE2, {0x10, 0x00, 0x5A}));
+    EXPECT_EQ(Send(0x62, {0xFF, 0x00, 2}), Refused());
+    // 32 x 20 (hardware revision 0x25) / 4 MHz.
+    EXPECT_EQ(Send(0x66, {}), Frame(0x97, {160, 0}));
+}
+
+TEST_F(SimTargetTest, TheMeasuredClockFollowsTheOsccalRegister) {
+    Attach("PIC12F675");
+    struct Case {
+        uint8_t osccal;
+        uint16_t count;  // 32 x 20 / MHz, the clock 4 MHz x (1 + (OSCCAL - 0x80) / 512)
+    };
+    for (const Case c : {Case{0x80, 160}, Case{0xFC, 129}, Case{0x00, 213}}) {
+        ASSERT_EQ(Send(0x61, {0x90, 0x00, c.osccal}), Done());
+        EXPECT_EQ(Send(0x66, {}), Frame(0x97, {static_cast<uint8_t>(c.count), 0})) << int(c.osccal);
+    }
+}
+
+TEST_F(SimTargetTest, AReleasedResetRunsThePartUntilItIsHeldAgain) {
+    EnterProgramming(kProgramErase877A);
+    ASSERT_EQ(Write(0, Words({0x0AA0, 0x2800})), Done());
+    EXPECT_EQ(Send(0x51, {}), Status(false, 0)) << "not while programming";
+    ASSERT_EQ(Send(0x47, {}), Done());
+    EXPECT_EQ(Send(0x50, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x51, {}), Status(true));
+    now_ += 2;
+    EXPECT_EQ(Send(0x50, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0xDC}))
+        << "3 ms of 1000 instructions, two a round: 1500 increments";
+    EXPECT_EQ(Send(0x53, {}), Status(false, 0));
+}
+
+TEST_F(SimTargetTest, AnAssembledProgramIsDownloadedVerifiedAndRunToItsEnd) {
+    std::vector<uint16_t> words;
+    {
+        std::ifstream in(std::string(QEL_TEST_FIXTURES) + "/simicd/exec14.hex");
+        std::string line;
+        words.assign(0x810, 0x3FFF);
+        while (std::getline(in, line)) {
+            if (line.size() < 11 || line.substr(7, 2) != "00") continue;
+            auto byte = [&](size_t at) { return std::stoi(line.substr(at, 2), nullptr, 16); };
+            const int count = byte(1), address = byte(3) << 8 | byte(5);
+            for (int i = 0; i + 1 < count; i += 2)
+                words.at((address + i) / 2) =
+                    static_cast<uint16_t>(byte(9 + 2 * i) | byte(11 + 2 * i) << 8);
+        }
+    }
+    EnterProgramming(kProgramOnly877A);
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    for (uint32_t a = 0; a < words.size(); a += 16) {
+        Bytes data;
+        for (uint32_t i = a; i < a + 16; ++i) {
+            data.push_back(static_cast<uint8_t>(words[i]));
+            data.push_back(static_cast<uint8_t>(words[i] >> 8));
+        }
+        ASSERT_EQ(Write(a, data), Done()) << a;
+    }
+    for (uint32_t a = 0; a < words.size(); a += 16) {
+        const std::vector<uint16_t> back = Read(a, 16);
+        ASSERT_EQ(back, std::vector<uint16_t>(words.begin() + a, words.begin() + a + 16)) << a;
+    }
+    ASSERT_EQ(Write(0x1F00, Words({0x0008})), Done());
+    ASSERT_EQ(Write(0x2004, Words({0x2F00})), Done());
+    ASSERT_EQ(Write(0x2007, Words({0x3F7A & ~0x0800})), Done());
+    ASSERT_EQ(Send(0x47, {}), Done());
+    ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 0}), Status(true));
+    now_ += 2;
+    EXPECT_EQ(Send(0x53, {}), Status(false, 0x3C)) << "asleep after the SLEEP at 0x3B";
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 12}),
+              Frame(0xE0, {0x20, 0x00, 0x33, 0x10, 0x21, 0x7F, 0x08, 0x05, 0x00, 0xFF, 0x4C, 0x05,
+                           0x5A, 0x80}));
+    EXPECT_EQ(Send(0x60, {0xA0, 0x00, 4}), Frame(0xE0, {0xA0, 0x00, 4, 3, 2, 1}));
 }
 
 }  // namespace
