@@ -125,11 +125,14 @@ bool ConnectIcd(uint8_t* errBuf, int32_t maxLen) {
             State().IcdFirmwareText = "Unknownnew";
             StoreError(errBuf, maxLen, kReload);
             return true;
+        // A failed connection leaves no port behind.
         case zuvicdimp::itUnexpected:
             StoreError(errBuf, maxLen, "The current ICD firmware is not supported");
+            comdeviceu::FreeIcdPort();
             return false;
         default:
             StoreError(errBuf, maxLen, "No response from icd");
+            comdeviceu::FreeIcdPort();
             return false;
     }
 }

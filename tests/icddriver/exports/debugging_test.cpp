@@ -155,3 +155,27 @@ TEST_F(Debugging, PatchBreakpointsInBreakModeOne) {
     chip->SetBreakMode(0);
     EXPECT_EQ(Word(0x20), 0x0AA1) << "restored";
 }
+
+TEST_F(Debugging, CalibrationSearchesOsccalForFourMegahertz) {
+    icd_ = std::make_shared<simicd::TSimIcd>();
+    ASSERT_TRUE(icd_->AttachTarget("PIC12F675"));
+    comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd_));
+    ASSERT_TRUE(icdconnect::ConnectIcd(err_, 255)) << FromShortString(err_);
+    auto* chip = Chip();
+    ASSERT_NE(chip, nullptr);
+    // A clock that OSCCAL does not move: above 4 MHz the search ends at 0,
+    // below it at the top of the range.
+    struct {
+        double mhz;
+        uint16_t value;
+    } cases[] = {{8.0, 0x3400}, {1.0, 0x34FC}};
+    for (const auto& c : cases) {
+        icd_->SetTargetClockMhz(c.mhz);
+        uint16_t value = 0;
+        double f = 0;
+        chip->Calibrate(value, f);
+        EXPECT_EQ(value, c.value) << c.mhz;
+        EXPECT_EQ(chip->CalibrationWord, c.value);
+        EXPECT_EQ(f > 4.0, c.mhz > 4.0) << f;
+    }
+}

@@ -284,3 +284,86 @@ TEST_F(Programming, ConfigurationWordsWithTheirFuseNames) {
     EXPECT_EQ(fuses.find(' '), std::string::npos);
     EXPECT_NE(fuses.front(), '\t');
 }
+
+TEST_F(Programming, TheKindOfIcdDecidesTheConnection) {
+    using simicd::TPersonality;
+    struct {
+        TPersonality personality;
+        bool applicationValid;
+        uint8_t type;
+        bool connected;
+        const char* message;
+        const char* firmware;  // prefix of the firmware text
+    } cases[] = {
+        {TPersonality::Application, true, itZuvIcd, true, "", "ZUV "},
+        {TPersonality::IcdBootloader, true, itZuvIcd, true, "", "ZUV "},
+        {TPersonality::VorkaBootloader, true, itVorka, true, "", "ZUV VORKA "},
+        {TPersonality::ProductionProgrammer, true, itUnexpected, false,
+         "The current ICD firmware is not supported", "Unknown"},
+        {TPersonality::NeedsReload, true, itNeedsReload, true,
+         "The ZUV firmware needs to be reloaded", "Unknown"},
+        {TPersonality::IcdBootloader, false, itFirmwareFailed, true,
+         "The ZUV firmware needs to be reloaded", "Unknownnew"},
+        {TPersonality::MicrochipIcd, true, itNone, false, "No response from icd", "Unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.personality));
+        LibraryLoad();
+        icd_ = std::make_shared<simicd::TSimIcd>();
+        icd_->SetPersonality(c.personality);
+        icd_->SetApplicationValid(c.applicationValid);
+        err_[0] = 0;
+        EXPECT_EQ(Connect(), c.connected) << Error();
+        EXPECT_EQ(State().IcdType, c.type);
+        EXPECT_EQ(State().IcdFirmwareText.rfind(c.firmware, 0), 0u) << State().IcdFirmwareText;
+        if (*c.message) {
+            EXPECT_EQ(Error(), c.message);
+        } else {
+            EXPECT_EQ(Error(), "") << "the target was found too";
+        }
+        EXPECT_EQ(comdeviceu::IcdPort() != nullptr, c.connected)
+            << "a failed connection frees the port";
+    }
+}
+
+TEST_F(Programming, RevisionByteAndTargetSupply) {
+    ASSERT_TRUE(Connect());
+    icd_->SetHardwareRevision(0x23);
+    uint8_t revision = 0;
+    ASSERT_TRUE(icdconnect::ReadRevision(revision, err_, 255)) << Error();
+    EXPECT_EQ(revision, 0x23);
+    ASSERT_TRUE(icdconnect::WriteRevision(0x41, err_, 255)) << Error();
+    EXPECT_EQ(icd_->Eeprom()[0], 0x41);
+    icd_->SetTargetVdd(5.0);
+    double volts = 0;
+    ASSERT_TRUE(icdconnect::ReadTargetVddIcd(volts, err_, 255)) << Error();
+    EXPECT_NEAR(volts, 5.0, 0.03);
+    EXPECT_TRUE(icdconnect::SetProgrammingVoltage(1, err_, 255)) << Error();
+    EXPECT_NE(Vpp(), -1);
+    EXPECT_TRUE(icdconnect::SetProgrammingVoltage(0, err_, 255)) << Error();
+    EXPECT_EQ(Vpp(), -1);
+    EXPECT_TRUE(icdconnect::HoldReset(err_, 255)) << Error();
+    EXPECT_TRUE(icd_->TargetInReset());
+    EXPECT_TRUE(icdconnect::ReleaseReset(err_, 255)) << Error();
+    EXPECT_FALSE(icd_->TargetInReset());
+}
+
+TEST_F(Programming, AnIcdThatAnswersTheProbeWithAnotherCodeStillResponds) {
+    // The ICD's first frame, the probe's reply, carries another code.
+    icd_->Inject({simicd::TFaultKind::Replace, simicd::TDirection::FromIcd, 1, 0,
+                  simicd::TSimIcd::MakeFrame(0x97, {0x00, 0x10})});
+    comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd_));
+    State().IcdFirmwareText = "ZUV 2.05";
+    EXPECT_NO_THROW(icdconnect::EnsureIcdResponds());
+    EXPECT_EQ(State().IcdFirmwareText, "Unknown");
+}
+
+TEST_F(Programming, AnUnknownDeviceIdIsNamed) {
+    icd_->TargetRom()[0x2006] = 0x34;
+    icd_->TargetRom()[0x2007] = 0x12;
+    ASSERT_TRUE(Connect(nullptr));
+    EXPECT_EQ(Error(),
+              "Unknown PIC12/16 device, ID: 1234 if this is a valid id, then make sure the "
+              "algorithm inside partedit is set correctly.\r\nMake sure you update the ICD to "
+              "firmware that supports the target\n\rchip's device family.");
+}
