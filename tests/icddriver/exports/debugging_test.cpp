@@ -179,3 +179,34 @@ TEST_F(Debugging, CalibrationSearchesOsccalForFourMegahertz) {
         EXPECT_EQ(f > 4.0, c.mhz > 4.0) << f;
     }
 }
+
+TEST_F(Debugging, APatchHaltIsSteppedOffBeforeTheNextRun) {
+    StartSession();
+    auto* chip = Chip();
+    chip->SetBreakMode(1);
+    ASSERT_TRUE(chip->AddBreakpoint(0x20));
+    EXPECT_EQ(Word(0x20), 0x0061);
+    chip->SendTargetInput('x');
+    int32_t pc = -1;
+    ASSERT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(pc, 0x20);
+    EXPECT_TRUE(chip->StepPending);
+    // Around the loop once more: the step leaves the breakpoint first.
+    pc = -1;
+    ASSERT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(pc, 0x20);
+}
+
+TEST_F(Debugging, WithoutBreakpointsTheRunLastsUntilStopped) {
+    StartSession();
+    auto* chip = Chip();
+    chip->SendTargetInput('x');
+    const int64_t stopAt = platform::Clock().NowMs() + 3000;
+    applicationinfo::ApplicationInfo().SetIdleCallback([&] {
+        if (platform::Clock().NowMs() >= stopAt) chip->Stop();
+    });
+    int32_t pc = -1;
+    EXPECT_EQ(chip->RunUntilHalt(pc, 0), 0);
+    EXPECT_TRUE(pc == 0x20 || pc == 0x21) << pc;
+    EXPECT_EQ(output, (std::vector<uint8_t>{'A'}));
+}

@@ -367,3 +367,63 @@ TEST_F(Programming, AnUnknownDeviceIdIsNamed) {
               "algorithm inside partedit is set correctly.\r\nMake sure you update the ICD to "
               "firmware that supports the target\n\rchip's device family.");
 }
+
+TEST_F(Programming, VerifyFindsAChangedWordAndTheReportIsFetchedOnce) {
+    ASSERT_TRUE(Connect());
+    uint8_t debug = 0;
+    ASSERT_TRUE(icdprogram::DownloadToTarget(Fixture("f877a.hex"), debug, nullptr, true, err_, 255))
+        << Error();
+    icd_->Target()->State().program.at(0x11) = 0x0000;
+    ASSERT_TRUE(icdprogram::VerifyHexFile(Fixture("f877a.hex"), nullptr, err_, 255)) << Error();
+    int32_t size = 0;
+    ASSERT_TRUE(icdprogram::GetVerificationResults({}, size, err_, 255));
+    ASSERT_GT(size, 1);
+    std::vector<char> small(static_cast<size_t>(size - 1));
+    EXPECT_FALSE(icdprogram::GetVerificationResults(small, size, err_, 255));
+    EXPECT_EQ(Error(), "Internal memory error in function: GetVerificationResultsZUV");
+    const std::string report = Report();
+    EXPECT_EQ(report.substr(0, report.find('\r')), "0011\t0000\t0086\t")
+        << "address, actual, expected";
+    EXPECT_EQ(Report(), "") << "fetching clears the results";
+}
+
+TEST_F(Programming, PatchesJoinTheNextDownload) {
+    ASSERT_TRUE(Connect());
+    const uint16_t words[] = {0x3412};
+    const uint8_t bytes[] = {0x99};
+    ASSERT_TRUE(icdprogram::ModifyRom(0x30, words, err_, 255)) << Error();
+    ASSERT_TRUE(icdprogram::ModifyEeprom(0x02, bytes, err_, 255)) << Error();
+    uint8_t debug = 0;
+    ASSERT_TRUE(icdprogram::DownloadToTarget(Fixture("f877a.hex"), debug, nullptr, true, err_, 255))
+        << Error();
+    EXPECT_EQ(Word(0x30), 0x3412);
+    EXPECT_EQ(icd_->Target()->State().eeprom.at(2), 0x99);
+    EXPECT_EQ(icd_->Target()->State().eeprom.at(1), 'E') << "the file's other bytes stay";
+}
+
+TEST_F(Programming, EraseByRegions) {
+    ASSERT_TRUE(Connect());
+    EXPECT_TRUE(icdprogram::SetBurnMode(3, err_, 255));
+    ASSERT_TRUE(icdprogram::EraseChip(2, err_, 255)) << Error();
+    EXPECT_EQ(icd_->Erases(), (std::vector<uint8_t>{0, 1})) << "no bulk erase without config";
+    EXPECT_TRUE(icdprogram::SetBurnMode(7, err_, 255));
+    ASSERT_TRUE(icdprogram::EraseChip(2, err_, 255)) << Error();
+    EXPECT_EQ(icd_->Erases(), (std::vector<uint8_t>{0, 1, 2, 0, 1}));
+    ASSERT_TRUE(icdprogram::EraseChip(1, err_, 255)) << Error();
+    EXPECT_EQ(icd_->Erases().back(), 1);
+    EXPECT_EQ(Vpp(), -1);
+}
+
+TEST_F(Programming, ADownloadWithoutATargetSaysSo) {
+    icd_->TargetRom()[0x2007] = 0x3F;
+    ASSERT_TRUE(Connect(nullptr));
+    qeltest::TempDir dir;
+    const auto file = dir.Path() / "named.hex";
+    // The trailer names a PIC16 part, a family the ICD supports.
+    qeltest::WriteText(file, ":020000001028C6\n:00000001FF\n;PIC16F877A\n");
+    uint8_t debug = 0;
+    EXPECT_FALSE(icdprogram::DownloadToTarget(file.string(), debug, nullptr, true, err_, 255));
+    EXPECT_EQ(Error(), "Could not detect the target chip");
+    EXPECT_FALSE(icdprogram::UploadFromTarget(file.string(), nullptr, err_, 255));
+    EXPECT_EQ(Error(), "Could not detect the target chip");
+}
