@@ -377,6 +377,12 @@ void TCoff::DumpExt(std::ostream& out) const {
     out << "\n\n";
 }
 
+std::string LineNumberLine(const TLineNumber& l) {
+    return "Line Number: l_srcndx=" + std::to_string(l.l_srcndx) +
+           ", l_lnno=" + std::to_string(l.l_lnno) + ", l_paddr=0x" + Hex(l.l_paddr, 8) +
+           ", l_flags=0x" + Hex(l.l_flags, 4) + ", l_fcnndx=" + std::to_string(l.l_fcnndx);
+}
+
 void TCoff::Dump(std::ostream& out) {
     if (!loaded_) return;
     DumpHeaders(out);
@@ -393,10 +399,7 @@ void TCoff::Dump(std::ostream& out) {
             << "s_nreloc=" << h.s_nreloc << "\n"
             << "s_nlnno=" << h.s_nlnno << "\n"
             << "s_flags=0x" << Hex(h.s_flags, 8) << "\n\n";
-        for (const TLineNumber& l : s.LineNumbers)
-            out << "Line Number: l_srcndx=" << l.l_srcndx << ", l_lnno=" << l.l_lnno
-                << ", l_paddr=0x" << Hex(l.l_paddr, 8) << ", l_flags=0x" << Hex(l.l_flags, 4)
-                << ", l_fcnndx=" << l.l_fcnndx << "\n";
+        for (const TLineNumber& l : s.LineNumbers) out << LineNumberLine(l) << "\n";
         out << "\n";
         for (const TRelocation& r : s.Relocations)
             out << "Relocation: r_vaddr=0x" << Hex(r.r_vaddr, 8) << ", r_symndx=" << r.r_symndx

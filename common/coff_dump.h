@@ -106,6 +106,9 @@ class TCoff : public TCoffBase {
     std::unique_ptr<TCoffExt> ext_;
 };
 
+// "Line Number: l_srcndx=..." as the dump writes a line number entry.
+std::string LineNumberLine(const pc_coff_def::TLineNumber& l);
+
 // The kind of the first aux entry that follows a main symbol entry.
 uint8_t AuxKindFor(const pc_coff_def::TSymbolEntry& symbol, const std::string& name);
 

@@ -1,0 +1,608 @@
+// The USB-serial driver library's entry points over the simulated ICD: one
+// attached device whose line carries the simulated ICD, plus whatever
+// further devices a test attaches. The ICD keeps its memories in the file
+// that QEL_SIMICD_STATE names, loaded when the device first starts and
+// written when it is closed and when the library unloads.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "abi/d2xx.h"
+#include "common/devicerecord.h"
+#include "common/pc_chipr.h"
+#include "standins/ftd2xx/ftd2xx_control.h"
+#include "standins/simicd/simicd.h"
+#include "standins/simicd/simicdstate.h"
+
+// The library's side must match what the transport binds.
+static_assert(std::is_same_v<decltype(&FT_ListDevices), FT_ListDevices_t>);
+static_assert(std::is_same_v<decltype(&FT_Open), FT_Open_t>);
+static_assert(std::is_same_v<decltype(&FT_OpenEx), FT_OpenEx_t>);
+static_assert(std::is_same_v<decltype(&FT_Read), FT_Read_t>);
+static_assert(std::is_same_v<decltype(&FT_Write), FT_Write_t>);
+static_assert(std::is_same_v<decltype(&FT_SetDtr), FT_SetLine_t>);
+static_assert(std::is_same_v<decltype(&FT_GetStatus), FT_GetStatus_t>);
+static_assert(std::is_same_v<decltype(&FT_EE_Read), FT_EE_Read_t>);
+static_assert(std::is_same_v<decltype(&FT_SetChars), FT_SetChars_t>);
+
+namespace {
+
+constexpr uint16_t kVendorId = 0x0403;
+
+struct TDevice {
+    uint16_t vendorId;
+    uint16_t productId;
+    std::string description;
+    std::string serial;
+    bool open = false;
+};
+
+struct THandle {
+    size_t device;
+    uint64_t plugging;  // a handle dies with the plugging it was opened in
+};
+
+class TStandIn {
+ public:
+    ~TStandIn() {
+        if (started_) Save();
+    }
+
+    std::mutex mutex;
+    qel_ftd2xx_clock_fn clock = nullptr;
+
+    int64_t Now() {
+        if (clock != nullptr) return clock();
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+
+    void Start() {
+        if (started_) return;
+        started_ = true;
+        const char* description = std::getenv("QEL_FTD2XX_DESCRIPTION");
+        const char* serial = std::getenv("QEL_FTD2XX_SERIAL");
+        TDevice icd{kVendorId, 0xF9D0, description != nullptr ? description : "ZUV Umbo40",
+                    serial != nullptr ? serial : "ZUV00001"};
+        icd_ = std::make_shared<simicd::TSimIcd>();
+        if (icd.description == "ZUV VORKA") {
+            icd.productId = 0xF9D2;
+            icd_->SetPersonality(simicd::TPersonality::ProductionProgrammer);
+        }
+        devices_.insert(devices_.begin(), std::move(icd));
+        const char* target = std::getenv("QEL_SIMICD_TARGET");
+        target_ = target != nullptr && *target != '\0' ? target : "PIC16F877A";
+        const char* state = std::getenv("QEL_SIMICD_STATE");
+        statePath_ = state != nullptr ? state : "";
+        try {
+            CheckTarget();
+            LoadState();
+        } catch (const std::exception& e) {
+            Fail(e.what());
+        }
+    }
+
+    void Reset() {
+        devices_.clear();
+        handles_.clear();
+        icd_.reset();
+        started_ = false;
+        broken_ = false;
+        attached_ = true;
+        held_ = false;
+        failIndex_ = -1;
+        lastError_.clear();
+    }
+
+    // The devices a listing sees, in index order: the simulated ICD first
+    // while it is plugged in and working.
+    std::vector<size_t> Visible() {
+        Start();
+        std::vector<size_t> v;
+        for (size_t i = 0; i < devices_.size(); ++i)
+            if (i != 0 || (attached_ && !broken_)) v.push_back(i);
+        return v;
+    }
+
+    FT_STATUS ListText(int index, uint32_t what, char* buffer) {
+        const auto v = Visible();
+        if (index == failIndex_) return failStatus_;
+        if (index < 0 || static_cast<size_t>(index) >= v.size() || buffer == nullptr)
+            return FT_DEVICE_NOT_FOUND;
+        const TDevice& d = devices_[v[static_cast<size_t>(index)]];
+        const std::string& text = what == FT_OPEN_BY_SERIAL_NUMBER ? d.serial : d.description;
+        const size_t n = std::min<size_t>(text.size(), 63);
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+        return FT_OK;
+    }
+
+    FT_STATUS OpenDevice(size_t device, FT_HANDLE* handle) {
+        if (handle == nullptr) return FT_INVALID_PARAMETER;
+        TDevice& d = devices_[device];
+        if (d.open || (device == 0 && held_)) return FT_DEVICE_NOT_OPENED;
+        d.open = true;
+        const uintptr_t id = nextHandle_++;
+        handles_[id] = {device, plugging_};
+        *handle = reinterpret_cast<FT_HANDLE>(id);
+        return FT_OK;
+    }
+
+    FT_STATUS OpenIndex(int index, FT_HANDLE* handle) {
+        const auto v = Visible();
+        if (index < 0 || static_cast<size_t>(index) >= v.size()) return FT_DEVICE_NOT_FOUND;
+        return OpenDevice(v[static_cast<size_t>(index)], handle);
+    }
+
+    FT_STATUS OpenNamed(const char* text, uint32_t how, FT_HANDLE* handle) {
+        if (text == nullptr) return FT_INVALID_PARAMETER;
+        for (size_t i : Visible()) {
+            const TDevice& d = devices_[i];
+            if ((how == FT_OPEN_BY_SERIAL_NUMBER ? d.serial : d.description) == text)
+                return OpenDevice(i, handle);
+        }
+        return FT_DEVICE_NOT_FOUND;
+    }
+
+    // The device of a live handle, or the status that says why there is none.
+    FT_STATUS Lookup(FT_HANDLE handle, size_t& device) {
+        const auto it = handles_.find(reinterpret_cast<uintptr_t>(handle));
+        if (it == handles_.end()) return FT_INVALID_HANDLE;
+        device = it->second.device;
+        if (device == 0 && (!attached_ || it->second.plugging != plugging_)) return FT_IO_ERROR;
+        return FT_OK;
+    }
+
+    FT_STATUS Close(FT_HANDLE handle) {
+        const auto it = handles_.find(reinterpret_cast<uintptr_t>(handle));
+        if (it == handles_.end()) return FT_INVALID_HANDLE;
+        size_t device = 0;
+        const FT_STATUS status = Lookup(handle, device);
+        devices_[it->second.device].open = false;
+        handles_.erase(it);
+        if (device == 0 && status == FT_OK) {
+            // Closing drops the lines, so the ICD waits in reset for the next host.
+            icd_->HostSetDtr(false, Now());
+            Save();
+        }
+        return status;
+    }
+
+    FT_STATUS ReadEeprom(FT_HANDLE handle, FT_PROGRAM_DATA& data) {
+        size_t device = 0;
+        if (const FT_STATUS status = Lookup(handle, device); status != FT_OK) return status;
+        const TDevice& d = devices_[device];
+        data.VendorId = d.vendorId;
+        data.ProductId = d.productId;
+        // Texts are cut to the buffers the caller hands over.
+        auto put = [](char* buffer, size_t size, const std::string& text) {
+            if (buffer == nullptr) return;
+            const size_t n = std::min(text.size(), size - 1);
+            std::memcpy(buffer, text.data(), n);
+            buffer[n] = '\0';
+        };
+        put(data.Manufacturer, FT_EE_MANUFACTURER_SIZE, "ZUV");
+        put(data.ManufacturerId, FT_EE_MANUFACTURER_ID_SIZE, "ZU");
+        put(data.Description, FT_EE_DESCRIPTION_SIZE, d.description);
+        put(data.SerialNumber, FT_EE_SERIAL_NUMBER_SIZE, d.serial);
+        return FT_OK;
+    }
+
+    // The simulated ICD behind a live handle, or nullptr for a device
+    // without one (its line stays silent).
+    simicd::TSimIcd* Icd(size_t device) { return device == 0 ? icd_.get() : nullptr; }
+
+    void Plug(bool attached) {
+        Start();
+        if (attached == attached_) return;
+        attached_ = attached;
+        ++plugging_;
+        // The ICD is powered by the cable: pulled, it drops what it was
+        // sending and waits in reset until a host raises DTR again.
+        if (icd_ != nullptr) icd_->HostSetDtr(false, Now());
+        if (!attached) devices_[0].open = false;
+    }
+
+    void Hold(bool held) {
+        Start();
+        held_ = held;
+    }
+
+    int AddDevice(TDevice d) {
+        Start();
+        devices_.push_back(std::move(d));
+        return static_cast<int>(Visible().size()) - 1;
+    }
+
+    void FailListing(int index, FT_STATUS status) {
+        failIndex_ = index;
+        failStatus_ = status;
+    }
+
+    bool Save() {
+        if (!started_ || broken_ || statePath_.empty() || icd_ == nullptr) return true;
+        try {
+            simicd::SaveStateFile(statePath_, *icd_, {target_});
+            return true;
+        } catch (const std::exception& e) {
+            lastError_ = e.what();
+            return false;
+        }
+    }
+
+    const std::string& LastError() const { return lastError_; }
+
+ private:
+    // Where devices.dat lies: the utils folder of the base this library is in.
+    static std::filesystem::path DeviceDatabase() {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&FT_Open), &info) == 0 || info.dli_fname == nullptr)
+            return {};
+        const auto self = std::filesystem::absolute(info.dli_fname);
+        return self.parent_path().parent_path() / "utils" / "devices.dat";
+    }
+
+    void CheckTarget() {
+        const auto db = DeviceDatabase();
+        std::error_code ec;
+        if (db.empty() || !std::filesystem::exists(db, ec))
+            throw std::runtime_error("QEL_SIMICD_TARGET " + target_ + ": no device database at " +
+                                     db.string());
+        pc_chipr::SetDeviceDb(db.string());
+        pc_chipr::TDeviceRecord rec;
+        if (!pc_chipr::FindDevice(target_, rec))
+            throw std::runtime_error("QEL_SIMICD_TARGET " + target_ + ": no such device in " +
+                                     db.string());
+    }
+
+    void LoadState() {
+        if (statePath_.empty()) return;
+        simicd::TSimStateInfo info;
+        if (!simicd::LoadStateFile(statePath_, *icd_, info)) return;
+        if (info.target != target_)
+            throw std::runtime_error("simulated ICD state file " + statePath_ +
+                                     ": it keeps the memories of " + info.target + ", not of " +
+                                     target_ + " (QEL_SIMICD_TARGET)");
+    }
+
+    // The simulated ICD stays away, and its state file is left as it is.
+    void Fail(const std::string& message) {
+        broken_ = true;
+        lastError_ = message;
+        std::cerr << "ftd2xx stand-in: " << message << '\n';
+    }
+
+    bool started_ = false;
+    bool broken_ = false;
+    bool attached_ = true;
+    bool held_ = false;
+    uint64_t plugging_ = 0;
+    int failIndex_ = -1;
+    FT_STATUS failStatus_ = FT_OK;
+    std::vector<TDevice> devices_;
+    std::map<uintptr_t, THandle> handles_;
+    uintptr_t nextHandle_ = 0x1000;
+    std::shared_ptr<simicd::TSimIcd> icd_;
+    std::string target_;
+    std::string statePath_;
+    std::string lastError_;
+};
+
+TStandIn& StandIn() {
+    static TStandIn standIn;
+    return standIn;
+}
+
+// Runs fn on the simulated ICD behind a live handle; a device without one
+// takes the call and does nothing.
+template <typename Fn>
+FT_STATUS WithIcd(FT_HANDLE handle, Fn fn) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    size_t device = 0;
+    const FT_STATUS status = s.Lookup(handle, device);
+    if (status != FT_OK) return status;
+    if (auto* icd = s.Icd(device)) return fn(*icd, s.Now());
+    return FT_OK;
+}
+
+// The entry points called, in order, while a test records them.
+struct TCallLog {
+    std::mutex mutex;
+    bool recording = false;
+    std::string calls;
+};
+
+TCallLog& CallLog() {
+    static TCallLog log;
+    return log;
+}
+
+void Called(const char* entry) {
+    auto& log = CallLog();
+    std::lock_guard lock(log.mutex);
+    if (!log.recording) return;
+    if (!log.calls.empty()) log.calls += ' ';
+    log.calls += entry;
+}
+
+}  // namespace
+
+extern "C" {
+
+FT_STATUS FT_ListDevices(void* arg1, void* arg2, uint32_t flags) {
+    Called(__func__);
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    if (flags & FT_LIST_NUMBER_ONLY) {
+        if (arg1 == nullptr) return FT_INVALID_PARAMETER;
+        *static_cast<uint32_t*>(arg1) = static_cast<uint32_t>(s.Visible().size());
+        return FT_OK;
+    }
+    if (flags & FT_LIST_BY_INDEX) {
+        const int index = static_cast<int>(reinterpret_cast<intptr_t>(arg1));
+        return s.ListText(index, flags & 3u, static_cast<char*>(arg2));
+    }
+    return FT_INVALID_PARAMETER;
+}
+
+FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* handle) {
+    Called(__func__);
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    return s.OpenIndex(deviceNumber, handle);
+}
+
+FT_STATUS FT_OpenEx(void* arg1, uint32_t flags, FT_HANDLE* handle) {
+    Called(__func__);
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    if (flags != FT_OPEN_BY_SERIAL_NUMBER && flags != FT_OPEN_BY_DESCRIPTION)
+        return FT_INVALID_PARAMETER;
+    return s.OpenNamed(static_cast<const char*>(arg1), flags, handle);
+}
+
+FT_STATUS FT_Close(FT_HANDLE handle) {
+    Called(__func__);
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    return s.Close(handle);
+}
+
+FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* read) {
+    Called(__func__);
+    if (read == nullptr || (buffer == nullptr && count > 0)) return FT_INVALID_PARAMETER;
+    *read = 0;
+    // Never blocks: hands over what has arrived, up to count.
+    return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
+        auto* out = static_cast<uint8_t*>(buffer);
+        while (*read < count && icd.HostAvailable(now) > 0) out[(*read)++] = icd.HostRead(now);
+        return FT_STATUS{FT_OK};
+    });
+}
+
+FT_STATUS FT_Write(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* written) {
+    Called(__func__);
+    if (written == nullptr || (buffer == nullptr && count > 0)) return FT_INVALID_PARAMETER;
+    *written = 0;
+    return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
+        icd.HostWrite(std::span(static_cast<const uint8_t*>(buffer), count), now);
+        *written = count;
+        return FT_STATUS{FT_OK};
+    });
+}
+
+FT_STATUS FT_SetBaudRate(FT_HANDLE handle, unsigned long baud) {
+    Called(__func__);
+    return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t) {
+        icd.HostSetBaudRate(static_cast<int>(baud));
+        return FT_STATUS{FT_OK};
+    });
+}
+
+// Settings the simulated line has no use for are taken and forgotten.
+FT_STATUS FT_SetDivisor(FT_HANDLE handle, uint16_t) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+}
+
+FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t, uint8_t, uint8_t) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+}
+
+FT_STATUS FT_SetFlowControl(FT_HANDLE handle, uint16_t, uint8_t, uint8_t) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+}
+
+FT_STATUS FT_ResetDevice(FT_HANDLE handle) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+}
+
+FT_STATUS FT_SetChars(FT_HANDLE handle, uint8_t, uint8_t, uint8_t, uint8_t) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+}
+
+FT_STATUS FT_SetTimeouts(FT_HANDLE handle, unsigned long, unsigned long) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+}
+
+FT_STATUS FT_SetBreakOn(FT_HANDLE handle) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+}
+
+FT_STATUS FT_SetBreakOff(FT_HANDLE handle) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+}
+
+FT_STATUS FT_SetDtr(FT_HANDLE handle) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
+        icd.HostSetDtr(true, now);
+        return FT_STATUS{FT_OK};
+    });
+}
+
+FT_STATUS FT_ClrDtr(FT_HANDLE handle) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
+        icd.HostSetDtr(false, now);
+        return FT_STATUS{FT_OK};
+    });
+}
+
+FT_STATUS FT_SetRts(FT_HANDLE handle) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
+        icd.HostSetRts(true, now);
+        return FT_STATUS{FT_OK};
+    });
+}
+
+FT_STATUS FT_ClrRts(FT_HANDLE handle) {
+    Called(__func__);
+    return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
+        icd.HostSetRts(false, now);
+        return FT_STATUS{FT_OK};
+    });
+}
+
+FT_STATUS FT_GetModemStatus(FT_HANDLE handle, unsigned long* status) {
+    Called(__func__);
+    if (status == nullptr) return FT_INVALID_PARAMETER;
+    *status = 0;  // the ICD drives neither CTS nor DSR
+    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+}
+
+FT_STATUS FT_Purge(FT_HANDLE handle, unsigned long mask) {
+    Called(__func__);
+    return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
+        if (mask & FT_PURGE_RX) icd.HostPurgeRx(now);
+        return FT_STATUS{FT_OK};
+    });
+}
+
+FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, uint32_t* rxBytes) {
+    Called(__func__);
+    if (rxBytes == nullptr) return FT_INVALID_PARAMETER;
+    *rxBytes = 0;
+    return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
+        *rxBytes = static_cast<uint32_t>(icd.HostAvailable(now));
+        return FT_STATUS{FT_OK};
+    });
+}
+
+FT_STATUS FT_GetStatus(FT_HANDLE handle, uint32_t* rxBytes, uint32_t* txBytes,
+                       uint32_t* eventStatus) {
+    Called(__func__);
+    if (rxBytes == nullptr || txBytes == nullptr || eventStatus == nullptr)
+        return FT_INVALID_PARAMETER;
+    *rxBytes = *txBytes = *eventStatus = 0;
+    return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
+        *rxBytes = static_cast<uint32_t>(icd.HostAvailable(now));
+        return FT_STATUS{FT_OK};
+    });
+}
+
+FT_STATUS FT_EE_Read(FT_HANDLE handle, FT_PROGRAM_DATA* data) {
+    Called(__func__);
+    if (data == nullptr) return FT_INVALID_PARAMETER;
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    return s.ReadEeprom(handle, *data);
+}
+
+FT_STATUS FT_EE_Program(FT_HANDLE, FT_PROGRAM_DATA*) {
+    Called(__func__);
+    return FT_OTHER_ERROR;
+}
+
+// --- the stand-in's own knobs ---
+
+void qel_ftd2xx_set_clock(qel_ftd2xx_clock_fn nowMs) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    s.clock = nowMs;
+}
+
+void qel_ftd2xx_reset(void) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    s.Reset();
+}
+
+void qel_ftd2xx_plug(int attached) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    s.Plug(attached != 0);
+}
+
+void qel_ftd2xx_hold(int held) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    s.Hold(held != 0);
+}
+
+int qel_ftd2xx_add_device(uint16_t vendorId, uint16_t productId, const char* description,
+                          const char* serial) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    return s.AddDevice({vendorId, productId, description != nullptr ? description : "",
+                        serial != nullptr ? serial : ""});
+}
+
+void qel_ftd2xx_fail_listing(int index, FT_STATUS status) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    s.FailListing(index, status);
+}
+
+int qel_ftd2xx_save(void) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    return s.Save() ? 1 : 0;
+}
+
+void qel_ftd2xx_record_calls(int on) {
+    auto& log = CallLog();
+    std::lock_guard lock(log.mutex);
+    log.recording = on != 0;
+    log.calls.clear();
+}
+
+int qel_ftd2xx_calls(char* buffer, int size) {
+    auto& log = CallLog();
+    std::lock_guard lock(log.mutex);
+    const int n = static_cast<int>(log.calls.size());
+    if (buffer != nullptr && size > 0) {
+        const size_t copied = std::min(log.calls.size(), static_cast<size_t>(size - 1));
+        std::memcpy(buffer, log.calls.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return n;
+}
+
+const char* qel_ftd2xx_last_error(void) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    return s.LastError().c_str();
+}
+
+}  // extern "C"

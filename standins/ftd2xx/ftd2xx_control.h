@@ -1,0 +1,58 @@
+/* Knobs of the USB-serial stand-in beyond the driver library's own entry
+ * points, for tests and demos: the clock the simulated ICD runs on, plugging
+ * and unplugging, a device held by another program, further (foreign)
+ * devices, a failing listing call, a record of the calls made, and the last
+ * error in words.
+ *
+ * From the environment, read when the stand-in first starts its device:
+ * QEL_SIMICD_TARGET (the attached chip, a name in devices.dat; default
+ * PIC16F877A), QEL_SIMICD_STATE (the file that keeps the ICD's memories
+ * between processes), QEL_FTD2XX_DESCRIPTION (default "ZUV Umbo40"; "ZUV
+ * VORKA" presents the production programmer) and QEL_FTD2XX_SERIAL. */
+#ifndef QEL_STANDINS_FTD2XX_CONTROL_H
+#define QEL_STANDINS_FTD2XX_CONTROL_H
+
+#include <stdint.h>
+
+#include "abi/d2xx.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define QEL_FTD2XX_CONTROL __attribute__((visibility("default")))
+
+typedef int64_t (*qel_ftd2xx_clock_fn)(void);
+
+/* Milliseconds on the caller's clock (NULL: the stand-in's steady clock). */
+QEL_FTD2XX_CONTROL void qel_ftd2xx_set_clock(qel_ftd2xx_clock_fn nowMs);
+/* Forgets everything without saving, as if the process had ended; the next
+ * call starts again from the environment (and the state file). */
+QEL_FTD2XX_CONTROL void qel_ftd2xx_reset(void);
+/* 0 pulls the simulated ICD's cable, 1 plugs it in again. */
+QEL_FTD2XX_CONTROL void qel_ftd2xx_plug(int attached);
+/* 1: another program holds the simulated ICD open. */
+QEL_FTD2XX_CONTROL void qel_ftd2xx_hold(int held);
+/* Attaches a further device with no ICD behind it; returns its index. */
+QEL_FTD2XX_CONTROL int qel_ftd2xx_add_device(uint16_t vendorId, uint16_t productId,
+                                             const char* description, const char* serial);
+/* Listing calls for device index fail with status (index -1: none fail). */
+QEL_FTD2XX_CONTROL void qel_ftd2xx_fail_listing(int index, FT_STATUS status);
+/* Writes the state file now; 0 when it could not (see the last error). */
+QEL_FTD2XX_CONTROL int qel_ftd2xx_save(void);
+/* 1 starts recording the names of the entry points called (and forgets
+ * what was recorded), 0 stops. */
+QEL_FTD2XX_CONTROL void qel_ftd2xx_record_calls(int on);
+/* The recorded names, space-separated, cut to fit size (with the ending
+ * zero); returns the whole length. */
+QEL_FTD2XX_CONTROL int qel_ftd2xx_calls(char* buffer, int size);
+/* Why the simulated ICD is not attached or its state not kept; "" when all is well. */
+QEL_FTD2XX_CONTROL const char* qel_ftd2xx_last_error(void);
+
+#undef QEL_FTD2XX_CONTROL
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,207 @@
+#include "standins/simicd/simicdstate.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "common/byteorder.h"
+#include "platform/atomicfile.h"
+
+namespace simicd {
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'E', 'L', 'S', 'I', 'M', 'I', 'C'};
+constexpr size_t kHeaderSize = 12;  // magic, version, section count
+constexpr size_t kSectionHead = 8;  // tag, length
+constexpr char kTargetTag[] = "TARG";
+
+struct TMemory {
+    const char* tag;
+    std::span<uint8_t> bytes;
+};
+
+// The memories the file keeps, one row each.
+std::vector<TMemory> Memories(TSimIcd& icd) {
+    return {
+        {"IEEP", icd.Eeprom()},        // the ICD's own data EEPROM (revision at 0)
+        {"TRAM", icd.Ram()},           // the target's RAM
+        {"TEEP", icd.TargetEeprom()},  // the target's data EEPROM
+        {"STAK", icd.Stack()},         // the target's return stack
+    };
+}
+
+struct TSparseMemory {
+    const char* tag;
+    std::map<uint32_t, uint8_t>& bytes;
+};
+
+// Memories kept as the bytes written so far (the rest reads erased); in the
+// file as runs of consecutive addresses: address, count, bytes.
+std::vector<TSparseMemory> SparseMemories(TSimIcd& icd) {
+    return {
+        {"TROM", icd.TargetRom()},  // the target's program memory, by byte address
+        {"IROM", icd.IcdRom()},     // the ICD's own flash
+    };
+}
+
+Bytes EncodeRuns(const std::map<uint32_t, uint8_t>& bytes) {
+    Bytes out;
+    size_t countAt = 0;
+    uint32_t next = 0;
+    bool open = false;
+    for (const auto& [address, value] : bytes) {
+        if (!open || address != next) {
+            const size_t at = out.size();
+            out.resize(at + 8);
+            byteorder::PutU32(out, at, address);
+            countAt = at + 4;
+            open = true;
+        }
+        byteorder::PutU32(out, countAt, byteorder::GetU32(out, countAt) + 1);
+        out.push_back(value);
+        next = address + 1;
+    }
+    return out;
+}
+
+std::map<uint32_t, uint8_t> DecodeRuns(const char* tag, std::span<const uint8_t> data) {
+    std::map<uint32_t, uint8_t> bytes;
+    size_t pos = 0;
+    uint64_t nextFree = 0;
+    while (pos < data.size()) {
+        if (data.size() - pos < 8)
+            throw ESimStateError(std::string("section ") + tag + " ends inside a run");
+        const uint32_t address = byteorder::GetU32(data, pos);
+        const uint32_t count = byteorder::GetU32(data, pos + 4);
+        pos += 8;
+        if (count == 0 || count > data.size() - pos)
+            throw ESimStateError(std::string("section ") + tag + " has a run of a wrong length");
+        if (address < nextFree || uint64_t{address} + count > 0x100000000ull)
+            throw ESimStateError(std::string("section ") + tag + " has overlapping runs");
+        for (uint32_t i = 0; i < count; ++i) bytes.emplace(address + i, data[pos + i]);
+        pos += count;
+        nextFree = uint64_t{address} + count;
+    }
+    return bytes;
+}
+
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void AddSection(Bytes& out, const char* tag, std::span<const uint8_t> data) {
+    const size_t at = out.size();
+    out.resize(at + kSectionHead);
+    std::memcpy(out.data() + at, tag, 4);
+    byteorder::PutU32(out, at + 4, static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+}
+
+}  // namespace
+
+Bytes SaveState(TSimIcd& icd, const TSimStateInfo& info) {
+    const auto memories = Memories(icd);
+    const auto sparse = SparseMemories(icd);
+    Bytes out(kHeaderSize);
+    std::memcpy(out.data(), kMagic, sizeof kMagic);
+    byteorder::PutU16(out, 8, kStateVersion);
+    byteorder::PutU16(out, 10, static_cast<uint16_t>(memories.size() + sparse.size() + 1));
+    AddSection(out, kTargetTag,
+               std::span(reinterpret_cast<const uint8_t*>(info.target.data()), info.target.size()));
+    for (const auto& m : memories) AddSection(out, m.tag, m.bytes);
+    for (const auto& m : sparse) AddSection(out, m.tag, EncodeRuns(m.bytes));
+    const uint32_t crc = Crc32(out);
+    out.resize(out.size() + 4);
+    byteorder::PutU32(out, out.size() - 4, crc);
+    return out;
+}
+
+void LoadState(std::span<const uint8_t> image, TSimIcd& icd, TSimStateInfo& info) {
+    if (image.size() < kHeaderSize + 4 || std::memcmp(image.data(), kMagic, sizeof kMagic) != 0)
+        throw ESimStateError("not a simulated ICD state file");
+    const uint16_t version = byteorder::GetU16(image, 8);
+    if (version == 0 || version > kStateVersion)
+        throw ESimStateError("state file version " + std::to_string(version) +
+                             " is not supported (this program reads up to version " +
+                             std::to_string(kStateVersion) + ")");
+    const size_t body = image.size() - 4;
+    if (Crc32(image.first(body)) != byteorder::GetU32(image, body))
+        throw ESimStateError("the file is damaged (checksum mismatch)");
+    const uint16_t sections = byteorder::GetU16(image, 10);
+    std::map<std::string, std::span<const uint8_t>> found;
+    size_t pos = kHeaderSize;
+    for (uint16_t i = 0; i < sections; ++i) {
+        if (body - pos < kSectionHead)
+            throw ESimStateError("section " + std::to_string(i + 1) + " runs past the end");
+        const std::string tag(reinterpret_cast<const char*>(image.data() + pos), 4);
+        const uint32_t length = byteorder::GetU32(image, pos + 4);
+        pos += kSectionHead;
+        if (length > body - pos) throw ESimStateError("section " + tag + " runs past the end");
+        if (!found.emplace(tag, image.subspan(pos, length)).second)
+            throw ESimStateError("section " + tag + " appears twice");
+        pos += length;
+    }
+    if (pos != body) throw ESimStateError("stray bytes after the last section");
+    const auto memories = Memories(icd);
+    for (const auto& m : memories) {
+        const auto it = found.find(m.tag);
+        if (it == found.end())
+            throw ESimStateError(std::string("section ") + m.tag + " is missing");
+        if (it->second.size() != m.bytes.size())
+            throw ESimStateError(std::string("section ") + m.tag + " holds " +
+                                 std::to_string(it->second.size()) + " bytes, not " +
+                                 std::to_string(m.bytes.size()));
+    }
+    const auto sparse = SparseMemories(icd);
+    std::vector<std::map<uint32_t, uint8_t>> decoded;
+    for (const auto& m : sparse) {
+        const auto it = found.find(m.tag);
+        if (it == found.end())
+            throw ESimStateError(std::string("section ") + m.tag + " is missing");
+        decoded.push_back(DecodeRuns(m.tag, it->second));
+    }
+    const auto target = found.find(kTargetTag);
+    if (target == found.end()) throw ESimStateError("section TARG is missing");
+    // Everything checked: now the device takes the content.
+    for (const auto& m : memories) {
+        const auto data = found.at(m.tag);
+        std::copy(data.begin(), data.end(), m.bytes.begin());
+    }
+    for (size_t i = 0; i < sparse.size(); ++i) sparse[i].bytes = std::move(decoded[i]);
+    info.target.assign(target->second.begin(), target->second.end());
+}
+
+void SaveStateFile(const std::filesystem::path& file, TSimIcd& icd, const TSimStateInfo& info) {
+    const Bytes image = SaveState(icd, info);
+    platform::WriteFileAtomically(
+        file, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+}
+
+bool LoadStateFile(const std::filesystem::path& file, TSimIcd& icd, TSimStateInfo& info) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ESimStateError("simulated ICD state file " + file.string() + ": cannot be read");
+    const Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+        LoadState(image, icd, info);
+    } catch (const ESimStateError& e) {
+        throw ESimStateError("simulated ICD state file " + file.string() + ": " + e.what());
+    }
+    return true;
+}
+
+}  // namespace simicd

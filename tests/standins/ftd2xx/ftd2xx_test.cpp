@@ -1,0 +1,131 @@
+// The USB-serial stand-in: the simulated ICD's memories kept between
+// processes, damaged or foreign state files, the attached chip and the
+// device's identity.
+#include <gtest/gtest.h>
+
+#include "icddriver/link/comdeviceu.h"
+#include "icddriver/link/d2commu.h"
+#include "icddriver/link/zuvll.h"
+#include "standins/simicd/simicdstate.h"
+#include "tests/standins/ftd2xx/standin.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using icdtransport::TBytes;
+
+class StandInTest : public ftdtest::TStandInFixture {
+ protected:
+    void Connect() {
+        auto port = std::make_unique<d2commu::TD2Comm>();
+        port->SetBaudRate(19200);
+        ASSERT_TRUE(port->OpenByIndex(0)) << port->LastErrorText() << " / " << knobs->lastError();
+        comdeviceu::SetIcdPort(std::move(port));
+        comdeviceu::PulseIcdReset();
+        comdeviceu::Delay(500);
+        zuvll::WaitForIcdAnnouncement();
+    }
+    TBytes Exchange(uint8_t code, const TBytes& payload, uint8_t expect) {
+        zuvll::ZUVPacket request, reply;
+        zuvll::BuildPacket(request, code, payload);
+        zuvll::SendExpectResponse(request, expect, 1000, reply);
+        uint8_t got = 0;
+        TBytes p;
+        zuvll::ParsePacket(reply, got, p);
+        return p;
+    }
+    uint32_t Attached() {
+        uint32_t n = 99;
+        EXPECT_EQ(d2xxunit::Ftdi().ListDevicesCount(&n, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
+        return n;
+    }
+    static std::string Image(const std::string& target) {
+        simicd::TSimIcd icd;
+        const auto bytes = simicd::SaveState(icd, {target});
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    qeltest::TempDir dir;
+    std::string statePath = (dir / "icd.state").string();
+};
+
+TEST_F(StandInTest, AChipWrittenByOneProcessIsReadBackByAnother) {
+    qeltest::ScopedEnv state("QEL_SIMICD_STATE", statePath);
+    Connect();
+    Exchange(0x17, {0x10, 0xAB, 0xCD}, 0x07);
+    comdeviceu::FreeIcdPort();  // closing keeps the memories
+    knobs->reset();             // a new process
+    Connect();
+    EXPECT_EQ(Exchange(0x18, {0x10, 2}, 0xE3), (TBytes{0x10, 0xAB, 0xCD}));
+    EXPECT_STREQ(knobs->lastError(), "");
+}
+
+TEST_F(StandInTest, ADamagedStateFileKeepsTheIcdAwayAndStaysAsItWas) {
+    const std::string good = Image("PIC16F877A");
+    std::string flipped = good;
+    flipped[20] = static_cast<char>(flipped[20] ^ 1);
+    std::string newer = good;
+    newer[8] = 2;
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* message;
+    } cases[] = {
+        {"text", "hello", "not a simulated ICD state file"},
+        {"flipped bit", flipped, "damaged (checksum mismatch)"},
+        {"later version", newer, "version 2 is not supported"},
+        {"cut short", good.substr(0, good.size() - 10), "damaged"},
+        {"other chip", Image("PIC18F452"), "keeps the memories of PIC18F452, not of PIC16F877A"},
+    };
+    qeltest::ScopedEnv state("QEL_SIMICD_STATE", statePath);
+    for (const auto& c : cases) {
+        qeltest::WriteText(statePath, c.content);
+        knobs->reset();
+        EXPECT_EQ(Attached(), 0u) << c.what;
+        const std::string error = knobs->lastError();
+        EXPECT_NE(error.find(statePath), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(knobs->save(), 1);
+        knobs->reset();
+        EXPECT_EQ(qeltest::ReadText(statePath), c.content) << c.what;
+    }
+}
+
+TEST_F(StandInTest, TheAttachedChipMustBeInTheDeviceDatabase) {
+    {
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "PIC18F452");
+        knobs->reset();
+        EXPECT_EQ(Attached(), 1u) << knobs->lastError();
+    }
+    qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "PIC99X1");
+    knobs->reset();
+    EXPECT_EQ(Attached(), 0u);
+    EXPECT_NE(std::string(knobs->lastError()).find("QEL_SIMICD_TARGET PIC99X1: no such device"),
+              std::string::npos)
+        << knobs->lastError();
+}
+
+TEST_F(StandInTest, TheDeviceShowsTheConfiguredIdentity) {
+    qeltest::ScopedEnv description("QEL_FTD2XX_DESCRIPTION", "ZUV VORKA");
+    qeltest::ScopedEnv serial("QEL_FTD2XX_SERIAL", "VK0042");
+    knobs->reset();
+    EXPECT_TRUE(d2commu::VorkaCheck());
+    EXPECT_FALSE(d2commu::UmboCheck());
+    std::array<uint8_t, d2commu::kMaxUsbDevices * d2commu::kUsbDeviceInfoSize> list{};
+    int32_t count = 0;
+    ASSERT_TRUE(d2commu::GetDeviceInfo(count, list));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&list[257]), list[256]), "VK0042");
+    // The production programmer answers as itself.
+    auto port = std::make_unique<d2commu::TD2Comm>();
+    port->SetBaudRate(19200);
+    ASSERT_TRUE(port->OpenBySerial("VK0042"));
+    comdeviceu::SetIcdPort(std::move(port));
+    comdeviceu::PulseIcdReset();
+    comdeviceu::Delay(500);
+    zuvll::ZUVPacket packet;
+    ASSERT_TRUE(zuvll::ReceivePacket(packet, 1000));
+    EXPECT_EQ(packet.Data.at(1), 0xA1);
+}
+
+}  // namespace
