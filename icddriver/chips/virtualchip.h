@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "icddriver/link/hexfile.h"
 
@@ -20,11 +22,17 @@ using TProgressCallback = std::function<bool(int percent, bool canCancel, const 
 class TVirtualChip;
 
 // A file loader: fills a chip's images from one file; the loaders and their
-// registry live with the link layer.
+// registry live with the link layer. Loaders never raise: every failure is
+// errorText.
 class IFileLoader {
  public:
     virtual ~IFileLoader() = default;
     virtual void Load(TVirtualChip& chip, std::string& errorText) = 0;
+    // Adds the extensions served, each with its dot, upper case.
+    virtual void GetExtensions(std::vector<std::string>& list) const = 0;
+    virtual std::shared_ptr<IFileLoader> Clone() const = 0;
+    virtual void SetFileName(const std::string& fileName) = 0;
+    virtual std::string GetFileName() const = 0;
 };
 
 class TVirtualChip {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "icddriver/chips/chip_pic16.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/debuglog.h"
+#include "icddriver/link/fileloaders.h"
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/zuvll.h"
 
@@ -128,9 +130,12 @@ void LibraryLoad() {
     zuvll::VorkaBootloaderPresent = false;
     zuvll::BootloaderRevision = 0;
     comdeviceu::InitComDevice();
+    icdchips::RegisterPic16Chip();
+    fileloaders::RegisterFileLoaders();
 }
 
 void LibraryUnload() {
+    fileloaders::FreeFileLoaderRegistry();
     comdeviceu::ShutdownComDevice();
     state = TLibraryState{};
     debuglog::FreeDebugLog();

@@ -1,0 +1,154 @@
+#include "icddriver/link/fileloaders.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "common/coff_dump.h"
+#include "icddriver/link/hexfile.h"
+
+namespace fileloaders {
+
+namespace {
+
+std::unique_ptr<TGetFileLoader> registry;
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string BaseName(const std::string& fileName) {
+    return std::filesystem::path(fileName).filename().string();
+}
+
+// Configuration checks read the part, so the final check can raise; a load
+// reports that as its error text like every other failure.
+void CheckConfig(TVirtualChip& chip, std::string& errorText) {
+    try {
+        chip.CheckConfigBits();
+    } catch (const std::exception& e) {
+        if (errorText.empty()) errorText = e.what();
+    }
+}
+
+}  // namespace
+
+void THexFileLoader::GetExtensions(std::vector<std::string>& list) const {
+    list.push_back(".HEX");
+    list.push_back(".OBJ");
+}
+
+std::shared_ptr<IFileLoader> THexFileLoader::Clone() const {
+    return std::make_shared<THexFileLoader>(GetFileName());
+}
+
+void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
+    errorText.clear();
+    const std::string fileName = GetFileName();
+    hexfile::THEXLoader loader;
+    if (!loader.Open(fileName)) {
+        errorText = "Could not open file: " + fileName;
+        return;
+    }
+    try {
+        chip.ClearImage();
+        hexfile::memdata block;
+        while (loader.ReadRecord(chip.DsPicAddressing, block) && !block.Data.empty()) {
+            chip.AdjustAddress(block.Address);
+            chip.AddHexRecord(block, &loader);
+            block = {};
+        }
+    } catch (const std::exception&) {
+        errorText = "Bad file format or checksum";
+        return;
+    }
+    chip.FileName = BaseName(fileName);
+    CheckConfig(chip, errorText);
+}
+
+void TCoffFileLoader::GetExtensions(std::vector<std::string>& list) const {
+    list.push_back(".COF");
+    list.push_back(".O");
+    list.push_back(".OUT");
+}
+
+std::shared_ptr<IFileLoader> TCoffFileLoader::Clone() const {
+    return std::make_shared<TCoffFileLoader>(GetFileName());
+}
+
+void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
+    errorText.clear();
+    const std::string fileName = GetFileName();
+    const std::string failed = "Error loading the COF file: " + fileName;
+    coff::TCoff reader;
+    try {
+        reader.LoadFromFile(fileName);
+    } catch (const std::exception&) {
+        errorText = failed;
+        return;
+    }
+    if (!reader.IsLoaded()) {
+        errorText = failed;
+        return;
+    }
+    try {
+        chip.ClearImage();
+        using pc_chipr::TDeviceFamily;
+        const TDeviceFamily family = reader.Device().Family();
+        const bool found = reader.DeviceFound();
+        const bool wordAddressed =
+            found && (family == TDeviceFamily::Pic14Bit || family == TDeviceFamily::Pic24Bit);
+        const bool threeBytes = found && family == TDeviceFamily::Pic24Bit;
+        for (size_t i = 0; i < reader.SectionCount(); ++i) {
+            const auto& section = reader.Section(static_cast<long>(i));
+            if (!(section.Header.s_flags & pc_coff_def::STYP_TEXT) || section.Header.s_size == 0)
+                continue;
+            hexfile::memdata block;
+            block.Address = section.Header.s_paddr * (wordAddressed ? 2u : 1u);
+            block.Kind = 0;
+            for (size_t k = 0; k < section.RawData.size(); ++k)
+                if (!threeBytes || (k + 1) % 4 != 0) block.Data.push_back(section.RawData[k]);
+            chip.AddHexRecord(block, nullptr);
+        }
+        chip.FileName = BaseName(fileName);
+    } catch (const std::exception&) {
+        errorText = failed;
+    }
+    CheckConfig(chip, errorText);
+}
+
+std::shared_ptr<IFileLoader> TGetFileLoader::LoaderFor(const std::string& fileName) {
+    const std::string name = BaseName(fileName);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return nullptr;
+    const std::string ext = Upper(name.substr(dot));
+    for (const auto& loader : loaders_) {
+        std::vector<std::string> list;
+        loader->GetExtensions(list);
+        if (std::any_of(list.begin(), list.end(),
+                        [&](const std::string& e) { return Upper(e) == ext; })) {
+            loader->SetFileName(fileName);
+            return loader;
+        }
+    }
+    return nullptr;
+}
+
+TGetFileLoader& FileLoaderRegistry() {
+    if (!registry) registry = std::make_unique<TGetFileLoader>();
+    return *registry;
+}
+
+void RegisterFileLoaders() {
+    FreeFileLoaderRegistry();
+    FileLoaderRegistry().Register(std::make_shared<TCoffFileLoader>(""));
+    FileLoaderRegistry().Register(std::make_shared<THexFileLoader>(""));
+}
+
+void FreeFileLoaderRegistry() {
+    if (registry) registry->Clear();
+    registry.reset();
+}
+
+}  // namespace fileloaders

@@ -1,0 +1,429 @@
+// The connection and programming operations driven against the simulated
+// ICD with a simulated target on its cable: files that gputils made are
+// downloaded, verified, blank-checked, read back and checksummed, and
+// faults on the link end in an error, never in a false success.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "icddriver/chips/getpic.h"
+#include "icddriver/chips/verifyresults.h"
+#include "icddriver/exports/icdconnect.h"
+#include "icddriver/exports/icdprogram.h"
+#include "icddriver/exports/zuvicdimp.h"
+#include "icddriver/link/comdeviceu.h"
+#include "icddriver/link/hexfile.h"
+#include "icddriver/link/icdexceptions.h"
+#include "platform/clock.h"
+#include "standins/simicd/simicdport.h"
+#include "tests/support/tempdir.h"
+
+using namespace zuvicdimp;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return (std::filesystem::path(QEL_TEST_FIXTURES) / "pic16" / name).string();
+}
+
+// Program words, configuration words and EEPROM bytes of a HEX file for a
+// 14-bit part, by device address.
+struct TImage {
+    std::map<uint32_t, uint16_t> words;
+    std::map<uint32_t, uint8_t> eeprom;
+};
+
+TImage ReadImage(const std::string& file) {
+    TImage image;
+    hexfile::THEXLoader loader;
+    EXPECT_TRUE(loader.Open(file));
+    hexfile::memdata block;
+    while (loader.ReadRecord(false, block) && !block.Data.empty()) {
+        for (size_t i = 0; i + 1 < block.Data.size(); i += 2) {
+            const uint32_t hex = block.Address + static_cast<uint32_t>(i);
+            if (hex >= 0x4200)
+                image.eeprom[(hex - 0x4200) / 2] = block.Data[i];
+            else
+                image.words[hex / 2] =
+                    static_cast<uint16_t>(block.Data[i] | block.Data[i + 1] << 8);
+        }
+        block = {};
+    }
+    return image;
+}
+
+class Programming : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel");
+        pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
+        LibraryLoad();
+        icd_ = std::make_shared<simicd::TSimIcd>();
+    }
+    void TearDown() override {
+        LibraryUnload();
+        pc_dirs::ResetForTest("");
+    }
+    // Attaches part (none: an empty socket) and connects as the export does.
+    bool Connect(const char* part = "PIC16F877A") {
+        if (part) {
+            EXPECT_TRUE(icd_->AttachTarget(part));
+        }
+        comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd_));
+        return icdconnect::ConnectIcd(err_, 255);
+    }
+    std::string Error() const { return FromShortString(err_); }
+    int Vpp() { return icd_->Target()->State().vpp; }
+    uint16_t Word(uint32_t address) {
+        auto& s = icd_->Target()->State();
+        if (address >= 0x2000) return s.config.at(address - 0x2000);
+        return s.program.at(address);
+    }
+    std::string Report() {
+        int32_t size = 0;
+        EXPECT_TRUE(icdprogram::GetVerificationResults({}, size, err_, 255));
+        std::vector<char> text(static_cast<size_t>(std::max(size, 1)));
+        EXPECT_TRUE(icdprogram::GetVerificationResults(text, size, err_, 255));
+        return size ? std::string(text.data()) : "";
+    }
+
+    platform::TVirtualClock clock_;
+    platform::TScopedClock scoped_{clock_};
+    std::shared_ptr<simicd::TSimIcd> icd_;
+    TShortString err_ = {};
+};
+
+struct TCase {
+    const char* part;
+    const char* file;
+    const char* hex;  // the HEX file gplink wrote with it
+};
+
+class Download : public Programming, public ::testing::WithParamInterface<TCase> {};
+
+}  // namespace
+
+TEST_F(Programming, ConnectingFindsTheIcdAndTheTarget) {
+    ASSERT_TRUE(Connect()) << Error();
+    EXPECT_EQ(State().IcdType, itZuvIcd);
+    EXPECT_EQ(State().IcdFirmwareText.rfind("ZUV ", 0), 0u) << State().IcdFirmwareText;
+    EXPECT_EQ(State().DetectedTargetName, "PIC16F877A");
+    EXPECT_EQ(Vpp(), -1) << "detection switches the programming voltage off again";
+
+    std::string name;
+    EXPECT_TRUE(icdconnect::TestTarget(name, err_, 255)) << Error();
+    EXPECT_EQ(name, "PIC16F877A");
+    std::string ids;
+    ASSERT_TRUE(icdconnect::GetDeviceIds(0x02, ids, 255, err_, 255)) << Error();
+    EXPECT_EQ(ids, "PIC16=0E23\r\n");
+    EXPECT_EQ(Vpp(), -1);
+    uint8_t families = 0, raw = 0;
+    EXPECT_TRUE(icdconnect::GetSupportedTargets(families, raw, err_, 255));
+    EXPECT_EQ(raw, 7);
+    EXPECT_EQ(families, 0x16);
+    EXPECT_TRUE(icdconnect::TestIcd(err_, 255)) << Error();
+}
+
+TEST_F(Programming, AnEmptySocketIsNoTarget) {
+    // Nothing on the cable: the device ID word reads erased.
+    icd_->TargetRom()[0x2007] = 0x3F;
+    ASSERT_TRUE(Connect(nullptr)) << "no target is no failure of the connection";
+    EXPECT_EQ(State().DetectedTargetName, "");
+    // The ICD reports more families than PIC16 and PIC18, hence the hint.
+    EXPECT_EQ(Error(),
+              "Could not detect target chip\r\nMake sure you update the ICD to firmware that "
+              "supports the target\n\rchip's device family.");
+    std::string name;
+    EXPECT_FALSE(icdconnect::GetTargetName(false, name, err_, 255));
+    EXPECT_EQ(Error(), "Could not detect target chip");
+}
+
+TEST_F(Programming, ForcingAChipAndGoingBackToDetection) {
+    ASSERT_TRUE(Connect());
+    EXPECT_TRUE(icdconnect::ForceChip("PIC12F675", err_, 255)) << Error();
+    std::string name;
+    EXPECT_TRUE(icdconnect::TestTarget(name, err_, 255)) << Error();
+    EXPECT_EQ(name, "PIC12F675") << "a forced part is not asked of the ICD";
+    EXPECT_FALSE(icdconnect::ForceChip("NO_SUCH_PART", err_, 255));
+    EXPECT_EQ(Error(),
+              "The currently selected chip does not support ICD debugging. Edit the device "
+              "database to provide this support.");
+    EXPECT_EQ(State().ForcedPartName, "PIC12F675") << "the previous name stays";
+    EXPECT_TRUE(icdconnect::ForceChip("", err_, 255));
+    EXPECT_TRUE(icdconnect::TestTarget(name, err_, 255)) << Error();
+    EXPECT_EQ(name, "PIC16F877A");
+}
+
+TEST_P(Download, ProgramVerifyBlankCheckReadBackAndChecksum) {
+    const TCase& c = GetParam();
+    ASSERT_TRUE(Connect(c.part)) << Error();
+    const TImage image = ReadImage(Fixture(c.hex));
+
+    uint8_t debug = 0;
+    ASSERT_TRUE(icdprogram::DownloadToTarget(Fixture(c.file), debug, nullptr, true, err_, 255))
+        << Error();
+    EXPECT_EQ(debug, 0);
+    EXPECT_EQ(Report(), "") << "the download's own verify found nothing";
+    EXPECT_EQ(Vpp(), -1);
+    for (const auto& [address, word] : image.words) {
+        if (address == 0x2007) continue;  // bandgap bits and masks may differ
+        EXPECT_EQ(Word(address), word) << std::hex << address;
+    }
+    for (const auto& [address, byte] : image.eeprom)
+        EXPECT_EQ(icd_->Target()->State().eeprom.at(address), byte) << address;
+
+    EXPECT_TRUE(icdprogram::VerifyHexFile(Fixture(c.file), nullptr, err_, 255)) << Error();
+    EXPECT_EQ(Report(), "");
+
+    // Read back into a HEX file: every word of the file is there.
+    qeltest::TempDir dir;
+    const std::string upload = (dir.Path() / "up.hex").string();
+    ASSERT_TRUE(icdprogram::UploadFromTarget(upload, nullptr, err_, 255)) << Error();
+    const TImage back = ReadImage(upload);
+    for (const auto& [address, word] : image.words) {
+        if (address != 0x2007) {
+            EXPECT_EQ(back.words.at(address), word) << std::hex << address;
+        }
+    }
+    for (const auto& [address, byte] : image.eeprom) EXPECT_EQ(back.eeprom.at(address), byte);
+
+    // The checksum is that of what was read: program memory, the ID
+    // locations and the configuration word.
+    uint16_t sum = 0;
+    ASSERT_TRUE(icdprogram::CalcChecksum(nullptr, sum, err_, 255)) << Error();
+    const auto& part = icd_->Target()->State();
+    uint16_t expected = 0;
+    for (uint16_t w : part.program) expected = static_cast<uint16_t>(expected + w);
+    for (int id = 0; id < 4; ++id) expected = static_cast<uint16_t>(expected + part.config.at(id));
+    expected = static_cast<uint16_t>(expected + part.config.at(7));
+    EXPECT_EQ(sum, expected);
+
+    // Not blank now; blank after a bulk erase.
+    EXPECT_TRUE(icdprogram::VerifyBlank(2, true, nullptr, err_, 255)) << Error();
+    EXPECT_NE(Report(), "");
+    ASSERT_TRUE(icdprogram::EraseChip(2, err_, 255)) << Error();
+    EXPECT_EQ(Vpp(), -1);
+    EXPECT_TRUE(icdprogram::VerifyBlank(2, true, nullptr, err_, 255)) << Error();
+    const std::string report = Report();
+    if (icd_->Target()->Info().osccalRegister >= 0) {
+        // The erase kept the factory calibration, the one word not blank.
+        const uint32_t last = static_cast<uint32_t>(icd_->Target()->State().program.size() - 1);
+        EXPECT_EQ(Word(last) & 0xFF00, 0x3400);
+        EXPECT_EQ(report.substr(0, report.find('\r')),
+                  icdexceptions::Hex4(last) + "\t" + icdexceptions::Hex4(Word(last)) + "\t3FFF\t");
+        EXPECT_EQ(report.find("\r\n"), report.rfind("\r\n\r\n\r\n")) << "one mismatch only";
+    } else {
+        EXPECT_EQ(report, "") << report;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Download,
+                         ::testing::Values(TCase{"PIC16F877A", "f877a.hex", "f877a.hex"},
+                                           TCase{"PIC16F877A", "f877a.cof", "f877a.hex"},
+                                           TCase{"PIC12F675", "f675.hex", "f675.hex"},
+                                           TCase{"PIC12F675", "f675.cof", "f675.hex"}),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             for (char& ch : n)
+                                 if (ch == '.') ch = '_';
+                             return n;
+                         });
+
+TEST_F(Programming, DownloadFailuresSayWhy) {
+    ASSERT_TRUE(Connect());
+    uint8_t debug = 0;
+    EXPECT_FALSE(icdprogram::DownloadToTarget("prog.bin", debug, nullptr, true, err_, 255));
+    EXPECT_EQ(Error(), "Unrecognized file format for file: prog.bin");
+    EXPECT_EQ(Vpp(), -1) << "a failed download leaves no programming voltage behind";
+    const std::string missing = Fixture("missing.hex");
+    EXPECT_FALSE(icdprogram::DownloadToTarget(missing, debug, nullptr, true, err_, 255));
+    EXPECT_EQ(Error(), "Could not open file: " + missing);
+    EXPECT_EQ(Vpp(), -1);
+}
+
+TEST_F(Programming, ALinkFaultDuringTheDownloadIsAnError) {
+    ASSERT_TRUE(Connect());
+    // Every reply from the 40th frame on is lost: the download cannot finish.
+    for (int n = 40; n < 80; ++n)
+        icd_->Inject({simicd::TFaultKind::Drop, simicd::TDirection::FromIcd, n});
+    uint8_t debug = 0;
+    EXPECT_FALSE(
+        icdprogram::DownloadToTarget(Fixture("f877a.hex"), debug, nullptr, true, err_, 255));
+    EXPECT_NE(Error(), "");
+    icd_->ClearFaults();
+    EXPECT_EQ(Vpp(), -1) << "programming voltage switched off after the failure";
+}
+
+TEST_F(Programming, EraseModeIsKeptWithoutACurrentChip) {
+    // No connection yet, so no chip: the choice still reaches the next chip.
+    EXPECT_TRUE(icdprogram::SetEraseMode(1, 1, err_, 255));
+    EXPECT_EQ(icdchips::GetPic().EraseMode, 1);
+    EXPECT_FALSE(icdprogram::SetEraseMode(2, 0, err_, 255));
+    EXPECT_EQ(Error(), "This erase mode cannot be used with the programming mode selected");
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(icdchips::GetPic().TargetChip()->EraseMode, 1);
+    // The 16F877A has no 3 V programming and is no 16F8X.
+    EXPECT_FALSE(icdprogram::SetEraseMode(0, 1, err_, 255));
+    EXPECT_EQ(Error(), "This program mode is not supported for this chip");
+    EXPECT_TRUE(icdprogram::SetEraseMode(5, 7, err_, 255)) << "another program mode: nothing";
+}
+
+TEST_F(Programming, ConfigurationWordsWithTheirFuseNames) {
+    ASSERT_TRUE(Connect());
+    uint8_t debug = 0;
+    ASSERT_TRUE(icdprogram::DownloadToTarget(Fixture("f877a.hex"), debug, nullptr, true, err_, 255))
+        << Error();
+    std::string values, fuses;
+    ASSERT_TRUE(icdprogram::ReadConfigurationWords(values, 255, fuses, 255, err_, 255)) << Error();
+    // The image's word 0x3F72 under the part's RESERVED mask 0x2FCF.
+    EXPECT_EQ(values, "42\t2F");
+    EXPECT_NE(fuses.find("HS"), std::string::npos) << fuses;
+    EXPECT_EQ(fuses.find(' '), std::string::npos);
+    EXPECT_NE(fuses.front(), '\t');
+}
+
+TEST_F(Programming, TheKindOfIcdDecidesTheConnection) {
+    using simicd::TPersonality;
+    struct {
+        TPersonality personality;
+        bool applicationValid;
+        uint8_t type;
+        bool connected;
+        const char* message;
+        const char* firmware;  // prefix of the firmware text
+    } cases[] = {
+        {TPersonality::Application, true, itZuvIcd, true, "", "ZUV "},
+        {TPersonality::IcdBootloader, true, itZuvIcd, true, "", "ZUV "},
+        {TPersonality::VorkaBootloader, true, itVorka, true, "", "ZUV VORKA "},
+        {TPersonality::ProductionProgrammer, true, itUnexpected, false,
+         "The current ICD firmware is not supported", "Unknown"},
+        {TPersonality::NeedsReload, true, itNeedsReload, true,
+         "The ZUV firmware needs to be reloaded", "Unknown"},
+        {TPersonality::IcdBootloader, false, itFirmwareFailed, true,
+         "The ZUV firmware needs to be reloaded", "Unknownnew"},
+        {TPersonality::MicrochipIcd, true, itNone, false, "No response from icd", "Unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.personality));
+        LibraryLoad();
+        icd_ = std::make_shared<simicd::TSimIcd>();
+        icd_->SetPersonality(c.personality);
+        icd_->SetApplicationValid(c.applicationValid);
+        err_[0] = 0;
+        EXPECT_EQ(Connect(), c.connected) << Error();
+        EXPECT_EQ(State().IcdType, c.type);
+        EXPECT_EQ(State().IcdFirmwareText.rfind(c.firmware, 0), 0u) << State().IcdFirmwareText;
+        if (*c.message) {
+            EXPECT_EQ(Error(), c.message);
+        } else {
+            EXPECT_EQ(Error(), "") << "the target was found too";
+        }
+        EXPECT_EQ(comdeviceu::IcdPort() != nullptr, c.connected)
+            << "a failed connection frees the port";
+    }
+}
+
+TEST_F(Programming, RevisionByteAndTargetSupply) {
+    ASSERT_TRUE(Connect());
+    icd_->SetHardwareRevision(0x23);
+    uint8_t revision = 0;
+    ASSERT_TRUE(icdconnect::ReadRevision(revision, err_, 255)) << Error();
+    EXPECT_EQ(revision, 0x23);
+    ASSERT_TRUE(icdconnect::WriteRevision(0x41, err_, 255)) << Error();
+    EXPECT_EQ(icd_->Eeprom()[0], 0x41);
+    icd_->SetTargetVdd(5.0);
+    double volts = 0;
+    ASSERT_TRUE(icdconnect::ReadTargetVddIcd(volts, err_, 255)) << Error();
+    EXPECT_NEAR(volts, 5.0, 0.03);
+    EXPECT_TRUE(icdconnect::SetProgrammingVoltage(1, err_, 255)) << Error();
+    EXPECT_NE(Vpp(), -1);
+    EXPECT_TRUE(icdconnect::SetProgrammingVoltage(0, err_, 255)) << Error();
+    EXPECT_EQ(Vpp(), -1);
+    EXPECT_TRUE(icdconnect::HoldReset(err_, 255)) << Error();
+    EXPECT_TRUE(icd_->TargetInReset());
+    EXPECT_TRUE(icdconnect::ReleaseReset(err_, 255)) << Error();
+    EXPECT_FALSE(icd_->TargetInReset());
+}
+
+TEST_F(Programming, AnIcdThatAnswersTheProbeWithAnotherCodeStillResponds) {
+    // The ICD's first frame, the probe's reply, carries another code.
+    icd_->Inject({simicd::TFaultKind::Replace, simicd::TDirection::FromIcd, 1, 0,
+                  simicd::TSimIcd::MakeFrame(0x97, {0x00, 0x10})});
+    comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd_));
+    State().IcdFirmwareText = "ZUV 2.05";
+    EXPECT_NO_THROW(icdconnect::EnsureIcdResponds());
+    EXPECT_EQ(State().IcdFirmwareText, "Unknown");
+}
+
+TEST_F(Programming, AnUnknownDeviceIdIsNamed) {
+    icd_->TargetRom()[0x2006] = 0x34;
+    icd_->TargetRom()[0x2007] = 0x12;
+    ASSERT_TRUE(Connect(nullptr));
+    EXPECT_EQ(Error(),
+              "Unknown PIC12/16 device, ID: 1234 if this is a valid id, then make sure the "
+              "algorithm inside partedit is set correctly.\r\nMake sure you update the ICD to "
+              "firmware that supports the target\n\rchip's device family.");
+}
+
+TEST_F(Programming, VerifyFindsAChangedWordAndTheReportIsFetchedOnce) {
+    ASSERT_TRUE(Connect());
+    uint8_t debug = 0;
+    ASSERT_TRUE(icdprogram::DownloadToTarget(Fixture("f877a.hex"), debug, nullptr, true, err_, 255))
+        << Error();
+    icd_->Target()->State().program.at(0x11) = 0x0000;
+    ASSERT_TRUE(icdprogram::VerifyHexFile(Fixture("f877a.hex"), nullptr, err_, 255)) << Error();
+    int32_t size = 0;
+    ASSERT_TRUE(icdprogram::GetVerificationResults({}, size, err_, 255));
+    ASSERT_GT(size, 1);
+    std::vector<char> small(static_cast<size_t>(size - 1));
+    EXPECT_FALSE(icdprogram::GetVerificationResults(small, size, err_, 255));
+    EXPECT_EQ(Error(), "Internal memory error in function: GetVerificationResultsZUV");
+    const std::string report = Report();
+    EXPECT_EQ(report.substr(0, report.find('\r')), "0011\t0000\t0086\t")
+        << "address, actual, expected";
+    EXPECT_EQ(Report(), "") << "fetching clears the results";
+}
+
+TEST_F(Programming, PatchesJoinTheNextDownload) {
+    ASSERT_TRUE(Connect());
+    const uint16_t words[] = {0x3412};
+    const uint8_t bytes[] = {0x99};
+    ASSERT_TRUE(icdprogram::ModifyRom(0x30, words, err_, 255)) << Error();
+    ASSERT_TRUE(icdprogram::ModifyEeprom(0x02, bytes, err_, 255)) << Error();
+    uint8_t debug = 0;
+    ASSERT_TRUE(icdprogram::DownloadToTarget(Fixture("f877a.hex"), debug, nullptr, true, err_, 255))
+        << Error();
+    EXPECT_EQ(Word(0x30), 0x3412);
+    EXPECT_EQ(icd_->Target()->State().eeprom.at(2), 0x99);
+    EXPECT_EQ(icd_->Target()->State().eeprom.at(1), 'E') << "the file's other bytes stay";
+}
+
+TEST_F(Programming, EraseByRegions) {
+    ASSERT_TRUE(Connect());
+    EXPECT_TRUE(icdprogram::SetBurnMode(3, err_, 255));
+    ASSERT_TRUE(icdprogram::EraseChip(2, err_, 255)) << Error();
+    EXPECT_EQ(icd_->Erases(), (std::vector<uint8_t>{0, 1})) << "no bulk erase without config";
+    EXPECT_TRUE(icdprogram::SetBurnMode(7, err_, 255));
+    ASSERT_TRUE(icdprogram::EraseChip(2, err_, 255)) << Error();
+    EXPECT_EQ(icd_->Erases(), (std::vector<uint8_t>{0, 1, 2, 0, 1}));
+    ASSERT_TRUE(icdprogram::EraseChip(1, err_, 255)) << Error();
+    EXPECT_EQ(icd_->Erases().back(), 1);
+    EXPECT_EQ(Vpp(), -1);
+}
+
+TEST_F(Programming, ADownloadWithoutATargetSaysSo) {
+    icd_->TargetRom()[0x2007] = 0x3F;
+    ASSERT_TRUE(Connect(nullptr));
+    qeltest::TempDir dir;
+    const auto file = dir.Path() / "named.hex";
+    // The trailer names a PIC16 part, a family the ICD supports.
+    qeltest::WriteText(file, ":020000001028C6\n:00000001FF\n;PIC16F877A\n");
+    uint8_t debug = 0;
+    EXPECT_FALSE(icdprogram::DownloadToTarget(file.string(), debug, nullptr, true, err_, 255));
+    EXPECT_EQ(Error(), "Could not detect the target chip");
+    EXPECT_FALSE(icdprogram::UploadFromTarget(file.string(), nullptr, err_, 255));
+    EXPECT_EQ(Error(), "Could not detect the target chip");
+}
