@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "icddriver/chips/chip_pic16.h"
+#include "icddriver/chips/chip_pic18.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/applicationinfo.h"
@@ -131,6 +132,7 @@ void LibraryLoad() {
     zuvll::BootloaderRevision = 0;
     comdeviceu::InitComDevice();
     icdchips::RegisterPic16Chip();
+    icdchips::RegisterPic18Chip(ShowIcdWarning);
     fileloaders::RegisterFileLoaders();
 }
 
