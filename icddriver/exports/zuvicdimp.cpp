@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "icddriver/chips/chip_dspic.h"
 #include "icddriver/chips/chip_pic16.h"
 #include "icddriver/chips/chip_pic18.h"
 #include "icddriver/chips/getpic.h"
@@ -133,6 +134,7 @@ void LibraryLoad() {
     comdeviceu::InitComDevice();
     icdchips::RegisterPic16Chip();
     icdchips::RegisterPic18Chip(ShowIcdWarning);
+    icdchips::RegisterDsPicChip();
     fileloaders::RegisterFileLoaders();
 }
 

@@ -4,6 +4,11 @@
 
 #include <stdexcept>
 
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "icddriver/chips/chip_dspic.h"
+#include "icddriver/chips/chip_pic18.h"
+#include "icddriver/chips/getpic.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/icdexceptions.h"
 #include "platform/clock.h"
@@ -182,4 +187,21 @@ TEST_F(ExportFrame, LoadingGivesTheStateItsLoadValues) {
     EXPECT_EQ(State().ForcedPartName, "");
     EXPECT_EQ(comdeviceu::BusyFlag, 0);
     EXPECT_EQ(comdeviceu::TargetOutputCallback, nullptr);
+}
+
+TEST_F(ExportFrame, LoadingRegistersThePic18AndDsPicModels) {
+    pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel");
+    pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
+    auto* pic18 = dynamic_cast<icdchips::TFPIC18*>(icdchips::GetPic().ChipForName("PIC18F452"));
+    ASSERT_NE(pic18, nullptr);
+    EXPECT_FALSE(pic18->DsPicAddressing);
+    // The boot-mode warning reaches the host, whose 1 cancels.
+    State().WarningCallback = [](const uint8_t*, const uint8_t*) -> uint8_t { return 1; };
+    ASSERT_TRUE(pic18->ShowWarning);
+    EXPECT_THROW(pic18->ShowWarning("text", "ICD Warning"), icdexceptions::EICDException);
+
+    auto* dspic = dynamic_cast<icdchips::Tfdspic*>(icdchips::GetPic().ChipForName("DSPIC30F2010"));
+    ASSERT_NE(dspic, nullptr);
+    EXPECT_TRUE(dspic->DsPicAddressing);
+    pc_dirs::ResetForTest("");
 }
