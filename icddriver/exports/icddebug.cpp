@@ -136,6 +136,9 @@ void EnterDebugMode() {
     auto* chip = dynamic_cast<TDebugCapable*>(found);
     if (!chip) throw EICDException(kNoDebugSupport);
     try {
+        // The detection left the part in programming mode, where nothing
+        // would halt it at the executive.
+        chip->ExitProgrammingMode();
         chip->ResetTarget();
     } catch (const std::exception& e) {
         throw EICDException("Could not start target: " + std::string(e.what()) +
@@ -351,7 +354,11 @@ void GetClockSpeed(uint8_t detect, double& mhz) {
         chip = dynamic_cast<TDebugCapable*>(found);
         if (!chip) throw EICDException(kNoClockSpeed);
         const bool byteAddressing = chip->DeviceRecord.Family() == pc_chipr::TDeviceFamily::Pic18;
+        // The detection only reads the part: the executive needs it open for
+        // writing, and the reset needs it out of programming mode again.
+        chip->BeginWrite();
         chip->DownloadDebugExecutive(nullptr, false, false, 0, 100, 0, 100, byteAddressing);
+        chip->ExitProgrammingMode();
         chip->ResetTarget();
     } else {
         chip = dynamic_cast<TDebugCapable*>(CurrentChip());
