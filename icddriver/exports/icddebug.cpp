@@ -257,14 +257,16 @@ void ReadTargetRom(uint8_t flag, int32_t address, int32_t count, uint16_t* buffe
     Call(prefix, [&] {
         // The chip model counts bytes in 16 bits, so a long read goes in
         // chunks, each at the device address where the last one ended.
-        std::vector<uint8_t> bytes(range.bytes);
+        std::vector<uint8_t> bytes;
         for (uint32_t done = 0; done < range.bytes;) {
             const uint32_t n = std::min(kRomChunkBytes, range.bytes - done);
+            // What the ICD leaves out reads as 0.
+            bytes.assign(n, 0);
             chip.ReadProgramBytes(RomAddressAfter(chip, range.address, done),
-                                  static_cast<uint16_t>(n), std::span(bytes).subspan(done, n));
+                                  static_cast<uint16_t>(n), bytes);
+            for (uint32_t i = 0; i < n; i += 2) out[(done + i) / 2] = byteorder::GetU16(bytes, i);
             done += n;
         }
-        for (size_t i = 0; i < out.size(); ++i) out[i] = byteorder::GetU16(bytes, 2 * i);
     });
 }
 
