@@ -136,6 +136,9 @@ void EnterDebugMode() {
     auto* chip = dynamic_cast<TDebugCapable*>(found);
     if (!chip) throw EICDException(kNoDebugSupport);
     try {
+        // The detection left the part in programming mode, where nothing
+        // would halt it at the executive.
+        chip->ExitProgrammingMode();
         chip->ResetTarget();
     } catch (const std::exception& e) {
         throw EICDException("Could not start target: " + std::string(e.what()) +
@@ -254,14 +257,16 @@ void ReadTargetRom(uint8_t flag, int32_t address, int32_t count, uint16_t* buffe
     Call(prefix, [&] {
         // The chip model counts bytes in 16 bits, so a long read goes in
         // chunks, each at the device address where the last one ended.
-        std::vector<uint8_t> bytes(range.bytes);
+        std::vector<uint8_t> bytes;
         for (uint32_t done = 0; done < range.bytes;) {
             const uint32_t n = std::min(kRomChunkBytes, range.bytes - done);
+            // What the ICD leaves out reads as 0.
+            bytes.assign(n, 0);
             chip.ReadProgramBytes(RomAddressAfter(chip, range.address, done),
-                                  static_cast<uint16_t>(n), std::span(bytes).subspan(done, n));
+                                  static_cast<uint16_t>(n), bytes);
+            for (uint32_t i = 0; i < n; i += 2) out[(done + i) / 2] = byteorder::GetU16(bytes, i);
             done += n;
         }
-        for (size_t i = 0; i < out.size(); ++i) out[i] = byteorder::GetU16(bytes, 2 * i);
     });
 }
 
@@ -351,7 +356,11 @@ void GetClockSpeed(uint8_t detect, double& mhz) {
         chip = dynamic_cast<TDebugCapable*>(found);
         if (!chip) throw EICDException(kNoClockSpeed);
         const bool byteAddressing = chip->DeviceRecord.Family() == pc_chipr::TDeviceFamily::Pic18;
+        // The detection only reads the part: the executive needs it open for
+        // writing, and the reset needs it out of programming mode again.
+        chip->BeginWrite();
         chip->DownloadDebugExecutive(nullptr, false, false, 0, 100, 0, 100, byteAddressing);
+        chip->ExitProgrammingMode();
         chip->ResetTarget();
     } else {
         chip = dynamic_cast<TDebugCapable*>(CurrentChip());
