@@ -264,9 +264,9 @@ QEL_ZUVICD_EXPORT uint8_t DBG_MODIFY_ROM(int32_t Address, int32_t Count, const u
                                          uint8_t* ErrBuf, int32_t MaxLen);
 QEL_ZUVICD_EXPORT uint8_t DBG_MODIFY_EEPROM(uint16_t Address, uint16_t Count, const uint8_t* Data,
                                             uint8_t* ErrBuf, int32_t MaxLen);
-/* The return stack: Stack NULL sets only Count; else Count 32-bit entries.
- * Connected, no lock; while a locking export runs it answers 0 with the
- * busy text rather than talk to the ICD under that call. */
+/* The target's stack: Stack NULL sets only Count; otherwise Count is the
+ * room in Stack on entry and what was written on return. Connected, no lock; while a locking export
+ * runs it answers 0 with the busy text rather than talk to the ICD under that call. */
 QEL_ZUVICD_EXPORT uint8_t DBG_READ_STACK(uint16_t* Count, void* Stack, uint8_t* ErrBuf,
                                          int32_t MaxLen);
 QEL_ZUVICD_EXPORT uint8_t DBG_READ_HSTACK(uint16_t Address, uint16_t Count, void* Data,
