@@ -87,6 +87,9 @@ class TStandIn {
         statePath_ = state != nullptr ? state : "";
         try {
             CheckTarget();
+            // The chip sits on the ICD's cable before its memories are
+            // loaded; one the simulator does not model leaves the socket empty.
+            icd_->AttachTarget(target_);
             LoadState();
         } catch (const std::exception& e) {
             Fail(e.what());

@@ -1,0 +1,234 @@
+// The exports of the USB build (zuvusb): its name, the connection over the
+// USB-serial driver library with its device list and checks, the option
+// lines built from that list, and the library's own load and unload, which
+// bind the driver library first and free it last.
+#include <array>
+#include <string>
+
+#include "abi/zuvicd.h"
+#include "common/byteorder.h"
+#include "icddriver/exports/icdconnect.h"
+#include "icddriver/exports/zuvicdexports.h"
+#include "icddriver/exports/zuvicdimp.h"
+#include "icddriver/link/comdeviceu.h"
+#include "icddriver/link/d2commu.h"
+#include "icddriver/link/d2xxunit.h"
+#include "icddriver/link/zuvll.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+
+using namespace zuvicdimp;
+
+namespace {
+
+constexpr const char* kDriverName = "VED-IDO";
+constexpr const char* kDllVersion = "0.01";
+constexpr const char* kDefaultPort = "Umbo40";
+constexpr int kDefaultUsbBaudRate = 250000;
+
+// The driver library is bound before the modules start and freed after
+// they stopped, so the port is closed while its entry points still exist.
+// Made on the first export call rather than by a static initialiser: the
+// statics of the modules it starts are only certain to exist by then.
+struct TLibraryLifetime {
+    TLibraryLifetime() noexcept {
+        try {
+            d2xxunit::LoadFtdiDriver();
+            LibraryLoad();
+        } catch (...) {
+        }
+    }
+    ~TLibraryLifetime() {
+        try {
+            LibraryUnload();
+            d2xxunit::FreeFtdiDriver();
+        } catch (...) {
+        }
+    }
+};
+
+// PORT ending in 1-9 names that device index; anything else index 0.
+int DeviceIndex(const std::string& port) {
+    if (port.empty()) return 0;
+    const char last = port.back();
+    return last >= '1' && last <= '9' ? last - '0' : 0;
+}
+
+struct TPortSettings {
+    std::string port;
+    int baud;
+};
+
+TPortSettings ReadPortSettings() {
+    platform::TIniFile ini(State().SettingsFile);
+    const std::string section = IniSectionName(kDriverName);
+    return {ini.ReadString(section, "PORT", kDefaultPort),
+            static_cast<int>(ini.ReadInteger(section, "BAUD_RATE", kDefaultUsbBaudRate))};
+}
+
+d2commu::TD2Comm* UsbPort() { return dynamic_cast<d2commu::TD2Comm*>(comdeviceu::IcdPort()); }
+
+std::string Trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The devices as the option line shows them: the description without the
+// maker's prefix, and the index after every device but the first.
+std::string DeviceList() {
+    std::vector<uint8_t> list(static_cast<size_t>(d2commu::kMaxUsbDevices) *
+                              d2commu::kUsbDeviceInfoSize);
+    int32_t count = 0;
+    d2commu::GetDeviceInfo(count, list);
+    std::string text;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::span<const uint8_t> entry(list.data() + i * d2commu::kUsbDeviceInfoSize,
+                                             d2commu::kUsbDeviceInfoSize);
+        const std::string description =
+            FromShortString(entry.data() + d2commu::kUsbInfoDescription);
+        const int32_t index =
+            static_cast<int32_t>(byteorder::GetU32(entry, d2commu::kUsbInfoIndex));
+        const std::string name = Trim(description.size() > 4 ? description.substr(4) : "");
+        if (index == 0)
+            text += name;
+        else
+            text += "," + name + std::to_string(index);
+    }
+    return text.empty() ? "No USB Devices found" : text;
+}
+
+}  // namespace
+
+void zuvicdexports::LoadLibraryOnce() noexcept { static TLibraryLifetime lifetime; }
+
+using zuvicdexports::LoadLibraryOnce;
+
+extern "C" {
+
+void DBG_NAME(uint8_t* Result) {
+    LoadLibraryOnce();
+    ToShortString(kDriverName, Result);
+}
+
+void DBG_DLL_VERSION(uint8_t* Result) {
+    LoadLibraryOnce();
+    ToShortString(kDllVersion, Result);
+}
+
+uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* IniFile, uint8_t* ErrBuf, int32_t MaxLen) {
+    LoadLibraryOnce();
+    // Nothing is recorded before the lock is taken: a call refused because
+    // another one runs must leave that call's settings and flags alone.
+    if (!BeginCommand("DBG_ESTABLISH_COMMUNICATION", ErrBuf, MaxLen)) return 0;
+    const bool ok = Guarded(ErrBuf, MaxLen, [&] {
+        zuvll::IcdBootloaderPresent = false;
+        zuvll::VorkaBootloaderPresent = false;
+        State().SettingsFile = FromShortString(IniFile);
+        if (!comdeviceu::IcdPort()) {
+            auto port = std::make_unique<d2commu::TD2Comm>();
+            port->SetReconnectCallback([] { icdconnect::EnsureIcdResponds(); });
+            comdeviceu::SetIcdPort(std::move(port));
+        }
+        const TPortSettings settings = ReadPortSettings();
+        State().PortSetting = settings.port;
+        State().BaudRate = settings.baud;
+        d2commu::TD2Comm* port = UsbPort();
+        if (!port) throw std::runtime_error("The port is not a USB port");
+        if (port->IsOpen()) port->Close();
+        port->SetBaudRate(settings.baud);
+        if (!port->OpenByIndex(DeviceIndex(settings.port))) {
+            StoreError(ErrBuf, MaxLen, "Could not open the USB port. " + port->LastErrorText());
+            return false;
+        }
+        return icdconnect::ConnectIcd(ErrBuf, MaxLen);
+    });
+    EndCommand();
+    return ok;
+}
+
+uint8_t DBG_GET_OPTIONS(TShortString* Options, int32_t* Count) {
+    LoadLibraryOnce();
+    // Reopening the port under a running locked call would pull it from
+    // under that call's feet.
+    if (comdeviceu::BusyFlag != 0 || !comdeviceu::IcdPort() || !Options || !Count) return 0;
+    TShortString ignored;
+    return Guarded(ignored, 255, [&] {
+        icdconnect::EnsureIcdResponds();
+        *Count = 0;
+        auto add = [&](const std::string& line) { ToShortString(line, Options[(*Count)++]); };
+        add("ICD F/W;SR;;" + State().IcdFirmwareText +
+            ";The version of the firmware in the ICD unit");
+        add("Processor;SR;;" + State().DetectedTargetName +
+            ";The target microcontroller part number");
+        d2commu::TD2Comm* port = UsbPort();
+        if (port && port->IsOpen()) port->Close();
+        const std::string devices = DeviceList();
+        const TPortSettings settings = ReadPortSettings();
+        if (port) {
+            port->OpenByIndex(DeviceIndex(settings.port));
+            port->SetBaudRate(settings.baud);
+        }
+        add("Port;SR;;" + devices + ";PC USB communications device to be used for the ICD");
+        add("Baud Rate;IR;;" + std::to_string(settings.baud) +
+            ";Speed for the serial communications from the PC to the ICD");
+        add("CPU Fuse Warning;B;;True;Warns when the CCP2MX is set to Microprocessor mode");
+        add("Low Voltage Warning;B;;True;Warns when the current settings are not compatible with "
+            "3V programming");
+        return true;
+    });
+}
+
+uint8_t DBG_DISCONNECT(uint8_t* ErrBuf, int32_t MaxLen) {
+    LoadLibraryOnce();
+    if (!comdeviceu::IcdPort()) return 1;
+    if (!BeginCommand("DBG_DISCONNECT", ErrBuf, MaxLen)) return 0;
+    const bool ok = Guarded(ErrBuf, MaxLen, [] {
+        auto* port = comdeviceu::IcdPort();
+        port->SetDtr(false);
+        if (auto* usb = UsbPort(); usb && usb->IsOpen()) usb->Close();
+        // The ICD needs the line down a while; the host's messages wait.
+        platform::Clock().SleepMs(1000);
+        comdeviceu::FreeIcdPort();
+        return true;
+    });
+    EndCommand();
+    return ok;
+}
+
+uint8_t DBG_Get_Device_info(int32_t* Count, TUsbDeviceInfo* Devices) {
+    LoadLibraryOnce();
+    try {
+        int32_t count = 0;
+        std::span<uint8_t> room;
+        if (Devices)
+            room = std::span<uint8_t>(reinterpret_cast<uint8_t*>(Devices),
+                                      sizeof(TUsbDeviceInfo) * ZUVICD_MAX_USB_DEVICES);
+        const bool ok = d2commu::GetDeviceInfo(count, room);
+        if (Count) *Count = count;
+        return ok;
+    } catch (...) {
+        if (Count) *Count = 0;
+        return 0;
+    }
+}
+
+uint8_t DBG_UMBO_CHECK(void) {
+    LoadLibraryOnce();
+    try {
+        return d2commu::UmboCheck();
+    } catch (...) {
+        return 0;
+    }
+}
+
+uint8_t DBG_VORKA_CHECK(void) {
+    LoadLibraryOnce();
+    try {
+        return d2commu::VorkaCheck();
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,375 @@
+// The USB driver library through its C exports only, loaded the way the
+// hosts load it, with the USB-serial stand-in and its simulated ICD on the
+// far end: the road of a debugging session from the device database to the
+// disconnect, the lock that keeps re-entrant calls from one another while
+// DBG_GO1 waits, and the answers before a connection and of the operations
+// this build does not carry.
+#include "abi/zuvicd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dynamiclibrary.h"
+#include "platform/pump/qelpump.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return (std::filesystem::path(QEL_TEST_FIXTURES) / "pic16" / name).string();
+}
+
+std::string Text(const uint8_t* s) {
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+struct TShort {
+    TShortString buf = {};
+    explicit TShort(const std::string& s = "") {
+        buf[0] = static_cast<uint8_t>(s.size());
+        std::memcpy(buf + 1, s.data(), s.size());
+    }
+    std::string str() const { return Text(buf); }
+};
+
+// The exports a test calls, bound by name.
+struct TDriver {
+    platform::TDynamicLibrary lib;
+    explicit TDriver(const std::string& file) : lib(file) {}
+#define BIND(name) decltype(&name) name##_ = lib.Function<decltype(&name)>(#name)
+    BIND(DBG_NAME);
+    BIND(DBG_DLL_VERSION);
+    BIND(DBG_SET_DIRECTORY);
+    BIND(DBG_ESTABLISH_COMMUNICATION);
+    BIND(DBG_GET_OPTIONS);
+    BIND(DBG_DISCONNECT);
+    BIND(DBG_LOCK);
+    BIND(DBG_Get_Device_info);
+    BIND(DBG_UMBO_CHECK);
+    BIND(DBG_GET_TARGET_NAME);
+    BIND(DBG_DOWNLOAD_TO_TARGET);
+    BIND(DBG_VERIFY_HEX_FILE);
+    BIND(DBG_GET_VERIFICATION_RESULTS);
+    BIND(DBG_UPLOAD_FROM_TARGET);
+    BIND(DBG_READ_REVISION);
+    BIND(DBG_SET_TARGET_OUTPUT);
+    BIND(DBG_SEND_TARGET_INPUT);
+    BIND(DBG_SET_BREAK);
+    BIND(DBG_CLEAR_BREAK);
+    BIND(DBG_GO1);
+    BIND(DBG_STEP);
+    BIND(DBG_STOP);
+    BIND(DBG_READ_RAM);
+    BIND(DBG_READ_ROM);
+    BIND(DBG_READ_STACK);
+    BIND(DBG_RESET);
+    BIND(DBG_UPDATE_FIRMWARE);
+    BIND(DBG_TEST_COMM);
+    BIND(DBG_SEND_LL_COMMAND);
+    BIND(DBG_LAUNCH_CONFIGURATION);
+    BIND(DBG_CALIBRATE_TARGET);
+    BIND(DBG_VORKA_BUTTON_PRESSED);
+    BIND(DBG_GET_CLOCK_SPEED);
+#undef BIND
+};
+
+std::vector<uint8_t> output;
+void Output(uint8_t b) { output.push_back(b); }
+
+// What the host does from its message loop while a call waits.
+std::function<void()> onMessages;
+void Pump() {
+    if (onMessages) onMessages();
+}
+
+class ZuvUsb : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        output.clear();
+        onMessages = nullptr;
+        qel_pump_register(Pump);
+        driver_ =
+            std::make_unique<TDriver>(std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so");
+        d_ = driver_.get();
+    }
+    void TearDown() override {
+        qel_pump_register(nullptr);
+        onMessages = nullptr;
+        driver_.reset();
+    }
+    // A settings file with the driver's section.
+    TShort Ini(const std::string& port, int baud) {
+        const auto file = dir_.Path() / ("qel" + std::to_string(inis_++) + ".ini");
+        qeltest::WriteText(
+            file, "[VED-IDO]\nPORT=" + port + "\nBAUD_RATE=" + std::to_string(baud) + "\n");
+        return TShort(file.string());
+    }
+    bool Connect(const std::string& port = "Umbo40", int baud = 115200) {
+        EXPECT_EQ(d_->DBG_SET_DIRECTORY_(), 1);
+        TShort ini = Ini(port, baud);
+        return d_->DBG_ESTABLISH_COMMUNICATION_(ini.buf, err_, 255) != 0;
+    }
+    std::vector<std::string> Options(uint8_t* ok = nullptr) {
+        TShortString lines[ZUVICD_OPTION_LINES] = {};
+        int32_t count = -1;
+        const uint8_t r = d_->DBG_GET_OPTIONS_(lines, &count);
+        if (ok) *ok = r;
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < count; ++i) out.push_back(Text(lines[i]));
+        return out;
+    }
+    std::string Error() const { return Text(err_); }
+
+    qeltest::ScopedEnv library_{"QEL_FTD2XX",
+                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
+    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+    qeltest::TempDir dir_;
+    int inis_ = 0;
+    std::unique_ptr<TDriver> driver_;
+    TDriver* d_ = nullptr;
+    TShortString err_ = {};
+};
+
+}  // namespace
+
+TEST_F(ZuvUsb, BeforeAConnectionTheLibraryNamesItselfAndListsTheIcd) {
+    TShortString name = {}, version = {};
+    d_->DBG_NAME_(name);
+    d_->DBG_DLL_VERSION_(version);
+    EXPECT_EQ(Text(name), "VED-IDO");
+    EXPECT_EQ(Text(version), "0.01");
+
+    // The driver library was bound when the library loaded.
+    std::vector<TUsbDeviceInfo> devices(ZUVICD_MAX_USB_DEVICES);
+    int32_t count = -1;
+    ASSERT_EQ(d_->DBG_Get_Device_info_(&count, devices.data()), 1);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(Text(devices[0].Description), "ZUV Umbo40");
+    EXPECT_EQ(devices[0].Index, 0);
+    EXPECT_EQ(d_->DBG_UMBO_CHECK_(), 1);
+
+    // A locking export wants a connection and leaves the lock free.
+    int32_t pc = 0;
+    uint8_t value = 0, result = 0;
+    EXPECT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 0);
+    EXPECT_EQ(Error(), "No communication has been established");
+    EXPECT_EQ(d_->DBG_LOCK_(), 0);
+    EXPECT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << "nothing to close";
+    uint8_t ok = 1;
+    Options(&ok);
+    EXPECT_EQ(ok, 0);
+    uint32_t size = 7;
+    TShortString msg = {};
+    EXPECT_EQ(d_->DBG_GET_VERIFICATION_RESULTS_(nullptr, 0, &size, msg), 0);
+    EXPECT_EQ(Text(msg), "Current ICD type does not support this operation");
+    // The error text is cut to the caller's maximum.
+    EXPECT_EQ(d_->DBG_RESET_(err_, 10), 0);
+    EXPECT_EQ(Error(), "No communi");
+}
+
+TEST_F(ZuvUsb, APortThatNamesAMissingDeviceIsReported) {
+    EXPECT_FALSE(Connect("Umbo402"));
+    EXPECT_EQ(Error().rfind("Could not open the USB port. ", 0), 0u) << Error();
+    EXPECT_EQ(d_->DBG_LOCK_(), 0);
+}
+
+TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
+    ASSERT_TRUE(Connect()) << Error();
+    const auto options = Options();
+    ASSERT_EQ(options.size(), 6u);
+    EXPECT_EQ(options[0].rfind("ICD F/W;SR;;ZUV ", 0), 0u) << options[0];
+    EXPECT_EQ(options[1], "Processor;SR;;PIC16F877A;The target microcontroller part number");
+    EXPECT_EQ(options[2], "Port;SR;;Umbo40;PC USB communications device to be used for the ICD");
+    EXPECT_EQ(options[3],
+              "Baud Rate;IR;;115200;Speed for the serial communications from the PC to the ICD");
+    EXPECT_EQ(options[5].rfind("Low Voltage Warning;B;;True;", 0), 0u);
+
+    TShortString name = {};
+    ASSERT_EQ(d_->DBG_GET_TARGET_NAME_(name, 255, 0, err_, 255), 1) << Error();
+    EXPECT_EQ(Text(name), "PIC16F877A");
+    uint8_t revision = 0xEE;
+    EXPECT_EQ(d_->DBG_READ_REVISION_(&revision, err_, 255), 1) << Error();
+
+    // Download, verify, read back.
+    TShort plain(Fixture("f877a.hex"));
+    uint8_t debug = 0;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(plain.buf, &debug, nullptr, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_VERIFY_HEX_FILE_(plain.buf, nullptr, err_, 255), 1) << Error();
+    uint32_t size = 7;
+    TShortString msg = {};
+    ASSERT_EQ(d_->DBG_GET_VERIFICATION_RESULTS_(nullptr, 0, &size, msg), 1) << Text(msg);
+    EXPECT_EQ(size, 0u) << "no mismatch";
+    TShort back((dir_.Path() / "back.hex").string());
+    ASSERT_EQ(d_->DBG_UPLOAD_FROM_TARGET_(back.buf, nullptr, err_, 255), 1) << Error();
+    // The GOTO at 0 that the file holds, in the file and in memory.
+    EXPECT_NE(qeltest::ReadText(back.str()).find(":100000001028"), std::string::npos);
+    uint16_t word = 0;
+    ASSERT_EQ(d_->DBG_READ_ROM_(0, 0, 1, &word, err_, 255), 1) << Error();
+    EXPECT_EQ(word, 0x2810);
+
+    // The debugging program with the executive.
+    TShort hex(Fixture("f877a_dbg.hex"));
+    debug = 1;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+    EXPECT_EQ(debug, 1);
+
+    // Run to a breakpoint, serving the user stream.
+    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_SET_TARGET_OUTPUT_(Output), 1);
+    ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_SET_BREAK_(0x20, err_, 255), 1) << Error();
+    int32_t pc = -1;
+    uint8_t value = 0, result = 0;
+    ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
+    EXPECT_EQ(pc, 0x20);
+    EXPECT_EQ(result, 1) << "halted at the breakpoint";
+    EXPECT_EQ(output, std::vector<uint8_t>{'A'});
+    uint8_t ram[2] = {};
+    ASSERT_EQ(d_->DBG_READ_RAM_(0x70, 1, ram, err_, 255), 1) << Error();
+    EXPECT_EQ(ram[0], 'x');
+    ASSERT_EQ(d_->DBG_READ_RAM_(0x02, 1, ram, err_, 255), 1) << Error();
+    EXPECT_EQ(ram[0], 0x20) << "PCL holds the halt address";
+    ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
+    EXPECT_EQ(pc, 0x21);
+
+    // Without the breakpoint the run lasts until the host stops it.
+    ASSERT_EQ(d_->DBG_CLEAR_BREAK_(0x20, err_, 255), 1) << Error();
+    int passes = 0;
+    onMessages = [&] {
+        if (++passes == 50) {
+            TShortString stopErr = {};
+            EXPECT_EQ(d_->DBG_STOP_(stopErr, 255), 1) << Text(stopErr);
+        }
+    };
+    result = 0xEE;
+    ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
+    onMessages = nullptr;
+    EXPECT_EQ(result, 0) << "stopped, not halted";
+    EXPECT_GE(passes, 50);
+
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+    EXPECT_EQ(d_->DBG_RESET_(err_, 255), 0);
+    EXPECT_EQ(Error(), "No communication has been established");
+}
+
+TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
+    ASSERT_TRUE(Connect()) << Error();
+    TShort hex(Fixture("f877a_dbg.hex"));
+    uint8_t debug = 1;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
+
+    // A settings file of another speed, offered while the run waits.
+    TShort other = Ini("Umbo40", 19200);
+    int passes = 0;
+    struct {
+        std::string ram, establish, stack, button;
+        uint8_t lock = 0, optionsOk = 1;
+        size_t optionCount = 99;
+    } seen;
+    onMessages = [&] {
+        if (++passes != 20) {
+            if (passes == 40) {
+                TShortString e = {};
+                d_->DBG_STOP_(e, 255);
+            }
+            return;
+        }
+        TShortString e = {};
+        uint8_t ram = 0;
+        EXPECT_EQ(d_->DBG_READ_RAM_(0x70, 1, &ram, e, 255), 0);
+        seen.ram = Text(e);
+        EXPECT_EQ(d_->DBG_ESTABLISH_COMMUNICATION_(other.buf, e, 255), 0);
+        seen.establish = Text(e);
+        uint16_t count = 4;
+        uint8_t stack[4] = {};
+        EXPECT_EQ(d_->DBG_READ_STACK_(&count, stack, e, 255), 0);
+        seen.stack = Text(e);
+        uint8_t pressed = 0;
+        EXPECT_EQ(d_->DBG_VORKA_BUTTON_PRESSED_(&pressed, e, 255), 0);
+        seen.button = Text(e);
+        seen.lock = d_->DBG_LOCK_();
+        seen.optionCount = Options(&seen.optionsOk).size();
+    };
+    int32_t pc = -1;
+    uint8_t value = 0, result = 0xEE;
+    ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
+    onMessages = nullptr;
+    ASSERT_GE(passes, 40);
+
+    const std::string busy =
+        "Cannot perform command, the ICD is still executing the last command: DBG_GO1";
+    EXPECT_EQ(seen.ram, busy);
+    EXPECT_EQ(seen.establish, busy);
+    EXPECT_EQ(seen.stack, busy) << "the stack is not read under the run";
+    EXPECT_EQ(seen.button, busy);
+    EXPECT_EQ(seen.lock, 1);
+    EXPECT_EQ(seen.optionsOk, 0) << "the port is not reopened under the run";
+    EXPECT_EQ(seen.optionCount, 0u);
+
+    // The run ended normally and released the lock; the refused connection
+    // left the settings of the running one in place.
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(d_->DBG_LOCK_(), 0);
+    const auto options = Options();
+    ASSERT_EQ(options.size(), 6u);
+    EXPECT_EQ(options[3].rfind("Baud Rate;IR;;115200;", 0), 0u) << options[3];
+    uint8_t ram = 0;
+    EXPECT_EQ(d_->DBG_READ_RAM_(0x70, 1, &ram, err_, 255), 1) << Error();
+    EXPECT_EQ(ram, 'x');
+}
+
+TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
+    ASSERT_TRUE(Connect()) << Error();
+    struct Case {
+        const char* what;
+        std::function<uint8_t()> call;
+        const char* message;
+    } cases[] = {
+        {"firmware update",
+         [&] {
+             TShort f("x.hex");
+             return d_->DBG_UPDATE_FIRMWARE_(f.buf, nullptr, err_, 255);
+         },
+         "The firmware update is not available in this build"},
+        {"communication test", [&] { return d_->DBG_TEST_COMM_(0, err_, 255); },
+         "The communication test is not available in this build"},
+        {"low-level command",
+         [&] { return d_->DBG_SEND_LL_COMMAND_(0, nullptr, nullptr, 0, err_, 255); },
+         "The low-level command processor is not available in this build"},
+        {"launch",
+         [&] {
+             TShort dir("/tmp");
+             TConnectionSettings s{};
+             return d_->DBG_LAUNCH_CONFIGURATION_(dir.buf, &s, err_, 255);
+         },
+         "Launching the ICD control program is not available in this build"},
+        {"calibration",
+         [&] {
+             uint16_t v = 0;
+             return d_->DBG_CALIBRATE_TARGET_(&v, 4000, err_, 255, 0);
+         },
+         "The oscillator calibration is not available in this build"},
+        {"programmer on an ICD",
+         [&] {
+             uint8_t p = 0;
+             return d_->DBG_VORKA_BUTTON_PRESSED_(&p, err_, 255);
+         },
+         "Current ICD type does not support this operation"},
+    };
+    for (const auto& c : cases) {
+        err_[0] = 0;
+        EXPECT_EQ(c.call(), 0) << c.what;
+        EXPECT_EQ(Error(), c.message) << c.what;
+        EXPECT_EQ(d_->DBG_LOCK_(), 0) << c.what;
+    }
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
