@@ -141,17 +141,7 @@ void Tfdspic::MergeRomPatch() {
 }
 
 void Tfdspic::CompareBlock(const memdata& expected, const memdata& actual, int kind) {
-    auto& results = VerificationResults();
-    results.SetDeviceRecord(DeviceRecord);
-    const size_t n = std::min(expected.Data.size(), actual.Data.size());
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t at = expected.Address + static_cast<uint32_t>(i);
-        if (kind == 2)
-            results.Add(at, expected.Data[i], pkConfigByte, actual.Data[i]);
-        else if ((kind == 1 || kind == 0) && expected.Data[i] != actual.Data[i])
-            results.Add(at, expected.Data[i], kind == 1 ? pkProgramByte : pkEepromByte,
-                        actual.Data[i]);
-    }
+    CompareBytes(expected, actual, kind);
 }
 
 void Tfdspic::AddBlankProgram() {
@@ -164,16 +154,6 @@ void Tfdspic::AddBlankProgram() {
         block.Address = at;
         block.Data.assign(std::min<uint32_t>(16, units - at) / kWordHexUnits * kWordBytes, 0xFF);
         AddHexRecord(block, nullptr);
-    }
-}
-
-void Tfdspic::AddBlankEeprom() {
-    const uint32_t total = DeviceLoaded ? DeviceRecord.DataEeBytes() : 0;
-    for (uint32_t at = 0; at < total; at += 16) {
-        StoredMem block;
-        block.Address = static_cast<int32_t>(at);
-        block.Data.assign(std::min<uint32_t>(16, total - at), 0xFF);
-        EepromImage.push_back(std::move(block));
     }
 }
 
@@ -199,12 +179,7 @@ void Tfdspic::BlankEepromImage() {
     FileName = "Blank EEPROM";
 }
 
-uint16_t Tfdspic::Checksum() {
-    uint16_t sum = 0;
-    for (const auto& b : ProgramImage)
-        sum = static_cast<uint16_t>(sum + BlockChecksum(ToMemData(b)));
-    return static_cast<uint16_t>(sum + BlockChecksum(ConfigBlock));
-}
+uint16_t Tfdspic::Checksum() { return ImageChecksum(); }
 
 void Tfdspic::EepromBlockToHex(const memdata& block, memdata& hexBlock) {
     hexBlock = block;

@@ -60,7 +60,6 @@ class Tfdspic : public TDebugCapable {
     uint32_t ConfigCount() const;
     bool SkipErase() const;
     void AddBlankProgram();
-    void AddBlankEeprom();
     // The program image block that holds the device address (-1: none), the
     // byte offset of its word and the block's device address.
     int FindBlock(uint32_t address, size_t& offset, uint32_t& start) const;

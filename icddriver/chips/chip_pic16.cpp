@@ -296,16 +296,6 @@ void TFPIC16::AddBlankProgram() {
     }
 }
 
-void TFPIC16::AddBlankEeprom() {
-    const uint32_t total = DeviceLoaded ? DeviceRecord.DataEeBytes() : 0;
-    for (uint32_t at = 0; at < total; at += 16) {
-        StoredMem block;
-        block.Address = static_cast<int32_t>(at);
-        block.Data.assign(std::min<uint32_t>(16, total - at), 0xFF);
-        EepromImage.push_back(std::move(block));
-    }
-}
-
 void TFPIC16::BlankImage() {
     ClearImage();
     if (Flags & mfProgram) AddBlankProgram();
@@ -328,12 +318,7 @@ void TFPIC16::BlankEepromImage() {
     FileName = "Blank EEPROM";
 }
 
-uint16_t TFPIC16::Checksum() {
-    uint16_t sum = 0;
-    for (const auto& b : ProgramImage)
-        sum = static_cast<uint16_t>(sum + BlockChecksum(ToMemData(b)));
-    return static_cast<uint16_t>(sum + BlockChecksum(ConfigBlock));
-}
+uint16_t TFPIC16::Checksum() { return ImageChecksum(); }
 
 void TFPIC16::EepromBlockToHex(const memdata& block, memdata& hexBlock) {
     hexBlock = {};

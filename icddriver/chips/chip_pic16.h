@@ -71,7 +71,6 @@ class TFPIC16 : public TDebugCapable {
     uint16_t ErasedWord() const;
     uint32_t PatchGroupWords() const;
     void AddBlankProgram();
-    void AddBlankEeprom();
     void WriteBreakWord(uint32_t address, const std::vector<uint8_t>& bytes);
 };
 

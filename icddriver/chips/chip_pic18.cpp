@@ -218,17 +218,7 @@ void TFPIC18::MergeRomPatch() {
 }
 
 void TFPIC18::CompareBlock(const memdata& expected, const memdata& actual, int kind) {
-    auto& results = VerificationResults();
-    results.SetDeviceRecord(DeviceRecord);
-    const size_t n = std::min(expected.Data.size(), actual.Data.size());
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t at = expected.Address + static_cast<uint32_t>(i);
-        if (kind == 2)
-            results.Add(at, expected.Data[i], pkConfigByte, actual.Data[i]);
-        else if ((kind == 1 || kind == 0) && expected.Data[i] != actual.Data[i])
-            results.Add(at, expected.Data[i], kind == 1 ? pkProgramByte : pkEepromByte,
-                        actual.Data[i]);
-    }
+    CompareBytes(expected, actual, kind);
 }
 
 void TFPIC18::AddBlankProgram() {
@@ -238,16 +228,6 @@ void TFPIC18::AddBlankProgram() {
         block.Address = at;
         block.Data.assign(std::min<uint32_t>(16, total - at), 0xFF);
         AddHexRecord(block, nullptr);
-    }
-}
-
-void TFPIC18::AddBlankEeprom() {
-    const uint32_t total = DeviceLoaded ? DeviceRecord.DataEeBytes() : 0;
-    for (uint32_t at = 0; at < total; at += 16) {
-        StoredMem block;
-        block.Address = static_cast<int32_t>(at);
-        block.Data.assign(std::min<uint32_t>(16, total - at), 0xFF);
-        EepromImage.push_back(std::move(block));
     }
 }
 
@@ -273,12 +253,7 @@ void TFPIC18::BlankEepromImage() {
     FileName = "Blank EEPROM";
 }
 
-uint16_t TFPIC18::Checksum() {
-    uint16_t sum = 0;
-    for (const auto& b : ProgramImage)
-        sum = static_cast<uint16_t>(sum + BlockChecksum(ToMemData(b)));
-    return static_cast<uint16_t>(sum + BlockChecksum(ConfigBlock));
-}
+uint16_t TFPIC18::Checksum() { return ImageChecksum(); }
 
 void TFPIC18::EepromBlockToHex(const memdata& block, memdata& hexBlock) {
     hexBlock = block;

@@ -71,7 +71,6 @@ class TFPIC18 : public TDebugCapable {
     int WriteTimeoutMs() const;
     void BootModeWarning();
     void AddBlankProgram();
-    void AddBlankEeprom();
     // Puts bytes at address's offset in its row and checks the row; the
     // attempt that held (1-based), 0 after every attempt failed.
     int PatchRow(uint32_t address, const std::vector<uint8_t>& bytes,

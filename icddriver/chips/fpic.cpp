@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/zuvcommands.h"
 
@@ -56,6 +57,37 @@ uint32_t PacketSizeFor(uint8_t maxPacketSize) {
 }
 
 TFPIC::TFPIC() = default;
+
+void TFPIC::AddBlankEeprom() {
+    const uint32_t total = DeviceLoaded ? DeviceRecord.DataEeBytes() : 0;
+    for (uint32_t at = 0; at < total; at += 16) {
+        StoredMem block;
+        block.Address = static_cast<int32_t>(at);
+        block.Data.assign(std::min<uint32_t>(16, total - at), 0xFF);
+        EepromImage.push_back(std::move(block));
+    }
+}
+
+void TFPIC::CompareBytes(const memdata& expected, const memdata& actual, int kind) {
+    auto& results = VerificationResults();
+    results.SetDeviceRecord(DeviceRecord);
+    const size_t n = std::min(expected.Data.size(), actual.Data.size());
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t at = expected.Address + static_cast<uint32_t>(i);
+        if (kind == 2)
+            results.Add(at, expected.Data[i], pkConfigByte, actual.Data[i]);
+        else if ((kind == 1 || kind == 0) && expected.Data[i] != actual.Data[i])
+            results.Add(at, expected.Data[i], kind == 1 ? pkProgramByte : pkEepromByte,
+                        actual.Data[i]);
+    }
+}
+
+uint16_t TFPIC::ImageChecksum() {
+    uint16_t sum = 0;
+    for (const auto& b : ProgramImage)
+        sum = static_cast<uint16_t>(sum + BlockChecksum(ToMemData(b)));
+    return static_cast<uint16_t>(sum + BlockChecksum(ConfigBlock));
+}
 
 TFPIC::~TFPIC() { TFPIC::ClearImage(); }
 

@@ -143,6 +143,13 @@ class TFPIC : public TVirtualChip {
 
     static memdata ToMemData(const StoredMem& block);
     static uint32_t ImageSize(const TMemImage& image);
+
+    // What the families share: an erased EEPROM image in 16-byte blocks, the
+    // byte-by-byte comparison of the byte-addressed families, and the checksum
+    // over the program image and the configuration.
+    void AddBlankEeprom();
+    void CompareBytes(const memdata& expected, const memdata& actual, int kind);
+    uint16_t ImageChecksum();
     bool IsPart(const char* name) const { return GetPartName() == name; }
     pc_chipr::TDeviceFamily Family() const { return DeviceRecord.Family(); }
 
