@@ -17,6 +17,7 @@
 #include "icddriver/link/comdeviceu.h"
 #include "platform/clock.h"
 #include "standins/simicd/simicdport.h"
+#include "tests/icddriver/exports/simicd_fixture.h"
 
 using namespace zuvicdimp;
 
@@ -25,33 +26,14 @@ namespace {
 std::vector<uint8_t> output;
 void Output(uint8_t b) { output.push_back(b); }
 
-std::string Fixture(const std::string& name) {
-    return (std::filesystem::path(QEL_TEST_FIXTURES) / "pic16" / name).string();
-}
+const auto Fixture = qeltest::Pic16Fixture;
 
-class Debugging : public ::testing::Test {
+class Debugging : public qeltest::SimIcdFixture {
  protected:
     void SetUp() override {
-        pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel");
-        pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
-        LibraryLoad();
-        icd_ = std::make_shared<simicd::TSimIcd>();
-        EXPECT_TRUE(icd_->AttachTarget("PIC16F877A"));
-        comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd_));
-        ASSERT_TRUE(icdconnect::ConnectIcd(err_, 255)) << FromShortString(err_);
+        SimIcdFixture::SetUp();
+        ASSERT_TRUE(Connect()) << Error();
         output.clear();
-    }
-    void TearDown() override {
-        applicationinfo::ApplicationInfo().SetIdleCallback(nullptr);
-        LibraryUnload();
-        pc_dirs::ResetForTest("");
-    }
-    icdchips::TFPIC16* Chip() {
-        return dynamic_cast<icdchips::TFPIC16*>(icdchips::GetPic().TargetChip());
-    }
-    uint16_t Word(uint32_t address) {
-        auto& s = icd_->Target()->State();
-        return address >= 0x2000 ? s.config.at(address - 0x2000) : s.program.at(address);
     }
     // Downloads the debugging program and resets into the debugger.
     void StartSession() {
@@ -63,11 +45,6 @@ class Debugging : public ::testing::Test {
         Chip()->SetTargetOutput(Output);
         Chip()->ResetTarget();
     }
-
-    platform::TVirtualClock clock_;
-    platform::TScopedClock scoped_{clock_};
-    std::shared_ptr<simicd::TSimIcd> icd_;
-    TShortString err_ = {};
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "icddriver/link/zuvcommands.h"
 #include "platform/clock.h"
 #include "standins/simicd/simicdport.h"
+#include "tests/icddriver/exports/simicd_fixture.h"
 
 using namespace zuvicdimp;
 using icdexceptions::EICDException;
@@ -34,9 +35,7 @@ namespace {
 std::vector<uint8_t> output;
 void Output(uint8_t b) { output.push_back(b); }
 
-std::string Fixture(const std::string& name) {
-    return (std::filesystem::path(QEL_TEST_FIXTURES) / "pic16" / name).string();
-}
+const auto Fixture = qeltest::Pic16Fixture;
 
 // A byte-addressed chip that reads and writes program memory as it is
 // told, standing in for the families with more than 64 KB of it.
@@ -61,25 +60,12 @@ std::string Failure(const std::function<void()>& op) {
     return "";
 }
 
-class IcdDebug : public ::testing::Test {
+class IcdDebug : public qeltest::SimIcdFixture {
  protected:
     void SetUp() override {
-        pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel");
-        pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
-        LibraryLoad();
-        icd_ = std::make_shared<simicd::TSimIcd>();
-        EXPECT_TRUE(icd_->AttachTarget("PIC16F877A"));
-        comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd_));
-        ASSERT_TRUE(icdconnect::ConnectIcd(err_, 255)) << FromShortString(err_);
+        SimIcdFixture::SetUp();
+        ASSERT_TRUE(Connect()) << Error();
         output.clear();
-    }
-    void TearDown() override {
-        applicationinfo::ApplicationInfo().SetIdleCallback(nullptr);
-        LibraryUnload();
-        pc_dirs::ResetForTest("");
-    }
-    icdchips::TFPIC16* Chip() {
-        return dynamic_cast<icdchips::TFPIC16*>(icdchips::GetPic().TargetChip());
     }
     // Downloads the debugging program and resets into the debugger the way
     // a host does.
@@ -92,11 +78,6 @@ class IcdDebug : public ::testing::Test {
         ASSERT_EQ(Failure([] { icddebug::EnterDebugMode(); }), "");
         ASSERT_TRUE(icddebug::SetTargetOutput(Output));
     }
-
-    platform::TVirtualClock clock_;
-    platform::TScopedClock scoped_{clock_};
-    std::shared_ptr<simicd::TSimIcd> icd_;
-    TShortString err_ = {};
 };
 
 }  // namespace

@@ -19,15 +19,14 @@
 #include "icddriver/link/icdexceptions.h"
 #include "platform/clock.h"
 #include "standins/simicd/simicdport.h"
+#include "tests/icddriver/exports/simicd_fixture.h"
 #include "tests/support/tempdir.h"
 
 using namespace zuvicdimp;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
-    return (std::filesystem::path(QEL_TEST_FIXTURES) / "pic16" / name).string();
-}
+const auto Fixture = qeltest::Pic16Fixture;
 
 // Program words, configuration words and EEPROM bytes of a HEX file for a
 // 14-bit part, by device address.
@@ -55,33 +54,9 @@ TImage ReadImage(const std::string& file) {
     return image;
 }
 
-class Programming : public ::testing::Test {
+class Programming : public qeltest::SimIcdFixture {
  protected:
-    void SetUp() override {
-        pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel");
-        pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
-        LibraryLoad();
-        icd_ = std::make_shared<simicd::TSimIcd>();
-    }
-    void TearDown() override {
-        LibraryUnload();
-        pc_dirs::ResetForTest("");
-    }
-    // Attaches part (none: an empty socket) and connects as the export does.
-    bool Connect(const char* part = "PIC16F877A") {
-        if (part) {
-            EXPECT_TRUE(icd_->AttachTarget(part));
-        }
-        comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd_));
-        return icdconnect::ConnectIcd(err_, 255);
-    }
-    std::string Error() const { return FromShortString(err_); }
     int Vpp() { return icd_->Target()->State().vpp; }
-    uint16_t Word(uint32_t address) {
-        auto& s = icd_->Target()->State();
-        if (address >= 0x2000) return s.config.at(address - 0x2000);
-        return s.program.at(address);
-    }
     std::string Report() {
         int32_t size = 0;
         EXPECT_TRUE(icdprogram::GetVerificationResults({}, size, err_, 255));
@@ -89,11 +64,6 @@ class Programming : public ::testing::Test {
         EXPECT_TRUE(icdprogram::GetVerificationResults(text, size, err_, 255));
         return size ? std::string(text.data()) : "";
     }
-
-    platform::TVirtualClock clock_;
-    platform::TScopedClock scoped_{clock_};
-    std::shared_ptr<simicd::TSimIcd> icd_;
-    TShortString err_ = {};
 };
 
 struct TCase {

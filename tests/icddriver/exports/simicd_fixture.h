@@ -1,0 +1,65 @@
+// A driver library state connected to the simulated ICD in-process, on a
+// virtual clock, as the operation tests need it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "icddriver/chips/chip_pic16.h"
+#include "icddriver/chips/getpic.h"
+#include "icddriver/exports/icdconnect.h"
+#include "icddriver/exports/zuvicdimp.h"
+#include "icddriver/link/applicationinfo.h"
+#include "icddriver/link/comdeviceu.h"
+#include "platform/clock.h"
+#include "standins/simicd/simicdport.h"
+
+namespace qeltest {
+
+inline std::string Pic16Fixture(const std::string& name) {
+    return (std::filesystem::path(QEL_TEST_FIXTURES) / "pic16" / name).string();
+}
+
+class SimIcdFixture : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel");
+        pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
+        zuvicdimp::LibraryLoad();
+        icd_ = std::make_shared<simicd::TSimIcd>();
+    }
+    void TearDown() override {
+        applicationinfo::ApplicationInfo().SetIdleCallback(nullptr);
+        zuvicdimp::LibraryUnload();
+        pc_dirs::ResetForTest("");
+    }
+    // Attaches part (none: an empty socket) and connects as the export does.
+    bool Connect(const char* part = "PIC16F877A") {
+        if (part) {
+            EXPECT_TRUE(icd_->AttachTarget(part));
+        }
+        comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd_));
+        return icdconnect::ConnectIcd(err_, 255);
+    }
+    std::string Error() const { return zuvicdimp::FromShortString(err_); }
+    icdchips::TFPIC16* Chip() {
+        return dynamic_cast<icdchips::TFPIC16*>(icdchips::GetPic().TargetChip());
+    }
+    // A program or configuration word of the simulated target.
+    uint16_t Word(uint32_t address) {
+        auto& s = icd_->Target()->State();
+        return address >= 0x2000 ? s.config.at(address - 0x2000) : s.program.at(address);
+    }
+
+    platform::TVirtualClock clock_;
+    platform::TScopedClock scoped_{clock_};
+    std::shared_ptr<simicd::TSimIcd> icd_;
+    TShortString err_ = {};
+};
+
+}  // namespace qeltest
