@@ -47,8 +47,9 @@ bool TSimIcd::AttachTargetFromEnvironment() {
 
 Bytes TSimIcd::TargetStatus() const {
     if (target_->State().running) return {1, 0xFF, 0xFF, 0xFF};
-    const uint16_t pc = target_->Pc();
-    return {0, static_cast<uint8_t>(pc), static_cast<uint8_t>(pc >> 8), 0};
+    const uint32_t pc = target_->Pc();
+    return {0, static_cast<uint8_t>(pc), static_cast<uint8_t>(pc >> 8),
+            static_cast<uint8_t>(pc >> 16)};
 }
 
 void TSimIcd::RunTarget(int64_t untilMs) {
@@ -158,7 +159,7 @@ bool TSimIcd::ExecuteTargetCommand(uint8_t code, const Bytes& p, int64_t atMs) {
             return status();
 
         case 0x60: {
-            if (p.size() != 3 || p[2] + 2u > kMaxReply || A16(p) + p[2] > s.core.ram.size())
+            if (p.size() != 3 || p[2] + 2u > kMaxReply || A16(p) + p[2] > t.RamSize())
                 return answer(false);
             Bytes r{p[0], p[1]};
             for (uint32_t i = 0; i < p[2]; ++i)
@@ -167,7 +168,7 @@ bool TSimIcd::ExecuteTargetCommand(uint8_t code, const Bytes& p, int64_t atMs) {
             return true;
         }
         case 0x61:
-            if (p.size() < 2 || A16(p) + p.size() - 2 > s.core.ram.size()) return answer(false);
+            if (p.size() < 2 || A16(p) + p.size() - 2 > t.RamSize()) return answer(false);
             for (size_t i = 2; i < p.size(); ++i)
                 t.WriteRam(static_cast<uint16_t>(A16(p) + i - 2), p[i]);
             return answer(true);
@@ -195,28 +196,17 @@ bool TSimIcd::ExecuteTargetCommand(uint8_t code, const Bytes& p, int64_t atMs) {
             return true;
         }
         case 0x67: {
-            // The hardware stack, two bytes a level, low byte first.
-            const size_t size = s.core.stack.size() * 2;
-            if (p.size() != 3 || A16(p) + p[2] > size) return answer(false);
+            // The hardware stack (simtarget.h gives its layout).
+            if (p.size() != 3 || p[2] + 3u > kMaxReply) return answer(false);
+            const auto got = t.ReadStack(A16(p), p[2]);
+            if (!got) return answer(false);
             Bytes r = p;
-            for (uint32_t i = A16(p); i < A16(p) + p[2]; ++i)
-                r.push_back(static_cast<uint8_t>(i % 2 == 0 ? s.core.stack[i / 2]
-                                                            : s.core.stack[i / 2] >> 8));
+            r.insert(r.end(), got->begin(), got->end());
             Reply(MakeFrame(0xE6, r), atMs);
             return true;
         }
-        case 0x68: {
-            const size_t size = s.core.stack.size() * 2;
-            if (p.size() < 2 || A16(p) + p.size() - 2 > size) return answer(false);
-            for (size_t i = 2; i < p.size(); ++i) {
-                const uint32_t at = A16(p) + static_cast<uint32_t>(i - 2);
-                uint16_t& level = s.core.stack[at / 2];
-                level = at % 2 == 0
-                            ? static_cast<uint16_t>((level & 0xFF00) | p[i])
-                            : static_cast<uint16_t>((level & 0x00FF) | ((p[i] & 0x1F) << 8));
-            }
-            return answer(true);
-        }
+        case 0x68:
+            return answer(p.size() >= 2 && t.WriteStack(A16(p), data(2)));
         default:
             return false;
     }

@@ -27,6 +27,110 @@ const TTargetInfo kTargets[] = {
     {"PIC16F84A", 0x0562, 1024, 64, 1, {2, 0x0C, 0x4F}, 0x3FF0, 0, 0, -1, 0, 0x18, -1},
     {"PIC16F628A", 0x1062, 2048, 128, 1, {4, 0x70, 0x7F}, 0x2000, 0x0100, 0, -1, 0, 0x1C, -1},
     {"PIC16F887", 0x2085, 8192, 256, 2, {4, 0x70, 0x7F}, 0x0040, 0x0080, 0x2000, -1, 0, 0x1D, -1},
+    // PIC18: CP0..CPn of CONFIG5L, CPD of CONFIG5H, DEBUG of CONFIG4L; 31 stack levels.
+    {"PIC18F452",
+     0x0427,
+     16384,
+     256,
+     7,
+     {},
+     0x0F,
+     0x80,
+     0x80,
+     -1,
+     0,
+     0x28,
+     0x2B,
+     TTargetFamily::Pic18,
+     0,
+     4096,
+     31},
+    {"PIC18F4520",
+     0x1087,
+     16384,
+     256,
+     7,
+     {},
+     0x0F,
+     0x80,
+     0x80,
+     -1,
+     0,
+     0x22,
+     0x30,
+     TTargetFamily::Pic18,
+     0,
+     4096,
+     31},
+    {"PIC18F4550",
+     0x1203,
+     16384,
+     256,
+     7,
+     {},
+     0x0F,
+     0x80,
+     0x80,
+     -1,
+     0,
+     0x25,
+     0x31,
+     TTargetFamily::Pic18,
+     0,
+     4096,
+     31},
+    {"PIC18F6720",
+     0x0621,
+     65536,
+     1024,
+     7,
+     {},
+     0xFF,
+     0x80,
+     0x80,
+     -1,
+     0,
+     0x29,
+     0x2C,
+     TTargetFamily::Pic18,
+     0,
+     4096,
+     31},
+    // dsPIC: GCP of FGS; data memory up to the end of RAM.
+    {"DSPIC30F2010",
+     0x0040,
+     4096,
+     1024,
+     7,
+     {},
+     0x0002,
+     0,
+     0,
+     -1,
+     0,
+     0x40,
+     -1,
+     TTargetFamily::DsPic,
+     0x1003,
+     0x0C00,
+     0},
+    {"DSPIC33FJ128GP7",
+     0x00D9,
+     44032,
+     0,
+     12,
+     {},
+     0,
+     0,
+     0,
+     -1,
+     0,
+     0x40,
+     -1,
+     TTargetFamily::DsPic,
+     0x3002,
+     0x4800,
+     0},
 };
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -41,6 +145,12 @@ bool IsGoto(uint16_t op) { return (op & 0x3800) == 0x2800; }
 
 }  // namespace
 
+TTargetFamily AccessFamily(uint8_t accessCode) {
+    if (accessCode == 0x40) return TTargetFamily::DsPic;
+    if (accessCode >= 0x20 && accessCode <= 0x34 && accessCode != 0x33) return TTargetFamily::Pic18;
+    return TTargetFamily::Core14;
+}
+
 const TTargetInfo* FindTargetInfo(std::string_view name) {
     for (const auto& t : kTargets)
         if (SameName(t.name, name)) return &t;
@@ -48,6 +158,10 @@ const TTargetInfo* FindTargetInfo(std::string_view name) {
 }
 
 TSimTarget::TSimTarget(const TTargetInfo& info) : info_(info) {
+    if (Wide()) {
+        InitWide();
+        return;
+    }
     s_.program.assign(info.programWords, kErasedWord);
     s_.config.assign(TTargetState::kConfigWord - TTargetState::kConfigBase + info.configWords,
                      kErasedWord);
@@ -76,6 +190,10 @@ uint16_t* TSimTarget::WordSlot(uint32_t address) {
 }
 
 uint16_t TSimTarget::Word(uint32_t address) const {
+    if (Wide()) {
+        const auto b = Peek(address, 2);
+        return b ? static_cast<uint16_t>((*b)[0] | ((*b)[1] << 8)) : 0xFFFF;
+    }
     if (address < s_.program.size()) return s_.program[address];
     if (address >= TTargetState::kConfigBase &&
         address - TTargetState::kConfigBase < s_.config.size())
@@ -84,14 +202,17 @@ uint16_t TSimTarget::Word(uint32_t address) const {
 }
 
 bool TSimTarget::CodeProtected() const {
+    if (Wide()) return WideCodeProtected();
     return (Word(TTargetState::kConfigWord) & info_.cpMask) != info_.cpMask;
 }
 
 bool TSimTarget::DataProtected() const {
+    if (Wide()) return WideDataProtected();
     return (Word(TTargetState::kConfigWord) & info_.cpdMask) != info_.cpdMask;
 }
 
 std::optional<uint16_t> TSimTarget::ExecutiveAddress() const {
+    if (Wide()) return std::nullopt;
     const uint16_t op = Word(TTargetState::kDebugVector);
     if (!IsGoto(op)) return std::nullopt;
     const uint16_t address = op & 0x7FF;
@@ -101,6 +222,7 @@ std::optional<uint16_t> TSimTarget::ExecutiveAddress() const {
 }
 
 bool TSimTarget::CanDebug() const {
+    if (Wide()) return WideCanDebug();
     const auto exec = ExecutiveAddress();
     if (!exec || *exec >= s_.program.size()) return false;
     if (info_.debugMask != 0 && (Word(TTargetState::kConfigWord) & info_.debugMask) != 0)
@@ -109,6 +231,10 @@ bool TSimTarget::CanDebug() const {
 }
 
 // --- programming ---
+
+bool TSimTarget::WrongFamily() const {
+    return s_.accessCode >= 0 && AccessFamily(static_cast<uint8_t>(s_.accessCode)) != info_.family;
+}
 
 bool TSimTarget::WritableForProgramming() const {
     if (s_.vpp < 0) return false;
@@ -125,6 +251,7 @@ bool TSimTarget::ValidRomRange(uint32_t address, size_t count) const {
 }
 
 bool TSimTarget::WriteRom(uint32_t address, const Bytes& data) {
+    if (Wide()) return WideWriteRom(address, data);
     if (!WritableForProgramming() || data.size() % 2 != 0 || !ValidRomRange(address, data.size()))
         return false;
     // Without an erase cycle the flash only clears bits.
@@ -141,6 +268,8 @@ bool TSimTarget::WriteRom(uint32_t address, const Bytes& data) {
 }
 
 std::optional<Bytes> TSimTarget::ReadRom(uint32_t address, size_t count) const {
+    if (s_.vpp >= 0 && WrongFamily()) return Bytes(count, 0);  // the part does not answer
+    if (Wide()) return WideReadRom(address, count);
     if (s_.vpp < 0 || !ValidRomRange(address, count)) return std::nullopt;
     Bytes r;
     for (size_t i = 0; i < count; ++i) {
@@ -153,7 +282,8 @@ std::optional<Bytes> TSimTarget::ReadRom(uint32_t address, size_t count) const {
 }
 
 bool TSimTarget::Erase(int kind) {
-    if (s_.vpp < 0 || kind < 0 || kind > 2) return false;
+    if (s_.vpp < 0 || kind < 0 || kind > 2 || WrongFamily()) return false;
+    if (Wide()) return WideErase(kind);
     if (kind != 1) {
         // Program memory, IDs, the vector and the configuration (with its
         // protection, calibration word and bandgap bits); never the device ID.
@@ -174,6 +304,7 @@ bool TSimTarget::WriteEeprom(uint32_t address, const Bytes& data) {
 }
 
 std::optional<Bytes> TSimTarget::ReadEeprom(uint32_t address, size_t count) const {
+    if (s_.vpp >= 0 && WrongFamily()) return Bytes(count, 0);
     if (s_.vpp < 0 || address + count > s_.eeprom.size()) return std::nullopt;
     if (DataProtected()) return Bytes(count, 0);
     return Bytes(s_.eeprom.begin() + address, s_.eeprom.begin() + address + count);
@@ -182,6 +313,7 @@ std::optional<Bytes> TSimTarget::ReadEeprom(uint32_t address, size_t count) cons
 // --- debugging ---
 
 bool TSimTarget::DebugWriteRom(uint32_t address, const Bytes& data) {
+    if (Wide()) return WideDebugWriteRom(address, data);
     // The executive erases and writes whole words of program memory.
     if (!s_.debugging || s_.running || data.size() % 2 != 0 ||
         address + data.size() / 2 > s_.program.size())
@@ -193,6 +325,7 @@ bool TSimTarget::DebugWriteRom(uint32_t address, const Bytes& data) {
 }
 
 std::optional<Bytes> TSimTarget::DebugReadRom(uint32_t address, size_t count) const {
+    if (Wide()) return WideDebugReadRom(address, count);
     if (!s_.debugging || s_.running || !ValidRomRange(address, count)) return std::nullopt;
     Bytes r;
     for (size_t i = 0; i < count; ++i) {
@@ -217,11 +350,17 @@ void TSimTarget::HoldReset() {
     s_.inReset = true;
     s_.running = false;
     s_.awaitingInput = false;
-    Exec().Reset();
+    if (Wide())
+        s_.pc = 0;
+    else
+        Exec().Reset();
 }
 
 void TSimTarget::ReleaseReset() {
-    if (s_.inReset) Exec().Reset();
+    if (s_.inReset && Wide())
+        s_.pc = 0;
+    else if (s_.inReset)
+        Exec().Reset();
     s_.inReset = false;
     s_.running = s_.vpp < 0;  // programming voltage keeps the part in programming mode
     s_.debugging = CanDebug();
@@ -233,7 +372,10 @@ bool TSimTarget::ResetIntoDebugger() {
     s_.inReset = false;
     s_.awaitingInput = false;
     s_.hardwareBreakpoint = -1;
-    Exec().Reset();
+    if (Wide())
+        s_.pc = 0;
+    else
+        Exec().Reset();
     if (!CanDebug() || s_.vpp >= 0) {
         // No executive to stop it: the part just runs.
         s_.debugging = false;
@@ -251,9 +393,15 @@ void TSimTarget::Halt() {
 
 void TSimTarget::Continue(uint32_t breakpoint, bool reportHalt) {
     if (s_.inReset || s_.vpp >= 0) return;
-    const auto exec = ExecutiveAddress();
-    s_.hardwareBreakpoint =
-        exec && breakpoint == *exec ? -1 : static_cast<int>(breakpoint & 0x1FFF);
+    if (Wide()) {
+        const auto exec = WideExecutiveAddress();
+        s_.hardwareBreakpoint =
+            exec && breakpoint == *exec ? -1 : static_cast<int>(breakpoint & 0xFFFFFF);
+    } else {
+        const auto exec = ExecutiveAddress();
+        s_.hardwareBreakpoint =
+            exec && breakpoint == *exec ? -1 : static_cast<int>(breakpoint & 0x1FFF);
+    }
     s_.reportHalt = reportHalt;
     s_.leavingBreak = true;
     s_.running = true;
@@ -261,6 +409,10 @@ void TSimTarget::Continue(uint32_t breakpoint, bool reportHalt) {
 
 void TSimTarget::SingleStep(Bytes& stream) {
     if (!s_.debugging || s_.running || s_.awaitingInput) return;
+    if (Wide()) {
+        s_.pc = (s_.pc + 2) % ProgramUnits();  // over a breakpoint word too
+        return;
+    }
     if (UserStreamCall(stream)) return;
     if (Exec().Step() == TStepResult::Trap) s_.core.pc = (s_.core.pc + 1) & 0x1FFF;
 }
@@ -302,6 +454,7 @@ void TSimTarget::TakeInput(uint8_t b) {
 }
 
 TRunStop TSimTarget::Run(int64_t budget, Bytes& stream) {
+    if (Wide()) return WideRun(budget);
     TExec14 exec = Exec();
     for (; budget > 0; --budget) {
         if (!s_.running || s_.inReset) return TRunStop::NotRunning;
@@ -334,8 +487,50 @@ TRunStop TSimTarget::Run(int64_t budget, Bytes& stream) {
     return TRunStop::Budget;
 }
 
-uint8_t TSimTarget::ReadRam(uint16_t address) { return Exec().ReadAbsolute(address); }
+uint8_t TSimTarget::ReadRam(uint16_t address) {
+    if (Wide()) return address < s_.ram.size() ? s_.ram[address] : 0;
+    return Exec().ReadAbsolute(address);
+}
 
-void TSimTarget::WriteRam(uint16_t address, uint8_t value) { Exec().WriteAbsolute(address, value); }
+void TSimTarget::WriteRam(uint16_t address, uint8_t value) {
+    if (Wide()) {
+        if (address < s_.ram.size()) s_.ram[address] = value;
+        return;
+    }
+    Exec().WriteAbsolute(address, value);
+}
+
+std::optional<Bytes> TSimTarget::ReadStack(uint32_t address, size_t count) const {
+    // Two bytes a level on the 14-bit core, three (TOSL, TOSH, TOSU) on a PIC18.
+    const size_t width = Wide() ? 3 : 2;
+    const size_t levels = Wide() ? s_.stack.size() : s_.core.stack.size();
+    if (address + count > levels * width) return std::nullopt;
+    Bytes r;
+    for (uint32_t i = address; i < address + count; ++i) {
+        const uint32_t level = Wide() ? s_.stack[i / width] : s_.core.stack[i / width];
+        r.push_back(static_cast<uint8_t>(level >> (8 * (i % width))));
+    }
+    return r;
+}
+
+bool TSimTarget::WriteStack(uint32_t address, const Bytes& data) {
+    const size_t width = Wide() ? 3 : 2;
+    const size_t levels = Wide() ? s_.stack.size() : s_.core.stack.size();
+    if (address + data.size() > levels * width) return false;
+    // The return addresses are 13 bits on the 14-bit core, 21 on a PIC18.
+    const uint32_t mask = Wide() ? 0x1FFFFF : 0x1FFF;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const uint32_t at = address + static_cast<uint32_t>(i);
+        const int shift = 8 * static_cast<int>(at % width);
+        auto put = [&](uint32_t level) {
+            return ((level & ~(0xFFu << shift)) | (uint32_t{data[i]} << shift)) & mask;
+        };
+        if (Wide())
+            s_.stack[at / width] = put(s_.stack[at / width]);
+        else
+            s_.core.stack[at / width] = static_cast<uint16_t>(put(s_.core.stack[at / width]));
+    }
+    return true;
+}
 
 }  // namespace simicd

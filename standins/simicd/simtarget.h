@@ -8,6 +8,30 @@
 // Program memory is addressed in words as the ICD's commands address it;
 // data move as bytes, two per word, low byte first.
 //
+// PIC18 and dsPIC parts (the wide targets) are programmed and debugged
+// through the same commands with their own memory maps:
+// - PIC18: byte addresses; program memory from 0 (erased 0xFF), the ID
+//   locations and the debug vector at 0x200000, the configuration bytes at
+//   0x300000, the device ID word at 0x3FFFFE; code protection by CONFIG5L/H.
+// - dsPIC: 24-bit program words at even addresses, three data bytes each as
+//   the commands carry them (erased 0xFFFFFF); executive memory at 0x800000,
+//   the configuration words at 0xF80000, DEVID and DEVREV at 0xFF0000; code
+//   protection by the GCP bit of FGS.
+// Their data EEPROM is addressed by its byte offset (erased 0xFF). The ICD
+// writes program memory in whole 16-bit or 24-bit words; configuration
+// cells are written one by one and need no erase. The code of a wide target
+// is not executed: under the debugger it halts, runs and steps, and every
+// instruction counts as a one-word no-operation (the erased word is a NOP on
+// both cores), so a run walks program memory until it reaches the hardware
+// breakpoint or a breakpoint word (bytes 0xE0, 0x00). A dsPIC has no debug
+// executive of its own to write and debugs whenever it is out of
+// programming mode; a PIC18 needs the GOTO at its debug vector and its
+// DEBUG bit (CONFIG4L bit 7) clear.
+//
+// A part does not answer another family's programming protocol: with the
+// access code of another family set, reads give zeros and writes and erases
+// are refused.
+//
 // The parts come from a small table of public datasheet facts of our own.
 // The state lives in plain containers (TTargetState) so it can be saved.
 #pragma once
@@ -25,21 +49,32 @@ namespace simicd {
 
 using Bytes = std::vector<uint8_t>;
 
+enum class TTargetFamily { Core14, Pic18, DsPic };
+
 struct TTargetInfo {
     const char* name;
-    uint16_t deviceId;  // the word at 0x2006, revision bits included
-    uint32_t programWords;
+    uint16_t deviceId;      // the word at 0x2006 (PIC18 0x3FFFFE), revision bits
+                            // included; dsPIC: DEVID at 0xFF0000
+    uint32_t programWords;  // PIC18: two bytes each; dsPIC: 24-bit words
     uint32_t eepromBytes;
-    int configWords;            // from 0x2007
+    int configWords;            // from 0x2007 (PIC18: 0x300000, dsPIC: 0xF80000)
     TRegisterMap map;           // banks and the registers every bank shares
     uint16_t cpMask;            // program code protection: protected when any bit is 0
-    uint16_t cpdMask;           // data EEPROM protection, 0 none
+                                // (PIC18: of CONFIG5L, dsPIC: of FGS)
+    uint16_t cpdMask;           // data EEPROM protection, 0 none (PIC18: of CONFIG5H)
     uint16_t debugMask;         // the DEBUG bit (0: the part debugs on a header, no bit)
     int osccalRegister;         // RAM address of OSCCAL, -1 none
     uint16_t bandgapMask;       // calibration bits of the configuration word
     uint8_t accessProgramOnly;  // access codes the ICD takes for this part
     int accessProgramErase;     // -1 none
+    TTargetFamily family = TTargetFamily::Core14;
+    uint16_t deviceRevision = 0;  // dsPIC: DEVREV at 0xFF0002
+    uint32_t ramBytes = 0;        // wide targets: the data memory the debugger reads
+    int stackLevels = 0;          // PIC18: the hardware return stack
 };
+
+// The family whose programming protocol an access code selects.
+TTargetFamily AccessFamily(uint8_t accessCode);
 
 const TTargetInfo* FindTargetInfo(std::string_view name);
 
@@ -53,6 +88,15 @@ struct TTargetState {
     std::vector<uint16_t> config;   // words from 0x2000 to the last configuration word
     std::vector<uint8_t> eeprom;    // erased 0xFF
     TCore14 core;
+
+    // The wide targets' memories (simtargetwide.cpp).
+    Bytes flash;                  // program memory: PIC18 one byte, dsPIC three bytes per word
+    Bytes test;                   // PIC18 IDs and debug vector; dsPIC executive memory
+    Bytes fuses;                  // the configuration bytes (dsPIC: three per word)
+    Bytes ids;                    // the device ID (dsPIC: DEVID and DEVREV)
+    Bytes ram;                    // the data memory as the debugger reads it
+    std::vector<uint32_t> stack;  // PIC18 return stack, 21 bits a level
+    uint32_t pc = 0;
 
     int vpp = -1;          // -1 off, else the level asked for
     int accessCode = -1;   // -1 none set
@@ -74,9 +118,18 @@ class TSimTarget {
     static constexpr uint16_t kFactoryOsccal = 0x3480;
     static constexpr uint16_t kFactoryBandgap = 0x1000;  // BG1:BG0 = 01
 
+    // The PIC18 and dsPIC breakpoint word, as its bytes in program memory.
+    static constexpr uint8_t kBreakByte0 = 0xE0, kBreakByte1 = 0x00;
+    static constexpr uint32_t kPic18IdBase = 0x200000, kPic18DebugVector = 0x200028,
+                              kPic18ConfigBase = 0x300000, kPic18DeviceId = 0x3FFFFE;
+    static constexpr uint32_t kDsPicExecBase = 0x800000, kDsPicExecWords = 736,
+                              kDsPicConfigBase = 0xF80000, kDsPicDeviceId = 0xFF0000;
+    static constexpr size_t kPic18TestBytes = 0x40;
+
     explicit TSimTarget(const TTargetInfo& info);
 
     const TTargetInfo& Info() const { return info_; }
+    bool Wide() const { return info_.family != TTargetFamily::Core14; }
     TTargetState& State() { return s_; }
     const TTargetState& State() const { return s_; }
 
@@ -120,9 +173,21 @@ class TSimTarget {
     // A byte of user-stream input from the host.
     void TakeInput(uint8_t b);
 
-    uint16_t Pc() const { return s_.core.pc; }
+    uint32_t Pc() const { return Wide() ? s_.pc : s_.core.pc; }
     uint8_t ReadRam(uint16_t address);
     void WriteRam(uint16_t address, uint8_t value);
+    size_t RamSize() const { return Wide() ? s_.ram.size() : s_.core.ram.size(); }
+    // The hardware stack as the stack commands address it (14-bit: two bytes
+    // a level, PIC18: three); none on a dsPIC.
+    std::optional<Bytes> ReadStack(uint32_t address, size_t count) const;
+    bool WriteStack(uint32_t address, const Bytes& data);
+
+    // --- the wide targets' memories, by device address ---
+    // The bytes from a device address as the ICD's commands carry them
+    // (dsPIC: three per word); none outside the part's memories.
+    std::optional<Bytes> Peek(uint32_t address, size_t count) const;
+    // Stores bytes as they are, with no programming rules (test set-up).
+    bool Poke(uint32_t address, const Bytes& data);
 
  private:
     bool WritableForProgramming() const;
@@ -130,6 +195,31 @@ class TSimTarget {
     uint16_t* WordSlot(uint32_t address);
     bool UserStreamCall(Bytes& stream);
     TExec14 Exec();
+    bool WrongFamily() const;
+
+    // The wide targets (simtargetwide.cpp).
+    enum class TRegionKind { Program, Test, Config, DeviceId };
+    struct TSpan {
+        TRegionKind kind;
+        size_t offset;  // in the region's bytes
+    };
+    // Where count bytes from a device address lie: wholly inside one memory.
+    std::optional<TSpan> Locate(uint32_t address, size_t count) const;
+    Bytes& Region(TRegionKind kind);
+    const Bytes& Region(TRegionKind kind) const;
+    void InitWide();
+    bool WideCodeProtected() const;
+    bool WideDataProtected() const;
+    std::optional<uint32_t> WideExecutiveAddress() const;
+    bool WideCanDebug() const;
+    bool WideWriteRom(uint32_t address, const Bytes& data);
+    std::optional<Bytes> WideReadRom(uint32_t address, size_t count) const;
+    bool WideErase(int kind);
+    bool WideDebugWriteRom(uint32_t address, const Bytes& data);
+    std::optional<Bytes> WideDebugReadRom(uint32_t address, size_t count) const;
+    bool AtBreakWord() const;
+    uint32_t ProgramUnits() const;
+    TRunStop WideRun(int64_t budget);
 
     const TTargetInfo& info_;
     TTargetState s_;

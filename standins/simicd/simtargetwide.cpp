@@ -1,0 +1,224 @@
+// The PIC18 and dsPIC targets: their memory maps, programming rules and the
+// debugger's view of a core whose code is not executed (simtarget.h).
+#include <algorithm>
+
+#include "standins/simicd/simtarget.h"
+
+namespace simicd {
+
+namespace {
+
+constexpr uint8_t kErased = 0xFF;
+constexpr size_t kDsPicWordBytes = 3;
+// Configuration bytes of a PIC18: CONFIG4L holds DEBUG, CONFIG5L the
+// program blocks' CPn bits, CONFIG5H CPB (bit 6) and CPD.
+constexpr size_t kConfig4L = 6, kConfig5L = 8, kConfig5H = 9;
+constexpr uint8_t kCpb = 0x40;
+// FGS, the dsPIC30F's general segment word, holds GCP.
+constexpr size_t kDsPicFgsWord = 5;
+// A PIC18 GOTO: 0xEFkk then 0xFkkk, the word address in k.
+constexpr uint16_t kGoto1 = 0xEF00, kGoto2 = 0xF000;
+
+}  // namespace
+
+void TSimTarget::InitWide() {
+    const bool ds = info_.family == TTargetFamily::DsPic;
+    const size_t word = ds ? kDsPicWordBytes : 2;
+    s_.flash.assign(info_.programWords * word, kErased);
+    s_.test.assign(ds ? kDsPicExecWords * kDsPicWordBytes : kPic18TestBytes, kErased);
+    s_.fuses.assign(static_cast<size_t>(info_.configWords) * word, kErased);
+    if (ds)
+        s_.ids = {static_cast<uint8_t>(info_.deviceId),
+                  static_cast<uint8_t>(info_.deviceId >> 8),
+                  0,
+                  static_cast<uint8_t>(info_.deviceRevision),
+                  static_cast<uint8_t>(info_.deviceRevision >> 8),
+                  0};
+    else
+        s_.ids = {static_cast<uint8_t>(info_.deviceId), static_cast<uint8_t>(info_.deviceId >> 8)};
+    s_.eeprom.assign(info_.eepromBytes, kErased);
+    s_.ram.assign(info_.ramBytes, 0);
+    s_.stack.assign(static_cast<size_t>(info_.stackLevels), 0);
+    s_.pc = 0;
+}
+
+uint32_t TSimTarget::ProgramUnits() const {
+    return info_.family == TTargetFamily::DsPic ? info_.programWords * 2
+                                                : static_cast<uint32_t>(s_.flash.size());
+}
+
+Bytes& TSimTarget::Region(TRegionKind kind) {
+    switch (kind) {
+        case TRegionKind::Program:
+            return s_.flash;
+        case TRegionKind::Test:
+            return s_.test;
+        case TRegionKind::Config:
+            return s_.fuses;
+        case TRegionKind::DeviceId:
+            break;
+    }
+    return s_.ids;
+}
+
+const Bytes& TSimTarget::Region(TRegionKind kind) const {
+    return const_cast<TSimTarget*>(this)->Region(kind);
+}
+
+std::optional<TSimTarget::TSpan> TSimTarget::Locate(uint32_t address, size_t count) const {
+    const bool ds = info_.family == TTargetFamily::DsPic;
+    struct TMap {
+        uint32_t base;
+        TRegionKind kind;
+    };
+    const TMap maps[] = {
+        {0, TRegionKind::Program},
+        {ds ? kDsPicExecBase : kPic18IdBase, TRegionKind::Test},
+        {ds ? kDsPicConfigBase : kPic18ConfigBase, TRegionKind::Config},
+        {ds ? kDsPicDeviceId : kPic18DeviceId, TRegionKind::DeviceId},
+    };
+    // dsPIC words sit at even addresses and take two address units.
+    if (ds && address % 2 != 0) return std::nullopt;
+    for (const auto& m : maps) {
+        const size_t size = Region(m.kind).size();
+        const size_t units = ds ? size / kDsPicWordBytes * 2 : size;
+        if (address < m.base || address - m.base >= units) continue;
+        const size_t offset = ds ? (address - m.base) / 2 * kDsPicWordBytes : address - m.base;
+        if (offset + std::max<size_t>(count, 1) > size) return std::nullopt;
+        return TSpan{m.kind, offset};
+    }
+    return std::nullopt;
+}
+
+std::optional<Bytes> TSimTarget::Peek(uint32_t address, size_t count) const {
+    if (!Wide()) return std::nullopt;
+    const auto span = Locate(address, count);
+    if (!span) return std::nullopt;
+    const Bytes& r = Region(span->kind);
+    return Bytes(r.begin() + static_cast<long>(span->offset),
+                 r.begin() + static_cast<long>(span->offset + count));
+}
+
+bool TSimTarget::Poke(uint32_t address, const Bytes& data) {
+    if (!Wide()) return false;
+    const auto span = Locate(address, data.size());
+    if (!span) return false;
+    std::copy(data.begin(), data.end(),
+              Region(span->kind).begin() + static_cast<long>(span->offset));
+    return true;
+}
+
+bool TSimTarget::WideCodeProtected() const {
+    if (info_.family == TTargetFamily::DsPic) {
+        const size_t at = kDsPicFgsWord * kDsPicWordBytes;
+        return info_.cpMask != 0 && at < s_.fuses.size() &&
+               (s_.fuses[at] & info_.cpMask) != info_.cpMask;
+    }
+    return (s_.fuses[kConfig5L] & info_.cpMask) != info_.cpMask ||
+           (s_.fuses[kConfig5H] & kCpb) == 0;
+}
+
+bool TSimTarget::WideDataProtected() const {
+    if (info_.family == TTargetFamily::DsPic || info_.cpdMask == 0) return false;
+    return (s_.fuses[kConfig5H] & info_.cpdMask) != info_.cpdMask;
+}
+
+std::optional<uint32_t> TSimTarget::WideExecutiveAddress() const {
+    if (info_.family != TTargetFamily::Pic18) return std::nullopt;
+    const size_t at = kPic18DebugVector - kPic18IdBase;
+    const uint16_t w1 = static_cast<uint16_t>(s_.test[at] | (s_.test[at + 1] << 8));
+    const uint16_t w2 = static_cast<uint16_t>(s_.test[at + 2] | (s_.test[at + 3] << 8));
+    if ((w1 & 0xFF00) != kGoto1 || (w2 & 0xF000) != kGoto2) return std::nullopt;
+    return ((static_cast<uint32_t>(w2 & 0x0FFF) << 8) | (w1 & 0x00FF)) << 1;
+}
+
+bool TSimTarget::WideCanDebug() const {
+    if (info_.family == TTargetFamily::DsPic) return true;  // its debug module is on chip
+    const auto exec = WideExecutiveAddress();
+    return exec && *exec < s_.flash.size() && (s_.fuses[kConfig4L] & info_.debugMask) == 0;
+}
+
+bool TSimTarget::WideWriteRom(uint32_t address, const Bytes& data) {
+    if (!WritableForProgramming() || data.empty()) return false;
+    const auto span = Locate(address, data.size());
+    if (!span || span->kind == TRegionKind::DeviceId) return false;
+    const bool ds = info_.family == TTargetFamily::DsPic;
+    // Flash takes whole words; a PIC18 configuration cell takes single bytes.
+    if (ds && data.size() % kDsPicWordBytes != 0) return false;
+    if (!ds && span->kind != TRegionKind::Config && (address % 2 != 0 || data.size() % 2 != 0))
+        return false;
+    if (span->kind == TRegionKind::Program && CodeProtected())
+        return true;  // ignored, as the part does
+    // Configuration cells erase themselves on a write; flash without an
+    // erase cycle only clears bits.
+    const bool programOnly =
+        span->kind != TRegionKind::Config && s_.accessCode == info_.accessProgramOnly;
+    Bytes& r = Region(span->kind);
+    for (size_t i = 0; i < data.size(); ++i) {
+        uint8_t& cell = r[span->offset + i];
+        cell = programOnly ? static_cast<uint8_t>(cell & data[i]) : data[i];
+    }
+    return true;
+}
+
+std::optional<Bytes> TSimTarget::WideReadRom(uint32_t address, size_t count) const {
+    if (s_.vpp < 0) return std::nullopt;
+    const auto span = Locate(address, count);
+    if (!span) return std::nullopt;
+    if (span->kind == TRegionKind::Program && CodeProtected()) return Bytes(count, 0);
+    return Peek(address, count);
+}
+
+bool TSimTarget::WideErase(int kind) {
+    if (kind != 1) {
+        // Program memory, the IDs and debug vector, and the configuration
+        // with its protection; never the device ID nor dsPIC executive memory.
+        std::fill(s_.flash.begin(), s_.flash.end(), kErased);
+        if (info_.family == TTargetFamily::Pic18)
+            std::fill(s_.test.begin(), s_.test.end(), kErased);
+        std::fill(s_.fuses.begin(), s_.fuses.end(), kErased);
+    }
+    if (kind != 0) std::fill(s_.eeprom.begin(), s_.eeprom.end(), kErased);
+    return true;
+}
+
+bool TSimTarget::WideDebugWriteRom(uint32_t address, const Bytes& data) {
+    // The debugger rewrites program memory only, whole words at a time.
+    if (!s_.debugging || s_.running || data.empty()) return false;
+    const auto span = Locate(address, data.size());
+    if (!span || span->kind != TRegionKind::Program) return false;
+    if (info_.family == TTargetFamily::DsPic ? data.size() % kDsPicWordBytes != 0
+                                             : address % 2 != 0 || data.size() % 2 != 0)
+        return false;
+    std::copy(data.begin(), data.end(), s_.flash.begin() + static_cast<long>(span->offset));
+    return true;
+}
+
+std::optional<Bytes> TSimTarget::WideDebugReadRom(uint32_t address, size_t count) const {
+    if (!s_.debugging || s_.running) return std::nullopt;
+    return Peek(address, count);
+}
+
+bool TSimTarget::AtBreakWord() const {
+    const auto b = Peek(s_.pc, 2);
+    return b && (*b)[0] == kBreakByte0 && (*b)[1] == kBreakByte1;
+}
+
+TRunStop TSimTarget::WideRun(int64_t budget) {
+    for (; budget > 0; --budget) {
+        if (!s_.running || s_.inReset) return TRunStop::NotRunning;
+        if (s_.debugging && !s_.leavingBreak && s_.hardwareBreakpoint == static_cast<int>(s_.pc)) {
+            s_.running = false;
+            return TRunStop::Breakpoint;
+        }
+        if (s_.debugging && AtBreakWord()) {
+            s_.running = false;
+            return TRunStop::Trap;
+        }
+        s_.leavingBreak = false;
+        s_.pc = (s_.pc + 2) % ProgramUnits();
+    }
+    return TRunStop::Budget;
+}
+
+}  // namespace simicd

@@ -1,0 +1,350 @@
+// The simulated ICD's PIC18 and dsPIC targets, spoken to through the
+// command frames: their memory maps and device IDs, the programming rules,
+// protection, the other family's protocol, and the debugger's control of a
+// core that walks its program without executing it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "standins/simicd/simicd.h"
+#include "standins/simicd/simtarget.h"
+
+namespace {
+
+using simicd::Bytes;
+using simicd::TSimIcd;
+
+constexpr uint8_t kOnly452 = 0x28, kErase452 = 0x2B, kOnly4520 = 0x22, kDsPic = 0x40;
+constexpr uint8_t kPic16Access = 0x11;
+
+class SimWideTargetTest : public ::testing::Test {
+ protected:
+    void Attach(const char* device) {
+        icd_ = std::make_unique<TSimIcd>();
+        ASSERT_TRUE(icd_->AttachTarget(device)) << device;
+    }
+    Bytes Send(uint8_t code, const Bytes& payload) {
+        icd_->HostWrite(TSimIcd::MakeFrame(code, payload), now_);
+        Bytes got;
+        while (icd_->HostAvailable(now_) > 0) got.push_back(icd_->HostRead(now_));
+        EXPECT_FALSE(got.empty()) << icd_->TranscriptText();
+        if (got.empty() || got[0] != 0x06) return got;
+        got.erase(got.begin());
+        if (got.size() > 1) icd_->HostWrite(Bytes{0x06}, now_);
+        now_ += 1;
+        return got;
+    }
+    static Bytes Frame(uint8_t code, const Bytes& payload) {
+        return TSimIcd::MakeFrame(code, payload);
+    }
+    static Bytes Done() { return {0x07}; }
+    static Bytes Refused() { return Frame(0xFF, {}); }
+    static Bytes Addr3(uint32_t a) {
+        return {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8),
+                static_cast<uint8_t>(a >> 16)};
+    }
+    static Bytes Cat(Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+    Bytes Write(uint32_t address, const Bytes& data) {
+        return Send(0x42, Cat(Addr3(address), data));
+    }
+    // The data bytes read back (empty when the ICD refuses).
+    Bytes Read(uint32_t address, uint8_t count, uint8_t code = 0x44) {
+        const Bytes got = Send(code, Cat(Addr3(address), {count}));
+        if (got.size() < 8 || got[2] != 0xC4) return {};
+        return Bytes(got.begin() + 6, got.end() - 1);
+    }
+    void Program(uint8_t access) {
+        ASSERT_EQ(Send(0x40, {0}), Done());
+        ASSERT_EQ(Send(0x41, {access}), Done());
+    }
+    static Bytes Status(bool running, uint32_t pc = 0) {
+        return running ? Frame(0xD0, {1, 0xFF, 0xFF, 0xFF}) : Frame(0xD0, Cat({0}, Addr3(pc)));
+    }
+    // A PIC18F452 with DEBUG on and the debug vector's GOTO to 0x7DC0,
+    // reset into the debugger.
+    void DebugPic18() {
+        Attach("PIC18F452");
+        Program(kErase452);
+        ASSERT_EQ(Write(0x200028, {0xE0, 0xEF, 0x3E, 0xF0}), Done());  // GOTO 0x7DC0
+        ASSERT_EQ(Write(0x300006, {0x01}), Done());                    // CONFIG4L: DEBUG on
+        ASSERT_EQ(Send(0x47, {}), Done());
+        ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    }
+    simicd::TTargetState& S() { return icd_->Target()->State(); }
+
+    std::unique_ptr<TSimIcd> icd_;
+    int64_t now_ = 0;
+};
+
+TEST_F(SimWideTargetTest, WritesFollowEachFamilysMemoryMapAndAccessCodes) {
+    struct Case {
+        const char* what;
+        const char* part;
+        int access;  // -1 none sent
+        uint32_t address;
+        Bytes data;
+        bool accepted;
+    };
+    const Bytes w2{0x12, 0x34}, w24{0x12, 0x34, 0x56};
+    const Case cases[] = {
+        {"PIC18 program only", "PIC18F452", kOnly452, 0x10, w2, true},
+        {"PIC18 program erase", "PIC18F452", kErase452, 0x10, w2, true},
+        {"another PIC18 algorithm's code", "PIC18F452", kOnly4520, 0x10, w2, false},
+        {"the 4520's own code", "PIC18F4520", kOnly4520, 0x10, w2, true},
+        {"a PIC16 code on a PIC18", "PIC18F452", kPic16Access, 0x10, w2, false},
+        {"no access code", "PIC18F452", -1, 0x10, w2, false},
+        {"the last program word", "PIC18F452", kOnly452, 0x7FFE, w2, true},
+        {"across the end of program memory", "PIC18F452", kOnly452, 0x7FFE, {1, 2, 3, 4}, false},
+        {"an odd address", "PIC18F452", kOnly452, 0x11, w2, false},
+        {"an odd count", "PIC18F452", kOnly452, 0x10, {0x12}, false},
+        {"the larger 6720's last word", "PIC18F6720", 0x29, 0x1FFFE, w2, true},
+        {"ID locations", "PIC18F452", kOnly452, 0x200000, w2, true},
+        {"one configuration byte", "PIC18F452", kOnly452, 0x300004, {0x83}, true},
+        {"the last configuration byte", "PIC18F452", kOnly452, 0x30000D, {0x40}, true},
+        {"past the configuration", "PIC18F452", kOnly452, 0x30000D, w2, false},
+        {"the device ID", "PIC18F452", kOnly452, 0x3FFFFE, w2, false},
+        {"between the memories", "PIC18F452", kOnly452, 0x100000, w2, false},
+        {"dsPIC words", "DSPIC30F2010", kDsPic, 0x10, w24, true},
+        {"dsPIC odd address", "DSPIC30F2010", kDsPic, 0x11, w24, false},
+        {"dsPIC part of a word", "DSPIC30F2010", kDsPic, 0x10, w2, false},
+        {"dsPIC last word", "DSPIC30F2010", kDsPic, 0x1FFE, w24, true},
+        {"dsPIC past program memory", "DSPIC30F2010", kDsPic, 0x2000, w24, false},
+        {"dsPIC configuration", "DSPIC30F2010", kDsPic, 0xF8000C, w24, true},
+        {"dsPIC past the configuration", "DSPIC30F2010", kDsPic, 0xF8000E, w24, false},
+        {"dsPIC executive memory", "DSPIC30F2010", kDsPic, 0x800000, w24, true},
+        {"dsPIC device ID", "DSPIC30F2010", kDsPic, 0xFF0000, w24, false},
+        {"a PIC18 code on a dsPIC", "DSPIC30F2010", kOnly452, 0x10, w24, false},
+        {"the larger dsPIC33", "DSPIC33FJ128GP7", kDsPic, 0x157FE, w24, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Attach(c.part);
+        ASSERT_EQ(Send(0x40, {0}), Done());
+        if (c.access >= 0) {
+            ASSERT_EQ(Send(0x41, {static_cast<uint8_t>(c.access)}), Done());
+        }
+        EXPECT_EQ(Write(c.address, c.data), c.accepted ? Done() : Refused());
+        const auto stored = icd_->Target()->Peek(c.address, c.data.size());
+        EXPECT_EQ(stored == c.data, c.accepted) << "nothing written when refused";
+    }
+}
+
+TEST_F(SimWideTargetTest, TheDeviceIdsAndErasedMemoriesReadAsTheDatasheetsSay) {
+    struct Case {
+        const char* part;
+        uint8_t access;
+        uint32_t idAddress;
+        Bytes id;
+        uint32_t program;  // an address in program memory
+        Bytes erased;      // one word there
+        uint32_t config;
+    };
+    const Case cases[] = {
+        {"PIC18F452", kOnly452, 0x3FFFFE, {0x27, 0x04}, 0x7FFE, {0xFF, 0xFF}, 0x300000},
+        {"PIC18F4520", kOnly452, 0x3FFFFE, {0x87, 0x10}, 0x7FFE, {0xFF, 0xFF}, 0x300000},
+        {"PIC18F4550", kOnly452, 0x3FFFFE, {0x03, 0x12}, 0x7FFE, {0xFF, 0xFF}, 0x300000},
+        {"PIC18F6720", kOnly452, 0x3FFFFE, {0x21, 0x06}, 0x1FFFE, {0xFF, 0xFF}, 0x300000},
+        {"DSPIC30F2010",
+         kDsPic,
+         0xFF0000,
+         {0x40, 0x00, 0x00},
+         0x1FFE,
+         {0xFF, 0xFF, 0xFF},
+         0xF80000},
+        {"DSPIC33FJ128GP7",
+         kDsPic,
+         0xFF0000,
+         {0xD9, 0x00, 0x00},
+         0x157FE,
+         {0xFF, 0xFF, 0xFF},
+         0xF80000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        Attach(c.part);
+        EXPECT_EQ(Read(c.idAddress, static_cast<uint8_t>(c.id.size())), Bytes{})
+            << "no reads without programming voltage";
+        // Detection reads the ID with the family's first access code.
+        Program(c.access);
+        EXPECT_EQ(Read(c.idAddress, static_cast<uint8_t>(c.id.size())), c.id);
+        EXPECT_EQ(Read(c.program, static_cast<uint8_t>(c.erased.size())), c.erased);
+        EXPECT_EQ(Read(c.config, static_cast<uint8_t>(c.erased.size())), c.erased);
+        EXPECT_EQ(Read(c.program + 2, static_cast<uint8_t>(c.erased.size())), Bytes{})
+            << "past program memory";
+        // Another family's protocol gets no answer from the part: zeros.
+        ASSERT_EQ(Send(0x41, {kPic16Access}), Done());
+        EXPECT_EQ(Read(0x2006, 2), (Bytes{0, 0}));
+        EXPECT_EQ(Send(0x43, {2}), Refused());
+    }
+    Attach("PIC18F452");
+    Program(kOnly452);
+    EXPECT_EQ(Send(0x46, {0xFF, 0x00, 1}), Frame(0xE2, {0xFF, 0x00, 0xFF}));
+    EXPECT_EQ(Send(0x46, {0xFF, 0x00, 2}), Refused()) << "past the data EEPROM";
+    ASSERT_EQ(Send(0x41, {kDsPic}), Done());
+    EXPECT_EQ(Read(0xFF0000, 3), (Bytes{0, 0, 0})) << "a PIC18 read as a dsPIC";
+}
+
+TEST_F(SimWideTargetTest, ProgramOnlyWritesAndIntoTheFlashAndErasesRestoreIt) {
+    Attach("PIC18F452");
+    Program(kOnly452);
+    ASSERT_EQ(Write(0x20, {0x12, 0x34}), Done());
+    ASSERT_EQ(Write(0x20, {0x0F, 0x0F}), Done());
+    EXPECT_EQ(Read(0x20, 2), (Bytes{0x02, 0x04})) << "a missing erase shows";
+    // Configuration cells take a new value without an erase.
+    ASSERT_EQ(Write(0x300001, {0x22}), Done());
+    ASSERT_EQ(Write(0x300001, {0x27}), Done());
+    EXPECT_EQ(Read(0x300001, 1), Bytes{0x27});
+    ASSERT_EQ(Send(0x41, {kErase452}), Done());
+    ASSERT_EQ(Write(0x20, {0x0F, 0x0F}), Done());
+    EXPECT_EQ(Read(0x20, 2), (Bytes{0x0F, 0x0F}));
+    ASSERT_EQ(Send(0x45, {0x10, 0x00, 0x55}), Done());
+
+    ASSERT_EQ(Send(0x43, {0}), Done());
+    EXPECT_EQ(Read(0x20, 2), (Bytes{0xFF, 0xFF}));
+    EXPECT_EQ(Read(0x300001, 1), Bytes{0xFF});
+    EXPECT_EQ(Send(0x46, {0x10, 0x00, 1}), Frame(0xE2, {0x10, 0x00, 0x55})) << "kept";
+    ASSERT_EQ(Send(0x43, {1}), Done());
+    EXPECT_EQ(Send(0x46, {0x10, 0x00, 1}), Frame(0xE2, {0x10, 0x00, 0xFF}));
+    EXPECT_EQ(Read(0x3FFFFE, 2), (Bytes{0x27, 0x04})) << "never the device ID";
+
+    // A dsPIC takes only program-only writes: a bulk erase comes first.
+    Attach("DSPIC30F2010");
+    Program(kDsPic);
+    ASSERT_EQ(Write(0x100, {0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF}), Done());
+    ASSERT_EQ(Write(0x100, {0x0F, 0x0F, 0x0F, 0xFF, 0xFF, 0xFF}), Done());
+    EXPECT_EQ(Read(0x100, 6), (Bytes{0x02, 0x04, 0x06, 0xAB, 0xCD, 0xEF}));
+    EXPECT_EQ(Read(0x102, 3), (Bytes{0xAB, 0xCD, 0xEF})) << "a word per two addresses";
+    ASSERT_EQ(Write(0x800000, {1, 2, 3}), Done());
+    ASSERT_EQ(Send(0x45, {0x00, 0x00, 0x11, 0x22}), Done());
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    EXPECT_EQ(Read(0x100, 6), Bytes(6, 0xFF));
+    EXPECT_EQ(Send(0x46, {0x00, 0x00, 2}), Frame(0xE2, {0x00, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(Read(0x800000, 3), (Bytes{1, 2, 3})) << "executive memory stays";
+}
+
+TEST_F(SimWideTargetTest, CodeProtectionHidesMemoriesUntilAnErase) {
+    struct Case {
+        const char* what;
+        const char* part;
+        uint8_t access;
+        uint32_t config;
+        Bytes value;
+        bool program, eeprom;  // protected
+    };
+    const Case cases[] = {
+        {"PIC18 CP0", "PIC18F452", kErase452, 0x300008, {0x0E}, true, false},
+        {"PIC18 CPB", "PIC18F452", kErase452, 0x300009, {0x80}, true, false},
+        {"PIC18 CPD", "PIC18F452", kErase452, 0x300009, {0x40}, false, true},
+        {"PIC18 none", "PIC18F452", kErase452, 0x300008, {0x0F, 0xC0}, false, false},
+        {"PIC18F6720 CP7", "PIC18F6720", 0x2C, 0x300008, {0x7F}, true, false},
+        {"dsPIC GCP", "DSPIC30F2010", kDsPic, 0xF8000A, {0xFD, 0xFF, 0xFF}, true, false},
+        {"dsPIC GWRP only", "DSPIC30F2010", kDsPic, 0xF8000A, {0xFE, 0xFF, 0xFF}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Attach(c.part);
+        Program(c.access);
+        const bool ds = c.access == kDsPic;
+        const Bytes word = ds ? Bytes{0x01, 0x02, 0x03} : Bytes{0x01, 0x02};
+        const Bytes zeros(word.size(), 0);
+        ASSERT_EQ(Write(0, word), Done());
+        ASSERT_EQ(Send(0x45, {0x00, 0x00, 0x42}), Done());
+        ASSERT_EQ(Write(c.config, c.value), Done());
+        EXPECT_EQ(Read(0, static_cast<uint8_t>(word.size())), c.program ? zeros : word);
+        EXPECT_EQ(Send(0x46, {0x00, 0x00, 1}),
+                  Frame(0xE2, {0x00, 0x00, static_cast<uint8_t>(c.eeprom ? 0x00 : 0x42)}));
+        ASSERT_EQ(Write(2, word), Done());
+        EXPECT_EQ(*icd_->Target()->Peek(2, word.size()) == word, !c.program)
+            << "a protected part ignores writes";
+        EXPECT_EQ(Read(c.config, static_cast<uint8_t>(c.value.size())), c.value)
+            << "the configuration stays readable";
+        ASSERT_EQ(Send(0x43, {2}), Done());
+        EXPECT_EQ(Read(0, static_cast<uint8_t>(word.size())), Bytes(word.size(), 0xFF));
+    }
+}
+
+TEST_F(SimWideTargetTest, OnlyAPic18WithItsVectorAndDebugBitHaltsUnderTheDebugger) {
+    struct Case {
+        const char* what;
+        Bytes vector;  // at 0x200028
+        uint8_t config4l;
+        bool halts;
+    };
+    const Case cases[] = {
+        {"vector and DEBUG on", {0xE0, 0xEF, 0x3E, 0xF0}, 0x01, true},
+        {"DEBUG off", {0xE0, 0xEF, 0x3E, 0xF0}, 0x81, false},
+        {"no vector", {0xFF, 0xFF, 0xFF, 0xFF}, 0x01, false},
+        {"a GOTO beyond program memory", {0xE0, 0xEF, 0x3E, 0xF1}, 0x01, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Attach("PIC18F452");
+        Program(kErase452);
+        ASSERT_EQ(Write(0x200028, c.vector), Done());
+        ASSERT_EQ(Write(0x300006, {c.config4l}), Done());
+        EXPECT_EQ(Send(0x52, {}), Status(true)) << "not while in programming mode";
+        ASSERT_EQ(Send(0x47, {}), Done());
+        EXPECT_EQ(Send(0x52, {}), Status(!c.halts, 0));
+        EXPECT_EQ(Send(0x53, {}), Status(!c.halts, 0));
+    }
+    // A dsPIC has its debug module on chip: it always halts.
+    Attach("DSPIC30F2010");
+    EXPECT_EQ(Send(0x52, {}), Status(false, 0));
+}
+
+TEST_F(SimWideTargetTest, RunsWalkTheProgramToTheHardwareBreakpointOrABreakpointWord) {
+    DebugPic18();
+    EXPECT_EQ(Send(0x55, {}), Status(false, 2)) << "one instruction, one word";
+    // The executive's address is no breakpoint: the target runs on.
+    EXPECT_EQ(Send(0x54, Cat(Addr3(0x7DC0), {1})), Bytes{}) << "no reply of its own";
+    now_ += 100;
+    EXPECT_EQ(Send(0x56, {}), Status(true));
+    EXPECT_EQ(S().hardwareBreakpoint, -1);
+    const Bytes halted = Send(0x53, {});
+    EXPECT_EQ(halted, Status(false, icd_->ProgramCounter()));
+    EXPECT_GT(icd_->ProgramCounter(), 2u) << "it walked on";
+
+    // The hardware breakpoint register halts the walk there.
+    ASSERT_EQ(Send(0x51, {}), Status(true));
+    ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x54, Cat(Addr3(0x1234), {0})), Status(true));
+    EXPECT_EQ(S().hardwareBreakpoint, 0x1234);
+    now_ += 100;
+    EXPECT_EQ(Send(0x56, {}), Status(false, 0x1234));
+
+    // A breakpoint word written while halted traps; a step leaves it.
+    ASSERT_EQ(Send(0x64, Cat(Addr3(0x2000), {0xE0, 0x00})), Done());
+    EXPECT_EQ(Read(0x2000, 2, 0x65), (Bytes{0xE0, 0x00}));
+    EXPECT_EQ(Send(0x54, Cat(Addr3(0x7DC0), {0})), Status(true));
+    now_ += 100;
+    EXPECT_EQ(Send(0x56, {}), Status(false, 0x2000));
+    EXPECT_EQ(Send(0x55, {}), Status(false, 0x2002));
+    EXPECT_EQ(Send(0x64, Cat(Addr3(0x2001), {0xE0, 0x00})), Refused()) << "whole words";
+    EXPECT_EQ(Send(0x64, Cat(Addr3(0x300000), {0xE0, 0x00})), Refused()) << "program memory only";
+}
+
+TEST_F(SimWideTargetTest, TheDebuggersMemoriesAndThePic18Stack) {
+    DebugPic18();
+    ASSERT_EQ(Send(0x61, {0x80, 0x0F, 0x12, 0x34}), Done());  // PORTA, PORTB
+    EXPECT_EQ(Send(0x60, {0x80, 0x0F, 2}), Frame(0xE0, {0x80, 0x0F, 0x12, 0x34}));
+    EXPECT_EQ(Send(0x60, {0xFF, 0x0F, 2}), Refused()) << "past the data memory";
+    ASSERT_EQ(Send(0x63, {0x10, 0x00, 0x77}), Done());
+    EXPECT_EQ(Send(0x62, {0x10, 0x00, 1}), Frame(0xE2, {0x10, 0x00, 0x77}));
+    // 31 levels of three bytes: TOSL, TOSH, TOSU (five bits).
+    ASSERT_EQ(Send(0x68, {0x03, 0x00, 0x34, 0x12, 0xFF}), Done());
+    EXPECT_EQ(S().stack[1], 0x1F1234u);
+    EXPECT_EQ(Send(0x67, {0x03, 0x00, 3}), Frame(0xE6, {0x03, 0x00, 3, 0x34, 0x12, 0x1F}));
+    EXPECT_EQ(Send(0x67, {0x5A, 0x00, 3}), Frame(0xE6, {0x5A, 0x00, 3, 0, 0, 0}));
+    EXPECT_EQ(Send(0x67, {0x5B, 0x00, 3}), Refused()) << "past the 31st level";
+    // A dsPIC keeps its stack in RAM: no stack commands.
+    Attach("DSPIC30F2010");
+    ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x67, {0x00, 0x00, 2}), Refused());
+    ASSERT_EQ(Send(0x61, {0xFE, 0x0B, 0xAA, 0xBB}), Done());  // the last RAM word
+    EXPECT_EQ(Send(0x61, {0x00, 0x0C, 0xAA}), Refused());
+}
+
+}  // namespace
