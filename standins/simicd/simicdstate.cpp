@@ -1,8 +1,11 @@
 #include "standins/simicd/simicdstate.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "common/byteorder.h"
@@ -44,6 +47,45 @@ std::vector<TSparseMemory> SparseMemories(TSimIcd& icd) {
         {"TROM", icd.TargetRom()},  // the target's program memory, by byte address
         {"IROM", icd.IcdRom()},     // the ICD's own flash
     };
+}
+
+// The memories of the attached target chip, sized by the part; written only
+// while a target is attached, and read back only into the same part.
+struct TTargetMemory {
+    const char* tag;
+    Bytes bytes;                                        // the content now
+    std::function<void(std::span<const uint8_t>)> put;  // takes a checked copy
+};
+
+std::vector<TTargetMemory> TargetMemories(TSimIcd& icd) {
+    TSimTarget* target = icd.Target();
+    if (!target) return {};
+    TTargetState& s = target->State();
+    auto plain = [](const char* tag, Bytes& memory) {
+        return TTargetMemory{tag, memory, [&memory](std::span<const uint8_t> data) {
+                                 std::copy(data.begin(), data.end(), memory.begin());
+                             }};
+    };
+    // 14-bit words, low byte first; a load keeps them to 14 bits.
+    auto words = [](const char* tag, std::vector<uint16_t>& memory) {
+        Bytes bytes(memory.size() * 2);
+        for (size_t i = 0; i < memory.size(); ++i) byteorder::PutU16(bytes, 2 * i, memory[i]);
+        return TTargetMemory{tag, bytes, [&memory](std::span<const uint8_t> data) {
+                                 for (size_t i = 0; i < memory.size(); ++i)
+                                     memory[i] = byteorder::GetU16(data, 2 * i) & 0x3FFF;
+                             }};
+    };
+    if (target->Wide())
+        return {plain("PFLS", s.flash), plain("PTST", s.test), plain("PFUS", s.fuses),
+                plain("PEED", s.eeprom)};
+    return {words("PPGM", s.program), words("PCFG", s.config), plain("PEED", s.eeprom)};
+}
+
+bool SamePart(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
 }
 
 Bytes EncodeRuns(const std::map<uint32_t, uint8_t>& bytes) {
@@ -115,14 +157,17 @@ void AddSection(Bytes& out, const char* tag, std::span<const uint8_t> data) {
 Bytes SaveState(TSimIcd& icd, const TSimStateInfo& info) {
     const auto memories = Memories(icd);
     const auto sparse = SparseMemories(icd);
+    const auto target = TargetMemories(icd);
     Bytes out(kHeaderSize);
     std::memcpy(out.data(), kMagic, sizeof kMagic);
     byteorder::PutU16(out, 8, kStateVersion);
-    byteorder::PutU16(out, 10, static_cast<uint16_t>(memories.size() + sparse.size() + 1));
+    byteorder::PutU16(out, 10,
+                      static_cast<uint16_t>(memories.size() + sparse.size() + target.size() + 1));
     AddSection(out, kTargetTag,
                std::span(reinterpret_cast<const uint8_t*>(info.target.data()), info.target.size()));
     for (const auto& m : memories) AddSection(out, m.tag, m.bytes);
     for (const auto& m : sparse) AddSection(out, m.tag, EncodeRuns(m.bytes));
+    for (const auto& m : target) AddSection(out, m.tag, m.bytes);
     const uint32_t crc = Crc32(out);
     out.resize(out.size() + 4);
     byteorder::PutU32(out, out.size() - 4, crc);
@@ -175,13 +220,30 @@ void LoadState(std::span<const uint8_t> image, TSimIcd& icd, TSimStateInfo& info
     }
     const auto target = found.find(kTargetTag);
     if (target == found.end()) throw ESimStateError("section TARG is missing");
+    // The attached part's memories, when the file keeps that part's; an
+    // older file without them leaves the part as it is.
+    const std::string part(target->second.begin(), target->second.end());
+    std::vector<TTargetMemory> targetMemories;
+    if (icd.Target() && SamePart(part, icd.Target()->Info().name))
+        targetMemories = TargetMemories(icd);
+    for (const auto& m : targetMemories) {
+        const auto it = found.find(m.tag);
+        if (it != found.end() && it->second.size() != m.bytes.size())
+            throw ESimStateError(std::string("section ") + m.tag + " holds " +
+                                 std::to_string(it->second.size()) + " bytes, not " +
+                                 std::to_string(m.bytes.size()) + " for the " + part);
+    }
     // Everything checked: now the device takes the content.
     for (const auto& m : memories) {
         const auto data = found.at(m.tag);
         std::copy(data.begin(), data.end(), m.bytes.begin());
     }
     for (size_t i = 0; i < sparse.size(); ++i) sparse[i].bytes = std::move(decoded[i]);
-    info.target.assign(target->second.begin(), target->second.end());
+    for (const auto& m : targetMemories) {
+        const auto it = found.find(m.tag);
+        if (it != found.end()) m.put(it->second);
+    }
+    info.target = part;
 }
 
 void SaveStateFile(const std::filesystem::path& file, TSimIcd& icd, const TSimStateInfo& info) {

@@ -25,6 +25,8 @@ class ESimStateError : public std::runtime_error {
 inline constexpr uint16_t kStateVersion = 1;
 
 // What the file keeps beside the memories: the device the ICD has attached.
+// The attached target's own memories (program, IDs, configuration, data
+// EEPROM) are kept too, and loaded only into an attached part of that name.
 struct TSimStateInfo {
     std::string target;
 };

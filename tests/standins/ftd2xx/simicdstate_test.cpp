@@ -171,3 +171,63 @@ TEST(SimIcdState, FilesAreWrittenWholeAndNamedInErrors) {
 }
 
 }  // namespace
+
+TEST(SimIcdState, KeepsTheAttachedPartsMemoriesForThatPartOnly) {
+    struct Case {
+        const char* part;
+        const char* other;  // a part of the same sizes
+        const char* tag;    // its program memory's section
+    } cases[] = {
+        {"PIC16F877A", "PIC16F887", "PPGM"},
+        {"PIC18F452", "PIC18F4520", "PFLS"},
+        {"DSPIC30F2010", "DSPIC30F2010", "PFLS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        simicd::TSimIcd icd;
+        ASSERT_TRUE(icd.AttachTarget(c.part));
+        auto& s = icd.Target()->State();
+        if (icd.Target()->Wide()) {
+            ASSERT_TRUE(icd.Target()->Poke(0x10, {1, 2, 3, 4, 5, 6}));
+            s.fuses[1] = 0x22;
+            s.test[0] = 0x33;
+        } else {
+            s.program[0x10] = 0x1234;
+            s.config[7] = 0x3F72;
+        }
+        s.eeprom[3] = 0x44;
+        Bytes image = simicd::SaveState(icd, {c.part});
+
+        simicd::TSimIcd same;
+        ASSERT_TRUE(same.AttachTarget(c.part));
+        simicd::TSimStateInfo info;
+        simicd::LoadState(image, same, info);
+        const auto& t = same.Target()->State();
+        EXPECT_EQ(t.program, s.program);
+        EXPECT_EQ(t.config, s.config);
+        EXPECT_EQ(t.flash, s.flash);
+        EXPECT_EQ(t.fuses, s.fuses);
+        EXPECT_EQ(t.test, s.test);
+        EXPECT_EQ(t.eeprom, s.eeprom);
+
+        // Another part keeps its own memories.
+        simicd::TSimIcd another;
+        ASSERT_TRUE(another.AttachTarget(c.other));
+        if (std::string(c.other) != c.part) {
+            simicd::LoadState(image, another, info);
+            EXPECT_EQ(another.Target()->State().eeprom[3], 0xFF);
+        }
+
+        // A section of another size is refused before anything is taken.
+        const size_t at = SectionData(image, c.tag);
+        ASSERT_NE(at, 0u);
+        byteorder::PutU32(image, at - 4, byteorder::GetU32(image, at - 4) - 2);
+        image.erase(image.begin() + static_cast<std::ptrdiff_t>(at),
+                    image.begin() + static_cast<std::ptrdiff_t>(at) + 2);
+        Reseal(image);
+        simicd::TSimIcd fresh;
+        ASSERT_TRUE(fresh.AttachTarget(c.part));
+        EXPECT_THROW(simicd::LoadState(image, fresh, info), simicd::ESimStateError);
+        EXPECT_EQ(fresh.Target()->State().eeprom[3], 0xFF);
+    }
+}
