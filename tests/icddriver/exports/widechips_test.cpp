@@ -176,7 +176,9 @@ TEST_P(Pic18Download, ProgramVerifyReadBackChecksumEraseAndBlankCheck) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Pic18Download,
                          ::testing::Values(TPic18Case{"PIC18F452", "f452.hex"},
-                                           TPic18Case{"PIC18F4520", "f4520.hex"}),
+                                           TPic18Case{"PIC18F4520", "f4520.hex"},
+                                           TPic18Case{"PIC18F4550", "f4550.hex"},
+                                           TPic18Case{"PIC18F6720", "f6720.hex"}),
                          [](const auto& info) { return std::string(info.param.part); });
 
 // A dsPIC30F2010 image as a HEX file holds it: each 24-bit word as four
@@ -367,6 +369,35 @@ TEST_F(Pic18Breakpoints, TheHardwareBreakpointIsTheIcdsRegister) {
     EXPECT_EQ(pc, 0x44);
     EXPECT_EQ(Peek(0x40, 64), row) << "program memory is not patched";
     EXPECT_EQ(chip->Step(), 0x46u);
+}
+
+TEST_F(Pic18Breakpoints, TheDebuggerReachesRamEepromAndTheHardwareStack) {
+    auto* chip = Pic18();
+    // STATUS reads through the ICD; INDF2's neighbours are blacked out.
+    const uint8_t status[] = {0x1F};
+    icddebug::WriteTargetRam(0xFD8, 1, status);
+    EXPECT_EQ(icd_->Target()->State().ram.at(0xFD8), 0x1F);
+    icd_->Target()->State().ram.at(0xFDB) = 0x77;
+    uint8_t got[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    icddebug::ReadTargetRam(0xFD8, 4, got);
+    EXPECT_EQ(got[0], 0x1F);
+    EXPECT_EQ(got[3], 0x00) << "a blackout address reads 0";
+
+    const uint8_t bytes[] = {0x5A, 0xA5};
+    icddebug::WriteTargetEepromBytes(1, 0x10, 2, bytes);
+    EXPECT_EQ(icd_->Target()->State().eeprom.at(0x11), 0xA5);
+    hexfile::memdata block;
+    chip->DebugReadEepromBytes(0x10, 2, block);
+    EXPECT_EQ(block.Data, (std::vector<uint8_t>{0x5A, 0xA5}));
+
+    // The second level of the return stack: TOSL, TOSH, TOSU.
+    const uint8_t level[] = {0x34, 0x12, 0x01};
+    icddebug::WriteHardwareStack(3, 3, level);
+    EXPECT_EQ(icd_->Target()->State().stack.at(1), 0x011234u);
+    uint8_t stack[6] = {};
+    icddebug::ReadHardwareStack(0, 6, stack);
+    EXPECT_EQ(std::vector<uint8_t>(stack, stack + 6),
+              (std::vector<uint8_t>{0, 0, 0, 0x34, 0x12, 0x01}));
 }
 
 }  // namespace
