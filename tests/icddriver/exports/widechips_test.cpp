@@ -9,6 +9,7 @@
 #include <map>
 
 #include "icddriver/chips/chip_pic18.h"
+#include "icddriver/chips/debugcapable.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icddebug.h"
@@ -398,6 +399,26 @@ TEST_F(Pic18Breakpoints, TheDebuggerReachesRamEepromAndTheHardwareStack) {
     icddebug::ReadHardwareStack(0, 6, stack);
     EXPECT_EQ(std::vector<uint8_t>(stack, stack + 6),
               (std::vector<uint8_t>{0, 0, 0, 0x34, 0x12, 0x01}));
+}
+
+TEST_F(WideChips, ADsPicRunsToItsHardwareBreakpoint) {
+    ASSERT_TRUE(Connect("DSPIC30F2010")) << Error();
+    qeltest::TempDir dir;
+    const auto file = dir.Path() / "ds.hex";
+    WriteDsPicHex(DsPicImage(), file);
+    uint8_t debug = 1;
+    ASSERT_TRUE(icdprogram::DownloadToTarget(file.string(), debug, nullptr, true, err_, 255))
+        << Error();
+    auto* chip = dynamic_cast<icdchips::TDebugCapable*>(icdchips::GetPic().TargetChip());
+    ASSERT_NE(chip, nullptr);
+    chip->ResetTarget();
+    icddebug::SetBreakMode(0);
+    ASSERT_TRUE(chip->AddBreakpoint(0x104));
+    int32_t pc = -1;
+    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(pc, 0x104);
+    EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, 0x104);
+    EXPECT_EQ(chip->Step(), 0x106u) << "one word is two addresses";
 }
 
 }  // namespace
