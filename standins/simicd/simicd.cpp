@@ -367,7 +367,7 @@ void TSimIcd::Execute(uint8_t code, const Bytes& p, int64_t atMs) {
             return;
         }
         case 0x1A:
-            Reply(MakeFrame(0xE5, {0x07}), atMs);
+            Reply(MakeFrame(0xE5, {families_}), atMs);
             return;
         case 0x1B:
             Reply(MakeFrame(0xE7, {maxPacketSize_}), atMs);

@@ -108,6 +108,9 @@ class TSimIcd {
     void SetApplicationValid(bool valid) { applicationValid_ = valid; }
     void SetFirmwareVersion(uint8_t major, uint8_t minor) { version_ = {major, minor}; }
     void SetMaxPacketSize(uint8_t size) { maxPacketSize_ = size; }
+    // The target families the firmware supports (bit 0 PIC16, 1 PIC18, 2
+    // dsPIC); it takes no access code of another family.
+    void SetSupportedFamilies(uint8_t bits) { families_ = bits; }
     void SetHardwareRevision(uint8_t rev) { eeprom_[0] = rev; }
     // Starts the ICD at once as if it had just been reset (it announces).
     void PowerOn(int64_t nowMs);
@@ -212,6 +215,7 @@ class TSimIcd {
     bool applicationValid_ = true;
     std::array<uint8_t, 2> version_{2, 5};
     uint8_t maxPacketSize_ = 0;
+    uint8_t families_ = 0x07;
     std::array<uint8_t, 256> eeprom_{};
     std::array<uint8_t, kRamSize> ram_{};
     std::array<uint8_t, 6> signals_{0xFF, 0xFF, 0xFF, 0, 0, 0};

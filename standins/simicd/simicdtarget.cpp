@@ -98,10 +98,14 @@ bool TSimIcd::ExecuteTargetCommand(uint8_t code, const Bytes& p, int64_t atMs) {
         case 0x47:
             vpp_ = s.vpp = -1;
             return answer(true);
-        case 0x41:
+        case 0x41: {
             if (p.size() != 1) return answer(false);
+            // Firmware without a family's support knows none of its codes.
+            const int bit = static_cast<int>(AccessFamily(p[0]));
+            if ((families_ & (1 << bit)) == 0) return answer(false);
             accessCode_ = s.accessCode = p[0];
             return answer(true);
+        }
         case 0x42:
             return answer(p.size() >= 3 && t.WriteRom(A24(p), data(3)));
         case 0x43:

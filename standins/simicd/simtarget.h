@@ -49,7 +49,8 @@ namespace simicd {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class TTargetFamily { Core14, Pic18, DsPic };
+// Numbered as the bits of the ICD's supported-families reply.
+enum class TTargetFamily { Core14 = 0, Pic18 = 1, DsPic = 2 };
 
 struct TTargetInfo {
     const char* name;

@@ -119,6 +119,39 @@ TEST_F(WideChips, AnUnknownPic18IdIsNamedWithTheFirmwareHint) {
               "firmware that supports the target\n\rchip's device family.");
 }
 
+TEST_F(WideChips, AnIcdWithoutPic18FirmwareSaysSoWhenAPic18FileIsDownloaded) {
+    struct Case {
+        uint8_t families;
+        const char* message;
+    } cases[] = {
+        {0x01,
+         "The ICD cannot detect the target.\n\rIt may be that the firmware of the connected ICD "
+         "does not support the \n\rtarget you are trying to program. Make sure you update to "
+         "firmware that supports \n\rPIC18 target chips."},
+        {0x03, nullptr},  // found and programmed
+    };
+    qeltest::TempDir dir;
+    const auto file = dir.Path() / "named.hex";
+    // A PIC18 image whose trailer names the part.
+    qeltest::WriteText(file, ":020000040000FA\n:0400000020EF00F0FD\n:00000001FF\n;PIC18F452\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.families);
+        LibraryUnload();
+        LibraryLoad();
+        icd_ = std::make_shared<simicd::TSimIcd>();
+        icd_->SetSupportedFamilies(c.families);
+        ASSERT_TRUE(Connect("PIC18F452"));
+        EXPECT_EQ(State().DetectedTargetName, c.message ? "" : "PIC18F452");
+        err_[0] = 0;
+        uint8_t debug = 0;
+        EXPECT_EQ(icdprogram::DownloadToTarget(file.string(), debug, nullptr, true, err_, 255),
+                  c.message == nullptr);
+        EXPECT_EQ(Error(), c.message ? c.message : "");
+        EXPECT_EQ(Vpp(), -1);
+    }
+    EXPECT_EQ(Peek(0, 4), (simicd::Bytes{0x20, 0xEF, 0x00, 0xF0}));
+}
+
 struct TPic18Case {
     const char* part;
     const char* file;

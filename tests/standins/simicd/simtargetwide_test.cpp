@@ -347,4 +347,15 @@ TEST_F(SimWideTargetTest, TheDebuggersMemoriesAndThePic18Stack) {
     EXPECT_EQ(Send(0x61, {0x00, 0x0C, 0xAA}), Refused());
 }
 
+TEST_F(SimWideTargetTest, FirmwareWithoutAFamilyTakesNoneOfItsAccessCodes) {
+    Attach("PIC18F452");
+    icd_->SetSupportedFamilies(0x01);
+    EXPECT_EQ(Send(0x1A, {}), Frame(0xE5, {0x01}));
+    ASSERT_EQ(Send(0x40, {0}), Done());
+    EXPECT_EQ(Send(0x41, {kOnly452}), Refused());
+    EXPECT_EQ(Send(0x41, {kDsPic}), Refused());
+    EXPECT_EQ(Send(0x41, {kPic16Access}), Done());
+    EXPECT_EQ(Read(0x2006, 2), (Bytes{0, 0})) << "a PIC18 does not answer as a PIC16";
+}
+
 }  // namespace
