@@ -129,6 +129,36 @@ TEST_F(Firmware, ABootloaderErasesWritesVerifiesAndStartsTheNewFirmware) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Verify Firmware: fw18.hex"), texts.end());
 }
 
+TEST_F(Firmware, TheProductionProgrammerIsUpdatedThroughItsBootloader) {
+    ASSERT_TRUE(ConnectAs(TPersonality::VorkaBootloader)) << Error();
+    ASSERT_EQ(State().IcdType, itVorka);
+    const auto code = Pattern(640, 4);
+    ASSERT_TRUE(Update(File("vorka.hex", HexText({{0x0000, code}}, ";PIC18F452")))) << Error();
+    ExpectFlash(0, code);
+    EXPECT_EQ(Count(0x3A), 1u);
+    EXPECT_EQ(Count(0xB0), 2u);
+}
+
+TEST_F(Firmware, AnIcdThatDoesNotReturnToItsBootloaderIsNotUpdated) {
+    struct {
+        TPersonality after;  // what the unit answers as once connected
+        const char* message;
+    } cases[] = {
+        {TPersonality::Application, "Cannot reset ICD."},
+        {TPersonality::MicrochipIcd, "No response from the device."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        LibraryLoad();
+        icd_ = std::make_shared<simicd::TSimIcd>();
+        ASSERT_TRUE(ConnectAs(TPersonality::IcdBootloader)) << Error();
+        icd_->SetPersonality(c.after);
+        EXPECT_FALSE(Update(File("fw.hex", HexText({{0x0000, Pattern(64, 1)}}, ";PIC18F452"))));
+        EXPECT_EQ(Error(), c.message);
+        EXPECT_EQ(Count(0x32), 0u) << "nothing was written";
+    }
+}
+
 TEST_F(Firmware, AFirmwareThatDoesNotReadBackIsAFailure) {
     struct TBadFlash : icdchips::TFZUVICD {
         void ReadRomBlock(uint32_t address, uint32_t count, hexfile::memdata& block) override {
