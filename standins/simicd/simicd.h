@@ -112,6 +112,7 @@ class TSimIcd {
 
     // --- set-up and inspection for tests ---
     void SetPersonality(TPersonality p) { personality_ = p; }
+    TPersonality Personality() const { return personality_; }
     // Whether the application is intact: a bootloader starts it on 0xB0, a
     // unit without one runs it after a reset (else it announces 0xB1).
     void SetApplicationValid(bool valid) { applicationValid_ = valid; }
