@@ -66,7 +66,7 @@ void TSimIcd::Inject(TFault fault) { faults_.push_back(std::move(fault)); }
 // --- the host's side ---
 
 bool TSimIcd::IsMcAt(int64_t nowMs) {
-    if (IsMc() && mc_.RestartDue(nowMs)) {
+    if (IsMc() && mc_.TakeRestart(nowMs)) {
         // By our convention Microchip's ICD just took the maker's bootloader:
         // from now on it speaks the maker's protocol, quiet until a reset on
         // DTR, with no application yet.

@@ -12,7 +12,7 @@
 // (A 0x6308 that the host follows with the next block's start within that
 // time only closes one run of the write.) By this stand-in's convention the
 // firmware so written is always the maker's bootloader: TSimIcd sees
-// RestartDue and from then on speaks the maker's protocol (simicd.h).
+// TakeRestart and from then on speaks the maker's protocol (simicd.h).
 //
 // Written from the protocol tables alone; it shares nothing with the driver.
 #pragma once
@@ -77,8 +77,13 @@ class TSimMcIcd {
     // Byte-addressed; erased bytes read 0xFF.
     uint8_t DataByte(uint32_t address) const;
     static constexpr int kRestartMs = 500;
-    // The ICD has restarted with new firmware of its own by nowMs.
-    bool RestartDue(int64_t nowMs) const { return restartAtMs_ >= 0 && nowMs >= restartAtMs_; }
+    // Whether the ICD has restarted with new firmware of its own by nowMs;
+    // true once for each restart.
+    bool TakeRestart(int64_t nowMs) {
+        if (restartAtMs_ < 0 || nowMs < restartAtMs_) return false;
+        restartAtMs_ = -1;
+        return true;
+    }
     const std::vector<TMcWireByte>& Transcript() const { return transcript_; }
     std::string TranscriptText() const;
 
