@@ -208,6 +208,8 @@ class TSimIcd {
     //   and 0x0011 (minor) on a PIC16, bytes 0x0020 and 0x0022 on a PIC18; in
     //   a HEX file both sit at byte addresses 0x20 and 0x22 ("retlw major",
     //   "retlw minor"). While either word is erased the version stays as it was.
+    // - The count of a read (0x34) is in bytes on both: a PIC16 answers
+    //   count / 2 words from the word address, each low byte first.
     // - After 0x33 the ICD answers 0x07 and its application restarts: after
     //   kStartupMs it announces itself (0x90, 0xA1 for the production
     //   programmer), or 0xB1 when it is still invalid.
