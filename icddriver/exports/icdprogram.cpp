@@ -6,11 +6,13 @@
 #include <filesystem>
 
 #include "common/coff_dump.h"
+#include "icddriver/chips/chip_icd.h"
 #include "icddriver/chips/debugcapable.h"
 #include "icddriver/chips/fuseinfo.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/exports/icdconnect.h"
+#include "icddriver/exports/icdfirmware.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/fileloaders.h"
 #include "icddriver/link/hexfile.h"
@@ -169,6 +171,35 @@ bool DownloadToTarget(const std::string& fileName, uint8_t& debug,
     try {
         zuvcommands::ProgrammingVoltageOff();
     } catch (const std::exception& e) {
+        StoreError(errBuf, maxLen, e.what());
+        return false;
+    }
+    return true;
+}
+
+bool McDownloadToTarget(const std::string& fileName, uint8_t& debug,
+                        const TProgressCallback& progress, uint8_t* errBuf, int32_t maxLen) {
+    icdfirmware::McEnsureResponds();
+    // A chip of its own for this download, with the regions the host chose.
+    icdchips::TFMCTARGET chip;
+    chip.Flags = icdchips::GetPic().Flags;
+    std::string comment, error;
+    try {
+        chip.LoadHexFile(fileName, comment, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty()) {
+        StoreError(errBuf, maxLen, error);
+        return false;
+    }
+    debug = 0;
+    try {
+        chip.ProgramAll(progress, true, true, true);
+        // The ICD keeps a program-memory write open until it is told the
+        // write has ended; leaving it open would lose the last words.
+        if ((chip.Flags & icdchips::mfProgram) && chip.ProgramImageSize() > 0) chip.EndRomWrite();
+    } catch (const EICDException& e) {
         StoreError(errBuf, maxLen, e.what());
         return false;
     }

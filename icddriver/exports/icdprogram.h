@@ -21,6 +21,9 @@ using icdchips::TProgressCallback;
 bool DownloadToTarget(const std::string& fileName, uint8_t& debug,
                       const TProgressCallback& progress, bool erase, uint8_t* errBuf,
                       int32_t maxLen);
+// The download through Microchip's ICD: debug always comes back 0.
+bool McDownloadToTarget(const std::string& fileName, uint8_t& debug,
+                        const TProgressCallback& progress, uint8_t* errBuf, int32_t maxLen);
 bool EraseChip(uint8_t mode, uint8_t* errBuf, int32_t maxLen);
 bool VerifyHexFile(const std::string& fileName, const TProgressCallback& progress, uint8_t* errBuf,
                    int32_t maxLen);

@@ -14,6 +14,7 @@
 #include "icddriver/chips/debugcapable.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/exports/icdconnect.h"
+#include "icddriver/exports/icdfirmware.h"
 #include "icddriver/exports/icdprogram.h"
 #include "icddriver/exports/zuvicdexports.h"
 #include "icddriver/exports/zuvicdimp.h"
@@ -191,17 +192,20 @@ uint8_t DBG_WRITE_REVISION(uint8_t Revision, uint8_t* ErrBuf, int32_t MaxLen) {
                      [&] { return icdconnect::WriteRevision(Revision, ErrBuf, MaxLen); });
 }
 
-uint8_t DBG_UPDATE_FIRMWARE(const uint8_t*, TZuvProgressCallback, uint8_t* ErrBuf, int32_t MaxLen) {
+uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* FileName, TZuvProgressCallback Progress, uint8_t* ErrBuf,
+                            int32_t MaxLen) {
     LoadLibraryOnce();
     return RunLocked("DBG_UPDATE_FIRMWARE", ErrBuf, MaxLen,
-                     kEveryIcdType & ~IcdTypeBit(itUnexpected),
-                     [&] { return Unavailable("The firmware update", ErrBuf, MaxLen); });
+                     kEveryIcdType & ~IcdTypeBit(itUnexpected), [&] {
+                         return icdfirmware::UpdateFirmware(FromShortString(FileName),
+                                                            WrapProgress(Progress), ErrBuf, MaxLen);
+                     });
 }
 
 uint8_t DBG_START_BOOTLOADER(uint8_t* ErrBuf, int32_t MaxLen) {
     LoadLibraryOnce();
     return RunLocked("DBG_START_BOOTLOADER", ErrBuf, MaxLen, IcdTypeBit(itZuvIcd),
-                     [&] { return Unavailable("The firmware reload", ErrBuf, MaxLen); });
+                     [&] { return icdfirmware::StartBootloader(ErrBuf, MaxLen); });
 }
 
 uint8_t DBG_SEND_LL_COMMAND(int32_t, const uint8_t*, uint8_t*, int32_t, uint8_t* ErrBuf,
@@ -267,8 +271,13 @@ namespace {
 bool Download(const char* name, const uint8_t* fileName, uint8_t* debug,
               TZuvProgressCallback progress, uint8_t* errBuf, int32_t maxLen, bool erase) {
     return RunLocked(name, errBuf, maxLen, kEveryIcdType, [&] {
-        if (State().IcdType == itNone)
-            return Unavailable("Programming through Microchip's ICD", errBuf, maxLen);
+        if (State().IcdType == itNone) {
+            uint8_t flag = 0;
+            const bool ok = icdprogram::McDownloadToTarget(FromShortString(fileName), flag,
+                                                           WrapProgress(progress), errBuf, maxLen);
+            if (debug) *debug = flag;
+            return ok;
+        }
         uint8_t flag = debug ? *debug : 0;
         const bool ok = icdprogram::DownloadToTarget(FromShortString(fileName), flag,
                                                      WrapProgress(progress), erase, errBuf, maxLen);

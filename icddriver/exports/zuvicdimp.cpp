@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "icddriver/chips/chip_dspic.h"
+#include "icddriver/chips/chip_icd.h"
 #include "icddriver/chips/chip_pic16.h"
 #include "icddriver/chips/chip_pic18.h"
 #include "icddriver/chips/getpic.h"
@@ -117,6 +118,21 @@ void ShowIcdWarning(const std::string& text, const std::string& caption) {
     if (state.WarningCallback(t, c) == 1) throw icdexceptions::EICDException(kCanceled);
 }
 
+namespace {
+TEstablish establishHandler;
+}  // namespace
+
+void SetEstablishHandler(TEstablish handler) { establishHandler = std::move(handler); }
+
+bool Reestablish(uint8_t* errBuf, int32_t maxLen) {
+    if (!establishHandler) {
+        StoreError(errBuf, maxLen, kNotConnected);
+        return false;
+    }
+    const std::string iniFile = state.SettingsFile;
+    return establishHandler(iniFile, errBuf, maxLen);
+}
+
 void LibraryLoad() {
     // The install folder caches start empty with the library's own statics.
     // The D2XX binding and the serial port layer join here with their
@@ -135,6 +151,7 @@ void LibraryLoad() {
     icdchips::RegisterPic16Chip();
     icdchips::RegisterPic18Chip(ShowIcdWarning);
     icdchips::RegisterDsPicChip();
+    icdchips::RegisterIcdChips();
     fileloaders::RegisterFileLoaders();
 }
 

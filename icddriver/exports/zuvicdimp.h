@@ -86,6 +86,14 @@ icdchips::TProgressCallback WrapProgress(TZuvProgressCallback callback);
 // EICDException "Canceled by the user".
 void ShowIcdWarning(const std::string& text, const std::string& caption = "ICD Warning");
 
+// Connecting again inside a running locked call (the firmware update of
+// Microchip's ICD needs it): each build hands in the connection step of its
+// DBG_ESTABLISH_COMMUNICATION, which Reestablish runs with the settings file
+// of the last connection while the caller keeps the lock.
+using TEstablish = std::function<bool(const std::string& iniFile, uint8_t* errBuf, int32_t maxLen)>;
+void SetEstablishHandler(TEstablish handler);
+bool Reestablish(uint8_t* errBuf, int32_t maxLen);
+
 // The modules' start-up, in the library's load order, and their shutdown in
 // the reverse order.
 void LibraryLoad();

@@ -30,11 +30,14 @@ constexpr int kDefaultUsbBaudRate = 250000;
 // they stopped, so the port is closed while its entry points still exist.
 // Made on the first export call rather than by a static initialiser: the
 // statics of the modules it starts are only certain to exist by then.
+bool Establish(const std::string& iniFile, uint8_t* ErrBuf, int32_t MaxLen);
+
 struct TLibraryLifetime {
     TLibraryLifetime() noexcept {
         try {
             d2xxunit::LoadFtdiDriver();
             LibraryLoad();
+            zuvicdimp::SetEstablishHandler(Establish);
         } catch (...) {
         }
     }
@@ -98,6 +101,31 @@ std::string DeviceList() {
     return text.empty() ? "No USB Devices found" : text;
 }
 
+// The connection step under the lock: the firmware update runs it again
+// without letting go of the lock.
+bool Establish(const std::string& iniFile, uint8_t* ErrBuf, int32_t MaxLen) {
+    zuvll::IcdBootloaderPresent = false;
+    zuvll::VorkaBootloaderPresent = false;
+    State().SettingsFile = iniFile;
+    if (!comdeviceu::IcdPort()) {
+        auto port = std::make_unique<d2commu::TD2Comm>();
+        port->SetReconnectCallback([] { icdconnect::EnsureIcdResponds(); });
+        comdeviceu::SetIcdPort(std::move(port));
+    }
+    const TPortSettings settings = ReadPortSettings();
+    State().PortSetting = settings.port;
+    State().BaudRate = settings.baud;
+    d2commu::TD2Comm* port = UsbPort();
+    if (!port) throw std::runtime_error("The port is not a USB port");
+    if (port->IsOpen()) port->Close();
+    port->SetBaudRate(settings.baud);
+    if (!port->OpenByIndex(DeviceIndex(settings.port))) {
+        StoreError(ErrBuf, MaxLen, "Could not open the USB port. " + port->LastErrorText());
+        return false;
+    }
+    return icdconnect::ConnectIcd(ErrBuf, MaxLen);
+}
+
 }  // namespace
 
 void zuvicdexports::LoadLibraryOnce() noexcept { static TLibraryLifetime lifetime; }
@@ -121,28 +149,8 @@ uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* IniFile, uint8_t* ErrBuf, int
     // Nothing is recorded before the lock is taken: a call refused because
     // another one runs must leave that call's settings and flags alone.
     if (!BeginCommand("DBG_ESTABLISH_COMMUNICATION", ErrBuf, MaxLen)) return 0;
-    const bool ok = Guarded(ErrBuf, MaxLen, [&] {
-        zuvll::IcdBootloaderPresent = false;
-        zuvll::VorkaBootloaderPresent = false;
-        State().SettingsFile = FromShortString(IniFile);
-        if (!comdeviceu::IcdPort()) {
-            auto port = std::make_unique<d2commu::TD2Comm>();
-            port->SetReconnectCallback([] { icdconnect::EnsureIcdResponds(); });
-            comdeviceu::SetIcdPort(std::move(port));
-        }
-        const TPortSettings settings = ReadPortSettings();
-        State().PortSetting = settings.port;
-        State().BaudRate = settings.baud;
-        d2commu::TD2Comm* port = UsbPort();
-        if (!port) throw std::runtime_error("The port is not a USB port");
-        if (port->IsOpen()) port->Close();
-        port->SetBaudRate(settings.baud);
-        if (!port->OpenByIndex(DeviceIndex(settings.port))) {
-            StoreError(ErrBuf, MaxLen, "Could not open the USB port. " + port->LastErrorText());
-            return false;
-        }
-        return icdconnect::ConnectIcd(ErrBuf, MaxLen);
-    });
+    const bool ok = Guarded(ErrBuf, MaxLen,
+                            [&] { return Establish(FromShortString(IniFile), ErrBuf, MaxLen); });
     EndCommand();
     return ok;
 }

@@ -65,8 +65,29 @@ void TSimIcd::Inject(TFault fault) { faults_.push_back(std::move(fault)); }
 
 // --- the host's side ---
 
+bool TSimIcd::IsMcAt(int64_t nowMs) {
+    if (IsMc() && mc_.TakeRestart(nowMs)) {
+        // By our convention Microchip's ICD just took the maker's bootloader:
+        // from now on it speaks the maker's protocol, quiet until a reset on
+        // DTR, with no application yet.
+        personality_ = TPersonality::IcdBootloader;
+        processor_ = TIcdProcessor::Pic16;
+        applicationValid_ = false;
+        mcReplaced_ = true;
+        icdBaud_ = 19200;
+        pendingBaud_ = 0;
+        state_ = TState::Idle;
+        frameIn_.clear();
+        toIcd_.clear();
+        toHost_.clear();
+        lastToIcdMs_ = nowMs;
+        inBootloader_ = true;
+    }
+    return IsMc();
+}
+
 void TSimIcd::HostWrite(std::span<const uint8_t> bytes, int64_t nowMs) {
-    if (IsMc()) {
+    if (IsMcAt(nowMs)) {
         lastNowMs_ = nowMs;
         mc_.HostWrite(bytes, nowMs);
         return;
@@ -104,7 +125,7 @@ void TSimIcd::HostWrite(std::span<const uint8_t> bytes, int64_t nowMs) {
 }
 
 size_t TSimIcd::HostAvailable(int64_t nowMs) {
-    if (IsMc()) {
+    if (IsMcAt(nowMs)) {
         lastNowMs_ = nowMs;
         return mc_.HostAvailable(nowMs);
     }
@@ -115,7 +136,7 @@ size_t TSimIcd::HostAvailable(int64_t nowMs) {
 }
 
 uint8_t TSimIcd::HostRead(int64_t nowMs) {
-    if (IsMc()) return mc_.HostRead(nowMs);
+    if (IsMcAt(nowMs)) return mc_.HostRead(nowMs);
     if (HostAvailable(nowMs) == 0) return 0;
     const uint8_t b = toHost_.front().value;
     toHost_.pop_front();
@@ -123,13 +144,13 @@ uint8_t TSimIcd::HostRead(int64_t nowMs) {
 }
 
 uint8_t TSimIcd::HostPeek(size_t pos, int64_t nowMs) {
-    if (IsMc()) return mc_.HostPeek(pos, nowMs);
+    if (IsMcAt(nowMs)) return mc_.HostPeek(pos, nowMs);
     if (pos == 0 || HostAvailable(nowMs) < pos) return 0;
     return toHost_[pos - 1].value;
 }
 
 void TSimIcd::HostPurgeRx(int64_t nowMs) {
-    if (IsMc()) {
+    if (IsMcAt(nowMs)) {
         mc_.HostPurgeRx(nowMs);
         return;
     }
@@ -140,10 +161,11 @@ void TSimIcd::HostPurgeRx(int64_t nowMs) {
 void TSimIcd::HostSetRts(bool on, int64_t nowMs) {
     rts_ = on;
     lastNowMs_ = std::max(lastNowMs_, nowMs);
-    if (IsMc()) mc_.HostSetRts(on, lastNowMs_);
+    if (IsMcAt(lastNowMs_)) mc_.HostSetRts(on, lastNowMs_);
 }
 
 void TSimIcd::HostSetDtr(bool on, int64_t nowMs) {
+    IsMcAt(nowMs);
     Service(nowMs);
     const bool wasOn = dtr_;
     dtr_ = on;
@@ -272,6 +294,14 @@ void TSimIcd::LeaveAwaitAck() {
 }
 
 void TSimIcd::Announce(int64_t atMs) {
+    if (personality_ == TPersonality::Application ||
+        personality_ == TPersonality::ProductionProgrammer) {
+        if (!applicationValid_) {
+            Reply(MakeFrame(0xB1, {}), atMs);
+            return;
+        }
+        LoadVersionFromFlash();
+    }
     const Bytes version{version_[0], version_[1], eeprom_[0]};
     switch (personality_) {
         case TPersonality::Application:
@@ -300,15 +330,17 @@ void TSimIcd::Execute(uint8_t code, const Bytes& p, int64_t atMs) {
     executed_.push_back(code);
     const Bytes version{version_[0], version_[1], eeprom_[0]};
     const Bytes wrongMode = MakeFrame(0xFF, {});
-    if (inBootloader_ || personality_ == TPersonality::NeedsReload) {
+    if (inBootloader_ || WaitsForReload()) {
         if (code == 0xB0 && inBootloader_) {
+            CheckApplication();
             if (!applicationValid_) {
                 Reply(MakeFrame(0xB1, {}), atMs);
                 return;
             }
             inBootloader_ = false;
+            LoadVersionFromFlash();
             const bool vorka = personality_ == TPersonality::VorkaBootloader;
-            Reply(MakeFrame(vorka ? 0xA1 : 0x90, version), atMs);
+            Reply(MakeFrame(vorka ? 0xA1 : 0x90, {version_[0], version_[1], eeprom_[0]}), atMs);
             return;
         }
         if (ExecuteReload(code, p, atMs)) return;

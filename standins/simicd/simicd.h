@@ -42,6 +42,14 @@ enum class TPersonality {
     MicrochipIcd,          // Microchip's ICD: the ASCII protocol of TSimMcIcd
 };
 
+// The processor inside the maker's ICD, which sets how the reload commands
+// (0x32 write, 0x34 read, 0x3A erase) address its flash.
+enum class TIcdProcessor {
+    Pic18,  // byte addresses, 128 KB (0x00000-0x1FFFF); erased bytes read 0xFF
+    Pic16,  // 14-bit word addresses, 8K words (0x0000-0x1FFF); a word travels as two
+            // bytes, low first; erased words read 0x3FFF; a 64-byte erase block is 32 words
+};
+
 enum class TDirection { ToIcd, FromIcd };
 
 enum class TFaultKind {
@@ -104,7 +112,9 @@ class TSimIcd {
 
     // --- set-up and inspection for tests ---
     void SetPersonality(TPersonality p) { personality_ = p; }
-    // Whether a bootloader finds a valid application to start on 0xB0.
+    TPersonality Personality() const { return personality_; }
+    // Whether the application is intact: a bootloader starts it on 0xB0, a
+    // unit without one runs it after a reset (else it announces 0xB1).
     void SetApplicationValid(bool valid) { applicationValid_ = valid; }
     void SetFirmwareVersion(uint8_t major, uint8_t minor) { version_ = {major, minor}; }
     void SetMaxPacketSize(uint8_t size) { maxPacketSize_ = size; }
@@ -141,8 +151,10 @@ class TSimIcd {
     void SetTargetSpeedCount(uint16_t count) { speedCount_ = count; }
     // What the production programmer's Vdd reading reports.
     void SetVorkaVdd(uint16_t value) { vorkaVdd_ = value; }
-    // Target program memory and the ICD's own flash: byte-addressed as the
-    // commands address them; erased bytes read 0xFF.
+    // Target program memory, byte-addressed as the commands address it;
+    // erased bytes read 0xFF. The ICD's own flash by byte offset: the
+    // commands' address on a PIC18, bytes 2w (low) and 2w+1 (high) of word w
+    // on a PIC16 (an erased word reads 0xFF 0x3F).
     std::map<uint32_t, uint8_t>& TargetRom() { return targetRom_; }
     std::map<uint32_t, uint8_t>& IcdRom() { return icdRom_; }
     uint8_t TargetRomByte(uint32_t address) const;
@@ -181,6 +193,51 @@ class TSimIcd {
     // The Microchip-ICD personality's own state and faults.
     TSimMcIcd& Mc() { return mc_; }
 
+    // --- the ICD's own flash, its bootloader and its application (simicdcommands.cpp) ---
+    // The conventions of this stand-in, in the units the commands address
+    // (words for a PIC16-based ICD, bytes for a PIC18-based one):
+    // - The loader's own region is the top of the flash: words 0x1F00-0x1FFF
+    //   (PIC16) or bytes 0x1FE00-0x1FFFF (PIC18). A write (0x32) or erase
+    //   (0x3A) that touches it, or reaches past the end of the flash, is
+    //   refused whole with 0xFF (rspWrongMode), and nothing is changed.
+    // - The application area is everything below it. An erase of any of it
+    //   makes the application invalid. It becomes valid again when a reload
+    //   finishes (0x33, or 0xB0 in a bootloader) while the reset-vector area,
+    //   the first 64-byte block (words 0x00-0x1F or bytes 0x00-0x3F), holds a
+    //   non-erased word.
+    // - Whenever the application starts (a reset of a unit without a
+    //   bootloader, 0xB0 in a bootloader, the restart after 0x33) it takes its
+    //   version from the low bytes of two program words: words 0x0010 (major)
+    //   and 0x0011 (minor) on a PIC16, bytes 0x0020 and 0x0022 on a PIC18; in
+    //   a HEX file both sit at byte addresses 0x20 and 0x22 ("retlw major",
+    //   "retlw minor"). While either word is erased the version stays as it was.
+    // - The count of a read (0x34) is in bytes on both: a PIC16 answers
+    //   count / 2 words from the word address, each low byte first.
+    // - After 0x33 the ICD answers 0x07 and its application restarts: after
+    //   kStartupMs it announces itself (0x90, 0xA1 for the production
+    //   programmer), or 0xB1 when it is still invalid.
+    void SetIcdProcessor(TIcdProcessor p) { processor_ = p; }
+    TIcdProcessor IcdProcessor() const { return processor_; }
+    // In addresses of the processor's own unit.
+    uint32_t IcdFlashSize() const { return processor_ == TIcdProcessor::Pic16 ? 0x2000 : 0x20000; }
+    uint32_t LoaderRegionStart() const {
+        return processor_ == TIcdProcessor::Pic16 ? 0x1F00 : 0x1FE00;
+    }
+    // Addresses one 64-byte erase block spans.
+    uint32_t EraseBlockUnits() const { return processor_ == TIcdProcessor::Pic16 ? 32 : 64; }
+    static constexpr std::array<uint32_t, 2> kPic16VersionWords{0x0010, 0x0011};
+    static constexpr std::array<uint32_t, 2> kPic18VersionBytes{0x0020, 0x0022};
+    bool ApplicationValid() const;
+    std::array<uint8_t, 2> FirmwareVersion() const { return version_; }
+    // One program word: the 14-bit word at a word address (PIC16), or the
+    // two bytes from a byte address, low first (PIC18); erased reads 0x3FFF
+    // or 0xFFFF.
+    uint16_t IcdRomWord(uint32_t address) const;
+    // Microchip's ICD took a new firmware of its own; by our convention that
+    // is the maker's bootloader (see simmcicd.h), so the unit became an
+    // IcdBootloader on a PIC16 with no valid application.
+    bool McFirmwareReplaced() const { return mcReplaced_; }
+
  private:
     enum class TState { Idle, Collecting, UserStreamIn, AwaitAck };
     struct TTimedByte {
@@ -210,6 +267,21 @@ class TSimIcd {
     // Runs the attached target up to untilMs and sends what it reports.
     void RunTarget(int64_t untilMs);
     bool IsMc() const { return personality_ == TPersonality::MicrochipIcd; }
+    // Applies a restart of Microchip's ICD that fell due by nowMs; then IsMc().
+    bool IsMcAt(int64_t nowMs);
+
+    // The ICD's own flash, its bootloader and its application.
+    // A unit without a bootloader whose application is not intact: it takes
+    // only the reload commands.
+    bool WaitsForReload() const;
+    bool ResetVectorWritten() const;
+    // Makes the application valid when a finished reload left a reset vector.
+    void CheckApplication();
+    void LoadVersionFromFlash();
+    // The restart of the application after 0x33.
+    void RestartApplication(int64_t atMs);
+    bool IcdRangeWritable(uint32_t address, uint32_t units) const;
+    uint16_t ErasedWord() const { return processor_ == TIcdProcessor::Pic16 ? 0x3FFF : 0xFFFF; }
 
     TPersonality personality_ = TPersonality::Application;
     bool applicationValid_ = true;
@@ -266,6 +338,8 @@ class TSimIcd {
     TVorkaState vorka_;
 
     TSimMcIcd mc_;
+    bool mcReplaced_ = false;
+    TIcdProcessor processor_ = TIcdProcessor::Pic18;
 
     std::optional<TSimTarget> target_;
     int64_t targetRunMs_ = 0;

@@ -1,6 +1,7 @@
 // The ICD's command set beyond the link's own exchanges: target memories,
 // programming state, debugger reads and writes, its own flash and EEPROM,
 // ports and analog inputs, and the production programmer's socket commands.
+#include <algorithm>
 #include <cmath>
 
 #include "standins/simicd/simicd.h"
@@ -12,8 +13,6 @@ namespace {
 constexpr uint8_t kDone = 0x07;
 // A reply holds at most 254 payload bytes: the echoed address comes first.
 constexpr size_t kMaxReply = 254;
-// The ICD's flash is erased in rows of this many bytes.
-constexpr uint32_t kIcdRomRow = 64;
 
 uint32_t A16(const Bytes& p) { return p[0] | (p[1] << 8); }
 uint32_t A24(const Bytes& p) { return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16); }
@@ -41,9 +40,69 @@ void TSimIcd::SetTargetVdd(double volts) {
 
 uint8_t TSimIcd::TargetRomByte(uint32_t address) const { return ByteAt(targetRom_, address); }
 
-uint8_t TSimIcd::IcdRomByte(uint32_t address) const { return ByteAt(icdRom_, address); }
+uint8_t TSimIcd::IcdRomByte(uint32_t address) const {
+    auto it = icdRom_.find(address);
+    if (it != icdRom_.end()) return it->second;
+    // An erased 14-bit word reads 0x3FFF: its high byte is 0x3F.
+    return processor_ == TIcdProcessor::Pic16 && (address & 1) ? 0x3F : 0xFF;
+}
+
+uint16_t TSimIcd::IcdRomWord(uint32_t address) const {
+    const uint32_t at = processor_ == TIcdProcessor::Pic16 ? address * 2 : address;
+    return static_cast<uint16_t>(IcdRomByte(at) | (IcdRomByte(at + 1) << 8));
+}
+
+bool TSimIcd::ApplicationValid() const {
+    return personality_ != TPersonality::NeedsReload && applicationValid_;
+}
+
+bool TSimIcd::WaitsForReload() const {
+    switch (personality_) {
+        case TPersonality::NeedsReload:
+            return true;
+        case TPersonality::Application:
+        case TPersonality::ProductionProgrammer:
+            return !applicationValid_;
+        default:
+            return false;
+    }
+}
+
+bool TSimIcd::ResetVectorWritten() const {
+    const uint32_t step = processor_ == TIcdProcessor::Pic16 ? 1 : 2;
+    for (uint32_t a = 0; a < EraseBlockUnits(); a += step)
+        if (IcdRomWord(a) != ErasedWord()) return true;
+    return false;
+}
+
+void TSimIcd::CheckApplication() {
+    if (ApplicationValid() || !ResetVectorWritten()) return;
+    applicationValid_ = true;
+    if (personality_ == TPersonality::NeedsReload) personality_ = TPersonality::Application;
+}
+
+void TSimIcd::LoadVersionFromFlash() {
+    const auto& at = processor_ == TIcdProcessor::Pic16 ? kPic16VersionWords : kPic18VersionBytes;
+    const uint16_t major = IcdRomWord(at[0]);
+    const uint16_t minor = IcdRomWord(at[1]);
+    if (major == ErasedWord() || minor == ErasedWord()) return;
+    version_ = {static_cast<uint8_t>(major), static_cast<uint8_t>(minor)};
+}
+
+void TSimIcd::RestartApplication(int64_t atMs) {
+    // The new application comes up like after a reset: deaf while it
+    // starts, then it announces itself (0xB1 while it is not intact).
+    CheckApplication();
+    busyUntil_ = std::max(busyUntil_, atMs + kStartupMs);
+    Announce(atMs + kStartupMs);
+}
+
+bool TSimIcd::IcdRangeWritable(uint32_t address, uint32_t units) const {
+    return address <= LoaderRegionStart() && units <= LoaderRegionStart() - address;
+}
 
 bool TSimIcd::ExecuteReload(uint8_t code, const Bytes& p, int64_t atMs) {
+    const bool pic16 = processor_ == TIcdProcessor::Pic16;
     switch (code) {
         case 0x31:  // from now on the ICD takes a new application
             reloading_ = true;
@@ -55,21 +114,34 @@ bool TSimIcd::ExecuteReload(uint8_t code, const Bytes& p, int64_t atMs) {
             const size_t width = inBootloader_ ? 3 : 2;
             if (p.size() < width || (p.size() - width) % 2 != 0) return false;
             const uint32_t address = width == 3 ? A24(p) : A16(p);
-            for (size_t i = width; i < p.size(); ++i)
-                icdRom_[address + static_cast<uint32_t>(i - width)] = p[i];
+            const auto bytes = static_cast<uint32_t>(p.size() - width);
+            if (!IcdRangeWritable(address, pic16 ? bytes / 2 : bytes)) return false;
+            const uint32_t at = pic16 ? address * 2 : address;
+            for (uint32_t i = 0; i < bytes; ++i) {
+                uint8_t b = p[width + i];
+                if (pic16 && (i & 1)) b &= 0x3F;  // the flash keeps 14 bits of a word
+                icdRom_[at + i] = b;
+            }
             Reply({kDone}, atMs);
             return true;
         }
         case 0x33:
             reloading_ = false;
             Reply({kDone}, atMs);
+            // Without a bootloader the reload ends in the new application.
+            if (!inBootloader_) RestartApplication(atMs);
             return true;
         case 0x34:
             return ExecuteCommand(code, p, atMs);
         case 0x3A: {
             if (p.size() != 4) return false;
             const uint32_t from = A24(p);
-            for (uint32_t a = from; a < from + p[3] * kIcdRomRow; ++a) icdRom_.erase(a);
+            const uint32_t units = p[3] * EraseBlockUnits();
+            if (!IcdRangeWritable(from, units)) return false;
+            const uint32_t scale = pic16 ? 2 : 1;
+            icdRom_.erase(icdRom_.lower_bound(from * scale),
+                          icdRom_.lower_bound((from + units) * scale));
+            if (units > 0) applicationValid_ = false;
             Reply({kDone}, atMs);
             return true;
         }
@@ -117,10 +189,17 @@ bool TSimIcd::ExecuteCommand(uint8_t code, const Bytes& p, int64_t atMs) {
         // The ICD's own flash.
         case 0x31:
             return ExecuteReload(code, p, atMs);
-        case 0x34:
+        case 0x34: {
             if (p.size() != 4 || p[3] + 3u > kMaxReply) return false;
-            Reply(MakeFrame(0x38, ReadReply({p[0], p[1], p[2]}, icdRom_, A24(p), p[3])), atMs);
+            // A PIC16-based ICD counts bytes from a word address.
+            const uint32_t scale = processor_ == TIcdProcessor::Pic16 ? 2 : 1;
+            const uint32_t from = A24(p) * scale;
+            if (from > IcdFlashSize() * scale || p[3] > IcdFlashSize() * scale - from) return false;
+            Bytes r{p[0], p[1], p[2]};
+            for (uint32_t i = 0; i < p[3]; ++i) r.push_back(IcdRomByte(from + i));
+            Reply(MakeFrame(0x38, r), atMs);
             return true;
+        }
 
         // Programming the target.
         case 0x40:

@@ -19,6 +19,34 @@ constexpr char kMagic[8] = {'Q', 'E', 'L', 'S', 'I', 'M', 'I', 'C'};
 constexpr size_t kHeaderSize = 12;  // magic, version, section count
 constexpr size_t kSectionHead = 8;  // tag, length
 constexpr char kTargetTag[] = "TARG";
+// What the ICD's own firmware has become: personality, processor (0 PIC18,
+// 1 PIC16), application intact (0/1), version major, minor. Optional, so a
+// file from before it still loads and leaves the ICD as it was set up.
+constexpr char kDeviceTag[] = "IDEV";
+constexpr size_t kDeviceSize = 5;
+constexpr uint8_t kLastPersonality = static_cast<uint8_t>(TPersonality::MicrochipIcd);
+
+Bytes EncodeDevice(const TSimIcd& icd) {
+    const auto version = icd.FirmwareVersion();
+    return {static_cast<uint8_t>(icd.Personality()),
+            static_cast<uint8_t>(icd.IcdProcessor() == TIcdProcessor::Pic16 ? 1 : 0),
+            static_cast<uint8_t>(icd.ApplicationValid() ? 1 : 0), version[0], version[1]};
+}
+
+void CheckDevice(std::span<const uint8_t> data) {
+    if (data.size() != kDeviceSize)
+        throw ESimStateError("section IDEV holds " + std::to_string(data.size()) + " bytes, not " +
+                             std::to_string(kDeviceSize));
+    if (data[0] > kLastPersonality || data[1] > 1 || data[2] > 1)
+        throw ESimStateError("section IDEV has a value out of range");
+}
+
+void ApplyDevice(std::span<const uint8_t> data, TSimIcd& icd) {
+    icd.SetPersonality(static_cast<TPersonality>(data[0]));
+    icd.SetIcdProcessor(data[1] == 1 ? TIcdProcessor::Pic16 : TIcdProcessor::Pic18);
+    icd.SetApplicationValid(data[2] == 1);
+    icd.SetFirmwareVersion(data[3], data[4]);
+}
 
 struct TMemory {
     const char* tag;
@@ -162,9 +190,10 @@ Bytes SaveState(TSimIcd& icd, const TSimStateInfo& info) {
     std::memcpy(out.data(), kMagic, sizeof kMagic);
     byteorder::PutU16(out, 8, kStateVersion);
     byteorder::PutU16(out, 10,
-                      static_cast<uint16_t>(memories.size() + sparse.size() + target.size() + 1));
+                      static_cast<uint16_t>(memories.size() + sparse.size() + target.size() + 2));
     AddSection(out, kTargetTag,
                std::span(reinterpret_cast<const uint8_t*>(info.target.data()), info.target.size()));
+    AddSection(out, kDeviceTag, EncodeDevice(icd));
     for (const auto& m : memories) AddSection(out, m.tag, m.bytes);
     for (const auto& m : sparse) AddSection(out, m.tag, EncodeRuns(m.bytes));
     for (const auto& m : target) AddSection(out, m.tag, m.bytes);
@@ -220,6 +249,8 @@ void LoadState(std::span<const uint8_t> image, TSimIcd& icd, TSimStateInfo& info
     }
     const auto target = found.find(kTargetTag);
     if (target == found.end()) throw ESimStateError("section TARG is missing");
+    const auto device = found.find(kDeviceTag);
+    if (device != found.end()) CheckDevice(device->second);
     // The attached part's memories, when the file keeps that part's; an
     // older file without them leaves the part as it is.
     const std::string part(target->second.begin(), target->second.end());
@@ -244,6 +275,7 @@ void LoadState(std::span<const uint8_t> image, TSimIcd& icd, TSimStateInfo& info
         if (it != found.end()) m.put(it->second);
     }
     info.target = part;
+    if (device != found.end()) ApplyDevice(device->second, icd);
 }
 
 void SaveStateFile(const std::filesystem::path& file, TSimIcd& icd, const TSimStateInfo& info) {

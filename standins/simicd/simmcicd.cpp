@@ -124,22 +124,29 @@ void TSimMcIcd::TakeByte(uint8_t b, int64_t nowMs) {
 void TSimMcIcd::Execute(uint16_t word, int64_t nowMs) {
     commands_.push_back(word);
     ++commandCount_;
+    // Any command keeps the ICD from restarting after a finished own write.
+    restartAtMs_ = -1;
     const TMcFault* f = FaultFor(false, commandCount_);
     if (f && f->kind == TMcFaultKind::Mute) return;
-    const uint16_t answer = f && f->kind == TMcFaultKind::WrongAnswer ? f->word : Answer(word);
+    const uint16_t answer =
+        f && f->kind == TMcFaultKind::WrongAnswer ? f->word : Answer(word, nowMs);
     const int delay = f && f->kind == TMcFaultKind::Stall ? f->delayMs : 0;
     Send({static_cast<uint8_t>(answer >> 8), static_cast<uint8_t>(answer)}, nowMs, delay);
     awaitingAck_ = true;
 }
 
-uint16_t TSimMcIcd::Answer(uint16_t word) {
+uint16_t TSimMcIcd::Answer(uint16_t word, int64_t nowMs) {
     if (mode_ == TMode::OwnWrite && word < 0x4000) {
         own_[ownAddress_++] = word;
+        ++ownWords_;
         return word;
     }
     switch (word) {
-        case 0x6300:  // initialise
         case 0x6308:  // finish writing the own memory
+            if (mode_ == TMode::OwnWrite && ownWords_ > 0) restartAtMs_ = nowMs + kRestartMs;
+            mode_ = TMode::None;
+            return word;
+        case 0x6300:  // initialise
         case 0x7001:  // end of a target write
             mode_ = TMode::None;
             return word;
@@ -147,7 +154,10 @@ uint16_t TSimMcIcd::Answer(uint16_t word) {
             ownWriteOpened_ = true;
             return word;
         case 0x6365:
-            if (ownWriteOpened_) mode_ = TMode::OwnWrite;
+            if (ownWriteOpened_) {
+                mode_ = TMode::OwnWrite;
+                ownWords_ = 0;
+            }
             ownWriteOpened_ = false;
             return word;
         case 0x7000:  // begin a target access: a status word

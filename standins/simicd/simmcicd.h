@@ -6,6 +6,14 @@
 // every speed it can lock on to. It keeps the ICD's own program memory and
 // its target's program and data memory.
 //
+// Its own firmware: an own-memory write (0x4000 OR address, 0x6356, 0x6365,
+// data words) closed by 0x6308 after at least one word, and followed by no
+// further command for kRestartMs, restarts the ICD with what was written.
+// (A 0x6308 that the host follows with the next block's start within that
+// time only closes one run of the write.) By this stand-in's convention the
+// firmware so written is always the maker's bootloader: TSimIcd sees
+// TakeRestart and from then on speaks the maker's protocol (simicd.h).
+//
 // Written from the protocol tables alone; it shares nothing with the driver.
 #pragma once
 
@@ -68,6 +76,14 @@ class TSimMcIcd {
     uint16_t OwnWord(uint32_t address) const;
     // Byte-addressed; erased bytes read 0xFF.
     uint8_t DataByte(uint32_t address) const;
+    static constexpr int kRestartMs = 500;
+    // Whether the ICD has restarted with new firmware of its own by nowMs;
+    // true once for each restart.
+    bool TakeRestart(int64_t nowMs) {
+        if (restartAtMs_ < 0 || nowMs < restartAtMs_) return false;
+        restartAtMs_ = -1;
+        return true;
+    }
     const std::vector<TMcWireByte>& Transcript() const { return transcript_; }
     std::string TranscriptText() const;
 
@@ -76,7 +92,7 @@ class TSimMcIcd {
 
     void TakeByte(uint8_t b, int64_t nowMs);
     void Execute(uint16_t word, int64_t nowMs);
-    uint16_t Answer(uint16_t word);
+    uint16_t Answer(uint16_t word, int64_t nowMs);
     void Send(const std::vector<uint8_t>& bytes, int64_t nowMs, int secondDelayMs = 0);
     const TMcFault* FaultFor(bool probe, int count) const;
 
@@ -102,6 +118,8 @@ class TSimMcIcd {
     TMode mode_ = TMode::None;
     bool ownWriteOpened_ = false;  // 0x6356 came, 0x6365 is next
     uint32_t ownAddress_ = 0;
+    int ownWords_ = 0;  // written since the write was opened
+    int64_t restartAtMs_ = -1;
     uint32_t targetAddress_ = 0;
     std::map<uint32_t, uint16_t> own_;
     std::map<uint32_t, uint16_t> program_;

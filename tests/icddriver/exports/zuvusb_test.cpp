@@ -69,6 +69,7 @@ struct TDriver {
     BIND(DBG_READ_STACK);
     BIND(DBG_RESET);
     BIND(DBG_UPDATE_FIRMWARE);
+    BIND(DBG_START_BOOTLOADER);
     BIND(DBG_TEST_COMM);
     BIND(DBG_SEND_LL_COMMAND);
     BIND(DBG_LAUNCH_CONFIGURATION);
@@ -327,6 +328,32 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
     EXPECT_EQ(ram, 'x');
 }
 
+TEST_F(ZuvUsb, TheIcdsFirmwareIsReplacedThroughTheExports) {
+    ASSERT_TRUE(Connect()) << Error();
+    TShort missing("missing.hex");
+    EXPECT_EQ(d_->DBG_UPDATE_FIRMWARE_(missing.buf, nullptr, err_, 255), 0);
+    EXPECT_EQ(Error(), "Could not open file: missing.hex");
+
+    // PIC18 firmware through the application's own reload mode.
+    const std::string file = (dir_ / "fw.hex").string();
+    qeltest::WriteText(file,
+                       ":100000000102030405060708090A0B0C0D0E0F1068\r\n"
+                       ":00000001FF\r\n;ZUV firmware for PIC18F452");
+    TShort name(file);
+    std::vector<int> percents;
+    static std::vector<int>* seen = nullptr;
+    seen = &percents;
+    auto progress = [](int32_t percent, uint8_t, const uint8_t*) -> uint8_t {
+        seen->push_back(percent);
+        return 1;
+    };
+    ASSERT_EQ(d_->DBG_UPDATE_FIRMWARE_(name.buf, progress, err_, 255), 1) << Error();
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_EQ(d_->DBG_LOCK_(), 0);
+    ASSERT_EQ(d_->DBG_START_BOOTLOADER_(err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
 TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
     ASSERT_TRUE(Connect()) << Error();
     struct Case {
@@ -334,12 +361,6 @@ TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
         std::function<uint8_t()> call;
         const char* message;
     } cases[] = {
-        {"firmware update",
-         [&] {
-             TShort f("x.hex");
-             return d_->DBG_UPDATE_FIRMWARE_(f.buf, nullptr, err_, 255);
-         },
-         "The firmware update is not available in this build"},
         {"communication test", [&] { return d_->DBG_TEST_COMM_(0, err_, 255); },
          "The communication test is not available in this build"},
         {"low-level command",

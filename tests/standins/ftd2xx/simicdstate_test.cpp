@@ -62,6 +62,36 @@ TEST(SimIcdState, KeepsEveryMemoryOfTheIcdAndItsTargetAndTheChip) {
     EXPECT_EQ(other.IcdRom(), icd.IcdRom());
 }
 
+// A firmware update in one process is what the next one finds.
+TEST(SimIcdState, KeepsWhatTheIcdsOwnFirmwareHasBecome) {
+    simicd::TSimIcd icd;
+    icd.SetPersonality(simicd::TPersonality::IcdBootloader);
+    icd.SetIcdProcessor(simicd::TIcdProcessor::Pic16);
+    icd.SetApplicationValid(false);
+    icd.SetFirmwareVersion(3, 7);
+    const Bytes image = simicd::SaveState(icd, {"PIC16F877A"});
+    simicd::TSimIcd other;
+    simicd::TSimStateInfo info;
+    simicd::LoadState(image, other, info);
+    EXPECT_EQ(other.Personality(), simicd::TPersonality::IcdBootloader);
+    EXPECT_EQ(other.IcdProcessor(), simicd::TIcdProcessor::Pic16);
+    EXPECT_FALSE(other.ApplicationValid());
+    EXPECT_EQ(other.FirmwareVersion(), (std::array<uint8_t, 2>{3, 7}));
+
+    // A file written before the section existed leaves the set-up alone.
+    Bytes old = image;
+    const size_t at = SectionData(old, "IDEV") - 8;
+    old.erase(old.begin() + static_cast<std::ptrdiff_t>(at),
+              old.begin() + static_cast<std::ptrdiff_t>(at + 8 + 5));
+    byteorder::PutU16(old, 10, static_cast<uint16_t>(byteorder::GetU16(old, 10) - 1));
+    Reseal(old);
+    simicd::TSimIcd vorka;
+    vorka.SetPersonality(simicd::TPersonality::ProductionProgrammer);
+    simicd::LoadState(old, vorka, info);
+    EXPECT_EQ(vorka.Personality(), simicd::TPersonality::ProductionProgrammer);
+    EXPECT_TRUE(vorka.ApplicationValid());
+}
+
 TEST(SimIcdState, ALaterSectionItDoesNotKnowIsSkipped) {
     simicd::TSimIcd icd;
     icd.Ram()[1] = 9;
@@ -110,6 +140,14 @@ TEST(SimIcdState, RejectsDamagedImagesAndLeavesTheDeviceAlone) {
          }),
          "section IEEP appears twice"},
         {"stray tail", edit([](Bytes& b) { b.insert(b.end() - 4, 0); }), "stray bytes"},
+        {"unknown personality", edit([](Bytes& b) { b[SectionData(b, "IDEV")] = 6; }),
+         "section IDEV has a value out of range"},
+        {"short device record", edit([](Bytes& b) {
+             const size_t at = SectionData(b, "IDEV");
+             byteorder::PutU32(b, at - 4, 4);
+             b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+         }),
+         "section IDEV holds 4 bytes, not 5"},
         {"empty run", edit([](Bytes& b) {
              const size_t at = SectionData(b, "IROM");
              const Bytes run{0, 1, 0, 0, 0, 0, 0, 0};

@@ -99,8 +99,8 @@ TEST(SimIcdCommandsTest, ReloadTakesSixteenBitAddressesAndTheBootloaderTwentyFou
     boot.PowerOn(0);
     now = 100;
     ReadAll(boot, now);
-    EXPECT_EQ(Command(boot, 0x32, {0x00, 0x00, 0x01, 0xAA, 0xBB}, now), Bytes{0x07});
-    EXPECT_EQ(boot.IcdRomByte(0x10001), 0xBB);
+    EXPECT_EQ(Command(boot, 0x32, {0x00, 0x01, 0x00, 0xAA, 0xBB}, now), Bytes{0x07});
+    EXPECT_EQ(boot.IcdRomByte(0x0101), 0xBB);
 }
 
 // --- the Microchip ICD ---
