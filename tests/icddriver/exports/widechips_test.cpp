@@ -71,11 +71,13 @@ class WideChips : public qeltest::SimIcdFixture {
     icdchips::TFPIC18* Pic18() {
         return dynamic_cast<icdchips::TFPIC18*>(icdchips::GetPic().TargetChip());
     }
-    // A new driver state and ICD with part attached (null: none yet).
-    void Reconnect(const char* part) {
+    // A new driver state, and an ICD whose firmware supports families,
+    // with part attached.
+    void Reconnect(const char* part, uint8_t families = 0x07) {
         LibraryUnload();
         LibraryLoad();
         icd_ = std::make_shared<simicd::TSimIcd>();
+        icd_->SetSupportedFamilies(families);
         err_[0] = 0;
         ASSERT_TRUE(Connect(part)) << Error();
     }
@@ -136,11 +138,7 @@ TEST_F(WideChips, AnIcdWithoutPic18FirmwareSaysSoWhenAPic18FileIsDownloaded) {
     qeltest::WriteText(file, ":020000040000FA\n:0400000020EF00F0FD\n:00000001FF\n;PIC18F452\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.families);
-        LibraryUnload();
-        LibraryLoad();
-        icd_ = std::make_shared<simicd::TSimIcd>();
-        icd_->SetSupportedFamilies(c.families);
-        ASSERT_TRUE(Connect("PIC18F452"));
+        Reconnect("PIC18F452", c.families);
         EXPECT_EQ(State().DetectedTargetName, c.message ? "" : "PIC18F452");
         err_[0] = 0;
         uint8_t debug = 0;
