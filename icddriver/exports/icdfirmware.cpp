@@ -88,6 +88,9 @@ bool UpdateMicrochipIcd(const std::string& fileName, const icdchips::TProgressCa
         applicationinfo::ApplicationInfo().ExeName().parent_path() / kBootloaderFile;
     if (!UpdateFirmware(bootloader.string(), progress, errBuf, maxLen)) return false;
     if (!zuvicdimp::Reestablish(errBuf, maxLen)) return false;
+    // The new connection says the firmware needs reloading: that is what
+    // comes next, so the note does not outlive a successful update.
+    StoreError(errBuf, maxLen, "");
     return UpdateFirmware(fileName, progress, errBuf, maxLen);
 }
 

@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <vector>
 
 #include "icddriver/chips/chip_icd.h"
 #include "icddriver/chips/getpic.h"
+#include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdfirmware.h"
 #include "icddriver/exports/icdprogram.h"
 #include "icddriver/exports/zuvicdimp.h"
+#include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/hexfile.h"
 #include "icddriver/link/zuvll.h"
@@ -127,6 +130,59 @@ TEST_F(Firmware, ABootloaderErasesWritesVerifiesAndStartsTheNewFirmware) {
     EXPECT_GE(Count(0x34), 300u) << "every block was read back";
     EXPECT_EQ(Count(0xB0), 2u) << "the bootloader started the application after the update";
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Verify Firmware: fw18.hex"), texts.end());
+}
+
+// A firmware image whose version (major at hex 0x20, minor at 0x22, as the
+// simulated ICD reads it when the application starts) is major.minor.
+std::vector<uint8_t> Versioned(size_t n, uint8_t major, uint8_t minor) {
+    auto v = Pattern(n, 0x11);
+    for (size_t i = 1; i < v.size(); i += 2) v[i] &= 0x3F;  // also whole 14-bit words
+    v[0x20] = major;
+    v[0x22] = minor;
+    return v;
+}
+
+TEST_F(Firmware, AnUpdateThroughTheBootloaderEndsInTheNewVersionAnnounced) {
+    struct {
+        simicd::TIcdProcessor processor;
+        size_t blocks;
+        const char* trailer;
+        size_t erases;
+    } cases[] = {
+        {simicd::TIcdProcessor::Pic18, 3, ";PIC18F452", 1},
+        {simicd::TIcdProcessor::Pic18, 600, ";PIC18F4520", 3},  // 255 + 255 + 90 blocks
+        {simicd::TIcdProcessor::Pic16, 200, ";ZUV firmware for PIC16F877A", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocks);
+        LibraryLoad();
+        icd_ = std::make_shared<simicd::TSimIcd>();
+        icd_->SetIcdProcessor(c.processor);
+        icd_->SetFirmwareVersion(2, 5);
+        ASSERT_TRUE(ConnectAs(TPersonality::IcdBootloader)) << Error();
+        const auto image = Versioned(c.blocks * 64, 3, 7);
+        ASSERT_TRUE(Update(File("fw.hex", HexText({{0x0000, image}}, c.trailer)))) << Error();
+        EXPECT_EQ(Count(0x3A), c.erases);
+        EXPECT_EQ(icd_->FirmwareVersion(), (std::array<uint8_t, 2>{3, 7}));
+        if (c.processor == simicd::TIcdProcessor::Pic16) {
+            for (uint32_t w = 0; w < image.size() / 2; ++w)
+                ASSERT_EQ(icd_->IcdRomWord(w), image[w * 2] | image[w * 2 + 1] << 8) << w;
+        } else {
+            ExpectFlash(0, image);
+        }
+        // The new application answers a new connection.
+        ASSERT_TRUE(Connect(nullptr)) << Error();
+        EXPECT_EQ(State().IcdType, itZuvIcd);
+    }
+}
+
+TEST_F(Firmware, AFirmwareReachingIntoTheBootloaderIsRefusedByTheIcd) {
+    ASSERT_TRUE(ConnectAs(TPersonality::IcdBootloader)) << Error();
+    const std::string file =
+        File("fw.hex", HexText({{0x1FDC0, Pattern(128, 1)}}, ";PIC18F4550 firmware"));
+    EXPECT_FALSE(Update(file));
+    EXPECT_EQ(Error(), "Unit in wrong mode or command not supported");
+    EXPECT_EQ(Count(0x32), 0u) << "nothing was written";
 }
 
 TEST_F(Firmware, TheProductionProgrammerIsUpdatedThroughItsBootloader) {
@@ -264,6 +320,45 @@ TEST_F(Firmware, MicrochipIcdFirmwareWritesItsSwitchCodeLast) {
     auto at = [&](uint16_t w) { return std::find(cmds.begin(), cmds.end(), w) - cmds.begin(); };
     EXPECT_GT(at(written[8]), at(written[31]));
     EXPECT_EQ(cmds.back(), 0x6308) << "the ICD is restarted into the new firmware";
+}
+
+TEST_F(Firmware, TheMakersFirmwareGoesOntoMicrochipsIcdInTwoStagesUnderOneLock) {
+    ConnectMicrochip();
+    // The bootloader image beside the host's executable.
+    applicationinfo::ApplicationInfo().SetExeName(dir_ / "host");
+    std::vector<uint8_t> loader = Pattern(64, 0x20);
+    for (size_t i = 1; i < loader.size(); i += 2) loader[i] &= 0x3F;
+    File(icdfirmware::kBootloaderFile,
+         HexText({{0x3E00, loader}}, "",
+                 ";SWITCH_CODE_START=0x1F00\r\n;SWITCH_CODE_LENGTH=0x0010\r\n"));
+    // Connecting again runs the connection step on the same port.
+    SetEstablishHandler([](const std::string&, uint8_t* errBuf, int32_t maxLen) {
+        return icdconnect::ConnectIcd(errBuf, maxLen);
+    });
+    const auto image = Versioned(128, 4, 1);
+    const std::string file = File("fw.hex", HexText({{0x0000, image}}, ";ZUV firmware"));
+    int refusedCalls = 0;
+    const bool ok = RunLocked("DBG_UPDATE_FIRMWARE", err_, 255, kEveryIcdType, [&] {
+        return icdfirmware::UpdateFirmware(
+            file,
+            [&](int, bool, const std::string&) {
+                // A host call while the update runs finds the lock taken.
+                if (!TryBeginCommand("DBG_READ_RAM")) ++refusedCalls;
+                return true;
+            },
+            err_, 255);
+    });
+    SetEstablishHandler(nullptr);
+    ASSERT_TRUE(ok) << Error();
+    EXPECT_EQ(Error(), "");
+    EXPECT_TRUE(icd_->Personality() != TPersonality::MicrochipIcd) << "the maker's bootloader runs";
+    for (uint32_t w = 0; w < 32; ++w)
+        EXPECT_EQ(icd_->Mc().OwnWord(0x1F00 + w), loader[w * 2] | loader[w * 2 + 1] << 8);
+    for (uint32_t w = 0; w < image.size() / 2; ++w)
+        ASSERT_EQ(icd_->IcdRomWord(w), image[w * 2] | image[w * 2 + 1] << 8) << w;
+    EXPECT_EQ(icd_->FirmwareVersion(), (std::array<uint8_t, 2>{4, 1}));
+    EXPECT_GT(refusedCalls, 0);
+    EXPECT_EQ(comdeviceu::BusyFlag, 0) << "the lock is released at the end";
 }
 
 TEST_F(Firmware, MicrochipIcdFirmwareWithoutSwitchCodeIsRefused) {
