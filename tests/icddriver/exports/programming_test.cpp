@@ -54,17 +54,7 @@ TImage ReadImage(const std::string& file) {
     return image;
 }
 
-class Programming : public qeltest::SimIcdFixture {
- protected:
-    int Vpp() { return icd_->Target()->State().vpp; }
-    std::string Report() {
-        int32_t size = 0;
-        EXPECT_TRUE(icdprogram::GetVerificationResults({}, size, err_, 255));
-        std::vector<char> text(static_cast<size_t>(std::max(size, 1)));
-        EXPECT_TRUE(icdprogram::GetVerificationResults(text, size, err_, 255));
-        return size ? std::string(text.data()) : "";
-    }
-};
+class Programming : public qeltest::SimIcdFixture {};
 
 struct TCase {
     const char* part;

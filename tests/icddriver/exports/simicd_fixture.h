@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "icddriver/chips/chip_pic16.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/exports/icdconnect.h"
+#include "icddriver/exports/icdprogram.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
@@ -47,6 +50,15 @@ class SimIcdFixture : public ::testing::Test {
         return icdconnect::ConnectIcd(err_, 255);
     }
     std::string Error() const { return zuvicdimp::FromShortString(err_); }
+    // The verification results as the host fetches them ("" when none).
+    std::string Report() {
+        int32_t size = 0;
+        EXPECT_TRUE(icdprogram::GetVerificationResults({}, size, err_, 255));
+        std::vector<char> text(static_cast<size_t>(std::max(size, 1)));
+        EXPECT_TRUE(icdprogram::GetVerificationResults(text, size, err_, 255));
+        return size ? std::string(text.data()) : "";
+    }
+    int Vpp() { return icd_->Target()->State().vpp; }
     icdchips::TFPIC16* Chip() {
         return dynamic_cast<icdchips::TFPIC16*>(icdchips::GetPic().TargetChip());
     }

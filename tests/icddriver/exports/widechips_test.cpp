@@ -49,14 +49,6 @@ uint16_t SumWords(const simicd::Bytes& b, uint16_t sum = 0) {
 
 class WideChips : public qeltest::SimIcdFixture {
  protected:
-    int Vpp() { return icd_->Target()->State().vpp; }
-    std::string Report() {
-        int32_t size = 0;
-        EXPECT_TRUE(icdprogram::GetVerificationResults({}, size, err_, 255));
-        std::vector<char> text(static_cast<size_t>(std::max(size, 1)));
-        EXPECT_TRUE(icdprogram::GetVerificationResults(text, size, err_, 255));
-        return size ? std::string(text.data()) : "";
-    }
     // Bytes of the simulated part by device address (dsPIC: three a word).
     simicd::Bytes Peek(uint32_t address, size_t count) {
         const auto got = icd_->Target()->Peek(address, count);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "standins/simicd/simicd.h"
+#include "tests/standins/simicd/simicdwire.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ using simicd::TIcdProcessor;
 using simicd::TPersonality;
 using simicd::TSimIcd;
 
-Bytes ReadAll(TSimIcd& icd, int64_t now) {
-    Bytes out;
-    while (icd.HostAvailable(now) > 0) out.push_back(icd.HostRead(now));
-    return out;
-}
+using simicdtest::ReadAll;
 
 Bytes Frame(uint8_t code, const Bytes& payload) { return TSimIcd::MakeFrame(code, payload); }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "standins/simicd/simicd.h"
+#include "tests/standins/simicd/simicdwire.h"
 
 namespace {
 
@@ -15,11 +16,7 @@ using simicd::TMcFaultKind;
 using simicd::TPersonality;
 using simicd::TSimIcd;
 
-Bytes ReadAll(TSimIcd& icd, int64_t now) {
-    Bytes out;
-    while (icd.HostAvailable(now) > 0) out.push_back(icd.HostRead(now));
-    return out;
-}
+using simicdtest::ReadAll;
 
 // Sends one command frame and returns what came back after the ACK, then
 // accepts it.

@@ -1,6 +1,7 @@
 // The simulated ICD spoken to byte by byte, as the protocol tables give the
 // wire: nothing of the driver is used here.
 #include "standins/simicd/simicd.h"
+#include "tests/standins/simicd/simicdwire.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,7 @@ using simicd::TFaultKind;
 using simicd::TPersonality;
 using simicd::TSimIcd;
 
-Bytes ReadAll(TSimIcd& icd, int64_t now) {
-    Bytes out;
-    while (icd.HostAvailable(now) > 0) out.push_back(icd.HostRead(now));
-    return out;
-}
+using simicdtest::ReadAll;
 
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "standins/simicd/simicd.h"
+#include "tests/standins/simicd/simicdwire.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -25,22 +26,9 @@ class SimTargetTest : public ::testing::Test {
         icd_ = std::make_unique<TSimIcd>();
         ASSERT_TRUE(icd_->AttachTarget(device));
     }
-    Bytes ReadAll() {
-        Bytes out;
-        while (icd_->HostAvailable(now_) > 0) out.push_back(icd_->HostRead(now_));
-        return out;
-    }
-    // Sends one command and returns the ICD's answer after its ACK: 0x07,
-    // or the reply frame (acknowledged here), or nothing.
+    Bytes ReadAll() { return simicdtest::ReadAll(*icd_, now_); }
     Bytes Send(uint8_t code, const Bytes& payload) {
-        icd_->HostWrite(TSimIcd::MakeFrame(code, payload), now_);
-        Bytes got = ReadAll();
-        EXPECT_FALSE(got.empty()) << icd_->TranscriptText();
-        if (got.empty() || got[0] != 0x06) return got;
-        got.erase(got.begin());
-        if (got.size() > 1) icd_->HostWrite(Bytes{0x06}, now_);
-        now_ += 1;
-        return got;
+        return simicdtest::Exchange(*icd_, now_, code, payload);
     }
     Bytes Frame(uint8_t code, const Bytes& payload) { return TSimIcd::MakeFrame(code, payload); }
     Bytes Done() { return {0x07}; }

@@ -8,6 +8,7 @@
 
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simtarget.h"
+#include "tests/standins/simicd/simicdwire.h"
 
 namespace {
 
@@ -24,15 +25,7 @@ class SimWideTargetTest : public ::testing::Test {
         ASSERT_TRUE(icd_->AttachTarget(device)) << device;
     }
     Bytes Send(uint8_t code, const Bytes& payload) {
-        icd_->HostWrite(TSimIcd::MakeFrame(code, payload), now_);
-        Bytes got;
-        while (icd_->HostAvailable(now_) > 0) got.push_back(icd_->HostRead(now_));
-        EXPECT_FALSE(got.empty()) << icd_->TranscriptText();
-        if (got.empty() || got[0] != 0x06) return got;
-        got.erase(got.begin());
-        if (got.size() > 1) icd_->HostWrite(Bytes{0x06}, now_);
-        now_ += 1;
-        return got;
+        return simicdtest::Exchange(*icd_, now_, code, payload);
     }
     static Bytes Frame(uint8_t code, const Bytes& payload) {
         return TSimIcd::MakeFrame(code, payload);
