@@ -49,15 +49,6 @@ void FileWords(TMemImage& image, uint32_t wordAddress, const std::vector<uint8_t
     }
 }
 
-int Percent(double value) { return static_cast<int>(std::nearbyint(value)); }
-
-// false when the host refused and may cancel.
-bool Ask(const TProgressCallback& progress, double percent, bool canCancel,
-         const std::string& text) {
-    if (!progress) return true;
-    return progress(Percent(percent), canCancel, text.substr(0, 255)) || !canCancel;
-}
-
 std::string Hex(uint32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.4X", value);
@@ -100,7 +91,8 @@ void TFZUVICD::Program(const TProgressCallback& progress, bool canCancel, bool v
     if (ProgramImage.empty()) return;
     const double step = double(writeEnd - writeStart) / total;
 
-    if (!Ask(progress, writeStart, canCancel, kUpdateText)) throw EICDMemoryWriteFailed(kCanceled);
+    if (!Report(progress, writeStart, canCancel, kUpdateText))
+        throw EICDMemoryWriteFailed(kCanceled);
 
     const bool bootloader = zuvll::IcdBootloaderPresent || zuvll::VorkaBootloaderPresent;
     if (!bootloader && IcdType != 2 && IcdType != 5)
@@ -124,7 +116,7 @@ void TFZUVICD::Program(const TProgressCallback& progress, bool canCancel, bool v
     for (const auto& b : ProgramImage) {
         zuvcommands::WriteIcdRom(ToMemData(b));
         written += static_cast<uint32_t>(b.Data.size());
-        if (!Ask(progress, writeStart + written * step, canCancel, kUpdateText))
+        if (!Report(progress, writeStart + written * step, canCancel, kUpdateText))
             throw EICDMemoryWriteFailed(kCanceled);
     }
 
@@ -150,7 +142,7 @@ void TFZUVICD::Program(const TProgressCallback& progress, bool canCancel, bool v
                 if (differing++ == 0) firstBad = expected.Address;
             }
             checked += static_cast<uint32_t>(b.Data.size());
-            if (!Ask(progress, verifyStart + checked * step, verifyCanCancel, text)) break;
+            if (!Report(progress, verifyStart + checked * step, verifyCanCancel, text)) break;
         }
         if (differing)
             throw EICDMemoryVerifyFailed("Verify Firmware failed: " + std::to_string(differing) +
@@ -198,7 +190,7 @@ void TFMCICD::Program(const TProgressCallback& progress, bool canCancel, bool /*
     if (ProgramImage.empty()) return;
     const double step = double(writeEnd - writeStart) / total;
 
-    if (!Ask(progress, writeStart, canCancel, kUpdateText)) {
+    if (!Report(progress, writeStart, canCancel, kUpdateText)) {
         ExitProgrammingMode();
         throw EICDMemoryWriteFailed(kCanceled);
     }
@@ -209,7 +201,7 @@ void TFMCICD::Program(const TProgressCallback& progress, bool canCancel, bool /*
     for (const auto& b : ProgramImage) {
         mccommands::McWriteIcdMemory(ToMemData(b));
         written += static_cast<uint32_t>(b.Data.size());
-        if (!Ask(progress, writeStart + written * step, canCancel, kUpdateText))
+        if (!Report(progress, writeStart + written * step, canCancel, kUpdateText))
             throw EICDMemoryWriteFailed(kCanceled);
     }
     // The ICD restarts into the new firmware on this command and answers

@@ -23,8 +23,6 @@ constexpr const char* kMcp250xx = "MCP250XX";
 // Direct reads and read-back steps take at most this many bytes a command.
 constexpr uint32_t kReadPiece = 16;
 
-int Percent(double value) { return static_cast<int>(std::nearbyint(value)); }
-
 // Three bytes per 24-bit word in the device, four (a zero byte added) in the
 // hex file.
 std::vector<uint8_t> ExpandDsPicWords(const std::vector<uint8_t>& data) {
@@ -168,11 +166,11 @@ uint32_t TFPIC::ImageSize(const TMemImage& image) {
     return total;
 }
 
-bool TFPIC::Report(const TProgressCallback& progress, int percent, bool canCancel,
+bool TFPIC::Report(const TProgressCallback& progress, double percent, bool canCancel,
                    const std::string& text) {
     if (!progress) return true;
-    const bool goOn = progress(percent, canCancel, text.substr(0, 255));
-    return goOn || !canCancel;
+    const int rounded = static_cast<int>(std::nearbyint(percent));
+    return progress(rounded, canCancel, text.substr(0, 255)) || !canCancel;
 }
 
 // Loading ----------------------------------------------------------------
@@ -266,7 +264,7 @@ void TFPIC::Program(const TProgressCallback& progress, bool canCancel, bool veri
     uint32_t written = 0;
     const std::string text = "Write Data: " + FileName;
     auto report = [&] {
-        if (!Report(progress, Percent(writeStart + written * step), canCancel, text)) {
+        if (!Report(progress, writeStart + written * step, canCancel, text)) {
             ExitProgrammingMode();
             throw EICDMemoryWriteFailed(kCanceled);
         }
@@ -319,9 +317,7 @@ void TFPIC::Verify(const TProgressCallback& progress, bool canCancel, int start,
     uint32_t verified = 0;
     const std::string text = "Verify Data: " + FileName;
     // A refusal ends the verify quietly; what was found so far stays recorded.
-    auto report = [&] {
-        return Report(progress, Percent(start + verified * step), canCancel, text);
-    };
+    auto report = [&] { return Report(progress, start + verified * step, canCancel, text); };
     if (!report()) return;
 
     auto verifyImage = [&](const TMemImage& image, bool program) {
@@ -396,7 +392,7 @@ void TFPIC::ReadTarget(const TProgressCallback& progress, bool canCancel, bool w
     uint32_t done = 0;
     const std::string text = "Read Data: " + FileName;
     auto report = [&] {
-        if (!Report(progress, Percent(done * step), canCancel, text)) {
+        if (!Report(progress, done * step, canCancel, text)) {
             ExitProgrammingMode();
             throw EICDMemoryReadFailed(kCanceled);
         }

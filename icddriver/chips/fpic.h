@@ -151,12 +151,14 @@ class TFPIC : public TVirtualChip {
     void CompareBytes(const memdata& expected, const memdata& actual, int kind);
     uint16_t ImageChecksum();
     bool IsPart(const char* name) const { return GetPartName() == name; }
+    // One progress call at percent rounded to the nearest (halves to even),
+    // the text cut to 255; false only when the host refused and may cancel.
+    static bool Report(const TProgressCallback& progress, double percent, bool canCancel,
+                       const std::string& text);
     pc_chipr::TDeviceFamily Family() const { return DeviceRecord.Family(); }
 
  private:
     void SplitImage(TMemImage& image, uint32_t packetSize, bool programRules);
-    bool Report(const TProgressCallback& progress, int percent, bool canCancel,
-                const std::string& text);
     int WriteBytes(const TProgressCallback& progress, const std::string& text,
                    std::span<const uint8_t> data, uint32_t address, bool program);
     void ReadRomPieces(uint32_t address, uint16_t count, std::span<uint8_t> buffer);
