@@ -103,9 +103,11 @@ void McEnsureResponds() {
         return;
     } catch (const EICDException&) {
     }
+    // The reset pulse sets the port to 19200 baud: the ICD is brought back
+    // to the rate the port had before it.
+    const int baud = comdeviceu::IcdPort() ? comdeviceu::IcdPort()->BaudRate() : 19200;
     try {
         comdeviceu::PulseIcdReset();
-        const int baud = comdeviceu::IcdPort() ? comdeviceu::IcdPort()->BaudRate() : 19200;
         mccommands::McSetBaudRate(baud);
         mccommands::McInitializeIcd(500);
         comdeviceu::Delay(500);

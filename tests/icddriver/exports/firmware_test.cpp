@@ -19,6 +19,7 @@
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/hexfile.h"
+#include "icddriver/link/mccommands.h"
 #include "icddriver/link/zuvll.h"
 #include "standins/simicd/simicdport.h"
 #include "tests/icddriver/exports/simicd_fixture.h"
@@ -369,6 +370,19 @@ TEST_F(Firmware, MicrochipIcdFirmwareWithoutSwitchCodeIsRefused) {
               "The firmware file does not give its switch code (SWITCH_CODE_START and "
               "SWITCH_CODE_LENGTH)");
     EXPECT_EQ(icd_->Mc().OwnWord(0), 0x3FFF) << "nothing was written";
+}
+
+TEST_F(Firmware, MicrochipsIcdThatDoesNotAnswerIsBroughtBackAtThePortsRate) {
+    ConnectMicrochip();
+    mccommands::McSetBaudRate(38400);
+    ASSERT_EQ(icd_->Mc().IcdBaudRate(), 38400);
+    icd_->Mc().Inject({simicd::TMcFaultKind::Mute, 1});
+    uint8_t debug = 0;
+    ASSERT_TRUE(
+        icdprogram::McDownloadToTarget(qeltest::Pic16Fixture("f675.hex"), debug, {}, err_, 255))
+        << Error();
+    EXPECT_EQ(comdeviceu::IcdPort()->BaudRate(), 38400);
+    EXPECT_EQ(icd_->Mc().IcdBaudRate(), 38400);
 }
 
 TEST_F(Firmware, ATargetIsProgrammedThroughMicrochipsIcd) {
