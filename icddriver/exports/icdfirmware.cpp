@@ -170,6 +170,12 @@ bool UpdateFirmware(const std::string& fileName, const icdchips::TProgressCallba
                        fileName);
         return false;
     }
+    // A file without program data would leave the ICD as it was while the
+    // update answered success.
+    if (chip->ProgramImageSize() == 0) {
+        StoreError(errBuf, maxLen, "The firmware file holds no program data: " + fileName);
+        return false;
+    }
     chip->SplitBlocks(icdchips::TFZUVICD::kBlockBytes);
     chip->ToDeviceAddresses();
 

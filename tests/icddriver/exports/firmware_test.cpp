@@ -252,6 +252,10 @@ TEST_F(Firmware, FilesThatCannotBeWrittenAsTheySayAreRefused) {
     } cases[] = {
         {"missing.hex", "", "Could not open file: "},
         {"bad.hex", ":10000000FFFF\r\n", "Bad file format or checksum"},
+        {"empty.hex", ":00000001FF\r\n;PIC18F452", "The firmware file holds no program data: "},
+        // Configuration alone is not written to the ICD.
+        {"config.hex", HexText({{0x300000, {0x22}}}, ";PIC18F452"),
+         "The firmware file holds no program data: "},
         // PIC18 places without the line that says PIC18: the addresses
         // would be halved.
         {"unmarked.hex", HexText({{0x0000, Pattern(32, 1)}, {0x300000, {0x22}}}, ""),
