@@ -83,16 +83,6 @@ void Tfdspic::WriteRomBlock(const memdata& block) {
     zuvcommands::WriteTargetRomTimeout(block, ProgramMode == 1 ? kLongWriteMs : kShortWriteMs);
 }
 
-void Tfdspic::WriteEepromBlock(const memdata& block) { zuvcommands::WriteTargetEeprom(block); }
-
-void Tfdspic::ReadRomBlock(uint32_t address, uint32_t count, memdata& block) {
-    zuvcommands::ReadTargetRom(address, static_cast<uint8_t>(count), block);
-}
-
-void Tfdspic::ReadEepromBlock(uint32_t address, uint32_t count, memdata& block) {
-    zuvcommands::ReadTargetEeprom(address, static_cast<uint8_t>(count), block);
-}
-
 void Tfdspic::WriteStackBlock(const memdata& block) { zuvcommands::DebugWriteStack(block); }
 
 void Tfdspic::ReadStackBlock(uint32_t address, uint32_t count, memdata& block) {

@@ -185,16 +185,6 @@ void TFPIC16::EraseEeprom(uint32_t /*address*/, bool erase) {
 }
 
 void TFPIC16::WriteRomBlock(const memdata& block) { zuvcommands::WriteTargetRom(block); }
-void TFPIC16::WriteEepromBlock(const memdata& block) { zuvcommands::WriteTargetEeprom(block); }
-
-void TFPIC16::ReadRomBlock(uint32_t address, uint32_t count, memdata& block) {
-    zuvcommands::ReadTargetRom(address, static_cast<uint8_t>(count), block);
-}
-
-void TFPIC16::ReadEepromBlock(uint32_t address, uint32_t count, memdata& block) {
-    zuvcommands::ReadTargetEeprom(address, static_cast<uint8_t>(count), block);
-}
-
 void TFPIC16::ExitProgrammingMode() {
     try {
         zuvcommands::ProgrammingVoltageOff();

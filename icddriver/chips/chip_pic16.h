@@ -29,9 +29,6 @@ class TFPIC16 : public TDebugCapable {
     void EraseProgram(uint32_t address, bool erase) override;
     void EraseEeprom(uint32_t address, bool erase) override;
     void WriteRomBlock(const memdata& block) override;
-    void WriteEepromBlock(const memdata& block) override;
-    void ReadRomBlock(uint32_t address, uint32_t count, memdata& block) override;
-    void ReadEepromBlock(uint32_t address, uint32_t count, memdata& block) override;
     void ExitProgrammingMode() override;
     void CheckConfigBits() override;
     void AdjustAddress(uint32_t& address) override;

@@ -171,16 +171,6 @@ void TFPIC18::WriteRomBlock(const memdata& block) {
     zuvcommands::WriteTargetRomTimeout(block, WriteTimeoutMs());
 }
 
-void TFPIC18::WriteEepromBlock(const memdata& block) { zuvcommands::WriteTargetEeprom(block); }
-
-void TFPIC18::ReadRomBlock(uint32_t address, uint32_t count, memdata& block) {
-    zuvcommands::ReadTargetRom(address, static_cast<uint8_t>(count), block);
-}
-
-void TFPIC18::ReadEepromBlock(uint32_t address, uint32_t count, memdata& block) {
-    zuvcommands::ReadTargetEeprom(address, static_cast<uint8_t>(count), block);
-}
-
 void TFPIC18::WriteStackBlock(const memdata& block) { zuvcommands::DebugWriteStack(block); }
 
 void TFPIC18::ReadStackBlock(uint32_t address, uint32_t count, memdata& block) {

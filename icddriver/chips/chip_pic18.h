@@ -37,9 +37,6 @@ class TFPIC18 : public TDebugCapable {
     void EraseProgram(uint32_t address, bool erase) override;
     void EraseEeprom(uint32_t address, bool erase) override;
     void WriteRomBlock(const memdata& block) override;
-    void WriteEepromBlock(const memdata& block) override;
-    void ReadRomBlock(uint32_t address, uint32_t count, memdata& block) override;
-    void ReadEepromBlock(uint32_t address, uint32_t count, memdata& block) override;
     void WriteStackBlock(const memdata& block) override;
     void ReadStackBlock(uint32_t address, uint32_t count, memdata& block) override;
     void ExitProgrammingMode() override;

@@ -48,6 +48,18 @@ void TDebugCapable::Calibrate(uint16_t& /*value*/, double& /*frequency*/) {
     throw EICDException(kCannotCalibrate);
 }
 
+void TDebugCapable::WriteEepromBlock(const memdata& block) {
+    zuvcommands::WriteTargetEeprom(block);
+}
+
+void TDebugCapable::ReadRomBlock(uint32_t address, uint32_t count, memdata& block) {
+    zuvcommands::ReadTargetRom(address, static_cast<uint8_t>(count), block);
+}
+
+void TDebugCapable::ReadEepromBlock(uint32_t address, uint32_t count, memdata& block) {
+    zuvcommands::ReadTargetEeprom(address, static_cast<uint8_t>(count), block);
+}
+
 void TDebugCapable::ApplyIcdRecord(const pc_chipr::TDeviceRecord& record) {
     TFPIC::ApplyIcdRecord(record);
     Aliases = TAliasList();

@@ -36,6 +36,12 @@ class TDebugCapable : public TFPIC {
     // Copies the record, then builds the alias map from its read table.
     void ApplyIcdRecord(const pc_chipr::TDeviceRecord& record) override;
 
+    // Every family reads target memory and writes data EEPROM with the same
+    // commands of the maker's ICD.
+    void WriteEepromBlock(const memdata& block) override;
+    void ReadRomBlock(uint32_t address, uint32_t count, memdata& block) override;
+    void ReadEepromBlock(uint32_t address, uint32_t count, memdata& block) override;
+
     void DownloadDebugExecutive(const TProgressCallback& progress, bool canCancel,
                                 bool verifyCanCancel, int writeStart, int writeEnd, int verifyStart,
                                 int verifyEnd, bool byteAddressing);
