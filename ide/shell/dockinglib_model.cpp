@@ -1140,6 +1140,7 @@ bool TDockingLibModel::LoadDockForm(const platform::TIniFile& ini, TDockFormMode
         form.bounds = place;
         SetVisible(form, visible);
         SetHostVisible(*host, hostVisible);
+        UpdateHostCaption(*host, nullptr);
         return true;
     }
     if (platform::SameText(dockHost, "custom"))

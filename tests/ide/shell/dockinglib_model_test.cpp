@@ -484,6 +484,7 @@ TEST_F(DockLayout, ConjoinAndCustomHostsAndCountersComeBack) {
     EXPECT_EQ(restored.bounds, (TDockRect{11, 22, 333, 244}));
     EXPECT_TRUE(restored.Visible());
     EXPECT_EQ(restored.DockClients(), (std::vector<TDockClientModel*>{&na, &nb}));
+    EXPECT_EQ(restored.Caption(), "A, B") << "the caption follows the restored windows";
     EXPECT_EQ(ConjoinHostCount(), 2);
     EXPECT_EQ(next.NewConjoinDockHost().tag, 3);
 
