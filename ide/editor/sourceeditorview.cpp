@@ -53,6 +53,16 @@ TSourceEditorView::TSourceEditorView(TOvcTextFileEditorSyntax& control, QWidget*
     UpdateAppearance();
 }
 
+TSourceEditorView::~TSourceEditorView() {
+    // The control may outlive its window: it must not call into it.
+    control_.OnBraceTimer = nullptr;
+    control_.OnColorsChanged = nullptr;
+    control_.OnRefreshPending = nullptr;
+    control_.OnAppearanceChanged = nullptr;
+    control_.OnFontChanged = nullptr;
+    control_.OnFocus = nullptr;
+}
+
 QColor TSourceEditorView::BtnFace() const { return palette().color(QPalette::Button); }
 
 void TSourceEditorView::ApplyFont(const TEditorFont& f) {

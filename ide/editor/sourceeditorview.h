@@ -16,6 +16,7 @@ namespace editor {
 class TSourceEditorView : public TEditorView {
  public:
     explicit TSourceEditorView(TOvcTextFileEditorSyntax& control, QWidget* parent = nullptr);
+    ~TSourceEditorView() override;
 
     TOvcTextFileEditorSyntax& Control() { return control_; }
 

@@ -275,3 +275,15 @@ TEST_F(SourceEditorViewTest, Screenshot) {
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
     EXPECT_TRUE(image.save(QEL_TEST_SCREENSHOTS "/editor.png"));
 }
+
+TEST(SourceEditorViewLife, TheControlOutlivesItsWindow) {
+    TApp app;
+    TOvcTextFileEditorSyntax ed;
+    ed.SetTokensFile("/nonexistent/tokens.txt");
+    { TSourceEditorView view(ed); }
+    ed.ApplyOptions(TEditorOptions{});  // colours, font, margins: no window to tell
+    ed.SetText("f(x)");
+    ed.SetCaretPos(1, 2);
+    ed.ProcessCommand(ccRight);
+    EXPECT_TRUE(ed.BraceActive());
+}

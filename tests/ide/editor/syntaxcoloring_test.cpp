@@ -87,6 +87,7 @@ TEST(SyntaxSpans, ColourKeywordsPreprocessorWordsStringsAndComments) {
         {"if and // inside a string", "s = \"if // x\"; if", "", 1, "...............kk"},
         {"an escaped quote keeps the string open", "s = \"a\\\" if\"; if", "", 1,
          "..............kk"},
+        {"an escaped backslash closes the string", "s = \"\\\\\"; if", "", 1, "..........kk"},
         {"#define after blanks", "   #define X 1", "", 1, "...ppppppp...."},
         {"#include and a lone #", "#include <stdio.h> #", "", 1, "pppppppp...........p"},
         {"a line comment runs to the end", "x = 1; // if int", "", 1, ".......ccccccccc"},
