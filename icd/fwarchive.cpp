@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "icd/icdtext.h"
 
@@ -36,19 +37,16 @@ class TTarReader {
  public:
     explicit TTarReader(const std::string& file) : file_(file), a_(archive_read_new()) {
         if (!a_) throw EFWArchiveError("Cannot read the firmware archive " + file_);
-        archive_read_support_format_tar(a_);
-        if (archive_read_open_filename(a_, file_.c_str(), 16384) != ARCHIVE_OK) Fail();
+        archive_read_support_format_tar(a());
+        if (archive_read_open_filename(a(), file_.c_str(), 16384) != ARCHIVE_OK) Fail();
     }
-    ~TTarReader() { archive_read_free(a_); }
-    TTarReader(const TTarReader&) = delete;
-    TTarReader& operator=(const TTarReader&) = delete;
 
     // The next regular-file member with its contents; links, folders and
     // devices are passed over. False at the end.
     bool NextFile(std::string& name) {
         for (;;) {
             archive_entry* e = nullptr;
-            const int r = archive_read_next_header(a_, &e);
+            const int r = archive_read_next_header(a(), &e);
             if (r == ARCHIVE_EOF) return false;
             if (r != ARCHIVE_OK && r != ARCHIVE_WARN) Fail();
             const char* path = archive_entry_pathname(e);
@@ -60,17 +58,21 @@ class TTarReader {
     }
     // The current member's contents into fd.
     void CopyTo(int fd) {
-        if (archive_read_data_into_fd(a_, fd) != ARCHIVE_OK) Fail();
+        if (archive_read_data_into_fd(a(), fd) != ARCHIVE_OK) Fail();
     }
 
  private:
     [[noreturn]] void Fail() {
-        const char* why = archive_error_string(a_);
+        const char* why = archive_error_string(a());
         throw EFWArchiveError("Cannot read the firmware archive " + file_ +
                               (why ? std::string(": ") + why : std::string()));
     }
+    archive* a() { return a_.get(); }
+    struct TFree {
+        void operator()(archive* a) const { archive_read_free(a); }
+    };
     std::string file_;
-    archive* a_;
+    std::unique_ptr<archive, TFree> a_;
 };
 
 void RemoveCopy(const std::string& path) {
@@ -135,13 +137,15 @@ std::string TFWArchiveAccess::Extract(const std::string& archive, const std::str
     if (auto it = Find(archive, member); it != cache_.end()) return it->Copy;
     const std::string file = Slashed(archive);
     // The stored name spelt as asked wins over one that differs in case.
+    // The whole archive is read first: nothing is taken from a damaged one.
     std::string stored, name;
     {
         TTarReader reader(file);
+        bool exact = false;
         while (reader.NextFile(name)) {
-            if (name == Slashed(member)) {
+            if (!exact && name == Slashed(member)) {
                 stored = name;
-                break;
+                exact = true;
             }
             if (stored.empty() && SameMember(name, member)) stored = name;
         }
