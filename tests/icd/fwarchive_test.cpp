@@ -35,13 +35,12 @@ class FWArchive : public ::testing::Test {
         fs::create_symlink("a.HEX", dir_ / "src" / "link.hex");
         // -P keeps "../x.hex" as it is written: a name that must never be
         // taken as a path.
-        icdtest::RunTool("tar", {"--format=ustar", "-P", "-cf", archive_, "a.HEX", "b.hex",
-                                 "notes.txt", "ver.txt", "sub", "link.hex", "../x.hex"},
+        icdtest::RunTool("tar",
+                         {"--format=ustar", "-P", "-cf", archive_, "a.HEX", "b.hex", "notes.txt",
+                          "ver.txt", "sub", "link.hex", "../x.hex"},
                          dir_ / "src");
     }
-    std::string Source(const std::string& member) {
-        return ReadText(dir_ / "src" / member);
-    }
+    std::string Source(const std::string& member) { return ReadText(dir_ / "src" / member); }
     size_t TempFiles() { return size_t(std::distance(fs::directory_iterator(tmp_), {})); }
     // A copy of the archive cut after size bytes.
     std::string Truncated(size_t size) {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/pc_dirs.h"
+#include "icd/fwarchive.h"
 #include "tests/support/tempdir.h"
 
 extern char** environ;
@@ -68,5 +70,30 @@ inline void WriteFirmware(const std::filesystem::path& file, const std::vector<s
     text += "\r\n" + qeltest::ReadText(Fixture("fw.hex"));
     qeltest::WriteText(file, text);
 }
+
+// A temporary install base with its compiler folder, and a temporary folder
+// for the archive members' copies; the copies go when it does.
+class TInstallBase {
+ public:
+    TInstallBase() {
+        for (const char* d : {"dll", "ide", "zorvu", "tmp"})
+            std::filesystem::create_directories(dir_ / d);
+        pc_dirs::ResetForTest((dir_ / "ide" / "qel").string());
+    }
+    ~TInstallBase() {
+        icd::FWArchiveAccess().CleanUp();
+        pc_dirs::ResetForTest("");
+    }
+    TInstallBase(const TInstallBase&) = delete;
+    TInstallBase& operator=(const TInstallBase&) = delete;
+
+    std::filesystem::path Compiler() const { return dir_ / "zorvu"; }
+    std::string Compiler(const std::string& name) const { return (dir_ / "zorvu" / name).string(); }
+    const std::filesystem::path& Dir() const { return dir_.Path(); }
+
+ private:
+    qeltest::TempDir dir_;
+    qeltest::ScopedEnv tmp_{"TMPDIR", (dir_ / "tmp").string()};
+};
 
 }  // namespace icdtest
