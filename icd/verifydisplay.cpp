@@ -42,7 +42,8 @@ QTableWidgetItem* Item(const std::string& text, Qt::Alignment align = Qt::AlignL
 TVerificationDisplay::TVerificationDisplay(QWidget* parent) : QDialog(parent) {
     setObjectName("VerificationDisplay");
     setWindowTitle("Verification Results");
-    resize(460, 340);
+    // Wide enough for the three tab captions side by side.
+    resize(560, 360);
 
     resulttabs_ = new QTabWidget(this);
     resulttabs_->setObjectName("resulttabs");

@@ -28,6 +28,11 @@ inline std::filesystem::path Fixtures() { return std::filesystem::path(QEL_TEST_
 
 inline std::string Fixture(const std::string& name) { return (Fixtures() / name).string(); }
 
+// The download fixtures of the driver tests.
+inline std::string Pic16Fixture(const std::string& name) {
+    return (std::filesystem::path(QEL_TEST_FIXTURES) / "pic16" / name).string();
+}
+
 // Runs program (from PATH) in dir with args, standard output to outFile (or
 // nowhere), standard error nowhere. Throws when it cannot start, fails, or
 // is not done within 20 seconds.
