@@ -113,6 +113,7 @@ TFWArchiveAccess::~TFWArchiveAccess() { CleanUp(); }
 void TFWArchiveAccess::ListMembers(const std::string& archive, std::vector<std::string>& list,
                                    bool hexOnly) {
     TTarReader reader(Slashed(archive));
+    // Gathered apart, so that a damaged archive adds nothing to the list.
     std::vector<std::string> names;
     std::string name;
     while (reader.NextFile(name))
