@@ -195,9 +195,16 @@ bool TDockingLib::eventFilter(QObject* watched, QEvent* event) {
             const int index = bar->tabAt(mouse->position().toPoint());
             auto* tabs = qobject_cast<QTabWidget*>(bar->parentWidget());
             tabPage_ = nullptr;
-            if (index >= 0 && tabs != nullptr)
+            // A tab of a group in a panel carries its dock widget's address,
+            // matched against our windows only.
+            const auto id =
+                index >= 0 && tabs == nullptr ? bar->tabData(index).value<quintptr>() : 0;
+            if (index >= 0)
                 for (auto* f : forms_)
-                    if (tabs->widget(index) == f) tabPage_ = f;
+                    if ((tabs != nullptr && tabs->widget(index) == f) ||
+                        (tabs == nullptr &&
+                         id == reinterpret_cast<quintptr>(static_cast<QDockWidget*>(f))))
+                        tabPage_ = f;
             tabPressed_ = bar;
             tabPressAt_ = mouse->globalPosition().toPoint();
             return false;
@@ -792,6 +799,9 @@ void TDockingLib::Sync() {
         }
         for (auto* f : forms_)
             if (PlaceOf(*f).kind == PlaceKind::Split) f->setVisible(f->Visible());
+        // The tab bars of tabbed groups in the panels let a page be pulled out.
+        for (auto* bar : main_.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+            bar->installEventFilter(this);
         if (!resync_) break;
     }
     syncing_ = false;

@@ -196,6 +196,33 @@ TEST_F(Docking, APageDraggedOutOfAFloatingTabHostLeavesTheOtherFloating) {
     EXPECT_EQ(ram.Floating(), true);
 }
 
+TEST_F(Docking, APagePulledOutOfATabbedGroupInAPanelFloatsAndTheOtherStays) {
+    TDockingLibModel& model = main->lib->Model();
+    TDockForm& out = main->Form("OutputForm");
+    TDockForm& find = main->Form("Find");
+    for (auto* f : {&out, &find}) model.SetVisible(*f, true);
+    TTabDockHostModel& host = model.NewTabDockHost();
+    model.ManualDock(host, model.BottomPanel());
+    model.SetVisible(host, true);
+    model.ManualDock(out, host.PageControl1());
+    model.ManualDock(find, host.PageControl1());
+    model.ShowPanel(model.BottomPanel(), true);
+    Settle(*main);
+    QTabBar* bar = nullptr;
+    for (auto* b : main->window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (b->isVisible() && b->count() == 2) bar = b;
+    ASSERT_NE(bar, nullptr) << "the group shows its tabs";
+    int outTab = bar->tabText(0) == "OutputForm" ? 0 : 1;
+    Drag(bar, bar->tabRect(outTab).center(), main->window->mapToGlobal(QPoint(300, 120)));
+    Settle(*main);
+    EXPECT_TRUE(out.Floating()) << "the pulled page floats";
+    EXPECT_TRUE(out.isFloating() && out.isVisible());
+    EXPECT_EQ(find.HostDockSite(), &host.PageControl1()) << "the other page stays in its host";
+    EXPECT_EQ(main->window->dockWidgetArea(&find), Qt::BottomDockWidgetArea);
+    EXPECT_TRUE(find.isVisible());
+    EXPECT_EQ(find.TitleBar()->Caption(), "Find");
+}
+
 TEST_F(Docking, ALayoutSavedComesBackInANewMainWindow) {
     TDockingLibModel& model = main->lib->Model();
     auto form = [&](const char* n) -> TDockForm& { return main->Form(n); };
