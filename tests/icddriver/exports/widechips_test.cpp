@@ -390,9 +390,9 @@ TEST_F(Pic18Breakpoints, TheHardwareBreakpointIsTheIcdsRegister) {
     int32_t pc = -1;
     EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
     EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, 0x44);
-    EXPECT_EQ(pc, 0x44);
+    EXPECT_EQ(pc, 0x46) << "one instruction past the breakpoint";
     EXPECT_EQ(Peek(0x40, 64), row) << "program memory is not patched";
-    EXPECT_EQ(chip->Step(), 0x46u);
+    EXPECT_EQ(chip->Step(), 0x48u);
 }
 
 TEST_F(Pic18Breakpoints, TheDebuggerReachesRamEepromAndTheHardwareStack) {
@@ -439,9 +439,9 @@ TEST_F(WideChips, ADsPicRunsToItsHardwareBreakpoint) {
     ASSERT_TRUE(chip->AddBreakpoint(0x104));
     int32_t pc = -1;
     EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
-    EXPECT_EQ(pc, 0x104);
+    EXPECT_EQ(pc, 0x106) << "one instruction past the breakpoint";
     EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, 0x104);
-    EXPECT_EQ(chip->Step(), 0x106u) << "one word is two addresses";
+    EXPECT_EQ(chip->Step(), 0x108u) << "one word is two addresses";
 }
 
 }  // namespace

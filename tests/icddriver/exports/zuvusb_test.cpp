@@ -229,16 +229,16 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
     int32_t pc = -1;
     uint8_t value = 0, result = 0;
     ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
-    EXPECT_EQ(pc, 0x20);
+    EXPECT_EQ(pc, 0x21) << "one past the breakpoint";
     EXPECT_EQ(result, 1) << "halted at the breakpoint";
     EXPECT_EQ(output, std::vector<uint8_t>{'A'});
     uint8_t ram[2] = {};
-    ASSERT_EQ(d_->DBG_READ_RAM_(0x70, 1, ram, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_READ_RAM_(0x21, 1, ram, err_, 255), 1) << Error();
     EXPECT_EQ(ram[0], 'x');
     ASSERT_EQ(d_->DBG_READ_RAM_(0x02, 1, ram, err_, 255), 1) << Error();
-    EXPECT_EQ(ram[0], 0x20) << "PCL holds the halt address";
+    EXPECT_EQ(ram[0], 0x21) << "PCL holds the halt address";
     ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
-    EXPECT_EQ(pc, 0x21);
+    EXPECT_EQ(pc, 0x20);
 
     // Without the breakpoint the run lasts until the host stops it.
     ASSERT_EQ(d_->DBG_CLEAR_BREAK_(0x20, err_, 255), 1) << Error();
@@ -286,7 +286,7 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
         }
         TShortString e = {};
         uint8_t ram = 0;
-        EXPECT_EQ(d_->DBG_READ_RAM_(0x70, 1, &ram, e, 255), 0);
+        EXPECT_EQ(d_->DBG_READ_RAM_(0x21, 1, &ram, e, 255), 0);
         seen.ram = Text(e);
         EXPECT_EQ(d_->DBG_ESTABLISH_COMMUNICATION_(other.buf, e, 255), 0);
         seen.establish = Text(e);
@@ -324,7 +324,7 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
     ASSERT_EQ(options.size(), 6u);
     EXPECT_EQ(options[3].rfind("Baud Rate;IR;;115200;", 0), 0u) << options[3];
     uint8_t ram = 0;
-    EXPECT_EQ(d_->DBG_READ_RAM_(0x70, 1, &ram, err_, 255), 1) << Error();
+    EXPECT_EQ(d_->DBG_READ_RAM_(0x21, 1, &ram, err_, 255), 1) << Error();
     EXPECT_EQ(ram, 'x');
 }
 
