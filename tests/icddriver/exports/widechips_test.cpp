@@ -397,7 +397,7 @@ TEST_F(Pic18Breakpoints, TheHardwareBreakpointIsTheIcdsRegister) {
 
 TEST_F(Pic18Breakpoints, TheDebuggerReachesRamEepromAndTheHardwareStack) {
     auto* chip = Pic18();
-    // STATUS reads through the ICD; INDF2's neighbours are blacked out.
+    // STATUS reads through the ICD; PLUSW2 would move FSR2 and is not read.
     const uint8_t status[] = {0x1F};
     icddebug::WriteTargetRam(0xFD8, 1, status);
     EXPECT_EQ(icd_->Target()->State().ram.at(0xFD8), 0x1F);
@@ -405,7 +405,7 @@ TEST_F(Pic18Breakpoints, TheDebuggerReachesRamEepromAndTheHardwareStack) {
     uint8_t got[4] = {0xEE, 0xEE, 0xEE, 0xEE};
     icddebug::ReadTargetRam(0xFD8, 4, got);
     EXPECT_EQ(got[0], 0x1F);
-    EXPECT_EQ(got[3], 0x00) << "a blackout address reads 0";
+    EXPECT_EQ(got[3], 0x00) << "an address the style does not read reads 0";
 
     const uint8_t bytes[] = {0x5A, 0xA5};
     icddebug::WriteTargetEepromBytes(1, 0x10, 2, bytes);
