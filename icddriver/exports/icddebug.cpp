@@ -119,12 +119,15 @@ TRomRange RomRange(int32_t address, int32_t count, const char* prefix) {
     return {static_cast<uint32_t>(address), static_cast<uint32_t>(count) * 2};
 }
 
-// The first device address past program memory: words on the 12- and
-// 14-bit cores, bytes on a PIC18, address units (two a word) on a dsPIC,
-// as the device record counts them.
+// The first device address past program memory: the device record counts
+// program words, which are the addresses on the 12- and 14-bit cores and
+// two addresses each on a PIC18 (bytes) and a dsPIC (address units).
 uint32_t ProgramEnd(const TFPIC& chip) {
-    const uint32_t size = chip.DeviceRecord.ProgramSize();
-    return chip.DeviceRecord.Family() == pc_chipr::TDeviceFamily::Pic18 ? 2 * size : size;
+    const uint32_t words = chip.DeviceRecord.ProgramSize();
+    const auto family = chip.DeviceRecord.Family();
+    const bool wide =
+        family == pc_chipr::TDeviceFamily::Pic18 || family == pc_chipr::TDeviceFamily::Pic24Bit;
+    return wide ? 2 * words : words;
 }
 
 // The device address where a read of done bytes from address goes on, as

@@ -72,7 +72,7 @@ TEST_F(Debugging, RunToABreakpointServingTheUserStream) {
     EXPECT_FALSE(chip->AddBreakpoint(0x20));
     chip->SendTargetInput('x');
     int32_t pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(UntilHalt("the breakpoint at 0x20", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x21) << "the breakpoint's instruction ran";
     EXPECT_EQ(output, (std::vector<uint8_t>{'A'}));
     EXPECT_EQ(chip->UserStream.Count(), 0) << "the input was taken";
@@ -167,12 +167,12 @@ TEST_F(Debugging, APatchHaltIsSteppedOffBeforeTheNextRun) {
     EXPECT_EQ(Word(0x20), 0x0061);
     chip->SendTargetInput('x');
     int32_t pc = -1;
-    ASSERT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    ASSERT_EQ(UntilHalt("the breakpoint word", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x20);
     EXPECT_TRUE(chip->StepPending);
     // Around the loop once more: the step leaves the breakpoint first.
     pc = -1;
-    ASSERT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    ASSERT_EQ(UntilHalt("the breakpoint word again", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x20);
 }
 

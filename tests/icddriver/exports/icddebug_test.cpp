@@ -89,7 +89,10 @@ TEST_F(IcdDebug, RunToABreakpointReadRamAndStep) {
     int32_t pc = -1;
     uint8_t value = 0;
     uint8_t result = 9;
-    ASSERT_EQ(Failure([&] { result = icddebug::GoTarget(pc, value, 1); }), "");
+    ASSERT_EQ(
+        UntilHalt("the breakpoint at 0x20",
+                  [&] { return Failure([&] { result = icddebug::GoTarget(pc, value, 1); }); }),
+        "");
     EXPECT_EQ(result, 1) << "halted by itself";
     EXPECT_EQ(pc, 0x21) << "one past the breakpoint";
     EXPECT_EQ(value, 'x') << "the halt value: W, where the style says the executive keeps it";

@@ -367,13 +367,13 @@ TEST_F(Pic18Breakpoints, SoftwareBreakpointsPatchTheirRowAndComeOutAgain) {
     EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, -1);
 
     int32_t pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(UntilHalt("the breakpoint word", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x46);
     EXPECT_EQ(icd_->ProgramCounter(), 0x46u);
     // The next run first steps off the breakpoint word, walks round program
     // memory and meets it again.
     pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(UntilHalt("the breakpoint word again", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x46);
 
     ASSERT_TRUE(chip->RemoveBreakpoint(0x46));
@@ -388,7 +388,7 @@ TEST_F(Pic18Breakpoints, TheHardwareBreakpointIsTheIcdsRegister) {
     ASSERT_TRUE(chip->AddBreakpoint(0x44));
     EXPECT_EQ(chip->MaxBreakpoints(), 1);
     int32_t pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(UntilHalt("the breakpoint at 0x44", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, 0x44);
     EXPECT_EQ(pc, 0x46) << "one instruction past the breakpoint";
     EXPECT_EQ(Peek(0x40, 64), row) << "program memory is not patched";
@@ -438,7 +438,7 @@ TEST_F(WideChips, ADsPicRunsToItsHardwareBreakpoint) {
     icddebug::SetBreakMode(0);
     ASSERT_TRUE(chip->AddBreakpoint(0x104));
     int32_t pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(UntilHalt("the breakpoint at 0x104", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x106) << "one instruction past the breakpoint";
     EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, 0x104);
     EXPECT_EQ(chip->Step(), 0x108u) << "one word is two addresses";
