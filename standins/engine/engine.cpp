@@ -311,7 +311,8 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
         std::optional<engine::TDebugInfo> debugInfo;
         if (readable && !script.image.empty()) {
             scratch.dir = Assemble(script.image, (optionBits & COMPILE_FOR_DEBUG) != 0, script);
-            if (!HasErrors(script)) {
+            // A C source gets the debug files of our compilers.
+            if (!asmSource && !HasErrors(script)) {
                 const fs::path cod =
                     scratch.dir / (fs::path(script.image).stem().string() + ".cod");
                 try {
@@ -321,8 +322,7 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
                         {true, script.image, 1, 1, 1, kErrorScript, e.what()});
                 }
             }
-            // A C source gets the debug files of our compilers.
-            if (image && !asmSource) {
+            if (image) {
                 std::vector<engine::TDebugError> errs;
                 debugInfo = engine::ResolveDebugInfo(
                     script.debug, *image, "ZUV " + EngineName() + " stand-in listing of " + source,

@@ -183,6 +183,10 @@ TEST_F(EngineDebugFiles, TheExampleMapsItsCLinesAndTypedGlobalInBothFormats) {
         EXPECT_EQ(Evaluate(0, 20, "sizeof(blinks)", ram), "2");
         EXPECT_EQ(Evaluate(0, 20, "&blinks", ram), "35");
     }
+
+    // The standard COD has the lines but not our compilers' records.
+    Zuvc({"+DS"}, "blink.c");
+    EXPECT_EQ(Load(TFormat::Cod, base), ZUVWATCH_COD_SIGNATURE);
 }
 
 TEST_F(EngineDebugFiles, TheExampleHexNamesItsPartAndGputilsReadsBothDebugFiles) {
