@@ -101,13 +101,14 @@ bool ParseDeclarator(const std::string& text, std::string& name, std::vector<uin
     std::size_t pos = open;
     while (pos != std::string::npos && pos < text.size()) {
         const auto close = text.find(']', pos);
-        auto n = close == std::string::npos ? std::nullopt
-                                            : Number(text.substr(pos + 1, close - pos - 1));
-        if (text[pos] != '[' || !n || *n == 0 || *n > 0xFFFF || dims.size() == kMaxDims) {
+        const uint32_t n = close == std::string::npos
+                               ? 0
+                               : Number(text.substr(pos + 1, close - pos - 1)).value_or(0);
+        if (text[pos] != '[' || n == 0 || n > 0xFFFF || dims.size() == kMaxDims) {
             error = "bad array dimensions in \"" + text + "\"";
             return false;
         }
-        dims.push_back(static_cast<uint16_t>(*n));
+        dims.push_back(static_cast<uint16_t>(n));
         pos = close + 1;
     }
     return true;
