@@ -1,10 +1,12 @@
 // The USB driver library through its C exports only, loaded the way the
 // hosts load it, with the USB-serial stand-in and its simulated ICD on the
 // far end: the road of a debugging session from the device database to the
-// disconnect, the lock that keeps re-entrant calls from one another while
+// disconnect, a C program built by zuvc and debugged at its C lines with the
+// watch library, the lock that keeps re-entrant calls from one another while
 // DBG_GO1 waits, and the answers before a connection and of the operations
 // this build does not carry.
 #include "abi/zuvicd.h"
+#include "abi/zuvwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "platform/dynamiclibrary.h"
 #include "platform/pump/qelpump.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -80,6 +83,16 @@ struct TDriver {
     BIND(DBG_CALIBRATE_TARGET);
     BIND(DBG_VORKA_BUTTON_PRESSED);
     BIND(DBG_GET_CLOCK_SPEED);
+#undef BIND
+};
+
+// The watch library's exports the debugger uses at a halt.
+struct TWatch {
+    platform::TDynamicLibrary lib{std::string(QEL_TEST_BASE) + "/watch/zuvwatch.so"};
+#define BIND(name) decltype(&name) name##_ = lib.Function<decltype(&name)>(#name)
+    BIND(ZUVWATCH_LOAD_COFF);
+    BIND(ZUVWATCH_FIND_LINE);
+    BIND(ZUVWATCH_EVALUATE2);
 #undef BIND
 };
 
@@ -521,5 +534,73 @@ TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
         EXPECT_EQ(Error(), c.message) << c.what;
         EXPECT_EQ(d_->DBG_LOCK_(), 0) << c.what;
     }
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
+TEST_F(ZuvUsb, AProgramBuiltByZuvcIsDebuggedAtItsCLinesWithItsGlobalReadFromTheTarget) {
+    // The example, compiled for debugging with the COFF debug file.
+    const auto work = dir_.Path() / "blink";
+    std::filesystem::copy(std::filesystem::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    const auto built = qeltest::RunProgram(
+        {std::string(QEL_TEST_BASE) + "/zuvc/zuvc", "+DF", "+ICD", "blink.c"}, work);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    TWatch watch;
+    ASSERT_EQ(watch.ZUVWATCH_LOAD_COFF_((work / "blink.cof").c_str()), 1);
+
+    // Where the code of "blinks++;" (line 20) starts.
+    uint16_t fileNo = 0, line = 20, listLine = 0;
+    uint32_t address = 0;
+    uint8_t exact = 0;
+    ASSERT_EQ(watch.ZUVWATCH_FIND_LINE_(1, &fileNo, &line, &listLine, &address, &exact), 1);
+    ASSERT_EQ(exact, 1);
+
+    ASSERT_TRUE(Connect()) << Error();
+    TShort cof((work / "blink.cof").string());
+    uint8_t debug = 1;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(cof.buf, &debug, nullptr, err_, 255), 1) << Error();
+    EXPECT_EQ(debug, 1) << "the program turns the debug fuse on";
+    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_SET_BREAK_(static_cast<int32_t>(address), err_, 255), 1) << Error();
+    int32_t pc = -1;
+    uint8_t value = 0, result = 0;
+    ASSERT_EQ(Go(pc, value, result, "the breakpoint at blinks++"), 1) << Error();
+    EXPECT_EQ(result, 1) << "halted at the breakpoint";
+    EXPECT_EQ(pc, static_cast<int32_t>(address) + 1) << "the hardware halts after the instruction";
+    // The halt belongs to the line of the breakpoint.
+    fileNo = line = listLine = 0;
+    uint32_t at = static_cast<uint32_t>(pc) - 1;
+    ASSERT_EQ(watch.ZUVWATCH_FIND_LINE_(3, &fileNo, &line, &listLine, &at, &exact), 1);
+    EXPECT_EQ(line, 20);
+
+    // The host's memory callback reads the target through the driver.
+    struct TTarget {
+        TDriver* driver;
+        uint8_t byte = 0;
+        int reads = 0;
+        static bool Read(void* context, uint32_t address, uint16_t count, uint8_t** data) {
+            auto* t = static_cast<TTarget*>(context);
+            TShortString e = {};
+            ++t->reads;
+            if (count != 1 ||
+                !t->driver->DBG_READ_RAM_(static_cast<uint16_t>(address), 1, &t->byte, e, 255))
+                return false;
+            *data = &t->byte;
+            return true;
+        }
+    } target{d_};
+    auto evaluate = [&](const char* expr) {
+        char out[100] = {};
+        watch.ZUVWATCH_EVALUATE2_(0, 20, expr, out, sizeof out, 0, &TTarget::Read, &target);
+        return std::string(out);
+    };
+    EXPECT_EQ(evaluate("blinks"), "1") << "the first toggle has been counted";
+    EXPECT_EQ(target.reads, 2) << "both bytes of the int16 come from the target";
+
+    // Written where the debug file says it lives, and read back.
+    ASSERT_EQ(evaluate("&blinks"), "35");
+    const uint8_t written[] = {0x34, 0x12};
+    ASSERT_EQ(d_->DBG_WRITE_RAM_(35, 2, written, err_, 255), 1) << Error();
+    EXPECT_EQ(evaluate("blinks"), "4660");
+    EXPECT_EQ(evaluate("blinks,h"), "0x1234");
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
 }
