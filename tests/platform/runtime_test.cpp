@@ -161,4 +161,29 @@ TEST(Ui, ScriptedUiAnswersFromItsQueueAndRecords) {
     EXPECT_EQ(Ui().QueryBox("q", "c", mbYes | mbNo | mbCancel), qrCancel);
 }
 
+TEST(Ui, FileChoosersAreScriptedAndCancelledWithoutAFace) {
+    using namespace platform::ui;
+    TFileDialog d;
+    d.Filter = "Source Code|*.c;*.h|All files|*.*";
+    d.FileName = "old.c";
+    {
+        TScriptedUi ui;
+        ui.AnswerFile("/tmp/new.h", 2);
+        ui.CancelFile();
+        ui.AnswerFile("/tmp/other.c");
+        EXPECT_TRUE(Ui().OpenFileDialog(d));
+        EXPECT_EQ(d.FileName, "/tmp/new.h");
+        EXPECT_EQ(d.FilterIndex, 2);
+        EXPECT_FALSE(Ui().SaveFileDialog(d)) << "a cancelled chooser";
+        EXPECT_EQ(d.FileName, "/tmp/new.h") << "a cancelled chooser changes nothing";
+        EXPECT_TRUE(Ui().SaveFileDialog(d));
+        EXPECT_EQ(d.FileName, "/tmp/other.c");
+        EXPECT_EQ(d.FilterIndex, 2) << "no filter in the answer keeps the one chosen";
+        EXPECT_FALSE(Ui().OpenFileDialog(d)) << "no answer left";
+        ASSERT_EQ(ui.FileDialogs().size(), 4u);
+        EXPECT_EQ(ui.FileDialogs()[0].FileName, "old.c") << "recorded as shown";
+    }
+    EXPECT_FALSE(Ui().OpenFileDialog(d)) << "the console cancels";
+}
+
 }  // namespace
