@@ -1,6 +1,7 @@
 #include "icd/icddll.h"
 
 #include <array>
+#include <type_traits>
 
 #include "common/pc_dirs.h"
 #include "icd/xmessagebox.h"

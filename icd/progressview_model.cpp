@@ -3,7 +3,7 @@
 namespace icd {
 
 bool TProgressView::Progress(int32_t percent, bool canCancel, const std::string& text) {
-    if (cancelEnabled_ != canCancel) cancelEnabled_ = canCancel;
+    cancelEnabled_ = canCancel;
     caption_ = text;
     if (!shown_) {
         shown_ = true;

@@ -30,11 +30,13 @@ const int kSplitFwNoticeLines = sizeof kSplitFwNotice / sizeof kSplitFwNotice[0]
 bool TSplitFwModel::NoticeNeeded() {
     uint8_t revision = 0;
     TShortString err = {};
+    bool read = false;
     try {
-        revision = Driver().DBG_READ_REVISION(&revision, err, 255) ? revision & 0xE0 : 0xFF;
+        read = Driver().DBG_READ_REVISION(&revision, err, 255) != 0;
     } catch (const EICDDLLError&) {
-        revision = 0xFF;
+        read = false;
     }
+    revision = read ? revision & 0xE0 : 0xFF;
     if (revision == 0x60 || revision == 0xA0) return false;
     const platform::TIniFile ini(pc_dirs::IniFilePath());
     return UpperCase(ini.ReadString("Global Warnings", "SplitFW", "True")) == "TRUE";
