@@ -252,19 +252,25 @@ class CKeyTable {
         return h ^ (h >> 33);
     }
 
+    static bool Equal(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+    }
+
     int32_t Find(std::string_view key, uint64_t hash, std::string* owned) {
         const size_t mask = slots_.size() - 1;
         const auto tag = static_cast<uint32_t>(hash >> 32);
         size_t i = hash & mask;
         for (; slots_[i].idPlus1 != 0; i = (i + 1) & mask) {
             const TSlot slot = slots_[i];
-            if (slot.tag == tag && keys_[slot.idPlus1 - 1] == key)
+            if (slot.tag == tag && Equal(keys_[slot.idPlus1 - 1], key))
                 return static_cast<int32_t>(slot.idPlus1 - 1);
         }
         return Add(i, tag, key, owned);
     }
 
-    int32_t Add(size_t slot, uint32_t tag, std::string_view key, std::string* owned) {
+    // Kept out of line so that the lookup stays small enough to inline.
+    [[gnu::noinline]] int32_t Add(size_t slot, uint32_t tag, std::string_view key,
+                                  std::string* owned) {
         const auto id = static_cast<int32_t>(keys_.size());
         if (owned) {
             owned_.push_back(std::move(*owned));
@@ -362,25 +368,34 @@ std::string_view Trimmed(std::string_view line) {
 
 // Reads the whole file into `text` and splits it at LF; the lines are
 // trimmed views into `text`.
-bool ReadLines(const std::filesystem::path& file, std::string& text,
+bool ReadLines(const std::filesystem::path& file, std::unique_ptr<char[]>& text,
                std::vector<std::string_view>& lines) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
-    text.assign(ec ? 4096 : size + 1, '\0');
+    // One byte more than the file holds, so that the first read meets its end.
+    size_t capacity = ec ? 4096 : size + 1;
+    text = std::make_unique_for_overwrite<char[]>(capacity);
     size_t used = 0;
     for (;;) {
-        if (used == text.size()) text.resize(2 * text.size());
-        in.read(text.data() + used, static_cast<std::streamsize>(text.size() - used));
+        if (used == capacity) {
+            auto larger = std::make_unique_for_overwrite<char[]>(2 * capacity);
+            std::memcpy(larger.get(), text.get(), used);
+            text = std::move(larger);
+            capacity *= 2;
+        }
+        in.read(text.get() + used, static_cast<std::streamsize>(capacity - used));
         used += static_cast<size_t>(in.gcount());
         if (!in) break;
     }
     if (in.bad()) return false;
-    text.resize(used);
+    const char* p = text.get();
+    const char* const end = p + used;
     lines.clear();
-    const char* p = text.data();
-    const char* const end = p + text.size();
+    // Room for lines of 8 bytes on average (pages never used are never
+    // touched); files of shorter lines grow the list as usual.
+    lines.reserve(used / 8 + 16);
     while (p < end) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
         const char* lineEnd = lf ? lf : end;
@@ -478,10 +493,15 @@ std::vector<int32_t> CFileCompare::BuildKeys(std::vector<std::string_view>& line
     };
     // Without case folding or masking a line is its own key: no copy.
     const bool ownKeys = !ignoreCase && !maskRam && !maskRom;
+    const size_t count = lines.size();
     std::vector<int32_t> keys;
-    keys.reserve(lines.size());
+    keys.reserve(count);
+    if (ownKeys && !ignoreMOVLB && !ignoreMOVLW) {
+        for (std::string_view line : lines) keys.push_back(ids.Id(line));
+        return keys;
+    }
     size_t kept = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const std::string_view line = lines[i];
         int32_t id;
         if (ownKeys) {
@@ -510,8 +530,7 @@ bool CFileCompare::Compare() {
     }
     // The result is put together in memory and replaces the output file in
     // one step, so a failed write never leaves half a result.
-    std::string out;
-    const auto write = [this, &out]() {
+    const auto write = [this](std::string_view out) {
         try {
             platform::WriteFileAtomically(outFile, out);
             return true;
@@ -521,8 +540,9 @@ bool CFileCompare::Compare() {
         }
     };
     if (maskRam || maskRom) {
+        std::string out;
         if (!DetectListingKind(out)) {
-            if (write()) ErrorBox("Error! One of the file is not a compatible list file.");
+            if (write(out)) ErrorBox("Error! One of the file is not a compatible list file.");
             return false;
         }
     }
@@ -532,20 +552,19 @@ bool CFileCompare::Compare() {
         keys1 = BuildKeys(lines1_, ids);
         keys2 = BuildKeys(lines2_, ids);
     }
-    out += "Comparing " + file1.string() + " and " + file2.string() + kEol;
+    const std::string header = "Comparing " + file1.string() + " and " + file2.string() + kEol;
     // Every line is written at most once, with at most 7 characters added,
     // so the result fits in this much room and is put in place directly.
-    size_t used = out.size();
-    out.resize(used + text1_.size() + text2_.size() + 7 * (lines1_.size() + lines2_.size()));
-    const auto put = [&out, &used](std::string_view mark, std::string_view line) {
-        char* p = out.data() + used;
-        std::memcpy(p, mark.data(), mark.size());
-        p += mark.size();
-        std::memcpy(p, line.data(), line.size());
-        p += line.size();
+    size_t room = header.size();
+    for (const auto* lines : {&lines1_, &lines2_})
+        for (std::string_view line : *lines) room += line.size() + 7;
+    const auto out = std::make_unique_for_overwrite<char[]>(room);
+    char* p = std::copy(header.begin(), header.end(), out.get());
+    const auto put = [&p](std::string_view mark, std::string_view line) {
+        p = std::copy(mark.begin(), mark.end(), p);
+        p = std::copy(line.begin(), line.end(), p);
         *p++ = '\r';
         *p++ = '\n';
-        used = p - out.data();
     };
 
     CIntArrayDiff diff(std::move(keys1), std::move(keys2));
@@ -564,8 +583,7 @@ bool CFileCompare::Compare() {
         }
     }
     writeCommonUpTo(lines1_.size());
-    out.resize(used);
-    return write();
+    return write(std::string_view(out.get(), p - out.get()));
 }
 
 bool CompareFiles(const std::filesystem::path& file1, const std::filesystem::path& file2,

@@ -122,7 +122,7 @@ class CFileCompare {
     std::vector<int32_t> BuildKeys(std::vector<std::string_view>& lines, CKeyTable& ids) const;
 
     // The files' text; the lines are trimmed views into it.
-    std::string text1_, text2_;
+    std::unique_ptr<char[]> text1_, text2_;
     std::vector<std::string_view> lines1_, lines2_;
 };
 
