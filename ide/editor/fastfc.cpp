@@ -167,6 +167,9 @@ void CIntArrayDiff::Lcs(const CSubArray& A, const CSubArray& B) {
 const CLcs& CIntArrayDiff::GetLcs() {
     if (!lcs_) {
         lcs_ = std::make_unique<CLcs>();
+        // At most one run per common element: reserved once, so a long
+        // result is never copied while it grows.
+        lcs_->reserve(std::min(a_.Length(), b_.Length()));
         forward_ = std::make_unique<CDiagonalArray>(a_.Length(), b_.Length());
         reverse_ = std::make_unique<CDiagonalArray>(a_.Length(), b_.Length());
         Lcs(a_, b_);
@@ -548,7 +551,8 @@ bool CFileCompare::Compare() {
     }
     std::vector<int32_t> keys1, keys2;
     {
-        CKeyTable ids(lines1_.size() + lines2_.size());
+        // Sized for the first file's lines: the second mostly repeats them.
+        CKeyTable ids(lines1_.size());
         keys1 = BuildKeys(lines1_, ids);
         keys2 = BuildKeys(lines2_, ids);
     }

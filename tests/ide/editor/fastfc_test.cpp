@@ -147,6 +147,21 @@ TEST_F(FastFc, OptionSetsGiveTheRecordedOutputs) {
     }
 }
 
+// A second file of many new lines outgrows the key table made for the first:
+// lines seen before the table grew still match lines seen after it.
+TEST_F(FastFc, LinesMatchAcrossKeyTableGrowth) {
+    std::string text2, body;
+    for (int i = 0; i < 300; ++i) {
+        text2 += "new " + std::to_string(i) + "\n";
+        body += "I !> new " + std::to_string(i) + "\r\n";
+    }
+    text2 += "new 7\nkept\n";
+    body += "I !> new 7\r\n  kept\r\n";
+    EXPECT_EQ(Run("kept\n", text2), Header() + body);
+    // The same with keys made from the lines (case folded).
+    EXPECT_EQ(Run("kept\n", text2, true), Header() + body);
+}
+
 TEST_F(FastFc, IgnoreCaseShowsTheTextOfFile1) {
     EXPECT_EQ(Run(Crlf({"movwf 20"}), Crlf({"MOVWF 20"}), true), Header() + Crlf({"  movwf 20"}));
     EXPECT_EQ(Run(Crlf({"movwf 20"}), Crlf({"MOVWF 20"}), false),
