@@ -62,8 +62,8 @@ TEST_F(FastFc, MarksCommonDeletedAndInsertedLines) {
         EXPECT_EQ(Run(c.text1, c.text2), Header() + c.body) << c.text1 << "|" << c.text2;
 }
 
-// How lines are split and trimmed, and which lines count as equal, with the
-// option that changes keys; each expected result is recorded in full.
+// How lines are split and trimmed, and which lines count as equal under the
+// options that change keys; each expected result is recorded in full.
 TEST_F(FastFc, SplitsTrimsAndMatchesLinesAsRecorded) {
     using namespace std::string_literals;
     struct Case {
@@ -98,8 +98,8 @@ TEST_F(FastFc, SplitsTrimsAndMatchesLinesAsRecorded) {
             << c.text1 << "|" << c.text2;
 }
 
-// Random files from a pool of look-alike lines, under every option set:
-// the outputs are pinned by checksum.
+// Random files from a pool of look-alike lines, under each option alone and
+// some together: the outputs are pinned by checksum.
 TEST_F(FastFc, OptionSetsGiveTheRecordedOutputs) {
     const char* const pool[] = {"x = 1;",  "X = 1;",  "  x = 1;\t", "",         " ",
                                 "movlw 5", "MOVLW 5", "MOVLB 2",    "y",        "Y",
