@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "ide/debugger/udebugbase.h"
 #include "ide/shell/dockform.h"
 
 class QTabWidget;
@@ -18,17 +19,15 @@ class TIniFile;
 
 namespace debugger {
 
-// The tag of the Debug window's page control in a saved layout.
-constexpr int kDebugPagesTag = 500;
-
-class TDbgForm final : public shell::TDockForm {
+class TDbgForm final : public shell::TDockForm, public IDebugSession {
  public:
     TDbgForm(QWidget* owner, shell::TDockingLib& docking);
 
     QTabWidget* PageControl() const { return pages_; }
 
     // True while a debugger library is bound.
-    bool DriverLoaded() const { return false; }
+    bool DriverLoaded() const override { return false; }
+    bool IsHalted() const override { return false; }
     void EnableDebugger() {}
     // Ends a session and then runs continuation (when given).
     void StopDebugger(bool hide, const std::function<void()>& continuation);

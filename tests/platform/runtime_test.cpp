@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/dynamiclibrary.h"
 #include "platform/process.h"
 #include "platform/pump/qelpump.h"
@@ -184,6 +185,30 @@ TEST(Ui, FileChoosersAreScriptedAndCancelledWithoutAFace) {
         EXPECT_EQ(ui.FileDialogs()[0].FileName, "old.c") << "recorded as shown";
     }
     EXPECT_FALSE(Ui().OpenFileDialog(d)) << "the console cancels";
+}
+
+TEST(Display, NoDisplayWithoutAServerOrWithQtsHeadlessPlatforms) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* qpa;
+        bool none;
+    } cases[] = {
+        {"", "", "", true},
+        {":0", "", "", false},
+        {"", "wayland-0", "", false},
+        {":0", "", "offscreen", true},
+        {":0", "", "minimal:x", true},
+        {":0", "", "xcb", false},
+    };
+    for (const auto& c : cases) {
+        qeltest::ScopedEnv display("DISPLAY", c.display);
+        qeltest::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        qeltest::ScopedEnv qpa("QT_QPA_PLATFORM", c.qpa);
+        EXPECT_EQ(platform::NoDisplay(), c.none)
+            << "DISPLAY=" << c.display << " WAYLAND_DISPLAY=" << c.wayland
+            << " QT_QPA_PLATFORM=" << c.qpa;
+    }
 }
 
 }  // namespace
