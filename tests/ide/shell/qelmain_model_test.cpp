@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ide/shell/dockinglib_model.h"
+#include "ide/shell/qelcomp_model.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/shelltest.h"
@@ -521,6 +522,45 @@ TEST_F(QelMain, ClosingWithABoundDriverStopsTheDebuggerFirst) {
     ide->site.pending();
     EXPECT_EQ(closes, 1) << "the close resumes by itself";
     EXPECT_TRUE(M().FormCloseQuery([] {}));
+}
+
+// Stands in for the compile status window: its message pump asks for the
+// close, as a click on the window's close box would while the engine runs.
+class TClosingStatusView : public TCompileStatusView {
+ public:
+    void StateChanged(bool) override {}
+    void ShowWindow() override {}
+    void HideWindow() override {}
+    TModalResult ShowModal() override { return TModalResult::Cancel; }
+    void EndModal(TModalResult) override {}
+    void ProcessMessages() override {
+        if (CompileRunning()) answers.push_back(onPump());
+    }
+    std::function<bool()> onPump;
+    std::vector<bool> answers;
+};
+
+TEST_F(QelMain, TheCloseIsRefusedWhileACompileRuns) {
+    File("main.c", "int a;\n");
+    File("main.engine", "callback 0 70 Working\n");
+    TClosingStatusView view;
+    view.onPump = [this] { return M().FormCloseQuery([] {}); };
+    CompileStatusWindow() = TCompileStatusModel();
+    CompileStatusWindow().SetView(&view);
+    TCompileRequest request;
+    request.Compiler = "Calvo";
+    request.BasePath = (work / "main").string();
+    request.SourceExt = "c";
+    request.BaseDir = base.Dir().Path().string() + "/";
+    request.OutputMode = "hex";
+    request.ErrorFileName = request.BasePath + ".err";
+    TCompileResult result;
+    uint16_t lastMessage = 0xFFFF;
+    RunCompiler(request, result, lastMessage);
+    CompileStatusWindow().SetView(nullptr);
+    ASSERT_FALSE(view.answers.empty()) << "the engine let messages through";
+    EXPECT_EQ(view.answers, std::vector<bool>(view.answers.size(), false));
+    EXPECT_TRUE(M().FormCloseQuery([] {})) << "after the compile";
 }
 
 TEST_F(QelMain, ProjectOpenedFilesAreWrittenAndRead) {
