@@ -3,7 +3,6 @@
 // says so and ends with exit code 1, as it has no command-line mode.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,18 +13,11 @@
 #include "ide/shell/qelhelp.h"
 #include "ide/shell/qelstart.h"
 #include "ide/shell/qelutils_ui.h"
+#include "platform/display.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 
 namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* v = std::getenv(name);
-        if (v != nullptr && *v != '\0') return true;
-    }
-    return false;
-}
 
 int Run(int argc, char** argv) {
     // What the modules set up before the command line is read.
@@ -36,7 +28,7 @@ int Run(int argc, char** argv) {
 
     const std::vector<std::string> params(argv + 1, argv + argc);
     const std::string startFile = shell::ReadCommandLine(params);
-    if (!HasDisplay()) {
+    if (!platform::HasDisplay()) {
         std::fprintf(stderr, "qel: the IDE's windows need a display\n");
         return 1;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
@@ -187,27 +188,27 @@ TEST(Ui, FileChoosersAreScriptedAndCancelledWithoutAFace) {
     EXPECT_FALSE(Ui().OpenFileDialog(d)) << "the console cancels";
 }
 
-TEST(Display, NoDisplayWithoutAServerOrWithQtsHeadlessPlatforms) {
+TEST(Display, WindowsNeedAServerOrAQtPlatformAndNobodyAnswersHeadlessOnes) {
     struct Case {
         const char* display;
         const char* wayland;
         const char* qpa;
+        bool windows;
         bool none;
     } cases[] = {
-        {"", "", "", true},
-        {":0", "", "", false},
-        {"", "wayland-0", "", false},
-        {":0", "", "offscreen", true},
-        {":0", "", "minimal:x", true},
-        {":0", "", "xcb", false},
+        {"", "", "", false, true},          {":0", "", "", true, false},
+        {"", "wayland-0", "", true, false}, {":0", "", "offscreen", true, true},
+        {"", "", "offscreen", true, true},  {":0", "", "minimal:x", true, true},
+        {":0", "", "xcb", true, false},
     };
     for (const auto& c : cases) {
         qeltest::ScopedEnv display("DISPLAY", c.display);
         qeltest::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
         qeltest::ScopedEnv qpa("QT_QPA_PLATFORM", c.qpa);
-        EXPECT_EQ(platform::NoDisplay(), c.none)
-            << "DISPLAY=" << c.display << " WAYLAND_DISPLAY=" << c.wayland
-            << " QT_QPA_PLATFORM=" << c.qpa;
+        const std::string env = std::string("DISPLAY=") + c.display +
+                                " WAYLAND_DISPLAY=" + c.wayland + " QT_QPA_PLATFORM=" + c.qpa;
+        EXPECT_EQ(platform::HasDisplay(), c.windows) << env;
+        EXPECT_EQ(platform::NoDisplay(), c.none) << env;
     }
 }
 
