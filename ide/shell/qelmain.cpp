@@ -29,6 +29,7 @@
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelabout.h"
+#include "ide/shell/qeldebugshell.h"
 #include "ide/shell/qelstart.h"
 
 namespace shell {
@@ -126,7 +127,8 @@ Tfqelmain::Tfqelmain(QWidget* parent)
                 ArmIdle();
             });
 
-    dbg_ = std::make_unique<debugger::TDbgForm>(this, *docking_);
+    debugShell_ = std::make_unique<TQelDebugShell>(*this);
+    dbg_ = std::make_unique<debugger::TDbgForm>(this, *docking_, *debugShell_);
     ArmIdle();
 }
 
@@ -232,6 +234,12 @@ void Tfqelmain::MakeActions() {
     // Debug.
     Act("ActionDbgEnable", "Enable Debugger")->setIcon(icon(QStyle::SP_MediaSeekForward));
     Act("ActionDbgDisable", "Disable")->setIcon(icon(QStyle::SP_MediaStop));
+    connect(actions_["ActionDbgEnable"], &QAction::triggered, this, [this] {
+        if (dbg_ && !dbg_->DriverLoaded()) dbg_->EnableDebugger();
+    });
+    connect(actions_["ActionDbgDisable"], &QAction::triggered, this, [this] {
+        if (dbg_) dbg_->StopDebugger(true, nullptr);
+    });
 
     // Options.
     Act("recallopenfilesaction", "&Recall Open Files")->setCheckable(true);
@@ -473,6 +481,10 @@ void Tfqelmain::ShowExecutionLine(bool openFile) {
 
 void Tfqelmain::RefreshBreakpointMarks() {
     if (dbg_) dbg_->RefreshBreakpointMarks();
+}
+
+void Tfqelmain::AfterCompile() {
+    if (dbg_) dbg_->AfterCompile();
 }
 
 void Tfqelmain::RestoreDebugWindowLayout(const platform::TIniFile& ini) {

@@ -67,6 +67,8 @@ class TQelMainSite {
     }
     virtual void ShowExecutionLine(bool /*openFile*/) {}
     virtual void RefreshBreakpointMarks() {}
+    // A compile succeeded: the debugger may load the new program.
+    virtual void AfterCompile() {}
     virtual void RestoreDebugWindowLayout(const platform::TIniFile&) {}
     virtual void SaveDebugWindowLayout(platform::TIniFile&) {}
     // The dockable windows the layout places; none while not made.

@@ -87,6 +87,7 @@ class TStandIn {
         statePath_ = state != nullptr ? state : "";
         try {
             CheckTarget();
+            ApplyTargetSupply();
             // The chip sits on the ICD's cable before its memories are
             // loaded; one the simulator does not model leaves the socket empty.
             icd_->AttachTarget(target_);
@@ -271,6 +272,20 @@ class TStandIn {
         if (!pc_chipr::FindDevice(target_, rec))
             throw std::runtime_error("QEL_SIMICD_TARGET " + target_ + ": no such device in " +
                                      db.string());
+    }
+
+    // QEL_SIMICD_VDD: the target's supply in volts, as the ICD measures it
+    // (default 5 V); what the fast program mode asks about below 4 V.
+    void ApplyTargetSupply() {
+        const char* text = std::getenv("QEL_SIMICD_VDD");
+        if (text == nullptr || *text == '\0') return;
+        char* end = nullptr;
+        const double volts = std::strtod(text, &end);
+        // The ICD reads the supply in 255 steps of 0.026195 V.
+        if (end == text || *end != '\0' || !(volts >= 0.0 && volts <= 6.6))
+            throw std::runtime_error(std::string("QEL_SIMICD_VDD ") + text +
+                                     ": not a supply voltage from 0 to 6.6 V");
+        icd_->SetTargetVdd(volts);
     }
 
     void LoadState() {

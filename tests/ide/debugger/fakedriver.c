@@ -1,7 +1,11 @@
-/* A driver library for the binding's tests: the 49 names the debugger binds,
+/* A driver library for the debugger's tests: the 49 names the debugger binds,
  * each left out when OMIT_<name> is defined. The calls the debugger wraps
  * are written to a record ("NAME arg arg ...") that fake_driver_calls
- * returns and clears. */
+ * returns and clears. FAKE_NAME names the library (empty otherwise);
+ * FAKE_CONNECTS lets it connect and offer an empty "Processor" row, as a
+ * simulator does; FAKE_PROGRAMMER adds the firmware row of a production
+ * programmer whose socket operations are refused; fake_driver_refuse_erase
+ * makes the next erase mode pairs fail. */
 #include <stdio.h>
 #include <string.h>
 
@@ -42,8 +46,21 @@ __attribute__((visibility("default"))) int fake_driver_calls(char* buffer, int s
     return (int)strlen(buffer);
 }
 
+static int refuseErase;
+
+__attribute__((visibility("default"))) void fake_driver_refuse_erase(int count) {
+    refuseErase = count;
+}
+
+#ifndef FAKE_NAME
+#define FAKE_NAME ""
+#endif
+
 #ifndef OMIT_DBG_NAME
-void DBG_NAME(uint8_t* Result) { Result[0] = 0; }
+void DBG_NAME(uint8_t* Result) {
+    Result[0] = (uint8_t)strlen(FAKE_NAME);
+    memcpy(Result + 1, FAKE_NAME, Result[0]);
+}
 #endif
 #ifndef OMIT_DBG_DLL_VERSION
 void DBG_DLL_VERSION(uint8_t* Result) { Result[0] = 0; }
@@ -51,16 +68,36 @@ void DBG_DLL_VERSION(uint8_t* Result) { Result[0] = 0; }
 #ifndef OMIT_DBG_GET_OPTIONS
 uint8_t DBG_GET_OPTIONS(TShortString* Options, int32_t* Count) {
     CALL("DBG_GET_OPTIONS %d", *Count);
+#ifdef FAKE_CONNECTS
+    static const char* const rows[] = {
+        "Processor;SR;;;The target microcontroller part number",
+#ifdef FAKE_PROGRAMMER
+        "ICD F/W;SR;;ZUV VORKA 2.01;The firmware of the ICD",
+#endif
+    };
+    *Count = 0;
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        Options[i][0] = (uint8_t)strlen(rows[i]);
+        memcpy(Options[i] + 1, rows[i], Options[i][0]);
+        ++*Count;
+    }
+#else
     Options[0][0] = 1;
     Options[0][1] = 'x';
     *Count = 1;
+#endif
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_ESTABLISH_COMMUNICATION
 uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* IniFile, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_ESTABLISH_COMMUNICATION %s %d", Short(IniFile), MaxLen);
+#ifdef FAKE_CONNECTS
+    (void)ErrBuf;
+    return 1;
+#else
     return Fail(ErrBuf, MaxLen, "no ICD");
+#endif
 }
 #endif
 #ifndef OMIT_DBG_DOWNLOAD_TO_TARGET
@@ -336,13 +373,20 @@ uint8_t DBG_SET_WARNING_CALLBACK(TZuvWarningCallback Callback, uint8_t* ErrBuf, 
 #ifndef OMIT_DBG_SET_ERASE_MODE
 uint8_t DBG_SET_ERASE_MODE(uint8_t EraseMode, uint8_t ProgramMode, uint8_t* ErrBuf,
                            int32_t MaxLen) {
-    (void)EraseMode, (void)ProgramMode, (void)ErrBuf, (void)MaxLen;
+    CALL("DBG_SET_ERASE_MODE %u %u", EraseMode, ProgramMode);
+    if (refuseErase > 0) {
+        --refuseErase;
+        return Fail(ErrBuf, MaxLen,
+                    "This erase mode cannot be used with the programming mode selected");
+    }
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_READ_VDD
 uint8_t DBG_READ_VDD(uint8_t Source, double* Vdd, uint8_t* ErrBuf, int32_t MaxLen) {
-    (void)Source, (void)Vdd, (void)ErrBuf, (void)MaxLen;
+    CALL("DBG_READ_VDD %u %d", Source, MaxLen);
+    (void)ErrBuf;
+    *Vdd = 3.0;
     return 1;
 }
 #endif
@@ -377,14 +421,24 @@ uint8_t DBG_WRITE_HSTACK(uint16_t Address, uint16_t Count, const void* Data, uin
 #ifndef OMIT_DBG_VORKA_SET_TARGET
 uint8_t DBG_VORKA_SET_TARGET(char Pin, uint16_t Vdd, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_VORKA_SET_TARGET %c %u %d", Pin, Vdd, MaxLen);
+#ifdef FAKE_PROGRAMMER
+    return Fail(ErrBuf, MaxLen,
+                "The production programmer's operations is not available in this build");
+#else
     (void)ErrBuf;
     return 1;
+#endif
 }
 #endif
 #ifndef OMIT_DBG_VORKA_DEACTIVATE
 uint8_t DBG_VORKA_DEACTIVATE(uint8_t Status, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_VORKA_DEACTIVATE %u %d", Status, MaxLen);
+#ifdef FAKE_PROGRAMMER
+    return Fail(ErrBuf, MaxLen,
+                "The production programmer's operations is not available in this build");
+#else
     (void)ErrBuf;
     return 1;
+#endif
 }
 #endif
