@@ -416,9 +416,13 @@ TEST_F(FakeSession, TheSimulatorForcesTheCodesPartAndSkipsTheIcdsChecks) {
         Ini().WriteString("ProgramSettings", "ProgramMode", c.programMode);
         ui_.ClearHistory();
         if (c.answer >= 0) ui_.Answer(c.answer);
+        // Started with "+DEBUGLOG" the driver logs its traffic too.
+        shell_.commLog = c.answer < 0;
         model_->EnableDebugger();
         EXPECT_EQ(model_->State(), c.state) << ui_.HistoryText();
         const std::string calls = Calls();
+        EXPECT_EQ(calls.rfind("DBG_SET_WARNING_CALLBACK callback\n", 0), 0u) << calls;
+        EXPECT_EQ(calls.find("DBG_STARTLOG 255") != std::string::npos, shell_.commLog) << calls;
         EXPECT_NE(calls.find("DBG_FORCE_CHIP PIC16F877A 255"), std::string::npos) << calls;
         for (const char* icdOnly : {"DBG_GET_TARGET_NAME", "DBG_READ_REVISION"})
             EXPECT_EQ(calls.find(icdOnly), std::string::npos) << icdOnly << " in " << calls;
@@ -446,6 +450,95 @@ TEST_F(FakeSession, TheSimulatorForcesTheCodesPartAndSkipsTheIcdsChecks) {
         model_->StopDebugger(true, nullptr);
         ASSERT_FALSE(model_->DriverLoaded());
     }
+}
+
+TEST_F(FakeSession, EachStepsFailureIsReportedOnceAndEndsTheStartInItsState) {
+    UseLibrary(QEL_FAKE_ICD, "TestIcd");
+    const auto fail = fake_.Function<void (*)(const char*)>("fake_driver_fail");
+    const auto firmware = fake_.Function<void (*)(const char*)>("fake_driver_firmware");
+    struct Case {
+        const char* failing;
+        const char* firmware;
+        std::string report;
+        TDebugSessionState state;
+    } cases[] = {
+        {"DBG_ESTABLISH_COMMUNICATION", "ZUV 2.01", "DBG_ESTABLISH_COMMUNICATION failed",
+         dsNoCommunication},
+        {"DBG_GET_TARGET_NAME", "ZUV 2.01",
+         "DBG_GET_TARGET_NAME failed\n"
+         "\n"
+         "\n"
+         "Target detection problems may be due to the ICD firmware not supporting\n"
+         "your target chip's family type\n"
+         "The current ICD firmware supports the following targets:\n"
+         "PIC16 PIC18 \n"
+         "\n"
+         "To use firmware that does support your target's device family,\n"
+         "use the ICD Program to update the firmware. The ICD Program can be launched from\n"
+         "\"ICD Program\" toolbar button in the \"Debug Configure\" window.",
+         dsNoCommunication},
+        // Not the maker's firmware: nothing would be enabled in Attaching.
+        {"", "MC 1.00", "ICD unit does not have ZUV firmware loaded.", dsNotReady},
+        {"DBG_DOWNLOAD_TO_TARGET", "ZUV 2.01", "DBG_DOWNLOAD_TO_TARGET failed", dsNotReady},
+        {"DBG_GET_VERIFICATION_RESULTS", "ZUV 2.01", "There were program verification errors",
+         dsNotReady},
+        {"DBG_RESET", "ZUV 2.01", "DBG_RESET failed", dsNotReady},
+        // Without the clock the session still comes up.
+        {"DBG_GET_CLOCK_SPEED", "ZUV 2.01", "DBG_GET_CLOCK_SPEED failed", dsReady},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        ui_.ClearHistory();
+        fail(c.failing);
+        firmware(c.firmware);
+        model_->EnableDebugger();
+        EXPECT_EQ(model_->State(), c.state);
+        EXPECT_EQ(Errors(), c.report + "\n");
+        EXPECT_EQ(model_->Actions().Reset, true);
+        model_->StopDebugger(true, nullptr);
+        ASSERT_FALSE(model_->DriverLoaded());
+    }
+}
+
+TEST_F(FakeSession, APic18IsSteppedOnceWhenItsStackPointerReadsZeroAfterTheReset) {
+    UseLibrary(QEL_FAKE_SIMULATOR, "Simulator");
+    // gplink's PIC18F452 program.
+    fs::copy_file(fs::path(QEL_TEST_FIXTURES) / "coff" / "p18.cof", Project(".cof"),
+                  fs::copy_options::overwrite_existing);
+    const auto ramByte = fake_.Function<void (*)(int)>("fake_driver_ram_byte");
+    struct Case {
+        int stackPointer;
+        const char* multiple;
+        const char* calls;  // from the reset to the clock
+    } cases[] = {
+        {0x00, "False", "DBG_RESET 255\nDBG_READ_RAM 4092 1 255\nDBG_STEP 0 0 255"},
+        {0x20, "False", "DBG_RESET 255\nDBG_READ_RAM 4092 1 255\nDBG_STEP 0 0 255"},
+        {0x01, "False", "DBG_RESET 255\nDBG_READ_RAM 4092 1 255"},
+        // Several breakpoints, when asked for, once the clock is known.
+        {0x01, "True", "DBG_RESET 255\nDBG_READ_RAM 4092 1 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stackPointer) + " " + c.multiple);
+        ramByte(c.stackPointer);
+        Ini().WriteString("SIMULATOR", "MULTIPLE_BREAKPOINTS_ENABLED", c.multiple);
+        model_->EnableDebugger();
+        ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+        EXPECT_EQ(model_->CodeTarget, "PIC18F452");
+        EXPECT_EQ(model_->PC, 0);
+        EXPECT_EQ(model_->RamWindowSize, 4095);
+        // The 18F452's record lets its breakpoint option be edited.
+        EXPECT_EQ(model_->Configure().OptionRows()[6].rfind("Multiple Breakpoints Enabled;B;", 0),
+                  0u);
+        const std::string calls = Calls();
+        const auto reset = calls.find("DBG_RESET");
+        const auto clock = calls.find("\nDBG_GET_CLOCK_SPEED");
+        ASSERT_NE(clock, std::string::npos) << calls;
+        EXPECT_EQ(calls.substr(reset, clock - reset), c.calls);
+        const bool breakMode = calls.find("DBG_SET_BREAK_MODE 1 255") != std::string::npos;
+        EXPECT_EQ(breakMode, std::string(c.multiple) == "True") << calls;
+        model_->StopDebugger(true, nullptr);
+    }
+    ramByte(-1);
 }
 
 TEST_F(FakeSession, ARefusedEraseModePairGetsOneAdjustedPairAndNoMessage) {
