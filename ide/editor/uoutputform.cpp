@@ -21,6 +21,7 @@ TOutputForm::TOutputForm(QWidget* owner, shell::TDockingLib& docking)
     tabSet_ = new QTabBar(body);
     tabSet_->setObjectName(QStringLiteral("TabSet1"));
     tabSet_->setShape(QTabBar::RoundedSouth);
+    tabSet_->setExpanding(false);
     tabSet_->addTab(QStringLiteral("Compiler"));
     tabSet_->addTab(QStringLiteral("Find"));
     layout->addWidget(errorList_, 1);
