@@ -484,7 +484,7 @@ TEST_F(CompileModel, CompileWhileOneRunsDoesNothing) {
     EXPECT_EQ(site.afterCompile, 1);
 }
 
-TEST_F(CompileModel, EveryPageShowingAnOutputFileIsReleasedHoweverManyPagesThereAre) {
+TEST_F(CompileModel, EveryPageShowingAnOutputFileOrTheCompilersLogIsReleased) {
     const std::string src = File("m.c", "int a;\r\n");
     model.doopenbyext(src, false);
     for (int i = 0; i < 130; ++i)
@@ -494,12 +494,18 @@ TEST_F(CompileModel, EveryPageShowingAnOutputFileIsReleasedHoweverManyPagesThere
                       "\r\n\r\nOutput Files:\r\n   Listing:       " + listing + "\r\n\r\n");
     const int page = model.doopenbyext(listing, false);
     ASSERT_EQ(page, 131);
+    // The compilers' fixed log lives in the per-user state folder.
+    const fs::path log = dir / "state" / "qel" / "c.log";
+    WriteText(log, "log\r\n");
+    const int logPage = model.doopenbyext(log.string(), false);
     ASSERT_TRUE(model.precompile(true, false, true, work / "m"));
     EXPECT_FALSE(pages.Editor(page).IsOpen()) << "page 132 is released like the first 128";
+    EXPECT_FALSE(pages.Editor(logPage).IsOpen());
     WriteText(listing, "new\r\n");
     model.postcompile(true);
     EXPECT_TRUE(pages.Editor(page).IsOpen());
     EXPECT_EQ(pages.Editor(page).Line(1), "new");
+    EXPECT_TRUE(pages.Editor(logPage).IsOpen());
     EXPECT_TRUE(site.remembered.empty()) << "a compile with errors is not recorded";
 }
 
