@@ -215,8 +215,8 @@ uint8_t DBG_SET_ERASE_MODE(uint8_t EraseMode, uint8_t ProgramMode, uint8_t* e, i
     return Call("DBG_SET_ERASE_MODE", e, m,
                 std::to_string(EraseMode) + " " + std::to_string(ProgramMode));
 }
-uint8_t DBG_SET_BURN_MODE(uint8_t, uint8_t* e, int32_t m) {
-    return Call("DBG_SET_BURN_MODE", e, m);
+uint8_t DBG_SET_BURN_MODE(uint8_t Mode, uint8_t* e, int32_t m) {
+    return Call("DBG_SET_BURN_MODE", e, m, std::to_string(Mode));
 }
 uint8_t DBG_SET_PROGRAMMING_VOLTAGE(uint8_t, uint8_t* e, int32_t m) {
     return Call("DBG_SET_PROGRAMMING_VOLTAGE", e, m);
