@@ -11,13 +11,17 @@
 
 namespace {
 
-// Presses the button with the given role on the box that is shown next.
+// Presses the button with the given role on the box that is shown next;
+// NoButton closes the box without any of its buttons.
 void PressWhenShown(QMessageBox::StandardButton which, QStringList* buttonsSeen) {
     QTimer::singleShot(0, [which, buttonsSeen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         for (auto* b : box->buttons()) buttonsSeen->append(b->text().remove('&'));
-        box->button(which)->click();
+        if (which == QMessageBox::NoButton)
+            box->done(0);
+        else
+            box->button(which)->click();
     });
 }
 
@@ -33,12 +37,17 @@ TEST(QtUi, QueryBoxShowsTheFlagsButtonsAndMapsTheAnswer) {
         QMessageBox::StandardButton press;
         int answer;
         int buttons;
+        const char* names;  // in sorted order
     } cases[] = {
-        {mbYes | mbNo, QMessageBox::Yes, qrYes, 2},
-        {mbYes | mbNo, QMessageBox::No, qrNo, 2},
-        {mbYes | mbNo | mbCancel, QMessageBox::Cancel, qrCancel, 3},
-        {mbOK | mbCancel, QMessageBox::Ok, qrOK, 2},
-        {0, QMessageBox::Ok, qrOK, 1},
+        {mbYes | mbNo, QMessageBox::Yes, qrYes, 2, "No,Yes"},
+        {mbYes | mbNo, QMessageBox::No, qrNo, 2, "No,Yes"},
+        {mbYes | mbNo | mbCancel, QMessageBox::Cancel, qrCancel, 3, "Cancel,No,Yes"},
+        {mbYes | mbNo | mbCancel, QMessageBox::Yes, qrYes, 3, "Cancel,No,Yes"},
+        {mbOK | mbCancel, QMessageBox::Ok, qrOK, 2, "Cancel,OK"},
+        {mbOK | mbCancel, QMessageBox::Cancel, qrCancel, 2, "Cancel,OK"},
+        {0, QMessageBox::Ok, qrOK, 1, "OK"},
+        {mbCancel, QMessageBox::Ok, qrOK, 1, "OK"},
+        {mbYes | mbNo, QMessageBox::NoButton, qrOther, 2, "No,Yes"},
     };
     for (const auto& c : cases) {
         QStringList seen;
@@ -46,6 +55,8 @@ TEST(QtUi, QueryBoxShowsTheFlagsButtonsAndMapsTheAnswer) {
         EXPECT_EQ(ui.QueryBox("text", "caption", c.flags, TBoxKind::Question), c.answer)
             << "flags " << c.flags;
         EXPECT_EQ(seen.size(), c.buttons) << seen.join(",").toStdString();
+        seen.sort();
+        EXPECT_EQ(seen.join(",").toStdString(), c.names) << "flags " << c.flags;
     }
 
     // The pump registration reaches the shared pump library.

@@ -1,13 +1,16 @@
 // The USB driver library through its C exports only, loaded the way the
 // hosts load it, with the USB-serial stand-in and its simulated ICD on the
 // far end: the road of a debugging session from the device database to the
-// disconnect, the lock that keeps re-entrant calls from one another while
+// disconnect, a C program built by zuvc and debugged at its C lines with the
+// watch library, the lock that keeps re-entrant calls from one another while
 // DBG_GO1 waits, and the answers before a connection and of the operations
 // this build does not carry.
 #include "abi/zuvicd.h"
+#include "abi/zuvwatch.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -16,6 +19,8 @@
 
 #include "platform/dynamiclibrary.h"
 #include "platform/pump/qelpump.h"
+#include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -65,6 +70,8 @@ struct TDriver {
     BIND(DBG_STEP);
     BIND(DBG_STOP);
     BIND(DBG_READ_RAM);
+    BIND(DBG_WRITE_RAM);
+    BIND(DBG_VALID_RAM);
     BIND(DBG_READ_ROM);
     BIND(DBG_READ_STACK);
     BIND(DBG_RESET);
@@ -76,6 +83,16 @@ struct TDriver {
     BIND(DBG_CALIBRATE_TARGET);
     BIND(DBG_VORKA_BUTTON_PRESSED);
     BIND(DBG_GET_CLOCK_SPEED);
+#undef BIND
+};
+
+// The watch library's exports the debugger uses at a halt.
+struct TWatch {
+    platform::TDynamicLibrary lib{std::string(QEL_TEST_BASE) + "/watch/zuvwatch.so"};
+#define BIND(name) decltype(&name) name##_ = lib.Function<decltype(&name)>(#name)
+    BIND(ZUVWATCH_LOAD_COFF);
+    BIND(ZUVWATCH_FIND_LINE);
+    BIND(ZUVWATCH_EVALUATE2);
 #undef BIND
 };
 
@@ -125,6 +142,27 @@ class ZuvUsb : public ::testing::Test {
         return out;
     }
     std::string Error() const { return Text(err_); }
+    // DBG_GO1 with a deadline: a run that does not halt by itself in time
+    // (a target that never gets there, a lost link) is stopped through
+    // DBG_STOP and the test fails, naming what it waited for.
+    uint8_t Go(int32_t& pc, uint8_t& value, uint8_t& result, const std::string& what) {
+        const auto deadline = std::chrono::steady_clock::now() + kHaltDeadline;
+        bool expired = false;
+        const auto inner = onMessages;
+        onMessages = [&] {
+            if (inner) inner();
+            if (expired || std::chrono::steady_clock::now() < deadline) return;
+            expired = true;
+            TShortString e = {};
+            d_->DBG_STOP_(e, 255);
+        };
+        const uint8_t ok = d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1);
+        onMessages = inner;
+        EXPECT_FALSE(expired) << "DBG_GO1 did not halt within " << kHaltDeadline.count()
+                              << " s waiting for " << what;
+        return ok;
+    }
+    static constexpr std::chrono::seconds kHaltDeadline{20};
 
     qeltest::ScopedEnv library_{"QEL_FTD2XX",
                                 std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
@@ -228,17 +266,17 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
     ASSERT_EQ(d_->DBG_SET_BREAK_(0x20, err_, 255), 1) << Error();
     int32_t pc = -1;
     uint8_t value = 0, result = 0;
-    ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
-    EXPECT_EQ(pc, 0x20);
+    ASSERT_EQ(Go(pc, value, result, "the breakpoint at 0x20"), 1) << Error();
+    EXPECT_EQ(pc, 0x21) << "one past the breakpoint";
     EXPECT_EQ(result, 1) << "halted at the breakpoint";
     EXPECT_EQ(output, std::vector<uint8_t>{'A'});
     uint8_t ram[2] = {};
-    ASSERT_EQ(d_->DBG_READ_RAM_(0x70, 1, ram, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_READ_RAM_(0x21, 1, ram, err_, 255), 1) << Error();
     EXPECT_EQ(ram[0], 'x');
     ASSERT_EQ(d_->DBG_READ_RAM_(0x02, 1, ram, err_, 255), 1) << Error();
-    EXPECT_EQ(ram[0], 0x20) << "PCL holds the halt address";
+    EXPECT_EQ(ram[0], 0x21) << "PCL holds the halt address";
     ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
-    EXPECT_EQ(pc, 0x21);
+    EXPECT_EQ(pc, 0x20);
 
     // Without the breakpoint the run lasts until the host stops it.
     ASSERT_EQ(d_->DBG_CLEAR_BREAK_(0x20, err_, 255), 1) << Error();
@@ -250,7 +288,7 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
         }
     };
     result = 0xEE;
-    ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
+    ASSERT_EQ(Go(pc, value, result, "the host's stop"), 1) << Error();
     onMessages = nullptr;
     EXPECT_EQ(result, 0) << "stopped, not halted";
     EXPECT_GE(passes, 50);
@@ -258,6 +296,110 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
     EXPECT_EQ(d_->DBG_RESET_(err_, 255), 0);
     EXPECT_EQ(Error(), "No communication has been established");
+}
+
+TEST_F(ZuvUsb, AHostSeesTheTargetsRamAndW) {
+    ASSERT_TRUE(Connect()) << Error();
+    TShort hex(Fixture("f877a_dbg.hex"));
+    uint8_t debug = 1;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+
+    // The halt value is W: the reset vector's GOTO, then MOVLW 'A'.
+    int32_t pc = -1;
+    uint8_t value = 0, result = 0;
+    ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
+    EXPECT_EQ(pc, 0x10);
+    ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
+    EXPECT_EQ(pc, 0x11);
+    EXPECT_EQ(value, 'A') << "W after the MOVLW";
+
+    // Each run to the loop's INCF counts once in 0x20; the program keeps
+    // its input at 0x21 and in W.
+    ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_SET_BREAK_(0x20, err_, 255), 1) << Error();
+    for (uint8_t count = 1; count <= 3; ++count) {
+        ASSERT_EQ(Go(pc, value, result, "the breakpoint at 0x20"), 1) << Error();
+        ASSERT_EQ(result, 1) << "halted by itself";
+        EXPECT_EQ(pc, 0x21) << "one past the breakpoint";
+        EXPECT_EQ(value, 'x');
+        uint8_t ram[2] = {};
+        ASSERT_EQ(d_->DBG_READ_RAM_(0x20, 2, ram, err_, 255), 1) << Error();
+        EXPECT_EQ(ram[0], count);
+        EXPECT_EQ(ram[1], 'x');
+    }
+
+    // The program's RAM in every bank and the common RAM's mirrors are
+    // real; the executive's bytes are not.
+    std::vector<uint8_t> map(0x200, 0xEE);
+    ASSERT_EQ(d_->DBG_VALID_RAM_(0, 0x200, map.data(), err_, 255), 1) << Error();
+    for (uint16_t a : {0x20, 0x21, 0x6F, 0x71, 0xA0, 0xEF, 0xF1, 0x110, 0x190, 0x1EA, 0x1FF}) {
+        EXPECT_EQ(map[a], 1) << std::hex << a;
+    }
+    for (uint16_t a : {0x70, 0xF0, 0x170, 0x1F0, 0x1EB, 0x1EF, 0x8F}) {
+        EXPECT_EQ(map[a], 0) << std::hex << a;
+    }
+
+    // What the host writes the target reads: RAM in bank 1, and W through
+    // the executive's byte, which the next step takes back into W.
+    const uint8_t bytes[] = {0x44};
+    ASSERT_EQ(d_->DBG_WRITE_RAM_(0xA0, 1, bytes, err_, 255), 1) << Error();
+    uint8_t back = 0;
+    ASSERT_EQ(d_->DBG_READ_RAM_(0xA0, 1, &back, err_, 255), 1) << Error();
+    EXPECT_EQ(back, 0x44);
+    const uint8_t w[] = {0x33};
+    ASSERT_EQ(d_->DBG_WRITE_RAM_(0x70, 1, w, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
+    EXPECT_EQ(pc, 0x20) << "the GOTO back";
+    EXPECT_EQ(value, 0x33);
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
+TEST_F(ZuvUsb, ABreakpointOutsideProgramMemoryIsRefused) {
+    // Program memory ends at 8K words, 32 KB and 8K address units.
+    struct Case {
+        const char* part;
+        int32_t address;
+        bool accepted;
+    } cases[] = {
+        {"PIC16F877A", 0x1FFF, true},    {"PIC16F877A", 0x2000, false},
+        {"PIC16F877A", 0x2010, false},   {"PIC16F877A", 0x10000, false},
+        {"PIC16F877A", -2, false},       {"PIC18F452", 0x7FFE, true},
+        {"PIC18F452", 0x8000, false},    {"DSPIC30F2010", 0x1FFE, true},
+        {"DSPIC30F2010", 0x2000, false},
+    };
+    platform::TDynamicLibrary standIn(std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so");
+    const auto reset = standIn.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset");
+    ASSERT_TRUE(Connect()) << Error();
+    std::string part = "PIC16F877A";
+    TShortString name = {};
+    ASSERT_EQ(d_->DBG_GET_TARGET_NAME_(name, 255, 0, err_, 255), 1) << Error();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + std::to_string(c.address));
+        if (part != c.part) {
+            // Another part on the cable.
+            part = c.part;
+            ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+            qeltest::ScopedEnv target("QEL_SIMICD_TARGET", part);
+            reset();
+            ASSERT_TRUE(Connect()) << Error();
+            ASSERT_EQ(d_->DBG_GET_TARGET_NAME_(name, 255, 0, err_, 255), 1) << Error();
+            ASSERT_EQ(Text(name), part);
+        }
+        err_[0] = 0;
+        if (c.accepted) {
+            EXPECT_EQ(d_->DBG_SET_BREAK_(c.address, err_, 255), 1) << Error();
+            EXPECT_EQ(d_->DBG_CLEAR_BREAK_(c.address, err_, 255), 1) << Error();
+        } else {
+            char text[16];
+            std::snprintf(text, sizeof text, "%.8X", static_cast<uint32_t>(c.address));
+            EXPECT_EQ(d_->DBG_SET_BREAK_(c.address, err_, 255), 0);
+            EXPECT_EQ(Error(), "Could not add breakpoint address: " + std::string(text) +
+                                   ", it is outside program memory");
+        }
+        EXPECT_EQ(d_->DBG_LOCK_(), 0);
+    }
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
 }
 
 TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
@@ -286,7 +428,7 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
         }
         TShortString e = {};
         uint8_t ram = 0;
-        EXPECT_EQ(d_->DBG_READ_RAM_(0x70, 1, &ram, e, 255), 0);
+        EXPECT_EQ(d_->DBG_READ_RAM_(0x21, 1, &ram, e, 255), 0);
         seen.ram = Text(e);
         EXPECT_EQ(d_->DBG_ESTABLISH_COMMUNICATION_(other.buf, e, 255), 0);
         seen.establish = Text(e);
@@ -302,7 +444,7 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
     };
     int32_t pc = -1;
     uint8_t value = 0, result = 0xEE;
-    ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
+    ASSERT_EQ(Go(pc, value, result, "the host's stop"), 1) << Error();
     onMessages = nullptr;
     ASSERT_GE(passes, 40);
 
@@ -324,7 +466,7 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
     ASSERT_EQ(options.size(), 6u);
     EXPECT_EQ(options[3].rfind("Baud Rate;IR;;115200;", 0), 0u) << options[3];
     uint8_t ram = 0;
-    EXPECT_EQ(d_->DBG_READ_RAM_(0x70, 1, &ram, err_, 255), 1) << Error();
+    EXPECT_EQ(d_->DBG_READ_RAM_(0x21, 1, &ram, err_, 255), 1) << Error();
     EXPECT_EQ(ram, 'x');
 }
 
@@ -392,5 +534,73 @@ TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
         EXPECT_EQ(Error(), c.message) << c.what;
         EXPECT_EQ(d_->DBG_LOCK_(), 0) << c.what;
     }
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
+TEST_F(ZuvUsb, AProgramBuiltByZuvcIsDebuggedAtItsCLinesWithItsGlobalReadFromTheTarget) {
+    // The example, compiled for debugging with the COFF debug file.
+    const auto work = dir_.Path() / "blink";
+    std::filesystem::copy(std::filesystem::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    const auto built = qeltest::RunProgram(
+        {std::string(QEL_TEST_BASE) + "/zuvc/zuvc", "+DF", "+ICD", "blink.c"}, work);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    TWatch watch;
+    ASSERT_EQ(watch.ZUVWATCH_LOAD_COFF_((work / "blink.cof").c_str()), 1);
+
+    // Where the code of "blinks++;" (line 20) starts.
+    uint16_t fileNo = 0, line = 20, listLine = 0;
+    uint32_t address = 0;
+    uint8_t exact = 0;
+    ASSERT_EQ(watch.ZUVWATCH_FIND_LINE_(1, &fileNo, &line, &listLine, &address, &exact), 1);
+    ASSERT_EQ(exact, 1);
+
+    ASSERT_TRUE(Connect()) << Error();
+    TShort cof((work / "blink.cof").string());
+    uint8_t debug = 1;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(cof.buf, &debug, nullptr, err_, 255), 1) << Error();
+    EXPECT_EQ(debug, 1) << "the program turns the debug fuse on";
+    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_SET_BREAK_(static_cast<int32_t>(address), err_, 255), 1) << Error();
+    int32_t pc = -1;
+    uint8_t value = 0, result = 0;
+    ASSERT_EQ(Go(pc, value, result, "the breakpoint at blinks++"), 1) << Error();
+    EXPECT_EQ(result, 1) << "halted at the breakpoint";
+    EXPECT_EQ(pc, static_cast<int32_t>(address) + 1) << "the hardware halts after the instruction";
+    // The halt belongs to the line of the breakpoint.
+    fileNo = line = listLine = 0;
+    uint32_t at = static_cast<uint32_t>(pc) - 1;
+    ASSERT_EQ(watch.ZUVWATCH_FIND_LINE_(3, &fileNo, &line, &listLine, &at, &exact), 1);
+    EXPECT_EQ(line, 20);
+
+    // The host's memory callback reads the target through the driver.
+    struct TTarget {
+        TDriver* driver;
+        uint8_t byte = 0;
+        int reads = 0;
+        static bool Read(void* context, uint32_t address, uint16_t count, uint8_t** data) {
+            auto* t = static_cast<TTarget*>(context);
+            TShortString e = {};
+            ++t->reads;
+            if (count != 1 ||
+                !t->driver->DBG_READ_RAM_(static_cast<uint16_t>(address), 1, &t->byte, e, 255))
+                return false;
+            *data = &t->byte;
+            return true;
+        }
+    } target{d_};
+    auto evaluate = [&](const char* expr) {
+        char out[100] = {};
+        watch.ZUVWATCH_EVALUATE2_(0, 20, expr, out, sizeof out, 0, &TTarget::Read, &target);
+        return std::string(out);
+    };
+    EXPECT_EQ(evaluate("blinks"), "1") << "the first toggle has been counted";
+    EXPECT_EQ(target.reads, 2) << "both bytes of the int16 come from the target";
+
+    // Written where the debug file says it lives, and read back.
+    ASSERT_EQ(evaluate("&blinks"), "35");
+    const uint8_t written[] = {0x34, 0x12};
+    ASSERT_EQ(d_->DBG_WRITE_RAM_(35, 2, written, err_, 255), 1) << Error();
+    EXPECT_EQ(evaluate("blinks"), "4660");
+    EXPECT_EQ(evaluate("blinks,h"), "0x1234");
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
 }
