@@ -2,7 +2,12 @@
 // folders named on the command line (and every file named itself) goes to
 // LLVMFuzzerTestOneInput once, in name order. Each input is a heap copy of
 // exactly its size, so the sanitizers see a read past its end. The file is
-// named before it runs, so that a crash report points at it.
+// named before it runs, so that a crash report points at it. An input that
+// runs longer than the fuzzer's timeout fails as it did there: the corpus
+// keeps inputs that once took far longer than their size warrants.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +20,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
+namespace {
+
+// As scripts/fuzz runs the fuzzer (-timeout=10).
+constexpr unsigned kTimeoutSeconds = 10;
+
+void TimedOut(int) {
+    static const char text[] = "the input ran longer than the fuzzer's timeout\n";
+    (void)!::write(2, text, sizeof text - 1);
+    ::_exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    ::signal(SIGALRM, TimedOut);
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
@@ -43,7 +62,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "running %s (%zu bytes)\n", file.c_str(), bytes.size());
         auto copy = std::make_unique<uint8_t[]>(bytes.size());
         std::copy(bytes.begin(), bytes.end(), copy.get());
+        ::alarm(kTimeoutSeconds);
         LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+        ::alarm(0);
     }
     std::fprintf(stderr, "%zu inputs ran\n", files.size());
     return 0;

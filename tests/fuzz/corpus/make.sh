@@ -7,7 +7,7 @@ set -e
 cd "$(dirname "$0")"
 fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
-         linkframes disasm fastfc; do
+         linkframes disasm fastfc coddump; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -22,6 +22,8 @@ cp $fx/coff/p18main.o coff/seed-p18main.o
 cp $fx/coffdump/p18dump.cof coff/seed-p18dump.cof
 
 cp $fx/watch/p14.cod watch_cod/seed-p14.cod
+cp $fx/coddump/p14.cod coddump/seed-p14.cod
+cp $fx/coddump/p18.cod coddump/seed-p18.cod
 cp $fx/watch/p14r.cof watch_coff/seed-p14r.cof
 cp $fx/watch/p18r.cof watch_coff/seed-p18r.cof
 

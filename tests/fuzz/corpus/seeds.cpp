@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     root = argv[1];
     Write("watch_cod", "seed-program.cod", Cod());
+    Write("coddump", "seed-program.cod", Cod());
     Write("watch_coff", "seed-program.cof", Coff());
     Write("coff", "seed-program.cof", Coff());
     Write("devicedb", "seed-devices.dat", DevicesDat());
