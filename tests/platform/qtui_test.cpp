@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -66,6 +68,51 @@ TEST(QtUi, QueryBoxShowsTheFlagsButtonsAndMapsTheAnswer) {
     qel_pump_run();
     EXPECT_TRUE(ran);
     qel_pump_register(nullptr);
+}
+
+TEST(QtUi, NameFiltersOfTheSettingsFilesFilterForm) {
+    using platform::ui::QtNameFilters;
+    const struct {
+        const char* filter;
+        const char* expected;
+    } cases[] = {
+        {"Source Code|*.c;*.h|All files|*.*", "Source Code (*.c *.h)/All files (*)"},
+        {"Source files|*.c,*.h", "Source files (*.c *.h)"},
+        {"Text|*.txt|Dangling", "Text (*.txt)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtNameFilters(c.filter).join('/').toStdString(), c.expected) << c.filter;
+}
+
+TEST(QtUi, FileChooserStartsOnItsFilterAndAnswersTheFileAndFilterChosen) {
+    int argc = 1;
+    char name[] = "qtui_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const QString dir = QDir::tempPath();
+    platform::ui::TQtUi ui;
+    platform::ui::TFileDialog d;
+    d.Filter = "Source Code|*.c;*.h|Text files|*.txt|All files|*.*";
+    d.FilterIndex = 2;
+    d.InitialDir = dir.toStdString();
+    QString shownFilter;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shownFilter = box->selectedNameFilter();
+        box->selectNameFilter(QStringLiteral("All files (*)"));
+        box->selectFile(dir + QStringLiteral("/chosen.c"));
+        QMetaObject::invokeMethod(box, "accept", Qt::DirectConnection);
+    });
+    ASSERT_TRUE(ui.SaveFileDialog(d));
+    EXPECT_EQ(shownFilter.toStdString(), "Text files (*.txt)");
+    EXPECT_EQ(d.FileName, (dir + QStringLiteral("/chosen.c")).toStdString());
+    EXPECT_EQ(d.FilterIndex, 3);
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_FALSE(ui.OpenFileDialog(d)) << "closing the chooser cancels it";
+    EXPECT_EQ(d.FilterIndex, 3);
 }
 
 }  // namespace
