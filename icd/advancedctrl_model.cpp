@@ -101,6 +101,8 @@ TAdvancedCtrlModel::TAdvancedCtrlModel(TControlWndModel* mainWindow) : mainWindo
     firmwareItem_ = ts.FirmwareSource() < kFirmwareItems ? ts.FirmwareSource() : -1;
 }
 
+TAdvancedCtrlModel::~TAdvancedCtrlModel() { TargetState().RemoveListener(this); }
+
 bool TAdvancedCtrlModel::Usable(TAdvControl control) const {
     if (!enabled_[control]) return false;
     switch (control) {

@@ -68,7 +68,8 @@ class TAdvancedCtrlModel : public ITargetStateListener {
     // mainWindow programs a file ("From Hex/Coff file") and holds the
     // progress window and the connection's port.
     explicit TAdvancedCtrlModel(TControlWndModel* mainWindow = nullptr);
-    ~TAdvancedCtrlModel() override = default;
+    // Takes itself off the target state's listeners.
+    ~TAdvancedCtrlModel() override;
     TAdvancedCtrlModel(const TAdvancedCtrlModel&) = delete;
     TAdvancedCtrlModel& operator=(const TAdvancedCtrlModel&) = delete;
 

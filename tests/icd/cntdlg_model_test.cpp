@@ -307,6 +307,16 @@ TEST_F(ConnectWithTheScriptedDriver, TheConnectButtonsWaysOut) {
     EXPECT_EQ(ini.ReadString("STUB", "BAUD_RATE", ""), "250000");
     EXPECT_EQ(main_.IcdKind, icd::ikMicrochip);
     EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION"), IniPath().string() + "\n");
+
+    // The driver takes the port from qel.ini: one it cannot be told is not tried.
+    usb_->reset();
+    ui_.ClearHistory();
+    fs::permissions(IniPath(), fs::perms::owner_read);
+    EXPECT_FALSE(model_.Button1Click());
+    EXPECT_EQ(ui_.HistoryText(), "ICD Error: Could not write to the ini file. Make sure " +
+                                     IniPath().string() + " is not read-only.\n");
+    EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION"), "");
+    EXPECT_TRUE(model_.ControlsEnabled());
 }
 
 TEST_F(ConnectWithTheScriptedDriver, TheDialogIsShownWhenTheAutomaticAttemptFailsOrNoneIsWanted) {
