@@ -14,7 +14,9 @@
  *   routed to it answer 0) but keeps what an earlier COD load built, so the
  *   unrouted calls still answer from it.
  * - ZUVWATCH_LOAD_COD: 0x8000 when any directory block (not only the first)
- *   cannot be read, with what was read before kept.
+ *   cannot be read, or a block is named a second time (a directory chain
+ *   that comes back, tables two directories share), with what was read
+ *   before kept.
  * - ZUVWATCH_FIND_LINE: in COFF mode the outputs are written only when the
  *   result is 1; the COD side writes its zeros on "not found" (4).
  * - Names written to Name and Dest (ZUVWATCH_FIND_FUNCTION,

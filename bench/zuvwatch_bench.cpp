@@ -3,7 +3,8 @@
 // functions with a PIC18 configuration directory at 0x300000, and an
 // extended COFF file of 20000 line numbers, list lines, 1000 functions and
 // 3000 appended identifiers. Both are made by the tests' writers at start;
-// the COFF load includes writing its dump.
+// the COFF load includes writing its dump. Then COFF files growing in their
+// source files and list lines, to show the load stays linear.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -116,8 +117,60 @@ void BM_LoadLargeCoff(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
+// COFF files of n source files (a .file entry each, every name its own) or
+// of n line numbers and list lines whose addresses run against the list
+// line order: a load must grow with n, not with n squared.
+std::filesystem::path ScaledCoff(bool files, int n) {
+    CoffWriter w;
+    w.ext = CoffWriter::Ext{};
+    w.ext->listFile = "big.lst";
+    w.symbols.push_back({".zuvext", 0, 0, 0, 2, {}});
+    CoffWriter::Section text = CoffWriter::MakeSection(".text", 0, 0x20, {0, 0});
+    uint32_t offset = 4 + 8;  // past the list file's name
+    for (int i = 0; i < n; ++i) {
+        if (files) {
+            std::string name = "f" + std::to_string(i) + ".c";
+            w.extraStrings.push_back(name);
+            w.symbols.push_back({".file", 0, -2, 0, 103, {CoffWriter::Aux({{0, offset}})}});
+            offset += static_cast<uint32_t>(name.size() + 1);
+        } else {
+            auto address = static_cast<uint32_t>(n - i);
+            text.lines.push_back({0, static_cast<uint16_t>(i), address, 0, 0});
+            w.ext->listLines.push_back({static_cast<uint32_t>(i), address});
+        }
+    }
+    w.sections.push_back(text);
+    auto file = Folder() / ((files ? "files" : "lines") + std::to_string(n) + ".cof");
+    if (!std::filesystem::exists(file)) w.Write(file);
+    return file;
+}
+
+void LoadScaled(benchmark::State& state, bool files) {
+    const int n = static_cast<int>(state.range(0));
+    const auto file = ScaledCoff(files, n);
+    for (auto _ : state) {
+        if (cwmain::LoadCoff(file) != 1) state.SkipWithError("COFF load failed");
+    }
+    state.SetComplexityN(n);
+}
+
+void BM_LoadCoffManyFiles(benchmark::State& state) { LoadScaled(state, true); }
+void BM_LoadCoffManyListLines(benchmark::State& state) { LoadScaled(state, false); }
+
 BENCHMARK(BM_LoadLargeCod)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLargeCoff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCoffManyFiles)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCoffManyListLines)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

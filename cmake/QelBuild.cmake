@@ -13,6 +13,17 @@ set(QEL_WARNINGS -Wall -Wextra -Werror
     -Wno-error=stringop-overread -Wno-error=stringop-overflow -Wno-error=maybe-uninitialized
     -Wno-error=use-after-free>)
 
+if(QEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QEL_FUZZ needs clang: configure with -DCMAKE_C_COMPILER=clang "
+                        "-DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  # Coverage for libFuzzer's guidance everywhere; only the fuzz targets link
+  # its main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  set(QEL_SANITIZE ON)
+endif()
+
 if(QEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)

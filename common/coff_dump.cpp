@@ -12,9 +12,11 @@ using byteorder::GetU32;
 
 namespace {
 
-// A section without file data still holds its size in zero bytes; no PIC
-// address space is larger than this, so a bigger size means a damaged file.
-constexpr uint64_t kMaxZeroFilledSection = 16u << 20;
+// A section without file data still holds its size in zero bytes. Such
+// sections together hold no more than the file, or than this for a smaller
+// file (more than the RAM of any part), so a damaged size cannot make a small
+// file load and dump megabytes of zeros.
+constexpr uint64_t kZeroFillFloor = 64u << 10;
 
 struct TFileBytes {
     std::span<const uint8_t> bytes;
@@ -289,6 +291,16 @@ void TCoff::ReadSections(std::span<const uint8_t> file, uint64_t& position) {
     auto headers = bytes.At(start, n * kSectionHeaderSize, " could not read section headers.");
     position = start + n * kSectionHeaderSize;
     sections_.reserve(n);
+    // The raw data, line numbers and relocations of the sections each have a
+    // place of their own in the file, so together they take no more bytes
+    // than it has: headers that point many sections at the same bytes are
+    // damaged.
+    uint64_t tableBytes = file.size();
+    uint64_t zeroBytes = std::max<uint64_t>(file.size(), kZeroFillFloor);
+    auto take = [this](uint64_t& budget, uint64_t n, const char* error) {
+        if (n > budget) Fail(error);
+        budget -= n;
+    };
     for (uint64_t i = 0; i < n; ++i) {
         tSectionInfo info;
         info.Header = DecodeSectionHeader(headers.subspan(i * kSectionHeaderSize));
@@ -296,21 +308,24 @@ void TCoff::ReadSections(std::span<const uint8_t> file, uint64_t& position) {
         if (h.s_size != 0) {
             if (h.s_scnptr != 0) {
                 auto raw = bytes.At(h.s_scnptr, h.s_size, " could not read raw data.");
+                take(tableBytes, h.s_size, " could not read raw data.");
                 info.RawData.assign(raw.begin(), raw.end());
                 position = uint64_t(h.s_scnptr) + h.s_size;
             } else {
-                if (h.s_size > kMaxZeroFilledSection) Fail(" section size is out of range.");
+                take(zeroBytes, h.s_size, " section size is out of range.");
                 info.RawData.assign(h.s_size, 0);
             }
         }
-        auto lines = bytes.At(h.s_lnnoptr, uint64_t(h.s_nlnno) * kLineNumberSize,
-                              " could not read line numbers.");
-        if (h.s_nlnno) position = h.s_lnnoptr + uint64_t(h.s_nlnno) * kLineNumberSize;
+        const uint64_t lineBytes = uint64_t(h.s_nlnno) * kLineNumberSize;
+        auto lines = bytes.At(h.s_lnnoptr, lineBytes, " could not read line numbers.");
+        take(tableBytes, lineBytes, " could not read line numbers.");
+        if (h.s_nlnno) position = h.s_lnnoptr + lineBytes;
         for (size_t j = 0; j < h.s_nlnno; ++j)
             info.LineNumbers.push_back(DecodeLineNumber(lines.subspan(j * kLineNumberSize)));
-        auto relocs = bytes.At(h.s_relptr, uint64_t(h.s_nreloc) * kRelocationSize,
-                               " could not read relocation entries.");
-        if (h.s_nreloc) position = h.s_relptr + uint64_t(h.s_nreloc) * kRelocationSize;
+        const uint64_t relocBytes = uint64_t(h.s_nreloc) * kRelocationSize;
+        auto relocs = bytes.At(h.s_relptr, relocBytes, " could not read relocation entries.");
+        take(tableBytes, relocBytes, " could not read relocation entries.");
+        if (h.s_nreloc) position = h.s_relptr + relocBytes;
         for (size_t k = 0; k < h.s_nreloc; ++k)
             info.Relocations.push_back(DecodeRelocation(relocs.subspan(k * kRelocationSize)));
         sections_.push_back(std::move(info));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/atomicfile.h"
 
@@ -195,14 +196,24 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
     return false;
 }
 
+namespace {
+
+// A name as SameText compares it, for sets of names already met: a file of
+// many sections or keys is read in time that grows with it, not its square.
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+}  // namespace
+
 std::vector<std::string> TIniFile::ReadSections() const {
     std::vector<std::string> out;
-    for (const auto& l : Load()) {
-        if (l.kind != Line::kSection) continue;
-        bool seen = false;
-        for (const auto& s : out) seen = seen || SameText(s, l.section);
-        if (!seen) out.push_back(l.section);
-    }
+    std::unordered_set<std::string> seen;
+    for (const auto& l : Load())
+        if (l.kind == Line::kSection && seen.insert(Folded(l.section)).second)
+            out.push_back(l.section);
     return out;
 }
 
@@ -218,12 +229,10 @@ std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionValues(
     auto lines = Load();
     auto it = FindSection(lines, section);
     if (it == lines.end()) return out;
-    for (++it; it != lines.end() && it->kind != Line::kSection; ++it) {
-        if (it->kind != Line::kKey) continue;
-        bool seen = false;
-        for (const auto& kv : out) seen = seen || SameText(kv.first, it->key);
-        if (!seen) out.emplace_back(it->key, it->value);
-    }
+    std::unordered_set<std::string> seen;
+    for (++it; it != lines.end() && it->kind != Line::kSection; ++it)
+        if (it->kind == Line::kKey && seen.insert(Folded(it->key)).second)
+            out.emplace_back(it->key, it->value);
     return out;
 }
 

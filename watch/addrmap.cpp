@@ -1,5 +1,7 @@
 #include "watch/addrmap.h"
 
+#include <algorithm>
+
 #include "common/coff_dump_base.h"
 
 namespace addrmap {
@@ -23,6 +25,20 @@ TSearchResult TAddrMap::Find(std::uint32_t address) const {
         std::uint32_t a = pairs_[static_cast<std::size_t>(i)].Address;
         return a < address ? -1 : a > address ? 1 : 0;
     });
+}
+
+TAddrMap::TAddrMap(std::vector<TAddrPair> pairs) {
+    // Sorting once instead of inserting each pair in its place keeps a load
+    // of many lines out of address order from taking quadratic time.
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const TAddrPair& a, const TAddrPair& b) { return a.Address < b.Address; });
+    pairs_.reserve(pairs.size());
+    for (const TAddrPair& p : pairs) {
+        if (!pairs_.empty() && pairs_.back().Address == p.Address)
+            pairs_.back() = p;
+        else
+            pairs_.push_back(p);
+    }
 }
 
 void TAddrMap::Put(std::uint32_t address, std::int32_t value) {

@@ -29,6 +29,11 @@ class TAddrMap {
  public:
     using TWriter = std::function<void(std::ostream&, const TAddrPair&)>;
 
+    TAddrMap() = default;
+    // The pairs in any order, in one go; of pairs with the same address the
+    // last one counts, as if each had been Put in turn.
+    explicit TAddrMap(std::vector<TAddrPair> pairs);
+
     TSearchResult Find(std::uint32_t address) const;
     long Count() const { return static_cast<long>(pairs_.size()); }
     const TAddrPair& Get(long index) const { return pairs_.at(static_cast<std::size_t>(index)); }

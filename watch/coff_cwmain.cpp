@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "common/byteorder.h"
@@ -200,13 +201,15 @@ void Build(TState& st, const std::filesystem::path& path, std::uint64_t position
     }
     ReadIdentifiers(st, path, position);
 
+    // Every table here is built in time that grows with the file, whatever
+    // its counts and order: a set of the names listed, maps sorted once.
+    std::unordered_set<std::string> listed;
     for (std::size_t i = 0; i < c.SymbolCount(); ++i) {
         const coff::TSymbol& s = c.Symbol(static_cast<long>(i));
         if (s.Kind == pc_coff_def::akFile && i > 0) {
             std::string name = c.StringAt(byteorder::GetU32(s.Entry, 0));
-            bool listed = std::any_of(st.Files.begin(), st.Files.end(),
-                                      [&](const TSourceFile& f) { return f.Name == name; });
-            if (!listed) st.Files.push_back({name, static_cast<std::uint32_t>(i - 1)});
+            if (listed.insert(name).second)
+                st.Files.push_back({name, static_cast<std::uint32_t>(i - 1)});
         } else if (s.Kind == pc_coff_def::akFcn && i > 0) {
             st.Functions.push_back(static_cast<std::uint32_t>(i - 1));
         } else if (IsMain(s)) {
@@ -221,6 +224,7 @@ void Build(TState& st, const std::filesystem::path& path, std::uint64_t position
     for (std::uint32_t f : st.Functions) st.FunctionFacts.push_back(FactsOf(st, f));
 
     std::map<std::pair<std::uint32_t, std::uint32_t>, TSourceLine> lines;
+    std::vector<addrmap::TAddrPair> sourcePairs;
     for (std::size_t s = 0; s < c.SectionCount(); ++s) {
         const auto& entries = c.Section(static_cast<long>(s)).LineNumbers;
         for (std::size_t j = 0; j < entries.size(); ++j) {
@@ -228,18 +232,22 @@ void Build(TState& st, const std::filesystem::path& path, std::uint64_t position
             TSourceLine line{e, static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(j)};
             auto [it, inserted] = lines.try_emplace({e.l_srcndx, e.l_lnno}, line);
             if (!inserted && e.l_paddr < it->second.Entry.l_paddr) it->second = line;
-            st.SourceMap.Put(e.l_paddr, static_cast<std::int32_t>((s << 24) | j));
+            sourcePairs.push_back({e.l_paddr, static_cast<std::int32_t>((s << 24) | j)});
         }
     }
     for (auto& [key, line] : lines) st.SourceLines.push_back(line);
+    st.SourceMap = addrmap::TAddrMap(std::move(sourcePairs));
 
     if (const coff::TCoffExt* x = c.Ext()) {
         st.ListLines = x->ListLines;
         std::stable_sort(
             st.ListLines.begin(), st.ListLines.end(),
             [](const TListLine& a, const TListLine& b) { return a.l_lstlnno < b.l_lstlnno; });
+        std::vector<addrmap::TAddrPair> listPairs;
+        listPairs.reserve(st.ListLines.size());
         for (std::size_t k = 0; k < st.ListLines.size(); ++k)
-            st.ListMap.Put(st.ListLines[k].l_paddr, static_cast<std::int32_t>(k));
+            listPairs.push_back({st.ListLines[k].l_paddr, static_cast<std::int32_t>(k)});
+        st.ListMap = addrmap::TAddrMap(std::move(listPairs));
     }
 }
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <vector>
 
 #include "common/byteorder.h"
@@ -42,15 +41,16 @@ using TBlock = std::span<const std::uint8_t, kBlockSize>;
 class TCodReader {
  public:
     TCodReader(std::vector<std::uint8_t> file, std::uint16_t minVersion)
-        : file_(std::move(file)), minVersion_(minVersion) {}
+        : file_(std::move(file)), claimed_(file_.size() / kBlockSize), minVersion_(minVersion) {}
 
     std::uint16_t Read() {
         std::uint16_t result = kFormatError;
         std::uint32_t dirBlock = 0;
-        std::set<std::uint32_t> seen;
         for (bool first = true;; first = false) {
-            seen.insert(dirBlock);
-            if (!HasBlock(dirBlock)) return Damaged();
+            // Every block has one place in the file and is read for it once,
+            // so a chain that comes back or tables that two directories share
+            // cannot make the load outgrow the file: they mark it damaged.
+            if (!HasBlock(dirBlock) || !Claim(dirBlock)) return Damaged();
             TBlock dir = Block(dirBlock);
             std::uint16_t listFirst = byteorder::GetU16(dir, kDirListFirst);
             std::uint16_t listLast = byteorder::GetU16(dir, kDirListLast);
@@ -59,7 +59,7 @@ class TCodReader {
                 cw_funct::StartListLines();
                 entryCounter_ = 0;
                 for (std::uint32_t b = listFirst; b <= listLast; ++b) {
-                    if (!HasBlock(b)) return Damaged();
+                    if (!HasBlock(b) || !Claim(b)) return Damaged();
                     ReadListLines(Block(b));
                 }
             }
@@ -67,28 +67,27 @@ class TCodReader {
             std::uint16_t msgLast = byteorder::GetU16(dir, kDirMsgLast);
             bool messages = msgFirst != 0 && msgLast >= msgFirst;
             if (messages) {
-                if (!HasBlock(msgFirst)) return Damaged();
+                if (!HasBlock(msgFirst) || claimed_[msgFirst]) return Damaged();
                 TakeCompilerRecord(Block(msgFirst));
             }
             std::uint16_t symFirst = byteorder::GetU16(dir, kDirSymFirst);
             std::uint16_t symLast = byteorder::GetU16(dir, kDirSymLast);
             if (first && symFirst != 0 && symLast >= symFirst) {
                 for (std::uint32_t b = symFirst; b <= symLast; ++b) {
-                    if (!HasBlock(b)) return Damaged();
+                    if (!HasBlock(b) || !Claim(b)) return Damaged();
                     ReadLongSymbols(Block(b));
                 }
             }
             if (messages) {
                 for (std::uint32_t b = msgFirst; b <= msgLast; ++b) {
-                    if (!HasBlock(b)) return Damaged();
+                    if (!HasBlock(b) || !Claim(b)) return Damaged();
                     ReadMessages(Block(b));
                 }
             }
             result = ResultOfSignature();
             codLoaded = result == 1;
             std::uint16_t next = byteorder::GetU16(dir, kDirNext);
-            // A chain that comes back to a directory already read ends there.
-            if (next == 0 || seen.count(next) != 0) break;
+            if (next == 0) break;
             dirBlock = next;
         }
         cw_funct::BuildLineTables();
@@ -97,9 +96,9 @@ class TCodReader {
     }
 
  private:
-    // A block the directories name lies past the end of the file: the file is
-    // damaged, whatever the directories before it gave, and nothing counts as
-    // loaded.
+    // A block the directories name lies past the end of the file or was read
+    // before: the file is damaged, whatever the directories before it gave,
+    // and nothing counts as loaded.
     static std::uint16_t Damaged() {
         codLoaded = false;
         return kFormatError;
@@ -107,6 +106,13 @@ class TCodReader {
 
     bool HasBlock(std::uint32_t n) const {
         return (static_cast<std::uint64_t>(n) + 1) * kBlockSize <= file_.size();
+    }
+    // False when the block was read before (the caller has checked that it
+    // is there).
+    bool Claim(std::uint32_t n) {
+        if (claimed_[n]) return false;
+        claimed_[n] = true;
+        return true;
     }
     TBlock Block(std::uint32_t n) const {
         return TBlock(file_.data() + static_cast<std::size_t>(n) * kBlockSize, kBlockSize);
@@ -249,6 +255,7 @@ class TCodReader {
     }
 
     std::vector<std::uint8_t> file_;
+    std::vector<bool> claimed_;  // by block
     std::uint16_t minVersion_;
     std::uint16_t highAddress_ = 0;
     std::size_t entryCounter_ = 0;

@@ -98,6 +98,21 @@ std::string ChoiceText(uint8_t v, const std::vector<std::string>& list) {
 
 // ---------------------------------------------------------------- dates
 
+// Dates run from 0001-01-01 to 9999-12-31 (days since 30 December 1899, the
+// time of day as the fraction); a stored value outside them is damage.
+constexpr int kFirstYear = 1, kLastYear = 9999;
+constexpr double kFirstDate = -693593.0;  // 0001-01-01
+constexpr double kDatesEnd = 2958466.0;   // 10000-01-01
+
+bool IsDate(double v) { return v >= kFirstDate && v < kDatesEnd; }  // false for NaN
+
+std::string Number(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// v is a date (IsDate).
 std::string FormatDateTime(double v) {
     double days = std::floor(v);
     long secs = std::lround((v - days) * 86400.0);
@@ -123,26 +138,28 @@ double ParseDateTime(const TWhere& w, const std::string& text) {
     char tail;
     int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail);
     if (n == 3 || n == 5 || n == 6) {
-        if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || h < 0 ||
-            mi < 0 || s < 0)
+        if (y < kFirstYear || y > kLastYear || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
+            mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
             Fail(w, "'" + text + "' is not a date and time");
         return DateTimeValue(DaysFromCivil(y, unsigned(mo), unsigned(d)), h * 3600L + mi * 60L + s);
     }
     char* end = nullptr;
     double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == nullptr || *end != '\0')
+    if (text.empty() || end == nullptr || *end != '\0' || !IsDate(v))
         Fail(w, "'" + text + "' is not a date and time");
     return v;
 }
 
-// The date text when it gives the stored value back exactly, else the number.
-std::string DateTimeText(double v) {
+// The date text when it gives the stored value back exactly, else the number;
+// a value that is no date makes the record malformed.
+std::string DateTimeText(const pc_chipr::TRecordBytes& r, const char* key, double v) {
+    if (!IsDate(v))
+        throw EDevTextError("record '" + r.Name() + "': the '" + key + "' value " + Number(v) +
+                            " is not a date and time");
     std::string text = FormatDateTime(v);
     TWhere none;
-    if (std::isfinite(v) && ParseDateTime(none, text) == v) return text;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
+    if (ParseDateTime(none, text) == v) return text;
+    return Number(v);
 }
 
 // ---------------------------------------------------------------- fields
@@ -855,7 +872,7 @@ class TPrinter {
                 if (r.Interrupts() >> bit & 1) e += (e.empty() ? "" : " ") + std::to_string(bit);
             Put(s, kInterrupts, e);
         }
-        if (r.U64(967) != 0) Put(s, kChanged, DateTimeText(r.Changed()));
+        if (r.U64(967) != 0) Put(s, kChanged, DateTimeText(r, kChanged, r.Changed()));
         if (r.Created() != 0) {
             int y;
             unsigned m, d;
@@ -902,8 +919,8 @@ class TPrinter {
                 v += (k ? ", " : "") + FuseNameText(r.ForcedFuse(k));
             Put(s, kForced, v);
         }
-        if (r.U64(878)) Put(s, kChanged, DateTimeText(r.Changed()));
-        if (r.U64(886)) Put(s, kLastLoad, DateTimeText(r.LastLoad()));
+        if (r.U64(878)) Put(s, kChanged, DateTimeText(r, kChanged, r.Changed()));
+        if (r.U64(886)) Put(s, kLastLoad, DateTimeText(r, kLastLoad, r.LastLoad()));
         if (r.BytesLoaded()) Put(s, kBytesLoaded, std::to_string(r.BytesLoaded()));
         auto image = r.ImageBytes();
         size_t end = image.size();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,7 +127,9 @@ std::vector<std::string> ReadLines(std::istream& in) {
 class TDumper {
  public:
     TDumper(std::vector<uint8_t> file, std::filesystem::path listFile)
-        : file_(std::move(file)), listFile_(std::move(listFile)) {}
+        : file_(std::move(file)),
+          listFile_(std::move(listFile)),
+          dumped_((file_.size() + kBlockSize - 1) / kBlockSize) {}
 
     std::string Run() {
         Line();
@@ -163,13 +166,36 @@ class TDumper {
     }
 
     // A block past the end of the file is reported, and the buffer keeps
-    // what it held for the bytes that are missing.
-    void ReadBlock(uint32_t n, TBlock& into) {
+    // what it held for the bytes that are missing. False for such a block.
+    bool ReadBlock(uint32_t n, TBlock& into) {
         const uint64_t start = static_cast<uint64_t>(n) * kBlockSize;
         const size_t have =
             start >= file_.size() ? 0 : std::min<size_t>(kBlockSize, file_.size() - start);
         if (have > 0) std::memcpy(into.data(), file_.data() + start, have);
         if (have < kBlockSize) Line("**** Error reading block " + std::to_string(n));
+        return have == kBlockSize;
+    }
+
+    // How a table block was read: whole; cut short by the end of the file
+    // (the buffer keeps what it held for the rest); wholly past the end; or
+    // not at all, as a table dumped it before.
+    enum class TTableRead { Whole, Cut, Missing, Taken };
+
+    // Each block of the file belongs to one table and is dumped once: a
+    // block some table dumped before is reported like a missing one, so
+    // directories that share their tables cannot make the dump grow with the
+    // square of the file.
+    TTableRead ReadTableBlock(uint32_t n) {
+        if (n < dumped_.size()) {
+            if (dumped_[n]) {
+                Line("**** Error reading block " + std::to_string(n));
+                return TTableRead::Taken;
+            }
+            dumped_[n] = true;
+        }
+        if (ReadBlock(n, table_)) return TTableRead::Whole;
+        return static_cast<uint64_t>(n) * kBlockSize < file_.size() ? TTableRead::Cut
+                                                                    : TTableRead::Missing;
     }
 
     void Title(const std::string& title, size_t dashes) {
@@ -187,20 +213,23 @@ class TDumper {
         Line(absent);
         return false;
     }
-    // Calls fn(block, position) for the blocks of a table.
+    // Calls fn(block, position) for the blocks of a table. A block cut short
+    // by the end of the file is dumped with what the buffer holds and ends
+    // the table: every block after it lies past the end as well.
     template <typename Fn>
     void ForEachBlock(size_t firstField, size_t lastField, Fn fn) {
         const uint32_t first = U16(dir_, firstField), last = U16(dir_, lastField);
         for (uint32_t b = first; b <= last; ++b) {
-            ReadBlock(b, table_);
+            const TTableRead read = ReadTableBlock(b);
+            if (read == TTableRead::Taken) return;
             fn(table_, b - first);
+            if (read != TTableRead::Whole) return;
         }
     }
 
     void DumpDirectory() {
         used_.reset();
         remembered_.fill(std::string());
-        sources_.clear();
         high_ = U16(dir_, kDirHighAddress);
         Header();
         MemoryMap();
@@ -232,15 +261,26 @@ class TDumper {
         Title("Memory Map", 10);
         if (Exists(kDirMapFirst, "Memory map does not exist")) {
             Line(std::string(9, ' ') + "Start" + std::string(5, ' ') + "End");
-            ForEachBlock(kDirMapFirst, kDirMapLast, [this](const TBlock& b, uint32_t pos) {
+            // Ranges are marked through their ends and one pass over the
+            // addresses, however many ranges the map holds.
+            std::vector<int32_t> starts(0x10001, 0);
+            ForEachBlock(kDirMapFirst, kDirMapLast, [&](const TBlock& b, uint32_t pos) {
                 for (size_t e = 0; e < kMapEntries; ++e) {
                     const uint16_t start = U16(b, e * 4), end = U16(b, e * 4 + 2);
                     if (e != 0 && start == 0 && end == 0) break;
                     Line(Right(static_cast<uint32_t>(pos * kMapEntries + e), 4) + ": " +
                          Right(Hex(start, 4), 8) + Right(Hex(end, 4), 8));
-                    for (uint32_t a = start; a <= end; ++a) used_.set(a);
+                    if (start <= end) {
+                        ++starts[start];
+                        --starts[end + 1u];
+                    }
                 }
             });
+            int32_t open = 0;
+            for (size_t a = 0; a < 0x10000; ++a) {
+                open += starts[a];
+                if (open > 0) used_.set(a);
+            }
         }
         EndSection();
     }
@@ -250,7 +290,10 @@ class TDumper {
         for (size_t i = 0; i < kCodeBlocks; ++i) {
             const uint16_t block = U16(dir_, i * 2);
             if (block == 0) continue;
-            ReadBlock(block, table_);
+            // A code block wholly past the end has no words to show, only
+            // what another table left in the buffer.
+            const TTableRead read = ReadTableBlock(block);
+            if (read == TTableRead::Taken || read == TTableRead::Missing) continue;
             for (size_t row = 0; row < 32; ++row) {
                 std::string text;
                 bool any = false;
@@ -378,12 +421,13 @@ class TDumper {
     }
 
     // The lines of remembered file number n; null when it does not exist.
+    // Each file is read once for the whole dump, whichever directories name it.
     const std::vector<std::string>* SourceLines(uint8_t n) {
         if (n >= kMaxRemembered || !FileExists(remembered_[n])) return nullptr;
-        auto it = sources_.find(n);
+        auto it = sources_.find(remembered_[n]);
         if (it == sources_.end()) {
             std::ifstream in(remembered_[n], std::ios::binary);
-            it = sources_.emplace(n, ReadLines(in)).first;
+            it = sources_.emplace(remembered_[n], ReadLines(in)).first;
         }
         return &it->second;
     }
@@ -391,10 +435,13 @@ class TDumper {
     void LineTable() {
         Title("Source/Listing File Information Table", 37);
         if (Exists(kDirLinesFirst, "Source/listing file table does not exist")) {
-            // The listing is read from its start again for every directory.
-            std::ifstream listing(listFile_, std::ios::binary);
-            const std::vector<std::string> listLines =
-                listing ? ReadLines(listing) : std::vector<std::string>();
+            // Every directory pairs its entries with the listing from its
+            // start; the file is read once.
+            if (!listLines_) {
+                std::ifstream listing(listFile_, std::ios::binary);
+                listLines_ = listing ? ReadLines(listing) : std::vector<std::string>();
+            }
+            const std::vector<std::string>& listLines = *listLines_;
             size_t nextListLine = 0;
             uint32_t counter = 0;
             ForEachBlock(kDirLinesFirst, kDirLinesLast, [&](const TBlock& b, uint32_t pos) {
@@ -431,6 +478,7 @@ class TDumper {
 
     std::vector<uint8_t> file_;
     std::filesystem::path listFile_;
+    std::vector<bool> dumped_;  // by block
     std::string out_;
     TBlock dir_{};
     TBlock table_{};
@@ -438,7 +486,8 @@ class TDumper {
     // Byte addresses the directory's memory map marks as used code.
     std::bitset<0x10000> used_;
     std::array<std::string, kMaxRemembered> remembered_;
-    std::map<uint8_t, std::vector<std::string>> sources_;
+    std::map<std::string, std::vector<std::string>> sources_;  // by file name
+    std::optional<std::vector<std::string>> listLines_;
 };
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {

@@ -5,9 +5,9 @@
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/qeltools.h"
 #include "ide/editor/sourceeditorview.h"
+#include "ide/shell/prefer_model.h"
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
-#include "platform/inifile.h"
 
 namespace shell {
 
@@ -16,11 +16,9 @@ std::string TQelDebugShell::ProjectBasePath() {
 }
 
 int TQelDebugShell::DebugFileFormat() {
-    // [fileformats] as the File Formats window keeps it: forcecoff (on by
-    // default) means COFF whatever "debug" says.
-    const platform::TIniFile ini(main_.Model().IniFilePath());
-    if (ini.ReadBool("fileformats", "forcecoff", true)) return debugger::kDebugFormatCoff;
-    return static_cast<int>(ini.ReadInteger("fileformats", "debug", debugger::kDebugFormatCoff));
+    // Without the File Formats window: a fresh qel.ini's choice, COFF.
+    const TPreferencesModel* options = main_.Preferences();
+    return options != nullptr ? options->get_debug_format() : debugger::kDebugFormatCoff;
 }
 
 std::string TQelDebugShell::IniFilePath() { return main_.Model().IniFilePath(); }

@@ -3,7 +3,7 @@
 #include <stdatomic.h>
 #include <stddef.h>
 
-static _Atomic(qel_pump_fn) registered = NULL;
+static _Atomic(qel_pump_fn) registered;  // static: starts out null
 
 void qel_pump_register(qel_pump_fn pump) { atomic_store(&registered, pump); }
 

@@ -344,6 +344,43 @@ TEST(CoffReader, DamagedCountsAreRejectedWithoutHugeAllocations) {
          " could not read raw data."},
         {"uninitialised section of 2 GB", [](CoffWriter& w) { w.sections[1].noData = true; },
          [&](auto& b, auto&) { put32(b, 76 + 16, 0x80000000u); }, " section size is out of range."},
+        // Zero-filled sections hold no more than the file, or 64 KiB when it is smaller.
+        {"uninitialised sections of 96 KiB in a small file",
+         [](CoffWriter& w) {
+             for (int i = 0; i < 3; ++i) {
+                 CoffWriter::Section bss = CoffWriter::MakeSection("bss", 0x100, 0x80, {});
+                 bss.size = 32u << 10;
+                 bss.noData = true;
+                 w.sections.push_back(bss);
+             }
+         },
+         [](auto&, auto&) {}, " section size is out of range."},
+        // Tables of two sections in the same bytes, each taking most of the
+        // file (section 0 keeps its line and relocation): each fits, both do not.
+        {"two sections' raw data in the same bytes", none,
+         [&](auto& b, auto&) {
+             for (size_t h : {36, 76}) {
+                 put32(b, h + 16, static_cast<uint32_t>(b.size() - 60));
+                 put32(b, h + 20, 1);
+             }
+         },
+         " could not read raw data."},
+        {"two sections' line numbers in the same bytes", none,
+         [&](auto& b, auto&) {
+             for (size_t h : {36, 76}) {
+                 put32(b, h + 28, 0);
+                 CoffWriter::Put16(&b[h + 34], static_cast<uint16_t>((b.size() - 40) / 16));
+             }
+         },
+         " could not read line numbers."},
+        {"two sections' relocations in the same bytes", none,
+         [&](auto& b, auto&) {
+             for (size_t h : {36, 76}) {
+                 put32(b, h + 24, 0);
+                 CoffWriter::Put16(&b[h + 32], static_cast<uint16_t>((b.size() - 40) / 12));
+             }
+         },
+         " could not read relocation entries."},
         {"line count past the file", none,
          [](auto& b, auto&) { CoffWriter::Put16(&b[36 + 34], 0xFFFF); },
          " could not read line numbers."},
@@ -410,6 +447,25 @@ TEST(CoffReader, DeviceLookupByProcessorType) {
     TCoffBase base(WalkOf(devices));
     base.LoadFromFile(kFixtures / "p18.cof");
     EXPECT_EQ(base.PartName(), "PIC18F452");
+}
+
+// RAM reserved without data may well be larger than a small file.
+TEST(CoffReader, UninitialisedDataMayOutgrowASmallFile) {
+    qeltest::TempDir dir;
+    CoffWriter w;
+    w.sections = {CoffWriter::MakeSection("code", 0, 0x20, {0x12, 0x30})};
+    for (uint32_t size : {4000u, (64u << 10) - 4000u}) {
+        CoffWriter::Section bss = CoffWriter::MakeSection("bss", 0x20, 0x80, {});
+        bss.size = size;
+        bss.noData = true;
+        w.sections.push_back(bss);
+    }
+    w.Write(dir / "bss.cof");
+    ASSERT_LT(std::filesystem::file_size(dir / "bss.cof"), 4000u);
+    TCoff c;
+    c.LoadFromFile(dir / "bss.cof");
+    EXPECT_EQ(c.Section(1).RawData, std::vector<uint8_t>(4000, 0));
+    EXPECT_EQ(c.Section(2).RawData.size(), (64u << 10) - 4000u);
 }
 
 TEST(CoffReader, NoOptionalHeaderGivesProcessorTypeZero) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/pc_chipr.h"
 #include "tests/support/tempdir.h"
 
@@ -113,6 +115,11 @@ TEST(DevText, BadDescriptionsNameTheLineAndTheFault) {
         {"icd = @XYZ\n", "'@ICD' and a letter"},
         {"icd = @ICDA\nRead = 0000 01 Sometimes\n", "is not one of"},
         {"device = X\nChanged = yesterday\n", "not a date and time"},
+        {"device = X\nChanged = 1e300\n", "test.txt:2: '1e300' is not a date and time"},
+        {"device = X\nChanged = nan\n", "'nan' is not a date and time"},
+        {"device = X\nChanged = 10000-01-01\n", "'10000-01-01' is not a date and time"},
+        {"device = X\nChanged = -2147483648-01-01\n", "is not a date and time"},
+        {"icd = @ICDA\nLast Load = -1e6\n", "'-1e6' is not a date and time"},
         {"device = X\nno equals sign\n", "expected 'key = value'"},
     };
     for (const auto& c : cases) {
@@ -161,6 +168,40 @@ TEST(DevText, DumpKeepsBytesNoFieldDescribes) {
     for (size_t i = 0; i < read.records.size(); ++i)
         EXPECT_TRUE(again.records[i] == read.records[i]) << read.records[i].Name();
     EXPECT_EQ(devtext::Encode(again), devtext::Encode(read));
+}
+
+// A date the text cannot hold is damage in the record, never a number that
+// turns into a date some other way.
+TEST(DevText, DumpRefusesARecordWhoseDateIsOutOfRange) {
+    TDatabase db = ParseText(
+        "device = PIC16F84A\nFamily = 14 Bit\nChanged = 0001-01-01\n"
+        "icd = @ICDB\nLast Load = 9999-12-31 23:59:59\n");
+    EXPECT_NE(devtext::Print(db).find("Changed = 0001-01-01 00:00:00"), std::string::npos);
+    EXPECT_NE(devtext::Print(db).find("Last Load = 9999-12-31 23:59:59"), std::string::npos);
+    struct Case {
+        size_t record, offset;
+        double value;
+        std::string message;
+    } cases[] = {
+        {0, 967, 1e300,
+         "record 'PIC16F84A': the 'Changed' value 1.0000000000000001e+300 "
+         "is not a date and time"},
+        {0, 967, -1e300, "the 'Changed' value -1.0000000000000001e+300"},
+        {0, 967, std::nan(""), "the 'Changed' value nan"},
+        {1, 886, 2958466.0, "record '@ICDB': the 'Last Load' value 2958466"},
+        {1, 878, -693594.0, "record '@ICDB': the 'Changed' value -693594"},
+    };
+    for (const Case& c : cases) {
+        TDatabase damaged = db;
+        damaged.records[c.record].SetF64(c.offset, c.value);
+        try {
+            devtext::Print(damaged);
+            ADD_FAILURE() << "printed a date of " << c.value;
+        } catch (const devtext::EDevTextError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << e.what() << "\nexpected: " << c.message;
+        }
+    }
 }
 
 TEST(DevText, ManyFuseNamesTakeAThirdHeaderBlock) {

@@ -37,4 +37,21 @@ TEST(AddrMap, KeepsAddressesOrderedOnceEachAndFindsTheOneBelow) {
         out.str());
 }
 
+// A load builds its maps in one go from pairs in file order.
+TEST(AddrMap, BuiltFromPairsInAnyOrderEqualsOneBuiltPairByPair) {
+    const std::vector<addrmap::TAddrPair> pairs = {{0x30, 3}, {0x10, 1}, {0x80000000, 9}, {0x20, 2},
+                                                   {0x10, 7}, {0x30, 4}, {0x30, 5}};
+    addrmap::TAddrMap byPut;
+    for (const auto& p : pairs) byPut.Put(p.Address, p.Value);
+    addrmap::TAddrMap inOneGo(pairs);
+    std::ostringstream want, got;
+    byPut.Dump(want);
+    inOneGo.Dump(got);
+    EXPECT_EQ(want.str(), got.str());
+    EXPECT_EQ(4, inOneGo.Count());
+    EXPECT_EQ(5, inOneGo.Get(inOneGo.Find(0x30).Index).Value)
+        << "the last pair of an address counts";
+    EXPECT_EQ(0, addrmap::TAddrMap(std::vector<addrmap::TAddrPair>{}).Count());
+}
+
 }  // namespace

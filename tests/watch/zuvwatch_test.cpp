@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -211,9 +212,28 @@ TEST_F(WatchTest, CodLoadResults) {
     wrongSignature.dirs[0].records[0].data[0] = 'z';
     CodWriter shortRecord = SampleCod();
     shortRecord.dirs[0].records[0].data.resize(10);  // no type information
+    // Next-directory 0 ends the chain, so a chain can only come back to a
+    // later directory.
     CodWriter looped = SampleCod();
     looped.dirs.push_back({});
-    looped.lastNext = 0;  // the second directory leads back to the first
+    looped.lastNext = 0;
+    // A second directory that names itself as the next one, and one that
+    // names the first directory's list-line blocks again: every block is
+    // read once, so neither can make a small file load for long.
+    auto withSecondDirectory = [](auto change) {
+        CodWriter w = SampleCod();
+        w.dirs.push_back({});
+        std::vector<uint8_t> b = w.Build();
+        size_t second = (b[441] | b[442] << 8) * size_t{512};
+        change(b, second);
+        return b;
+    };
+    auto selfChained = withSecondDirectory(
+        [](std::vector<uint8_t>& b, size_t second) { std::copy_n(&b[441], 2, &b[second + 441]); });
+    auto sharedListLines = withSecondDirectory(
+        [](std::vector<uint8_t>& b, size_t second) { std::copy_n(&b[434], 4, &b[second + 434]); });
+    auto sharedMessages = withSecondDirectory(
+        [](std::vector<uint8_t>& b, size_t second) { std::copy_n(&b[466], 4, &b[second + 466]); });
     CodWriter cutInListBlock = SampleCod();
     cutInListBlock.truncate = 512 * 3 + 100;
     // The first directory reads whole; the second one's list lines are cut off.
@@ -233,7 +253,10 @@ TEST_F(WatchTest, CodLoadResults) {
         {"minimum version 0", Write(SampleCod('3'), "c.cod"), 0, 4},
         {"not our compiler's file", Write(wrongSignature, "d.cod"), 2, 2},
         {"record without type information", Write(shortRecord, "e.cod"), 2, 1},
-        {"directory chain that loops", Write(looped, "f.cod"), 2, 1},
+        {"second directory pointing at block 0", Write(looped, "f.cod"), 2, 1},
+        {"directory that names itself as the next", WriteBytes(selfChained, "j.cod"), 2, 0x8000},
+        {"directories sharing list-line blocks", WriteBytes(sharedListLines, "k.cod"), 2, 0x8000},
+        {"directories sharing message blocks", WriteBytes(sharedMessages, "l.cod"), 2, 0x8000},
         {"file cut inside a list-line block", Write(cutInListBlock, "g.cod"), 2, 0x8000},
         {"file cut inside a later directory's blocks", Write(cutInSecondDirectory, "i.cod"), 2,
          0x8000},

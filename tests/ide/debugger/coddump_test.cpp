@@ -663,6 +663,68 @@ TEST_F(CodDump, AShortFileReportsTheBlocksItLacksAndGoesOn) {
     EXPECT_FALSE(Page(dump, 9).empty()) << "the missing directory keeps its page";
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The blocks after the end of the file all read as the one before: a table
+// whose last block lies far past the end is dumped up to the first block it
+// lacks, not once more for every block number up to its last.
+TEST_F(CodDump, ATableRunningPastTheEndStopsAtTheFirstBlockItLacks) {
+    CodWriter w;
+    CodWriter::Directory d;
+    d.lines = {{0, 0, 0, 0}, {0, 0x80, 1, 0x10}};
+    w.dirs.push_back(d);
+    std::vector<uint8_t> bytes = w.Build();
+    CodWriter::Put16(&bytes[436], 0xFFFF);  // last line-table block
+    CodWriter::WriteBytes(dir_ / "far.cod", bytes);
+    RunWithDeadline([&] { Dump("far.cod"); }, std::chrono::seconds(5));
+    const std::string page = Page(qeltest::ReadText(dir_ / "far.cod.txt"), 0);
+    EXPECT_EQ(Count(page, "**** Error reading block"), 1u) << page;
+    EXPECT_TRUE(Contains(page, "**** Error reading block 2\n")) << page;
+    EXPECT_EQ(page.substr(page.size() - 3), "\n\n\n");
+}
+
+// Each block belongs to one table: directories that name the same blocks
+// cannot make the dump grow with the square of the file. A block dumped
+// before is reported like a missing one.
+TEST_F(CodDump, BlocksThatDirectoriesShareAreDumpedOnce) {
+    CodWriter w;
+    CodWriter::Directory d;
+    d.lines = {{0, 0, 0, 0}, {0, 0x80, 1, 0x10}, {0, 0x80, 2, 0x12}};
+    w.dirs.push_back(d);
+    w.dirs.push_back({});
+    std::vector<uint8_t> bytes = w.Build();
+    const size_t second = (bytes[441] | bytes[442] << 8) * size_t{512};
+    std::copy_n(&bytes[434], 4, &bytes[second + 434]);  // the first one's line table
+    CodWriter::WriteBytes(dir_ / "shared.cod", bytes);
+    RunWithDeadline([&] { Dump("shared.cod"); }, std::chrono::seconds(5));
+    const std::string dump = qeltest::ReadText(dir_ / "shared.cod.txt");
+    // One block of 85 entries, the first of them the header.
+    EXPECT_EQ(Count(Page(dump, 0), "Code Address: "), 84u) << dump;
+    const std::string secondPage = Page(dump, static_cast<int>(second / 512));
+    EXPECT_EQ(Count(secondPage, "Code Address: "), 0u) << secondPage;
+    EXPECT_TRUE(Contains(secondPage, "**** Error reading block 1\n")) << secondPage;
+}
+
+// A code block wholly past the end has no words of the file to show; rows
+// would only repeat what another table left in the buffer.
+TEST_F(CodDump, ACodeBlockPastTheEndShowsNoRows) {
+    std::vector<uint8_t> bytes(2 * 512, 0);
+    CodWriter::Put16(&bytes[0], 40);   // code block of addresses 0000-01FF: past the end
+    CodWriter::Put16(&bytes[443], 1);  // memory map in block 1
+    CodWriter::Put16(&bytes[445], 1);
+    CodWriter::Put16(&bytes[512 + 2], 0x01FF);  // entry 0: 0000-01FF used
+    CodWriter::WriteBytes(dir_ / "nocode.cod", bytes);
+    const std::string page = Page(Dump("nocode.cod"), 0);
+    const size_t table = page.find("Code Table\n");
+    ASSERT_NE(table, std::string::npos) << page;
+    EXPECT_EQ(page.substr(table, page.find("Source File Name Table") - table),
+              "Code Table\n-------------------\n**** Error reading block 40\n\n\n");
+}
+
 TEST_F(CodDump, AFileThatCannotBeReadOrWrittenLeavesTheOldDump) {
     qeltest::WriteText(dir_ / "old.txt", "old dump");
     EXPECT_THROW(coddump::DumpCodFile(dir_ / "none.cod", dir_ / "old.txt", dir_ / "p14.lst"),

@@ -1,0 +1,63 @@
+#!/bin/sh
+# Remakes the seeds of the fuzz corpora: small fixtures that gputils made,
+# texts written here, and the files seeds.cpp writes with the tests' own COD
+# and COFF writers. Inputs that once failed sit beside them as crash-* or
+# slow-* files and are never remade.
+set -e
+cd "$(dirname "$0")"
+fx=../../fixtures
+for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
+         linkframes disasm fastfc coddump; do
+    mkdir -p "$t"
+    rm -f "$t"/seed-*
+done
+
+cp $fx/hex/prog14.hex $fx/hex/prog18.hex $fx/hex/prog14.inhx8m.hex hexfile/
+for f in hexfile/prog*; do mv "$f" "hexfile/seed-${f#hexfile/}"; done
+printf ';SWITCH_CODE_START=0x1F00\r\n;SWITCH_CODE_LENGTH=$100\r\n:020000040000FA\r\n:0400000001020300F6\r\n:00000001FF\r\n;serial 42\r\n' \
+    > hexfile/seed-comments.hex
+
+cp $fx/coff/p14.cof coff/seed-p14.cof
+cp $fx/coff/p18main.o coff/seed-p18main.o
+cp $fx/coffdump/p18dump.cof coff/seed-p18dump.cof
+
+cp $fx/watch/p14.cod watch_cod/seed-p14.cod
+cp $fx/coddump/p14.cod coddump/seed-p14.cod
+cp $fx/coddump/p18.cod coddump/seed-p18.cod
+cp $fx/watch/p14r.cof watch_coff/seed-p14r.cof
+cp $fx/watch/p18r.cof watch_coff/seed-p18r.cof
+
+printf '\0\310total\nc8 + s8 * w\npts[1].y = 3\npp->x\nname\nTWICE(f)\nLOOP\n(colors)1\n' \
+    > watch_expr/seed-watches
+printf '\3\100#define SUM(a,b) ((a)+(b))\nSUM(o.inner.x, *wp)\n#define S "str"\nsizeof(pt) ? m[1][2] : -1\n' \
+    > watch_expr/seed-macros
+
+printf '%s\n' 'device = PIC12F675' 'Family = 14 Bit' 'Program (words) = 1024' \
+    'Data EE (bytes) = 128' 'MPLAB ID = 2675' 'Ports = A:3F' 'RAM = 20-5F' \
+    'Fuse = NOWDT 0008 0000' 'Interrupts = 1 2' 'Changed = 2026-12-01 12:00:00' \
+    'Created = 1990-01-01' '' 'icd = @ICDA 16F87X' 'Start Address = 1F00' 'Size = 0100' \
+    'RAM = 0070 01EB' 'Read = 0000 01 Read ICD' 'Forced Fuses = NOWDT' 'Image = 01 02 03' \
+    > devtext/seed-devices.txt
+
+printf '[Settings]\r\nName = "quoted value"\r\nCount=$1F\r\nFlag=1\r\n; a comment\r\n[Ports]\r\nCOM1=/dev/ttyS0\r\nNeg=-2147483648\r\n' \
+    > inifile/seed-settings.ini
+
+printf '+FM +D +EA I="/usr/include;/opt"\0+P5\n-T\n@\n@resp\nBUILD=prog.bld\n+Y=9\nmain.c\n' \
+    > zuvcopts/seed-options
+
+# Mode 0 (debugger words), 1 (24-bit words), 2 (a 14-bit image), 3 and 4 (HEX).
+printf '\0\203\022\010\000\377\060\154\360\000\357\003\360' > disasm/seed-words
+printf '\1\000\000\004\200\000\002\150\000\000' > disasm/seed-24bit
+printf '\102\212\001\050\040\203\022\010\000' > disasm/seed-image14
+{ printf '\3'; cat $fx/hexdasm/p14pages.hex; } > disasm/seed-hex14
+{ printf '\4'; cat $fx/hexdasm/p18prog.hex; } > disasm/seed-hex18
+
+printf '\0MPASM listing\nline two\nmovlw 1\ncommon\0MPASM listing\nline 2\nMOVLW 1\ncommon\nnew\n' \
+    > fastfc/seed-listings
+printf '\37ZUV 1\n0004: 3001 MOVLW 01\n0005: 00A0 MOVWF 20\0ZUV 2\n0004: 3002 MOVLW 02\n0005: 00A1 MOVWF 21\n' \
+    > fastfc/seed-masked
+
+seeds=$(mktemp)
+trap 'rm -f "$seeds"' EXIT
+g++ -std=c++20 -I../../.. -o "$seeds" seeds.cpp
+"$seeds" .
