@@ -16,6 +16,9 @@
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/qelapp.h"
+#include "ide/shell/dockinglib.h"
+#include "ide/shell/prefer.h"
+#include "ide/shell/prefer_model.h"
 #include "ide/shell/qelmain.h"
 #include "platform/dynamiclibrary.h"
 #include "platform/inifile.h"
@@ -103,6 +106,18 @@ TEST_F(QelDebugging, EnableDebuggerOnABuiltProjectReachesReadyAndDisableUnloadsT
     EXPECT_EQ(m.Notebook().EditorWindow(source)->ExecutionLine(), session.CurrentLine);
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
     EXPECT_TRUE(m.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/qel_debugging_ready.png"));
+
+    // A compile without errors loads the new program by a fresh session,
+    // with the Debug window left where it is.
+    settings.WriteString("fileformats", "stayupne", "0");
+    dynamic_cast<shell::Tpreferences&>(*app->Window(3)).Model().LoadSettings();
+    session.CodeTarget.clear();
+    ASSERT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+    m.ActionNamed("ActionCompile")->trigger();
+    Settle();
+    EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(session.CodeTarget, "PIC16F877A") << "no new session after the compile";
+    EXPECT_TRUE(m.DockingLib().IsDockFormVisible(m.DbgForm()));
 
     disable->trigger();
     Settle();
