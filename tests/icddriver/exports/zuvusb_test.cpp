@@ -2,16 +2,22 @@
 // hosts load it, with the USB-serial stand-in and its simulated ICD on the
 // far end: the road of a debugging session from the device database to the
 // disconnect, the lock that keeps re-entrant calls from one another while
-// DBG_GO1 waits, and the answers before a connection and of the operations
-// this build does not carry.
+// DBG_GO1 waits, the answers before a connection and of the operations
+// this build does not carry, and a host process that ends while connected.
 #include "abi/zuvicd.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dynamiclibrary.h"
@@ -393,4 +399,73 @@ TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
         EXPECT_EQ(d_->DBG_LOCK_(), 0) << c.what;
     }
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
+namespace {
+
+struct THostRun {
+    int exitCode = -1;  // 128 + signal number when killed by one
+    std::string out, err;
+};
+
+// Runs the C host with stdout and stderr to files; a host that has not ended
+// after timeoutMs is killed and reported as such.
+THostRun RunHost(const std::vector<std::string>& args, const std::filesystem::path& dir,
+                 int timeoutMs = 30000) {
+    const auto out = dir / "host.out", err = dir / "host.err";
+    std::vector<std::string> argv{std::string(QEL_TEST_BASE) + "/tests/exithost"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execv(cargv[0], cargv.data());
+        ::_exit(127);
+    }
+    THostRun run;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            run.err = "the host did not end within " + std::to_string(timeoutMs) + " ms";
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = qeltest::ReadText(out);
+    run.err = qeltest::ReadText(err);
+    return run;
+}
+
+}  // namespace
+
+// A host that quits in the middle of a session leaves the port open: the
+// library's unload closes it through the USB-serial library, which must
+// still be whole then, whether the host frees the driver or the exit does.
+TEST(ZuvUsbHost, AHostThatEndsWhileConnectedExitsCleanly) {
+    qeltest::TempDir dir;
+    qeltest::ScopedEnv library{"QEL_FTD2XX", std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv target{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    qeltest::ScopedEnv description{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+    const auto ini = dir / "qel.ini";
+    qeltest::WriteText(ini, "[VED-IDO]\nPORT=Umbo40\nBAUD_RATE=115200\n");
+    const std::string zuvusb = std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so";
+    for (const char* how : {"unload", "exit"}) {
+        // The closing port writes the simulated ICD's memories out.
+        const auto state = dir / (std::string(how) + ".state");
+        qeltest::ScopedEnv keep{"QEL_SIMICD_STATE", state.string()};
+        const THostRun run = RunHost({zuvusb, ini.string(), how}, dir.Path());
+        EXPECT_EQ(run.exitCode, 0) << how << ": the host did not end cleanly";
+        EXPECT_EQ(run.out, "connected to PIC16F877A\n") << how;
+        EXPECT_EQ(run.err, "") << how << ": the host's diagnostics";
+        EXPECT_TRUE(std::filesystem::exists(state)) << how << ": the port was not closed";
+    }
 }
