@@ -78,7 +78,7 @@ class TSession {
         if (!DBG_SET_BREAK_(0x20, err_, 255)) Fail("DBG_SET_BREAK");
         int32_t pc = -1;
         uint8_t value = 0, result = 0;
-        if (!DBG_GO1_(&pc, &value, &result, err_, 255, 1) || pc != 0x20) Fail("DBG_GO1");
+        if (!DBG_GO1_(&pc, &value, &result, err_, 255, 1) || pc != 0x21) Fail("DBG_GO1");
         if (!DBG_CLEAR_BREAK_(0x20, err_, 255)) Fail("DBG_CLEAR_BREAK");
     }
     ~TSession() {
@@ -144,7 +144,7 @@ void BM_ReadRamByte(benchmark::State& state) {
     }
     uint8_t ram = 0;
     for (auto _ : state) {
-        if (!s.DBG_READ_RAM_(0x70, 1, &ram, s.err_, 255)) {
+        if (!s.DBG_READ_RAM_(0x21, 1, &ram, s.err_, 255)) {
             state.SkipWithError(("DBG_READ_RAM: " + Text(s.err_)).c_str());
             break;
         }

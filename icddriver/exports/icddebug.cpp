@@ -119,6 +119,17 @@ TRomRange RomRange(int32_t address, int32_t count, const char* prefix) {
     return {static_cast<uint32_t>(address), static_cast<uint32_t>(count) * 2};
 }
 
+// The first device address past program memory: the device record counts
+// program words, which are the addresses on the 12- and 14-bit cores and
+// two addresses each on a PIC18 (bytes) and a dsPIC (address units).
+uint32_t ProgramEnd(const TFPIC& chip) {
+    const uint32_t words = chip.DeviceRecord.ProgramSize();
+    const auto family = chip.DeviceRecord.Family();
+    const bool wide =
+        family == pc_chipr::TDeviceFamily::Pic18 || family == pc_chipr::TDeviceFamily::Pic24Bit;
+    return wide ? 2 * words : words;
+}
+
 // The device address where a read of done bytes from address goes on, as
 // the chip model steps its pieces.
 uint32_t RomAddressAfter(TFPIC& chip, uint32_t address, uint32_t done) {
@@ -171,6 +182,11 @@ void StopTarget() {
 void SetBreakpoint(int32_t address) {
     CheckPort();
     TDebugCapable& chip = CheckedDebugChip();
+    // The ICD's breakpoint register keeps only the part's program address
+    // bits: an address past program memory would halt somewhere else.
+    if (address < 0 || static_cast<uint32_t>(address) >= ProgramEnd(chip))
+        throw EICDException("Could not add breakpoint address: " + Hex8(address) +
+                            ", it is outside program memory");
     const int max = chip.MaxBreakpoints();
     if (max != -1 && chip.Breakpoints.Count() >= max)
         throw EICDException("The target chip does not support more than " + std::to_string(max) +

@@ -264,7 +264,8 @@ void CCommentList::RescanFrom(TCommentRange*& node, bool fromNextLine) {
     }
 }
 
-bool CCommentList::AddRangeAt(int col, int line) {
+bool CCommentList::AddRangeAt(int col, int line, bool* inserted) {
+    if (inserted) *inserted = false;
     if (line < 1 || line > LineCount()) return false;
     const int start = PlainFind(Line(line), col, "/*");
     if (start == 0) return false;
@@ -296,6 +297,7 @@ bool CCommentList::AddRangeAt(int col, int line) {
     TCommentRange* r = InsertAfter(prev, line, start);
     r->EndLine = endLine;
     r->EndCol = endCol;
+    if (inserted) *inserted = true;
     ResetCache();
     InvalidateLines(line, endLine);
     RemoveInside(r);
@@ -329,6 +331,24 @@ bool CCommentList::ShiftColumns(int line, unsigned flags, int delta, TCommentRan
     }
     if (moved) InvalidateLine(line);
     return moved;
+}
+
+void CCommentList::ShiftLineColumns(int firstLine, const std::vector<int>& deltas) {
+    const int lastLine = firstLine + static_cast<int>(deltas.size()) - 1;
+    auto delta = [&](int line) {
+        return line >= firstLine && line <= lastLine ? deltas[line - firstLine] : 0;
+    };
+    for (TCommentRange* n = head_->Next(); n != tail_ && n->StartLine <= lastLine; n = n->Next()) {
+        if (n->EndLine < firstLine) continue;
+        if (const int d = delta(n->StartLine); d != 0) {
+            n->StartCol = std::max(1, n->StartCol + d);
+            InvalidateLine(n->StartLine);
+        }
+        if (const int d = delta(n->EndLine); d != 0) {
+            n->EndCol = std::max(1, n->EndCol + d);
+            InvalidateLine(n->EndLine);
+        }
+    }
 }
 
 unsigned CCommentList::ClassifyEdit(TTextPos caretBefore, int colAfter, TCommentRange*& node) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ide/editor/editorbase.h"
 
@@ -63,7 +64,13 @@ class CCommentList : public TEditorBase {
     bool NextRangeOnLine(TColumnSpan& span, TCommentRange*& node);
     void RemoveRange(TCommentRange* node);
     void RescanFrom(TCommentRange*& node, bool fromNextLine);
-    bool AddRangeAt(int col, int line);
+    // True whenever a "/*" was found; inserted (when given) tells whether
+    // the list took a new range, as the answer alone does not.
+    bool AddRangeAt(int col, int line, bool* inserted = nullptr);
+    // Moves every range start and end on the lines from firstLine on by
+    // that line's delta (deltas[0] for firstLine): lines whose leading
+    // blanks changed.
+    void ShiftLineColumns(int firstLine, const std::vector<int>& deltas);
     void ShiftLines(TCommentRange* node, int delta);
     bool ShiftColumns(int line, unsigned flags, int delta, TCommentRange* node);
     unsigned ClassifyEdit(TTextPos caretBefore, int colAfter, TCommentRange*& node);

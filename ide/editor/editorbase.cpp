@@ -295,8 +295,20 @@ bool TEditorBase::IsWordDelimiter(char c) const { return wordDelims_.find(c) != 
 void TEditorBase::EndEdit() {
     if (editDepth_ > 0 && --editDepth_ == 0 && changed_) {
         changed_ = false;
-        if (OnChange) OnChange();
+        Changed();
     }
+}
+
+void TEditorBase::Changed() {
+    if (OnChange) OnChange();
+}
+
+bool TEditorBase::BeforeCommand(uint16_t& command, char ch, uint8_t shift) {
+    return OnBeforeCommand && OnBeforeCommand(command, ch, shift);
+}
+
+void TEditorBase::AfterCommand(uint16_t command, char ch, uint8_t) {
+    if (OnAfterCommand) OnAfterCommand(command, ch);
 }
 
 TTextPos TEditorBase::RawInsert(TTextPos at, std::string_view text) {
@@ -689,7 +701,7 @@ bool TEditorBase::HandleKey(uint16_t key, uint8_t shift) {
 void TEditorBase::HandleChar(char ch) { ProcessCommand(ccChar, ch, 0); }
 
 void TEditorBase::ProcessCommand(uint16_t command, char ch, uint8_t shift) {
-    if (OnBeforeCommand && OnBeforeCommand(command, ch, shift)) return;
+    if (BeforeCommand(command, ch, shift)) return;
     if (command >= ccUserFirst) {
         if (OnUserCommand) OnUserCommand(command);
     } else {
@@ -699,7 +711,7 @@ void TEditorBase::ProcessCommand(uint16_t command, char ch, uint8_t shift) {
         EndUndoGroup();
         EndEdit();
     }
-    if (OnAfterCommand) OnAfterCommand(command, ch);
+    AfterCommand(command, ch, shift);
 }
 
 TTextPos TEditorBase::WordLeftOf(TTextPos p) const {

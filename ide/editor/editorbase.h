@@ -79,11 +79,11 @@ class TEditorBase {
     std::string Text(std::string_view lineBreak = "\r\n") const;
     // Replaces the text (CR LF or LF breaks); clears undo, bookmarks and the
     // modified state, caret to 1,1.
-    void SetText(std::string_view text);
+    virtual void SetText(std::string_view text);
     bool CrLf() const { return crlf_; }
 
     // ---- files
-    void LoadFromFile(const std::filesystem::path& path);  // throws EEditorError
+    virtual void LoadFromFile(const std::filesystem::path& path);  // throws EEditorError
     // Writes with the line breaks the file was read with (CR LF for a new
     // file), through a temporary file; with MakeBackup the old file is kept
     // as a .bak copy first.
@@ -163,15 +163,15 @@ class TEditorBase {
     void EndUndoGroup();
     bool CanUndo() const { return !undo_.empty() && !readOnly_; }
     bool CanRedo() const { return !redo_.empty() && !readOnly_; }
-    void Undo();
-    void Redo();
+    virtual void Undo();
+    virtual void Redo();
     void ClearUndo();
     size_t UndoLimit = 1000;  // groups kept
 
     // ---- clipboard
     void CopyToClipboard();
     void CutToClipboard();
-    void PasteFromClipboard();
+    virtual void PasteFromClipboard();
     void SetClipboard(TEditorClipboard* clipboard);  // nullptr: the in-memory one
     TEditorClipboard& Clipboard() { return *clipboard_; }
 
@@ -217,6 +217,12 @@ class TEditorBase {
     TTextPos WordLeftOf(TTextPos p) const;
     TTextPos WordRightOf(TTextPos p) const;
     virtual void ExecuteCommand(uint16_t command, char ch, uint8_t shift);
+    // Around each command: the default ones call the OnBeforeCommand and
+    // OnAfterCommand hooks; BeforeCommand may change or consume (true) it.
+    virtual bool BeforeCommand(uint16_t& command, char ch, uint8_t shift);
+    virtual void AfterCommand(uint16_t command, char ch, uint8_t shift);
+    // The text changed; the default calls the OnChange hook.
+    virtual void Changed();
     void MoveCaret(TTextPos to, bool extend);
     void NotifyView();
 
@@ -224,6 +230,7 @@ class TEditorBase {
     // bracket closes and the text changed inside it.
     void BeginEdit() { ++editDepth_; }
     void EndEdit();
+    int EditDepth() const { return editDepth_; }
 
  private:
     struct TUndoRecord {

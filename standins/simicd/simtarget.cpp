@@ -8,30 +8,19 @@ namespace simicd {
 namespace {
 
 // Public datasheet facts; the device IDs carry a silicon revision in their
-// low five bits.
+// low five bits. Where the debug executive keeps W is the ICD firmware's
+// choice, for the parts it debugs.
 const TTargetInfo kTargets[] = {
-    {"PIC16F877A",
-     0x0E23,
-     8192,
-     256,
-     1,
-     {4, 0x70, 0x7F},
-     0x2000,
-     0x0100,
-     0x0800,
-     -1,
-     0,
-     0x1A,
-     0x19},
-    {"PIC12F675", 0x0FC4, 1024, 128, 1, {2, 0x20, 0x5F}, 0x0080, 0x0100, 0, 0x90, 0x3000, 0x17, -1},
-    {"PIC16F84A", 0x0562, 1024, 64, 1, {2, 0x0C, 0x4F}, 0x3FF0, 0, 0, -1, 0, 0x18, -1},
-    {"PIC16F628A", 0x1062, 2048, 128, 1, {4, 0x70, 0x7F}, 0x2000, 0x0100, 0, -1, 0, 0x1C, -1},
-    {"PIC16F887", 0x2085, 8192, 256, 2, {4, 0x70, 0x7F}, 0x0040, 0x0080, 0x2000, -1, 0, 0x1D, -1},
     // clang-format off
+    {"PIC16F877A", 0x0E23, 8192, 256, 1, {4, 0x70, 0x7F}, 0x2000, 0x0100, 0x0800, -1, 0, 0x1A, 0x19, TTargetFamily::Core14, 0, 0, 0, 0x70},
+    {"PIC12F675",  0x0FC4, 1024, 128, 1, {2, 0x20, 0x5F}, 0x0080, 0x0100, 0, 0x90, 0x3000, 0x17, -1},
+    {"PIC16F84A",  0x0562, 1024, 64,  1, {2, 0x0C, 0x4F}, 0x3FF0, 0, 0, -1, 0, 0x18, -1},
+    {"PIC16F628A", 0x1062, 2048, 128, 1, {4, 0x70, 0x7F}, 0x2000, 0x0100, 0, -1, 0, 0x1C, -1},
+    {"PIC16F887",  0x2085, 8192, 256, 2, {4, 0x70, 0x7F}, 0x0040, 0x0080, 0x2000, -1, 0, 0x1D, -1, TTargetFamily::Core14, 0, 0, 0, 0x70},
     // PIC18: CP0..CPn of CONFIG5L, CPD of CONFIG5H, DEBUG of CONFIG4L; 31 stack levels.
-    {"PIC18F452",  0x0427, 16384, 256,  7, {}, 0x0F, 0x80, 0x80, -1, 0, 0x28, 0x2B, TTargetFamily::Pic18, 0, 4096, 31},
-    {"PIC18F4520", 0x1087, 16384, 256,  7, {}, 0x0F, 0x80, 0x80, -1, 0, 0x22, 0x30, TTargetFamily::Pic18, 0, 4096, 31},
-    {"PIC18F4550", 0x1203, 16384, 256,  7, {}, 0x0F, 0x80, 0x80, -1, 0, 0x25, 0x31, TTargetFamily::Pic18, 0, 4096, 31},
+    {"PIC18F452",  0x0427, 16384, 256,  7, {}, 0x0F, 0x80, 0x80, -1, 0, 0x28, 0x2B, TTargetFamily::Pic18, 0, 4096, 31, 0x5F4},
+    {"PIC18F4520", 0x1087, 16384, 256,  7, {}, 0x0F, 0x80, 0x80, -1, 0, 0x22, 0x30, TTargetFamily::Pic18, 0, 4096, 31, 0x5F4},
+    {"PIC18F4550", 0x1203, 16384, 256,  7, {}, 0x0F, 0x80, 0x80, -1, 0, 0x25, 0x31, TTargetFamily::Pic18, 0, 4096, 31, 0x7F4},
     {"PIC18F6720", 0x0621, 65536, 1024, 7, {}, 0xFF, 0x80, 0x80, -1, 0, 0x29, 0x2C, TTargetFamily::Pic18, 0, 4096, 31},
     // dsPIC: GCP of FGS (dsPIC30F); data memory up to the end of RAM; no hardware stack.
     {"DSPIC30F2010",    0x0040, 4096,  1024, 7,  {}, 0x0002, 0, 0, -1, 0, 0x40, -1, TTargetFamily::DsPic, 0x1003, 0x0C00, 0},
@@ -290,11 +279,38 @@ bool TSimTarget::ResetIntoDebugger() {
     }
     s_.debugging = true;
     s_.running = false;
+    EnterExecutive();
     return true;
 }
 
 void TSimTarget::Halt() {
-    if (s_.debugging) s_.running = false;
+    if (!s_.debugging || !s_.running) return;
+    s_.running = false;
+    EnterExecutive();
+}
+
+void TSimTarget::EnterExecutive() {
+    const int at = info_.executiveW;
+    if (at < 0) return;
+    if (Wide())
+        s_.ram.at(static_cast<size_t>(at)) = s_.ram.at(kPic18Wreg);
+    else
+        Exec().WriteAbsolute(static_cast<uint16_t>(at), s_.core.w);
+}
+
+void TSimTarget::LeaveExecutive() {
+    const int at = info_.executiveW;
+    if (at < 0) return;
+    if (Wide())
+        s_.ram.at(kPic18Wreg) = s_.ram.at(static_cast<size_t>(at));
+    else
+        s_.core.w = Exec().ReadAbsolute(static_cast<uint16_t>(at));
+}
+
+TRunStop TSimTarget::HaltRun(TRunStop why) {
+    s_.running = false;
+    EnterExecutive();
+    return why;
 }
 
 void TSimTarget::Continue(uint32_t breakpoint, bool reportHalt) {
@@ -309,18 +325,18 @@ void TSimTarget::Continue(uint32_t breakpoint, bool reportHalt) {
             exec && breakpoint == *exec ? -1 : static_cast<int>(breakpoint & 0x1FFF);
     }
     s_.reportHalt = reportHalt;
-    s_.leavingBreak = true;
+    if (s_.debugging && !s_.running) LeaveExecutive();
     s_.running = true;
 }
 
 void TSimTarget::SingleStep(Bytes& stream) {
     if (!s_.debugging || s_.running || s_.awaitingInput) return;
-    if (Wide()) {
+    LeaveExecutive();
+    if (Wide())
         s_.pc = (s_.pc + 2) % ProgramUnits();  // over a breakpoint word too
-        return;
-    }
-    if (UserStreamCall(stream)) return;
-    if (Exec().Step() == TStepResult::Trap) s_.core.pc = (s_.core.pc + 1) & 0x1FFF;
+    else if (!UserStreamCall(stream) && Exec().Step() == TStepResult::Trap)
+        s_.core.pc = (s_.core.pc + 1) & 0x1FFF;
+    EnterExecutive();
 }
 
 bool TSimTarget::UserStreamCall(Bytes& stream) {
@@ -366,22 +382,17 @@ TRunStop TSimTarget::Run(int64_t budget, Bytes& stream) {
         if (!s_.running || s_.inReset) return TRunStop::NotRunning;
         if (s_.awaitingInput) return TRunStop::WaitInput;
         if (s_.core.sleeping) return TRunStop::Sleep;
-        if (s_.debugging && !s_.leavingBreak &&
-            s_.hardwareBreakpoint == static_cast<int>(s_.core.pc)) {
-            s_.running = false;
-            return TRunStop::Breakpoint;
-        }
-        s_.leavingBreak = false;
+        // The breakpoint register matches the instruction being executed;
+        // the halt comes once it has run.
+        const bool atBreak = s_.debugging && s_.hardwareBreakpoint == static_cast<int>(s_.core.pc);
         if (UserStreamCall(stream)) {
             if (s_.awaitingInput) return TRunStop::WaitInput;
+            if (atBreak) return HaltRun(TRunStop::Breakpoint);
             continue;
         }
         switch (exec.Step()) {
             case TStepResult::Trap:
-                if (s_.debugging) {
-                    s_.running = false;
-                    return TRunStop::Trap;
-                }
+                if (s_.debugging) return HaltRun(TRunStop::Trap);
                 s_.core.pc = (s_.core.pc + 1) & 0x1FFF;  // without the executive: no operation
                 break;
             case TStepResult::Sleep:
@@ -389,6 +400,7 @@ TRunStop TSimTarget::Run(int64_t budget, Bytes& stream) {
             case TStepResult::Executed:
                 break;
         }
+        if (atBreak) return HaltRun(TRunStop::Breakpoint);
     }
     return TRunStop::Budget;
 }

@@ -22,11 +22,19 @@
 // cells are written one by one and need no erase. The code of a wide target
 // is not executed: under the debugger it halts, runs and steps, and every
 // instruction counts as a one-word no-operation (the erased word is a NOP on
-// both cores), so a run walks program memory until it reaches the hardware
-// breakpoint or a breakpoint word (bytes 0xE0, 0x00). A dsPIC has no debug
-// executive of its own to write and debugs whenever it is out of
-// programming mode; a PIC18 needs the GOTO at its debug vector and its
-// DEBUG bit (CONFIG4L bit 7) clear.
+// both cores), so a run walks program memory until it has passed the
+// hardware breakpoint or reaches a breakpoint word (bytes 0xE0, 0x00). A
+// dsPIC has no debug executive of its own to write and debugs whenever it
+// is out of programming mode; a PIC18 needs the GOTO at its debug vector
+// and its DEBUG bit (CONFIG4L bit 7) clear.
+//
+// The hardware breakpoint halts the target after the instruction at its
+// address has run, so the PC then stands on the next one; a breakpoint
+// word halts it on the word itself. Whenever the target enters the debug
+// executive (a halt, a single step, the reset into the debugger) the
+// executive keeps W (a PIC18's WREG) at its own RAM address, where the host
+// reads it; it loads W from there again when the target leaves it (a run
+// or a step), so a host's change of that byte becomes W.
 //
 // A part does not answer another family's programming protocol: with the
 // access code of another family set, reads give zeros and writes and erases
@@ -72,6 +80,7 @@ struct TTargetInfo {
     uint16_t deviceRevision = 0;  // dsPIC: DEVREV at 0xFF0002
     uint32_t ramBytes = 0;        // wide targets: the data memory the debugger reads
     int stackLevels = 0;          // PIC18: the hardware return stack
+    int executiveW = -1;          // RAM address where the executive keeps W, -1 none
 };
 
 // The family whose programming protocol an access code selects.
@@ -106,7 +115,6 @@ struct TTargetState {
     bool debugging = false;       // under the debug executive (halts report)
     int hardwareBreakpoint = -1;  // -1 none
     bool reportHalt = false;      // the continue asked for a status when the target halts
-    bool leavingBreak = false;    // the run's first instruction may sit on the breakpoint
     bool awaitingInput = false;   // the target asked for a byte of user-stream input
 };
 
@@ -126,6 +134,7 @@ class TSimTarget {
     static constexpr uint32_t kDsPicExecBase = 0x800000, kDsPicExecWords = 736,
                               kDsPicConfigBase = 0xF80000, kDsPicDeviceId = 0xFF0000;
     static constexpr size_t kPic18TestBytes = 0x40;
+    static constexpr size_t kPic18Wreg = 0xFE8;  // WREG in a PIC18's data memory
 
     explicit TSimTarget(const TTargetInfo& info);
 
@@ -195,6 +204,11 @@ class TSimTarget {
     bool ValidRomRange(uint32_t address, size_t count) const;
     uint16_t* WordSlot(uint32_t address);
     bool UserStreamCall(Bytes& stream);
+    // The executive's entry and exit: W to its address and back.
+    void EnterExecutive();
+    void LeaveExecutive();
+    // Ends a run in the executive.
+    TRunStop HaltRun(TRunStop why);
     TExec14 Exec();
     bool WrongFamily() const;
 

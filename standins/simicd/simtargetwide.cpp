@@ -207,16 +207,11 @@ bool TSimTarget::AtBreakWord() const {
 TRunStop TSimTarget::WideRun(int64_t budget) {
     for (; budget > 0; --budget) {
         if (!s_.running || s_.inReset) return TRunStop::NotRunning;
-        if (s_.debugging && !s_.leavingBreak && s_.hardwareBreakpoint == static_cast<int>(s_.pc)) {
-            s_.running = false;
-            return TRunStop::Breakpoint;
-        }
-        if (s_.debugging && AtBreakWord()) {
-            s_.running = false;
-            return TRunStop::Trap;
-        }
-        s_.leavingBreak = false;
+        if (s_.debugging && AtBreakWord()) return HaltRun(TRunStop::Trap);
+        // The hardware breakpoint halts after its instruction.
+        const bool atBreak = s_.debugging && s_.hardwareBreakpoint == static_cast<int>(s_.pc);
         s_.pc = (s_.pc + 2) % ProgramUnits();
+        if (atBreak) return HaltRun(TRunStop::Breakpoint);
     }
     return TRunStop::Budget;
 }

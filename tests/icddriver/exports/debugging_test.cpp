@@ -72,14 +72,15 @@ TEST_F(Debugging, RunToABreakpointServingTheUserStream) {
     EXPECT_FALSE(chip->AddBreakpoint(0x20));
     chip->SendTargetInput('x');
     int32_t pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
-    EXPECT_EQ(pc, 0x20);
+    EXPECT_EQ(UntilHalt("the breakpoint at 0x20", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
+    EXPECT_EQ(pc, 0x21) << "the breakpoint's instruction ran";
     EXPECT_EQ(output, (std::vector<uint8_t>{'A'}));
     EXPECT_EQ(chip->UserStream.Count(), 0) << "the input was taken";
 
     uint8_t ram[4] = {};
-    chip->ReadRam(0x70, 1, ram);
-    EXPECT_EQ(ram[0], 'x');
+    chip->ReadRam(0x20, 2, ram);
+    EXPECT_EQ(ram[0], 1) << "counted once";
+    EXPECT_EQ(ram[1], 'x') << "the input the program kept";
     // STATUS read in bank 0 and through its bank 1 mirror; PCL is the
     // halt's program counter.
     uint8_t status[2] = {};
@@ -87,18 +88,19 @@ TEST_F(Debugging, RunToABreakpointServingTheUserStream) {
     chip->ReadRam(0x83, 1, {status + 1, 1});
     EXPECT_EQ(status[0], status[1]);
     chip->ReadRam(0x02, 1, ram);
-    EXPECT_EQ(ram[0], 0x20);
+    EXPECT_EQ(ram[0], 0x21);
 
-    // A map the size of the range asked for: blackout addresses are not RAM.
+    // A map the size of the range asked for: the executive's RAM is not
+    // the program's.
     std::vector<uint8_t> map(8, 0xEE);
     chip->ValidRam(0x1E8, 8, map);
-    EXPECT_EQ(map, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(map, (std::vector<uint8_t>{1, 1, 1, 0, 0, 0, 0, 0}));
     std::vector<uint8_t> low(4, 0xEE);
     chip->ValidRam(0x00, 4, low);
-    EXPECT_EQ(low, (std::vector<uint8_t>{1, 0, 1, 1}));
+    EXPECT_EQ(low, (std::vector<uint8_t>{1, 1, 1, 1}));
     EXPECT_THROW(chip->ValidRam(0, 9, map), icdexceptions::EICDException) << "map too small";
 
-    EXPECT_EQ(chip->Step(), 0x21u);
+    EXPECT_EQ(chip->Step(), 0x20u) << "the GOTO back";
     EXPECT_TRUE(chip->RemoveBreakpoint(0x20));
     EXPECT_FALSE(chip->RemoveBreakpoint(0x20));
 }
@@ -126,11 +128,11 @@ TEST_F(Debugging, PatchBreakpointsInBreakModeOne) {
     chip->SetBreakMode(1);
     EXPECT_EQ(Word(0x20), 0x0061) << "the breakpoint word replaces the instruction";
     chip->SetBreakMode(1);
-    EXPECT_EQ(chip->Breakpoints.Items(0).SavedBytes, (std::vector<uint8_t>{0xA1, 0x0A}))
+    EXPECT_EQ(chip->Breakpoints.Items(0).SavedBytes, (std::vector<uint8_t>{0xA0, 0x0A}))
         << "patched once, the original kept";
     EXPECT_EQ(chip->MaxBreakpoints(), -1);
     chip->SetBreakMode(0);
-    EXPECT_EQ(Word(0x20), 0x0AA1) << "restored";
+    EXPECT_EQ(Word(0x20), 0x0AA0) << "restored";
 }
 
 TEST_F(Debugging, CalibrationSearchesOsccalForFourMegahertz) {
@@ -165,12 +167,12 @@ TEST_F(Debugging, APatchHaltIsSteppedOffBeforeTheNextRun) {
     EXPECT_EQ(Word(0x20), 0x0061);
     chip->SendTargetInput('x');
     int32_t pc = -1;
-    ASSERT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    ASSERT_EQ(UntilHalt("the breakpoint word", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x20);
     EXPECT_TRUE(chip->StepPending);
     // Around the loop once more: the step leaves the breakpoint first.
     pc = -1;
-    ASSERT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    ASSERT_EQ(UntilHalt("the breakpoint word again", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x20);
 }
 

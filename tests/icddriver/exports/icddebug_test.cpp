@@ -89,30 +89,34 @@ TEST_F(IcdDebug, RunToABreakpointReadRamAndStep) {
     int32_t pc = -1;
     uint8_t value = 0;
     uint8_t result = 9;
-    ASSERT_EQ(Failure([&] { result = icddebug::GoTarget(pc, value, 1); }), "");
+    ASSERT_EQ(
+        UntilHalt("the breakpoint at 0x20",
+                  [&] { return Failure([&] { result = icddebug::GoTarget(pc, value, 1); }); }),
+        "");
     EXPECT_EQ(result, 1) << "halted by itself";
-    EXPECT_EQ(pc, 0x20);
-    EXPECT_EQ(value, 'x') << "the halt value: the byte the style's W location holds";
+    EXPECT_EQ(pc, 0x21) << "one past the breakpoint";
+    EXPECT_EQ(value, 'x') << "the halt value: W, where the style says the executive keeps it";
     EXPECT_EQ(output, (std::vector<uint8_t>{'A'}));
 
     uint8_t ram[3] = {0xEE, 0xEE, 0xEE};
-    icddebug::ReadTargetRam(0x70, 1, ram);
+    icddebug::ReadTargetRam(0x21, 1, ram);
     EXPECT_EQ(ram[0], 'x');
     EXPECT_EQ(ram[1], 0xEE) << "nothing past the count";
     icddebug::ReadTargetRam(0x02, 1, ram);
-    EXPECT_EQ(ram[0], 0x20) << "PCL is the halt address";
+    EXPECT_EQ(ram[0], 0x21) << "PCL is the halt address";
+    icddebug::ReadTargetRam(0x70, 1, ram);
+    EXPECT_EQ(ram[0], 0) << "the executive's byte is not the program's RAM";
 
+    // Writing the executive's byte changes W for the next instruction.
     const uint8_t data[1] = {0x5A};
     icddebug::WriteTargetRam(0x70, 1, data);
-    icddebug::ReadTargetRam(0x70, 1, ram);
-    EXPECT_EQ(ram[0], 0x5A);
 
     uint8_t map[4] = {};
     icddebug::GetValidRam(0x00, 4, map);
-    EXPECT_EQ(std::vector<uint8_t>(map, map + 4), (std::vector<uint8_t>{1, 0, 1, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(map, map + 4), (std::vector<uint8_t>{1, 1, 1, 1}));
 
     ASSERT_EQ(Failure([&] { icddebug::StepTarget(pc, value); }), "");
-    EXPECT_EQ(pc, 0x21);
+    EXPECT_EQ(pc, 0x20);
     EXPECT_EQ(value, 0x5A) << "the halt value is read again, after the write";
 }
 

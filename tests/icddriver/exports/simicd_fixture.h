@@ -13,6 +13,7 @@
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "icddriver/chips/chip_pic16.h"
+#include "icddriver/chips/debugcapable.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdprogram.h"
@@ -30,6 +31,9 @@ inline std::string Pic16Fixture(const std::string& name) {
 
 class SimIcdFixture : public ::testing::Test {
  protected:
+    // Far beyond any run a test makes to a breakpoint.
+    static constexpr int64_t kHaltDeadlineMs = 5000;
+
     void SetUp() override {
         pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel");
         pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
@@ -57,6 +61,35 @@ class SimIcdFixture : public ::testing::Test {
         std::vector<char> text(static_cast<size_t>(std::max(size, 1)));
         EXPECT_TRUE(icdprogram::GetVerificationResults(text, size, err_, 255));
         return size ? std::string(text.data()) : "";
+    }
+    // Calls wait, which returns once the target halts, with a deadline on
+    // the virtual clock: past it the run is stopped (a target that never
+    // halts, a lost link) and the test fails, naming what it waited for.
+    // The idle hook is the deadline's for the call.
+    template <class F>
+    auto UntilHalt(const std::string& what, F&& wait) {
+        const int64_t deadline = platform::Clock().NowMs() + kHaltDeadlineMs;
+        bool expired = false;
+        applicationinfo::ApplicationInfo().SetIdleCallback([&] {
+            if (expired || platform::Clock().NowMs() < deadline) return;
+            expired = true;
+            if (auto* chip =
+                    dynamic_cast<icdchips::TDebugCapable*>(icdchips::GetPic().TargetChip()))
+                chip->Stop();
+        });
+        struct TRestore {
+            ~TRestore() { applicationinfo::ApplicationInfo().SetIdleCallback(nullptr); }
+        } restore;
+        try {
+            auto result = wait();
+            EXPECT_FALSE(expired) << "no halt within " << kHaltDeadlineMs
+                                  << " ms of target time waiting for " << what;
+            return result;
+        } catch (...) {
+            ADD_FAILURE() << "the wait for " << what << " ended in an exception"
+                          << (expired ? " after its deadline" : "");
+            throw;
+        }
     }
     int Vpp() { return icd_->Target()->State().vpp; }
     icdchips::TFPIC16* Chip() {

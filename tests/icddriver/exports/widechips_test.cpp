@@ -367,13 +367,13 @@ TEST_F(Pic18Breakpoints, SoftwareBreakpointsPatchTheirRowAndComeOutAgain) {
     EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, -1);
 
     int32_t pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(UntilHalt("the breakpoint word", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x46);
     EXPECT_EQ(icd_->ProgramCounter(), 0x46u);
     // The next run first steps off the breakpoint word, walks round program
     // memory and meets it again.
     pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(UntilHalt("the breakpoint word again", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(pc, 0x46);
 
     ASSERT_TRUE(chip->RemoveBreakpoint(0x46));
@@ -388,16 +388,16 @@ TEST_F(Pic18Breakpoints, TheHardwareBreakpointIsTheIcdsRegister) {
     ASSERT_TRUE(chip->AddBreakpoint(0x44));
     EXPECT_EQ(chip->MaxBreakpoints(), 1);
     int32_t pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
+    EXPECT_EQ(UntilHalt("the breakpoint at 0x44", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
     EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, 0x44);
-    EXPECT_EQ(pc, 0x44);
+    EXPECT_EQ(pc, 0x46) << "one instruction past the breakpoint";
     EXPECT_EQ(Peek(0x40, 64), row) << "program memory is not patched";
-    EXPECT_EQ(chip->Step(), 0x46u);
+    EXPECT_EQ(chip->Step(), 0x48u);
 }
 
 TEST_F(Pic18Breakpoints, TheDebuggerReachesRamEepromAndTheHardwareStack) {
     auto* chip = Pic18();
-    // STATUS reads through the ICD; INDF2's neighbours are blacked out.
+    // STATUS reads through the ICD; PLUSW2 would move FSR2 and is not read.
     const uint8_t status[] = {0x1F};
     icddebug::WriteTargetRam(0xFD8, 1, status);
     EXPECT_EQ(icd_->Target()->State().ram.at(0xFD8), 0x1F);
@@ -405,7 +405,7 @@ TEST_F(Pic18Breakpoints, TheDebuggerReachesRamEepromAndTheHardwareStack) {
     uint8_t got[4] = {0xEE, 0xEE, 0xEE, 0xEE};
     icddebug::ReadTargetRam(0xFD8, 4, got);
     EXPECT_EQ(got[0], 0x1F);
-    EXPECT_EQ(got[3], 0x00) << "a blackout address reads 0";
+    EXPECT_EQ(got[3], 0x00) << "an address the style does not read reads 0";
 
     const uint8_t bytes[] = {0x5A, 0xA5};
     icddebug::WriteTargetEepromBytes(1, 0x10, 2, bytes);
@@ -438,10 +438,10 @@ TEST_F(WideChips, ADsPicRunsToItsHardwareBreakpoint) {
     icddebug::SetBreakMode(0);
     ASSERT_TRUE(chip->AddBreakpoint(0x104));
     int32_t pc = -1;
-    EXPECT_EQ(chip->RunUntilHalt(pc, 1), 1);
-    EXPECT_EQ(pc, 0x104);
+    EXPECT_EQ(UntilHalt("the breakpoint at 0x104", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
+    EXPECT_EQ(pc, 0x106) << "one instruction past the breakpoint";
     EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, 0x104);
-    EXPECT_EQ(chip->Step(), 0x106u) << "one word is two addresses";
+    EXPECT_EQ(chip->Step(), 0x108u) << "one word is two addresses";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "platform/dynamiclibrary.h"
 #include "platform/pump/qelpump.h"
+#include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -71,6 +72,8 @@ struct TDriver {
     BIND(DBG_STEP);
     BIND(DBG_STOP);
     BIND(DBG_READ_RAM);
+    BIND(DBG_WRITE_RAM);
+    BIND(DBG_VALID_RAM);
     BIND(DBG_READ_ROM);
     BIND(DBG_READ_STACK);
     BIND(DBG_RESET);
@@ -131,6 +134,27 @@ class ZuvUsb : public ::testing::Test {
         return out;
     }
     std::string Error() const { return Text(err_); }
+    // DBG_GO1 with a deadline: a run that does not halt by itself in time
+    // (a target that never gets there, a lost link) is stopped through
+    // DBG_STOP and the test fails, naming what it waited for.
+    uint8_t Go(int32_t& pc, uint8_t& value, uint8_t& result, const std::string& what) {
+        const auto deadline = std::chrono::steady_clock::now() + kHaltDeadline;
+        bool expired = false;
+        const auto inner = onMessages;
+        onMessages = [&] {
+            if (inner) inner();
+            if (expired || std::chrono::steady_clock::now() < deadline) return;
+            expired = true;
+            TShortString e = {};
+            d_->DBG_STOP_(e, 255);
+        };
+        const uint8_t ok = d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1);
+        onMessages = inner;
+        EXPECT_FALSE(expired) << "DBG_GO1 did not halt within " << kHaltDeadline.count()
+                              << " s waiting for " << what;
+        return ok;
+    }
+    static constexpr std::chrono::seconds kHaltDeadline{20};
 
     qeltest::ScopedEnv library_{"QEL_FTD2XX",
                                 std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
@@ -234,17 +258,17 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
     ASSERT_EQ(d_->DBG_SET_BREAK_(0x20, err_, 255), 1) << Error();
     int32_t pc = -1;
     uint8_t value = 0, result = 0;
-    ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
-    EXPECT_EQ(pc, 0x20);
+    ASSERT_EQ(Go(pc, value, result, "the breakpoint at 0x20"), 1) << Error();
+    EXPECT_EQ(pc, 0x21) << "one past the breakpoint";
     EXPECT_EQ(result, 1) << "halted at the breakpoint";
     EXPECT_EQ(output, std::vector<uint8_t>{'A'});
     uint8_t ram[2] = {};
-    ASSERT_EQ(d_->DBG_READ_RAM_(0x70, 1, ram, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_READ_RAM_(0x21, 1, ram, err_, 255), 1) << Error();
     EXPECT_EQ(ram[0], 'x');
     ASSERT_EQ(d_->DBG_READ_RAM_(0x02, 1, ram, err_, 255), 1) << Error();
-    EXPECT_EQ(ram[0], 0x20) << "PCL holds the halt address";
+    EXPECT_EQ(ram[0], 0x21) << "PCL holds the halt address";
     ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
-    EXPECT_EQ(pc, 0x21);
+    EXPECT_EQ(pc, 0x20);
 
     // Without the breakpoint the run lasts until the host stops it.
     ASSERT_EQ(d_->DBG_CLEAR_BREAK_(0x20, err_, 255), 1) << Error();
@@ -256,7 +280,7 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
         }
     };
     result = 0xEE;
-    ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
+    ASSERT_EQ(Go(pc, value, result, "the host's stop"), 1) << Error();
     onMessages = nullptr;
     EXPECT_EQ(result, 0) << "stopped, not halted";
     EXPECT_GE(passes, 50);
@@ -264,6 +288,110 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
     EXPECT_EQ(d_->DBG_RESET_(err_, 255), 0);
     EXPECT_EQ(Error(), "No communication has been established");
+}
+
+TEST_F(ZuvUsb, AHostSeesTheTargetsRamAndW) {
+    ASSERT_TRUE(Connect()) << Error();
+    TShort hex(Fixture("f877a_dbg.hex"));
+    uint8_t debug = 1;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+
+    // The halt value is W: the reset vector's GOTO, then MOVLW 'A'.
+    int32_t pc = -1;
+    uint8_t value = 0, result = 0;
+    ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
+    EXPECT_EQ(pc, 0x10);
+    ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
+    EXPECT_EQ(pc, 0x11);
+    EXPECT_EQ(value, 'A') << "W after the MOVLW";
+
+    // Each run to the loop's INCF counts once in 0x20; the program keeps
+    // its input at 0x21 and in W.
+    ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_SET_BREAK_(0x20, err_, 255), 1) << Error();
+    for (uint8_t count = 1; count <= 3; ++count) {
+        ASSERT_EQ(Go(pc, value, result, "the breakpoint at 0x20"), 1) << Error();
+        ASSERT_EQ(result, 1) << "halted by itself";
+        EXPECT_EQ(pc, 0x21) << "one past the breakpoint";
+        EXPECT_EQ(value, 'x');
+        uint8_t ram[2] = {};
+        ASSERT_EQ(d_->DBG_READ_RAM_(0x20, 2, ram, err_, 255), 1) << Error();
+        EXPECT_EQ(ram[0], count);
+        EXPECT_EQ(ram[1], 'x');
+    }
+
+    // The program's RAM in every bank and the common RAM's mirrors are
+    // real; the executive's bytes are not.
+    std::vector<uint8_t> map(0x200, 0xEE);
+    ASSERT_EQ(d_->DBG_VALID_RAM_(0, 0x200, map.data(), err_, 255), 1) << Error();
+    for (uint16_t a : {0x20, 0x21, 0x6F, 0x71, 0xA0, 0xEF, 0xF1, 0x110, 0x190, 0x1EA, 0x1FF}) {
+        EXPECT_EQ(map[a], 1) << std::hex << a;
+    }
+    for (uint16_t a : {0x70, 0xF0, 0x170, 0x1F0, 0x1EB, 0x1EF, 0x8F}) {
+        EXPECT_EQ(map[a], 0) << std::hex << a;
+    }
+
+    // What the host writes the target reads: RAM in bank 1, and W through
+    // the executive's byte, which the next step takes back into W.
+    const uint8_t bytes[] = {0x44};
+    ASSERT_EQ(d_->DBG_WRITE_RAM_(0xA0, 1, bytes, err_, 255), 1) << Error();
+    uint8_t back = 0;
+    ASSERT_EQ(d_->DBG_READ_RAM_(0xA0, 1, &back, err_, 255), 1) << Error();
+    EXPECT_EQ(back, 0x44);
+    const uint8_t w[] = {0x33};
+    ASSERT_EQ(d_->DBG_WRITE_RAM_(0x70, 1, w, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_STEP_(&pc, &value, 0, err_, 255), 1) << Error();
+    EXPECT_EQ(pc, 0x20) << "the GOTO back";
+    EXPECT_EQ(value, 0x33);
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
+TEST_F(ZuvUsb, ABreakpointOutsideProgramMemoryIsRefused) {
+    // Program memory ends at 8K words, 32 KB and 8K address units.
+    struct Case {
+        const char* part;
+        int32_t address;
+        bool accepted;
+    } cases[] = {
+        {"PIC16F877A", 0x1FFF, true},    {"PIC16F877A", 0x2000, false},
+        {"PIC16F877A", 0x2010, false},   {"PIC16F877A", 0x10000, false},
+        {"PIC16F877A", -2, false},       {"PIC18F452", 0x7FFE, true},
+        {"PIC18F452", 0x8000, false},    {"DSPIC30F2010", 0x1FFE, true},
+        {"DSPIC30F2010", 0x2000, false},
+    };
+    platform::TDynamicLibrary standIn(std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so");
+    const auto reset = standIn.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset");
+    ASSERT_TRUE(Connect()) << Error();
+    std::string part = "PIC16F877A";
+    TShortString name = {};
+    ASSERT_EQ(d_->DBG_GET_TARGET_NAME_(name, 255, 0, err_, 255), 1) << Error();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + std::to_string(c.address));
+        if (part != c.part) {
+            // Another part on the cable.
+            part = c.part;
+            ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+            qeltest::ScopedEnv target("QEL_SIMICD_TARGET", part);
+            reset();
+            ASSERT_TRUE(Connect()) << Error();
+            ASSERT_EQ(d_->DBG_GET_TARGET_NAME_(name, 255, 0, err_, 255), 1) << Error();
+            ASSERT_EQ(Text(name), part);
+        }
+        err_[0] = 0;
+        if (c.accepted) {
+            EXPECT_EQ(d_->DBG_SET_BREAK_(c.address, err_, 255), 1) << Error();
+            EXPECT_EQ(d_->DBG_CLEAR_BREAK_(c.address, err_, 255), 1) << Error();
+        } else {
+            char text[16];
+            std::snprintf(text, sizeof text, "%.8X", static_cast<uint32_t>(c.address));
+            EXPECT_EQ(d_->DBG_SET_BREAK_(c.address, err_, 255), 0);
+            EXPECT_EQ(Error(), "Could not add breakpoint address: " + std::string(text) +
+                                   ", it is outside program memory");
+        }
+        EXPECT_EQ(d_->DBG_LOCK_(), 0);
+    }
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
 }
 
 TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
@@ -292,7 +420,7 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
         }
         TShortString e = {};
         uint8_t ram = 0;
-        EXPECT_EQ(d_->DBG_READ_RAM_(0x70, 1, &ram, e, 255), 0);
+        EXPECT_EQ(d_->DBG_READ_RAM_(0x21, 1, &ram, e, 255), 0);
         seen.ram = Text(e);
         EXPECT_EQ(d_->DBG_ESTABLISH_COMMUNICATION_(other.buf, e, 255), 0);
         seen.establish = Text(e);
@@ -308,7 +436,7 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
     };
     int32_t pc = -1;
     uint8_t value = 0, result = 0xEE;
-    ASSERT_EQ(d_->DBG_GO1_(&pc, &value, &result, err_, 255, 1), 1) << Error();
+    ASSERT_EQ(Go(pc, value, result, "the host's stop"), 1) << Error();
     onMessages = nullptr;
     ASSERT_GE(passes, 40);
 
@@ -330,7 +458,7 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
     ASSERT_EQ(options.size(), 6u);
     EXPECT_EQ(options[3].rfind("Baud Rate;IR;;115200;", 0), 0u) << options[3];
     uint8_t ram = 0;
-    EXPECT_EQ(d_->DBG_READ_RAM_(0x70, 1, &ram, err_, 255), 1) << Error();
+    EXPECT_EQ(d_->DBG_READ_RAM_(0x21, 1, &ram, err_, 255), 1) << Error();
     EXPECT_EQ(ram, 'x');
 }
 

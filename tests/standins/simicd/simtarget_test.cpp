@@ -253,23 +253,55 @@ TEST_F(SimTargetTest, SingleStepsExecuteTheProgram) {
     EXPECT_EQ(Send(0x60, {0xFF, 0x01, 2}), Refused()) << "past the four banks";
 }
 
-TEST_F(SimTargetTest, AHardwareBreakpointHaltsTheRunAndReportsWhenAsked) {
+TEST_F(SimTargetTest, AHardwareBreakpointHaltsAfterItsInstructionAndReportsWhenAsked) {
     LoadForDebug({0x0AA0, 0x2800});  // 0: INCF 0x20,F; 1: GOTO 0
-    EXPECT_EQ(Send(0x54, {0x01, 0x00, 0x00, 1}), Bytes{}) << "no reply of its own";
+    // The run starts on the breakpoint's instruction: it runs, then the halt.
+    EXPECT_EQ(Send(0x54, {0x00, 0x00, 0x00, 1}), Bytes{}) << "no reply of its own";
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 1)) << "one past the breakpoint";
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 1})) << "the INCF ran";
+    // Continuing goes once round the loop.
+    EXPECT_EQ(Send(0x54, {0x00, 0x00, 0x00, 1}), Bytes{});
     now_ += 1;
     EXPECT_EQ(ReadAll(), Status(false, 1));
     icd_->HostWrite(Bytes{0x06}, now_);
-    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 1}));
-    // Continuing from the breakpoint goes once round the loop.
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 2}));
+    // A breakpoint on a jump halts where the jump went.
     EXPECT_EQ(Send(0x54, {0x01, 0x00, 0x00, 1}), Bytes{});
     now_ += 1;
-    EXPECT_EQ(ReadAll(), Status(false, 1));
+    EXPECT_EQ(ReadAll(), Status(false, 0));
     icd_->HostWrite(Bytes{0x06}, now_);
     EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 2}));
     // Without a halt report the host polls.
     EXPECT_EQ(Send(0x54, {0x00, 0x00, 0x00, 0}), Status(true));
     now_ += 5;
-    EXPECT_EQ(Send(0x56, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x56, {}), Status(false, 1));
+}
+
+TEST_F(SimTargetTest, TheExecutiveKeepsWAtItsAddressWhileTheTargetIsHalted) {
+    // 0: MOVLW 0x42; 1: ADDLW 1; 2: MOVWF 0x20; 3: GOTO 0
+    LoadForDebug({0x3042, 0x3E01, 0x00A0, 0x2800});
+    auto w = [&] { return Send(0x60, {0x70, 0x00, 1}); };
+    EXPECT_EQ(Send(0x55, {}), Status(false, 1));
+    EXPECT_EQ(w(), Frame(0xE0, {0x70, 0x00, 0x42})) << "W after the MOVLW";
+    EXPECT_EQ(Send(0x60, {0xF0, 0x01, 1}), Frame(0xE0, {0xF0, 0x01, 0x42}))
+        << "the same byte in the last bank";
+    // The executive loads W from there when the target goes on.
+    ASSERT_EQ(Send(0x61, {0x70, 0x00, 0x10}), Done());
+    EXPECT_EQ(Send(0x55, {}), Status(false, 2));
+    EXPECT_EQ(w(), Frame(0xE0, {0x70, 0x00, 0x11}));
+    EXPECT_EQ(Send(0x54, {0x02, 0x00, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 3));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x11}));
+    // Round the loop to the breakpoint again: W is the program's once more.
+    EXPECT_EQ(Send(0x54, {0x02, 0x00, 0x00, 1}), Bytes{});
+    now_ += 1;
+    EXPECT_EQ(ReadAll(), Status(false, 3));
+    icd_->HostWrite(Bytes{0x06}, now_);
+    EXPECT_EQ(w(), Frame(0xE0, {0x70, 0x00, 0x43}));
 }
 
 TEST_F(SimTargetTest, TheExecutiveAddressMeansNoBreakpointAndTheStopByteHalts) {

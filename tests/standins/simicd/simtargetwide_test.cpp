@@ -288,7 +288,7 @@ TEST_F(SimWideTargetTest, OnlyAPic18WithItsVectorAndDebugBitHaltsUnderTheDebugge
     EXPECT_EQ(Send(0x52, {}), Status(false, 0));
 }
 
-TEST_F(SimWideTargetTest, RunsWalkTheProgramToTheHardwareBreakpointOrABreakpointWord) {
+TEST_F(SimWideTargetTest, RunsWalkPastTheHardwareBreakpointOrToABreakpointWord) {
     DebugPic18();
     EXPECT_EQ(Send(0x55, {}), Status(false, 2)) << "one instruction, one word";
     // The executive's address is no breakpoint: the target runs on.
@@ -300,13 +300,14 @@ TEST_F(SimWideTargetTest, RunsWalkTheProgramToTheHardwareBreakpointOrABreakpoint
     EXPECT_EQ(halted, Status(false, icd_->ProgramCounter()));
     EXPECT_GT(icd_->ProgramCounter(), 2u) << "it walked on";
 
-    // The hardware breakpoint register halts the walk there.
+    // The hardware breakpoint register halts the walk once the instruction
+    // at its address has run.
     ASSERT_EQ(Send(0x51, {}), Status(true));
     ASSERT_EQ(Send(0x52, {}), Status(false, 0));
     EXPECT_EQ(Send(0x54, Cat(Addr3(0x1234), {0})), Status(true));
     EXPECT_EQ(S().hardwareBreakpoint, 0x1234);
     now_ += 100;
-    EXPECT_EQ(Send(0x56, {}), Status(false, 0x1234));
+    EXPECT_EQ(Send(0x56, {}), Status(false, 0x1236));
 
     // A breakpoint word written while halted traps; a step leaves it.
     ASSERT_EQ(Send(0x64, Cat(Addr3(0x2000), {0xE0, 0x00})), Done());
@@ -332,6 +333,17 @@ TEST_F(SimWideTargetTest, TheDebuggersMemoriesAndThePic18Stack) {
     EXPECT_EQ(Send(0x67, {0x03, 0x00, 3}), Frame(0xE6, {0x03, 0x00, 3, 0x34, 0x12, 0x1F}));
     EXPECT_EQ(Send(0x67, {0x5A, 0x00, 3}), Frame(0xE6, {0x5A, 0x00, 3, 0, 0, 0}));
     EXPECT_EQ(Send(0x67, {0x5B, 0x00, 3}), Refused()) << "past the 31st level";
+    // While halted the executive keeps WREG at 0x5F4 and takes it back from
+    // there when the target goes on: a step leaves the host's value in WREG.
+    EXPECT_EQ(Send(0x54, Cat(Addr3(0x7DC0), {0})), Status(true));
+    S().ram.at(0xFE8) = 0x77;  // what the program left in WREG
+    now_ += 1;
+    Send(0x53, {});
+    EXPECT_EQ(Send(0x60, {0xF4, 0x05, 1}), Frame(0xE0, {0xF4, 0x05, 0x77}));
+    ASSERT_EQ(Send(0x61, {0xF4, 0x05, 0x5A}), Done());
+    Send(0x55, {});
+    EXPECT_EQ(Send(0x60, {0xE8, 0x0F, 1}), Frame(0xE0, {0xE8, 0x0F, 0x5A}));
+    EXPECT_EQ(Send(0x60, {0xF4, 0x05, 1}), Frame(0xE0, {0xF4, 0x05, 0x5A}));
     // A dsPIC keeps its stack in RAM: no stack commands.
     Attach("DSPIC30F2010");
     ASSERT_EQ(Send(0x52, {}), Status(false, 0));

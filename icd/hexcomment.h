@@ -1,0 +1,85 @@
+// The ';' comment header of firmware and production hex files: the notice
+// shown before the file is used, the key=value entries that describe
+// firmware, the target part, and the burn specification that asks for a
+// serial number or ID code to be written while programming and a counter to
+// move on afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace icd {
+
+// Where the value to burn comes from.
+enum TBurnSource : uint8_t {
+    bsNext = 0,      // counter kept in the hex file itself
+    bsNextFile = 1,  // counter kept in a file
+    bsListFile = 2,  // values taken from a list file
+};
+
+// Hexadecimal digits after the first lower-case "x" (the whole text when
+// there is none), upper-cased and trimmed; -1 when any character is no hex
+// digit, 0 for an empty text. The digits form a 32-bit pattern.
+int32_t ReadHexNumber(std::string_view text);
+
+class THexCommentInfo {
+ public:
+    // Reads the header of Path. False when the file cannot be opened (the
+    // record stays as it was) or when a burn specification line is rejected
+    // (reading stops there, the burn specification is cleared, what was read
+    // before stays).
+    bool LoadFromFile(const std::string& path);
+
+    const std::string& GetNotice() const { return Notice; }
+    const std::string& GetTargetName() const { return TargetName; }
+    // The value of the first entry whose key matches without case.
+    std::string KeyValue(std::string_view key) const;
+    bool HasKey(std::string_view key) const;
+
+    void ClearBurnSpec();
+    // The value to burn into SerialValue; false without a valid burn
+    // specification or when the counter or list file has no line.
+    bool GetSerialValue();
+    // Whether value fits the field: a number below 256 to the power of the
+    // width (BINARY) or a text no longer than the width (STRING).
+    bool ValueFits(std::string_view value) const;
+    // Moves the counter on, or drops the first value of the list, after a
+    // burn of value (empty: SerialValue unchanged). False on any failure, and
+    // then no file has changed.
+    bool AdvanceSerial(std::string_view value);
+
+    std::string FileName;
+    std::string Notice;
+    std::string TargetName;
+    std::vector<std::string> KeyValues;  // "KEY=VALUE", blanks removed
+    bool BurnSpecValid = false;
+    int32_t BurnFrom = 0;
+    int32_t BurnTo = 0;
+    bool BurnBinary = false;
+    bool BurnEeprom = false;
+    TBurnSource BurnSource = bsNext;
+    // NEXT: the counter as text; NEXTFILE, LISTFILE: the file, relative
+    // names resolved against the hex file's folder.
+    std::string BurnSourceValue;
+    std::string BurnPrompt;
+    std::string BurnLogFile;  // resolved as BurnSourceValue
+    std::string SerialValue;
+    // The text after ';' of the burn specification line that was rejected;
+    // empty when none was.
+    std::string RejectedBurnLine;
+
+ private:
+    enum class TLineResult { Other, Rejected };
+    TLineResult CheckKeywords(std::string_view afterSemicolon);
+    bool ParseBurnSpec(std::string_view spec);
+    bool ValidateBurnSpec(const std::string& source, const std::string& prompt,
+                          const std::string& log);
+    std::string ResolvePath(const std::string& stored) const;
+    bool AdvanceNext(std::string_view value);
+    bool AdvanceNextFile(std::string_view value);
+    bool AdvanceListFile();
+};
+
+}  // namespace icd

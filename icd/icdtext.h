@@ -1,0 +1,33 @@
+// Text helpers of the firmware and report modules: the old string rules
+// (trim of control characters and blanks, upper case, integer syntax) and
+// text files taken as lines.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace icd {
+
+// Removes leading and trailing blanks and control characters.
+std::string Trim(std::string_view s);
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+
+// Lines ended by CR LF, LF or CR; a line end at the very end adds no empty
+// line.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// The lines of a text file; false when it cannot be read.
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines);
+// The lines joined, each ended by CR LF.
+std::string JoinCrLf(const std::vector<std::string>& lines);
+
+// A signed 32-bit integer: optional leading blanks and sign, then decimal
+// digits, or hexadecimal digits after "$", "x" or "0x" (the x in either
+// case; a hexadecimal text names the 32-bit pattern).
+bool StrToInt(std::string_view text, int32_t& value);
+
+}  // namespace icd

@@ -1,0 +1,140 @@
+// The source editor control, headless: the editor types, the options it
+// takes, the positioning the shell, the Output window and the debugger use,
+// indenting a selection, bracket matching, re-aligning a typed "}", its own
+// word moves, and the upkeep of the comment list around each command. The
+// gutter and margin settings live here too; the window (sourceeditorview.h)
+// paints them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ide/editor/editoroptions.h"
+#include "ide/editor/syntaxcoloring.h"
+
+namespace editor {
+
+enum tEditorType : int {
+    NormalEditor = 0,
+    SyntaxColoringEditor = 1,
+    DiffFileViewer = 2,
+    TextEditor = 3,
+    AdvancedViewer = 4,
+};
+
+enum TScrollBars : uint8_t { sbNone, sbHorizontal, sbVertical, sbBoth };
+
+class TOvcTextFileEditorSyntax : public CSytaxColoring {
+ public:
+    TOvcTextFileEditorSyntax();
+
+    // ---- type
+    int EditorType() const { return editorType_; }
+    // TextEditor is final; values above 4 are only stored.
+    void SetEditorType(int value);
+    // A drop target is registered only on a syntax-colouring editor.
+    bool DropTargetRegistered() const { return dropTarget_; }
+
+    void ApplyOptions(const TEditorOptions& options);
+    TScrollBars ScrollBars() const { return scrollBars_; }
+    const TEditorFont& Font() const { return font_; }
+    void SetFont(const TEditorFont& font);
+    bool AutoPositionBrace = false;
+
+    // ---- positioning
+    void ShowLine(int line, bool focus, bool selectLine);
+    void SelectInLine(int line, int firstCol, int endCol);
+
+    // ---- commands
+    void IndentSelection(bool unindent);
+    void MatchBrace(bool select);
+
+    // ---- gutter and margins
+    bool Debug() const { return debug_; }
+    void SetDebug(bool value);
+    bool ShowNewMargin() const { return showNewMargin_; }
+    void SetShowNewMargin(bool value);
+    // The gutter width in pixels as the base keeps it: the given value + 4.
+    int LeftMargin() const { return leftMargin_; }
+    void SetLeftMargin(int value);
+    bool ShowLineNumbers() const { return showLineNumbers_; }
+    void SetShowLineNumbers(bool value);
+    bool ShowRightMargin() const { return showRightMargin_; }
+    void SetShowRightMargin(bool value);
+    int RightMargin() const { return rightMargin_; }
+    void SetRightMargin(int column);
+    // The width of "H" in the editor's font; the window keeps it current.
+    int CharWidth() const { return charWidth_; }
+    void SetCharWidth(int width);
+    int LineNumbersWidth() const;
+    // x of the right margin line; -1 when it lies left of the gutter's edge.
+    int RightMarginX() const;
+
+    // ---- the sample of the Editor Properties
+    bool SampleEditor = false;
+    int SampleSelectedLine = 0;
+
+    // Set while an operation changes several lines: the next paint request
+    // only invalidates again.
+    bool PaintDeferred = false;
+
+    // ---- mouse, as the window reports it
+    // After a left press that started no drag moved the caret.
+    void MousePressed();
+    // A double-click; inGutter when left of the text margin.
+    void DoubleClicked(int line, int col, bool inGutter, bool shift);
+
+    // ---- hooks
+    // The debugger: whether a driver is bound, and toggling the breakpoint
+    // of a file's line.
+    std::function<bool()> DriverLoaded;
+    std::function<void(const std::string& fileName, int line)> ToggleBreakpoint;
+    std::function<void()> OnFocus;
+    // Font, scroll bars, margins or type changed: the window updates.
+    std::function<void()> OnAppearanceChanged;
+    std::function<void(const TEditorFont&)> OnFontChanged;
+
+    // The change handler's own work ran for the last change (tests).
+    const TEditSnapshot& Snapshot() const { return snapshot_; }
+
+ protected:
+    bool BeforeCommand(uint16_t& command, char ch, uint8_t shift) override;
+    void AfterCommand(uint16_t command, char ch, uint8_t shift) override;
+    void ExecuteCommand(uint16_t command, char ch, uint8_t shift) override;
+    void Changed() override;
+
+ public:
+    void SetText(std::string_view text) override;
+    void Undo() override;
+    void Redo() override;
+    void PasteFromClipboard() override;
+
+ private:
+    TTextPos OwnWordLeft(TTextPos p) const;
+    TTextPos OwnWordRight(TTextPos p) const;
+    void RealignBrace(int line, int col);
+    void BracketTest();
+    // Runs a change that brings the comment list up to date by a rescan.
+    template <typename F>
+    void WithRescan(F&& change);
+    void Appearance();
+
+    int editorType_ = NormalEditor;
+    bool dropTarget_ = false;
+    TScrollBars scrollBars_ = sbBoth;
+    TEditorFont font_;
+    bool debug_ = false;
+    bool showNewMargin_ = true;
+    int leftMargin_ = 29;
+    bool showLineNumbers_ = false;
+    bool showRightMargin_ = false;
+    int rightMargin_ = 80;
+    int charWidth_ = 8;
+
+    TEditSnapshot snapshot_;
+    bool inCommand_ = false;  // the snapshot is of the running command
+    uint16_t command_ = ccNone;
+};
+
+}  // namespace editor

@@ -1,0 +1,39 @@
+#include "ide/editor/syntaxpaint.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "ide/editor/editorview.h"
+
+namespace editor {
+
+void PaintSyntaxSpans(QPainter& p, const QRect& rect, int firstColumn, std::string_view text,
+                      int tabSize, const TSyntaxLine& line, const TColorTable& colors) {
+    const int cw = std::max(1, p.fontMetrics().horizontalAdvance('H'));
+    const int baseline = rect.top() + p.fontMetrics().ascent();
+    const std::string shown = ExpandTabs(text, tabSize);
+    const int shownLen = static_cast<int>(shown.size());
+    const int len = static_cast<int>(text.size());
+    const int x0 = rect.left() - firstColumn * cw;
+    p.save();
+    p.setClipRect(rect);
+    p.fillRect(rect, WinColor(colors[ceFont].Bg));
+    for (const TSyntaxSpan& s : line.Spans) {
+        const TColorPair& pair = colors[s.Element];
+        const int from = DisplayColumn(text, s.First, tabSize);
+        const int left = x0 + from * cw;
+        const int right = s.Last >= kToRowEnd ? std::max(rect.right() + 1, left)
+                                              : x0 + DisplayColumn(text, s.Last + 1, tabSize) * cw;
+        if (right > left)
+            p.fillRect(QRect(left, rect.top(), right - left, rect.height()), WinColor(pair.Bg));
+        const int to =
+            s.Last >= len ? shownLen : std::min(shownLen, DisplayColumn(text, s.Last + 1, tabSize));
+        if (to > from) {
+            p.setPen(WinColor(pair.Fg));
+            p.drawText(left, baseline, QString::fromLatin1(shown.data() + from, to - from));
+        }
+    }
+    p.restore();
+}
+
+}  // namespace editor

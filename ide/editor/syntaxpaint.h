@@ -1,0 +1,30 @@
+// Painting coloured spans of a line (syntaxcoloring.h) on any QPainter: the
+// editor's rows on the screen, or a printer's page.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <string_view>
+
+#include "ide/editor/editoroptions.h"
+#include "ide/editor/syntaxcoloring.h"
+
+class QPainter;
+
+namespace editor {
+
+// A Windows colour value (0x00BBGGRR) as a QColor: the one place where the
+// byte order is turned round.
+inline QColor WinColor(TWinColor c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+// Paints the line's spans into rect with the painter's font: one column is
+// the width of "H", firstColumn columns are scrolled off to the left, tabs
+// are expanded to tabSize. What lies right of the text gets the text
+// background.
+void PaintSyntaxSpans(QPainter& painter, const QRect& rect, int firstColumn, std::string_view text,
+                      int tabSize, const TSyntaxLine& line, const TColorTable& colors);
+
+}  // namespace editor

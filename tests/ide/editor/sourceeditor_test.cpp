@@ -1,0 +1,409 @@
+#include "ide/editor/sourceeditor.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/clock.h"
+
+using namespace editor;
+
+namespace {
+
+std::string Dump(const CCommentList& list) {
+    std::ostringstream os;
+    for (TCommentRange* n = list.First(); n != list.Tail(); n = n->Next())
+        os << "(" << n->StartLine << ":" << n->StartCol << "-" << n->EndLine << ":" << n->EndCol
+           << ")";
+    return os.str();
+}
+
+// The ranges a full scan of the control's present text finds.
+std::string FullScan(const TEditorBase& ed) {
+    CCommentList fresh;
+    fresh.SetText(ed.Text("\n"));
+    fresh.Rescan();
+    return Dump(fresh);
+}
+
+struct TSyntaxEditor : TOvcTextFileEditorSyntax {
+    explicit TSyntaxEditor(std::string_view text, int type = SyntaxColoringEditor) {
+        SetTokensFile("/nonexistent/tokens.txt");
+        SetEditorType(type);
+        SetText(text);
+    }
+};
+
+}  // namespace
+
+TEST(SourceEditorType, TextEditorIsFinalAndTheTypeChoosesWritabilityAndList) {
+    TSyntaxEditor ed("a /* b */", NormalEditor);
+    EXPECT_TRUE(ed.IsEmpty()) << "a normal editor keeps no comment list";
+    ed.SetEditorType(SyntaxColoringEditor);
+    EXPECT_EQ(Dump(ed), "(1:3-1:9)") << "switching to syntax colouring scans the text";
+    EXPECT_TRUE(ed.DropTargetRegistered());
+    EXPECT_FALSE(ed.ReadOnly());
+    ed.SetEditorType(DiffFileViewer);
+    EXPECT_TRUE(ed.IsEmpty()) << "switching away clears the list";
+    EXPECT_TRUE(ed.ReadOnly());
+    EXPECT_FALSE(ed.DropTargetRegistered());
+    ed.SetEditorType(AdvancedViewer);
+    EXPECT_TRUE(ed.ReadOnly());
+    ed.SetEditorType(7);
+    EXPECT_EQ(ed.EditorType(), 7) << "values above 4 are stored";
+    ed.SetEditorType(TextEditor);
+    EXPECT_FALSE(ed.ReadOnly());
+    ed.SetEditorType(SyntaxColoringEditor);
+    EXPECT_EQ(ed.EditorType(), TextEditor) << "TextEditor never changes again";
+    TEditorOptions o;
+    ed.ApplyOptions(o);
+    EXPECT_EQ(ed.EditorType(), TextEditor) << "nor through the options";
+}
+
+TEST(SourceEditorOptions, ApplyOptionsTakesTabsMarginsColoursAndType) {
+    TSyntaxEditor ed("x", NormalEditor);
+    ed.SetCharWidth(7);
+    TEditorOptions o;
+    o.TabSize = 0;  // what a bad tab-size field gives
+    o.RealTabs = true;
+    o.AutoPositionBrace = true;
+    o.AutoHighlightBrackets = false;
+    o.HScroll = false;
+    o.LineNumbersVisible = true;
+    o.LeftMarginWidth = 30;
+    o.RightMarginVisible = true;
+    o.RightMarginWidth = 72;
+    o.Colors[ceComments] = {0x123456, kNoColor};
+    o.Colors[ceFont] = {kNoColor, kNoColor};
+    ed.ApplyOptions(o);
+    EXPECT_EQ(ed.TabSize(), 1) << "a tab size below 1 is taken as 1";
+    EXPECT_TRUE(ed.RealTabs);
+    EXPECT_TRUE(ed.AutoPositionBrace);
+    EXPECT_FALSE(ed.HighlightBrackets);
+    EXPECT_EQ(ed.EditorType(), SyntaxColoringEditor);
+    EXPECT_EQ(ed.ScrollBars(), sbVertical);
+    EXPECT_EQ(ed.LineNumbersWidth(), 5 * 7 + 5);
+    EXPECT_EQ(ed.LeftMargin(), 30 + 4 + 40) << "the gutter grows by the line-number width";
+    EXPECT_EQ(ed.RightMargin(), 72);
+    EXPECT_EQ(ed.RightMarginX(), 74 + 7 * 72);
+    EXPECT_EQ(ed.Colors()[ceComments], (TColorPair{0x123456, 0xFFFFFF}))
+        << "none takes the Font background, white when that is none too";
+    EXPECT_EQ(ed.Colors()[ceFont], (TColorPair{0x000000, 0xFFFFFF}));
+    EXPECT_EQ(ed.Colors()[ceKeywords], (TColorPair{0xFF0000, 0xFFFFFF}));
+
+    o.SyntaxHighlighting = false;
+    o.LeftMarginVisible = false;
+    o.LineNumbersVisible = false;
+    ed.ApplyOptions(o);
+    EXPECT_EQ(ed.EditorType(), NormalEditor);
+    EXPECT_FALSE(ed.ShowNewMargin());
+    EXPECT_EQ(ed.LeftMargin(), 0);
+    ed.SetDebug(true);
+    EXPECT_TRUE(ed.ShowNewMargin()) << "a debug session shows the gutter";
+    ed.SetShowNewMargin(false);
+    EXPECT_TRUE(ed.ShowNewMargin()) << "and keeps it while Debug is on";
+    ed.SetLeftColumn(80);
+    EXPECT_EQ(ed.RightMarginX(), -1) << "a margin scrolled off to the left";
+}
+
+TEST(SourceEditorIndent, IndentAndUnindentLines) {
+    struct Case {
+        const char* what;
+        std::string line;
+        bool realTabs;
+        int tabSize;
+        bool unindent;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"unindent removes only a leading tab", "\t  x", false, 3, true, "  x"},
+        {"two blanks with tab size 3 both go", "  x", false, 3, true, "x"},
+        {"at most tab-size blanks go", "     x", false, 3, true, "  x"},
+        {"nothing to remove", "x  ", false, 3, true, "x  "},
+        {"indent with fixed tabs inserts blanks", "x", false, 4, false, "    x"},
+        {"indent with real tabs inserts a tab", " x", true, 4, false, "\t x"},
+    };
+    for (const Case& c : cases) {
+        TSyntaxEditor ed(c.line + "\nend");
+        ed.RealTabs = c.realTabs;
+        ed.SetTabSize(c.tabSize);
+        ed.SetSelection(1, 2, 2, 1, true);
+        ed.IndentSelection(c.unindent);
+        EXPECT_EQ(ed.Line(1), c.expected) << c.what;
+        EXPECT_EQ(ed.Line(2), "end") << c.what << ": a selection ending at column 1";
+        EXPECT_EQ(ed.SelStart(), (TTextPos{1, 1})) << c.what;
+        EXPECT_EQ(ed.SelEnd(), (TTextPos{2, 1})) << c.what;
+        ed.Undo();
+        EXPECT_EQ(ed.Line(1), c.line) << c.what << ": one undo step";
+    }
+}
+
+TEST(SourceEditorIndent, ASelectionToColumnOneOfLineSixIndentsLinesThreeToFive) {
+    TSyntaxEditor ed("1\n2\n3333333\n4\n5\n6\n7");
+    ed.SetTabSize(2);
+    ed.SetSelection(3, 5, 6, 1, true);
+    ed.IndentSelection(false);
+    EXPECT_EQ(ed.Text("|"), "1|2|  3333333|  4|  5|6|7");
+    EXPECT_EQ(ed.SelStart(), (TTextPos{3, 1}));
+    EXPECT_EQ(ed.SelEnd(), (TTextPos{6, 1}));
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{6, 1})) << "caret at the end";
+}
+
+TEST(SourceEditorIndent, TabOnASelectionKeepsTheCommentListEqualToAFullScan) {
+    const char* text =
+        "/* head */ int a; /* two\n"
+        "   lines */ b /* c */ d;\n"
+        "\t/* tab */ e; /* open\n"
+        "   still */ f;\n"
+        "x = \"/*\"; /* y */\n";
+    for (uint8_t shift : {uint8_t(0), uint8_t(ssShift)}) {
+        for (bool realTabs : {false, true}) {
+            TSyntaxEditor ed(text);
+            ed.RealTabs = realTabs;
+            ed.SetTabSize(3);
+            if (shift) {  // something to unindent first
+                ed.SelectAll();
+                ed.HandleKey(vkTab, 0);
+                ed.HandleKey(vkTab, 0);
+            }
+            ed.SetSelection(1, 4, 5, 3, false);
+            ed.HandleKey(vkTab, shift);
+            EXPECT_EQ(Dump(ed), FullScan(ed))
+                << (shift ? "Shift+Tab" : "Tab") << (realTabs ? " real tabs" : " blanks");
+            EXPECT_TRUE(ed.HasSelection()) << "the Tab key was taken by the indent";
+        }
+    }
+}
+
+TEST(SourceEditorCommands, ShiftTabWithoutSelectionMovesTheCaretBack) {
+    TSyntaxEditor ed("          x");
+    ed.SetTabSize(4);
+    ed.SetCaretPos(1, 7);
+    ed.HandleKey(vkTab, ssShift);
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{1, 3}));
+    ed.HandleKey(vkTab, ssShift);
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{1, 1}));
+    EXPECT_EQ(ed.Line(1), "          x") << "no text changed";
+}
+
+TEST(SourceEditorCommands, ATypedClosingBraceTakesTheIndentOfItsOpeningLine) {
+    struct Case {
+        const char* what;
+        std::string before;  // the line the "}" is typed on, caret at its end
+        bool realTabs;
+        int tabSize;
+        bool autoPosition;
+        std::string expected;
+        int caretCol;
+    };
+    const Case cases[] = {
+        {"blanks: to column 7", "  ", false, 3, true, "      }", 8},
+        {"real tabs, size 4: one tab and two blanks", "         ", true, 4, true, "\t  }", 5},
+        {"tab size 0 from a bad field counts as 1", " ", true, 0, true, "\t\t\t\t\t\t}", 8},
+        {"after other text the line stays", "  x ", false, 3, true, "  x }", 6},
+        {"without the option the line stays", "  ", false, 3, false, "  }", 4},
+    };
+    for (const Case& c : cases) {
+        TSyntaxEditor ed("int f()\n      { /* c */\n   x;\n" + c.before);
+        ed.RealTabs = c.realTabs;
+        ed.SetTabSize(c.tabSize);
+        ed.AutoPositionBrace = c.autoPosition;
+        ed.SetCaretPos(4, static_cast<int>(c.before.size()) + 1);
+        ed.HandleChar('}');
+        EXPECT_EQ(ed.Line(4), c.expected) << c.what;
+        EXPECT_EQ(ed.CaretPos(), (TTextPos{4, c.caretCol})) << c.what;
+        EXPECT_EQ(Dump(ed), FullScan(ed)) << c.what;
+    }
+}
+
+TEST(SourceEditorCommands, MatchBraceMovesToOrSelectsThePartner) {
+    TSyntaxEditor ed("if (a(\")\")) {\n  x;\n}");
+    ed.SetCaretPos(1, 4);  // on "("
+    ed.MatchBrace(false);
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{1, 11})) << "the \")\" in the string is stepped over";
+    ed.MatchBrace(true);  // from ")" back to "("
+    EXPECT_EQ(ed.SelStart(), (TTextPos{1, 4}));
+    EXPECT_EQ(ed.SelEnd(), (TTextPos{1, 12}));
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{1, 4})) << "caret at the partner's end";
+    ed.SetCaretPos(1, 14);  // just right of "{"
+    ed.MatchBrace(true);
+    EXPECT_EQ(ed.SelStart(), (TTextPos{1, 13}));
+    EXPECT_EQ(ed.SelEnd(), (TTextPos{3, 2}));
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{3, 2}));
+    ed.SetCaretPos(2, 2);
+    ed.MatchBrace(false);
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{2, 2})) << "no bracket: nothing happens";
+}
+
+TEST(SourceEditorCommands, WordMovesStopAtRunsOfEqualDelimiters) {
+    struct Case {
+        const char* what;
+        TTextPos from;
+        uint16_t command;
+        TTextPos to;
+    };
+    // "a->b  ==  c" on line 2
+    const Case cases[] = {
+        {"left over a word", {2, 5}, ccWordLeft, {2, 4}},
+        {"left over a run of equal delimiters only", {2, 4}, ccWordLeft, {2, 3}},
+        {"left over a word after a delimiter", {2, 3}, ccWordLeft, {2, 1}},
+        {"left over equal blanks only", {2, 8}, ccWordLeft, {2, 7}},
+        {"left at column 1 goes to the previous line's end", {2, 1}, ccWordLeft, {1, 6}},
+        {"left past the end starts from the end", {2, 30}, ccWordLeft, {2, 11}},
+        {"right over a word and the first delimiter's run", {2, 1}, ccWordRight, {2, 3}},
+        {"right over \"->\"? only the \"-\" run", {2, 2}, ccWordRight, {2, 3}},
+        {"right from a word over both blanks", {2, 4}, ccWordRight, {2, 7}},
+        {"right beyond the end goes to the next line", {1, 6}, ccWordRight, {2, 1}},
+        {"extending keeps the anchor", {2, 1}, ccExtWordRight, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        TSyntaxEditor ed("#x yz\na->b  ==  c\n");
+        ed.SetCaretPos(c.from.Line, c.from.Col);
+        ed.ProcessCommand(c.command);
+        EXPECT_EQ(ed.CaretPos(), c.to) << c.what;
+        EXPECT_EQ(ed.HasSelection(), c.command == ccExtWordRight) << c.what;
+    }
+}
+
+TEST(SourceEditorPositioning, ShowLineScrollsOnlyWhenNeededAndSelects) {
+    std::string text;
+    for (int i = 1; i <= 100; ++i) text += "line " + std::to_string(i) + "\n";
+    TSyntaxEditor ed(text);
+    ed.SetVisibleRows(21);
+    ed.SetTopLine(10);
+    int focused = 0;
+    ed.OnFocus = [&] { ++focused; };
+    ed.ShowLine(25, false, false);
+    EXPECT_EQ(ed.TopLine(), 10) << "a visible line does not scroll";
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{25, 1}));
+    ed.ShowLine(60, true, true);
+    EXPECT_EQ(ed.TopLine(), 50) << "the line comes to the middle";
+    EXPECT_EQ(ed.SelStart(), (TTextPos{60, 1}));
+    EXPECT_EQ(ed.SelEnd(), (TTextPos{61, 1}));
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{60, 1})) << "caret at the start";
+    EXPECT_EQ(focused, 1);
+    ed.ShowLine(3, false, false);
+    EXPECT_EQ(ed.TopLine(), 1);
+    ed.ShowLine(0, false, true);
+    ed.ShowLine(101, false, true);
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{3, 1})) << "lines outside the text are ignored";
+
+    ed.SelectInLine(7, 3, 5);
+    EXPECT_EQ(ed.SelStart(), (TTextPos{7, 3}));
+    EXPECT_EQ(ed.SelEnd(), (TTextPos{7, 5}));
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{7, 5}));
+    ed.SelectInLine(8, -1, -1);
+    EXPECT_EQ(ed.SelStart(), (TTextPos{8, 1}));
+    EXPECT_EQ(ed.SelEnd(), (TTextPos{8, 7}));
+    ed.SelectInLine(500, 1, 2);
+    EXPECT_EQ(ed.SelStart(), (TTextPos{8, 1})) << "beyond the last line: ignored";
+}
+
+TEST(SourceEditorUpkeep, EditsKeepTheCommentListEqualToAFullScan) {
+    TSyntaxEditor ed("int a;\n/* one\n   two */\nint b; /* c */\n");
+    auto type = [&](const std::string& s) {
+        for (char c : s) ed.HandleChar(c);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"open a comment",
+         [&] {
+             ed.SetCaretPos(1, 7);
+             type(" /*");
+         }},
+        {"close it", [&] { type(" x */"); }},
+        {"a line break inside a comment",
+         [&] {
+             ed.SetCaretPos(2, 4);
+             ed.HandleKey(vkReturn, 0);
+         }},
+        {"join it again", [&] { ed.HandleKey(vkBack, 0); }},
+        {"delete the \"*\" of an opening",
+         [&] {
+             ed.SetCaretPos(2, 3);
+             ed.HandleKey(vkBack, 0);
+         }},
+        {"undo", [&] { ed.HandleKey('Z', ssCtrl); }},
+        {"delete a line whole", [&] { ed.HandleKey('Y', ssCtrl); }},
+        {"undo it", [&] { ed.HandleKey('Z', ssCtrl); }},
+        {"redo", [&] { ed.HandleKey('Z', ssCtrl | ssShift); }},
+        {"paste lines with a comment",
+         [&] {
+             ed.Clipboard().SetText("p /* q\r\n r */ s\r\n");
+             ed.SetCaretPos(1, 1);
+             ed.HandleKey('V', ssCtrl);
+         }},
+        {"delete a selection over lines",
+         [&] {
+             ed.SetSelection(2, 3, 4, 2, true);
+             ed.HandleKey(vkDelete, 0);
+         }},
+        {"an edit from outside a command",
+         [&] {
+             ed.InsertTextAt({1, 1}, "/* a\n b */\n");
+         }},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(Dump(ed), FullScan(ed)) << s.what << "\n" << ed.Text("\n");
+        EXPECT_FALSE(ed.SkipNextChange) << s.what;
+    }
+}
+
+TEST(SourceEditorUpkeep, BraceHighlightFollowsTheCaretAndTypedBrackets) {
+    platform::TVirtualClock clock;
+    platform::TScopedClock scoped(clock);
+    TSyntaxEditor ed("f(a[1]);\nx;");
+    ed.SetCaretPos(1, 1);
+    ed.ProcessCommand(ccRight);  // onto "("
+    ASSERT_TRUE(ed.BraceActive());
+    EXPECT_EQ(ed.BraceFirst(), (TTextPos{1, 2}));
+    EXPECT_EQ(ed.BracePartner(), (TTextPos{1, 7}));
+    ed.HandleChar('z');
+    EXPECT_FALSE(ed.BraceActive()) << "an edit switches it off";
+    ed.SetCaretPos(1, 8);  // right of ")"
+    ed.ProcessCommand(ccEnd);
+    EXPECT_FALSE(ed.BraceActive()) << "caret after \";\": neither it nor the one left of it";
+    ed.SetCaretPos(1, 9);
+    ed.ProcessCommand(ccLeft);  // onto ")", after "z" moved it right
+    ASSERT_TRUE(ed.BraceActive());
+    EXPECT_EQ(ed.BracePartner(), (TTextPos{1, 3}));
+    clock.Advance(400);
+    ed.BraceTimerTick();
+    EXPECT_FALSE(ed.BraceActive());
+    ed.SetCaretPos(2, 1);
+    ed.HandleChar('(');
+    ed.HandleChar(')');
+    ASSERT_TRUE(ed.BraceActive()) << "a typed bracket is highlighted with its partner";
+    EXPECT_EQ(ed.BraceFirst(), (TTextPos{2, 2}));
+    EXPECT_EQ(ed.BracePartner(), (TTextPos{2, 1}));
+    clock.Advance(400);
+    ed.BraceTimerTick();
+    ed.HighlightBrackets = false;
+    ed.SetCaretPos(1, 1);
+    ed.ProcessCommand(ccRight);
+    EXPECT_FALSE(ed.BraceActive()) << "the option off: no highlight";
+}
+
+TEST(SourceEditorMouse, DoubleClickInTheGutterTogglesABreakpointWhenADriverIsBound) {
+    TSyntaxEditor ed("int #include x\nb");
+    ed.SetFileName("/src/main.c");
+    std::vector<std::pair<std::string, int>> toggled;
+    bool driver = false;
+    ed.DriverLoaded = [&] { return driver; };
+    ed.ToggleBreakpoint = [&](const std::string& f, int line) { toggled.emplace_back(f, line); };
+    ed.SetCaretPos(1, 7);
+    ed.DoubleClicked(1, 7, false, false);
+    EXPECT_EQ(ed.SelectedText(), "#include") << "\"#\" belongs to the word";
+    ed.SetCaretPos(2, 1);
+    ed.DoubleClicked(2, 1, true, false);
+    EXPECT_TRUE(toggled.empty()) << "no driver bound: no breakpoint";
+    driver = true;
+    ed.SetCaretPos(2, 1);
+    ed.DoubleClicked(2, 1, true, false);
+    ASSERT_EQ(toggled.size(), 1u);
+    EXPECT_EQ(toggled[0], (std::pair<std::string, int>{"/src/main.c", 2}));
+}
