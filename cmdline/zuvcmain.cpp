@@ -1,7 +1,9 @@
 // zuvc: the command-line front end of the compilers. It takes its work from
-// zuvc.ini, the command line and response files, runs one mode and ends,
-// always with exit code 0. Without a display it works without windows:
-// boxes go to standard error and nothing waits for a click.
+// zuvc.ini, the command line and response files, runs one mode and ends.
+// The exit code is 1 when a compile or build reported errors or could not
+// read its source, so an unattended run that failed says so; otherwise 0.
+// Without a display it works without windows: boxes go to standard error
+// and nothing waits for a click.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QTimer>
@@ -43,7 +45,7 @@ class TConsoleLauncher final : public zuvc::TLauncher {
     }
 };
 
-void Run(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const bool headless = zuvc::NoDisplay();
     std::unique_ptr<QApplication> app;
     std::unique_ptr<platform::ui::TQtUi> qtUi;
@@ -78,56 +80,60 @@ void Run(int argc, char** argv) {
 
     if (o.ShowVersions) {
         zuvc::ShowVersionList();
-        return;
+        return 0;
     }
     if (o.OpenExample) {
         zuvc::OpenExampleFile();
-        return;
+        return 0;
     }
     // An option error has been shown; none of the work below runs.
-    if (zuvc::TerminateRequested()) return;
+    if (zuvc::TerminateRequested()) return 0;
 
     if (o.ShowChips) {
         if (headless) {
             for (const auto& line : zuvc::ChipListLines()) std::printf("%s\n", line.c_str());
-            return;
+            return 0;
         }
         zuvc::Tfzuvcchips chips;
         chips.show();
         app->exec();
-        return;
+        return 0;
     }
     // The setup mode is not part of this program yet.
-    if (o.SetupMode) return;
+    if (o.SetupMode) return 0;
 
-    if (!zuvc::AskSourceName()) return;
+    if (!zuvc::AskSourceName()) return 0;
     if (headless) {
         zuvc::DoIt();
-        return;
+        return zuvc::Failed() ? 1 : 0;
     }
     shell::Tfqelcomp status;
     app->setQuitOnLastWindowClosed(false);
     // The first idle moment does the work; nothing may unwind into Qt.
-    QTimer::singleShot(0, [] {
+    bool broke = false;
+    QTimer::singleShot(0, [&broke] {
         try {
             zuvc::DoIt();
         } catch (const std::exception& e) {
+            broke = true;
             platform::ui::Ui().MessageBox(e.what(), zuvc::kProductName,
                                           platform::ui::TBoxKind::Error);
         }
         QApplication::quit();
     });
     app->exec();
+    return broke || zuvc::Failed() ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    int exitCode = 1;
     try {
-        Run(argc, argv);
+        exitCode = Run(argc, argv);
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), zuvc::kProductName, platform::ui::TBoxKind::Error);
     }
     shell::UnloadCompilerDll();
-    return 0;  // the exit code is always 0
+    return exitCode;
 }

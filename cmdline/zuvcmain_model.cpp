@@ -22,6 +22,7 @@ namespace {
 
 struct TRunState {
     bool done = false;
+    bool failed = false;
     std::string buildErrorFile;
     std::string buildBase;
     TLauncher* launcher = nullptr;
@@ -47,7 +48,16 @@ std::string Upper(std::string s) {
     return s;
 }
 
-void Compile(const std::string& base, const std::string& ext, const std::string& errorFileText) {
+bool Readable(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    return in.good();
+}
+
+// One compile. False when its source cannot be read; the engine still runs
+// and reports that in the error file like any error.
+bool Compile(const std::string& base, const std::string& ext, const std::string& errorFileText) {
     const auto& o = Options();
     shell::TCompileRequest r;
     r.Compiler = o.Family;
@@ -68,11 +78,13 @@ void Compile(const std::string& base, const std::string& ext, const std::string&
     shell::TCompileResult result;
     uint16_t lastMessage = 0;
     shell::RunCompiler(r, result, lastMessage);
+    return Readable(shell::SourceFileName(r));
 }
 
 // A build that cannot go on says why in its error file, and on standard
 // error when asked to.
 void ReportBuildError(const std::string& text) {
+    Run().failed = true;
     {
         std::ofstream err(Run().buildBase + ".err", std::ios::binary | std::ios::app);
         err << text << "\r\n";
@@ -125,7 +137,8 @@ bool DoIt() {
         SplitSource(o.Source, base, ext);
         // The engine writes its messages to the file this names; the
         // source's own .err is where the user and "+ST" look for them.
-        Compile(base, ext, base + ".err");
+        const bool readable = Compile(base, ext, base + ".err");
+        run.failed = !readable || ErrorFileHoldsError(base + ".err");
     } else {
         BuildProject(o.BuildFile);
     }
@@ -151,6 +164,8 @@ void ResetDoIt() {
 }
 
 const std::string& BuildErrorFile() { return Run().buildErrorFile; }
+
+bool Failed() { return Run().failed; }
 
 void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
                    TStringList& objects) {
@@ -190,8 +205,9 @@ bool CompileUnit(char kind, std::string name) {
     // A unit of several: the window stays open only on error, without timer.
     if (kind == 'E') o.WindowFlags = 0x40;
     if (name + ".err" != Run().buildErrorFile.substr(2)) DeleteFile(name + ".err");
-    Compile(name, ".c", Run().buildErrorFile);
-    return ErrorFileHoldsError(Run().buildErrorFile.substr(2));
+    // A link reads the units' objects, not the source named after the build.
+    const bool readable = Compile(name, ".c", Run().buildErrorFile) || kind == 'L';
+    return !readable || ErrorFileHoldsError(Run().buildErrorFile.substr(2));
 }
 
 void BuildProject(const std::string& buildFile) {
@@ -220,12 +236,15 @@ void BuildProject(const std::string& buildFile) {
 
     for (auto it = toCompile.rbegin(); it != toCompile.rend(); ++it) {
         const std::string name = pc_dirs::RemoveExtension(*it);
-        if (CompileUnit(objects.size() == 1 ? 'C' : 'E', name)) return;
+        if (CompileUnit(objects.size() == 1 ? 'C' : 'E', name)) {
+            run.failed = true;
+            return;
+        }
     }
     if (objects.size() > 1) {
         std::string link = "LINK=" + hexFile + "=";
         for (size_t i = 0; i < objects.size(); ++i) link += (i ? "," : "") + objects[i];
-        CompileUnit('L', link);
+        if (CompileUnit('L', link)) run.failed = true;
     }
 }
 

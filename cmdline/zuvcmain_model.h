@@ -20,6 +20,9 @@ void SplitSource(const std::string& source, std::string& base, std::string& ext)
 bool DoIt();
 // Tests: lets DoIt run again.
 void ResetDoIt();
+// True when the work DoIt ran failed: the compile or build reported an
+// error, or the source could not be read. The program's exit code says so.
+bool Failed();
 
 // Before a compile that names no source: asks for one in the "Enter
 // filename" box. OK keeps the window open after the compile (flags 0xC0);

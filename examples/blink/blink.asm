@@ -1,26 +1,23 @@
 ; The program image of blink.c for the stand-in compiler: RB0 toggles
-; about every 250 ms at 20 MHz.
+; about every 250 ms at 20 MHz, and blinks (a 16-bit counter at 0x23)
+; counts the toggles.
         processor 16f877a
         radix dec
+  ifdef ICD
+        __config 0x373A         ; as below, with the debug executive on
+  else
         __config 0x3F3A         ; HS, no watchdog, no protection, no LVP
+  endif
 
-count1  equ 0x20
+count1  equ 0x20                ; the delay's counters
 count2  equ 0x21
 count3  equ 0x22
+blinks  equ 0x23                ; int16 blinks: low byte, then high byte
 
         org 0
         goto main
 
-main:   bsf 0x03, 5             ; bank 1 (STATUS.RP0)
-        bcf 0x86, 0             ; TRISB.0 output
-        bcf 0x03, 5             ; bank 0
-        bcf 0x06, 0             ; RB0 low
-loop:   movlw 1
-        xorwf 0x06, f           ; toggle RB0
-        call delay
-        goto loop
-
-delay:  movlw 7                 ; 7 x 256 x 256 x ~3 cycles
+pause:  movlw 7                 ; delay_ms(250): 7 x 256 x 256 x ~3 cycles
         movwf count3
 d3:     clrf count2
 d2:     clrf count1
@@ -31,5 +28,19 @@ d1:     decfsz count1, f
         decfsz count3, f
         goto d3
         return
+
+main:   bsf 0x03, 5             ; output_low(LED): bank 1 (STATUS.RP0)
+        bcf 0x86, 0             ; TRISB.0 output
+        bcf 0x03, 5             ; bank 0
+        bcf 0x06, 0             ; RB0 low
+        clrf blinks             ; blinks = 0
+        clrf blinks+1
+loop:   movlw 1                 ; output_toggle(LED)
+        xorwf 0x06, f
+        incf blinks, f          ; blinks++
+        btfsc 0x03, 2           ; carry into the high byte (STATUS.Z)
+        incf blinks+1, f
+        call pause              ; pause()
+        goto loop
 
         end

@@ -164,11 +164,6 @@ std::string Upper(std::string s) {
     return s;
 }
 
-std::string SourceFileName(const TCompileRequest& r) {
-    if (!r.SourceExt.empty() && r.SourceExt[0] == '.') return r.BasePath + r.SourceExt;
-    return r.BasePath + "." + r.SourceExt;
-}
-
 // A text of at most size - 1 characters, zero-filled to the end.
 bool CopyArgument(char* buffer, size_t size, const std::string& text) {
     std::memset(buffer, 0, size);
@@ -274,6 +269,11 @@ extern "C" void CompileStatus(uint8_t value, const char* text, int32_t code) {
     } catch (...) {
         // Nothing may unwind into the engine.
     }
+}
+
+std::string SourceFileName(const TCompileRequest& r) {
+    if (!r.SourceExt.empty() && r.SourceExt[0] == '.') return r.BasePath + r.SourceExt;
+    return r.BasePath + "." + r.SourceExt;
 }
 
 uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t& lastMessage) {

@@ -132,6 +132,9 @@ struct TCompileResult {
     uint16_t ErrorLine = 0, ErrorColumn = 0, ErrorEndColumn = 0;
 };
 
+// The source a request compiles: its base path and extension.
+std::string SourceFileName(const TCompileRequest& request);
+
 // One compile; returns the processor of the compiled program, 0 when the
 // compiler is not installed or the compile could not be started. lastMessage
 // is the caller's word that the engine leaves its last message number in.

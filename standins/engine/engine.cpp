@@ -6,16 +6,24 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "abi/engine.h"
+#include "standins/engine/codout.h"
+#include "standins/engine/coffout.h"
+#include "standins/engine/debuginfo.h"
+#include "standins/engine/debugscript.h"
+#include "standins/engine/gpasmimage.h"
 
 namespace {
 
@@ -33,7 +41,13 @@ struct TCallbackStep {
     std::string text;
 };
 
+constexpr const char* kVersion = "1.0 stand-in";
+
+// Numbers of the stand-in's own error rows.
+constexpr int kErrorSourceUnreadable = 1, kErrorScript = 2;
+
 struct TScript {
+    explicit TScript(const std::string& source) : debug(source) {}
     std::vector<TMessage> messages;
     std::string tryName;
     long processor = 0;
@@ -42,6 +56,7 @@ struct TScript {
     std::vector<TCallbackStep> callbacks;
     std::vector<std::string> projectFiles, imports;
     std::string image;
+    engine::TDebugScript debug;
 };
 
 std::string EngineName() {
@@ -68,16 +83,22 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 long Number(const std::string& s) { return std::strtol(s.c_str(), nullptr, 0); }
 
 TScript ReadScript(const std::string& base, const std::string& source) {
-    TScript script;
-    std::ifstream in(base + ".engine");
+    TScript script(source);
+    const std::string scriptFile = base + ".engine";
+    std::ifstream in(scriptFile);
     std::string line;
-    while (std::getline(in, line)) {
+    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         const auto space = line.find(' ');
         const std::string word = line.substr(0, std::min(space, line.find('|')));
         const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-        if (word == "error" || word == "warning") {
+        std::string error;
+        if (engine::ParseDebugCommand(word, rest, lineNo, script.debug, error)) {
+            if (!error.empty())
+                script.messages.push_back(
+                    {true, scriptFile, lineNo, 1, 1, kErrorScript, word + ": " + error});
+        } else if (word == "error" || word == "warning") {
             auto f = Split(line, '|');
             if (f.size() < 7) continue;
             script.messages.push_back(
@@ -106,8 +127,8 @@ TScript ReadScript(const std::string& base, const std::string& source) {
             script.imports.push_back(rest);
         } else if (word == "image") {
             fs::path image(rest);
-            if (image.is_relative()) image = fs::path(source).parent_path() / image;
-            script.image = image.string();
+            if (image.is_relative()) image = fs::absolute(source).parent_path() / image;
+            script.image = image.lexically_normal().string();
         }
     }
     return script;
@@ -136,15 +157,20 @@ void CopyText(char* buffer, const std::string& text) {
 }
 
 // Assembles the image with gpasm into a scratch folder; its messages join
-// the script's. Returns the folder (empty when gpasm could not run).
-fs::path Assemble(const std::string& image, TScript& script) {
+// the script's. Returns the folder (empty when gpasm could not run). A
+// compile for debugging defines ICD, so the image can switch the debug fuse
+// on and leave the debug executive its room, as our compilers do.
+fs::path Assemble(const std::string& image, bool forDebug, TScript& script) {
     std::string tmpl = (fs::temp_directory_path() / "qelengine.XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) return {};
     const fs::path dir(tmpl);
     const std::string stem = fs::path(image).stem().string();
     // gpasm keeps its messages out of the .err file when quiet, so it talks
     // and its output goes to /dev/null instead of the host's.
-    std::vector<std::string> args{"gpasm", "-k", "-o", (dir / (stem + ".hex")).string(), image};
+    // Absolute names in the COD file, so its lines lead back to the files.
+    std::vector<std::string> args{"gpasm", "-k", "-u", "-o", (dir / (stem + ".hex")).string()};
+    if (forDebug) args.insert(args.end(), {"-D", "ICD=1"});
+    args.push_back(image);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -184,12 +210,49 @@ fs::path Assemble(const std::string& image, TScript& script) {
     return dir;
 }
 
+bool Readable(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    return in.good();
+}
+
+bool HasErrors(const TScript& script) {
+    for (const auto& m : script.messages)
+        if (m.isError) return true;
+    return false;
+}
+
+// The part the program is for, on the comment line that ends the file,
+// where the hosts look for it and loaders of the records never do.
+void AppendPartLine(const std::string& hexPath, const std::string& part) {
+    std::string text;
+    {
+        std::ifstream in(hexPath, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    WriteText(hexPath, text + ";" + part);
+}
+
+// The scratch folder of the assembled image, gone with the call.
+struct TScratch {
+    fs::path dir;
+    TScratch() = default;
+    TScratch(const TScratch&) = delete;
+    TScratch& operator=(const TScratch&) = delete;
+    ~TScratch() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
 }  // namespace
 
 extern "C" QEL_ENGINE_EXPORT int32_t GET_VERSION32(char* buffer) {
     // The caller proves itself by the 'a' in place of the path's second character.
     const bool handshake = std::strlen(buffer) >= 2 && buffer[1] == 'a';
-    std::snprintf(buffer, ENGINE_VERSION_SIZE, "%s", handshake ? "1.0 stand-in" : "0.0");
+    std::snprintf(buffer, ENGINE_VERSION_SIZE, "%s", handshake ? kVersion : "0.0");
     return 0;
 }
 
@@ -221,12 +284,6 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
                             {"ErrorEndColumn", Hex(*errorEndColumn)},
                             {"LastMessage", std::to_string(*lastMessage)}});
 
-        TScript script = ReadScript(base, source);
-        const bool asmSource = fs::path(source).extension() == ".asm";
-        if (asmSource && script.image.empty()) script.image = source;
-        fs::path imageDir;
-        if (!script.image.empty()) imageDir = Assemble(script.image, script);
-
         const bool unit = mode == "E";
         const bool link = !mode.empty() && mode[0] == 'L';
         std::string hexPath = base + "." + (mode.empty() ? std::string("hex") : mode);
@@ -238,6 +295,43 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             if (eq != std::string::npos) linkUnits = Split(mode.substr(eq + 1), ',');
         }
         const std::string outBase = link ? StripExt(hexPath) : base;
+
+        TScript script = ReadScript(base, source);
+        // A real engine cannot compile what it cannot read; a link reads
+        // only the units' objects.
+        const bool readable = link || Readable(source);
+        if (!readable)
+            script.messages.insert(
+                script.messages.begin(),
+                {true, source, 1, 1, 1, kErrorSourceUnreadable, "The source file cannot be read"});
+        const bool asmSource = fs::path(source).extension() == ".asm";
+        if (asmSource && script.image.empty()) script.image = source;
+        TScratch scratch;
+        std::optional<engine::TImage> image;
+        std::optional<engine::TDebugInfo> debugInfo;
+        if (readable && !script.image.empty()) {
+            scratch.dir = Assemble(script.image, (optionBits & COMPILE_FOR_DEBUG) != 0, script);
+            // A C source gets the debug files of our compilers.
+            if (!asmSource && !HasErrors(script)) {
+                const fs::path cod =
+                    scratch.dir / (fs::path(script.image).stem().string() + ".cod");
+                try {
+                    image = engine::ReadGpasmCod(cod, script.image);
+                } catch (const std::exception& e) {
+                    script.messages.push_back(
+                        {true, script.image, 1, 1, 1, kErrorScript, e.what()});
+                }
+            }
+            if (image) {
+                std::vector<engine::TDebugError> errs;
+                debugInfo = engine::ResolveDebugInfo(
+                    script.debug, *image, "ZUV " + EngineName() + " stand-in listing of " + source,
+                    errs);
+                for (const auto& e : errs)
+                    script.messages.push_back(
+                        {true, base + ".engine", e.scriptLine, 1, 1, kErrorScript, e.text});
+            }
+        }
 
         // The callback sequence.
         auto call = [&](int value, const std::string& text, int code) {
@@ -303,15 +397,14 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             *errorLine = static_cast<uint16_t>(first->line);
             *errorColumn = static_cast<uint16_t>(first->col);
             *errorEndColumn = static_cast<uint16_t>(first->endCol);
-            if (!imageDir.empty()) fs::remove_all(imageDir);
             return 1;
         }
         *processor = static_cast<uint16_t>(script.processor);
 
         // The outputs of a clean compile.
         auto fromImage = [&](const std::string& ext, const fs::path& to) {
-            if (imageDir.empty()) return false;
-            const fs::path from = imageDir / (fs::path(script.image).stem().string() + ext);
+            if (scratch.dir.empty()) return false;
+            const fs::path from = scratch.dir / (fs::path(script.image).stem().string() + ext);
             std::error_code ec;
             if (!fs::exists(from, ec)) return false;
             fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
@@ -324,16 +417,35 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             call(0, "   Object written", 94);
         } else {
             if (!fromImage(".hex", hexPath)) WriteText(hexPath, ":00000001FF\r\n");
+            if (!script.debug.part.empty()) AppendPartLine(hexPath, script.debug.part);
             outputs.push_back({"Program:", hexPath});
             call(0, "   Program written", 80);
-            if (!fromImage(".lst", outBase + ".lst"))
+            if (debugInfo)
+                WriteText(outBase + ".lst", engine::ListingText(*debugInfo));
+            else if (!fromImage(".lst", outBase + ".lst"))
                 WriteText(outBase + ".lst", "Listing of " + source + "\r\n");
             outputs.push_back({"Listing:", outBase + ".lst"});
             call(0, "   Listing written", 93);
-            if ((debugFormat == 1 || debugFormat == 3) && fromImage(".cod", outBase + ".cod")) {
-                outputs.push_back({"Debug:", outBase + ".cod"});
-                call(0, "   Debug file written", 98);
+            bool debugFile = false;
+            if (debugFormat == 1 || debugFormat == 3) {
+                if (debugInfo) {
+                    std::string name = EngineName();
+                    for (char& c : name)
+                        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                    engine::WriteCod(outBase + ".cod", *debugInfo, *image,
+                                     {source, name, kVersion, debugFormat == 3});
+                    debugFile = true;
+                } else {
+                    debugFile = fromImage(".cod", outBase + ".cod");
+                }
+                if (debugFile) outputs.push_back({"Debug:", outBase + ".cod"});
+            } else if (debugFormat == 4 && debugInfo) {
+                engine::WriteCoff(outBase + ".cof", *debugInfo, *image,
+                                  static_cast<uint32_t>(script.processor), outBase + ".lst");
+                outputs.push_back({"Debug:", outBase + ".cof"});
+                debugFile = true;
             }
+            if (debugFile) call(0, "   Debug file written", debugFormat == 4 ? 99 : 98);
         }
         if (optionBits & COMPILE_KEEP_TRE) {
             WriteText(outBase + ".tre", "Call tree of " + source + "\r\n");
@@ -367,7 +479,6 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             << "\r\n";
         WriteText(outBase + (unit ? ".osym" : ".sym"), sym.str());
         call(0, unit ? "   Unit symbols written" : "   Symbols written", 90);
-        if (!imageDir.empty()) fs::remove_all(imageDir);
         return 0;
     } catch (...) {
         // Nothing unwinds into the caller.

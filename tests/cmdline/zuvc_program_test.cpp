@@ -1,13 +1,11 @@
 // End-to-end runs of the zuvc program from an install base of its own, with
 // the stand-in engine as its compilers and no display.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sstream>
 
 #include "tests/common/dbfixture.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
 using qeltest::ReadText;
@@ -16,10 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using qeltest::TRun;
 
 class ZuvcProgram : public ::testing::Test {
  protected:
@@ -36,33 +31,10 @@ class ZuvcProgram : public ::testing::Test {
 
     // Runs zuvc in the work folder without a display.
     TRun Zuvc(const std::vector<std::string>& args) {
-        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
         std::vector<std::string> argv{(base / "zuvc" / "zuvc").string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(work.c_str()) != 0) ::_exit(126);
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int in = ::open("/dev/null", O_RDONLY);
-            ::dup2(o, 1);
-            ::dup2(e, 2);
-            ::dup2(in, 0);
-            ::unsetenv("DISPLAY");
-            ::unsetenv("WAYLAND_DISPLAY");
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::execv(cargv[0], cargv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        TRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.out = ReadText(out);
-        run.err = ReadText(err);
+        TRun run = qeltest::RunProgram(argv, work);
+        EXPECT_FALSE(run.timedOut) << run.err;
         return run;
     }
 
@@ -84,7 +56,7 @@ TEST_F(ZuvcProgram, ACompileWithErrorsWritesTheErrorFileAndEchoesIt) {
     WriteText(work / "m.c", "int main(void) { return x; }\n");
     WriteText(work / "m.engine", "error||1|25|25|12|Undefined identifier   x\n");
     const TRun run = Zuvc({"+ST", "+P5", "m.c"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1) << "a compile with errors failed";
     const std::string err = ReadText(work / "m.err");
     EXPECT_NE(err.find("*** Error 12 \"m.c\" Line 1(25,25): Undefined identifier   x\r\n"),
               std::string::npos)
@@ -94,6 +66,36 @@ TEST_F(ZuvcProgram, ACompileWithErrorsWritesTheErrorFileAndEchoesIt) {
         << run.err;
     EXPECT_FALSE(fs::exists(work / "m.hex"));
     EXPECT_EQ(Logged("m.enginelog", "OptionBits"), std::vector<std::string>{"0x0080"});
+}
+
+TEST_F(ZuvcProgram, ASourceThatCannotBeReadIsAnErrorRowAndTheRunFails) {
+    fs::create_directories(work / "folder.c");
+    for (const std::string name : {"nosuch", "folder"}) {
+        const TRun run = Zuvc({"+ST", name + ".c"});
+        EXPECT_EQ(run.exitCode, 1) << name;
+        const std::string row =
+            "*** Error 1 \"" + name + ".c\" Line 1(1,1): The source file cannot be read\r\n";
+        EXPECT_EQ(ReadText(work / (name + ".err")), row + "      1 Errors,  0 Warnings.\r\n")
+            << name;
+        EXPECT_EQ(run.err, row + "      1 Errors,  0 Warnings.\r\n") << name;
+        EXPECT_FALSE(fs::exists(work / (name + ".HEX"))) << name << ": no program was compiled";
+    }
+}
+
+TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {
+    WriteText(work / "main.c", "int main(void) { return f(); }\n");
+    WriteText(work / "util.c", "int f(void) { return 1; }\n");
+    WriteText(work / "main.pjt", "[Units]\r\nCount=2\r\n1=main.c (main)\r\n2=util.c\r\n");
+    WriteText(work / "util.engine", "error||1|5|5|12|Undefined identifier   f\n");
+    EXPECT_EQ(Zuvc({"BUILD=main.pjt"}).exitCode, 1) << "a unit with errors";
+    fs::remove(work / "util.engine");
+    fs::rename(work / "util.c", work / "util.keep");
+    EXPECT_EQ(Zuvc({"BUILD=main.pjt"}).exitCode, 1) << "a unit's source gone";
+    EXPECT_NE(ReadText(work / "main.err").find("The source file cannot be read"),
+              std::string::npos);
+    fs::rename(work / "util.keep", work / "util.c");
+    EXPECT_EQ(Zuvc({"BUILD=main.pjt"}).exitCode, 0) << ReadText(work / "main.err");
+    EXPECT_TRUE(fs::exists(work / "main.hex"));
 }
 
 TEST_F(ZuvcProgram, ACleanCompileWritesTheProgramAndNothingOnStandardError) {
@@ -146,16 +148,21 @@ TEST_F(ZuvcProgram, TheExampleProjectBuilds) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
     work /= "blink";
     const TRun run = Zuvc({"+ST", "BUILD=blink.pjt"});
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "      0 Errors,  0 Warnings.\r\n");
     EXPECT_NE(ReadText(work / "blink.hex").find(":00000001FF"), std::string::npos);
     EXPECT_TRUE(fs::exists(work / "blink.cod"));
+    // Nothing to compile the second time: no error file, and no failure.
+    fs::remove(work / "blink.enginelog");
+    EXPECT_EQ(Zuvc({"BUILD=blink.pjt"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(work / "blink.enginelog"));
 }
 
 TEST_F(ZuvcProgram, ATrySuggestionIsReportedAndNotFollowed) {
     WriteText(work / "m.c", "#device PIC18F452\n");
     WriteText(work / "m.engine", "try Ferix\n");
     const TRun run = Zuvc({"+ST", "m.c"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1) << "nothing was compiled";
     const std::string err = ReadText(work / "m.err");
     EXPECT_EQ(err.rfind("*** This program is for another compiler - Try Ferix\r\n", 0), 0u) << err;
     EXPECT_NE(run.err.find("- Try Ferix"), std::string::npos) << run.err;
@@ -167,7 +174,7 @@ TEST_F(ZuvcProgram, TextsLongerThanTheEngineTakesAreReportedNotCut) {
     WriteText(work / "m.c", "int x;\n");
     const std::string dirs(300, 'd');
     const TRun run = Zuvc({"+ST", "I=" + dirs, "m.c"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1) << "nothing was compiled";
     EXPECT_FALSE(fs::exists(work / "m.enginelog")) << "the engine never saw the cut text";
     EXPECT_NE(ReadText(work / "m.err").find("Include folders too long"), std::string::npos)
         << ReadText(work / "m.err");

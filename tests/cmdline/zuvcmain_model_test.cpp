@@ -131,6 +131,7 @@ TEST_F(ZuvcBuild, AFailedUnitStopsTheBuildBeforeEarlierUnitsAndTheLink) {
     EXPECT_FALSE(fs::exists(P("a.enginelog")));
     EXPECT_FALSE(fs::exists(P("prog.enginelog")));
     EXPECT_NE(ReadText(P("prog.err")).find("Undefined identifier"), std::string::npos);
+    EXPECT_TRUE(Failed());
 }
 
 TEST_F(ZuvcBuild, AnEmptyOrMissingListIsReportedAndNothingRuns) {
@@ -159,6 +160,7 @@ TEST_F(ZuvcBuild, AProjectFileBuildsItsUnitsAndLinksThem) {
     EXPECT_EQ(Logged(P("b.enginelog"), "ErrorFileName"),
               std::vector<std::string>{">>" + P("main.err")});
     EXPECT_EQ(ReadText(P("main.PJT")), pjt) << "the project already says Link=1";
+    EXPECT_FALSE(Failed());
     EXPECT_FALSE(DoIt()) << "the idle handler works once";
 }
 

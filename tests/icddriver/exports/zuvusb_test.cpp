@@ -1,28 +1,26 @@
 // The USB driver library through its C exports only, loaded the way the
 // hosts load it, with the USB-serial stand-in and its simulated ICD on the
 // far end: the road of a debugging session from the device database to the
-// disconnect, the lock that keeps re-entrant calls from one another while
-// DBG_GO1 waits, the answers before a connection and of the operations
-// this build does not carry, and a host process that ends while connected.
+// disconnect, a C program built by zuvc and debugged at its C lines with the
+// watch library, the lock that keeps re-entrant calls from one another while
+// DBG_GO1 waits, the answers before a connection and of the operations this
+// build does not carry, and a host process that ends while connected.
 #include "abi/zuvicd.h"
+#include "abi/zuvwatch.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dynamiclibrary.h"
 #include "platform/pump/qelpump.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -85,6 +83,16 @@ struct TDriver {
     BIND(DBG_CALIBRATE_TARGET);
     BIND(DBG_VORKA_BUTTON_PRESSED);
     BIND(DBG_GET_CLOCK_SPEED);
+#undef BIND
+};
+
+// The watch library's exports the debugger uses at a halt.
+struct TWatch {
+    platform::TDynamicLibrary lib{std::string(QEL_TEST_BASE) + "/watch/zuvwatch.so"};
+#define BIND(name) decltype(&name) name##_ = lib.Function<decltype(&name)>(#name)
+    BIND(ZUVWATCH_LOAD_COFF);
+    BIND(ZUVWATCH_FIND_LINE);
+    BIND(ZUVWATCH_EVALUATE2);
 #undef BIND
 };
 
@@ -529,51 +537,73 @@ TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
 }
 
-namespace {
+TEST_F(ZuvUsb, AProgramBuiltByZuvcIsDebuggedAtItsCLinesWithItsGlobalReadFromTheTarget) {
+    // The example, compiled for debugging with the COFF debug file.
+    const auto work = dir_.Path() / "blink";
+    std::filesystem::copy(std::filesystem::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    const auto built = qeltest::RunProgram(
+        {std::string(QEL_TEST_BASE) + "/zuvc/zuvc", "+DF", "+ICD", "blink.c"}, work);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    TWatch watch;
+    ASSERT_EQ(watch.ZUVWATCH_LOAD_COFF_((work / "blink.cof").c_str()), 1);
 
-struct THostRun {
-    int exitCode = -1;  // 128 + signal number when killed by one
-    std::string out, err;
-};
+    // Where the code of "blinks++;" (line 20) starts.
+    uint16_t fileNo = 0, line = 20, listLine = 0;
+    uint32_t address = 0;
+    uint8_t exact = 0;
+    ASSERT_EQ(watch.ZUVWATCH_FIND_LINE_(1, &fileNo, &line, &listLine, &address, &exact), 1);
+    ASSERT_EQ(exact, 1);
 
-// Runs the C host with stdout and stderr to files; a host that has not ended
-// after timeoutMs is killed and reported as such.
-THostRun RunHost(const std::vector<std::string>& args, const std::filesystem::path& dir,
-                 int timeoutMs = 30000) {
-    const auto out = dir / "host.out", err = dir / "host.err";
-    std::vector<std::string> argv{std::string(QEL_TEST_BASE) + "/tests/exithost"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::execv(cargv[0], cargv.data());
-        ::_exit(127);
-    }
-    THostRun run;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            run.err = "the host did not end within " + std::to_string(timeoutMs) + " ms";
-            return run;
+    ASSERT_TRUE(Connect()) << Error();
+    TShort cof((work / "blink.cof").string());
+    uint8_t debug = 1;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(cof.buf, &debug, nullptr, err_, 255), 1) << Error();
+    EXPECT_EQ(debug, 1) << "the program turns the debug fuse on";
+    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_SET_BREAK_(static_cast<int32_t>(address), err_, 255), 1) << Error();
+    int32_t pc = -1;
+    uint8_t value = 0, result = 0;
+    ASSERT_EQ(Go(pc, value, result, "the breakpoint at blinks++"), 1) << Error();
+    EXPECT_EQ(result, 1) << "halted at the breakpoint";
+    EXPECT_EQ(pc, static_cast<int32_t>(address) + 1) << "the hardware halts after the instruction";
+    // The halt belongs to the line of the breakpoint.
+    fileNo = line = listLine = 0;
+    uint32_t at = static_cast<uint32_t>(pc) - 1;
+    ASSERT_EQ(watch.ZUVWATCH_FIND_LINE_(3, &fileNo, &line, &listLine, &at, &exact), 1);
+    EXPECT_EQ(line, 20);
+
+    // The host's memory callback reads the target through the driver.
+    struct TTarget {
+        TDriver* driver;
+        uint8_t byte = 0;
+        int reads = 0;
+        static bool Read(void* context, uint32_t address, uint16_t count, uint8_t** data) {
+            auto* t = static_cast<TTarget*>(context);
+            TShortString e = {};
+            ++t->reads;
+            if (count != 1 ||
+                !t->driver->DBG_READ_RAM_(static_cast<uint16_t>(address), 1, &t->byte, e, 255))
+                return false;
+            *data = &t->byte;
+            return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = qeltest::ReadText(out);
-    run.err = qeltest::ReadText(err);
-    return run;
-}
+    } target{d_};
+    auto evaluate = [&](const char* expr) {
+        char out[100] = {};
+        watch.ZUVWATCH_EVALUATE2_(0, 20, expr, out, sizeof out, 0, &TTarget::Read, &target);
+        return std::string(out);
+    };
+    EXPECT_EQ(evaluate("blinks"), "1") << "the first toggle has been counted";
+    EXPECT_EQ(target.reads, 2) << "both bytes of the int16 come from the target";
 
-}  // namespace
+    // Written where the debug file says it lives, and read back.
+    ASSERT_EQ(evaluate("&blinks"), "35");
+    const uint8_t written[] = {0x34, 0x12};
+    ASSERT_EQ(d_->DBG_WRITE_RAM_(35, 2, written, err_, 255), 1) << Error();
+    EXPECT_EQ(evaluate("blinks"), "4660");
+    EXPECT_EQ(evaluate("blinks,h"), "0x1234");
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
 
 // A host that quits in the middle of a session leaves the port open: the
 // library's unload closes it through the USB-serial library, which must
@@ -585,12 +615,14 @@ TEST(ZuvUsbHost, AHostThatEndsWhileConnectedExitsCleanly) {
     qeltest::ScopedEnv description{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
     const auto ini = dir / "qel.ini";
     qeltest::WriteText(ini, "[VED-IDO]\nPORT=Umbo40\nBAUD_RATE=115200\n");
+    const std::string host = std::string(QEL_TEST_BASE) + "/tests/exithost";
     const std::string zuvusb = std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so";
     for (const char* how : {"unload", "exit"}) {
         // The closing port writes the simulated ICD's memories out.
         const auto state = dir / (std::string(how) + ".state");
         qeltest::ScopedEnv keep{"QEL_SIMICD_STATE", state.string()};
-        const THostRun run = RunHost({zuvusb, ini.string(), how}, dir.Path());
+        const auto run = qeltest::RunProgram({host, zuvusb, ini.string(), how}, dir.Path(),
+                                             std::chrono::seconds(30));
         EXPECT_EQ(run.exitCode, 0) << how << ": the host did not end cleanly";
         EXPECT_EQ(run.out, "connected to PIC16F877A\n") << how;
         EXPECT_EQ(run.err, "") << how << ": the host's diagnostics";

@@ -87,4 +87,47 @@ TEST_F(StandInEngine, ErrorFileIsAlwaysWrittenAndAppendedAfterTheMarker) {
     EXPECT_EQ(last, 0xFFFF);  // no message: the caller's word stays
 }
 
+TEST_F(StandInEngine, ScriptLinesItCannotUseAreErrorRowsNamingTheLine) {
+    const auto src = (dir / "prog").string();
+    WriteText(src + ".c", "void main(void) {}\n");
+    WriteText(dir / "image.asm", "\tprocessor 16f877a\n\torg 0\n\tmovlw 7\n\tgoto 0\n\tend\n");
+    const struct {
+        const char* lines;  // after "image image.asm"
+        int line;           // of the script
+        const char* text;
+    } cases[] = {
+        {"global int9 x 0x20", 2, "global: unknown C type \"int9\""},
+        {"global signed float f 0x20", 2, "global: \"float\" takes no sign"},
+        {"global int1 f 0x20.9", 2, "global: bad RAM address \"0x20.9\""},
+        {"global int8 buf[0] 0x20", 2, "global: bad array dimensions in \"buf[0]\""},
+        {"line 5", 2, "line: C-LINE ASM-LINE expected"},
+        {"param int8 p 0x30", 2, "param: \"param\" needs a function before it"},
+        {"function void f 1-2", 2,
+         "function: TYPE NAME C-FIRST-C-LAST ASM-FIRST-ASM-LAST expected"},
+        {"line 3 99", 2, "line 99 of the image has no code at or after it"},
+        {"function void f 1-2 1-2", 2, "lines 1-2 of the image hold no code"},
+        {"function void f 1-3 3-3\nfunction void g 2-4 4-4", 3, "g shares C lines with f"},
+    };
+    for (const auto& c : cases) {
+        WriteText(src + ".engine", std::string("image image.asm\n") + c.lines + "\n");
+        std::filesystem::remove(src + ".hex");
+        EXPECT_EQ(Compile(src + ".c", 3, 0, "hex", src + ".err"), 1) << c.lines;
+        EXPECT_NE(ReadText(src + ".err")
+                      .find("*** Error 2 \"" + src + ".engine\" Line " + std::to_string(c.line) +
+                            "(1,1): " + c.text + "\r\n"),
+                  std::string::npos)
+            << ReadText(src + ".err");
+        EXPECT_FALSE(std::filesystem::exists(src + ".hex")) << c.lines;
+    }
+}
+
+TEST_F(StandInEngine, ALinkNeedsNoSourceOfItsOwn) {
+    const auto base = (dir / "prog").string();
+    EXPECT_EQ(
+        Compile(base + ".c", 0, COMPILE_SEPARATE_UNIT, "L" + base + ".hex=a.o,b.o", base + ".err"),
+        0)
+        << ReadText(base + ".err");
+    EXPECT_TRUE(std::filesystem::exists(base + ".hex"));
+}
+
 }  // namespace
