@@ -240,7 +240,8 @@ QEL_ZUVICD_EXPORT uint8_t DBG_STEP(int32_t* PC, uint8_t* Value, uint8_t Flag, ui
                                    int32_t MaxLen);
 /* Makes a running DBG_GO1 stop. Connected, no lock. */
 QEL_ZUVICD_EXPORT uint8_t DBG_STOP(uint8_t* ErrBuf, int32_t MaxLen);
-/* Lock, no connection check. Address -1 clears nothing. */
+/* Lock, no connection check. DBG_CLEAR_BREAK with Address -1 removes every
+ * breakpoint and sets break mode 0. */
 QEL_ZUVICD_EXPORT uint8_t DBG_SET_BREAK(int32_t Address, uint8_t* ErrBuf, int32_t MaxLen);
 QEL_ZUVICD_EXPORT uint8_t DBG_CLEAR_BREAK(int32_t Address, uint8_t* ErrBuf, int32_t MaxLen);
 QEL_ZUVICD_EXPORT uint8_t DBG_SET_BREAK_MODE(uint8_t Mode, uint8_t* ErrBuf, int32_t MaxLen);

@@ -1,5 +1,7 @@
-// The line diff engine on two 20,000-line files, beside GNU diff on the same
-// files (its time includes starting the process).
+// The line diff engine on two 20,000-line files, beside GNU diff --minimal on
+// the same files (its time includes starting the process). Both are timed by
+// the wall clock: the process's work is not in this one's CPU time. The
+// engine's time includes writing its merged result, synced to disk.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -54,7 +56,7 @@ void BM_FastFc(benchmark::State& state) {
     const auto out = std::filesystem::temp_directory_path() / "qel_bench_compare.txt";
     for (auto _ : state) fastfc::CompareFiles(f.a, f.b, out, false, false, false, false, false);
 }
-BENCHMARK(BM_FastFc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastFc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GnuDiffMinimal(benchmark::State& state) {
     const TFiles& f = Files();
@@ -62,7 +64,7 @@ void BM_GnuDiffMinimal(benchmark::State& state) {
     for (auto _ : state)
         qeltest::RunProgram("diff", {"--minimal", f.a.string(), f.b.string()}, out, 1);
 }
-BENCHMARK(BM_GnuDiffMinimal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GnuDiffMinimal)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "ide/shell/qelcomp.h"
 #include "ide/shell/qelhelp.h"
 #include "ide/shell/qelutils_ui.h"
+#include "platform/display.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 
@@ -46,7 +47,7 @@ class TConsoleLauncher final : public zuvc::TLauncher {
 };
 
 int Run(int argc, char** argv) {
-    const bool headless = zuvc::NoDisplay();
+    const bool headless = platform::NoDisplay();
     std::unique_ptr<QApplication> app;
     std::unique_ptr<platform::ui::TQtUi> qtUi;
     shell::TDesktopHelpViewer helpViewer;

@@ -65,11 +65,3 @@ std::string ExampleFilePath(const std::string& name);
 void OpenExampleFile();
 
 }  // namespace zuvc
-
-namespace zuvc {
-
-// True when no window can be shown (no display, or Qt's offscreen or minimal
-// platform): zuvc then works without windows and never waits for a click.
-bool NoDisplay();
-
-}  // namespace zuvc

@@ -1,5 +1,6 @@
 #include "common/pc_dirs.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,15 @@ void ListDebuggerDlls(std::vector<std::string>& list) {
     } else {
         AppendLibraries(DllDir(), list);
     }
+}
+
+std::string DebuggerDllPath(std::string_view name) {
+    const std::string file = std::string(name) + ".so";
+    const std::string base = BaseDir();
+    if (!IsDir(base + "debuggers")) return DllDir() + file;
+    std::string folder(name);
+    for (char& ch : folder) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return base + "debuggers/" + folder + "/" + file;
 }
 
 std::string DeviceDbPath(bool preferPatch) {

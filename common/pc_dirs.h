@@ -45,6 +45,10 @@ void SetUserIni(bool userIni);
 // Clears the list and fills it with the full paths of the candidate debugger
 // libraries (plain *.so files).
 void ListDebuggerDlls(std::vector<std::string>& list);
+// The ICD driver library of that name ("zuvicd", "zuvusb"): Name.so in the
+// folder of the upper-cased name under the base's debuggers folder when that
+// folder exists, else in the dll folder. The name keeps its letters.
+std::string DebuggerDllPath(std::string_view name);
 
 // devices.dat in UtilsDir, or with preferPatch devicesp.dat when that exists
 // and devices.dat is older or missing. Not cached.

@@ -14,13 +14,13 @@ class QTableWidget;
 
 namespace icd {
 
-class TVerificationDisplay final : public QDialog {
+class TVerificationDisplay final : public QDialog, public TVerificationView {
  public:
     explicit TVerificationDisplay(QWidget* parent = nullptr);
 
     // Fills the window from report and shows it modally; an empty report
     // shows nothing. True when the window was shown.
-    bool ShowResults(const std::string& report);
+    bool ShowResults(const std::string& report) override;
     // The filling alone; false for an empty report, which leaves the window
     // as it was.
     bool Fill(const std::string& report);

@@ -63,4 +63,12 @@ class TVerificationReport {
     void AddFuseGroup(const std::vector<std::string>& lines, size_t first);
 };
 
+// The window that shows a report modally; without a display there is none
+// and nothing is shown.
+class TVerificationView {
+ public:
+    virtual ~TVerificationView() = default;
+    virtual bool ShowResults(const std::string& report) = 0;
+};
+
 }  // namespace icd

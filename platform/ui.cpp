@@ -14,6 +14,9 @@ TButtonSet ButtonSetFor(int flags) {
     return TButtonSet::OK;
 }
 
+bool TUserInterface::OpenFileDialog(TFileDialog&) { return false; }
+bool TUserInterface::SaveFileDialog(TFileDialog&) { return false; }
+
 namespace {
 TConsoleUi consoleUi;
 std::atomic<TUserInterface*> current{nullptr};
@@ -76,6 +79,17 @@ bool TScriptedUi::InputQuery(const std::string& caption, const std::string& prom
     if (inputs_.empty()) return false;
     value = inputs_.front();
     inputs_.pop_front();
+    return true;
+}
+
+bool TScriptedUi::FileAnswer(TFileDialog& dialog) {
+    fileDialogs_.push_back(dialog);
+    if (files_.empty()) return false;
+    const TFileAnswer a = files_.front();
+    files_.pop_front();
+    if (!a.ok) return false;
+    dialog.FileName = a.fileName;
+    if (a.filterIndex > 0) dialog.FilterIndex = a.filterIndex;
     return true;
 }
 

@@ -24,6 +24,18 @@ constexpr int qrYes = 3;
 constexpr int qrOther = 4;
 
 enum class TButtonSet { OK, OKCancel, YesNoCancel, YesNo };
+
+// An Open or Save file chooser. The filter has the settings files' form,
+// "Description|*.a;*.b|Description|*.c", and FilterIndex counts its pairs
+// from 1. On OK FileName holds the chosen file and FilterIndex the filter
+// chosen.
+struct TFileDialog {
+    std::string Title;
+    std::string Filter;
+    int FilterIndex = 1;
+    std::string InitialDir;
+    std::string FileName;
+};
 enum class TBoxKind { Information, Warning, Error, Question };
 
 // The buttons shown for a set of flags; the first rule that matches wins.
@@ -41,6 +53,11 @@ class TUserInterface {
     // Asks for a line of text; false when the user cancelled (value unchanged).
     virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                             std::string& value) = 0;
+    // File choosers; false when cancelled (dialog unchanged). The Save
+    // chooser asks before an existing file is overwritten. Without a face
+    // of their own they are cancelled.
+    virtual bool OpenFileDialog(TFileDialog& dialog);
+    virtual bool SaveFileDialog(TFileDialog& dialog);
 };
 
 // The interface in force: the one installed, else the console one.
@@ -78,6 +95,14 @@ class TScriptedUi final : public TUserInterface {
     void Answer(int answer) { answers_.push_back(answer); }
     void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
     void SetDefaultAnswer(int answer) { defaultAnswer_ = answer; }
+    // The next file chooser picks fileName (and filter filterIndex when
+    // above 0); one with no answer left is cancelled.
+    void AnswerFile(std::string fileName, int filterIndex = 0) {
+        files_.push_back({true, std::move(fileName), filterIndex});
+    }
+    void CancelFile() { files_.push_back({false, {}, 0}); }
+    // The choosers shown, as they were when shown.
+    const std::vector<TFileDialog>& FileDialogs() const { return fileDialogs_; }
 
     const std::vector<Shown>& History() const { return shown_; }
     void ClearHistory() { shown_.clear(); }
@@ -89,11 +114,22 @@ class TScriptedUi final : public TUserInterface {
     void MessageBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
     bool InputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
+    bool OpenFileDialog(TFileDialog& dialog) override { return FileAnswer(dialog); }
+    bool SaveFileDialog(TFileDialog& dialog) override { return FileAnswer(dialog); }
 
  private:
+    struct TFileAnswer {
+        bool ok;
+        std::string fileName;
+        int filterIndex;
+    };
+    bool FileAnswer(TFileDialog& dialog);
+
     TUserInterface* previous_;
     std::deque<int> answers_;
     std::deque<std::string> inputs_;
+    std::deque<TFileAnswer> files_;
+    std::vector<TFileDialog> fileDialogs_;
     int defaultAnswer_ = qrOther;
     std::vector<Shown> shown_;
 };

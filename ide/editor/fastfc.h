@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace fastfc {
@@ -24,6 +24,8 @@ class CSubArray {
     CSubArray(const CSubArray& parent, int start, int length);
 
     int32_t Item(int i) const { return data_[offset_ + i - 1]; }
+    // The window's first element, for 0-based access in tight loops.
+    const int32_t* Data() const { return data_ + offset_; }
     int Length() const { return length_; }
     int Offset() const { return offset_; }
 
@@ -39,10 +41,14 @@ class CDiagonalArray {
  public:
     CDiagonalArray(int n, int m);
     int& Item(int k) { return storage_[k + half_]; }
+    // Diagonal 0, so that Center()[k] is Item(k).
+    int* Center() { return storage_.get() + half_; }
 
  private:
     int half_;
-    std::vector<int> storage_;
+    // Left unset: the search writes each diagonal before it reads it, and
+    // only the few pages it reaches are ever touched.
+    std::unique_ptr<int[]> storage_;
 };
 
 // One run of the longest common subsequence, 1-based indices into the whole arrays.
@@ -87,6 +93,8 @@ class CIntArrayDiff {
     std::unique_ptr<CEditScript> script_;
 };
 
+class CKeyTable;
+
 // Listing kinds for masking: none, the system's own compiler, MPASM, other PIC.
 enum TListingKind { lkNone = 0, lkZuv = 2, lkMpasm = 3, lkPic = 4 };
 
@@ -104,17 +112,18 @@ class CFileCompare {
     bool Compare();
 
     // The normalised copy of a line that takes part in the comparison.
-    std::string LineKey(const std::string& line) const;
+    std::string LineKey(std::string_view line) const;
     TListingKind listingKind = lkNone;
 
  private:
     bool DetectListingKind(std::string& out);
     // Line keys become small integers, equal exactly when the keys are equal,
     // so lines are compared as integers and never confused by a weak hash.
-    std::vector<int32_t> BuildKeys(std::vector<std::string>& lines,
-                                   std::unordered_map<std::string, int32_t>& ids) const;
+    std::vector<int32_t> BuildKeys(std::vector<std::string_view>& lines, CKeyTable& ids) const;
 
-    std::vector<std::string> lines1_, lines2_;
+    // The files' text; the lines are trimmed views into it.
+    std::unique_ptr<char[]> text1_, text2_;
+    std::vector<std::string_view> lines1_, lines2_;
 };
 
 bool CompareFiles(const std::filesystem::path& file1, const std::filesystem::path& file2,

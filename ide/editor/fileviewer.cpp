@@ -13,7 +13,16 @@
 namespace editor {
 
 TFileViewer::TFileViewer(QWidget* parent)
+    : TFileViewer(std::make_unique<TFileViewerModel>(), nullptr, parent) {}
+
+TFileViewer::TFileViewer(TFileViewerModel& model, QWidget* parent)
+    : TFileViewer(nullptr, &model, parent) {}
+
+TFileViewer::TFileViewer(std::unique_ptr<TFileViewerModel> own, TFileViewerModel* model,
+                         QWidget* parent)
     : QAbstractScrollArea(parent),
+      ownModel_(std::move(own)),
+      model_(model != nullptr ? *model : *ownModel_),
       systemClipboard_(MakeSystemClipboard()),
       clipboard_(systemClipboard_.get()) {
     QFont font(QStringLiteral("Monospace"));

@@ -12,6 +12,9 @@ namespace editor {
 class TFileViewer : public QAbstractScrollArea, private TEditorViewListener {
  public:
     explicit TFileViewer(QWidget* parent = nullptr);
+    // Shows a model that lives elsewhere (a notebook page keeps it); it
+    // must outlive the window.
+    explicit TFileViewer(TFileViewerModel& model, QWidget* parent = nullptr);
     ~TFileViewer() override;
 
     TFileViewerModel& Model() { return model_; }
@@ -37,10 +40,12 @@ class TFileViewer : public QAbstractScrollArea, private TEditorViewListener {
     void scrollContentsBy(int dx, int dy) override;
 
  private:
+    TFileViewer(std::unique_ptr<TFileViewerModel> own, TFileViewerModel* model, QWidget* parent);
     void LinesInvalidated(int, int) override { viewport()->update(); }
     void ViewChanged() override;
 
-    TFileViewerModel model_;
+    std::unique_ptr<TFileViewerModel> ownModel_;
+    TFileViewerModel& model_;
     TEditorColors colors_;
     std::unique_ptr<TEditorClipboard> systemClipboard_;
     TEditorClipboard* clipboard_;

@@ -171,7 +171,17 @@ void TDockingLib::LoadPanels(const platform::TIniFile& ini, std::string_view sec
 }
 
 void TDockingLib::SetCustomSiteWidget(TDockSiteModel& site, QTabWidget* pages) {
+    const bool fresh = pages != nullptr && customPages_[&site] != pages;
     customPages_[&site] = pages;
+    if (fresh) {
+        // A page the user picks becomes the site's active page, as on a tab
+        // host, so that its window is told and the next Sync keeps it.
+        connect(pages, &QTabWidget::currentChanged, this, [this, &site, pages](int index) {
+            if (syncing_ || index < 0 || customPages_[&site] != pages) return;
+            for (auto* c : site.DockClients())
+                if (QtForm(c) == pages->widget(index)) model_.SetActivePage(site, c);
+        });
+    }
     Sync();
 }
 

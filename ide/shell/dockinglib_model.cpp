@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <iterator>
 
 #include "platform/inifile.h"
 
@@ -624,11 +625,27 @@ void TDockingLibModel::FloatClient(TDockClientModel& client) {
 
 void TDockingLibModel::SetVisible(TDockClientModel& client, bool visible) {
     TChange change(*this);
-    if (client.visible_ == visible) return;
-    client.visible_ = visible;
-    Changed();
-    auto* form = client.AsForm();
-    if (visible && form != nullptr && form->OnDockShow) form->OnDockShow(TDockSender(form));
+    if (client.visible_ != visible) {
+        client.visible_ = visible;
+        Changed();
+        auto* form = client.AsForm();
+        if (visible && form != nullptr && form->OnDockShow) form->OnDockShow(TDockSender(form));
+    }
+    // Pages show a visible page: a hidden active page (also one that was
+    // docked hidden) hands over to the next visible one, else the one
+    // before, as a page control does with its tabs.
+    TDockSiteModel* site = client.host_;
+    if (!visible && site != nullptr && site->IsPages() && site->active_ == &client) {
+        const auto& pages = site->clients_;
+        const auto at = std::find(pages.begin(), pages.end(), &client);
+        auto shown = std::find_if(at, pages.end(), [](auto* c) { return c->Visible(); });
+        if (shown == pages.end()) {
+            const auto before = std::find_if(std::make_reverse_iterator(at), pages.rend(),
+                                             [](auto* c) { return c->Visible(); });
+            shown = before == pages.rend() ? pages.end() : std::prev(before.base());
+        }
+        if (shown != pages.end()) SetActivePage(*site, *shown);
+    }
 }
 
 void TDockingLibModel::SetHostVisible(TConjoinDockHostModel& host, bool visible) {

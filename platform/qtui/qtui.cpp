@@ -1,8 +1,10 @@
 #include "platform/qtui/qtui.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "platform/pump/qelpump.h"
 
@@ -78,6 +80,44 @@ bool TQtUi::InputQuery(const std::string& caption, const std::string& prompt, st
     if (ok) value = answer.toStdString();
     return ok;
 }
+
+QStringList QtNameFilters(const std::string& filter) {
+    QStringList out;
+    const QStringList fields = Q(filter).split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        QStringList patterns;
+        for (QString p :
+             fields[i + 1].split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+            p = p.trimmed();
+            // "*.*" means every file, also one without an extension.
+            patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+        }
+        out << fields[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
+    }
+    return out;
+}
+
+bool TQtUi::FileDialog(TFileDialog& d, bool save) {
+    QFileDialog box(Parent(), Q(d.Title), Q(d.InitialDir));
+    box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = QtNameFilters(d.Filter);
+    if (!filters.isEmpty()) {
+        box.setNameFilters(filters);
+        if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size())
+            box.selectNameFilter(filters[d.FilterIndex - 1]);
+    }
+    if (!d.FileName.empty()) box.selectFile(Q(d.FileName));
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
+    d.FileName = box.selectedFiles().front().toStdString();
+    const qsizetype chosen = filters.indexOf(box.selectedNameFilter());
+    if (chosen >= 0) d.FilterIndex = static_cast<int>(chosen) + 1;
+    return true;
+}
+
+bool TQtUi::OpenFileDialog(TFileDialog& dialog) { return FileDialog(dialog, false); }
+bool TQtUi::SaveFileDialog(TFileDialog& dialog) { return FileDialog(dialog, true); }
 
 void RegisterQtMessagePump() { qel_pump_register(&ProcessEvents); }
 

@@ -246,6 +246,10 @@ class TStandIn {
 
     const std::string& LastError() const { return lastError_; }
 
+    const std::vector<simicd::TWireByte>* Transcript() const {
+        return icd_ ? &icd_->Transcript() : nullptr;
+    }
+
  private:
     // Where devices.dat lies: the utils folder of the base this library is in.
     static std::filesystem::path DeviceDatabase() {
@@ -602,6 +606,22 @@ int qel_ftd2xx_calls(char* buffer, int size) {
         buffer[copied] = '\0';
     }
     return n;
+}
+
+int qel_ftd2xx_transcript(int first, qel_ftd2xx_wire_byte* bytes, int count) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    const auto* transcript = s.Transcript();
+    if (transcript == nullptr) return 0;
+    const size_t from = static_cast<size_t>(std::max(first, 0));
+    for (size_t i = 0; bytes != nullptr && i < static_cast<size_t>(std::max(count, 0)) &&
+                       from + i < transcript->size();
+         ++i) {
+        const auto& w = (*transcript)[from + i];
+        bytes[i] = {w.timeMs, static_cast<uint8_t>(w.direction == simicd::TDirection::ToIcd),
+                    w.value};
+    }
+    return static_cast<int>(transcript->size());
 }
 
 const char* qel_ftd2xx_last_error(void) {

@@ -1,8 +1,8 @@
 /* Knobs of the USB-serial stand-in beyond the driver library's own entry
  * points, for tests and demos: the clock the simulated ICD runs on, plugging
  * and unplugging, a device held by another program, further (foreign)
- * devices, a failing listing call, a record of the calls made, and the last
- * error in words.
+ * devices, a failing listing call, a record of the calls made, the bytes on
+ * the simulated ICD's line, and the last error in words.
  *
  * From the environment, read when the stand-in first starts its device:
  * QEL_SIMICD_TARGET (the attached chip, a name in devices.dat; default
@@ -46,6 +46,17 @@ QEL_FTD2XX_CONTROL void qel_ftd2xx_record_calls(int on);
 /* The recorded names, space-separated, cut to fit size (with the ending
  * zero); returns the whole length. */
 QEL_FTD2XX_CONTROL int qel_ftd2xx_calls(char* buffer, int size);
+/* One byte on the simulated ICD's line. */
+typedef struct qel_ftd2xx_wire_byte {
+    int64_t timeMs; /* when it was sent, on the stand-in's clock */
+    uint8_t toIcd;  /* 1 from the host to the ICD, 0 the other way */
+    uint8_t value;
+} qel_ftd2xx_wire_byte;
+/* The simulated ICD's transcript, both ways in the order sent, from byte
+ * first on (0-based): up to count bytes are copied into bytes (NULL: none).
+ * Returns how many bytes the transcript holds in all (0 before the ICD has
+ * started). */
+QEL_FTD2XX_CONTROL int qel_ftd2xx_transcript(int first, qel_ftd2xx_wire_byte* bytes, int count);
 /* Why the simulated ICD is not attached or its state not kept; "" when all is well. */
 QEL_FTD2XX_CONTROL const char* qel_ftd2xx_last_error(void);
 

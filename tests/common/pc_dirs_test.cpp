@@ -115,6 +115,17 @@ TEST_F(PcDirsTest, DebuggerListTakesSoFilesOfTheThreeFoldersInOrder) {
                                               Root() + "debuggers/SIMDLL/sim.so"}));
 }
 
+TEST_F(PcDirsTest, DriverLibraryLiesInItsOwnDebuggersFolderElseInDll) {
+    MakeDir("dll");
+    RunFrom("qel");
+    EXPECT_EQ(pc_dirs::DebuggerDllPath("zuvusb"), Root() + "dll/zuvusb.so")
+        << "no debuggers folder";
+    MakeDir("debuggers");
+    // The folder is tested at every call; the name keeps its letters.
+    EXPECT_EQ(pc_dirs::DebuggerDllPath("zuvicd"), Root() + "debuggers/ZUVICD/zuvicd.so");
+    EXPECT_EQ(pc_dirs::DebuggerDllPath("ZuvUsb"), Root() + "debuggers/ZUVUSB/ZuvUsb.so");
+}
+
 class PcDirsIniTest : public PcDirsTest {
  protected:
     void SetUp() override {

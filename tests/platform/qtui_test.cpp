@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -11,13 +13,17 @@
 
 namespace {
 
-// Presses the button with the given role on the box that is shown next.
+// Presses the button with the given role on the box that is shown next;
+// NoButton closes the box without any of its buttons.
 void PressWhenShown(QMessageBox::StandardButton which, QStringList* buttonsSeen) {
     QTimer::singleShot(0, [which, buttonsSeen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         for (auto* b : box->buttons()) buttonsSeen->append(b->text().remove('&'));
-        box->button(which)->click();
+        if (which == QMessageBox::NoButton)
+            box->done(0);
+        else
+            box->button(which)->click();
     });
 }
 
@@ -33,12 +39,17 @@ TEST(QtUi, QueryBoxShowsTheFlagsButtonsAndMapsTheAnswer) {
         QMessageBox::StandardButton press;
         int answer;
         int buttons;
+        const char* names;  // in sorted order
     } cases[] = {
-        {mbYes | mbNo, QMessageBox::Yes, qrYes, 2},
-        {mbYes | mbNo, QMessageBox::No, qrNo, 2},
-        {mbYes | mbNo | mbCancel, QMessageBox::Cancel, qrCancel, 3},
-        {mbOK | mbCancel, QMessageBox::Ok, qrOK, 2},
-        {0, QMessageBox::Ok, qrOK, 1},
+        {mbYes | mbNo, QMessageBox::Yes, qrYes, 2, "No,Yes"},
+        {mbYes | mbNo, QMessageBox::No, qrNo, 2, "No,Yes"},
+        {mbYes | mbNo | mbCancel, QMessageBox::Cancel, qrCancel, 3, "Cancel,No,Yes"},
+        {mbYes | mbNo | mbCancel, QMessageBox::Yes, qrYes, 3, "Cancel,No,Yes"},
+        {mbOK | mbCancel, QMessageBox::Ok, qrOK, 2, "Cancel,OK"},
+        {mbOK | mbCancel, QMessageBox::Cancel, qrCancel, 2, "Cancel,OK"},
+        {0, QMessageBox::Ok, qrOK, 1, "OK"},
+        {mbCancel, QMessageBox::Ok, qrOK, 1, "OK"},
+        {mbYes | mbNo, QMessageBox::NoButton, qrOther, 2, "No,Yes"},
     };
     for (const auto& c : cases) {
         QStringList seen;
@@ -46,6 +57,8 @@ TEST(QtUi, QueryBoxShowsTheFlagsButtonsAndMapsTheAnswer) {
         EXPECT_EQ(ui.QueryBox("text", "caption", c.flags, TBoxKind::Question), c.answer)
             << "flags " << c.flags;
         EXPECT_EQ(seen.size(), c.buttons) << seen.join(",").toStdString();
+        seen.sort();
+        EXPECT_EQ(seen.join(",").toStdString(), c.names) << "flags " << c.flags;
     }
 
     // The pump registration reaches the shared pump library.
@@ -55,6 +68,51 @@ TEST(QtUi, QueryBoxShowsTheFlagsButtonsAndMapsTheAnswer) {
     qel_pump_run();
     EXPECT_TRUE(ran);
     qel_pump_register(nullptr);
+}
+
+TEST(QtUi, NameFiltersOfTheSettingsFilesFilterForm) {
+    using platform::ui::QtNameFilters;
+    const struct {
+        const char* filter;
+        const char* expected;
+    } cases[] = {
+        {"Source Code|*.c;*.h|All files|*.*", "Source Code (*.c *.h)/All files (*)"},
+        {"Source files|*.c,*.h", "Source files (*.c *.h)"},
+        {"Text|*.txt|Dangling", "Text (*.txt)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtNameFilters(c.filter).join('/').toStdString(), c.expected) << c.filter;
+}
+
+TEST(QtUi, FileChooserStartsOnItsFilterAndAnswersTheFileAndFilterChosen) {
+    int argc = 1;
+    char name[] = "qtui_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const QString dir = QDir::tempPath();
+    platform::ui::TQtUi ui;
+    platform::ui::TFileDialog d;
+    d.Filter = "Source Code|*.c;*.h|Text files|*.txt|All files|*.*";
+    d.FilterIndex = 2;
+    d.InitialDir = dir.toStdString();
+    QString shownFilter;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shownFilter = box->selectedNameFilter();
+        box->selectNameFilter(QStringLiteral("All files (*)"));
+        box->selectFile(dir + QStringLiteral("/chosen.c"));
+        QMetaObject::invokeMethod(box, "accept", Qt::DirectConnection);
+    });
+    ASSERT_TRUE(ui.SaveFileDialog(d));
+    EXPECT_EQ(shownFilter.toStdString(), "Text files (*.txt)");
+    EXPECT_EQ(d.FileName, (dir + QStringLiteral("/chosen.c")).toStdString());
+    EXPECT_EQ(d.FilterIndex, 3);
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_FALSE(ui.OpenFileDialog(d)) << "closing the chooser cancels it";
+    EXPECT_EQ(d.FilterIndex, 3);
 }
 
 }  // namespace

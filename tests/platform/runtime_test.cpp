@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/dynamiclibrary.h"
 #include "platform/process.h"
 #include "platform/pump/qelpump.h"
@@ -159,6 +161,55 @@ TEST(Ui, ScriptedUiAnswersFromItsQueueAndRecords) {
     EXPECT_EQ(Ui().QueryBox("q", "c", mbYes | mbNo), qrNo);
     EXPECT_EQ(Ui().QueryBox("q", "c", mbOK), qrOK);
     EXPECT_EQ(Ui().QueryBox("q", "c", mbYes | mbNo | mbCancel), qrCancel);
+}
+
+TEST(Ui, FileChoosersAreScriptedAndCancelledWithoutAFace) {
+    using namespace platform::ui;
+    TFileDialog d;
+    d.Filter = "Source Code|*.c;*.h|All files|*.*";
+    d.FileName = "old.c";
+    {
+        TScriptedUi ui;
+        ui.AnswerFile("/tmp/new.h", 2);
+        ui.CancelFile();
+        ui.AnswerFile("/tmp/other.c");
+        EXPECT_TRUE(Ui().OpenFileDialog(d));
+        EXPECT_EQ(d.FileName, "/tmp/new.h");
+        EXPECT_EQ(d.FilterIndex, 2);
+        EXPECT_FALSE(Ui().SaveFileDialog(d)) << "a cancelled chooser";
+        EXPECT_EQ(d.FileName, "/tmp/new.h") << "a cancelled chooser changes nothing";
+        EXPECT_TRUE(Ui().SaveFileDialog(d));
+        EXPECT_EQ(d.FileName, "/tmp/other.c");
+        EXPECT_EQ(d.FilterIndex, 2) << "no filter in the answer keeps the one chosen";
+        EXPECT_FALSE(Ui().OpenFileDialog(d)) << "no answer left";
+        ASSERT_EQ(ui.FileDialogs().size(), 4u);
+        EXPECT_EQ(ui.FileDialogs()[0].FileName, "old.c") << "recorded as shown";
+    }
+    EXPECT_FALSE(Ui().OpenFileDialog(d)) << "the console cancels";
+}
+
+TEST(Display, WindowsNeedAServerOrAQtPlatformAndNobodyAnswersHeadlessOnes) {
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* qpa;
+        bool windows;
+        bool none;
+    } cases[] = {
+        {"", "", "", false, true},          {":0", "", "", true, false},
+        {"", "wayland-0", "", true, false}, {":0", "", "offscreen", true, true},
+        {"", "", "offscreen", true, true},  {":0", "", "minimal:x", true, true},
+        {":0", "", "xcb", true, false},
+    };
+    for (const auto& c : cases) {
+        qeltest::ScopedEnv display("DISPLAY", c.display);
+        qeltest::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        qeltest::ScopedEnv qpa("QT_QPA_PLATFORM", c.qpa);
+        const std::string env = std::string("DISPLAY=") + c.display +
+                                " WAYLAND_DISPLAY=" + c.wayland + " QT_QPA_PLATFORM=" + c.qpa;
+        EXPECT_EQ(platform::HasDisplay(), c.windows) << env;
+        EXPECT_EQ(platform::NoDisplay(), c.none) << env;
+    }
 }
 
 }  // namespace

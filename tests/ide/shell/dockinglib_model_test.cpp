@@ -321,6 +321,37 @@ TEST_F(DockModel, ShowNotificationsComeFromTheWindowAndFromItsPage) {
     EXPECT_EQ(seen, (std::vector<std::string>{"form", "pages"}));
 }
 
+TEST_F(DockModel, HidingTheActivePageHandsOverToTheNextVisiblePageElseTheOneBefore) {
+    TestForm& owner = Form("Owner");
+    TDockSiteModel& pages = lib.NewCustomSite(owner, 500);
+    TestForm* f[4] = {&Form("A"), &Form("B"), &Form("C"), &Form("D")};
+    for (TestForm* p : f) lib.ManualDock(*p, pages);
+    int notified = 0;
+    f[2]->OnDockShow = [&](const TDockSender&) { ++notified; };
+    struct Step {
+        int active, hide, expected;  // indexes into f; -1 none
+    } steps[] = {
+        {1, 1, 2},  // the next one
+        {0, 3, 0},  // hiding another page changes nothing
+        {2, 2, 0},  // D hidden: the one before
+        {0, 0, 0},  // nothing else visible: it stays
+    };
+    for (const auto& s : steps) {
+        lib.SetActivePage(pages, f[s.active]);
+        lib.SetVisible(*f[s.hide], false);
+        EXPECT_EQ(pages.ActivePage(), f[s.expected])
+            << "hiding " << f[s.hide]->Name() << " of active " << f[s.active]->Name();
+    }
+    EXPECT_EQ(notified, 2) << "C made active by hand and by the hand-over";
+    // A window docked hidden holds the page only until its visibility is set.
+    lib.SetVisible(*f[1], true);
+    TestForm& e = Form("E");
+    lib.SetVisible(e, false);
+    lib.ManualDock(e, pages);
+    lib.SetVisible(e, false);
+    EXPECT_EQ(pages.ActivePage(), f[1]);
+}
+
 TEST_F(DockModel, ClosingAWindowOfAConjoinHostHidesTheHostWithItsLastWindow) {
     TestForm& a = Form("A");
     TestForm& b = Form("B");

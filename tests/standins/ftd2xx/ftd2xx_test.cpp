@@ -1,7 +1,10 @@
 // The USB-serial stand-in: the simulated ICD's memories kept between
-// processes, damaged or foreign state files, the attached chip and the
-// device's identity.
+// processes, damaged or foreign state files, the attached chip, the
+// device's identity and the transcript of its line.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/d2commu.h"
@@ -129,3 +132,36 @@ TEST_F(StandInTest, TheDeviceShowsTheConfiguredIdentity) {
 }
 
 }  // namespace
+
+TEST_F(StandInTest, TheTranscriptHoldsTheLinesBytesBothWaysFromAnyPoint) {
+    EXPECT_EQ(knobs->transcript(0, nullptr, 0), 0) << "no ICD has started yet";
+    Connect();
+    const int before = knobs->transcript(0, nullptr, 0);
+    EXPECT_GT(before, 0) << "the ICD announced itself";
+    Exchange(0x17, {0x10, 0xAB, 0xCD}, 0x07);
+    const int total = knobs->transcript(0, nullptr, 0);
+    ASSERT_GT(total, before);
+
+    std::vector<qel_ftd2xx_wire_byte> bytes(static_cast<size_t>(total - before) + 2);
+    EXPECT_EQ(knobs->transcript(before, bytes.data(), static_cast<int>(bytes.size())), total);
+    bytes.resize(static_cast<size_t>(total - before));
+    TBytes sent, received;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        (bytes[i].toIcd ? sent : received).push_back(bytes[i].value);
+        if (i > 0) {
+            EXPECT_GE(bytes[i].timeMs, bytes[i - 1].timeMs) << "in the order sent";
+        }
+    }
+    const TBytes payload{0x10, 0xAB, 0xCD};
+    EXPECT_NE(std::search(sent.begin(), sent.end(), payload.begin(), payload.end()), sent.end())
+        << "the command went to the ICD";
+    EXPECT_FALSE(received.empty()) << "and its answer came back";
+
+    // A window of the transcript: count bounds the copy, past the end none.
+    qel_ftd2xx_wire_byte one[2] = {{-1, 9, 9}, {-1, 9, 9}};
+    EXPECT_EQ(knobs->transcript(before, one, 1), total);
+    EXPECT_EQ(one[0].value, bytes[0].value);
+    EXPECT_EQ(one[1].toIcd, 9) << "nothing beyond count";
+    EXPECT_EQ(knobs->transcript(total, one, 2), total);
+    EXPECT_EQ(one[1].toIcd, 9);
+}

@@ -30,6 +30,7 @@ struct TKnobs {
           save(lib.Function<decltype(&qel_ftd2xx_save)>("qel_ftd2xx_save")),
           recordCalls(lib.Function<decltype(&qel_ftd2xx_record_calls)>("qel_ftd2xx_record_calls")),
           calls(lib.Function<decltype(&qel_ftd2xx_calls)>("qel_ftd2xx_calls")),
+          transcript(lib.Function<decltype(&qel_ftd2xx_transcript)>("qel_ftd2xx_transcript")),
           lastError(lib.Function<decltype(&qel_ftd2xx_last_error)>("qel_ftd2xx_last_error")) {}
     // The entry points called since recording started, without the status
     // queries that precede every transfer.
@@ -56,6 +57,7 @@ struct TKnobs {
     decltype(&qel_ftd2xx_save) save;
     decltype(&qel_ftd2xx_record_calls) recordCalls;
     decltype(&qel_ftd2xx_calls) calls;
+    decltype(&qel_ftd2xx_transcript) transcript;
     decltype(&qel_ftd2xx_last_error) lastError;
 };
 

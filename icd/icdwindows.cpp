@@ -1,0 +1,38 @@
+#include "icd/icdwindows.h"
+
+#include "icd/burncode.h"
+#include "icd/displaymessage.h"
+#include "icd/progressview.h"
+#include "icd/splitfwwnd.h"
+#include "icd/verifydisplay.h"
+#include "icd/warningdlg.h"
+#include "icd/xmessagebox.h"
+
+namespace icd {
+
+TIcdWindows::TIcdWindows(bool display, QWidget* mainWindow) {
+    if (!display) return;
+    burncode_ = std::make_unique<Tburncode>(mainWindow);
+    displaymessage_ = std::make_unique<Tdisplaymessage>(mainWindow);
+    warningdlg_ = std::make_unique<Twarningdlg>(mainWindow);
+    splitfwwnd_ = std::make_unique<Tsplitfwwnd>(mainWindow);
+    progressview_ = std::make_unique<Tprogressview>(mainWindow);
+    verifydisplay_ = std::make_unique<TVerificationDisplay>(mainWindow);
+    SetWarningDialog(warningdlg_.get());
+    SetNoticeWindow(displaymessage_.get());
+}
+
+TIcdWindows::~TIcdWindows() {
+    if (warningdlg_) SetWarningDialog(nullptr);
+    if (displaymessage_) SetNoticeWindow(nullptr);
+}
+
+TProgramViews TIcdWindows::Views() const {
+    return {burncode_.get(), progressview_.get(), verifydisplay_.get()};
+}
+
+bool TIcdWindows::ShowSplitFirmwareNotice() {
+    return splitfwwnd_ != nullptr && splitfwwnd_->ShowIfNeeded();
+}
+
+}  // namespace icd

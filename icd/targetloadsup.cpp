@@ -1,0 +1,373 @@
+#include "icd/targetloadsup.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "common/coff_dump_base.h"
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "icd/burncode_model.h"
+#include "icd/icddll.h"
+#include "icd/icdtext.h"
+#include "icd/targetstate.h"
+#include "icd/xmessagebox.h"
+#include "platform/inifile.h"
+
+namespace icd {
+
+namespace {
+
+constexpr std::array<const char*, 14> kUndetectable = {
+    "PIC16F83", "PIC16F84", "PIC10F200", "PIC10F202", "PIC10F204", "PIC10F206", "PIC16F54",
+    "PIC16F57", "PIC16F59", "PIC12F508", "PIC12F509", "PIC12F510", "PIC16F505", "PIC16F506"};
+
+// The largest fields the driver's patch calls take: a 16-bit EEPROM count,
+// and the program memory of the biggest part in bytes.
+constexpr int64_t kMaxEepromField = 0xFFFF;
+constexpr int64_t kMaxProgramField = 0x200000;
+
+std::string Text(const uint8_t* s) {
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+void ToShort(const std::string& s, TShortString& buf) {
+    const size_t n = std::min<size_t>(s.size(), 255);
+    buf[0] = static_cast<uint8_t>(n);
+    std::memcpy(buf + 1, s.data(), n);
+}
+
+void ShowError(const std::string& text) { IcdMessageBox(text, "ICD Error", imbOK); }
+
+// The device record whose part name matches without case, in any family.
+bool FindPart(const std::string& name, std::string& partName) {
+    pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(true));
+    bool found = false;
+    pc_chipr::EnumerateChips(
+        [&](pc_chipr::TDeviceRecord& rec, void*) {
+            if (!platform::SameText(rec.Name(), name)) return true;
+            partName = rec.Name();
+            found = true;
+            return false;
+        },
+        0xFF, nullptr);
+    return found;
+}
+
+std::string DetectionFailure(const std::string& driverText) {
+    std::string m = driverText +
+                    "\n\nTarget detection problems may be due to the ICD firmware "
+                    "not supporting\nyour target chip's family type\n";
+    uint8_t families = 0, raw = 0;
+    TShortString err = {};
+    if (Driver().DBG_GET_SUPPORTED_TARGETS(&families, &raw, err, 255)) {
+        m += "The current ICD firmware supports the following targets:\n";
+        if (families & 0x02) m += "PIC16 ";
+        if (families & 0x04) m += "PIC18 ";
+        m += "\n";
+    }
+    m += "\nTo use firmware that does support your target's device family,\n"
+         "use the Update Firmware button and select the appropriate firmware from\n"
+         "the Latest Compatible Firmware list.";
+    return m;
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string m;
+    for (const auto& l : lines) m += (m.empty() ? "" : "\n") + l;
+    return m;
+}
+
+bool AskWarning(const std::string& text) {
+    return IcdMessageBox(text, "ICD Warning", imbYesNo) == imrYes;
+}
+
+}  // namespace
+
+bool IsUndetectableTarget(const std::string& name) {
+    for (const char* n : kUndetectable)
+        if (name == n) return true;
+    const size_t pic = name.find("PIC");
+    if (pic == std::string::npos) return false;
+    std::string rest = name;
+    rest.erase(pic, 3);
+    return rest.find('C') != std::string::npos;
+}
+
+std::string CodeTarget(const std::string& fileName) {
+    const std::string lower = LowerCase(fileName);
+    if (lower.find(".hex") == std::string::npos && lower.find(".obj") == std::string::npos) {
+        try {
+            coff::TCoffBase file;
+            file.LoadFromFile(fileName);
+            return file.PartName();
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    THexCommentInfo info;
+    info.LoadFromFile(fileName);
+    if (!info.GetNotice().empty()) {
+        // The notice's lines are kept with CR alone.
+        std::string notice = info.GetNotice();
+        std::replace(notice.begin(), notice.end(), '\r', '\n');
+        IcdMessageBox(notice, "ICD", imbOK);
+    }
+    return info.GetTargetName();
+}
+
+bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName,
+                 int32_t maxLen) {
+    const std::string code = CodeTarget(fileName);
+    if (IsUndetectableTarget(code)) {
+        if (IcdMessageBox("The code's target cannot be automatically detected. Would you like to "
+                          "assign the device?",
+                          "ICD", imbYesNo) == imrYes) {
+            std::string part;
+            if (!FindPart(code, part)) {
+                IcdMessageBox("Code's target not valid", "ICD", imbOK);
+            } else {
+                TShortString name = {}, err = {};
+                ToShort(part, name);
+                if (!Driver().DBG_FORCE_CHIP(name, err, 255)) {
+                    ShowError(Text(err));
+                    TargetState().SetStatus(Text(err));
+                }
+                targetName = code;
+            }
+        }
+        return true;
+    }
+    if (!detect) return true;
+    TShortString name = {}, err = {};
+    if (!Driver().DBG_GET_TARGET_NAME(name, std::clamp(maxLen, 0, 255), 0, err, 255)) {
+        ShowError(DetectionFailure(Text(err)));
+        return false;
+    }
+    targetName = Text(name);
+    if (!code.empty() && !targetName.empty() && code != targetName)
+        return IcdMessageBox("The detected target name: " + targetName +
+                                 " does not match the code's target: " + code +
+                                 ". Do you want to continue anyway?",
+                             "ICD", imbYesNo) == imrYes;
+    return true;
+}
+
+std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18) {
+    const bool bytes = pic18 || info.BurnEeprom;
+    int64_t size = int64_t{info.BurnTo} - info.BurnFrom + 1;
+    if (!bytes) size *= 2;
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::max<int64_t>(size, 0)));
+    const size_t n = buffer.size();
+    if (info.BurnBinary) {
+        int32_t number = 0;
+        if (!StrToInt(value, number)) number = 0;
+        const auto v = static_cast<uint32_t>(number);
+        std::fill(buffer.begin(), buffer.end(), 0);
+        if (bytes) {
+            for (size_t i = 0; i < std::min<size_t>(n, 4); ++i)
+                buffer[i] = static_cast<uint8_t>(v >> (8 * i));
+        } else {
+            for (size_t i = 0; i < std::min<size_t>(n / 2, 4); ++i) {
+                buffer[2 * i] = static_cast<uint8_t>(v >> (8 * i));
+                buffer[2 * i + 1] = 0x34;  // RETLW
+            }
+        }
+    } else {
+        std::fill(buffer.begin(), buffer.end(), '0');
+        if (bytes) {
+            const size_t len = std::min(value.size(), n);
+            std::copy_n(value.begin(), len, buffer.end() - static_cast<std::ptrdiff_t>(len));
+        } else {
+            for (size_t i = 0; i < n / 2; ++i) {
+                buffer[2 * i] = i < value.size() ? static_cast<uint8_t>(value[i]) : 0;
+                buffer[2 * i + 1] = 0x34;
+            }
+        }
+    }
+    return buffer;
+}
+
+std::vector<uint16_t> BurnWords(const std::vector<uint8_t>& buffer) {
+    std::vector<uint16_t> words((buffer.size() + 1) / 2);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint8_t low = buffer[2 * i];
+        const uint8_t high = 2 * i + 1 < buffer.size() ? buffer[2 * i + 1] : 0xFF;
+        words[i] = static_cast<uint16_t>(low | high << 8);
+    }
+    return words;
+}
+
+bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job) {
+    job = TBurnJob{};
+    if (LowerCase(fileName).find(".hex") == std::string::npos) return true;
+    THexCommentInfo& info = job.Info;
+    if (!info.LoadFromFile(fileName) && !info.RejectedBurnLine.empty()) {
+        // Programming it without its ID would give a chip that looks right
+        // and is not.
+        ShowError("The ID burn line of " + fileName + " is not valid:\n;" + info.RejectedBurnLine);
+        return false;
+    }
+    if (!info.BurnSpecValid) return true;
+
+    TShortString name = {}, err = {};
+    if (!Driver().DBG_GET_TARGET_NAME(name, 255, 0, err, 255)) {
+        ShowError(Text(err));
+        return false;
+    }
+    const bool pic18 = UpperCase(Text(name)).find("PIC18") != std::string::npos;
+
+    info.GetSerialValue();
+    std::string value = info.SerialValue;
+    std::string advanceWith;
+    if (!(info.ValueFits(value) && info.BurnPrompt.empty() && !value.empty())) {
+        std::string text = info.BurnPrompt;
+        if (value.empty()) text = "There is a missing or invalid ID code. Please provide one.";
+        if (!info.ValueFits(value) && text.empty())
+            text = "There is a problem with the ID please enter a new one";
+        const bool numericOnly = !(info.BurnSource == bsListFile && !info.BurnBinary);
+        std::string newValue;
+        for (;;) {
+            // A question nobody can answer ends the road: the chip would get no ID.
+            if (prompt == nullptr || !prompt->Prompt(text, value, newValue, numericOnly))
+                return false;
+            if (info.ValueFits(newValue)) break;
+            ShowError("The ID code is too big for the memory location");
+        }
+        advanceWith = newValue;
+        value = newValue;
+    }
+
+    const int64_t width = int64_t{info.BurnTo} - info.BurnFrom + 1;
+    const int64_t size = info.BurnEeprom || pic18 ? width : width * 2;
+    if (size > (info.BurnEeprom ? kMaxEepromField : kMaxProgramField)) {
+        ShowError("The ID code location is too large for the memory");
+        return false;
+    }
+    const auto buffer = BurnBuffer(info, value, pic18);
+    bool ok = false;
+    if (info.BurnEeprom) {
+        ok = Driver().DBG_MODIFY_EEPROM(static_cast<uint16_t>(info.BurnFrom),
+                                        static_cast<uint16_t>(buffer.size()), buffer.data(), err,
+                                        255) != 0;
+    } else {
+        // The export takes program words, low byte first.
+        const auto words = BurnWords(buffer);
+        ok = Driver().DBG_MODIFY_ROM(info.BurnFrom, static_cast<int32_t>(words.size()),
+                                     words.data(), err, 255) != 0;
+    }
+    if (!ok) {
+        // Without its ID the chip must not be programmed.
+        ShowError(Text(err));
+        return false;
+    }
+    job.Pending = true;
+    job.FileName = fileName;
+    job.Value = value;
+    job.AdvanceWith = advanceWith;
+    return true;
+}
+
+void FinishBurn(TBurnJob& job) {
+    if (!job.Pending) return;
+    job.Pending = false;
+    job.Info.AdvanceSerial(job.AdvanceWith);
+    if (job.Info.BurnLogFile.empty()) return;
+    try {
+        BurnLog().SetFileName(job.Info.BurnLogFile);
+        BurnLog().Append(job.Value, job.FileName);
+    } catch (const std::exception&) {
+        // The chip is programmed; a log that cannot be written changes nothing.
+    }
+}
+
+bool CheckDownloadWarnings(const std::string& port) {
+    const bool isZ40 = UpperCase(port).find("ZUV UMBO40") != std::string::npos;
+    uint8_t revision = 0;
+    TShortString err = {};
+    if (Driver().DBG_READ_REVISION(&revision, err, 255))
+        revision &= 0x1F;
+    else
+        revision = 0;
+    auto& ts = TargetState();
+    if (!ts.LowVoltageWarning()) return true;
+    const bool oldZ40 = isZ40 && revision < 3;
+    if (oldZ40 && !AskWarning(Lines({"**WARNING**",
+                                     "Code protect fuses can only be erased using bulk erase "
+                                     "command.",
+                                     "Bulk erase command can only operate on targets with 5v VDD  ",
+                                     "There may be problems erasing fuses if target VDD is less "
+                                     "than 4.5V",
+                                     "", "Do you want to continue anyway?"})))
+        return false;
+    if (ts.ProgramMode() != pmProgramOnly) return true;
+    if (oldZ40)
+        return AskWarning(Lines(
+            {"**WARNING**", "The current program mode is set to fast.",
+             "Fast mode only works with 5V devices. ",
+             "There may be problems programming target devices if target VDD is less than 4.5V",
+             "Use the program modes option from the Advanced screen to change the mode to normal",
+             "", "Do you want to continue anyway?"}));
+    double vdd = 0;
+    if (!Driver().DBG_READ_VDD(0, &vdd, err, 255)) {
+        ShowError(Text(err));
+        return false;
+    }
+    if (vdd >= 4.0) return true;
+    if (!AskWarning(Lines({"**WARNING**",
+                           "Code protect fuses can only be erased at using bulk erase command.",
+                           "Bulk erase command can only operate on targets with 5v VDD  ",
+                           "There may be problems erasing fuses if target VDD is less than 4.5V",
+                           "", "Do you want to continue anyway?"})))
+        return false;
+    char volts[32];
+    std::snprintf(volts, sizeof volts, "%.2f", vdd);
+    return AskWarning(Lines(
+        {"**WARNING**", "The current program mode is set to fast.",
+         std::string("Fast mode only works with 5V devices. The current voltage level is: ") +
+             volts,
+         "There may be problems programming target devices if you don't change it to normal mode.",
+         "Use the program modes option from the Advanced screen to change the mode to normal", "",
+         "Do you want to continue anyway?"}));
+}
+
+void ApplyEraseMode() {
+    auto& ts = TargetState();
+    TShortString err = {};
+    if (Driver().DBG_SET_ERASE_MODE(ts.EraseMode(), ts.ProgramMode(), err, 255)) return;
+    uint8_t program = ts.ProgramMode();
+    uint8_t erase = ts.EraseMode();
+    if (program == 0 && erase == 2) {
+        erase = 0;
+    } else if (program == 1 && erase == 2) {
+        program = 0;
+        erase = 0;
+    } else if (program == 1) {
+        program = 0;
+    } else if (program == 0) {
+        program = 1;
+    }
+    if (Driver().DBG_SET_ERASE_MODE(erase, program, err, 255)) {
+        ts.SetProgramMode(program);
+        ts.SetEraseMode(erase);
+    } else {
+        ShowError(Text(err));
+    }
+}
+
+void ApplyEraseRule(const std::string& processor) {
+    if (processor == "MCP250XX") {
+        TargetState().SetProgramMode(pmProgramOnly);
+        TargetState().SetEraseMode(deNoErase);
+    } else {
+        ApplyEraseMode();
+    }
+}
+
+void ShowDownloadComplete() {
+    if (TargetState().ShowDownloadComplete())
+        IcdMessageBox("Download completed. 100% success.", "ICD", imbOK);
+}
+
+}  // namespace icd

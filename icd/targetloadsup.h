@@ -1,0 +1,69 @@
+// The download road's helpers: whether the file's target matches the chip
+// found (or forcing the chip when it cannot be detected), the ID or serial
+// value a hex file asks to burn, the low-voltage and fast-mode warnings,
+// the erase-mode rule, and the download's progress and completion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "icd/hexcomment.h"
+
+namespace icd {
+
+class TBurnPrompt;
+
+// A part whose device ID the ICD cannot read: the fixed list, and every
+// name that still holds a "C" once its first "PIC" is taken out.
+bool IsUndetectableTarget(const std::string& name);
+
+// The file's own target: from a COFF file's processor type, or from a hex
+// file's comment header (whose notice is shown first).
+std::string CodeTarget(const std::string& fileName);
+
+// Compares the file's target with the detected chip (detect), or offers to
+// assign an undetectable part. targetName gets the detected (or assigned)
+// name. False when the road ends.
+bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen);
+
+// The burn a hex file asks for, registered with the driver before the
+// download and completed after it: only a chip that was programmed moves
+// the counter on and gets its log line.
+struct TBurnJob {
+    bool Pending = false;
+    std::string FileName;
+    std::string Value;        // the value burned
+    std::string AdvanceWith;  // empty: the counter's own value was burned
+    THexCommentInfo Info;
+};
+
+// The field's bytes for value: BINARY as a number (the burn specification's
+// integer syntax), STRING as text; 14-bit program memory as RETLW words
+// (two bytes each), PIC18 and EEPROM as plain bytes.
+std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18);
+// Program-memory words from the buffer, low byte first; an odd length ends
+// in 0xFF.
+std::vector<uint16_t> BurnWords(const std::vector<uint8_t>& buffer);
+
+// Finds the value to burn (asking through prompt when the file says so or
+// its value does not fit; without a prompt the question cannot be
+// answered) and hands the field to the driver. True when the road goes on.
+bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job);
+// After a successful download: the counter or list moves on and the burn
+// log gets its line (errors there are ignored).
+void FinishBurn(TBurnJob& job);
+
+// The low-voltage and fast-mode warnings before a download; port is the
+// connection's port text. False when the user declines.
+bool CheckDownloadWarnings(const std::string& port);
+
+// Sets the driver's erase and program modes from the target state, trying
+// once more with adjusted modes when the driver refuses.
+void ApplyEraseMode();
+// "MCP250XX" gets fast mode without erase; every other part ApplyEraseMode.
+void ApplyEraseRule(const std::string& processor);
+// "Download completed. 100% success." when the user wants it.
+void ShowDownloadComplete();
+
+}  // namespace icd

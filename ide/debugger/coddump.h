@@ -1,0 +1,26 @@
+// The text dump of a COD debug file that the IDE shows when the user opens
+// one: every directory of the file's chain with its tables, and the line
+// table paired with the lines of the listing and of the source files.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace coddump {
+
+// A COD file that cannot be opened.
+class ECodDumpError : public std::runtime_error {
+ public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the dump of codFile into textFile (replaced whole, or left as it
+// was when anything fails); listFile gives the listing lines when it can be
+// opened, else they stay empty. Source file names are looked up as stored,
+// then by their bare name relative to the current folder. Throws
+// ECodDumpError when codFile cannot be read and platform::EFileWriteError
+// when textFile cannot be written.
+void DumpCodFile(const std::filesystem::path& codFile, const std::filesystem::path& textFile,
+                 const std::filesystem::path& listFile);
+
+}  // namespace coddump

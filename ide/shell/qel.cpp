@@ -1,0 +1,73 @@
+// qel, the IDE. Its windows need a display (an X or Wayland display, or a
+// Qt platform such as offscreen named in QT_QPA_PLATFORM); without one it
+// says so and ends with exit code 1, as it has no command-line mode.
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ide/shell/compilertable.h"
+#include "ide/shell/dockinglib_model.h"
+#include "ide/shell/printfile.h"
+#include "ide/shell/qelapp.h"
+#include "ide/shell/qelhelp.h"
+#include "ide/shell/qelstart.h"
+#include "ide/shell/qelutils_ui.h"
+#include "platform/display.h"
+#include "platform/qtui/qtui.h"
+#include "platform/ui.h"
+
+namespace {
+
+int Run(int argc, char** argv) {
+    // What the modules set up before the command line is read.
+    shell::SetDebugLogLevel(shell::kTraceOff);
+    shell::InitProductTable();
+    shell::ResetHostCounters();
+    shell::set_print_lines(0);
+
+    const std::vector<std::string> params(argv + 1, argv + argc);
+    const std::string startFile = shell::ReadCommandLine(params);
+    if (!platform::HasDisplay()) {
+        std::fprintf(stderr, "qel: the IDE's windows need a display\n");
+        return 1;
+    }
+
+    shell::DebugLog("A");
+    QApplication app(argc, argv);
+    platform::ui::RegisterQtMessagePump();
+    platform::ui::TQtUi qtUi;
+    shell::TDesktopHelpViewer helpViewer;
+    // Nothing points at the objects above once they are gone.
+    struct TReset {
+        ~TReset() {
+            platform::ui::SetUi(nullptr);
+            qelhelp::SetHelpViewer(nullptr);
+        }
+    } reset;
+    platform::ui::SetUi(&qtUi);
+    qelhelp::SetHelpViewer(&helpViewer);
+    qelhelp::LoadHtmlHelp();
+    shell::DebugLog("B");
+    QApplication::setApplicationName(QStringLiteral("ZUV C"));
+    shell::DebugLog("D");
+    int code = 0;
+    {
+        shell::TQelApplication windows;
+        windows.CreateWindows(startFile);
+        code = windows.Run();
+    }
+    shell::DebugLog("Z");
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qel: %s\n", e.what());
+        return 1;
+    }
+}

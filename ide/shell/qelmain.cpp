@@ -1,0 +1,605 @@
+#include "ide/shell/qelmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <cmath>
+
+#include "ide/debugger/udbgform.h"
+#include "ide/editor/editorsyntaxoptions.h"
+#include "ide/editor/fileviewer.h"
+#include "ide/editor/qelfif.h"
+#include "ide/editor/qelnotebook.h"
+#include "ide/editor/qeltools.h"
+#include "ide/editor/sourceeditorview.h"
+#include "ide/editor/syntaxpaint.h"
+#include "ide/shell/dockform.h"
+#include "ide/shell/dockinglib.h"
+#include "ide/shell/prefer.h"
+#include "ide/shell/qelabout.h"
+#include "ide/shell/qelstart.h"
+
+namespace shell {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Panel widths as designed; panels 2 to 4 follow the bar's width.
+constexpr int kPanel0Width = 75, kPanel1Width = 75;
+constexpr int kPanelWidths[TQelMainModel::kPanelCount] = {kPanel0Width, kPanel1Width, 450, 50, 50};
+
+}  // namespace
+
+// ------------------------------------------------------------------ status panel
+
+TStatusPanel::TStatusPanel(QWidget* parent) : QWidget(parent) {
+    setMinimumHeight(fontMetrics().height() + 4);
+}
+
+void TStatusPanel::SetText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    update();
+}
+
+void TStatusPanel::SetError(bool error) {
+    if (error == error_) return;
+    error_ = error;
+    update();
+}
+
+void TStatusPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    if (error_) {
+        // A compile error: white bold text, two points larger, on red,
+        // 30 pixels in from the left edge and one pixel above the top.
+        p.fillRect(r, Qt::red);
+        QFont f = font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() + 2);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QPoint(r.left() + 30, r.top() - 1 + QFontMetrics(f).ascent()), text_);
+        return;
+    }
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(r.adjusted(3, 0, -3, 0),
+               Qt::AlignVCenter | (centred_ ? Qt::AlignHCenter : Qt::AlignLeft), text_);
+}
+
+// ------------------------------------------------------------------ creation
+
+Tfqelmain::Tfqelmain(QWidget* parent)
+    : QMainWindow(parent), pages_(std::make_unique<editor::TQelNotebookModel>()) {
+    setObjectName(QStringLiteral("fqelmain"));
+    setWindowTitle(QStringLiteral("QEL C Compiler IDE"));
+    notebook_ = std::make_unique<editor::TQelNotebook>(*pages_, this);
+    notebook_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    setCentralWidget(notebook_.get());
+    // Panel sizes are measured against the central widget, so the docking
+    // library comes after it.
+    docking_ = std::make_unique<TDockingLib>(*this);
+    TQelMainSite& site = *this;
+    model_ = std::make_unique<TQelMainModel>(*pages_, docking_->Model(), site);
+
+    MakeActions();
+    MakeMenus();
+    MakeToolbars();
+    MakeStatusBar();
+    notebook_->OnFileDropped = [this](const std::string& file) {
+        model_->doopenbyext(file, false);
+    };
+    notebook_->OnEditorWindow = [this](editor::TSourceEditorView& view) {
+        auto* control = &view.Control();
+        view.OnMouseMove = [this, control](QMouseEvent*, int line, int col) {
+            if (dbg_) dbg_->EditorMouseMove(control->FileName().string(), line, col);
+        };
+    };
+
+    model_->FormCreate();
+    DebugLog("MG");
+    idleTimer_.setSingleShot(true);
+    idleTimer_.setInterval(0);
+    connect(&idleTimer_, &QTimer::timeout, this, &Tfqelmain::RunIdle);
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { ArmIdle(); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ArmIdle(); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && shown_) model_->qelactivated();
+                ArmIdle();
+            });
+
+    dbg_ = std::make_unique<debugger::TDbgForm>(this, *docking_);
+    ArmIdle();
+}
+
+Tfqelmain::~Tfqelmain() {
+    // The pages go before the window: their focus changes must not reach
+    // handlers whose state is gone.
+    qApp->removeEventFilter(this);
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    QObject::disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    idleTimer_.stop();
+}
+
+QAction* Tfqelmain::Act(const char* name, const char* caption) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setObjectName(QString::fromUtf8(name));
+    actions_[name] = a;
+    return a;
+}
+
+QAction* Tfqelmain::ActionNamed(const std::string& name) const {
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void Tfqelmain::MakeActions() {
+    auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
+    // File commands.
+    Act("New1", "&New")->setIcon(icon(QStyle::SP_FileIcon));
+    Act("Open1", "&Open...")->setIcon(icon(QStyle::SP_DialogOpenButton));
+    Act("Save1", "&Save")->setIcon(icon(QStyle::SP_DialogSaveButton));
+    Act("SaveAs1", "Save &As...");
+    Act("SaveAll1", "Save A&ll");
+    Act("Close1", "&Close")->setIcon(icon(QStyle::SP_DialogCloseButton));
+    Act("CloseAll1", "Close All");
+    Act("eXit1", "E&xit");
+    connect(actions_["New1"], &QAction::triggered, this, [this] { model_->New1Click(); });
+    connect(actions_["Open1"], &QAction::triggered, this, [this] { model_->Open1Click(); });
+    connect(actions_["Save1"], &QAction::triggered, this, [this] { model_->Save1Click(); });
+    connect(actions_["SaveAs1"], &QAction::triggered, this, [this] { model_->SaveAs1Click(); });
+    connect(actions_["SaveAll1"], &QAction::triggered, this, [this] { model_->SaveAll1Click(); });
+    connect(actions_["Close1"], &QAction::triggered, this, [this] { model_->Close1Click(); });
+    connect(actions_["CloseAll1"], &QAction::triggered, this, [this] { model_->CloseAll1Click(); });
+    connect(actions_["eXit1"], &QAction::triggered, this, &QWidget::close);
+
+    // Edit commands, whose states the idle handler keeps.
+    Act("ActionEditUndo", "Undo")->setIcon(icon(QStyle::SP_ArrowBack));
+    Act("ActionEditCut", "Cut");
+    Act("ActionEditCopy", "Copy");
+    Act("ActionEditPaste", "Paste");
+    Act("ActionEditSelectAll", "Select All");
+    Act("ActionEditFind", "Find...")->setIcon(icon(QStyle::SP_FileDialogContentsView));
+    Act("ActionEditReplace", "Replace...");
+    Act("ActionEditFindNext", "Next");
+    Act("ActionEditMatchBrace", "Match Brace");
+    Act("ActionEditMatchBraceExt", "Match Brace Extended");
+    Act("ActionEditGotoLine", "Goto Line...");
+    Act("ActionEditformatSelection", "&Format selection");
+    Act("ActionFormatFile", "Format File");
+    Act("ActionEditNextWindow", "Next Window");
+    Act("ActionEditPrevWindow", "Previous Window");
+    connect(actions_["ActionEditNextWindow"], &QAction::triggered, this,
+            [this] { pages_->NextPage(); });
+    connect(actions_["ActionEditPrevWindow"], &QAction::triggered, this,
+            [this] { pages_->PrevPage(); });
+
+    // View.
+    Act("erroraction", "Output Messages")->setCheckable(true);
+    connect(actions_["erroraction"], &QAction::triggered, this,
+            [this](bool checked) { ShowOutput(checked); });
+    Act("projecttree", "Project Tree")->setCheckable(true);
+    Act("ActionViewList", "C/ASM &List");
+    Act("ActionViewMap", "&Symbol Map");
+    Act("ActionViewCallTree", "Call &Tree");
+    Act("ActionViewStatistics", "St&atistics");
+    Act("ActionViewCOFF", "COFF Debug File");
+    for (size_t i = 0; i < kToolbarNames.size(); ++i) {
+        const std::string name = std::string("ActionToolbars") + kToolbarNames[i];
+        QAction* a = Act(name.c_str(), kToolbarNames[i]);
+        a->setCheckable(true);
+        const std::string bar = kToolbarNames[i];
+        connect(a, &QAction::triggered, this, [this, bar](bool checked) {
+            if (tools_ != nullptr) tools_->ShowToolbar(checked, bar);
+            ArmIdle();
+        });
+    }
+    QAction* select = Act("ActionToolbarsCompilerSelect", "Compiler Select");
+    select->setCheckable(true);
+    connect(select, &QAction::triggered, this, [this](bool checked) {
+        compilerBar_->setVisible(checked);
+        ArmIdle();
+    });
+
+    // Project and compile.
+    Act("ActionProjectOpenAll", "O&pen All Files");
+    Act("ActionProjectPrintAll", "P&rint All files");
+    Act("ActionProjectFindText", "&Find text in project");
+    Act("ActionProjectClose", "&Close Project");
+    Act("ActionProjectIncludeDirs", "&Include Dirs...");
+    Act("separatelink", "Separate Link")->setCheckable(true);
+    Act("ActionCompile", "&Compile")->setIcon(icon(QStyle::SP_MediaPlay));
+    Act("buildall", "&Build")->setIcon(icon(QStyle::SP_BrowserReload));
+
+    // Debug.
+    Act("ActionDbgEnable", "Enable Debugger")->setIcon(icon(QStyle::SP_MediaSeekForward));
+    Act("ActionDbgDisable", "Disable")->setIcon(icon(QStyle::SP_MediaStop));
+
+    // Options.
+    Act("recallopenfilesaction", "&Recall Open Files")->setCheckable(true);
+    connect(actions_["recallopenfilesaction"], &QAction::triggered, this,
+            [this] { model_->RecallOpenFiles1Click(); });
+    Act("ActionOrderOpenFiles", "Order Open Files")->setCheckable(true);
+    connect(actions_["ActionOrderOpenFiles"], &QAction::triggered, this,
+            [this] { model_->ActionOrderOpenFilesExecute(); });
+    Act("iniuser", "Specific to User")->setCheckable(true);
+    connect(actions_["iniuser"], &QAction::triggered, this, [this] { model_->iniuserExecute(); });
+
+    Act("CompilerOptions1", "&File Formats...");
+    connect(actions_["CompilerOptions1"], &QAction::triggered, this, [this] {
+        if (neighbours_.preferences != nullptr) neighbours_.preferences->exec();
+    });
+    Act("Toolbar1", "Customize...");
+    connect(actions_["Toolbar1"], &QAction::triggered, this, [this] {
+        if (tools_ != nullptr) tools_->exec();
+    });
+    Act("AboutDemoAction", "About")->setIcon(icon(QStyle::SP_MessageBoxInformation));
+    connect(actions_["AboutDemoAction"], &QAction::triggered, this, [this] {
+        if (neighbours_.about != nullptr) neighbours_.about->exec();
+    });
+
+    // The pages' context menu.
+    for (const char* name : {"ActionEditCut", "ActionEditCopy", "ActionEditPaste",
+                             "ActionFormatFile", "Close1", "ActionCompile"})
+        notebook_->addAction(actions_[name]);
+}
+
+void Tfqelmain::MakeMenus() {
+    auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (name == nullptr)
+                menu->addSeparator();
+            else
+                menu->addAction(actions_.at(name));
+        }
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    add(file, {"New1", "Open1"});
+    file->addMenu(QStringLiteral("Reopen"))->setObjectName(QStringLiteral("Reopen1"));
+    add(file, {"Save1", "SaveAs1", "SaveAll1", "Close1", "CloseAll1", nullptr, "eXit1"});
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    add(edit, {"ActionEditUndo", nullptr, "ActionEditCut", "ActionEditCopy", "ActionEditPaste",
+               "ActionEditSelectAll", nullptr, "ActionEditFind", "ActionEditReplace",
+               "ActionEditFindNext", nullptr, "ActionEditMatchBrace", "ActionEditMatchBraceExt",
+               "ActionEditGotoLine", "ActionEditformatSelection", "ActionFormatFile", nullptr,
+               "ActionEditNextWindow", "ActionEditPrevWindow"});
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    add(view, {"erroraction", "projecttree"});
+    QMenu* bars = view->addMenu(QStringLiteral("Toolbars"));
+    for (const char* name : kToolbarNames)
+        bars->addAction(actions_.at(std::string("ActionToolbars") + name));
+    add(bars, {"ActionToolbarsCompilerSelect", nullptr, "Toolbar1"});
+    add(view, {nullptr, "ActionViewList", "ActionViewMap", "ActionViewCallTree",
+               "ActionViewStatistics", "ActionViewCOFF"});
+    QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
+    project->addMenu(QStringLiteral("Reopen"))->setObjectName(QStringLiteral("ReopenProject1"));
+    add(project, {"ActionProjectOpenAll", "ActionProjectPrintAll", "ActionProjectFindText",
+                  "ActionProjectClose", nullptr, "ActionProjectIncludeDirs", "separatelink"});
+    add(menuBar()->addMenu(QStringLiteral("&Compile")), {"ActionCompile", "buildall"});
+    add(menuBar()->addMenu(QStringLiteral("&Debug")), {"ActionDbgEnable", "ActionDbgDisable"});
+    add(menuBar()->addMenu(QStringLiteral("&Options")),
+        {"CompilerOptions1", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles", "iniuser"});
+    add(menuBar()->addMenu(QStringLiteral("&Help")), {"AboutDemoAction"});
+}
+
+void Tfqelmain::MakeToolbars() {
+    const std::map<std::string, std::vector<const char*>> contents = {
+        {"General", {"New1", "Open1", "Save1", "Close1"}},
+        {"Project", {"ActionProjectOpenAll", "ActionProjectClose"}},
+        {"Edit", {"ActionEditUndo", "ActionEditFind"}},
+        {"Compile", {"ActionCompile", "buildall"}},
+        {"View", {"ActionViewList", "ActionViewCallTree"}},
+        {"Tools", {}},
+        {"Debug", {"ActionDbgEnable", "ActionDbgDisable"}},
+        {"Help", {"AboutDemoAction"}},
+    };
+    for (const char* name : kToolbarNames) {
+        QToolBar* bar = addToolBar(QString::fromUtf8(name));
+        bar->setObjectName(QString::fromUtf8(name));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        for (const char* action : contents.at(name)) bar->addAction(actions_.at(action));
+    }
+    compilerBar_ = addToolBar(QStringLiteral("Compiler Select"));
+    compilerBar_->setObjectName(QStringLiteral("ToolBarCompilerSelect"));
+    compilertype_ = new QComboBox(compilerBar_);
+    compilertype_->setObjectName(QStringLiteral("compilertype"));
+    compilertype_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    compilerBar_->addWidget(compilertype_);
+    connect(compilertype_, &QComboBox::activated, this,
+            [this](int index) { model_->SetCompilerIndex(index); });
+}
+
+void Tfqelmain::MakeStatusBar() {
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(false);
+    for (int i = 0; i < TQelMainModel::kPanelCount; ++i) {
+        auto* panel = new TStatusPanel(statusBar());
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i));
+        panel->setFixedWidth(kPanelWidths[i]);
+        statusBar()->addWidget(panel);
+        panels_[static_cast<size_t>(i)] = panel;
+    }
+    panels_[0]->SetCentred(true);
+    LayOutStatusBar();
+}
+
+void Tfqelmain::LayOutStatusBar() {
+    // Panel 2 takes half the bar; panels 3 and 4 share what the first three
+    // leave, less 33 pixels (halves rounded to the even neighbour).
+    const int width = statusBar()->width();
+    const int p2 = width / 2;
+    const int rest =
+        static_cast<int>(std::nearbyint((width - kPanel0Width - kPanel1Width - p2 - 33) / 2.0));
+    panels_[2]->setFixedWidth(std::max(0, p2));
+    panels_[3]->setFixedWidth(std::max(0, rest));
+    panels_[4]->setFixedWidth(std::max(0, rest));
+}
+
+void Tfqelmain::SetNeighbours(const TQelNeighbours& neighbours) {
+    neighbours_ = neighbours;
+    tools_ = neighbours.tools;
+    properties_ = neighbours.properties;
+    find_ = neighbours.find;
+}
+
+// ------------------------------------------------------------------ events
+
+void Tfqelmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    model_->FormShow();
+    ArmIdle();
+}
+
+void Tfqelmain::closeEvent(QCloseEvent* event) {
+    const bool mayClose = model_->FormCloseQuery([self = QPointer<Tfqelmain>(this)] {
+        // Closing resumes once the debugger has stopped.
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->close();
+        });
+    });
+    if (!mayClose || !model_->FormClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void Tfqelmain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Minimising the program closes the find dialog.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) &&
+        find_ != nullptr)
+        find_->close();
+}
+
+bool Tfqelmain::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
+                OnEscape(event->type() == QEvent::KeyPress);
+            ArmIdle();
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+            ArmIdle();
+            break;
+        case QEvent::Resize:
+            // The status bar's resize handler.
+            if (watched == statusBar()) LayOutStatusBar();
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Tfqelmain::OnEscape(bool down) {
+    // One press closes the Output window once; the release re-arms. A key
+    // event is seen again as it travels up to the parents: the flag keeps
+    // that from counting twice.
+    if (!down) {
+        escapeDown_ = false;
+        return;
+    }
+    if (escapeDown_) return;
+    escapeDown_ = true;
+    if (isActiveWindow() && output_ && docking_->IsDockFormVisible(*output_))
+        docking_->CloseForm(*output_);
+}
+
+void Tfqelmain::ShowOutput(bool show) {
+    if (!output_) return;
+    if (show)
+        docking_->ShowDockForm(*output_);
+    else
+        docking_->CloseForm(*output_);
+}
+
+void Tfqelmain::ArmIdle() {
+    // One run however many events arrive before the queue empties.
+    if (!idleTimer_.isActive()) idleTimer_.start();
+}
+
+void Tfqelmain::RunIdle() {
+    idleTimer_.stop();
+    TIdleFacts facts;
+    const QWidget* focus = QApplication::focusWidget();
+    facts.notebookFocused =
+        focus != nullptr && (focus == notebook_.get() || focus == notebook_->tabBar());
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    facts.clipboardHasText = clip != nullptr && clip->hasText();
+    facts.compilerSelectVisible = !compilerBar_->isHidden();
+    model_->qelIdleHandler(facts);
+}
+
+// ------------------------------------------------------------------ the site
+
+bool Tfqelmain::DriverLoaded() { return dbg_ && dbg_->DriverLoaded(); }
+
+void Tfqelmain::StopDebugger(bool hide, std::function<void()> continuation) {
+    if (dbg_)
+        dbg_->StopDebugger(hide, continuation);
+    else if (continuation)
+        continuation();
+}
+
+void Tfqelmain::ShowExecutionLine(bool openFile) {
+    if (dbg_) dbg_->ShowExecutionLine(openFile);
+}
+
+void Tfqelmain::RefreshBreakpointMarks() {
+    if (dbg_) dbg_->RefreshBreakpointMarks();
+}
+
+void Tfqelmain::RestoreDebugWindowLayout(const platform::TIniFile& ini) {
+    if (dbg_) dbg_->RestoreWindowLayout(ini);
+}
+
+void Tfqelmain::SaveDebugWindowLayout(platform::TIniFile& ini) {
+    if (dbg_) dbg_->SaveWindowLayout(ini);
+}
+
+TDockFormModel* Tfqelmain::DebugForm() { return dbg_.get(); }
+
+TDockFormModel* Tfqelmain::OutputForm() { return output_.data(); }
+
+void Tfqelmain::CaptureDockGeometry() { docking_->CaptureGeometry(); }
+
+void Tfqelmain::BuildToolbars(const platform::TIniFile& ini) {
+    if (tools_ != nullptr) tools_->BuildToolbars(ini);
+}
+
+void Tfqelmain::SaveToolbars(platform::TIniFile& ini) {
+    if (tools_ != nullptr) tools_->SaveToolbars(ini);
+}
+
+bool Tfqelmain::IsToolbarVisible(const std::string& name) {
+    return tools_ != nullptr && tools_->IsToolbarVisible(name);
+}
+
+void Tfqelmain::LoadEditorSettings(const platform::TIniFile& ini) {
+    if (properties_ != nullptr) properties_->LoadSettings(ini);
+}
+
+const editor::TEditorOptions& Tfqelmain::EditorOptions() {
+    return properties_ != nullptr ? properties_->Options() : defaultOptions_;
+}
+
+std::vector<std::string> Tfqelmain::FindHistory() {
+    return find_ != nullptr ? find_->SearchTexts() : std::vector<std::string>{};
+}
+
+void Tfqelmain::ApplyWindowPlace(const TWindowPlace& place) {
+    move(place.left, place.top);
+    resize(place.width, place.height);
+    switch (place.size) {
+        case kSizeMinimised:
+            setWindowState(Qt::WindowMinimized);
+            break;
+        case kSizeMaximised:
+            setWindowState(Qt::WindowMaximized);
+            break;
+        default:
+            setWindowState(Qt::WindowNoState);
+            break;
+    }
+}
+
+TWindowPlace Tfqelmain::CurrentWindowPlace() {
+    TWindowPlace place;
+    place.size = (windowState() & Qt::WindowMaximized)   ? kSizeMaximised
+                 : (windowState() & Qt::WindowMinimized) ? kSizeMinimised
+                                                         : kSizeNormal;
+    place.left = pos().x();
+    place.top = pos().y();
+    place.width = width();
+    place.height = height();
+    return place;
+}
+
+bool Tfqelmain::NotebookVisible() { return notebook_->isVisible(); }
+
+void Tfqelmain::FocusActivePage() {
+    QWidget* page = notebook_->currentWidget();
+    if (page != nullptr && page->isVisible() && page->isEnabled()) page->setFocus();
+}
+
+void Tfqelmain::ApplyViewerOptions(int page) {
+    editor::TFileViewer* viewer = notebook_->ViewerWindow(page);
+    if (viewer == nullptr) return;
+    const auto& options = EditorOptions();
+    QFont font(Q(options.Font.Name));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(std::max(1, options.Font.Size));
+    if (!QFontInfo(font).fixedPitch()) {
+        const int size = font.pointSize();
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(size);
+    }
+    font.setItalic(options.Font.Italic);
+    font.setBold(options.Font.Bold);
+    viewer->setFont(font);
+    const auto table = editor::ResolveColorTable(options.Colors);
+    editor::TEditorColors colors;
+    colors.Background = editor::WinColor(table[editor::ceFont].Bg);
+    colors.Text = editor::WinColor(table[editor::ceFont].Fg);
+    colors.SelBackground = editor::WinColor(table[editor::ceSelection].Bg);
+    colors.SelText = editor::WinColor(table[editor::ceSelection].Fg);
+    viewer->SetColors(colors);
+}
+
+void Tfqelmain::StatusChanged() {
+    for (int i = 0; i < TQelMainModel::kPanelCount; ++i)
+        panels_[static_cast<size_t>(i)]->SetText(Q(model_->Panel(i)));
+    panels_[2]->SetError(model_->errorshown);
+}
+
+void Tfqelmain::ActionsChanged() {
+    for (const auto& [name, state] : model_->Actions()) {
+        QAction* a = ActionNamed(name);
+        if (a == nullptr) continue;
+        a->setEnabled(state.enabled);
+        a->setVisible(state.visible);
+        if (a->isCheckable()) a->setChecked(state.checked);
+    }
+}
+
+void Tfqelmain::CompilerSelectorChanged() {
+    QStringList entries;
+    for (const auto& e : model_->CompilerEntries()) entries << Q(e);
+    QStringList shown;
+    for (int i = 0; i < compilertype_->count(); ++i) shown << compilertype_->itemText(i);
+    const QSignalBlocker block(compilertype_);
+    if (shown != entries) {
+        compilertype_->clear();
+        compilertype_->addItems(entries);
+    }
+    compilertype_->setCurrentIndex(model_->CompilerIndex());
+}
+
+}  // namespace shell

@@ -1,0 +1,170 @@
+// The IDE's main window ("QEL C Compiler IDE"): the page notebook, the menus
+// and named toolbars of the actions, the compiler selector, the status bar
+// with its red error panel and the three dock panels. Every rule is the
+// model's (qelmain_model.h); this window shows its state, hands it the
+// user's events and answers for the windows around it.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ide/shell/dockform.h"
+#include "ide/shell/qelmain_model.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace editor {
+class TQelNotebook;
+class Tfqeltools;
+class TFrmEditorProperties;
+class Tfqelfif;
+}  // namespace editor
+
+namespace debugger {
+class TDbgForm;
+}
+
+namespace shell {
+
+class TDockingLib;
+class TStatusPanel;
+class Tpreferences;
+class Tfqelabout;
+
+// The windows the start makes after the main window, which its first show,
+// its commands and its closing use.
+struct TQelNeighbours {
+    editor::Tfqeltools* tools = nullptr;
+    editor::TFrmEditorProperties* properties = nullptr;
+    editor::Tfqelfif* find = nullptr;
+    Tpreferences* preferences = nullptr;
+    Tfqelabout* about = nullptr;
+};
+
+// The names of the toolbars the Customize window knows.
+constexpr std::array<const char*, 8> kToolbarNames = {"General", "Project", "Edit",  "Compile",
+                                                      "View",    "Tools",   "Debug", "Help"};
+
+class Tfqelmain final : public QMainWindow, private TQelMainSite {
+ public:
+    // Creation: the notebook, the controls, the compiler selector, the first
+    // action update, the handlers of the application, the docking library
+    // and the Debug window.
+    explicit Tfqelmain(QWidget* parent = nullptr);
+    ~Tfqelmain() override;
+
+    TQelMainModel& Model() { return *model_; }
+    editor::TQelNotebookModel& Pages() { return *pages_; }
+    editor::TQelNotebook& Notebook() { return *notebook_; }
+    TDockingLib& DockingLib() { return *docking_; }
+    debugger::TDbgForm& DbgForm() { return *dbg_; }
+    QComboBox* CompilerSelector() const { return compilertype_; }
+    TStatusPanel* StatusPanel(int index) const { return panels_.at(static_cast<size_t>(index)); }
+    // The action of that object name; nullptr when there is none.
+    QAction* ActionNamed(const std::string& name) const;
+
+    // The windows the start makes after this one, which the first show
+    // and the closing ask.
+    void SetNeighbours(const TQelNeighbours& neighbours);
+    // The Output window, once it is made; it docks through the library.
+    void SetOutputForm(TDockForm* output) { output_ = output; }
+
+    // Runs the idle handler now (it otherwise runs once the queue is empty
+    // after input, focus or clipboard changes).
+    void RunIdle();
+    bool IdlePending() const { return idleTimer_.isActive(); }
+
+ protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+    // TQelMainSite
+    bool DriverLoaded() override;
+    void StopDebugger(bool hide, std::function<void()> continuation) override;
+    void ShowExecutionLine(bool openFile) override;
+    void RefreshBreakpointMarks() override;
+    void RestoreDebugWindowLayout(const platform::TIniFile& ini) override;
+    void SaveDebugWindowLayout(platform::TIniFile& ini) override;
+    TDockFormModel* DebugForm() override;
+    TDockFormModel* OutputForm() override;
+    void CaptureDockGeometry() override;
+    void BuildToolbars(const platform::TIniFile& ini) override;
+    void SaveToolbars(platform::TIniFile& ini) override;
+    bool IsToolbarVisible(const std::string& name) override;
+    void LoadEditorSettings(const platform::TIniFile& ini) override;
+    const editor::TEditorOptions& EditorOptions() override;
+    std::vector<std::string> FindHistory() override;
+    void ApplyWindowPlace(const TWindowPlace& place) override;
+    TWindowPlace CurrentWindowPlace() override;
+    bool NotebookVisible() override;
+    void FocusActivePage() override;
+    void ApplyViewerOptions(int page) override;
+    void StatusChanged() override;
+    void ActionsChanged() override;
+    void CompilerSelectorChanged() override;
+
+    void MakeActions();
+    void MakeMenus();
+    void MakeToolbars();
+    void MakeStatusBar();
+    void LayOutStatusBar();
+    QAction* Act(const char* name, const char* caption);
+    void ArmIdle();
+    void OnEscape(bool down);
+    void ShowOutput(bool show);
+
+    std::unique_ptr<editor::TQelNotebookModel> pages_;
+    std::unique_ptr<TQelMainModel> model_;
+    // Destroyed in this order's reverse: the windows before what they show.
+    std::unique_ptr<editor::TQelNotebook> notebook_;
+    std::unique_ptr<TDockingLib> docking_;
+    std::unique_ptr<debugger::TDbgForm> dbg_;
+    QPointer<TDockForm> output_;
+    editor::Tfqeltools* tools_ = nullptr;
+    editor::TFrmEditorProperties* properties_ = nullptr;
+    editor::Tfqelfif* find_ = nullptr;
+    TQelNeighbours neighbours_;
+    editor::TEditorOptions defaultOptions_;
+
+    std::map<std::string, QAction*> actions_;
+    QComboBox* compilertype_ = nullptr;
+    QToolBar* compilerBar_ = nullptr;
+    std::array<TStatusPanel*, TQelMainModel::kPanelCount> panels_{};
+    QTimer idleTimer_;
+    bool shown_ = false;
+    bool escapeDown_ = false;
+    bool syncing_ = false;
+};
+
+// A status bar panel; panel 2 paints a compile error red.
+class TStatusPanel final : public QWidget {
+ public:
+    explicit TStatusPanel(QWidget* parent = nullptr);
+    void SetText(const QString& text);
+    const QString& Text() const { return text_; }
+    void SetError(bool error);
+    bool Error() const { return error_; }
+    void SetCentred(bool centred) { centred_ = centred; }
+
+ protected:
+    void paintEvent(QPaintEvent* event) override;
+
+ private:
+    QString text_;
+    bool error_ = false;
+    bool centred_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,248 @@
+// The IDE's main window without a display: the module state that names the
+// current project, the settings it keeps in qel.ini, the action states that
+// follow the pages and the compiler's output files, the status bar texts,
+// the check for files changed on disk, the idle rules, the dock layout, and
+// the opening, saving and closing of files in the notebook's pages. The Qt
+// window (qelmain.h) shows this state and forwards its events here; it also
+// answers for the windows around it through TQelMainSite.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ide/editor/editoroptions.h"
+#include "ide/editor/qelnotebook_model.h"
+#include "platform/ui.h"
+
+namespace platform {
+class TIniFile;
+}
+
+namespace shell {
+
+class TDockFormModel;
+class TDockingLibModel;
+
+// The Open and Save dialogs' filters.
+extern const char* const kOpenFilter;
+extern const char* const kSaveFilter;
+// "All files", the last filter of the Open dialog.
+constexpr int kAllFilesFilter = 7;
+
+struct TActionState {
+    bool enabled = true;
+    bool visible = true;
+    bool checked = false;
+};
+
+// The window's place as qel.ini keeps it; size 0 normal, 1 minimised, 2
+// maximised.
+struct TWindowPlace {
+    int top = 0, left = 0, height = 400, width = 500;
+    int size = 2;
+};
+constexpr int kSizeNormal = 0, kSizeMinimised = 1, kSizeMaximised = 2;
+
+// What the idle handler looks at besides the pages.
+struct TIdleFacts {
+    bool notebookFocused = false;  // the notebook itself, not a page's control
+    bool clipboardHasText = false;
+    bool compilerSelectVisible = true;
+};
+
+// The windows around the main window, as far as its rules ask them. Every
+// answer defaults to that of a window with nothing set up.
+class TQelMainSite {
+ public:
+    virtual ~TQelMainSite() = default;
+
+    // The Debug window.
+    virtual bool DriverLoaded() { return false; }
+    virtual void StopDebugger(bool /*hide*/, std::function<void()> continuation) {
+        if (continuation) continuation();
+    }
+    virtual void ShowExecutionLine(bool /*openFile*/) {}
+    virtual void RefreshBreakpointMarks() {}
+    virtual void RestoreDebugWindowLayout(const platform::TIniFile&) {}
+    virtual void SaveDebugWindowLayout(platform::TIniFile&) {}
+    // The dockable windows the layout places; none while not made.
+    virtual TDockFormModel* DebugForm() { return nullptr; }
+    virtual TDockFormModel* OutputForm() { return nullptr; }
+    // Reads what the user moved and resized into the docking model.
+    virtual void CaptureDockGeometry() {}
+
+    // The Customize window.
+    virtual void BuildToolbars(const platform::TIniFile&) {}
+    virtual void SaveToolbars(platform::TIniFile&) {}
+    virtual bool IsToolbarVisible(const std::string& /*name*/) { return false; }
+
+    // The Editor Properties window.
+    virtual void LoadEditorSettings(const platform::TIniFile&) {}
+    virtual const editor::TEditorOptions& EditorOptions();
+
+    // The find dialog's search texts, in list order.
+    virtual std::vector<std::string> FindHistory() { return {}; }
+
+    // The project tree and the recent lists.
+    virtual void SaveProjectList() {}
+    virtual void RebuildProjectTree() {}
+    virtual void AddRecentFile(const std::string& /*name*/) {}
+    virtual void LoadRecentLists(const platform::TIniFile&) {}
+    virtual void SaveRecentLists(platform::TIniFile&) {}
+
+    // The main window itself.
+    virtual void ApplyWindowPlace(const TWindowPlace&) {}
+    virtual TWindowPlace CurrentWindowPlace() { return {}; }
+    virtual bool NotebookVisible() { return false; }
+    // Gives the active page's editor or viewer the focus.
+    virtual void FocusActivePage() {}
+    // A viewer page takes the editor font and colours.
+    virtual void ApplyViewerOptions(int /*page*/) {}
+    // The state below changed; the window shows it.
+    virtual void StatusChanged() {}
+    virtual void ActionsChanged() {}
+    virtual void CompilerSelectorChanged() {}
+
+ private:
+    editor::TEditorOptions defaultOptions_;
+};
+
+class TQelMainModel {
+ public:
+    static constexpr int kPanelCount = 5;
+
+    TQelMainModel(editor::TQelNotebookModel& notebook, TDockingLibModel& docking,
+                  TQelMainSite& site);
+
+    editor::TQelNotebookModel& Notebook() { return notebook_; }
+
+    // ---- module state
+    std::string projectdir;   // with its trailing '/'
+    std::string projectname;  // the main file's name, a trailing ".c" removed
+    std::string unitname;     // without folder and extension
+    std::string includedirs;  // separated by ";"
+    std::string startfile;    // from the command line
+    bool errorshown = false;  // a compile error shows in status panel 2
+    std::vector<std::string> compilernames;
+
+    // The qel.ini in force (per-user or shared); tests point it elsewhere.
+    std::function<std::string()> IniFilePath;
+    // The install base, ending in '/'.
+    std::string BaseDir() const;
+
+    // ---- compiler selector
+    const std::vector<std::string>& CompilerEntries() const { return compilerEntries_; }
+    int CompilerIndex() const { return compilerIndex_; }
+    // Selects an entry (-1 none) and runs the change handler.
+    void SetCompilerIndex(int index);
+    // Picks the help file of the selected compiler.
+    void compilertypeChange();
+
+    // ---- status bar (panel 0 caret, 2 file or error, 3 main file, 4 unit)
+    const std::string& Panel(int index) const { return panels_.at(static_cast<size_t>(index)); }
+    void SetPanel(int index, std::string text);
+
+    // ---- actions, by name
+    TActionState& Action(std::string_view name);
+    const TActionState& Action(std::string_view name) const;
+    const std::map<std::string, TActionState, std::less<>>& Actions() const { return actions_; }
+    void EnableGroup(int group, bool on);
+
+    // ---- the Open and Save dialogs
+    platform::ui::TFileDialog OpenDialog;
+    platform::ui::TFileDialog SaveDialog;
+
+    // ---- creation, first show and closing
+    // Creation up to the first action update (trace points "MA" to "MD").
+    void FormCreate();
+    // The first show: settings, files, compiler, layout.
+    void FormShow();
+    // False refuses the close: a compile runs, or the debugger stops first
+    // and then runs closeAgain.
+    bool FormCloseQuery(const std::function<void()>& closeAgain);
+    // Writes the settings, closes every page and saves the layout; false
+    // when a page could not be saved, and the window stays.
+    bool FormClose();
+    bool saveenv();
+    void LoadDockLayout();
+    void SaveDockLayout();
+
+    // ---- events
+    void qelactivated();
+    void qelIdleHandler(const TIdleFacts& facts);
+    void NotebookPageChanged();
+    void updateactions(int kind);
+    void onshowstatus(int line, int column);
+    void setprojectfile(const std::string& file);
+    void setunitfile(const std::string& file);
+    void ApplyEditorOptions();
+
+    // ---- files in pages; page indexes are -1 when nothing was opened
+    int doopenfile(const std::string& file, char kind);
+    int doopenreadonly(const std::string& file, char kind);
+    int doopenbyext(const std::string& file, bool search);
+    int doopenbytype(const std::string& file, int type);
+    int doopensource(const std::string& file, bool search);
+    // Projects open as text until the project commands are built.
+    int doopenproject(const std::string& file);
+    int PageOfFile(const std::string& file) const;
+    // False when the page stays: its changes could not be saved.
+    bool doclosefile(int page);
+    bool CurrentFilePos(std::string& fileName, int& line) const;
+    // Saves an editor page to its file; false (reported) when that failed.
+    bool SavePage(int page);
+    void SaveOpenedFiles();
+    void LoadOpenedFiles();
+
+    // ---- commands
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void SaveAll1Click();
+    void Close1Click();
+    // False when a page could not be saved: closing stops there.
+    bool CloseAll1Click();
+    void RecallOpenFiles1Click();
+    void ActionOrderOpenFilesExecute();
+    void iniuserExecute();
+
+ private:
+    void SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const std::string& file);
+    void FormatFileCommand(bool on);
+    void UpdateCaretPanel();
+    void ReloadPage(int page);
+    std::string ProjectFileName() const;
+    std::vector<std::string> TableOrder() const;
+    void Changed();
+
+    editor::TQelNotebookModel& notebook_;
+    TDockingLibModel& docking_;
+    TQelMainSite& site_;
+    std::vector<std::string> compilerEntries_;
+    int compilerIndex_ = -1;
+    std::array<std::string, kPanelCount> panels_;
+    std::map<std::string, TActionState, std::less<>> actions_;
+    bool activating_ = false;
+};
+
+// The text after the last "." of name, upper-cased; empty without a ".".
+std::string UpperExt(std::string_view name);
+// The number (from 1) of the first pattern field of an Open-dialog filter
+// that holds "*." and the file's upper-case extension; 0 when none does.
+int FilterIndexOf(std::string_view file, std::string_view filter);
+// A "$$$" file of at least 10 bytes that begins with "Comparing".
+bool IsCompareFile(const std::string& file);
+// One of the first 1024 bytes is 0 or at least 128; an empty or unreadable
+// file is not binary.
+bool IsBinaryFile(const std::string& file);
+// The system's message text for an error code; empty when it has none.
+void SystemErrorText(int code, std::string& text);
+// The name without its folder and a trailing ".c" (any case).
+std::string ProjectNameOf(const std::string& file);
+
+}  // namespace shell

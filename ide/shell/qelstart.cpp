@@ -1,0 +1,78 @@
+#include "ide/shell/qelstart.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "ide/shell/printfile.h"
+#include "platform/inifile.h"
+#include "platform/userdirs.h"
+
+namespace shell {
+
+namespace {
+
+int level = kTraceOff;
+
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+// Writes one line; any failure is swallowed, as a trace must never stop
+// the start.
+void WriteTrace(const std::string& line, std::ios::openmode mode) {
+    try {
+        std::ofstream out(TraceFilePath(), mode);
+        if (out) out << line << '\n';
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+std::filesystem::path TraceFilePath() { return platform::UserStateDir() / "qeldbg.txt"; }
+
+void SetDebugLogLevel(int newLevel) {
+    level = newLevel;
+    if (level == kTraceFile) WriteTrace("QEL debug file", std::ios::out | std::ios::trunc);
+}
+
+void DebugLog(const std::string& text) {
+    if (level == kTraceFile) WriteTrace(text, std::ios::out | std::ios::app);
+}
+
+bool DebugLogLevelIs(int l) { return level == l; }
+
+int DebugLogLevel() { return level; }
+
+std::string ReadCommandLine(const std::vector<std::string>& params) {
+    static constexpr std::string_view kPrintLines = "PRINTLINES=";
+    std::string startFile;
+    for (const auto& param : params) {
+        const std::string upper = Upper(param);
+        if (upper == "+DEBUGLOG") {
+            SetDebugLogLevel(kTraceCommLog);
+        } else if (upper == "+DEBUG") {
+            SetDebugLogLevel(kTraceFile);
+        } else if (upper == "-TOOLBAR") {
+            SetDebugLogLevel(kTraceCancelled);
+        } else if (upper.starts_with(kPrintLines)) {
+            // Two characters at most; anything that is no number means none.
+            long lines = 0;
+            if (!platform::ParseInteger(upper.substr(kPrintLines.size(), 2), lines)) lines = 0;
+            set_print_lines(static_cast<int>(lines));
+        } else {
+            // Only the file's own name counts: a folder such as "~/.cache"
+            // must not make a text file the file to open.
+            const auto slash = upper.find_last_of('/');
+            const std::string name = slash == std::string::npos ? upper : upper.substr(slash + 1);
+            if (name.find(".C") != std::string::npos || name.find(".PJT") != std::string::npos)
+                startFile = param;
+        }
+    }
+    return startFile;
+}
+
+}  // namespace shell

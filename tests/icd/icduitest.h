@@ -1,0 +1,67 @@
+// Support of icd's window tests offscreen: one application for the test
+// program, pictures into screenshots/, and actions on a window once it is
+// shown, each with its own deadline.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace icdtest {
+
+// An application for one test (the window tests of this program each make
+// their own, one at a time).
+class TApp {
+ public:
+    TApp() : app_(argc_, argv_) {}
+
+ private:
+    int argc_ = 1;
+    char name_[12] = "icd_ui_test";
+    char* argv_[2] = {name_, nullptr};
+    QApplication app_;
+};
+
+inline void Picture(QWidget& w, const std::string& name) {
+    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+    const std::string file = std::string(QEL_SCREENSHOT_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(file))) << file;
+}
+
+// Runs action once w is visible (polled every 5 ms). After 5 s without it
+// the test fails, and a dialog w is rejected so no modal loop stays open.
+inline void WhenShown(QWidget* w, std::function<void()> action, const char* what = "window") {
+    auto* timer = new QTimer(w);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        if (w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action();
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << what << " was not shown within 5 s";
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        }
+    });
+    timer->start(5);
+}
+
+// A modal loop of w that nothing ended within 5 s is ended (and the test fails).
+inline void Deadline(QDialog* w, const char* what = "window") {
+    QTimer::singleShot(5000, w, [=] {
+        if (w->isVisible()) {
+            ADD_FAILURE() << what << " still open after 5 s";
+            w->done(QDialog::Rejected);
+        }
+    });
+}
+
+}  // namespace icdtest

@@ -1,0 +1,70 @@
+// icd's windows made for a run: none without a display (the warning stops,
+// the prompt cannot be answered, the notice is not shown), and with one the
+// download road's windows, a verification report opening its window.
+#include "icd/icdwindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTableWidget>
+
+#include "icd/verifydisplay.h"
+#include "tests/icd/icdprogtest.h"
+#include "tests/icd/icdtest.h"
+#include "tests/icd/icduitest.h"
+
+namespace {
+
+class IcdWindows : public icdtest::TStubBase {
+ protected:
+    std::string BurnFile() {
+        const auto file = File("burn.hex");
+        qeltest::WriteText(file,
+                           ";$\r\n\r\n;BURNTIME 0x100,0x100 BINARY NEXT=\"1\" PROMPT=\"ID\"\r\n" +
+                               qeltest::ReadText(icdtest::Pic16Fixture("f877a.hex")));
+        return file.string();
+    }
+};
+
+}  // namespace
+
+TEST_F(IcdWindows, WithoutADisplayNothingWaitsForAnAnswer) {
+    icd::TIcdWindows windows(false);
+    const icd::TProgramViews views = windows.Views();
+    EXPECT_EQ(views.BurnPrompt, nullptr);
+    EXPECT_EQ(views.Progress, nullptr);
+    EXPECT_EQ(views.Verification, nullptr);
+    EXPECT_FALSE(windows.ShowSplitFirmwareNotice());
+    icd::TargetState().SetShowWarnings(true);
+    EXPECT_TRUE(icd::ShowDriverWarning("Fuse", "ICD Warning")) << "a warning nobody sees stops";
+
+    icd::TControlWndModel model;
+    model.Connection.IcdKind = icd::ikOwn;
+    model.Views = views;
+    EXPECT_FALSE(model.ProgramTarget(BurnFile())) << "the ID prompt cannot be answered";
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM") + usb_->CallsOf("DBG_DOWNLOAD_TO_TARGET"), "");
+}
+
+TEST_F(IcdWindows, AVerificationReportOpensItsWindowAndTheDownloadFails) {
+    icdtest::TApp app;
+    icd::TIcdWindows windows(true);
+    icd::TControlWndModel model;
+    model.Connection.IcdKind = icd::ikOwn;
+    model.Views = windows.Views();
+    ASSERT_NE(model.Views.BurnPrompt, nullptr);
+    ASSERT_NE(model.Views.Progress, nullptr);
+    auto* results = dynamic_cast<icd::TVerificationDisplay*>(model.Views.Verification);
+    ASSERT_NE(results, nullptr);
+
+    usb_->set("report", "0010\t3055\t3066\t\r\n\r\n\r\n");
+    int rows = -1;
+    icdtest::WhenShown(results, [&] {
+        rows = results->findChild<QTableWidget*>("proglist")->rowCount();
+        results->accept();
+    });
+    icdtest::Deadline(results, "verification window");
+    EXPECT_FALSE(model.ProgramTarget(icdtest::Pic16Fixture("f877a.hex")));
+    EXPECT_EQ(rows, 1) << "the window showed the report";
+    EXPECT_FALSE(model.Busy());
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}

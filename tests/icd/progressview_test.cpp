@@ -1,0 +1,91 @@
+// The "Download" progress window offscreen: shown by the first progress
+// call, closed by nothing while shown, and its Cancel button ending a real
+// download of the USB driver library on the simulated ICD with the driver's
+// own text.
+#include "icd/progressview.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "icd/controlwnd_model.h"
+#include "platform/pump/qelpump.h"
+#include "platform/qtui/qtui.h"
+#include "tests/icd/icdprogtest.h"
+#include "tests/icd/icdtest.h"
+#include "tests/icd/icduitest.h"
+
+namespace {
+
+template <typename T>
+T* Child(QWidget& w, const char* name) {
+    auto* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+}  // namespace
+
+TEST(ProgressWindow, FollowsTheDriversCallsAndRefusesToCloseWhileShown) {
+    icdtest::TApp app;
+    icd::Tprogressview form;
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.Progress(0, true, "Erase Target"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form.Progress(42, false, "Write Data: f877a.hex"));
+    EXPECT_EQ(form.windowTitle().toStdString(), "Write Data: f877a.hex");
+    EXPECT_EQ(Child<QLabel>(form, "percentlabel")->text().toStdString(), "42%");
+    EXPECT_EQ(Child<QProgressBar>(form, "ProgressBar1")->value(), 42);
+    EXPECT_FALSE(Child<QPushButton>(form, "cancelbutton")->isEnabled());
+    icdtest::Picture(form, "progress_download");
+
+    EXPECT_FALSE(form.close()) << "no closing while the download runs";
+    EXPECT_TRUE(form.isVisible());
+
+    EXPECT_TRUE(form.Progress(60, true, "Write Data: f877a.hex"));
+    Child<QPushButton>(form, "cancelbutton")->click();
+    EXPECT_FALSE(form.Progress(61, true, "Write Data: f877a.hex"));
+    EXPECT_FALSE(form.isVisible()) << "Cancel hides the window at the next call";
+    EXPECT_TRUE(form.close());
+}
+
+namespace {
+
+class ProgressOnTheSimulatedIcd : public icdtest::TSimulatedIcd {
+ protected:
+    icdtest::TApp app_;
+};
+
+}  // namespace
+
+TEST_F(ProgressOnTheSimulatedIcd, CancelEndsTheDownloadWithTheDriversText) {
+    // The driver pumps the messages while it works, so the button is pressed
+    // in the middle of the download.
+    platform::ui::RegisterQtMessagePump();
+    icd::Tprogressview form;
+    icd::TControlWndModel model;
+    model.Connection.IcdKind = icd::ikOwn;
+    model.Connection.Port = "ZUV Umbo40";
+    model.Views.Progress = &form;
+    // Once the writing is under way: a picture, then Cancel.
+    bool pictured = false;
+    QTimer midway(&form);
+    QObject::connect(&midway, &QTimer::timeout, [&] {
+        if (!form.isVisible() || form.Position() < 10) return;
+        midway.stop();
+        icdtest::Picture(form, "progress_real_download");
+        pictured = true;
+        Child<QPushButton>(form, "cancelbutton")->click();
+    });
+    midway.start(5);
+    EXPECT_FALSE(model.ProgramTarget(icdtest::Pic16Fixture("f877a.hex")));
+    qel_pump_register(nullptr);
+    EXPECT_TRUE(pictured);
+    EXPECT_EQ(ui_.HistoryText(), "ICD Error: Canceled by the user\n");
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(model.Busy());
+}

@@ -1,0 +1,436 @@
+// The download road's helpers against the scripted driver: the target
+// check and the part assignment, the burn buffer and its hand-over to the
+// driver, the counter moving only when the burn is completed, the
+// download warnings and the erase-mode retry.
+#include "icd/targetloadsup.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "icd/burncode_model.h"
+#include "tests/icd/icdprogtest.h"
+#include "tests/icd/icdtest.h"
+
+using platform::ui::qrNo;
+using platform::ui::qrYes;
+
+namespace {
+
+std::string Bytes(const std::vector<uint8_t>& b) {
+    std::string s;
+    for (uint8_t v : b) {
+        char h[4];
+        std::snprintf(h, sizeof h, "%02X ", v);
+        s += h;
+    }
+    return s;
+}
+
+// Answers the burn prompt from a queue and records what it was shown.
+class TPrompt final : public icd::TBurnPrompt {
+ public:
+    bool Prompt(const std::string& text, const std::string& value, std::string& newValue,
+                bool numericOnly) override {
+        seen += text + " [" + value + "]" + (numericOnly ? " numeric" : "") + "\n";
+        if (answers.empty()) return false;
+        newValue = answers.front();
+        answers.pop_front();
+        return true;
+    }
+    std::deque<std::string> answers;
+    std::string seen;
+};
+
+class TargetLoadSup : public icdtest::TStubBase {
+ protected:
+    // A hex file with an empty notice, then the given comment lines, in
+    // front of the gputils body.
+    std::string Hex(const std::string& name, const std::vector<std::string>& header) {
+        // An empty notice first: the lines given are the header's later ones.
+        std::string text = ";$\r\n\r\n";
+        for (const auto& l : header) text += l + "\r\n";
+        text += qeltest::ReadText(icdtest::Pic16Fixture("f877a.hex"));
+        qeltest::WriteText(File(name), text);
+        return File(name).string();
+    }
+    std::string Captions() const {
+        std::string s;
+        for (const auto& b : ui_.History()) s += b.caption + "|";
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST(BurnBuffer, NumbersAndTextsInEachKindOfMemory) {
+    struct Case {
+        const char* what;
+        int32_t from, to;
+        bool binary, eeprom, pic18;
+        const char* value;
+        const char* bytes;
+    } cases[] = {
+        {"14-bit words of a number", 0x10, 0x11, true, false, false, "513", "01 34 02 34 "},
+        {"hexadecimal with 0x", 0x10, 0x11, true, false, false, "0x10", "10 34 00 34 "},
+        {"hexadecimal with $", 0x10, 0x10, true, false, false, "$A5", "A5 34 "},
+        {"at most four words, then zeros", 0x10, 0x15, true, false, false, "0x01020304",
+         "04 34 03 34 02 34 01 34 00 00 00 00 "},
+        {"EEPROM bytes", 0x00, 0x02, true, true, false, "0x123456", "56 34 12 "},
+        {"PIC18 bytes, at most four", 0x00, 0x05, true, false, true, "1", "01 00 00 00 00 00 "},
+        {"text right-aligned in EEPROM", 0x00, 0x03, false, true, false, "AB", "30 30 41 42 "},
+        {"text in PIC18 memory", 0x00, 0x02, false, false, true, "AB", "30 41 42 "},
+        {"text as 14-bit RETLW words", 0x10, 0x12, false, false, false, "AB", "41 34 42 34 00 34 "},
+    };
+    for (const auto& c : cases) {
+        icd::THexCommentInfo info;
+        info.BurnFrom = c.from;
+        info.BurnTo = c.to;
+        info.BurnBinary = c.binary;
+        info.BurnEeprom = c.eeprom;
+        EXPECT_EQ(Bytes(icd::BurnBuffer(info, c.value, c.pic18)), c.bytes) << c.what;
+    }
+    EXPECT_EQ(icd::BurnWords({0x01, 0x34, 0x02, 0x34}), (std::vector<uint16_t>{0x3401, 0x3402}));
+    EXPECT_EQ(icd::BurnWords({0x41, 0x42, 0x43}), (std::vector<uint16_t>{0x4241, 0xFF43}))
+        << "an odd PIC18 field ends in an erased byte";
+}
+
+TEST(UndetectableTarget, TheListAndEveryPartWithACAfterItsPic) {
+    struct Case {
+        const char* name;
+        bool undetectable;
+    } cases[] = {
+        {"PIC16F84", true},   {"PIC10F206", true},   {"PIC16F506", true},     {"PIC16C74", true},
+        {"PIC12CE518", true}, {"PIC16F877A", false}, {"PIC16F84A", false},    {"pic16c74", false},
+        {"PIC", false},       {"", false},           {"PIC16F628CPIC", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(icd::IsUndetectableTarget(c.name), c.undetectable) << c.name;
+}
+
+TEST_F(TargetLoadSup, DetectedAndCodeTargetsAreComparedExactly) {
+    const std::string upper = Hex("upper.hex", {";PIC16F877A"});
+    const std::string lower = Hex("lower.hex", {";PIC16F877a"});
+    std::string name;
+    EXPECT_TRUE(icd::CheckTarget(upper, true, name, 255));
+    EXPECT_EQ(name, "PIC16F877A");
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+
+    ui_.Answer(qrNo);
+    EXPECT_FALSE(icd::CheckTarget(lower, true, name, 255));
+    ui_.Answer(qrYes);
+    EXPECT_TRUE(icd::CheckTarget(lower, true, name, 255));
+    ASSERT_EQ(ui_.History().size(), 2u);
+    EXPECT_EQ(ui_.History()[0].text,
+              "The detected target name: PIC16F877A does not match the code's target: "
+              "PIC16F877a. Do you want to continue anyway?");
+    EXPECT_EQ(ui_.History()[0].caption, "ICD");
+
+    // No detection for this kind of ICD: nothing is asked of the driver.
+    const std::string before = usb_->calls();
+    EXPECT_TRUE(icd::CheckTarget(lower, false, name, 255));
+    EXPECT_EQ(usb_->calls(), before);
+}
+
+TEST_F(TargetLoadSup, TheFileKindFollowsTheLowerCasedNameAndNoticesAreShown) {
+    const std::string notice = File("CODE.HEX").string();
+    qeltest::WriteText(notice, ";Use the\r\n;new board\r\n;$\r\n\r\n;PIC18F452\r\n" +
+                                   qeltest::ReadText(icdtest::Pic16Fixture("f877a.hex")));
+    usb_->set("target", "PIC18F452");
+    EXPECT_EQ(icd::CodeTarget(notice), "PIC18F452");
+    ASSERT_EQ(ui_.History().size(), 1u);
+    EXPECT_EQ(ui_.History()[0].text, "Use the\nnew board");
+    EXPECT_EQ(ui_.History()[0].caption, "ICD");
+    // A COFF file names its part through its processor type.
+    EXPECT_EQ(icd::CodeTarget(icdtest::Pic16Fixture("f877a.cof")), "PIC16F877A");
+    qeltest::WriteText(File("damaged.cof"), "not a COFF file");
+    EXPECT_EQ(icd::CodeTarget(File("damaged.cof").string()), "");
+}
+
+TEST_F(TargetLoadSup, DetectionFailureExplainsTheFirmwareFamilies) {
+    const std::string hex = Hex("a.hex", {});
+    usb_->fail("DBG_GET_TARGET_NAME", "Could not detect target chip");
+    usb_->set("families", "4");
+    std::string name;
+    EXPECT_FALSE(icd::CheckTarget(hex, true, name, 255));
+    usb_->fail("DBG_GET_SUPPORTED_TARGETS", "no answer");
+    EXPECT_FALSE(icd::CheckTarget(hex, true, name, 255));
+    ASSERT_EQ(ui_.History().size(), 2u);
+    const std::string tail =
+        "\nTo use firmware that does support your target's device family,\n"
+        "use the Update Firmware button and select the appropriate firmware from\n"
+        "the Latest Compatible Firmware list.";
+    const std::string head =
+        "Could not detect target chip\n\nTarget detection problems may be due to the ICD "
+        "firmware not supporting\nyour target chip's family type\n";
+    EXPECT_EQ(ui_.History()[0].text,
+              head + "The current ICD firmware supports the following targets:\nPIC18 \n" + tail);
+    EXPECT_EQ(ui_.History()[1].text, head + tail);
+    EXPECT_EQ(Captions(), "ICD Error|ICD Error|");
+}
+
+TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
+    const std::string c74 = Hex("c74.hex", {";PIC16C74"});
+    std::string name;
+    ui_.Answer(qrNo);
+    EXPECT_TRUE(icd::CheckTarget(c74, true, name, 255)) << "No still goes on";
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(usb_->CallsOf("DBG_FORCE_CHIP") + usb_->CallsOf("DBG_GET_TARGET_NAME"), "");
+
+    ui_.Answer(qrYes);
+    EXPECT_TRUE(icd::CheckTarget(c74, true, name, 255));
+    EXPECT_EQ(name, "PIC16C74");
+    EXPECT_EQ(usb_->CallsOf("DBG_FORCE_CHIP"), "PIC16C74\n");
+
+    const std::string unknown = Hex("unknown.hex", {";PIC16C999"});
+    ui_.ClearHistory();
+    ui_.Answer(qrYes);
+    name.clear();
+    EXPECT_TRUE(icd::CheckTarget(unknown, true, name, 255));
+    ASSERT_EQ(ui_.History().size(), 2u);
+    EXPECT_EQ(ui_.History()[1].text, "Code's target not valid");
+    EXPECT_EQ(name, "");
+
+    usb_->fail("DBG_FORCE_CHIP", "Device not supported");
+    ui_.ClearHistory();
+    ui_.Answer(qrYes);
+    EXPECT_TRUE(icd::CheckTarget(c74, true, name, 255));
+    EXPECT_EQ(Captions(), "ICD|ICD Error|");
+    EXPECT_EQ(icd::TargetState().Status(), "Device not supported");
+}
+
+TEST_F(TargetLoadSup, ABurnIsHandedToTheDriverAndTheCounterMovesOnlyWhenCompleted) {
+    const std::string hex =
+        Hex("bin.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"513\" LOG=\"burn.log\""});
+    icd::TBurnJob job;
+    ASSERT_TRUE(icd::BurnSerialValue(hex, nullptr, job)) << ui_.HistoryText();
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM"), "0100 2 3401 3402\n");
+    EXPECT_TRUE(job.Pending);
+    EXPECT_NE(qeltest::ReadText(hex).find("NEXT=\"513\""), std::string::npos)
+        << "nothing moves before the chip is programmed";
+    EXPECT_FALSE(std::filesystem::exists(File("burn.log")));
+
+    icd::FinishBurn(job);
+    EXPECT_NE(qeltest::ReadText(hex).find("NEXT=\"514\""), std::string::npos);
+    const std::string log = qeltest::ReadText(File("burn.log"));
+    EXPECT_NE(log.find("\t" + hex + "\tID value: 513\n"), std::string::npos) << log;
+    icd::FinishBurn(job);
+    EXPECT_NE(qeltest::ReadText(hex).find("NEXT=\"514\""), std::string::npos) << "once only";
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+TEST_F(TargetLoadSup, PicEighteenAndEepromFieldsTravelAsTheirExportsTakeThem) {
+    usb_->set("target", "PIC18F452");
+    const std::string odd = Hex("odd.hex", {";BURNTIME 0x20,0x22 STRING NEXT=\"7\""});
+    icd::TBurnJob job;
+    ASSERT_TRUE(icd::BurnSerialValue(odd, nullptr, job));
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM"), "0020 2 3030 FF37\n")
+        << "three bytes in two words, the last byte erased";
+    const std::string ee = Hex("ee.hex", {";BURNTIME 0x00,0x03 STRING EEPROM NEXT=\"42\""});
+    ASSERT_TRUE(icd::BurnSerialValue(ee, nullptr, job));
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_EEPROM"), "0000 4 30 30 34 32\n");
+}
+
+TEST_F(TargetLoadSup, ThePromptAsksUntilTheValueFitsAndItsAnswerIsBurned) {
+    const std::string hex =
+        Hex("prompt.hex", {";BURNTIME 0x100,0x100 BINARY NEXT=\"5\" PROMPT=\"Unit number\""});
+    TPrompt prompt;
+    prompt.answers = {"256", "0x21"};
+    icd::TBurnJob job;
+    ASSERT_TRUE(icd::BurnSerialValue(hex, &prompt, job));
+    EXPECT_EQ(prompt.seen, "Unit number [5] numeric\nUnit number [5] numeric\n");
+    ASSERT_EQ(ui_.History().size(), 1u);
+    EXPECT_EQ(ui_.History()[0].text, "The ID code is too big for the memory location");
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM"), "0100 1 3421\n");
+    icd::FinishBurn(job);
+    EXPECT_NE(qeltest::ReadText(hex).find("NEXT=\"34\""), std::string::npos)
+        << "the counter goes on from the value burned";
+}
+
+TEST_F(TargetLoadSup, PromptTextsFollowTheValue) {
+    qeltest::WriteText(File("empty.txt"), "");
+    qeltest::WriteText(File("list.txt"), "toolong\r\n");
+    struct Case {
+        const char* burn;
+        const char* asked;
+    } cases[] = {
+        {";BURNTIME 0x10,0x13 BINARY NEXT=\"1F\"",
+         "There is a problem with the ID please enter a new one [1F] numeric\n"},
+        {";BURNTIME 0x10,0x11 STRING LISTFILE=empty.txt",
+         "There is a missing or invalid ID code. Please provide one. []\n"},
+        {";BURNTIME 0x10,0x11 STRING LISTFILE=list.txt PROMPT=\"Serial\"", "Serial [toolong]\n"},
+        {";BURNTIME 0x10,0x11 BINARY LISTFILE=list.txt",
+         "There is a problem with the ID please enter a new one [toolong] numeric\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string hex = Hex("p.hex", {c.burn});
+        TPrompt prompt;  // closed without an answer
+        icd::TBurnJob job;
+        EXPECT_FALSE(icd::BurnSerialValue(hex, &prompt, job)) << c.burn;
+        EXPECT_EQ(prompt.seen, c.asked) << c.burn;
+    }
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM"), "") << "an unanswered prompt burns nothing";
+}
+
+TEST_F(TargetLoadSup, ABurnThatCannotBeMadeEndsTheRoad) {
+    const std::string hex = Hex("n.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"1\" PROMPT=\"ID\""});
+    icd::TBurnJob job;
+    EXPECT_FALSE(icd::BurnSerialValue(hex, nullptr, job)) << "no display, nobody to answer";
+    EXPECT_TRUE(ui_.History().empty());
+
+    const std::string plain = Hex("plain.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"1\""});
+    usb_->fail("DBG_MODIFY_ROM", "Could not modify ROM: Could not detect target chip");
+    EXPECT_FALSE(icd::BurnSerialValue(plain, nullptr, job));
+    EXPECT_FALSE(job.Pending);
+    ASSERT_EQ(ui_.History().size(), 1u);
+    EXPECT_EQ(ui_.History()[0].text, "Could not modify ROM: Could not detect target chip");
+    EXPECT_EQ(ui_.History()[0].caption, "ICD Error");
+
+    ui_.ClearHistory();
+    usb_->fail("DBG_GET_TARGET_NAME", "No target");
+    EXPECT_FALSE(icd::BurnSerialValue(plain, nullptr, job));
+    EXPECT_EQ(Captions(), "ICD Error|");
+    EXPECT_NE(qeltest::ReadText(plain).find("NEXT=\"1\""), std::string::npos);
+}
+
+TEST_F(TargetLoadSup, ARejectedBurnLineRefusesTheFileAndFilesWithoutOneBurnNothing) {
+    const std::string bad = Hex("bad.hex", {";PIC16F877A", ";BURNTIME 0x2100 BINARY NEXT=\"1\""});
+    icd::TBurnJob job;
+    EXPECT_FALSE(icd::BurnSerialValue(bad, nullptr, job));
+    ASSERT_EQ(ui_.History().size(), 1u);
+    EXPECT_EQ(ui_.History()[0].caption, "ICD Error");
+    EXPECT_EQ(ui_.History()[0].text,
+              "The ID burn line of " + bad + " is not valid:\n;BURNTIME 0x2100 BINARY NEXT=\"1\"");
+    EXPECT_EQ(usb_->CallsOf("DBG_GET_TARGET_NAME") + usb_->CallsOf("DBG_MODIFY_ROM"), "");
+
+    ui_.ClearHistory();
+    EXPECT_TRUE(icd::BurnSerialValue(Hex("none.hex", {";PIC16F877A"}), nullptr, job));
+    EXPECT_TRUE(icd::BurnSerialValue(icdtest::Pic16Fixture("f877a.cof"), nullptr, job));
+    EXPECT_TRUE(icd::BurnSerialValue(File("missing.hex").string(), nullptr, job));
+    EXPECT_FALSE(job.Pending);
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+TEST_F(TargetLoadSup, DownloadWarningsByModeRevisionAndSupply) {
+    struct Case {
+        const char* what;
+        bool warn;
+        const char* port;
+        const char* revision;
+        uint8_t mode;
+        const char* vdd;
+        std::vector<int> answers;
+        bool result;
+        std::vector<std::string> first;  // the second line of each box asked
+    } cases[] = {
+        {"warnings off", false, "ZUV Umbo40", "0x01", 0, "3.3", {}, true, {}},
+        {"new Umbo40, normal mode", true, "ZUV Umbo40", "0x23", 1, "3.3", {}, true, {}},
+        {"old Umbo40, declined",
+         true,
+         "zuv umbo40 1",
+         "0x42",
+         1,
+         "5",
+         {qrNo},
+         false,
+         {"Code protect fuses can only be erased using bulk erase command."}},
+        {"old Umbo40, normal mode",
+         true,
+         "ZUV Umbo40",
+         "0x02",
+         1,
+         "5",
+         {qrYes},
+         true,
+         {"Code protect fuses can only be erased using bulk erase command."}},
+        {"old Umbo40, fast mode",
+         true,
+         "ZUV Umbo40",
+         "0x02",
+         0,
+         "5",
+         {qrYes, qrNo},
+         false,
+         {"Code protect fuses can only be erased using bulk erase command.",
+          "The current program mode is set to fast."}},
+        {"fast mode at 5 V", true, "ZUV Umbo", "0x02", 0, "4.0", {}, true, {}},
+        {"fast mode at 3.3 V, declined",
+         true,
+         "ZUV Umbo",
+         "0x02",
+         0,
+         "3.3",
+         {qrNo},
+         false,
+         {"Code protect fuses can only be erased at using bulk erase command."}},
+        {"fast mode at 3.3 V",
+         true,
+         "ZUV Umbo",
+         "0x02",
+         0,
+         "3.3",
+         {qrYes, qrYes},
+         true,
+         {"Code protect fuses can only be erased at using bulk erase command.",
+          "The current program mode is set to fast."}},
+    };
+    for (const auto& c : cases) {
+        ui_.ClearHistory();
+        for (int a : c.answers) ui_.Answer(a);
+        icd::TargetState().SetLowVoltageWarning(c.warn);
+        icd::TargetState().SetProgramMode(c.mode);
+        usb_->set("revision", c.revision);
+        usb_->set("vdd", c.vdd);
+        EXPECT_EQ(icd::CheckDownloadWarnings(c.port), c.result) << c.what;
+        ASSERT_EQ(ui_.History().size(), c.first.size()) << c.what << "\n" << ui_.HistoryText();
+        for (size_t i = 0; i < c.first.size(); ++i) {
+            const std::string& t = ui_.History()[i].text;
+            EXPECT_EQ(t.substr(0, t.find('\n')), "**WARNING**") << c.what;
+            EXPECT_EQ(t.substr(t.find('\n') + 1, c.first[i].size()), c.first[i]) << c.what;
+            EXPECT_EQ(ui_.History()[i].caption, "ICD Warning") << c.what;
+        }
+    }
+    // The last box says the voltage it read.
+    EXPECT_NE(ui_.History().back().text.find("The current voltage level is: 3.30\n"),
+              std::string::npos);
+
+    ui_.ClearHistory();
+    usb_->fail("DBG_READ_VDD", "No target power");
+    EXPECT_FALSE(icd::CheckDownloadWarnings("ZUV Umbo"));
+    EXPECT_EQ(Captions(), "ICD Error|");
+}
+
+TEST_F(TargetLoadSup, EraseModeIsRetriedOnceWithAdjustedModes) {
+    struct Case {
+        uint8_t program, erase;
+        bool secondFails;
+        const char* calls;
+        uint8_t programAfter, eraseAfter;
+    } cases[] = {
+        {0, 2, false, "2 0\n0 0\n", 0, 0}, {1, 2, false, "2 1\n0 0\n", 0, 0},
+        {1, 1, false, "1 1\n1 0\n", 0, 1}, {0, 0, false, "0 0\n0 1\n", 1, 0},
+        {0, 1, true, "1 0\n1 1\n", 0, 1},
+    };
+    for (const auto& c : cases) {
+        usb_->reset();
+        ui_.ClearHistory();
+        icd::TargetState().SetProgramMode(c.program);
+        icd::TargetState().SetEraseMode(c.erase);
+        if (c.secondFails)
+            usb_->fail("DBG_SET_ERASE_MODE", "This program mode is not supported for this chip");
+        else
+            usb_->failOnce("DBG_SET_ERASE_MODE", "refused");
+        icd::ApplyEraseMode();
+        EXPECT_EQ(usb_->CallsOf("DBG_SET_ERASE_MODE"), c.calls);
+        EXPECT_EQ(icd::TargetState().ProgramMode(), c.programAfter);
+        EXPECT_EQ(icd::TargetState().EraseMode(), c.eraseAfter);
+        EXPECT_EQ(Captions(), c.secondFails ? "ICD Error|" : "");
+    }
+    usb_->reset();
+    icd::ApplyEraseRule("MCP250XX");
+    EXPECT_EQ(usb_->CallsOf("DBG_SET_ERASE_MODE"), "") << "the rule sets the modes itself";
+    EXPECT_EQ(icd::TargetState().ProgramMode(), icd::pmProgramOnly);
+    EXPECT_EQ(icd::TargetState().EraseMode(), icd::deNoErase);
+    icd::ApplyEraseRule("PIC16F877A");
+    EXPECT_EQ(usb_->CallsOf("DBG_SET_ERASE_MODE"), "2 0\n");
+}

@@ -1,0 +1,658 @@
+#include "ide/shell/qelmain_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/shell/dockinglib_model.h"
+#include "ide/shell/qelcomp_model.h"
+#include "platform/inifile.h"
+#include "platform/ui.h"
+#include "tests/ide/shell/shelltest.h"
+
+using namespace shell;
+using editor::TQelNotebookModel;
+using platform::ui::qrNo;
+using platform::ui::qrYes;
+using qeltest::ReadText;
+using qeltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The windows around the main window, recording what they are asked.
+class TFakeSite : public TQelMainSite {
+ public:
+    bool DriverLoaded() override { return driverLoaded; }
+    void StopDebugger(bool hide, std::function<void()> continuation) override {
+        stops.push_back(hide);
+        pending = std::move(continuation);
+    }
+    void ShowExecutionLine(bool openFile) override {
+        calls.push_back(openFile ? "ShowExecutionLine(true)" : "ShowExecutionLine(false)");
+    }
+    void RefreshBreakpointMarks() override { calls.push_back("RefreshBreakpointMarks"); }
+    void RestoreDebugWindowLayout(const platform::TIniFile&) override {
+        calls.push_back("RestoreDebugWindowLayout");
+    }
+    TDockFormModel* DebugForm() override { return debug; }
+    TDockFormModel* OutputForm() override { return output; }
+    bool IsToolbarVisible(const std::string& name) override { return toolbars[name]; }
+    std::vector<std::string> FindHistory() override { return history; }
+    void ApplyWindowPlace(const TWindowPlace& p) override {
+        applied = p;
+        placeApplied = true;
+    }
+    TWindowPlace CurrentWindowPlace() override { return current; }
+    bool NotebookVisible() override { return true; }
+    void FocusActivePage() override { ++focused; }
+
+    bool driverLoaded = false;
+    std::vector<bool> stops;
+    std::function<void()> pending;
+    std::vector<std::string> calls;
+    TDockFormModel* debug = nullptr;
+    TDockFormModel* output = nullptr;
+    std::map<std::string, bool> toolbars;
+    std::vector<std::string> history;
+    TWindowPlace applied, current;
+    bool placeApplied = false;
+    int focused = 0;
+};
+
+// One run of the IDE's main window without a display.
+struct TIde {
+    explicit TIde(const fs::path& ini) : model(pages, docking, site) {
+        model.IniFilePath = [ini] { return ini.string(); };
+        model.FormCreate();
+    }
+    TQelNotebookModel pages;
+    TDockingLibModel docking;
+    TFakeSite site;
+    TQelMainModel model;
+};
+
+class QelMain : public ::testing::Test {
+ protected:
+    QelMain() : cwd(fs::current_path()) {
+        fs::create_directories(work);
+        ide = std::make_unique<TIde>(ini);
+    }
+    ~QelMain() override {
+        ide.reset();
+        fs::current_path(cwd);
+    }
+    // A file in the work folder, its stamp moved on by the given seconds so
+    // that every change is seen whatever the clock's grain.
+    std::string File(const std::string& name, const std::string& text, int later = 0) {
+        const fs::path path = work / name;
+        WriteText(path, text);
+        if (later != 0)
+            fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(later));
+        return path.string();
+    }
+    TQelMainModel& M() { return ide->model; }
+    TQelNotebookModel& Pages() { return ide->pages; }
+    std::vector<std::string> Captions() {
+        std::vector<std::string> out;
+        for (int i = 0; i < Pages().PageCount(); ++i) out.push_back(Pages().PageCaption(i));
+        return out;
+    }
+    std::string Boxes() { return ui.HistoryText(); }
+
+    fs::path cwd;
+    shelltest::TInstallBase base;  // two compilers installed
+    qeltest::TempDir dir;
+    fs::path ini = dir / "qel.ini";
+    fs::path work = dir / "work";
+    platform::ui::TScriptedUi ui;
+    std::unique_ptr<TIde> ide;
+};
+
+TEST_F(QelMain, CreationFillsTheCompilerSelectorAndSelectsTheSecondOfTwo) {
+    EXPECT_EQ(M().CompilerEntries(),
+              (std::vector<std::string>{"Microchip 14 bit", "Microchip PIC18"}));
+    EXPECT_EQ(M().compilernames, (std::vector<std::string>{"Calvo", "Ferix"}));
+    EXPECT_EQ(M().CompilerIndex(), 1);
+    EXPECT_FALSE(M().Action("ActionViewCOFF").visible) << "no zuvcoff in the base";
+    EXPECT_FALSE(M().Action("ActionCompile").enabled) << "no page: nothing to compile";
+}
+
+TEST_F(QelMain, AFirstRunWithoutQelIni) {
+    fs::create_directories(base.Dir() / "examples");
+    TDockFormModel output("OutputForm", "Output"), debug("fqeldebug", "Debug");
+    ide->docking.CreateDocked(output);
+    ide->docking.CreateDocked(debug);
+    ide->site.output = &output;
+    ide->site.debug = &debug;
+    M().FormShow();
+
+    ASSERT_TRUE(ide->site.placeApplied);
+    const TWindowPlace& p = ide->site.applied;
+    EXPECT_EQ((std::vector<int>{p.left, p.top, p.width, p.height, p.size}),
+              (std::vector<int>{0, 0, 500, 400, kSizeMaximised}));
+    EXPECT_EQ(Pages().PageCount(), 0);
+    const std::string b = M().BaseDir();
+    EXPECT_EQ(M().includedirs, b + "devices/;" + b + "drivers/");
+    EXPECT_EQ(fs::current_path(), fs::canonical(base.Dir() / "examples"));
+    EXPECT_EQ(M().CompilerIndex(), 1);
+    EXPECT_FALSE(M().Action("recallopenfilesaction").checked);
+    // Default places: the Output window on a page of a tabbed host in the
+    // bottom panel, the Debug window in the right panel.
+    ASSERT_NE(output.HostDockSite(), nullptr);
+    ASSERT_NE(output.HostDockSite()->TabHost(), nullptr);
+    EXPECT_EQ(ide->docking.PanelOf(*output.HostDockSite()->TabHost()), &ide->docking.BottomPanel());
+    EXPECT_EQ(debug.HostDockSite(), &ide->docking.RightPanel());
+    EXPECT_EQ(ide->site.calls, (std::vector<std::string>{"RestoreDebugWindowLayout"}));
+}
+
+TEST_F(QelMain, ACompilerIndexBeyondTheEntriesSelectsTheFirst) {
+    WriteText(ini, "[compiler]\r\nindex=5\r\n");
+    M().FormShow();
+    EXPECT_EQ(M().CompilerIndex(), 0);
+}
+
+TEST_F(QelMain, SettingsAndFilesAreRestoredAtTheNextStart) {
+    const std::string mainC = File("blink.c", "void main() {}\r\n");
+    const std::string header = File("blink.h", "#define X 1\r\n");
+    const std::string notes = File("notes.txt", "text\r\n");
+    WriteText(ini, "[editoptions]\r\nrecall=1\r\n");
+    M().FormShow();
+    for (const auto& f : {mainC, header, notes}) ASSERT_GE(M().doopenbyext(f, false), 0) << f;
+    EXPECT_EQ(M().projectname, "blink") << "the first page names the project";
+    M().setunitfile((work / "other.c").string());
+    Pages().SetActivePage(1);
+    M().SetCompilerIndex(0);
+    M().includedirs = "/opt/inc;/usr/inc";
+    ide->site.current = {10, 20, 300, 600, kSizeNormal};
+    ide->site.history = {"main", "TRISB"};
+    ASSERT_TRUE(M().FormClose());
+    EXPECT_EQ(Pages().PageCount(), 0) << "closing closes every page";
+
+    const platform::TIniFile written(ini);
+    EXPECT_EQ(written.ReadString("openfiles", "f2", ""), header);
+    EXPECT_EQ(written.ReadString("findhistory", "1", ""), "TRISB");
+    EXPECT_EQ(written.ReadInteger("qelform", "width", 0), 600);
+
+    ide = std::make_unique<TIde>(ini);
+    M().FormShow();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"blink.c", "blink.h", "notes.txt"}));
+    EXPECT_EQ(Pages().ActivePage(), 1) << "the current file is active again";
+    EXPECT_EQ(M().projectdir + M().projectname, (work / "blink").string());
+    EXPECT_EQ(M().unitname, "other");
+    EXPECT_EQ(M().CompilerIndex(), 0);
+    EXPECT_EQ(M().includedirs, "/opt/inc;/usr/inc");
+    EXPECT_TRUE(M().Action("recallopenfilesaction").checked);
+    const TWindowPlace& p = ide->site.applied;
+    EXPECT_EQ((std::vector<int>{p.left, p.top, p.width, p.height, p.size}),
+              (std::vector<int>{20, 10, 600, 300, kSizeNormal}));
+}
+
+TEST_F(QelMain, TheMainFileThatWasSetIsRestoredNotTheFirstFileOpened) {
+    const std::string first = File("lib.c", "");
+    const std::string mainC = File("Main.C", "");
+    WriteText(ini, "[editoptions]\r\nrecall=1\r\n");
+    M().FormShow();
+    M().doopenbyext(first, false);
+    M().doopenbyext(mainC, false);
+    M().setprojectfile(mainC);
+    ASSERT_TRUE(M().FormClose());
+    ide = std::make_unique<TIde>(ini);
+    M().FormShow();
+    EXPECT_EQ(M().projectname, "Main");
+    EXPECT_EQ(M().Panel(3), "Main");
+}
+
+TEST_F(QelMain, AStartFileIsOpenedInsteadOfTheRecalledFiles) {
+    const std::string recalled = File("old.c", "");
+    const std::string start = File("start.c", "");
+    WriteText(ini,
+              "[editoptions]\r\nrecall=1\r\n[openfiles]\r\ncount=1\r\nf1=" + recalled + "\r\n");
+    M().startfile = start;
+    M().FormShow();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"start.c"}));
+}
+
+TEST_F(QelMain, ProjectNamesAndTheUnitOfTheProjectFile) {
+    const struct {
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"Main.C", "Main"}, {"main.h", "main.h"}, {"blink.c", "blink"}, {"x.cpp", "x.cpp"}};
+    for (const auto& c : cases) {
+        M().setprojectfile((work / c.file).string());
+        EXPECT_EQ(M().projectname, c.name) << c.file;
+        EXPECT_EQ(M().projectdir, work.string() + "/");
+        EXPECT_EQ(M().unitname, c.name) << "without a project file the unit is the main file";
+        EXPECT_EQ(M().Panel(3), c.name);
+    }
+    File("blink.pjt", "[Units]\r\n1=C:\\src\\unit2.c\r\nLink=1\r\n");
+    M().setprojectfile((work / "blink.c").string());
+    EXPECT_EQ(M().unitname, "unit2");
+    EXPECT_EQ(M().Panel(4), "unit2");
+    EXPECT_TRUE(M().Action("separatelink").checked);
+}
+
+TEST_F(QelMain, OpeningByExtension) {
+    const struct {
+        std::string name, text;
+        int kind;
+    } cases[] = {
+        {"a.c", "int a;", 1},
+        {"a.h", "#define A", 1},
+        {"x.lst", "listing", 5},
+        {"x.hex", ":00000001FF", 5},
+        {"x.sym", "Project Files:", 5},
+        {"x.tre", "main", 5},
+        {"x.$$$", "Comparing a.c and b.c", 0x15},
+        {"x.cod", std::string("\x01\x02", 2), 14},
+        {"x.cof", "coff", 14},
+        {"x.o", "obj", 14},
+        {"p.pjt", "[Units]", 1},
+        {"y.txt", "text", 1},
+        {"bin.dat", std::string("a\0b", 3), 14},
+        {"z.dat", "plain text", 1},
+    };
+    for (const auto& c : cases) {
+        const int page = M().doopenbyext(File(c.name, c.text), false);
+        ASSERT_GE(page, 0) << c.name;
+        EXPECT_EQ(Pages().PageKind(page), c.kind) << c.name;
+        EXPECT_EQ(Pages().PageCaption(page), c.name);
+    }
+    EXPECT_EQ(Pages().Editor(M().PageOfFile((work / "a.c").string())).EditorType(),
+              editor::SyntaxColoringEditor);
+    EXPECT_EQ(Pages().Editor(M().PageOfFile((work / "y.txt").string())).EditorType(),
+              editor::TextEditor);
+    EXPECT_EQ(Pages().Editor(M().PageOfFile((work / "x.lst").string())).EditorType(),
+              editor::AdvancedViewer);
+    EXPECT_EQ(M().doopenbyext("", false), -1);
+    EXPECT_EQ(M().doopenbyext((work / "missing.c").string(), false), -1);
+    EXPECT_TRUE(ui.History().empty()) << "opening nothing shows nothing: " << Boxes();
+}
+
+TEST_F(QelMain, FilterIndexOfTheOpenDialog) {
+    const struct {
+        const char* file;
+        int index;
+    } cases[] = {{"x.cof", 5}, {"x.h", 1},   {"x.HEX", 2}, {"x.pjt", 6},     {"x.txt", 3},
+                 {"x.cod", 4}, {"x.zzz", 0}, {"noext", 0}, {"/a.b/noext", 0}};
+    for (const auto& c : cases) EXPECT_EQ(FilterIndexOf(c.file, kOpenFilter), c.index) << c.file;
+    EXPECT_EQ(UpperExt("dir/x.Cof"), "COF");
+    std::string text = "stale";
+    SystemErrorText(ENOENT, text);
+    EXPECT_EQ(text, "No such file or directory");
+    SystemErrorText(99999, text);
+    EXPECT_EQ(text, "") << "a code the system has no text for";
+    EXPECT_EQ(UpperExt("noext"), "");
+}
+
+TEST_F(QelMain, TheOpenCommandOpensAllFilesByTheirFilter) {
+    const std::string cof = File("x.cof", "coff");
+    const std::string h = File("x.h", "int h;");
+    ui.AnswerFile(cof, kAllFilesFilter);
+    ui.AnswerFile(h, kAllFilesFilter);
+    ui.CancelFile();
+    M().Open1Click();
+    M().Open1Click();
+    M().Open1Click();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"x.cof", "x.h"}));
+    EXPECT_EQ(Pages().PageKind(0), 14) << "a COFF file by the fifth filter";
+    EXPECT_EQ(Pages().PageKind(1), 1) << "\"*.H\" of the first filter comes before \"*.HEX\"";
+    ASSERT_EQ(ui.FileDialogs().size(), 3u);
+    EXPECT_EQ(ui.FileDialogs()[0].FilterIndex, 1) << "the Source Code filter comes first";
+    EXPECT_EQ(ui.FileDialogs()[1].InitialDir, "") << "a read-only page leaves the folder";
+    EXPECT_EQ(ui.FileDialogs()[2].InitialDir, work.string() + "/")
+        << "the folder of the last file opened in an editor";
+}
+
+TEST_F(QelMain, CompareFilesAndBinaryFilesByContent) {
+    const std::string compare = File("c.$$$", "Comparing a with b\r\n");
+    const std::string binary = File("b.$$$", std::string("Compared\0", 9) + "xx");
+    const std::string shortOne = File("s.$$$", "Comparing");
+    EXPECT_EQ(Pages().PageKind(M().doopenbytype(compare, 0)), 0x15);
+    EXPECT_EQ(Pages().PageKind(M().doopenbytype(binary, 0)), 14);
+    EXPECT_EQ(Pages().PageKind(M().doopenbytype(shortOne, 0)), 1) << "9 bytes are no compare file";
+    EXPECT_FALSE(IsBinaryFile(File("empty.bin", "")));
+    EXPECT_FALSE(IsBinaryFile((work / "none").string()));
+    EXPECT_TRUE(IsBinaryFile(File("high.bin", "abc\xC8")));
+}
+
+TEST_F(QelMain, OpeningAnOpenFileSelectsItsPageAndAReadOnlyFileWarns) {
+    const std::string a = File("a.c", "int a;");
+    const std::string b = File("b.c", "int b;");
+    const int first = M().doopenfile(a, 'R');
+    M().doopenfile(b, 'R');
+    ASSERT_EQ(Pages().ActivePage(), 1);
+    fs::current_path(work);
+    EXPECT_EQ(M().doopenfile("a.c", 'R'), first) << "the same file by a relative name";
+    EXPECT_EQ(M().doopenfile(a, 'D'), first) << "a compare open of an open page does not reload";
+    EXPECT_EQ(Pages().ActivePage(), first);
+    EXPECT_EQ(Pages().PageCount(), 2);
+
+    const std::string ro = File("ro.c", "int r;");
+    fs::permissions(ro, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    ASSERT_GE(M().doopenfile(ro, 'R'), 0);
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "File is marked READ ONLY");
+}
+
+TEST_F(QelMain, SearchingASourceInTheCurrentAndTheIncludeFolders) {
+    fs::create_directories(work / "inc1");
+    fs::create_directories(work / "inc2");
+    File("inc2/lib.h", "int lib;");
+    File("here.h", "int here;");
+    M().includedirs = (work / "inc1").string() + ";" + (work / "inc2").string() + "/";
+    fs::current_path(work);
+    ide->site.driverLoaded = true;
+    EXPECT_GE(M().doopenbyext("lib.h", true), 0);
+    EXPECT_EQ(Pages().ActiveFileName(), (work / "inc2" / "lib.h").string());
+    EXPECT_GE(M().doopenbyext("here.h", true), 0);
+    EXPECT_EQ(Pages().ActiveFileName(), (work / "here.h").string());
+    EXPECT_EQ(M().doopenbyext("nowhere.h", true), -1);
+    EXPECT_EQ(M().doopenbyext("lib.h", false), -1) << "not searching: only the name itself";
+    // A bound driver marks the sources again after each open that got as far
+    // as opening; a search that found nothing stops before.
+    EXPECT_EQ(ide->site.calls.size(), 6u);
+    EXPECT_EQ(ide->site.calls[0], "ShowExecutionLine(false)");
+    EXPECT_EQ(ide->site.calls[1], "RefreshBreakpointMarks");
+}
+
+TEST_F(QelMain, ClosingTheActivePageActivatesItsNeighbour) {
+    const struct {
+        int close;
+        std::vector<std::string> left;
+        std::string active;
+    } cases[] = {
+        {0, {"b.c", "c.c"}, "b.c"},
+        {2, {"a.c", "b.c"}, "b.c"},
+        {1, {"a.c", "c.c"}, "a.c"},
+    };
+    for (const auto& c : cases) {
+        for (const char* f : {"a.c", "b.c", "c.c"}) M().doopenfile(File(f, "x"), 'R');
+        Pages().SetActivePage(c.close);
+        EXPECT_TRUE(M().doclosefile(c.close));
+        EXPECT_EQ(Captions(), c.left);
+        EXPECT_EQ(Pages().PageCaption(Pages().ActivePage()), c.active) << "closing " << c.close;
+        ASSERT_TRUE(M().CloseAll1Click());
+    }
+    EXPECT_FALSE(M().Action("ActionFormatFile").enabled);
+}
+
+TEST_F(QelMain, SaveAsOfTheMainFileMakesTheNewNameTheMainFileAndUnit) {
+    const std::string mainC = File("prog.c", "int a;\r\n");
+    M().doopenfile(mainC, 'R');
+    ASSERT_EQ(M().projectname, "prog");
+    const std::string renamed = (work / "renamed").string();
+    ui.AnswerFile(renamed);
+    M().SaveAs1Click();
+    EXPECT_EQ(ui.FileDialogs().back().FileName, mainC) << "the dialog starts on the file";
+    EXPECT_EQ(M().projectname, "renamed");
+    EXPECT_EQ(M().unitname, "renamed");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"renamed.c"})) << "\".c\" appended";
+    EXPECT_EQ(Pages().ActiveFileName(), renamed + ".c");
+    EXPECT_EQ(ReadText(renamed + ".c"), "int a;\r\n");
+    EXPECT_EQ(Pages().PageFileAge(0), editor::FileAge(renamed + ".c"));
+}
+
+TEST_F(QelMain, NewCreatesAnEmptyCFileAndOpensIt) {
+    ui.AnswerFile((work / "fresh").string());
+    M().New1Click();
+    ASSERT_TRUE(fs::exists(work / "fresh.c"));
+    EXPECT_EQ(fs::file_size(work / "fresh.c"), 0u);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"fresh.c"}));
+    EXPECT_TRUE(M().Action("ActionFormatFile").visible);
+    ui.CancelFile();
+    M().New1Click();
+    EXPECT_EQ(Pages().PageCount(), 1);
+}
+
+TEST_F(QelMain, AFileChangedTwiceBetweenActivationsIsAskedAboutOnce) {
+    const std::string a = File("a.c", "old\r\n");
+    const std::string b = File("b.c", "b\r\n");
+    M().doopenfile(a, 'R');
+    M().doopenfile(b, 'R');
+    File("a.c", "newer\r\n", 5);
+    File("a.c", "newest\r\n", 10);
+    ui.Answer(qrYes);
+    M().qelactivated();
+    ASSERT_EQ(ui.History().size(), 1u) << Boxes();
+    EXPECT_EQ(ui.History()[0].text, "Disk copy of " + a + " has changed, Reload from disk?");
+    EXPECT_EQ(Pages().Editor(0).Text(), "newest\r\n");
+    M().qelactivated();
+    EXPECT_EQ(ui.History().size(), 1u) << "nothing changed since: " << Boxes();
+
+    // A No keeps the page's text and is not asked again either.
+    File("b.c", "b changed\r\n", 5);
+    ui.Answer(qrNo);
+    M().qelactivated();
+    M().qelactivated();
+    EXPECT_EQ(ui.History().size(), 2u) << Boxes();
+    EXPECT_EQ(Pages().Editor(1).Text(), "b\r\n");
+}
+
+TEST_F(QelMain, ChangesInThePageAreNamedInTheReloadQuestion) {
+    const std::string a = File("a.c", "disk\r\n");
+    M().doopenfile(a, 'R');
+    Pages().Editor(0).InsertText("typed ");
+    File("a.c", "disk 2\r\n", 5);
+    ui.Answer(qrNo);
+    M().qelactivated();
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(
+        ui.History()[0].text,
+        "Disk copy of " + a +
+            " has changed, CHANGES HAVE BEEN MADE TO THE EDITOR COPY AS WELL, Reload from disk?");
+    EXPECT_TRUE(Pages().Editor(0).Modified());
+}
+
+TEST_F(QelMain, ADeletedFileIsNotReloadedAndIsAskedAboutOnceWhenItIsBack) {
+    const std::string a = File("a.c", "kept\r\n");
+    M().doopenfile(a, 'R');
+    Pages().Editor(0).InsertText("typed ");
+    fs::remove(a);
+    ui.SetDefaultAnswer(qrYes);
+    M().qelactivated();
+    M().qelactivated();
+    EXPECT_TRUE(ui.History().empty()) << "a missing file is not offered: " << Boxes();
+    EXPECT_EQ(Pages().Editor(0).Text(), "typed kept\r\n") << "the page keeps its text";
+
+    File("a.c", "back\r\n", 5);
+    M().qelactivated();
+    M().qelactivated();
+    EXPECT_EQ(ui.History().size(), 1u) << Boxes();
+    EXPECT_EQ(Pages().Editor(0).Text(), "back\r\n");
+}
+
+TEST_F(QelMain, AFailedSaveKeepsItsPageStopsCloseAllAndRefusesTheClose) {
+    const std::string a = File("a.c", "a\r\n");
+    const std::string ro = File("ro.c", "on disk\r\n");
+    const std::string c = File("c.c", "c\r\n");
+    for (const auto& f : {a, ro, c}) M().doopenfile(f, 'R');
+    ui.ClearHistory();
+    Pages().Editor(1).InsertText("typed ");
+    fs::permissions(ro, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    ui.SetDefaultAnswer(qrYes);
+
+    Pages().SetActivePage(1);
+    EXPECT_FALSE(M().doclosefile(1));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a.c", "ro.c", "c.c"}));
+    EXPECT_EQ(Pages().ActivePage(), 1) << "the page stays the one shown";
+    EXPECT_EQ(Pages().Editor(1).Text(), "typed on disk\r\n");
+    ASSERT_EQ(ui.History().size(), 2u) << Boxes();
+    EXPECT_EQ(ui.History()[0].text, "Save changes to " + ro);
+    EXPECT_NE(ui.History()[1].text.find(ro), std::string::npos) << "the failure names the file";
+    EXPECT_EQ(ui.History()[1].kind, platform::ui::TBoxKind::Error);
+
+    EXPECT_FALSE(M().CloseAll1Click());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"ro.c", "c.c"})) << "Close All stops there";
+    EXPECT_FALSE(M().FormClose()) << "the window stays";
+    EXPECT_EQ(Pages().Editor(0).Text(), "typed on disk\r\n");
+    EXPECT_EQ(ReadText(ro), "on disk\r\n");
+
+    fs::permissions(ro, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(M().FormClose());
+    EXPECT_EQ(ReadText(ro), "typed on disk\r\n");
+    EXPECT_EQ(Pages().PageCount(), 0);
+}
+
+TEST_F(QelMain, AnsweringNoDiscardsTheChanges) {
+    const std::string a = File("a.c", "a\r\n");
+    M().doopenfile(a, 'R');
+    Pages().Editor(0).InsertText("typed ");
+    ui.Answer(qrNo);
+    EXPECT_TRUE(M().doclosefile(0));
+    EXPECT_EQ(ReadText(a), "a\r\n");
+    EXPECT_EQ(Pages().PageCount(), 0);
+}
+
+TEST_F(QelMain, ClosingWithABoundDriverStopsTheDebuggerFirst) {
+    ide->site.driverLoaded = true;
+    int closes = 0;
+    EXPECT_FALSE(M().FormCloseQuery([&] { ++closes; }));
+    ASSERT_EQ(ide->site.stops, (std::vector<bool>{true})) << "hiding the debugger";
+    ide->site.driverLoaded = false;
+    ide->site.pending();
+    EXPECT_EQ(closes, 1) << "the close resumes by itself";
+    EXPECT_TRUE(M().FormCloseQuery([] {}));
+}
+
+// Stands in for the compile status window: its message pump asks for the
+// close, as a click on the window's close box would while the engine runs.
+class TClosingStatusView : public TCompileStatusView {
+ public:
+    void StateChanged(bool) override {}
+    void ShowWindow() override {}
+    void HideWindow() override {}
+    TModalResult ShowModal() override { return TModalResult::Cancel; }
+    void EndModal(TModalResult) override {}
+    void ProcessMessages() override {
+        if (CompileRunning()) answers.push_back(onPump());
+    }
+    std::function<bool()> onPump;
+    std::vector<bool> answers;
+};
+
+TEST_F(QelMain, TheCloseIsRefusedWhileACompileRuns) {
+    File("main.c", "int a;\n");
+    File("main.engine", "callback 0 70 Working\n");
+    TClosingStatusView view;
+    view.onPump = [this] { return M().FormCloseQuery([] {}); };
+    CompileStatusWindow() = TCompileStatusModel();
+    CompileStatusWindow().SetView(&view);
+    TCompileRequest request;
+    request.Compiler = "Calvo";
+    request.BasePath = (work / "main").string();
+    request.SourceExt = "c";
+    request.BaseDir = base.Dir().Path().string() + "/";
+    request.OutputMode = "hex";
+    request.ErrorFileName = request.BasePath + ".err";
+    TCompileResult result;
+    uint16_t lastMessage = 0xFFFF;
+    RunCompiler(request, result, lastMessage);
+    CompileStatusWindow().SetView(nullptr);
+    ASSERT_FALSE(view.answers.empty()) << "the engine let messages through";
+    EXPECT_EQ(view.answers, std::vector<bool>(view.answers.size(), false));
+    EXPECT_TRUE(M().FormCloseQuery([] {})) << "after the compile";
+}
+
+TEST_F(QelMain, ProjectOpenedFilesAreWrittenAndRead) {
+    File("prog.pjt", "[Units]\r\n");
+    const std::string mainC = File("prog.c", "");
+    const std::string h = File("prog.h", "");
+    M().doopenfile(mainC, 'R');
+    M().doopenfile(h, 'R');
+    M().SaveOpenedFiles();
+    const platform::TIniFile pjt(work / "prog.pjt");
+    EXPECT_EQ(pjt.ReadString("Opened Files", "1", ""), mainC);
+    EXPECT_EQ(pjt.ReadString("Opened Files", "2", ""), h);
+    EXPECT_TRUE(pjt.ValueExists("Opened Files", "3"));
+    ASSERT_TRUE(M().CloseAll1Click());
+    M().setprojectfile(mainC);
+    M().LoadOpenedFiles();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"prog.c", "prog.h"}));
+}
+
+TEST_F(QelMain, ActionsFollowThePagesAndTheCompilersOutputFiles) {
+    M().updateactions(0);
+    for (const char* name : {"ActionCompile", "ActionViewList", "ActionViewStatistics",
+                             "ActionDbgEnable", "ActionDbgDisable", "ActionProjectClose"})
+        EXPECT_FALSE(M().Action(name).enabled) << name;
+    const std::string mainC = File("prog.c", "");
+    M().doopenfile(mainC, 'R');
+    EXPECT_TRUE(M().Action("ActionCompile").enabled);
+    EXPECT_FALSE(M().Action("ActionViewMap").enabled) << "no .sym yet";
+    for (const char* ext : {".sym", ".lst", ".tre"}) File(std::string("prog") + ext, "");
+    M().updateactions(1);
+    for (const char* name : {"ActionViewMap", "ActionDbgEnable", "ActionViewList",
+                             "ActionViewCallTree", "ActionProjectIncludeDirs"})
+        EXPECT_TRUE(M().Action(name).enabled) << name;
+    EXPECT_FALSE(M().Action("ActionViewStatistics").enabled) << "no .sta";
+    M().setunitfile((work / "unit2.c").string());
+    EXPECT_FALSE(M().Action("ActionViewMap").enabled) << "another unit needs its .osym";
+    File("unit2.osym", "");
+    M().updateactions(1);
+    EXPECT_TRUE(M().Action("ActionViewMap").enabled);
+    EXPECT_EQ(M().Panel(2), mainC);
+}
+
+TEST_F(QelMain, IdleRulesByThePageAndTheClipboard) {
+    ide->site.toolbars = {{"Edit", true}};
+    TIdleFacts facts;
+    facts.clipboardHasText = true;
+    M().qelIdleHandler(facts);
+    for (const char* name : {"ActionEditCopy", "ActionEditPaste", "ActionEditGotoLine",
+                             "ActionEditFind", "ActionEditUndo"})
+        EXPECT_FALSE(M().Action(name).enabled) << name << " without pages";
+    EXPECT_TRUE(M().Action("ActionToolbarsEdit").checked);
+    EXPECT_FALSE(M().Action("ActionToolbarsGeneral").checked);
+
+    M().doopenfile(File("a.c", "int a;\r\n"), 'R');
+    M().qelIdleHandler(facts);
+    EXPECT_FALSE(M().Action("ActionEditCopy").enabled) << "nothing selected";
+    EXPECT_TRUE(M().Action("ActionEditPaste").enabled);
+    EXPECT_TRUE(M().Action("ActionEditUndo").enabled);
+    Pages().Editor(0).SetSelection(1, 1, 1, 4, true);
+    M().qelIdleHandler(facts);
+    EXPECT_TRUE(M().Action("ActionEditCopy").enabled);
+    EXPECT_TRUE(M().Action("ActionEditformatSelection").enabled);
+    facts.clipboardHasText = false;
+    M().qelIdleHandler(facts);
+    EXPECT_FALSE(M().Action("ActionEditPaste").enabled);
+
+    facts.clipboardHasText = true;
+    M().doopenreadonly(File("x.lst", "list\r\n"), 'R');
+    M().qelIdleHandler(facts);
+    EXPECT_FALSE(M().Action("ActionEditPaste").enabled) << "read-only";
+    EXPECT_TRUE(M().Action("ActionEditGotoLine").enabled);
+    M().doopenreadonly(File("x.cod", "cod"), 'H');
+    M().qelIdleHandler(facts);
+    EXPECT_FALSE(M().Action("ActionEditGotoLine").enabled) << "a hex view";
+    EXPECT_FALSE(M().Action("ActionEditUndo").enabled) << "a viewer";
+    EXPECT_TRUE(M().Action("ActionEditFind").enabled);
+
+    facts.notebookFocused = true;
+    const int before = ide->site.focused;
+    M().qelIdleHandler(facts);
+    EXPECT_EQ(ide->site.focused, before + 1) << "the page's control takes the focus";
+}
+
+TEST_F(QelMain, TheCaretEventShowsLineAndColumnAndEndsAnErrorShown) {
+    const std::string a = File("a.c", "int a;\r\nint b;\r\n");
+    M().doopenfile(a, 'R');
+    M().errorshown = true;
+    M().SetPanel(2, "Error 12: something");
+    Pages().Editor(0).SetCaretPos(2, 3);
+    EXPECT_EQ(M().Panel(0), "2:3");
+    EXPECT_FALSE(M().errorshown);
+    EXPECT_EQ(M().Panel(2), a);
+}
+
+}  // namespace

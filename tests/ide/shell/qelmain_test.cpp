@@ -1,0 +1,304 @@
+#include "ide/shell/qelmain.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QUrl>
+#include <chrono>
+#include <thread>
+
+#include "ide/debugger/udbgform.h"
+#include "ide/editor/fileviewer.h"
+#include "ide/editor/qelnotebook.h"
+#include "ide/editor/sourceeditorview.h"
+#include "ide/shell/dockinglib.h"
+#include "ide/shell/qelapp.h"
+#include "ide/shell/qelstart.h"
+#include "platform/inifile.h"
+#include "platform/ui.h"
+#include "tests/ide/shell/shelltest.h"
+#include "tests/support/runprogram.h"
+
+using namespace shell;
+using qeltest::ReadText;
+using qeltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+int argc = 1;
+char appName[] = "shell_ide_ui_test";
+char* argv[] = {appName, nullptr};
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+void SavePicture(QWidget& w, const char* name) {
+    QDir().mkpath(QEL_TEST_SCREENSHOTS);
+    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
+}
+
+// The start's windows over a throw-away install base and settings file.
+class QelWindows : public ::testing::Test {
+ protected:
+    QelWindows() : cwd(fs::current_path()) {
+        SetDebugLogLevel(kTraceOff);
+        fs::create_directories(work);
+    }
+    ~QelWindows() override {
+        app.reset();
+        SetDebugLogLevel(kTraceOff);
+        fs::current_path(cwd);
+    }
+    // Makes the fourteen windows; the main window reads and writes the
+    // test's qel.ini.
+    Tfqelmain& Start(const std::string& startFile = "") {
+        app = std::make_unique<TQelApplication>();
+        app->CreateWindows(startFile);
+        app->Main().Model().IniFilePath = [this] { return ini.string(); };
+        return app->Main();
+    }
+    Tfqelmain& Show(const std::string& startFile = "") {
+        Tfqelmain& m = Start(startFile);
+        m.show();
+        Settle();
+        return m;
+    }
+    std::string File(const std::string& name, const std::string& text) {
+        WriteText(work / name, text);
+        return (work / name).string();
+    }
+
+    fs::path cwd;
+    QApplication qapp{argc, argv};
+    shelltest::TInstallBase base;
+    qeltest::TempDir dir;
+    fs::path ini = dir / "qel.ini";
+    fs::path work = dir / "work";
+    qeltest::ScopedEnv state{"XDG_STATE_HOME", (dir / "state").string()};
+    platform::ui::TScriptedUi ui;
+    std::unique_ptr<TQelApplication> app;
+};
+
+TEST_F(QelWindows, TheStartMakesTheFourteenWindowsInTableOrderAndTracesIt) {
+    SetDebugLogLevel(kTraceFile);
+    Start();
+    const auto& table = QelWindowTable();
+    ASSERT_EQ(table.size(), 14u);
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].order, static_cast<int>(i) + 1);
+        QWidget* w = app->Window(i);
+        ASSERT_NE(w, nullptr) << table[i].className;
+        EXPECT_EQ(w->objectName().toStdString(), std::string(table[i].className).substr(1))
+            << "row " << i + 1;
+        if (!table[i].caption.isEmpty()) {
+            EXPECT_EQ(w->windowTitle(), table[i].caption);
+        }
+    }
+    EXPECT_EQ(app->Window(0), &app->Main()) << "the main window is made first";
+    const fs::path trace = dir / "state" / "qel" / "qeldbg.txt";
+    EXPECT_EQ(ReadText(trace), "QEL debug file\nMA\nMB\nMC\nMD\nMG\nF\nG\nH\nJ\nQ\nR\nU\nW\nX\n");
+    app->Main().show();
+    Settle();
+    EXPECT_EQ(ReadText(trace).substr(ReadText(trace).size() - 6), "ME\nMF\n")
+        << "the first show comes after every window exists";
+    EXPECT_EQ(app->Main().CompilerSelector()->count(), 2);
+    EXPECT_EQ(app->Main().CompilerSelector()->currentText(), "Microchip PIC18");
+}
+
+TEST_F(QelWindows, MainWindowWithPagesAndTheRedErrorPanel) {
+    const std::string source = File("blink.c",
+                                    "/* Blink an LED */\r\n#include <16F877A.h>\r\n\r\n"
+                                    "int counter;\r\n\r\nvoid main() {\r\n   while (1) {\r\n"
+                                    "      counter++;\r\n   }\r\n}\r\n");
+    File("blink.h", "#define LED PIN_B0\r\n");
+    File("blink.cod", std::string("\x00\x01\x02\x03 COD image", 15));
+    WriteText(ini, "[qelform]\r\nsize=0\r\nwidth=900\r\nheight=560\r\n");
+    Tfqelmain& m = Show(source);
+    m.Model().doopenbyext((work / "blink.h").string(), false);
+    m.Model().doopenbyext((work / "blink.cod").string(), false);
+    m.Pages().SetActivePage(0);
+    Settle();
+    ASSERT_EQ(m.Notebook().count(), 3);
+    EXPECT_EQ(m.Notebook().tabText(0), "blink.c");
+    EXPECT_NE(m.Notebook().EditorWindow(0), nullptr);
+    EXPECT_NE(m.Notebook().ViewerWindow(2), nullptr);
+    EXPECT_EQ(m.Notebook().currentIndex(), 0);
+    EXPECT_EQ(m.size(), QSize(900, 560));
+    EXPECT_EQ(m.StatusPanel(3)->Text(), "blink");
+    EXPECT_EQ(m.StatusPanel(2)->width(), m.statusBar()->width() / 2);
+
+    m.Model().errorshown = true;
+    m.Model().SetPanel(2, "*** Error 12 \"blink.c\" Line 8(7,14): Undefined identifier");
+    Settle();
+    const QImage panel = m.StatusPanel(2)->grab().toImage();
+    EXPECT_EQ(panel.pixelColor(2, panel.height() / 2), QColor(Qt::red));
+    SavePicture(m, "main-window.png");
+
+    // The caret's move puts the file name back.
+    m.Pages().Editor(0).SetCaretPos(8, 7);
+    Settle();
+    EXPECT_FALSE(m.StatusPanel(2)->Error());
+    EXPECT_EQ(m.StatusPanel(0)->Text(), "8:7");
+}
+
+TEST_F(QelWindows, DroppedFilesOpenEachByItsExtension) {
+    Tfqelmain& m = Show();
+    QList<QUrl> urls;
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"a.c", "int a;"}, {"x.hex", ":00000001FF"}, {"y.cod", "cod"}})
+        urls << QUrl::fromLocalFile(QString::fromStdString(File(name, text)));
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = m.Notebook().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&m.Notebook(), &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "files from the desktop are taken";
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&m.Notebook(), &drop);
+    ASSERT_EQ(m.Pages().PageCount(), 3);
+    EXPECT_EQ(m.Pages().PageKind(0), 1);
+    EXPECT_EQ(m.Pages().PageKind(1), 5);
+    EXPECT_EQ(m.Pages().PageKind(2), 14);
+}
+
+TEST_F(QelWindows, HoldingEscapeClosesTheOutputWindowOnceAndNothingElse) {
+    Tfqelmain& m = Start(File("a.c", "int a;\r\n"));
+    TDockForm output(&m, "OutputForm", "Output");
+    output.CreateDocked(m.DockingLib());
+    m.SetOutputForm(&output);
+    m.show();
+    Settle();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, 2000)) << "the main window must be active";
+    m.DockingLib().ShowDockForm(output);
+    m.DockingLib().ShowDockForm(m.DbgForm());
+    Settle();
+    ASSERT_TRUE(m.DockingLib().IsDockFormVisible(output));
+    QWidget* editor = m.Notebook().EditorWindow(0);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+
+    QTest::keyPress(editor, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(m.DockingLib().IsDockFormVisible(output));
+    EXPECT_TRUE(m.DockingLib().IsDockFormVisible(m.DbgForm())) << "other windows stay";
+
+    // Still held: the key repeats, and the window shown again stays.
+    m.DockingLib().ShowDockForm(output);
+    QTest::keyEvent(QTest::Press, editor, Qt::Key_Escape, Qt::NoModifier, -1);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(editor, &repeat);
+    Settle();
+    EXPECT_TRUE(m.DockingLib().IsDockFormVisible(output)) << "a key-down before the key-up";
+    QTest::keyRelease(editor, Qt::Key_Escape);
+    QTest::keyPress(editor, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(m.DockingLib().IsDockFormVisible(output)) << "released and pressed again";
+    QTest::keyRelease(editor, Qt::Key_Escape);
+    // The idle handler's check mark follows the window.
+    m.RunIdle();
+    EXPECT_FALSE(m.ActionNamed("erroraction")->isChecked());
+    m.ActionNamed("erroraction")->trigger();
+    EXPECT_TRUE(m.DockingLib().IsDockFormVisible(output));
+    m.SetOutputForm(nullptr);
+}
+
+TEST_F(QelWindows, TheCloseIsRefusedWhileAPageCannotBeSaved) {
+    const std::string file = File("ro.c", "int a;\r\n");
+    Tfqelmain& m = Show(file);
+    m.Pages().Editor(0).InsertText("typed ");
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    ui.SetDefaultAnswer(platform::ui::qrYes);
+    EXPECT_FALSE(m.close());
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ(m.Pages().PageCount(), 1);
+    EXPECT_EQ(platform::TIniFile(ini).ReadInteger("openfiles", "count", 0), 1)
+        << "the settings were written before the pages were asked about";
+
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(m.close());
+    EXPECT_EQ(ReadText(file), "typed int a;\r\n");
+    const platform::TIniFile settings(ini);
+    EXPECT_TRUE(settings.SectionExists("Dock Sites")) << "the layout is saved on the way out";
+}
+
+TEST_F(QelWindows, TheIdleHandlerRunsOnceAfterABurstOfInputAndThenRests) {
+    Tfqelmain& m = Show(File("a.c", "int abc;\r\n"));
+    QWidget* editor = m.Notebook().EditorWindow(0);
+    editor->setFocus();
+    Settle();
+    EXPECT_FALSE(m.IdlePending()) << "nothing to do: no timer waits";
+    EXPECT_FALSE(m.ActionNamed("ActionEditCopy")->isEnabled());
+    for (int i = 0; i < 3; ++i) QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_TRUE(m.IdlePending());
+    Settle();
+    EXPECT_FALSE(m.IdlePending());
+    EXPECT_TRUE(m.ActionNamed("ActionEditCopy")->isEnabled()) << "the selection made by the keys";
+}
+
+TEST_F(QelWindows, TheCompilerSelectorAndTheOptionsChecks) {
+    Tfqelmain& m = Show();
+    m.CompilerSelector()->setCurrentIndex(0);
+    emit m.CompilerSelector()->activated(0);
+    EXPECT_EQ(m.Model().CompilerIndex(), 0);
+    m.ActionNamed("ActionOrderOpenFiles")->trigger();
+    EXPECT_TRUE(m.Pages().SortedTabs());
+    EXPECT_TRUE(m.ActionNamed("ActionOrderOpenFiles")->isChecked());
+    m.ActionNamed("ActionToolbarsEdit")->trigger();
+    m.RunIdle();
+    EXPECT_FALSE(m.findChild<QToolBar*>("Edit")->isVisibleTo(&m));
+    EXPECT_FALSE(m.ActionNamed("ActionToolbarsEdit")->isChecked());
+    EXPECT_TRUE(m.ActionNamed("ActionToolbarsGeneral")->isChecked());
+}
+
+// qel as a program: it runs until closed, so the run ends once the trace
+// shows the first show.
+TEST(QelProgram, StartsOffscreenAndShowsItsMainWindow) {
+    qeltest::TempDir dir;
+    const std::string qel = std::string(QEL_TEST_BASE) + "/ide/qel";
+    WriteText(dir / "a.c", "int a;\r\n");
+    const fs::path trace = dir / "state" / "qel" / "qeldbg.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.Path().c_str()) != 0) ::_exit(126);
+        ::setenv("HOME", dir.Path().c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execl(qel.c_str(), qel.c_str(), "+DEBUG", "a.c", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadText(trace).find("MF") == std::string::npos &&
+           std::chrono::steady_clock::now() < until && ::waitpid(pid, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(ReadText(trace),
+              "QEL debug file\nA\nB\nD\nMA\nMB\nMC\nMD\nMG\nF\nG\nH\nJ\nQ\nR\nU\nW\nX\nME\nMF\n");
+}
+
+TEST(QelProgram, WithoutADisplayItSaysSoAndFails) {
+    qeltest::TempDir dir;
+    const auto run = qeltest::RunProgram(
+        {"env", "-u", "QT_QPA_PLATFORM", std::string(QEL_TEST_BASE) + "/ide/qel", "a.c"},
+        dir.Path(), std::chrono::seconds(30));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("need a display"), std::string::npos) << run.err;
+}
+
+}  // namespace
