@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fuzzsupport::Expect;
 
 constexpr size_t kMaxCopies = 4;
 
@@ -37,10 +38,6 @@ bool EndsWithHex(const std::string& name) {
     std::string tail = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
     std::transform(tail.begin(), tail.end(), tail.begin(), ::toupper);
     return tail == ".HEX";
-}
-
-void Expect(bool ok) {
-    if (!ok) std::abort();
 }
 
 // Lists the members; a damaged archive throws and adds nothing.

@@ -18,10 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void Expect(bool ok) {
-    if (!ok) std::abort();
-}
+using fuzzsupport::Expect;
 
 std::string Part(const std::string& text, size_t& start) {
     size_t zero = text.find('\0', start);
@@ -68,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool loaded = info.LoadFromFile(path);
     Expect(loaded == info.RejectedBurnLine.empty());
     for (const std::string& entry : info.KeyValues) {
-        const std::string key = entry.substr(0, entry.find('='));
-        Expect(info.HasKey(key));
-        icd::ReadHexNumber(info.KeyValue(key));
+        const size_t eq = entry.find('=');
+        if (eq == std::string::npos) continue;  // a comment line, no key
+        Expect(info.HasKey(entry.substr(0, eq)));
+        icd::ReadHexNumber(info.KeyValue(entry.substr(0, eq)));
     }
     icd::ReadHexNumber(value);
     Expect(!info.BurnSpecValid || info.BurnFrom <= info.BurnTo);

@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     shell::set_print_lines(0);
     const std::string file = shell::ReadCommandLine(params);
-    if (!file.empty() && std::find(params.begin(), params.end(), file) == params.end())
-        std::abort();
-    if (shell::print_lines() < -9 || shell::print_lines() > 99) std::abort();
+    fuzzsupport::Expect(file.empty() ||
+                        std::find(params.begin(), params.end(), file) != params.end());
+    fuzzsupport::Expect(shell::print_lines() >= -9 && shell::print_lines() <= 99);
     shell::DebugLog("traced");
     shell::SetDebugLogLevel(shell::kTraceOff);
     return 0;
