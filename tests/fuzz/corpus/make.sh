@@ -57,9 +57,10 @@ printf '\0MPASM listing\nline two\nmovlw 1\ncommon\0MPASM listing\nline 2\nMOVLW
 printf '\37ZUV 1\n0004: 3001 MOVLW 01\n0005: 00A0 MOVWF 20\0ZUV 2\n0004: 3002 MOVLW 02\n0005: 00A1 MOVWF 21\n' \
     > fastfc/seed-masked
 
-# Firmware archives by GNU tar in its three formats, one block a record: a
-# firmware image with its header, a text member, a folder and a link; a
-# sparse member and a long name; extended headers.
+# Firmware archives by GNU tar in its three formats: a firmware image with
+# its header, a text member, a folder and a link, one block a record; a
+# sparse member (no larger than its archive, else it is no member) and a
+# long name; extended headers with a sparse member too.
 fw=$(mktemp -d)
 trap 'rm -rf "$fw"' EXIT
 printf ';ZUV firmware\r\n;$\r\n;FIRMWARE_TYPES=0x60,0x61\r\n;TARGET_TYPES=3\r\n;FIRMWARE_MAJOR=0x02\r\n;FIRMWARE_MINOR=0x1A\r\n:0400000001020300F6\r\n:00000001FF\r\n' \
@@ -72,11 +73,11 @@ long=$(printf 'long%.0s' $(seq 30)).hex
 printf ':00000001FF\r\n' > "$fw/$long"
 truncate -s 8192 "$fw/sparse.hex"
 printf ':00000001FF\r\n' | dd of="$fw/sparse.hex" bs=1 seek=4096 conv=notrunc status=none
-opts='--owner=0 --group=0 --numeric-owner --mtime=2020-01-01 -b 1'
-tar -C "$fw" $opts --format=ustar -cf fwarchive/seed-ustar.fw ZUV40.HEX notes.txt sub link.hex
+opts='--owner=0 --group=0 --numeric-owner --mtime=2020-01-01'
+tar -C "$fw" $opts -b 1 --format=ustar -cf fwarchive/seed-ustar.fw ZUV40.HEX notes.txt sub link.hex
 tar -C "$fw" $opts --format=gnu --sparse -cf fwarchive/seed-gnu.fw sparse.hex "$long"
-tar -C "$fw" $opts --format=pax --pax-option=delete=atime,delete=ctime \
-    -cf fwarchive/seed-pax.fw ZUV40.HEX "$long"
+tar -C "$fw" $opts --format=pax --sparse --sparse-version=1.0 --pax-option=delete=atime,delete=ctime \
+    -cf fwarchive/seed-pax.fw ZUV40.HEX sparse.hex
 
 # The hex file, the counter or list file, the value burnt: each part ends
 # at a zero byte.
