@@ -212,11 +212,11 @@ QEL_ZUVICD_EXPORT uint8_t DBG_SET_PROGRAMMING_VOLTAGE(uint8_t Level, uint8_t* Er
 /* The target supply in volts. */
 QEL_ZUVICD_EXPORT uint8_t DBG_READ_VDD(uint8_t Source, double* Vdd, uint8_t* ErrBuf,
                                        int32_t MaxLen);
-/* Oscillator calibration: Value (in and out) the calibration word, A the
- * frequency, Flag 1 for the ICD's own chip (the hosts' notes give a Double
- * in place of A; the export's argument holds). ErrBuf and MaxLen come
- * before Flag. */
-QEL_ZUVICD_EXPORT uint8_t DBG_CALIBRATE_TARGET(uint16_t* Value, int32_t A, uint8_t* ErrBuf,
+/* Oscillator calibration: Value (in and out) the calibration word;
+ * Frequency (out) the speed the chip measured once calibrated, which the
+ * hosts show (an integer passed by value could never bring it back); Flag
+ * 1 for the ICD's own chip. ErrBuf and MaxLen come before Flag. */
+QEL_ZUVICD_EXPORT uint8_t DBG_CALIBRATE_TARGET(uint16_t* Value, double* Frequency, uint8_t* ErrBuf,
                                                int32_t MaxLen, uint8_t Flag);
 /* Hold the target in reset, release it, power it and release. */
 QEL_ZUVICD_EXPORT uint8_t DBG_HALT(uint8_t* ErrBuf, int32_t MaxLen);

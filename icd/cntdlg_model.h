@@ -1,9 +1,20 @@
-// The result of a connection to the ICD, as the connection dialog hands it
-// to the main window.
+// The connection dialog "Start Connection" without its form: it chooses the
+// driver build and the port, opens the connection to the ICD, reads the
+// driver's option lines and hands the result to the main window in a
+// Tconnectioninfo. It connects automatically from the settings in qel.ini,
+// falling back to the dialog, or when the user presses Connect. The form
+// derives from it and shows its state; without a form the dialog counts as
+// cancelled.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+namespace platform {
+class TIniFile;
+}
 
 namespace icd {
 
@@ -26,6 +37,139 @@ struct Tconnectioninfo {
     uint8_t TargetFamiliesRaw = 0;  // bit 0 PIC16, bit 1 PIC18, bit 2 dsPIC
     bool IsProgrammer = false;      // the production programmer ("ZUV VORKA ")
     bool NewFirmware = false;       // the fifth character is "2"
+};
+
+// What a firmware text says about the ICD. The kind stays as it was for a
+// text that names none.
+struct TFirmwareClass {
+    uint8_t IcdKind = ikMicrochip;
+    bool IsProgrammer = false;
+    bool NewFirmware = false;
+};
+// automatic: the connect sequence's own reading, in which "Unknownnew"
+// also counts as the new kind; the Connect button goes by the fifth
+// character alone.
+void ClassifyFirmware(const std::string& firmware, bool automatic, TFirmwareClass& result);
+
+// The value (fourth field) of the first option line "Name;Type;Choices;
+// Value;Description" whose name matches without case; empty when none.
+std::string OptionValue(const std::vector<std::string>& lines, const std::string& name);
+
+// The driver's own qel.ini section: its name upper-cased, blanks as "_".
+std::string DriverSection(const std::string& driverName);
+// The main window's display section for a port: "ZER-IZIVUR" for a COM
+// port, else "VED-IDO".
+std::string DisplaySection(const std::string& port);
+
+// "Tavi-DEBUGGER" / "ICD-KIND" (driver index), the driver section's keys.
+inline constexpr const char* kDebuggerSection = "Tavi-DEBUGGER";
+inline constexpr const char* kIcdKindKey = "ICD-KIND";
+
+// The baud rates the list offers, and the fixed speed of a USB ICD.
+inline const std::vector<std::string> kBaudRates = {"9600", "19200", "38400", "57600", "115200"};
+inline constexpr const char* kUsbBaudText = "250000";
+
+class TCntdlgModel {
+ public:
+    TCntdlgModel();
+    virtual ~TCntdlgModel() = default;
+    TCntdlgModel(const TCntdlgModel&) = delete;
+    TCntdlgModel& operator=(const TCntdlgModel&) = delete;
+
+    // "+S" and "+U" of the command line: the build to use first.
+    bool ForceSerial = false;
+    bool ForceUsb = false;
+    // The main window's connection, which Connect fills directly, and its
+    // display settings, loaded after Connect reached the maker's ICD.
+    Tconnectioninfo* MainConnection = nullptr;
+    std::function<void(platform::TIniFile&, const std::string&)> LoadMainWindowSettings;
+    // "Abort": the program ends.
+    std::function<void()> OnAbort;
+
+    // The connect sequence: automatically from the stored settings (then
+    // the dialog when that fails), or the dialog alone. info.Connected is
+    // the result.
+    void ConnectFromSettings(bool autoConnect, Tconnectioninfo& info);
+
+    // The port list: the USB devices of the USB build, then COM1 to COM8
+    // where the serial build finds the port.
+    void FormCreate();
+    // Disconnects the current driver; when that worked, lists the ports
+    // again with the first selected. Then the port rule.
+    void FormShow();
+    // The port rule: a COM port offers the baud rates, with 115200
+    // selected; any other shows 250000, which cannot be changed.
+    void ComportChange();
+    // Connect: true when the dialog closes with OK.
+    bool Button1Click();
+    void AbortClick();
+    void EnableAll();
+    void DisableAll();
+
+    // The port combo.
+    const std::vector<std::string>& Ports() const { return ports_; }
+    const std::string& PortText() const { return portText_; }
+    // Selects the entry equal to text without case; false (nothing
+    // changes) when there is none.
+    bool SelectPort(const std::string& text);
+    void SetPortText(const std::string& text);
+    // The baud combo: a drop-down list of kBaudRates or a fixed text.
+    const std::string& BaudText() const { return baudText_; }
+    void SetBaudText(const std::string& text);
+    bool BaudList() const { return baudList_; }
+    bool BaudEnabled() const { return baudEnabled_; }
+    // Connect, Abort and both combos; Connect also needs a port to offer.
+    bool ControlsEnabled() const { return controlsEnabled_; }
+    bool ConnectEnabled() const { return controlsEnabled_ && !ports_.empty(); }
+
+    // What the last connection reported.
+    uint8_t IcdKind() const { return icdKind_; }
+    const std::string& Processor() const { return processor_; }
+    const std::string& Firmware() const { return firmware_; }
+    const std::string& LastError() const { return lastError_; }
+    bool IsProgrammer() const { return isProgrammer_; }
+    bool NewFirmware() const { return newFirmware_; }
+
+ protected:
+    // Shows the dialog modally; true when it closed with OK (Connect did
+    // the connecting). Without a form it cannot be answered.
+    virtual bool ShowDialog() { return false; }
+    // The form follows the state.
+    virtual void ViewChanged() {}
+
+ private:
+    enum TAutoResult { arConnected, arFailed, arStop };
+    // The automatic attempt; arStop when no driver can be bound.
+    TAutoResult AutoConnect(bool forced, bool forcedSelected);
+    // Reads the option lines into the dialog's state.
+    void ReadOptions(bool automatic);
+    // DBG_GET_SUPPORTED_TARGETS, tried twice; fallback when both fail.
+    void ReadFamilies(uint8_t fallback);
+    void FillInfo(Tconnectioninfo& info) const;
+    // The port, baud rate and driver index; throws when qel.ini cannot be
+    // written.
+    void WriteConnection(platform::TIniFile& ini, const std::string& port,
+                         const std::string& baud) const;
+    void ShowReadOnly(const std::string& path) const;
+    void Changed() { ViewChanged(); }
+
+    std::vector<std::string> ports_;
+    std::string portText_;
+    std::string baudText_ = "115200";
+    bool baudList_ = true;
+    bool baudEnabled_ = true;
+    bool controlsEnabled_ = true;
+
+    bool connected_ = false;
+    int32_t baudRate_ = 0;
+    std::string processor_;
+    std::string firmware_;
+    std::string lastError_;
+    uint8_t icdKind_ = ikMicrochip;
+    bool isProgrammer_ = false;
+    bool newFirmware_ = false;
+    uint8_t families_ = 0;
+    uint8_t familiesRaw_ = 0;
 };
 
 }  // namespace icd

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "icd/icddll.h"
+#include "icd/icdtext.h"
 #include "icd/progressview_model.h"
 #include "icd/targetloadsup.h"
 #include "icd/targetstate.h"
@@ -12,16 +13,6 @@
 namespace icd {
 
 namespace {
-
-std::string Text(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-void ToShort(const std::string& s, TShortString& buf) {
-    const size_t n = std::min<size_t>(s.size(), 255);
-    buf[0] = static_cast<uint8_t>(n);
-    std::copy_n(s.begin(), n, buf + 1);
-}
 
 // Runs its action when the scope ends, whichever way.
 template <typename Fn>
@@ -34,25 +25,6 @@ class TScopeGuard {
 
  private:
     Fn fn_;
-};
-
-// The progress window the driver reaches during the download, and the
-// view-less one when there is no window.
-class TActiveProgress {
- public:
-    explicit TActiveProgress(TProgressView* view) : view_(view ? view : &headless_) {
-        SetActiveProgressView(view_);
-    }
-    ~TActiveProgress() {
-        SetActiveProgressView(nullptr);
-        view_->Finish();
-    }
-    TActiveProgress(const TActiveProgress&) = delete;
-    TActiveProgress& operator=(const TActiveProgress&) = delete;
-
- private:
-    TProgressView headless_;
-    TProgressView* view_;
 };
 
 }  // namespace
@@ -128,7 +100,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         }
 
         TShortString file = {}, err = {};
-        ToShort(fileName, file);
+        ToShortString(fileName, file);
         uint8_t debug = 0;
         bool downloaded = false;
         {
@@ -137,7 +109,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
                 Driver().DBG_DOWNLOAD_TO_TARGET(file, &debug, &ShowDownloadProgress, err, 255) != 0;
         }
         if (!downloaded) {
-            IcdMessageBox(Text(err), "ICD Error", imbOK);
+            IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
             return false;
         }
         // Only a chip that holds the ID moves the counter on.
@@ -147,7 +119,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         uint32_t size = 0;
         TShortString msg = {};
         if (!Driver().DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &size, msg)) {
-            IcdMessageBox(Text(msg), "ICD Error", imbOK);
+            IcdMessageBox(FromShortString(msg), "ICD Error", imbOK);
             return false;
         }
         if (size == 0) ApplyEraseRule(Connection.Processor);
@@ -156,7 +128,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         uint32_t written = size;
         if (!Driver().DBG_GET_VERIFICATION_RESULTS(report.data(), static_cast<int32_t>(size),
                                                    &written, msg)) {
-            IcdMessageBox(Text(msg), "ICD Error", imbOK);
+            IcdMessageBox(FromShortString(msg), "ICD Error", imbOK);
             return false;
         }
         const std::string text = size != 0 ? std::string(report.data()) : std::string();

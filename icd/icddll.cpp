@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "common/pc_dirs.h"
+#include "icd/icdtext.h"
 #include "icd/xmessagebox.h"
 #include "platform/dynamiclibrary.h"
 
@@ -37,10 +38,6 @@ template <typename Fn>
 Fn FindIn(uint8_t index, const char* name) {
     const auto& lib = Drivers().libraries[index];
     return lib.IsLoaded() ? lib.FindFunction<Fn>(name) : nullptr;
-}
-
-std::string ShortString(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
 }
 
 }  // namespace
@@ -110,7 +107,7 @@ bool BindDriver() {
     }
     TShortString err = {};
     if (!e.DBG_SET_WARNING_CALLBACK(&DriverWarningCallback, err, 255))
-        IcdMessageBox(ShortString(err), "ICD Error", imbOK);
+        IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
     return true;
 }
 
@@ -121,7 +118,7 @@ bool GetDriverOptions(std::vector<std::string>& list) {
     int32_t count = 0;
     const bool ok = Driver().DBG_GET_OPTIONS(lines.data(), &count) != 0;
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(lines.size()); ++i)
-        list.push_back(ShortString(lines[static_cast<size_t>(i)]));
+        list.push_back(FromShortString(lines[static_cast<size_t>(i)]));
     return ok;
 }
 

@@ -1,6 +1,8 @@
 #include "icd/icdtext.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -73,6 +75,16 @@ bool StrToInt(std::string_view text, int32_t& value) {
         return false;
     value = static_cast<int32_t>(v);
     return true;
+}
+
+std::string FromShortString(const uint8_t* s) {
+    return s != nullptr ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
+}
+
+void ToShortString(std::string_view s, uint8_t* buf) {
+    const size_t n = std::min<size_t>(s.size(), 255);
+    buf[0] = static_cast<uint8_t>(n);
+    std::memcpy(buf + 1, s.data(), n);
 }
 
 }  // namespace icd

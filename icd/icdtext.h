@@ -1,6 +1,6 @@
 // Text helpers of the firmware and report modules: the old string rules
-// (trim of control characters and blanks, upper case, integer syntax) and
-// text files taken as lines.
+// (trim of control characters and blanks, upper case, integer syntax),
+// text files taken as lines, and the driver's short strings.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +29,10 @@ std::string JoinCrLf(const std::vector<std::string>& lines);
 // digits, or hexadecimal digits after "$", "x" or "0x" (the x in either
 // case; a hexadecimal text names the 32-bit pattern).
 bool StrToInt(std::string_view text, int32_t& value);
+
+// A short string of the driver (length byte first) as text; empty for none.
+std::string FromShortString(const uint8_t* s);
+// Text into a 256-byte short string, cut to 255 characters.
+void ToShortString(std::string_view s, uint8_t* buf);
 
 }  // namespace icd

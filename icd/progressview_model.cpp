@@ -35,6 +35,15 @@ TProgressView* activeView = nullptr;
 
 void SetActiveProgressView(TProgressView* view) { activeView = view; }
 
+TActiveProgress::TActiveProgress(TProgressView* view) : view_(view ? view : &headless_) {
+    SetActiveProgressView(view_);
+}
+
+TActiveProgress::~TActiveProgress() {
+    SetActiveProgressView(nullptr);
+    view_->Finish();
+}
+
 uint8_t ShowDownloadProgress(int32_t percent, uint8_t canCancel, const uint8_t* text) {
     if (activeView == nullptr) return 1;
     try {

@@ -49,6 +49,21 @@ class TProgressView {
 
 // The progress view the driver's callback reaches while a download runs.
 void SetActiveProgressView(TProgressView* view);
+
+// The progress window for one driver operation (a view-less one when view
+// is missing): the driver's callback reaches it while this lives, and it is
+// closed afterwards.
+class TActiveProgress {
+ public:
+    explicit TActiveProgress(TProgressView* view);
+    ~TActiveProgress();
+    TActiveProgress(const TActiveProgress&) = delete;
+    TActiveProgress& operator=(const TActiveProgress&) = delete;
+
+ private:
+    TProgressView headless_;
+    TProgressView* view_;
+};
 // TZuvProgressCallback: 1 goes on, 0 stops the driver with its cancel text.
 uint8_t ShowDownloadProgress(int32_t percent, uint8_t canCancel, const uint8_t* text);
 

@@ -28,19 +28,10 @@ constexpr std::array<const char*, 14> kUndetectable = {
 constexpr int64_t kMaxEepromField = 0xFFFF;
 constexpr int64_t kMaxProgramField = 0x200000;
 
-std::string Text(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-void ToShort(const std::string& s, TShortString& buf) {
-    const size_t n = std::min<size_t>(s.size(), 255);
-    buf[0] = static_cast<uint8_t>(n);
-    std::memcpy(buf + 1, s.data(), n);
-}
-
 void ShowError(const std::string& text) { IcdMessageBox(text, "ICD Error", imbOK); }
 
-// The device record whose part name matches without case, in any family.
+}  // namespace
+
 bool FindPart(const std::string& name, std::string& partName) {
     pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(true));
     bool found = false;
@@ -54,6 +45,8 @@ bool FindPart(const std::string& name, std::string& partName) {
         0xFF, nullptr);
     return found;
 }
+
+namespace {
 
 std::string DetectionFailure(const std::string& driverText) {
     std::string m = driverText +
@@ -129,10 +122,10 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
                 IcdMessageBox("Code's target not valid", "ICD", imbOK);
             } else {
                 TShortString name = {}, err = {};
-                ToShort(part, name);
+                ToShortString(part, name);
                 if (!Driver().DBG_FORCE_CHIP(name, err, 255)) {
-                    ShowError(Text(err));
-                    TargetState().SetStatus(Text(err));
+                    ShowError(FromShortString(err));
+                    TargetState().SetStatus(FromShortString(err));
                 }
                 targetName = code;
             }
@@ -142,10 +135,10 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
     if (!detect) return true;
     TShortString name = {}, err = {};
     if (!Driver().DBG_GET_TARGET_NAME(name, std::clamp(maxLen, 0, 255), 0, err, 255)) {
-        ShowError(DetectionFailure(Text(err)));
+        ShowError(DetectionFailure(FromShortString(err)));
         return false;
     }
-    targetName = Text(name);
+    targetName = FromShortString(name);
     if (!code.empty() && !targetName.empty() && code != targetName)
         return IcdMessageBox("The detected target name: " + targetName +
                                  " does not match the code's target: " + code +
@@ -213,10 +206,10 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
 
     TShortString name = {}, err = {};
     if (!Driver().DBG_GET_TARGET_NAME(name, 255, 0, err, 255)) {
-        ShowError(Text(err));
+        ShowError(FromShortString(err));
         return false;
     }
-    const bool pic18 = UpperCase(Text(name)).find("PIC18") != std::string::npos;
+    const bool pic18 = UpperCase(FromShortString(name)).find("PIC18") != std::string::npos;
 
     info.GetSerialValue();
     std::string value = info.SerialValue;
@@ -259,7 +252,7 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
     }
     if (!ok) {
         // Without its ID the chip must not be programmed.
-        ShowError(Text(err));
+        ShowError(FromShortString(err));
         return false;
     }
     job.Pending = true;
@@ -311,7 +304,7 @@ bool CheckDownloadWarnings(const std::string& port) {
              "", "Do you want to continue anyway?"}));
     double vdd = 0;
     if (!Driver().DBG_READ_VDD(0, &vdd, err, 255)) {
-        ShowError(Text(err));
+        ShowError(FromShortString(err));
         return false;
     }
     if (vdd >= 4.0) return true;
@@ -352,7 +345,7 @@ void ApplyEraseMode() {
         ts.SetProgramMode(program);
         ts.SetEraseMode(erase);
     } else {
-        ShowError(Text(err));
+        ShowError(FromShortString(err));
     }
 }
 

@@ -18,6 +18,11 @@ class TBurnPrompt;
 // name that still holds a "C" once its first "PIC" is taken out.
 bool IsUndetectableTarget(const std::string& name);
 
+// The part of the device database (newer file preferred) whose name
+// matches without case, in any family; partName gets the name as the
+// database writes it.
+bool FindPart(const std::string& name, std::string& partName);
+
 // The file's own target: from a COFF file's processor type, or from a hex
 // file's comment header (whose notice is shown first).
 std::string CodeTarget(const std::string& fileName);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/pc_dirs.h"
+#include "icd/icdtext.h"
 #include "icd/targetstate.h"
 #include "platform/ui.h"
 #include "platform/userdirs.h"
@@ -69,10 +70,6 @@ void WriteErrorLine(const std::string& text) {
     std::fflush(s.errorFile.get());
 }
 
-std::string ShortString(const uint8_t* s) {
-    return s != nullptr ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
-}
-
 }  // namespace
 
 void SetErrorsToFile(bool on) { State().errorsToFile = on; }
@@ -122,7 +119,7 @@ bool ShowDriverWarning(const std::string& text, const std::string& caption) {
 uint8_t DriverWarningCallback(const uint8_t* text, const uint8_t* caption) {
     // Nothing may escape into the driver's frames.
     try {
-        return ShowDriverWarning(ShortString(text), ShortString(caption)) ? 1 : 0;
+        return ShowDriverWarning(FromShortString(text), FromShortString(caption)) ? 1 : 0;
     } catch (...) {
         return 1;
     }

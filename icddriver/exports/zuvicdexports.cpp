@@ -408,7 +408,7 @@ uint8_t DBG_READ_VDD(uint8_t Source, double* Vdd, uint8_t* ErrBuf, int32_t MaxLe
     });
 }
 
-uint8_t DBG_CALIBRATE_TARGET(uint16_t*, int32_t, uint8_t* ErrBuf, int32_t MaxLen, uint8_t) {
+uint8_t DBG_CALIBRATE_TARGET(uint16_t*, double*, uint8_t* ErrBuf, int32_t MaxLen, uint8_t) {
     LoadLibraryOnce();
     return RunLocked("DBG_CALIBRATE_TARGET", ErrBuf, MaxLen, kEveryIcdType,
                      [&] { return Unavailable("The oscillator calibration", ErrBuf, MaxLen); });

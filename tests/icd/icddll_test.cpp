@@ -33,7 +33,8 @@ TEST_F(DriverBinding, AllSeventyOperationsAreBoundAndTheWarningCallbackInstalled
     std::vector<std::string> options{"kept"};
     EXPECT_TRUE(icd::GetDriverOptions(options));
     EXPECT_EQ(options, (std::vector<std::string>{"kept", "ICD F/W;S;;ZUV 2.05;firmware",
-                                                 "Processor;S;;PIC16F877A;target"}));
+                                                 "Processor;S;;PIC16F877A;target",
+                                                 "Baud Rate;IR;;250000;speed"}));
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
 }
 

@@ -176,4 +176,55 @@ class TSimulatedIcd : public ::testing::Test {
     decltype(&qel_ftd2xx_plug) plug_ = nullptr;
 };
 
+// A temporary install base holding the USB driver library of the build
+// alone (no serial build), the device database, and a per-user qel.ini in
+// its own home, with the USB-serial stand-in and its simulated ICD behind
+// it. The drivers are loaded, none is selected. The COM ports of qel.ini
+// lead to paths that do not exist, so nothing touches the machine's ports.
+class TConnectBase : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        ResetProgramState();
+        for (const char* d : {"dll", "icd", "zorvu", "utils", "debuggers/ZUVUSB", "home"})
+            fs::create_directories(dir_ / d);
+        const fs::path base(QEL_TEST_BASE);
+        fs::copy_file(base / "utils/devices.dat", dir_ / "utils/devices.dat");
+        // The library finds its companions by its own folder, as installed.
+        fs::create_symlink(base / "debuggers/ZUVUSB/zuvusb.so",
+                           dir_ / "debuggers/ZUVUSB/zuvusb.so");
+        fs::create_symlink(base / "dll/libqelpump.so", dir_ / "dll/libqelpump.so");
+        pc_dirs::ResetForTest((dir_ / "icd" / "icd").string());
+        std::string ports = "[Ports]\r\n";
+        for (int n = 1; n <= 8; ++n)
+            ports += "COM" + std::to_string(n) + "=" + (dir_ / "no-such-port").string() + "\r\n";
+        qeltest::WriteText(IniPath(), ports);
+        ASSERT_TRUE(standIn_.TryLoad(base / "standins/libftd2xx.so"));
+        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        ASSERT_TRUE(icd::LoadDriverLibraries());
+        ASSERT_FALSE(icd::DriverLoaded(icd::kSerialDriver));
+    }
+    void TearDown() override {
+        ResetProgramState();
+        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        pc_dirs::ResetForTest("");
+    }
+    // The settings file in force: the per-user one.
+    std::filesystem::path IniPath() const { return dir_ / "home" / "qel.ini"; }
+    void ResetStandIn() { standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")(); }
+
+    qeltest::TempDir dir_;
+    qeltest::ScopedEnv home_{"HOME", (dir_ / "home").string()};
+    qeltest::ScopedEnv xdgState_{"XDG_STATE_HOME", (dir_ / "state").string()};
+    qeltest::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    qeltest::ScopedEnv library_{"QEL_FTD2XX",
+                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    std::filesystem::path stateFile_ = dir_ / "simicd.state";
+    qeltest::ScopedEnv state_{"QEL_SIMICD_STATE", stateFile_.string()};
+    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+    platform::ui::TScriptedUi ui_;
+    platform::TDynamicLibrary standIn_;
+};
+
 }  // namespace icdtest

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -62,6 +63,30 @@ inline void Deadline(QDialog* w, const char* what = "window") {
             w->done(QDialog::Rejected);
         }
     });
+}
+
+// Answers the next file dialog with file (polled every 5 ms), or cancels it
+// when file is empty. After 5 s without one the test fails.
+inline void AnswerFileDialog(const std::string& file) {
+    // Owned by the application: nothing else outlives the dialog's loop.
+    auto* timer = new QTimer(QCoreApplication::instance());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr && std::chrono::steady_clock::now() <= deadline) return;
+        timer->stop();
+        timer->deleteLater();
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no file dialog within 5 s";
+        } else if (file.empty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(QString::fromStdString(file));
+            // As its Open or Save button does (the dialog's own accept checks the name).
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    timer->start(5);
 }
 
 }  // namespace icdtest

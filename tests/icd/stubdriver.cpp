@@ -84,9 +84,10 @@ uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* IniFile, uint8_t* e, int32_t 
 uint8_t DBG_GET_OPTIONS(TShortString* Options, int32_t* Count) {
     const uint8_t ok = Call("DBG_GET_OPTIONS", nullptr, 0);
     if (ok) {
-        Put("ICD F/W;S;;ZUV 2.05;firmware", Options[0], 255);
+        Put("ICD F/W;S;;" + Value("firmware", "ZUV 2.05") + ";firmware", Options[0], 255);
         Put("Processor;S;;" + Value("target", "PIC16F877A") + ";target", Options[1], 255);
-        *Count = 2;
+        Put("Baud Rate;IR;;" + Value("baud", "250000") + ";speed", Options[2], 255);
+        *Count = 3;
     }
     return ok;
 }
@@ -214,8 +215,8 @@ uint8_t DBG_SET_ERASE_MODE(uint8_t EraseMode, uint8_t ProgramMode, uint8_t* e, i
     return Call("DBG_SET_ERASE_MODE", e, m,
                 std::to_string(EraseMode) + " " + std::to_string(ProgramMode));
 }
-uint8_t DBG_SET_BURN_MODE(uint8_t, uint8_t* e, int32_t m) {
-    return Call("DBG_SET_BURN_MODE", e, m);
+uint8_t DBG_SET_BURN_MODE(uint8_t Mode, uint8_t* e, int32_t m) {
+    return Call("DBG_SET_BURN_MODE", e, m, std::to_string(Mode));
 }
 uint8_t DBG_SET_PROGRAMMING_VOLTAGE(uint8_t, uint8_t* e, int32_t m) {
     return Call("DBG_SET_PROGRAMMING_VOLTAGE", e, m);
@@ -225,8 +226,14 @@ uint8_t DBG_READ_VDD(uint8_t, double* Vdd, uint8_t* e, int32_t m) {
     if (ok) *Vdd = std::atof(Value("vdd", "5.0").c_str());
     return ok;
 }
-uint8_t DBG_CALIBRATE_TARGET(uint16_t*, int32_t, uint8_t* e, int32_t m, uint8_t) {
-    return Call("DBG_CALIBRATE_TARGET", e, m);
+uint8_t DBG_CALIBRATE_TARGET(uint16_t* Opcode, double* Frequency, uint8_t* e, int32_t m,
+                             uint8_t Flag) {
+    const uint8_t ok = Call("DBG_CALIBRATE_TARGET", e, m, std::to_string(Flag));
+    if (ok) {
+        *Opcode = static_cast<uint16_t>(std::strtol(Value("opcode", "0x3480").c_str(), nullptr, 0));
+        *Frequency = std::atof(Value("speed", "4000.0").c_str());
+    }
+    return ok;
 }
 uint8_t DBG_HALT(uint8_t* e, int32_t m) { return Call("DBG_HALT", e, m); }
 uint8_t DBG_RUN(uint8_t* e, int32_t m) { return Call("DBG_RUN", e, m); }

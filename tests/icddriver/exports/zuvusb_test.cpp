@@ -518,7 +518,8 @@ TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
         {"calibration",
          [&] {
              uint16_t v = 0;
-             return d_->DBG_CALIBRATE_TARGET_(&v, 4000, err_, 255, 0);
+             double speed = 0;
+             return d_->DBG_CALIBRATE_TARGET_(&v, &speed, err_, 255, 0);
          },
          "The oscillator calibration is not available in this build"},
         {"programmer on an ICD",

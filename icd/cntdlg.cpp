@@ -1,0 +1,101 @@
+#include "icd/cntdlg.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace icd {
+
+Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("cntdlg");
+    setWindowTitle("Start Connection");
+    setModal(true);
+
+    auto* grid = new QGridLayout(this);
+    auto* portLabel = new QLabel("Port", this);
+    grid->addWidget(portLabel, 0, 0);
+    comport_ = new QComboBox(this);
+    comport_->setObjectName("comport");
+    comport_->setMinimumWidth(180);
+    portLabel->setBuddy(comport_);
+    grid->addWidget(comport_, 0, 1);
+    auto* baudLabel = new QLabel("Baud Rate", this);
+    grid->addWidget(baudLabel, 1, 0);
+    baudrate_ = new QComboBox(this);
+    baudrate_->setObjectName("baudrate");
+    baudLabel->setBuddy(baudrate_);
+    grid->addWidget(baudrate_, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    connect_ = new QPushButton("Connect", this);
+    connect_->setObjectName("Button1");
+    connect_->setDefault(true);
+    abort_ = new QPushButton("Abort", this);
+    abort_->setObjectName("abortbutton");
+    buttons->addStretch();
+    buttons->addWidget(connect_);
+    buttons->addWidget(abort_);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+
+    connect(comport_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        SetPortText(text.toStdString());
+        ComportChange();
+    });
+    connect(baudrate_, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { SetBaudText(text.toStdString()); });
+    connect(connect_, &QPushButton::clicked, this, [this] {
+        if (Button1Click()) accept();
+    });
+    connect(abort_, &QPushButton::clicked, this, [this] {
+        AbortClick();
+        reject();
+    });
+
+    FormCreate();
+}
+
+bool Tcntdlg::ShowDialog() { return exec() == QDialog::Accepted; }
+
+void Tcntdlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void Tcntdlg::ViewChanged() {
+    {
+        const QSignalBlocker block(comport_);
+        QStringList ports;
+        for (const auto& p : Ports()) ports << QString::fromStdString(p);
+        QStringList shown;
+        for (int i = 0; i < comport_->count(); ++i) shown << comport_->itemText(i);
+        if (shown != ports) {
+            comport_->clear();
+            comport_->addItems(ports);
+        }
+        const int index = comport_->findText(QString::fromStdString(PortText()));
+        comport_->setCurrentIndex(index);
+    }
+    {
+        const QSignalBlocker block(baudrate_);
+        if (BaudList()) {
+            baudrate_->setEditable(false);
+            if (baudrate_->count() != static_cast<int>(kBaudRates.size())) {
+                baudrate_->clear();
+                for (const auto& b : kBaudRates) baudrate_->addItem(QString::fromStdString(b));
+            }
+            const int index = baudrate_->findText(QString::fromStdString(BaudText()));
+            baudrate_->setCurrentIndex(index);
+        } else {
+            baudrate_->setEditable(true);
+            baudrate_->setEditText(QString::fromStdString(BaudText()));
+        }
+    }
+    comport_->setEnabled(ControlsEnabled());
+    baudrate_->setEnabled(ControlsEnabled() && BaudEnabled());
+    connect_->setEnabled(ConnectEnabled());
+    abort_->setEnabled(ControlsEnabled());
+}
+
+}  // namespace icd

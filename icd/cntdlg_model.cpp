@@ -1,0 +1,347 @@
+#include "icd/cntdlg_model.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/pc_dirs.h"
+#include "icd/icddll.h"
+#include "icd/icdtext.h"
+#include "icd/targetloadsup.h"
+#include "icd/targetstate.h"
+#include "icd/xmessagebox.h"
+#include "platform/inifile.h"
+
+namespace icd {
+
+namespace {
+
+constexpr const char* kProgrammerRefused =
+    "ICD software will not connect to Vorka unit Choose a icd unit";
+
+bool IsComPort(const std::string& port) { return UpperCase(port).find("COM") != std::string::npos; }
+
+// The build stored in qel.ini; one that cannot be an index selects nothing.
+uint8_t StoredDriver(const platform::TIniFile& ini) {
+    const long stored = ini.ReadInteger(kDebuggerSection, kIcdKindKey, 0);
+    return stored >= 0 && stored < 0xFF ? static_cast<uint8_t>(stored) : 0xFF;
+}
+
+// The driver's name, from the current build.
+std::string CurrentDriverName() {
+    TShortString name = {};
+    Driver().DBG_NAME(name);
+    return FromShortString(name);
+}
+
+}  // namespace
+
+void ClassifyFirmware(const std::string& firmware, bool automatic, TFirmwareClass& result) {
+    if (!firmware.empty() && firmware[0] == 'Z')
+        result.IcdKind = ikOwn;
+    else if (!firmware.empty() && firmware[0] == 'M')
+        result.IcdKind = ikMicrochip;
+    else if (firmware == "Unknown" || firmware == "Unknownnew")
+        result.IcdKind = ikNeedsReload;
+    const char fifth = firmware.size() >= 5 ? firmware[4] : '\0';
+    result.IsProgrammer = fifth == 'V';
+    result.NewFirmware = fifth == '2' || (automatic && firmware == "Unknownnew");
+}
+
+std::string OptionValue(const std::vector<std::string>& lines, const std::string& name) {
+    for (const auto& line : lines) {
+        std::vector<std::string> fields;
+        size_t start = 0;
+        for (;;) {
+            const size_t end = line.find(';', start);
+            fields.push_back(line.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        if (!platform::SameText(fields[0], name)) continue;
+        return fields.size() > 3 ? fields[3] : std::string();
+    }
+    return {};
+}
+
+std::string DriverSection(const std::string& driverName) {
+    std::string section = UpperCase(driverName);
+    std::replace(section.begin(), section.end(), ' ', '_');
+    return section;
+}
+
+std::string DisplaySection(const std::string& port) {
+    return platform::SameText(port.substr(0, 3), "COM") ? "ZER-IZIVUR" : "VED-IDO";
+}
+
+TCntdlgModel::TCntdlgModel() = default;
+
+void TCntdlgModel::FormCreate() {
+    ports_.clear();
+    std::vector<TUsbDeviceInfo> devices(ZUVICD_MAX_USB_DEVICES);
+    int32_t count = 0;
+    GetUsbDeviceInfo(count, devices.data());
+    count = std::clamp<int32_t>(count, 0, ZUVICD_MAX_USB_DEVICES);
+    for (int32_t i = 0; i < count; ++i) {
+        const TUsbDeviceInfo& d = devices[static_cast<size_t>(i)];
+        std::string entry = FromShortString(d.Description);
+        if (d.Index != 0) entry += std::to_string(d.Index);
+        ports_.push_back(entry);
+    }
+    for (int n = 1; n <= 8; ++n)
+        if (IsPortAvailable(n)) ports_.push_back("COM" + std::to_string(n));
+    if (std::find(ports_.begin(), ports_.end(), portText_) == ports_.end())
+        portText_ = ports_.empty() ? std::string() : ports_.front();
+    Changed();
+}
+
+void TCntdlgModel::FormShow() {
+    TShortString err = {};
+    bool disconnected = false;
+    try {
+        disconnected = Driver().DBG_DISCONNECT(err, 255) != 0;
+    } catch (const EICDDLLError&) {
+        // No driver bound yet: nothing is connected.
+        disconnected = true;
+    }
+    if (disconnected) {
+        FormCreate();
+        portText_ = ports_.empty() ? std::string() : ports_.front();
+    }
+    ComportChange();
+}
+
+void TCntdlgModel::ComportChange() {
+    if (IsComPort(portText_)) {
+        baudList_ = true;
+        baudEnabled_ = true;
+        baudText_ = "115200";
+    } else {
+        baudList_ = false;
+        baudEnabled_ = false;
+        baudText_ = kUsbBaudText;
+    }
+    Changed();
+}
+
+bool TCntdlgModel::SelectPort(const std::string& text) {
+    for (const auto& p : ports_) {
+        if (!platform::SameText(p, text)) continue;
+        portText_ = p;
+        Changed();
+        return true;
+    }
+    return false;
+}
+
+void TCntdlgModel::SetPortText(const std::string& text) {
+    portText_ = text;
+    Changed();
+}
+
+void TCntdlgModel::SetBaudText(const std::string& text) {
+    baudText_ = text;
+    Changed();
+}
+
+void TCntdlgModel::EnableAll() {
+    controlsEnabled_ = true;
+    Changed();
+}
+
+void TCntdlgModel::DisableAll() {
+    controlsEnabled_ = false;
+    Changed();
+}
+
+void TCntdlgModel::AbortClick() {
+    if (OnAbort) OnAbort();
+}
+
+void TCntdlgModel::ReadOptions(bool automatic) {
+    std::vector<std::string> options;
+    GetDriverOptions(options);
+    baudRate_ = 0;
+    int32_t baud = 0;
+    if (StrToInt(OptionValue(options, "Baud Rate"), baud)) baudRate_ = baud;
+    processor_ = OptionValue(options, "Processor");
+    firmware_ = OptionValue(options, "ICD F/W");
+    TFirmwareClass kind{icdKind_, isProgrammer_, newFirmware_};
+    ClassifyFirmware(firmware_, automatic, kind);
+    icdKind_ = kind.IcdKind;
+    isProgrammer_ = kind.IsProgrammer;
+    newFirmware_ = kind.NewFirmware;
+}
+
+void TCntdlgModel::ReadFamilies(uint8_t fallback) {
+    TShortString err = {};
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (Driver().DBG_GET_SUPPORTED_TARGETS(&families_, &familiesRaw_, err, 255)) return;
+    families_ = fallback;
+    familiesRaw_ = 3;
+}
+
+void TCntdlgModel::FillInfo(Tconnectioninfo& info) const {
+    info.Connected = true;
+    info.Processor = processor_;
+    info.Port = portText_;
+    info.BaudRate = baudRate_;
+    info.IcdKind = icdKind_;
+    info.Firmware = firmware_;
+    info.LastError = lastError_;
+    info.TargetFamilies = families_;
+    info.TargetFamiliesRaw = familiesRaw_;
+    info.IsProgrammer = isProgrammer_;
+    info.NewFirmware = newFirmware_;
+}
+
+void TCntdlgModel::WriteConnection(platform::TIniFile& ini, const std::string& port,
+                                   const std::string& baud) const {
+    const std::string section = DriverSection(CurrentDriverName());
+    ini.WriteString(section, "PORT", port);
+    ini.WriteString(section, "BAUD_RATE", baud);
+    ini.WriteInteger(kDebuggerSection, kIcdKindKey, SelectedDriver() & 0x7f);
+}
+
+void TCntdlgModel::ShowReadOnly(const std::string& path) const {
+    IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only.",
+                  "ICD Error", imbOK);
+}
+
+TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSelected) {
+    const std::string iniPath = pc_dirs::IniFilePath();
+    platform::TIniFile ini(iniPath);
+    if (forced ? !forcedSelected : !SelectDriver(StoredDriver(ini)) && !SelectDriver(kUsbDriver)) {
+        IcdMessageBox("Cannot find debuggers", "ICD Error", imbOK);
+        return arStop;
+    }
+
+    const std::string db = pc_dirs::DeviceDbPath(true);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(db, ec))
+        IcdMessageBox("Can not find " + db, "ICD Error", imbOK);
+    Driver().DBG_SET_DIRECTORY();
+
+    const std::string section = DriverSection(CurrentDriverName());
+    if (!SelectPort(ini.ReadString(section, "PORT", "COM1")))
+        portText_ = ports_.empty() ? std::string() : ports_.front();
+    baudText_ = ini.ReadString(section, "BAUD_RATE", "115200");
+    ComportChange();
+    if (portText_.empty()) return arFailed;
+
+    TShortString file = {}, err = {};
+    ToShortString(iniPath, file);
+    const bool ok = Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255) != 0;
+    lastError_ = FromShortString(err);
+    return ok ? arConnected : arFailed;
+}
+
+void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) {
+    info.Connected = false;
+    try {
+        connected_ = false;
+        const bool forced = ForceSerial || ForceUsb;
+        const bool forcedSelected =
+            forced && SelectDriver(ForceSerial ? kSerialDriver : kUsbDriver);
+        if (autoConnect) {
+            const TAutoResult result = AutoConnect(forced, forcedSelected);
+            if (result == arStop) return;
+            connected_ = result == arConnected;
+        }
+        if (!connected_) connected_ = ShowDialog();
+        if (!connected_ || portText_.empty()) return;
+
+        ReadOptions(true);
+        if (isProgrammer_) {
+            IcdMessageBox(kProgrammerRefused, "Connection", imbOK);
+            // Only a unit the dialog connects to counts; the programmer does not.
+            connected_ = false;
+            connected_ = ShowDialog();
+            if (!connected_ || portText_.empty()) return;
+        }
+        if (icdKind_ == ikNeedsReload) baudRate_ = 19200;
+        baudText_ = std::to_string(baudRate_);
+        if (!IsComPort(portText_))
+            SelectPort("USB " + portText_);
+        else
+            SelectPort(portText_);
+        Changed();
+        if (icdKind_ == ikOwn) ReadFamilies(0x06);
+        FillInfo(info);
+
+        const std::string iniPath = pc_dirs::IniFilePath();
+        platform::TIniFile ini(iniPath);
+        try {
+            WriteConnection(ini, portText_, std::to_string(baudRate_));
+        } catch (const platform::EIniFileError&) {
+            ShowReadOnly(iniPath);
+            info.Connected = false;
+        }
+        if (icdKind_ == ikOwn) TargetState().LoadSettings(ini, DisplaySection(portText_));
+    } catch (const EICDDLLError& e) {
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
+        info.Connected = false;
+    }
+}
+
+bool TCntdlgModel::Button1Click() {
+    if (portText_.empty()) return false;
+    const bool serial = IsComPort(portText_);
+    int32_t baud = 0;
+    if (!StrToInt(baudText_, baud)) {
+        IcdMessageBox("Invalid Baud Rate", "Connection", imbOK);
+        return false;
+    }
+    DisableAll();
+    try {
+        if (!SelectDriver(serial ? kSerialDriver : kUsbDriver)) {
+            IcdMessageBox("Cannot find debuggers", "Connection", imbOK);
+            EnableAll();
+            return false;
+        }
+        const std::string iniPath = pc_dirs::IniFilePath();
+        platform::TIniFile ini(iniPath);
+        try {
+            WriteConnection(ini, portText_, baudText_);
+        } catch (const platform::EIniFileError&) {
+            // The driver takes its port from the file: it would open the old one.
+            ShowReadOnly(iniPath);
+            EnableAll();
+            return false;
+        }
+        Driver().DBG_SET_DIRECTORY();
+        TShortString file = {}, err = {};
+        ToShortString(iniPath, file);
+        if (!Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255)) {
+            IcdMessageBox("Could not connect: " + FromShortString(err), "Connection", imbOK);
+            EnableAll();
+            return false;
+        }
+        lastError_ = FromShortString(err);
+        // The rule goes by the part of the previous connection; the main
+        // window applies it again with the new one.
+        ApplyEraseRule(processor_);
+        EnableAll();
+        ReadOptions(false);
+        if (isProgrammer_) {
+            IcdMessageBox(kProgrammerRefused, "Connection", imbOK);
+            return false;
+        }
+        ReadFamilies(0x16);
+        if (MainConnection != nullptr) FillInfo(*MainConnection);
+        if (icdKind_ == ikOwn && LoadMainWindowSettings) {
+            try {
+                LoadMainWindowSettings(ini, DisplaySection(portText_));
+            } catch (const platform::EIniFileError&) {
+                ShowReadOnly(iniPath);
+                if (MainConnection != nullptr) MainConnection->Connected = false;
+            }
+        }
+        return true;
+    } catch (const EICDDLLError& e) {
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
+        EnableAll();
+        return false;
+    }
+}
+
+}  // namespace icd

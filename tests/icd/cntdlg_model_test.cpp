@@ -1,0 +1,341 @@
+// The connection dialog's model: the connect sequence from the stored
+// settings against the USB driver library with the USB-serial stand-in and
+// its simulated ICD (in a temporary base without the serial build), and the
+// Connect button's branches and the answers the simulated ICD cannot give
+// against the scripted driver.
+#include "icd/cntdlg_model.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/inifile.h"
+#include "standins/simicd/simicdstate.h"
+#include "tests/icd/icdprogtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The dialog, where one would be shown: counts the times and lets the test
+// play the user.
+class TModel final : public icd::TCntdlgModel {
+ public:
+    int shown = 0;
+    std::function<bool()> dialog;
+
+ protected:
+    bool ShowDialog() override {
+        ++shown;
+        return dialog ? dialog() : false;
+    }
+};
+
+// Records the sections the target state's listeners are told to load.
+class TLoads final : public icd::ITargetStateListener {
+ public:
+    void RunStateChanged(bool) override {}
+    void StatusChanged(const std::string&) override {}
+    void LoadSettings(platform::TIniFile&, const std::string& section) override {
+        log += section + " ";
+    }
+    void SaveSettings(platform::TIniFile&, const std::string&) override {}
+    void OptionsChanged() override {}
+    void ModesChanged() override {}
+    void DisplayChanged() override {}
+    std::string log;
+};
+
+}  // namespace
+
+TEST(ConnectionTexts, FirmwareTextsSayWhichIcdIsConnected) {
+    struct Case {
+        const char* firmware;
+        bool automatic;
+        uint8_t kind;  // starting from ikMicrochip
+        bool programmer, newKind;
+    } cases[] = {
+        {"ZUV 2.10", true, icd::ikOwn, false, true},
+        {"ZUV 1.10", true, icd::ikOwn, false, false},
+        {"ZUV VORKA 1.02", false, icd::ikOwn, true, false},
+        {"MC 1.02", true, icd::ikMicrochip, false, false},
+        {"Unknown", true, icd::ikNeedsReload, false, false},
+        {"Unknownnew", true, icd::ikNeedsReload, false, true},
+        {"Unknownnew", false, icd::ikNeedsReload, false, false},
+        {"unknown", true, icd::ikMicrochip, false, false},
+        {"ZUV", true, icd::ikOwn, false, false},
+        {"Z2", true, icd::ikOwn, false, false},
+        {"", true, icd::ikMicrochip, false, false},
+    };
+    for (const auto& c : cases) {
+        icd::TFirmwareClass r;
+        icd::ClassifyFirmware(c.firmware, c.automatic, r);
+        EXPECT_EQ(r.IcdKind, c.kind) << c.firmware;
+        EXPECT_EQ(r.IsProgrammer, c.programmer) << c.firmware;
+        EXPECT_EQ(r.NewFirmware, c.newKind) << c.firmware << (c.automatic ? " automatic" : "");
+    }
+    // A text that names no kind leaves the one before.
+    icd::TFirmwareClass r{icd::ikOwn, false, false};
+    icd::ClassifyFirmware("X 1.0", true, r);
+    EXPECT_EQ(r.IcdKind, icd::ikOwn);
+}
+
+TEST(ConnectionTexts, OptionLinesSectionsAndPorts) {
+    const std::vector<std::string> lines = {"ICD F/W;SR;;ZUV 2.05;firmware", "Processor;SR;;;part",
+                                            "baud rate;IR;;250000;speed", "Baud Rate;IR;;9600;x",
+                                            "Port;SR"};
+    EXPECT_EQ(icd::OptionValue(lines, "ICD F/W"), "ZUV 2.05");
+    EXPECT_EQ(icd::OptionValue(lines, "Baud Rate"), "250000") << "the first line, without case";
+    EXPECT_EQ(icd::OptionValue(lines, "Processor"), "");
+    EXPECT_EQ(icd::OptionValue(lines, "Port"), "") << "a line without a value field";
+    EXPECT_EQ(icd::OptionValue(lines, "Missing"), "");
+    EXPECT_EQ(icd::DriverSection("Zer izivur"), "ZER_IZIVUR");
+    EXPECT_EQ(icd::DriverSection("VED-IDO"), "VED-IDO");
+    EXPECT_EQ(icd::DisplaySection("com3"), "ZER-IZIVUR");
+    EXPECT_EQ(icd::DisplaySection("ZUV Umbo40"), "VED-IDO");
+    EXPECT_EQ(icd::DisplaySection("USB COM"), "VED-IDO") << "only a leading COM is a COM port";
+}
+
+// ---------------------------------------------------------------------------
+// The USB driver library and the simulated ICD.
+
+namespace {
+
+class ConnectOnTheSimulatedIcd : public icdtest::TConnectBase {
+ protected:
+    void SetUp() override {
+        TConnectBase::SetUp();
+        icd::TargetState().AddListener(&loads_);
+    }
+    std::string Ini(const char* section, const char* key) const {
+        return platform::TIniFile(IniPath()).ReadString(section, key, "<none>");
+    }
+
+    TModel model_;
+    TLoads loads_;
+    icd::Tconnectioninfo info_;
+};
+
+}  // namespace
+
+TEST_F(ConnectOnTheSimulatedIcd, StoredSettingsConnectThroughTheUsbBuildWhenTheSerialOneIsMissing) {
+    // The stored port (the driver's own default name) is not in the list:
+    // the dialog takes the first entry, and that is what is stored after.
+    platform::TIniFile(IniPath()).WriteString("VED-IDO", "PORT", "Umbo40");
+    model_.FormCreate();
+    ASSERT_EQ(model_.Ports(), std::vector<std::string>{"ZUV Umbo40"});
+
+    model_.ConnectFromSettings(true, info_);
+    ASSERT_TRUE(info_.Connected) << ui_.HistoryText() << info_.LastError;
+    EXPECT_EQ(model_.shown, 0) << "no dialog";
+    EXPECT_EQ(icd::SelectedDriver(), icd::kUsbDriver);
+    EXPECT_EQ(info_.Processor, "PIC16F877A");
+    EXPECT_EQ(info_.Port, "ZUV Umbo40");
+    EXPECT_EQ(info_.BaudRate, 250000);
+    EXPECT_EQ(info_.IcdKind, icd::ikOwn);
+    EXPECT_EQ(info_.Firmware, "ZUV 2.05");
+    EXPECT_TRUE(info_.NewFirmware);
+    EXPECT_FALSE(info_.IsProgrammer);
+    EXPECT_EQ(info_.TargetFamilies, 0x16) << "PIC16, PIC18 and dsPIC";
+    EXPECT_EQ(info_.TargetFamiliesRaw, 7);
+    EXPECT_EQ(model_.BaudText(), "250000");
+    EXPECT_FALSE(model_.BaudEnabled());
+
+    EXPECT_EQ(Ini("VED-IDO", "PORT"), "ZUV Umbo40");
+    EXPECT_EQ(Ini("VED-IDO", "BAUD_RATE"), "250000");
+    EXPECT_EQ(Ini("Tavi-DEBUGGER", "ICD-KIND"), "1");
+    EXPECT_EQ(loads_.log, "VED-IDO ") << "every listener loads the USB display section";
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+TEST_F(ConnectOnTheSimulatedIcd, AnIcdWhoseFirmwareNeedsReloadingConnectsAt19200) {
+    {
+        simicd::TSimIcd icd;
+        icd.SetPersonality(simicd::TPersonality::NeedsReload);
+        icd.SetApplicationValid(false);
+        ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+        simicd::SaveStateFile(stateFile_, icd, {"PIC16F877A"});
+    }
+    model_.FormCreate();
+    model_.ConnectFromSettings(true, info_);
+    ASSERT_TRUE(info_.Connected) << ui_.HistoryText();
+    EXPECT_EQ(info_.IcdKind, icd::ikNeedsReload);
+    EXPECT_EQ(info_.Firmware, "Unknown");
+    EXPECT_EQ(info_.BaudRate, 19200);
+    EXPECT_EQ(info_.LastError, "The ZUV firmware needs to be reloaded");
+    EXPECT_EQ(Ini("VED-IDO", "BAUD_RATE"), "19200");
+    EXPECT_EQ(loads_.log, "") << "no settings of the maker's ICD";
+}
+
+TEST_F(ConnectOnTheSimulatedIcd, TheProductionProgrammerIsRefusedUnlessTheDialogConnectsAnIcd) {
+    // Its application: the driver itself will not talk to it.
+    qeltest::ScopedEnv vorka("QEL_FTD2XX_DESCRIPTION", "ZUV VORKA");
+    model_.FormCreate();
+    ASSERT_EQ(model_.Ports(), std::vector<std::string>{"ZUV VORKA"});
+    model_.ConnectFromSettings(true, info_);
+    EXPECT_FALSE(info_.Connected);
+    EXPECT_EQ(model_.shown, 1) << "the dialog after the failed attempt";
+
+    // Its boot loader: the driver connects and icd refuses it. A dialog
+    // nobody answers leaves it unconnected.
+    {
+        simicd::TSimIcd icd;
+        icd.SetPersonality(simicd::TPersonality::VorkaBootloader);
+        ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+        simicd::SaveStateFile(stateFile_, icd, {"PIC16F877A"});
+    }
+    ResetStandIn();
+    model_.ConnectFromSettings(true, info_);
+    EXPECT_EQ(model_.Firmware().rfind("ZUV VORKA ", 0), 0u) << model_.Firmware();
+    EXPECT_FALSE(info_.Connected) << "the refused programmer counts as not connected";
+    EXPECT_EQ(model_.shown, 2);
+    EXPECT_EQ(ui_.HistoryText(),
+              "Connection: ICD software will not connect to Vorka unit Choose a icd unit\n");
+    EXPECT_EQ(loads_.log, "");
+
+    // Once more, and this time the user plugs an ICD in and connects it.
+    ui_.ClearHistory();
+    icd::Tconnectioninfo main;
+    model_.MainConnection = &main;
+    model_.dialog = [&] {
+        model_.FormShow();
+        fs::remove(stateFile_);
+        ::setenv("QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40", 1);
+        ResetStandIn();
+        model_.FormCreate();
+        return model_.Button1Click();
+    };
+    model_.ConnectFromSettings(true, info_);
+    EXPECT_EQ(model_.shown, 3);
+    ASSERT_TRUE(info_.Connected) << ui_.HistoryText();
+    EXPECT_EQ(info_.Port, "ZUV Umbo40");
+    EXPECT_EQ(info_.Firmware, "ZUV 2.05");
+    EXPECT_FALSE(info_.IsProgrammer);
+    EXPECT_TRUE(main.Connected) << "Connect filled the main window's connection";
+    EXPECT_EQ(loads_.log, "VED-IDO ");
+}
+
+TEST_F(ConnectOnTheSimulatedIcd, AReadOnlySettingsFileLeavesTheConnectionUnmade) {
+    fs::permissions(IniPath(), fs::perms::owner_read | fs::perms::group_read);
+    model_.FormCreate();
+    model_.ConnectFromSettings(true, info_);
+    EXPECT_FALSE(info_.Connected);
+    EXPECT_EQ(ui_.HistoryText(), "ICD Error: Could not write to the ini file. Make sure " +
+                                     IniPath().string() + " is not read-only.\n");
+    EXPECT_EQ(Ini("Tavi-DEBUGGER", "ICD-KIND"), "<none>");
+}
+
+// ---------------------------------------------------------------------------
+// The scripted driver.
+
+namespace {
+
+class ConnectWithTheScriptedDriver : public icdtest::TStubBase {
+ protected:
+    void SetUp() override {
+        TStubBase::SetUp();
+        // The whole stub is the USB build; the serial one finds COM3.
+        platform::TIniFile(IniPath()).WriteInteger("Tavi-DEBUGGER", "ICD-KIND", 1);
+        model_.MainConnection = &main_;
+        model_.LoadMainWindowSettings = [this](platform::TIniFile&, const std::string& section) {
+            mainLoads_ += section + " ";
+        };
+        model_.FormCreate();
+        ui_.ClearHistory();
+    }
+    std::filesystem::path IniPath() const { return File("zorvu/qel.ini"); }
+
+    TModel model_;
+    icd::Tconnectioninfo info_, main_;
+    std::string mainLoads_;
+};
+
+}  // namespace
+
+TEST_F(ConnectWithTheScriptedDriver, FamiliesAreAssumedWhenTheIcdCannotTellThemTwice) {
+    ASSERT_EQ(model_.Ports(), (std::vector<std::string>{"ZUV Umbo40", "COM3"}));
+    usb_->fail("DBG_GET_SUPPORTED_TARGETS", "No response from icd");
+    model_.ConnectFromSettings(true, info_);
+    ASSERT_TRUE(info_.Connected) << ui_.HistoryText();
+    EXPECT_EQ(info_.TargetFamilies, 0x06) << "PIC16 and PIC18";
+    EXPECT_EQ(info_.TargetFamiliesRaw, 3);
+    EXPECT_EQ(usb_->CallsOf("DBG_GET_SUPPORTED_TARGETS"), "\n\n");
+
+    usb_->reset();
+    usb_->fail("DBG_GET_SUPPORTED_TARGETS", "No response from icd");
+    EXPECT_TRUE(model_.Button1Click()) << ui_.HistoryText();
+    EXPECT_TRUE(main_.Connected);
+    EXPECT_EQ(main_.TargetFamilies, 0x16) << "PIC16, PIC18 and dsPIC";
+    EXPECT_EQ(main_.TargetFamiliesRaw, 3);
+    EXPECT_EQ(usb_->CallsOf("DBG_GET_SUPPORTED_TARGETS"), "\n\n");
+    EXPECT_EQ(mainLoads_, "VED-IDO ");
+}
+
+TEST_F(ConnectWithTheScriptedDriver, TheConnectButtonsWaysOut) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool closes;
+        const char* box;
+    } cases[] = {
+        {"baud rate not a number", [&] { model_.SetBaudText("fast"); }, false,
+         "Connection: Invalid Baud Rate\n"},
+        {"the ICD does not answer",
+         [&] { usb_->fail("DBG_ESTABLISH_COMMUNICATION", "No response from icd"); }, false,
+         "Connection: Could not connect: No response from icd\n"},
+        {"a production programmer", [&] { usb_->set("firmware", "ZUV VORKA 1.02"); }, false,
+         "Connection: ICD software will not connect to Vorka unit Choose a icd unit\n"},
+        {"a Microchip ICD", [&] { usb_->set("firmware", "MC 1.02"); }, true, ""},
+    };
+    for (const auto& c : cases) {
+        usb_->reset();
+        ui_.ClearHistory();
+        main_ = {};
+        mainLoads_.clear();
+        model_.SetPortText("ZUV Umbo40");
+        model_.ComportChange();
+        c.arrange();
+        EXPECT_EQ(model_.Button1Click(), c.closes) << c.what;
+        EXPECT_EQ(ui_.HistoryText(), c.box) << c.what;
+        EXPECT_TRUE(model_.ControlsEnabled()) << c.what;
+        EXPECT_EQ(main_.Connected, c.closes) << c.what;
+        EXPECT_EQ(mainLoads_, "") << c.what << ": only the maker's ICD has display settings";
+    }
+    // What Connect stored before it connected, for the driver to read.
+    const platform::TIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("STUB", "PORT", ""), "ZUV Umbo40");
+    EXPECT_EQ(ini.ReadString("STUB", "BAUD_RATE", ""), "250000");
+    EXPECT_EQ(main_.IcdKind, icd::ikMicrochip);
+    EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION"), IniPath().string() + "\n");
+
+    // The driver takes the port from qel.ini: one it cannot be told is not tried.
+    usb_->reset();
+    ui_.ClearHistory();
+    fs::permissions(IniPath(), fs::perms::owner_read);
+    EXPECT_FALSE(model_.Button1Click());
+    EXPECT_EQ(ui_.HistoryText(), "ICD Error: Could not write to the ini file. Make sure " +
+                                     IniPath().string() + " is not read-only.\n");
+    EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION"), "");
+    EXPECT_TRUE(model_.ControlsEnabled());
+}
+
+TEST_F(ConnectWithTheScriptedDriver, TheDialogIsShownWhenTheAutomaticAttemptFailsOrNoneIsWanted) {
+    usb_->fail("DBG_ESTABLISH_COMMUNICATION", "No response from icd");
+    model_.ConnectFromSettings(true, info_);
+    EXPECT_FALSE(info_.Connected);
+    EXPECT_EQ(model_.shown, 1);
+    EXPECT_EQ(info_.Port, "") << "the result untouched";
+
+    usb_->reset();
+    model_.ConnectFromSettings(false, info_);
+    EXPECT_EQ(model_.shown, 2);
+    EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION"), "") << "no automatic attempt";
+
+    // "+U" with no USB build to bind: nothing is tried, no dialog either.
+    icd::UnloadDrivers();
+    model_.ForceUsb = true;
+    model_.ConnectFromSettings(true, info_);
+    EXPECT_FALSE(info_.Connected);
+    EXPECT_EQ(model_.shown, 2);
+    EXPECT_EQ(ui_.HistoryText(), "ICD Error: Cannot find debuggers\n");
+}
