@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "icd/verifydisplay.h"
+#include "ide/debugger/udebugformram.h"
 #include "ide/shell/dockinglib.h"
 
 namespace debugger {
@@ -97,11 +98,27 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
 
     TDbgFormView& view = *this;
     model_ = std::make_unique<TDbgFormModel>(shell, view);
+    MakeWindows(owner, docking);
     StateShown();
+}
+
+void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking) {
+    ram_ = std::make_unique<TDebugFormRAM>(owner, *model_);
+    ram_->CreateDocked(*this, *this, docking);
+    model_->SetRamWindow(&ram_->Model());
+
+    // The fixed window order: Configure, RAM, ROM, Data EE, Breaks, Stack,
+    // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
+    // per window made.
+    model_->SetWindows({
+        ram_.get(),
+    });
 }
 
 TDbgForm::~TDbgForm() {
     stopTimer_.stop();
+    model_->SetWindows({});
+    model_->SetRamWindow(nullptr);
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 

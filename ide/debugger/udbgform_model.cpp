@@ -14,6 +14,7 @@
 #include "icd/fwfinder.h"
 #include "icd/hexcomment.h"
 #include "ide/debugger/udbgproxy.h"
+#include "ide/debugger/udebugformram_model.h"
 #include "ide/debugger/uwatchproxy.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
@@ -74,17 +75,11 @@ std::function<uint8_t(const std::string&, const std::string&)> IcdWarningHandler
     return answer == platform::ui::qrOK ? 0 : 1;
 };
 
-// Counts the session steps running; a proxy freed under one of them lives
-// on (refusing every call) until the outermost has unwound.
-struct TStepScope {
-    explicit TStepScope(TDbgFormModel& m) : model(m) { ++model.stepDepth_; }
-    ~TStepScope() {
-        if (--model.stepDepth_ == 0) model.retired_.clear();
-    }
-    TStepScope(const TStepScope&) = delete;
-    TStepScope& operator=(const TStepScope&) = delete;
-    TDbgFormModel& model;
-};
+TStepScope::TStepScope(TDbgFormModel& m) : model(m) { ++model.stepDepth_; }
+
+TStepScope::~TStepScope() {
+    if (--model.stepDepth_ == 0) model.retired_.clear();
+}
 
 namespace {
 
@@ -583,6 +578,9 @@ void TDbgFormModel::ReadDevice() {
     } else if (Device.Family() == pc_chipr::TDeviceFamily::Pic18) {
         RamWindowSize = 4095;
     }
+    if (ram_ != nullptr && (Device.Family() == pc_chipr::TDeviceFamily::Pic14Bit ||
+                            Device.Family() == pc_chipr::TDeviceFamily::Pic18))
+        ram_->SetRamSize(RamWindowSize);
 }
 
 void TDbgFormModel::Connect(bool raise) {

@@ -27,6 +27,8 @@ namespace debugger {
 
 class TDbgProxy;
 class TWatchProxy;
+class TDbgFormModel;
+class TDebugFormRAMModel;
 
 enum TDebugSessionState : uint8_t {
     dsOff = 0,
@@ -160,6 +162,9 @@ class TDbgFormModel {
     // The debug windows in window order (Configure first); a slot of a
     // window not made is left out.
     void SetWindows(std::vector<TDebugWindow*> windows) { windows_ = std::move(windows); }
+    // The RAM window: sized at connect, marked stale after every run.
+    void SetRamWindow(TDebugFormRAMModel* ram) { ram_ = ram; }
+    TDebugFormRAMModel* RamWindow() const { return ram_; }
 
     // ---- called by the shell and the windows
     void EnableDebugger();
@@ -176,6 +181,9 @@ class TDbgFormModel {
     void DebugWindowHidden();
 
     bool DriverLoaded() const { return proxy_ != nullptr; }
+    // The bound driver for a call made inside a TStepScope; throws
+    // TRequestUnloadException once the session has let it go.
+    TDbgProxy& Proxy();
     bool IsHalted() const { return state_ == dsReady || state_ == dsUpdating; }
     TDbgProxy* DbgProxy() const { return proxy_.get(); }
     TWatchProxy* WatchProxy() const { return watch_.get(); }
@@ -245,9 +253,6 @@ class TDbgFormModel {
     void ReportTargetNameFailure(const std::string& driverText);
     void CheckFirmware();
     void ReadDevice();
-    // The bound driver; a step that finds it gone (the session stopped
-    // under it) ends as an unload would end it.
-    TDbgProxy& Proxy();
     std::string ProjectFile(const char* ext) const;
     std::string SourcePath(int fileNo) const;
     static uint8_t DownloadProgress(int32_t percent, uint8_t canCancel, const uint8_t* text);
@@ -262,6 +267,7 @@ class TDbgFormModel {
     int stepDepth_ = 0;
     std::unique_ptr<TWatchProxy> watch_;
     std::vector<TDebugWindow*> windows_;
+    TDebugFormRAMModel* ram_ = nullptr;
     TDebugSessionState state_ = dsNone;
     TStateDisplay display_;
     TDebugActions actions_;
@@ -270,6 +276,18 @@ class TDbgFormModel {
     std::vector<std::string> sessionFiles_;
     std::function<void()> continuation_;
     bool keepWindows_ = false;
+};
+
+// Open around every operation that calls the driver (the session's steps,
+// run control, the debug windows' reads and writes): a driver freed under
+// it (a Disable clicked while the call waited) lives on, refusing every
+// call, until the outermost scope has unwound.
+struct TStepScope {
+    explicit TStepScope(TDbgFormModel& m);
+    ~TStepScope();
+    TStepScope(const TStepScope&) = delete;
+    TStepScope& operator=(const TStepScope&) = delete;
+    TDbgFormModel& model;
 };
 
 // The driver's warnings while a driver is bound; the answer 1 stops the
