@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "icd/verifydisplay.h"
+#include "ide/debugger/udebugformbreaks.h"
+#include "ide/debugger/udebugformlog.h"
 #include "ide/debugger/udebugformram.h"
 #include "ide/shell/dockinglib.h"
 
@@ -98,20 +100,29 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
 
     TDbgFormView& view = *this;
     model_ = std::make_unique<TDbgFormModel>(shell, view);
-    MakeWindows(owner, docking);
+    MakeWindows(owner, docking, shell);
     StateShown();
 }
 
-void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking) {
+void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell) {
     ram_ = std::make_unique<TDebugFormRAM>(owner, *model_);
-    ram_->CreateDocked(*this, *this, docking);
+    breaks_ = std::make_unique<TDebugFormBreaks>(owner, *model_, shell);
+    log_ = std::make_unique<TDebugFormLog>(owner, *model_);
+    for (TDebugDockForm* w :
+         std::initializer_list<TDebugDockForm*>{ram_.get(), breaks_.get(), log_.get()})
+        w->CreateDocked(*this, *this, docking);
+    breaks_->Model().Log = &log_->Model();
     model_->SetRamWindow(&ram_->Model());
+    model_->SetBreaksWindow(&breaks_->Model());
+    model_->SetLogWindow(&log_->Model());
 
     // The fixed window order: Configure, RAM, ROM, Data EE, Breaks, Stack,
     // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
     // per window made.
     model_->SetWindows({
         ram_.get(),
+        breaks_.get(),
+        log_.get(),
     });
 }
 
@@ -119,6 +130,8 @@ TDbgForm::~TDbgForm() {
     stopTimer_.stop();
     model_->SetWindows({});
     model_->SetRamWindow(nullptr);
+    model_->SetBreaksWindow(nullptr);
+    model_->SetLogWindow(nullptr);
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 

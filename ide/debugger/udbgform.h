@@ -27,6 +27,8 @@ class TIniFile;
 namespace debugger {
 
 class TDebugFormRAM;
+class TDebugFormBreaks;
+class TDebugFormLog;
 
 class TDbgForm final : public shell::TDockForm, public IDebugSession, private TDbgFormView {
  public:
@@ -44,6 +46,8 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
 
     // The debug windows (made with the Debug window, docked in its pages).
     TDebugFormRAM& RamWindow() const { return *ram_; }
+    TDebugFormBreaks& BreaksWindow() const { return *breaks_; }
+    TDebugFormLog& LogWindow() const { return *log_; }
 
     // True while a debugger library is bound.
     bool DriverLoaded() const override { return model_->DriverLoaded(); }
@@ -55,17 +59,21 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     }
     void AfterCompile() { model_->AfterCompile(); }
     void ShowExecutionLine(bool openFile) { model_->ShowExecutionLine(openFile); }
-    void RefreshBreakpointMarks() {}
+    void RefreshBreakpointMarks() { model_->RefreshBreakpointMarks(); }
+    // The editor's breakpoint margin, while a driver is bound.
+    void ToggleBreakpoint(const std::string& fileName, int line) {
+        model_->ToggleBreakpoint(fileName, line);
+    }
     void RestoreWindowLayout(const platform::TIniFile& /*ini*/) {}
     void SaveWindowLayout(platform::TIniFile& /*ini*/) {}
     void EditorMouseMove(const std::string& /*fileName*/, int /*line*/, int /*col*/) {}
 
-    void Reset() {}
-    void Run() {}
-    void Halt() {}
-    void Step() {}
-    void StepOver() {}
-    void RunToCursor() {}
+    void Reset() { model_->Reset(); }
+    void Run() { model_->Run(); }
+    void Halt() { model_->Halt(); }
+    void Step() { model_->Step(); }
+    void StepOver() { model_->StepOver(); }
+    void RunToCursor() { model_->RunToCursor(); }
     void Snapshot() {}
     void HideAllWindows() override {}
     void ResetWindows() {}
@@ -89,7 +97,7 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     void ShowVerificationResults(const std::string& report) override;
     void LoadRomImage(const std::string& hexFile) override;
     // Makes the debug windows and hands them to the session in window order.
-    void MakeWindows(QWidget* owner, shell::TDockingLib& docking);
+    void MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
 
     QToolBar* toolbar_;
     QTabWidget* pages_;
@@ -100,6 +108,8 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     std::unique_ptr<TDbgFormModel> model_;
     // Declared after the session: they go before it.
     std::unique_ptr<TDebugFormRAM> ram_;
+    std::unique_ptr<TDebugFormBreaks> breaks_;
+    std::unique_ptr<TDebugFormLog> log_;
 };
 
 }  // namespace debugger

@@ -83,7 +83,16 @@ bool TRamTableModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 void TRamTableModel::Reload() {
+    const int rows = rowCount(), columns = columnCount();
+    if (rows == rows_ && columns == columns_) {
+        // Same shape: repainted in place, so an open editor stays.
+        if (rows > 0 && columns > 0) emit dataChanged(index(0, 0), index(rows - 1, columns - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+        return;
+    }
     beginResetModel();
+    rows_ = rows;
+    columns_ = columns;
     endResetModel();
 }
 

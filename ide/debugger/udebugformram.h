@@ -36,6 +36,7 @@ class TRamTableModel final : public QAbstractTableModel {
 
  private:
     TDebugFormRAMModel& ram_;
+    int rows_ = -1, columns_ = -1;
 };
 
 class TDebugFormRAM final : public TDebugDockForm {
