@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <set>
 
 #include "ide/debugger/udebugformbreaks_model.h"
@@ -345,3 +346,57 @@ TEST_F(RunControl, BreakpointsOnLinesTheirMarksAndTheProjectSection) {
 }
 
 }  // namespace
+
+// A PIC18F452 with several software breakpoints: byte addresses, the code
+// walked as no-operations by the simulated ICD (see simtarget.h).
+class Pic18RunControl : public RunControl {
+ protected:
+    void SetUp() override {
+        RunControl::SetUp();
+        const fs::path work = dir_ / "work";
+        fs::copy_file(fs::path(QEL_TEST_FIXTURES) / "pic18" / "f452.hex", work / "proj.hex",
+                      fs::copy_options::overwrite_existing);
+        std::ofstream(work / "proj.hex", std::ios::app) << ";PIC18F452\r\n";
+        CodWriter w;
+        CodWriter::Directory d;
+        d.lines = {{0, 0, 0, 0},         {0, 0x80, 3, 0x0040}, {0, 0x80, 4, 0x0100},
+                   {0, 0x80, 5, 0x0200}, {0, 0x80, 6, 0x0300}, {0, 0x80, 7, 0x0400},
+                   {0, 0x02, 8, 0}};
+        d.longSymbols = {"main"};
+        d.records.push_back(CodWriter::Compiler('3', {0, 16, 11, 9, 10}));
+        d.records.push_back(CodWriter::FileName(0, "prog.c"));
+        for (auto& r : CodWriter::Idents({{.kind = 4}})) d.records.push_back(r);
+        for (auto& r : CodWriter::Functions({{idMain, 0, 0x40, 0x400}})) d.records.push_back(r);
+        w.dirs.push_back(d);
+        w.Write(work / "proj.cod");
+    }
+    qeltest::ScopedEnv target18_{"QEL_SIMICD_TARGET", "PIC18F452"};
+};
+
+TEST_F(Pic18RunControl, ARunToTheCursorSetsEveryBreakpointAgainInTheSoftwareMode) {
+    standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+    StartReady();
+    // The user switches the software breakpoints on; a reset sets the mode.
+    model_->Configure().MultipleBreakpoints = true;
+    model_->Reset();
+    ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+    for (int line : {5, 6, 7})
+        ASSERT_GE(breaks_->AddBreakpointAtLine(Source(), line), 0) << ui_.HistoryText();
+    ActivateSource();
+    Caret(Source(), 4);
+    model_->RunToCursor();
+    EXPECT_EQ(model_->PC, 0x102) << Where();
+    // Every breakpoint halts in turn, one instruction (two bytes) past it.
+    for (int32_t address : {0x200, 0x300, 0x400}) {
+        RunWithDeadline();
+        EXPECT_FALSE(timedOut_) << "the breakpoint at 0x" << std::hex << address << " was lost";
+        EXPECT_EQ(model_->StopKind, 1);
+        EXPECT_EQ(model_->PC, address + 2) << Where();
+    }
+    // Stepped off, each breakpoint stays where it was set: from the reset
+    // the target halts on the first breakpoint's word itself.
+    model_->Reset();
+    RunWithDeadline();
+    EXPECT_EQ(model_->PC, 0x200) << "moved by the step off it: " << Where();
+    EXPECT_EQ(Errors(), "");
+}
