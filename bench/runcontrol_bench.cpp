@@ -7,8 +7,9 @@
 // helper (their code sits in another file) until line 14: one Step Over
 // from line 9 executes 9 instructions.
 //
-// Release build, one run on an 8-core 2.1 GHz machine (wall per step):
-//   BM_CLineStepWithRamShowing   see the closing note of the change
+// Release build, three runs on an 8-core machine (wall / process CPU per
+// step; the bound is 150 ms):
+//   BM_CLineStepWithRamShowing   45.0 ms / 1.2 ms
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
