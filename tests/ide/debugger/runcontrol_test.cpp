@@ -137,6 +137,29 @@ TEST_F(RunControl, StepOverReturnsFromEveryCall) {
     EXPECT_EQ(model_->PC, aGoto) << Where();
     EXPECT_EQ(model_->State(), dsReady);
     EXPECT_EQ(Errors(), "");
+
+    // The source lines the snapshots quote, and the caret's scope.
+    struct Case {
+        int fileNo, line;
+        std::string text;
+    } lines[] = {
+        {0, 11, "      count++;"},
+        {0, 99, "Line number is invalid; probably the source file has changed."},
+        {7, 1, "File number is invalid."},
+        {1, 1, "Error loading the source file f877a_run.asm"},
+    };
+    for (const Case& c : lines) {
+        std::string text;
+        model_->SourceLineText(c.fileNo, c.line, text);
+        EXPECT_EQ(text, c.text) << c.fileNo << ":" << c.line;
+    }
+    int fileNo = -1, line = 0;
+    Caret(Source(), 12);
+    EXPECT_TRUE(model_->EditorScope(fileNo, line));
+    EXPECT_EQ(fileNo, 0);
+    EXPECT_EQ(line, 12);
+    Caret((dir_ / "other.c").string(), 3);
+    EXPECT_FALSE(model_->EditorScope(fileNo, line));
 }
 
 TEST_F(RunControl, HaltDuringRunEndsReadyWithTheRamShowingWhatChanged) {
