@@ -229,8 +229,10 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
         const long count = pjt.ReadInteger("Units", "Count", 0);
         const bool linkOn =
             pjt.ValueExists("Units", "Link") ? pjt.ReadBool("Units", "Link", false) : false;
+        bool anyUnit = false;
         for (long n = 1; n <= count; ++n) {
             std::string entry = pjt.ReadString("Units", std::to_string(n), "");
+            anyUnit = anyUnit || !entry.empty();
             if (entry.find(" (main)") != std::string::npos) {
                 RemoveMarker(entry, " (main)");
                 if (linkOn)
@@ -244,6 +246,10 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
             }
             objList.push_back(StripExtension(entry) + ".o");
         }
+        // A project without units is its main file alone: marking it as
+        // separately linked would make every later Compile a unit compile
+        // that writes no program.
+        if (!anyUnit) separateLink = false;
         WriteUnitsLink(pjtFile, separateLink);
     } else if (Exists(base + ".sym")) {
         separateLink = false;

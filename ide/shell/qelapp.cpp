@@ -53,7 +53,9 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
          [](TQelWindows& w) -> QWidget* { return w.Make<debugger::TFormEditHint>(); }},
         {4, "Tpreferences", "File Formats", nullptr,
          [](TQelWindows& w) -> QWidget* {
-             return w.neighbours.preferences = w.Make<Tpreferences>();
+             Tfqelmain* main = w.main;
+             return w.neighbours.preferences =
+                        w.Make<Tpreferences>([main] { return main->Model().IniFilePath(); });
          }},
         {5, "Tfqelgetdocdesc", "Documentation Description", nullptr,
          [](TQelWindows& w) -> QWidget* { return w.Make<Tfqelgetdocdesc>(); }},
@@ -68,7 +70,9 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
         {10, "Tfqelfif", "Find in Files", "Q",
          [](TQelWindows& w) -> QWidget* { return w.neighbours.find = w.Make<editor::Tfqelfif>(); }},
         {11, "Tfqeldef", "Global Defines", "R",
-         [](TQelWindows& w) -> QWidget* { return w.Make<editor::Tfqeldef>(); }},
+         [](TQelWindows& w) -> QWidget* {
+             return w.neighbours.defines = w.Make<editor::Tfqeldef>();
+         }},
         {12, "Tfqelprgm", "Device Programmer/Debugger Options", "U",
          [](TQelWindows& w) -> QWidget* { return w.Make<editor::Tfqelprgm>(); }},
         {13, "Tfqeltools", "Customize Window", "W",

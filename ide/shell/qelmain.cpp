@@ -20,11 +20,13 @@
 #include "ide/debugger/udbgform.h"
 #include "ide/editor/editorsyntaxoptions.h"
 #include "ide/editor/fileviewer.h"
+#include "ide/editor/qeldef.h"
 #include "ide/editor/qelfif.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/qeltools.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/editor/syntaxpaint.h"
+#include "ide/editor/uoutputform.h"
 #include "ide/shell/dockform.h"
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/prefer.h"
@@ -127,6 +129,10 @@ Tfqelmain::Tfqelmain(QWidget* parent)
             });
 
     dbg_ = std::make_unique<debugger::TDbgForm>(this, *docking_);
+    outputForm_ = std::make_unique<editor::TOutputForm>(this, *docking_);
+    TQelMainModel& outputSite = *model_;
+    outputForm_->SetSite(&outputSite);
+    output_ = outputForm_.get();
     ArmIdle();
 }
 
@@ -227,7 +233,13 @@ void Tfqelmain::MakeActions() {
     Act("ActionProjectIncludeDirs", "&Include Dirs...");
     Act("separatelink", "Separate Link")->setCheckable(true);
     Act("ActionCompile", "&Compile")->setIcon(icon(QStyle::SP_MediaPlay));
+    actions_["ActionCompile"]->setShortcut(QKeySequence(Qt::Key_F9));
+    connect(actions_["ActionCompile"], &QAction::triggered, this,
+            [this] { model_->Compile1Click(); });
     Act("buildall", "&Build")->setIcon(icon(QStyle::SP_BrowserReload));
+    actions_["buildall"]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    connect(actions_["buildall"], &QAction::triggered, this,
+            [this] { model_->buildproject(true, true); });
 
     // Debug.
     Act("ActionDbgEnable", "Enable Debugger")->setIcon(icon(QStyle::SP_MediaSeekForward));
@@ -588,6 +600,32 @@ void Tfqelmain::ActionsChanged() {
         if (a->isCheckable()) a->setChecked(state.checked);
     }
 }
+
+editor::TErrorListModel* Tfqelmain::ErrorList() {
+    auto* form = dynamic_cast<editor::TOutputForm*>(output_.data());
+    return form != nullptr ? &form->Errors() : nullptr;
+}
+
+void Tfqelmain::ShowCompilerList() {
+    if (!output_) return;
+    docking_->ShowDockForm(*output_);
+    if (auto* form = dynamic_cast<editor::TOutputForm*>(output_.data())) form->SelectTab(0);
+}
+
+const TPreferencesModel* Tfqelmain::Preferences() {
+    return neighbours_.preferences != nullptr ? &neighbours_.preferences->Model() : nullptr;
+}
+
+std::string Tfqelmain::GlobalDefinesText() {
+    return neighbours_.defines != nullptr ? neighbours_.defines->GlobalDefinesText()
+                                          : std::string();
+}
+
+void Tfqelmain::AfterCompile() {
+    if (dbg_) dbg_->AfterCompile();
+}
+
+void Tfqelmain::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void Tfqelmain::CompilerSelectorChanged() {
     QStringList entries;

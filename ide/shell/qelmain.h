@@ -23,6 +23,8 @@ class QMenu;
 class QToolBar;
 
 namespace editor {
+class TOutputForm;
+class Tfqeldef;
 class TQelNotebook;
 class Tfqeltools;
 class TFrmEditorProperties;
@@ -46,6 +48,7 @@ struct TQelNeighbours {
     editor::Tfqeltools* tools = nullptr;
     editor::TFrmEditorProperties* properties = nullptr;
     editor::Tfqelfif* find = nullptr;
+    editor::Tfqeldef* defines = nullptr;
     Tpreferences* preferences = nullptr;
     Tfqelabout* about = nullptr;
 };
@@ -75,8 +78,10 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     // The windows the start makes after this one, which the first show
     // and the closing ask.
     void SetNeighbours(const TQelNeighbours& neighbours);
-    // The Output window, once it is made; it docks through the library.
+    // The Output window; the main window makes its own, which this replaces
+    // (before the first show). It docks through the library.
     void SetOutputForm(TDockForm* output) { output_ = output; }
+    editor::TOutputForm& OutputWindow() { return *outputForm_; }
 
     // Runs the idle handler now (it otherwise runs once the queue is empty
     // after input, focus or clipboard changes).
@@ -114,6 +119,12 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void StatusChanged() override;
     void ActionsChanged() override;
     void CompilerSelectorChanged() override;
+    editor::TErrorListModel* ErrorList() override;
+    void ShowCompilerList() override;
+    const TPreferencesModel* Preferences() override;
+    std::string GlobalDefinesText() override;
+    void AfterCompile() override;
+    void ProcessMessages() override;
 
     void MakeActions();
     void MakeMenus();
@@ -131,6 +142,7 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     std::unique_ptr<editor::TQelNotebook> notebook_;
     std::unique_ptr<TDockingLib> docking_;
     std::unique_ptr<debugger::TDbgForm> dbg_;
+    std::unique_ptr<editor::TOutputForm> outputForm_;
     QPointer<TDockForm> output_;
     editor::Tfqeltools* tools_ = nullptr;
     editor::TFrmEditorProperties* properties_ = nullptr;

@@ -573,6 +573,8 @@ void TQelMainModel::updateactions(int kind) {
             bool anyEditor = false;
             for (int i = 0; i < pages; ++i) anyEditor = anyEditor || notebook_.IsEditor(i);
             EnableGroup(2, anyEditor);
+            // Pages opened while a compile runs must not lift its guard.
+            if (compiling_) Action("ActionCompile").enabled = false;
         } else {
             for (int g = 2; g <= 6; ++g) EnableGroup(g, false);
             Action("ActionDbgEnable").enabled = false;

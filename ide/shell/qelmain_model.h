@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "ide/editor/editoroptions.h"
 #include "ide/editor/qelnotebook_model.h"
+#include "ide/editor/uoutputform_model.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -26,6 +28,7 @@ namespace shell {
 
 class TDockFormModel;
 class TDockingLibModel;
+class TPreferencesModel;
 
 // The Open and Save dialogs' filters.
 extern const char* const kOpenFilter;
@@ -107,11 +110,51 @@ class TQelMainSite {
     virtual void ActionsChanged() {}
     virtual void CompilerSelectorChanged() {}
 
+    // ---- the compile road
+    // The Output window's compiler list; none while it is not made.
+    virtual editor::TErrorListModel* ErrorList() { return nullptr; }
+    // Shows the Output window with its compiler list in front.
+    virtual void ShowCompilerList() {}
+    // The File Formats options; none: their defaults.
+    virtual const TPreferencesModel* Preferences() { return nullptr; }
+    // The Global Defines for the compiler; empty while they are off.
+    virtual std::string GlobalDefinesText() { return {}; }
+    // A compile found no error: the debugger reloads when so configured.
+    virtual void AfterCompile() {}
+    // The project goes to the head of the recent projects and the tree's list.
+    virtual void RememberProject(const std::string& /*projectFile*/) {}
+    // Lets pending window messages through.
+    virtual void ProcessMessages() {}
+
  private:
     editor::TEditorOptions defaultOptions_;
 };
 
-class TQelMainModel {
+// What one compile hands the engine, as makeoptionword packs it.
+struct TCompileChoice {
+    char mode = 'C';         // 'C' whole, 'E' one unit, 'L' the link
+    std::string base;        // the source without its extension
+    std::string outputMode;  // "hex", "E" or "L" with the link text
+    uint16_t options = 0;    // CompileOptionBits
+    uint16_t windowFlags = 0;
+    std::string readFile;  // the error file the messages are read from
+};
+
+// The option word: bit 0 call tree, bit 1 statistics, bit 3 scratch files,
+// bit 6 a compile for debugging.
+uint16_t CompileOptionWord(bool keeptre, bool keepsta, bool keepscratch, bool debug);
+// Mode "?" of a compile: 'E' when the project file says the project links
+// separately, else a whole compile ('C').
+char DecideCompileMode(const std::string& projectFile);
+// The error file's row a compile selects: the first non-empty one that
+// begins with "*" or "Error"; -1 when there is none.
+int ErrorLineIndex(const std::vector<std::string>& rows);
+// The link step's base: "LINK=", the program, "=" and the units joined by ",".
+std::string LinkText(const std::string& hexFile, const std::vector<std::string>& units);
+// The top line that shows line ten lines below the top.
+int TopLineFor(int line);
+
+class TQelMainModel : public editor::TOutputSite {
  public:
     static constexpr int kPanelCount = 5;
 
@@ -128,6 +171,13 @@ class TQelMainModel {
     std::string startfile;    // from the command line
     bool errorshown = false;  // a compile error shows in status panel 2
     std::vector<std::string> compilernames;
+
+    // ---- the compile road's state
+    std::string errorfile;        // ">>" in front during a build: the engine appends
+    uint16_t lasterror = 0xFFFF;  // the engine's last message number; none yet
+    uint16_t lastprocessor = 0;
+    bool errorfound = false;
+    bool forceicd = false;  // one-shot: the next compile is for debugging
 
     // The qel.ini in force (per-user or shared); tests point it elsewhere.
     std::function<std::string()> IniFilePath;
@@ -182,7 +232,7 @@ class TQelMainModel {
     void ApplyEditorOptions();
 
     // ---- files in pages; page indexes are -1 when nothing was opened
-    int doopenfile(const std::string& file, char kind);
+    int doopenfile(const std::string& file, char kind) override;
     int doopenreadonly(const std::string& file, char kind);
     int doopenbyext(const std::string& file, bool search);
     int doopenbytype(const std::string& file, int type);
@@ -195,6 +245,10 @@ class TQelMainModel {
     bool CurrentFilePos(std::string& fileName, int& line) const;
     // Saves an editor page to its file; false (reported) when that failed.
     bool SavePage(int page);
+    // An editor page becomes active with the range selected on the line,
+    // ten lines below the top; other pages are left alone.
+    void GotoPagePosition(int page, int line, int firstCol, int endCol) override;
+    void ProcessMessages() override { site_.ProcessMessages(); }
     void SaveOpenedFiles();
     void LoadOpenedFiles();
 
@@ -210,6 +264,25 @@ class TQelMainModel {
     void RecallOpenFiles1Click();
     void ActionOrderOpenFilesExecute();
     void iniuserExecute();
+
+    // ---- compile and build
+    // Compiles the current unit.
+    void Compile1Click();
+    // Builds the project's units that need it and links them (Whole), or
+    // compiles the current unit; OnlyChanged leaves up-to-date units alone.
+    void buildproject(bool whole, bool onlyChanged);
+    // Prepares a compile; false when one is running already.
+    bool precompile(bool reset, bool build, bool useSym, const std::string& base);
+    // Closes the file of every page that shows it until the compile is over.
+    void releasepage(const std::string& file);
+    // One compile with its messages; true when an error line was found.
+    bool compileonefile(char mode, const std::string& base);
+    TCompileChoice makeoptionword(char mode, const std::string& base);
+    // Ends a compile or build; runs whatever happened on the way.
+    void postcompile(bool errorFound);
+    // Opens a file and selects a range of one of its lines.
+    void set_editor_pos(const std::string& file, int line, int startColumn, int endColumn);
+    bool Compiling() const { return compiling_; }
 
  private:
     void SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const std::string& file);
@@ -228,6 +301,13 @@ class TQelMainModel {
     std::array<std::string, kPanelCount> panels_;
     std::map<std::string, TActionState, std::less<>> actions_;
     bool activating_ = false;
+    // The compile road: running, and the pages (by their editor or viewer)
+    // released for it; any page can be, however many there are.
+    bool compiling_ = false;
+    std::vector<const void*> reopenpages_;
+    std::string CompilerShortName() const;
+    const TPreferencesModel& Options();
+    const void* PageControl(int page) const;
 };
 
 // The text after the last "." of name, upper-cased; empty without a ".".

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -80,6 +81,13 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     return out;
 }
 
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 long Number(const std::string& s) { return std::strtol(s.c_str(), nullptr, 0); }
 
 TScript ReadScript(const std::string& base, const std::string& source) {
@@ -107,6 +115,12 @@ TScript ReadScript(const std::string& base, const std::string& source) {
                  static_cast<int>(Number(f[5])), f[6]});
         } else if (word == "try") {
             script.tryName = rest;
+        } else if (word == "tryfrom") {
+            // Only the engine of that name sends the user elsewhere, so two
+            // engines can name each other.
+            const auto blank = rest.find(' ');
+            if (blank != std::string::npos && SameName(rest.substr(0, blank), EngineName()))
+                script.tryName = rest.substr(blank + 1);
         } else if (word == "processor") {
             script.processor = Number(rest);
         } else if (word == "lines") {

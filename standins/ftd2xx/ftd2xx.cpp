@@ -306,10 +306,13 @@ class TStandIn {
     std::string lastError_;
 };
 
-TStandIn& StandIn() {
-    static TStandIn standIn;
-    return standIn;
-}
+// The state is made when the library loads, not on first use: a host's
+// driver closes its port from its own exit-time destructors, and only an
+// object older than those is destroyed after them, when this library
+// unloads.
+TStandIn standIn;
+
+TStandIn& StandIn() { return standIn; }
 
 // Runs fn on the simulated ICD behind a live handle; a device without one
 // takes the call and does nothing.
@@ -331,10 +334,9 @@ struct TCallLog {
     std::string calls;
 };
 
-TCallLog& CallLog() {
-    static TCallLog log;
-    return log;
-}
+TCallLog callLog;
+
+TCallLog& CallLog() { return callLog; }
 
 void Called(const char* entry) {
     auto& log = CallLog();

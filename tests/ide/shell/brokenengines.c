@@ -1,4 +1,5 @@
-/* Engines that lack one of the two entry points, built twice from this file. */
+/* Engines that lack one of the two entry points, or that have both and write
+   nothing, built from this file. */
 #include "abi/engine.h"
 
 #ifdef WITH_COMPILE

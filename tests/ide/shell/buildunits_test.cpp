@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/inifile.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;
@@ -134,6 +135,19 @@ TEST_F(BuildProject, SeparateLinkCompilesOnlyUnitsThatNeedIt) {
     EXPECT_EQ(links, (TStringList{P("main"), P("b"), P("c")}));
     EXPECT_EQ(compile, (TStringList{P("b.c"), P("c.c")}));
     EXPECT_NE(ReadText(P("main.pjt")).find("Link=1"), std::string::npos);
+}
+
+TEST_F(BuildProject, AProjectWithoutUnitsIsMarkedAsNotSeparatelyLinked) {
+    // Its first build must not turn every later Compile into a unit compile
+    // that makes no program.
+    for (const std::string text : {"[PROJECT]\r\nProcessor=0x0000\r\n", "[Units]\r\nCount=0\r\n"}) {
+        WriteText(P("main.pjt"), text);
+        Collect(false);
+        EXPECT_NE(ReadText(P("main.pjt")).find("Link=0"), std::string::npos) << text;
+        EXPECT_EQ(platform::TIniFile(P("main.pjt")).ReadBool("Units", "Link", true), false) << text;
+        EXPECT_TRUE(links.empty()) << text;
+        EXPECT_EQ(compile, TStringList{P("main.c")}) << text;
+    }
 }
 
 TEST_F(BuildProject, TheLinkValueIsTheOnlyChangeToTheProjectFile) {

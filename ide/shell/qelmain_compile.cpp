@@ -1,0 +1,356 @@
+// The main window's compile road: Compile, Build and the steps they share,
+// over the compile driver. The choices of each compile (mode, option word,
+// error row, link text) are plain functions, so tests can check them alone.
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+#include "ide/shell/buildunits.h"
+#include "ide/shell/compilertable.h"
+#include "ide/shell/prefer_model.h"
+#include "ide/shell/qelcomp_model.h"
+#include "ide/shell/qelmain_model.h"
+#include "ide/shell/qelmnew.h"
+#include "ide/shell/qelutils.h"
+#include "platform/inifile.h"
+#include "platform/userdirs.h"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Compiler names are no paths: they compare without case.
+bool ContainsNoCase(const std::string& text, const std::string& part) {
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) ==
+                      std::toupper(static_cast<unsigned char>(b));
+           }) != text.end();
+}
+
+std::vector<std::string> ReadErrorFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EInOutError("Unable to read the compiler's error file " + path);
+    std::vector<std::string> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        rows.push_back(line);
+    }
+    if (in.bad()) throw EInOutError("Unable to read the compiler's error file " + path);
+    return rows;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ choices
+
+uint16_t CompileOptionWord(bool keeptre, bool keepsta, bool keepscratch, bool debug) {
+    return static_cast<uint16_t>((keeptre ? 1 : 0) | (keepsta ? 2 : 0) | (keepscratch ? 8 : 0) |
+                                 (debug ? 64 : 0));
+}
+
+char DecideCompileMode(const std::string& projectFile) {
+    if (!FileExists(projectFile)) return 'C';
+    return platform::TIniFile(projectFile).ReadBool("Units", "Link", false) ? 'E' : 'C';
+}
+
+int ErrorLineIndex(const std::vector<std::string>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string& row = rows[i];
+        if (!row.empty() && (row[0] == '*' || row.starts_with("Error"))) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string LinkText(const std::string& hexFile, const std::vector<std::string>& units) {
+    std::string text = "LINK=" + hexFile + "=";
+    for (size_t i = 0; i < units.size(); ++i) text += (i > 0 ? "," : "") + units[i];
+    return text;
+}
+
+int TopLineFor(int line) { return line - 10 > 1 ? line - 10 : 1; }
+
+// ------------------------------------------------------------------ the road
+
+std::string TQelMainModel::CompilerShortName() const {
+    const int index = CompilerIndex();
+    return index >= 0 && index < static_cast<int>(compilernames.size())
+               ? compilernames[static_cast<size_t>(index)]
+               : std::string();
+}
+
+const TPreferencesModel& TQelMainModel::Options() {
+    if (const TPreferencesModel* options = site_.Preferences()) return *options;
+    // Without the File Formats window the options are those of a fresh
+    // qel.ini.
+    static const TPreferencesModel defaults([] { return std::string(); });
+    return defaults;
+}
+
+const void* TQelMainModel::PageControl(int page) const {
+    if (notebook_.IsEditor(page)) return &notebook_.Editor(page);
+    if (notebook_.IsViewer(page)) return &notebook_.Viewer(page);
+    return nullptr;
+}
+
+void TQelMainModel::Compile1Click() {
+    if (projectdir.empty() && projectname.empty()) return;
+    SaveAll1Click();
+    const bool running = compiling_;
+    bool error = true;
+    try {
+        if (!precompile(true, false, unitname == projectname, projectdir + unitname)) return;
+        error = compileonefile('?', projectdir + unitname);
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+    }
+    // Whatever failed on the way, the pages come back and Compile with them.
+    if (!running && compiling_) postcompile(error);
+    if (Action("projecttree").checked) site_.RebuildProjectTree();
+}
+
+void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
+    SaveAll1Click();
+    const bool running = compiling_;
+    bool error = true;
+    try {
+        if (!precompile(true, true, true, projectdir + projectname)) return;
+        if (whole) {
+            const std::string pjt = ProjectFileName();
+            const bool link =
+                FileExists(pjt) && platform::TIniFile(pjt).ReadBool("Units", "Link", false);
+            std::string hex;
+            TStringList compileList, objList, linkList;
+            CollectBuildUnits(pjt, hex, compileList, !onlyChanged, objList, linkList);
+            Action("separatelink").checked = !linkList.empty();
+            Changed();
+            error = false;
+            for (int i = static_cast<int>(compileList.size()) - 1; i >= 0 && !error; --i) {
+                const std::string unit = StripExtension(compileList[static_cast<size_t>(i)]);
+                precompile(false, true, false, unit);
+                error = compileonefile(i == 0 && !link ? 'C' : 'E', unit);
+            }
+            if (linkList.size() > 1 && !error && link)
+                error = compileonefile('L', LinkText(hex, linkList));
+        } else {
+            error = compileonefile(unitname != projectname ? 'E' : '?', projectdir + unitname);
+        }
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+    }
+    if (!running && compiling_) postcompile(error);
+    if (Action("projecttree").checked) site_.RebuildProjectTree();
+    updateactions(1);
+}
+
+bool TQelMainModel::precompile(bool reset, bool build, bool useSym, const std::string& base) {
+    if (reset) {
+        // A running compile keeps its error file: the guard comes first.
+        if (compiling_ || !Action("ActionCompile").enabled || CompileRunning()) return false;
+        if (build) {
+            const std::string err = projectdir + projectname + ".err";
+            std::error_code ec;
+            fs::remove(err, ec);
+            errorfile = ">>" + err;
+        } else {
+            errorfile = base + ".err";
+        }
+        compiling_ = true;
+        Action("ActionCompile").enabled = false;
+        Changed();
+        reopenpages_.clear();
+    }
+    TStringList outputs;
+    ReadOutputFiles(base, useSym, outputs);
+    for (const auto& file : outputs) releasepage(file);
+    releasepage((platform::UserStateDir() / "c.log").string());
+    if (const int scratch = PageOfFile(base + ".$$$"); scratch >= 0) doclosefile(scratch);
+    return true;
+}
+
+void TQelMainModel::releasepage(const std::string& file) {
+    const int page = PageOfFile(file);
+    if (page < 0) return;
+    for (int i = 0; i < notebook_.PageCount(); ++i) {
+        if (notebook_.PageFileName(i) != notebook_.PageFileName(page)) continue;
+        const void* control = PageControl(i);
+        if (std::find(reopenpages_.begin(), reopenpages_.end(), control) == reopenpages_.end())
+            reopenpages_.push_back(control);
+        if (notebook_.IsEditor(i))
+            notebook_.Editor(i).Close();
+        else if (notebook_.IsViewer(i))
+            notebook_.Viewer(i).SetData({});
+    }
+}
+
+TCompileChoice TQelMainModel::makeoptionword(char mode, const std::string& base) {
+    const TPreferencesModel& options = Options();
+    TCompileChoice c;
+    c.base = base;
+    c.outputMode = options.get_object_ext();
+    c.options = CompileOptionWord(options.keeptre, options.keepsta, options.keepscratch,
+                                  site_.DriverLoaded() || forceicd);
+    c.mode = mode == '?' ? DecideCompileMode(ProjectFileName()) : mode;
+    if (c.mode == 'E') {
+        c.options |= 4;
+        c.outputMode = "E";
+    } else if (c.mode == 'L') {
+        c.options |= 4;
+        const auto eq = base.find('=');
+        c.outputMode = "L" + (eq == std::string::npos ? std::string() : base.substr(eq + 1));
+        c.base = projectdir + projectname;
+    }
+    // One unit of a build holds the window only on an error.
+    c.windowFlags = c.mode == 'E' ? cwHoldError : options.CompileWindowFlags();
+    c.readFile = errorfile.starts_with(">>") ? errorfile.substr(2) : errorfile;
+    if (c.base + ".err" != c.readFile) {
+        std::error_code ec;
+        fs::remove(c.base + ".err", ec);
+    }
+    return c;
+}
+
+bool TQelMainModel::compileonefile(char mode, const std::string& base) {
+    const TCompileChoice c = makeoptionword(mode, base);
+    const TPreferencesModel& options = Options();
+    editor::TErrorListModel* list = site_.ErrorList();
+    TTryChain chain(CompilerShortName());
+    TCompileResult result;
+    std::vector<std::string> rows;
+    int selected = -1;
+    for (;;) {
+        TCompileRequest r;
+        r.Compiler = CompilerShortName();
+        r.BasePath = c.base;
+        r.SourceExt = ".c";
+        r.IncludeDirs = includedirs;
+        r.BaseDir = BaseDir();
+        r.OutputMode = c.outputMode;
+        r.ErrorFileName = errorfile;
+        r.GlobalDefines = site_.GlobalDefinesText();
+        r.DebugFormat = static_cast<uint8_t>(options.get_debug_format());
+        r.ObjectFormat = static_cast<uint8_t>(options.get_object_format());
+        r.ListFormat = static_cast<uint8_t>(options.get_list_format());
+        r.ErrorFormat = options.get_error_format();
+        r.YLevel = 9;
+        r.OptionBits = c.options;
+        r.WindowFlags = c.windowFlags;
+        result = TCompileResult();
+        lastprocessor = RunCompiler(r, result, lasterror);
+
+        if (list != nullptr) list->ClearLines();
+        errorfound = false;
+        rows = ReadErrorFile(c.readFile);
+        selected = ErrorLineIndex(rows);
+        errorfound = selected >= 0;
+        if (list != nullptr) {
+            for (const auto& row : rows) list->AddLine(row);
+            list->SetSelected(selected);
+        }
+
+        // "- Try": the compiler asks for another one. A compiler already
+        // tried by this command is not tried again, so engines that name
+        // each other cannot keep the command going.
+        if (rows.empty() || rows.front().find("- Try") == std::string::npos) break;
+        const std::string suggested = TrySuggestion(rows.front());
+        if (ContainsNoCase(r.Compiler, suggested)) break;
+        int next = -1;
+        for (size_t i = 0; i < compilernames.size(); ++i)
+            if (ContainsNoCase(compilernames[i], suggested)) next = static_cast<int>(i);
+        if (next < 0 || !chain.Allow(compilernames[static_cast<size_t>(next)])) break;
+        SetCompilerIndex(next);
+    }
+
+    if (options.get_error_format() & 0x4000) {
+        site_.ShowCompilerList();
+        if (errorfound) {
+            site_.ShowCompilerList();
+            if (list != nullptr) list->JumpToSource();
+        }
+    } else if (errorfound) {
+        // An error that names no file (no compiler, a compile that never
+        // reached the engine) has no place to show.
+        const int page = result.ErrorFile.empty() ? -1 : doopenfile(result.ErrorFile, 'R');
+        if (!result.ErrorMessage.empty() && result.ErrorMessage[0] == ' ') {
+            std::string text = result.ErrorMessage + "\n\n";
+            for (size_t i = 1; i < rows.size(); ++i) text += rows[i] + "\n";
+            ErrorBox(text);
+        }
+        if (page >= 0 && notebook_.IsEditor(page)) {
+            auto& editor = notebook_.Editor(page);
+            editor.SetSelection(result.ErrorLine, result.ErrorColumn, result.ErrorLine,
+                                result.ErrorEndColumn, true);
+            site_.FocusActivePage();
+            editor.SetTopLine(TopLineFor(result.ErrorLine));
+            site_.ProcessMessages();
+        }
+        errorshown = true;
+        SetPanel(2, !result.ErrorMessage.empty() ? result.ErrorMessage
+                                                 : rows[static_cast<size_t>(selected)]);
+    }
+    return errorfound;
+}
+
+void TQelMainModel::postcompile(bool errorFound) {
+    for (int i = 0; i < notebook_.PageCount(); ++i) {
+        const void* control = PageControl(i);
+        if (std::find(reopenpages_.begin(), reopenpages_.end(), control) == reopenpages_.end())
+            continue;
+        ReloadPage(i);
+        notebook_.RefreshFileAge(i);
+    }
+    reopenpages_.clear();
+    if (!errorFound) {
+        const std::string pjt = ProjectFileName();
+        site_.RememberProject(pjt);
+        try {
+            qelmnew::SetProjectProcessor(pjt, lastprocessor);
+        } catch (const std::exception& e) {
+            ErrorBox(e.what());
+        }
+        site_.AfterCompile();
+    }
+    updateactions(1);
+    compiling_ = false;
+    Action("ActionCompile").enabled = true;
+    Changed();
+}
+
+void TQelMainModel::set_editor_pos(const std::string& file, int line, int startColumn,
+                                   int endColumn) {
+    const int page = doopenbyext(file, false);
+    if (page < 0) return;
+    site_.FocusActivePage();
+    if (notebook_.IsEditor(page)) {
+        auto& editor = notebook_.Editor(page);
+        editor.SetTopLine(TopLineFor(line));
+        editor.MoveCaretTo(line, startColumn, false);
+        if (startColumn != endColumn) editor.SetSelection(line, startColumn, line, endColumn, true);
+    } else if (notebook_.IsViewer(page)) {
+        auto& viewer = notebook_.Viewer(page);
+        viewer.SetTopLine(TopLineFor(line));
+        viewer.SetCaretPos(line, startColumn);
+        if (startColumn != endColumn) viewer.SetSelection(line, startColumn, line, endColumn);
+    }
+    site_.ProcessMessages();
+}
+
+void TQelMainModel::GotoPagePosition(int page, int line, int firstCol, int endCol) {
+    if (!notebook_.IsEditor(page)) return;
+    notebook_.SetActivePage(page);
+    site_.FocusActivePage();
+    auto& editor = notebook_.Editor(page);
+    editor.SelectInLine(line, firstCol, endCol);
+    editor.SetTopLine(TopLineFor(line));
+}
+
+}  // namespace shell

@@ -1,0 +1,530 @@
+// Compile and Build from the real main window, through the compile driver
+// and the stand-in engine, whose argument log tells what each compile was
+// handed. The status window is not held after a compile.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <sstream>
+
+#include "ide/editor/qelnotebook.h"
+#include "ide/editor/uerrorlist.h"
+#include "ide/editor/ufindresultslist.h"
+#include "ide/editor/uoutputform.h"
+#include "ide/shell/dockinglib.h"
+#include "ide/shell/dockinglib_model.h"
+#include "ide/shell/prefer.h"
+#include "ide/shell/qelapp.h"
+#include "ide/shell/qelhelp.h"
+#include "ide/shell/qelmain.h"
+#include "ide/shell/qelstart.h"
+#include "platform/inifile.h"
+#include "platform/ui.h"
+#include "tests/ide/shell/shelltest.h"
+
+using namespace shell;
+using qeltest::ReadText;
+using qeltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+int argc = 1;
+char appName[] = "shell_ide_ui_test";
+char* argv[] = {appName, nullptr};
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+void SavePicture(QWidget& w, const char* name) {
+    QDir().mkpath(QEL_TEST_SCREENSHOTS);
+    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
+}
+
+// The values of one argument in an engine's log, one per compile.
+std::vector<std::string> Logged(const fs::path& log, const std::string& key) {
+    std::vector<std::string> out;
+    std::istringstream in(ReadText(log));
+    for (std::string line; std::getline(in, line);) {
+        if (key == "engine" && line.starts_with("["))
+            out.push_back(line.substr(1, line.size() - 2));
+        else if (line.starts_with(key + "="))
+            out.push_back(line.substr(key.size() + 1));
+    }
+    return out;
+}
+
+class THelpRecorder : public qelhelp::THelpViewer {
+ public:
+    bool OpenUrl(const std::string& url) override {
+        urls.push_back(url);
+        return true;
+    }
+    std::vector<std::string> urls;
+};
+
+class CompileRoad : public ::testing::Test {
+ protected:
+    CompileRoad() : cwd(fs::current_path()) {
+        SetDebugLogLevel(kTraceOff);
+        fs::create_directories(work);
+        // The IDE itself is installed: the driver then keeps the statistics bit.
+        WriteText(base.Dir() / "ide" / "qel", "");
+        WriteText(base.Dir() / "ide" / "qel.version", "[040904E4]\r\nFileVersion=1.0\r\n");
+        CheckInstallation();
+        WriteText(ini, "[fileformats]\r\nstayupne=0\r\n[compiler]\r\nindex=1\r\n");
+        std::string text;
+        for (int i = 1; i <= 45; ++i) text += "int v" + std::to_string(i) + ";\r\n";
+        source = File("blink.c", text);
+    }
+    ~CompileRoad() override {
+        app.reset();
+        fs::current_path(cwd);
+    }
+    // The start's windows over the test's qel.ini, shown, with startFile open.
+    Tfqelmain& Show(const std::string& startFile = "") {
+        app = std::make_unique<TQelApplication>();
+        app->CreateWindows(startFile);
+        Tfqelmain& m = app->Main();
+        m.Model().IniFilePath = [this] { return ini.string(); };
+        Options().LoadSettings();
+        m.show();
+        Settle();
+        return m;
+    }
+    TPreferencesModel& Options() { return dynamic_cast<Tpreferences&>(*app->Window(3)).Model(); }
+    std::string File(const std::string& name, const std::string& text) {
+        WriteText(work / name, text);
+        return (work / name).string();
+    }
+    void Script(const std::string& base, const std::string& text) { File(base + ".engine", text); }
+    fs::path Log(const std::string& base) { return work / (base + ".enginelog"); }
+    void Compile(Tfqelmain& m) {
+        ASSERT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+        m.ActionNamed("ActionCompile")->trigger();
+        Settle();
+    }
+    std::vector<std::string> Rows(Tfqelmain& m) { return m.OutputWindow().Errors().Lines(); }
+
+    fs::path cwd;
+    QApplication qapp{argc, argv};
+    shelltest::TInstallBase base;  // Calvo and Ferix
+    qeltest::TempDir dir;
+    fs::path ini = dir / "qel.ini";
+    fs::path work = dir / "work";
+    qeltest::ScopedEnv state{"XDG_STATE_HOME", (dir / "state").string()};
+    platform::ui::TScriptedUi ui;
+    std::string source;
+    std::unique_ptr<TQelApplication> app;
+};
+
+TEST_F(CompileRoad, CompileListsTheMessagesAndPutsTheCaretOnTheFirstError) {
+    Script("blink",
+           "warning||3|1|4|203|Unused variable\nwarning||4|1|2|204|Another one\n"
+           "error||40|5|9|71|Undefined identifier\n");
+    Tfqelmain& m = Show(source);
+    Compile(m);
+
+    const auto log = Log("blink");
+    EXPECT_EQ(Logged(log, "engine"), std::vector<std::string>{"ferix"});
+    EXPECT_EQ(Logged(log, "SourcePath"), std::vector<std::string>{source});
+    EXPECT_EQ(Logged(log, "OutputMode"), std::vector<std::string>{"hex"});
+    EXPECT_EQ(Logged(log, "OptionBits"), std::vector<std::string>{"0x0003"})
+        << "call tree and statistics kept, nothing else";
+    EXPECT_EQ(Logged(log, "DebugFormat"), std::vector<std::string>{"4"});
+    EXPECT_EQ(Logged(log, "ErrorFormat"), std::vector<std::string>{"0x0001"});
+    EXPECT_EQ(Logged(log, "YLevel"), std::vector<std::string>{"9"});
+    EXPECT_EQ(Logged(log, "ErrorFileName"),
+              std::vector<std::string>{(work / "blink.err").string()});
+    EXPECT_EQ(Logged(log, "LastMessage"), std::vector<std::string>{"65535"});
+
+    const auto rows = Rows(m);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2], "*** Error 71 \"" + source + "\" Line 40(5,9): Undefined identifier");
+    EXPECT_EQ(m.OutputWindow().Errors().Selected(), 2) << "the first error row, the third row";
+    EXPECT_EQ(m.OutputWindow().ErrorList()->currentRow(), 2);
+
+    auto& editor = m.Pages().Editor(0);
+    EXPECT_EQ(editor.SelStart(), (editor::TTextPos{40, 5}));
+    EXPECT_EQ(editor.SelEnd(), (editor::TTextPos{40, 9}));
+    EXPECT_EQ(editor.CaretPos(), (editor::TTextPos{40, 9}));
+    EXPECT_EQ(editor.TopLine(), 30);
+    EXPECT_EQ(m.StatusPanel(2)->Text(), "Undefined identifier");
+    EXPECT_TRUE(m.StatusPanel(2)->Error());
+    EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled()) << "the guard is lifted again";
+    SavePicture(m, "compile-error.png");
+
+    // An error near the top keeps the top line at 1; a first row with an
+    // asterisk is the one selected.
+    Script("blink", "error||5|2|3|12|Expecting a ;\n");
+    Compile(m);
+    EXPECT_EQ(m.OutputWindow().Errors().Selected(), 0);
+    EXPECT_EQ(editor.SelStart(), (editor::TTextPos{5, 2}));
+    EXPECT_EQ(editor.TopLine(), 1);
+    EXPECT_EQ(Logged(log, "LastMessage"), (std::vector<std::string>{"65535", "71"}))
+        << "the engine's last message number is handed back to it";
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST_F(CompileRoad, TheOutputWindowJumpsFromItsRowsAndOffersHelpOnAMessage) {
+    Script("blink", "warning||7|1|4|203|Unused variable\nerror||20|5|8|71|Undefined identifier\n");
+    // Multi-Lines with warnings: the error word's bit 14 shows the Output
+    // window and jumps from its list.
+    WriteText(ini,
+              "[fileformats]\r\nstayupne=0\r\nerror=2\r\nallwarnings=1\r\n"
+              "[compiler]\r\nindex=1\r\n");
+    Tfqelmain& m = Show(source);
+    Compile(m);
+    editor::TOutputForm& out = m.OutputWindow();
+    EXPECT_EQ(Logged(Log("blink"), "ErrorFormat"), std::vector<std::string>{"0x4000"});
+    ASSERT_TRUE(m.DockingLib().IsDockFormVisible(out));
+    EXPECT_EQ(out.ShownTab(), 0);
+    EXPECT_TRUE(out.ErrorList()->isVisible());
+    EXPECT_FALSE(out.FindResultsList()->isVisible());
+    auto& editor = m.Pages().Editor(0);
+    EXPECT_EQ(editor.SelStart(), (editor::TTextPos{20, 5}));
+    EXPECT_EQ(editor.SelEnd(), (editor::TTextPos{20, 8}));
+    EXPECT_EQ(editor.TopLine(), 10);
+
+    // A double-click on the warning's row goes to its line.
+    editor.SetCaretPos(1, 1);
+    QListWidget* list = out.ErrorList();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualItemRect(list->item(0)).center());
+    Settle();
+    EXPECT_EQ(editor.SelStart(), (editor::TTextPos{7, 1}));
+    EXPECT_EQ(editor.SelEnd(), (editor::TTextPos{7, 4}));
+    SavePicture(out, "output-window.png");
+
+    // Help on the error's message: topic 1071 of the compiler's help.
+    WriteText(base.Folders().compilerDir / "zuvc.hlp", "");
+    qelhelp::SetHelpFile("zuvc");
+    THelpRecorder help;
+    qelhelp::SetHelpViewer(&help);
+    QMenu* popup = out.PopupMenu();
+    QAction* helpItem = popup->findChild<QAction*>("Helponthismessage1");
+    ASSERT_NE(helpItem, nullptr);
+    EXPECT_EQ(helpItem->text(), "Help on this message");
+    helpItem->trigger();
+    EXPECT_TRUE(help.urls.empty()) << "the warning's row names no error";
+    list->setCurrentRow(1);
+    helpItem->trigger();
+    qelhelp::SetHelpViewer(nullptr);
+    EXPECT_EQ(help.urls,
+              std::vector<std::string>{
+                  "file://" + (base.Folders().compilerDir / "zuvc.hlp").string() + "#1071"});
+
+    // The Find tab shows the find list; a result opens its own file.
+    const std::string other = File("my notes.h", "#define A 1\r\n#define LED 2\r\n");
+    out.FindResults().AddResult("... \"my notes.h\" Line 2(9,12): #define LED 2", other);
+    QTabBar* tabs = out.TabSet();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    Settle();
+    EXPECT_EQ(out.ShownTab(), 1);
+    EXPECT_TRUE(out.FindResultsList()->isVisible());
+    EXPECT_FALSE(out.ErrorList()->isVisible());
+    QListWidget* found = out.FindResultsList();
+    QTest::mouseDClick(found->viewport(), Qt::LeftButton, {},
+                       found->visualItemRect(found->item(0)).center());
+    Settle();
+    const int page = m.Model().PageOfFile(other);
+    ASSERT_GE(page, 0);
+    EXPECT_EQ(m.Pages().ActivePage(), page);
+    EXPECT_EQ(m.Pages().Editor(page).SelStart(), (editor::TTextPos{2, 9}));
+    EXPECT_EQ(m.Pages().Editor(page).SelEnd(), (editor::TTextPos{2, 12}));
+    SavePicture(out, "output-window-find.png");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST_F(CompileRoad, TryFollowsTheNamedCompilerButNotTheCurrentOne) {
+    Script("blink", "try Calvo\n");
+    Tfqelmain& m = Show(source);
+    Compile(m);
+    EXPECT_EQ(Logged(Log("blink"), "engine"), (std::vector<std::string>{"ferix", "calvo"}));
+    EXPECT_EQ(m.Model().CompilerIndex(), 0) << "the named compiler stays selected";
+    EXPECT_EQ(m.CompilerSelector()->currentIndex(), 0);
+    ASSERT_FALSE(Rows(m).empty());
+    EXPECT_EQ(Rows(m).front(), "*** This program is for another compiler - Try Calvo");
+
+    // The current compiler named: no second compile.
+    Compile(m);
+    EXPECT_EQ(Logged(Log("blink"), "engine"),
+              (std::vector<std::string>{"ferix", "calvo", "calvo"}));
+    EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+}
+
+TEST_F(CompileRoad, EnginesThatNameEachOtherAreEachTriedOnce) {
+    Script("blink", "tryfrom ferix Calvo\ntryfrom calvo Ferix\n");
+    Tfqelmain& m = Show(source);
+    Compile(m);
+    EXPECT_EQ(Logged(Log("blink"), "engine"), (std::vector<std::string>{"ferix", "calvo"}));
+    EXPECT_EQ(Rows(m).front(), "*** This program is for another compiler - Try Ferix");
+    EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+}
+
+TEST_F(CompileRoad, AMissingErrorFileIsReportedAndThePagesAndCompileComeBack) {
+    // The listing of an earlier compile, named by its symbol file, is open.
+    const std::string listing = File("blink.lst", "a listing\r\n");
+    File("blink.sym", "Project Files:\r\n    " + source + "\r\n\r\nOutput Files:\r\n" +
+                          "   Listing:       " + listing + "\r\n\r\n");
+    // An engine that writes no error file at all.
+    base.InstallEngine("ferix", QEL_ENGINE_SILENT);
+    Tfqelmain& m = Show(source);
+    const int page = m.Model().doopenbyext(listing, false);
+    ASSERT_GE(page, 0);
+    m.Pages().SetActivePage(0);
+    Compile(m);
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text,
+              "Unable to read the compiler's error file " + (work / "blink.err").string());
+    EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+    EXPECT_TRUE(m.Pages().Editor(page).IsOpen()) << "the released page has its file again";
+    EXPECT_EQ(m.Pages().Editor(page).Line(1), "a listing");
+    EXPECT_FALSE(m.StatusPanel(2)->Error());
+}
+
+TEST_F(CompileRoad, AListPageIsReleasedForTheCompileAndShowsTheNewListAfterwards) {
+    Script("blink", "");
+    Tfqelmain& m = Show(source);
+    Compile(m);
+    const std::string listing = (work / "blink.lst").string();
+    const std::string fresh = ReadText(listing);
+    WriteText(listing, "an old listing\r\n");
+    const int page = m.Model().doopenbyext(listing, false);
+    ASSERT_EQ(m.Pages().Editor(page).Line(1), "an old listing");
+    m.Pages().SetActivePage(0);
+    Compile(m);
+    EXPECT_EQ(m.Pages().Editor(page).Text(), fresh);
+    EXPECT_TRUE(m.Pages().Editor(page).ReadOnly()) << "the page stays what it was";
+    m.Model().qelactivated();
+    EXPECT_TRUE(ui.History().empty())
+        << "the page knows its file's new stamp: " << ui.HistoryText();
+}
+
+TEST_F(CompileRoad, NoMainFileOrNoCompilerPositionsNothing) {
+    Tfqelmain& m = Show();
+    m.Model().Compile1Click();
+    EXPECT_FALSE(fs::exists(Log("blink"))) << "no main file is known: nothing happens";
+
+    Script("blink", "");
+    m.Model().doopenbyext(source, false);
+    m.Model().SetCompilerIndex(-1);
+    auto& editor = m.Pages().Editor(0);
+    editor.SetCaretPos(3, 2);
+    Compile(m);
+    const std::string row = "Error: The selected compiler: \"\" is not installed on this PC";
+    EXPECT_EQ(Rows(m), std::vector<std::string>{row});
+    EXPECT_EQ(m.OutputWindow().Errors().Selected(), 0);
+    EXPECT_EQ(editor.CaretPos(), (editor::TTextPos{3, 2})) << "no place to go to";
+    EXPECT_FALSE(editor.HasSelection());
+    EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(row));
+    EXPECT_TRUE(m.StatusPanel(2)->Error());
+    EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+}
+
+// ---------------------------------------------------------------- builds
+
+class BuildRoad : public CompileRoad {
+ protected:
+    // Units a, b and c; each engine run leaves its own message number, so
+    // the next unit's log shows which compile came before it.
+    std::string Project(bool link) {
+        int number = 301;
+        for (const char* unit : {"c", "b", "a"}) {
+            File(std::string(unit) + ".c", "int " + std::string(unit) + ";\r\n");
+            Script(unit, "warning||1|1|2|" + std::to_string(number++) + "|unit " + unit + "\n");
+        }
+        File("a.pjt", "[Units]\r\nCount=3\r\nLink=" + std::string(link ? "1" : "0") + "\r\n1=" +
+                          P("a.c") + " (main)\r\n2=" + P("b.c") + "\r\n3=" + P("c.c") + "\r\n");
+        return P("a.c");
+    }
+    std::string P(const std::string& name) { return (work / name).string(); }
+    void Build(Tfqelmain& m) {
+        ASSERT_TRUE(m.ActionNamed("buildall")->isEnabled());
+        m.ActionNamed("buildall")->trigger();
+        Settle();
+    }
+};
+
+TEST_F(BuildRoad, ASeparatelyLinkedProjectCompilesItsUnitsLastToFirstAndLinks) {
+    Tfqelmain& m = Show(Project(true));
+    Build(m);
+    EXPECT_EQ(Logged(Log("c"), "OutputMode"), std::vector<std::string>{"E"});
+    EXPECT_EQ(Logged(Log("c"), "LastMessage"), std::vector<std::string>{"65535"});
+    EXPECT_EQ(Logged(Log("c"), "OptionBits"), std::vector<std::string>{"0x0007"});
+    EXPECT_EQ(Logged(Log("b"), "OutputMode"), std::vector<std::string>{"E"});
+    EXPECT_EQ(Logged(Log("b"), "LastMessage"), std::vector<std::string>{"301"});
+    EXPECT_EQ(Logged(Log("a"), "OutputMode"),
+              (std::vector<std::string>{
+                  "E", "L" + P("a.hex") + "=" + P("a") + "," + P("b") + "," + P("c")}));
+    EXPECT_EQ(Logged(Log("a"), "LastMessage"), (std::vector<std::string>{"302", "303"}));
+    EXPECT_EQ(Logged(Log("a"), "ErrorFileName"),
+              (std::vector<std::string>{">>" + P("a.err"), ">>" + P("a.err")}));
+    EXPECT_TRUE(fs::exists(P("a.hex")));
+    EXPECT_TRUE(m.ActionNamed("separatelink")->isChecked());
+    // Every compile of the build appended its messages.
+    const std::string err = ReadText(P("a.err"));
+    size_t summaries = 0;
+    for (size_t at = err.find(" Errors,"); at != std::string::npos;
+         at = err.find(" Errors,", at + 1))
+        ++summaries;
+    EXPECT_EQ(summaries, 4u) << err;
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST_F(BuildRoad, WithoutSeparateLinkTheMainUnitIsCompiledLastAsAWhole) {
+    Tfqelmain& m = Show(Project(false));
+    Build(m);
+    EXPECT_EQ(Logged(Log("c"), "OutputMode"), std::vector<std::string>{"E"});
+    EXPECT_EQ(Logged(Log("b"), "OutputMode"), std::vector<std::string>{"E"});
+    EXPECT_EQ(Logged(Log("a"), "OutputMode"), std::vector<std::string>{"hex"});
+    EXPECT_EQ(Logged(Log("a"), "LastMessage"), std::vector<std::string>{"302"})
+        << "the main unit comes last";
+    EXPECT_FALSE(m.ActionNamed("separatelink")->isChecked());
+}
+
+TEST_F(BuildRoad, AfterTheFirstBuildOfAProjectWithoutUnitsCompileStillMakesTheProgram) {
+    Script("blink", "processor 0x2F10\n");
+    File("blink.pjt", "[PROJECT]\r\nProcessor=0x0000\r\n");
+    Tfqelmain& m = Show(source);
+    Build(m);
+    EXPECT_EQ(Logged(Log("blink"), "OutputMode"), std::vector<std::string>{"hex"});
+    const platform::TIniFile pjt(P("blink.pjt"));
+    EXPECT_EQ(pjt.ReadString("Units", "Link", ""), "0");
+    EXPECT_EQ(pjt.ReadString("PROJECT", "Processor", ""), "0x2F10")
+        << "a clean compile records its processor";
+
+    fs::remove(P("blink.hex"));
+    Compile(m);
+    EXPECT_EQ(Logged(Log("blink"), "OutputMode"), (std::vector<std::string>{"hex", "hex"}));
+    EXPECT_TRUE(fs::exists(P("blink.hex")));
+}
+
+// ---------------------------------------------------------------- without a display
+
+// The main window's rules alone: what the window would answer, recorded.
+class TSite : public TQelMainSite {
+ public:
+    editor::TErrorListModel* ErrorList() override { return &list; }
+    bool NotebookVisible() override { return false; }
+    void RememberProject(const std::string& file) override { remembered.push_back(file); }
+    void AfterCompile() override { ++afterCompile; }
+    editor::TErrorListModel list;
+    std::vector<std::string> remembered;
+    int afterCompile = 0;
+};
+
+class CompileModel : public ::testing::Test {
+ protected:
+    CompileModel() : model(pages, docking, site) {
+        fs::create_directories(work);
+        model.IniFilePath = [this] { return (dir / "qel.ini").string(); };
+        model.FormCreate();
+    }
+    std::string File(const std::string& name, const std::string& text) {
+        WriteText(work / name, text);
+        return (work / name).string();
+    }
+    shelltest::TInstallBase base;
+    qeltest::TempDir dir;
+    fs::path work = dir / "work";
+    qeltest::ScopedEnv state{"XDG_STATE_HOME", (dir / "state").string()};
+    platform::ui::TScriptedUi ui;
+    editor::TQelNotebookModel pages;
+    TDockingLibModel docking;
+    TSite site;
+    TQelMainModel model;
+};
+
+TEST_F(CompileModel, TheChoicesOfACompile) {
+    EXPECT_EQ(CompileOptionWord(true, true, false, false), 3);
+    EXPECT_EQ(CompileOptionWord(false, false, true, true), 72);
+    EXPECT_EQ(CompileOptionWord(true, true, true, true), 75);
+
+    const std::vector<std::pair<std::vector<std::string>, int>> errorRows = {
+        {{"*** Error 1 x", "Error: y"}, 0},
+        {{">>> Warning", "", "*** Error 2"}, 2},
+        {{"   Error", "Errors: 3", "*x"}, 1},
+        {{"", "Warning", "error lower"}, -1},
+        {{}, -1},
+    };
+    for (const auto& [rows, index] : errorRows) EXPECT_EQ(ErrorLineIndex(rows), index);
+
+    EXPECT_EQ(LinkText("/p/a.hex", {"/p/a", "/p/b", "/p/c"}), "LINK=/p/a.hex=/p/a,/p/b,/p/c");
+    const std::pair<int, int> tops[] = {{1, 1}, {5, 1}, {11, 1}, {12, 2}, {40, 30}};
+    for (const auto& [line, top] : tops) EXPECT_EQ(TopLineFor(line), top) << line;
+
+    EXPECT_EQ(DecideCompileMode(File("none.pjt", "[Units]\r\nCount=0\r\n")), 'C');
+    EXPECT_EQ(DecideCompileMode(File("on.pjt", "[Units]\r\nLink=1\r\n")), 'E');
+    EXPECT_EQ(DecideCompileMode((work / "missing.pjt").string()), 'C');
+}
+
+TEST_F(CompileModel, CompileWhileOneRunsDoesNothing) {
+    const std::string src = File("m.c", "int a;\r\n");
+    model.doopenbyext(src, false);
+    ASSERT_TRUE(model.precompile(true, false, true, work / "m"));
+    EXPECT_FALSE(model.Action("ActionCompile").enabled);
+    model.doopenbyext(File("other.c", "int b;\r\n"), false);
+    EXPECT_FALSE(model.Action("ActionCompile").enabled)
+        << "a page opened meanwhile keeps the guard";
+    model.Compile1Click();
+    model.buildproject(true, true);
+    EXPECT_FALSE(fs::exists(work / "m.enginelog"));
+    EXPECT_EQ(model.errorfile, (work / "m.err").string());
+    model.postcompile(false);
+    EXPECT_TRUE(model.Action("ActionCompile").enabled);
+    EXPECT_EQ(site.remembered, std::vector<std::string>{(work / "m.pjt").string()});
+    EXPECT_EQ(site.afterCompile, 1);
+}
+
+TEST_F(CompileModel, EveryPageShowingAnOutputFileOrTheCompilersLogIsReleased) {
+    const std::string src = File("m.c", "int a;\r\n");
+    model.doopenbyext(src, false);
+    for (int i = 0; i < 130; ++i)
+        model.doopenbyext(File("f" + std::to_string(i) + ".h", ""), false);
+    const std::string listing = File("m.lst", "old\r\n");
+    File("m.sym", "Project Files:\r\n    " + src +
+                      "\r\n\r\nOutput Files:\r\n   Listing:       " + listing + "\r\n\r\n");
+    const int page = model.doopenbyext(listing, false);
+    ASSERT_EQ(page, 131);
+    // The compilers' fixed log lives in the per-user state folder.
+    const fs::path log = dir / "state" / "qel" / "c.log";
+    WriteText(log, "log\r\n");
+    const int logPage = model.doopenbyext(log.string(), false);
+    ASSERT_TRUE(model.precompile(true, false, true, work / "m"));
+    EXPECT_FALSE(pages.Editor(page).IsOpen()) << "page 132 is released like the first 128";
+    EXPECT_FALSE(pages.Editor(logPage).IsOpen());
+    WriteText(listing, "new\r\n");
+    model.postcompile(true);
+    EXPECT_TRUE(pages.Editor(page).IsOpen());
+    EXPECT_EQ(pages.Editor(page).Line(1), "new");
+    EXPECT_TRUE(pages.Editor(logPage).IsOpen());
+    EXPECT_TRUE(site.remembered.empty()) << "a compile with errors is not recorded";
+}
+
+TEST_F(CompileModel, SetEditorPosOpensTheFileAndSelectsTheRange) {
+    std::string text;
+    for (int i = 1; i <= 50; ++i) text += "line " + std::to_string(i) + "\r\n";
+    const std::string src = File("pos.c", text);
+    model.set_editor_pos(src, 30, 2, 5);
+    ASSERT_EQ(pages.PageCount(), 1);
+    auto& editor = pages.Editor(0);
+    EXPECT_EQ(editor.TopLine(), 20);
+    EXPECT_EQ(editor.SelStart(), (editor::TTextPos{30, 2}));
+    EXPECT_EQ(editor.SelEnd(), (editor::TTextPos{30, 5}));
+    model.set_editor_pos(src, 4, 3, 3);
+    EXPECT_FALSE(editor.HasSelection()) << "equal columns only move the caret";
+    EXPECT_EQ(editor.CaretPos(), (editor::TTextPos{4, 3}));
+    EXPECT_EQ(editor.TopLine(), 1);
+    model.set_editor_pos((work / "gone.c").string(), 4, 1, 2);
+    EXPECT_EQ(pages.PageCount(), 1) << "a file that cannot be opened: nothing";
+}
+
+}  // namespace
