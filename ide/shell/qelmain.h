@@ -138,6 +138,8 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void ArmIdle();
     void OnEscape(bool down);
     void ShowOutput(bool show);
+    // File > Print: the Print File dialog for the active editor or viewer.
+    void PrintActivePage();
 
     std::unique_ptr<editor::TQelNotebookModel> pages_;
     std::unique_ptr<TQelMainModel> model_;
