@@ -31,7 +31,11 @@
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelabout.h"
+#include "ide/shell/qelinc.h"
+#include "ide/shell/qelmnew.h"
 #include "ide/shell/qelstart.h"
+#include "ide/wizards/qelsxwiz.h"
+#include "ide/wizards/qelwizard.h"
 
 namespace shell {
 
@@ -226,12 +230,35 @@ void Tfqelmain::MakeActions() {
     });
 
     // Project and compile.
+    Act("Action20", "Manual Create");
+    Act("wizardaction", "PIC Wizard");
+    Act("sxwizardaction", "SX Wizard");
+    Act("ActionProjectOpen", "&Open...");
     Act("ActionProjectOpenAll", "O&pen All Files");
     Act("ActionProjectPrintAll", "P&rint All files");
     Act("ActionProjectFindText", "&Find text in project");
     Act("ActionProjectClose", "&Close Project");
     Act("ActionProjectIncludeDirs", "&Include Dirs...");
     Act("separatelink", "Separate Link")->setCheckable(true);
+    Act("Makefileproject1", "Make file project");
+    Act("Action70", "Include Dirs...");
+    const std::vector<std::pair<const char*, std::function<void()>>> project = {
+        {"Action20", [this] { model_->Action20Execute(); }},
+        {"wizardaction", [this] { model_->wizardactionExecute(); }},
+        {"sxwizardaction", [this] { model_->sxwizardactionExecute(); }},
+        {"ActionProjectOpen", [this] { model_->ActionProjectOpenExecute(); }},
+        {"ActionProjectOpenAll",
+         [this] { model_->OpenProjectFiles(model_->ProjectBasePath() + ".sym"); }},
+        {"ActionProjectPrintAll",
+         [this] { model_->PrintProjectFiles(model_->ProjectBasePath() + ".sym"); }},
+        {"ActionProjectClose", [this] { model_->ActionProjectCloseExecute(); }},
+        {"ActionProjectIncludeDirs", [this] { model_->ActionProjectIncludeDirsExecute(); }},
+        {"separatelink", [this] { model_->separatelinkExecute(); }},
+        {"Makefileproject1", [this] { model_->MakeFileProject(); }},
+        {"Action70", [this] { model_->Action70Execute(); }},
+    };
+    for (const auto& [name, run] : project)
+        connect(actions_[name], &QAction::triggered, this, [run] { run(); });
     Act("ActionCompile", "&Compile")->setIcon(icon(QStyle::SP_MediaPlay));
     actions_["ActionCompile"]->setShortcut(QKeySequence(Qt::Key_F9));
     connect(actions_["ActionCompile"], &QAction::triggered, this,
@@ -270,7 +297,7 @@ void Tfqelmain::MakeActions() {
 
     // The pages' context menu.
     for (const char* name : {"ActionEditCut", "ActionEditCopy", "ActionEditPaste",
-                             "ActionFormatFile", "Close1", "ActionCompile"})
+                             "ActionFormatFile", "Close1", "ActionCompile", "Makefileproject1"})
         notebook_->addAction(actions_[name]);
 }
 
@@ -302,13 +329,18 @@ void Tfqelmain::MakeMenus() {
     add(view, {nullptr, "ActionViewList", "ActionViewMap", "ActionViewCallTree",
                "ActionViewStatistics", "ActionViewCOFF"});
     QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
+    QMenu* newProject = project->addMenu(QStringLiteral("&New"));
+    newProject->setObjectName(QStringLiteral("NewProject1"));
+    add(newProject, {"Action20", "wizardaction", "sxwizardaction"});
+    add(project, {"ActionProjectOpen"});
     project->addMenu(QStringLiteral("Reopen"))->setObjectName(QStringLiteral("ReopenProject1"));
     add(project, {"ActionProjectOpenAll", "ActionProjectPrintAll", "ActionProjectFindText",
                   "ActionProjectClose", nullptr, "ActionProjectIncludeDirs", "separatelink"});
     add(menuBar()->addMenu(QStringLiteral("&Compile")), {"ActionCompile", "buildall"});
     add(menuBar()->addMenu(QStringLiteral("&Debug")), {"ActionDbgEnable", "ActionDbgDisable"});
     add(menuBar()->addMenu(QStringLiteral("&Options")),
-        {"CompilerOptions1", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles", "iniuser"});
+        {"CompilerOptions1", "Action70", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles",
+         "iniuser"});
     add(menuBar()->addMenu(QStringLiteral("&Help")), {"AboutDemoAction"});
 }
 
@@ -626,6 +658,19 @@ void Tfqelmain::AfterCompile() {
 }
 
 void Tfqelmain::ProcessMessages() { QCoreApplication::processEvents(); }
+
+qelmnew::TQelMnewShow Tfqelmain::ManualProjectDialog() { return QtManualProjectDialog(this); }
+
+TQelIncShow Tfqelmain::IncludeDialog() { return QtIncludeDialog(this); }
+
+void Tfqelmain::RunPicWizard(std::string& cFile, std::string& hFile,
+                             const std::string& includeDirs) {
+    wizards::RunPicWizard(cFile, hFile, includeDirs);
+}
+
+void Tfqelmain::RunSxWizard(std::string& cFile, std::string& hFile) {
+    wizards::RunSxWizard(cFile, hFile);
+}
 
 void Tfqelmain::CompilerSelectorChanged() {
     QStringList entries;

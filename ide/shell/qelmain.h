@@ -125,6 +125,11 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     std::string GlobalDefinesText() override;
     void AfterCompile() override;
     void ProcessMessages() override;
+    qelmnew::TQelMnewShow ManualProjectDialog() override;
+    TQelIncShow IncludeDialog() override;
+    void RunPicWizard(std::string& cFile, std::string& hFile,
+                      const std::string& includeDirs) override;
+    void RunSxWizard(std::string& cFile, std::string& hFile) override;
 
     void MakeActions();
     void MakeMenus();

@@ -18,6 +18,8 @@
 #include "ide/editor/editoroptions.h"
 #include "ide/editor/qelnotebook_model.h"
 #include "ide/editor/uoutputform_model.h"
+#include "ide/shell/qelinc_model.h"
+#include "ide/shell/qelmnew_model.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -125,6 +127,23 @@ class TQelMainSite {
     virtual void RememberProject(const std::string& /*projectFile*/) {}
     // Lets pending window messages through.
     virtual void ProcessMessages() {}
+
+    // ---- the project commands' dialogs; without windows they are cancelled
+    virtual qelmnew::TQelMnewShow ManualProjectDialog() { return {}; }
+    virtual TQelIncShow IncludeDialog() { return {}; }
+    virtual void RunPicWizard(std::string& cFile, std::string& hFile,
+                              const std::string& /*includeDirs*/) {
+        cFile.clear();
+        hFile.clear();
+    }
+    virtual void RunSxWizard(std::string& cFile, std::string& hFile) {
+        cFile.clear();
+        hFile.clear();
+    }
+    // Prints the listed files; nothing until printing is built.
+    virtual void PrintFiles(const std::vector<std::string>& /*files*/, int /*tabSize*/) {}
+    // Find text in project.
+    virtual void FindTextInProject() {}
 
  private:
     editor::TEditorOptions defaultOptions_;
@@ -237,7 +256,8 @@ class TQelMainModel : public editor::TOutputSite {
     int doopenbyext(const std::string& file, bool search);
     int doopenbytype(const std::string& file, int type);
     int doopensource(const std::string& file, bool search);
-    // Projects open as text until the project commands are built.
+    // Opens a project file: its main file, then its recorded pages; the
+    // main file's page, -1 when it could not be opened.
     int doopenproject(const std::string& file);
     int PageOfFile(const std::string& file) const;
     // False when the page stays: its changes could not be saved.
@@ -265,6 +285,27 @@ class TQelMainModel : public editor::TOutputSite {
     void ActionOrderOpenFilesExecute();
     void iniuserExecute();
 
+    // ---- projects
+    // The main file's folder and name; empty before any file was opened.
+    std::string ProjectBasePath() const;
+    void RememberProject(const std::string& projectFile) { site_.RememberProject(projectFile); }
+    // Project > Open, Close Project, Open All Files, Print All Files.
+    void ActionProjectOpenExecute();
+    void ActionProjectCloseExecute();
+    void OpenProjectFiles(const std::string& symbolFile);
+    void PrintProjectFiles(const std::string& symbolFile);
+    // "Make file project": the active page's file becomes the main file.
+    void MakeFileProject();
+    // Separate Link: toggles the check mark and [Units] Link.
+    void separatelinkExecute();
+    // Project > New > Manual Create, PIC Wizard and SX Wizard.
+    void Action20Execute();
+    void wizardactionExecute();
+    void sxwizardactionExecute();
+    // Project > Include Dirs and Options > Include Dirs.
+    void ActionProjectIncludeDirsExecute();
+    void Action70Execute();
+
     // ---- compile and build
     // Compiles the current unit.
     void Compile1Click();
@@ -287,6 +328,11 @@ class TQelMainModel : public editor::TOutputSite {
  private:
     void SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const std::string& file);
     void FormatFileCommand(bool on);
+    // Closes every page and opens a new project's main file.
+    void OpenNewProject(const std::string& mainFile);
+    qelmnew::TManualProjectEnv ManualProjectEnv();
+    // Writes [Directories] Include; a file that cannot be written is reported.
+    void WriteProjectIncludes(const std::string& projectFile, const std::string& list);
     void UpdateCaretPanel();
     void ReloadPage(int page);
     std::string ProjectFileName() const;
