@@ -31,8 +31,10 @@
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelabout.h"
+#include "ide/shell/qelgetdocdesc.h"
 #include "ide/shell/qelinc.h"
 #include "ide/shell/qelmnew.h"
+#include "ide/shell/qelnavigate.h"
 #include "ide/shell/qelstart.h"
 #include "ide/wizards/qelsxwiz.h"
 #include "ide/wizards/qelwizard.h"
@@ -137,6 +139,14 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     TQelMainModel& outputSite = *model_;
     outputForm_->SetSite(&outputSite);
     output_ = outputForm_.get();
+    // The project tree is made docked in the left panel and stays hidden
+    // until View > Project Tree shows it.
+    TNavigateHost& host = *model_;
+    navigate_ = std::make_unique<Tfqelnavigate>(this, *docking_, host);
+    navigate_->SetSeparateLinkAction(actions_["separatelink"]);
+    docking_->Model().ManualDock(*navigate_, docking_->LeftPanel());
+    docking_->Model().SetVisible(*navigate_, false);
+    docking_->Sync();
     ArmIdle();
 }
 
@@ -207,6 +217,9 @@ void Tfqelmain::MakeActions() {
     connect(actions_["erroraction"], &QAction::triggered, this,
             [this](bool checked) { ShowOutput(checked); });
     Act("projecttree", "Project Tree")->setCheckable(true);
+    actions_["projecttree"]->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(actions_["projecttree"], &QAction::triggered, this,
+            [this](bool checked) { ShowProjectTree(checked); });
     Act("ActionViewList", "C/ASM &List");
     Act("ActionViewMap", "&Symbol Map");
     Act("ActionViewCallTree", "Call &Tree");
@@ -402,6 +415,7 @@ void Tfqelmain::SetNeighbours(const TQelNeighbours& neighbours) {
     tools_ = neighbours.tools;
     properties_ = neighbours.properties;
     find_ = neighbours.find;
+    if (navigate_) navigate_->SetDocumentWindow(neighbours.docdesc);
 }
 
 // ------------------------------------------------------------------ events
@@ -483,6 +497,17 @@ void Tfqelmain::ShowOutput(bool show) {
         docking_->CloseForm(*output_);
 }
 
+void Tfqelmain::ShowProjectTree(bool show) {
+    if (!navigate_) return;
+    if (show) {
+        navigate_->Model().buildprojecttree(model_->ProjectBasePath());
+        docking_->ShowDockForm(*navigate_);
+    } else {
+        docking_->CloseForm(*navigate_);
+    }
+    ArmIdle();
+}
+
 void Tfqelmain::ArmIdle() {
     // One run however many events arrive before the queue empties.
     if (!idleTimer_.isActive()) idleTimer_.start();
@@ -530,6 +555,8 @@ void Tfqelmain::SaveDebugWindowLayout(platform::TIniFile& ini) {
 TDockFormModel* Tfqelmain::DebugForm() { return dbg_.get(); }
 
 TDockFormModel* Tfqelmain::OutputForm() { return output_.data(); }
+
+TDockFormModel* Tfqelmain::ProjectTreeForm() { return navigate_.get(); }
 
 void Tfqelmain::CaptureDockGeometry() { docking_->CaptureGeometry(); }
 
@@ -658,6 +685,19 @@ void Tfqelmain::AfterCompile() {
 }
 
 void Tfqelmain::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void Tfqelmain::SaveProjectList() {
+    if (navigate_) navigate_->Model().SaveProjectList();
+}
+
+void Tfqelmain::RebuildProjectTree() {
+    if (navigate_) navigate_->Model().buildprojecttree(model_->ProjectBasePath());
+}
+
+void Tfqelmain::RememberProject(const std::string& projectFile) {
+    // The recent-projects list comes with the Reopen menu.
+    if (navigate_) navigate_->Model().AddToProjectList(projectFile);
+}
 
 qelmnew::TQelMnewShow Tfqelmain::ManualProjectDialog() { return QtManualProjectDialog(this); }
 

@@ -544,6 +544,9 @@ void TQelMainModel::qelIdleHandler(const TIdleFacts& facts) {
     Action("ActionToolbarsCompilerSelect").checked = facts.compilerSelectVisible;
     const TDockFormModel* output = site_.OutputForm();
     Action("erroraction").checked = output != nullptr && docking_.IsDockFormVisible(*output);
+    // Closing the project tree by its close box clears the check mark too.
+    const TDockFormModel* tree = site_.ProjectTreeForm();
+    Action("projecttree").checked = tree != nullptr && docking_.IsDockFormVisible(*tree);
     for (const char* name : {"projecttree", "buildall"}) {
         Action(name).enabled = true;
         Action(name).visible = true;
