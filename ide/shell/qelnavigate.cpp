@@ -81,7 +81,9 @@ Tfqelnavigate::Tfqelnavigate(QWidget* owner, TDockingLib& docking, TNavigateHost
     treePopup_->setObjectName(QStringLiteral("PopupMenuTree"));
     for (const auto& item : model_.TreePopup()) {
         if (item.tag < 0) {
+            // Where the main window's Separate Link goes; not shown itself.
             popupItems_[-1] = treePopup_->addSeparator();
+            popupItems_[-1]->setVisible(false);
             continue;
         }
         QAction* a = treePopup_->addAction(Q(item.caption));

@@ -171,8 +171,12 @@ TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
     EXPECT_FALSE(ToolButton(panel.ToolBar(), "Add Documentation")->isEnabled());
     EXPECT_TRUE(PopupItem(panel.TreePopup(), "Compile unit")->isVisible());
     EXPECT_FALSE(PopupItem(panel.TreePopup(), "Delete output files")->isVisible());
-    EXPECT_EQ(PopupItem(panel.TreePopup(), "Separate Link"), m.ActionNamed("separatelink"))
-        << "the main window's Separate Link is in the popup";
+    QStringList items;
+    for (QAction* a : panel.TreePopup()->actions())
+        if (a->isVisible()) items << a->text();
+    EXPECT_EQ(items.mid(items.size() - 2), (QStringList{"Separate Link", "Properties"}))
+        << "the main window's Separate Link comes before Properties";
+    EXPECT_EQ(PopupItem(panel.TreePopup(), "Separate Link"), m.ActionNamed("separatelink"));
     PopupItem(panel.TreePopup(), "Make current unit")->trigger();
     EXPECT_EQ(m.Model().unitname, "b");
 
