@@ -1,7 +1,8 @@
 // The main window's own state, headless: the connection it keeps, the busy
 // gate around every operation, which controls are enabled, the status bar
-// panels, the recently used files, and the download road that programs a
-// chip from a file. The form shows this model; tests drive it directly.
+// panels, the recently used files, the download road that programs a chip
+// from a file and the road that replaces the ICD's own firmware. The form
+// shows this model; tests drive it directly.
 #pragma once
 
 #include <array>
@@ -15,6 +16,8 @@
 namespace icd {
 
 class TBurnPrompt;
+class TFirmwareSelectionModel;
+class TIcdSelectionModel;
 class TProgressView;
 class TVerificationView;
 
@@ -37,13 +40,17 @@ enum TControl : uint8_t {
 // The status bar's panels.
 enum TPanel : uint8_t { spStatus, spProgramMode, spEraseMode, spIcdType, spPort, spPanelCount };
 
-// The windows the download road uses; any of them may be missing (no
-// display): a missing prompt cannot be answered, a missing progress window
-// never cancels, a missing results window shows nothing.
+// The windows the download and firmware roads use; any of them may be
+// missing (no display): a missing prompt cannot be answered, a missing
+// progress window never cancels, a missing results window shows nothing,
+// missing firmware windows decide by the firmware source preference alone
+// or count as cancelled.
 struct TProgramViews {
     TBurnPrompt* BurnPrompt = nullptr;
     TProgressView* Progress = nullptr;
     TVerificationView* Verification = nullptr;
+    TFirmwareSelectionModel* FirmwareSelection = nullptr;
+    TIcdSelectionModel* IcdSelection = nullptr;
 };
 
 class TControlWndModel {
@@ -53,6 +60,11 @@ class TControlWndModel {
     Tconnectioninfo Connection;
     TMRUList RecentFiles;
     TProgramViews Views;
+    // The connection dialog that connects (without one nothing connects).
+    TCntdlgModel* ConnectionDialog = nullptr;
+    // The main window closes, and with it the program: a reconnection
+    // failed.
+    std::function<void()> OnClose;
 
     bool Busy() const { return busy_; }
     bool ShortcutsEnabled() const { return shortcutsEnabled_; }
@@ -73,16 +85,42 @@ class TControlWndModel {
     // however the road ends.
     bool ProgramTarget(const std::string& fileName);
 
+    // Connects through the connection dialog (from the stored settings when
+    // autoConnect) and shows the result in the status bar; true when
+    // connected.
+    bool Connect(bool autoConnect);
+    // The display settings of the current connection into qel.ini.
+    void SaveCurrentSettings();
+    // "Update ICD Firmware": reconnects, finds out the ICD's revision, lets
+    // the user choose the image, checks and confirms it, replaces the ICD's
+    // firmware and reconnects. Every way out enables the controls again and
+    // deletes the archive members' copies.
+    void UpdateFirmwareClick();
+
+    // The families last shown in the targets-supported message.
+    const std::string& TargetsSupported() const { return targetsSupported_; }
+    // The message becomes the target state's text with every "%t" (any
+    // case) replaced by text.
+    void SetTargetsSupported(const std::string& text);
+    const std::string& MessageLabel() const { return messageLabel_; }
+
     // Told after the controls or panels changed (the form repaints).
     std::function<void()> OnChanged;
 
  private:
     void Changed();
+    // A reconnection failed: not busy, and the window closes.
+    void CloseAfterFailedConnect();
+    // The firmware road after the first connection; the caller enables the
+    // controls and cleans up.
+    void UpdateFirmware();
 
     bool busy_ = false;
     bool shortcutsEnabled_ = true;
     std::array<bool, ctControlCount> enabled_{};
     std::array<std::string, spPanelCount> panels_;
+    std::string targetsSupported_;
+    std::string messageLabel_;
 };
 
 }  // namespace icd
