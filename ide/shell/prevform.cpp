@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "ide/shell/prevprinter.h"
+#include "platform/ui.h"
 
 namespace shell {
 
@@ -183,7 +184,14 @@ TPreviewForm::TPreviewForm(TPreviewPrinter& printer, QWidget* parent)
     v->addWidget(scroll_, 1);
     v->addLayout(status);
 
-    connect(print_, &QToolButton::clicked, this, [this] { printer_.PrintDialog(this); });
+    connect(print_, &QToolButton::clicked, this, [this] {
+        try {
+            printer_.PrintDialog(this);
+        } catch (const std::exception& e) {
+            platform::ui::Ui().MessageBox(e.what(), windowTitle().toStdString(),
+                                          platform::ui::TBoxKind::Error);
+        }
+    });
     connect(prev_, &QToolButton::clicked, this, [this] { SetPageIndex(pageIndex_ - 1); });
     connect(next_, &QToolButton::clicked, this, [this] { SetPageIndex(pageIndex_ + 1); });
     connect(prev_btn_, &QToolButton::clicked, this, [this] { SetPageIndex(pageIndex_ - 1); });

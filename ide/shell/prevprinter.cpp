@@ -215,13 +215,16 @@ void TPreviewPrinter::BeginDoc() {
     paginating_ = true;
     canvas_.reset();
     pages_.clear();
+    // Asking the platform for its printers can take a while; once a
+    // document is enough.
+    printerListed_ = PrinterInstalled();
     NewPage();
 }
 
 void TPreviewPrinter::NewPage() {
     pages_.push_back(std::make_unique<QPicture>());
     bool fromPrinter = false;
-    if (PrinterInstalled()) {
+    if (printerListed_) {
         try {
             Printer().setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape
                                                                     : QPageLayout::Portrait);

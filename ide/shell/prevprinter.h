@@ -181,6 +181,7 @@ class TPreviewPrinter {
     std::unique_ptr<TZemMetaFileCanvas> canvas_;
     bool paginating_ = false;
     bool pageUsed_ = false;
+    bool printerListed_ = false;
     int horzRes_ = 96, vertRes_ = 96;
     int pageWidth_ = 816, pageHeight_ = 1056;
     int offsetX_ = 0, offsetY_ = 0;

@@ -59,49 +59,36 @@ QDoubleSpinBox* MarginField(const char* name) {
     return f;
 }
 
-// Puts the user's colours back on the editor and lets its window paint
-// again, whatever way printing ends.
-class TColorGuard {
- public:
-    TColorGuard(editor::TFrmEditorProperties& props, editor::TOvcTextFileEditorSyntax* ed,
-                bool active)
-        : props_(props), editor_(ed), active_(active) {
-        if (!active_) return;
-        props_.BackupColors();
-        editor::TColorPair plain;
-        props_.GetElementColors(editor::ceFont, plain);
-        if (plain.Bg == 0xFFFFFF || editor_ == nullptr) return;
-        if (editor_->OnLockUpdates) editor_->OnLockUpdates(true);
-        locked_ = true;
-        props_.LoadPreset(0);
-        editor::TColorTable table;
-        props_.GetColorTable(table);
-        editor_->SetColors(table);
-    }
-    ~TColorGuard() {
-        if (!active_) return;
-        props_.RestoreColors();
-        if (editor_ != nullptr) {
-            editor::TColorTable table;
-            props_.GetColorTable(table);
-            editor_->SetColors(table);
-            if (locked_ && editor_->OnLockUpdates) editor_->OnLockUpdates(false);
-        }
-    }
-    TColorGuard(const TColorGuard&) = delete;
-    TColorGuard& operator=(const TColorGuard&) = delete;
-
- private:
-    editor::TFrmEditorProperties& props_;
-    editor::TOvcTextFileEditorSyntax* editor_;
-    bool active_;
-    bool locked_ = false;
-};
-
 }  // namespace
 
 void SetPrintEditorProperties(editor::TFrmEditorProperties* properties) {
     editorProperties = properties;
+}
+
+TPrintColors::TPrintColors(editor::TFrmEditorProperties& props,
+                           editor::TOvcTextFileEditorSyntax* ed, bool active)
+    : props_(props), editor_(ed), active_(active) {
+    if (!active_) return;
+    props_.BackupColors();
+    editor::TColorPair plain;
+    props_.GetElementColors(editor::ceFont, plain);
+    if (plain.Bg == 0xFFFFFF || editor_ == nullptr) return;
+    if (editor_->OnLockUpdates) editor_->OnLockUpdates(true);
+    locked_ = true;
+    props_.LoadPreset(0);
+    editor::TColorTable table;
+    props_.GetColorTable(table);
+    editor_->SetColors(table);
+}
+
+TPrintColors::~TPrintColors() {
+    if (!active_) return;
+    props_.RestoreColors();
+    if (editor_ == nullptr) return;
+    editor::TColorTable table;
+    props_.GetColorTable(table);
+    editor_->SetColors(table);
+    if (locked_ && editor_->OnLockUpdates) editor_->OnLockUpdates(false);
 }
 
 // ---------------------------------------------------------------- the form
@@ -410,7 +397,7 @@ void TFPrintFile::PrintPages() {
     PageCount = PageCountFor(last - CurrentLine + 1, LinesPerPage);
 
     const bool colours = chkSyntaxPrint->isChecked() || chkPrintColors->isChecked();
-    TColorGuard guard(Properties(), Editor, colours);
+    TPrintColors guard(Properties(), Editor, colours);
 
     PrintPageHeader();
     while (PageNo <= PageCount) {

@@ -32,6 +32,25 @@ namespace shell {
 // without one the editor options' defaults are used.
 void SetPrintEditorProperties(editor::TFrmEditorProperties* properties);
 
+// Printing in colour (syntax or compare colours): the user's scheme is kept
+// aside and, when its text background is not white, the editor takes the
+// Default colours with its screen updates held off. All of it is undone when
+// the guard goes, also when printing fails.
+class TPrintColors {
+ public:
+    TPrintColors(editor::TFrmEditorProperties& properties, editor::TOvcTextFileEditorSyntax* editor,
+                 bool active);
+    ~TPrintColors();
+    TPrintColors(const TPrintColors&) = delete;
+    TPrintColors& operator=(const TPrintColors&) = delete;
+
+ private:
+    editor::TFrmEditorProperties& props_;
+    editor::TOvcTextFileEditorSyntax* editor_;
+    bool active_;
+    bool locked_ = false;
+};
+
 class TFPrintFile final : public QDialog {
  public:
     explicit TFPrintFile(QWidget* parent = nullptr);

@@ -366,3 +366,32 @@ TEST_F(PrintFile, SyntaxPrintOnADarkSchemeUsesTheDefaultColoursAndRestoresTheUse
         for (int dy = -3; dy <= 3 && !keyword; ++dy) keyword = page.pixelColor(x, y + dy) == blue;
     EXPECT_TRUE(keyword) << "\"int\" in the Default scheme's keyword colour";
 }
+
+TEST_F(PrintFile, PrintColoursAreUndoneWhenPrintingFails) {
+    editor::TFrmEditorProperties props;
+    editor::TEditorOptions options;
+    options.Colors[editor::ceFont] = {0xC0C0C0, 0x400000};
+    props.SetOptions(options);
+    editor::TOvcTextFileEditorSyntax ed;
+    editor::TColorTable users;
+    props.GetColorTable(users);
+    ed.SetColors(users);
+    std::vector<bool> locks;
+    ed.OnLockUpdates = [&](bool lock) { locks.push_back(lock); };
+    EXPECT_THROW(
+        {
+            TPrintColors colours(props, &ed, true);
+            EXPECT_EQ(ed.Colors()[editor::ceFont].Bg, 0xFFFFFFu) << "printing on white paper";
+            throw std::runtime_error("the printer went away");
+        },
+        std::runtime_error);
+    EXPECT_EQ(ed.Colors(), users);
+    EXPECT_EQ(props.Options().Colors, options.Colors);
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+
+    locks.clear();
+    options.Colors[editor::ceFont] = {0x000000, 0xFFFFFF};
+    props.SetOptions(options);
+    { TPrintColors colours(props, &ed, true); }
+    EXPECT_TRUE(locks.empty()) << "a white background needs neither the switch nor the lock";
+}
