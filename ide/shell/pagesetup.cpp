@@ -87,6 +87,8 @@ TPageSetupForm::TPageSetupForm(TTextOptions& options, TPreviewPrinter& printer, 
     shape_ = new QLabel;
     shape_->setObjectName(QStringLiteral("imgShape"));
     shape_->setFrameShape(QFrame::Box);
+    shape_->setText(QStringLiteral("A"));
+    shape_->setAlignment(Qt::AlignCenter);
     ol->addWidget(shape_);
     connect(orientation_, &QButtonGroup::idClicked, this, [this] { ShowShape(); });
 
@@ -182,8 +184,6 @@ QGroupBox* TPageSetupForm::MakeTextGroup(const char* title, const char* prefix, 
 void TPageSetupForm::ShowShape() {
     const bool landscape = orientation_->checkedId() == poLandscape;
     shape_->setFixedSize(landscape ? QSize(44, 34) : QSize(34, 44));
-    shape_->setText(landscape ? QStringLiteral("A") : QStringLiteral("A"));
-    shape_->setAlignment(Qt::AlignCenter);
 }
 
 void TPageSetupForm::FillControls() {

@@ -120,6 +120,7 @@ TPreviewForm::TPreviewForm(TPreviewPrinter& printer, QWidget* parent)
     : QDialog(parent), printer_(printer), zoom_(MetricsOf(printer, ScreenDpi(*this))) {
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QString::fromStdString(printer.previewCaption));
+    resize(900, 700);
     setWindowState(Qt::WindowMaximized);
 
     auto* bar = new QHBoxLayout;
@@ -244,7 +245,6 @@ TPreviewForm::TPreviewForm(TPreviewPrinter& printer, QWidget* parent)
         zoom_.SetPages(printer.ZoomOption == zoTwoPages);
     zoomList_->setCurrentIndex(zoom_.ZoomIndex());
     pageIndex_ = 0;
-    resize(900, 700);
     ZoomChanged();
 }
 

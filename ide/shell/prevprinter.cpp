@@ -155,12 +155,6 @@ void TZemMetaFileCanvas::SetFont(const QFont& font) {
     painter_.setFont(scaled);
 }
 
-void TZemMetaFileCanvas::SetPixelFont(const QFont& font) {
-    font_ = font;
-    font_.setPointSizeF(std::max(1, font.pixelSize()) * 72.0 / fontResolution_);
-    painter_.setFont(font);
-}
-
 int TZemMetaFileCanvas::TextWidth(const std::string& text) const {
     return painter_.fontMetrics().horizontalAdvance(
         QString::fromLatin1(text.data(), static_cast<int>(text.size())));

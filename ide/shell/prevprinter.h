@@ -96,8 +96,6 @@ class TZemMetaFileCanvas {
     // The font in points as it was given.
     const QFont& Font() const { return font_; }
     void SetFont(const QFont& font);
-    // A font whose size is in page pixels (a cell height).
-    void SetPixelFont(const QFont& font);
     const QPen& Pen() const { return painter_.pen(); }
     void SetPen(const QPen& pen) { painter_.setPen(pen); }
     const QBrush& Brush() const { return painter_.brush(); }

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "ide/editor/fileviewer_model.h"
 #include "ide/editor/sourceeditor.h"
 #include "ide/editor/syntaxpaint.h"
+#include "ide/shell/prevform.h"
 #include "platform/inifile.h"
 #include "tests/ide/shell/printtest.h"
 
@@ -394,4 +396,28 @@ TEST_F(PrintFile, PrintColoursAreUndoneWhenPrintingFails) {
     props.SetOptions(options);
     { TPrintColors colours(props, &ed, true); }
     EXPECT_TRUE(locks.empty()) << "a white background needs neither the switch nor the lock";
+}
+
+TEST_F(PrintFile, PreviewShowsTheLaidOutPagesOfEveryFileUnderItsCaption) {
+    set_print_lines(21);
+    const std::vector<std::string> files = {Source("p1.c", 25).string(),
+                                            Source("p2.c", 10).string()};
+    QString label, caption;
+    WhenModal([&](TFPrintFile& form) {
+        QTimer::singleShot(0, [&] {
+            auto* preview = dynamic_cast<TPreviewForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(preview, nullptr) << "no preview window";
+            caption = preview->windowTitle();
+            SavePicture(*preview, "preview-source.png");
+            label = preview->PageLabel()->text();
+            preview->accept();
+        });
+        QTest::mouseClick(form.btnPreview, Qt::LeftButton);
+        EXPECT_EQ(form.The_printer().Title, form.Title);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    print_project_files(files, 3);
+    EXPECT_EQ(caption, "Print Preview");
+    EXPECT_EQ(label, "Page 1 of 3");
+    EXPECT_FALSE(fs::exists(Pdf())) << "a preview prints nothing by itself";
 }
