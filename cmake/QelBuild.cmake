@@ -3,15 +3,18 @@
 # reproduces under the install prefix.
 
 set(QEL_BASE ${CMAKE_BINARY_DIR}/base)
-# Every warning is an error. In the optimised build only, g++ 12's inliner
-# reports false positives in the standard library's string and vector copies
-# (-Wrestrict, -Warray-bounds, -Wstringop-*, -Wmaybe-uninitialized,
-# -Wuse-after-free); those
-# stay warnings there, while the test build keeps them all as errors.
-set(QEL_WARNINGS -Wall -Wextra -Werror
-    $<$<CONFIG:Release>:-Wno-error=restrict -Wno-error=array-bounds
+# Every warning is an error. In the optimised builds (Release, RelWithDebInfo,
+# MinSizeRel) of g++ only, g++ 12's inliner reports false positives in the
+# standard library's string and vector copies (-Wrestrict, -Warray-bounds,
+# -Wstringop-*, -Wmaybe-uninitialized, -Wuse-after-free); those stay
+# warnings there, while the test build (Debug) keeps them all as errors, and
+# clang, which neither raises them nor knows all of their names, keeps every
+# warning an error.
+set(QEL_GCC_OPTIMISER_FALSE_POSITIVES -Wno-error=restrict -Wno-error=array-bounds
     -Wno-error=stringop-overread -Wno-error=stringop-overflow -Wno-error=maybe-uninitialized
-    -Wno-error=use-after-free>)
+    -Wno-error=use-after-free)
+set(QEL_WARNINGS -Wall -Wextra -Werror
+    "$<$<AND:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<OR:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<COMPILE_LANG_AND_ID:C,GNU>>>:${QEL_GCC_OPTIMISER_FALSE_POSITIVES}>")
 
 if(QEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -96,6 +96,8 @@ Tcontrolwnd::Tcontrolwnd(QWidget* parent) : QMainWindow(parent) {
     column->addWidget(testTarget);
     runprogram_ = Button("Run Program", "runprogram", ctRunProgram);
     column->addWidget(runprogram_);
+    auto* updateFirmware = Button("Update ICD Firmware", "updatefirmware", ctUpdateFirmware);
+    column->addWidget(updateFirmware);
     auto* testIcd = Button("Test ICD", "testicd", ctTestIcd);
     column->addWidget(testIcd);
     auto* configurePort = Button("Configure Port", "configureport", ctConfigurePort);
@@ -113,6 +115,7 @@ Tcontrolwnd::Tcontrolwnd(QWidget* parent) : QMainWindow(parent) {
     connect(recent, &QToolButton::clicked, this, [this] { ShowRecentFiles(); });
     connect(testTarget, &QPushButton::clicked, this, [this] { TestTargetClick(); });
     connect(runprogram_, &QPushButton::clicked, this, [this] { RunProgramClick(); });
+    connect(updateFirmware, &QPushButton::clicked, this, [this] { UpdateFirmwareClick(); });
     connect(testIcd, &QPushButton::clicked, this, [this] { TestIcdClick(); });
     connect(configurePort, &QPushButton::clicked, this, [this] { ConfigurePortClick(); });
     connect(checkComm, &QPushButton::clicked, this, [this] { CheckCommClick(); });

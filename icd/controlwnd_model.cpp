@@ -1,11 +1,17 @@
 #include "icd/controlwnd_model.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "common/pc_dirs.h"
+#include "icd/firmwareselectionwnd_model.h"
+#include "icd/fwarchive.h"
 #include "icd/fwcheck.h"
+#include "icd/fwfinder.h"
+#include "icd/hexcomment.h"
 #include "icd/icddll.h"
+#include "icd/icdselection_model.h"
 #include "icd/icdtext.h"
 #include "icd/progressview_model.h"
 #include "icd/targetloadsup.h"
@@ -37,6 +43,7 @@ class TScopeGuard {
 constexpr const char* kMruSection = "ICDMRU";
 constexpr const char* kPathsSection = "ICD Paths";
 constexpr const char* kLastPathKey = "Last Path";
+constexpr uint8_t kNoRevision = 0xFF;
 
 bool IsComPort(const std::string& port) { return UpperCase(port).find("COM") != std::string::npos; }
 
@@ -218,6 +225,12 @@ std::string TControlWndModel::PortText() const {
     return ConnectionDialog != nullptr ? ConnectionDialog->PortText() : Connection.Port;
 }
 
+void TControlWndModel::CloseAfterFailedConnect() {
+    busy_ = false;
+    Changed();
+    CloseWindow();
+}
+
 bool TControlWndModel::Connect(bool autoConnect) {
     if (ConnectionDialog != nullptr)
         ConnectionDialog->ConnectFromSettings(autoConnect, Connection);
@@ -251,9 +264,11 @@ bool TControlWndModel::Connect(bool autoConnect) {
             SetPanel(spIcdType, "ZUV");
             SetStatus("Reload firmware");
             break;
-        default:
+        case ikMicrochip:
             SetPanel(spIcdType, Connection.Firmware);
             SetStatus("");
+            break;
+        default:
             break;
     }
     const std::string baud = std::to_string(Connection.BaudRate);
@@ -358,10 +373,7 @@ void TControlWndModel::ConfigurePortClick() {
     SaveCurrentSettings();
     busy_ = true;
     Changed();
-    if (!Connect(false)) {
-        busy_ = false;
-        CloseWindow();
-    }
+    if (!Connect(false)) CloseAfterFailedConnect();
     EnableControls(true);
 }
 
@@ -473,6 +485,142 @@ void TControlWndModel::ModesChanged() {
 void TControlWndModel::DisplayChanged() {
     ShowDisplay();
     SetTargetsSupported(targetsSupported_);
+}
+
+void TControlWndModel::UpdateFirmwareClick() {
+    SaveCurrentSettings();
+    DisableControls();
+    if (!Connect(true)) {
+        CloseAfterFailedConnect();
+        return;
+    }
+    // One guard for every way out, an error from the driver binding, an
+    // archive or a header included: the window must never stay busy.
+    TScopeGuard done([&] {
+        EnableControls(false);
+        FWArchiveAccess().CleanUp();
+    });
+    try {
+        UpdateFirmware();
+    } catch (const std::exception& e) {
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
+    }
+}
+
+void TControlWndModel::UpdateFirmware() {
+    uint8_t revision = kNoRevision;
+    TShortString err = {};
+    if (Connection.IcdKind == ikOwn) {
+        if (!Driver().DBG_READ_REVISION(&revision, err, 255)) revision = kNoRevision;
+        uint8_t families = 0, raw = 0;
+        if (Driver().DBG_GET_SUPPORTED_TARGETS(&families, &raw, err, 255) ||
+            Driver().DBG_GET_SUPPORTED_TARGETS(&families, &raw, err, 255)) {
+            Connection.TargetFamilies = families;
+            Connection.TargetFamiliesRaw = raw;
+        } else {
+            Connection.TargetFamilies = 0x06;
+            Connection.TargetFamiliesRaw = 3;
+        }
+    }
+
+    bool chosenByUser = false;
+    if (!RevisionKnown(revision)) {
+        revision = kNoRevision;
+        if (Connection.IcdKind != ikMicrochip) {
+            TIcdSelectionModel headless;
+            TIcdSelectionModel& selection =
+                Views.IcdSelection != nullptr ? *Views.IcdSelection : headless;
+            if (!selection.Execute()) return;
+            chosenByUser = true;
+            revision = selection.SelectedRevision();
+        }
+    }
+
+    uint8_t sources = fsOffersZuv | fsOffersMplab | fsOffersOther;
+    if (!MplabCapableRevision(revision) || !FirmwareFinder().MplabFirmwarePresent())
+        sources &= static_cast<uint8_t>(~fsOffersMplab);
+    if (Connection.IcdKind == ikMicrochip && revision == kNoRevision) revision = 0;
+    const bool exact = Connection.NewFirmware;
+    if (!exact) revision &= 0xE0;
+
+    std::vector<std::string> files, descriptions, latest;
+    FirmwareFinder().ListCompatible(revision, 0xFFFF, files);
+    FirmwareFinder().DescribeAll(files, descriptions);
+    FirmwareFinder().LatestPerTarget(revision, latest);
+    std::vector<int> indexes;
+    for (const auto& reference : latest) {
+        const auto it = std::find(files.begin(), files.end(), reference);
+        if (it != files.end()) indexes.push_back(static_cast<int>(it - files.begin()));
+    }
+    TFirmwareSelectionModel headless;
+    TFirmwareSelectionModel& selection =
+        Views.FirmwareSelection != nullptr ? *Views.FirmwareSelection : headless;
+    selection.SetLists(files, descriptions, indexes);
+    std::string firmwareFile;
+    switch (selection.SelectFirmware(sources, revision, exact)) {
+        case fcListEntry:
+            firmwareFile = selection.GetSelectedFile();
+            break;
+        case fcMplab:
+            firmwareFile = MplabFirmwarePath(revision);
+            break;
+        case fcOtherFile:
+            firmwareFile = selection.GetSelectedFile();
+            if (firmwareFile.empty()) return;
+            break;
+        default:
+            return;
+    }
+
+    if (!Connect(true)) {
+        CloseAfterFailedConnect();
+        return;
+    }
+    if (!chosenByUser) {
+        uint8_t again = 0;
+        if (Driver().DBG_READ_REVISION(&again, err, 255)) revision = again;
+    }
+
+    const TFirmwareCheck check =
+        CheckFirmwareFile(revision, firmwareFile, exact, Connection.IcdKind == ikMicrochip);
+    if (!check.Message.empty()) {
+        if (!check.Confirm) {
+            IcdMessageBox(check.Message, "ICD Error", imbOK);
+            return;
+        }
+        if (IcdMessageBox(check.Message, "ICD Error", imbYesNo) != imrYes) return;
+    }
+
+    TFWArchiveAccess& archives = FWArchiveAccess();
+    const std::string localFile = archives.GetLocalFile(firmwareFile);
+    THexCommentInfo header;
+    header.LoadFromFile(localFile);
+    if (!header.GetNotice().empty() &&
+        IcdMessageBox(header.GetNotice() + "\r\rAre you sure you want to continue?", "ICD",
+                      imbYesNo) != imrYes)
+        return;
+
+    SetStatus("Updating firmware");
+    if (Connection.IcdKind == ikOwn || Connection.IcdKind == ikNeedsReload)
+        SetPanel(spPort, "19200");
+    if (IcdMessageBox("Are you sure you want to update your firmware to: " +
+                          archives.ArchiveOfLocalFile(localFile) + "?",
+                      "ICD", imbYesNo) != imrYes)
+        return;
+
+    DisableControls();
+    TShortString file = {};
+    ToShortString(localFile, file);
+    err[0] = 0;
+    bool updated = false;
+    {
+        // The copy goes whether the update worked or not.
+        TScopeGuard release([&] { archives.Release(archives.ReferenceOfLocalFile(localFile)); });
+        TActiveProgress progress(Views.Progress);
+        updated = Driver().DBG_UPDATE_FIRMWARE(file, &ShowDownloadProgress, err, 255) != 0;
+    }
+    if (!updated) IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
+    if (!Connect(true)) CloseAfterFailedConnect();
 }
 
 }  // namespace icd

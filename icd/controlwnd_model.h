@@ -1,10 +1,10 @@
 // The main window's own state, headless: the connection it keeps, the busy
 // gate around every operation, which controls are enabled, the status bar
 // panels, the recently used files, the download road that programs a chip
-// from a file, the buttons' handlers, the display settings it loads and
-// saves as a listener of the target state, and what closing writes back.
-// The form shows this model and supplies the windows it opens; tests drive
-// it directly.
+// from a file, the road that replaces the ICD's own firmware, the buttons'
+// handlers, the display settings it loads and saves as a listener of the
+// target state, and what closing writes back. The form shows this model and
+// supplies the windows it opens; tests drive it directly.
 #pragma once
 
 #include <array>
@@ -19,6 +19,8 @@
 namespace icd {
 
 class TBurnPrompt;
+class TFirmwareSelectionModel;
+class TIcdSelectionModel;
 class TProgressView;
 class TVerificationView;
 
@@ -41,13 +43,17 @@ enum TControl : uint8_t {
 // The status bar's panels.
 enum TPanel : uint8_t { spStatus, spProgramMode, spEraseMode, spIcdType, spPort, spPanelCount };
 
-// The windows the download road uses; any of them may be missing (no
-// display): a missing prompt cannot be answered, a missing progress window
-// never cancels, a missing results window shows nothing.
+// The windows the download and firmware roads use; any of them may be
+// missing (no display): a missing prompt cannot be answered, a missing
+// progress window never cancels, a missing results window shows nothing,
+// missing firmware windows decide by the firmware source preference alone
+// or count as cancelled.
 struct TProgramViews {
     TBurnPrompt* BurnPrompt = nullptr;
     TProgressView* Progress = nullptr;
     TVerificationView* Verification = nullptr;
+    TFirmwareSelectionModel* FirmwareSelection = nullptr;
+    TIcdSelectionModel* IcdSelection = nullptr;
 };
 
 // The window's caption before the version is added.
@@ -87,6 +93,9 @@ class TControlWndModel : public ITargetStateListener {
     // folder ([ICD Paths] "Last Path") and the recent files ([ICDMRU]).
     void FormCreate();
     const std::string& Caption() const { return caption_; }
+    // The main window closes, and with it the program: a reconnection
+    // failed (a form closes itself instead).
+    std::function<void()> OnClose;
 
     bool Busy() const { return busy_; }
     bool ShortcutsEnabled() const { return shortcutsEnabled_; }
@@ -126,6 +135,11 @@ class TControlWndModel : public ITargetStateListener {
     // The advanced window, then the target detected again.
     void AdvancedClick();
     void HelpClick();
+    // "Update ICD Firmware": reconnects, finds out the ICD's revision, lets
+    // the user choose the image, checks and confirms it, replaces the ICD's
+    // firmware and reconnects. Every way out enables the controls again and
+    // deletes the archive members' copies.
+    void UpdateFirmwareClick();
 
     // Closing is refused while an operation runs.
     bool CanClose() const { return !busy_; }
@@ -167,7 +181,9 @@ class TControlWndModel : public ITargetStateListener {
     // The advanced window, modally.
     virtual void ShowAdvanced() {}
     // A failed reconnection closes the main window (and so the program).
-    virtual void CloseWindow() {}
+    virtual void CloseWindow() {
+        if (OnClose) OnClose();
+    }
     // The window's place: where the settings put it, and where it is.
     virtual void MoveWindow(int32_t left, int32_t top) {
         left_ = left;
@@ -189,6 +205,11 @@ class TControlWndModel : public ITargetStateListener {
     // read-only message.
     template <typename Fn>
     void WriteSettings(Fn write);
+    // A reconnection failed: not busy, and the window closes.
+    void CloseAfterFailedConnect();
+    // The firmware road after the first connection; the caller enables the
+    // controls and cleans up.
+    void UpdateFirmware();
 
     bool busy_ = false;
     bool shortcutsEnabled_ = true;

@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -39,10 +41,15 @@ class TTarReader {
         if (!a_) throw EFWArchiveError("Cannot read the firmware archive " + file_);
         archive_read_support_format_tar(a());
         if (archive_read_open_filename(a(), file_.c_str(), 16384) != ARCHIVE_OK) Fail();
+        std::error_code ec;
+        const auto size = fs::file_size(file_, ec);
+        if (!ec) size_ = static_cast<int64_t>(std::min<uintmax_t>(size, INT64_MAX));
     }
 
     // The next regular-file member with its contents; links, folders and
-    // devices are passed over. False at the end.
+    // devices are passed over. So is a member larger than the archive: only
+    // a sparse one can be, and its holes would come out as gigabytes of
+    // zeros from a few blocks. False at the end.
     bool NextFile(std::string& name) {
         for (;;) {
             archive_entry* e = nullptr;
@@ -50,7 +57,8 @@ class TTarReader {
             if (r == ARCHIVE_EOF) return false;
             if (r != ARCHIVE_OK && r != ARCHIVE_WARN) Fail();
             const char* path = archive_entry_pathname(e);
-            if (path && archive_entry_filetype(e) == AE_IFREG && !archive_entry_hardlink(e)) {
+            if (path && archive_entry_filetype(e) == AE_IFREG && !archive_entry_hardlink(e) &&
+                archive_entry_size(e) <= size_) {
                 name = path;
                 return true;
             }
@@ -73,6 +81,7 @@ class TTarReader {
     };
     std::string file_;
     std::unique_ptr<archive, TFree> a_;
+    int64_t size_ = INT64_MAX;
 };
 
 void RemoveCopy(const std::string& path) {

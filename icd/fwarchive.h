@@ -33,7 +33,8 @@ class TFWArchiveAccess {
     TFWArchiveAccess& operator=(const TFWArchiveAccess&) = delete;
 
     // Appends the names of the archive's regular-file members as stored, in
-    // archive order; with hexOnly only those ending in ".HEX" (any case).
+    // archive order; with hexOnly only those ending in ".HEX" (any case). A
+    // member larger than the archive itself (a sparse one) is none.
     void ListMembers(const std::string& archive, std::vector<std::string>& list, bool hexOnly);
     // A plain path unchanged, else the local copy of the member.
     std::string GetLocalFile(const std::string& reference);

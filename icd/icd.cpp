@@ -24,6 +24,7 @@
 #include "icd/advancedctrl.h"
 #include "icd/cntdlg.h"
 #include "icd/controlwnd.h"
+#include "icd/firmwareselectionwnd_model.h"
 #include "icd/fwfinder.h"
 #include "icd/icddll.h"
 #include "icd/icdinstance.h"
@@ -50,6 +51,19 @@ constexpr const char* kOlderFirmware =
 // How long the notices after an unattended operation stay up.
 constexpr int kNoticeMs = 1000;
 
+// Without a display nobody answers the connection dialog that follows a
+// failed automatic connection; it says why there is no connection instead.
+class THeadlessConnection final : public TCntdlgModel {
+ protected:
+    bool ShowDialog() override {
+        if (PortText().empty())
+            std::fprintf(stderr, "icd: no port was found to connect to the ICD\n");
+        else if (!LastError().empty())
+            IcdMessageBox("Could not connect: " + LastError(), "Connection", imbOK);
+        return false;
+    }
+};
+
 // The windows and models of the run, made in the program's order. With a
 // display the forms are made and the models are theirs; without one only
 // the models, which never wait for an answer.
@@ -66,6 +80,10 @@ class TIcdProgram {
         }
         windows_ = std::make_unique<TIcdWindows>(display_, mainWindow_.get());
         if (display_) imageConfigure_ = std::make_unique<Timageconfigure>(mainWindow_.get());
+        // The firmware window keeps its source preference with the display
+        // settings of each connection.
+        if (TFirmwareSelectionModel* firmware = windows_->Views().FirmwareSelection)
+            TargetState().AddListener(firmware);
         if (params.Unattended()) ShowDisplayMessage("ICD", "Connecting to ICD");
         TargetState().AddListener(control_);
         if (display_) {
@@ -80,7 +98,7 @@ class TIcdProgram {
             connectionWindow_ = std::make_unique<Tcntdlg>(mainWindow_.get());
             connection_ = connectionWindow_.get();
         } else {
-            connectionModel_ = std::make_unique<TCntdlgModel>();
+            connectionModel_ = std::make_unique<THeadlessConnection>();
             connectionModel_->FormCreate();
             connection_ = connectionModel_.get();
         }

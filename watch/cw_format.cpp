@@ -105,14 +105,18 @@ void FormatArray(const TValue& v, std::uint16_t format) {
         cw_str::Append("(");
         std::uint16_t count = facts.dims[level];
         if (level + 1 == facts.dimCount && stringMode) {
-            // One string per innermost dimension, cut at its first zero byte.
+            // One string per innermost dimension, cut at its first zero byte;
+            // the bytes after it are skipped unread, as they may lie where
+            // the target's memory cannot be read.
             cw_str::Append("\"");
             inString = true;
-            bool ended = false;
             for (std::uint16_t i = 0; i < count && !cw_str::Overflowed(); ++i) {
                 std::uint8_t c = *ByteAt(Address(address, 0));
-                if (c == 0) ended = true;
-                if (!ended) cw_str::Append(Escaped(c));
+                if (c == 0) {
+                    address += count - i;
+                    break;
+                }
+                cw_str::Append(Escaped(c));
                 ++address;
             }
         } else {

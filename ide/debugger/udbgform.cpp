@@ -1,27 +1,193 @@
 #include "ide/debugger/udbgform.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <fstream>
+#include <stdexcept>
 
+#include "icd/verifydisplay.h"
 #include "ide/shell/dockinglib.h"
 
 namespace debugger {
 
-TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking)
+namespace {
+
+constexpr int kStopTimerMs = 200;
+
+QColor Colour(TWinColour c, const QPalette& palette) {
+    if (c == clBtnFace) return palette.color(QPalette::Button);
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+}  // namespace
+
+TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell)
     : shell::TDockForm(owner, QStringLiteral("fqeldebug"), QStringLiteral("Debug")),
-      pages_(new QTabWidget(this)) {
+      toolbar_(new QToolBar),
+      pages_(new QTabWidget) {
+    auto* contents = new QWidget(this);
+    auto* layout = new QVBoxLayout(contents);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolbar_->setObjectName(QStringLiteral("ToolBar1"));
+    toolbar_->setIconSize(QSize(16, 16));
+    layout->addWidget(toolbar_);
     pages_->setObjectName(QStringLiteral("PageControl"));
-    setWidget(pages_);
+    layout->addWidget(pages_, 1);
+    auto* status = new QWidget;
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    auto* row = new QHBoxLayout(status);
+    row->setContentsMargins(2, 1, 2, 1);
+    row->setSpacing(2);
+    const int widths[] = {70, 50, 0};
+    for (int i = 0; i < 3; ++i) {
+        auto* pane = new QLabel;
+        pane->setObjectName(QStringLiteral("Pane%1").arg(i + 1));
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setAutoFillBackground(true);
+        if (widths[i] > 0) pane->setFixedWidth(widths[i]);
+        row->addWidget(pane, widths[i] > 0 ? 0 : 1);
+        panes_[i] = pane;
+    }
+    layout->addWidget(status);
+    setWidget(contents);
+
+    // The run-control buttons, in their order on the toolbar.
+    const struct {
+        const char* caption;
+        const char* name;
+        QStyle::StandardPixmap icon;
+        void (TDbgForm::*slot)();
+    } tools[] = {
+        {"Reset", "ResetButton", QStyle::SP_BrowserReload, &TDbgForm::Reset},
+        {"Run", "RunButton", QStyle::SP_MediaPlay, &TDbgForm::Run},
+        {"Halt Program", "HaltButton", QStyle::SP_MediaPause, &TDbgForm::Halt},
+        {"Single Step", "StepButton", QStyle::SP_ArrowDown, &TDbgForm::Step},
+        {"Step Over", "StepOverButton", QStyle::SP_ArrowForward, &TDbgForm::StepOver},
+        {"Run to cursor", "RunToCursorButton", QStyle::SP_MediaSeekForward, &TDbgForm::RunToCursor},
+        {"Snapshot", "SnapshotButton", QStyle::SP_DialogSaveButton, &TDbgForm::Snapshot},
+        {"Help", "HelpButton", QStyle::SP_MessageBoxQuestion, nullptr},
+    };
+    for (const auto& t : tools) {
+        QAction* a =
+            toolbar_->addAction(style()->standardIcon(t.icon), QString::fromUtf8(t.caption));
+        a->setObjectName(QString::fromUtf8(t.name));
+        a->setEnabled(false);
+        if (t.slot != nullptr)
+            connect(a, &QAction::triggered, this, [this, slot = t.slot] { (this->*slot)(); });
+    }
+
+    stopTimer_.setInterval(kStopTimerMs);
+    connect(&stopTimer_, &QTimer::timeout, this, [this] { model_->StopDebuggerTimerTimer(); });
+
     CreateDocked(docking);
     // Windows dropped on the Debug window become pages of its page control.
     StandardDocking = true;
     auto& site = docking.Model().NewCustomSite(*this, kDebugPagesTag);
     StandardSite = &site;
     docking.SetCustomSiteWidget(site, pages_);
+
+    TDbgFormView& view = *this;
+    model_ = std::make_unique<TDbgFormModel>(shell, view);
+    StateShown();
 }
 
-void TDbgForm::StopDebugger(bool hide, const std::function<void()>& continuation) {
-    if (hide) HideAllWindows();
-    if (continuation) continuation();
+TDbgForm::~TDbgForm() {
+    stopTimer_.stop();
+    if (busyCursor_) QApplication::restoreOverrideCursor();
+}
+
+QAction* TDbgForm::ToolAction(const QString& caption) const {
+    for (QAction* a : toolbar_->actions())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+QLabel* TDbgForm::Pane(int index) const { return panes_[index]; }
+
+void TDbgForm::StateShown() {
+    // The model shows its first state while it is being made.
+    if (!model_) return;
+    const TStateDisplay& d = model_->Display();
+    panes_[0]->setText(QString::fromStdString(d.Pc));
+    panes_[1]->setText(QString::fromStdString(d.W));
+    panes_[2]->setText(QString::fromStdString(d.Text));
+    QPalette palette = panes_[2]->palette();
+    palette.setColor(QPalette::Window, Colour(d.Fill, this->palette()));
+    palette.setColor(QPalette::WindowText, Colour(d.TextColour, this->palette()));
+    panes_[2]->setPalette(palette);
+
+    const TDebugActions& a = model_->Actions();
+    const struct {
+        const char* caption;
+        bool enabled;
+    } states[] = {
+        {"Reset", a.Reset},        {"Run", a.Run},
+        {"Halt Program", a.Halt},  {"Single Step", a.SingleStep},
+        {"Step Over", a.StepOver}, {"Run to cursor", a.RunToCursor},
+        {"Snapshot", a.Snapshot},
+    };
+    for (const auto& s : states)
+        if (QAction* action = ToolAction(QString::fromUtf8(s.caption)))
+            action->setEnabled(s.enabled);
+    ToolAction(QStringLiteral("Help"))->setEnabled(true);
+    // Halt and Run share one place on the toolbar.
+    ToolAction(QStringLiteral("Halt Program"))->setVisible(a.HaltVisible);
+    ToolAction(QStringLiteral("Run"))->setVisible(!a.HaltVisible);
+}
+
+bool TDbgForm::DebugWindowVisible() {
+    return !hiding_ && Docking() != nullptr && Docking()->IsDockFormVisible(*this);
+}
+
+void TDbgForm::ShowDebugWindow() {
+    if (Docking() != nullptr) Docking()->ShowDockForm(*this);
+}
+
+void TDbgForm::CloseDebugWindow() {
+    if (Docking() != nullptr) Docking()->CloseForm(*this);
+}
+
+void TDbgForm::DockFormClose(shell::TCloseAction& action) {
+    if (!model_->CloseQuery()) {
+        action = shell::TCloseAction::None;
+        return;
+    }
+    shell::TDockForm::DockFormClose(action);
+    // The window counts as hidden from here on: what the hiding saves must
+    // not see it still up.
+    hiding_ = true;
+    model_->DebugWindowHidden();
+    hiding_ = false;
+}
+
+void TDbgForm::SetBusyCursor(bool busy) {
+    if (busy == busyCursor_) return;
+    busyCursor_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TDbgForm::ShowVerificationResults(const std::string& report) {
+    icd::TVerificationDisplay display(this);
+    display.ShowResults(report);
+}
+
+void TDbgForm::LoadRomImage(const std::string& hexFile) {
+    // The ROM window reads the image itself; until it is there the file
+    // must at least be readable, as it would have to be for the window.
+    std::ifstream in(hexFile, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open " + hexFile);
 }
 
 }  // namespace debugger

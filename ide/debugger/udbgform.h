@@ -1,17 +1,24 @@
 // The Debug window: the debugger's own dockable window, made by the main
-// window's creation handler and docked through its docking library. Windows
-// dropped on it go to its page control. Until debug sessions are built it
-// binds no driver: it answers as a debugger that is not enabled, and a stop
-// request has nothing to wait for.
+// window's creation handler and docked through its docking library. It shows
+// the debug session (udbgform_model.h): a toolbar of the run-control
+// actions, the page control where the debug windows dock, and a status bar
+// of three panes (PC, W and the session state on its colour). Windows
+// dropped on it go to its page control.
 #pragma once
 
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udebugbase.h"
 #include "ide/shell/dockform.h"
 
+class QAction;
+class QLabel;
 class QTabWidget;
+class QToolBar;
 
 namespace platform {
 class TIniFile;
@@ -19,20 +26,30 @@ class TIniFile;
 
 namespace debugger {
 
-class TDbgForm final : public shell::TDockForm, public IDebugSession {
+class TDbgForm final : public shell::TDockForm, public IDebugSession, private TDbgFormView {
  public:
-    TDbgForm(QWidget* owner, shell::TDockingLib& docking);
+    TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
+    ~TDbgForm() override;
 
+    TDbgFormModel& Model() { return *model_; }
     QTabWidget* PageControl() const { return pages_; }
+    // Panes 0 (PC), 1 (W) and 2 (the state).
+    QLabel* Pane(int index) const;
+    QToolBar* ToolBar() const { return toolbar_; }
+    // A toolbar action by its caption ("Run", "Halt Program" ...).
+    QAction* ToolAction(const QString& caption) const;
+    const QTimer& StopDebuggerTimer() const { return stopTimer_; }
 
     // True while a debugger library is bound.
-    bool DriverLoaded() const override { return false; }
-    bool IsHalted() const override { return false; }
-    void EnableDebugger() {}
+    bool DriverLoaded() const override { return model_->DriverLoaded(); }
+    bool IsHalted() const override { return model_->IsHalted(); }
+    void EnableDebugger() { model_->EnableDebugger(); }
     // Ends a session and then runs continuation (when given).
-    void StopDebugger(bool hide, const std::function<void()>& continuation);
-    void AfterCompile() {}
-    void ShowExecutionLine(bool /*openFile*/) {}
+    void StopDebugger(bool hide, const std::function<void()>& continuation) {
+        model_->StopDebugger(hide, continuation);
+    }
+    void AfterCompile() { model_->AfterCompile(); }
+    void ShowExecutionLine(bool openFile) { model_->ShowExecutionLine(openFile); }
     void RefreshBreakpointMarks() {}
     void RestoreWindowLayout(const platform::TIniFile& /*ini*/) {}
     void SaveWindowLayout(platform::TIniFile& /*ini*/) {}
@@ -45,11 +62,35 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession {
     void StepOver() {}
     void RunToCursor() {}
     void Snapshot() {}
-    void HideAllWindows() {}
+    void HideAllWindows() override {}
     void ResetWindows() {}
 
+ protected:
+    // Closing is refused while a driver is bound: the stop closes the window
+    // once the library is free. Hiding ends the session.
+    void DockFormClose(shell::TCloseAction& action) override;
+
  private:
+    // TDbgFormView
+    void StateShown() override;
+    bool DebugWindowVisible() override;
+    void ShowDebugWindow() override;
+    void CloseDebugWindow() override;
+    void SaveVisibility() override {}
+    void StartStopTimer() override { stopTimer_.start(); }
+    void StopStopTimer() override { stopTimer_.stop(); }
+    bool StopTimerActive() override { return stopTimer_.isActive(); }
+    void SetBusyCursor(bool busy) override;
+    void ShowVerificationResults(const std::string& report) override;
+    void LoadRomImage(const std::string& hexFile) override;
+
+    QToolBar* toolbar_;
     QTabWidget* pages_;
+    QLabel* panes_[3];
+    QTimer stopTimer_;
+    bool busyCursor_ = false;
+    bool hiding_ = false;
+    std::unique_ptr<TDbgFormModel> model_;
 };
 
 }  // namespace debugger

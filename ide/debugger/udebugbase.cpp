@@ -98,6 +98,12 @@ bool TDebugDockForm::IsShowing() const {
     return lib != nullptr ? lib->IsDockFormVisible(*this) : isVisible();
 }
 
+bool TDebugDockForm::ShowingForRefresh() const {
+    if (!IsShowing()) return false;
+    const shell::TDockSiteModel* site = HostDockSite();
+    return site == nullptr || !site->IsPages() || site->ActivePage() == this;
+}
+
 void TDebugDockForm::RefreshData() {}
 
 bool TDebugDockForm::Started() {

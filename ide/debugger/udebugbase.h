@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include "ide/debugger/udbgform_model.h"
 #include "ide/shell/dockform.h"
 
 namespace platform {
@@ -43,7 +44,7 @@ class IDebugSession {
     virtual bool DriverLoaded() const = 0;
 };
 
-class TDebugDockForm : public shell::TDockForm {
+class TDebugDockForm : public shell::TDockForm, public TDebugWindow {
  public:
     // The ordinary window; the debugger makes its windows with CreateDocked.
     TDebugDockForm(QWidget* parent, const QString& name, const QString& caption);
@@ -77,14 +78,21 @@ class TDebugDockForm : public shell::TDockForm {
     bool InDebugPages() const;
 
     // The session's calls, in the order every debug window is asked.
-    virtual void RefreshData();
+    void RefreshData() override;
     // Enables the window and every control in it; false stops the start.
-    virtual bool Started();
+    bool Started() override;
     // Disables the window and every control in it.
-    virtual void Stopped();
+    void Stopped() override;
     // The window's own sections of a project file or debug profile.
-    virtual bool LoadSettings(const platform::TIniFile& ini);
-    virtual bool SaveSettings(platform::TIniFile& ini);
+    bool LoadSettings(const platform::TIniFile& ini) override;
+    bool SaveSettings(platform::TIniFile& ini) override;
+    // Showing, and the active page where it sits on a page control: only
+    // then does the session's refresh reach it.
+    bool ShowingForRefresh() const override;
+    // Outside the Debug window's pages it hosts windows of its own.
+    bool OwnDockSite() const override { return dockSite; }
+    // An error report enables the window itself; its controls keep their state.
+    void EnableWindow() override { setEnabled(true); }
 
  protected:
     // The window procedure: a refresh request reads the target only while a

@@ -22,11 +22,6 @@ std::string WithSeparator(const std::string& mnemonic) {
     return mnemonic + (mnemonic.size() >= 6 ? " " : "  ");
 }
 
-constexpr std::array<const char*, 16> kByteOps = {
-    "",      "",      "SUBWF", "DECF ",  "IORWF", "ANDWF", "XORWF", "ADDWF",
-    "MOVF ", "COMF ", "INCF ", "DECFSZ", "RRF  ", "RLF  ", "SWAPF", "INCFSZ"};
-constexpr std::array<const char*, 4> kBitOps = {"BCF  ", "BSF  ", "BTFSC", "BTFSS"};
-
 std::string ByteOp(unsigned sel, unsigned f, bool toFile, int nf) {
     return WithSeparator(qeldbgsup::Pic14ByteOpMnemonic(sel)) + FormatByteOperand(f, nf) +
            (toFile ? ",F" : ",W");

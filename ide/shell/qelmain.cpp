@@ -31,6 +31,7 @@
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelabout.h"
+#include "ide/shell/qeldebugshell.h"
 #include "ide/shell/qelstart.h"
 
 namespace shell {
@@ -128,7 +129,8 @@ Tfqelmain::Tfqelmain(QWidget* parent)
                 ArmIdle();
             });
 
-    dbg_ = std::make_unique<debugger::TDbgForm>(this, *docking_);
+    debugShell_ = std::make_unique<TQelDebugShell>(*this);
+    dbg_ = std::make_unique<debugger::TDbgForm>(this, *docking_, *debugShell_);
     outputForm_ = std::make_unique<editor::TOutputForm>(this, *docking_);
     TQelMainModel& outputSite = *model_;
     outputForm_->SetSite(&outputSite);
@@ -244,6 +246,12 @@ void Tfqelmain::MakeActions() {
     // Debug.
     Act("ActionDbgEnable", "Enable Debugger")->setIcon(icon(QStyle::SP_MediaSeekForward));
     Act("ActionDbgDisable", "Disable")->setIcon(icon(QStyle::SP_MediaStop));
+    connect(actions_["ActionDbgEnable"], &QAction::triggered, this, [this] {
+        if (dbg_ && !dbg_->DriverLoaded()) dbg_->EnableDebugger();
+    });
+    connect(actions_["ActionDbgDisable"], &QAction::triggered, this, [this] {
+        if (dbg_) dbg_->StopDebugger(true, nullptr);
+    });
 
     // Options.
     Act("recallopenfilesaction", "&Recall Open Files")->setCheckable(true);

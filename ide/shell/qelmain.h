@@ -38,6 +38,7 @@ class TDbgForm;
 namespace shell {
 
 class TDockingLib;
+class TQelDebugShell;
 class TStatusPanel;
 class Tpreferences;
 class Tfqelabout;
@@ -58,6 +59,8 @@ constexpr std::array<const char*, 8> kToolbarNames = {"General", "Project", "Edi
                                                       "View",    "Tools",   "Debug", "Help"};
 
 class Tfqelmain final : public QMainWindow, private TQelMainSite {
+    friend class TQelDebugShell;
+
  public:
     // Creation: the notebook, the controls, the compiler selector, the first
     // action update, the handlers of the application, the docking library
@@ -141,6 +144,8 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     // Destroyed in this order's reverse: the windows before what they show.
     std::unique_ptr<editor::TQelNotebook> notebook_;
     std::unique_ptr<TDockingLib> docking_;
+    // What the debug session asks of this window; outlives the Debug window.
+    std::unique_ptr<TQelDebugShell> debugShell_;
     std::unique_ptr<debugger::TDbgForm> dbg_;
     std::unique_ptr<editor::TOutputForm> outputForm_;
     QPointer<TDockForm> output_;

@@ -3,7 +3,9 @@
 #include <stdatomic.h>
 #include <stddef.h>
 
-static _Atomic(qel_pump_fn) registered;  // static: starts out null
+// No initialiser: static storage starts as a null pointer, and clang takes
+// no NULL (a void pointer) for an atomic function pointer.
+static _Atomic(qel_pump_fn) registered;
 
 void qel_pump_register(qel_pump_fn pump) { atomic_store(&registered, pump); }
 

@@ -87,6 +87,7 @@ class TStandIn {
         statePath_ = state != nullptr ? state : "";
         try {
             CheckTarget();
+            ApplyTargetSupply();
             // The chip sits on the ICD's cable before its memories are
             // loaded; one the simulator does not model leaves the socket empty.
             icd_->AttachTarget(target_);
@@ -273,6 +274,20 @@ class TStandIn {
                                      db.string());
     }
 
+    // QEL_SIMICD_VDD: the target's supply in volts, as the ICD measures it
+    // (default 5 V); what the fast program mode asks about below 4 V.
+    void ApplyTargetSupply() {
+        const char* text = std::getenv("QEL_SIMICD_VDD");
+        if (text == nullptr || *text == '\0') return;
+        char* end = nullptr;
+        const double volts = std::strtod(text, &end);
+        // The ICD reads the supply in 255 steps of 0.026195 V.
+        if (end == text || *end != '\0' || !(volts >= 0.0 && volts <= 6.6))
+            throw std::runtime_error(std::string("QEL_SIMICD_VDD ") + text +
+                                     ": not a supply voltage from 0 to 6.6 V");
+        icd_->SetTargetVdd(volts);
+    }
+
     void LoadState() {
         if (statePath_.empty()) return;
         simicd::TSimStateInfo info;
@@ -306,10 +321,13 @@ class TStandIn {
     std::string lastError_;
 };
 
-TStandIn& StandIn() {
-    static TStandIn standIn;
-    return standIn;
-}
+// The state is made when the library loads, not on first use: a host's
+// driver closes its port from its own exit-time destructors, and only an
+// object older than those is destroyed after them, when this library
+// unloads.
+TStandIn standIn;
+
+TStandIn& StandIn() { return standIn; }
 
 // Runs fn on the simulated ICD behind a live handle; a device without one
 // takes the call and does nothing.
@@ -331,10 +349,9 @@ struct TCallLog {
     std::string calls;
 };
 
-TCallLog& CallLog() {
-    static TCallLog log;
-    return log;
-}
+TCallLog callLog;
+
+TCallLog& CallLog() { return callLog; }
 
 void Called(const char* entry) {
     auto& log = CallLog();

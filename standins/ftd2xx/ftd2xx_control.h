@@ -7,7 +7,8 @@
  * From the environment, read when the stand-in first starts its device:
  * QEL_SIMICD_TARGET (the attached chip, a name in devices.dat; default
  * PIC16F877A), QEL_SIMICD_STATE (the file that keeps the ICD's memories
- * between processes), QEL_FTD2XX_DESCRIPTION (default "ZUV Umbo40"; "ZUV
+ * between processes), QEL_SIMICD_VDD (the target's supply in volts, default
+ * 5), QEL_FTD2XX_DESCRIPTION (default "ZUV Umbo40"; "ZUV
  * VORKA" presents the production programmer) and QEL_FTD2XX_SERIAL. */
 #ifndef QEL_STANDINS_FTD2XX_CONTROL_H
 #define QEL_STANDINS_FTD2XX_CONTROL_H

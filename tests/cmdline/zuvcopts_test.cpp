@@ -70,6 +70,10 @@ TEST_F(ZuvcOptions, TokensSetTheirFields) {
         {{"+PX"}, [](auto& o) { return o.WindowFlags == 0; }, "Invalid pause setting."},
         {{"+P5X"}, [](auto& o) { return o.WindowFlags == 0; }, "Invalid pause number"},
         {{"+P300"}, [](auto& o) { return o.WindowFlags == 0; }, "Invalid pause number"},
+        // The seconds fill the high byte: 255 is the most, 256 would wrap to 0.
+        {{"+P255"}, [](auto& o) { return o.WindowFlags == 0xFF20; }, ""},
+        {{"+P256"}, [](auto& o) { return o.WindowFlags == 0; }, "Invalid pause number"},
+        {{"+P", "+P256"}, [](auto& o) { return o.WindowFlags == 0xC0; }, "Invalid pause number"},
         {{"+P5", "-P"}, [](auto& o) { return o.WindowFlags == 0x20; }, ""},
         {{"+Y=12"}, [](auto& o) { return o.YLevel == 12; }, ""},
         {{"+Y=123"}, [](auto& o) { return o.YLevel == 12; }, ""},

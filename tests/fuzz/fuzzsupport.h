@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,15 @@ inline const std::filesystem::path& Scratch() {
         }
     } scratch;
     return scratch.path;
+}
+
+// Ends the run when a property of the target does not hold, naming the
+// line that states it.
+// (std::source_location is missing from the clang the fuzzers build with.)
+inline void Expect(bool holds, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (holds) return;
+    std::fprintf(stderr, "%s:%d: the property does not hold\n", file, line);
+    std::abort();
 }
 
 // Writes bytes to a file of the scratch folder and returns its path.

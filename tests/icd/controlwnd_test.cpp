@@ -71,8 +71,9 @@ class MainWindow : public icdtest::TStubBase {
     // Which buttons can be pressed, in the window's order.
     std::string Buttons() {
         std::string s;
-        for (const char* name : {"downloadbutton", "mrubutton", "testtarget", "runprogram",
-                                 "testicd", "configureport", "checkcomm", "advanced", "BitBtn1"})
+        for (const char* name :
+             {"downloadbutton", "mrubutton", "testtarget", "runprogram", "updatefirmware",
+              "testicd", "configureport", "checkcomm", "advanced", "BitBtn1"})
             s += Child(*form_, name)->isEnabled() ? '1' : '0';
         return s;
     }
@@ -94,13 +95,11 @@ class MainWindow : public icdtest::TStubBase {
 }  // namespace
 
 TEST_F(MainWindow, TheControlsFollowTheKindOfIcdAndTheTarget) {
-    EXPECT_EQ(form_->findChild<QAbstractButton*>("updatefirmware"), nullptr)
-        << "the firmware button is not there yet";
     ASSERT_TRUE(form_->Connect(true)) << ui_.HistoryText();
     form_->EnableControls(true);
     ShowActive();
     EXPECT_EQ(form_->windowTitle().toStdString(), "ICD Control Program   V???");
-    EXPECT_EQ(Buttons(), "111111111");
+    EXPECT_EQ(Buttons(), "1111111111");
     EXPECT_EQ(PanelText(0), "PIC16F877A");
     EXPECT_EQ(PanelText(3), "ZUV 2.05 Rev #35 for PIC16 PIC18");
     EXPECT_EQ(PanelText(4), "USB - 250000");
@@ -109,11 +108,12 @@ TEST_F(MainWindow, TheControlsFollowTheKindOfIcdAndTheTarget) {
     struct Case {
         uint8_t kind;
         const char* processor;
-        const char* buttons;  // Download Recent Target Run Icd Port Comm Advanced Help
+        // Download Recent Target Run Firmware Icd Port Comm Advanced Help
+        const char* buttons;
     } cases[] = {
-        {icd::ikMicrochip, "PIC16F877A", "110001001"},
-        {icd::ikOwn, "MCP250XX", "111011111"},
-        {icd::ikNeedsReload, "", "000001001"},
+        {icd::ikMicrochip, "PIC16F877A", "1100101001"},
+        {icd::ikOwn, "MCP250XX", "1110111111"},
+        {icd::ikNeedsReload, "", "0000101001"},
     };
     for (const auto& c : cases) {
         form_->Connection.IcdKind = c.kind;
@@ -122,7 +122,18 @@ TEST_F(MainWindow, TheControlsFollowTheKindOfIcdAndTheTarget) {
         EXPECT_EQ(Buttons(), c.buttons) << int(c.kind) << " " << c.processor;
     }
     form_->DisableControls();
-    EXPECT_EQ(Buttons(), "000000001") << "help stays";
+    EXPECT_EQ(Buttons(), "0000000001") << "help stays";
+
+    // The firmware button takes the update road: it connects again, and
+    // without a firmware window to choose in nothing more happens.
+    form_->Connection.IcdKind = icd::ikOwn;
+    form_->EnableControls(false);
+    usb_->reset();
+    Child<QAbstractButton>(*form_, "updatefirmware")->click();
+    EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION").empty(), false) << usb_->calls();
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "");
+    EXPECT_FALSE(form_->Busy());
+    EXPECT_EQ(Buttons(), "1111111111");
 }
 
 TEST_F(MainWindow, WhileADownloadRunsTheKeysAndClosingDoNothing) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/icd/icdtest.h"
 #include "tests/support/tempdir.h"
@@ -176,6 +177,32 @@ TEST_F(FWArchive, DamagedArchivesAndMissingMembersLeaveNothingBehind) {
         EXPECT_EQ(access_.CacheSize(), 0u) << c.archive << "|" << c.member;
         EXPECT_EQ(TempFiles(), 0u) << c.archive << "|" << c.member;
     }
+}
+
+// The holes of a sparse member take no room in the archive: one that would
+// come out larger than the whole archive is no member (a few blocks must not
+// become gigabytes of copy), one within its size is read whole.
+TEST_F(FWArchive, AMemberLargerThanItsArchiveIsNone) {
+    const fs::path src = dir_ / "sparse";
+    WriteText(src / "text.hex", std::string(24 * 1024, 'x'));
+    const std::string line = ":00000001FF\n";
+    for (const auto& [name, size] : {std::pair{"holes.hex", 16 << 10}, {"bomb.hex", 64 << 20}}) {
+        std::ofstream out(src / name, std::ios::binary);
+        out.seekp(size - static_cast<int>(line.size()));
+        out << line;
+    }
+    const std::string archive = (dir_ / "sparse.fw").string();
+    icdtest::RunTool(
+        "tar", {"--format=gnu", "--sparse", "-cf", archive, "text.hex", "holes.hex", "bomb.hex"},
+        src);
+    ASSERT_LT(fs::file_size(archive), 1u << 20) << "tar stored bomb.hex whole";
+
+    std::vector<std::string> list;
+    access_.ListMembers(archive, list, true);
+    EXPECT_EQ(list, (std::vector<std::string>{"text.hex", "holes.hex"}));
+    EXPECT_EQ(ReadText(access_.GetLocalFile(archive + "|holes.hex")), ReadText(src / "holes.hex"));
+    EXPECT_THROW(access_.GetLocalFile(archive + "|bomb.hex"), EFWArchiveError);
+    EXPECT_EQ(TempFiles(), 1u) << "no copy of bomb.hex";
 }
 
 TEST_F(FWArchive, NoTemporaryFolderIsReported) {

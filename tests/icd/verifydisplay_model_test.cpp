@@ -15,7 +15,7 @@ std::string Line(const std::string& a, const std::string& actual, const std::str
 
 std::string ProgramLines(int count) {
     std::string text;
-    char address[8];
+    char address[16];
     for (int i = 0; i < count; ++i) {
         std::snprintf(address, sizeof address, "%04X", i);
         text += Line(address, "3FFF", "2810");

@@ -175,6 +175,52 @@ TEST(CwExpr, EveryOperator) {
     });
 }
 
+TEST(CwExpr, SignedValuesWrapAtTheirTypeBoundaries) {
+    // s8 is a signed char, sw a signed 16-bit int; a result is cut to the
+    // width of its wider operand and read back with that type's sign.
+    struct BoundaryCase {
+        std::uint8_t s8;
+        std::uint16_t sw;
+        const char* expr;
+        const char* text;
+    };
+    const BoundaryCase cases[] = {
+        {0x7F, 0, "s8", "127"},
+        {0x7F, 0, "s8+1", "-128"},
+        {0x7F, 0, "s8*2", "-2"},
+        {0x7F, 0, "s8>0", "1"},
+        {0x7F, 0, "-s8", "-127"},
+        {0x80, 0, "s8", "-128"},
+        {0x80, 0, "s8-1", "127"},
+        {0x80, 0, "-s8", "-128"},
+        {0x80, 0, "s8<0", "1"},
+        {0x80, 0, "s8/2", "-64"},
+        {0x80, 0, "s8>>7", "-1"},
+        {0, 0x7FFF, "sw", "32767"},
+        {0, 0x7FFF, "sw+1", "-32768"},
+        {0, 0x7FFF, "sw>0", "1"},
+        {0, 0x7FFF, "-sw", "-32767"},
+        {0, 0x8000, "sw", "-32768"},
+        {0, 0x8000, "sw-1", "32767"},
+        {0, 0x8000, "-sw", "-32768"},
+        {0, 0x8000, "sw<0", "1"},
+        {0, 0x8000, "sw/2", "-16384"},
+        {0, 0x8000, "sw+s8", "-32768"},
+        {0x80, 0x7FFF, "sw+s8", "32639"},
+        {0, 0, "(signed int)127+(signed int)1", "-128"},
+        {0, 0, "(signed int)-128-(signed int)1", "127"},
+        {0, 0, "(signed long)32767+(signed long)1", "-32768"},
+        {0, 0, "(signed long)-32768-(signed long)1", "32767"},
+    };
+    for (const BoundaryCase& c : cases) {
+        TSample s;
+        s.ram[0x11] = c.s8;
+        s.Put16(0x14, c.sw);
+        EXPECT_EQ(Eval(c.expr), c.text)
+            << c.expr << " with s8 = " << int(c.s8) << ", sw = " << c.sw;
+    }
+}
+
 TEST(CwExpr, StoresWriteTheTargetAndShowTheValueReadBack) {
     struct StoreCase {
         const char* expr;

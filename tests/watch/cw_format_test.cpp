@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "watch_tables.h"
 
@@ -165,6 +166,55 @@ TEST(CwFormat, StringFormatStopsAt255Bytes) {
     SetRamImage(big.data(), big.size());
     EXPECT_EQ(Eval("str"), "\"" + std::string(255, 'x') + "\"");
     ClearMemorySource();
+}
+
+TEST(CwFormat, CharArrayStringsStopReadingAtTheirZero) {
+    // Target memory read through the host, unreadable at the given bytes.
+    struct TTarget {
+        std::uint8_t* ram;
+        std::set<std::uint32_t> unreadable;
+    };
+    TWatchReadMemory read = [](void* context, std::uint32_t address, std::uint16_t,
+                               std::uint8_t** data) {
+        auto* t = static_cast<TTarget*>(context);
+        if (address >= 256 || t->unreadable.count(address) != 0) return false;
+        *data = t->ram + address;
+        return true;
+    };
+    struct Case {
+        std::set<std::uint32_t> unreadable;
+        const char* expr;
+        std::string text;
+    };
+    const std::string readError = "ERROR : Error reading RAM from the Target Device.";
+    const Case cases[] = {
+        // name holds "ab", a zero and one more byte.
+        {{0x53}, "name", "(\"ab\")"},
+        {{0x51}, "name", "(\"a" + readError},
+        // names[2][3] holds "ab" and "c": each row is cut at its own zero and
+        // the next row starts at its own address.
+        {{0xB5}, "names", "((\"ab\"),(\"c\"))"},
+        {{0xB5}, "names[1]", "(\"c\")"},
+        {{0xB3}, "names", "((\"ab\"),(\"" + readError},
+    };
+    for (const Case& c : cases) {
+        TSample s;
+        watchtest::Add({.name = "names",
+                        .type = cw_ids::tcByte,
+                        .entries = 2,
+                        .location = 0xB0,
+                        .bits = 48,
+                        .kind = cw_ids::kindVar,
+                        .attr1 = cw_ids::atArray,
+                        .attr2 = cw_ids::atChar});
+        watchtest::Add({.entries = 3, .kind = cw_ids::kindSubs});
+        const std::uint8_t rows[] = {'a', 'b', 0, 'c', 0, 'z'};
+        std::copy(std::begin(rows), std::end(rows), s.ram.begin() + 0xB0);
+        TTarget target{s.ram.data(), c.unreadable};
+        SetReadCallback(read, &target);
+        EXPECT_EQ(Eval(c.expr), c.text) << c.expr << " unreadable at " << *c.unreadable.begin();
+        ClearMemorySource();
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ set -e
 cd "$(dirname "$0")"
 fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
-         linkframes disasm fastfc coddump; do
+         linkframes disasm fastfc coddump fwarchive hexcomment qelstart; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -57,7 +57,41 @@ printf '\0MPASM listing\nline two\nmovlw 1\ncommon\0MPASM listing\nline 2\nMOVLW
 printf '\37ZUV 1\n0004: 3001 MOVLW 01\n0005: 00A0 MOVWF 20\0ZUV 2\n0004: 3002 MOVLW 02\n0005: 00A1 MOVWF 21\n' \
     > fastfc/seed-masked
 
+# Firmware archives by GNU tar in its three formats: a firmware image with
+# its header, a text member, a folder and a link, one block a record; a
+# sparse member (no larger than its archive, else it is no member) and a
+# long name; extended headers with a sparse member too.
+fw=$(mktemp -d)
+trap 'rm -rf "$fw"' EXIT
+printf ';ZUV firmware\r\n;$\r\n;FIRMWARE_TYPES=0x60,0x61\r\n;TARGET_TYPES=3\r\n;FIRMWARE_MAJOR=0x02\r\n;FIRMWARE_MINOR=0x1A\r\n:0400000001020300F6\r\n:00000001FF\r\n' \
+    > "$fw/ZUV40.HEX"
+printf 'notes\n' > "$fw/notes.txt"
+mkdir "$fw/sub"
+printf ':00000001FF\r\n' > "$fw/sub/old.hex"
+ln -s ZUV40.HEX "$fw/link.hex"
+long=$(printf 'long%.0s' $(seq 30)).hex
+printf ':00000001FF\r\n' > "$fw/$long"
+truncate -s 8192 "$fw/sparse.hex"
+printf ':00000001FF\r\n' | dd of="$fw/sparse.hex" bs=1 seek=4096 conv=notrunc status=none
+opts='--owner=0 --group=0 --numeric-owner --mtime=2020-01-01'
+tar -C "$fw" $opts -b 1 --format=ustar -cf fwarchive/seed-ustar.fw ZUV40.HEX notes.txt sub link.hex
+tar -C "$fw" $opts --format=gnu --sparse -cf fwarchive/seed-gnu.fw sparse.hex "$long"
+tar -C "$fw" $opts --format=pax --sparse --sparse-version=1.0 --pax-option=delete=atime,delete=ctime \
+    -cf fwarchive/seed-pax.fw ZUV40.HEX sparse.hex
+
+# The hex file, the counter or list file, the value burnt: each part ends
+# at a zero byte.
+printf ';Notice\r\n;$\r\n;FIRMWARE_TYPES=0x20,0x40\r\n;TARGET_TYPES=0x3\r\n;FIRMWARE_MAJOR=0x01\r\n;FIRMWARE_MINOR=x0F\r\n\r\n;PIC16F877\r\n;BURNTIME 0x2100,0x2103 BINARY EEPROM NEXT="99" PROMPT="Unit number" LOG=burn.log\r\n:00000001FF\r\n\000\000120' \
+    > hexcomment/seed-next
+printf ';$\r\n\r\n;BURNTIME 0x00,0x07 STRING NEXTFILE=count.txt PROMPT="Serial = please"\r\n:00000001FF\r\n\00041\r\nkept\r\n\0' \
+    > hexcomment/seed-nextfile
+printf ';$\r\n\r\n;BURNTIME 0x10,0x11 STRING LISTFILE=list.txt\r\n\0A1\r\nB2\r\n\0A1' \
+    > hexcomment/seed-listfile
+
+printf '%s\n' +DEBUG main.c PRINTLINES=42 /home/x/.cache/notes.txt project.PJT -TOOLBAR +debuglog \
+    > qelstart/seed-params
+
 seeds=$(mktemp)
-trap 'rm -f "$seeds"' EXIT
+trap 'rm -f "$seeds"; rm -rf "$fw"' EXIT
 g++ -std=c++20 -I../../.. -o "$seeds" seeds.cpp
 "$seeds" .

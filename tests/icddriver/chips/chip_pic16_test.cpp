@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "icddriver/chips/verifyresults.h"
+#include "icddriver/link/comdeviceu.h"
+#include "icddriver/link/debuglog.h"
+#include "platform/clock.h"
+#include "standins/simicd/simicdport.h"
 #include "tests/common/dbfixture.h"
 
 using icdchips::TFPIC16;
@@ -163,4 +167,53 @@ TEST(TFPIC16, BreakpointLimitFollowsTheBreakMode) {
     uint16_t value = 0;
     double f = 0;
     EXPECT_THROW(chip.Calibrate(value, f), icdexceptions::EICDException) << "no OSCCAL register";
+}
+
+// Before writing, the part's configuration word decides whether a code
+// protected part is bulk erased, whatever the erase mode: its protected
+// memory could not be written otherwise.
+TEST(TFPIC16, CodeProtectedPartsAreErasedBeforeProgramming) {
+    platform::TVirtualClock clock;
+    platform::TScopedClock scoped{clock};
+    struct Case {
+        const char* part;
+        uint16_t configWord;  // as the part holds it
+        uint8_t eraseMode;
+        bool erase;
+        bool erased;
+    };
+    const Case cases[] = {
+        {"PIC16F877A", 0x3FFF, 1, true, false},
+        {"PIC16F877A", 0x0FFF, 1, true, true},   // CP1:CP0 clear: protected
+        {"PIC16F877A", 0x0FFF, 1, false, true},  // erased even unasked
+        {"PIC16F877A", 0x0FFF, 2, false, true},
+        {"PIC16F877A", 0x1FFF, 1, true, false},  // one CP bit is no protection
+        {"PIC16F877A", 0x2FFF, 1, true, false},
+        {"PIC16F877A", 0x3FCF, 1, true, false},  // bits 5:4 are not looked at
+        {"PIC16F877A", 0x3FFF, 0, true, true},   // mode 0 erases when asked
+        {"PIC16F877A", 0x3FFF, 0, false, false},
+        {"PIC16F877A", 0x3FFF, 2, true, false},
+        {"PIC12F508", 0x0FFF, 1, true, false},
+        {"PIC12F508", 0x0FF7, 1, true, true},  // bit 3 clear: protected
+        {"PIC12F508", 0x0FF7, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        const bool twelve = std::string(c.part) == "PIC12F508";
+        auto icd = std::make_shared<simicd::TSimIcd>();
+        comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd));
+        // The configuration word at its location, low byte first.
+        const uint32_t at = twelve ? 0x3FF : 0x2007;
+        icd->TargetRom()[at] = static_cast<uint8_t>(c.configWord);
+        icd->TargetRom()[at + 1] = static_cast<uint8_t>(c.configWord >> 8);
+        TFPIC16 chip;
+        chip.SetDeviceRecord(twelve ? Part(c.part, TDeviceFamily::Pic12Bit, 512, 0, 34)
+                                    : Part(c.part, TDeviceFamily::Pic14Bit, 8192, 256));
+        chip.EraseMode = c.eraseMode;
+        chip.EraseBeforeProgram(c.erase);
+        EXPECT_EQ(icd->Erases(), c.erased ? (Bytes{2, 0, 1}) : Bytes{})
+            << c.part << " config " << std::hex << c.configWord << " erase mode "
+            << int(c.eraseMode) << (c.erase ? ", erase asked" : "");
+        comdeviceu::FreeIcdPort();
+        debuglog::DebugLog().Finish();
+    }
 }

@@ -226,6 +226,36 @@ TEST_F(Fpic, Mcp250xxIsNeverErasedReadsFromHex32AndComparesConfigUnderMask7) {
     EXPECT_EQ(chip.ProgramImage.front().Address, 0) << "filed at hex address 32 - 32";
 }
 
+TEST_F(Fpic, Mcp250xxConfigurationIsComparedInItsLowThreeBitsOnly) {
+    // Written 0x0007; the part reads back with other bits above bit 2.
+    struct Case {
+        const char* part;
+        std::vector<uint8_t> readBack;
+        bool problem;
+    };
+    const Case cases[] = {
+        {"MCP250XX", {0x07, 0x00}, false},  {"MCP250XX", {0xFF, 0x3F}, false},
+        {"MCP250XX", {0x0F, 0x10}, false},  {"MCP250XX", {0x06, 0x00}, true},
+        {"MCP250XX", {0x03, 0x00}, true},   {"MCP250XX", {0xF8, 0x3F}, true},
+        {"PIC16F877A", {0xFF, 0x3F}, true},
+    };
+    for (const auto& c : cases) {
+        icdchips::VerificationResults().Clear();
+        TRecordingChip chip(2);
+        chip.SetDeviceRecord(Part(c.part, TDeviceFamily::Pic14Bit, 8));
+        chip.ConfigBlock = {0x2007, {0x07, 0x00}, 0};
+        chip.ConfigAddressConverted = true;
+        chip.PutRom(0x2007, c.readBack);
+        chip.VerifyConfiguration();
+        const bool reported =
+            !icdchips::VerificationResults().Problems(icdchips::pkConfigByte).empty();
+        EXPECT_EQ(reported, c.problem)
+            << c.part << " reading back " << std::hex << int(c.readBack[1]) << ' '
+            << int(c.readBack[0])
+            << (c.problem ? ": a difference was missed" : ": bits outside the mask were compared");
+    }
+}
+
 TEST_F(Fpic, LoadHexFileFillsTheImagesAndReportsFileProblems) {
     TRecordingChip chip;
     std::string comment, error;

@@ -3,8 +3,8 @@
 // far end: the road of a debugging session from the device database to the
 // disconnect, a C program built by zuvc and debugged at its C lines with the
 // watch library, the lock that keeps re-entrant calls from one another while
-// DBG_GO1 waits, and the answers before a connection and of the operations
-// this build does not carry.
+// DBG_GO1 waits, the answers before a connection and of the operations this
+// build does not carry, and a host process that ends while connected.
 #include "abi/zuvicd.h"
 #include "abi/zuvwatch.h"
 
@@ -604,4 +604,29 @@ TEST_F(ZuvUsb, AProgramBuiltByZuvcIsDebuggedAtItsCLinesWithItsGlobalReadFromTheT
     EXPECT_EQ(evaluate("blinks"), "4660");
     EXPECT_EQ(evaluate("blinks,h"), "0x1234");
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
+// A host that quits in the middle of a session leaves the port open: the
+// library's unload closes it through the USB-serial library, which must
+// still be whole then, whether the host frees the driver or the exit does.
+TEST(ZuvUsbHost, AHostThatEndsWhileConnectedExitsCleanly) {
+    qeltest::TempDir dir;
+    qeltest::ScopedEnv library{"QEL_FTD2XX", std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv target{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    qeltest::ScopedEnv description{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+    const auto ini = dir / "qel.ini";
+    qeltest::WriteText(ini, "[VED-IDO]\nPORT=Umbo40\nBAUD_RATE=115200\n");
+    const std::string host = std::string(QEL_TEST_BASE) + "/tests/exithost";
+    const std::string zuvusb = std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so";
+    for (const char* how : {"unload", "exit"}) {
+        // The closing port writes the simulated ICD's memories out.
+        const auto state = dir / (std::string(how) + ".state");
+        qeltest::ScopedEnv keep{"QEL_SIMICD_STATE", state.string()};
+        const auto run = qeltest::RunProgram({host, zuvusb, ini.string(), how}, dir.Path(),
+                                             std::chrono::seconds(30));
+        EXPECT_EQ(run.exitCode, 0) << how << ": the host did not end cleanly";
+        EXPECT_EQ(run.out, "connected to PIC16F877A\n") << how;
+        EXPECT_EQ(run.err, "") << how << ": the host's diagnostics";
+        EXPECT_TRUE(std::filesystem::exists(state)) << how << ": the port was not closed";
+    }
 }

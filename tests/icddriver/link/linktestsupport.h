@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -98,9 +99,12 @@ class TLinkFixture : public ::testing::Test {
 inline TBytes Frame(uint8_t code, const TBytes& payload = {}) {
     zuvll::ZUVPacket p;
     zuvll::BuildPacket(p, code, payload);
-    TBytes f{0x04};
-    f.insert(f.end(), p.Data.begin(), p.Data.end());
-    f.push_back(p.Checksum);
+    // Filled in place: g++ 12's optimiser takes an insert after a one-byte
+    // vector for a write out of its bounds.
+    TBytes f(p.Data.size() + 2);
+    f.front() = 0x04;
+    std::copy(p.Data.begin(), p.Data.end(), f.begin() + 1);
+    f.back() = p.Checksum;
     return f;
 }
 

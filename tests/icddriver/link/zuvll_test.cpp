@@ -258,6 +258,39 @@ TEST_F(ZuvllTest, SendExpectResponseReportsTheLastAttempt) {
     }
 }
 
+TEST_F(ZuvllTest, AStaleReplyInsideTheQuietWindowIsDiscarded) {
+    auto& port = UseScriptedPort();
+    // Bytes join the line in the order of their arrival times.
+    auto arrive = [&](const TBytes& bytes, int64_t atMs) {
+        auto at = port.incoming.begin();
+        while (at != port.incoming.end() && at->atMs <= atMs) ++at;
+        for (uint8_t b : bytes) at = std::next(port.incoming.insert(at, {atMs, b}));
+    };
+    // Each command is acknowledged at once and answered 150 ms later.
+    std::vector<int64_t> sentAt;
+    port.onWrite = [&](const TBytes& b) {
+        if (b[0] != 0x04) return;
+        sentAt.push_back(Now());
+        arrive({0x06}, Now() + 1);
+        if (sentAt.size() > 1) arrive(Frame(0xE0, {0x30, 0x00, 0xAA}), Now() + 150);
+    };
+    // The first read's reply is late; the link gives up on it.
+    ZUVPacket read10, read30, reply;
+    BuildPacket(read10, 0x60, TBytes{0x10, 0x00, 1});
+    SendPacket(read10);
+    EXPECT_THROW(ExpectResponse(0xE0, 100, reply), EICDException);
+    // It arrives 90 ms later, while the next read waits for a quiet line.
+    const int64_t stale = Now() + 90;
+    arrive(Frame(0xE0, {0x10, 0x00, 0x70}), stale);
+    BuildPacket(read30, 0x60, TBytes{0x30, 0x00, 1});
+    SendExpectResponse(read30, 0xE0, 1000, reply);
+    EXPECT_EQ(reply.Data, (TBytes{0x04, 0xE0, 0x30, 0x00, 0xAA}))
+        << "the stale reply was taken for the next command's";
+    ASSERT_EQ(sentAt.size(), 2u);
+    EXPECT_GE(sentAt[1], stale + 100) << "sent before the line was quiet for 100 ms";
+    EXPECT_TRUE(port.incoming.empty());
+}
+
 // --- against the simulated ICD ---
 
 class ZuvllSimTest : public TLinkFixture {

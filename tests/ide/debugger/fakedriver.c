@@ -1,7 +1,14 @@
-/* A driver library for the binding's tests: the 49 names the debugger binds,
+/* A driver library for the debugger's tests: the 49 names the debugger binds,
  * each left out when OMIT_<name> is defined. The calls the debugger wraps
  * are written to a record ("NAME arg arg ...") that fake_driver_calls
- * returns and clears. */
+ * returns and clears. FAKE_NAME names the library (empty otherwise);
+ * FAKE_CONNECTS lets it connect and offer an empty "Processor" row, as a
+ * simulator does; FAKE_PROGRAMMER adds the firmware row of a production
+ * programmer whose socket operations are refused, FAKE_ICD that of an ICD
+ * (fake_driver_firmware changes its text) with a 16F877A on its cable.
+ * fake_driver_refuse_erase makes the next erase mode pairs fail,
+ * fake_driver_fail the next call of the export named, fake_driver_ram_byte
+ * the value every RAM byte reads (-1: its address's low byte). */
 #include <stdio.h>
 #include <string.h>
 
@@ -42,8 +49,47 @@ __attribute__((visibility("default"))) int fake_driver_calls(char* buffer, int s
     return (int)strlen(buffer);
 }
 
+static int refuseErase;
+
+__attribute__((visibility("default"))) void fake_driver_refuse_erase(int count) {
+    refuseErase = count;
+}
+
+static char failing[64];
+
+__attribute__((visibility("default"))) void fake_driver_fail(const char* name) {
+    snprintf(failing, sizeof failing, "%s", name);
+}
+
+/* The export named by fake_driver_fail fails once, with its name and
+ * " failed" as its message. */
+#define FAIL_IF_ASKED(name)                              \
+    do {                                                 \
+        if (strcmp(failing, name) == 0) {                \
+            failing[0] = 0;                              \
+            return Fail(ErrBuf, MaxLen, name " failed"); \
+        }                                                \
+    } while (0)
+
+static int ramByte = -1;
+
+__attribute__((visibility("default"))) void fake_driver_ram_byte(int value) { ramByte = value; }
+
+static char firmware[64] = "ZUV 2.01";
+
+__attribute__((visibility("default"))) void fake_driver_firmware(const char* text) {
+    snprintf(firmware, sizeof firmware, "%s", text);
+}
+
+#ifndef FAKE_NAME
+#define FAKE_NAME ""
+#endif
+
 #ifndef OMIT_DBG_NAME
-void DBG_NAME(uint8_t* Result) { Result[0] = 0; }
+void DBG_NAME(uint8_t* Result) {
+    Result[0] = (uint8_t)strlen(FAKE_NAME);
+    memcpy(Result + 1, FAKE_NAME, Result[0]);
+}
 #endif
 #ifndef OMIT_DBG_DLL_VERSION
 void DBG_DLL_VERSION(uint8_t* Result) { Result[0] = 0; }
@@ -51,22 +97,43 @@ void DBG_DLL_VERSION(uint8_t* Result) { Result[0] = 0; }
 #ifndef OMIT_DBG_GET_OPTIONS
 uint8_t DBG_GET_OPTIONS(TShortString* Options, int32_t* Count) {
     CALL("DBG_GET_OPTIONS %d", *Count);
+#ifdef FAKE_CONNECTS
+    char rows[2][256] = {"Processor;SR;;;The target microcontroller part number", ""};
+    int count = 1;
+#if defined(FAKE_PROGRAMMER)
+    snprintf(rows[count++], 256, "ICD F/W;SR;;ZUV VORKA 2.01;The firmware of the ICD");
+#elif defined(FAKE_ICD)
+    snprintf(rows[count++], 256, "ICD F/W;SR;;%s;The firmware of the ICD", firmware);
+#endif
+    for (int i = 0; i < count; ++i) {
+        Options[i][0] = (uint8_t)strlen(rows[i]);
+        memcpy(Options[i] + 1, rows[i], Options[i][0]);
+    }
+    *Count = count;
+#else
     Options[0][0] = 1;
     Options[0][1] = 'x';
     *Count = 1;
+#endif
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_ESTABLISH_COMMUNICATION
 uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* IniFile, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_ESTABLISH_COMMUNICATION %s %d", Short(IniFile), MaxLen);
+#ifdef FAKE_CONNECTS
+    FAIL_IF_ASKED("DBG_ESTABLISH_COMMUNICATION");
+    return 1;
+#else
     return Fail(ErrBuf, MaxLen, "no ICD");
+#endif
 }
 #endif
 #ifndef OMIT_DBG_DOWNLOAD_TO_TARGET
 uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* FileName, uint8_t* Debug,
                                TZuvProgressCallback Progress, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_DOWNLOAD_TO_TARGET %s %u %d", Short(FileName), *Debug, MaxLen);
+    FAIL_IF_ASKED("DBG_DOWNLOAD_TO_TARGET");
     TShortString step = {4, 's', 't', 'e', 'p'};
     if (Progress && !Progress(50, 1, step)) return Fail(ErrBuf, MaxLen, "Canceled by the user");
     *Debug = 7;
@@ -76,7 +143,7 @@ uint8_t DBG_DOWNLOAD_TO_TARGET(const uint8_t* FileName, uint8_t* Debug,
 #ifndef OMIT_DBG_RESET
 uint8_t DBG_RESET(uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_RESET %d", MaxLen);
-    (void)ErrBuf;
+    FAIL_IF_ASKED("DBG_RESET");
     return 1;
 }
 #endif
@@ -150,8 +217,12 @@ uint8_t DBG_RUN(uint8_t* ErrBuf, int32_t MaxLen) {
 uint8_t DBG_GET_TARGET_NAME(uint8_t* Name, int32_t NameLen, uint8_t Prepare, uint8_t* ErrBuf,
                             int32_t MaxLen) {
     CALL("DBG_GET_TARGET_NAME %d %u %d", NameLen, Prepare, MaxLen);
-    (void)ErrBuf;
+    FAIL_IF_ASKED("DBG_GET_TARGET_NAME");
+#ifdef FAKE_ICD
+    memcpy(Name, "\x0aPIC16F877A", 11);
+#else
     memcpy(Name, "\x04PART", 5);
+#endif
     return 1;
 }
 #endif
@@ -219,7 +290,8 @@ uint8_t DBG_READ_RAM(uint16_t Address, uint16_t Count, uint8_t* Buffer, uint8_t*
                      int32_t MaxLen) {
     CALL("DBG_READ_RAM %u %u %d", Address, Count, MaxLen);
     (void)ErrBuf;
-    for (uint16_t i = 0; i < Count; ++i) Buffer[i] = (uint8_t)(Address + i);
+    for (uint16_t i = 0; i < Count; ++i)
+        Buffer[i] = ramByte >= 0 ? (uint8_t)ramByte : (uint8_t)(Address + i);
     return 1;
 }
 #endif
@@ -314,6 +386,10 @@ uint8_t DBG_LOCK(void) { return 0; }
 #ifndef OMIT_DBG_GET_VERIFICATION_RESULTS
 uint8_t DBG_GET_VERIFICATION_RESULTS(char* Buffer, int32_t BufSize, uint32_t* Size, uint8_t* Msg) {
     CALL("DBG_GET_VERIFICATION_RESULTS %s %d %s", Buffer ? "buffer" : "nil", BufSize, Short(Msg));
+    if (strcmp(failing, "DBG_GET_VERIFICATION_RESULTS") == 0) {
+        failing[0] = 0;
+        return 0;
+    }
     Msg[0] = 4;
     memcpy(Msg + 1, "fail", 4);
     *Size = 0;
@@ -323,46 +399,57 @@ uint8_t DBG_GET_VERIFICATION_RESULTS(char* Buffer, int32_t BufSize, uint32_t* Si
 #ifndef OMIT_DBG_FORCE_CHIP
 uint8_t DBG_FORCE_CHIP(const uint8_t* PartName, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_FORCE_CHIP %s %d", Short(PartName), MaxLen);
-    (void)ErrBuf;
+    FAIL_IF_ASKED("DBG_FORCE_CHIP");
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_SET_WARNING_CALLBACK
 uint8_t DBG_SET_WARNING_CALLBACK(TZuvWarningCallback Callback, uint8_t* ErrBuf, int32_t MaxLen) {
-    (void)Callback, (void)ErrBuf, (void)MaxLen;
+    CALL("DBG_SET_WARNING_CALLBACK %s", Callback ? "callback" : "none");
+    (void)ErrBuf, (void)MaxLen;
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_SET_ERASE_MODE
 uint8_t DBG_SET_ERASE_MODE(uint8_t EraseMode, uint8_t ProgramMode, uint8_t* ErrBuf,
                            int32_t MaxLen) {
-    (void)EraseMode, (void)ProgramMode, (void)ErrBuf, (void)MaxLen;
+    CALL("DBG_SET_ERASE_MODE %u %u", EraseMode, ProgramMode);
+    if (refuseErase > 0) {
+        --refuseErase;
+        return Fail(ErrBuf, MaxLen,
+                    "This erase mode cannot be used with the programming mode selected");
+    }
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_READ_VDD
 uint8_t DBG_READ_VDD(uint8_t Source, double* Vdd, uint8_t* ErrBuf, int32_t MaxLen) {
-    (void)Source, (void)Vdd, (void)ErrBuf, (void)MaxLen;
+    CALL("DBG_READ_VDD %u %d", Source, MaxLen);
+    (void)ErrBuf;
+    *Vdd = 3.0;
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_GET_SUPPORTED_TARGETS
 uint8_t DBG_GET_SUPPORTED_TARGETS(uint8_t* Families, uint8_t* Raw, uint8_t* ErrBuf,
                                   int32_t MaxLen) {
-    (void)Families, (void)Raw, (void)ErrBuf, (void)MaxLen;
+    (void)ErrBuf, (void)MaxLen;
+    *Families = 0x06;
+    *Raw = 0x03;
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_SET_BREAK_MODE
 uint8_t DBG_SET_BREAK_MODE(uint8_t Mode, uint8_t* ErrBuf, int32_t MaxLen) {
-    (void)Mode, (void)ErrBuf, (void)MaxLen;
+    CALL("DBG_SET_BREAK_MODE %u %d", Mode, MaxLen);
+    (void)ErrBuf;
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_GET_CLOCK_SPEED
 uint8_t DBG_GET_CLOCK_SPEED(uint8_t Flag, double* Mhz, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_GET_CLOCK_SPEED %u %d", Flag, MaxLen);
-    (void)ErrBuf;
+    FAIL_IF_ASKED("DBG_GET_CLOCK_SPEED");
     *Mhz = 19.6608;
     return 1;
 }
@@ -377,14 +464,24 @@ uint8_t DBG_WRITE_HSTACK(uint16_t Address, uint16_t Count, const void* Data, uin
 #ifndef OMIT_DBG_VORKA_SET_TARGET
 uint8_t DBG_VORKA_SET_TARGET(char Pin, uint16_t Vdd, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_VORKA_SET_TARGET %c %u %d", Pin, Vdd, MaxLen);
+#ifdef FAKE_PROGRAMMER
+    return Fail(ErrBuf, MaxLen,
+                "The production programmer's operations is not available in this build");
+#else
     (void)ErrBuf;
     return 1;
+#endif
 }
 #endif
 #ifndef OMIT_DBG_VORKA_DEACTIVATE
 uint8_t DBG_VORKA_DEACTIVATE(uint8_t Status, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_VORKA_DEACTIVATE %u %d", Status, MaxLen);
+#ifdef FAKE_PROGRAMMER
+    return Fail(ErrBuf, MaxLen,
+                "The production programmer's operations is not available in this build");
+#else
     (void)ErrBuf;
     return 1;
+#endif
 }
 #endif

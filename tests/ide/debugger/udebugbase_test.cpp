@@ -329,6 +329,25 @@ TEST_F(DebugWindows, IsShowingAsksTheDebugWindowOnItsPagesAndTheLibraryElsewhere
     EXPECT_TRUE(ram.IsShowing()) << "in an open panel";
 }
 
+TEST_F(DebugWindows, OnPagesOnlyTheActivePageCountsAsShowingForTheSessionsRefresh) {
+    ide->DockAtHome();
+    TDockingLibModel& model = ide->Model();
+    model.SetActivePage(*ide->pages, &ide->watches());
+    EXPECT_TRUE(ide->watches().ShowingForRefresh());
+    EXPECT_TRUE(ide->ram().IsShowing()) << "a page behind is showing for the user";
+    EXPECT_FALSE(ide->ram().ShowingForRefresh()) << "a page behind the active one refreshes";
+    // Elsewhere showing is enough.
+    model.ManualFloat(ide->ram(), {200, 120, 260, 200});
+    model.SetVisible(ide->ram(), true);
+    EXPECT_TRUE(ide->ram().ShowingForRefresh());
+    model.SetVisible(ide->ram(), false);
+    EXPECT_FALSE(ide->ram().ShowingForRefresh());
+    // Outside the pages it hosts windows of its own.
+    EXPECT_FALSE(ide->watches().OwnDockSite());
+    ide->ram().dockSite = true;
+    EXPECT_TRUE(ide->ram().OwnDockSite());
+}
+
 TEST_F(DebugWindows, AWindowSavedOnTheDebugPagesComesBackThereWithItsVisibility) {
     ide->DockAtHome();
     TDockingLibModel& model = ide->Model();

@@ -1,6 +1,6 @@
 // The USB-serial stand-in: the simulated ICD's memories kept between
-// processes, damaged or foreign state files, the attached chip, the
-// device's identity and the transcript of its line.
+// processes, damaged or foreign state files, the attached chip and its
+// supply, the device's identity and the transcript of its line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +106,31 @@ TEST_F(StandInTest, TheAttachedChipMustBeInTheDeviceDatabase) {
     EXPECT_NE(std::string(knobs->lastError()).find("QEL_SIMICD_TARGET PIC99X1: no such device"),
               std::string::npos)
         << knobs->lastError();
+}
+
+TEST_F(StandInTest, TheTargetSupplyIsWhatTheIcdMeasures) {
+    // The signal report's first analog input, in steps of 0.026195 V.
+    struct Case {
+        const char* volts;
+        uint8_t steps;
+    } cases[] = {{"", 191}, {"3.3", 126}, {"5", 191}, {"0", 0}};
+    for (const auto& c : cases) {
+        qeltest::ScopedEnv vdd("QEL_SIMICD_VDD", c.volts);
+        knobs->reset();
+        Connect();
+        const TBytes signals = Exchange(0x15, {}, 0x95);
+        ASSERT_EQ(signals.size(), 5u);
+        EXPECT_EQ(signals[3], c.steps) << "QEL_SIMICD_VDD=" << c.volts;
+        comdeviceu::FreeIcdPort();
+    }
+    for (const char* bad : {"low", "3.3V", "7", "-1"}) {
+        qeltest::ScopedEnv vdd("QEL_SIMICD_VDD", bad);
+        knobs->reset();
+        EXPECT_EQ(Attached(), 0u) << bad;
+        EXPECT_NE(std::string(knobs->lastError()).find(std::string("QEL_SIMICD_VDD ") + bad),
+                  std::string::npos)
+            << knobs->lastError();
+    }
 }
 
 TEST_F(StandInTest, TheDeviceShowsTheConfiguredIdentity) {

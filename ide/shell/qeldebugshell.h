@@ -1,0 +1,45 @@
+// What the debug session asks of the IDE around it, answered by the main
+// window: the project, the "Debug File" choice, the pages with their debug
+// marks, and the debugger's actions.
+#pragma once
+
+#include <string>
+
+#include "ide/debugger/udbgform_model.h"
+
+namespace shell {
+
+class Tfqelmain;
+
+class TQelDebugShell final : public debugger::TDebugShell {
+ public:
+    explicit TQelDebugShell(Tfqelmain& main) : main_(main) {}
+
+    std::string ProjectBasePath() override;
+    int DebugFileFormat() override;
+    std::string IniFilePath() override;
+    bool CommunicationLogWanted() override;
+
+    int PageCount() override;
+    int ActivePage() override;
+    std::string PageFileName(int page) override;
+    bool IsEditorPage(int page) override;
+    int PageOfFile(const std::string& file) override;
+    int OpenByExt(const std::string& file) override;
+    void SetActivePage(int page) override;
+    void SetPageDebug(int page, bool on) override;
+    void SetPageExecutionLine(int page, int line) override;
+    void ShowPageLine(int page, int line, bool focus, bool selectLine) override;
+
+    void SetDebuggerActions(bool enable, bool disable) override;
+    // The main window has no debug-window actions and no breakpoint items
+    // in its pop-up yet: nothing to switch.
+    void EnableWindowActions(bool /*enable*/) override {}
+    void HideBreakpointItems() override {}
+    void DisableDebugToolbar(bool disable) override;
+
+ private:
+    Tfqelmain& main_;
+};
+
+}  // namespace shell

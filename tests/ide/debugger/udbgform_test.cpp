@@ -1,0 +1,190 @@
+// The Debug window over a session, offscreen, with the USB driver and its
+// simulated ICD or the test's "Simulator" library: the panes and buttons of
+// each state, the stop timer waiting out a download, and a close while a
+// driver is bound.
+#include "ide/debugger/udbgform.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTest>
+#include <memory>
+
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "ide/debugger/udbgproxy.h"
+#include "ide/shell/dockinglib.h"
+#include "platform/inifile.h"
+#include "platform/pump/qelpump.h"
+#include "platform/ui.h"
+#include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/ide/debugger/sessionfakes.h"
+#include "tests/support/tempdir.h"
+
+using namespace debugger;
+using namespace sessiontest;
+namespace ui = platform::ui;
+
+namespace {
+
+int argc = 1;
+char appName[] = "debugger_window_test";
+char* argv[] = {appName, nullptr};
+
+std::function<void()> onMessages;
+// The IDE's pump: the driver keeps our event loop going while it waits.
+void Pump() {
+    QApplication::processEvents();
+    if (onMessages) onMessages();
+}
+
+void SavePicture(QWidget& w, const char* name) {
+    QDir().mkpath(QEL_TEST_SCREENSHOTS);
+    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
+}
+
+class DebugWindow : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        qel_pump_register(Pump);
+        pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+        ASSERT_TRUE(standIn_.TryLoad(std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"));
+        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        MakeProject(dir_ / "work");
+        shell_.base = (dir_ / "work" / "proj").string();
+        shell_.ini = (dir_ / "qel.ini").string();
+        platform::TIniFile ini(shell_.ini);
+        ini.WriteString("qeldebug", "Debugger-type", "VED-IDO");
+        ini.WriteString("VED-IDO", "BAUD_RATE", "250000");
+        main_ = std::make_unique<QMainWindow>();
+        main_->setCentralWidget(new QLabel("editor pages"));
+        main_->setGeometry(0, 0, 760, 560);
+        main_->show();
+        lib_ = std::make_unique<shell::TDockingLib>(*main_);
+        dbg_ = std::make_unique<TDbgForm>(main_.get(), *lib_, shell_);
+        lib_->Model().ManualDock(*dbg_, lib_->Model().BottomPanel());
+        lib_->Model().SetVisible(*dbg_, false);
+        dbg_->Model().Configure().CandidateDlls = [] {
+            return std::vector<std::string>{
+                std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so", QEL_FAKE_SIMULATOR};
+        };
+        Settle();
+    }
+    void TearDown() override {
+        if (dbg_ && dbg_->DriverLoaded()) {
+            dbg_->StopDebugger(true, nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), 5000);
+        }
+        dbg_.reset();
+        lib_.reset();
+        main_.reset();
+        onMessages = nullptr;
+        qel_pump_register(nullptr);
+    }
+    void Settle() {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    QAction* Tool(const char* caption) { return dbg_->ToolAction(QString::fromUtf8(caption)); }
+    QColor Fill() const { return dbg_->Pane(2)->palette().color(QPalette::Window); }
+
+    QApplication app_{argc, argv};
+    qeltest::TempDir dir_;
+    qeltest::ScopedEnv library_{"QEL_FTD2XX",
+                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
+    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+    qeltest::ScopedEnv vdd_{"QEL_SIMICD_VDD", ""};
+    platform::TDynamicLibrary standIn_;
+    ui::TScriptedUi ui_;
+    TFakeShell shell_;
+    std::unique_ptr<QMainWindow> main_;
+    std::unique_ptr<shell::TDockingLib> lib_;
+    std::unique_ptr<TDbgForm> dbg_;
+};
+
+TEST_F(DebugWindow, EnableShowsTheWindowAndTheReadySessionOnItsPanes) {
+    ASSERT_FALSE(lib_->IsDockFormVisible(*dbg_));
+    EXPECT_FALSE(Tool("Run")->isEnabled()) << "nothing runs before a session";
+    dbg_->EnableDebugger();
+    Settle();
+    ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
+    EXPECT_TRUE(lib_->IsDockFormVisible(*dbg_)) << "the Debug window is shown";
+    EXPECT_EQ(dbg_->Pane(0)->text(), "PC=0001");
+    EXPECT_EQ(dbg_->Pane(1)->text(), "W=00");
+    EXPECT_TRUE(dbg_->Pane(2)->text().startsWith("Ready MCU at "))
+        << dbg_->Pane(2)->text().toStdString();
+    EXPECT_EQ(Fill(), dbg_->palette().color(QPalette::Button));
+    for (const char* caption :
+         {"Reset", "Run", "Single Step", "Step Over", "Run to cursor", "Snapshot", "Help"})
+        EXPECT_TRUE(Tool(caption)->isEnabled()) << caption;
+    EXPECT_TRUE(Tool("Run")->isVisible());
+    EXPECT_FALSE(Tool("Halt Program")->isVisible()) << "Halt shows only while running";
+    EXPECT_TRUE(dbg_->IsHalted());
+    SavePicture(*dbg_, "debug_window_ready.png");
+
+    // Disable: the library freed at once (no call waits), the window closed.
+    dbg_->StopDebugger(true, nullptr);
+    Settle();
+    EXPECT_FALSE(dbg_->DriverLoaded());
+    EXPECT_EQ(dbg_->Model().State(), dsOff);
+    EXPECT_FALSE(lib_->IsDockFormVisible(*dbg_));
+    EXPECT_FALSE(Tool("Run")->isEnabled());
+    EXPECT_TRUE(shell_.enableAction);
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+TEST_F(DebugWindow, TheStopTimerWaitsUntilTheDownloadCallHasReturned) {
+    bool stopped = false;
+    onMessages = [&] {
+        TDbgProxy* proxy = dbg_->Model().DbgProxy();
+        if (stopped || dbg_->Model().State() != dsLoading || proxy == nullptr ||
+            proxy->BusyCount() == 0)
+            return;
+        stopped = true;
+        dbg_->StopDebugger(true, nullptr);
+    };
+    dbg_->EnableDebugger();
+    onMessages = nullptr;
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(dbg_->StopDebuggerTimer().isActive());
+    EXPECT_TRUE(dbg_->DriverLoaded());
+    EXPECT_EQ(dbg_->Pane(2)->text(), "Not Ready");
+    EXPECT_EQ(Fill(), QColor(255, 0, 0));
+    EXPECT_EQ(dbg_->Pane(2)->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    EXPECT_TRUE(Tool("Reset")->isEnabled());
+    EXPECT_FALSE(Tool("Run")->isEnabled());
+    SavePicture(*dbg_, "debug_window_not_ready.png");
+    // The 200 ms timer finds the library free.
+    QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), 5000);
+    EXPECT_FALSE(dbg_->StopDebuggerTimer().isActive());
+    EXPECT_EQ(dbg_->Model().State(), dsOff);
+    EXPECT_FALSE(lib_->IsDockFormVisible(*dbg_));
+}
+
+TEST_F(DebugWindow, ClosingTheWindowWithADriverBoundStopsTheSessionFirst) {
+    platform::TIniFile(shell_.ini).WriteString("qeldebug", "Debugger-type", "Simulator");
+    dbg_->EnableDebugger();
+    Settle();
+    ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
+    EXPECT_EQ(dbg_->Pane(2)->text(), "Ready MCU at 19.66 MHz");
+    lib_->CloseForm(*dbg_);
+    Settle();
+    EXPECT_FALSE(dbg_->DriverLoaded());
+    EXPECT_EQ(dbg_->Model().State(), dsOff);
+    EXPECT_FALSE(lib_->IsDockFormVisible(*dbg_));
+    EXPECT_TRUE(shell_.enableAction);
+    EXPECT_FALSE(shell_.disableAction);
+
+    // Without a driver the window simply hides; Enable brings it back.
+    dbg_->EnableDebugger();
+    Settle();
+    EXPECT_TRUE(lib_->IsDockFormVisible(*dbg_));
+    EXPECT_EQ(dbg_->Model().State(), dsReady);
+}
+
+}  // namespace

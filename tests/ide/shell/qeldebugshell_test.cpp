@@ -1,0 +1,132 @@
+// The IDE's debugger commands end to end, offscreen: the example built for
+// debugging by zuvc, opened in the main window, "Enable Debugger" through the
+// USB driver to the simulated ICD and "Disable" back, with the source page
+// marked for the session and the main window's actions following it.
+#include "ide/shell/qeldebugshell.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <filesystem>
+
+#include "ide/debugger/udbgform.h"
+#include "ide/editor/qelnotebook.h"
+#include "ide/editor/sourceeditorview.h"
+#include "ide/shell/dockinglib.h"
+#include "ide/shell/prefer.h"
+#include "ide/shell/prefer_model.h"
+#include "ide/shell/qelapp.h"
+#include "ide/shell/qelmain.h"
+#include "platform/dynamiclibrary.h"
+#include "platform/inifile.h"
+#include "platform/pump/qelpump.h"
+#include "platform/ui.h"
+#include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int argc = 1;
+char appName[] = "shell_debug_test";
+char* argv[] = {appName, nullptr};
+
+void ProcessEvents() { QApplication::processEvents(); }
+
+bool IsLoaded(const std::string& file) {
+    void* h = ::dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h != nullptr) ::dlclose(h);
+    return h != nullptr;
+}
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+class QelDebugging : public ::testing::Test {
+ protected:
+    QelDebugging() { qel_pump_register(ProcessEvents); }
+    ~QelDebugging() override {
+        app.reset();
+        qel_pump_register(nullptr);
+    }
+
+    QApplication qapp{argc, argv};
+    qeltest::TempDir dir;
+    fs::path ini = dir / "qel.ini";
+    fs::path work = dir / "blink";
+    qeltest::ScopedEnv state{"XDG_STATE_HOME", (dir / "state").string()};
+    qeltest::ScopedEnv library{"QEL_FTD2XX", std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv noState{"QEL_SIMICD_STATE", ""};
+    qeltest::ScopedEnv target{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    platform::ui::TScriptedUi ui;
+    std::unique_ptr<shell::TQelApplication> app;
+};
+
+TEST_F(QelDebugging, EnableDebuggerOnABuiltProjectReachesReadyAndDisableUnloadsTheDriver) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    const auto built = qeltest::RunProgram(
+        {std::string(QEL_TEST_BASE) + "/zuvc/zuvc", "+DF", "+ICD", "blink.c"}, work);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    platform::TIniFile settings(ini);
+    settings.WriteString("qeldebug", "Debugger-type", "VED-IDO");
+    settings.WriteString("VED-IDO", "BAUD_RATE", "250000");
+
+    app = std::make_unique<shell::TQelApplication>();
+    app->CreateWindows("");
+    shell::Tfqelmain& m = app->Main();
+    m.Model().IniFilePath = [this] { return ini.string(); };
+    m.show();
+    Settle();
+    const int page = m.Model().doopenfile((work / "blink.c").string(), 'R');
+    ASSERT_GE(page, 0);
+    QAction* enable = m.ActionNamed("ActionDbgEnable");
+    QAction* disable = m.ActionNamed("ActionDbgDisable");
+    ASSERT_TRUE(enable->isEnabled()) << "a built project can be debugged";
+
+    enable->trigger();
+    Settle();
+    debugger::TDbgFormModel& session = m.DbgForm().Model();
+    ASSERT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    EXPECT_EQ(session.CodeTarget, "PIC16F877A");
+    EXPECT_FALSE(enable->isEnabled());
+    EXPECT_TRUE(disable->isEnabled());
+    ASSERT_GE(session.SessionFileCount(), 1);
+    EXPECT_EQ(fs::path(session.SessionFileName(0)).filename(), "blink.c")
+        << session.SessionFileName(0);
+    const int source = m.Model().PageOfFile((work / "blink.c").string());
+    ASSERT_GE(source, 0);
+    EXPECT_TRUE(m.Pages().Editor(source).Debug()) << "the session's source shows its marks";
+    EXPECT_EQ(m.Notebook().EditorWindow(source)->ExecutionLine(), session.CurrentLine);
+    QDir().mkpath(QEL_TEST_SCREENSHOTS);
+    EXPECT_TRUE(m.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/qel_debugging_ready.png"));
+
+    // A compile without errors loads the new program by a fresh session,
+    // with the Debug window left where it is.
+    settings.WriteString("fileformats", "stayupne", "0");
+    dynamic_cast<shell::Tpreferences&>(*app->Window(3)).Model().LoadSettings();
+    session.CodeTarget.clear();
+    ASSERT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+    m.ActionNamed("ActionCompile")->trigger();
+    Settle();
+    EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(session.CodeTarget, "PIC16F877A") << "no new session after the compile";
+    EXPECT_TRUE(m.DockingLib().IsDockFormVisible(m.DbgForm()));
+
+    disable->trigger();
+    Settle();
+    EXPECT_EQ(session.State(), debugger::dsOff);
+    EXPECT_FALSE(m.DbgForm().DriverLoaded());
+    EXPECT_FALSE(IsLoaded(std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so"));
+    EXPECT_TRUE(enable->isEnabled());
+    EXPECT_FALSE(disable->isEnabled());
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+}  // namespace
