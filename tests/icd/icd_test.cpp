@@ -86,11 +86,20 @@ int Srec(const std::string& command) { return std::system(command.c_str()); }
 }  // namespace
 
 TEST_F(IcdProgram, DownloadRunsTheProgramAndTheReadBacksEqualTheFile) {
-    const TRun download = Icd({"-T" + kFixture, "+L"});
+    const fs::path transcript = dir_ / "line.txt";
+    TRun download;
+    {
+        qeltest::ScopedEnv line("QEL_FTD2XX_TRANSCRIPT", transcript.string());
+        download = Icd({"-T" + kFixture, "+L"});
+    }
     ASSERT_EQ(download.exitCode, 0) << download.err;
     EXPECT_EQ(ErrorFile(), "") << "no error was written";
     EXPECT_NE(download.err.find("ICD: The program should now be running"), std::string::npos)
         << download.err;
+    // The stand-in wrote the bytes of its line for measuring.
+    const std::string bytes = ReadText(transcript);
+    EXPECT_NE(bytes.find(" > "), std::string::npos) << "no byte to the ICD in the transcript";
+    EXPECT_NE(bytes.find(" < "), std::string::npos) << "no byte from the ICD in the transcript";
 
     // The chip holds the file; the configuration word keeps only the bits
     // the part's fuses define (0x3F72 reads 0x2F42).
