@@ -6,24 +6,28 @@
 // (QEL_FTD2XX_TRANSCRIPT), on the same steady clock as this process.
 //
 // Reported per run:
-//   start_to_connect_s  process start to the port's opening (the simulated
-//                       ICD's announcement, less its 50 ms start-up);
+//   start_to_connect_s  process start to the start of the connection (the
+//                       ICD's first byte, less the reset pulse and start-up
+//                       that come before it);
 //   wire_floor_s        every byte both ways at ten bits a byte;
-//   protocol_wait_s     the line's pauses of 100 ms and more inside the run
-//                       (the identification, the baud change, the target's
-//                       supply settling, an answer that never came), and
+//   protocol_wait_s     the reset pulse before the first byte and the line's
+//                       pauses of 100 ms and more (the identification, the
+//                       baud changes, the target's supply settling, an
+//                       answer that never came);
 //   end_s               the last byte to the process end (the disconnect's
 //                       wait; the 1 s notice does not wait headless);
 //   cycle_per_floor     the first to the last byte, without the protocol's
 //                       waits, against the wire floor: the program and
 //                       verify cycle.
 //
-// Release build on an 8-core 2.1 GHz machine shared with other builds
-// (median of five):
-//   start_to_connect_s 0.04, wire floor 1.6 s, protocol waits 5.1 s
-//   (identification 0.7, baud changes 0.2 each, three 1 s supply waits,
-//   one 1 s unanswered version request), cycle 1.0x the floor... see the
-//   README of bench/ for how to run it; numbers are filled in by the run.
+// Release build on an 8-core 2.1 GHz machine shared with other builds,
+// median of five runs of 8.4 s each: start_to_connect_s 0.095; wire floor
+// 1.60 s (40.1k bytes); cycle 0.69 s, 0.43x the floor (the simulated ICD
+// answers at once, so the line costs nothing of itself); protocol waits
+// 6.46 s (the reset pulse and the announcement's wait, two baud changes,
+// three 1 s waits for the target's supply before its ID is read, and a
+// version request left unanswered for 1 s before the driver connects
+// again inside the download); end 1.13 s (the disconnect's 1 s wait).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,9 +49,11 @@ constexpr int kBaud = 250000;
 constexpr int kWords = 8192;
 // A pause of the line this long is one of the protocol's own waits.
 constexpr int64_t kWaitMs = 100;
-// The simulated ICD announces itself this long after the host opens the
-// port and raises DTR: the connection began that much before its first byte.
-constexpr int64_t kIcdStartupMs = 50;
+// The first byte on the line comes this long after the connection began:
+// the driver's reset pulse of the ICD (100 ms for the line to settle, 100 ms
+// with DTR low) and the simulated ICD's 50 ms start-up before it announces
+// itself. It is the first of the protocol's waits.
+constexpr int64_t kIdentificationMs = 250;
 
 std::string Base() {
     const char* env = std::getenv("QEL_BASE");
@@ -163,9 +169,9 @@ bool RunOnce(const fs::path& image, TResult& r, std::string& why) {
     for (size_t i = 1; i < line.size(); ++i)
         if (line[i].timeMs - line[i - 1].timeMs >= kWaitMs)
             waits += line[i].timeMs - line[i - 1].timeMs;
-    r.startToConnect = double(line.front().timeMs - kIcdStartupMs - start) / 1000.0;
+    r.startToConnect = double(line.front().timeMs - kIdentificationMs - start) / 1000.0;
     r.wireFloor = double(line.size()) * 10.0 / kBaud;
-    r.protocolWait = double(waits) / 1000.0;
+    r.protocolWait = double(waits + kIdentificationMs) / 1000.0;
     r.end = double(stop - line.back().timeMs) / 1000.0;
     r.cycle = double(line.back().timeMs - line.front().timeMs - waits) / 1000.0;
     return true;
