@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "common/pc_chipr.h"
@@ -216,6 +217,260 @@ TEST_F(ControlWnd, EveryWayOutOfTheRoadEnablesTheControlsAgain) {
             << ui_.HistoryText();
         EXPECT_FALSE(progress_.Shown()) << c.what;
     }
+}
+
+// The main window's model with its connection dialog over the scripted
+// driver, its window hooks recorded.
+namespace {
+
+class TWindowModel final : public icd::TControlWndModel {
+ public:
+    int closed = 0;
+    int advanced = 0;
+
+ protected:
+    void CloseWindow() override { ++closed; }
+    void ShowAdvanced() override { ++advanced; }
+};
+
+class MainWindowModel : public icdtest::TStubBase {
+ protected:
+    void SetUp() override {
+        TStubBase::SetUp();
+        // The whole stub is the USB build, which the stored settings select.
+        platform::TIniFile(IniPath()).WriteInteger("Tavi-DEBUGGER", "ICD-KIND", 1);
+        dialog_.FormCreate();
+        model_.ConnectionDialog = &dialog_;
+        icd::TargetState().AddListener(&model_);
+        usb_->reset();
+        ui_.ClearHistory();
+    }
+    std::filesystem::path IniPath() const { return File("zorvu/qel.ini"); }
+
+    icd::TCntdlgModel dialog_;
+    TWindowModel model_;
+};
+
+}  // namespace
+
+TEST_F(MainWindowModel, ConnectShowsTheIcdItsTargetsAndThePort) {
+    struct Case {
+        const char* firmware;
+        const char* families;
+        bool revision;
+        const char* status;
+        const char* icdType;
+        const char* targets;
+        const char* port;
+    } cases[] = {
+        {"ZUV 2.05", "6", true, "PIC16F877A", "ZUV 2.05 Rev #35 for PIC16 PIC18", "PIC16 and PIC18",
+         "USB - 250000"},
+        {"ZUV 2.05", "2", false, "PIC16F877A", "ZUV 2.05 for PIC16", "PIC16", "USB - 250000"},
+        {"ZUV 2.05", "0x14", true, "PIC16F877A", "ZUV 2.05 Rev #35 for PIC18 DSPIC", "PIC18",
+         "USB - 250000"},
+        {"MC 1.02", "6", true, "", "MC 1.02", "PIC18", "USB - 250000"},
+        {"Unknown", "6", true, "Reload firmware", "ZUV", "PIC18", "USB - 19200"},
+    };
+    // The maker's ICD loads its display settings as it connects.
+    platform::TIniFile(IniPath()).WriteString("VED-IDO", "Target Message Text", "Targets: %T, %t");
+    for (const auto& c : cases) {
+        usb_->reset();
+        ui_.ClearHistory();
+        usb_->set("firmware", c.firmware);
+        usb_->set("families", c.families);
+        if (!c.revision) usb_->fail("DBG_READ_REVISION", "No answer");
+        EXPECT_TRUE(model_.Connect(true)) << c.firmware << ui_.HistoryText();
+        EXPECT_EQ(model_.Status(), c.status) << c.firmware;
+        EXPECT_EQ(model_.Panel(icd::spIcdType), c.icdType) << c.firmware;
+        EXPECT_EQ(model_.TargetsSupported(), c.targets) << c.firmware << ": kept from before";
+        EXPECT_EQ(model_.Panel(icd::spPort), c.port) << c.firmware;
+    }
+    EXPECT_EQ(model_.MessageLabel(), "") << "firmware to reload empties the message";
+    model_.SetTargetsSupported("PIC16");
+    EXPECT_EQ(model_.MessageLabel(), "Targets: PIC16, PIC16");
+
+    // The maker's ICD not connected: nothing more is shown.
+    model_.Connection.IcdKind = icd::ikOwn;
+    usb_->reset();
+    usb_->fail("DBG_ESTABLISH_COMMUNICATION", "No response from icd");
+    model_.SetPanel(icd::spPort, "before");
+    EXPECT_FALSE(model_.Connect(true));
+    EXPECT_EQ(model_.Panel(icd::spPort), "before");
+}
+
+TEST_F(MainWindowModel, TheOperationButtonsReportThroughTheirBoxesAndPanels) {
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        const char* failing;  // the export made to fail, or none
+        const char* boxes;
+        const char* status;
+    } cases[] = {
+        {"Test Target", [&] { model_.TestTargetClick(); }, nullptr, "ICD: Target test passed\n",
+         "PIC18F452"},
+        {"Test Target fails", [&] { model_.TestTargetClick(); }, "DBG_TEST_TARGET",
+         "ICD Error: It broke\n", "Not Detected"},
+        {"Test ICD", [&] { model_.TestIcdClick(); }, nullptr, "ICD: ICD test passed\n", "before"},
+        {"Test ICD fails", [&] { model_.TestIcdClick(); }, "DBG_TEST_ICD", "ICD Error: It broke\n",
+         "before"},
+        {"Run", [&] { model_.RunProgramClick(); }, "DBG_RUN", "ICD Error: It broke\n", "before"},
+        {"the driver gone",
+         [&] {
+             icd::UnloadDrivers();
+             model_.TestIcdClick();
+         },
+         nullptr, "ICD Error: Could not load function: DBG_TEST_ICD\n", "before"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(icd::LoadDriverLibraries());
+        ASSERT_TRUE(icd::SelectDriver(icd::kUsbDriver));
+        usb_->reset();
+        ui_.ClearHistory();
+        usb_->set("target", "PIC18F452");
+        if (c.failing) usb_->fail(c.failing, "It broke");
+        model_.SetStatus("before");
+        model_.Connection.IcdKind = icd::ikOwn;
+        c.press();
+        EXPECT_EQ(ui_.HistoryText(), c.boxes) << c.what;
+        EXPECT_EQ(model_.Status(), c.status) << c.what;
+        EXPECT_FALSE(model_.Busy()) << c.what;
+        EXPECT_TRUE(model_.Enabled(icd::ctTestIcd)) << c.what;
+    }
+    EXPECT_EQ(model_.Connection.Processor, "PIC18F452");
+}
+
+TEST_F(MainWindowModel, RunLetsTheTargetGoAndHaltsItAgain) {
+    EXPECT_EQ(model_.RunCaption(), "Run Program");
+    model_.RunProgramClick();
+    EXPECT_TRUE(icd::TargetState().Running());
+    EXPECT_EQ(model_.RunCaption(), "Stop Program");
+    model_.RunProgramClick();
+    EXPECT_FALSE(icd::TargetState().Running());
+    EXPECT_EQ(model_.RunCaption(), "Run Program");
+    EXPECT_EQ(usb_->CallsOf("DBG_RUN") + usb_->CallsOf("DBG_HALT"), "\n\n");
+    usb_->fail("DBG_HALT", "Target does not stop");
+    icd::TargetState().SetRunning(true);
+    model_.RunProgramClick();
+    EXPECT_TRUE(icd::TargetState().Running()) << "a halt that failed leaves it running";
+    EXPECT_EQ(ui_.HistoryText(), "ICD Error: Target does not stop\n");
+}
+
+TEST_F(MainWindowModel, CheckCommTestsTheDriversPortOrTheDeviceNumber) {
+    struct Case {
+        const char* port;
+        const char* tested;
+    } cases[] = {
+        {"COM3", "-1"}, {"ZUV Umbo40", "0"}, {"ZUV Umbo40 2", "2"}, {"com1", "1"}, {"", "0"},
+    };
+    for (const auto& c : cases) {
+        usb_->reset();
+        dialog_.SetPortText(c.port);
+        model_.CheckCommClick();
+        EXPECT_EQ(usb_->CallsOf("DBG_TEST_COMM"), std::string(c.tested) + "\n") << c.port;
+    }
+    ui_.ClearHistory();
+    usb_->fail("DBG_TEST_COMM", "Port 2 does not answer");
+    model_.CheckCommClick();
+    usb_->fail("DBG_TEST_COMM", nullptr);
+    model_.CheckCommClick();
+    ASSERT_EQ(ui_.History().size(), 2u);
+    EXPECT_EQ(ui_.History()[0].caption, "ICD");
+    EXPECT_EQ(ui_.History()[0].text, "Port 2 does not answer");
+    EXPECT_EQ(ui_.History()[1].caption, "ICD Interface Program") << "the report in a plain box";
+}
+
+TEST_F(MainWindowModel, DisplaySettingsLoadWithTheirDefaultsAndSaveBack) {
+    qeltest::WriteText(File("icd/spbu.bmp"), "BM");
+    qeltest::WriteText(File("mine.bmp"), "BM");
+    platform::TIniFile ini(IniPath());
+    model_.LoadSettings(ini, "VED-IDO");
+    auto& ts = icd::TargetState();
+    EXPECT_EQ(ts.ImageFile(), File("icd/spbu.bmp").string());
+    EXPECT_EQ(ts.MessageX(), 208);
+    EXPECT_EQ(ts.MessageY(), 114);
+    EXPECT_TRUE(ts.MessageVisible());
+    EXPECT_EQ(ts.MessageText(), "Targets Supported: %t");
+    EXPECT_EQ(model_.Left(), 208);
+    EXPECT_EQ(model_.Top(), 114);
+
+    ini.WriteString("VED-IDO", "BMP", File("gone.bmp").string());
+    model_.LoadSettings(ini, "VED-IDO");
+    EXPECT_EQ(ts.ImageFile(), File("icd/spbu.bmp").string()) << "a missing picture falls back";
+
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, std::string>>{{"BMP", File("mine.bmp").string()},
+                                                          {"Target Message X", "10"},
+                                                          {"Target Message Y", "-3"},
+                                                          {"Target Message Visible", "0"},
+                                                          {"Target Message Text", "Only %T"},
+                                                          {"Left", "50"},
+                                                          {"Top", "60"}})
+        ini.WriteString("ZER-IZIVUR", key, value);
+    model_.LoadSettings(ini, "ZER-IZIVUR");
+    model_.SetTargetsSupported("PIC18");
+    EXPECT_EQ(model_.MessageLabel(), "Only PIC18");
+    EXPECT_FALSE(ts.MessageVisible());
+    model_.SaveSettings(ini, "copy");
+    EXPECT_EQ(ini.ReadSectionValues("copy"), ini.ReadSectionValues("ZER-IZIVUR"));
+}
+
+TEST_F(MainWindowModel, ModesShowInTheirPanels) {
+    struct Case {
+        uint8_t erase, program;
+        const char* erasePanel;
+        const char* programPanel;
+    } cases[] = {
+        {icd::deAlwaysErase, 1, "Bulk", "Normal (5V or 3V)"},
+        {icd::deLimitedErase, 0, "When needed", "Fast (5V only)"},
+        {icd::deNoErase, 2, "No Erase", "Normal (5V or 3V)"},
+    };
+    for (const auto& c : cases) {
+        icd::TargetState().SetEraseMode(c.erase);
+        icd::TargetState().SetProgramMode(c.program);
+        EXPECT_EQ(model_.Panel(icd::spEraseMode), c.erasePanel);
+        EXPECT_EQ(model_.Panel(icd::spProgramMode), c.programPanel);
+    }
+}
+
+TEST_F(MainWindowModel, ClosingWritesTheSettingsThatTheNextStartReads) {
+    model_.FormCreate();
+    EXPECT_EQ(model_.Caption(), "ICD Control Program   V???") << "no version manifest here";
+    ASSERT_TRUE(model_.Connect(true)) << ui_.HistoryText();
+    model_.RecentFiles.Add(File("one.hex").string());
+    model_.RecentFiles.Add(File("dir/two.hex").string());
+    icd::TargetState().SetMessageText("Saved %t");
+    usb_->reset();
+    model_.FormClose();
+    EXPECT_EQ(usb_->CallsOf("DBG_DISCONNECT"), "\n");
+
+    const platform::TIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("ICDMRU", "Item0", ""), File("dir/two.hex").string());
+    EXPECT_EQ(ini.ReadString("VED-IDO", "Target Message Text", ""), "Saved %t")
+        << "the maker's ICD on a USB port keeps its display in VED-IDO";
+
+    TWindowModel next;
+    next.FormCreate();
+    EXPECT_EQ(next.RecentFiles.Items(), model_.RecentFiles.Items());
+    EXPECT_EQ(next.OpenDir(), model_.OpenDir()) << "no file chosen: the folder stays";
+}
+
+TEST_F(MainWindowModel, AFailedReconnectionClosesTheWindowAndAdvancedDetectsAgain) {
+    model_.Connection.IcdKind = icd::ikOwn;
+    model_.ConfigurePortClick();
+    EXPECT_EQ(model_.closed, 1) << "the dialog is not answered here: no connection";
+    EXPECT_FALSE(model_.Busy());
+
+    usb_->reset();
+    usb_->set("target", "PIC18F452");
+    model_.AdvancedClick();
+    EXPECT_EQ(model_.advanced, 1);
+    EXPECT_EQ(model_.Status(), "PIC18F452");
+    usb_->fail("DBG_TEST_TARGET", "Nothing there");
+    ui_.ClearHistory();
+    model_.AdvancedClick();
+    EXPECT_EQ(ui_.HistoryText(), "") << "the detection after the window is silent";
+    EXPECT_FALSE(model_.Busy());
+    EXPECT_TRUE(model_.Enabled(icd::ctAdvanced));
 }
 
 // ---------------------------------------------------------------------------
