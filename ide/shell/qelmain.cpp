@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
@@ -30,9 +31,16 @@
 #include "ide/shell/dockform.h"
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/prefer.h"
+#include "ide/shell/printfile.h"
 #include "ide/shell/qelabout.h"
 #include "ide/shell/qeldebugshell.h"
+#include "ide/shell/qelgetdocdesc.h"
+#include "ide/shell/qelinc.h"
+#include "ide/shell/qelmnew.h"
+#include "ide/shell/qelnavigate.h"
 #include "ide/shell/qelstart.h"
+#include "ide/wizards/qelsxwiz.h"
+#include "ide/wizards/qelwizard.h"
 
 namespace shell {
 
@@ -94,6 +102,7 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     setWindowTitle(QStringLiteral("QEL C Compiler IDE"));
     notebook_ = std::make_unique<editor::TQelNotebook>(*pages_, this);
     notebook_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    SetPrintIniPath([this] { return model_->IniFilePath(); });
     setCentralWidget(notebook_.get());
     // Panel sizes are measured against the central widget, so the docking
     // library comes after it.
@@ -140,6 +149,14 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     TQelMainModel& outputSite = *model_;
     outputForm_->SetSite(&outputSite);
     output_ = outputForm_.get();
+    // The project tree is made docked in the left panel and stays hidden
+    // until View > Project Tree shows it.
+    TNavigateHost& host = *model_;
+    navigate_ = std::make_unique<Tfqelnavigate>(this, *docking_, host);
+    navigate_->SetSeparateLinkAction(actions_["separatelink"]);
+    docking_->Model().ManualDock(*navigate_, docking_->LeftPanel());
+    docking_->Model().SetVisible(*navigate_, false);
+    docking_->Sync();
     ArmIdle();
 }
 
@@ -150,6 +167,8 @@ Tfqelmain::~Tfqelmain() {
     QObject::disconnect(qApp, nullptr, this, nullptr);
     QObject::disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
     idleTimer_.stop();
+    SetPrintIniPath(nullptr);
+    SetPrintEditorProperties(nullptr);
 }
 
 QAction* Tfqelmain::Act(const char* name, const char* caption) {
@@ -172,6 +191,13 @@ void Tfqelmain::MakeActions() {
     Act("Save1", "&Save")->setIcon(icon(QStyle::SP_DialogSaveButton));
     Act("SaveAs1", "Save &As...");
     Act("SaveAll1", "Save A&ll");
+    Act("ActionFilePrint", "&Print...")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(actions_["ActionFilePrint"], &QAction::triggered, this, [this] { PrintActivePage(); });
+    Act("ActionFilePrinterSetup", "P&rinter Setup...");
+    connect(actions_["ActionFilePrinterSetup"], &QAction::triggered, this, [this] {
+        QPageSetupDialog dialog(&Printer(), this);
+        dialog.exec();
+    });
     Act("Close1", "&Close")->setIcon(icon(QStyle::SP_DialogCloseButton));
     Act("CloseAll1", "Close All");
     Act("eXit1", "E&xit");
@@ -210,6 +236,9 @@ void Tfqelmain::MakeActions() {
     connect(actions_["erroraction"], &QAction::triggered, this,
             [this](bool checked) { ShowOutput(checked); });
     Act("projecttree", "Project Tree")->setCheckable(true);
+    actions_["projecttree"]->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(actions_["projecttree"], &QAction::triggered, this,
+            [this](bool checked) { ShowProjectTree(checked); });
     Act("ActionViewList", "C/ASM &List");
     Act("ActionViewMap", "&Symbol Map");
     Act("ActionViewCallTree", "Call &Tree");
@@ -233,12 +262,35 @@ void Tfqelmain::MakeActions() {
     });
 
     // Project and compile.
+    Act("Action20", "Manual Create");
+    Act("wizardaction", "PIC Wizard");
+    Act("sxwizardaction", "SX Wizard");
+    Act("ActionProjectOpen", "&Open...");
     Act("ActionProjectOpenAll", "O&pen All Files");
     Act("ActionProjectPrintAll", "P&rint All files");
     Act("ActionProjectFindText", "&Find text in project");
     Act("ActionProjectClose", "&Close Project");
     Act("ActionProjectIncludeDirs", "&Include Dirs...");
     Act("separatelink", "Separate Link")->setCheckable(true);
+    Act("Makefileproject1", "Make file project");
+    Act("Action70", "Include Dirs...");
+    const std::vector<std::pair<const char*, std::function<void()>>> project = {
+        {"Action20", [this] { model_->Action20Execute(); }},
+        {"wizardaction", [this] { model_->wizardactionExecute(); }},
+        {"sxwizardaction", [this] { model_->sxwizardactionExecute(); }},
+        {"ActionProjectOpen", [this] { model_->ActionProjectOpenExecute(); }},
+        {"ActionProjectOpenAll",
+         [this] { model_->OpenProjectFiles(model_->ProjectBasePath() + ".sym"); }},
+        {"ActionProjectPrintAll",
+         [this] { model_->PrintProjectFiles(model_->ProjectBasePath() + ".sym"); }},
+        {"ActionProjectClose", [this] { model_->ActionProjectCloseExecute(); }},
+        {"ActionProjectIncludeDirs", [this] { model_->ActionProjectIncludeDirsExecute(); }},
+        {"separatelink", [this] { model_->separatelinkExecute(); }},
+        {"Makefileproject1", [this] { model_->MakeFileProject(); }},
+        {"Action70", [this] { model_->Action70Execute(); }},
+    };
+    for (const auto& [name, run] : project)
+        connect(actions_[name], &QAction::triggered, this, [run] { run(); });
     Act("ActionCompile", "&Compile")->setIcon(icon(QStyle::SP_MediaPlay));
     actions_["ActionCompile"]->setShortcut(QKeySequence(Qt::Key_F9));
     connect(actions_["ActionCompile"], &QAction::triggered, this,
@@ -283,7 +335,7 @@ void Tfqelmain::MakeActions() {
 
     // The pages' context menu.
     for (const char* name : {"ActionEditCut", "ActionEditCopy", "ActionEditPaste",
-                             "ActionFormatFile", "Close1", "ActionCompile"})
+                             "ActionFormatFile", "Close1", "ActionCompile", "Makefileproject1"})
         notebook_->addAction(actions_[name]);
 }
 
@@ -299,7 +351,8 @@ void Tfqelmain::MakeMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     add(file, {"New1", "Open1"});
     file->addMenu(QStringLiteral("Reopen"))->setObjectName(QStringLiteral("Reopen1"));
-    add(file, {"Save1", "SaveAs1", "SaveAll1", "Close1", "CloseAll1", nullptr, "eXit1"});
+    add(file, {"Save1", "SaveAs1", "SaveAll1", "Close1", "CloseAll1", nullptr, "ActionFilePrint",
+               "ActionFilePrinterSetup", nullptr, "eXit1"});
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     add(edit, {"ActionEditUndo", nullptr, "ActionEditCut", "ActionEditCopy", "ActionEditPaste",
                "ActionEditSelectAll", nullptr, "ActionEditFind", "ActionEditReplace",
@@ -315,13 +368,18 @@ void Tfqelmain::MakeMenus() {
     add(view, {nullptr, "ActionViewList", "ActionViewMap", "ActionViewCallTree",
                "ActionViewStatistics", "ActionViewCOFF"});
     QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
+    QMenu* newProject = project->addMenu(QStringLiteral("&New"));
+    newProject->setObjectName(QStringLiteral("NewProject1"));
+    add(newProject, {"Action20", "wizardaction", "sxwizardaction"});
+    add(project, {"ActionProjectOpen"});
     project->addMenu(QStringLiteral("Reopen"))->setObjectName(QStringLiteral("ReopenProject1"));
     add(project, {"ActionProjectOpenAll", "ActionProjectPrintAll", "ActionProjectFindText",
                   "ActionProjectClose", nullptr, "ActionProjectIncludeDirs", "separatelink"});
     add(menuBar()->addMenu(QStringLiteral("&Compile")), {"ActionCompile", "buildall"});
     add(menuBar()->addMenu(QStringLiteral("&Debug")), {"ActionDbgEnable", "ActionDbgDisable"});
     add(menuBar()->addMenu(QStringLiteral("&Options")),
-        {"CompilerOptions1", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles", "iniuser"});
+        {"CompilerOptions1", "Action70", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles",
+         "iniuser"});
     add(menuBar()->addMenu(QStringLiteral("&Help")), {"AboutDemoAction"});
 }
 
@@ -382,7 +440,9 @@ void Tfqelmain::SetNeighbours(const TQelNeighbours& neighbours) {
     neighbours_ = neighbours;
     tools_ = neighbours.tools;
     properties_ = neighbours.properties;
+    SetPrintEditorProperties(properties_);
     find_ = neighbours.find;
+    if (navigate_) navigate_->SetDocumentWindow(neighbours.docdesc);
 }
 
 // ------------------------------------------------------------------ events
@@ -464,6 +524,17 @@ void Tfqelmain::ShowOutput(bool show) {
         docking_->CloseForm(*output_);
 }
 
+void Tfqelmain::ShowProjectTree(bool show) {
+    if (!navigate_) return;
+    if (show) {
+        navigate_->Model().buildprojecttree(model_->ProjectBasePath());
+        docking_->ShowDockForm(*navigate_);
+    } else {
+        docking_->CloseForm(*navigate_);
+    }
+    ArmIdle();
+}
+
 void Tfqelmain::ArmIdle() {
     // One run however many events arrive before the queue empties.
     if (!idleTimer_.isActive()) idleTimer_.start();
@@ -512,6 +583,8 @@ TDockFormModel* Tfqelmain::DebugForm() { return dbg_.get(); }
 
 TDockFormModel* Tfqelmain::OutputForm() { return output_.data(); }
 
+TDockFormModel* Tfqelmain::ProjectTreeForm() { return navigate_.get(); }
+
 void Tfqelmain::CaptureDockGeometry() { docking_->CaptureGeometry(); }
 
 void Tfqelmain::BuildToolbars(const platform::TIniFile& ini) {
@@ -528,6 +601,19 @@ bool Tfqelmain::IsToolbarVisible(const std::string& name) {
 
 void Tfqelmain::LoadEditorSettings(const platform::TIniFile& ini) {
     if (properties_ != nullptr) properties_->LoadSettings(ini);
+}
+
+void Tfqelmain::PrintFiles(const std::vector<std::string>& files, int tabSize) {
+    print_project_files(files, tabSize);
+}
+
+void Tfqelmain::PrintActivePage() {
+    if (pages_->PageCount() == 0) return;
+    const int kind = pages_->ActivePageKind();
+    if ((kind & editor::pkViewer) != 0)
+        print_viewer(pages_->ActiveViewer());
+    else if ((kind & editor::pkEditor) != 0)
+        PrintSourceFile("", "", EditorOptions().TabSize, &pages_->ActiveEditor());
 }
 
 const editor::TEditorOptions& Tfqelmain::EditorOptions() {
@@ -639,6 +725,32 @@ void Tfqelmain::AfterCompile() {
 }
 
 void Tfqelmain::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void Tfqelmain::SaveProjectList() {
+    if (navigate_) navigate_->Model().SaveProjectList();
+}
+
+void Tfqelmain::RebuildProjectTree() {
+    if (navigate_) navigate_->Model().buildprojecttree(model_->ProjectBasePath());
+}
+
+void Tfqelmain::RememberProject(const std::string& projectFile) {
+    // The recent-projects list comes with the Reopen menu.
+    if (navigate_) navigate_->Model().AddToProjectList(projectFile);
+}
+
+qelmnew::TQelMnewShow Tfqelmain::ManualProjectDialog() { return QtManualProjectDialog(this); }
+
+TQelIncShow Tfqelmain::IncludeDialog() { return QtIncludeDialog(this); }
+
+void Tfqelmain::RunPicWizard(std::string& cFile, std::string& hFile,
+                             const std::string& includeDirs) {
+    wizards::RunPicWizard(cFile, hFile, includeDirs);
+}
+
+void Tfqelmain::RunSxWizard(std::string& cFile, std::string& hFile) {
+    wizards::RunSxWizard(cFile, hFile);
+}
 
 void Tfqelmain::CompilerSelectorChanged() {
     QStringList entries;

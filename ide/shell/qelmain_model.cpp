@@ -213,7 +213,12 @@ TQelMainModel::TQelMainModel(editor::TQelNotebookModel& notebook, TDockingLibMod
                              "recallopenfilesaction",
                              "ActionOrderOpenFiles",
                              "ActionViewCOFF",
-                             "ActionFormatFile"})
+                             "ActionFormatFile",
+                             "ActionProjectOpen",
+                             "Action20",
+                             "wizardaction",
+                             "sxwizardaction",
+                             "Action70"})
         actions_[name];
     notebook_.OnPageChange = [this] { NotebookPageChanged(); };
 }
@@ -536,6 +541,9 @@ void TQelMainModel::qelIdleHandler(const TIdleFacts& facts) {
     Action("ActionToolbarsCompilerSelect").checked = facts.compilerSelectVisible;
     const TDockFormModel* output = site_.OutputForm();
     Action("erroraction").checked = output != nullptr && docking_.IsDockFormVisible(*output);
+    // Closing the project tree by its close box clears the check mark too.
+    const TDockFormModel* tree = site_.ProjectTreeForm();
+    Action("projecttree").checked = tree != nullptr && docking_.IsDockFormVisible(*tree);
     for (const char* name : {"projecttree", "buildall"}) {
         Action(name).enabled = true;
         Action(name).visible = true;
@@ -771,8 +779,6 @@ int TQelMainModel::doopensource(const std::string& file, bool search) {
     }
     return page;
 }
-
-int TQelMainModel::doopenproject(const std::string& file) { return doopenfile(file, 'T'); }
 
 int TQelMainModel::doopenbyext(const std::string& file, bool search) {
     if (file.empty()) return -1;
