@@ -12,7 +12,9 @@
 #include <stdexcept>
 
 #include "icd/verifydisplay.h"
+#include "ide/debugger/qeldbgsnap.h"
 #include "ide/debugger/udebugformbreaks.h"
+#include "ide/debugger/udebugformconfigure.h"
 #include "ide/debugger/udebugformlog.h"
 #include "ide/debugger/udebugformram.h"
 #include "ide/shell/dockinglib.h"
@@ -105,11 +107,12 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
 }
 
 void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell) {
+    configure_ = std::make_unique<TDebugFormConfigure>(owner, *model_);
     ram_ = std::make_unique<TDebugFormRAM>(owner, *model_);
     breaks_ = std::make_unique<TDebugFormBreaks>(owner, *model_, shell);
     log_ = std::make_unique<TDebugFormLog>(owner, *model_);
-    for (TDebugDockForm* w :
-         std::initializer_list<TDebugDockForm*>{ram_.get(), breaks_.get(), log_.get()})
+    for (TDebugDockForm* w : std::initializer_list<TDebugDockForm*>{configure_.get(), ram_.get(),
+                                                                    breaks_.get(), log_.get()})
         w->CreateDocked(*this, *this, docking);
     breaks_->Model().Log = &log_->Model();
     model_->SetRamWindow(&ram_->Model());
@@ -120,11 +123,43 @@ void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugSh
     // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
     // per window made.
     model_->SetWindows({
+        configure_.get(),
         ram_.get(),
         breaks_.get(),
         log_.get(),
     });
 }
+
+void TDbgForm::SetSnapshotDialog(Tfqeldbgsnap* dialog) {
+    snapshot_ = dialog;
+    if (dialog == nullptr) {
+        model_->ReadSnapshotProfile = nullptr;
+        model_->WriteSnapshotProfile = nullptr;
+        log_->Model().Cleared = nullptr;
+        return;
+    }
+    model_->ReadSnapshotProfile = [this](const std::string& file) {
+        if (!snapshot_) return;
+        snapshot_->Model().ReadProfile(file);
+        snapshot_->ShowModel();
+    };
+    model_->WriteSnapshotProfile = [this](const std::string& file) {
+        if (snapshot_) snapshot_->Model().WriteProfile(file);
+    };
+    log_->Model().Cleared = [this] {
+        if (snapshot_) snapshot_->Model().LogLinesWritten = -1;
+    };
+}
+
+Tfqeldbgsnap* TDbgForm::SnapshotDialog() const { return snapshot_; }
+
+void TDbgForm::ResetSnapshotCounters() {
+    if (snapshot_) snapshot_->Model().ResetCounters();
+}
+
+bool TDbgForm::SnapshotAfterBreak() { return snapshot_ && snapshot_->Model().Choices.WhenBreak; }
+
+bool TDbgForm::SnapshotAfterStep() { return snapshot_ && snapshot_->Model().Choices.WhenStep; }
 
 TDbgForm::~TDbgForm() {
     stopTimer_.stop();
@@ -172,6 +207,8 @@ void TDbgForm::StateShown() {
     // Halt and Run share one place on the toolbar.
     ToolAction(QStringLiteral("Halt Program"))->setVisible(a.HaltVisible);
     ToolAction(QStringLiteral("Run"))->setVisible(!a.HaltVisible);
+    // The Configure window's buttons follow the state too.
+    if (configure_) configure_->ShowModel();
 }
 
 bool TDbgForm::DebugWindowVisible() {

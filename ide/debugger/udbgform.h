@@ -6,6 +6,7 @@
 // dropped on it go to its page control.
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ class TIniFile;
 
 namespace debugger {
 
+class TDebugFormConfigure;
+class Tfqeldbgsnap;
 class TDebugFormRAM;
 class TDebugFormBreaks;
 class TDebugFormLog;
@@ -44,7 +47,13 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     QAction* ToolAction(const QString& caption) const;
     const QTimer& StopDebuggerTimer() const { return stopTimer_; }
 
+    // The snapshot dialog (made at start-up beside the main window): its
+    // choices and counters, and its section of the debug profiles.
+    void SetSnapshotDialog(Tfqeldbgsnap* dialog);
+    Tfqeldbgsnap* SnapshotDialog() const;
+
     // The debug windows (made with the Debug window, docked in its pages).
+    TDebugFormConfigure& ConfigureWindow() const { return *configure_; }
     TDebugFormRAM& RamWindow() const { return *ram_; }
     TDebugFormBreaks& BreaksWindow() const { return *breaks_; }
     TDebugFormLog& LogWindow() const { return *log_; }
@@ -96,6 +105,9 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     void SetBusyCursor(bool busy) override;
     void ShowVerificationResults(const std::string& report) override;
     void LoadRomImage(const std::string& hexFile) override;
+    void ResetSnapshotCounters() override;
+    bool SnapshotAfterBreak() override;
+    bool SnapshotAfterStep() override;
     // Makes the debug windows and hands them to the session in window order.
     void MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
 
@@ -105,8 +117,10 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     QTimer stopTimer_;
     bool busyCursor_ = false;
     bool hiding_ = false;
+    QPointer<Tfqeldbgsnap> snapshot_;
     std::unique_ptr<TDbgFormModel> model_;
     // Declared after the session: they go before it.
+    std::unique_ptr<TDebugFormConfigure> configure_;
     std::unique_ptr<TDebugFormRAM> ram_;
     std::unique_ptr<TDebugFormBreaks> breaks_;
     std::unique_ptr<TDebugFormLog> log_;

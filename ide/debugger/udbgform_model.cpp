@@ -379,6 +379,52 @@ void TDbgFormModel::LoadWindowSettings(const std::string& fileName) {
 
 void TDbgFormModel::SaveProjectWindowSettings() { SaveWindowSettings(ProjectFile(".pjt")); }
 
+void TDbgFormModel::LoadProfile(const std::string& fileName) {
+    LoadWindowSettings(fileName);
+    if (ReadSnapshotProfile) ReadSnapshotProfile(fileName);
+}
+
+void TDbgFormModel::SaveProfile(const std::string& fileName) {
+    SaveWindowSettings(fileName);
+    if (WriteSnapshotProfile) WriteSnapshotProfile(fileName);
+}
+
+// ------------------------------------------------------------------ Debug Configure
+
+void TDbgFormModel::ChooseDebugger(int index) {
+    configure_.SetItemIndex(index);
+    configure_.StoreDebuggerChoice();
+    StopDebugger(false, [this] { EnableDebugger(); });
+}
+
+void TDbgFormModel::AbortConfigure() {
+    TStepScope scope(*this);
+    try {
+        configure_.AbortEdits(proxy_ ? &Proxy() : nullptr);
+    } catch (const TRequestUnloadException&) {
+    }
+}
+
+void TDbgFormModel::IcdProgram() {
+    if (!proxy_) return;
+    TStepScope scope(*this);
+    try {
+        const TDebugSessionState before = state_;
+        SetState(dsBusy);
+        SetStateText("ICD Control Running");
+        TConnectionSettings settings = {};
+        TShortString err = {};
+        // What icd changed reaches the driver through qel.ini; the answer
+        // itself tells the session nothing.
+        Proxy().LaunchConfiguration(pc_dirs::IcdDir(), settings, err, kMaxLen);
+        if (before == dsReady)
+            ReloadTarget();
+        else
+            SetState(before);
+    } catch (const TRequestUnloadException&) {
+    }
+}
+
 // ------------------------------------------------------------------ session files
 
 int TDbgFormModel::SessionFileIndex(const std::string& name) const {

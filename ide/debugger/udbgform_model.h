@@ -280,6 +280,21 @@ class TDbgFormModel {
     void SaveProjectWindowSettings();
     void SaveWindowSettings(const std::string& fileName);
     void LoadWindowSettings(const std::string& fileName);
+    // A debug profile (*.dbg): every window's sections, then the snapshot
+    // dialog's [snapshot] through the hooks.
+    void LoadProfile(const std::string& fileName);
+    void SaveProfile(const std::string& fileName);
+    std::function<void(const std::string&)> ReadSnapshotProfile;
+    std::function<void(const std::string&)> WriteSnapshotProfile;
+
+    // ---- the Debug Configure window's commands
+    // Another debugger chosen: stored, and the session restarted with it.
+    void ChooseDebugger(int index);
+    // The abort button: the stored values again, the driver's rows asked anew.
+    void AbortConfigure();
+    // "ICD Program": the driver runs icd and waits for it; from Ready the
+    // target is reloaded afterwards, otherwise the state is put back.
+    void IcdProgram();
 
     // ---- the session's fields
     pc_chipr::TDeviceRecord Device;

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "ide/debugger/qeldbgsnap.h"
+#include "ide/debugger/udbgform.h"
 #include "ide/debugger/uformedithint.h"
 #include "ide/editor/editorsyntaxoptions.h"
 #include "ide/editor/qeldef.h"
@@ -48,7 +49,11 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
              return w.main;
          }},
         {2, "Tfqeldbgsnap", "Snapshot of debugger state", nullptr,
-         [](TQelWindows& w) -> QWidget* { return w.Make<debugger::Tfqeldbgsnap>(); }},
+         [](TQelWindows& w) -> QWidget* {
+             auto* snapshot = w.Make<debugger::Tfqeldbgsnap>();
+             w.main->DbgForm().SetSnapshotDialog(snapshot);
+             return snapshot;
+         }},
         {3, "TFormEditHint", "", nullptr,
          [](TQelWindows& w) -> QWidget* { return w.Make<debugger::TFormEditHint>(); }},
         {4, "Tpreferences", "File Formats", nullptr,

@@ -704,3 +704,35 @@ TEST_F(FakeSession, TheExecutionLineFollowsTheListingWhenItIsTheActivePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FakeSession, IcdProgramRunsIcdThroughTheDriverAndReloadsOnlyFromReady) {
+    UseLibrary(QEL_FAKE_SIMULATOR, "Simulator");
+    model_->EnableDebugger();
+    ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+    Calls();
+    view_.texts.clear();
+    model_->IcdProgram();
+    EXPECT_EQ(model_->State(), dsReady);
+    ASSERT_FALSE(view_.texts.empty());
+    EXPECT_EQ(view_.texts[0], "Busy");
+    EXPECT_EQ(view_.texts[1], "ICD Control Running") << "in place of Busy while icd runs";
+    const std::string calls = Calls();
+    EXPECT_EQ(calls.rfind("DBG_LAUNCH_CONFIGURATION " + pc_dirs::IcdDir() + " 255\n", 0), 0u)
+        << calls;
+    EXPECT_NE(calls.find("DBG_ESTABLISH_COMMUNICATION"), std::string::npos)
+        << "a whole new session start: " << calls;
+    model_->StopDebugger(true, nullptr);
+
+    // From Not Ready the state comes back and nothing restarts.
+    UseLibrary(QEL_FAKE_PROGRAMMER, "VED-IDO");
+    model_->EnableDebugger();
+    ASSERT_EQ(model_->State(), dsNotReady);
+    Calls();
+    model_->IcdProgram();
+    EXPECT_EQ(model_->State(), dsNotReady);
+    EXPECT_EQ(Calls(), "DBG_LAUNCH_CONFIGURATION " + pc_dirs::IcdDir() + " 255");
+}
+
+}  // namespace

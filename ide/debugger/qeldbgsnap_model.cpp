@@ -1,0 +1,112 @@
+#include "ide/debugger/qeldbgsnap_model.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "common/pc_dirs.h"
+#include "platform/inifile.h"
+
+namespace debugger {
+
+namespace {
+
+constexpr const char* kSection = "snapshot";
+
+// The Boolean keys in the order they are written, with their choices.
+struct TBoolKey {
+    const char* key;
+    bool TSnapshotChoices::*field;
+};
+constexpr TBoolKey kBoolKeys[] = {
+    {"status", &TSnapshotChoices::Status},
+    {"watches", &TSnapshotChoices::Watches},
+    {"breaks", &TSnapshotChoices::Breaks},
+    {"ram", &TSnapshotChoices::Ram},
+    {"eeprom", &TSnapshotChoices::Eeprom},
+    {"rompc", &TSnapshotChoices::RomPc},
+    {"rompcpm6", &TSnapshotChoices::RomPcPm6},
+    {"romrange", &TSnapshotChoices::RomRange},
+    {"perifs", &TSnapshotChoices::Perifs},
+    {"stack", &TSnapshotChoices::Stack},
+    {"eval", &TSnapshotChoices::Eval},
+    {"monitorall", &TSnapshotChoices::MonitorAll},
+    {"monitornew", &TSnapshotChoices::MonitorNew},
+    {"logall", &TSnapshotChoices::LogAll},
+    {"lognew", &TSnapshotChoices::LogNew},
+    {"errors", &TSnapshotChoices::Errors},
+    {"config", &TSnapshotChoices::Config},
+    {"whenbreak", &TSnapshotChoices::WhenBreak},
+    {"whenstep", &TSnapshotChoices::WhenStep},
+    {"lastc", &TSnapshotChoices::LastC},
+    {"nextc", &TSnapshotChoices::NextC},
+};
+
+struct TRangeKey {
+    const char* key;
+    uint16_t TSnapshotChoices::*field;
+    long def;
+};
+constexpr TRangeKey kRangeKeys[] = {
+    {"romstart", &TSnapshotChoices::RomStart, 0},
+    {"romend", &TSnapshotChoices::RomEnd, 8191},
+    {"ramstart", &TSnapshotChoices::RamStart, 0},
+    {"ramend", &TSnapshotChoices::RamEnd, 255},
+};
+
+}  // namespace
+
+TfqeldbgsnapModel::TfqeldbgsnapModel()
+    : ProfilesDir([] { return pc_dirs::DebuggerProfilesDir(); }) {}
+
+void TfqeldbgsnapModel::ResetCounters() {
+    // The Monitor is cleared at every start, so its first line is yet to
+    // be written.
+    MonitorLinesWritten = 0;
+    LogLinesWritten = -1;
+}
+
+void TfqeldbgsnapModel::ReadProfile(const std::string& fileName) {
+    const platform::TIniFile ini(fileName);
+    for (const auto& k : kBoolKeys) Choices.*k.field = ini.ReadBool(kSection, k.key, false);
+    // The fields hold four hexadecimal digits.
+    for (const auto& k : kRangeKeys)
+        Choices.*k.field = static_cast<uint16_t>(ini.ReadInteger(kSection, k.key, k.def));
+    const long where = ini.ReadInteger(kSection, "where", 0);
+    Choices.Where = where >= swPrinter && where <= swOverwrite ? static_cast<int>(where) : 0;
+    Choices.FileName = ini.ReadString(kSection, "filename", "debuglog.txt");
+}
+
+void TfqeldbgsnapModel::WriteProfile(const std::string& fileName) const {
+    platform::TIniFile ini(fileName);
+    for (const auto& k : kBoolKeys) ini.WriteBool(kSection, k.key, Choices.*k.field);
+    for (const auto& k : kRangeKeys) ini.WriteInteger(kSection, k.key, Choices.*k.field);
+    ini.WriteInteger(kSection, "where", Choices.Where);
+    ini.WriteString(kSection, "filename", Choices.FileName);
+}
+
+std::vector<std::string> TfqeldbgsnapModel::ListProfiles() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ProfilesDir(), ec)) {
+        const auto& path = entry.path();
+        if (entry.is_regular_file(ec) && platform::SameText(path.extension().string(), ".sna"))
+            names.push_back(path.filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void TfqeldbgsnapModel::AppendComment(const std::vector<std::string>& lines) const {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(Choices.FileName, ec))
+        throw std::runtime_error("File not found: " + Choices.FileName);
+    std::string text = "\r\nComments:\r\n";
+    for (const auto& line : lines) text += "     " + line + "\r\n";
+    std::ofstream out(Choices.FileName, std::ios::binary | std::ios::app);
+    if (!out || !(out << text).flush())
+        throw std::runtime_error("I/O error writing " + Choices.FileName);
+}
+
+}  // namespace debugger
