@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -18,6 +19,7 @@
 #include "ide/debugger/udebugformlog.h"
 #include "ide/debugger/udebugformram.h"
 #include "ide/shell/dockinglib.h"
+#include "platform/inifile.h"
 
 namespace debugger {
 
@@ -36,7 +38,8 @@ QColor Colour(TWinColour c, const QPalette& palette) {
 TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell)
     : shell::TDockForm(owner, QStringLiteral("fqeldebug"), QStringLiteral("Debug")),
       toolbar_(new QToolBar),
-      pages_(new QTabWidget) {
+      pages_(new QTabWidget),
+      shell_(shell) {
     auto* contents = new QWidget(this);
     auto* layout = new QVBoxLayout(contents);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +106,111 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
     TDbgFormView& view = *this;
     model_ = std::make_unique<TDbgFormModel>(shell, view);
     MakeWindows(owner, docking, shell);
+
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("PopupMenu1"));
+    popup_->addAction(QStringLiteral("Show &All"), this, [this] { ShowAllWindows(); });
+    popup_->addAction(QStringLiteral("&Hide All"), this, [this] { HideAllWindows(); });
+    popup_->addAction(QStringLiteral("R&eset Debug Windows"), this, [this] { ResetWindows(); });
+    popup_->addSeparator();
+    const struct {
+        const char* caption;
+        TDebugDockForm* window;
+    } shows[] = {
+        {"Breaks", breaks_.get()},
+        {"RAM", ram_.get()},
+        {"Log", log_.get()},
+        {"Configure", configure_.get()},
+    };
+    for (const auto& item : shows) {
+        if (item.window == nullptr) continue;
+        popup_->addAction(QString::fromUtf8(item.caption), this, [this, w = item.window] {
+            if (Docking() != nullptr) Docking()->ShowDockForm(*w);
+        });
+    }
+    for (QWidget* w : {static_cast<QWidget*>(status), static_cast<QWidget*>(pages_),
+                       static_cast<QWidget*>(toolbar_)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint& at) { popup_->popup(w->mapToGlobal(at)); });
+    }
     StateShown();
+}
+
+// ------------------------------------------------------------------ the host
+
+void TDbgForm::HideAllWindows() {
+    if (Docking() == nullptr) return;
+    for (const THosted& h : hosted_) Docking()->CloseForm(*h.window);
+}
+
+void TDbgForm::ShowAllWindows() {
+    if (Docking() == nullptr) return;
+    for (const THosted& h : hosted_) Docking()->ShowDockForm(*h.window);
+}
+
+void TDbgForm::ResetWindows() {
+    shell::TDockingLib* lib = Docking();
+    if (lib == nullptr || StandardSite == nullptr) return;
+    setUpdatesEnabled(false);
+    shell::TDockingLibModel& m = lib->Model();
+    // A window out of the page control has its dock-site role back (it may
+    // host others); each comes home, in window order, behind the pages.
+    for (const THosted& h : hosted_) {
+        TDebugDockForm& w = *h.window;
+        if (w.InDebugPages()) {
+            if (!w.Visible()) lib->ShowDockForm(w);
+            continue;
+        }
+        // Leaving a tab host gives the site role back: switch it off after.
+        m.ManualDock(w, *StandardSite);
+        w.dockSite = false;
+        m.SetVisible(w, true);
+    }
+    setUpdatesEnabled(true);
+}
+
+void TDbgForm::SaveWindowLayout(platform::TIniFile& ini) {
+    if (Docking() == nullptr) return;
+    for (const THosted& h : hosted_) Docking()->SaveDockForm(ini, *h.window, h.className);
+}
+
+void TDbgForm::RestoreWindowLayout(const platform::TIniFile& ini) {
+    shell::TDockingLib* lib = Docking();
+    if (lib == nullptr) return;
+    for (const THosted& h : hosted_) {
+        if (ini.SectionExists(h.className) && lib->LoadDockForm(ini, *h.window, h.className))
+            continue;
+        if (StandardSite != nullptr) {
+            lib->Model().ManualDock(*h.window, *StandardSite);
+            h.window->dockSite = false;
+        }
+    }
+    HideAllWindows();
+}
+
+bool TDbgForm::WindowVisible(TDebugDockForm& window) const {
+    if (window.InDebugPages()) return window.Visible();
+    return Docking() != nullptr && Docking()->IsDockFormVisible(window);
+}
+
+void TDbgForm::SaveVisibility() {
+    platform::TIniFile ini(shell_.IniFilePath());
+    for (const THosted& h : hosted_)
+        ini.WriteBool("DebugVisibility", h.className, WindowVisible(*h.window));
+}
+
+void TDbgForm::RestoreVisibility() {
+    shell::TDockingLib* lib = Docking();
+    if (lib == nullptr) return;
+    const platform::TIniFile ini(shell_.IniFilePath());
+    const bool stored = ini.SectionExists("DebugVisibility");
+    for (const THosted& h : hosted_) {
+        if (!stored || ini.ReadBool("DebugVisibility", h.className, false))
+            lib->ShowDockForm(*h.window);
+        else
+            lib->CloseForm(*h.window);
+    }
 }
 
 void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell) {
@@ -122,6 +229,12 @@ void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugSh
     // The fixed window order: Configure, RAM, ROM, Data EE, Breaks, Stack,
     // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
     // per window made.
+    hosted_ = {
+        {"TDebugFormConfigure", configure_.get()},
+        {"TDebugFormRAM", ram_.get()},
+        {"TDebugFormBreaks", breaks_.get()},
+        {"TDebugFormLog", log_.get()},
+    };
     model_->SetWindows({
         configure_.get(),
         ram_.get(),
@@ -216,7 +329,9 @@ bool TDbgForm::DebugWindowVisible() {
 }
 
 void TDbgForm::ShowDebugWindow() {
-    if (Docking() != nullptr) Docking()->ShowDockForm(*this);
+    if (Docking() == nullptr) return;
+    Docking()->ShowDockForm(*this);
+    RestoreVisibility();
 }
 
 void TDbgForm::CloseDebugWindow() {

@@ -11,12 +11,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udebugbase.h"
 #include "ide/shell/dockform.h"
 
 class QAction;
+class QMenu;
 class QLabel;
 class QTabWidget;
 class QToolBar;
@@ -73,8 +75,23 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     void ToggleBreakpoint(const std::string& fileName, int line) {
         model_->ToggleBreakpoint(fileName, line);
     }
-    void RestoreWindowLayout(const platform::TIniFile& /*ini*/) {}
-    void SaveWindowLayout(platform::TIniFile& /*ini*/) {}
+    // The debug windows' dock places with the main window's layout, one
+    // section per window named by its class; a window without its section
+    // goes into the page control. All are hidden after a restore.
+    void RestoreWindowLayout(const platform::TIniFile& ini);
+    void SaveWindowLayout(platform::TIniFile& ini);
+    // qel.ini [DebugVisibility], one key per window by its class name;
+    // without the section every window shows.
+    void RestoreVisibility();
+    // The debug windows in window order with their class names.
+    struct THosted {
+        const char* className;
+        TDebugDockForm* window;
+    };
+    const std::vector<THosted>& Hosted() const { return hosted_; }
+    // A window counts as shown: on its page (whether or not the Debug
+    // window shows), or elsewhere as the docking library sees it.
+    bool WindowVisible(TDebugDockForm& window) const;
     void EditorMouseMove(const std::string& /*fileName*/, int /*line*/, int /*col*/) {}
 
     void Reset() { model_->Reset(); }
@@ -84,8 +101,15 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     void StepOver() { model_->StepOver(); }
     void RunToCursor() { model_->RunToCursor(); }
     void Snapshot() {}
-    void HideAllWindows() override {}
-    void ResetWindows() {}
+    // "&Hide All": every debug window closed.
+    void HideAllWindows() override;
+    // "R&eset Debug Windows": hidden pages shown again in their order, every
+    // window elsewhere that hosts windows docked back into the page control.
+    void ResetWindows();
+    // "Show &All": every debug window shown where it is docked.
+    void ShowAllWindows();
+    // The pop-up of the status bar, the page control and the toolbar.
+    QMenu* PopupMenu() const { return popup_; }
 
  protected:
     // Closing is refused while a driver is bound: the stop closes the window
@@ -98,7 +122,7 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     bool DebugWindowVisible() override;
     void ShowDebugWindow() override;
     void CloseDebugWindow() override;
-    void SaveVisibility() override {}
+    void SaveVisibility() override;
     void StartStopTimer() override { stopTimer_.start(); }
     void StopStopTimer() override { stopTimer_.stop(); }
     bool StopTimerActive() override { return stopTimer_.isActive(); }
@@ -118,6 +142,9 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     bool busyCursor_ = false;
     bool hiding_ = false;
     QPointer<Tfqeldbgsnap> snapshot_;
+    TDebugShell& shell_;
+    std::vector<THosted> hosted_;
+    QMenu* popup_ = nullptr;
     std::unique_ptr<TDbgFormModel> model_;
     // Declared after the session: they go before it.
     std::unique_ptr<TDebugFormConfigure> configure_;

@@ -11,12 +11,16 @@
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QTest>
 #include <memory>
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "ide/debugger/udbgproxy.h"
+#include "ide/debugger/udebugformbreaks.h"
+#include "ide/debugger/udebugformlog.h"
+#include "ide/debugger/udebugformram.h"
 #include "ide/shell/dockinglib.h"
 #include "platform/inifile.h"
 #include "platform/pump/qelpump.h"
@@ -185,6 +189,110 @@ TEST_F(DebugWindow, ClosingTheWindowWithADriverBoundStopsTheSessionFirst) {
     Settle();
     EXPECT_TRUE(lib_->IsDockFormVisible(*dbg_));
     EXPECT_EQ(dbg_->Model().State(), dsReady);
+}
+
+// The host: the debug windows in the Debug window's page control, their
+// visibility in [DebugVisibility] and their dock places in the layout.
+class DebugHost : public DebugWindow {
+ protected:
+    void SetUp() override {
+        DebugWindow::SetUp();
+        platform::TIniFile(shell_.ini).WriteString("qeldebug", "Debugger-type", "Simulator");
+        // As the main window does when it restores its layout: no sections.
+        dbg_->RestoreWindowLayout(platform::TIniFile(dir_ / "empty.ini"));
+        Settle();
+    }
+    shell::TDockSiteModel& Pages() { return *dbg_->StandardSite; }
+    std::vector<std::string> PageNames() {
+        std::vector<std::string> names;
+        for (auto* c : Pages().DockClients()) names.push_back(c->Caption());
+        return names;
+    }
+    std::string Shown() {
+        std::string out;
+        for (const auto& h : dbg_->Hosted())
+            out += std::string(h.className) + (dbg_->WindowVisible(*h.window) ? "+ " : "- ");
+        return out;
+    }
+};
+
+TEST_F(DebugHost, ALayoutWithoutAWindowsSectionDocksItIntoThePageControlHidden) {
+    EXPECT_EQ(PageNames(),
+              (std::vector<std::string>{"Debug Configure", "RAM", "Breaks", "Break Log"}));
+    for (const auto& h : dbg_->Hosted()) {
+        EXPECT_TRUE(h.window->InDebugPages()) << h.className;
+        EXPECT_FALSE(h.window->dockSite) << h.className << ": a page hosts no window";
+        EXPECT_FALSE(dbg_->WindowVisible(*h.window)) << h.className;
+    }
+    // Saved with the layout, one section per window by its class name; a
+    // layout that lost one section still brings that window home.
+    const auto layout = dir_ / "layout.ini";
+    {
+        platform::TIniFile ini(layout);
+        dbg_->SaveWindowLayout(ini);
+    }
+    platform::TIniFile ini(layout);
+    for (const auto& h : dbg_->Hosted()) EXPECT_TRUE(ini.SectionExists(h.className)) << h.className;
+    ini.EraseSection("TDebugFormRAM");
+    lib_->Model().ManualFloat(dbg_->RamWindow(), {40, 40, 300, 200});
+    dbg_->RestoreWindowLayout(platform::TIniFile(layout));
+    EXPECT_TRUE(dbg_->RamWindow().InDebugPages());
+    EXPECT_FALSE(dbg_->WindowVisible(dbg_->RamWindow()));
+}
+
+TEST_F(DebugHost, AFirstStartShowsEveryWindowAndDisableThenEnableKeepsWhatWasShown) {
+    ASSERT_FALSE(platform::TIniFile(shell_.ini).SectionExists("DebugVisibility"));
+    dbg_->EnableDebugger();
+    Settle();
+    ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
+    EXPECT_EQ(Shown(), "TDebugFormConfigure+ TDebugFormRAM+ TDebugFormBreaks+ TDebugFormLog+ ");
+    lib_->CloseForm(dbg_->RamWindow());
+    dbg_->StopDebugger(true, nullptr);
+    Settle();
+    const platform::TIniFile ini(shell_.ini);
+    EXPECT_FALSE(ini.ReadBool("DebugVisibility", "TDebugFormRAM", true));
+    EXPECT_TRUE(ini.ReadBool("DebugVisibility", "TDebugFormBreaks", false));
+    EXPECT_EQ(Shown(), "TDebugFormConfigure- TDebugFormRAM- TDebugFormBreaks- TDebugFormLog- ")
+        << "Disable hides them all";
+    dbg_->EnableDebugger();
+    Settle();
+    EXPECT_EQ(Shown(), "TDebugFormConfigure+ TDebugFormRAM- TDebugFormBreaks+ TDebugFormLog+ ");
+    dbg_->resize(520, 360);
+    SavePicture(*dbg_, "debug_window_pages.png");
+}
+
+TEST_F(DebugHost, ResetBringsAFloatedWindowAndTheOneItHostsBackAndShowsHiddenPagesInPlace) {
+    dbg_->EnableDebugger();
+    Settle();
+    ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
+    TDebugDockForm& ram = dbg_->RamWindow();
+    TDebugDockForm& log = dbg_->LogWindow();
+    lib_->CloseForm(dbg_->BreaksWindow());
+    // RAM dragged out floats, a site again, and takes the Break Log.
+    lib_->Model().ManualFloat(ram, {60, 60, 320, 240});
+    ram.dockSite = true;
+    lib_->Model().CMDockClient(ram, log, {160, 120});
+    lib_->Model().DeliverPostedMessages();
+    Settle();
+    ASSERT_FALSE(ram.InDebugPages());
+    ASSERT_FALSE(log.InDebugPages());
+    ASSERT_EQ(PageNames(), (std::vector<std::string>{"Debug Configure", "Breaks"}));
+
+    dbg_->PopupMenu()->actions()[2]->trigger();  // "R&eset Debug Windows"
+    Settle();
+    EXPECT_TRUE(ram.InDebugPages());
+    EXPECT_EQ(dbg_->PopupMenu()->actions()[2]->text(), "R&eset Debug Windows");
+    EXPECT_EQ(PageNames(),
+              (std::vector<std::string>{"Debug Configure", "Breaks", "RAM", "Break Log"}))
+        << "the hidden page keeps its place";
+    EXPECT_EQ(Shown(), "TDebugFormConfigure+ TDebugFormRAM+ TDebugFormBreaks+ TDebugFormLog+ ");
+    EXPECT_FALSE(ram.dockSite);
+    EXPECT_TRUE(lib_->Model().TabHosts().empty()) << "the floating host went with its pages";
+
+    dbg_->PopupMenu()->actions()[1]->trigger();  // "&Hide All"
+    EXPECT_EQ(Shown(), "TDebugFormConfigure- TDebugFormRAM- TDebugFormBreaks- TDebugFormLog- ");
+    dbg_->PopupMenu()->actions()[0]->trigger();  // "Show &All"
+    EXPECT_EQ(Shown(), "TDebugFormConfigure+ TDebugFormRAM+ TDebugFormBreaks+ TDebugFormLog+ ");
 }
 
 }  // namespace
