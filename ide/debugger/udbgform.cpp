@@ -8,10 +8,12 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <fstream>
-#include <stdexcept>
 
 #include "icd/verifydisplay.h"
+#include "ide/debugger/udebugformdataee.h"
+#include "ide/debugger/udebugformperipherals.h"
+#include "ide/debugger/udebugformrom.h"
+#include "ide/debugger/udebugformstack.h"
 #include "ide/shell/dockinglib.h"
 
 namespace debugger {
@@ -97,11 +99,36 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
 
     TDbgFormView& view = *this;
     model_ = std::make_unique<TDbgFormModel>(shell, view);
+    MakeWindows(owner, docking);
     StateShown();
+}
+
+void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking) {
+    // In the order the windows take their tabs: Stack, Peripherals, ROM,
+    // Data EE.
+    stack_ = std::make_unique<TDebugFormStack>(owner, *model_);
+    stack_->CreateDocked(*this, *this, docking);
+    peripherals_ = std::make_unique<TDebugFormPeripherals>(owner, *model_);
+    peripherals_->CreateDocked(*this, *this, docking);
+    rom_ = std::make_unique<TDebugFormROM>(owner, *model_);
+    rom_->CreateDocked(*this, *this, docking);
+    dataEe_ = std::make_unique<TDebugFormDataEE>(owner, *model_);
+    dataEe_->CreateDocked(*this, *this, docking);
+
+    // The fixed window order: Configure, RAM, ROM, Data EE, Breaks, Stack,
+    // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
+    // per window made.
+    model_->SetWindows({
+        rom_.get(),
+        dataEe_.get(),
+        stack_.get(),
+        peripherals_.get(),
+    });
 }
 
 TDbgForm::~TDbgForm() {
     stopTimer_.stop();
+    model_->SetWindows({});
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
@@ -183,11 +210,6 @@ void TDbgForm::ShowVerificationResults(const std::string& report) {
     display.ShowResults(report);
 }
 
-void TDbgForm::LoadRomImage(const std::string& hexFile) {
-    // The ROM window reads the image itself; until it is there the file
-    // must at least be readable, as it would have to be for the window.
-    std::ifstream in(hexFile, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open " + hexFile);
-}
+void TDbgForm::LoadRomImage(const std::string& hexFile) { rom_->LoadHexFile(hexFile); }
 
 }  // namespace debugger

@@ -26,6 +26,11 @@ class TIniFile;
 
 namespace debugger {
 
+class TDebugFormDataEE;
+class TDebugFormPeripherals;
+class TDebugFormROM;
+class TDebugFormStack;
+
 class TDbgForm final : public shell::TDockForm, public IDebugSession, private TDbgFormView {
  public:
     TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
@@ -39,6 +44,12 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     // A toolbar action by its caption ("Run", "Halt Program" ...).
     QAction* ToolAction(const QString& caption) const;
     const QTimer& StopDebuggerTimer() const { return stopTimer_; }
+
+    // The debug windows (made with the Debug window, docked in its pages).
+    TDebugFormROM& RomWindow() const { return *rom_; }
+    TDebugFormDataEE& DataEeWindow() const { return *dataEe_; }
+    TDebugFormStack& StackWindow() const { return *stack_; }
+    TDebugFormPeripherals& PeripheralsWindow() const { return *peripherals_; }
 
     // True while a debugger library is bound.
     bool DriverLoaded() const override { return model_->DriverLoaded(); }
@@ -83,6 +94,8 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     void SetBusyCursor(bool busy) override;
     void ShowVerificationResults(const std::string& report) override;
     void LoadRomImage(const std::string& hexFile) override;
+    // Makes the debug windows and hands them to the session in window order.
+    void MakeWindows(QWidget* owner, shell::TDockingLib& docking);
 
     QToolBar* toolbar_;
     QTabWidget* pages_;
@@ -91,6 +104,11 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     bool busyCursor_ = false;
     bool hiding_ = false;
     std::unique_ptr<TDbgFormModel> model_;
+    // Declared after the session: they go before it.
+    std::unique_ptr<TDebugFormStack> stack_;
+    std::unique_ptr<TDebugFormPeripherals> peripherals_;
+    std::unique_ptr<TDebugFormROM> rom_;
+    std::unique_ptr<TDebugFormDataEE> dataEe_;
 };
 
 }  // namespace debugger

@@ -8,21 +8,31 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QTableView>
 #include <QTest>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "ide/debugger/udbgproxy.h"
+#include "ide/debugger/udebugformdataee.h"
+#include "ide/debugger/udebugformperipherals.h"
+#include "ide/debugger/udebugformrom.h"
+#include "ide/debugger/udebugformstack.h"
 #include "ide/shell/dockinglib.h"
 #include "platform/inifile.h"
 #include "platform/pump/qelpump.h"
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/ide/debugger/sessionfakes.h"
+#include "tests/ide/debugger/stackcod.h"
 #include "tests/support/tempdir.h"
 
 using namespace debugger;
@@ -185,6 +195,62 @@ TEST_F(DebugWindow, ClosingTheWindowWithADriverBoundStopsTheSessionFirst) {
     Settle();
     EXPECT_TRUE(lib_->IsDockFormVisible(*dbg_));
     EXPECT_EQ(dbg_->Model().State(), dsReady);
+}
+
+TEST_F(DebugWindow, AtAHaltTheDebugWindowsShowTheProgramEepromCallChainAndPeripherals) {
+    MakeProject(dir_ / "work", "f877a_stack");
+    WriteStackCod(dir_ / "work" / "proj.cod");
+    shell_.format = kDebugFormatExpandedCod;
+    // As our compilers write it: the part on the .hex file's first line.
+    {
+        std::ifstream in(dir_ / "work" / "proj.hex");
+        const std::string records((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        std::ofstream(dir_ / "work" / "proj.hex") << ";PIC16F877A\n" << records;
+    }
+    dbg_->EnableDebugger();
+    Settle();
+    ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
+
+    // The ROM window holds the project's program.
+    TDebugFormROM& rom = dbg_->RomWindow();
+    EXPECT_EQ(rom.RowText(0), "0000:  2804   GOTO   004");
+    EXPECT_EQ(rom.RowText(0x20), "0020:  0AA0   INCF   20,F");
+
+    // The program runs to its loop, leaving its call chain behind.
+    TShortString err = {};
+    int32_t pc = 0;
+    uint8_t w = 0, kind = 0;
+    bool ran = false;
+    dbg_->Model().WithDriver(
+        [&](TDbgProxy& p) { ran = p.SetBreak(0x20, err, 255) && p.Go(pc, w, kind, err, 255, 1); });
+    ASSERT_TRUE(ran);
+    dbg_->Model().PC = pc;
+
+    // Each window reads the target when it comes to the front of the pages.
+    // (The windows dock in the pages as a restored layout would put them.)
+    const auto bringUp = [&](TDebugDockForm& window) {
+        if (!window.InDebugPages()) lib_->Model().ManualDock(window, *dbg_->StandardSite);
+        ASSERT_TRUE(window.ShowInHost());
+        Settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.RefreshPending(), 5000);
+    };
+    bringUp(rom);
+    const int top = rom.Table()->rowAt(0);
+    const int visible = std::max(1, rom.Table()->viewport()->height() / 17);
+    EXPECT_TRUE(top <= pc && pc < top + visible)
+        << "the program counter's row is brought into view: top " << top << ", " << visible
+        << " rows";
+    bringUp(dbg_->StackWindow());
+    EXPECT_EQ(dbg_->StackWindow().Model().Items,
+              (std::vector<std::string>{"main()", "deeper()", "sub()"}));
+    bringUp(dbg_->DataEeWindow());
+    EXPECT_TRUE(dbg_->DataEeWindow().Model().EeRead);
+    EXPECT_EQ(dbg_->DataEeWindow().Model().Size(), 256);
+    bringUp(dbg_->PeripheralsWindow());
+    EXPECT_EQ(dbg_->PeripheralsWindow().Selection()->currentText(), "Analog/Digital Conv");
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+    SavePicture(*dbg_, "debug_window_stack.png");
 }
 
 }  // namespace
