@@ -241,6 +241,12 @@ TEST_F(DebugWindow, AtAHaltTheDebugWindowsShowTheProgramEepromCallChainAndPeriph
     EXPECT_TRUE(top <= pc && pc < top + visible)
         << "the program counter's row is brought into view: top " << top << ", " << visible
         << " rows";
+    // A double click on a row opens its source line.
+    shell_.shownLines.clear();
+    rom.Table()->setCurrentIndex(rom.Table()->model()->index(0x30, 0));
+    emit rom.Table()->doubleClicked(rom.Table()->currentIndex());
+    EXPECT_EQ(shell_.shownLines,
+              std::vector<std::string>{std::to_string(shell_.active) + ":30 focus select"});
     bringUp(dbg_->StackWindow());
     EXPECT_EQ(dbg_->StackWindow().Model().Items,
               (std::vector<std::string>{"main()", "deeper()", "sub()"}));
