@@ -259,4 +259,18 @@ TEST_F(DebugWindow, AtAHaltTheDebugWindowsShowTheProgramEepromCallChainAndPeriph
     SavePicture(*dbg_, "debug_window_stack.png");
 }
 
+TEST_F(DebugWindow, ADamagedHexFileIsReportedByTheSessionAndLeavesItNotReady) {
+    // The COFF file downloads; the ROM window's image comes from the .hex.
+    fs::copy_file(std::string(QEL_TEST_FIXTURES) + "/rom/short.hex", dir_ / "work" / "proj.hex",
+                  fs::copy_options::overwrite_existing);
+    dbg_->EnableDebugger();
+    Settle();
+    EXPECT_EQ(dbg_->Model().State(), dsNotReady);
+    const std::string hex = (dir_ / "work" / "proj.hex").string();
+    ASSERT_EQ(dbg_->Model().ErrorLog().size(), 1u) << ui_.HistoryText();
+    EXPECT_NE(dbg_->Model().ErrorLog()[0].find("Error loading the HEX file: \"" + hex + "\""),
+              std::string::npos)
+        << dbg_->Model().ErrorLog()[0];
+}
+
 }  // namespace
