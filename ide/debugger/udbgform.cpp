@@ -10,8 +10,11 @@
 #include <QVBoxLayout>
 
 #include "icd/verifydisplay.h"
+#include "ide/debugger/udebugformbreaks.h"
 #include "ide/debugger/udebugformdataee.h"
+#include "ide/debugger/udebugformlog.h"
 #include "ide/debugger/udebugformperipherals.h"
+#include "ide/debugger/udebugformram.h"
 #include "ide/debugger/udebugformrom.h"
 #include "ide/debugger/udebugformstack.h"
 #include "ide/shell/dockinglib.h"
@@ -21,6 +24,37 @@ namespace debugger {
 namespace {
 
 constexpr int kStopTimerMs = 200;
+
+// The RAM window's image and reader for the Stack and Peripherals windows.
+class TRamLink final : public IRamWindow {
+ public:
+    explicit TRamLink(TDebugFormRAMModel& ram) : ram_(ram) {}
+    bool ReadAll(bool force) override { return ram_.ReadAll(force); }
+    std::span<const uint8_t> CurrentBytes() const override {
+        if (ram_.LastAddress() < 0) return {};
+        return {ram_.ByteAt(0, TDebugFormRAMModel::bkCurrent),
+                static_cast<size_t>(ram_.LastAddress()) + 1};
+    }
+    TWatchReadMemory Reader() const override { return TDebugFormRAMModel::Reader; }
+    void* ReaderContext() override { return &ram_; }
+
+ private:
+    TDebugFormRAMModel& ram_;
+};
+
+// The Breaks window's addresses for the ROM window's red rows.
+class TBreaksLink final : public IBreakpointList {
+ public:
+    explicit TBreaksLink(const TDebugFormBreaksModel& breaks) : breaks_(breaks) {}
+    bool HasBreakpointAt(int32_t address) const override {
+        for (int i = 0; i < breaks_.Count(); ++i)
+            if (breaks_.Item(i).Address == address) return true;
+        return false;
+    }
+
+ private:
+    const TDebugFormBreaksModel& breaks_;
+};
 
 QColor Colour(TWinColour c, const QPalette& palette) {
     if (c == clBtnFace) return palette.color(QPalette::Button);
@@ -99,36 +133,55 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
 
     TDbgFormView& view = *this;
     model_ = std::make_unique<TDbgFormModel>(shell, view);
-    MakeWindows(owner, docking);
+    MakeWindows(owner, docking, shell);
     StateShown();
 }
 
-void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking) {
-    // In the order the windows take their tabs: Stack, Peripherals, ROM,
-    // Data EE.
+void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell) {
+    // Made in the order the windows take their tabs.
     stack_ = std::make_unique<TDebugFormStack>(owner, *model_);
-    stack_->CreateDocked(*this, *this, docking);
+    breaks_ = std::make_unique<TDebugFormBreaks>(owner, *model_, shell);
     peripherals_ = std::make_unique<TDebugFormPeripherals>(owner, *model_);
-    peripherals_->CreateDocked(*this, *this, docking);
+    ram_ = std::make_unique<TDebugFormRAM>(owner, *model_);
     rom_ = std::make_unique<TDebugFormROM>(owner, *model_);
-    rom_->CreateDocked(*this, *this, docking);
     dataEe_ = std::make_unique<TDebugFormDataEE>(owner, *model_);
-    dataEe_->CreateDocked(*this, *this, docking);
+    log_ = std::make_unique<TDebugFormLog>(owner, *model_);
+    for (TDebugDockForm* w :
+         std::initializer_list<TDebugDockForm*>{stack_.get(), breaks_.get(), peripherals_.get(),
+                                                ram_.get(), rom_.get(), dataEe_.get(), log_.get()})
+        w->CreateDocked(*this, *this, docking);
+    breaks_->Model().Log = &log_->Model();
+    model_->SetRamWindow(&ram_->Model());
+    model_->SetBreaksWindow(&breaks_->Model());
+    model_->SetLogWindow(&log_->Model());
+    ramLink_ = std::make_unique<TRamLink>(ram_->Model());
+    breaksLink_ = std::make_unique<TBreaksLink>(breaks_->Model());
+    stack_->SetRamWindow(ramLink_.get());
+    peripherals_->SetRamWindow(ramLink_.get());
+    rom_->SetBreakpoints(breaksLink_.get());
+    // A new breakpoint turns its row red.
+    breaks_->Model().Added = [this] { rom_->RefreshData(); };
 
     // The fixed window order: Configure, RAM, ROM, Data EE, Breaks, Stack,
     // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
     // per window made.
     model_->SetWindows({
+        ram_.get(),
         rom_.get(),
         dataEe_.get(),
+        breaks_.get(),
         stack_.get(),
         peripherals_.get(),
+        log_.get(),
     });
 }
 
 TDbgForm::~TDbgForm() {
     stopTimer_.stop();
     model_->SetWindows({});
+    model_->SetRamWindow(nullptr);
+    model_->SetBreaksWindow(nullptr);
+    model_->SetLogWindow(nullptr);
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 

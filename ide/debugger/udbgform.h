@@ -13,6 +13,7 @@
 
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udebugbase.h"
+#include "ide/debugger/udebugwindowlinks.h"
 #include "ide/shell/dockform.h"
 
 class QAction;
@@ -26,8 +27,11 @@ class TIniFile;
 
 namespace debugger {
 
+class TDebugFormBreaks;
 class TDebugFormDataEE;
+class TDebugFormLog;
 class TDebugFormPeripherals;
+class TDebugFormRAM;
 class TDebugFormROM;
 class TDebugFormStack;
 
@@ -46,6 +50,9 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     const QTimer& StopDebuggerTimer() const { return stopTimer_; }
 
     // The debug windows (made with the Debug window, docked in its pages).
+    TDebugFormRAM& RamWindow() const { return *ram_; }
+    TDebugFormBreaks& BreaksWindow() const { return *breaks_; }
+    TDebugFormLog& LogWindow() const { return *log_; }
     TDebugFormROM& RomWindow() const { return *rom_; }
     TDebugFormDataEE& DataEeWindow() const { return *dataEe_; }
     TDebugFormStack& StackWindow() const { return *stack_; }
@@ -61,17 +68,21 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     }
     void AfterCompile() { model_->AfterCompile(); }
     void ShowExecutionLine(bool openFile) { model_->ShowExecutionLine(openFile); }
-    void RefreshBreakpointMarks() {}
+    void RefreshBreakpointMarks() { model_->RefreshBreakpointMarks(); }
+    // The editor's breakpoint margin, while a driver is bound.
+    void ToggleBreakpoint(const std::string& fileName, int line) {
+        model_->ToggleBreakpoint(fileName, line);
+    }
     void RestoreWindowLayout(const platform::TIniFile& /*ini*/) {}
     void SaveWindowLayout(platform::TIniFile& /*ini*/) {}
     void EditorMouseMove(const std::string& /*fileName*/, int /*line*/, int /*col*/) {}
 
-    void Reset() {}
-    void Run() {}
-    void Halt() {}
-    void Step() {}
-    void StepOver() {}
-    void RunToCursor() {}
+    void Reset() { model_->Reset(); }
+    void Run() { model_->Run(); }
+    void Halt() { model_->Halt(); }
+    void Step() { model_->Step(); }
+    void StepOver() { model_->StepOver(); }
+    void RunToCursor() { model_->RunToCursor(); }
     void Snapshot() {}
     void HideAllWindows() override {}
     void ResetWindows() {}
@@ -95,7 +106,7 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     void ShowVerificationResults(const std::string& report) override;
     void LoadRomImage(const std::string& hexFile) override;
     // Makes the debug windows and hands them to the session in window order.
-    void MakeWindows(QWidget* owner, shell::TDockingLib& docking);
+    void MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
 
     QToolBar* toolbar_;
     QTabWidget* pages_;
@@ -105,6 +116,13 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     bool hiding_ = false;
     std::unique_ptr<TDbgFormModel> model_;
     // Declared after the session: they go before it.
+    std::unique_ptr<TDebugFormRAM> ram_;
+    std::unique_ptr<TDebugFormBreaks> breaks_;
+    std::unique_ptr<TDebugFormLog> log_;
+    // The RAM and Breaks windows as the Stack, Peripherals and ROM windows
+    // ask them; they go after those windows.
+    std::unique_ptr<IRamWindow> ramLink_;
+    std::unique_ptr<IBreakpointList> breaksLink_;
     std::unique_ptr<TDebugFormStack> stack_;
     std::unique_ptr<TDebugFormPeripherals> peripherals_;
     std::unique_ptr<TDebugFormROM> rom_;

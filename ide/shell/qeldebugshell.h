@@ -37,6 +37,10 @@ class TQelDebugShell final : public debugger::TDebugShell {
     void EnableWindowActions(bool /*enable*/) override {}
     void HideBreakpointItems() override {}
     void DisableDebugToolbar(bool disable) override;
+    bool CurrentFilePos(std::string& file, int& line) override;
+    void ClearLineMarks(int page) override;
+    void SetLineMark(int page, int line) override;
+    void EnableClipboardActions() override;
 
  private:
     Tfqelmain& main_;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 #include <fstream>
@@ -22,8 +23,10 @@
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "ide/debugger/udbgproxy.h"
+#include "ide/debugger/udebugformbreaks.h"
 #include "ide/debugger/udebugformdataee.h"
 #include "ide/debugger/udebugformperipherals.h"
+#include "ide/debugger/udebugformram.h"
 #include "ide/debugger/udebugformrom.h"
 #include "ide/debugger/udebugformstack.h"
 #include "ide/shell/dockinglib.h"
@@ -217,6 +220,20 @@ TEST_F(DebugWindow, AtAHaltTheDebugWindowsShowTheProgramEepromCallChainAndPeriph
     EXPECT_EQ(rom.RowText(0), "0000:  2804   GOTO   004");
     EXPECT_EQ(rom.RowText(0x20), "0020:  0AA0   INCF   20,F");
 
+    // A breakpoint of the Breaks window is a red row of the ROM window.
+    auto* romModel = rom.Table()->model();
+    const auto foreground = [&](int row) {
+        return romModel->data(romModel->index(row, 0), Qt::ForegroundRole).value<QColor>();
+    };
+    EXPECT_EQ(foreground(0x30), QColor(0, 0, 0));
+    ASSERT_GE(dbg_->BreaksWindow().Model().AddBreakpointAtLine(
+                  (dir_ / "work" / "f877a_stack.asm").string(), 30),
+              0)
+        << ui_.HistoryText();
+    EXPECT_EQ(foreground(0x30), QColor(255, 0, 0));
+    ASSERT_TRUE(dbg_->BreaksWindow().Model().RemoveBreakpoint(0));
+    EXPECT_EQ(foreground(0x30), QColor(0, 0, 0));
+
     // The program runs to its loop, leaving its call chain behind.
     TShortString err = {};
     int32_t pc = 0;
@@ -255,6 +272,12 @@ TEST_F(DebugWindow, AtAHaltTheDebugWindowsShowTheProgramEepromCallChainAndPeriph
     EXPECT_EQ(dbg_->DataEeWindow().Model().Size(), 256);
     bringUp(dbg_->PeripheralsWindow());
     EXPECT_EQ(dbg_->PeripheralsWindow().Selection()->currentText(), "Analog/Digital Conv");
+    // The registers come from the RAM window's image of the target.
+    const std::string text = dbg_->PeripheralsWindow().Text()->toPlainText().toStdString();
+    EXPECT_NE(text.find("ADCON0     1F    "), std::string::npos) << text;
+    EXPECT_NE(text.find("ADCON1     9F    "), std::string::npos) << text;
+    EXPECT_TRUE(dbg_->RamWindow().Model().RamRead());
+
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
     SavePicture(*dbg_, "debug_window_stack.png");
 }
