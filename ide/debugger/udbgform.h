@@ -15,6 +15,7 @@
 
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udebugbase.h"
+#include "ide/debugger/udebugwindowlinks.h"
 #include "ide/shell/dockform.h"
 
 class QAction;
@@ -29,11 +30,15 @@ class TIniFile;
 
 namespace debugger {
 
-class TDebugFormConfigure;
-class Tfqeldbgsnap;
-class TDebugFormRAM;
 class TDebugFormBreaks;
+class TDebugFormConfigure;
+class TDebugFormDataEE;
 class TDebugFormLog;
+class TDebugFormPeripherals;
+class TDebugFormRAM;
+class TDebugFormROM;
+class TDebugFormStack;
+class Tfqeldbgsnap;
 
 class TDbgForm final : public shell::TDockForm, public IDebugSession, private TDbgFormView {
  public:
@@ -59,6 +64,10 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     TDebugFormRAM& RamWindow() const { return *ram_; }
     TDebugFormBreaks& BreaksWindow() const { return *breaks_; }
     TDebugFormLog& LogWindow() const { return *log_; }
+    TDebugFormROM& RomWindow() const { return *rom_; }
+    TDebugFormDataEE& DataEeWindow() const { return *dataEe_; }
+    TDebugFormStack& StackWindow() const { return *stack_; }
+    TDebugFormPeripherals& PeripheralsWindow() const { return *peripherals_; }
 
     // True while a debugger library is bound.
     bool DriverLoaded() const override { return model_->DriverLoaded(); }
@@ -151,6 +160,14 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     std::unique_ptr<TDebugFormRAM> ram_;
     std::unique_ptr<TDebugFormBreaks> breaks_;
     std::unique_ptr<TDebugFormLog> log_;
+    // The RAM and Breaks windows as the Stack, Peripherals and ROM windows
+    // ask them; they go after those windows.
+    std::unique_ptr<IRamWindow> ramLink_;
+    std::unique_ptr<IBreakpointList> breaksLink_;
+    std::unique_ptr<TDebugFormStack> stack_;
+    std::unique_ptr<TDebugFormPeripherals> peripherals_;
+    std::unique_ptr<TDebugFormROM> rom_;
+    std::unique_ptr<TDebugFormDataEE> dataEe_;
 };
 
 }  // namespace debugger

@@ -69,6 +69,8 @@ class ConfigureWindow : public ::testing::Test {
         dbg_ = std::make_unique<TDbgForm>(main_.get(), *lib_, shell_);
         lib_->Model().ManualDock(*dbg_, lib_->Model().BottomPanel());
         lib_->Model().SetVisible(*dbg_, false);
+        // The main window's start: the debug windows in the page control.
+        dbg_->RestoreWindowLayout(platform::TIniFile(dir_ / "empty.ini"));
         Use({QEL_FAKE_DRIVER_NONAME, UsbDriver(), QEL_FAKE_SIMULATOR});
         Settle();
     }
@@ -118,6 +120,12 @@ class ConfigureWindow : public ::testing::Test {
             QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
         Settle();
     }
+    // The user clicks an item's caption: its row is selected.
+    void Select(const QString& caption) {
+        QTableWidget* grid = Window().Grid();
+        const QRect cell = grid->visualItemRect(grid->item(Row(caption), 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
     void SavePicture(QWidget& w, const char* name) {
         QDir().mkpath(QEL_TEST_SCREENSHOTS);
         EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
@@ -161,7 +169,8 @@ TEST_F(ConfigureWindow, ListsOnlyNamedLibrariesAndAVanishedChoiceTakesTheFirst) 
     EXPECT_TRUE(Window().ReloadButton()->isEnabled());
     EXPECT_TRUE(Window().LoadProfileButton()->isEnabled()) << "profiles only when Ready";
     EXPECT_FALSE(Window().ApplyButton()->isEnabled());
-    Window().resize(420, 420);
+    dbg_->resize(440, 460);
+    Settle();
     SavePicture(Window(), "debug_configure.png");
 }
 
@@ -170,6 +179,7 @@ TEST_F(ConfigureWindow, AbortRestoresTheStoredValuesAndApplyWritesThemUnderTheSe
     ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
     TDebugFormConfigure& w = Window();
     Pick(Combo("Compile Reload"), "False");
+    Select("Compile Reload");
     EXPECT_EQ(w.Hint()->toPlainText().toStdString(),
               "When TRUE the target will be reloaded after every compile")
         << "the selected item's hint";
@@ -181,6 +191,7 @@ TEST_F(ConfigureWindow, AbortRestoresTheStoredValuesAndApplyWritesThemUnderTheSe
     font->selectAll();
     QTest::keyClicks(font, "12");
     EXPECT_EQ(font->text(), "12");
+    Select("Monitor Font Size");
     EXPECT_EQ(w.Hint()->toPlainText().toStdString(), "Font for the monitor screen");
 
     QTest::mouseClick(w.AbortButton(), Qt::LeftButton);
