@@ -15,6 +15,7 @@
 #include "icd/hexcomment.h"
 #include "ide/debugger/udbgproxy.h"
 #include "ide/debugger/uwatchproxy.h"
+#include "ide/debugger/warningwnd_model.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -59,6 +60,8 @@ std::string Join(const std::vector<std::string>& lines) {
 
 // The session that a running download reports to.
 TDbgFormModel* downloading = nullptr;
+// The session whose driver warns: the one that bound it last.
+TDbgFormModel* warningSession = nullptr;
 
 uint8_t WarningCallback(const uint8_t* text, const uint8_t* caption) {
     if (!IcdWarningHandler) return 0;
@@ -69,9 +72,9 @@ uint8_t WarningCallback(const uint8_t* text, const uint8_t* caption) {
 
 std::function<uint8_t(const std::string&, const std::string&)> IcdWarningHandler =
     [](const std::string& text, const std::string& caption) -> uint8_t {
-    const int answer = Ui().QueryBox(text, caption, platform::ui::mbOK | platform::ui::mbCancel,
-                                     platform::ui::TBoxKind::Warning);
-    return answer == platform::ui::qrOK ? 0 : 1;
+    return IcdWarningCallback(
+        text, caption,
+        warningSession != nullptr ? warningSession->IniFilePath() : pc_dirs::IniFilePath());
 };
 
 // Counts the session steps running; a proxy freed under one of them lives
@@ -106,6 +109,7 @@ TDbgFormModel::TDbgFormModel(TDebugShell& shell, TDbgFormView& view)
 
 TDbgFormModel::~TDbgFormModel() {
     if (downloading == this) downloading = nullptr;
+    if (warningSession == this) warningSession = nullptr;
 }
 
 TDbgProxy& TDbgFormModel::Proxy() {
@@ -248,6 +252,7 @@ void TDbgFormModel::LoadDriver() {
     TStepScope scope(*this);
     try {
         TShortString err = {};
+        warningSession = this;
         proxy_->DBG_SET_WARNING_CALLBACK(&WarningCallback, err, kMaxLen);
         if (shell_.CommunicationLogWanted()) {
             err[0] = 0;
@@ -402,6 +407,23 @@ std::string TDbgFormModel::SourcePath(int fileNo) const {
     return (std::filesystem::path(ProjectFile("")).parent_path() / path)
         .lexically_normal()
         .string();
+}
+
+bool TDbgFormModel::EditorScope(int& fileNo, int& line) {
+    std::string file;
+    fileNo = -1;
+    line = 0;
+    if (!shell_.CurrentFilePos(file, line)) return false;
+    fileNo = SessionFileOfPage(file);
+    return fileNo >= 0;
+}
+
+int TDbgFormModel::SessionFileOfPage(const std::string& file) const {
+    const int index = SessionFileIndex(file);
+    if (index >= 0) return index;
+    for (int i = 0; i < SessionFileCount(); ++i)
+        if (SourcePath(i) == file) return i;
+    return -1;
 }
 
 // ------------------------------------------------------------------ source positions

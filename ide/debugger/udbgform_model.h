@@ -102,6 +102,8 @@ class TDebugShell {
     virtual void HideBreakpointItems() = 0;
     // The "Debug" toolbar while the state display changes.
     virtual void DisableDebugToolbar(bool disable) = 0;
+    // The active page's file and caret line; false without such a page.
+    virtual bool CurrentFilePos(std::string& /*file*/, int& /*line*/) { return false; }
 };
 
 // The Debug window as the session drives it.
@@ -233,6 +235,13 @@ class TDbgFormModel {
     uint8_t ProgramMode = 1;  // 1 erase and program, 0 program only ("fast")
     // The RAM window's highest address.
     int RamWindowSize = 0;
+
+    // The session file and caret line of the active page; false when its
+    // file is not one of the session's.
+    bool EditorScope(int& fileNo, int& line);
+    // The session file a page shows (pages name it by its full path); -1.
+    int SessionFileOfPage(const std::string& file) const;
+    std::string IniFilePath() const { return shell_.IniFilePath(); }
 
  private:
     friend struct TStepScope;

@@ -65,4 +65,8 @@ void TQelDebugShell::DisableDebugToolbar(bool disable) {
     if (main_.tools_ != nullptr) main_.tools_->DisableToolbar("Debug", disable);
 }
 
+bool TQelDebugShell::CurrentFilePos(std::string& file, int& line) {
+    return main_.Model().CurrentFilePos(file, line);
+}
+
 }  // namespace shell

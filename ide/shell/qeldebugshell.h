@@ -37,6 +37,7 @@ class TQelDebugShell final : public debugger::TDebugShell {
     void EnableWindowActions(bool /*enable*/) override {}
     void HideBreakpointItems() override {}
     void DisableDebugToolbar(bool disable) override;
+    bool CurrentFilePos(std::string& file, int& line) override;
 
  private:
     Tfqelmain& main_;
