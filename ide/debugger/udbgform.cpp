@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "icd/verifydisplay.h"
+#include "ide/debugger/uformedithint.h"
+#include "ide/debugger/warningwnd.h"
 #include "ide/shell/dockinglib.h"
 
 namespace debugger {
@@ -19,6 +21,7 @@ namespace debugger {
 namespace {
 
 constexpr int kStopTimerMs = 200;
+constexpr int kHintStartingMs = 300;
 
 QColor Colour(TWinColour c, const QPalette& palette) {
     if (c == clBtnFace) return palette.color(QPalette::Button);
@@ -97,11 +100,23 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
 
     TDbgFormView& view = *this;
     model_ = std::make_unique<TDbgFormModel>(shell, view);
+    THintView& hints = *this;
+    mouseOver_ = std::make_unique<TMouseOverModel>(*model_, hints);
+    timerHintStarting_.setSingleShot(true);
+    timerHintStarting_.setInterval(kHintStartingMs);
+    connect(&timerHintStarting_, &QTimer::timeout, this,
+            [this] { mouseOver_->TimerHintStartingTimer(); });
+    // The driver's warnings come up in the warning dialog, over this window.
+    MakeWarningDialog = [this] {
+        return std::unique_ptr<IWarningDialog>(std::make_unique<Twarningdlg>(this));
+    };
     StateShown();
 }
 
 TDbgForm::~TDbgForm() {
     stopTimer_.stop();
+    timerHintStarting_.stop();
+    MakeWarningDialog = nullptr;
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
@@ -188,6 +203,22 @@ void TDbgForm::LoadRomImage(const std::string& hexFile) {
     // must at least be readable, as it would have to be for the window.
     std::ifstream in(hexFile, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open " + hexFile);
+}
+
+void TDbgForm::EditorMouseMove(const std::string& fileName, int line, int col,
+                               const std::string& lineText, const QPoint& globalPos) {
+    mouseOver_->EditorMouseMove(fileName, line, col, lineText, globalPos.x(), globalPos.y());
+}
+
+void TDbgForm::CloseHint() {
+    if (TFormEditHint* hint = TFormEditHint::Instance()) hint->CloseTimerTimer();
+}
+
+void TDbgForm::ShowHint(const std::string& text, int x, int y, bool timeout) {
+    TFormEditHint* hint = TFormEditHint::Instance();
+    if (hint == nullptr) return;
+    hint->Timeout = timeout;
+    hint->ShowAt(QString::fromStdString(text), x, y);
 }
 
 }  // namespace debugger

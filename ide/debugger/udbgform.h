@@ -13,6 +13,7 @@
 
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udebugbase.h"
+#include "ide/debugger/uformedithint_model.h"
 #include "ide/shell/dockform.h"
 
 class QAction;
@@ -26,7 +27,10 @@ class TIniFile;
 
 namespace debugger {
 
-class TDbgForm final : public shell::TDockForm, public IDebugSession, private TDbgFormView {
+class TDbgForm final : public shell::TDockForm,
+                       public IDebugSession,
+                       private TDbgFormView,
+                       private THintView {
  public:
     TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
     ~TDbgForm() override;
@@ -53,7 +57,13 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     void RefreshBreakpointMarks() {}
     void RestoreWindowLayout(const platform::TIniFile& /*ini*/) {}
     void SaveWindowLayout(platform::TIniFile& /*ini*/) {}
-    void EditorMouseMove(const std::string& /*fileName*/, int /*line*/, int /*col*/) {}
+    // The mouse moved over an editor page: its file, the line and column
+    // under the mouse with that line's text, the mouse on the screen.
+    void EditorMouseMove(const std::string& fileName, int line, int col,
+                         const std::string& lineText, const QPoint& globalPos);
+    // The 300 ms wait after the mouse came to rest.
+    QTimer& TimerHintStarting() { return timerHintStarting_; }
+    TMouseOverModel& MouseOver() { return *mouseOver_; }
 
     void Reset() {}
     void Run() {}
@@ -83,14 +93,21 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     void SetBusyCursor(bool busy) override;
     void ShowVerificationResults(const std::string& report) override;
     void LoadRomImage(const std::string& hexFile) override;
+    // THintView: the hint window made at start-up.
+    void CloseHint() override;
+    void RestartStartingTimer() override { timerHintStarting_.start(); }
+    void StopStartingTimer() override { timerHintStarting_.stop(); }
+    void ShowHint(const std::string& text, int x, int y, bool timeout) override;
 
     QToolBar* toolbar_;
     QTabWidget* pages_;
     QLabel* panes_[3];
     QTimer stopTimer_;
+    QTimer timerHintStarting_;
     bool busyCursor_ = false;
     bool hiding_ = false;
     std::unique_ptr<TDbgFormModel> model_;
+    std::unique_ptr<TMouseOverModel> mouseOver_;
 };
 
 }  // namespace debugger

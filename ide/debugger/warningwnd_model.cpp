@@ -28,7 +28,8 @@ std::function<std::unique_ptr<IWarningDialog>()> MakeWarningDialog = [] {
 
 uint8_t IcdWarningCallback(const std::string& text, const std::string& caption,
                            const std::string& iniFile) {
-    std::unique_ptr<IWarningDialog> dialog = MakeWarningDialog();
+    std::unique_ptr<IWarningDialog> dialog =
+        MakeWarningDialog ? MakeWarningDialog() : std::make_unique<TBoxWarning>();
     platform::TIniFile ini(iniFile);
     std::string setting = ini.ReadString("ICD-WARNINGS", "warnings", "on");
     for (char& c : setting) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

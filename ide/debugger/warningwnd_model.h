@@ -24,7 +24,8 @@ class IWarningDialog {
 };
 
 // Makes the dialog for one warning; the IDE's window installs its own.
-// Without one the warning is a plain OK/Cancel box that keeps warnings on.
+// Without one (or when it is emptied) the warning is a plain OK/Cancel box
+// that keeps warnings on.
 extern std::function<std::unique_ptr<IWarningDialog>()> MakeWarningDialog;
 
 // 0 goes on, 1 stops the driver's operation.
