@@ -111,6 +111,34 @@ TEST_F(Watches, ADialogThatListsTheSymbolsInScopeAndReopensTheFormat) {
     EXPECT_EQ(d.OkCaption(), "Edit Watch");
 }
 
+// A library that returns without writing a text leaves the value empty,
+// whatever the watch showed before.
+TEST(WatchValues, NothingWrittenShowsAnEmptyValue) {
+    qeltest::TempDir dir;
+    platform::ui::TScriptedUi ui;
+    sessiontest::TFakeShell shell;
+    sessiontest::TFakeView view;
+    fs::create_directories(dir.Path() / "work");
+    WriteHex(dir.Path() / "work" / "proj.hex", "PIC16F877A", Fixture("pic16", "f877a_dbg.hex"));
+    shell.base = (dir.Path() / "work" / "proj").string();
+    shell.ini = (dir.Path() / "qel.ini").string();
+    shell.format = kDebugFormatExpandedCod;
+    platform::TIniFile(shell.ini).WriteString("qeldebug", "Debugger-type", "Simulator");
+    pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+    TDbgFormModel model(shell, view);
+    view.model = &model;
+    model.WatchLibraryPath = [] { return std::string(QEL_FAKE_WATCH); };
+    model.Configure().CandidateDlls = [] { return std::vector<std::string>{QEL_FAKE_SIMULATOR}; };
+    model.EnableDebugger();
+    ASSERT_EQ(model.State(), dsReady) << ui.HistoryText();
+    TDebugFormWatchesModel m(model);
+    m.SetCell(0, 1, "x");
+    m.SetCell(0, 2, "ignored: the value is no cell to edit");
+    EXPECT_EQ(m.Watch(0).Value, "");
+    model.StopDebugger(true, nullptr);
+    for (int i = 0; i < 50 && view.timer; ++i) view.Tick();
+}
+
 TEST(WatchDialog, SetExpressionSplitsOffOnlyTheSuffixesTheLibraryKnows) {
     struct Case {
         const char* text;
