@@ -12,6 +12,9 @@
 #include <stdexcept>
 
 #include "icd/verifydisplay.h"
+#include "ide/debugger/udebugformeval.h"
+#include "ide/debugger/udebugformmonitor.h"
+#include "ide/debugger/udebugformwatches.h"
 #include "ide/debugger/uformedithint.h"
 #include "ide/debugger/warningwnd.h"
 #include "ide/shell/dockinglib.h"
@@ -110,11 +113,40 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
     MakeWarningDialog = [this] {
         return std::unique_ptr<IWarningDialog>(std::make_unique<Twarningdlg>(this));
     };
+    mouseOver_->Memory = [this] { return WatchMemory(); };
+    MakeWindows(owner, docking);
     StateShown();
+}
+
+void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking) {
+    watches_ = std::make_unique<TDebugFormWatches>(owner, *model_);
+    eval_ = std::make_unique<TDebugFormEval>(owner, *model_);
+    monitor_ = std::make_unique<TDebugFormMonitor>(owner, *model_);
+    tasks_ = std::make_unique<TDebugFormTasks>(owner, *model_);
+    const auto memory = [this] { return WatchMemory(); };
+    watches_->Model().Memory = memory;
+    eval_->Model().Memory = memory;
+    tasks_->Model().Memory = memory;
+    for (TDebugDockForm* w : std::initializer_list<TDebugDockForm*>{watches_.get(), eval_.get(),
+                                                                    monitor_.get(), tasks_.get()})
+        w->CreateDocked(*this, *this, docking);
+    model_->Configure().OnMonitorFontSize = [this](int size) { monitor_->SetFontSize(size); };
+
+    // The fixed window order: Configure, RAM, ROM, Data EE, Breaks, Stack,
+    // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
+    // per window made.
+    model_->SetWindows({
+        watches_.get(),
+        eval_.get(),
+        monitor_.get(),
+        tasks_.get(),
+    });
 }
 
 TDbgForm::~TDbgForm() {
     stopTimer_.stop();
+    model_->SetWindows({});
+    model_->Configure().OnMonitorFontSize = nullptr;
     timerHintStarting_.stop();
     MakeWarningDialog = nullptr;
     if (busyCursor_) QApplication::restoreOverrideCursor();
@@ -154,6 +186,7 @@ void TDbgForm::StateShown() {
         if (QAction* action = ToolAction(QString::fromUtf8(s.caption)))
             action->setEnabled(s.enabled);
     ToolAction(QStringLiteral("Help"))->setEnabled(true);
+    if (watches_) watches_->EnableButtons(a.WindowControls);
     // Halt and Run share one place on the toolbar.
     ToolAction(QStringLiteral("Halt Program"))->setVisible(a.HaltVisible);
     ToolAction(QStringLiteral("Run"))->setVisible(!a.HaltVisible);

@@ -27,6 +27,11 @@ class TIniFile;
 
 namespace debugger {
 
+class TDebugFormEval;
+class TDebugFormMonitor;
+class TDebugFormTasks;
+class TDebugFormWatches;
+
 class TDbgForm final : public shell::TDockForm,
                        public IDebugSession,
                        private TDbgFormView,
@@ -43,6 +48,12 @@ class TDbgForm final : public shell::TDockForm,
     // A toolbar action by its caption ("Run", "Halt Program" ...).
     QAction* ToolAction(const QString& caption) const;
     const QTimer& StopDebuggerTimer() const { return stopTimer_; }
+
+    // The debug windows (made with the Debug window, docked in its pages).
+    TDebugFormWatches& WatchesWindow() const { return *watches_; }
+    TDebugFormEval& EvalWindow() const { return *eval_; }
+    TDebugFormMonitor& MonitorWindow() const { return *monitor_; }
+    TDebugFormTasks& TasksWindow() const { return *tasks_; }
 
     // True while a debugger library is bound.
     bool DriverLoaded() const override { return model_->DriverLoaded(); }
@@ -93,6 +104,10 @@ class TDbgForm final : public shell::TDockForm,
     void SetBusyCursor(bool busy) override;
     void ShowVerificationResults(const std::string& report) override;
     void LoadRomImage(const std::string& hexFile) override;
+    // Makes the debug windows and hands them to the session in window order.
+    void MakeWindows(QWidget* owner, shell::TDockingLib& docking);
+    // What the watch-evaluating windows read memory through: the RAM window.
+    IWatchMemory* WatchMemory() const { return nullptr; }
     // THintView: the hint window made at start-up.
     void CloseHint() override;
     void RestartStartingTimer() override { timerHintStarting_.start(); }
@@ -108,6 +123,11 @@ class TDbgForm final : public shell::TDockForm,
     bool hiding_ = false;
     std::unique_ptr<TDbgFormModel> model_;
     std::unique_ptr<TMouseOverModel> mouseOver_;
+    // Declared after the session: they go before it.
+    std::unique_ptr<TDebugFormWatches> watches_;
+    std::unique_ptr<TDebugFormEval> eval_;
+    std::unique_ptr<TDebugFormMonitor> monitor_;
+    std::unique_ptr<TDebugFormTasks> tasks_;
 };
 
 }  // namespace debugger

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -21,12 +22,14 @@
 #include <QToolButton>
 
 #include "ide/debugger/qeldbgwatch.h"
+#include "ide/debugger/udbgform.h"
 #include "ide/debugger/udebugformeval.h"
 #include "ide/debugger/udebugformmonitor.h"
 #include "ide/debugger/udebugformwatches.h"
 #include "ide/debugger/uformedithint.h"
 #include "ide/debugger/warningwnd.h"
 #include "ide/debugger/zuvtcstringu.h"
+#include "ide/shell/dockinglib.h"
 #include "tests/ide/debugger/watchsession.h"
 
 using namespace debugger;
@@ -269,6 +272,50 @@ TEST_F(WatchWindows, TheMonitorShowsTheStreamAndKeepsKeysTypedWhileHalted) {
     m.SetFontSize(12);
     EXPECT_EQ(m.Editor()->font().pointSize(), 12);
     SavePicture(m, "udebugformmonitor.png");
+}
+
+// ------------------------------------------------------------------ in the Debug window
+
+TEST_F(WatchWindows, TheDebugWindowStartsItsWindowsAndHintsAtAHalt) {
+    WriteHex(work_ / "proj.hex", "PIC16F877A", Fixture("pic16", "f877a_dbg.hex"));
+    ProgramCod().Write(work_ / "proj.cod");
+    QMainWindow main;
+    main.setGeometry(0, 0, 640, 480);
+    main.show();
+    shell::TDockingLib lib(main);
+    TFormEditHint hint;
+    TDbgForm dbg(&main, lib, shell_);
+    dbg.Model().Configure().CandidateDlls = [] {
+        return std::vector<std::string>{std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so"};
+    };
+    dbg.EnableDebugger();
+    ASSERT_EQ(dbg.Model().State(), dsReady) << ui_.HistoryText();
+    EXPECT_EQ(dbg.TasksWindow().Model().Items.size(), 3u) << "started with the session";
+    EXPECT_TRUE(dbg.MonitorWindow().Model().Active);
+    EXPECT_TRUE(dbg.WatchesWindow().addbut->isEnabled());
+
+    // The mouse comes to rest over a #define in a session file: 300 ms on
+    // the hint shows its value.
+    const std::string file = (work_ / "main.c").string();
+    const std::string line = "  x = LIMIT;";
+    dbg.EditorMouseMove(file, 3, 8, line, QPoint(300, 300));
+    EXPECT_FALSE(dbg.TimerHintStarting().isActive()) << "the first position is only kept";
+    dbg.EditorMouseMove(file, 3, 8, line, QPoint(303, 300));
+    EXPECT_TRUE(dbg.TimerHintStarting().isActive());
+    EXPECT_EQ(dbg.TimerHintStarting().interval(), 300);
+    QTRY_VERIFY_WITH_TIMEOUT(hint.Showing(), 2000);
+    EXPECT_EQ(hint.Text(), "LIMIT=10");
+    // Moved away by more than a pixel: the hint goes.
+    dbg.EditorMouseMove(file, 3, 1, line, QPoint(320, 300));
+    EXPECT_FALSE(hint.Showing());
+
+    // "Monitor Font Size" reaches the Monitor.
+    dbg.Model().Configure().OnMonitorFontSize(14);
+    EXPECT_EQ(dbg.MonitorWindow().Editor()->font().pointSize(), 14);
+
+    dbg.StopDebugger(true, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!dbg.DriverLoaded(), 5000);
+    EXPECT_FALSE(dbg.WatchesWindow().addbut->isEnabled());
 }
 
 // ------------------------------------------------------------------ hint and warnings
