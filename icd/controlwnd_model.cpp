@@ -1,14 +1,26 @@
 #include "icd/controlwnd_model.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
+#include "common/pc_dirs.h"
+#include "icd/firmwareselectionwnd_model.h"
+#include "icd/fwarchive.h"
+#include "icd/fwcheck.h"
+#include "icd/fwfinder.h"
+#include "icd/hexcomment.h"
 #include "icd/icddll.h"
+#include "icd/icdselection_model.h"
 #include "icd/icdtext.h"
 #include "icd/progressview_model.h"
 #include "icd/targetloadsup.h"
-#include "icd/targetstate.h"
 #include "icd/verifydisplay_model.h"
 #include "icd/xmessagebox.h"
+#include "ide/shell/qelhelp.h"
+#include "ide/shell/qelutils.h"
+#include "platform/inifile.h"
+#include "platform/userdirs.h"
 
 namespace icd {
 
@@ -27,11 +39,77 @@ class TScopeGuard {
     Fn fn_;
 };
 
+// The recent files' and the open dialog's sections.
+constexpr const char* kMruSection = "ICDMRU";
+constexpr const char* kPathsSection = "ICD Paths";
+constexpr const char* kLastPathKey = "Last Path";
+constexpr uint8_t kNoRevision = 0xFF;
+
+bool IsComPort(const std::string& port) { return UpperCase(port).find("COM") != std::string::npos; }
+
+// Every "%t" of text, in either case, replaced by with.
+std::string ReplaceTargets(const std::string& text, const std::string& with) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 't' || text[i + 1] == 'T')) {
+            out += with;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The driver's revision byte; false when it cannot be read.
+bool ReadRevision(uint8_t& revision) {
+    try {
+        TShortString err = {};
+        return Driver().DBG_READ_REVISION(&revision, err, 255) != 0;
+    } catch (const EICDDLLError&) {
+        return false;
+    }
+}
+
+std::string DefaultImage() { return pc_dirs::IcdDir() + kDefaultImage; }
+
 }  // namespace
 
 TControlWndModel::TControlWndModel() {
     enabled_.fill(true);
     TargetState().SetRunning(false);
+}
+
+TControlWndModel::~TControlWndModel() { TargetState().RemoveListener(this); }
+
+template <typename Fn>
+void TControlWndModel::WriteSettings(Fn write) {
+    const std::string path = pc_dirs::IniFilePath();
+    try {
+        platform::TIniFile ini(path);
+        write(ini);
+    } catch (const platform::EIniFileError&) {
+        IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only.",
+                      "ICD Error", imbOK);
+    }
+}
+
+void TControlWndModel::FormCreate() {
+    std::string version = "???";
+    shell::FileVersionText(platform::ExecutablePath(), version);
+    caption_ = std::string(kControlWndCaption) + "   V" + version;
+    const std::string programDir = platform::ExecutablePath().parent_path().string();
+    try {
+        const platform::TIniFile ini(pc_dirs::IniFilePath());
+        openDir_ = ini.ReadString(kPathsSection, kLastPathKey, programDir);
+        RecentFiles.LoadFromIni(ini, kMruSection);
+    } catch (const platform::EIniFileError&) {
+        // An unreadable settings file leaves the defaults.
+        openDir_ = programDir;
+    }
+    busy_ = false;
+    shortcutsEnabled_ = true;
+    Changed();
 }
 
 void TControlWndModel::Changed() {
@@ -74,6 +152,7 @@ void TControlWndModel::EnableControls(bool showReloadMessage) {
     }
     busy_ = false;
     shortcutsEnabled_ = true;
+    if (ConnectionDialog != nullptr) ConnectionDialog->ComportChange();
     Changed();
 }
 
@@ -140,6 +219,408 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         IcdMessageBox(e.what(), "ICD Error", imbOK);
         return false;
     }
+}
+
+std::string TControlWndModel::PortText() const {
+    return ConnectionDialog != nullptr ? ConnectionDialog->PortText() : Connection.Port;
+}
+
+void TControlWndModel::CloseAfterFailedConnect() {
+    busy_ = false;
+    Changed();
+    CloseWindow();
+}
+
+bool TControlWndModel::Connect(bool autoConnect) {
+    if (ConnectionDialog != nullptr)
+        ConnectionDialog->ConnectFromSettings(autoConnect, Connection);
+    else
+        Connection.Connected = false;
+    switch (Connection.IcdKind) {
+        case ikOwn: {
+            SetStatus(Connection.Processor.empty() ? "Not Detected" : Connection.Processor);
+            uint8_t revision = 0;
+            std::string type = Connection.Firmware;
+            if (ReadRevision(revision)) type += " Rev #" + std::to_string(revision);
+            SetPanel(spIcdType, type + TargetsSuffix(Connection.TargetFamilies));
+            const bool pic16 = (Connection.TargetFamilies & 0x02) != 0;
+            const bool pic18 = (Connection.TargetFamilies & 0x04) != 0;
+            if (pic16 && pic18)
+                SetTargetsSupported("PIC16 and PIC18");
+            else if (pic16)
+                SetTargetsSupported("PIC16");
+            else if (pic18)
+                SetTargetsSupported("PIC18");
+            if (!Connection.Connected) return false;
+            try {
+                ApplyEraseRule(Connection.Processor);
+            } catch (const EICDDLLError& e) {
+                IcdMessageBox(e.what(), "ICD Error", imbOK);
+            }
+            break;
+        }
+        case ikNeedsReload:
+            messageLabel_.clear();
+            SetPanel(spIcdType, "ZUV");
+            SetStatus("Reload firmware");
+            break;
+        case ikMicrochip:
+            SetPanel(spIcdType, Connection.Firmware);
+            SetStatus("");
+            break;
+        default:
+            break;
+    }
+    const std::string baud = std::to_string(Connection.BaudRate);
+    SetPanel(spPort, IsComPort(Connection.Port) ? Connection.Port + " - " + baud : "USB - " + baud);
+    if (Connection.Connected)
+        WriteSettings([&](platform::TIniFile& ini) { RecentFiles.SaveToIni(ini, kMruSection); });
+    return Connection.Connected;
+}
+
+void TControlWndModel::DownloadClick() {
+    std::string file;
+    if (!ChooseDownloadFile(file)) return;
+    openFileName_ = file;
+    ProgramTarget(file);
+}
+
+void TControlWndModel::RecentFileClick(size_t index) {
+    if (index >= RecentFiles.Count()) return;
+    // A copy: the road reorders the list.
+    const std::string file = RecentFiles.Item(index);
+    ProgramTarget(file);
+}
+
+void TControlWndModel::RunProgramClick() {
+    DisableControls();
+    TScopeGuard enable([&] { EnableControls(true); });
+    try {
+        TShortString err = {};
+        auto& ts = TargetState();
+        if (ts.Running()) {
+            if (Driver().DBG_HALT(err, 255))
+                ts.SetRunning(false);
+            else
+                IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
+        } else {
+            if (Driver().DBG_RUN(err, 255))
+                ts.SetRunning(true);
+            else
+                IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
+        }
+    } catch (const EICDDLLError& e) {
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
+    }
+}
+
+void TControlWndModel::TestTargetClick() {
+    DisableControls();
+    TScopeGuard enable([&] { EnableControls(true); });
+    try {
+        TShortString name = {}, err = {};
+        if (Driver().DBG_TEST_TARGET(name, 255, err, 255)) {
+            Connection.Processor = FromShortString(name);
+            SetStatus(Connection.Processor);
+            ApplyEraseRule(Connection.Processor);
+            IcdMessageBox("Target test passed", "ICD", imbOK);
+        } else {
+            IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
+            SetStatus("Not Detected");
+        }
+    } catch (const EICDDLLError& e) {
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
+    }
+}
+
+void TControlWndModel::TestIcdClick() {
+    DisableControls();
+    TScopeGuard enable([&] { EnableControls(true); });
+    try {
+        TShortString err = {};
+        if (Driver().DBG_TEST_ICD(err, 255))
+            IcdMessageBox("ICD test passed", "ICD", imbOK);
+        else
+            IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
+    } catch (const EICDDLLError& e) {
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
+    }
+}
+
+void TControlWndModel::CheckCommClick() {
+    DisableControls();
+    TScopeGuard enable([&] { EnableControls(true); });
+    const std::string port = PortText();
+    // A COM port is tested where the driver has it; a USB entry by the
+    // device number it ends in.
+    int32_t number = -1;
+    if (port.find("COM") == std::string::npos) {
+        const char last = port.empty() ? '\0' : port.back();
+        number = last >= '1' && last <= '9' ? last - '0' : 0;
+    }
+    try {
+        TShortString report = {};
+        if (Driver().DBG_TEST_COMM(number, report, 255))
+            PlainMessage(FromShortString(report));
+        else
+            IcdMessageBox(FromShortString(report), "ICD", imbOK);
+    } catch (const EICDDLLError& e) {
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
+    }
+}
+
+void TControlWndModel::ConfigurePortClick() {
+    SaveCurrentSettings();
+    busy_ = true;
+    Changed();
+    if (!Connect(false)) CloseAfterFailedConnect();
+    EnableControls(true);
+}
+
+void TControlWndModel::AdvancedClick() {
+    DisableControls();
+    ShowAdvanced();
+    DisableControls();
+    try {
+        TShortString name = {}, err = {};
+        if (Driver().DBG_TEST_TARGET(name, 255, err, 255)) {
+            Connection.Processor = FromShortString(name);
+            SetStatus(Connection.Processor);
+            ApplyEraseRule(Connection.Processor);
+        }
+    } catch (const EICDDLLError&) {
+        // The detection after the window is silent.
+    }
+    EnableControls(true);
+    busy_ = false;
+    Changed();
+}
+
+void TControlWndModel::HelpClick() {
+    qelhelp::SetHelpFile("icd");
+    qelhelp::ShowHelpContents();
+}
+
+void TControlWndModel::FormClose() {
+    busy_ = true;
+    Changed();
+    WriteSettings([&](platform::TIniFile& ini) {
+        RecentFiles.SaveToIni(ini, kMruSection);
+        const std::string folder =
+            openFileName_.empty() ? openDir_
+                                  : std::filesystem::path(openFileName_).parent_path().string();
+        ini.WriteString(kPathsSection, kLastPathKey, folder);
+        if (Connection.IcdKind == ikOwn)
+            TargetState().SaveSettings(ini, DisplaySection(PortText()));
+    });
+    try {
+        TShortString err = {};
+        Driver().DBG_DISCONNECT(err, 255);
+    } catch (const EICDDLLError&) {
+        // No driver bound: nothing is connected.
+    }
+}
+
+void TControlWndModel::SaveCurrentSettings() {
+    WriteSettings([&](platform::TIniFile& ini) {
+        TargetState().SaveSettings(ini, DisplaySection(PortText()));
+    });
+}
+
+void TControlWndModel::SetTargetsSupported(const std::string& text) {
+    targetsSupported_ = text;
+    messageLabel_ = ReplaceTargets(TargetState().MessageText(), text);
+    Changed();
+}
+
+void TControlWndModel::RunStateChanged(bool running) {
+    runCaption_ = running ? "Stop Program" : "Run Program";
+    Changed();
+}
+
+void TControlWndModel::LoadSettings(platform::TIniFile& ini, const std::string& section) {
+    auto& ts = TargetState();
+    std::string image = ini.ReadString(section, "BMP", DefaultImage());
+    std::error_code ec;
+    if (!std::filesystem::exists(image, ec)) image = DefaultImage();
+    const auto x =
+        static_cast<int32_t>(ini.ReadInteger(section, "Target Message X", kDefaultMessageX));
+    const auto y =
+        static_cast<int32_t>(ini.ReadInteger(section, "Target Message Y", kDefaultMessageY));
+    const bool visible = ini.ReadBool(section, "Target Message Visible", true);
+    const std::string text = ini.ReadString(section, "Target Message Text", kDefaultMessageText);
+    const auto left = static_cast<int32_t>(ini.ReadInteger(section, "Left", kDefaultLeft));
+    const auto top = static_cast<int32_t>(ini.ReadInteger(section, "Top", kDefaultTop));
+    ts.SetMessageVisible(visible);
+    ts.SetImageFile(image);
+    ts.SetMessagePosition(x, y);
+    ts.SetMessageText(text);
+    MoveWindow(left, top);
+    Changed();
+}
+
+void TControlWndModel::SaveSettings(platform::TIniFile& ini, const std::string& section) {
+    const auto& ts = TargetState();
+    ini.WriteString(section, "BMP", ts.ImageFile());
+    ini.WriteInteger(section, "Target Message X", ts.MessageX());
+    ini.WriteInteger(section, "Target Message Y", ts.MessageY());
+    ini.WriteBool(section, "Target Message Visible", ts.MessageVisible());
+    ini.WriteString(section, "Target Message Text", ts.MessageText());
+    int32_t left = 0, top = 0;
+    WindowPosition(left, top);
+    ini.WriteInteger(section, "Left", left);
+    ini.WriteInteger(section, "Top", top);
+}
+
+void TControlWndModel::ModesChanged() {
+    const auto& ts = TargetState();
+    const uint8_t erase = ts.EraseMode();
+    panels_[spEraseMode] = erase == deAlwaysErase    ? "Bulk"
+                           : erase == deLimitedErase ? "When needed"
+                                                     : "No Erase";
+    panels_[spProgramMode] = ts.ProgramMode() != 0 ? "Normal (5V or 3V)" : "Fast (5V only)";
+    Changed();
+}
+
+void TControlWndModel::DisplayChanged() {
+    ShowDisplay();
+    SetTargetsSupported(targetsSupported_);
+}
+
+void TControlWndModel::UpdateFirmwareClick() {
+    SaveCurrentSettings();
+    DisableControls();
+    if (!Connect(true)) {
+        CloseAfterFailedConnect();
+        return;
+    }
+    // One guard for every way out, an error from the driver binding, an
+    // archive or a header included: the window must never stay busy.
+    TScopeGuard done([&] {
+        EnableControls(false);
+        FWArchiveAccess().CleanUp();
+    });
+    try {
+        UpdateFirmware();
+    } catch (const std::exception& e) {
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
+    }
+}
+
+void TControlWndModel::UpdateFirmware() {
+    uint8_t revision = kNoRevision;
+    TShortString err = {};
+    if (Connection.IcdKind == ikOwn) {
+        if (!Driver().DBG_READ_REVISION(&revision, err, 255)) revision = kNoRevision;
+        uint8_t families = 0, raw = 0;
+        if (Driver().DBG_GET_SUPPORTED_TARGETS(&families, &raw, err, 255) ||
+            Driver().DBG_GET_SUPPORTED_TARGETS(&families, &raw, err, 255)) {
+            Connection.TargetFamilies = families;
+            Connection.TargetFamiliesRaw = raw;
+        } else {
+            Connection.TargetFamilies = 0x06;
+            Connection.TargetFamiliesRaw = 3;
+        }
+    }
+
+    bool chosenByUser = false;
+    if (!RevisionKnown(revision)) {
+        revision = kNoRevision;
+        if (Connection.IcdKind != ikMicrochip) {
+            TIcdSelectionModel headless;
+            TIcdSelectionModel& selection =
+                Views.IcdSelection != nullptr ? *Views.IcdSelection : headless;
+            if (!selection.Execute()) return;
+            chosenByUser = true;
+            revision = selection.SelectedRevision();
+        }
+    }
+
+    uint8_t sources = fsOffersZuv | fsOffersMplab | fsOffersOther;
+    if (!MplabCapableRevision(revision) || !FirmwareFinder().MplabFirmwarePresent())
+        sources &= static_cast<uint8_t>(~fsOffersMplab);
+    if (Connection.IcdKind == ikMicrochip && revision == kNoRevision) revision = 0;
+    const bool exact = Connection.NewFirmware;
+    if (!exact) revision &= 0xE0;
+
+    std::vector<std::string> files, descriptions, latest;
+    FirmwareFinder().ListCompatible(revision, 0xFFFF, files);
+    FirmwareFinder().DescribeAll(files, descriptions);
+    FirmwareFinder().LatestPerTarget(revision, latest);
+    std::vector<int> indexes;
+    for (const auto& reference : latest) {
+        const auto it = std::find(files.begin(), files.end(), reference);
+        if (it != files.end()) indexes.push_back(static_cast<int>(it - files.begin()));
+    }
+    TFirmwareSelectionModel headless;
+    TFirmwareSelectionModel& selection =
+        Views.FirmwareSelection != nullptr ? *Views.FirmwareSelection : headless;
+    selection.SetLists(files, descriptions, indexes);
+    std::string firmwareFile;
+    switch (selection.SelectFirmware(sources, revision, exact)) {
+        case fcListEntry:
+            firmwareFile = selection.GetSelectedFile();
+            break;
+        case fcMplab:
+            firmwareFile = MplabFirmwarePath(revision);
+            break;
+        case fcOtherFile:
+            firmwareFile = selection.GetSelectedFile();
+            if (firmwareFile.empty()) return;
+            break;
+        default:
+            return;
+    }
+
+    if (!Connect(true)) {
+        CloseAfterFailedConnect();
+        return;
+    }
+    if (!chosenByUser) {
+        uint8_t again = 0;
+        if (Driver().DBG_READ_REVISION(&again, err, 255)) revision = again;
+    }
+
+    const TFirmwareCheck check =
+        CheckFirmwareFile(revision, firmwareFile, exact, Connection.IcdKind == ikMicrochip);
+    if (!check.Message.empty()) {
+        if (!check.Confirm) {
+            IcdMessageBox(check.Message, "ICD Error", imbOK);
+            return;
+        }
+        if (IcdMessageBox(check.Message, "ICD Error", imbYesNo) != imrYes) return;
+    }
+
+    TFWArchiveAccess& archives = FWArchiveAccess();
+    const std::string localFile = archives.GetLocalFile(firmwareFile);
+    THexCommentInfo header;
+    header.LoadFromFile(localFile);
+    if (!header.GetNotice().empty() &&
+        IcdMessageBox(header.GetNotice() + "\r\rAre you sure you want to continue?", "ICD",
+                      imbYesNo) != imrYes)
+        return;
+
+    SetStatus("Updating firmware");
+    if (Connection.IcdKind == ikOwn || Connection.IcdKind == ikNeedsReload)
+        SetPanel(spPort, "19200");
+    if (IcdMessageBox("Are you sure you want to update your firmware to: " +
+                          archives.ArchiveOfLocalFile(localFile) + "?",
+                      "ICD", imbYesNo) != imrYes)
+        return;
+
+    DisableControls();
+    TShortString file = {};
+    ToShortString(localFile, file);
+    err[0] = 0;
+    bool updated = false;
+    {
+        // The copy goes whether the update worked or not.
+        TScopeGuard release([&] { archives.Release(archives.ReferenceOfLocalFile(localFile)); });
+        TActiveProgress progress(Views.Progress);
+        updated = Driver().DBG_UPDATE_FIRMWARE(file, &ShowDownloadProgress, err, 255) != 0;
+    }
+    if (!updated) IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
+    if (!Connect(true)) CloseAfterFailedConnect();
 }
 
 }  // namespace icd

@@ -1,7 +1,10 @@
 // The main window's own state, headless: the connection it keeps, the busy
 // gate around every operation, which controls are enabled, the status bar
-// panels, the recently used files, and the download road that programs a
-// chip from a file. The form shows this model; tests drive it directly.
+// panels, the recently used files, the download road that programs a chip
+// from a file, the road that replaces the ICD's own firmware, the buttons'
+// handlers, the display settings it loads and saves as a listener of the
+// target state, and what closing writes back. The form shows this model and
+// supplies the windows it opens; tests drive it directly.
 #pragma once
 
 #include <array>
@@ -11,10 +14,13 @@
 
 #include "icd/cntdlg_model.h"
 #include "icd/mrulist.h"
+#include "icd/targetstate.h"
 
 namespace icd {
 
 class TBurnPrompt;
+class TFirmwareSelectionModel;
+class TIcdSelectionModel;
 class TProgressView;
 class TVerificationView;
 
@@ -37,22 +43,59 @@ enum TControl : uint8_t {
 // The status bar's panels.
 enum TPanel : uint8_t { spStatus, spProgramMode, spEraseMode, spIcdType, spPort, spPanelCount };
 
-// The windows the download road uses; any of them may be missing (no
-// display): a missing prompt cannot be answered, a missing progress window
-// never cancels, a missing results window shows nothing.
+// The windows the download and firmware roads use; any of them may be
+// missing (no display): a missing prompt cannot be answered, a missing
+// progress window never cancels, a missing results window shows nothing,
+// missing firmware windows decide by the firmware source preference alone
+// or count as cancelled.
 struct TProgramViews {
     TBurnPrompt* BurnPrompt = nullptr;
     TProgressView* Progress = nullptr;
     TVerificationView* Verification = nullptr;
+    TFirmwareSelectionModel* FirmwareSelection = nullptr;
+    TIcdSelectionModel* IcdSelection = nullptr;
 };
 
-class TControlWndModel {
+// The window's caption before the version is added.
+inline constexpr const char* kControlWndCaption = "ICD Control Program";
+// The open dialog of "Download To Target".
+inline constexpr const char* kDownloadTitle = "Download To Target";
+inline constexpr const char* kDownloadFileName = "*.hex;*.cof;*.o;*.out,*.obj";
+inline constexpr const char* kDownloadFilter =
+    "COFF or HEX files (*.hex, *.cof, *.o, *.out, *.obj)|*.hex;*.cof;*.o;*.out;*.obj|"
+    "COFF files (*.cof, *.o, *.out)|*.cof;*.o;*.out|"
+    "Intel HEX files (*.hex, *.obj)|*.hex;*.obj|All Files|*.*";
+// The background picture shipped in the icd folder.
+inline constexpr const char* kDefaultImage = "spbu.bmp";
+// The display settings' defaults: the message's place and text, the window's place.
+inline constexpr int32_t kDefaultMessageX = 208;
+inline constexpr int32_t kDefaultMessageY = 114;
+inline constexpr const char* kDefaultMessageText = "Targets Supported: %t";
+inline constexpr int32_t kDefaultLeft = 208;
+inline constexpr int32_t kDefaultTop = 114;
+
+class TControlWndModel : public ITargetStateListener {
  public:
     TControlWndModel();
+    // Takes itself off the target state's listeners.
+    ~TControlWndModel() override;
+    TControlWndModel(const TControlWndModel&) = delete;
+    TControlWndModel& operator=(const TControlWndModel&) = delete;
 
     Tconnectioninfo Connection;
     TMRUList RecentFiles;
     TProgramViews Views;
+    // The connection dialog: Connect goes through it, its port rule follows
+    // EnableControls, and Check COMM reads its port.
+    TCntdlgModel* ConnectionDialog = nullptr;
+
+    // Creation: the caption with the program's version, the open dialog's
+    // folder ([ICD Paths] "Last Path") and the recent files ([ICDMRU]).
+    void FormCreate();
+    const std::string& Caption() const { return caption_; }
+    // The main window closes, and with it the program: a reconnection
+    // failed (a form closes itself instead).
+    std::function<void()> OnClose;
 
     bool Busy() const { return busy_; }
     bool ShortcutsEnabled() const { return shortcutsEnabled_; }
@@ -63,9 +106,14 @@ class TControlWndModel {
     const std::string& Status() const { return panels_[spStatus]; }
     void SetStatus(const std::string& text) { SetPanel(spStatus, text); }
 
+    // Connects through the connection dialog (automatically from qel.ini
+    // when autoConnect) and shows what was found; true when connected.
+    bool Connect(bool autoConnect);
+
     // Busy, no shortcuts, every control but Help and the picture disabled.
     void DisableControls();
-    // Enables what the connected kind of ICD allows; then not busy.
+    // Enables what the connected kind of ICD allows; then not busy, and the
+    // connection dialog's port rule.
     void EnableControls(bool showReloadMessage);
 
     // Programs the chip from a hex or COFF file; true when it was written
@@ -73,16 +121,108 @@ class TControlWndModel {
     // however the road ends.
     bool ProgramTarget(const std::string& fileName);
 
-    // Told after the controls or panels changed (the form repaints).
+    // The buttons and keys.
+    void DownloadClick();
+    // An item of the recent-files menu (newest first) programs its file.
+    void RecentFileClick(size_t index);
+    // Halts a running target, else lets it run.
+    void RunProgramClick();
+    void TestTargetClick();
+    void TestIcdClick();
+    void CheckCommClick();
+    // Connects again through the dialog; a failure closes the window.
+    void ConfigurePortClick();
+    // The advanced window, then the target detected again.
+    void AdvancedClick();
+    void HelpClick();
+    // "Update ICD Firmware": reconnects, finds out the ICD's revision, lets
+    // the user choose the image, checks and confirms it, replaces the ICD's
+    // firmware and reconnects. Every way out enables the controls again and
+    // deletes the archive members' copies.
+    void UpdateFirmwareClick();
+
+    // Closing is refused while an operation runs.
+    bool CanClose() const { return !busy_; }
+    // The window closes: the recent files, the open dialog's folder and the
+    // display settings go to qel.ini, and the driver disconnects.
+    void FormClose();
+    // The display settings of the current connection into qel.ini.
+    void SaveCurrentSettings();
+
+    // The families text last shown; setting it rebuilds the message label
+    // from the target state's message text ("%t" in any case).
+    const std::string& TargetsSupported() const { return targetsSupported_; }
+    void SetTargetsSupported(const std::string& text);
+    const std::string& MessageLabel() const { return messageLabel_; }
+    // "Run Program" or "Stop Program".
+    const std::string& RunCaption() const { return runCaption_; }
+    // The open dialog's folder and the file last chosen there.
+    const std::string& OpenDir() const { return openDir_; }
+    const std::string& OpenFileName() const { return openFileName_; }
+    // Where the display settings place the window.
+    int32_t Left() const { return left_; }
+    int32_t Top() const { return top_; }
+
+    // ITargetStateListener.
+    void RunStateChanged(bool running) override;
+    void StatusChanged(const std::string&) override {}
+    void LoadSettings(platform::TIniFile& ini, const std::string& section) override;
+    void SaveSettings(platform::TIniFile& ini, const std::string& section) override;
+    void OptionsChanged() override {}
+    void ModesChanged() override;
+    void DisplayChanged() override;
+
+    // Told after the controls, panels or texts changed (the form repaints).
     std::function<void()> OnChanged;
+
+ protected:
+    // The open dialog; false when cancelled. Without a form nobody chooses.
+    virtual bool ChooseDownloadFile(std::string& /*file*/) { return false; }
+    // The advanced window, modally.
+    virtual void ShowAdvanced() {}
+    // A failed reconnection closes the main window (and so the program).
+    virtual void CloseWindow() {
+        if (OnClose) OnClose();
+    }
+    // The window's place: where the settings put it, and where it is.
+    virtual void MoveWindow(int32_t left, int32_t top) {
+        left_ = left;
+        top_ = top;
+    }
+    virtual void WindowPosition(int32_t& left, int32_t& top) const {
+        left = left_;
+        top = top_;
+    }
+    // The picture and the message label follow the target state.
+    virtual void ShowDisplay() {}
+    void SetOpenFileName(const std::string& file) { openFileName_ = file; }
 
  private:
     void Changed();
+    // The connection dialog's port text, else the connection's port.
+    std::string PortText() const;
+    // Writes with a settings file that cannot be written show the
+    // read-only message.
+    template <typename Fn>
+    void WriteSettings(Fn write);
+    // A reconnection failed: not busy, and the window closes.
+    void CloseAfterFailedConnect();
+    // The firmware road after the first connection; the caller enables the
+    // controls and cleans up.
+    void UpdateFirmware();
 
     bool busy_ = false;
     bool shortcutsEnabled_ = true;
     std::array<bool, ctControlCount> enabled_{};
     std::array<std::string, spPanelCount> panels_;
+    std::string caption_ = kControlWndCaption;
+    std::string targetsSupported_;
+    std::string messageLabel_;
+    std::string runCaption_ = "Run Program";
+    std::string openDir_;
+    std::string openFileName_;
+    int32_t left_ = kDefaultLeft;
+    int32_t top_ = kDefaultTop;
 };
 
 }  // namespace icd

@@ -1,7 +1,10 @@
 #include "icd/icdwindows.h"
 
+#include "icd/archivesel.h"
 #include "icd/burncode.h"
 #include "icd/displaymessage.h"
+#include "icd/firmwareselectionwnd.h"
+#include "icd/icdselection.h"
 #include "icd/progressview.h"
 #include "icd/splitfwwnd.h"
 #include "icd/verifydisplay.h"
@@ -18,6 +21,10 @@ TIcdWindows::TIcdWindows(bool display, QWidget* mainWindow) {
     splitfwwnd_ = std::make_unique<Tsplitfwwnd>(mainWindow);
     progressview_ = std::make_unique<Tprogressview>(mainWindow);
     verifydisplay_ = std::make_unique<TVerificationDisplay>(mainWindow);
+    archivesel_ = std::make_unique<Tarchivesel>(mainWindow);
+    firmwareselectionwnd_ = std::make_unique<Tfirmwareselectionwnd>(mainWindow);
+    firmwareselectionwnd_->ArchiveSelection = archivesel_.get();
+    icdselection_ = std::make_unique<Ticdselection>(mainWindow);
     SetWarningDialog(warningdlg_.get());
     SetNoticeWindow(displaymessage_.get());
 }
@@ -28,7 +35,8 @@ TIcdWindows::~TIcdWindows() {
 }
 
 TProgramViews TIcdWindows::Views() const {
-    return {burncode_.get(), progressview_.get(), verifydisplay_.get()};
+    return {burncode_.get(), progressview_.get(), verifydisplay_.get(), firmwareselectionwnd_.get(),
+            icdselection_.get()};
 }
 
 bool TIcdWindows::ShowSplitFirmwareNotice() {

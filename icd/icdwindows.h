@@ -1,9 +1,10 @@
 // icd's windows outside the main window, made once for the run when there
 // is a display and installed where the logic reaches them: the warning
 // dialog, the notice, the burn prompt, the progress and results windows,
-// and the split-firmware notice. Without a display none is made: boxes go
-// through the console ui, and a window that would wait for an answer counts
-// as cancelled.
+// the split-firmware notice, and the firmware update's windows (the
+// program adds the firmware window to the target state's listeners).
+// Without a display none is made: boxes go through the console ui, and a
+// window that would wait for an answer counts as cancelled.
 #pragma once
 
 #include <memory>
@@ -14,8 +15,11 @@ class QWidget;
 
 namespace icd {
 
+class Tarchivesel;
 class Tburncode;
 class Tdisplaymessage;
+class Tfirmwareselectionwnd;
+class Ticdselection;
 class Tprogressview;
 class Tsplitfwwnd;
 class TVerificationDisplay;
@@ -29,7 +33,8 @@ class TIcdWindows {
     TIcdWindows(const TIcdWindows&) = delete;
     TIcdWindows& operator=(const TIcdWindows&) = delete;
 
-    // What the download road shows; all empty without a display.
+    // What the download and firmware roads show; all empty without a
+    // display.
     TProgramViews Views() const;
     // The split-firmware notice when it is due; false when it was not shown.
     bool ShowSplitFirmwareNotice();
@@ -41,6 +46,9 @@ class TIcdWindows {
     std::unique_ptr<Tsplitfwwnd> splitfwwnd_;
     std::unique_ptr<Tprogressview> progressview_;
     std::unique_ptr<TVerificationDisplay> verifydisplay_;
+    std::unique_ptr<Tarchivesel> archivesel_;
+    std::unique_ptr<Tfirmwareselectionwnd> firmwareselectionwnd_;
+    std::unique_ptr<Ticdselection> icdselection_;
 };
 
 }  // namespace icd

@@ -85,6 +85,10 @@ int IcdMessageBox(const std::string& text, const std::string& caption, uint8_t b
     return platform::ui::Ui().QueryBox(text, caption, flags, KindFor(caption, set));
 }
 
+void PlainMessage(const std::string& text) {
+    platform::ui::Ui().MessageBox(text, kApplicationTitle, platform::ui::TBoxKind::Information);
+}
+
 void OpenErrorFile() {
     auto& s = State();
     if (s.errorFile) return;

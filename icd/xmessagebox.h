@@ -25,6 +25,9 @@ constexpr int imrNo = 2;
 constexpr int imrYes = 3;
 constexpr int imrOther = 4;
 
+// The application's title, the caption of its plain message boxes.
+inline constexpr const char* kApplicationTitle = "ICD Interface Program";
+
 // "+L": error messages go to the error file.
 void SetErrorsToFile(bool on);
 bool ErrorsToFile();
@@ -33,6 +36,10 @@ bool ErrorsToFile();
 // captioned exactly "ICD Error" as one line of the error file and answers
 // OK without a window.
 int IcdMessageBox(const std::string& text, const std::string& caption, uint8_t buttons);
+
+// A plain message box: text with the application's title and an OK
+// button; never written to the error file.
+void PlainMessage(const std::string& text);
 
 // Creates (or empties) error.txt in the icd folder, or in the per-user
 // state folder when the icd folder cannot take it, and keeps it open for

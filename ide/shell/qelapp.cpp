@@ -58,7 +58,9 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
                         w.Make<Tpreferences>([main] { return main->Model().IniFilePath(); });
          }},
         {5, "Tfqelgetdocdesc", "Documentation Description", nullptr,
-         [](TQelWindows& w) -> QWidget* { return w.Make<Tfqelgetdocdesc>(); }},
+         [](TQelWindows& w) -> QWidget* {
+             return w.neighbours.docdesc = w.Make<Tfqelgetdocdesc>();
+         }},
         {6, "Tfqelcomp", "C Compiler", "F",
          [](TQelWindows& w) -> QWidget* { return w.Make<Tfqelcomp>(); }},
         {7, "Tfqelabout", "About", "G",

@@ -32,7 +32,13 @@
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelabout.h"
 #include "ide/shell/qeldebugshell.h"
+#include "ide/shell/qelgetdocdesc.h"
+#include "ide/shell/qelinc.h"
+#include "ide/shell/qelmnew.h"
+#include "ide/shell/qelnavigate.h"
 #include "ide/shell/qelstart.h"
+#include "ide/wizards/qelsxwiz.h"
+#include "ide/wizards/qelwizard.h"
 
 namespace shell {
 
@@ -139,6 +145,14 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     TQelMainModel& outputSite = *model_;
     outputForm_->SetSite(&outputSite);
     output_ = outputForm_.get();
+    // The project tree is made docked in the left panel and stays hidden
+    // until View > Project Tree shows it.
+    TNavigateHost& host = *model_;
+    navigate_ = std::make_unique<Tfqelnavigate>(this, *docking_, host);
+    navigate_->SetSeparateLinkAction(actions_["separatelink"]);
+    docking_->Model().ManualDock(*navigate_, docking_->LeftPanel());
+    docking_->Model().SetVisible(*navigate_, false);
+    docking_->Sync();
     ArmIdle();
 }
 
@@ -209,6 +223,9 @@ void Tfqelmain::MakeActions() {
     connect(actions_["erroraction"], &QAction::triggered, this,
             [this](bool checked) { ShowOutput(checked); });
     Act("projecttree", "Project Tree")->setCheckable(true);
+    actions_["projecttree"]->setShortcut(QKeySequence(Qt::Key_F11));
+    connect(actions_["projecttree"], &QAction::triggered, this,
+            [this](bool checked) { ShowProjectTree(checked); });
     Act("ActionViewList", "C/ASM &List");
     Act("ActionViewMap", "&Symbol Map");
     Act("ActionViewCallTree", "Call &Tree");
@@ -232,12 +249,35 @@ void Tfqelmain::MakeActions() {
     });
 
     // Project and compile.
+    Act("Action20", "Manual Create");
+    Act("wizardaction", "PIC Wizard");
+    Act("sxwizardaction", "SX Wizard");
+    Act("ActionProjectOpen", "&Open...");
     Act("ActionProjectOpenAll", "O&pen All Files");
     Act("ActionProjectPrintAll", "P&rint All files");
     Act("ActionProjectFindText", "&Find text in project");
     Act("ActionProjectClose", "&Close Project");
     Act("ActionProjectIncludeDirs", "&Include Dirs...");
     Act("separatelink", "Separate Link")->setCheckable(true);
+    Act("Makefileproject1", "Make file project");
+    Act("Action70", "Include Dirs...");
+    const std::vector<std::pair<const char*, std::function<void()>>> project = {
+        {"Action20", [this] { model_->Action20Execute(); }},
+        {"wizardaction", [this] { model_->wizardactionExecute(); }},
+        {"sxwizardaction", [this] { model_->sxwizardactionExecute(); }},
+        {"ActionProjectOpen", [this] { model_->ActionProjectOpenExecute(); }},
+        {"ActionProjectOpenAll",
+         [this] { model_->OpenProjectFiles(model_->ProjectBasePath() + ".sym"); }},
+        {"ActionProjectPrintAll",
+         [this] { model_->PrintProjectFiles(model_->ProjectBasePath() + ".sym"); }},
+        {"ActionProjectClose", [this] { model_->ActionProjectCloseExecute(); }},
+        {"ActionProjectIncludeDirs", [this] { model_->ActionProjectIncludeDirsExecute(); }},
+        {"separatelink", [this] { model_->separatelinkExecute(); }},
+        {"Makefileproject1", [this] { model_->MakeFileProject(); }},
+        {"Action70", [this] { model_->Action70Execute(); }},
+    };
+    for (const auto& [name, run] : project)
+        connect(actions_[name], &QAction::triggered, this, [run] { run(); });
     Act("ActionCompile", "&Compile")->setIcon(icon(QStyle::SP_MediaPlay));
     actions_["ActionCompile"]->setShortcut(QKeySequence(Qt::Key_F9));
     connect(actions_["ActionCompile"], &QAction::triggered, this,
@@ -282,7 +322,7 @@ void Tfqelmain::MakeActions() {
 
     // The pages' context menu.
     for (const char* name : {"ActionEditCut", "ActionEditCopy", "ActionEditPaste",
-                             "ActionFormatFile", "Close1", "ActionCompile"})
+                             "ActionFormatFile", "Close1", "ActionCompile", "Makefileproject1"})
         notebook_->addAction(actions_[name]);
 }
 
@@ -314,13 +354,18 @@ void Tfqelmain::MakeMenus() {
     add(view, {nullptr, "ActionViewList", "ActionViewMap", "ActionViewCallTree",
                "ActionViewStatistics", "ActionViewCOFF"});
     QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
+    QMenu* newProject = project->addMenu(QStringLiteral("&New"));
+    newProject->setObjectName(QStringLiteral("NewProject1"));
+    add(newProject, {"Action20", "wizardaction", "sxwizardaction"});
+    add(project, {"ActionProjectOpen"});
     project->addMenu(QStringLiteral("Reopen"))->setObjectName(QStringLiteral("ReopenProject1"));
     add(project, {"ActionProjectOpenAll", "ActionProjectPrintAll", "ActionProjectFindText",
                   "ActionProjectClose", nullptr, "ActionProjectIncludeDirs", "separatelink"});
     add(menuBar()->addMenu(QStringLiteral("&Compile")), {"ActionCompile", "buildall"});
     add(menuBar()->addMenu(QStringLiteral("&Debug")), {"ActionDbgEnable", "ActionDbgDisable"});
     add(menuBar()->addMenu(QStringLiteral("&Options")),
-        {"CompilerOptions1", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles", "iniuser"});
+        {"CompilerOptions1", "Action70", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles",
+         "iniuser"});
     add(menuBar()->addMenu(QStringLiteral("&Help")), {"AboutDemoAction"});
 }
 
@@ -382,6 +427,7 @@ void Tfqelmain::SetNeighbours(const TQelNeighbours& neighbours) {
     tools_ = neighbours.tools;
     properties_ = neighbours.properties;
     find_ = neighbours.find;
+    if (navigate_) navigate_->SetDocumentWindow(neighbours.docdesc);
 }
 
 // ------------------------------------------------------------------ events
@@ -463,6 +509,17 @@ void Tfqelmain::ShowOutput(bool show) {
         docking_->CloseForm(*output_);
 }
 
+void Tfqelmain::ShowProjectTree(bool show) {
+    if (!navigate_) return;
+    if (show) {
+        navigate_->Model().buildprojecttree(model_->ProjectBasePath());
+        docking_->ShowDockForm(*navigate_);
+    } else {
+        docking_->CloseForm(*navigate_);
+    }
+    ArmIdle();
+}
+
 void Tfqelmain::ArmIdle() {
     // One run however many events arrive before the queue empties.
     if (!idleTimer_.isActive()) idleTimer_.start();
@@ -510,6 +567,8 @@ void Tfqelmain::SaveDebugWindowLayout(platform::TIniFile& ini) {
 TDockFormModel* Tfqelmain::DebugForm() { return dbg_.get(); }
 
 TDockFormModel* Tfqelmain::OutputForm() { return output_.data(); }
+
+TDockFormModel* Tfqelmain::ProjectTreeForm() { return navigate_.get(); }
 
 void Tfqelmain::CaptureDockGeometry() { docking_->CaptureGeometry(); }
 
@@ -638,6 +697,32 @@ void Tfqelmain::AfterCompile() {
 }
 
 void Tfqelmain::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void Tfqelmain::SaveProjectList() {
+    if (navigate_) navigate_->Model().SaveProjectList();
+}
+
+void Tfqelmain::RebuildProjectTree() {
+    if (navigate_) navigate_->Model().buildprojecttree(model_->ProjectBasePath());
+}
+
+void Tfqelmain::RememberProject(const std::string& projectFile) {
+    // The recent-projects list comes with the Reopen menu.
+    if (navigate_) navigate_->Model().AddToProjectList(projectFile);
+}
+
+qelmnew::TQelMnewShow Tfqelmain::ManualProjectDialog() { return QtManualProjectDialog(this); }
+
+TQelIncShow Tfqelmain::IncludeDialog() { return QtIncludeDialog(this); }
+
+void Tfqelmain::RunPicWizard(std::string& cFile, std::string& hFile,
+                             const std::string& includeDirs) {
+    wizards::RunPicWizard(cFile, hFile, includeDirs);
+}
+
+void Tfqelmain::RunSxWizard(std::string& cFile, std::string& hFile) {
+    wizards::RunSxWizard(cFile, hFile);
+}
 
 void Tfqelmain::CompilerSelectorChanged() {
     QStringList entries;

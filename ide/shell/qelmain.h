@@ -42,6 +42,8 @@ class TQelDebugShell;
 class TStatusPanel;
 class Tpreferences;
 class Tfqelabout;
+class Tfqelgetdocdesc;
+class Tfqelnavigate;
 
 // The windows the start makes after the main window, which its first show,
 // its commands and its closing use.
@@ -52,6 +54,7 @@ struct TQelNeighbours {
     editor::Tfqeldef* defines = nullptr;
     Tpreferences* preferences = nullptr;
     Tfqelabout* about = nullptr;
+    Tfqelgetdocdesc* docdesc = nullptr;
 };
 
 // The names of the toolbars the Customize window knows.
@@ -85,6 +88,7 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     // (before the first show). It docks through the library.
     void SetOutputForm(TDockForm* output) { output_ = output; }
     editor::TOutputForm& OutputWindow() { return *outputForm_; }
+    Tfqelnavigate& ProjectTree() { return *navigate_; }
 
     // Runs the idle handler now (it otherwise runs once the queue is empty
     // after input, focus or clipboard changes).
@@ -107,6 +111,7 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void SaveDebugWindowLayout(platform::TIniFile& ini) override;
     TDockFormModel* DebugForm() override;
     TDockFormModel* OutputForm() override;
+    TDockFormModel* ProjectTreeForm() override;
     void CaptureDockGeometry() override;
     void BuildToolbars(const platform::TIniFile& ini) override;
     void SaveToolbars(platform::TIniFile& ini) override;
@@ -128,6 +133,14 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     std::string GlobalDefinesText() override;
     void AfterCompile() override;
     void ProcessMessages() override;
+    void SaveProjectList() override;
+    void RebuildProjectTree() override;
+    void RememberProject(const std::string& projectFile) override;
+    qelmnew::TQelMnewShow ManualProjectDialog() override;
+    TQelIncShow IncludeDialog() override;
+    void RunPicWizard(std::string& cFile, std::string& hFile,
+                      const std::string& includeDirs) override;
+    void RunSxWizard(std::string& cFile, std::string& hFile) override;
 
     void MakeActions();
     void MakeMenus();
@@ -138,6 +151,7 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void ArmIdle();
     void OnEscape(bool down);
     void ShowOutput(bool show);
+    void ShowProjectTree(bool show);
 
     std::unique_ptr<editor::TQelNotebookModel> pages_;
     std::unique_ptr<TQelMainModel> model_;
@@ -149,6 +163,7 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     std::unique_ptr<debugger::TDbgForm> dbg_;
     std::unique_ptr<editor::TOutputForm> outputForm_;
     QPointer<TDockForm> output_;
+    std::unique_ptr<Tfqelnavigate> navigate_;
     editor::Tfqeltools* tools_ = nullptr;
     editor::TFrmEditorProperties* properties_ = nullptr;
     editor::Tfqelfif* find_ = nullptr;

@@ -12,7 +12,7 @@
 #include "ide/shell/prefer_model.h"
 #include "ide/shell/qelcomp_model.h"
 #include "ide/shell/qelmain_model.h"
-#include "ide/shell/qelmnew.h"
+#include "ide/shell/qelmnew_model.h"
 #include "ide/shell/qelutils.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"

@@ -213,7 +213,12 @@ TQelMainModel::TQelMainModel(editor::TQelNotebookModel& notebook, TDockingLibMod
                              "recallopenfilesaction",
                              "ActionOrderOpenFiles",
                              "ActionViewCOFF",
-                             "ActionFormatFile"})
+                             "ActionFormatFile",
+                             "ActionProjectOpen",
+                             "Action20",
+                             "wizardaction",
+                             "sxwizardaction",
+                             "Action70"})
         actions_[name];
     notebook_.OnPageChange = [this] { NotebookPageChanged(); };
 }
@@ -241,6 +246,9 @@ const TActionState& TQelMainModel::Action(std::string_view name) const {
 void TQelMainModel::EnableGroup(int group, bool on) {
     if (group < 0 || group >= static_cast<int>(Groups().size())) return;
     for (const char* name : Groups()[static_cast<size_t>(group)]) Action(name).enabled = on;
+    // File lists print with the print dialog; until it is built Print All
+    // Files stays off.
+    Action("ActionProjectPrintAll").enabled = false;
     Changed();
 }
 
@@ -536,6 +544,9 @@ void TQelMainModel::qelIdleHandler(const TIdleFacts& facts) {
     Action("ActionToolbarsCompilerSelect").checked = facts.compilerSelectVisible;
     const TDockFormModel* output = site_.OutputForm();
     Action("erroraction").checked = output != nullptr && docking_.IsDockFormVisible(*output);
+    // Closing the project tree by its close box clears the check mark too.
+    const TDockFormModel* tree = site_.ProjectTreeForm();
+    Action("projecttree").checked = tree != nullptr && docking_.IsDockFormVisible(*tree);
     for (const char* name : {"projecttree", "buildall"}) {
         Action(name).enabled = true;
         Action(name).visible = true;
@@ -771,8 +782,6 @@ int TQelMainModel::doopensource(const std::string& file, bool search) {
     }
     return page;
 }
-
-int TQelMainModel::doopenproject(const std::string& file) { return doopenfile(file, 'T'); }
 
 int TQelMainModel::doopenbyext(const std::string& file, bool search) {
     if (file.empty()) return -1;

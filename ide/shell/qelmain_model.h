@@ -18,6 +18,9 @@
 #include "ide/editor/editoroptions.h"
 #include "ide/editor/qelnotebook_model.h"
 #include "ide/editor/uoutputform_model.h"
+#include "ide/shell/qelinc_model.h"
+#include "ide/shell/qelmnew_model.h"
+#include "ide/shell/qelnavigate_model.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -75,6 +78,7 @@ class TQelMainSite {
     // The dockable windows the layout places; none while not made.
     virtual TDockFormModel* DebugForm() { return nullptr; }
     virtual TDockFormModel* OutputForm() { return nullptr; }
+    virtual TDockFormModel* ProjectTreeForm() { return nullptr; }
     // Reads what the user moved and resized into the docking model.
     virtual void CaptureDockGeometry() {}
 
@@ -126,6 +130,23 @@ class TQelMainSite {
     // Lets pending window messages through.
     virtual void ProcessMessages() {}
 
+    // ---- the project commands' dialogs; without windows they are cancelled
+    virtual qelmnew::TQelMnewShow ManualProjectDialog() { return {}; }
+    virtual TQelIncShow IncludeDialog() { return {}; }
+    virtual void RunPicWizard(std::string& cFile, std::string& hFile,
+                              const std::string& /*includeDirs*/) {
+        cFile.clear();
+        hFile.clear();
+    }
+    virtual void RunSxWizard(std::string& cFile, std::string& hFile) {
+        cFile.clear();
+        hFile.clear();
+    }
+    // Prints the listed files; nothing until printing is built.
+    virtual void PrintFiles(const std::vector<std::string>& /*files*/, int /*tabSize*/) {}
+    // Find text in project; nothing until the find commands are built.
+    virtual void FindTextInProject() {}
+
  private:
     editor::TEditorOptions defaultOptions_;
 };
@@ -154,7 +175,7 @@ std::string LinkText(const std::string& hexFile, const std::vector<std::string>&
 // The top line that shows line ten lines below the top.
 int TopLineFor(int line);
 
-class TQelMainModel : public editor::TOutputSite {
+class TQelMainModel : public editor::TOutputSite, public TNavigateHost {
  public:
     static constexpr int kPanelCount = 5;
 
@@ -228,17 +249,18 @@ class TQelMainModel : public editor::TOutputSite {
     void updateactions(int kind);
     void onshowstatus(int line, int column);
     void setprojectfile(const std::string& file);
-    void setunitfile(const std::string& file);
+    void setunitfile(const std::string& file) override;
     void ApplyEditorOptions();
 
     // ---- files in pages; page indexes are -1 when nothing was opened
     int doopenfile(const std::string& file, char kind) override;
     int doopenreadonly(const std::string& file, char kind);
-    int doopenbyext(const std::string& file, bool search);
+    int doopenbyext(const std::string& file, bool search) override;
     int doopenbytype(const std::string& file, int type);
     int doopensource(const std::string& file, bool search);
-    // Projects open as text until the project commands are built.
-    int doopenproject(const std::string& file);
+    // Opens a project file: its main file, then its recorded pages; the
+    // main file's page, -1 when it could not be opened.
+    int doopenproject(const std::string& file) override;
     int PageOfFile(const std::string& file) const;
     // False when the page stays: its changes could not be saved.
     bool doclosefile(int page);
@@ -265,12 +287,37 @@ class TQelMainModel : public editor::TOutputSite {
     void ActionOrderOpenFilesExecute();
     void iniuserExecute();
 
+    // ---- projects
+    // The main file's folder and name; empty before any file was opened.
+    std::string ProjectBasePath() const override;
+    void RememberProject(const std::string& projectFile) { site_.RememberProject(projectFile); }
+    // What the project tree asks besides the commands above.
+    std::string SettingsFile() const override { return IniFilePath(); }
+    bool SeparateLinkOn() const override { return Action("separatelink").checked; }
+    void FindTextInProject() override { site_.FindTextInProject(); }
+    // Project > Open, Close Project, Open All Files, Print All Files.
+    void ActionProjectOpenExecute();
+    void ActionProjectCloseExecute();
+    void OpenProjectFiles(const std::string& symbolFile) override;
+    void PrintProjectFiles(const std::string& symbolFile) override;
+    // "Make file project": the active page's file becomes the main file.
+    void MakeFileProject();
+    // Separate Link: toggles the check mark and [Units] Link.
+    void separatelinkExecute();
+    // Project > New > Manual Create, PIC Wizard and SX Wizard.
+    void Action20Execute();
+    void wizardactionExecute();
+    void sxwizardactionExecute();
+    // Project > Include Dirs and Options > Include Dirs.
+    void ActionProjectIncludeDirsExecute();
+    void Action70Execute();
+
     // ---- compile and build
     // Compiles the current unit.
     void Compile1Click();
     // Builds the project's units that need it and links them (Whole), or
     // compiles the current unit; OnlyChanged leaves up-to-date units alone.
-    void buildproject(bool whole, bool onlyChanged);
+    void buildproject(bool whole, bool onlyChanged) override;
     // Prepares a compile; false when one is running already.
     bool precompile(bool reset, bool build, bool useSym, const std::string& base);
     // Closes the file of every page that shows it until the compile is over.
@@ -287,6 +334,11 @@ class TQelMainModel : public editor::TOutputSite {
  private:
     void SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const std::string& file);
     void FormatFileCommand(bool on);
+    // Closes every page and opens a new project's main file.
+    void OpenNewProject(const std::string& mainFile);
+    qelmnew::TManualProjectEnv ManualProjectEnv();
+    // Writes [Directories] Include; a file that cannot be written is reported.
+    void WriteProjectIncludes(const std::string& projectFile, const std::string& list);
     void UpdateCaretPanel();
     void ReloadPage(int page);
     std::string ProjectFileName() const;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +58,7 @@ class TStandIn {
  public:
     ~TStandIn() {
         if (started_) Save();
+        WriteTranscript();
     }
 
     std::mutex mutex;
@@ -85,6 +87,8 @@ class TStandIn {
         target_ = target != nullptr && *target != '\0' ? target : "PIC16F877A";
         const char* state = std::getenv("QEL_SIMICD_STATE");
         statePath_ = state != nullptr ? state : "";
+        const char* transcript = std::getenv("QEL_FTD2XX_TRANSCRIPT");
+        transcriptPath_ = transcript != nullptr ? transcript : "";
         try {
             CheckTarget();
             ApplyTargetSupply();
@@ -251,6 +255,19 @@ class TStandIn {
         return icd_ ? &icd_->Transcript() : nullptr;
     }
 
+    // The line's bytes for a program in another process (a benchmark of a
+    // whole host run): one line per byte, its time on the stand-in's clock
+    // in ms, ">" to the ICD or "<" from it, and its value in hex.
+    void WriteTranscript() const {
+        if (transcriptPath_.empty() || icd_ == nullptr) return;
+        std::FILE* f = std::fopen(transcriptPath_.c_str(), "w");
+        if (f == nullptr) return;
+        for (const auto& w : icd_->Transcript())
+            std::fprintf(f, "%lld %c %02X\n", static_cast<long long>(w.timeMs),
+                         w.direction == simicd::TDirection::ToIcd ? '>' : '<', w.value);
+        std::fclose(f);
+    }
+
  private:
     // Where devices.dat lies: the utils folder of the base this library is in.
     static std::filesystem::path DeviceDatabase() {
@@ -318,6 +335,7 @@ class TStandIn {
     std::shared_ptr<simicd::TSimIcd> icd_;
     std::string target_;
     std::string statePath_;
+    std::string transcriptPath_;
     std::string lastError_;
 };
 

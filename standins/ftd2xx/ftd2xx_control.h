@@ -9,7 +9,9 @@
  * PIC16F877A), QEL_SIMICD_STATE (the file that keeps the ICD's memories
  * between processes), QEL_SIMICD_VDD (the target's supply in volts, default
  * 5), QEL_FTD2XX_DESCRIPTION (default "ZUV Umbo40"; "ZUV
- * VORKA" presents the production programmer) and QEL_FTD2XX_SERIAL. */
+ * VORKA" presents the production programmer), QEL_FTD2XX_SERIAL and
+ * QEL_FTD2XX_TRANSCRIPT (a file that receives the line's bytes when the
+ * library unloads, for measuring a host in another process). */
 #ifndef QEL_STANDINS_FTD2XX_CONTROL_H
 #define QEL_STANDINS_FTD2XX_CONTROL_H
 

@@ -4,19 +4,30 @@
 // stand-in and its simulated ICD: a chip programmed from a gplink file and
 // read back from the simulated ICD's state file, IDs burned into program
 // memory and EEPROM, the counter, list and log moving only after a
-// download that succeeded.
+// download that succeeded. Then Connect's status bar and the firmware
+// update road: its branches and every way out against the scripted driver,
+// and the ICD's firmware replaced (or left alone on every refusal) on the
+// simulated ICD.
 #include "icd/controlwnd_model.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "common/pc_chipr.h"
 #include "icd/burncode_model.h"
+#include "icd/firmwareselectionwnd_model.h"
+#include "icd/fwarchive.h"
+#include "icd/icdselection_model.h"
 #include "icd/progressview_model.h"
 #include "icd/verifydisplay_model.h"
+#include "icddriver/link/hexfile.h"
+#include "platform/inifile.h"
+#include "platform/registrystore.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icdtest.h"
@@ -208,6 +219,260 @@ TEST_F(ControlWnd, EveryWayOutOfTheRoadEnablesTheControlsAgain) {
     }
 }
 
+// The main window's model with its connection dialog over the scripted
+// driver, its window hooks recorded.
+namespace {
+
+class TWindowModel final : public icd::TControlWndModel {
+ public:
+    int closed = 0;
+    int advanced = 0;
+
+ protected:
+    void CloseWindow() override { ++closed; }
+    void ShowAdvanced() override { ++advanced; }
+};
+
+class MainWindowModel : public icdtest::TStubBase {
+ protected:
+    void SetUp() override {
+        TStubBase::SetUp();
+        // The whole stub is the USB build, which the stored settings select.
+        platform::TIniFile(IniPath()).WriteInteger("Tavi-DEBUGGER", "ICD-KIND", 1);
+        dialog_.FormCreate();
+        model_.ConnectionDialog = &dialog_;
+        icd::TargetState().AddListener(&model_);
+        usb_->reset();
+        ui_.ClearHistory();
+    }
+    std::filesystem::path IniPath() const { return File("zorvu/qel.ini"); }
+
+    icd::TCntdlgModel dialog_;
+    TWindowModel model_;
+};
+
+}  // namespace
+
+TEST_F(MainWindowModel, ConnectShowsTheIcdItsTargetsAndThePort) {
+    struct Case {
+        const char* firmware;
+        const char* families;
+        bool revision;
+        const char* status;
+        const char* icdType;
+        const char* targets;
+        const char* port;
+    } cases[] = {
+        {"ZUV 2.05", "6", true, "PIC16F877A", "ZUV 2.05 Rev #35 for PIC16 PIC18", "PIC16 and PIC18",
+         "USB - 250000"},
+        {"ZUV 2.05", "2", false, "PIC16F877A", "ZUV 2.05 for PIC16", "PIC16", "USB - 250000"},
+        {"ZUV 2.05", "0x14", true, "PIC16F877A", "ZUV 2.05 Rev #35 for PIC18 DSPIC", "PIC18",
+         "USB - 250000"},
+        {"MC 1.02", "6", true, "", "MC 1.02", "PIC18", "USB - 250000"},
+        {"Unknown", "6", true, "Reload firmware", "ZUV", "PIC18", "USB - 19200"},
+    };
+    // The maker's ICD loads its display settings as it connects.
+    platform::TIniFile(IniPath()).WriteString("VED-IDO", "Target Message Text", "Targets: %T, %t");
+    for (const auto& c : cases) {
+        usb_->reset();
+        ui_.ClearHistory();
+        usb_->set("firmware", c.firmware);
+        usb_->set("families", c.families);
+        if (!c.revision) usb_->fail("DBG_READ_REVISION", "No answer");
+        EXPECT_TRUE(model_.Connect(true)) << c.firmware << ui_.HistoryText();
+        EXPECT_EQ(model_.Status(), c.status) << c.firmware;
+        EXPECT_EQ(model_.Panel(icd::spIcdType), c.icdType) << c.firmware;
+        EXPECT_EQ(model_.TargetsSupported(), c.targets) << c.firmware << ": kept from before";
+        EXPECT_EQ(model_.Panel(icd::spPort), c.port) << c.firmware;
+    }
+    EXPECT_EQ(model_.MessageLabel(), "") << "firmware to reload empties the message";
+    model_.SetTargetsSupported("PIC16");
+    EXPECT_EQ(model_.MessageLabel(), "Targets: PIC16, PIC16");
+
+    // The maker's ICD not connected: nothing more is shown.
+    model_.Connection.IcdKind = icd::ikOwn;
+    usb_->reset();
+    usb_->fail("DBG_ESTABLISH_COMMUNICATION", "No response from icd");
+    model_.SetPanel(icd::spPort, "before");
+    EXPECT_FALSE(model_.Connect(true));
+    EXPECT_EQ(model_.Panel(icd::spPort), "before");
+}
+
+TEST_F(MainWindowModel, TheOperationButtonsReportThroughTheirBoxesAndPanels) {
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        const char* failing;  // the export made to fail, or none
+        const char* boxes;
+        const char* status;
+    } cases[] = {
+        {"Test Target", [&] { model_.TestTargetClick(); }, nullptr, "ICD: Target test passed\n",
+         "PIC18F452"},
+        {"Test Target fails", [&] { model_.TestTargetClick(); }, "DBG_TEST_TARGET",
+         "ICD Error: It broke\n", "Not Detected"},
+        {"Test ICD", [&] { model_.TestIcdClick(); }, nullptr, "ICD: ICD test passed\n", "before"},
+        {"Test ICD fails", [&] { model_.TestIcdClick(); }, "DBG_TEST_ICD", "ICD Error: It broke\n",
+         "before"},
+        {"Run", [&] { model_.RunProgramClick(); }, "DBG_RUN", "ICD Error: It broke\n", "before"},
+        {"the driver gone",
+         [&] {
+             icd::UnloadDrivers();
+             model_.TestIcdClick();
+         },
+         nullptr, "ICD Error: Could not load function: DBG_TEST_ICD\n", "before"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(icd::LoadDriverLibraries());
+        ASSERT_TRUE(icd::SelectDriver(icd::kUsbDriver));
+        usb_->reset();
+        ui_.ClearHistory();
+        usb_->set("target", "PIC18F452");
+        if (c.failing) usb_->fail(c.failing, "It broke");
+        model_.SetStatus("before");
+        model_.Connection.IcdKind = icd::ikOwn;
+        c.press();
+        EXPECT_EQ(ui_.HistoryText(), c.boxes) << c.what;
+        EXPECT_EQ(model_.Status(), c.status) << c.what;
+        EXPECT_FALSE(model_.Busy()) << c.what;
+        EXPECT_TRUE(model_.Enabled(icd::ctTestIcd)) << c.what;
+    }
+    EXPECT_EQ(model_.Connection.Processor, "PIC18F452");
+}
+
+TEST_F(MainWindowModel, RunLetsTheTargetGoAndHaltsItAgain) {
+    EXPECT_EQ(model_.RunCaption(), "Run Program");
+    model_.RunProgramClick();
+    EXPECT_TRUE(icd::TargetState().Running());
+    EXPECT_EQ(model_.RunCaption(), "Stop Program");
+    model_.RunProgramClick();
+    EXPECT_FALSE(icd::TargetState().Running());
+    EXPECT_EQ(model_.RunCaption(), "Run Program");
+    EXPECT_EQ(usb_->CallsOf("DBG_RUN") + usb_->CallsOf("DBG_HALT"), "\n\n");
+    usb_->fail("DBG_HALT", "Target does not stop");
+    icd::TargetState().SetRunning(true);
+    model_.RunProgramClick();
+    EXPECT_TRUE(icd::TargetState().Running()) << "a halt that failed leaves it running";
+    EXPECT_EQ(ui_.HistoryText(), "ICD Error: Target does not stop\n");
+}
+
+TEST_F(MainWindowModel, CheckCommTestsTheDriversPortOrTheDeviceNumber) {
+    struct Case {
+        const char* port;
+        const char* tested;
+    } cases[] = {
+        {"COM3", "-1"}, {"ZUV Umbo40", "0"}, {"ZUV Umbo40 2", "2"}, {"com1", "1"}, {"", "0"},
+    };
+    for (const auto& c : cases) {
+        usb_->reset();
+        dialog_.SetPortText(c.port);
+        model_.CheckCommClick();
+        EXPECT_EQ(usb_->CallsOf("DBG_TEST_COMM"), std::string(c.tested) + "\n") << c.port;
+    }
+    ui_.ClearHistory();
+    usb_->fail("DBG_TEST_COMM", "Port 2 does not answer");
+    model_.CheckCommClick();
+    usb_->fail("DBG_TEST_COMM", nullptr);
+    model_.CheckCommClick();
+    ASSERT_EQ(ui_.History().size(), 2u);
+    EXPECT_EQ(ui_.History()[0].caption, "ICD");
+    EXPECT_EQ(ui_.History()[0].text, "Port 2 does not answer");
+    EXPECT_EQ(ui_.History()[1].caption, "ICD Interface Program") << "the report in a plain box";
+}
+
+TEST_F(MainWindowModel, DisplaySettingsLoadWithTheirDefaultsAndSaveBack) {
+    qeltest::WriteText(File("icd/spbu.bmp"), "BM");
+    qeltest::WriteText(File("mine.bmp"), "BM");
+    platform::TIniFile ini(IniPath());
+    model_.LoadSettings(ini, "VED-IDO");
+    auto& ts = icd::TargetState();
+    EXPECT_EQ(ts.ImageFile(), File("icd/spbu.bmp").string());
+    EXPECT_EQ(ts.MessageX(), 208);
+    EXPECT_EQ(ts.MessageY(), 114);
+    EXPECT_TRUE(ts.MessageVisible());
+    EXPECT_EQ(ts.MessageText(), "Targets Supported: %t");
+    EXPECT_EQ(model_.Left(), 208);
+    EXPECT_EQ(model_.Top(), 114);
+
+    ini.WriteString("VED-IDO", "BMP", File("gone.bmp").string());
+    model_.LoadSettings(ini, "VED-IDO");
+    EXPECT_EQ(ts.ImageFile(), File("icd/spbu.bmp").string()) << "a missing picture falls back";
+
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, std::string>>{{"BMP", File("mine.bmp").string()},
+                                                          {"Target Message X", "10"},
+                                                          {"Target Message Y", "-3"},
+                                                          {"Target Message Visible", "0"},
+                                                          {"Target Message Text", "Only %T"},
+                                                          {"Left", "50"},
+                                                          {"Top", "60"}})
+        ini.WriteString("ZER-IZIVUR", key, value);
+    model_.LoadSettings(ini, "ZER-IZIVUR");
+    model_.SetTargetsSupported("PIC18");
+    EXPECT_EQ(model_.MessageLabel(), "Only PIC18");
+    EXPECT_FALSE(ts.MessageVisible());
+    model_.SaveSettings(ini, "copy");
+    EXPECT_EQ(ini.ReadSectionValues("copy"), ini.ReadSectionValues("ZER-IZIVUR"));
+}
+
+TEST_F(MainWindowModel, ModesShowInTheirPanels) {
+    struct Case {
+        uint8_t erase, program;
+        const char* erasePanel;
+        const char* programPanel;
+    } cases[] = {
+        {icd::deAlwaysErase, 1, "Bulk", "Normal (5V or 3V)"},
+        {icd::deLimitedErase, 0, "When needed", "Fast (5V only)"},
+        {icd::deNoErase, 2, "No Erase", "Normal (5V or 3V)"},
+    };
+    for (const auto& c : cases) {
+        icd::TargetState().SetEraseMode(c.erase);
+        icd::TargetState().SetProgramMode(c.program);
+        EXPECT_EQ(model_.Panel(icd::spEraseMode), c.erasePanel);
+        EXPECT_EQ(model_.Panel(icd::spProgramMode), c.programPanel);
+    }
+}
+
+TEST_F(MainWindowModel, ClosingWritesTheSettingsThatTheNextStartReads) {
+    model_.FormCreate();
+    EXPECT_EQ(model_.Caption(), "ICD Control Program   V???") << "no version manifest here";
+    ASSERT_TRUE(model_.Connect(true)) << ui_.HistoryText();
+    model_.RecentFiles.Add(File("one.hex").string());
+    model_.RecentFiles.Add(File("dir/two.hex").string());
+    icd::TargetState().SetMessageText("Saved %t");
+    usb_->reset();
+    model_.FormClose();
+    EXPECT_EQ(usb_->CallsOf("DBG_DISCONNECT"), "\n");
+
+    const platform::TIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("ICDMRU", "Item0", ""), File("dir/two.hex").string());
+    EXPECT_EQ(ini.ReadString("VED-IDO", "Target Message Text", ""), "Saved %t")
+        << "the maker's ICD on a USB port keeps its display in VED-IDO";
+
+    TWindowModel next;
+    next.FormCreate();
+    EXPECT_EQ(next.RecentFiles.Items(), model_.RecentFiles.Items());
+    EXPECT_EQ(next.OpenDir(), model_.OpenDir()) << "no file chosen: the folder stays";
+}
+
+TEST_F(MainWindowModel, AFailedReconnectionClosesTheWindowAndAdvancedDetectsAgain) {
+    model_.Connection.IcdKind = icd::ikOwn;
+    model_.ConfigurePortClick();
+    EXPECT_EQ(model_.closed, 1) << "the dialog is not answered here: no connection";
+    EXPECT_FALSE(model_.Busy());
+
+    usb_->reset();
+    usb_->set("target", "PIC18F452");
+    model_.AdvancedClick();
+    EXPECT_EQ(model_.advanced, 1);
+    EXPECT_EQ(model_.Status(), "PIC18F452");
+    usb_->fail("DBG_TEST_TARGET", "Nothing there");
+    ui_.ClearHistory();
+    model_.AdvancedClick();
+    EXPECT_EQ(ui_.HistoryText(), "") << "the detection after the window is silent";
+    EXPECT_FALSE(model_.Busy());
+    EXPECT_TRUE(model_.Enabled(icd::ctAdvanced));
+}
+
 // ---------------------------------------------------------------------------
 // The USB driver library and the simulated ICD.
 
@@ -386,4 +651,493 @@ TEST_F(ProgramOnTheSimulatedIcd, TargetQuestionsOfTheRealDetection) {
               "The code's target cannot be automatically detected. Would you like to assign the "
               "device?");
     EXPECT_EQ(ui_.History()[1].text, "Download completed. 100% success.");
+}
+
+// ---------------------------------------------------------------------------
+// Connect and the firmware update road.
+
+namespace {
+
+// "Update Firmware", where it would be shown: the user's part (none: Ok
+// on what the window offers), and what it offered.
+class TChooser final : public icd::TFirmwareSelectionModel {
+ public:
+    int shown = 0;
+    bool mplabEnabled = false;
+    std::vector<std::string> listed;
+    std::function<bool(TChooser&)> user;
+
+ protected:
+    bool ShowModal() override {
+        ++shown;
+        mplabEnabled = ButtonEnabled(icd::fbMplab);
+        listed = Files();
+        return user ? user(*this) : true;
+    }
+};
+
+// "ICD Selection": picks the unit given (-1: Cancel).
+class TUnits final : public icd::TIcdSelectionModel {
+ public:
+    int pick = -1;
+    int shown = 0;
+
+ protected:
+    bool ShowModal() override {
+        ++shown;
+        if (pick < 0) return false;
+        SetItemIndex(pick);
+        return Button1Click();
+    }
+};
+
+// The user of "Update Firmware" chooses the other file.
+std::function<bool(TChooser&)> OtherFile(const std::string& file) {
+    return [file](TChooser& w) {
+        w.ButtonClick(icd::fbOther);
+        w.FirmwareEditChange(file);
+        return w.OkClick();
+    };
+}
+
+size_t FilesIn(const fs::path& dir) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
+}
+
+class FirmwareRoad : public icdtest::TStubBase {
+ protected:
+    void SetUp() override {
+        TStubBase::SetUp();
+        fs::create_directories(File("tmp"));
+        // The whole stub is the USB build.
+        platform::TIniFile(File("zorvu/qel.ini")).WriteInteger("Tavi-DEBUGGER", "ICD-KIND", 1);
+        dialog_.FormCreate();
+        model_.ConnectionDialog = &dialog_;
+        model_.Views.Progress = &progress_;
+        model_.Views.FirmwareSelection = &chooser_;
+        model_.Views.IcdSelection = &units_;
+        model_.OnClose = [this] { ++closed_; };
+        Image("zorvu/umbo63.hex", "0x63");
+        Image("zorvu/tavi.hex", "0x00");
+        usb_->reset();
+        usb_->set("revision", "0xC5");
+        ui_.ClearHistory();
+    }
+    void TearDown() override {
+        icd::FWArchiveAccess().CleanUp();
+        TStubBase::TearDown();
+    }
+    // A firmware image without a notice (a notice would be asked about).
+    void WriteImage(const fs::path& file, const std::vector<std::string>& keys) {
+        std::string text = ";$\r\n";
+        for (const auto& k : keys) text += ";" + k + "\r\n";
+        qeltest::WriteText(file, text + "\r\n" + qeltest::ReadText(icdtest::Fixture("fw.hex")));
+    }
+    void Image(const std::string& name, const std::string& types) {
+        WriteImage(File(name), {"FIRMWARE_MAJOR=0x02", "FIRMWARE_MINOR=0x08",
+                                "FIRMWARE_TYPES=" + types, "TARGET_TYPES=1"});
+    }
+    // An archive in the compiler folder of the stage's files.
+    std::string Archive(const std::string& name, const std::vector<std::string>& members) {
+        std::vector<std::string> args = {"--format=ustar", "-cf", File("zorvu/" + name).string()};
+        args.insert(args.end(), members.begin(), members.end());
+        icdtest::RunTool("tar", args, File("stage"));
+        return File("zorvu/" + name).string();
+    }
+    // Microchip's MPLAB firmware where the registry says programs are.
+    std::string InstallMplab() {
+        const fs::path file = File("programs/MPLAB/MPL876.HEX");
+        WriteImage(file, {});
+        platform::TRegistryStore().WriteString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                               "ProgramFilesDir", File("programs").string());
+        return file.string();
+    }
+    void ExpectUsable(const char* what) {
+        EXPECT_FALSE(model_.Busy()) << what;
+        EXPECT_TRUE(model_.Enabled(icd::ctUpdateFirmware)) << what;
+        EXPECT_EQ(icd::FWArchiveAccess().CacheSize(), 0u) << what;
+        EXPECT_EQ(FilesIn(File("tmp")), 0u) << what << ": no copy of a member is left";
+    }
+
+    qeltest::ScopedEnv tmp_{"TMPDIR", File("tmp").string()};
+    icd::TCntdlgModel dialog_;
+    icd::TControlWndModel model_;
+    TProgress progress_;
+    TChooser chooser_;
+    TUnits units_;
+    int closed_ = 0;
+};
+
+}  // namespace
+
+TEST_F(FirmwareRoad, ConnectShowsTheConnectionInTheStatusBar) {
+    icd::TargetState().SetMessageText("Targets: %T, again %t");
+    struct Case {
+        const char* firmware;
+        const char* families;
+        const char* status;
+        const char* icdType;
+        const char* message;
+    } cases[] = {
+        {"ZUV 2.05", "0x16", "PIC16F877A", "ZUV 2.05 Rev #197 for PIC16 PIC18 DSPIC",
+         "Targets: PIC16 and PIC18, again PIC16 and PIC18"},
+        {"ZUV 2.05", "0x04", "PIC16F877A", "ZUV 2.05 Rev #197 for PIC18",
+         "Targets: PIC18, again PIC18"},
+        {"MC 1.02", "0x16", "", "MC 1.02", "Targets: PIC18, again PIC18"},
+        {"Unknown", "0x16", "Reload firmware", "ZUV", ""},
+    };
+    for (const auto& c : cases) {
+        usb_->set("firmware", c.firmware);
+        usb_->set("families", c.families);
+        EXPECT_TRUE(model_.Connect(true)) << c.firmware << ui_.HistoryText();
+        EXPECT_EQ(model_.Status(), c.status) << c.firmware;
+        EXPECT_EQ(model_.Panel(icd::spIcdType), c.icdType) << c.firmware;
+        EXPECT_EQ(model_.MessageLabel(), c.message) << c.firmware;
+        EXPECT_EQ(model_.Panel(icd::spPort), c.firmware[0] == 'U' ? "USB - 19200" : "USB - 250000")
+            << c.firmware;
+    }
+    // Without the revision the firmware text alone.
+    usb_->set("firmware", "ZUV 2.05");
+    usb_->fail("DBG_READ_REVISION", "No response from icd");
+    model_.RecentFiles.Add("/x/a.hex");
+    EXPECT_TRUE(model_.Connect(true));
+    EXPECT_EQ(model_.Panel(icd::spIcdType), "ZUV 2.05 for PIC16 PIC18 DSPIC");
+    EXPECT_EQ(platform::TIniFile(File("zorvu/qel.ini")).ReadString("ICDMRU", "Item0", ""),
+              "/x/a.hex")
+        << "the recent files are saved";
+    usb_->fail("DBG_ESTABLISH_COMMUNICATION", "No response from icd");
+    EXPECT_FALSE(model_.Connect(true));
+    EXPECT_EQ(model_.Status(), "PIC16F877A");
+}
+
+TEST_F(FirmwareRoad, AnUnknownRevisionIsAskedForAndTheUnitsRevisionUsed) {
+    InstallMplab();
+    struct Case {
+        const char* what;
+        int unit;
+        std::vector<std::string> listed;
+        bool mplabOffered;
+    } cases[] = {
+        {"Umbo40 Rev 3(New 2.xx firmware)", 7, {File("zorvu/umbo63.hex").string()}, false},
+        {"Tavi", 1, {File("zorvu/tavi.hex").string()}, true},
+        {"Microchip MPLAB ICD1", 0, {File("zorvu/tavi.hex").string()}, true},
+    };
+    for (const auto& c : cases) {
+        usb_->reset();
+        usb_->set("revision", "0xC5");
+        ui_.ClearHistory();
+        units_.pick = c.unit;
+        chooser_.listed.clear();
+        ui_.Answer(qrYes);
+        model_.UpdateFirmwareClick();
+        EXPECT_EQ(units_.shown, 1) << c.what;
+        units_.shown = 0;
+        EXPECT_EQ(chooser_.listed, c.listed) << c.what;
+        EXPECT_EQ(chooser_.mplabEnabled, c.mplabOffered) << c.what;
+        EXPECT_EQ(ui_.HistoryText(),
+                  "ICD: Are you sure you want to update your firmware to: " + c.listed[0] + "?\n")
+            << c.what << ": the unit's revision, not the ICD's, is checked";
+        EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), c.listed[0] + " present\n") << c.what;
+        ExpectUsable(c.what);
+    }
+
+    // Cancel ends the road before anything is chosen.
+    usb_->reset();
+    usb_->set("revision", "0xC5");
+    ui_.ClearHistory();
+    units_.pick = -1;
+    chooser_.shown = 0;
+    model_.UpdateFirmwareClick();
+    EXPECT_EQ(units_.shown, 1);
+    EXPECT_EQ(chooser_.shown, 0);
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "");
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+    ExpectUsable("cancelled");
+
+    // A Microchip ICD is not asked about: its revision counts as 0.
+    usb_->reset();
+    usb_->set("firmware", "MC 1.02");
+    usb_->fail("DBG_READ_REVISION", "Not supported");
+    units_.shown = 0;
+    ui_.Answer(qrYes);
+    model_.UpdateFirmwareClick();
+    EXPECT_EQ(units_.shown, 0);
+    EXPECT_EQ(chooser_.listed, std::vector<std::string>{File("zorvu/tavi.hex").string()});
+    EXPECT_FALSE(chooser_.mplabEnabled) << "offered only by a revision read as capable";
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), File("zorvu/tavi.hex").string() + " present\n");
+}
+
+TEST_F(FirmwareRoad, TheMplabChoiceNeedsItsFile) {
+    // An old firmware kind on the first model: the class alone counts.
+    usb_->set("firmware", "ZUV 1.10");
+    usb_->set("revision", "0x05");
+    chooser_.user = [](TChooser& w) {
+        if (!w.ButtonEnabled(icd::fbMplab)) return false;
+        w.ButtonClick(icd::fbMplab);
+        return true;
+    };
+    model_.UpdateFirmwareClick();
+    EXPECT_EQ(chooser_.shown, 1);
+    EXPECT_FALSE(chooser_.mplabEnabled) << "no Program Files folder recorded";
+
+    const std::string mplab = InstallMplab();
+    ui_.Answer(qrYes);
+    ui_.Answer(qrYes);
+    model_.UpdateFirmwareClick();
+    EXPECT_TRUE(chooser_.mplabEnabled);
+    ASSERT_EQ(ui_.History().size(), 2u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[0].caption, "ICD Error");
+    EXPECT_EQ(ui_.History()[0].text.rfind("You are about to download MPLAB firmware.", 0), 0u);
+    EXPECT_EQ(ui_.History()[1].text,
+              "Are you sure you want to update your firmware to: " + mplab + "?");
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), mplab + " present\n");
+    ExpectUsable("MPLAB");
+}
+
+TEST_F(FirmwareRoad, EveryWayOutEnablesTheControlsAndDeletesTheCopies) {
+    fs::remove(File("zorvu/umbo63.hex"));
+    Image("stage/umbo63.hex", "0x63");
+    Image("stage/other.hex", "0x63");
+    const std::string archive = Archive("set.fw", {"umbo63.hex", "other.hex"});
+    const std::string question =
+        "ICD: Are you sure you want to update your firmware to: " + archive + "?\n";
+    auto noConnection = [this] { usb_->failOnce("DBG_ESTABLISH_COMMUNICATION", "No response"); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string boxes;  // what was shown (the start of it when startOnly)
+        bool startOnly;
+        bool updated;
+        int closed;
+    } cases[] = {
+        {"a damaged archive among the images",
+         [&] { qeltest::WriteText(File("zorvu/damaged.fw"), std::string(700, 'x')); },
+         "ICD Error: Cannot read the firmware archive " + File("zorvu/damaged.fw").string(), true,
+         false, 0},
+        {"the archive replaced while the window was open",
+         [&] {
+             chooser_.user = [&](TChooser&) {
+                 icd::FWArchiveAccess().CleanUp();
+                 Archive("set.fw", {"other.hex"});
+                 return true;
+             };
+         },
+         "ICD Error: The firmware archive " + archive + " holds no umbo63.hex\n", false, false, 0},
+        {"the update fails", [&] { usb_->fail("DBG_UPDATE_FIRMWARE", "Verify failed"); },
+         question + "ICD Error: Verify failed\n", false, true, 0},
+        {"the update is cancelled", [&] { progress_.actAt = 2; },
+         question + "ICD Error: Canceled by the user\n", false, true, 0},
+        {"no connection at the start", noConnection, "", false, false, 1},
+        {"no connection after the choice",
+         [&] {
+             chooser_.user = [=](TChooser&) {
+                 noConnection();
+                 return true;
+             };
+         },
+         "", false, false, 1},
+        {"no connection after the update",
+         [&] {
+             progress_.actAt = 1;
+             progress_.action = noConnection;
+         },
+         question, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        usb_->reset();
+        usb_->set("revision", "0x63");
+        ui_.ClearHistory();
+        ui_.Answer(qrYes);
+        progress_ = TProgress{};
+        chooser_.user = nullptr;
+        closed_ = 0;
+        c.arrange();
+        model_.UpdateFirmwareClick();
+        const std::string boxes = ui_.HistoryText();
+        if (c.startOnly) {
+            EXPECT_EQ(boxes.rfind(c.boxes, 0), 0u) << c.what << ": " << boxes;
+        } else {
+            EXPECT_EQ(boxes, c.boxes) << c.what;
+        }
+        const std::string update = usb_->CallsOf("DBG_UPDATE_FIRMWARE");
+        if (c.updated) {
+            EXPECT_EQ(update.rfind(File("tmp").string(), 0), 0u) << c.what << ": a copy " << update;
+            EXPECT_NE(update.find(" present"), std::string::npos) << c.what;
+        } else {
+            EXPECT_EQ(update, "") << c.what;
+        }
+        EXPECT_EQ(closed_, c.closed) << c.what;
+        EXPECT_FALSE(model_.Busy()) << c.what;
+        EXPECT_EQ(icd::FWArchiveAccess().CacheSize(), 0u) << c.what;
+        EXPECT_EQ(FilesIn(File("tmp")), 0u) << c.what << ": no copy of a member is left";
+        if (c.closed == 0) {
+            EXPECT_TRUE(model_.Enabled(icd::ctUpdateFirmware)) << c.what;
+        }
+        fs::remove(File("zorvu/damaged.fw"));
+        Archive("set.fw", {"umbo63.hex", "other.hex"});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The firmware update against the USB driver library on the simulated ICD
+// (revision 0x25, firmware 2.05, a PIC18 inside).
+
+namespace {
+
+class FirmwareOnTheSimulatedIcd : public icdtest::TConnectBase {
+ protected:
+    void SetUp() override {
+        TConnectBase::SetUp();
+        fs::create_directories(dir_ / "tmp");
+        transcript_ = standIn_.Function<decltype(&qel_ftd2xx_transcript)>("qel_ftd2xx_transcript");
+        dialog_.FormCreate();
+        model_.ConnectionDialog = &dialog_;
+        model_.Views.FirmwareSelection = &chooser_;
+        model_.OnClose = [this] { ++closed_; };
+    }
+    void TearDown() override {
+        icd::FWArchiveAccess().CleanUp();
+        TConnectBase::TearDown();
+    }
+    // A firmware image of our own writer: the header (notice, then the
+    // keys), and 128 bytes whose words at 0x20 and 0x22 are the version
+    // the ICD announces once it runs it.
+    std::string Image(const fs::path& file, uint8_t minor, const std::string& types = "0x25",
+                      const std::string& notice = "") {
+        std::vector<uint8_t> code(128);
+        for (size_t i = 0; i < code.size(); ++i)
+            code[i] = static_cast<uint8_t>(i % 2 ? (i * 7) & 0x3F : 0x11 + i * 7);
+        code[0x20] = 0x02;
+        code[0x22] = minor;
+        hexfile::THEXWriter writer;
+        for (size_t off = 0; off < code.size(); off += 16) {
+            hexfile::memdata block;
+            block.Address = static_cast<uint32_t>(off);
+            block.Data.assign(code.begin() + static_cast<long>(off),
+                              code.begin() + static_cast<long>(off + 16));
+            writer.Add(block);
+        }
+        std::string header = notice.empty() ? "" : ";" + notice + "\r\n";
+        header += ";$\r\n;FIRMWARE_TYPES=" + types + "\r\n;FIRMWARE_MAJOR=0x02\r\n";
+        header += ";FIRMWARE_MINOR=0x" + std::to_string(minor / 10) + std::to_string(minor % 10);
+        header += "\r\n;TARGET_TYPES=1,2\r\n\r\n";
+        qeltest::WriteText(file, header + writer.Format(";PIC18F452", false));
+        return file.string();
+    }
+    std::string Archive(const std::string& name, const std::vector<std::string>& members) {
+        std::vector<std::string> args = {"--format=ustar", "-cf", (dir_ / "zorvu" / name).string()};
+        args.insert(args.end(), members.begin(), members.end());
+        icdtest::RunTool("tar", args, dir_ / "stage");
+        return (dir_ / "zorvu" / name).string();
+    }
+    int TranscriptSize() { return transcript_(0, nullptr, 0); }
+    // The commands the host sent from byte first on: frames begin 0x04,
+    // then the length (command and payload) and the command.
+    std::vector<uint8_t> CommandsSince(int first) {
+        std::vector<qel_ftd2xx_wire_byte> bytes(
+            static_cast<size_t>(std::max(TranscriptSize() - first, 0)));
+        transcript_(first, bytes.data(), static_cast<int>(bytes.size()));
+        std::vector<uint8_t> sent;
+        for (const auto& b : bytes)
+            if (b.toIcd) sent.push_back(b.value);
+        std::vector<uint8_t> commands;
+        for (size_t i = 0; i + 2 < sent.size();) {
+            if (sent[i] != 0x04) {
+                ++i;
+                continue;
+            }
+            commands.push_back(sent[i + 2]);
+            i += sent[i + 1] + 3u;
+        }
+        return commands;
+    }
+    size_t Reloads(int first) {
+        const auto c = CommandsSince(first);
+        return static_cast<size_t>(std::count(c.begin(), c.end(), 0x31));
+    }
+    void ClearCompilerFolder() {
+        for (const auto& e : fs::directory_iterator(dir_ / "zorvu")) fs::remove_all(e.path());
+    }
+    void ExpectUsable(const std::string& what) {
+        EXPECT_FALSE(model_.Busy()) << what;
+        EXPECT_TRUE(model_.Enabled(icd::ctUpdateFirmware)) << what;
+        EXPECT_EQ(closed_, 0) << what;
+        EXPECT_EQ(FilesIn(dir_ / "tmp"), 0u) << what << ": no copy of a member is left";
+    }
+
+    qeltest::ScopedEnv tmp_{"TMPDIR", (dir_ / "tmp").string()};
+    decltype(&qel_ftd2xx_transcript) transcript_ = nullptr;
+    icd::TCntdlgModel dialog_;
+    icd::TControlWndModel model_;
+    TChooser chooser_;
+    int closed_ = 0;
+};
+
+}  // namespace
+
+TEST_F(FirmwareOnTheSimulatedIcd, TheFirmwareIsReplacedFromALooseFileAndFromAnArchiveMember) {
+    const std::string loose = Image(dir_ / "zorvu" / "umbo25.hex", 6);
+    ui_.Answer(qrYes);
+    model_.UpdateFirmwareClick();
+    EXPECT_EQ(ui_.HistoryText(),
+              "ICD: Are you sure you want to update your firmware to: " + loose + "?\n");
+    EXPECT_EQ(chooser_.listed, std::vector<std::string>{loose});
+    EXPECT_EQ(Reloads(0), 1u) << "the ICD took a new application";
+    EXPECT_EQ(model_.Connection.Firmware, "ZUV 2.06") << "the new version announced";
+    EXPECT_EQ(model_.Panel(icd::spIcdType), "ZUV 2.06 Rev #37 for PIC16 PIC18 DSPIC");
+    ExpectUsable("loose");
+
+    ClearCompilerFolder();
+    Image(dir_ / "stage" / "umbo25.hex", 7);
+    qeltest::WriteText(dir_ / "stage" / "ver.txt", "2.07\r\n");
+    const std::string archive = Archive("umbo.fw", {"ver.txt", "umbo25.hex"});
+    ui_.ClearHistory();
+    ui_.Answer(qrYes);
+    const int before = TranscriptSize();
+    model_.UpdateFirmwareClick();
+    EXPECT_EQ(ui_.HistoryText(),
+              "ICD: Are you sure you want to update your firmware to: " + archive + "?\n");
+    EXPECT_EQ(chooser_.listed, std::vector<std::string>{archive + "|umbo25.hex"});
+    EXPECT_EQ(Reloads(before), 1u);
+    EXPECT_EQ(model_.Connection.Firmware, "ZUV 2.07");
+    ExpectUsable("archive");
+}
+
+TEST_F(FirmwareOnTheSimulatedIcd, EachRefusalLeavesTheIcdUntouched) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<bool(TChooser&)> user;
+        int answer;
+        std::string boxes;
+    } cases[] = {
+        {"a file for another revision", [&] { Image(dir_ / "stage" / "umbo60.hex", 9, "0x60"); },
+         OtherFile((dir_ / "stage" / "umbo60.hex").string()), qrYes,
+         "ICD Error: The hex file chosen is wrong for the ICD revision.\n"},
+        {"the notice answered No",
+         [&] {
+             Image(dir_ / "stage" / "umbo25.hex", 9, "0x25", "Needs the 40 MHz crystal");
+             Archive("umbo.fw", {"umbo25.hex"});
+         },
+         nullptr, qrNo, "ICD: Needs the 40 MHz crystal\r\rAre you sure you want to continue?\n"},
+        {"No to the update", [&] { Image(dir_ / "zorvu" / "umbo25.hex", 9); }, nullptr, qrNo,
+         "ICD: Are you sure you want to update your firmware to: " +
+             (dir_ / "zorvu" / "umbo25.hex").string() + "?\n"},
+        {"the window cancelled", [&] { Image(dir_ / "zorvu" / "umbo25.hex", 9); },
+         [](TChooser&) { return false; }, qrYes, ""},
+    };
+    for (const auto& c : cases) {
+        ClearCompilerFolder();
+        ui_.ClearHistory();
+        ui_.Answer(c.answer);
+        chooser_.user = c.user;
+        c.arrange();
+        const int before = TranscriptSize();
+        model_.UpdateFirmwareClick();
+        EXPECT_EQ(ui_.HistoryText(), c.boxes) << c.what;
+        EXPECT_EQ(Reloads(before), 0u) << c.what << ": nothing reached the ICD";
+        EXPECT_EQ(model_.Connection.Firmware, "ZUV 2.05") << c.what;
+        ExpectUsable(c.what);
+    }
 }

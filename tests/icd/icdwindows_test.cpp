@@ -1,6 +1,7 @@
 // icd's windows made for a run: none without a display (the warning stops,
-// the prompt cannot be answered, the notice is not shown), and with one the
-// download road's windows, a verification report opening its window.
+// the prompt cannot be answered, the notice is not shown, the firmware
+// update goes by the preference alone), and with one the download road's
+// windows, a verification report opening its window.
 #include "icd/icdwindows.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QTableWidget>
 
 #include "icd/verifydisplay.h"
+#include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icdtest.h"
 #include "tests/icd/icduitest.h"
@@ -34,6 +36,8 @@ TEST_F(IcdWindows, WithoutADisplayNothingWaitsForAnAnswer) {
     EXPECT_EQ(views.BurnPrompt, nullptr);
     EXPECT_EQ(views.Progress, nullptr);
     EXPECT_EQ(views.Verification, nullptr);
+    EXPECT_EQ(views.FirmwareSelection, nullptr);
+    EXPECT_EQ(views.IcdSelection, nullptr);
     EXPECT_FALSE(windows.ShowSplitFirmwareNotice());
     icd::TargetState().SetShowWarnings(true);
     EXPECT_TRUE(icd::ShowDriverWarning("Fuse", "ICD Warning")) << "a warning nobody sees stops";
@@ -43,6 +47,23 @@ TEST_F(IcdWindows, WithoutADisplayNothingWaitsForAnAnswer) {
     model.Views = views;
     EXPECT_FALSE(model.ProgramTarget(BurnFile())) << "the ID prompt cannot be answered";
     EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM") + usb_->CallsOf("DBG_DOWNLOAD_TO_TARGET"), "");
+
+    // The firmware update decides by the preference alone, or not at all.
+    platform::TIniFile(File("zorvu/qel.ini")).WriteInteger("Tavi-DEBUGGER", "ICD-KIND", 1);
+    const std::string image = File("zorvu/umbo.hex").string();
+    icdtest::WriteFirmware(image, {"FIRMWARE_TYPES=0x23", "TARGET_TYPES=1"});
+    icd::TCntdlgModel dialog;
+    dialog.FormCreate();
+    model.ConnectionDialog = &dialog;
+    model.UpdateFirmwareClick();
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "") << "nobody can choose";
+    icd::TargetState().SetFirmwareSource(icd::fsOwn);
+    ui_.Answer(platform::ui::qrYes);  // the notice
+    ui_.Answer(platform::ui::qrYes);  // the update
+    model.UpdateFirmwareClick();
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), image + " present\n")
+        << "the latest version by the preference" << ui_.HistoryText();
+    EXPECT_FALSE(model.Busy());
 }
 
 TEST_F(IcdWindows, AVerificationReportOpensItsWindowAndTheDownloadFails) {

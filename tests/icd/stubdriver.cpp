@@ -140,8 +140,24 @@ uint8_t DBG_READ_REVISION(uint8_t* Revision, uint8_t* e, int32_t m) {
 uint8_t DBG_WRITE_REVISION(uint8_t, uint8_t* e, int32_t m) {
     return Call("DBG_WRITE_REVISION", e, m);
 }
-uint8_t DBG_UPDATE_FIRMWARE(const uint8_t*, TZuvProgressCallback, uint8_t* e, int32_t m) {
-    return Call("DBG_UPDATE_FIRMWARE", e, m);
+uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* HexFile, TZuvProgressCallback Progress, uint8_t* e,
+                            int32_t m) {
+    // Whether the file is there while the driver reads it.
+    const std::string file = Text(HexFile);
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f) std::fclose(f);
+    const std::string args = file + (f ? " present" : " missing");
+    const int steps = std::atoi(Value("progress", "3").c_str());
+    for (int i = 0; Progress && i < steps; ++i) {
+        TShortString text = {};
+        Put("Update Firmware", text, 255);
+        if (!Progress(i * 100 / std::max(steps - 1, 1), 1, text)) {
+            Call("DBG_UPDATE_FIRMWARE", e, m, args);
+            Put("Canceled by the user", e, m);
+            return 0;
+        }
+    }
+    return Call("DBG_UPDATE_FIRMWARE", e, m, args);
 }
 uint8_t DBG_SEND_LL_COMMAND(int32_t, const uint8_t*, uint8_t*, int32_t, uint8_t* e, int32_t m) {
     return Call("DBG_SEND_LL_COMMAND", e, m);

@@ -17,9 +17,11 @@ QEL_STUB_CONTROL void stub_fail(const char* name, const char* text);
 QEL_STUB_CONTROL void stub_fail_once(const char* name, const char* text);
 // Values the exports answer with: "target" (DBG_GET_TARGET_NAME, default
 // PIC16F877A), "revision", "vdd", "families", "report" (the verification
-// report), "name" (DBG_NAME), "progress" (progress calls a download makes,
-// default 3), "firmware" and "baud" (the "ICD F/W" and "Baud Rate" option
-// lines), "opcode" and "speed" (DBG_CALIBRATE_TARGET).
+// report), "name" (DBG_NAME), "progress" (progress calls a download or a
+// firmware update makes, default 3), "firmware" and "baud" (the "ICD F/W"
+// and "Baud Rate" option lines), "opcode" and "speed"
+// (DBG_CALIBRATE_TARGET). DBG_UPDATE_FIRMWARE records its file and whether
+// the file was there ("present" or "missing").
 QEL_STUB_CONTROL void stub_set(const char* key, const char* value);
 // The calls, one line each: the name, then its arguments.
 QEL_STUB_CONTROL const char* stub_calls(void);

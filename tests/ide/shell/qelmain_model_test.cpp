@@ -254,7 +254,6 @@ TEST_F(QelMain, OpeningByExtension) {
         {"x.cod", std::string("\x01\x02", 2), 14},
         {"x.cof", "coff", 14},
         {"x.o", "obj", 14},
-        {"p.pjt", "[Units]", 1},
         {"y.txt", "text", 1},
         {"bin.dat", std::string("a\0b", 3), 14},
         {"z.dat", "plain text", 1},
@@ -273,6 +272,10 @@ TEST_F(QelMain, OpeningByExtension) {
               editor::AdvancedViewer);
     EXPECT_EQ(M().doopenbyext("", false), -1);
     EXPECT_EQ(M().doopenbyext((work / "missing.c").string(), false), -1);
+    // A project file opens as a project: its main file in place of the pages.
+    File("p.c", "int p;");
+    EXPECT_EQ(M().doopenbyext(File("p.pjt", "[Target Data]\r\nFileList=p.c\r\n"), false), 0);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"p.c"});
     EXPECT_TRUE(ui.History().empty()) << "opening nothing shows nothing: " << Boxes();
 }
 

@@ -1,0 +1,218 @@
+// The icd program as the IDE starts it: `icd +U -T<file>` of a full 8K-word
+// PIC16F877A image, headless, from a process start of its own to its end,
+// with the USB driver library and the D2XX stand-in's simulated ICD at
+// 250000 baud. Each run has a fresh install base copy, per-user folders and
+// ICD state; the stand-in writes the bytes of its line with their times
+// (QEL_FTD2XX_TRANSCRIPT), on the same steady clock as this process.
+//
+// Reported per run:
+//   start_to_connect_s  process start to the start of the connection (the
+//                       ICD's first byte, less the reset pulse and start-up
+//                       that come before it);
+//   wire_floor_s        every byte both ways at ten bits a byte;
+//   protocol_wait_s     the reset pulse before the first byte and the line's
+//                       pauses of 100 ms and more (the identification, the
+//                       baud changes, the target's supply settling, an
+//                       answer that never came);
+//   end_s               the last byte to the process end (the disconnect's
+//                       wait; the 1 s notice does not wait headless);
+//   cycle_per_floor     the first to the last byte, without the protocol's
+//                       waits, against the wire floor: the program and
+//                       verify cycle.
+//
+// Release build on an 8-core 2.1 GHz machine shared with other builds,
+// median of five runs of 8.4 s each: start_to_connect_s 0.095; wire floor
+// 1.60 s (40.1k bytes); cycle 0.69 s, 0.43x the floor (the simulated ICD
+// answers at once, so the line costs nothing of itself); protocol waits
+// 6.46 s (the reset pulse and the announcement's wait, two baud changes,
+// three 1 s waits for the target's supply before its ID is read, and a
+// version request left unanswered for 1 s before the driver connects
+// again inside the download); end 1.13 s (the disconnect's 1 s wait).
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBaud = 250000;
+constexpr int kWords = 8192;
+// A pause of the line this long is one of the protocol's own waits.
+constexpr int64_t kWaitMs = 100;
+// The first byte on the line comes this long after the connection began:
+// the driver's reset pulse of the ICD (100 ms for the line to settle, 100 ms
+// with DTR low) and the simulated ICD's 50 ms start-up before it announces
+// itself. It is the first of the protocol's waits.
+constexpr int64_t kIdentificationMs = 250;
+
+std::string Base() {
+    const char* env = std::getenv("QEL_BASE");
+    return env != nullptr ? env : QEL_BENCH_BASE;
+}
+
+// An Intel HEX image of every program word (RETLW n) and the configuration
+// word.
+void WriteImage(const fs::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    auto record = [f](uint32_t address, const std::vector<uint8_t>& data) {
+        unsigned sum = data.size() + (address >> 8) + (address & 0xFF);
+        std::fprintf(f, ":%02X%04X00", unsigned(data.size()), unsigned(address & 0xFFFF));
+        for (uint8_t b : data) {
+            std::fprintf(f, "%02X", b);
+            sum += b;
+        }
+        std::fprintf(f, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    };
+    for (int w = 0; w < kWords; w += 8) {
+        std::vector<uint8_t> data;
+        for (int i = w; i < w + 8; ++i) {
+            data.push_back(static_cast<uint8_t>(i * 7));
+            data.push_back(0x34);
+        }
+        record(static_cast<uint32_t>(w * 2), data);
+    }
+    record(0x400E, {0x72, 0x3F});  // HS oscillator, no watchdog, no LVP
+    std::fprintf(f, ":00000001FF\n");
+    std::fclose(f);
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct TWireByte {
+    int64_t timeMs;
+    bool toIcd;
+};
+
+std::vector<TWireByte> ReadTranscript(const fs::path& file) {
+    std::vector<TWireByte> line;
+    std::ifstream in(file);
+    long long t = 0;
+    char dir = 0;
+    std::string value;
+    while (in >> t >> dir >> value) line.push_back({t, dir == '>'});
+    return line;
+}
+
+// One run of icd in a fresh folder; false (and why) when it did not work.
+struct TResult {
+    double startToConnect = 0, wireFloor = 0, protocolWait = 0, end = 0, cycle = 0;
+};
+
+bool RunOnce(const fs::path& image, TResult& r, std::string& why) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("qel_icd_bench_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "base/icd");
+    fs::create_directories(dir / "base/zorvu");
+    fs::create_directories(dir / "run");
+    const fs::path built = Base();
+    for (const char* f : {"icd", "icd.version"})
+        fs::copy_file(built / "icd" / f, dir / "base/icd" / f);
+    for (const char* d : {"dll", "debuggers", "utils"})
+        fs::create_directory_symlink(built / d, dir / "base" / d);
+    const fs::path transcript = dir / "transcript.txt";
+    const std::string icd = (dir / "base/icd/icd").string();
+    const std::string arg = "-T" + image.string();
+
+    const int64_t start = NowMs();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("HOME", dir.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("QEL_FTD2XX", (built / "standins/libftd2xx.so").c_str(), 1);
+        ::setenv("QEL_SIMICD_STATE", (dir / "simicd.state").c_str(), 1);
+        ::setenv("QEL_SIMICD_TARGET", "PIC16F877A", 1);
+        ::setenv("QEL_FTD2XX_TRANSCRIPT", transcript.c_str(), 1);
+        if (std::freopen("/dev/null", "w", stderr) == nullptr) ::_exit(126);
+        ::execl(icd.c_str(), icd.c_str(), "+U", arg.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    const int64_t deadline = start + 120000;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (NowMs() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            why = "icd did not end within 120 s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const int64_t stop = NowMs();
+    const auto line = ReadTranscript(transcript);
+    fs::remove_all(dir);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        why = "icd ended with " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return false;
+    }
+    if (line.empty()) {
+        why = "no bytes crossed the simulated ICD's line";
+        return false;
+    }
+    int64_t waits = 0;
+    for (size_t i = 1; i < line.size(); ++i)
+        if (line[i].timeMs - line[i - 1].timeMs >= kWaitMs)
+            waits += line[i].timeMs - line[i - 1].timeMs;
+    r.startToConnect = double(line.front().timeMs - kIdentificationMs - start) / 1000.0;
+    r.wireFloor = double(line.size()) * 10.0 / kBaud;
+    r.protocolWait = double(waits + kIdentificationMs) / 1000.0;
+    r.end = double(stop - line.back().timeMs) / 1000.0;
+    r.cycle = double(line.back().timeMs - line.front().timeMs - waits) / 1000.0;
+    return true;
+}
+
+void BM_IcdDownload8KWords(benchmark::State& state) {
+    const fs::path image =
+        fs::temp_directory_path() / ("qel_icd_bench_" + std::to_string(::getpid()) + ".hex");
+    WriteImage(image);
+    TResult sum;
+    for (auto _ : state) {
+        TResult r;
+        std::string why;
+        if (!RunOnce(image, r, why)) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        state.SetIterationTime(r.startToConnect + r.cycle + r.protocolWait + r.end);
+        sum.startToConnect += r.startToConnect;
+        sum.wireFloor += r.wireFloor;
+        sum.protocolWait += r.protocolWait;
+        sum.end += r.end;
+        sum.cycle += r.cycle;
+    }
+    fs::remove(image);
+    const double runs = double(state.iterations());
+    if (runs == 0) return;
+    state.counters["start_to_connect_s"] = sum.startToConnect / runs;
+    state.counters["wire_floor_s"] = sum.wireFloor / runs;
+    state.counters["protocol_wait_s"] = sum.protocolWait / runs;
+    state.counters["end_s"] = sum.end / runs;
+    state.counters["cycle_s"] = sum.cycle / runs;
+    state.counters["cycle_per_floor"] = sum.cycle / sum.wireFloor;
+}
+BENCHMARK(BM_IcdDownload8KWords)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+#include "icd/icdparams.h"
+
+#include "icd/icdtext.h"
+
+namespace icd {
+
+namespace {
+
+bool StartsWith(const std::string& upper, const char* prefix) {
+    return upper.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& params) {
+    params = TIcdParams{};
+    for (const std::string& p : parameters) {
+        const std::string upper = UpperCase(p);
+        if (p.size() >= 4 && StartsWith(upper, "/RA")) {
+            params.ReadProgramFile = p.substr(3);
+        } else if (p.size() >= 4 && StartsWith(upper, "/RD")) {
+            params.ReadDataFile = p.substr(3);
+        } else if (p.size() >= 3 && (StartsWith(upper, "-T") || StartsWith(upper, "/T") ||
+                                     StartsWith(upper, "\\T"))) {
+            params.DownloadFile = p.substr(2);
+        } else if (upper == "+DEBUGLOG") {
+            params.DebugLog = true;
+        } else if (upper == "+NODEBUGLOAD") {
+            params.NoDebugLoad = true;
+        } else if (upper == "+S") {
+            params.ForceSerial = true;
+        } else if (upper == "+U") {
+            params.ForceUsb = true;
+        } else if (upper == "+T") {
+            params.SerialTest = true;
+        } else if (upper == "+L") {
+            params.ErrorsToFile = true;
+        } else if (StartsWith(upper, "+SERIALCHECK")) {
+            int32_t port = 0;
+            params.SerialCheckPort = StrToInt(p.substr(12), port) ? port : 0;
+        }
+    }
+}
+
+}  // namespace icd

@@ -1,0 +1,38 @@
+// The icd command line: the program-wide settings every later step reads,
+// filled from the parameters before anything else runs. Each parameter is
+// examined alone and without case; the first rule that matches wins and one
+// that matches none is ignored. A later parameter of the same kind replaces
+// an earlier one. A bare path that begins with "/t", "/ra" or "/rd" reads as
+// that option.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace icd {
+
+struct TIcdParams {
+    std::string DownloadFile;     // "-T", "/T" or "\T" and the file
+    std::string ReadProgramFile;  // "/RA" and the file
+    std::string ReadDataFile;     // "/RD" and the file
+    bool DebugLog = false;        // "+DEBUGLOG"
+    bool NoDebugLoad = false;     // "+NODEBUGLOAD" (read by nothing)
+    bool ForceSerial = false;     // "+S"
+    bool ForceUsb = false;        // "+U"
+    bool SerialTest = false;      // "+T"
+    bool ErrorsToFile = false;    // "+L"
+    int32_t SerialCheckPort = 0;  // "+SERIALCHECK" and a port number
+
+    // One of the three file operations runs and the program ends.
+    bool Unattended() const {
+        return !DownloadFile.empty() || !ReadProgramFile.empty() || !ReadDataFile.empty();
+    }
+    // The serial check runs and the program ends.
+    bool SerialCheck() const { return SerialCheckPort >= 1; }
+};
+
+// Clears params, then reads every parameter into it.
+void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& params);
+
+}  // namespace icd

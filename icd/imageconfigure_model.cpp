@@ -1,0 +1,48 @@
+#include "icd/imageconfigure_model.h"
+
+#include <filesystem>
+
+#include "icd/targetstate.h"
+#include "icd/xmessagebox.h"
+
+namespace icd {
+
+void TImageConfigureModel::FormShow() {
+    const auto& ts = TargetState();
+    ImageFile = savedImage_ = ts.ImageFile();
+    MessageVisible = savedVisible_ = ts.MessageVisible();
+    MessageText = savedText_ = ts.MessageText();
+    MessageX = savedX_ = ts.MessageX();
+    MessageY = savedY_ = ts.MessageY();
+    ViewChanged();
+}
+
+bool TImageConfigureModel::ImageValid() const {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(ImageFile, ec)) return true;
+    PlainMessage(ImageFile + " is not a valid file");
+    return false;
+}
+
+void TImageConfigureModel::Write(const std::string& image, bool visible, const std::string& text,
+                                 int32_t x, int32_t y) const {
+    auto& ts = TargetState();
+    ts.SetMessageVisible(visible);
+    ts.SetImageFile(image);
+    ts.SetMessagePosition(x, y);
+    ts.SetMessageText(text);
+}
+
+bool TImageConfigureModel::ApplyClick() {
+    if (!ImageValid()) return false;
+    Write(ImageFile, MessageVisible, MessageText, MessageX, MessageY);
+    return true;
+}
+
+bool TImageConfigureModel::OkClick() { return ApplyClick(); }
+
+void TImageConfigureModel::CancelClick() {
+    Write(savedImage_, savedVisible_, savedText_, savedX_, savedY_);
+}
+
+}  // namespace icd

@@ -1,0 +1,268 @@
+// The main window's project commands: opening a project file, closing it,
+// opening or printing every file the compiler listed for it, Separate Link,
+// and the new-project and include-folder commands over their dialogs.
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "ide/shell/buildunits.h"
+#include "ide/shell/qelmain_model.h"
+#include "ide/shell/qelutils.h"
+#include "platform/atomicfile.h"
+#include "platform/inifile.h"
+
+namespace shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNotCompiled = "Project must be compiled first.";
+
+bool Exists(const std::string& file) {
+    std::error_code ec;
+    return !file.empty() && fs::is_regular_file(file, ec);
+}
+
+// The folder of a stored or typed path, with its separator.
+std::string FolderOf(const std::string& file) {
+    const auto sep = file.find_last_of("\\/");
+    return sep == std::string::npos ? std::string() : file.substr(0, sep + 1);
+}
+
+// Releases the notebook's update lock on every way out.
+class THeldUpdates {
+ public:
+    explicit THeldUpdates(editor::TQelNotebookModel& notebook) : notebook_(notebook) {
+        notebook_.BeginUpdate();
+    }
+    ~THeldUpdates() { notebook_.EndUpdate(); }
+    THeldUpdates(const THeldUpdates&) = delete;
+    THeldUpdates& operator=(const THeldUpdates&) = delete;
+
+ private:
+    editor::TQelNotebookModel& notebook_;
+};
+
+// The compiler a project's "+F" option letter names; empty for none.
+std::string CompilerOfOption(char letter) {
+    switch (letter) {
+        case 'A':
+            return "Lumet";
+        case 'B':
+            return "Brisa";
+        case 'C':
+        case 'S':
+            return "Nimbo";
+        case 'G':
+            return "Dorla";
+        case 'H':
+            return "Ferix";
+        case 'M':
+            return "Calvo";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+std::string TQelMainModel::ProjectBasePath() const { return projectdir + projectname; }
+
+// ------------------------------------------------------------------ opening and closing
+
+int TQelMainModel::doopenproject(const std::string& file) {
+    notebook_.SetEnabled(true);
+    RememberProject(file);
+    const platform::TIniFile pjt(file);
+    std::string main = pjt.ReadString("Target Data", "FileList", "noname.c");
+    main = main.substr(0, main.find(';'));
+    // A name without a folder lies beside the project file.
+    if (main.find_first_of("\\/") == std::string::npos) main = FolderOf(file) + main;
+
+    const std::string options = pjt.ReadString("Target Data", "OptionString", "");
+    if (const auto f = options.find("+F"); f != std::string::npos && f + 2 < options.size()) {
+        const std::string compiler = CompilerOfOption(options[f + 2]);
+        int chosen = -1;
+        for (size_t i = 0; i < compilernames.size(); ++i)
+            if (!compiler.empty() && compilernames[i] == compiler) chosen = static_cast<int>(i);
+        if (chosen >= 0) SetCompilerIndex(chosen);
+    }
+
+    // A page whose changes could not be saved stays, and so does the old
+    // project: nothing is lost.
+    if (!CloseAll1Click()) return -1;
+    FormatFileCommand(true);
+    if (doopenfile(main, 'R') < 0) return -1;
+    LoadOpenedFiles();
+    const int page = PageOfFile(main);
+    if (page >= 0) notebook_.SetActivePage(page);
+    return page;
+}
+
+void TQelMainModel::ActionProjectOpenExecute() {
+    OpenDialog.FilterIndex = 6;
+    if (!platform::ui::Ui().OpenFileDialog(OpenDialog)) return;
+    doopenproject(OpenDialog.FileName);
+    FormatFileCommand(true);
+}
+
+void TQelMainModel::ActionProjectCloseExecute() {
+    const std::string sym = ProjectBasePath() + ".sym";
+    if (!Exists(sym)) {
+        ErrorBox(kNotCompiled);
+    } else {
+        SaveOpenedFiles();
+        const std::string active = notebook_.ActiveFileName();
+        {
+            THeldUpdates held(notebook_);
+            TStringList files;
+            ReadProjectFiles(sym, files);
+            for (const auto& f : files) {
+                const int page = PageOfFile(f);
+                if (page >= 0) doclosefile(page);
+            }
+        }
+        if (const int page = PageOfFile(active); page >= 0) notebook_.SetActivePage(page);
+    }
+    if (notebook_.PageCount() == 0) {
+        notebook_.SetEnabled(false);
+        FormatFileCommand(false);
+    }
+}
+
+void TQelMainModel::OpenProjectFiles(const std::string& symbolFile) {
+    if (!Exists(symbolFile)) {
+        ErrorBox(kNotCompiled);
+        return;
+    }
+    const std::string active = notebook_.ActiveFileName();
+    notebook_.SetEnabled(true);
+    FormatFileCommand(false);
+    {
+        THeldUpdates held(notebook_);
+        TStringList files;
+        ReadProjectFiles(symbolFile, files);
+        for (const auto& f : files) doopenbyext(f, false);
+    }
+    if (const int page = PageOfFile(active); page >= 0) notebook_.SetActivePage(page);
+}
+
+void TQelMainModel::PrintProjectFiles(const std::string& symbolFile) {
+    if (!Exists(symbolFile)) {
+        ErrorBox(kNotCompiled);
+        return;
+    }
+    SaveAll1Click();
+    TStringList files;
+    ReadProjectFiles(symbolFile, files);
+    site_.PrintFiles(files, site_.EditorOptions().TabSize);
+}
+
+void TQelMainModel::MakeFileProject() {
+    if (notebook_.PageCount() > 0) setprojectfile(notebook_.ActiveFileName());
+}
+
+void TQelMainModel::separatelinkExecute() {
+    auto& link = Action("separatelink");
+    const bool on = !link.checked;
+    const std::string pjt = ProjectFileName();
+    if (Exists(pjt)) {
+        try {
+            platform::TIniFile(pjt).WriteBool("Units", "Link", on);
+        } catch (const std::exception& e) {
+            // The check mark goes on showing what the project says.
+            ErrorBox(e.what());
+            link.checked = platform::TIniFile(pjt).ReadBool("Units", "Link", false);
+            Changed();
+            return;
+        }
+    }
+    link.checked = on;
+    Changed();
+}
+
+// ------------------------------------------------------------------ new projects and include
+// folders
+
+qelmnew::TManualProjectEnv TQelMainModel::ManualProjectEnv() {
+    qelmnew::TManualProjectEnv env;
+    env.show = site_.ManualProjectDialog();
+    env.includeDialog = site_.IncludeDialog();
+    env.makeDefault = [this](const std::string& list) { includedirs = list; };
+    env.picWizardVisible = Action("wizardaction").visible;
+    env.sxWizardVisible = Action("sxwizardaction").visible;
+    return env;
+}
+
+void TQelMainModel::OpenNewProject(const std::string& mainFile) {
+    if (!CloseAll1Click()) return;
+    notebook_.SetEnabled(true);
+    FormatFileCommand(true);
+    doopenfile(mainFile, 'R');
+}
+
+void TQelMainModel::Action20Execute() {
+    std::string created;
+    try {
+        qelmnew::CreateManualProject(ProjectBasePath() + ".c", includedirs, created,
+                                     ManualProjectEnv());
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+        return;
+    }
+    if (!created.empty()) OpenNewProject(created);
+}
+
+void TQelMainModel::wizardactionExecute() {
+    std::string c, h;
+    site_.RunPicWizard(c, h, includedirs);
+    if (!c.empty()) OpenNewProject(c);
+}
+
+void TQelMainModel::sxwizardactionExecute() {
+    std::string c, h;
+    site_.RunSxWizard(c, h);
+    if (!c.empty()) OpenNewProject(c);
+}
+
+void TQelMainModel::ActionProjectIncludeDirsExecute() {
+    const std::string pjt = ProjectFileName();
+    if (!Exists(pjt)) {
+        // Without a project the dialog that makes one stands in; what it
+        // makes is not opened.
+        std::string created;
+        try {
+            qelmnew::CreateManualProject(ProjectBasePath() + ".c", includedirs, created,
+                                         ManualProjectEnv());
+        } catch (const std::exception& e) {
+            ErrorBox(e.what());
+        }
+        return;
+    }
+    bool ticked = false;
+    std::string list;
+    if (edit_include_dirs(pjt, "Make this list the default for new projects", ticked, list,
+                          site_.IncludeDialog()) &&
+        ticked)
+        includedirs = list;
+}
+
+void TQelMainModel::WriteProjectIncludes(const std::string& projectFile, const std::string& list) {
+    try {
+        platform::TIniFile(projectFile).WriteString("Directories", "Include", list);
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+    }
+}
+
+void TQelMainModel::Action70Execute() {
+    bool ticked = true;
+    if (!edit_include_list(includedirs, "Assign new list to current project", ticked,
+                           site_.IncludeDialog()))
+        return;
+    const std::string pjt = ProjectFileName();
+    if (notebook_.PageCount() > 0 && Exists(pjt) && ticked) WriteProjectIncludes(pjt, includedirs);
+}
+
+}  // namespace shell

@@ -1,0 +1,244 @@
+#include "ide/shell/qelmnew_model.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+#include "common/devicerecord.h"
+#include "common/pc_chipr.h"
+#include "ide/shell/buildunits.h"
+#include "ide/shell/qelutils.h"
+#include "ide/shell/shellfolders.h"
+#include "platform/atomicfile.h"
+#include "platform/inifile.h"
+#include "platform/userdirs.h"
+
+namespace qelmnew {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+// Stored and typed paths may separate folders with either slash.
+size_t NameStart(std::string_view path) {
+    const size_t sep = path.find_last_of("\\/");
+    return sep == std::string_view::npos ? 0 : sep + 1;
+}
+
+// Cuts the file name (never a folder) at its first "."; a main file under
+// "My.Code/" keeps its project beside it.
+std::string CutAtFirstDot(const std::string& path) {
+    const size_t start = NameStart(path);
+    const size_t dot = path.find('.', start);
+    return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+// The template's lines, CR LF or LF; a template that cannot be opened has none.
+bool ReadTemplate(const fs::path& path, std::vector<std::string>& lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return true;
+}
+
+// Fills a new project file from a template. The whole text is written in one
+// step, so a failure leaves no half-copied file behind.
+void WriteFromTemplate(const std::string& name, const std::string& ext, uint16_t mplabId,
+                       uint8_t family, const std::string& includeDirs, const char* templateName,
+                       const std::string& target) {
+    std::vector<std::string> lines;
+    ReadTemplate(shell::ShellFolders().compilerDir / templateName, lines);
+    TTemplateValues values;
+    values.name = name.substr(NameStart(name));
+    values.ext = ext;
+    values.includeDirs = includeDirs;
+    values.mplabId = mplabId;
+    values.family = family;
+    std::string text;
+    for (const auto& line : lines) text += ExpandTemplateLine(line, values) + "\r\n";
+    try {
+        platform::WriteFileAtomically(target, text);
+    } catch (const std::exception& e) {
+        throw shell::EInOutError(e.what());
+    }
+}
+
+}  // namespace
+
+void SetProjectProcessor(const std::string& projectFile, uint16_t identifier) {
+    std::error_code ec;
+    if (!fs::is_regular_file(projectFile, ec) || platform::IsReadOnlyFile(projectFile)) return;
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", identifier);
+    platform::TIniFile(projectFile).WriteString("PROJECT", "Processor", text);
+}
+
+std::string FamilyOption(uint8_t family) {
+    switch (family) {
+        case 0:
+            return "+FB";
+        case 1:
+            return "+FM";
+        case 2:
+            return "+FU";
+        case 3:
+            return "+FH";
+        case 4:
+            return "+FS";
+        case 5:
+            return "+FA";
+        default:
+            return {};
+    }
+}
+
+std::string ExpandTemplateLine(std::string_view line, const TTemplateValues& values) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '%') {
+            out += line[i];
+            continue;
+        }
+        if (++i >= line.size()) break;
+        switch (line[i]) {
+            case 'E':
+                out += values.ext;
+                break;
+            case 'F':
+                out += values.name;
+                break;
+            case 'I':
+                out += values.includeDirs;
+                break;
+            case 'O':
+                out += FamilyOption(values.family);
+                break;
+            case 'P': {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%04X", values.mplabId);
+                out += hex;
+                break;
+            }
+            case 'S':
+                out += values.name + "." + values.ext;
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
+void WriteProjectFile(const std::string& name, const std::string& ext, uint16_t mplabId,
+                      uint8_t family, const std::string& includeDirs) {
+    std::string base = name;
+    if (base.find(".C", NameStart(base)) != std::string::npos) base = CutAtFirstDot(base);
+    // Every reader looks for ".pjt"; file names here are case-sensitive.
+    const std::string target = base + ".pjt";
+    if (Exists(target)) return;
+    WriteFromTemplate(base, ext, mplabId, family, includeDirs, "DEFAULT.PJT", target);
+}
+
+void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t mplabId,
+                       uint8_t family, const std::string& includeDirs) {
+    const std::string base = CutAtFirstDot(name);
+    const std::string target = base + ".mcp";
+    if (Exists(target)) return;
+    WriteFromTemplate(base, ext, mplabId, family, includeDirs, "DEFAULT.MCP", target);
+}
+
+// ------------------------------------------------------------------ the dialog
+
+void TQelMnewModel::Button1Click() {
+    openDialog.Filter = "C Files|*.c|All Files|*.*";
+    openDialog.FilterIndex = 1;
+    openDialog.InitialDir = platform::HomeDir().string();
+    openDialog.FileName.clear();
+    if (platform::ui::Ui().OpenFileDialog(openDialog)) mainfile = openDialog.FileName;
+}
+
+void TQelMnewModel::BitBtn3Click() {
+    bool ticked = false;
+    if (shell::edit_include_list(includeList, "Make this list the default for new projects", ticked,
+                                 includeDialog) &&
+        ticked && makeDefault)
+        makeDefault(includeList);
+}
+
+std::string TQelMnewModel::SelectedDevice() const {
+    return target >= 0 && target < static_cast<int>(devices.size())
+               ? devices[static_cast<size_t>(target)]
+               : std::string();
+}
+
+void CreateManualProject(const std::string& mainFile, const std::string& includeDirs,
+                         std::string& createdMain, const TManualProjectEnv& env) {
+    TQelMnewModel model;
+    model.includeList = includeDirs;
+    model.includeDialog = env.includeDialog;
+    model.makeDefault = env.makeDefault;
+    createdMain.clear();
+    model.mainfile = mainFile;
+
+    using pc_chipr::TDeviceFamily;
+    pc_chipr::TDeviceFamilies families = pc_chipr::FamilyBit(TDeviceFamily::Pic12Bit) |
+                                         pc_chipr::FamilyBit(TDeviceFamily::Pic14Bit) |
+                                         pc_chipr::FamilyBit(TDeviceFamily::Pic18);
+    if (env.sxWizardVisible) families |= pc_chipr::FamilyBit(TDeviceFamily::Sx);
+    try {
+        pc_chipr::ListDevices(model.devices, families, 0);
+    } catch (const std::exception& e) {
+        // Without the device database the project can still be made.
+        shell::ErrorBox(e.what());
+    }
+    const std::string wanted = env.picWizardVisible ? "PIC16C74" : "SX28AC";
+    for (size_t i = 0; i < model.devices.size(); ++i)
+        if (model.devices[i] == wanted) model.target = static_cast<int>(i);
+
+    if (!env.show || !env.show(model)) return;
+    if (model.mainfile.empty()) model.mainfile = "noname.c";
+    const std::string main = model.mainfile;
+    const std::string device = model.SelectedDevice();
+
+    if (!Exists(main) && platform::ui::Ui().QueryBox(main + " does not exist, Create?", "Confirm",
+                                                     platform::ui::mbYes | platform::ui::mbNo) ==
+                             platform::ui::qrYes) {
+        const std::string header = device.size() > 3 ? device.substr(3, 10) : std::string();
+        const std::string skeleton =
+            "#include <" + header + ".h>\r\n\r\nvoid main() {\r\n\r\n}\r\n";
+        try {
+            platform::WriteFileAtomically(main, skeleton);
+        } catch (const std::exception& e) {
+            throw shell::EInOutError(e.what());
+        }
+    }
+
+    // The extension is that of the file name, not of a folder.
+    std::string name = main, ext;
+    const size_t dot = main.rfind('.');
+    if (dot != std::string::npos && dot >= NameStart(main)) {
+        name = main.substr(0, dot);
+        ext = main.substr(dot + 1, 3);
+    }
+    pc_chipr::TDeviceRecord rec;
+    uint16_t mplabId = 0;
+    // No device chosen: no family option in the project.
+    uint8_t family = 0xFF;
+    if (!device.empty() && pc_chipr::FindDevice(device, rec)) {
+        mplabId = rec.MplabId();
+        family = static_cast<uint8_t>(rec.Family());
+    }
+    WriteProjectFile(name, ext, mplabId, family, model.includeList);
+    createdMain = model.mainfile;
+}
+
+}  // namespace qelmnew

@@ -1,0 +1,97 @@
+// New projects without a window: the project-file writers that fill the
+// templates DEFAULT.PJT and DEFAULT.MCP of the compiler folder, the processor
+// a compile reports, and the Manual Project Create dialog's state and steps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ide/shell/qelinc_model.h"
+#include "platform/ui.h"
+
+namespace qelmnew {
+
+// Writes [PROJECT] Processor as "0x" and four upper-case hex digits. A
+// project file that is missing or read-only is left alone: this never makes
+// a project file.
+void SetProjectProcessor(const std::string& projectFile, uint16_t identifier);
+
+// What a template's placeholders stand for.
+struct TTemplateValues {
+    std::string name;         // %F: the main file's name without folder and extension
+    std::string ext;          // %E: its extension, without the dot
+    std::string includeDirs;  // %I
+    uint16_t mplabId = 0;     // %P: four upper-case hex digits
+    uint8_t family = 0;       // %O
+};
+
+// The compiler option of a device family: "+FB" 12-bit, "+FM" 14-bit, "+FU"
+// family 2, "+FH" PIC18, "+FS" SX, "+FA" AVR; empty for any other.
+std::string FamilyOption(uint8_t family);
+
+// One template line with "%" and the letter after it replaced, left to
+// right. A text put in is not searched again, so a "%" in a folder or file
+// name stays as it is; "%" with any other character vanishes, and so does a
+// "%" that ends the line.
+std::string ExpandTemplateLine(std::string_view line, const TTemplateValues& values);
+
+// Writes name + ".pjt" from DEFAULT.PJT of the compiler folder unless that
+// file exists; name is the main file's path without its extension. A
+// missing template leaves an empty project file. Throws shell::EInOutError
+// naming the file when it cannot be written (nothing is left half-written).
+void WriteProjectFile(const std::string& name, const std::string& ext, uint16_t mplabId,
+                      uint8_t family, const std::string& includeDirs);
+// The same for name + ".mcp" from DEFAULT.MCP.
+void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t mplabId,
+                       uint8_t family, const std::string& includeDirs);
+
+// The Manual Project Create dialog ("Manual Project Create").
+class TQelMnewModel {
+ public:
+    std::string mainfile;  // the "Main File:" edit
+    // The "Target Device:" list; target is the selected entry, -1 none.
+    std::vector<std::string> devices;
+    int target = -1;
+    // The dialog's include-folder list, set from the caller's each time.
+    std::string includeList;
+
+    // How the Include Files dialog is shown, and what a ticked "Make this
+    // list the default for new projects" does with the list.
+    shell::TQelIncShow includeDialog;
+    std::function<void(const std::string&)> makeDefault;
+
+    // "...": an Open dialog for C files in the home folder; its choice
+    // replaces the edit's text.
+    platform::ui::TFileDialog openDialog;
+    void Button1Click();
+    // "Review/Edit Include File Dirs".
+    void BitBtn3Click();
+
+    // The name of the selected entry; empty when none is selected.
+    std::string SelectedDevice() const;
+};
+
+// Shows the dialog modally; true when it was closed with "Create".
+using TQelMnewShow = std::function<bool(TQelMnewModel&)>;
+
+struct TManualProjectEnv {
+    TQelMnewShow show;
+    shell::TQelIncShow includeDialog;
+    std::function<void(const std::string&)> makeDefault;
+    // Which wizards the Project menu offers: with the SX Wizard the list
+    // holds the SX devices too; with the PIC Wizard "PIC16C74" is selected,
+    // else "SX28AC".
+    bool picWizardVisible = true;
+    bool sxWizardVisible = true;
+};
+
+// Runs the dialog with mainFile proposed and includeDirs as its list.
+// createdMain is the main file as typed when a project was made, empty when
+// the dialog was cancelled. File errors throw shell::EInOutError.
+void CreateManualProject(const std::string& mainFile, const std::string& includeDirs,
+                         std::string& createdMain, const TManualProjectEnv& env);
+
+}  // namespace qelmnew

@@ -1,0 +1,251 @@
+// icd's main window offscreen, its real controls pressed, against the
+// scripted driver: the controls each kind of ICD and an "MCP250XX" target
+// allow, F2, F7 and closing refused while a download runs and working
+// again afterwards, the recent files' menu, the "targets supported"
+// message with "%T", and the display configuration's Apply, Cancel and Ok.
+// Pictures go to screenshots/.
+#include "icd/controlwnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+
+#include "icd/imageconfigure.h"
+#include "icd/progressview_model.h"
+#include "platform/inifile.h"
+#include "tests/icd/icdprogtest.h"
+#include "tests/icd/icdtest.h"
+#include "tests/icd/icduitest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A progress window that runs an action at its second call, while the
+// driver is still downloading.
+class TProgress final : public icd::TProgressView {
+ public:
+    std::function<void()> during;
+
+ protected:
+    void ViewChanged() override {
+        if (++calls_ == 2 && during) during();
+    }
+
+ private:
+    int calls_ = 0;
+};
+
+class MainWindow : public icdtest::TStubBase {
+ protected:
+    void SetUp() override {
+        TStubBase::SetUp();
+        platform::TIniFile(IniPath()).WriteInteger("Tavi-DEBUGGER", "ICD-KIND", 1);
+        fs::copy_file(fs::path(QEL_TEST_BASE) / "icd/spbu.bmp", File("icd/spbu.bmp"));
+        dialog_.FormCreate();
+        form_ = std::make_unique<icd::Tcontrolwnd>();
+        form_->ConnectionDialog = &dialog_;
+        icd::TargetState().AddListener(form_.get());
+        usb_->reset();
+        ui_.ClearHistory();
+    }
+    void TearDown() override {
+        form_.reset();
+        TStubBase::TearDown();
+    }
+    fs::path IniPath() const { return File("zorvu/qel.ini"); }
+
+    template <typename T = QWidget>
+    T* Child(QWidget& w, const char* name) {
+        auto* c = w.findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // Which buttons can be pressed, in the window's order.
+    std::string Buttons() {
+        std::string s;
+        for (const char* name :
+             {"downloadbutton", "mrubutton", "testtarget", "runprogram", "updatefirmware",
+              "testicd", "configureport", "checkcomm", "advanced", "BitBtn1"})
+            s += Child(*form_, name)->isEnabled() ? '1' : '0';
+        return s;
+    }
+    std::string PanelText(int p) {
+        return Child<QLabel>(*form_, ("panel" + std::to_string(p)).c_str())->text().toStdString();
+    }
+    // Keys go to the active window; a dialog that closed leaves none active.
+    void ShowActive() {
+        form_->show();
+        form_->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get())) << "the window is not active";
+    }
+
+    icdtest::TApp app_;
+    icd::TCntdlgModel dialog_;
+    std::unique_ptr<icd::Tcontrolwnd> form_;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, TheControlsFollowTheKindOfIcdAndTheTarget) {
+    ASSERT_TRUE(form_->Connect(true)) << ui_.HistoryText();
+    form_->EnableControls(true);
+    ShowActive();
+    EXPECT_EQ(form_->windowTitle().toStdString(), "ICD Control Program   V???");
+    EXPECT_EQ(Buttons(), "1111111111");
+    EXPECT_EQ(PanelText(0), "PIC16F877A");
+    EXPECT_EQ(PanelText(3), "ZUV 2.05 Rev #35 for PIC16 PIC18");
+    EXPECT_EQ(PanelText(4), "USB - 250000");
+    icdtest::Picture(*form_, "controlwnd");
+
+    struct Case {
+        uint8_t kind;
+        const char* processor;
+        // Download Recent Target Run Firmware Icd Port Comm Advanced Help
+        const char* buttons;
+    } cases[] = {
+        {icd::ikMicrochip, "PIC16F877A", "1100101001"},
+        {icd::ikOwn, "MCP250XX", "1110111111"},
+        {icd::ikNeedsReload, "", "0000101001"},
+    };
+    for (const auto& c : cases) {
+        form_->Connection.IcdKind = c.kind;
+        form_->Connection.Processor = c.processor;
+        form_->EnableControls(false);
+        EXPECT_EQ(Buttons(), c.buttons) << int(c.kind) << " " << c.processor;
+    }
+    form_->DisableControls();
+    EXPECT_EQ(Buttons(), "0000000001") << "help stays";
+
+    // The firmware button takes the update road: it connects again, and
+    // without a firmware window to choose in nothing more happens.
+    form_->Connection.IcdKind = icd::ikOwn;
+    form_->EnableControls(false);
+    usb_->reset();
+    Child<QAbstractButton>(*form_, "updatefirmware")->click();
+    EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION").empty(), false) << usb_->calls();
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "");
+    EXPECT_FALSE(form_->Busy());
+    EXPECT_EQ(Buttons(), "1111111111");
+}
+
+TEST_F(MainWindow, WhileADownloadRunsTheKeysAndClosingDoNothing) {
+    ASSERT_TRUE(form_->Connect(true)) << ui_.HistoryText();
+    form_->EnableControls(true);
+    ShowActive();
+    const std::string hex = icdtest::Pic16Fixture("f877a.hex");
+
+    TProgress progress;
+    form_->Views.Progress = &progress;
+    bool closed = true;
+    std::string during;
+    progress.during = [&] {
+        ShowActive();
+        QTest::keyClick(form_.get(), Qt::Key_F7);
+        QTest::keyClick(form_.get(), Qt::Key_F2);
+        closed = form_->close();
+        during = usb_->calls();
+        icdtest::Picture(*form_, "controlwnd_busy");
+    };
+    icdtest::AnswerFileDialog(hex);
+    QTest::keyClick(form_.get(), Qt::Key_F7);
+    EXPECT_EQ(usb_->CallsOf("DBG_DOWNLOAD_TO_TARGET"), hex + " debug=0\n") << ui_.HistoryText();
+    EXPECT_FALSE(closed) << "closing is refused while busy";
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(during.find("DBG_RUN"), std::string::npos) << "F2 did nothing";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "F7 opened no second dialog";
+    EXPECT_FALSE(form_->Busy());
+
+    // Afterwards F2 runs the target, and the recent files' menu offers the file.
+    ShowActive();
+    QTest::keyClick(form_.get(), Qt::Key_F2);
+    EXPECT_EQ(usb_->CallsOf("DBG_RUN"), "\n");
+    EXPECT_EQ(Child<QAbstractButton>(*form_, "runprogram")->text().toStdString(), "Stop Program");
+    progress.during = nullptr;
+    std::vector<std::string> offered;
+    QTimer::singleShot(0, form_.get(), [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (form_->RecentMenu() == nullptr && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents();
+        QMenu* menu = form_->RecentMenu();
+        ASSERT_NE(menu, nullptr) << "no recent files' menu within 5 s";
+        for (QAction* a : menu->actions()) offered.push_back(a->text().toStdString());
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(menu->actions().front()).center());
+    });
+    usb_->reset();
+    Child<QAbstractButton>(*form_, "mrubutton")->click();
+    EXPECT_EQ(offered, std::vector<std::string>{hex});
+    EXPECT_EQ(usb_->CallsOf("DBG_DOWNLOAD_TO_TARGET"), hex + " debug=0\n");
+
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(platform::TIniFile(IniPath()).ReadString("ICDMRU", "Item0", ""), hex);
+    EXPECT_EQ(platform::TIniFile(IniPath()).ReadString("ICD Paths", "Last Path", ""),
+              fs::path(hex).parent_path().string());
+}
+
+TEST_F(MainWindow, TheMessageNamesTheTargetsAndConfigureAppliesOrCancels) {
+    platform::TIniFile(IniPath()).WriteString("VED-IDO", "Target Message Text", "Targets: %T");
+    ASSERT_TRUE(form_->Connect(true)) << ui_.HistoryText();
+    form_->EnableControls(true);
+    ShowActive();
+    auto* label = Child<QLabel>(*form_, "fwlabel");
+    EXPECT_EQ(label->text().toStdString(), "Targets: PIC16 and PIC18");
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->pos(), QPoint(208, 114));
+
+    icd::Timageconfigure configure(form_.get());
+    form_->SetImageConfigure(&configure);
+    // Apply with a picture that is not there, then a good one; then Cancel.
+    std::string afterApply;
+    bool visibleAfterApply = true;
+    QPoint placeAfterApply;
+    icdtest::WhenShown(&configure, [&] {
+        icdtest::Picture(configure, "imageconfigure");
+        Child<QLineEdit>(configure, "imagefile")->setText(QString::fromStdString(File("no.bmp")));
+        Child<QCheckBox>(configure, "visible")->setChecked(false);
+        EXPECT_FALSE(Child(configure, "messagetext")->isEnabled()) << "Visible enables the text";
+        Child<QAbstractButton>(configure, "applybutton")->click();
+        EXPECT_EQ(ui_.HistoryText(),
+                  "ICD Interface Program: " + File("no.bmp").string() + " is not a valid file\n");
+        Child<QLineEdit>(configure, "imagefile")
+            ->setText(QString::fromStdString(File("icd/spbu.bmp")));
+        Child<QCheckBox>(configure, "visible")->setChecked(true);
+        Child<QLineEdit>(configure, "messagetext")->setText("Now %t");
+        Child<QSpinBox>(configure, "messagex")->setValue(20);
+        Child<QSpinBox>(configure, "messagey")->setValue(30);
+        Child<QAbstractButton>(configure, "applybutton")->click();
+        afterApply = label->text().toStdString();
+        visibleAfterApply = label->isVisible();
+        placeAfterApply = label->pos();
+        Child<QAbstractButton>(configure, "cancelbutton")->click();
+    });
+    icdtest::Deadline(&configure, "display configuration");
+    QTest::mouseDClick(Child(*form_, "Panel1"), Qt::LeftButton);
+    EXPECT_EQ(afterApply, "Now PIC16 and PIC18") << "Apply shows at once";
+    EXPECT_TRUE(visibleAfterApply);
+    EXPECT_EQ(placeAfterApply, QPoint(20, 30));
+    EXPECT_EQ(label->text().toStdString(), "Targets: PIC16 and PIC18") << "Cancel puts it back";
+    EXPECT_EQ(label->pos(), QPoint(208, 114));
+
+    // Ok keeps what the fields say, and closing saves it for the connection.
+    icdtest::WhenShown(&configure, [&] {
+        Child<QCheckBox>(configure, "visible")->setChecked(false);
+        Child<QAbstractButton>(configure, "okbutton")->click();
+    });
+    icdtest::Deadline(&configure, "display configuration");
+    form_->ConfigureDisplay();
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(icd::TargetState().MessageVisible());
+    icdtest::Picture(*form_, "controlwnd_nomessage");
+    EXPECT_TRUE(form_->close());
+    EXPECT_EQ(platform::TIniFile(IniPath()).ReadString("VED-IDO", "Target Message Visible", ""),
+              "0");
+}

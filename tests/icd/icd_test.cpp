@@ -1,0 +1,213 @@
+// End-to-end runs of the icd program without a display, each from an
+// install base of its own (icd writes error.txt and its log beside itself)
+// with its own per-user folders (the one-copy lock), qel.ini and simulated
+// ICD state: the unattended download, program read-back and data EEPROM
+// read-back through the USB driver library and the D2XX stand-in, their
+// failures and exit codes, the one-copy rule and the modes that need a
+// display.
+#include <gtest/gtest.h>
+
+#include <QLockFile>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "standins/simicd/simicd.h"
+#include "standins/simicd/simicdstate.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+using qeltest::ReadText;
+using qeltest::TRun;
+using qeltest::WriteText;
+
+namespace {
+
+const std::string kFixture = std::string(QEL_TEST_FIXTURES) + "/pic16/f877a.hex";
+
+class IcdProgram : public ::testing::Test {
+ protected:
+    IcdProgram() {
+        const fs::path built = QEL_TEST_BASE;
+        fs::create_directories(base_ / "icd");
+        fs::create_directories(base_ / "zorvu");
+        for (const char* f : {"icd", "icd.version", "spbu.bmp"})
+            fs::copy_file(built / "icd" / f, base_ / "icd" / f);
+        // The libraries and the device database are only read.
+        for (const char* d : {"dll", "debuggers", "utils"})
+            fs::create_directory_symlink(built / d, base_ / d);
+    }
+
+    // Runs icd with args (the USB build forced first); the run is reported
+    // when it did not end in time.
+    TRun Icd(std::vector<std::string> args, bool usb = true) {
+        std::vector<std::string> argv{(base_ / "icd" / "icd").string()};
+        if (usb) argv.push_back("+U");
+        argv.insert(argv.end(), args.begin(), args.end());
+        TRun run = qeltest::RunProgram(argv, dir_.Path(), std::chrono::seconds(120));
+        EXPECT_FALSE(run.timedOut) << run.err;
+        return run;
+    }
+    std::string ErrorFile() const { return ReadText(base_ / "icd" / "error.txt"); }
+    // The header a hex file of ours starts with, then the fixture's records.
+    std::string Hex(const std::string& name, const std::string& header,
+                    const std::string& body = ReadText(kFixture)) {
+        WriteText(dir_ / name, ";$\r\n\r\n" + header + body);
+        return (dir_ / name).string();
+    }
+    // The chip as the simulated ICD left it in its state file.
+    simicd::TTargetState Chip() {
+        simicd::TSimIcd icd;
+        EXPECT_TRUE(icd.AttachTarget("PIC16F877A"));
+        simicd::TSimStateInfo info;
+        EXPECT_TRUE(simicd::LoadStateFile(state_, icd, info)) << state_;
+        return icd.Target()->State();
+    }
+
+    qeltest::TempDir dir_;
+    fs::path base_ = dir_ / "base";
+    fs::path state_ = dir_ / "simicd.state";
+    qeltest::ScopedEnv home_{"HOME", (dir_ / "home").string()};
+    qeltest::ScopedEnv runtime_{"XDG_RUNTIME_DIR", (dir_ / "run").string()};
+    qeltest::ScopedEnv stateHome_{"XDG_STATE_HOME", (dir_ / "home/state").string()};
+    qeltest::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "home/config").string()};
+    qeltest::ScopedEnv data_{"XDG_DATA_HOME", (dir_ / "home/data").string()};
+    qeltest::ScopedEnv library_{"QEL_FTD2XX",
+                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv simState_{"QEL_SIMICD_STATE", state_.string()};
+    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+};
+
+// Runs a tool of srecord; its exit code.
+int Srec(const std::string& command) { return std::system(command.c_str()); }
+
+}  // namespace
+
+TEST_F(IcdProgram, DownloadRunsTheProgramAndTheReadBacksEqualTheFile) {
+    const fs::path transcript = dir_ / "line.txt";
+    TRun download;
+    {
+        qeltest::ScopedEnv line("QEL_FTD2XX_TRANSCRIPT", transcript.string());
+        download = Icd({"-T" + kFixture, "+L"});
+    }
+    ASSERT_EQ(download.exitCode, 0) << download.err;
+    EXPECT_EQ(ErrorFile(), "") << "no error was written";
+    EXPECT_NE(download.err.find("ICD: The program should now be running"), std::string::npos)
+        << download.err;
+    // The stand-in wrote the bytes of its line for measuring.
+    const std::string bytes = ReadText(transcript);
+    EXPECT_NE(bytes.find(" > "), std::string::npos) << "no byte to the ICD in the transcript";
+    EXPECT_NE(bytes.find(" < "), std::string::npos) << "no byte from the ICD in the transcript";
+
+    // The chip holds the file; the configuration word keeps only the bits
+    // the part's fuses define (0x3F72 reads 0x2F42).
+    const auto chip = Chip();
+    struct Word {
+        uint32_t address;
+        uint16_t value;
+    } words[] = {{0x0000, 0x2810}, {0x0004, 0x0009}, {0x0010, 0x3055}, {0x0011, 0x0086},
+                 {0x0012, 0x0187}, {0x0013, 0x0A87}, {0x0014, 0x2814}, {0x0800, 0x30AA},
+                 {0x0801, 0x0008}, {0x0001, 0x3FFF}};
+    for (const auto& w : words) {
+        ASSERT_LT(w.address, chip.program.size());
+        EXPECT_EQ(chip.program[w.address], w.value) << std::hex << "program word 0x" << w.address;
+    }
+    EXPECT_EQ(chip.config.at(7), 0x2F42) << "configuration word";
+    EXPECT_EQ(std::string(chip.eeprom.begin(), chip.eeprom.begin() + 7),
+              std::string("EEPROM\0", 7));
+
+    // The program read back, cropped to the file's addresses, is the file
+    // with the configuration word as the chip keeps it.
+    const fs::path readBack = dir_ / "read.hex";
+    const TRun read = Icd({"/RA" + readBack.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_NE(read.err.find("ICD: The device is read to the supplied file"), std::string::npos)
+        << read.err;
+    std::string expected = ReadText(kFixture);
+    const std::string config = ":02400E00723FFF";
+    ASSERT_NE(expected.find(config), std::string::npos);
+    expected.replace(expected.find(config), config.size(), ":02400E00422F3F");
+    WriteText(dir_ / "expected.hex", expected);
+    const std::string crop = "srec_cat " + readBack.string() + " -intel -crop -within " + kFixture +
+                             " -intel -o " + (dir_ / "crop.hex").string() + " -intel 2>/dev/null";
+    ASSERT_EQ(Srec(crop), 0) << crop;
+    EXPECT_EQ(Srec("srec_cmp " + (dir_ / "crop.hex").string() + " -intel " +
+                   (dir_ / "expected.hex").string() + " -intel"),
+              0)
+        << "the read-back differs from the file:\n"
+        << ReadText(dir_ / "crop.hex");
+
+    // The data EEPROM read back holds the file's bytes at the EEPROM's
+    // place in the hex address space.
+    const fs::path eeprom = dir_ / "ee.hex";
+    const TRun readData = Icd({"/rd" + eeprom.string()});
+    ASSERT_EQ(readData.exitCode, 0) << readData.err;
+    EXPECT_NE(readData.err.find("ICD: The device data eeprom is read to the supplied file"),
+              std::string::npos)
+        << readData.err;
+    EXPECT_EQ(ReadText(eeprom).rfind(":1042000045004500500052004F004D000000FF00E7\r\n", 0), 0u)
+        << ReadText(eeprom);
+}
+
+TEST_F(IcdProgram, FailedUnattendedRunsEndWithExitCodeOne) {
+    // A file for another part: the question has no one to say yes.
+    const TRun other = Icd({"-T" + Hex("other.hex", ";PIC18F452\r\n")});
+    EXPECT_EQ(other.exitCode, 1) << other.err;
+    EXPECT_NE(other.err.find("ICD: The detected target name: PIC16F877A does not match the "
+                             "code's target: PIC18F452. Do you want to continue anyway?"),
+              std::string::npos)
+        << other.err;
+
+    // A damaged file with +L: its error goes to error.txt, and the log of
+    // +DEBUGLOG is finished on this way out too.
+    std::string body = ReadText(kFixture);
+    body.replace(body.find(":0A0020"), 3, ":0B");
+    const TRun damaged = Icd({"-T" + Hex("bad.hex", "", body), "+L", "+DEBUGLOG"});
+    EXPECT_EQ(damaged.exitCode, 1) << damaged.err;
+    EXPECT_EQ(ErrorFile(), "Bad file format or checksum\n");
+    const std::string log = ReadText(base_ / "icd" / "umbolog.txt");
+    EXPECT_NE(log.find("End of log"), std::string::npos) << "the log was not finished:\n" << log;
+}
+
+TEST_F(IcdProgram, NoConnectionEndsUnattendedRunsWithExitCodeOne) {
+    // No D2XX library: no USB port to connect to.
+    {
+        qeltest::ScopedEnv gone("QEL_FTD2XX", (dir_ / "none.so").string());
+        const TRun run = Icd({"/RA" + (dir_ / "x.hex").string(), "+DEBUGLOG"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("icd: no port was found to connect to the ICD"), std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(dir_ / "x.hex"));
+        EXPECT_NE(ReadText(base_ / "icd" / "umbolog.txt").find("End of log"), std::string::npos);
+    }
+    // No driver library at all.
+    fs::remove(base_ / "debuggers");
+    fs::create_directories(base_ / "debuggers");
+    const TRun none = Icd({"-T" + kFixture});
+    EXPECT_EQ(none.exitCode, 1) << none.err;
+    EXPECT_NE(none.err.find("Error loading: ZUVICD library"), std::string::npos) << none.err;
+}
+
+TEST_F(IcdProgram, ASecondCopyEndsWithExitCodeFive) {
+    fs::create_directories(dir_ / "run/qel");
+    QLockFile lock(QString::fromStdString((dir_ / "run/qel/icd.lock").string()));
+    ASSERT_TRUE(lock.tryLock(0));
+    const TRun run = Icd({"-T" + kFixture});
+    EXPECT_EQ(run.exitCode, 5) << run.err;
+    EXPECT_NE(run.err.find("A copy of the ICD Interface Program is already running."),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(state_)) << "the second copy touched no ICD";
+}
+
+TEST_F(IcdProgram, TheWindowsOfTheOtherModesNeedADisplay) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"+T"}, {"+NODEBUGLOAD", "+SERIALCHECKabc"}}) {
+        const TRun run = Icd(args);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err, "icd: the ICD Interface Program's windows need a display\n");
+        EXPECT_FALSE(fs::exists(state_)) << "nothing was connected";
+    }
+}

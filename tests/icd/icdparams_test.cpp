@@ -1,0 +1,79 @@
+// The icd command line: each parameter alone, without case, the first rule
+// that matches wins, a later one of a kind replaces an earlier one, and
+// anything else is ignored.
+#include "icd/icdparams.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The settings as one line, so a case's expectation reads at a glance.
+std::string Describe(const icd::TIcdParams& p) {
+    std::string s;
+    if (!p.DownloadFile.empty()) s += "T=" + p.DownloadFile + " ";
+    if (!p.ReadProgramFile.empty()) s += "RA=" + p.ReadProgramFile + " ";
+    if (!p.ReadDataFile.empty()) s += "RD=" + p.ReadDataFile + " ";
+    if (p.DebugLog) s += "log ";
+    if (p.NoDebugLoad) s += "nodebugload ";
+    if (p.ForceSerial) s += "serial ";
+    if (p.ForceUsb) s += "usb ";
+    if (p.SerialTest) s += "serialtest ";
+    if (p.ErrorsToFile) s += "errorfile ";
+    if (p.SerialCheckPort != 0) s += "check=" + std::to_string(p.SerialCheckPort) + " ";
+    return s;
+}
+
+}  // namespace
+
+TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* settings;
+    } cases[] = {
+        {{"-Tfile.hex"}, "T=file.hex "},
+        {{"\\Tfile.hex"}, "T=file.hex "},
+        {{"/tfile.hex"}, "T=file.hex "},
+        {{"-T"}, ""},  // no file: not the option
+        {{"-Tx"}, "T=x "},
+        {{"/ra"}, ""},
+        {{"/RA"}, ""},
+        {{"/raout.hex"}, "RA=out.hex "},
+        {{"/RDee.hex"}, "RD=ee.hex "},
+        {{"/rdx"}, "RD=x "},
+        // A bare path is read by the same rules.
+        {{"/tmp/blink.hex"}, "T=mp/blink.hex "},
+        {{"/random/x.hex"}, "RA=ndom/x.hex "},
+        {{"+debuglog", "+NoDebugLoad", "+s", "+U", "+t", "+l"},
+         "log nodebugload serial usb serialtest errorfile "},
+        {{"+SERIALCHECK3"}, "check=3 "},
+        {{"+serialcheck12"}, "check=12 "},
+        {{"+SERIALCHECKabc"}, ""},
+        {{"+SERIALCHECK"}, ""},
+        {{"+SERIALCHECK-2"}, "check=-2 "},
+        // Whole-parameter flags only.
+        {{"+SX", "+Lfile", "DEBUGLOG", "file.hex", ""}, ""},
+        {{"-Ta.hex", "-Tb.hex", "/RAone", "/RAtwo"}, "T=b.hex RA=two "},
+        {{"-Ta.hex", "/RAr.hex", "/RDd.hex"}, "T=a.hex RA=r.hex RD=d.hex "},
+    };
+    for (const auto& c : cases) {
+        icd::TIcdParams p;
+        p.DownloadFile = "left over";
+        icd::ReadCommandLine(c.args, p);
+        std::string args;
+        for (const auto& a : c.args) args += "'" + a + "' ";
+        EXPECT_EQ(Describe(p), c.settings) << args;
+    }
+}
+
+TEST(IcdCommandLine, TheModeFollowsFromTheSettings) {
+    icd::TIcdParams p;
+    icd::ReadCommandLine({"+SERIALCHECKabc", "+NODEBUGLOAD"}, p);
+    EXPECT_FALSE(p.SerialCheck()) << "port 0 goes on the ordinary way";
+    EXPECT_FALSE(p.Unattended());
+    icd::ReadCommandLine({"+SERIALCHECK1"}, p);
+    EXPECT_TRUE(p.SerialCheck());
+    for (const char* arg : {"-Tx.hex", "/RAx.hex", "/RDx.hex"}) {
+        icd::ReadCommandLine({arg}, p);
+        EXPECT_TRUE(p.Unattended()) << arg;
+    }
+}

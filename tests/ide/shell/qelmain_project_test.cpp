@@ -1,0 +1,309 @@
+// The main window's project commands without a display: the project file's
+// sections as opening, closing and the include-folder commands use them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "common/pc_chipr.h"
+#include "ide/shell/dockinglib_model.h"
+#include "ide/shell/qelmain_model.h"
+#include "platform/inifile.h"
+#include "platform/ui.h"
+#include "tests/ide/shell/shelltest.h"
+
+using namespace shell;
+using qeltest::ReadText;
+using qeltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The dialogs the commands show, answered by the test.
+class TSite : public TQelMainSite {
+ public:
+    void RememberProject(const std::string& file) override { remembered.push_back(file); }
+    bool NotebookVisible() override { return false; }
+    qelmnew::TQelMnewShow ManualProjectDialog() override {
+        return [this](qelmnew::TQelMnewModel& m) {
+            ++manualShown;
+            return manual && manual(m);
+        };
+    }
+    TQelIncShow IncludeDialog() override {
+        return [this](TQelIncModel& m) {
+            captions.push_back(m.caption);
+            return include && include(m);
+        };
+    }
+    std::vector<std::string> remembered, captions;
+    qelmnew::TQelMnewShow manual;
+    TQelIncShow include;
+    int manualShown = 0;
+};
+
+class Projects : public ::testing::Test {
+ protected:
+    Projects() : cwd(fs::current_path()), model(pages, docking, site) {
+        fs::create_directories(work);
+        fs::create_directories(elsewhere);
+        fs::current_path(elsewhere);
+        model.IniFilePath = [this] { return (dir / "qel.ini").string(); };
+        model.FormCreate();
+        pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
+    }
+    ~Projects() override { fs::current_path(cwd); }
+    std::string File(const std::string& name, const std::string& text = "") {
+        WriteText(work / name, text);
+        return (work / name).string();
+    }
+    std::vector<std::string> Captions() {
+        std::vector<std::string> out;
+        for (int i = 0; i < pages.PageCount(); ++i) out.push_back(pages.PageCaption(i));
+        return out;
+    }
+    void ReadOnly(const fs::path& file, bool on) {
+        if (on)
+            fs::permissions(
+                file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
+        else
+            fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    }
+
+    fs::path cwd;
+    shelltest::TInstallBase base;  // Calvo and Ferix
+    qeltest::TempDir dir;
+    fs::path work = dir / "work";
+    fs::path elsewhere = dir / "elsewhere";
+    qeltest::ScopedEnv state{"XDG_STATE_HOME", (dir / "state").string()};
+    platform::ui::TScriptedUi ui;
+    editor::TQelNotebookModel pages;
+    TDockingLibModel docking;
+    TSite site;
+    TQelMainModel model;
+};
+
+TEST_F(Projects, OpeningTakesTheMainFileAndTheCompilerFromTheProjectFile) {
+    const std::string other = (dir / "other.c").string();
+    WriteText(other, "");
+    for (const char* name : {"noname.c", "first.c", "second.c"}) File(name);
+    struct Case {
+        const char* what;
+        std::string text, page;
+        int before, after;  // the compiler selected: 0 Calvo, 1 Ferix
+    } cases[] = {
+        {"no [Target Data]", "[PROJECT]\r\nProcessor=0x6C74\r\n", "noname.c", 1, 1},
+        {"two names", "[Target Data]\r\nFileList=first.c;second.c\r\nOptionString=+FH\r\n",
+         "first.c", 0, 1},
+        {"a full path", "[Target Data]\r\nFileList=" + other + "\r\nOptionString=+FU\r\n",
+         "other.c", 0, 0},
+        {"+F at the end", "[Target Data]\r\nFileList=second.c\r\nOptionString=x +F\r\n", "second.c",
+         1, 1},
+        {"M is Calvo", "[Target Data]\r\nFileList=first.c\r\nOptionString=-A +FM -B\r\n", "first.c",
+         1, 0},
+    };
+    for (const auto& c : cases) {
+        model.SetCompilerIndex(c.before);
+        const std::string pjt = File("p.pjt", c.text);
+        const int page = model.doopenproject(pjt);
+        EXPECT_EQ(Captions(), std::vector<std::string>{c.page}) << c.what;
+        EXPECT_EQ(page, 0) << c.what;
+        EXPECT_EQ(model.CompilerIndex(), c.after) << c.what;
+        EXPECT_EQ(site.remembered.back(), pjt) << c.what;
+        EXPECT_TRUE(model.Action("ActionFormatFile").enabled) << c.what;
+    }
+    EXPECT_EQ(model.projectname, "first");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST_F(Projects, OpeningReopensTheRecordedPagesUpToTheFirstEmptyKey) {
+    const std::string mainC = File("prog.c"), a = File("a.h"), b = File("b.txt"),
+                      old = File("old.h");
+    const std::string pjt =
+        File("prog.pjt", "[Target Data]\r\nFileList=prog.c\r\n[Opened Files]\r\n1=" + a +
+                             "\r\n2=" + b + "\r\n3=\r\n4=" + old + "\r\n");
+    model.doopenfile(File("stray.c"), 'R');
+    EXPECT_EQ(model.doopenproject(pjt), 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"prog.c", "a.h", "b.txt"}))
+        << "the old pages close; key 4 lies beyond the empty key 3";
+    EXPECT_EQ(pages.ActivePage(), 0) << "the main file's page is selected again";
+    EXPECT_EQ(model.projectdir + model.projectname, (work / "prog").string());
+
+    // A main file that is missing: every page closed, nothing reopened.
+    const std::string gone =
+        File("gone.pjt", "[Target Data]\r\nFileList=gone.c\r\n[Opened Files]\r\n1=" + a + "\r\n");
+    EXPECT_EQ(model.doopenproject(gone), -1);
+    EXPECT_EQ(pages.PageCount(), 0);
+    EXPECT_EQ(site.remembered.back(), gone) << "the list keeps a project that failed to open";
+}
+
+TEST_F(Projects, CloseProjectNeedsTheSymbolFileAndClosesOnlyItsFiles) {
+    const std::string mainC = File("prog.c"), h = File("prog.h"), notes = File("notes.txt");
+    File("prog.pjt", "[Units]\r\n");
+    model.doopenfile(mainC, 'R');
+    model.doopenfile(h, 'R');
+    model.doopenfile(notes, 'T');
+    model.ActionProjectCloseExecute();
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "Project must be compiled first.");
+    EXPECT_EQ(pages.PageCount(), 3) << "nothing is closed";
+
+    File("prog.sym", "Project Files:\r\n    " + mainC + "\r\n    " + h +
+                         "\r\n    x.c (link)\r\n\r\nOutput Files:\r\n");
+    model.ActionProjectCloseExecute();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(platform::TIniFile(work / "prog.pjt").ReadString("Opened Files", "3", ""), notes)
+        << "the open pages were recorded first";
+    EXPECT_TRUE(model.Action("ActionFormatFile").enabled) << "a page is left";
+    model.doclosefile(0);
+    model.ActionProjectCloseExecute();
+    EXPECT_FALSE(model.Action("ActionFormatFile").enabled);
+    EXPECT_FALSE(pages.Enabled());
+}
+
+TEST_F(Projects, OpenAllFilesOpensWhatTheSymbolFileListsAndKeepsTheActivePage) {
+    const std::string mainC = File("prog.c"), h = File("prog.h"), notes = File("notes.txt");
+    model.doopenfile(notes, 'T');
+    model.OpenProjectFiles((work / "prog.sym").string());
+    EXPECT_EQ(ui.History().at(0).text, "Project must be compiled first.");
+    File("prog.sym", "Project Files:\r\n    " + mainC + "\r\n    " + h + "\r\n\r\n");
+    model.OpenProjectFiles((work / "prog.sym").string());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"notes.txt", "prog.c", "prog.h"}));
+    EXPECT_EQ(pages.ActivePage(), 0);
+    EXPECT_FALSE(model.Action("ActionProjectPrintAll").enabled)
+        << "printing file lists is not built yet";
+}
+
+TEST_F(Projects, SeparateLinkFollowsTheProjectFileAndAReadOnlyOneSaysSo) {
+    const std::string mainC = File("prog.c");
+    model.doopenfile(mainC, 'R');
+    model.separatelinkExecute();
+    EXPECT_TRUE(model.Action("separatelink").checked);
+    EXPECT_FALSE(fs::exists(work / "prog.pjt")) << "without a project only the check mark";
+
+    const std::string pjt = File("prog.pjt", "[Units]\r\nLink=1\r\n");
+    model.separatelinkExecute();
+    EXPECT_FALSE(model.Action("separatelink").checked);
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("Units", "Link", ""), "0");
+
+    ReadOnly(pjt, true);
+    model.separatelinkExecute();
+    ReadOnly(pjt, false);
+    ASSERT_EQ(ui.History().size(), 1u) << "a read-only project must not fail silently";
+    EXPECT_NE(ui.History()[0].text.find(pjt), std::string::npos) << ui.HistoryText();
+    EXPECT_FALSE(model.Action("separatelink").checked) << "the check mark keeps the file's value";
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("Units", "Link", ""), "0");
+
+    model.doopenfile(File("other.c"), 'R');
+    model.MakeFileProject();
+    EXPECT_EQ(model.projectname, "other");
+}
+
+TEST_F(Projects, ClosingTheIncludeFilesWindowChangesNothingInAllThreeUses) {
+    const std::string pjt = File("prog.pjt", "[Directories]\r\nInclude=/proj/;\r\n");
+    const std::string text = ReadText(pjt);
+    model.doopenfile(File("prog.c"), 'R');
+    model.includedirs = "/default/;";
+    site.include = [](TQelIncModel& m) {
+        m.lines = {"/changed/"};
+        m.ticked = !m.ticked;
+        return false;
+    };
+    model.Action70Execute();
+    model.ActionProjectIncludeDirsExecute();
+    site.manual = [](qelmnew::TQelMnewModel& m) {
+        m.BitBtn3Click();
+        return false;
+    };
+    model.Action20Execute();
+    EXPECT_EQ(site.captions,
+              (std::vector<std::string>{"Assign new list to current project",
+                                        "Make this list the default for new projects",
+                                        "Make this list the default for new projects"}));
+    EXPECT_EQ(model.includedirs, "/default/;");
+    EXPECT_EQ(ReadText(pjt), text);
+    EXPECT_EQ(pages.PageCount(), 1);
+}
+
+TEST_F(Projects, TheIncludeDirsCommandsMoveListsBetweenTheDefaultAndTheProject) {
+    const std::string pjt = File("prog.pjt", "[Directories]\r\nInclude=/proj/;\r\n");
+    model.includedirs = "/default/;";
+    auto edit = [](bool tick) {
+        return [tick](TQelIncModel& m) {
+            m.newname = "/new/";
+            m.Add();
+            m.ticked = tick;
+            return true;
+        };
+    };
+    // Options > Include Dirs with no page open: only the default list.
+    site.include = edit(true);
+    model.Action70Execute();
+    EXPECT_EQ(model.includedirs, "/default/;/new/;");
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("Directories", "Include", ""), "/proj/;");
+
+    model.doopenfile(File("prog.c"), 'R');
+    site.include = edit(false);
+    model.Action70Execute();
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("Directories", "Include", ""), "/proj/;")
+        << "not ticked";
+    site.include = edit(true);
+    model.Action70Execute();
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("Directories", "Include", ""),
+              "/default/;/new/;/new/;/new/;");
+
+    // Project > Include Dirs edits the project's list; ticked, it becomes
+    // the default too.
+    model.includedirs = "/default/;";
+    site.include = edit(false);
+    model.ActionProjectIncludeDirsExecute();
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("Directories", "Include", ""),
+              "/default/;/new/;/new/;/new/;/new/;");
+    EXPECT_EQ(model.includedirs, "/default/;");
+    site.include = edit(true);
+    model.ActionProjectIncludeDirsExecute();
+    EXPECT_EQ(model.includedirs, "/default/;/new/;/new/;/new/;/new/;/new/;");
+
+    // Options > Include Dirs into a read-only project: reported.
+    ReadOnly(pjt, true);
+    model.Action70Execute();
+    ReadOnly(pjt, false);
+    ASSERT_EQ(ui.History().size(), 1u) << "a read-only project must not fail silently";
+    EXPECT_NE(ui.History()[0].text.find(pjt), std::string::npos) << ui.HistoryText();
+}
+
+TEST_F(Projects, ManualCreateOpensTheNewMainFileAndIncludeDirsWithoutAProjectOpensNothing) {
+    WriteText(base.Folders().compilerDir / "DEFAULT.PJT",
+              "[Target Data]\r\nFileList=%S\r\nOptionString=%O\r\n");
+    model.doopenfile(File("stray.c"), 'R');
+    model.includedirs = "/default/;";
+    std::string proposed, list;
+    site.manual = [&](qelmnew::TQelMnewModel& m) {
+        proposed = m.mainfile;
+        list = m.includeList;
+        m.mainfile = (work / "motor.c").string();
+        return true;
+    };
+    ui.Answer(platform::ui::qrYes);
+    model.Action20Execute();
+    EXPECT_EQ(proposed, (work / "stray").string() + ".c") << "the project base path and .c";
+    EXPECT_EQ(list, "/default/;");
+    EXPECT_EQ(Captions(), std::vector<std::string>{"motor.c"});
+    EXPECT_EQ(model.projectname, "motor");
+    EXPECT_EQ(platform::TIniFile(work / "motor.pjt").ReadString("Target Data", "FileList", ""),
+              "motor.c");
+
+    fs::remove(work / "motor.pjt");
+    site.manual = [&](qelmnew::TQelMnewModel& m) {
+        m.mainfile = (work / "other.c").string();
+        return true;
+    };
+    ui.Answer(platform::ui::qrYes);
+    model.ActionProjectIncludeDirsExecute();
+    EXPECT_EQ(site.manualShown, 2) << "no project file: the create dialog instead";
+    EXPECT_TRUE(fs::exists(work / "other.pjt"));
+    EXPECT_EQ(Captions(), std::vector<std::string>{"motor.c"}) << "and nothing is opened";
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include "ide/shell/qelmnew_model.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/pc_chipr.h"
+#include "ide/shell/buildunits.h"
+#include "platform/inifile.h"
+#include "platform/ui.h"
+#include "tests/ide/shell/shelltest.h"
+
+using qeltest::ReadText;
+using qeltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+class NewProject : public ::testing::Test {
+ protected:
+    NewProject() : cwd(fs::current_path()) {
+        fs::create_directories(work);
+        fs::current_path(work);
+        pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
+    }
+    ~NewProject() override { fs::current_path(cwd); }
+    void Template(const std::string& text, const char* name = "DEFAULT.PJT") {
+        WriteText(base.Folders().compilerDir / name, text);
+    }
+
+    fs::path cwd;
+    shelltest::TInstallBase base{std::vector<std::string>{}};
+    qeltest::TempDir dir;
+    fs::path work = dir / "work";
+    qeltest::ScopedEnv home{"HOME", (dir / "home").string()};
+    platform::ui::TScriptedUi ui;
+};
+
+TEST_F(NewProject, TheTemplateWriterFillsEveryPlaceholderAndCopiesWholeLines) {
+    const std::string seventy(70, 'x');
+    std::string longList;
+    while (longList.size() < 200)
+        longList += "/opt/pic/include/drivers" + std::to_string(longList.size()) + "/;";
+    struct Case {
+        const char* what;
+        std::string line, name, ext;
+        uint16_t id;
+        uint8_t family;
+        std::string includes, expected;
+    } cases[] = {
+        {"motor.c of family 1", "%S %O %P %F %E", "motor", "c", 0x6C74, 1, "",
+         "motor.c +FM 6C74 motor c"},
+        {"every family's option", "%O", "m", "c", 0, 3, "", "+FH"},
+        {"family 0", "%O", "m", "c", 0, 0, "", "+FB"},
+        {"family 5", "%O", "m", "c", 0, 5, "", "+FA"},
+        {"family 6 has none", "[%O]", "m", "c", 0, 6, "", "[]"},
+        {"family 7 has none", "[%O]", "m", "c", 0, 7, "", "[]"},
+        {"a name without a dot", "%S", "readme", "", 0, 1, "", "readme."},
+        {"lower case and unknown letters vanish", "a%ob%Xc", "m", "c", 0, 1, "", "abc"},
+        {"a % at the end vanishes", "100%", "m", "c", 0, 1, "", "100"},
+        {"a line of 70 characters", seventy, "m", "c", 0, 1, "", seventy},
+        {"a list of 200 characters", "Include=%I", "m", "c", 0, 1, longList, "Include=" + longList},
+        {"a % put in is not read again", "%I|%S", "50%Fun", "c", 0, 1, "/a/%S;/b/%I;",
+         "/a/%S;/b/%I;|50%Fun.c"},
+        {"four digits, upper case", "0x%P", "m", "c", 0x00ab, 1, "", "0x00AB"},
+    };
+    for (const auto& c : cases) {
+        Template("[x]\r\n" + c.line + "\n");
+        const fs::path name = work / c.name;
+        qelmnew::WriteProjectFile(name.string(), c.ext, c.id, c.family, c.includes);
+        EXPECT_EQ(ReadText(name.string() + ".pjt"), "[x]\r\n" + c.expected + "\r\n") << c.what;
+        fs::remove(name.string() + ".pjt");
+    }
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST_F(NewProject, TheProjectLiesBesideItsMainFileWhateverDotsItsFoldersHold) {
+    Template("FileList=%S\r\n");
+    Template("file_000=%S\r\n", "DEFAULT.MCP");
+    for (const char* folder : {"My.Code", ".local", "a.C.d"}) {
+        const fs::path f = work / folder;
+        fs::create_directories(f);
+        qelmnew::WriteProjectFile((f / "motor").string(), "c", 1, 1, "");
+        qelmnew::WriteMplabProject((f / "motor").string(), "c", 1, 1, "");
+        EXPECT_EQ(ReadText(f / "motor.pjt"), "FileList=motor.c\r\n") << folder;
+        EXPECT_EQ(ReadText(f / "motor.mcp"), "file_000=motor.c\r\n") << folder;
+    }
+    for (const auto& entry : fs::directory_iterator(work))
+        EXPECT_TRUE(entry.is_directory()) << "written outside its folder: " << entry.path();
+
+    // A name that still holds ".C" is cut at its first dot, in the file name.
+    qelmnew::WriteProjectFile((work / "My.Code" / "prog.C").string(), "c", 1, 1, "");
+    EXPECT_EQ(ReadText(work / "My.Code" / "prog.pjt"), "FileList=prog.c\r\n");
+    qelmnew::WriteMplabProject((work / "My.Code" / "prog.v2").string(), "c", 1, 1, "");
+    EXPECT_TRUE(fs::exists(work / "My.Code" / "prog.mcp"));
+}
+
+TEST_F(NewProject, AnExistingProjectIsKeptAndAMissingTemplateGivesAnEmptyFile) {
+    WriteText(work / "keep.pjt", "[Units]\r\nCount=2\r\n");
+    Template("FileList=%S\r\n");
+    qelmnew::WriteProjectFile((work / "keep").string(), "c", 1, 1, "");
+    EXPECT_EQ(ReadText(work / "keep.pjt"), "[Units]\r\nCount=2\r\n");
+
+    fs::remove(base.Folders().compilerDir / "DEFAULT.PJT");
+    qelmnew::WriteProjectFile((work / "bare").string(), "c", 1, 1, "");
+    ASSERT_TRUE(fs::exists(work / "bare.pjt"));
+    EXPECT_EQ(fs::file_size(work / "bare.pjt"), 0u);
+
+    EXPECT_THROW(qelmnew::WriteProjectFile((work / "no" / "such" / "x").string(), "c", 1, 1, ""),
+                 shell::EInOutError);
+    EXPECT_FALSE(fs::exists(work / "no"));
+}
+
+TEST_F(NewProject, TheShippedTemplateMakesAProjectThatOpens) {
+    base.Folders().compilerDir = fs::path(QEL_TEST_BASE) / "zorvu";
+    shell::SetShellFolders(base.Folders());
+    qelmnew::WriteProjectFile((work / "motor").string(), "c", 0x6C74, 1, "/inc/;/drv/;");
+    const platform::TIniFile pjt(work / "motor.pjt");
+    EXPECT_EQ(pjt.ReadString("Target Data", "FileList", ""), "motor.c");
+    EXPECT_EQ(pjt.ReadString("Target Data", "OptionString", ""), "+FM");
+    EXPECT_EQ(pjt.ReadString("PROJECT", "Processor", ""), "0x6C74");
+    EXPECT_EQ(pjt.ReadString("Directories", "Include", ""), "/inc/;/drv/;");
+    qelmnew::WriteMplabProject((work / "motor").string(), "c", 0, 1, "/inc/;");
+    EXPECT_NE(ReadText(work / "motor.mcp").find("motor.c"), std::string::npos);
+}
+
+TEST_F(NewProject, TheProcessorIsWrittenOnlyIntoAWritableProject) {
+    const fs::path pjt = work / "p.pjt";
+    qelmnew::SetProjectProcessor(pjt.string(), 0x1234);
+    EXPECT_FALSE(fs::exists(pjt)) << "never makes a project file";
+    WriteText(pjt, "[PROJECT]\r\nProcessor=0x0001\r\n");
+    fs::permissions(pjt, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    qelmnew::SetProjectProcessor(pjt.string(), 0x1234);
+    fs::permissions(pjt, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("PROJECT", "Processor", ""), "0x0001");
+    qelmnew::SetProjectProcessor(pjt.string(), 0xbeef);
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("PROJECT", "Processor", ""), "0xBEEF");
+}
+
+// ---------------------------------------------------------------- Manual Project Create
+
+TEST_F(NewProject, TheDeviceListAndItsSelectionFollowTheWizardsOnOffer) {
+    struct Case {
+        bool pic, sx;
+        const char* selected;
+        bool hasSx;
+    } cases[] = {{true, true, "PIC16C74", true},
+                 {true, false, "PIC16C74", false},
+                 {false, true, "SX28AC", true},
+                 {false, false, "", false}};
+    for (const auto& c : cases) {
+        qelmnew::TManualProjectEnv env;
+        env.picWizardVisible = c.pic;
+        env.sxWizardVisible = c.sx;
+        std::vector<std::string> devices;
+        std::string selected = "?";
+        env.show = [&](qelmnew::TQelMnewModel& m) {
+            devices = m.devices;
+            selected = m.SelectedDevice();
+            EXPECT_EQ(m.mainfile, "/p/proposed.c");
+            return false;
+        };
+        std::string created = "old";
+        qelmnew::CreateManualProject("/p/proposed.c", "/inc/;", created, env);
+        EXPECT_TRUE(created.empty()) << "cancelled";
+        EXPECT_EQ(selected, c.selected) << c.pic << c.sx;
+        const bool sx = std::find(devices.begin(), devices.end(), "SX28AC") != devices.end();
+        EXPECT_EQ(sx, c.hasSx) << c.pic << c.sx;
+        EXPECT_NE(std::find(devices.begin(), devices.end(), "PIC16C74"), devices.end());
+        EXPECT_NE(std::find(devices.begin(), devices.end(), "PIC18F452"), devices.end());
+    }
+    EXPECT_TRUE(fs::is_empty(work)) << "a cancelled dialog writes nothing";
+}
+
+TEST_F(NewProject, CreateWritesTheSkeletonOnYesAndTheProjectInAnyCase) {
+    base.Folders().compilerDir = fs::path(QEL_TEST_BASE) / "zorvu";
+    shell::SetShellFolders(base.Folders());
+    qelmnew::TManualProjectEnv env;
+    env.show = [](qelmnew::TQelMnewModel& m) {
+        m.mainfile = "motor.c";
+        return true;
+    };
+    ui.Answer(platform::ui::qrYes);
+    std::string created;
+    qelmnew::CreateManualProject("", "/inc/;", created, env);
+    EXPECT_EQ(created, "motor.c");
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "motor.c does not exist, Create?");
+    EXPECT_EQ(ReadText(work / "motor.c"), "#include <16C74.h>\r\n\r\nvoid main() {\r\n\r\n}\r\n");
+    const platform::TIniFile pjt(work / "motor.pjt");
+    EXPECT_EQ(pjt.ReadString("PROJECT", "Processor", ""), "0x6C74");
+    EXPECT_EQ(pjt.ReadString("Target Data", "OptionString", ""), "+FM");
+    EXPECT_EQ(pjt.ReadString("Directories", "Include", ""), "/inc/;");
+
+    // No: no skeleton, but the project; an empty edit is "noname.c".
+    env.show = [](qelmnew::TQelMnewModel& m) {
+        m.mainfile.clear();
+        const auto it = std::find(m.devices.begin(), m.devices.end(), "PIC18F452");
+        m.target = static_cast<int>(it - m.devices.begin());
+        return true;
+    };
+    ui.Answer(platform::ui::qrNo);
+    qelmnew::CreateManualProject("", "", created, env);
+    EXPECT_EQ(created, "noname.c");
+    EXPECT_FALSE(fs::exists(work / "noname.c"));
+    EXPECT_EQ(platform::TIniFile(work / "noname.pjt").ReadString("Target Data", "OptionString", ""),
+              "+FH");
+
+    // No device chosen: the skeleton names no header and the project no family.
+    env.show = [](qelmnew::TQelMnewModel& m) {
+        m.mainfile = "bare.c";
+        m.target = -1;
+        return true;
+    };
+    ui.Answer(platform::ui::qrYes);
+    qelmnew::CreateManualProject("", "", created, env);
+    EXPECT_EQ(ReadText(work / "bare.c").substr(0, 15), "#include <.h>\r\n");
+    EXPECT_EQ(platform::TIniFile(work / "bare.pjt").ReadString("PROJECT", "Processor", ""),
+              "0x0000");
+    EXPECT_EQ(platform::TIniFile(work / "bare.pjt").ReadString("Target Data", "OptionString", "?"),
+              "");
+}
+
+TEST_F(NewProject, TheDialogsButtonsBrowseInTheHomeFolderAndEditItsOwnList) {
+    std::vector<std::string> defaults;
+    qelmnew::TManualProjectEnv env;
+    env.makeDefault = [&](const std::string& list) { defaults.push_back(list); };
+    bool tick = false;
+    env.includeDialog = [&](shell::TQelIncModel& m) {
+        EXPECT_EQ(m.caption, "Make this list the default for new projects");
+        EXPECT_FALSE(m.ticked);
+        m.newname = "/more/";
+        m.Add();
+        m.ticked = tick;
+        return true;
+    };
+    std::string list, picked;
+    env.show = [&](qelmnew::TQelMnewModel& m) {
+        ui.AnswerFile("/somewhere/picked.c");
+        m.Button1Click();
+        picked = m.mainfile;
+        m.BitBtn3Click();
+        tick = true;
+        m.BitBtn3Click();
+        list = m.includeList;
+        return false;
+    };
+    std::string created;
+    qelmnew::CreateManualProject("x.c", "/inc/;", created, env);
+    ASSERT_EQ(ui.FileDialogs().size(), 1u);
+    EXPECT_EQ(ui.FileDialogs()[0].Filter, "C Files|*.c|All Files|*.*");
+    EXPECT_EQ(ui.FileDialogs()[0].InitialDir, (dir / "home").string());
+    EXPECT_EQ(picked, "/somewhere/picked.c");
+    EXPECT_EQ(list, "/inc/;/more/;/more/;") << "the dialog's list keeps both edits";
+    EXPECT_EQ(defaults, std::vector<std::string>{"/inc/;/more/;/more/;"})
+        << "only the ticked edit becomes the default";
+}
+
+}  // namespace
