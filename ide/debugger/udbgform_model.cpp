@@ -65,7 +65,13 @@ TDbgFormModel* warningSession = nullptr;
 
 uint8_t WarningCallback(const uint8_t* text, const uint8_t* caption) {
     if (!IcdWarningHandler) return 0;
-    return IcdWarningHandler(Text(text), Text(caption));
+    // Called from inside the driver: nothing may leave through it. What
+    // went wrong stops the driver's operation.
+    try {
+        return IcdWarningHandler(Text(text), Text(caption));
+    } catch (...) {
+        return 1;
+    }
 }
 
 }  // namespace

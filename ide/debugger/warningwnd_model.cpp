@@ -1,6 +1,7 @@
 #include "ide/debugger/warningwnd_model.h"
 
 #include <cctype>
+#include <exception>
 
 #include "platform/inifile.h"
 #include "platform/ui.h"
@@ -35,7 +36,12 @@ uint8_t IcdWarningCallback(const std::string& text, const std::string& caption,
     for (char& c : setting) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (setting != "on" || dialog == nullptr) return 0;
     const TWarningReply reply = dialog->Execute(caption, text);
-    ini.WriteString("ICD-WARNINGS", "warnings", reply.ShowWarnings ? "on" : "off");
+    try {
+        ini.WriteString("ICD-WARNINGS", "warnings", reply.ShowWarnings ? "on" : "off");
+    } catch (const std::exception& e) {
+        // The driver waits for the answer the user gave; it still gets it.
+        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+    }
     return reply.Continue ? 0 : 1;
 }
 

@@ -65,6 +65,19 @@ TEST(IcdWarnings, AnsweredByTheDialogUnlessTurnedOff) {
     }
 }
 
+TEST(IcdWarnings, AChoiceThatCannotBeKeptIsReportedAndTheAnswerStands) {
+    qeltest::TempDir dir;
+    platform::ui::TScriptedUi ui;
+    TScriptedWarnings dialog;
+    dialog.reply = {true, false};
+    // qel.ini's folder is gone: the choice cannot be written.
+    const std::string ini = (dir.Path() / "gone" / "qel.ini").string();
+    EXPECT_EQ(IcdWarningCallback("text", "ICD Warning", ini), 0);
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_NE(ui.History()[0].text.find("Unable to write to"), std::string::npos)
+        << ui.HistoryText();
+}
+
 using DriverWarnings = WatchSession;
 
 TEST_F(DriverWarnings, ABootBlockDownloadWarnsAndStopCancelsIt) {
