@@ -15,7 +15,11 @@ TDebugFormMonitorModel* connected = nullptr;
 }  // namespace
 
 void MonitorOutput(uint8_t value) {
-    if (connected != nullptr) connected->Append(static_cast<char>(value));
+    // Called from inside the driver: nothing may leave through it.
+    try {
+        if (connected != nullptr) connected->Append(static_cast<char>(value));
+    } catch (...) {
+    }
 }
 
 TDebugFormMonitorModel::TDebugFormMonitorModel(TDbgFormModel& session) : session_(session) {}
