@@ -27,7 +27,11 @@ TFormEditHint::TFormEditHint(QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 0, 1, 1);
+    // The size is the placement's, not the memo's wish.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    memo_->setMinimumSize(0, 0);
+    memo_->document()->setDocumentMargin(2);
     memo_->setObjectName(QStringLiteral("Memo1"));
     memo_->setReadOnly(true);
     // The focus stays in the editor the user types in.

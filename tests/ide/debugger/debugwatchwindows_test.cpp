@@ -329,6 +329,7 @@ TEST(FormEditHint, ShownBesideTheMouseAndClosedByItsTimerUnlessToldToStay) {
     EXPECT_EQ(hint.Text(), "x  =5");
     EXPECT_EQ(hint.x(), 100);
     EXPECT_GT(hint.y(), 100);
+    EXPECT_EQ(hint.height(), QFontMetrics(hint.font()).height() + 7) << "one line";
     EXPECT_TRUE(hint.CloseTimer().isActive());
     EXPECT_EQ(hint.CloseTimer().interval(), 7000);
     SavePicture(hint, "uformedithint.png");
