@@ -13,6 +13,10 @@ TColorTable DefaultColorScheme() {
     }};
 }
 
+void LoadPreset(TColorTable& scheme, int n) {
+    if (n % 128 == 0) scheme = DefaultColorScheme();
+}
+
 TColorTable ResolveColorTable(const TColorTable& scheme) {
     const TWinColor fontFg = scheme[ceFont].Fg == kNoColor ? 0x000000 : scheme[ceFont].Fg;
     const TWinColor fontBg = scheme[ceFont].Bg == kNoColor ? 0xFFFFFF : scheme[ceFont].Bg;

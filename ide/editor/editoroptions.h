@@ -34,6 +34,10 @@ using TColorTable = std::array<TColorPair, 6>;
 
 // The "Default" scheme, with none where it leaves an element automatic.
 TColorTable DefaultColorScheme();
+// Copies preset n (taken modulo 128) into scheme. Preset 0 is the Default
+// scheme; the others come with the Editor Properties' colour page and leave
+// the scheme as it is until then.
+void LoadPreset(TColorTable& scheme, int n);
 // What editors get: a foreground that is none takes the Font foreground
 // (black when that is none too), a background the Font background (white).
 TColorTable ResolveColorTable(const TColorTable& scheme);

@@ -91,6 +91,8 @@ class TOvcTextFileEditorSyntax : public CSytaxColoring {
     std::function<bool()> DriverLoaded;
     std::function<void(const std::string& fileName, int line)> ToggleBreakpoint;
     std::function<void()> OnFocus;
+    // Screen updates of the window held off (true) or let go again.
+    std::function<void(bool lock)> OnLockUpdates;
     // Font, scroll bars, margins or type changed: the window updates.
     std::function<void()> OnAppearanceChanged;
     std::function<void(const TEditorFont&)> OnFontChanged;

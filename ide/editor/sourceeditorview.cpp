@@ -31,6 +31,7 @@ TSourceEditorView::TSourceEditorView(TOvcTextFileEditorSyntax& control, QWidget*
     control_.OnAppearanceChanged = [this] { UpdateAppearance(); };
     control_.OnFontChanged = [this](const TEditorFont& f) { ApplyFont(f); };
     control_.OnFocus = [this] { setFocus(); };
+    control_.OnLockUpdates = [this](bool lock) { setUpdatesEnabled(!lock); };
     OnDrawLine = [this](TDrawLineArgs& a) {
         switch (control_.EditorType()) {
             case SyntaxColoringEditor:
@@ -61,6 +62,7 @@ TSourceEditorView::~TSourceEditorView() {
     control_.OnAppearanceChanged = nullptr;
     control_.OnFontChanged = nullptr;
     control_.OnFocus = nullptr;
+    control_.OnLockUpdates = nullptr;
 }
 
 QColor TSourceEditorView::BtnFace() const { return palette().color(QPalette::Button); }
@@ -150,25 +152,8 @@ void TSourceEditorView::DrawSyntaxLine(TDrawLineArgs& a) {
 
 void TSourceEditorView::DrawDiffLine(TDrawLineArgs& a) {
     DrawGutterMarks(*a.Canvas, a.Line, a.Rect);
-    const bool printing = a.Sender != this;
-    const TColorTable& t = control_.Colors();
-    const char first = a.Text.empty() ? '\0' : a.Text[0];
-    QColor fill = WinColor(t[ceFont].Bg), pen = WinColor(t[ceFont].Fg);
-    if (first == 'D' || first == 'I') {
-        fill = WinColor(first == 'D' ? (printing ? kDeletedPrintColor : kDeletedColor)
-                                     : (printing ? kInsertedPrintColor : kInsertedColor));
-        pen = Qt::white;
-    }
-    QPainter& p = *a.Canvas;
-    const int cw = std::max(1, p.fontMetrics().horizontalAdvance('H'));
-    const std::string shown = ExpandTabs(a.Text, control_.TabSize());
-    p.save();
-    p.setClipRect(a.Rect);
-    p.fillRect(a.Rect, fill);
-    p.setPen(pen);
-    p.drawText(a.Rect.left() - a.FirstColumn * cw, a.Rect.top() + p.fontMetrics().ascent(),
-               QString::fromLatin1(shown.data(), static_cast<int>(shown.size())));
-    p.restore();
+    PaintDiffLine(*a.Canvas, a.Rect, a.FirstColumn, a.Text, control_.TabSize(), control_.Colors(),
+                  a.Sender != this);
     a.Handled = true;
 }
 

@@ -35,9 +35,6 @@ class TSourceEditorView : public TEditorView {
 
     // The button face colour of the palette (gutter, numbers, margin line).
     QColor BtnFace() const;
-    // The diff colours; printing takes lighter ones.
-    static constexpr TWinColor kDeletedColor = 0x0000FF, kDeletedPrintColor = 0x8080FF;
-    static constexpr TWinColor kInsertedColor = 0x008000, kInsertedPrintColor = 0x00B000;
 
  protected:
     void paintEvent(QPaintEvent*) override;

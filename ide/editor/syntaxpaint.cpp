@@ -36,4 +36,24 @@ void PaintSyntaxSpans(QPainter& p, const QRect& rect, int firstColumn, std::stri
     p.restore();
 }
 
+void PaintDiffLine(QPainter& p, const QRect& rect, int firstColumn, std::string_view text,
+                   int tabSize, const TColorTable& colors, bool printing) {
+    const char first = text.empty() ? '\0' : text[0];
+    QColor fill = WinColor(colors[ceFont].Bg), pen = WinColor(colors[ceFont].Fg);
+    if (first == 'D' || first == 'I') {
+        fill = WinColor(first == 'D' ? (printing ? kDeletedPrintColor : kDeletedColor)
+                                     : (printing ? kInsertedPrintColor : kInsertedColor));
+        pen = Qt::white;
+    }
+    const int cw = std::max(1, p.fontMetrics().horizontalAdvance('H'));
+    const std::string shown = ExpandTabs(text, tabSize);
+    p.save();
+    p.setClipRect(rect);
+    p.fillRect(rect, fill);
+    p.setPen(pen);
+    p.drawText(rect.left() - firstColumn * cw, rect.top() + p.fontMetrics().ascent(),
+               QString::fromLatin1(shown.data(), static_cast<int>(shown.size())));
+    p.restore();
+}
+
 }  // namespace editor

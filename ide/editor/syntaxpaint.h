@@ -27,4 +27,14 @@ inline QColor WinColor(TWinColor c) {
 void PaintSyntaxSpans(QPainter& painter, const QRect& rect, int firstColumn, std::string_view text,
                       int tabSize, const TSyntaxLine& line, const TColorTable& colors);
 
+// Paints one line of a compare view into rect: the background by the line's
+// first character ('D' deleted, 'I' inserted, else the text background;
+// printing takes the lighter colours), then the text.
+void PaintDiffLine(QPainter& painter, const QRect& rect, int firstColumn, std::string_view text,
+                   int tabSize, const TColorTable& colors, bool printing);
+
+// The diff colours; printing takes lighter ones.
+constexpr TWinColor kDeletedColor = 0x0000FF, kDeletedPrintColor = 0x8080FF;
+constexpr TWinColor kInsertedColor = 0x008000, kInsertedPrintColor = 0x00B000;
+
 }  // namespace editor

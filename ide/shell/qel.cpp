@@ -8,7 +8,7 @@
 
 #include "ide/shell/compilertable.h"
 #include "ide/shell/dockinglib_model.h"
-#include "ide/shell/printfile.h"
+#include "ide/shell/printfile_model.h"
 #include "ide/shell/qelapp.h"
 #include "ide/shell/qelhelp.h"
 #include "ide/shell/qelstart.h"

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
@@ -30,6 +31,7 @@
 #include "ide/shell/dockform.h"
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/prefer.h"
+#include "ide/shell/printfile.h"
 #include "ide/shell/qelabout.h"
 #include "ide/shell/qeldebugshell.h"
 #include "ide/shell/qelgetdocdesc.h"
@@ -100,6 +102,7 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     setWindowTitle(QStringLiteral("QEL C Compiler IDE"));
     notebook_ = std::make_unique<editor::TQelNotebook>(*pages_, this);
     notebook_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    SetPrintIniPath([this] { return model_->IniFilePath(); });
     setCentralWidget(notebook_.get());
     // Panel sizes are measured against the central widget, so the docking
     // library comes after it.
@@ -163,6 +166,8 @@ Tfqelmain::~Tfqelmain() {
     QObject::disconnect(qApp, nullptr, this, nullptr);
     QObject::disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
     idleTimer_.stop();
+    SetPrintIniPath(nullptr);
+    SetPrintEditorProperties(nullptr);
 }
 
 QAction* Tfqelmain::Act(const char* name, const char* caption) {
@@ -185,6 +190,13 @@ void Tfqelmain::MakeActions() {
     Act("Save1", "&Save")->setIcon(icon(QStyle::SP_DialogSaveButton));
     Act("SaveAs1", "Save &As...");
     Act("SaveAll1", "Save A&ll");
+    Act("ActionFilePrint", "&Print...")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    connect(actions_["ActionFilePrint"], &QAction::triggered, this, [this] { PrintActivePage(); });
+    Act("ActionFilePrinterSetup", "P&rinter Setup...");
+    connect(actions_["ActionFilePrinterSetup"], &QAction::triggered, this, [this] {
+        QPageSetupDialog dialog(&Printer(), this);
+        dialog.exec();
+    });
     Act("Close1", "&Close")->setIcon(icon(QStyle::SP_DialogCloseButton));
     Act("CloseAll1", "Close All");
     Act("eXit1", "E&xit");
@@ -338,7 +350,8 @@ void Tfqelmain::MakeMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     add(file, {"New1", "Open1"});
     file->addMenu(QStringLiteral("Reopen"))->setObjectName(QStringLiteral("Reopen1"));
-    add(file, {"Save1", "SaveAs1", "SaveAll1", "Close1", "CloseAll1", nullptr, "eXit1"});
+    add(file, {"Save1", "SaveAs1", "SaveAll1", "Close1", "CloseAll1", nullptr, "ActionFilePrint",
+               "ActionFilePrinterSetup", nullptr, "eXit1"});
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     add(edit, {"ActionEditUndo", nullptr, "ActionEditCut", "ActionEditCopy", "ActionEditPaste",
                "ActionEditSelectAll", nullptr, "ActionEditFind", "ActionEditReplace",
@@ -426,6 +439,7 @@ void Tfqelmain::SetNeighbours(const TQelNeighbours& neighbours) {
     neighbours_ = neighbours;
     tools_ = neighbours.tools;
     properties_ = neighbours.properties;
+    SetPrintEditorProperties(properties_);
     find_ = neighbours.find;
     if (navigate_) navigate_->SetDocumentWindow(neighbours.docdesc);
 }
@@ -586,6 +600,19 @@ bool Tfqelmain::IsToolbarVisible(const std::string& name) {
 
 void Tfqelmain::LoadEditorSettings(const platform::TIniFile& ini) {
     if (properties_ != nullptr) properties_->LoadSettings(ini);
+}
+
+void Tfqelmain::PrintFiles(const std::vector<std::string>& files, int tabSize) {
+    print_project_files(files, tabSize);
+}
+
+void Tfqelmain::PrintActivePage() {
+    if (pages_->PageCount() == 0) return;
+    const int kind = pages_->ActivePageKind();
+    if ((kind & editor::pkViewer) != 0)
+        print_viewer(pages_->ActiveViewer());
+    else if ((kind & editor::pkEditor) != 0)
+        PrintSourceFile("", "", EditorOptions().TabSize, &pages_->ActiveEditor());
 }
 
 const editor::TEditorOptions& Tfqelmain::EditorOptions() {

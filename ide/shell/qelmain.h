@@ -133,6 +133,7 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     std::string GlobalDefinesText() override;
     void AfterCompile() override;
     void ProcessMessages() override;
+    void PrintFiles(const std::vector<std::string>& files, int tabSize) override;
     void SaveProjectList() override;
     void RebuildProjectTree() override;
     void RememberProject(const std::string& projectFile) override;
@@ -151,6 +152,8 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void ArmIdle();
     void OnEscape(bool down);
     void ShowOutput(bool show);
+    // File > Print: the Print File dialog for the active editor or viewer.
+    void PrintActivePage();
     void ShowProjectTree(bool show);
 
     std::unique_ptr<editor::TQelNotebookModel> pages_;

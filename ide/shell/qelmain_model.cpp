@@ -246,9 +246,6 @@ const TActionState& TQelMainModel::Action(std::string_view name) const {
 void TQelMainModel::EnableGroup(int group, bool on) {
     if (group < 0 || group >= static_cast<int>(Groups().size())) return;
     for (const char* name : Groups()[static_cast<size_t>(group)]) Action(name).enabled = on;
-    // File lists print with the print dialog; until it is built Print All
-    // Files stays off.
-    Action("ActionProjectPrintAll").enabled = false;
     Changed();
 }
 

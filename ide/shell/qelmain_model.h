@@ -142,7 +142,7 @@ class TQelMainSite {
         cFile.clear();
         hFile.clear();
     }
-    // Prints the listed files; nothing until printing is built.
+    // The Print File dialog for the listed files.
     virtual void PrintFiles(const std::vector<std::string>& /*files*/, int /*tabSize*/) {}
     // Find text in project; nothing until the find commands are built.
     virtual void FindTextInProject() {}

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <fstream>
 
-#include "ide/shell/printfile.h"
+#include "ide/shell/printfile_model.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 

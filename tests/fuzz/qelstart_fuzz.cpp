@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/shell/printfile.h"
+#include "ide/shell/printfile_model.h"
 #include "ide/shell/qelstart.h"
 #include "tests/fuzz/fuzzsupport.h"
 

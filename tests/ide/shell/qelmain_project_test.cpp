@@ -36,7 +36,13 @@ class TSite : public TQelMainSite {
             return include && include(m);
         };
     }
+    void PrintFiles(const std::vector<std::string>& files, int tabSize) override {
+        printed.push_back(files);
+        printTabSize = tabSize;
+    }
     std::vector<std::string> remembered, captions;
+    std::vector<std::vector<std::string>> printed;
+    int printTabSize = -1;
     qelmnew::TQelMnewShow manual;
     TQelIncShow include;
     int manualShown = 0;
@@ -171,8 +177,23 @@ TEST_F(Projects, OpenAllFilesOpensWhatTheSymbolFileListsAndKeepsTheActivePage) {
     model.OpenProjectFiles((work / "prog.sym").string());
     EXPECT_EQ(Captions(), (std::vector<std::string>{"notes.txt", "prog.c", "prog.h"}));
     EXPECT_EQ(pages.ActivePage(), 0);
-    EXPECT_FALSE(model.Action("ActionProjectPrintAll").enabled)
-        << "printing file lists is not built yet";
+}
+
+TEST_F(Projects, PrintAllFilesSavesFirstAndPrintsTheListedFilesInOrder) {
+    const std::string mainC = File("prog.c", "int x;\r\n"), h = File("prog.h");
+    model.PrintProjectFiles((work / "prog.sym").string());
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "Project must be compiled first.");
+    EXPECT_TRUE(site.printed.empty());
+
+    model.doopenfile(mainC, 'R');
+    pages.ActiveEditor().InsertText("changed ");
+    File("prog.sym", "Project Files:\r\n    " + mainC + "\r\n    " + h + "\r\n\r\n");
+    model.PrintProjectFiles((work / "prog.sym").string());
+    ASSERT_EQ(site.printed.size(), 1u);
+    EXPECT_EQ(site.printed[0], (std::vector<std::string>{mainC, h}));
+    EXPECT_EQ(site.printTabSize, site.EditorOptions().TabSize);
+    EXPECT_EQ(ReadText(mainC).substr(0, 8), "changed ") << "all files are saved first";
 }
 
 TEST_F(Projects, SeparateLinkFollowsTheProjectFileAndAReadOnlyOneSaysSo) {

@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPrinter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <chrono>
@@ -23,6 +26,7 @@
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/dockinglib.h"
+#include "ide/shell/printfile.h"
 #include "ide/shell/qelapp.h"
 #include "ide/shell/qelstart.h"
 #include "platform/inifile.h"
@@ -302,3 +306,42 @@ TEST(QelProgram, WithoutADisplayItSaysSoAndFails) {
 }
 
 }  // namespace
+
+TEST_F(QelWindows, FilePrintPrintsTheActiveEditorOrViewerPageToThePrinter) {
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    SetPrinter(&printer);
+    Tfqelmain& m = Show();
+    m.ActionNamed("ActionFilePrint")->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no page, no dialog";
+    const std::string source = File("printed.c", "int printed_line;\r\n");
+    const std::string listing = File("printed.lst", "LISTING ROW\r\n");
+    m.Model().doopenfile(source, 'R');
+    m.Model().doopenreadonly(listing, 'H');
+    struct Case {
+        int page;
+        const char* pdf;
+        const char* text;
+    } cases[] = {{0, "editor.pdf", "int printed_line;"}, {1, "viewer.pdf", "LISTING ROW"}};
+    for (const Case& c : cases) {
+        m.Pages().SetActivePage(c.page);
+        const fs::path pdf = dir / c.pdf;
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<TFPrintFile*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "File > Print shows no Print File dialog";
+            shown = true;
+            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        });
+        m.ActionNamed("ActionFilePrint")->trigger();
+        EXPECT_TRUE(shown);
+        const qeltest::TRun run =
+            qeltest::RunProgram({"pdftotext", "-layout", pdf.string(), "-"}, dir.Path());
+        EXPECT_NE(run.out.find(c.text), std::string::npos) << c.pdf << ": " << run.out << run.err;
+    }
+    EXPECT_TRUE(platform::TIniFile(ini).SectionExists("printer"))
+        << "the dialog keeps its settings in the main window's qel.ini";
+    SetPrinter(nullptr);
+}

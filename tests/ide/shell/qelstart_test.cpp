@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ide/shell/printfile.h"
+#include "ide/shell/printfile_model.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;

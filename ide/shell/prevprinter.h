@@ -1,0 +1,188 @@
+// The print-preview component: a document is drawn page by page on a canvas
+// that records into a picture (QPicture) laid out in the printer's pixels;
+// the pages can then be shown in the preview window, printed whole or as a
+// range chosen in the print dialog. The text options hold the margins, the
+// header, footer and page-number texts with their fonts and alignments.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QPicture>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace shell {
+
+enum TDrawStyle { dsStandard, dsOwnerDrawFixed, dsOwnerDrawVariable };
+// The values the page setup dialog stores in its radio buttons' tags.
+enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+enum TPrintPageNumber { pnBottom = 0, pnTop = 1, pnNone = 2 };
+enum TPrinterOrientation { poPortrait = 0, poLandscape = 1 };
+enum TUnits { unInches = 0, unCentimeters = 1 };
+enum TZoomOption { zoFitToPage, zoFitToWidth, zoTwoPages, zoCustom };
+
+// The printer the printing code works through: one QPrinter for the
+// program, or one a test injects (not owned; nullptr gives the program's
+// own back).
+QPrinter& Printer();
+void SetPrinter(QPrinter* printer);
+// Whether a printer is there to lay pages out for: an injected one, or one
+// the platform lists.
+bool PrinterInstalled();
+
+// "dd-mmm-yy" with the locale's short month name, and "hh:nn am/pm".
+std::string FormatPrintDate(const std::chrono::system_clock::time_point& when);
+std::string FormatPrintTime(const std::chrono::system_clock::time_point& when);
+// The header and footer placeholders of fileName: the first "%p", "%f",
+// "%d" and "%t", in that order; of the text after each, at most 199
+// characters remain.
+std::string ExpandPlaceholders(const std::string& text, const std::string& fileName,
+                               const std::chrono::system_clock::time_point& when);
+// The page-number text: the first two "%d" take page and count, "%%" is a
+// percent sign; anything else stays as written (the text is the user's,
+// never a format handed to printf).
+std::string FormatPageNumber(const std::string& format, int page, int count);
+
+class TTextOptions {
+ public:
+    TTextOptions();
+    TTextOptions(const TTextOptions&) = delete;
+    TTextOptions& operator=(const TTextOptions&) = delete;
+    // Taking another's options is not supported: it only beeps.
+    void Assign(const TTextOptions& source);
+
+    TDrawStyle DrawStyle = dsStandard;
+    double MarginLeft = 1.0, MarginTop = 1.0, MarginRight = 1.0, MarginBottom = 1.0;
+    std::string Header, Footer;
+    double HeaderMargin = 0.5;
+    double FooterMargin = 0.75;
+    TAlignment HeaderAlign = taCenter, FooterAlign = taCenter;
+    TPrintPageNumber PrintPageNumber = pnBottom;
+    TAlignment PageNumAlign = taRightJustify;
+    std::string PageNumText = "Page %d";
+    bool lineheader = false;
+    bool linefooter = false;
+
+    // Fonts in points; the setters copy.
+    const QFont& BodyFont() const { return bodyFont_; }
+    const QFont& HeaderFont() const { return headerFont_; }
+    const QFont& FooterFont() const { return footerFont_; }
+    const QFont& PageNumFont() const { return pageNumFont_; }
+    void SetBodyFont(const QFont& font) { bodyFont_ = font; }
+    void SetHeaderFont(const QFont& font) { headerFont_ = font; }
+    void SetFooterFont(const QFont& font) { footerFont_ = font; }
+    void SetPageNumFont(const QFont& font) { pageNumFont_ = font; }
+
+ private:
+    QFont bodyFont_, headerFont_, footerFont_, pageNumFont_;
+};
+
+// The canvas of one page: a painter recording into the page's picture. Its
+// font resolution is the page's vertical resolution, so a font given in
+// points is drawn at points × resolution / 72 page pixels.
+class TZemMetaFileCanvas {
+ public:
+    TZemMetaFileCanvas(QPicture& picture, int fontResolution);
+    ~TZemMetaFileCanvas();
+
+    QPainter& Painter() { return painter_; }
+    int FontResolution() const { return fontResolution_; }
+    // The font in points as it was given.
+    const QFont& Font() const { return font_; }
+    void SetFont(const QFont& font);
+    const QPen& Pen() const { return painter_.pen(); }
+    void SetPen(const QPen& pen) { painter_.setPen(pen); }
+    const QBrush& Brush() const { return painter_.brush(); }
+    void SetBrush(const QBrush& brush) { painter_.setBrush(brush); }
+    int TextWidth(const std::string& text) const;
+    // Writes text with its top at y, in the pen's colour.
+    void TextOut(int x, int y, const std::string& text);
+
+ private:
+    QPainter painter_;
+    int fontResolution_;
+    QFont font_;
+};
+
+class TPreviewPrinter {
+ public:
+    TPreviewPrinter();
+    ~TPreviewPrinter();
+
+    TPrinterOrientation Orientation = poPortrait;
+    std::string Title;
+    TTextOptions& TextOptions() { return options_; }
+    TUnits Units() const { return units_; }
+    void SetUnits(int value);
+    double UnitsPerInch() const { return unitsPerInch_; }
+    bool ShowGrid = false;
+    TZoomOption ZoomOption = zoFitToPage;
+    int ZoomVal = 100;
+    std::string previewCaption;
+
+    // Runs once the owning form is built: the options pass through a hidden
+    // page setup dialog, so values stored for that dialog take over.
+    void Loaded(QWidget* ownerForm);
+
+    void BeginDoc();
+    void NewPage();
+    // The current page's canvas; asking for it marks the page as used.
+    TZemMetaFileCanvas& Canvas();
+    void EndDoc();
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    const QPicture& Page(int index) const { return *pages_.at(static_cast<size_t>(index)); }
+    bool Paginating() const { return paginating_; }
+    bool PageUsed() const { return pageUsed_; }
+
+    // Page metrics of the reference device, in pixels.
+    int HorzRes() const { return horzRes_; }
+    int VertRes() const { return vertRes_; }
+    int PageWidth() const { return pageWidth_; }
+    int PageHeight() const { return pageHeight_; }
+    int OffsetX() const { return offsetX_; }
+    int OffsetY() const { return offsetY_; }
+
+    int MarginToPixelsX(double value) const;
+    int MarginToPixelsY(double value) const;
+    void TextOutAligned(int y, TAlignment alignment, const QFont* font, const std::string& text);
+    void DrawHeaderFooter(int pageNo, int pageCount, const std::string& fileName);
+    // The time the placeholders "%d" and "%t" show; now unless a test sets it.
+    std::function<std::chrono::system_clock::time_point()> Now;
+
+    int PageSetup(QWidget* parent = nullptr);
+    void Preview(QWidget* parent = nullptr);
+    bool PrintDialog(QWidget* parent = nullptr);
+    void Print();
+    void PrintRange(int first, int last);
+    // What the print dialog's choice prints: pages from..to (1-based; 0 for
+    // all) once per copy, each copy its own job.
+    void PrintCopies(int from, int to, int copies);
+    // Called before each job starts, with its first and last page (0-based).
+    std::function<void(int first, int last)> OnJobStart;
+
+    // Draws page index scaled onto rect of a painter's device.
+    void DrawPage(QPainter& painter, int index, const QRect& rect) const;
+
+ private:
+    void TakeMetrics();
+
+    TTextOptions options_;
+    TUnits units_ = unInches;
+    double unitsPerInch_ = 1.0;
+    std::vector<std::unique_ptr<QPicture>> pages_;
+    std::unique_ptr<TZemMetaFileCanvas> canvas_;
+    bool paginating_ = false;
+    bool pageUsed_ = false;
+    bool printerListed_ = false;
+    int horzRes_ = 96, vertRes_ = 96;
+    int pageWidth_ = 816, pageHeight_ = 1056;
+    int offsetX_ = 0, offsetY_ = 0;
+};
+
+}  // namespace shell

@@ -1,0 +1,109 @@
+#include "ide/shell/printfile_model.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/pc_dirs.h"
+#include "platform/inifile.h"
+
+namespace shell {
+
+namespace {
+int printLines = 0;
+std::function<std::string()> iniPath;
+
+double ReadFloat(const platform::TIniFile& ini, const char* key, double def) {
+    const std::string text = ini.ReadString("printer", key, "");
+    if (text.empty()) return def;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return end == text.c_str() ? def : v;
+}
+
+std::string FloatText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+}  // namespace
+
+void set_print_lines(int lines) { printLines = lines; }
+int print_lines() { return printLines; }
+
+void SetPrintIniPath(std::function<std::string()> path) { iniPath = std::move(path); }
+std::string PrintIniPath() { return iniPath ? iniPath() : pc_dirs::IniFilePath(); }
+
+void TPrintChoices::Read(const platform::TIniFile& ini) {
+    SyntaxPrint = ini.ReadBool("Print", "SyntaxPrint", false);
+    PrintLineNumber = ini.ReadBool("Print", "PrintLineNumber", false);
+}
+
+void TPrintChoices::Write(platform::TIniFile& ini) const {
+    ini.WriteBool("Print", "SyntaxPrint", SyntaxPrint);
+    ini.WriteBool("Print", "PrintLineNumber", PrintLineNumber);
+}
+
+void TPrinterSettings::Read(const platform::TIniFile& ini) {
+    const TPrinterSettings d;
+    MarginLeft = ReadFloat(ini, "margin_left", d.MarginLeft);
+    MarginRight = ReadFloat(ini, "margin_right", d.MarginRight);
+    MarginTop = ReadFloat(ini, "margin_top", d.MarginTop);
+    MarginBottom = ReadFloat(ini, "margin_bottom", d.MarginBottom);
+    PageNumStyle = static_cast<int>(ini.ReadInteger("printer", "pagenum_style", d.PageNumStyle));
+    PageNumAlign = static_cast<int>(ini.ReadInteger("printer", "pagenum_align", d.PageNumAlign));
+    PageNumString = ini.ReadString("printer", "pagenum_string", d.PageNumString);
+    HeaderString = ini.ReadString("printer", "header_string", d.HeaderString);
+    HeaderMargin = ReadFloat(ini, "margin_header", d.HeaderMargin);
+    HeaderAlign = static_cast<int>(ini.ReadInteger("printer", "header_align", d.HeaderAlign));
+    FooterString = ini.ReadString("printer", "footer_string", d.FooterString);
+    FooterMargin = ReadFloat(ini, "margin_footer", d.FooterMargin);
+    FooterAlign = static_cast<int>(ini.ReadInteger("printer", "footer_align", d.FooterAlign));
+    HeaderLine = ini.ReadBool("printer", "header_line", d.HeaderLine);
+    FooterLine = ini.ReadBool("printer", "footer_line", d.FooterLine);
+}
+
+void TPrinterSettings::Write(platform::TIniFile& ini) const {
+    ini.WriteString("printer", "margin_left", FloatText(MarginLeft));
+    ini.WriteString("printer", "margin_right", FloatText(MarginRight));
+    ini.WriteString("printer", "margin_top", FloatText(MarginTop));
+    ini.WriteString("printer", "margin_bottom", FloatText(MarginBottom));
+    ini.WriteInteger("printer", "pagenum_style", PageNumStyle);
+    ini.WriteInteger("printer", "pagenum_align", PageNumAlign);
+    ini.WriteString("printer", "pagenum_string", PageNumString);
+    ini.WriteString("printer", "header_string", HeaderString);
+    ini.WriteString("printer", "margin_header", FloatText(HeaderMargin));
+    ini.WriteInteger("printer", "header_align", HeaderAlign);
+    ini.WriteString("printer", "footer_string", FooterString);
+    ini.WriteString("printer", "margin_footer", FloatText(FooterMargin));
+    ini.WriteInteger("printer", "footer_align", FooterAlign);
+    ini.WriteBool("printer", "header_line", HeaderLine);
+    ini.WriteBool("printer", "footer_line", FooterLine);
+}
+
+int LinesPerPageFor(int bottomPx, int textTop, int lineHeight, int overrideLines) {
+    int lines =
+        overrideLines != 0 ? overrideLines - 1 : (bottomPx - textTop) / std::max(1, lineHeight);
+    // A page that holds no line would leave the page count undefined.
+    return std::max(1, lines);
+}
+
+int PageCountFor(int lines, int perPage) {
+    if (lines <= 0) return 0;
+    const int per = std::max(1, perPage);
+    return (lines + per - 1) / per;
+}
+
+std::string FormatLineNumber(int line, int lastLine) {
+    const int width = static_cast<int>(std::to_string(std::max(lastLine, 0)).size());
+    std::string text = std::to_string(line);
+    if (static_cast<int>(text.size()) < width) text.append(width - text.size(), ' ');
+    return text + ":";
+}
+
+TLineRange SelectedLines(int firstLine, int, int lastLine, int lastCol) {
+    TLineRange r{firstLine, lastLine};
+    if (lastCol <= 1 && lastLine > firstLine) --r.Last;
+    return r;
+}
+
+}  // namespace shell

@@ -1,0 +1,198 @@
+// The print-preview component: texts, pages, jobs and the registry values of
+// its page setup dialog.
+#include "ide/shell/prevprinter.h"
+
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <chrono>
+#include <ctime>
+
+#include "tests/ide/shell/printtest.h"
+
+using namespace shell;
+using namespace printtest;
+
+namespace {
+
+std::chrono::system_clock::time_point At(int year, int month, int day, int hour, int minute) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+}  // namespace
+
+class PreviewPrinter : public PrintTest {};
+
+TEST_F(PreviewPrinter, PlaceholdersTakeTheFirstOfEachAndKeep199CharactersAfterIt) {
+    const auto when = At(2026, 3, 7, 14, 5);
+    const std::string date = FormatPrintDate(when);
+    EXPECT_EQ(date.substr(0, 3), "07-");
+    EXPECT_EQ(date.substr(date.size() - 3), "-26");
+    EXPECT_EQ(FormatPrintTime(when), "02:05 pm");
+    EXPECT_EQ(FormatPrintTime(At(2026, 3, 7, 0, 30)), "12:30 am");
+    EXPECT_EQ(FormatPrintTime(At(2026, 3, 7, 12, 0)), "12:00 pm");
+    const std::string tail(250, 'x');
+    struct Case {
+        std::string text, file, expected;
+        const char* what;
+    } cases[] = {
+        {"%p%f    %d %t", "/home/ann/src/main.c", "/home/ann/src/main.c    " + date + " 02:05 pm",
+         "the full path, date and time"},
+        {"%f and %f", "/a/b.c", "b.c and %f", "a second %f stays"},
+        {"%p|", "c:\\work\\b.c", "c:\\work\\|", "a stored path with backslashes"},
+        {"%f", "plain.c", "plain.c", "a name without a folder"},
+        {"no placeholders", "/a/b.c", "no placeholders", "nothing to replace"},
+        {"%f" + tail, "/a/b.c", "b.c" + tail.substr(0, 199), "199 characters after %f"},
+        {"%t%d", "/a/b.c", "02:05 pm" + date, "order of the text does not matter"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandPlaceholders(c.text, c.file, when), c.expected) << c.what;
+}
+
+TEST_F(PreviewPrinter, PageNumberTextTakesPageAndCountAndNothingElse) {
+    EXPECT_EQ(FormatPageNumber("Page %d of %d", 2, 5), "Page 2 of 5");
+    EXPECT_EQ(FormatPageNumber("Page %d", 2, 5), "Page 2");
+    EXPECT_EQ(FormatPageNumber("%d%% %s %d %d", 1, 2), "1% %s 2 %d");
+    EXPECT_EQ(FormatPageNumber("%", 1, 2), "%");
+}
+
+TEST_F(PreviewPrinter, OptionsStartFromTheirDesignedValues) {
+    TPreviewPrinter p;
+    TTextOptions& o = p.TextOptions();
+    EXPECT_EQ(o.PageNumText, "Page %d");
+    EXPECT_EQ(o.PrintPageNumber, pnBottom);
+    EXPECT_EQ(o.HeaderAlign, taCenter);
+    EXPECT_EQ(o.PageNumAlign, taRightJustify);
+    EXPECT_DOUBLE_EQ(o.FooterMargin, 0.75);
+    EXPECT_EQ(o.HeaderFont().pointSize(), 18);
+    EXPECT_TRUE(o.HeaderFont().bold());
+    EXPECT_TRUE(o.PageNumFont().italic());
+    p.SetUnits(unCentimeters);
+    EXPECT_DOUBLE_EQ(p.UnitsPerInch(), 2.54);
+    p.SetUnits(7);
+    EXPECT_DOUBLE_EQ(p.UnitsPerInch(), 2.54) << "an unknown unit changes nothing";
+}
+
+TEST_F(PreviewPrinter, EndDocDropsAPageNeverDrawnOn) {
+    TPreviewPrinter p;
+    p.BeginDoc();
+    EXPECT_TRUE(p.Paginating());
+    p.Canvas().TextOut(100, 100, "first");
+    p.NewPage();
+    p.Canvas().TextOut(100, 100, "second");
+    p.NewPage();
+    p.EndDoc();
+    EXPECT_FALSE(p.Paginating());
+    EXPECT_EQ(p.PageCount(), 2);
+    p.BeginDoc();
+    p.EndDoc();
+    EXPECT_EQ(p.PageCount(), 0) << "a document with nothing drawn has no page";
+}
+
+TEST_F(PreviewPrinter, PagesAreLaidOutForThePrinterOrForALetterPageAtScreenResolution) {
+    TPreviewPrinter p;
+    p.BeginDoc();
+    EXPECT_EQ(p.VertRes(), printer.resolution());
+    EXPECT_EQ(p.PageWidth(), static_cast<int>(std::lround(8.5 * printer.resolution())));
+    EXPECT_EQ(p.MarginToPixelsY(0.5), std::lround(0.5 * printer.resolution()));
+    p.EndDoc();
+    SetPrinter(nullptr);
+    if (PrinterInstalled()) GTEST_SKIP() << "this machine lists a printer";
+    p.BeginDoc();
+    EXPECT_EQ(p.PageWidth(), std::lround(p.HorzRes() * 8.5));
+    EXPECT_EQ(p.PageHeight(), p.VertRes() * 11);
+    p.EndDoc();
+}
+
+TEST_F(PreviewPrinter, HeaderFooterAndPageNumberGoWhereTheirOptionsSay) {
+    TPreviewPrinter p;
+    p.Now = [] { return At(2026, 1, 2, 9, 15); };
+    TTextOptions& o = p.TextOptions();
+    o.Header = "HEAD %f";
+    o.Footer = "FOOT";
+    o.HeaderAlign = taLeftJustify;
+    o.FooterAlign = taLeftJustify;
+    o.PageNumText = "Page %d of %d";
+    struct Case {
+        TPrintPageNumber where;
+        const char* first;  // the first line of the page
+        const char* last;
+    } cases[] = {{pnTop, "HEAD x.c", "FOOT"},
+                 {pnBottom, "HEAD x.c", "Page 2 of 5"},
+                 {pnNone, "HEAD x.c", "FOOT"}};
+    for (const Case& c : cases) {
+        o.PrintPageNumber = c.where;
+        p.BeginDoc();
+        p.DrawHeaderFooter(2, 5, "/src/x.c");
+        p.EndDoc();
+        p.Print();
+        const auto pages = PdfPages(Pdf());
+        ASSERT_EQ(pages.size(), 1u);
+        const auto lines = Lines(pages[0]);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NE(lines.front().find(c.first), std::string::npos) << lines.front();
+        EXPECT_NE(lines.back().find(c.last), std::string::npos) << lines.back();
+        const bool numbered = pages[0].find("Page 2 of 5") != std::string::npos;
+        EXPECT_EQ(numbered, c.where != pnNone) << "page number with position " << c.where;
+    }
+}
+
+TEST_F(PreviewPrinter, PagesTwoToThreeWithTwoCopiesAreTwoJobsOfTwoPages) {
+    TPreviewPrinter p;
+    p.BeginDoc();
+    for (int i = 1; i <= 4; ++i) {
+        if (i > 1) p.NewPage();
+        p.Canvas().TextOut(100, 100, "sheet " + std::to_string(i));
+    }
+    p.EndDoc();
+    std::vector<std::pair<int, int>> jobs;
+    p.OnJobStart = [&](int first, int last) {
+        jobs.emplace_back(first, last);
+        printer.setOutputFileName(QString::fromStdString(
+            (dir / ("job" + std::to_string(jobs.size()) + ".pdf")).string()));
+    };
+    p.PrintCopies(2, 3, 2);
+    ASSERT_EQ(jobs.size(), 2u) << "each copy is its own job";
+    for (int j = 1; j <= 2; ++j) {
+        EXPECT_EQ(jobs[static_cast<size_t>(j - 1)], std::make_pair(1, 2));
+        const auto pages = PdfPages(dir / ("job" + std::to_string(j) + ".pdf"));
+        ASSERT_EQ(pages.size(), 2u) << "job " << j;
+        EXPECT_NE(pages[0].find("sheet 2"), std::string::npos) << pages[0];
+        EXPECT_NE(pages[1].find("sheet 3"), std::string::npos) << pages[1];
+    }
+    jobs.clear();
+    p.PrintCopies(0, 0, 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0], std::make_pair(0, 3)) << "no range prints all pages";
+}
+
+TEST_F(PreviewPrinter, RegistryValuesOfThePageSetupDialogOverrideTheDesignedOptions) {
+    const std::string key = "Software\\Zuv C\\PageSetupForm\\Values";
+    registry.WriteString(key, "edtHeader", "From the registry %f");
+    registry.WriteString(key, "edtLeftMargin", "1.750");
+    registry.WriteBool(key, "rbPageNumTop", true);
+    registry.WriteBool(key, "chkFooterLine", true);
+    TPreviewPrinter p;
+    QWidget owner;
+    p.Loaded(&owner);
+    const TTextOptions& o = p.TextOptions();
+    EXPECT_EQ(o.Header, "From the registry %f");
+    EXPECT_DOUBLE_EQ(o.MarginLeft, 1.75);
+    EXPECT_EQ(o.PrintPageNumber, pnTop);
+    EXPECT_TRUE(o.linefooter);
+    EXPECT_EQ(o.PageNumText, "Page %d") << "values not stored keep the designed ones";
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+
+    registry.WriteString(key, "edtTopMargin", "one inch");
+    TPreviewPrinter q;
+    q.Loaded(&owner);
+    EXPECT_DOUBLE_EQ(q.TextOptions().MarginLeft, 1.0) << "a bad stored margin takes nothing";
+    EXPECT_EQ(q.TextOptions().Header, "");
+}

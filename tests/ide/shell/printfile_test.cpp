@@ -1,0 +1,423 @@
+// The Print File dialog: documents laid out and printed to PDF through an
+// injected printer, read back with pdftotext; its three entries driven
+// through the modal dialog.
+#include "ide/shell/printfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include "ide/editor/editorsyntaxoptions.h"
+#include "ide/editor/fileviewer_model.h"
+#include "ide/editor/sourceeditor.h"
+#include "ide/editor/syntaxpaint.h"
+#include "ide/shell/prevform.h"
+#include "platform/inifile.h"
+#include "tests/ide/shell/printtest.h"
+
+using namespace shell;
+using namespace printtest;
+
+namespace {
+
+std::chrono::system_clock::time_point Fixed() {
+    return std::chrono::system_clock::from_time_t(1'780'000'000);
+}
+
+// Whether pattern (a regular expression) is found in text.
+bool Matches(const std::string& text, const std::string& pattern) {
+    return QRegularExpression(QString::fromStdString(pattern))
+        .match(QString::fromStdString(text))
+        .hasMatch();
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Runs f once the next modal dialog is up.
+template <typename F>
+void WhenModal(F f) {
+    QTimer::singleShot(0, [f] {
+        QWidget* w = QApplication::activeModalWidget();
+        auto* dialog = dynamic_cast<TFPrintFile*>(w);
+        ASSERT_NE(dialog, nullptr) << "the Print File dialog is not shown";
+        f(*dialog);
+    });
+}
+
+}  // namespace
+
+class PrintFile : public PrintTest {
+ protected:
+    // Lays out and prints the form's document; the text of each page.
+    std::vector<std::string> PrintPdf(TFPrintFile& form) {
+        EXPECT_TRUE(form.LayOutDocument());
+        form.The_printer().Print();
+        return PdfPages(Pdf());
+    }
+    std::unique_ptr<TFPrintFile> FileForm(const fs::path& file) {
+        auto form = std::make_unique<TFPrintFile>();
+        form->Now = Fixed;
+        form->TabSize = 4;
+        form->LoadFile(file.string());
+        form->Title = file.string();
+        form->PrepareShow();
+        return form;
+    }
+};
+
+TEST_F(PrintFile, DefaultPagesHaveThePathDateAndTimeHeaderWithALineAndPageNOfMTopRight) {
+    set_print_lines(31);
+    const fs::path file = Source("sample.c", 31);
+    auto form = FileForm(file);
+    EXPECT_EQ(form->windowTitle(), "Print File");
+    EXPECT_FALSE(form->chkPrintSelected->isEnabled());
+    EXPECT_TRUE(form->chkSyntaxPrint->isEnabled());
+    EXPECT_TRUE(form->chkPrintColors->isHidden());
+    EXPECT_DOUBLE_EQ(form->editLeftMargin->value(), 1.0);
+    EXPECT_DOUBLE_EQ(form->editTopMargin->value(), 0.5);
+    const auto pages = PrintPdf(*form);
+    ASSERT_EQ(pages.size(), 2u);
+    const std::string stamp = FormatPrintDate(Fixed()) + " " + FormatPrintTime(Fixed());
+    for (int i = 0; i < 2; ++i) {
+        const auto lines = Lines(pages[static_cast<size_t>(i)]);
+        ASSERT_GE(lines.size(), 2u);
+        const std::string header =
+            "^" + QRegularExpression::escape(QString::fromStdString(file.string())).toStdString() +
+            " +" + stamp + " +Page " + std::to_string(i + 1) + " of 2$";
+        EXPECT_TRUE(Matches(lines[0], header)) << "header of page " << i + 1 << ": " << lines[0];
+    }
+    const auto first = Lines(pages[0]);
+    EXPECT_TRUE(Has(first[1], "line0001 text"));
+    EXPECT_TRUE(Has(first.back(), "line0030 text")) << "no footer under the last line";
+    EXPECT_EQ(first.size(), 31u);
+    EXPECT_TRUE(Has(Lines(pages[1])[1], "line0031 text"));
+
+    TPreviewPrinter& p = form->The_printer();
+    const int inch = p.HorzRes();
+    const QImage page = Render(p, 0);
+    EXPECT_EQ(form->LeftPx, inch);
+    EXPECT_EQ(form->TopPx, inch / 2);
+    EXPECT_EQ(form->TextTop, form->TopPx + form->LineHeight + 37);
+    EXPECT_EQ(page.pixelColor((form->LeftPx + form->RightPx) / 2, form->TextTop - 12),
+              QColor(Qt::black))
+        << "the line under the header";
+    EXPECT_EQ(page.pixelColor((form->LeftPx + form->RightPx) / 2, form->BottomPx - 12),
+              QColor(Qt::white))
+        << "no line above the footer";
+}
+
+TEST_F(PrintFile, PagesFollowTheLinesPerPage) {
+    // Lines past the bottom of a letter page at 96 dpi (an override is
+    // taken whatever the margins) run off it, so the texts are checked at
+    // 20 and 25 a page.
+    struct Case {
+        int override_, lines, pages, perPage;
+        bool text;
+    } cases[] = {{61, 120, 2, 60, false}, {61, 121, 3, 60, false}, {60, 118, 2, 59, false},
+                 {60, 119, 3, 59, false}, {21, 40, 2, 20, true},   {21, 41, 3, 20, true},
+                 {26, 51, 3, 25, true}};
+    for (const Case& c : cases) {
+        set_print_lines(c.override_);
+        auto form = FileForm(Source("lines.c", c.lines));
+        const auto pages = PrintPdf(*form);
+        EXPECT_EQ(form->LinesPerPage, c.perPage) << "PRINTLINES=" << c.override_;
+        ASSERT_EQ(static_cast<int>(pages.size()), c.pages) << c.lines << " lines";
+        if (!c.text) continue;
+        char last[16];
+        std::snprintf(last, sizeof last, "line%04d ", c.perPage);
+        char next[16];
+        std::snprintf(next, sizeof next, "line%04d ", c.perPage + 1);
+        EXPECT_TRUE(Has(pages[0], last)) << "page 1 ends with " << last;
+        EXPECT_FALSE(Has(pages[0], next));
+        EXPECT_TRUE(Has(pages[1], next));
+    }
+}
+
+TEST_F(PrintFile, NoLineFitsStillPrintsALineAPage) {
+    set_print_lines(1);
+    auto form = FileForm(Source("tiny.c", 3));
+    const auto pages = PrintPdf(*form);
+    EXPECT_EQ(form->LinesPerPage, 1);
+    EXPECT_EQ(pages.size(), 3u);
+}
+
+TEST_F(PrintFile, LineNumbersOfA1500LineFileArePaddedToFourDigits) {
+    auto form = FileForm(Source("long.c", 1500));
+    form->chkPrintLineNumber->setChecked(true);
+    const auto pages = PrintPdf(*form);
+    ASSERT_EQ(static_cast<int>(pages.size()), form->PageCount);
+    const auto lines = Lines(pages[0]);
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_TRUE(Matches(lines[1], "^ *1 +: +line0001 text$")) << lines[1];
+    EXPECT_TRUE(Matches(lines[11], "^ *11 +: +line0011 text$")) << lines[11];
+    const auto end = Lines(pages.back());
+    EXPECT_TRUE(Matches(end.back(), "^ *1500: +line1500 text$")) << end.back();
+}
+
+TEST_F(PrintFile, ASelectionFromLine10Column1ToLine20Column1PrintsLines10To19) {
+    editor::TOvcTextFileEditorSyntax ed;
+    ed.SetEditorType(editor::SyntaxColoringEditor);
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "line" + std::to_string(100 + i) + "\r\n";
+    ed.SetText(text);
+    ed.SetSelection(10, 1, 20, 1, true);
+    TFPrintFile form;
+    form.Editor = &ed;
+    form.Title = "selection.c";
+    form.PrepareShow();
+    EXPECT_TRUE(form.chkPrintSelected->isEnabled());
+    EXPECT_TRUE(form.chkPrintSelected->isChecked());
+    const auto pages = PrintPdf(form);
+    ASSERT_EQ(pages.size(), 1u);
+    for (int i = 1; i <= 30; ++i)
+        EXPECT_EQ(Has(pages[0], "line" + std::to_string(100 + i)), i >= 10 && i <= 19)
+            << "line " << i;
+}
+
+TEST_F(PrintFile, AProjectRestartsPageNumbersPerFileWithoutATrailingEmptyPage) {
+    set_print_lines(21);
+    const std::vector<std::string> files = {Source("a.c", 30).string(), Source("b.c", 30).string()};
+    // The header of the file name alone leaves room for the page number.
+    platform::TIniFile(dir / "qel.ini").WriteString("printer", "header_string", "%f");
+    TFPrintFile form;
+    form.Now = Fixed;
+    form.ProjectFiles = &files;
+    form.PrepareShow();
+    EXPECT_EQ(form.windowTitle(), "Print Project");
+    const auto pages = PrintPdf(form);
+    ASSERT_EQ(pages.size(), 4u) << "the page started after the last file is dropped";
+    const std::string stamp = FormatPrintDate(Fixed()) + " " + FormatPrintTime(Fixed());
+    const char* owners[] = {"a.c", "a.c", "b.c", "b.c"};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string head = Lines(pages[i])[0];
+        EXPECT_TRUE(Matches(head, std::string("^ *") + owners[i] + " +" + stamp)) << head;
+        EXPECT_TRUE(Has(head, "Page " + std::to_string(i % 2 + 1) + " of 2")) << head;
+    }
+}
+
+TEST_F(PrintFile, FitToPageShrinksALongLineDownToFourPointsAndClipsIt) {
+    const fs::path shortFile = Source("short.c", 5);
+    auto plain = FileForm(shortFile);
+    plain->chkFitToPage->setChecked(true);
+    PrintPdf(*plain);
+    EXPECT_EQ(plain->PrintedFontSize(), 10) << "short lines keep 10 points";
+
+    const fs::path wide = dir / "src" / "wide.c";
+    qeltest::WriteText(wide, "int a;\r\n/* " + std::string(120, 'w') + " */\r\n");
+    auto fitted = FileForm(wide);
+    fitted->chkFitToPage->setChecked(true);
+    PrintPdf(*fitted);
+    EXPECT_LT(fitted->PrintedFontSize(), 10);
+    EXPECT_GT(fitted->PrintedFontSize(), 4);
+
+    const fs::path huge = dir / "src" / "huge.c";
+    qeltest::WriteText(huge, "int a;\r\n" + std::string(2000, 'W') + "\r\n");
+    auto clipped = FileForm(huge);
+    clipped->chkFitToPage->setChecked(true);
+    const auto pages = PrintPdf(*clipped);
+    EXPECT_EQ(clipped->PrintedFontSize(), 4) << "the font stops at 4 points";
+    const QImage page = Render(clipped->The_printer(), 0);
+    const int row = clipped->TextTop + clipped->LineHeight + clipped->LineHeight / 2;
+    bool inked = false;
+    for (int x = clipped->LeftPx; x < clipped->RightPx; ++x)
+        inked = inked || page.pixelColor(x, row) != QColor(Qt::white);
+    EXPECT_TRUE(inked) << "the long line is printed";
+    for (int x = clipped->RightPx + 2; x < page.width(); ++x)
+        ASSERT_EQ(page.pixelColor(x, row), QColor(Qt::white)) << "ink right of the margin at " << x;
+}
+
+TEST_F(PrintFile, AViewerPrintsItsLinesWithTheDateInItsTitle) {
+    editor::TFileViewerModel viewer;
+    viewer.LoadFromFile(Source("listing.lst", 12));
+    viewer.SetSelection(3, 1, 5, 2);
+    WhenModal([](TFPrintFile& form) {
+        EXPECT_FALSE(form.chkSyntaxPrint->isEnabled()) << "a viewer has no syntax print";
+        EXPECT_TRUE(form.chkPrintSelected->isChecked());
+        form.chkPrintSelected->setChecked(false);
+        QTest::mouseClick(form.btnOk, Qt::LeftButton);
+    });
+    print_viewer(viewer);
+    const auto pages = PdfPages(Pdf());
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string head = Lines(pages[0])[0];
+    const std::string when = "[0-9]{2}-[A-Za-z]+-[0-9]{2} [0-9]{2}:[0-9]{2} [ap]m";
+    EXPECT_TRUE(Matches(head, "/listing\\.lst +" + when + " +[0-9]{2}-[A-Za-z]+-[0-9]{2}")) << head;
+    EXPECT_TRUE(Has(pages[0], "line0012 text"));
+    const platform::TIniFile ini(dir / "qel.ini");
+    EXPECT_EQ(ini.ReadString("printer", "header_string", ""), "%p%f    %d %t")
+        << "Ok writes the [printer] keys";
+}
+
+TEST_F(PrintFile, PrintSourceFileLoadsTheFileAndCancelOnlyKeepsTheChoices) {
+    const fs::path file = Source("entry.c", 3);
+    WhenModal([](TFPrintFile& form) {
+        EXPECT_TRUE(form.OwnsEditor());
+        EXPECT_TRUE(form.chkSyntaxPrint->isEnabled());
+        form.chkPrintLineNumber->setChecked(true);
+        SavePicture(form, "printfile.png");
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    PrintSourceFile(file.string(), "", 0, nullptr);
+    EXPECT_FALSE(fs::exists(Pdf())) << "Cancel prints nothing";
+    platform::TIniFile ini(dir / "qel.ini");
+    EXPECT_TRUE(ini.ReadBool("Print", "PrintLineNumber", false)) << "[Print] is written on Cancel";
+    EXPECT_FALSE(ini.SectionExists("printer")) << "[printer] is written by Ok only";
+
+    WhenModal([](TFPrintFile& form) {
+        EXPECT_TRUE(form.chkPrintLineNumber->isChecked()) << "the choice comes back";
+        form.editLeftMargin->setValue(1.5);
+        QTest::mouseClick(form.btnOk, Qt::LeftButton);
+    });
+    PrintSourceFile(file.string(), "My Title", 0, nullptr);
+    const auto pages = PdfPages(Pdf());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(Has(Lines(pages[0])[0], "My Title"));
+    EXPECT_TRUE(Matches(Lines(pages[0])[1], ("^ *1: +line0001 text")));
+    EXPECT_EQ(platform::TIniFile(dir / "qel.ini").ReadString("printer", "margin_left", ""), "1.5");
+
+    PrintSourceFile((dir / "missing.c").string(), "", 0, nullptr);
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_TRUE(Has(ui.History()[0].text, "missing.c")) << ui.HistoryText();
+}
+
+TEST_F(PrintFile, ProjectEntryPrintsEveryFile) {
+    const std::vector<std::string> files = {Source("one.c", 2).string(),
+                                            Source("two.c", 2).string()};
+    WhenModal([](TFPrintFile& form) {
+        EXPECT_EQ(form.windowTitle(), "Print Project");
+        QTest::mouseClick(form.btnOk, Qt::LeftButton);
+    });
+    print_project_files(files, 3);
+    const auto pages = PdfPages(Pdf());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(Has(Lines(pages[0])[0], "one.c"));
+    EXPECT_TRUE(Has(Lines(pages[1])[0], "two.c"));
+}
+
+TEST_F(PrintFile, ACompareViewPrintsInItsLighterColours) {
+    editor::TOvcTextFileEditorSyntax ed;
+    ed.SetEditorType(editor::DiffFileViewer);
+    ed.SetText("  same line\r\nD deleted line\r\nI inserted line\r\n");
+    TFPrintFile form;
+    form.Editor = &ed;
+    form.Title = "compare";
+    form.PrepareShow();
+    EXPECT_EQ(form.windowTitle(), "Print Comparing File");
+    EXPECT_FALSE(form.chkPrintColors->isHidden());
+    EXPECT_TRUE(form.chkPrintColors->isEnabled());
+    EXPECT_FALSE(form.chkSyntaxPrint->isEnabled());
+    form.chkPrintColors->setChecked(true);
+    const auto pages = PrintPdf(form);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(Has(pages[0], "D deleted line"));
+    const QImage page = Render(form.The_printer(), 0);
+    auto rowColour = [&](int line) {
+        return page.pixelColor(form.RightPx - 3,
+                               form.TextTop + (line - 1) * form.LineHeight + form.LineHeight / 2);
+    };
+    EXPECT_EQ(rowColour(1), QColor(Qt::white));
+    EXPECT_EQ(rowColour(2), editor::WinColor(editor::kDeletedPrintColor));
+    EXPECT_EQ(rowColour(3), editor::WinColor(editor::kInsertedPrintColor));
+}
+
+TEST_F(PrintFile, SyntaxPrintOnADarkSchemeUsesTheDefaultColoursAndRestoresTheUsers) {
+    editor::TFrmEditorProperties props;
+    editor::TEditorOptions options;
+    options.Colors[editor::ceFont] = {0xFFFFFF, 0x000000};
+    options.Colors[editor::ceKeywords] = {0x00FFFF, editor::kNoColor};
+    props.SetOptions(options);
+    SetPrintEditorProperties(&props);
+    editor::TOvcTextFileEditorSyntax ed;
+    ed.SetEditorType(editor::SyntaxColoringEditor);
+    editor::TColorTable dark;
+    props.GetColorTable(dark);
+    ed.SetColors(dark);
+    ed.SetText("int x;\r\n/* note */\r\n");
+    std::vector<bool> locks;
+    ed.OnLockUpdates = [&](bool lock) {
+        locks.push_back(lock);
+        EXPECT_EQ(ed.Colors()[editor::ceFont].Bg, lock ? 0x000000u : 0x000000u);
+    };
+    TFPrintFile form;
+    form.Editor = &ed;
+    form.Title = "dark.c";
+    form.PrepareShow();
+    form.chkSyntaxPrint->setChecked(true);
+    const auto pages = PrintPdf(form);
+    SetPrintEditorProperties(nullptr);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(Has(pages[0], "int x;"));
+    EXPECT_EQ(locks, (std::vector<bool>{true, false})) << "screen updates locked and let go";
+    EXPECT_EQ(ed.Colors(), dark) << "the editor has the user's colours again";
+    EXPECT_EQ(props.Options().Colors, options.Colors) << "the scheme is restored";
+    const QImage page = Render(form.The_printer(), 0);
+    const int y = form.TextTop + form.LineHeight / 2;
+    EXPECT_EQ(page.pixelColor(form.RightPx - 3, y), QColor(Qt::white))
+        << "the printout is coloured for white paper";
+    bool keyword = false;
+    const QColor blue = editor::WinColor(editor::DefaultColorScheme()[editor::ceKeywords].Fg);
+    for (int x = form.LeftPx; x < form.LeftPx + 60 && !keyword; ++x)
+        for (int dy = -3; dy <= 3 && !keyword; ++dy) keyword = page.pixelColor(x, y + dy) == blue;
+    EXPECT_TRUE(keyword) << "\"int\" in the Default scheme's keyword colour";
+}
+
+TEST_F(PrintFile, PrintColoursAreUndoneWhenPrintingFails) {
+    editor::TFrmEditorProperties props;
+    editor::TEditorOptions options;
+    options.Colors[editor::ceFont] = {0xC0C0C0, 0x400000};
+    props.SetOptions(options);
+    editor::TOvcTextFileEditorSyntax ed;
+    editor::TColorTable users;
+    props.GetColorTable(users);
+    ed.SetColors(users);
+    std::vector<bool> locks;
+    ed.OnLockUpdates = [&](bool lock) { locks.push_back(lock); };
+    EXPECT_THROW(
+        {
+            TPrintColors colours(props, &ed, true);
+            EXPECT_EQ(ed.Colors()[editor::ceFont].Bg, 0xFFFFFFu) << "printing on white paper";
+            throw std::runtime_error("the printer went away");
+        },
+        std::runtime_error);
+    EXPECT_EQ(ed.Colors(), users);
+    EXPECT_EQ(props.Options().Colors, options.Colors);
+    EXPECT_EQ(locks, (std::vector<bool>{true, false}));
+
+    locks.clear();
+    options.Colors[editor::ceFont] = {0x000000, 0xFFFFFF};
+    props.SetOptions(options);
+    { TPrintColors colours(props, &ed, true); }
+    EXPECT_TRUE(locks.empty()) << "a white background needs neither the switch nor the lock";
+}
+
+TEST_F(PrintFile, PreviewShowsTheLaidOutPagesOfEveryFileUnderItsCaption) {
+    set_print_lines(21);
+    const std::vector<std::string> files = {Source("p1.c", 25).string(),
+                                            Source("p2.c", 10).string()};
+    QString label, caption;
+    WhenModal([&](TFPrintFile& form) {
+        QTimer::singleShot(0, [&] {
+            auto* preview = dynamic_cast<TPreviewForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(preview, nullptr) << "no preview window";
+            caption = preview->windowTitle();
+            SavePicture(*preview, "preview-source.png");
+            label = preview->PageLabel()->text();
+            preview->accept();
+        });
+        QTest::mouseClick(form.btnPreview, Qt::LeftButton);
+        EXPECT_EQ(form.The_printer().Title, form.Title);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    print_project_files(files, 3);
+    EXPECT_EQ(caption, "Print Preview");
+    EXPECT_EQ(label, "Page 1 of 3");
+    EXPECT_FALSE(fs::exists(Pdf())) << "a preview prints nothing by itself";
+}
