@@ -12,10 +12,14 @@
 #include <stdexcept>
 
 #include "icd/verifydisplay.h"
+#include "ide/debugger/udebugformbreaks.h"
 #include "ide/debugger/udebugformeval.h"
+#include "ide/debugger/udebugformlog.h"
 #include "ide/debugger/udebugformmonitor.h"
+#include "ide/debugger/udebugformram.h"
 #include "ide/debugger/udebugformwatches.h"
 #include "ide/debugger/uformedithint.h"
+#include "ide/debugger/uwatchmemory.h"
 #include "ide/debugger/warningwnd.h"
 #include "ide/shell/dockinglib.h"
 
@@ -114,31 +118,46 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
         return std::unique_ptr<IWarningDialog>(std::make_unique<Twarningdlg>(this));
     };
     mouseOver_->Memory = [this] { return WatchMemory(); };
-    MakeWindows(owner, docking);
+    MakeWindows(owner, docking, shell);
     StateShown();
 }
 
-void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking) {
+IWatchMemory* TDbgForm::WatchMemory() const { return ramMemory_.get(); }
+
+void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell) {
+    ram_ = std::make_unique<TDebugFormRAM>(owner, *model_);
+    breaks_ = std::make_unique<TDebugFormBreaks>(owner, *model_, shell);
+    log_ = std::make_unique<TDebugFormLog>(owner, *model_);
     watches_ = std::make_unique<TDebugFormWatches>(owner, *model_);
     eval_ = std::make_unique<TDebugFormEval>(owner, *model_);
     monitor_ = std::make_unique<TDebugFormMonitor>(owner, *model_);
     tasks_ = std::make_unique<TDebugFormTasks>(owner, *model_);
+    for (TDebugDockForm* w : std::initializer_list<TDebugDockForm*>{
+             ram_.get(), breaks_.get(), log_.get(), watches_.get(), eval_.get(), monitor_.get(),
+             tasks_.get()})
+        w->CreateDocked(*this, *this, docking);
+    breaks_->Model().Log = &log_->Model();
+    model_->SetRamWindow(&ram_->Model());
+    model_->SetBreaksWindow(&breaks_->Model());
+    model_->SetLogWindow(&log_->Model());
+    // Every evaluation reads the target through the RAM window.
+    ramMemory_ = std::make_unique<TRamWindowMemory>(ram_->Model());
     const auto memory = [this] { return WatchMemory(); };
     watches_->Model().Memory = memory;
     eval_->Model().Memory = memory;
     tasks_->Model().Memory = memory;
-    for (TDebugDockForm* w : std::initializer_list<TDebugDockForm*>{watches_.get(), eval_.get(),
-                                                                    monitor_.get(), tasks_.get()})
-        w->CreateDocked(*this, *this, docking);
     model_->Configure().OnMonitorFontSize = [this](int size) { monitor_->SetFontSize(size); };
 
     // The fixed window order: Configure, RAM, ROM, Data EE, Breaks, Stack,
     // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
     // per window made.
     model_->SetWindows({
+        ram_.get(),
+        breaks_.get(),
         watches_.get(),
         eval_.get(),
         monitor_.get(),
+        log_.get(),
         tasks_.get(),
     });
 }
@@ -146,6 +165,9 @@ void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking) {
 TDbgForm::~TDbgForm() {
     stopTimer_.stop();
     model_->SetWindows({});
+    model_->SetRamWindow(nullptr);
+    model_->SetBreaksWindow(nullptr);
+    model_->SetLogWindow(nullptr);
     model_->Configure().OnMonitorFontSize = nullptr;
     timerHintStarting_.stop();
     MakeWarningDialog = nullptr;

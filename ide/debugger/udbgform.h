@@ -27,10 +27,14 @@ class TIniFile;
 
 namespace debugger {
 
+class TDebugFormRAM;
+class TDebugFormBreaks;
+class TDebugFormLog;
 class TDebugFormEval;
 class TDebugFormMonitor;
 class TDebugFormTasks;
 class TDebugFormWatches;
+class TRamWindowMemory;
 
 class TDbgForm final : public shell::TDockForm,
                        public IDebugSession,
@@ -50,6 +54,9 @@ class TDbgForm final : public shell::TDockForm,
     const QTimer& StopDebuggerTimer() const { return stopTimer_; }
 
     // The debug windows (made with the Debug window, docked in its pages).
+    TDebugFormRAM& RamWindow() const { return *ram_; }
+    TDebugFormBreaks& BreaksWindow() const { return *breaks_; }
+    TDebugFormLog& LogWindow() const { return *log_; }
     TDebugFormWatches& WatchesWindow() const { return *watches_; }
     TDebugFormEval& EvalWindow() const { return *eval_; }
     TDebugFormMonitor& MonitorWindow() const { return *monitor_; }
@@ -65,7 +72,11 @@ class TDbgForm final : public shell::TDockForm,
     }
     void AfterCompile() { model_->AfterCompile(); }
     void ShowExecutionLine(bool openFile) { model_->ShowExecutionLine(openFile); }
-    void RefreshBreakpointMarks() {}
+    void RefreshBreakpointMarks() { model_->RefreshBreakpointMarks(); }
+    // The editor's breakpoint margin, while a driver is bound.
+    void ToggleBreakpoint(const std::string& fileName, int line) {
+        model_->ToggleBreakpoint(fileName, line);
+    }
     void RestoreWindowLayout(const platform::TIniFile& /*ini*/) {}
     void SaveWindowLayout(platform::TIniFile& /*ini*/) {}
     // The mouse moved over an editor page: its file, the line and column
@@ -76,12 +87,12 @@ class TDbgForm final : public shell::TDockForm,
     QTimer& TimerHintStarting() { return timerHintStarting_; }
     TMouseOverModel& MouseOver() { return *mouseOver_; }
 
-    void Reset() {}
-    void Run() {}
-    void Halt() {}
-    void Step() {}
-    void StepOver() {}
-    void RunToCursor() {}
+    void Reset() { model_->Reset(); }
+    void Run() { model_->Run(); }
+    void Halt() { model_->Halt(); }
+    void Step() { model_->Step(); }
+    void StepOver() { model_->StepOver(); }
+    void RunToCursor() { model_->RunToCursor(); }
     void Snapshot() {}
     void HideAllWindows() override {}
     void ResetWindows() {}
@@ -105,9 +116,9 @@ class TDbgForm final : public shell::TDockForm,
     void ShowVerificationResults(const std::string& report) override;
     void LoadRomImage(const std::string& hexFile) override;
     // Makes the debug windows and hands them to the session in window order.
-    void MakeWindows(QWidget* owner, shell::TDockingLib& docking);
+    void MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
     // What the watch-evaluating windows read memory through: the RAM window.
-    IWatchMemory* WatchMemory() const { return nullptr; }
+    IWatchMemory* WatchMemory() const;
     // THintView: the hint window made at start-up.
     void CloseHint() override;
     void RestartStartingTimer() override { timerHintStarting_.start(); }
@@ -124,6 +135,10 @@ class TDbgForm final : public shell::TDockForm,
     std::unique_ptr<TDbgFormModel> model_;
     std::unique_ptr<TMouseOverModel> mouseOver_;
     // Declared after the session: they go before it.
+    std::unique_ptr<TDebugFormRAM> ram_;
+    std::unique_ptr<TRamWindowMemory> ramMemory_;
+    std::unique_ptr<TDebugFormBreaks> breaks_;
+    std::unique_ptr<TDebugFormLog> log_;
     std::unique_ptr<TDebugFormWatches> watches_;
     std::unique_ptr<TDebugFormEval> eval_;
     std::unique_ptr<TDebugFormMonitor> monitor_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "common/coff_dump_base.h"
@@ -14,6 +15,9 @@
 #include "icd/fwfinder.h"
 #include "icd/hexcomment.h"
 #include "ide/debugger/udbgproxy.h"
+#include "ide/debugger/udebugformbreaks_model.h"
+#include "ide/debugger/udebugformlog_model.h"
+#include "ide/debugger/udebugformram_model.h"
 #include "ide/debugger/uwatchproxy.h"
 #include "ide/debugger/warningwnd_model.h"
 #include "platform/inifile.h"
@@ -83,17 +87,11 @@ std::function<uint8_t(const std::string&, const std::string&)> IcdWarningHandler
         warningSession != nullptr ? warningSession->IniFilePath() : pc_dirs::IniFilePath());
 };
 
-// Counts the session steps running; a proxy freed under one of them lives
-// on (refusing every call) until the outermost has unwound.
-struct TStepScope {
-    explicit TStepScope(TDbgFormModel& m) : model(m) { ++model.stepDepth_; }
-    ~TStepScope() {
-        if (--model.stepDepth_ == 0) model.retired_.clear();
-    }
-    TStepScope(const TStepScope&) = delete;
-    TStepScope& operator=(const TStepScope&) = delete;
-    TDbgFormModel& model;
-};
+TStepScope::TStepScope(TDbgFormModel& m) : model(m) { ++model.stepDepth_; }
+
+TStepScope::~TStepScope() {
+    if (--model.stepDepth_ == 0) model.retired_.clear();
+}
 
 namespace {
 
@@ -213,6 +211,7 @@ void TDbgFormModel::ShowState() {
         display_.W.clear();
     }
     actions_ = a;
+    if (breaks_ != nullptr) breaks_->EnableButtons(a.WindowControls);
     if (state_ == dsRunning) ShowSourcePosition(0, 0, false, 0);
     shell_.DisableDebugToolbar(false);
     view_.StateShown();
@@ -396,6 +395,9 @@ void TDbgFormModel::SaveProjectWindowSettings() { SaveWindowSettings(ProjectFile
 int TDbgFormModel::SessionFileIndex(const std::string& name) const {
     for (size_t i = 0; i < sessionFiles_.size(); ++i)
         if (platform::SameText(sessionFiles_[i], name)) return static_cast<int>(i);
+    // The pages name files by their paths.
+    for (int i = 0; i < SessionFileCount(); ++i)
+        if (SourcePath(i) == name) return i;
     return -1;
 }
 
@@ -413,23 +415,6 @@ std::string TDbgFormModel::SourcePath(int fileNo) const {
     return (std::filesystem::path(ProjectFile("")).parent_path() / path)
         .lexically_normal()
         .string();
-}
-
-bool TDbgFormModel::EditorScope(int& fileNo, int& line) {
-    std::string file;
-    fileNo = -1;
-    line = 0;
-    if (!shell_.CurrentFilePos(file, line)) return false;
-    fileNo = SessionFileOfPage(file);
-    return fileNo >= 0;
-}
-
-int TDbgFormModel::SessionFileOfPage(const std::string& file) const {
-    const int index = SessionFileIndex(file);
-    if (index >= 0) return index;
-    for (int i = 0; i < SessionFileCount(); ++i)
-        if (SourcePath(i) == file) return i;
-    return -1;
 }
 
 // ------------------------------------------------------------------ source positions
@@ -611,6 +596,9 @@ void TDbgFormModel::ReadDevice() {
     } else if (Device.Family() == pc_chipr::TDeviceFamily::Pic18) {
         RamWindowSize = 4095;
     }
+    if (ram_ != nullptr && (Device.Family() == pc_chipr::TDeviceFamily::Pic14Bit ||
+                            Device.Family() == pc_chipr::TDeviceFamily::Pic18))
+        ram_->SetRamSize(RamWindowSize);
 }
 
 void TDbgFormModel::Connect(bool raise) {
@@ -911,6 +899,338 @@ void TDbgFormModel::RefreshWindows() {
     if (!proxy_ || (state_ != dsReady && state_ != dsUpdating)) return;
     for (TDebugWindow* w : windows_)
         if (w->ShowingForRefresh()) w->RefreshData();
+}
+
+// ------------------------------------------------------------------ run control
+
+void TDbgFormModel::MarkRamStale() {
+    if (ram_ != nullptr) ram_->MarkStale();
+}
+
+bool TDbgFormModel::SoftwareBreakpoints() const {
+    return Device.Family() == pc_chipr::TDeviceFamily::Pic18 && configure_.MultipleBreakpoints;
+}
+
+uint32_t TDbgFormModel::FindFunction(uint32_t address, std::string& name) const {
+    name.clear();
+    if (!watch_) return 0;
+    uint32_t end = 0;
+    char found[ZUVWATCH_NAME_SIZE] = {};
+    char text[ZUVWATCH_TEXT_SIZE] = {};
+    if (watch_->ZUVWATCH_FIND_FUNCTION(address, &end, found, text) != 1) return 0;
+    name = found;
+    return end;
+}
+
+bool TDbgFormModel::IsListPageActive() {
+    const int active = shell_.ActivePage();
+    return active >= 0 && active == shell_.PageOfFile(ProjectFile(".lst"));
+}
+
+void TDbgFormModel::AfterHalt(bool takeSnapshot) {
+    SetState(dsUpdating);
+    ShowExecutionLine(true);
+    RefreshWindows();
+    if (!proxy_) return;
+    TStepScope scope(*this);
+    try {
+        TShortString err = {};
+        double mhz = 0;
+        if (Proxy().GetClockSpeed(0, mhz, err, kMaxLen))
+            ClockMHz = mhz;
+        else
+            ReportError(Text(err));
+    } catch (const TRequestUnloadException&) {
+        return;
+    }
+    if (takeSnapshot) view_.WriteSnapshot();
+    if (proxy_) SetState(dsReady);
+}
+
+void TDbgFormModel::Run() {
+    HaltRequested = false;
+    SetState(dsRunning);
+    LastPC = PC;
+    shell_.EnableClipboardActions();
+    TStepScope scope(*this);
+    try {
+        TShortString err = {};
+        const uint8_t userStream = configure_.UserstreamEnabled ? 1 : 0;
+        if (!Proxy().Go(PC, W, StopKind, err, kMaxLen, userStream)) {
+            ReportError(Text(err));
+            SetState(dsNotReady);
+            return;
+        }
+        MarkRamStale();
+        if (!HaltRequested && SoftwareBreakpoints()) {
+            // Off the software breakpoint the target stopped on: cleared,
+            // the return address pushed as the executive expects, one step,
+            // and the same breakpoint set again (wherever the step went).
+            const int32_t at = PC - 2;
+            TShortString ignored = {};
+            Proxy().ClearBreak(at, ignored, kMaxLen);
+            uint8_t stackPointer = 0;
+            Proxy().ReadRam(kStkPtr, 1, &stackPointer, ignored, kMaxLen);
+            const uint8_t tos[3] = {static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8),
+                                    static_cast<uint8_t>(at >> 16)};
+            Proxy().WriteRam(kStkPtr + 1, 3, tos, ignored, kMaxLen);
+            Proxy().Step(PC, W, 0, ignored, kMaxLen);
+            Proxy().SetBreak(at, ignored, kMaxLen);
+        }
+        while (!HaltRequested && StopKind == 1 && log_ != nullptr && log_->WantsBreak(PC)) {
+            log_->LogBreak();
+            err[0] = 0;
+            if (!Proxy().Go(PC, W, StopKind, err, kMaxLen, userStream)) {
+                ReportError(Text(err));
+                SetState(dsNotReady);
+                return;
+            }
+            MarkRamStale();
+        }
+        AfterHalt(view_.SnapshotAfterBreak());
+    } catch (const TRequestUnloadException&) {
+        if (proxy_) SetState(dsNotReady);
+    }
+}
+
+void TDbgFormModel::Halt() {
+    HaltRequested = true;
+    if (!proxy_) return;
+    TStepScope scope(*this);
+    try {
+        TShortString err = {};
+        if (!Proxy().Stop(err, kMaxLen)) ReportError(Text(err));
+    } catch (const TRequestUnloadException&) {
+    }
+}
+
+void TDbgFormModel::Step() {
+    HaltRequested = false;
+    SetState(dsRunning);
+    LastPC = PC;
+    TStepScope scope(*this);
+    try {
+        if (IsListPageActive()) {
+            TShortString err = {};
+            if (!Proxy().Step(PC, W, 0, err, kMaxLen)) ReportError(Text(err));
+        } else {
+            StepSourceLine(true);
+        }
+        MarkRamStale();
+        AfterHalt(view_.SnapshotAfterStep());
+    } catch (const TRequestUnloadException&) {
+        if (proxy_) SetState(dsNotReady);
+    }
+}
+
+void TDbgFormModel::StepOver() {
+    HaltRequested = false;
+    SetState(dsRunning);
+    LastPC = PC;
+    TStepScope scope(*this);
+    try {
+        if (IsListPageActive()) {
+            std::string name;
+            FindFunction(static_cast<uint32_t>(PC), name);
+            const bool atEnd = AtFunctionEnd();
+            TShortString err = {};
+            if (Proxy().Step(PC, W, 0, err, kMaxLen))
+                RunOverCall(atEnd, name, false);
+            else
+                ReportError(Text(err));
+        } else {
+            StepSourceLine(false);
+        }
+        MarkRamStale();
+        AfterHalt(view_.SnapshotAfterStep());
+    } catch (const TRequestUnloadException&) {
+        if (proxy_) SetState(dsNotReady);
+    }
+}
+
+bool TDbgFormModel::AtFunctionEnd() {
+    std::string name;
+    return FindFunction(static_cast<uint32_t>(PC), name) == static_cast<uint32_t>(PC);
+}
+
+bool TDbgFormModel::RunOverCall(bool atEnd, const std::string& previousName, bool onlyHelpers) {
+    if (atEnd) return false;
+    std::string name;
+    const uint32_t end = FindFunction(static_cast<uint32_t>(PC), name);
+    if (end == 0) return false;
+    if (onlyHelpers && name.rfind('@', 0) != 0) return false;
+    if (name == previousName) return false;
+    // The step entered another function: run to its last instruction,
+    // which the target executes (a return) before it halts.
+    return RunToAddress(static_cast<int32_t>(end), true);
+}
+
+void TDbgFormModel::StepSourceLine(bool intoCalls) {
+    const int originFile = CurrentFile, originLine = CurrentLine;
+    std::string functionName;
+    const uint32_t functionEnd = FindFunction(static_cast<uint32_t>(PC), functionName);
+    if (functionEnd != 0 && functionName.rfind('@', 0) == 0 &&
+        static_cast<uint32_t>(PC) != functionEnd) {
+        // Stopped inside a compiler function: out of it at once.
+        RunToAddress(static_cast<int32_t>(functionEnd), true);
+        return;
+    }
+    for (;;) {
+        const bool atEnd = static_cast<uint32_t>(PC) == functionEnd || functionEnd == 0;
+        TShortString err = {};
+        if (!Proxy().Step(PC, W, 0, err, kMaxLen)) {
+            ReportError(Text(err));
+            return;
+        }
+        RunOverCall(atEnd, functionName, intoCalls);
+        uint16_t fileNo = 0, line = 0, listLine = 0;
+        uint32_t address = static_cast<uint32_t>(PC);
+        uint8_t exact = 0;
+        const uint16_t result =
+            watch_ ? watch_->ZUVWATCH_FIND_LINE(3, &fileNo, &line, &listLine, &address, &exact) : 0;
+        if (result != 1 || HaltRequested) return;
+        if (fileNo != originFile && (atEnd || intoCalls)) return;
+        if (fileNo == originFile && line != originLine) return;
+    }
+}
+
+void TDbgFormModel::RunToCursor() {
+    std::string file;
+    int line = 0;
+    if (!shell_.CurrentFilePos(file, line)) return;
+    uint16_t fileNo = 0, srcLine = 0, listLine = 0;
+    uint32_t address = 0;
+    uint8_t exact = 0;
+    uint16_t result = 0;
+    if (IsListPageActive()) {
+        listLine = static_cast<uint16_t>(line);
+        if (watch_)
+            result = watch_->ZUVWATCH_FIND_LINE(2, &fileNo, &srcLine, &listLine, &address, &exact);
+    } else {
+        const int index = SessionFileIndex(file);
+        if (index < 0) {
+            Ui().MessageBox(
+                "Error: The file " + file + " does not belong to the debugging session.", "",
+                platform::ui::TBoxKind::Information);
+            return;
+        }
+        fileNo = static_cast<uint16_t>(index);
+        srcLine = static_cast<uint16_t>(line);
+        if (watch_)
+            result = watch_->ZUVWATCH_FIND_LINE(1, &fileNo, &srcLine, &listLine, &address, &exact);
+    }
+    if (result != 1) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Cannot resolve the address at line %d", line);
+        ReportError(text);
+        return;
+    }
+    HaltRequested = false;
+    SetState(dsRunning);
+    LastPC = PC;
+    TStepScope scope(*this);
+    try {
+        RunToAddress(static_cast<int32_t>(address), true);
+        MarkRamStale();
+        AfterHalt(view_.SnapshotAfterBreak());
+    } catch (const TRequestUnloadException&) {
+        if (proxy_) SetState(dsNotReady);
+    }
+}
+
+bool TDbgFormModel::RunToAddress(int32_t address, bool raise) {
+    bool ok = true;
+    TStepScope scope(*this);
+    try {
+        TShortString err = {};
+        // Clears every breakpoint and sets the hardware mode.
+        Proxy().ClearBreak(-1, err, kMaxLen);
+        err[0] = 0;
+        if (!Proxy().SetBreak(address, err, kMaxLen)) {
+            ReportError(Text(err));
+            ok = false;
+        } else {
+            err[0] = 0;
+            if (!Proxy().Go(PC, W, StopKind, err, kMaxLen, configure_.UserstreamEnabled ? 1 : 0)) {
+                ReportError(Text(err));
+                ok = false;
+            }
+            err[0] = 0;
+            if (!Proxy().ClearBreak(address, err, kMaxLen)) {
+                ReportError(Text(err));
+                ok = false;
+            }
+        }
+        // The clear took the software mode and every breakpoint: both back.
+        if (SoftwareBreakpoints()) {
+            err[0] = 0;
+            if (!Proxy().DBG_SET_BREAK_MODE(1, err, kMaxLen)) {
+                ReportError(Text(err));
+                ok = false;
+            }
+        }
+        if (breaks_ != nullptr && breaks_->Count() > 0 && !breaks_->SetAllInTarget()) ok = false;
+    } catch (const TRequestUnloadException&) {
+        if (proxy_) SetState(dsNotReady);
+        if (raise) throw;
+        return false;
+    }
+    return ok;
+}
+
+void TDbgFormModel::Reset() {
+    if (state_ == dsReady) {
+        ShowSourcePosition(0, 0, false, 0);
+        ResetTarget(false);
+        // A failed reset has said so and left the session Not Ready.
+        if (state_ != dsReady) return;
+        AfterHalt(false);
+        return;
+    }
+    if (SettingsLoaded) {
+        SaveProjectWindowSettings();
+        SettingsLoaded = false;
+    }
+    StartSession();
+}
+
+void TDbgFormModel::ToggleBreakpoint(const std::string& fileName, int line) {
+    if (breaks_ != nullptr) breaks_->ToggleBreakpoint(fileName, line);
+}
+
+void TDbgFormModel::RefreshBreakpointMarks() {
+    if (breaks_ != nullptr && proxy_) breaks_->RefreshMarks();
+}
+
+bool TDbgFormModel::EditorScope(int& fileNo, int& line) {
+    std::string file;
+    if (!shell_.CurrentFilePos(file, line)) return false;
+    fileNo = SessionFileIndex(file);
+    return fileNo >= 0;
+}
+
+void TDbgFormModel::SourceLineText(int fileNo, int line, std::string& text) const {
+    const std::string name = fileNo >= 0 && fileNo < SessionFileCount()
+                                 ? sessionFiles_[static_cast<size_t>(fileNo)]
+                                 : "";
+    if (name.empty() || name[0] == '[') {
+        text = "File number is invalid.";
+        return;
+    }
+    std::ifstream in(SourcePath(fileNo), std::ios::binary);
+    if (!in) {
+        text = "Error loading the source file " + name;
+        return;
+    }
+    std::string l;
+    for (int n = 1; std::getline(in, l); ++n) {
+        if (n == line) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            text = l;
+            return;
+        }
+    }
+    text = "Line number is invalid; probably the source file has changed.";
 }
 
 }  // namespace debugger

@@ -27,6 +27,10 @@ namespace debugger {
 
 class TDbgProxy;
 class TWatchProxy;
+class TDbgFormModel;
+class TDebugFormRAMModel;
+class TDebugFormBreaksModel;
+class TDebugFormLogModel;
 
 enum TDebugSessionState : uint8_t {
     dsOff = 0,
@@ -102,8 +106,15 @@ class TDebugShell {
     virtual void HideBreakpointItems() = 0;
     // The "Debug" toolbar while the state display changes.
     virtual void DisableDebugToolbar(bool disable) = 0;
-    // The active page's file and caret line; false without such a page.
+
+    // ---- breakpoints and run control
+    // The current page's file and caret line; false without a page.
     virtual bool CurrentFilePos(std::string& /*file*/, int& /*line*/) { return false; }
+    // The editor's breakpoint marks.
+    virtual void ClearLineMarks(int /*page*/) {}
+    virtual void SetLineMark(int /*page*/, int /*line*/) {}
+    // The main window's Copy, Cut and Paste stay usable while the target runs.
+    virtual void EnableClipboardActions() {}
 };
 
 // The Debug window as the session drives it.
@@ -131,6 +142,11 @@ class TDbgFormView {
     virtual void LoadRomImage(const std::string& hexFile) = 0;
     // The snapshot dialog's counters of written Monitor and Break Log lines.
     virtual void ResetSnapshotCounters() {}
+    // The snapshot dialog's "After every break" and "After each single
+    // step", and the snapshot written at a halt.
+    virtual bool SnapshotAfterBreak() { return false; }
+    virtual bool SnapshotAfterStep() { return false; }
+    virtual void WriteSnapshot() {}
 };
 
 // A debug window as the session calls it, in window order.
@@ -162,6 +178,15 @@ class TDbgFormModel {
     // The debug windows in window order (Configure first); a slot of a
     // window not made is left out.
     void SetWindows(std::vector<TDebugWindow*> windows) { windows_ = std::move(windows); }
+    // The RAM window: sized at connect, marked stale after every run.
+    void SetRamWindow(TDebugFormRAMModel* ram) { ram_ = ram; }
+    TDebugFormRAMModel* RamWindow() const { return ram_; }
+    // The breakpoints run control sets again and the Break Log reads.
+    void SetBreaksWindow(TDebugFormBreaksModel* breaks) { breaks_ = breaks; }
+    TDebugFormBreaksModel* BreaksWindow() const { return breaks_; }
+    // Asked at every break whether to log it and run on.
+    void SetLogWindow(TDebugFormLogModel* log) { log_ = log; }
+    TDebugFormLogModel* LogWindow() const { return log_; }
 
     // ---- called by the shell and the windows
     void EnableDebugger();
@@ -178,6 +203,9 @@ class TDbgFormModel {
     void DebugWindowHidden();
 
     bool DriverLoaded() const { return proxy_ != nullptr; }
+    // The bound driver for a call made inside a TStepScope; throws
+    // TRequestUnloadException once the session has let it go.
+    TDbgProxy& Proxy();
     bool IsHalted() const { return state_ == dsReady || state_ == dsUpdating; }
     TDbgProxy* DbgProxy() const { return proxy_.get(); }
     TWatchProxy* WatchProxy() const { return watch_.get(); }
@@ -193,8 +221,13 @@ class TDbgFormModel {
     void ClearErrorLog() { errorLog_.clear(); }
     const std::vector<std::string>& SessionFiles() const { return sessionFiles_; }
     int SessionFileCount() const { return static_cast<int>(sessionFiles_.size()); }
-    // Case-insensitive; -1 when absent.
+    // The name as the debug file gives it (without case), or the path it
+    // stands for beside the project; -1 when absent.
     int SessionFileIndex(const std::string& name) const;
+    // The path of a session file (names relative to the project resolved).
+    std::string SourcePath(int fileNo) const;
+    // The project's base path + ext (an extension in any case).
+    std::string ProjectFile(const char* ext) const;
     // "[Unknown file]" outside the list.
     std::string SessionFileName(int index) const;
 
@@ -213,6 +246,35 @@ class TDbgFormModel {
     bool ReadCodeTarget();
     void ApplyEraseSettings();
     bool CheckProgramModeVdd();
+
+    // ---- run control (the debug actions; each checks nothing of the
+    // state: the actions are enabled only where they may run)
+    void Run();
+    // Meant for a click while Run or a run-to waits in the driver.
+    void Halt();
+    void Step();
+    void StepOver();
+    void RunToCursor();
+    void Reset();
+    // The common aftermath of a halt: source line, windows, clock, snapshot.
+    void AfterHalt(bool takeSnapshot);
+    // A temporary breakpoint at address, one run, the listed breakpoints
+    // set again; false when a call failed (reported).
+    bool RunToAddress(int32_t address, bool raise);
+    void StepSourceLine(bool intoCalls);
+    bool RunOverCall(bool atEnd, const std::string& previousName, bool onlyHelpers);
+    bool AtFunctionEnd();
+    // The project's .lst page is the active page: steps go by instructions.
+    bool IsListPageActive();
+    // The editor's breakpoint margin and a newly opened file.
+    void ToggleBreakpoint(const std::string& fileName, int line);
+    void RefreshBreakpointMarks();
+    // The current page's session file and caret line; false outside them.
+    bool EditorScope(int& fileNo, int& line);
+    // Line (from 1) of session file fileNo as it is on disk, or why not.
+    void SourceLineText(int fileNo, int line, std::string& text) const;
+    // How the last DBG_GO1 ended: 1 at a breakpoint.
+    uint8_t StopKind = 0;
 
     // ---- window settings in the project file
     void SaveProjectWindowSettings();
@@ -236,11 +298,6 @@ class TDbgFormModel {
     // The RAM window's highest address.
     int RamWindowSize = 0;
 
-    // The session file and caret line of the active page; false when its
-    // file is not one of the session's.
-    bool EditorScope(int& fileNo, int& line);
-    // The session file a page shows (pages name it by its full path); -1.
-    int SessionFileOfPage(const std::string& file) const;
     std::string IniFilePath() const { return shell_.IniFilePath(); }
 
  private:
@@ -254,11 +311,10 @@ class TDbgFormModel {
     void ReportTargetNameFailure(const std::string& driverText);
     void CheckFirmware();
     void ReadDevice();
-    // The bound driver; a step that finds it gone (the session stopped
-    // under it) ends as an unload would end it.
-    TDbgProxy& Proxy();
-    std::string ProjectFile(const char* ext) const;
-    std::string SourcePath(int fileNo) const;
+    void MarkRamStale();
+    bool SoftwareBreakpoints() const;
+    // ZUVWATCH_FIND_FUNCTION: the end address (0 outside all functions).
+    uint32_t FindFunction(uint32_t address, std::string& name) const;
     static uint8_t DownloadProgress(int32_t percent, uint8_t canCancel, const uint8_t* text);
 
     TDebugShell& shell_;
@@ -271,6 +327,9 @@ class TDbgFormModel {
     int stepDepth_ = 0;
     std::unique_ptr<TWatchProxy> watch_;
     std::vector<TDebugWindow*> windows_;
+    TDebugFormRAMModel* ram_ = nullptr;
+    TDebugFormBreaksModel* breaks_ = nullptr;
+    TDebugFormLogModel* log_ = nullptr;
     TDebugSessionState state_ = dsNone;
     TStateDisplay display_;
     TDebugActions actions_;
@@ -279,6 +338,18 @@ class TDbgFormModel {
     std::vector<std::string> sessionFiles_;
     std::function<void()> continuation_;
     bool keepWindows_ = false;
+};
+
+// Open around every operation that calls the driver (the session's steps,
+// run control, the debug windows' reads and writes): a driver freed under
+// it (a Disable clicked while the call waited) lives on, refusing every
+// call, until the outermost scope has unwound.
+struct TStepScope {
+    explicit TStepScope(TDbgFormModel& m);
+    ~TStepScope();
+    TStepScope(const TStepScope&) = delete;
+    TStepScope& operator=(const TStepScope&) = delete;
+    TDbgFormModel& model;
 };
 
 // The driver's warnings while a driver is bound; the answer 1 stops the

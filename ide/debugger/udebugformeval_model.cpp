@@ -76,15 +76,15 @@ void TDebugFormEvalModel::WriteChangedBytes(IWatchMemory& memory) {
     // Only what the evaluation itself wrote: a byte that was merely read
     // and that the target changed since the last halt (a timer, a port)
     // must not be written back over the target's own value.
-    TDbgProxy* proxy = session_.DbgProxy();
-    if (proxy == nullptr) return;
+    TStepScope scope(session_);
     try {
         for (size_t a = 0; a < served_.size(); ++a) {
             if (served_[a] < 0) continue;
-            const uint8_t now = memory.ByteAt(static_cast<uint32_t>(a), raCache);
+            const uint8_t now =
+                memory.ByteAt(static_cast<uint32_t>(a), TDebugFormRAMModel::bkCache);
             if (now == static_cast<uint8_t>(served_[a])) continue;
             TShortString err = {};
-            if (!proxy->WriteRam(static_cast<uint16_t>(a), 1, &now, err, kMaxLen)) {
+            if (!session_.Proxy().WriteRam(static_cast<uint16_t>(a), 1, &now, err, kMaxLen)) {
                 session_.ReportError(DriverText(err));
                 return;
             }
@@ -174,12 +174,12 @@ void TDebugFormTasksModel::TaskSelectionChange() {
     }
     long address = 0;
     if (!Integer(block.Text, address)) return;
-    TDbgProxy* proxy = session_.DbgProxy();
-    if (proxy == nullptr) return;
     uint8_t bytes[kBlockSize] = {};
     try {
+        TStepScope scope(session_);
         TShortString err = {};
-        if (!proxy->ReadRam(static_cast<uint16_t>(address), kBlockSize, bytes, err, kMaxLen)) {
+        if (!session_.Proxy().ReadRam(static_cast<uint16_t>(address), kBlockSize, bytes, err,
+                                      kMaxLen)) {
             session_.ReportError(DriverText(err));
             return;
         }

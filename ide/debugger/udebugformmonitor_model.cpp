@@ -34,10 +34,9 @@ void TDebugFormMonitorModel::Changed() {
 
 bool TDebugFormMonitorModel::Started() {
     Active = false;
-    TDbgProxy* proxy = session_.DbgProxy();
-    if (proxy == nullptr) return false;
     try {
-        if (!proxy->SetTargetOutput(&MonitorOutput)) return false;
+        TStepScope scope(session_);
+        if (!session_.Proxy().SetTargetOutput(&MonitorOutput)) return false;
     } catch (const TRequestUnloadException&) {
         return false;
     }
@@ -55,11 +54,11 @@ void TDebugFormMonitorModel::Append(char ch) {
 
 bool TDebugFormMonitorModel::KeyPress(uint8_t key) {
     if (!Active || session_.State() == dsReady) return false;
-    TDbgProxy* proxy = session_.DbgProxy();
-    if (proxy == nullptr) return false;
+    if (!session_.DriverLoaded()) return false;
     TShortString err = {};
     try {
-        if (!proxy->SendTargetInput(key, err, kMaxLen)) {
+        TStepScope scope(session_);
+        if (!session_.Proxy().SendTargetInput(key, err, kMaxLen)) {
             session_.ReportError(std::string(reinterpret_cast<const char*>(err + 1), err[0]));
             return false;
         }

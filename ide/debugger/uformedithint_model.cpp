@@ -145,7 +145,7 @@ void TMouseOverModel::EditorMouseMove(const std::string& file, int /*line*/, int
 
 void TMouseOverModel::TimerHintStartingTimer() {
     view_.StopStartingTimer();
-    if (session_.SessionFileOfPage(file_) < 0) return;
+    if (session_.SessionFileIndex(file_) < 0) return;
     std::string expr = CutExpression(text_, col_);
     if (expr.empty()) return;
     if (session_.Configure().MouseOverRadix == mrHexadecimal) expr += ",h";

@@ -14,6 +14,17 @@ bool NoMemory(void*, uint32_t, uint16_t, uint8_t**) { return false; }
 
 }  // namespace
 
+TWatchReadMemory TRamWindowMemory::Reader() const { return TDebugFormRAMModel::Reader; }
+
+void TRamWindowMemory::MergeWatchReads() { ram_.MergeWatchReads(); }
+
+int32_t TRamWindowMemory::LastAddress() const { return ram_.LastAddress(); }
+
+uint8_t TRamWindowMemory::ByteAt(uint32_t address, int kind) const {
+    if (address > static_cast<uint32_t>(INT32_MAX)) return 0;
+    return *ram_.ByteAt(static_cast<int32_t>(address), kind);
+}
+
 TWatchResult EvaluateWatch(TDbgFormModel& session, TWatchReadMemory reader, void* context,
                            uint16_t fileNo, uint16_t line, const std::string& expr,
                            size_t bufferSize, uint16_t length) {

@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "abi/zuvwatch.h"
+#include "ide/debugger/udebugformram_model.h"
 
 namespace debugger {
 
 class TDbgFormModel;
-
-// The arrays of the RAM window, by address.
-enum TRamArray : int { raCurrent = 0, raPrevious = 1, raValid = 2, raAccessCount = 3, raCache = 4 };
 
 class IWatchMemory {
  public:
@@ -28,8 +26,22 @@ class IWatchMemory {
     virtual void MergeWatchReads() = 0;
     // Highest data-memory address; -1 before the session sets it.
     virtual int32_t LastAddress() const = 0;
-    // One byte of one of the arrays.
-    virtual uint8_t ByteAt(uint32_t address, TRamArray array) const = 0;
+    // One byte of one of the arrays (TDebugFormRAMModel::TByteKind).
+    virtual uint8_t ByteAt(uint32_t address, int kind) const = 0;
+};
+
+// The RAM window's model behind the interface.
+class TRamWindowMemory final : public IWatchMemory {
+ public:
+    explicit TRamWindowMemory(TDebugFormRAMModel& ram) : ram_(ram) {}
+    TWatchReadMemory Reader() const override;
+    void* ReaderContext() override { return &ram_; }
+    void MergeWatchReads() override;
+    int32_t LastAddress() const override;
+    uint8_t ByteAt(uint32_t address, int kind) const override;
+
+ private:
+    TDebugFormRAMModel& ram_;
 };
 
 // The output buffer's text after one evaluation by the watch library.

@@ -69,4 +69,21 @@ bool TQelDebugShell::CurrentFilePos(std::string& file, int& line) {
     return main_.Model().CurrentFilePos(file, line);
 }
 
+void TQelDebugShell::ClearLineMarks(int page) {
+    if (editor::TSourceEditorView* view = main_.Notebook().EditorWindow(page))
+        view->ClearLineMarks();
+}
+
+void TQelDebugShell::SetLineMark(int page, int line) {
+    if (editor::TSourceEditorView* view = main_.Notebook().EditorWindow(page))
+        view->SetLineMark(line, true);
+}
+
+void TQelDebugShell::EnableClipboardActions() {
+    for (const char* name : {"ActionEditCopy", "ActionEditCut", "ActionEditPaste"}) {
+        main_.Model().Action(name).enabled = true;
+        if (QAction* a = main_.ActionNamed(name)) a->setEnabled(true);
+    }
+}
+
 }  // namespace shell

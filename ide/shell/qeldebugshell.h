@@ -38,6 +38,9 @@ class TQelDebugShell final : public debugger::TDebugShell {
     void HideBreakpointItems() override {}
     void DisableDebugToolbar(bool disable) override;
     bool CurrentFilePos(std::string& file, int& line) override;
+    void ClearLineMarks(int page) override;
+    void SetLineMark(int page, int line) override;
+    void EnableClipboardActions() override;
 
  private:
     Tfqelmain& main_;

@@ -126,6 +126,11 @@ Tfqelmain::Tfqelmain(QWidget* parent)
             dbg_->EditorMouseMove(control->FileName().string(), line, col, text,
                                   e->globalPosition().toPoint());
         };
+        // The breakpoint margin works while a debugger library is bound.
+        control->DriverLoaded = [this] { return dbg_ != nullptr && dbg_->DriverLoaded(); };
+        control->ToggleBreakpoint = [this](const std::string& file, int line) {
+            if (dbg_) dbg_->ToggleBreakpoint(file, line);
+        };
     };
 
     model_->FormCreate();

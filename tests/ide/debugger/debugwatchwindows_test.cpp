@@ -147,7 +147,7 @@ TEST_F(WatchWindows, TheWatchesTableTypedIntoAndTheDialogsLists) {
     Poke(kX, {42});
     Poke(kArr, {1, 2, 3});
     TDebugFormWatches w(nullptr, *model_);
-    w.Model().Memory = [this] { return ram_.get(); };
+    w.Model().Memory = [this] { return memory_.get(); };
     w.resize(420, 220);
     w.show();
     ASSERT_TRUE(w.Started());
@@ -228,7 +228,7 @@ TEST_F(WatchWindows, EvalAndTasksWindows) {
     Poke(kTask2, {0, 9, 8, 7, 6, 5, 4});
     Poke(kCurrent, {1});
     TDebugFormEval eval(nullptr, *model_);
-    eval.Model().Memory = [this] { return ram_.get(); };
+    eval.Model().Memory = [this] { return memory_.get(); };
     eval.resize(360, 200);
     eval.show();
     ASSERT_TRUE(eval.Started());
@@ -240,7 +240,7 @@ TEST_F(WatchWindows, EvalAndTasksWindows) {
     SavePicture(eval, "udebugformeval.png");
 
     TDebugFormTasks tasks(nullptr, *model_);
-    tasks.Model().Memory = [this] { return ram_.get(); };
+    tasks.Model().Memory = [this] { return memory_.get(); };
     tasks.resize(300, 200);
     tasks.show();
     ASSERT_TRUE(tasks.Started());

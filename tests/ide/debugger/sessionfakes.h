@@ -5,7 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +38,10 @@ struct TFakeShell final : debugger::TDebugShell {
     bool windowActions = false;
     int hiddenItems = 0;
     int toolbarDisabled = 0;
+    // The current page's file and caret line (none: no page).
+    std::function<bool(std::string&, int&)> caret;
+    // Breakpoint marks by page.
+    std::map<int, std::set<int>> marks;
 
     std::string ProjectBasePath() override { return base; }
     int DebugFileFormat() override { return format; }
@@ -75,6 +81,11 @@ struct TFakeShell final : debugger::TDebugShell {
     void EnableWindowActions(bool enable) override { windowActions = enable; }
     void HideBreakpointItems() override { ++hiddenItems; }
     void DisableDebugToolbar(bool disable) override { toolbarDisabled += disable ? 1 : -1; }
+    bool CurrentFilePos(std::string& file, int& line) override {
+        return caret ? caret(file, line) : false;
+    }
+    void ClearLineMarks(int page) override { marks[page].clear(); }
+    void SetLineMark(int page, int line) override { marks[page].insert(line); }
 };
 
 struct TFakeView final : debugger::TDbgFormView {

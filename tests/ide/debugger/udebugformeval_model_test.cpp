@@ -14,14 +14,14 @@ using EvalWindow = WatchSession;
 TEST_F(EvalWindow, AnAssignmentChangesTheDisplayOnlyOrWithSideEffectsTheTarget) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Poke(kX, {1});
-    ASSERT_TRUE(ram_->ReadAll());
+    ASSERT_TRUE(ram_->ReadAll(true));
     TDebugFormEvalModel m(*model_);
-    m.Memory = [this] { return ram_.get(); };
+    m.Memory = [this] { return memory_.get(); };
     m.Expression = "  x = 5 ";
     m.Evaluate();
     EXPECT_EQ(m.Result, "5");
-    EXPECT_EQ(ram_->current[kX], 5) << "the RAM window shows the new value";
-    EXPECT_EQ(ram_->previous[kX], 1) << "in red";
+    EXPECT_EQ(Shown(kX), 5) << "the RAM window shows the new value";
+    EXPECT_EQ(Shown(kX, TDebugFormRAMModel::bkPrevious), 1) << "in red";
     EXPECT_EQ(Peek(kX), 1) << "the target keeps its byte";
 
     m.KeepSideEffects = true;
@@ -44,12 +44,17 @@ TEST_F(EvalWindow, SideEffectsWriteOnlyTheBytesTheEvaluationChanged) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Poke(kX, {0});
     Poke(kY, {7});
-    ASSERT_TRUE(ram_->ReadAll());
+    ASSERT_TRUE(ram_->ReadAll(true));
     ram_->MarkStale();
-    Poke(kY, {9});
-    ram_->OnMerge = [this] { Poke(kY, {11}); };
+    PokeQuietly(kY, {9});
+    bool ticked = false;
+    ram_->Changed = [&] {
+        // The merge shows the evaluation's reads; the timer ticks on.
+        if (!ticked) PokeQuietly(kY, {11});
+        ticked = true;
+    };
     TDebugFormEvalModel m(*model_);
-    m.Memory = [this] { return ram_.get(); };
+    m.Memory = [this] { return memory_.get(); };
     m.KeepSideEffects = true;
     m.Expression = "x = y + 1";
     m.Evaluate();
@@ -63,7 +68,7 @@ TEST_F(EvalWindow, NothingLoadedIsReportedWithTheExpression) {
     ASSERT_NO_FATAL_FAILURE(Start());
     model_->WatchProxy()->ZUVWATCH_LOAD_COD(2, (work_ / "none.cod").c_str());
     TDebugFormEvalModel m(*model_);
-    m.Memory = [this] { return ram_.get(); };
+    m.Memory = [this] { return memory_.get(); };
     m.Expression = "x = 5";
     m.Evaluate();
     EXPECT_EQ(Errors(), "Error evaluating the expression: x = 5\n");
@@ -93,7 +98,7 @@ TEST_F(TasksWindow, ThreeTasksTheirBlocksAndTheCurrentOne) {
     Poke(kTask3, {0x40, 1, 1, 1, 1, 1, 1});
     Poke(kCurrent, {0});
     TDebugFormTasksModel m(*model_);
-    m.Memory = [this] { return ram_.get(); };
+    m.Memory = [this] { return memory_.get(); };
     m.Started();
     EXPECT_EQ(m.Items, (std::vector<std::string>{"Task 1", "Task 2", "Task 3"}));
     EXPECT_TRUE(m.ListVisible);
@@ -111,7 +116,6 @@ TEST_F(TasksWindow, ThreeTasksTheirBlocksAndTheCurrentOne) {
     // A state that is neither: the six counter lines alone.
     m.Selected = 2;
     Poke(kCurrent, {2});
-    ram_->MarkStale();
     m.TaskSelectionChange();
     EXPECT_EQ(m.Text.find("Process State"), std::string::npos);
     EXPECT_EQ(std::count(m.Text.begin(), m.Text.end(), '\n'), 6);
@@ -122,7 +126,7 @@ TEST_F(TasksWindow, ThreeTasksTheirBlocksAndTheCurrentOne) {
 TEST_F(TasksWindow, AProgramWithoutTasksSaysSo) {
     ASSERT_NO_FATAL_FAILURE(Start(false));
     TDebugFormTasksModel m(*model_);
-    m.Memory = [this] { return ram_.get(); };
+    m.Memory = [this] { return memory_.get(); };
     m.Started();
     EXPECT_TRUE(m.Items.empty());
     EXPECT_FALSE(m.ListVisible);

@@ -63,7 +63,7 @@ TEST_F(Watches, ValuesAtAHaltNoneWhileRunning) {
     Poke(kP1, {7, 9});
     Poke(kArr, {1, 2, 3});
     TDebugFormWatchesModel m(*model_);
-    m.Memory = [this] { return ram_.get(); };
+    m.Memory = [this] { return memory_.get(); };
     m.Started();
     for (const char* e : {"x", "p1", "arr,h", "LIMIT", "nothere"}) m.AddWatch(e);
     EXPECT_EQ(m.Watch(0).Value, "42");
@@ -71,7 +71,6 @@ TEST_F(Watches, ValuesAtAHaltNoneWhileRunning) {
     EXPECT_EQ(m.Watch(2).Value, "(0x01,0x02,0x03)");
     EXPECT_EQ(m.Watch(3).Value, "10");
     EXPECT_EQ(m.Watch(4).Value.rfind("ERROR", 0), 0u) << "the library's error text is the value";
-    EXPECT_GT(ram_->merges, 0) << "what the watches read shows in the RAM window";
 
     // Running: nothing is evaluated.
     model_->SetState(dsRunning);
@@ -79,9 +78,9 @@ TEST_F(Watches, ValuesAtAHaltNoneWhileRunning) {
     m.RefreshValues();
     EXPECT_EQ(m.Watch(0).Value, "42");
     model_->SetState(dsReady);
-    ram_->MarkStale();
     m.RefreshValues();
     EXPECT_EQ(m.Watch(0).Value, "43");
+    EXPECT_EQ(Shown(kX), 43) << "the RAM window shows what the watches read";
 
     // The session's end empties the list.
     m.Stopped();

@@ -94,7 +94,7 @@ TEST_F(MouseOver, TheValueAtAHaltInTheRadixChosen) {
     Poke(kP1, {4, 0});
     THintRecorder view;
     TMouseOverModel m(*model_, view);
-    m.Memory = [this] { return ram_.get(); };
+    m.Memory = [this] { return memory_.get(); };
     const std::string file = (work_ / "main.c").string();
     const std::string line = "  x = arr[y] + p1.a;";
     auto hover = [&](int col, int x, int y) {

@@ -3,7 +3,7 @@
 // and a project whose .cod our COD writer makes (typed globals, a
 // structure, an array, a #define, three RTOS tasks and the current task) on
 // the 16F877A program of the gplink fixtures. The RAM window's reader is a
-// small cache of our own here, as the RAM window keeps it.
+// RAM window's model, as the Debug window hands it to the session.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "common/pc_dirs.h"
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udbgproxy.h"
+#include "ide/debugger/udebugformram_model.h"
 #include "ide/debugger/uwatchmemory.h"
 #include "ide/debugger/uwatchproxy.h"
 #include "platform/dynamiclibrary.h"
@@ -88,75 +89,25 @@ inline CodWriter ProgramCod(bool withTasks = true) {
     return w;
 }
 
-// The RAM window's reader as it keeps its arrays: a chunk of up to 17 bytes
-// fetched for an address not read since the last halt.
-class TTestRam final : public debugger::IWatchMemory {
- public:
-    explicit TTestRam(debugger::TDbgFormModel& session) : session_(session) {}
-
-    void SetRamSize(int32_t last) {
-        last_ = last;
-        for (auto* a : {&current, &previous, &valid, &access, &cache})
-            a->assign(size_t(last) + 1, 0);
-    }
-    // Every address stale, as after a run.
-    void MarkStale() { std::fill(access.begin(), access.end(), 0); }
-    bool ReadAll() {
-        previous = current;
-        TShortString err = {};
-        if (!session_.DbgProxy()->ReadRam(0, static_cast<uint16_t>(current.size()), current.data(),
-                                          err, 255))
-            return false;
-        std::fill(access.begin(), access.end(), 1);
-        cache = current;
+// The RAM window's model as a window of the session, so that the session
+// sizes it, starts it and reads the memory at each halt.
+struct TRamWindow final : debugger::TDebugWindow {
+    explicit TRamWindow(debugger::TDebugFormRAMModel& m) : model(m) {}
+    bool Started() override { return model.Started(); }
+    void Stopped() override { model.Stopped(); }
+    bool LoadSettings(const platform::TIniFile& ini) override {
+        model.LoadSettings(ini);
         return true;
     }
-
-    TWatchReadMemory Reader() const override { return &Read; }
-    void* ReaderContext() override { return this; }
-    void MergeWatchReads() override {
-        ++merges;
-        for (size_t a = 0; a < cache.size(); ++a)
-            if (access[a] > 1) {
-                previous[a] = current[a];
-                current[a] = cache[a];
-            }
-        if (OnMerge) OnMerge();
-    }
-    int32_t LastAddress() const override { return last_; }
-    uint8_t ByteAt(uint32_t address, debugger::TRamArray array) const override {
-        const std::vector<uint8_t>* arrays[] = {&current, &previous, &valid, &access, &cache};
-        const auto& a = *arrays[array];
-        return address < a.size() ? a[address] : 0;
-    }
-
-    std::vector<uint8_t> current, previous, valid, access, cache;
-    int merges = 0;
-    std::function<void()> OnMerge;
-
- private:
-    static bool Read(void* context, uint32_t address, uint16_t count, uint8_t** data) {
-        auto& ram = *static_cast<TTestRam*>(context);
-        if (count == 0 || address + count > ram.cache.size()) return false;
-        bool stale = false;
-        for (uint32_t a = address; a < address + count; ++a) stale = stale || ram.access[a] == 0;
-        if (stale) {
-            const uint32_t end = std::min<uint32_t>(address + 16, uint32_t(ram.last_));
-            TShortString err = {};
-            if (!ram.session_.DbgProxy()->ReadRam(static_cast<uint16_t>(address),
-                                                  static_cast<uint16_t>(end - address + 1),
-                                                  &ram.cache[address], err, 255))
-                std::copy(&ram.current[address], &ram.current[end] + 1, &ram.cache[address]);
-            for (uint32_t a = address; a <= end; ++a)
-                if (ram.access[a] == 0) ram.access[a] = 1;
-        }
-        for (uint32_t a = address; a < address + count; ++a) ++ram.access[a];
-        *data = &ram.cache[address];
+    bool SaveSettings(platform::TIniFile& ini) override {
+        model.SaveSettings(ini);
         return true;
     }
-
-    debugger::TDbgFormModel& session_;
-    int32_t last_ = -1;
+    void RefreshData() override { model.RefreshData(); }
+    bool ShowingForRefresh() const override { return true; }
+    bool OwnDockSite() const override { return false; }
+    void EnableWindow() override {}
+    debugger::TDebugFormRAMModel& model;
 };
 
 inline std::string Fixture(const std::string& dir, const std::string& name) {
@@ -200,7 +151,11 @@ class WatchSession : public ::testing::Test {
             return std::vector<std::string>{std::string(QEL_TEST_BASE) +
                                             "/debuggers/ZUVUSB/zuvusb.so"};
         };
-        ram_ = std::make_unique<TTestRam>(*model_);
+        ram_ = std::make_unique<debugger::TDebugFormRAMModel>(*model_);
+        memory_ = std::make_unique<debugger::TRamWindowMemory>(*ram_);
+        ramWindow_ = std::make_unique<TRamWindow>(*ram_);
+        model_->SetRamWindow(ram_.get());
+        model_->SetWindows({ramWindow_.get()});
     }
     void TearDown() override {
         if (model_ && model_->DriverLoaded()) {
@@ -208,19 +163,27 @@ class WatchSession : public ::testing::Test {
             for (int i = 0; i < 50 && view_.timer; ++i) view_.Tick();
         }
         model_.reset();
+        ram_.reset();
         onMessages() = nullptr;
         qel_pump_register(nullptr);
     }
     // The 16F877A program and the debug file, then Enable Debugger up to
-    // Ready with the RAM cache sized as the session says.
+    // Ready.
     void Start(bool withTasks = true) {
         WriteHex(work_ / "proj.hex", "PIC16F877A", Fixture("pic16", "f877a_dbg.hex"));
         ProgramCod(withTasks).Write(work_ / "proj.cod");
         model_->EnableDebugger();
         ASSERT_EQ(model_->State(), debugger::dsReady) << ui_.HistoryText();
-        ram_->SetRamSize(model_->RamWindowSize);
+        ASSERT_TRUE(ram_->RamRead()) << "the session's refresh reads the memory";
     }
+    // The target's bytes change as a run would change them: the RAM window
+    // reads afresh.
     void Poke(uint16_t address, std::vector<uint8_t> bytes) {
+        PokeQuietly(address, std::move(bytes));
+        ram_->MarkStale();
+    }
+    // The target changes them behind the RAM window's back (a timer).
+    void PokeQuietly(uint16_t address, std::vector<uint8_t> bytes) {
         TShortString err = {};
         ASSERT_TRUE(model_->DbgProxy()->WriteRam(address, static_cast<uint16_t>(bytes.size()),
                                                  bytes.data(), err, 255));
@@ -259,7 +222,12 @@ class WatchSession : public ::testing::Test {
     sessiontest::TFakeShell shell_;
     sessiontest::TFakeView view_;
     std::unique_ptr<debugger::TDbgFormModel> model_;
-    std::unique_ptr<TTestRam> ram_;
+    std::unique_ptr<debugger::TDebugFormRAMModel> ram_;
+    std::unique_ptr<debugger::TRamWindowMemory> memory_;
+    std::unique_ptr<TRamWindow> ramWindow_;
+    uint8_t Shown(uint16_t address, int kind = debugger::TDebugFormRAMModel::bkCurrent) {
+        return *ram_->ByteAt(address, kind);
+    }
 };
 
 }  // namespace watchsession

@@ -10,9 +10,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 
 #include "ide/debugger/udbgform.h"
+#include "ide/debugger/udbgproxy.h"
+#include "ide/debugger/udebugformbreaks.h"
+#include "ide/debugger/udebugformlog.h"
+#include "ide/debugger/udebugformram.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/dockinglib.h"
@@ -54,6 +65,21 @@ class QelDebugging : public ::testing::Test {
     ~QelDebugging() override {
         app.reset();
         qel_pump_register(nullptr);
+    }
+
+    // blink built by zuvc for debugging in dir/blink, the ICD chosen.
+    void BuildBlink() {
+        fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+        const auto built = qeltest::RunProgram(
+            {std::string(QEL_TEST_BASE) + "/zuvc/zuvc", "+DF", "+ICD", "blink.c"}, work);
+        ASSERT_EQ(built.exitCode, 0) << built.err;
+        platform::TIniFile settings(ini);
+        settings.WriteString("qeldebug", "Debugger-type", "VED-IDO");
+        settings.WriteString("VED-IDO", "BAUD_RATE", "250000");
+    }
+    void Shot(QWidget& w, const char* name) {
+        QDir().mkpath(QEL_TEST_SCREENSHOTS);
+        EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name + ".png")) << name;
     }
 
     QApplication qapp{argc, argv};
@@ -127,6 +153,107 @@ TEST_F(QelDebugging, EnableDebuggerOnABuiltProjectReachesReadyAndDisableUnloadsT
     EXPECT_TRUE(enable->isEnabled());
     EXPECT_FALSE(disable->isEnabled());
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST_F(QelDebugging, TheDebugWindowStepsBreaksRunsToTheCursorHaltsAndEditsRam) {
+    BuildBlink();
+    app = std::make_unique<shell::TQelApplication>();
+    app->CreateWindows("");
+    shell::Tfqelmain& m = app->Main();
+    m.Model().IniFilePath = [this] { return ini.string(); };
+    m.show();
+    Settle();
+    const std::string blink = (work / "blink.c").string();
+    const int page = m.Model().doopenfile(blink, 'R');
+    ASSERT_GE(page, 0);
+    m.ActionNamed("ActionDbgEnable")->trigger();
+    Settle();
+    debugger::TDbgForm& dbg = m.DbgForm();
+    debugger::TDbgFormModel& session = dbg.Model();
+    ASSERT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    auto tool = [&](const char* caption) {
+        QAction* a = dbg.ToolAction(QString::fromUtf8(caption));
+        EXPECT_TRUE(a != nullptr && a->isEnabled()) << caption;
+        if (a != nullptr) a->trigger();
+        Settle();
+    };
+    auto target = [&](uint16_t address) {
+        uint8_t value = 0;
+        TShortString err = {};
+        EXPECT_TRUE(session.DbgProxy()->ReadRam(address, 1, &value, err, 255));
+        return value;
+    };
+
+    // A C-line step from the reset reaches main's first line.
+    tool("Single Step");
+    EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(session.CurrentLine, 16);
+
+    // The margin's double click sets a breakpoint on "blinks++"; Run halts
+    // one instruction past it.
+    editor::TSourceEditorView* view = m.Notebook().EditorWindow(page);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->Control().ToggleBreakpoint);
+    view->Control().ToggleBreakpoint(blink, 20);
+    debugger::TDebugFormBreaks& breaks = dbg.BreaksWindow();
+    ASSERT_EQ(breaks.List()->count(), 1) << ui.HistoryText();
+    EXPECT_TRUE(breaks.List()->item(0)->text().endsWith("blink.c:20"))
+        << breaks.List()->item(0)->text().toStdString();
+    EXPECT_TRUE(view->Marks().IsMarked(20));
+    tool("Run");
+    EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(session.StopKind, 1);
+    EXPECT_EQ(session.CurrentLine, 20);
+    EXPECT_EQ(target(0x23), 1) << "blinks counted once";
+
+    // The RAM window shows the counter red after its read.
+    debugger::TDebugFormRAM& ram = dbg.RamWindow();
+    QTest::mouseClick(ram.RefreshButton(), Qt::LeftButton);
+    QTableView* table = ram.Table();
+    const QModelIndex blinks = table->model()->index(0x23 / 8, 0x23 % 8 + 1);
+    EXPECT_EQ(blinks.data().toString(), "01");
+    EXPECT_EQ(blinks.data(Qt::ForegroundRole).value<QColor>(), QColor(0xFF, 0, 0));
+
+    // Run to the cursor on pause(): the breakpoint goes first.
+    view->Control().ToggleBreakpoint(blink, 20);
+    EXPECT_EQ(breaks.List()->count(), 0);
+    m.Pages().Editor(page).SetCaretPos(21, 1);
+    tool("Run to cursor");
+    EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(session.CurrentLine, 12) << "inside pause after its call";
+
+    // Halt while the delay runs: a click that arrives during DBG_GO1.
+    QTimer::singleShot(300, &dbg, [&] { dbg.ToolAction("Halt Program")->trigger(); });
+    tool("Run");
+    EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_TRUE(session.HaltRequested);
+    EXPECT_EQ(session.StopKind, 0);
+
+    // A byte edited in the table reaches the target.
+    table->setCurrentIndex(blinks);
+    table->edit(blinks);
+    auto* editor = table->findChild<QLineEdit*>("hex2field");
+    ASSERT_NE(editor, nullptr) << "the byte is not editable in Ready";
+    editor->selectAll();
+    QTest::keyClicks(editor, "5A");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(target(0x23), 0x5A);
+    EXPECT_EQ(blinks.data().toString(), "5A");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+
+    ram.resize(500, 300);
+    Shot(ram, "debug_ram");
+    EXPECT_EQ(ram.Model().Columns(), 16);
+    EXPECT_EQ(table->model()->columnCount(), 17);
+    view->Control().ToggleBreakpoint(blink, 20);
+    Shot(breaks, "debug_breaks");
+    dbg.LogWindow().Model().Expressions = "blinks;%TIME";
+    dbg.LogWindow().Model().SetBreakCount(1);
+    Shot(dbg.LogWindow(), "debug_break_log");
+    m.ActionNamed("ActionDbgDisable")->trigger();
+    Settle();
+    EXPECT_EQ(session.State(), debugger::dsOff);
 }
 
 }  // namespace
