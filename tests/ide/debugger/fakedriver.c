@@ -240,7 +240,7 @@ uint8_t DBG_SET_TARGET_OUTPUT(TZuvTargetOutputCallback Callback) {
 #ifndef OMIT_DBG_SEND_TARGET_INPUT
 uint8_t DBG_SEND_TARGET_INPUT(uint8_t Value, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_SEND_TARGET_INPUT %u %d", Value, MaxLen);
-    (void)ErrBuf;
+    FAIL_IF_ASKED("DBG_SEND_TARGET_INPUT");
     return 1;
 }
 #endif

@@ -22,9 +22,8 @@ TEST_F(Monitor, BytesDuringRunKeysToTheTargetAndTheirEcho) {
     EXPECT_EQ(m.Text(), "") << "a session start clears the text";
     model_->Configure().EchoOnMonitor = false;
 
-    // Run, as run control does: the user types while DBG_GO1 waits.
-    model_->SetState(dsRunning);
-    bool typed = false, stopped = false;
+    // Run: the user types while DBG_GO1 waits, then halts.
+    bool typed = false, halted = false;
     std::vector<bool> consumed;
     int waits = 0, typedAt = 0;
     onMessages() = [&] {
@@ -36,18 +35,14 @@ TEST_F(Monitor, BytesDuringRunKeysToTheTargetAndTheirEcho) {
             consumed.push_back(m.KeyPress('5'));
         } else if (typed && waits == typedAt + 300) {
             for (uint8_t key : {uint8_t(' '), uint8_t('\r')}) consumed.push_back(m.KeyPress(key));
-        } else if (((typed && waits > typedAt + 600) || waits > 20000) && !stopped) {
-            stopped = true;
-            TShortString err = {};
-            model_->DbgProxy()->Stop(err, 255);
+        } else if (((typed && waits > typedAt + 600) || waits > 20000) && !halted) {
+            halted = true;
+            model_->Halt();
         }
     };
-    int32_t pc = 0;
-    uint8_t w = 0, kind = 0;
-    TShortString err = {};
-    ASSERT_TRUE(model_->DbgProxy()->Go(pc, w, kind, err, 255, 1)) << err + 1;
+    model_->Run();
     onMessages() = nullptr;
-    model_->SetState(dsReady);
+    ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
     ASSERT_TRUE(typed) << "the target's 'A' never came: " << m.Text();
     EXPECT_EQ(consumed, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(m.Text(), "A \r") << "'5' goes unseen with the echo off; a blank and Enter show";
@@ -59,7 +54,7 @@ TEST_F(Monitor, BytesDuringRunKeysToTheTargetAndTheirEcho) {
     EXPECT_EQ(Errors(), "");
 }
 
-TEST_F(Monitor, WithTheEchoOnEveryKeyShowsAndAFailedSendStaysLocal) {
+TEST_F(Monitor, WithTheEchoOnEveryKeyShows) {
     ASSERT_NO_FATAL_FAILURE(Start());
     TDebugFormMonitorModel m(*model_);
     ASSERT_TRUE(m.Started());
@@ -74,21 +69,14 @@ TEST_F(Monitor, WithTheEchoOnEveryKeyShowsAndAFailedSendStaysLocal) {
 
 TEST(MonitorOutputCallback, ReachesNobodyBeforeAMonitorConnects) { MonitorOutput('x'); }
 
-// A driver that refuses the output callback stops the session start.
-TEST(MonitorStart, ARefusedTargetOutputEndsTheStartNotReady) {
+// A session with the test's "Simulator" library, which fails calls on request.
+struct TFakeMonitorSession {
     qeltest::TempDir dir;
     platform::ui::TScriptedUi ui;
     sessiontest::TFakeShell shell;
     sessiontest::TFakeView view;
-    sessiontest::MakeProject(dir.Path() / "work");
-    shell.base = (dir.Path() / "work" / "proj").string();
-    shell.ini = (dir.Path() / "qel.ini").string();
-    platform::TIniFile(shell.ini).WriteString("qeldebug", "Debugger-type", "Simulator");
-    pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
-    TDbgFormModel model(shell, view);
-    view.model = &model;
-    model.Configure().CandidateDlls = [] { return std::vector<std::string>{QEL_FAKE_SIMULATOR}; };
-    TDebugFormMonitorModel monitor(model);
+    std::unique_ptr<TDbgFormModel> model;
+    std::unique_ptr<TDebugFormMonitorModel> monitor;
     struct TMonitorWindow final : TDebugWindow {
         TDebugFormMonitorModel* m = nullptr;
         bool Started() override { return m->Started(); }
@@ -100,16 +88,54 @@ TEST(MonitorStart, ARefusedTargetOutputEndsTheStartNotReady) {
         bool OwnDockSite() const override { return false; }
         void EnableWindow() override {}
     } window;
-    window.m = &monitor;
-    model.SetWindows({&window});
     platform::TDynamicLibrary fake;
-    ASSERT_TRUE(fake.TryLoad(QEL_FAKE_SIMULATOR));
-    fake.Function<void (*)(const char*)>("fake_driver_fail")("DBG_SET_TARGET_OUTPUT");
-    model.EnableDebugger();
-    EXPECT_EQ(model.State(), dsNotReady) << ui.HistoryText();
-    EXPECT_FALSE(monitor.Active);
-    model.StopDebugger(true, nullptr);
-    for (int i = 0; i < 50 && view.timer; ++i) view.Tick();
+
+    TFakeMonitorSession() {
+        sessiontest::MakeProject(dir.Path() / "work");
+        shell.base = (dir.Path() / "work" / "proj").string();
+        shell.ini = (dir.Path() / "qel.ini").string();
+        platform::TIniFile(shell.ini).WriteString("qeldebug", "Debugger-type", "Simulator");
+        pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+        model = std::make_unique<TDbgFormModel>(shell, view);
+        view.model = model.get();
+        model->Configure().CandidateDlls = [] {
+            return std::vector<std::string>{QEL_FAKE_SIMULATOR};
+        };
+        monitor = std::make_unique<TDebugFormMonitorModel>(*model);
+        window.m = monitor.get();
+        model->SetWindows({&window});
+        EXPECT_TRUE(fake.TryLoad(QEL_FAKE_SIMULATOR));
+    }
+    ~TFakeMonitorSession() {
+        model->StopDebugger(true, nullptr);
+        for (int i = 0; i < 50 && view.timer; ++i) view.Tick();
+    }
+    void FailNext(const char* name) {
+        fake.Function<void (*)(const char*)>("fake_driver_fail")(name);
+    }
+};
+
+TEST(MonitorStart, ARefusedTargetOutputEndsTheStartNotReady) {
+    TFakeMonitorSession s;
+    s.FailNext("DBG_SET_TARGET_OUTPUT");
+    s.model->EnableDebugger();
+    EXPECT_EQ(s.model->State(), dsNotReady) << s.ui.HistoryText();
+    EXPECT_FALSE(s.monitor->Active);
+}
+
+TEST(MonitorKeys, AKeyTheDriverRefusesIsReportedAndStaysInTheWindow) {
+    TFakeMonitorSession s;
+    s.model->EnableDebugger();
+    ASSERT_EQ(s.model->State(), dsReady) << s.ui.HistoryText();
+    ASSERT_TRUE(s.monitor->Active);
+    s.model->SetState(dsRunning);
+    s.FailNext("DBG_SEND_TARGET_INPUT");
+    EXPECT_FALSE(s.monitor->KeyPress('k')) << "the window types it itself";
+    EXPECT_EQ(s.monitor->Text(), "");
+    ASSERT_EQ(s.ui.History().size(), 1u);
+    EXPECT_EQ(s.ui.History()[0].text, "DBG_SEND_TARGET_INPUT failed");
+    EXPECT_TRUE(s.monitor->KeyPress('k')) << "the next one goes";
+    s.model->SetState(dsReady);
 }
 
 }  // namespace
