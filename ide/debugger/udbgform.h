@@ -13,6 +13,7 @@
 
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udebugbase.h"
+#include "ide/debugger/udebugwindowlinks.h"
 #include "ide/debugger/uformedithint_model.h"
 #include "ide/shell/dockform.h"
 
@@ -27,9 +28,13 @@ class TIniFile;
 
 namespace debugger {
 
-class TDebugFormRAM;
 class TDebugFormBreaks;
+class TDebugFormDataEE;
 class TDebugFormLog;
+class TDebugFormPeripherals;
+class TDebugFormRAM;
+class TDebugFormROM;
+class TDebugFormStack;
 class TDebugFormEval;
 class TDebugFormMonitor;
 class TDebugFormTasks;
@@ -57,6 +62,10 @@ class TDbgForm final : public shell::TDockForm,
     TDebugFormRAM& RamWindow() const { return *ram_; }
     TDebugFormBreaks& BreaksWindow() const { return *breaks_; }
     TDebugFormLog& LogWindow() const { return *log_; }
+    TDebugFormROM& RomWindow() const { return *rom_; }
+    TDebugFormDataEE& DataEeWindow() const { return *dataEe_; }
+    TDebugFormStack& StackWindow() const { return *stack_; }
+    TDebugFormPeripherals& PeripheralsWindow() const { return *peripherals_; }
     TDebugFormWatches& WatchesWindow() const { return *watches_; }
     TDebugFormEval& EvalWindow() const { return *eval_; }
     TDebugFormMonitor& MonitorWindow() const { return *monitor_; }
@@ -139,6 +148,14 @@ class TDbgForm final : public shell::TDockForm,
     std::unique_ptr<TRamWindowMemory> ramMemory_;
     std::unique_ptr<TDebugFormBreaks> breaks_;
     std::unique_ptr<TDebugFormLog> log_;
+    // The RAM and Breaks windows as the Stack, Peripherals and ROM windows
+    // ask them; they go after those windows.
+    std::unique_ptr<IRamWindow> ramLink_;
+    std::unique_ptr<IBreakpointList> breaksLink_;
+    std::unique_ptr<TDebugFormStack> stack_;
+    std::unique_ptr<TDebugFormPeripherals> peripherals_;
+    std::unique_ptr<TDebugFormROM> rom_;
+    std::unique_ptr<TDebugFormDataEE> dataEe_;
     std::unique_ptr<TDebugFormWatches> watches_;
     std::unique_ptr<TDebugFormEval> eval_;
     std::unique_ptr<TDebugFormMonitor> monitor_;

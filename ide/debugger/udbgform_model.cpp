@@ -121,6 +121,11 @@ TDbgProxy& TDbgFormModel::Proxy() {
     return *proxy_;
 }
 
+void TDbgFormModel::WithDriver(const std::function<void(TDbgProxy&)>& call) {
+    TStepScope scope(*this);
+    call(Proxy());
+}
+
 std::string TDbgFormModel::ProjectFile(const char* ext) const {
     const std::string file = shell_.ProjectBasePath() + ext;
     std::error_code ec;
