@@ -15,11 +15,17 @@
 #include "ide/debugger/udebugformbreaks.h"
 #include "ide/debugger/udebugformconfigure.h"
 #include "ide/debugger/udebugformdataee.h"
+#include "ide/debugger/udebugformeval.h"
 #include "ide/debugger/udebugformlog.h"
+#include "ide/debugger/udebugformmonitor.h"
 #include "ide/debugger/udebugformperipherals.h"
 #include "ide/debugger/udebugformram.h"
 #include "ide/debugger/udebugformrom.h"
 #include "ide/debugger/udebugformstack.h"
+#include "ide/debugger/udebugformwatches.h"
+#include "ide/debugger/uformedithint.h"
+#include "ide/debugger/uwatchmemory.h"
+#include "ide/debugger/warningwnd.h"
 #include "ide/shell/dockinglib.h"
 #include "platform/inifile.h"
 
@@ -28,6 +34,7 @@ namespace debugger {
 namespace {
 
 constexpr int kStopTimerMs = 200;
+constexpr int kHintStartingMs = 300;
 
 // The RAM window's image and reader for the Stack and Peripherals windows.
 class TRamLink final : public IRamWindow {
@@ -138,6 +145,17 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
 
     TDbgFormView& view = *this;
     model_ = std::make_unique<TDbgFormModel>(shell, view);
+    THintView& hints = *this;
+    mouseOver_ = std::make_unique<TMouseOverModel>(*model_, hints);
+    timerHintStarting_.setSingleShot(true);
+    timerHintStarting_.setInterval(kHintStartingMs);
+    connect(&timerHintStarting_, &QTimer::timeout, this,
+            [this] { mouseOver_->TimerHintStartingTimer(); });
+    // The driver's warnings come up in the warning dialog, over this window.
+    MakeWarningDialog = [this] {
+        return std::unique_ptr<IWarningDialog>(std::make_unique<Twarningdlg>(this));
+    };
+    mouseOver_->Memory = [this] { return WatchMemory(); };
     MakeWindows(owner, docking, shell);
 
     popup_ = new QMenu(this);
@@ -150,10 +168,17 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
         const char* caption;
         TDebugDockForm* window;
     } shows[] = {
-        {"Breaks", breaks_.get()},  {"Stack", stack_.get()},
-        {"RAM", ram_.get()},        {"ROM", rom_.get()},
-        {"Data EE", dataEe_.get()}, {"Peripherals", peripherals_.get()},
-        {"Log", log_.get()},        {"Configure", configure_.get()},
+        {"Breaks", breaks_.get()},
+        {"Stack", stack_.get()},
+        {"Watches", watches_.get()},
+        {"RAM", ram_.get()},
+        {"ROM", rom_.get()},
+        {"Data EE", dataEe_.get()},
+        {"Peripherals", peripherals_.get()},
+        {"Eval", eval_.get()},
+        {"Monitor", monitor_.get()},
+        {"Log", log_.get()},
+        {"Configure", configure_.get()},
     };
     for (const auto& item : shows) {
         if (item.window == nullptr) continue;
@@ -246,6 +271,8 @@ void TDbgForm::RestoreVisibility() {
     }
 }
 
+IWatchMemory* TDbgForm::WatchMemory() const { return ramMemory_.get(); }
+
 void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell) {
     // Made in the order the windows take their tabs.
     stack_ = std::make_unique<TDebugFormStack>(owner, *model_);
@@ -255,10 +282,15 @@ void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugSh
     rom_ = std::make_unique<TDebugFormROM>(owner, *model_);
     dataEe_ = std::make_unique<TDebugFormDataEE>(owner, *model_);
     log_ = std::make_unique<TDebugFormLog>(owner, *model_);
+    watches_ = std::make_unique<TDebugFormWatches>(owner, *model_);
+    eval_ = std::make_unique<TDebugFormEval>(owner, *model_);
+    monitor_ = std::make_unique<TDebugFormMonitor>(owner, *model_);
     configure_ = std::make_unique<TDebugFormConfigure>(owner, *model_);
+    tasks_ = std::make_unique<TDebugFormTasks>(owner, *model_);
     for (TDebugDockForm* w : std::initializer_list<TDebugDockForm*>{
              stack_.get(), breaks_.get(), peripherals_.get(), ram_.get(), rom_.get(), dataEe_.get(),
-             log_.get(), configure_.get()})
+             log_.get(), watches_.get(), eval_.get(), monitor_.get(), configure_.get(),
+             tasks_.get()})
         w->CreateDocked(*this, *this, docking);
     breaks_->Model().Log = &log_->Model();
     model_->SetRamWindow(&ram_->Model());
@@ -271,6 +303,13 @@ void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugSh
     rom_->SetBreakpoints(breaksLink_.get());
     // A new breakpoint turns its row red.
     breaks_->Model().Added = [this] { rom_->RefreshData(); };
+    // Every evaluation reads the target through the RAM window.
+    ramMemory_ = std::make_unique<TRamWindowMemory>(ram_->Model());
+    const auto memory = [this] { return WatchMemory(); };
+    watches_->Model().Memory = memory;
+    eval_->Model().Memory = memory;
+    tasks_->Model().Memory = memory;
+    model_->Configure().OnMonitorFontSize = [this](int size) { monitor_->SetFontSize(size); };
 
     // The fixed window order: Configure, RAM, ROM, Data EE, Breaks, Stack,
     // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
@@ -282,8 +321,12 @@ void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugSh
         {"TDebugFormDataEE", dataEe_.get()},
         {"TDebugFormBreaks", breaks_.get()},
         {"TDebugFormStack", stack_.get()},
+        {"TDebugFormWatches", watches_.get()},
         {"TDebugFormPeripherals", peripherals_.get()},
+        {"TDebugFormEval", eval_.get()},
+        {"TDebugFormMonitor", monitor_.get()},
         {"TDebugFormLog", log_.get()},
+        {"TDebugFormTasks", tasks_.get()},
     };
     model_->SetWindows({
         configure_.get(),
@@ -292,8 +335,12 @@ void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugSh
         dataEe_.get(),
         breaks_.get(),
         stack_.get(),
+        watches_.get(),
         peripherals_.get(),
+        eval_.get(),
+        monitor_.get(),
         log_.get(),
+        tasks_.get(),
     });
 }
 
@@ -334,6 +381,9 @@ TDbgForm::~TDbgForm() {
     model_->SetRamWindow(nullptr);
     model_->SetBreaksWindow(nullptr);
     model_->SetLogWindow(nullptr);
+    model_->Configure().OnMonitorFontSize = nullptr;
+    timerHintStarting_.stop();
+    MakeWarningDialog = nullptr;
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
@@ -371,6 +421,7 @@ void TDbgForm::StateShown() {
         if (QAction* action = ToolAction(QString::fromUtf8(s.caption)))
             action->setEnabled(s.enabled);
     ToolAction(QStringLiteral("Help"))->setEnabled(true);
+    if (watches_) watches_->EnableButtons(a.WindowControls);
     // Halt and Run share one place on the toolbar.
     ToolAction(QStringLiteral("Halt Program"))->setVisible(a.HaltVisible);
     ToolAction(QStringLiteral("Run"))->setVisible(!a.HaltVisible);
@@ -420,5 +471,21 @@ void TDbgForm::ShowVerificationResults(const std::string& report) {
 }
 
 void TDbgForm::LoadRomImage(const std::string& hexFile) { rom_->LoadHexFile(hexFile); }
+
+void TDbgForm::EditorMouseMove(const std::string& fileName, int line, int col,
+                               const std::string& lineText, const QPoint& globalPos) {
+    mouseOver_->EditorMouseMove(fileName, line, col, lineText, globalPos.x(), globalPos.y());
+}
+
+void TDbgForm::CloseHint() {
+    if (TFormEditHint* hint = TFormEditHint::Instance()) hint->CloseTimerTimer();
+}
+
+void TDbgForm::ShowHint(const std::string& text, int x, int y, bool timeout) {
+    TFormEditHint* hint = TFormEditHint::Instance();
+    if (hint == nullptr) return;
+    hint->Timeout = timeout;
+    hint->ShowAt(QString::fromStdString(text), x, y);
+}
 
 }  // namespace debugger

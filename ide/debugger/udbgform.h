@@ -16,6 +16,7 @@
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udebugbase.h"
 #include "ide/debugger/udebugwindowlinks.h"
+#include "ide/debugger/uformedithint_model.h"
 #include "ide/shell/dockform.h"
 
 class QAction;
@@ -38,9 +39,17 @@ class TDebugFormPeripherals;
 class TDebugFormRAM;
 class TDebugFormROM;
 class TDebugFormStack;
+class TDebugFormEval;
+class TDebugFormMonitor;
+class TDebugFormTasks;
+class TDebugFormWatches;
+class TRamWindowMemory;
 class Tfqeldbgsnap;
 
-class TDbgForm final : public shell::TDockForm, public IDebugSession, private TDbgFormView {
+class TDbgForm final : public shell::TDockForm,
+                       public IDebugSession,
+                       private TDbgFormView,
+                       private THintView {
  public:
     TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
     ~TDbgForm() override;
@@ -68,6 +77,10 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     TDebugFormDataEE& DataEeWindow() const { return *dataEe_; }
     TDebugFormStack& StackWindow() const { return *stack_; }
     TDebugFormPeripherals& PeripheralsWindow() const { return *peripherals_; }
+    TDebugFormWatches& WatchesWindow() const { return *watches_; }
+    TDebugFormEval& EvalWindow() const { return *eval_; }
+    TDebugFormMonitor& MonitorWindow() const { return *monitor_; }
+    TDebugFormTasks& TasksWindow() const { return *tasks_; }
 
     // True while a debugger library is bound.
     bool DriverLoaded() const override { return model_->DriverLoaded(); }
@@ -101,7 +114,13 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     // A window counts as shown: on its page (whether or not the Debug
     // window shows), or elsewhere as the docking library sees it.
     bool WindowVisible(TDebugDockForm& window) const;
-    void EditorMouseMove(const std::string& /*fileName*/, int /*line*/, int /*col*/) {}
+    // The mouse moved over an editor page: its file, the line and column
+    // under the mouse with that line's text, the mouse on the screen.
+    void EditorMouseMove(const std::string& fileName, int line, int col,
+                         const std::string& lineText, const QPoint& globalPos);
+    // The 300 ms wait after the mouse came to rest.
+    QTimer& TimerHintStarting() { return timerHintStarting_; }
+    TMouseOverModel& MouseOver() { return *mouseOver_; }
 
     void Reset() { model_->Reset(); }
     void Run() { model_->Run(); }
@@ -143,11 +162,19 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     bool SnapshotAfterStep() override;
     // Makes the debug windows and hands them to the session in window order.
     void MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
+    // What the watch-evaluating windows read memory through: the RAM window.
+    IWatchMemory* WatchMemory() const;
+    // THintView: the hint window made at start-up.
+    void CloseHint() override;
+    void RestartStartingTimer() override { timerHintStarting_.start(); }
+    void StopStartingTimer() override { timerHintStarting_.stop(); }
+    void ShowHint(const std::string& text, int x, int y, bool timeout) override;
 
     QToolBar* toolbar_;
     QTabWidget* pages_;
     QLabel* panes_[3];
     QTimer stopTimer_;
+    QTimer timerHintStarting_;
     bool busyCursor_ = false;
     bool hiding_ = false;
     QPointer<Tfqeldbgsnap> snapshot_;
@@ -155,9 +182,11 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     std::vector<THosted> hosted_;
     QMenu* popup_ = nullptr;
     std::unique_ptr<TDbgFormModel> model_;
+    std::unique_ptr<TMouseOverModel> mouseOver_;
     // Declared after the session: they go before it.
     std::unique_ptr<TDebugFormConfigure> configure_;
     std::unique_ptr<TDebugFormRAM> ram_;
+    std::unique_ptr<TRamWindowMemory> ramMemory_;
     std::unique_ptr<TDebugFormBreaks> breaks_;
     std::unique_ptr<TDebugFormLog> log_;
     // The RAM and Breaks windows as the Stack, Peripherals and ROM windows
@@ -168,6 +197,10 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     std::unique_ptr<TDebugFormPeripherals> peripherals_;
     std::unique_ptr<TDebugFormROM> rom_;
     std::unique_ptr<TDebugFormDataEE> dataEe_;
+    std::unique_ptr<TDebugFormWatches> watches_;
+    std::unique_ptr<TDebugFormEval> eval_;
+    std::unique_ptr<TDebugFormMonitor> monitor_;
+    std::unique_ptr<TDebugFormTasks> tasks_;
 };
 
 }  // namespace debugger

@@ -318,6 +318,8 @@ class TDbgFormModel {
     // The RAM window's highest address.
     int RamWindowSize = 0;
 
+    std::string IniFilePath() const { return shell_.IniFilePath(); }
+
  private:
     friend struct TStepScope;
     void LoadDriver();

@@ -332,9 +332,9 @@ class DebugHost : public DebugWindow {
 };
 
 TEST_F(DebugHost, ALayoutWithoutAWindowsSectionDocksItIntoThePageControlHidden) {
-    EXPECT_EQ(PageNames(),
-              (std::vector<std::string>{"Debug Configure", "RAM", "ROM", "Data EE", "Breaks",
-                                        "Stack", "Peripherals", "Break Log"}))
+    EXPECT_EQ(PageNames(), (std::vector<std::string>{"Debug Configure", "RAM", "ROM", "Data EE",
+                                                     "Breaks", "Stack", "Watches", "Peripherals",
+                                                     "Eval", "Monitor", "Break Log", "RTOS Tasks"}))
         << "window order";
     for (const auto& h : dbg_->Hosted()) {
         EXPECT_TRUE(h.window->InDebugPages()) << h.className;
@@ -393,14 +393,16 @@ TEST_F(DebugHost, ResetBringsAFloatedWindowAndTheOneItHostsBackAndShowsHiddenPag
     ASSERT_FALSE(ram.InDebugPages());
     ASSERT_FALSE(log.InDebugPages());
     ASSERT_EQ(PageNames(), (std::vector<std::string>{"Debug Configure", "ROM", "Data EE", "Breaks",
-                                                     "Stack", "Peripherals"}));
+                                                     "Stack", "Watches", "Peripherals", "Eval",
+                                                     "Monitor", "RTOS Tasks"}));
 
     dbg_->PopupMenu()->actions()[2]->trigger();  // "R&eset Debug Windows"
     Settle();
     EXPECT_TRUE(ram.InDebugPages());
     EXPECT_EQ(dbg_->PopupMenu()->actions()[2]->text(), "R&eset Debug Windows");
     EXPECT_EQ(PageNames(), (std::vector<std::string>{"Debug Configure", "ROM", "Data EE", "Breaks",
-                                                     "Stack", "Peripherals", "RAM", "Break Log"}))
+                                                     "Stack", "Watches", "Peripherals", "Eval",
+                                                     "Monitor", "RTOS Tasks", "RAM", "Break Log"}))
         << "the hidden page keeps its place";
     EXPECT_EQ(Shown(), All(true));
     EXPECT_FALSE(ram.dockSite);
