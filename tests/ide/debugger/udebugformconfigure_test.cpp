@@ -26,7 +26,10 @@
 #include "ide/debugger/qeldbgsnap.h"
 #include "ide/debugger/udbgform.h"
 #include "ide/debugger/udebugformbreaks.h"
+#include "ide/debugger/udebugformeval.h"
+#include "ide/debugger/udebugformperipherals.h"
 #include "ide/debugger/udebugformram.h"
+#include "ide/debugger/udebugformwatches.h"
 #include "ide/shell/dockinglib.h"
 #include "platform/dynamiclibrary.h"
 #include "platform/inifile.h"
@@ -294,6 +297,11 @@ TEST_F(ConfigureWindow, ADebugProfileSavedInOneProjectBringsItsWindowsAndSnapsho
     // The session's own name of the source, which the other project shares.
     ASSERT_EQ(breaks.AddBreakpointAtLine("f877a_dbg.asm", 20), 0) << ui_.HistoryText();
     dbg_->RamWindow().Model().AutoRead = false;
+    dbg_->WatchesWindow().Model().AddWatch("0x20");
+    QTest::keyClicks(dbg_->EvalWindow().eexpr, "1+1");
+    TDebugFormPeripheralsModel& peripherals = dbg_->PeripheralsWindow().Model();
+    peripherals.Select(1);
+    const std::string peripheral = peripherals.SelectedCaption();
     snapshot.Model().Choices.Ram = true;
     snapshot.Model().Choices.RamEnd = 0x7F;
     const auto profile = dir_ / "profiles" / "bench";
@@ -304,7 +312,8 @@ TEST_F(ConfigureWindow, ADebugProfileSavedInOneProjectBringsItsWindowsAndSnapsho
     EXPECT_EQ(ui_.FileDialogs().back().Filter, "Debug Profiles|*.dbg");
     EXPECT_EQ(ui_.FileDialogs().back().InitialDir, pc_dirs::DebuggerProfilesDir());
     const platform::TIniFile saved(profile.string() + ".dbg");
-    for (const char* section : {"debugbreak", "debugram", "snapshot"})
+    for (const char* section :
+         {"debugbreak", "debugram", "debugwatch", "debugexpr", "debugperif", "snapshot"})
         EXPECT_TRUE(saved.SectionExists(section)) << section;
     dbg_->StopDebugger(false, nullptr);
     Settle();
@@ -318,11 +327,24 @@ TEST_F(ConfigureWindow, ADebugProfileSavedInOneProjectBringsItsWindowsAndSnapsho
     Settle();
     ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
     EXPECT_EQ(breaks.Count(), 0);
+    // The watch expressions, without the empty entry row.
+    const auto watches = [&] {
+        std::vector<std::string> out;
+        const auto& m = dbg_->WatchesWindow().Model();
+        for (int i = 0; i < m.WatchCount(); ++i)
+            if (!m.Watch(i).Expression.empty()) out.push_back(m.Watch(i).Expression);
+        return out;
+    };
+    EXPECT_TRUE(watches().empty()) << "the other project's own";
+    EXPECT_EQ(dbg_->EvalWindow().eexpr->text(), "");
     ui_.AnswerFile(profile.string() + ".dbg");
     QTest::mouseClick(Window().LoadProfileButton(), Qt::LeftButton);
     ASSERT_EQ(breaks.Count(), 1) << ui_.HistoryText();
     EXPECT_EQ(breaks.Item(0).Line, 20);
     EXPECT_FALSE(dbg_->RamWindow().Model().AutoRead);
+    EXPECT_EQ(watches(), std::vector<std::string>{"0x20"});
+    EXPECT_EQ(dbg_->EvalWindow().eexpr->text(), "1+1");
+    EXPECT_EQ(peripherals.SelectedCaption(), peripheral);
     EXPECT_TRUE(snapshot.Model().Choices.Ram);
     EXPECT_EQ(snapshot.Model().Choices.RamEnd, 0x7F);
     EXPECT_TRUE(snapshot.Check("ram")->isChecked()) << "the dialog shows what it read";
