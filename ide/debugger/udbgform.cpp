@@ -8,13 +8,21 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <fstream>
-#include <stdexcept>
 
 #include "icd/verifydisplay.h"
 #include "ide/debugger/udebugformbreaks.h"
+#include "ide/debugger/udebugformdataee.h"
+#include "ide/debugger/udebugformeval.h"
 #include "ide/debugger/udebugformlog.h"
+#include "ide/debugger/udebugformmonitor.h"
+#include "ide/debugger/udebugformperipherals.h"
 #include "ide/debugger/udebugformram.h"
+#include "ide/debugger/udebugformrom.h"
+#include "ide/debugger/udebugformstack.h"
+#include "ide/debugger/udebugformwatches.h"
+#include "ide/debugger/uformedithint.h"
+#include "ide/debugger/uwatchmemory.h"
+#include "ide/debugger/warningwnd.h"
 #include "ide/shell/dockinglib.h"
 
 namespace debugger {
@@ -22,6 +30,38 @@ namespace debugger {
 namespace {
 
 constexpr int kStopTimerMs = 200;
+constexpr int kHintStartingMs = 300;
+
+// The RAM window's image and reader for the Stack and Peripherals windows.
+class TRamLink final : public IRamWindow {
+ public:
+    explicit TRamLink(TDebugFormRAMModel& ram) : ram_(ram) {}
+    bool ReadAll(bool force) override { return ram_.ReadAll(force); }
+    std::span<const uint8_t> CurrentBytes() const override {
+        if (ram_.LastAddress() < 0) return {};
+        return {ram_.ByteAt(0, TDebugFormRAMModel::bkCurrent),
+                static_cast<size_t>(ram_.LastAddress()) + 1};
+    }
+    TWatchReadMemory Reader() const override { return TDebugFormRAMModel::Reader; }
+    void* ReaderContext() override { return &ram_; }
+
+ private:
+    TDebugFormRAMModel& ram_;
+};
+
+// The Breaks window's addresses for the ROM window's red rows.
+class TBreaksLink final : public IBreakpointList {
+ public:
+    explicit TBreaksLink(const TDebugFormBreaksModel& breaks) : breaks_(breaks) {}
+    bool HasBreakpointAt(int32_t address) const override {
+        for (int i = 0; i < breaks_.Count(); ++i)
+            if (breaks_.Item(i).Address == address) return true;
+        return false;
+    }
+
+ private:
+    const TDebugFormBreaksModel& breaks_;
+};
 
 QColor Colour(TWinColour c, const QPalette& palette) {
     if (c == clBtnFace) return palette.color(QPalette::Button);
@@ -100,29 +140,74 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
 
     TDbgFormView& view = *this;
     model_ = std::make_unique<TDbgFormModel>(shell, view);
+    THintView& hints = *this;
+    mouseOver_ = std::make_unique<TMouseOverModel>(*model_, hints);
+    timerHintStarting_.setSingleShot(true);
+    timerHintStarting_.setInterval(kHintStartingMs);
+    connect(&timerHintStarting_, &QTimer::timeout, this,
+            [this] { mouseOver_->TimerHintStartingTimer(); });
+    // The driver's warnings come up in the warning dialog, over this window.
+    MakeWarningDialog = [this] {
+        return std::unique_ptr<IWarningDialog>(std::make_unique<Twarningdlg>(this));
+    };
+    mouseOver_->Memory = [this] { return WatchMemory(); };
     MakeWindows(owner, docking, shell);
     StateShown();
 }
 
+IWatchMemory* TDbgForm::WatchMemory() const { return ramMemory_.get(); }
+
 void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell) {
-    ram_ = std::make_unique<TDebugFormRAM>(owner, *model_);
+    // Made in the order the windows take their tabs.
+    stack_ = std::make_unique<TDebugFormStack>(owner, *model_);
     breaks_ = std::make_unique<TDebugFormBreaks>(owner, *model_, shell);
+    peripherals_ = std::make_unique<TDebugFormPeripherals>(owner, *model_);
+    ram_ = std::make_unique<TDebugFormRAM>(owner, *model_);
+    rom_ = std::make_unique<TDebugFormROM>(owner, *model_);
+    dataEe_ = std::make_unique<TDebugFormDataEE>(owner, *model_);
     log_ = std::make_unique<TDebugFormLog>(owner, *model_);
-    for (TDebugDockForm* w :
-         std::initializer_list<TDebugDockForm*>{ram_.get(), breaks_.get(), log_.get()})
+    watches_ = std::make_unique<TDebugFormWatches>(owner, *model_);
+    eval_ = std::make_unique<TDebugFormEval>(owner, *model_);
+    monitor_ = std::make_unique<TDebugFormMonitor>(owner, *model_);
+    tasks_ = std::make_unique<TDebugFormTasks>(owner, *model_);
+    for (TDebugDockForm* w : std::initializer_list<TDebugDockForm*>{
+             stack_.get(), breaks_.get(), peripherals_.get(), ram_.get(), rom_.get(), dataEe_.get(),
+             log_.get(), watches_.get(), eval_.get(), monitor_.get(), tasks_.get()})
         w->CreateDocked(*this, *this, docking);
     breaks_->Model().Log = &log_->Model();
     model_->SetRamWindow(&ram_->Model());
     model_->SetBreaksWindow(&breaks_->Model());
     model_->SetLogWindow(&log_->Model());
+    ramLink_ = std::make_unique<TRamLink>(ram_->Model());
+    breaksLink_ = std::make_unique<TBreaksLink>(breaks_->Model());
+    stack_->SetRamWindow(ramLink_.get());
+    peripherals_->SetRamWindow(ramLink_.get());
+    rom_->SetBreakpoints(breaksLink_.get());
+    // A new breakpoint turns its row red.
+    breaks_->Model().Added = [this] { rom_->RefreshData(); };
+    // Every evaluation reads the target through the RAM window.
+    ramMemory_ = std::make_unique<TRamWindowMemory>(ram_->Model());
+    const auto memory = [this] { return WatchMemory(); };
+    watches_->Model().Memory = memory;
+    eval_->Model().Memory = memory;
+    tasks_->Model().Memory = memory;
+    model_->Configure().OnMonitorFontSize = [this](int size) { monitor_->SetFontSize(size); };
 
     // The fixed window order: Configure, RAM, ROM, Data EE, Breaks, Stack,
     // Watches, Peripherals, Eval, Monitor, Break Log, RTOS Tasks. One entry
     // per window made.
     model_->SetWindows({
         ram_.get(),
+        rom_.get(),
+        dataEe_.get(),
         breaks_.get(),
+        stack_.get(),
+        watches_.get(),
+        peripherals_.get(),
+        eval_.get(),
+        monitor_.get(),
         log_.get(),
+        tasks_.get(),
     });
 }
 
@@ -132,6 +217,9 @@ TDbgForm::~TDbgForm() {
     model_->SetRamWindow(nullptr);
     model_->SetBreaksWindow(nullptr);
     model_->SetLogWindow(nullptr);
+    model_->Configure().OnMonitorFontSize = nullptr;
+    timerHintStarting_.stop();
+    MakeWarningDialog = nullptr;
     if (busyCursor_) QApplication::restoreOverrideCursor();
 }
 
@@ -169,6 +257,7 @@ void TDbgForm::StateShown() {
         if (QAction* action = ToolAction(QString::fromUtf8(s.caption)))
             action->setEnabled(s.enabled);
     ToolAction(QStringLiteral("Help"))->setEnabled(true);
+    if (watches_) watches_->EnableButtons(a.WindowControls);
     // Halt and Run share one place on the toolbar.
     ToolAction(QStringLiteral("Halt Program"))->setVisible(a.HaltVisible);
     ToolAction(QStringLiteral("Run"))->setVisible(!a.HaltVisible);
@@ -213,11 +302,22 @@ void TDbgForm::ShowVerificationResults(const std::string& report) {
     display.ShowResults(report);
 }
 
-void TDbgForm::LoadRomImage(const std::string& hexFile) {
-    // The ROM window reads the image itself; until it is there the file
-    // must at least be readable, as it would have to be for the window.
-    std::ifstream in(hexFile, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open " + hexFile);
+void TDbgForm::LoadRomImage(const std::string& hexFile) { rom_->LoadHexFile(hexFile); }
+
+void TDbgForm::EditorMouseMove(const std::string& fileName, int line, int col,
+                               const std::string& lineText, const QPoint& globalPos) {
+    mouseOver_->EditorMouseMove(fileName, line, col, lineText, globalPos.x(), globalPos.y());
+}
+
+void TDbgForm::CloseHint() {
+    if (TFormEditHint* hint = TFormEditHint::Instance()) hint->CloseTimerTimer();
+}
+
+void TDbgForm::ShowHint(const std::string& text, int x, int y, bool timeout) {
+    TFormEditHint* hint = TFormEditHint::Instance();
+    if (hint == nullptr) return;
+    hint->Timeout = timeout;
+    hint->ShowAt(QString::fromStdString(text), x, y);
 }
 
 }  // namespace debugger

@@ -13,6 +13,8 @@
 
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udebugbase.h"
+#include "ide/debugger/udebugwindowlinks.h"
+#include "ide/debugger/uformedithint_model.h"
 #include "ide/shell/dockform.h"
 
 class QAction;
@@ -26,11 +28,23 @@ class TIniFile;
 
 namespace debugger {
 
-class TDebugFormRAM;
 class TDebugFormBreaks;
+class TDebugFormDataEE;
 class TDebugFormLog;
+class TDebugFormPeripherals;
+class TDebugFormRAM;
+class TDebugFormROM;
+class TDebugFormStack;
+class TDebugFormEval;
+class TDebugFormMonitor;
+class TDebugFormTasks;
+class TDebugFormWatches;
+class TRamWindowMemory;
 
-class TDbgForm final : public shell::TDockForm, public IDebugSession, private TDbgFormView {
+class TDbgForm final : public shell::TDockForm,
+                       public IDebugSession,
+                       private TDbgFormView,
+                       private THintView {
  public:
     TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
     ~TDbgForm() override;
@@ -48,6 +62,14 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     TDebugFormRAM& RamWindow() const { return *ram_; }
     TDebugFormBreaks& BreaksWindow() const { return *breaks_; }
     TDebugFormLog& LogWindow() const { return *log_; }
+    TDebugFormROM& RomWindow() const { return *rom_; }
+    TDebugFormDataEE& DataEeWindow() const { return *dataEe_; }
+    TDebugFormStack& StackWindow() const { return *stack_; }
+    TDebugFormPeripherals& PeripheralsWindow() const { return *peripherals_; }
+    TDebugFormWatches& WatchesWindow() const { return *watches_; }
+    TDebugFormEval& EvalWindow() const { return *eval_; }
+    TDebugFormMonitor& MonitorWindow() const { return *monitor_; }
+    TDebugFormTasks& TasksWindow() const { return *tasks_; }
 
     // True while a debugger library is bound.
     bool DriverLoaded() const override { return model_->DriverLoaded(); }
@@ -66,7 +88,13 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     }
     void RestoreWindowLayout(const platform::TIniFile& /*ini*/) {}
     void SaveWindowLayout(platform::TIniFile& /*ini*/) {}
-    void EditorMouseMove(const std::string& /*fileName*/, int /*line*/, int /*col*/) {}
+    // The mouse moved over an editor page: its file, the line and column
+    // under the mouse with that line's text, the mouse on the screen.
+    void EditorMouseMove(const std::string& fileName, int line, int col,
+                         const std::string& lineText, const QPoint& globalPos);
+    // The 300 ms wait after the mouse came to rest.
+    QTimer& TimerHintStarting() { return timerHintStarting_; }
+    TMouseOverModel& MouseOver() { return *mouseOver_; }
 
     void Reset() { model_->Reset(); }
     void Run() { model_->Run(); }
@@ -98,18 +126,40 @@ class TDbgForm final : public shell::TDockForm, public IDebugSession, private TD
     void LoadRomImage(const std::string& hexFile) override;
     // Makes the debug windows and hands them to the session in window order.
     void MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
+    // What the watch-evaluating windows read memory through: the RAM window.
+    IWatchMemory* WatchMemory() const;
+    // THintView: the hint window made at start-up.
+    void CloseHint() override;
+    void RestartStartingTimer() override { timerHintStarting_.start(); }
+    void StopStartingTimer() override { timerHintStarting_.stop(); }
+    void ShowHint(const std::string& text, int x, int y, bool timeout) override;
 
     QToolBar* toolbar_;
     QTabWidget* pages_;
     QLabel* panes_[3];
     QTimer stopTimer_;
+    QTimer timerHintStarting_;
     bool busyCursor_ = false;
     bool hiding_ = false;
     std::unique_ptr<TDbgFormModel> model_;
+    std::unique_ptr<TMouseOverModel> mouseOver_;
     // Declared after the session: they go before it.
     std::unique_ptr<TDebugFormRAM> ram_;
+    std::unique_ptr<TRamWindowMemory> ramMemory_;
     std::unique_ptr<TDebugFormBreaks> breaks_;
     std::unique_ptr<TDebugFormLog> log_;
+    // The RAM and Breaks windows as the Stack, Peripherals and ROM windows
+    // ask them; they go after those windows.
+    std::unique_ptr<IRamWindow> ramLink_;
+    std::unique_ptr<IBreakpointList> breaksLink_;
+    std::unique_ptr<TDebugFormStack> stack_;
+    std::unique_ptr<TDebugFormPeripherals> peripherals_;
+    std::unique_ptr<TDebugFormROM> rom_;
+    std::unique_ptr<TDebugFormDataEE> dataEe_;
+    std::unique_ptr<TDebugFormWatches> watches_;
+    std::unique_ptr<TDebugFormEval> eval_;
+    std::unique_ptr<TDebugFormMonitor> monitor_;
+    std::unique_ptr<TDebugFormTasks> tasks_;
 };
 
 }  // namespace debugger

@@ -19,6 +19,7 @@
 #include "ide/debugger/udebugformlog_model.h"
 #include "ide/debugger/udebugformram_model.h"
 #include "ide/debugger/uwatchproxy.h"
+#include "ide/debugger/warningwnd_model.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -63,19 +64,27 @@ std::string Join(const std::vector<std::string>& lines) {
 
 // The session that a running download reports to.
 TDbgFormModel* downloading = nullptr;
+// The session whose driver warns: the one that bound it last.
+TDbgFormModel* warningSession = nullptr;
 
 uint8_t WarningCallback(const uint8_t* text, const uint8_t* caption) {
     if (!IcdWarningHandler) return 0;
-    return IcdWarningHandler(Text(text), Text(caption));
+    // Called from inside the driver: nothing may leave through it. What
+    // went wrong stops the driver's operation.
+    try {
+        return IcdWarningHandler(Text(text), Text(caption));
+    } catch (...) {
+        return 1;
+    }
 }
 
 }  // namespace
 
 std::function<uint8_t(const std::string&, const std::string&)> IcdWarningHandler =
     [](const std::string& text, const std::string& caption) -> uint8_t {
-    const int answer = Ui().QueryBox(text, caption, platform::ui::mbOK | platform::ui::mbCancel,
-                                     platform::ui::TBoxKind::Warning);
-    return answer == platform::ui::qrOK ? 0 : 1;
+    return IcdWarningCallback(
+        text, caption,
+        warningSession != nullptr ? warningSession->IniFilePath() : pc_dirs::IniFilePath());
 };
 
 TStepScope::TStepScope(TDbgFormModel& m) : model(m) { ++model.stepDepth_; }
@@ -104,11 +113,17 @@ TDbgFormModel::TDbgFormModel(TDebugShell& shell, TDbgFormView& view)
 
 TDbgFormModel::~TDbgFormModel() {
     if (downloading == this) downloading = nullptr;
+    if (warningSession == this) warningSession = nullptr;
 }
 
 TDbgProxy& TDbgFormModel::Proxy() {
     if (!proxy_) throw TRequestUnloadException();
     return *proxy_;
+}
+
+void TDbgFormModel::WithDriver(const std::function<void(TDbgProxy&)>& call) {
+    TStepScope scope(*this);
+    call(Proxy());
 }
 
 std::string TDbgFormModel::ProjectFile(const char* ext) const {
@@ -247,6 +262,7 @@ void TDbgFormModel::LoadDriver() {
     TStepScope scope(*this);
     try {
         TShortString err = {};
+        warningSession = this;
         proxy_->DBG_SET_WARNING_CALLBACK(&WarningCallback, err, kMaxLen);
         if (shell_.CommunicationLogWanted()) {
             err[0] = 0;

@@ -208,6 +208,11 @@ class TDbgFormModel {
     TDbgProxy& Proxy();
     bool IsHalted() const { return state_ == dsReady || state_ == dsUpdating; }
     TDbgProxy* DbgProxy() const { return proxy_.get(); }
+    // A debug window's driver call: runs call with the bound driver, which
+    // stays alive until the call has unwound even if the session is stopped
+    // under it. Throws TRequestUnloadException when no driver is bound (or
+    // the one bound is being unloaded).
+    void WithDriver(const std::function<void(TDbgProxy&)>& call);
     TWatchProxy* WatchProxy() const { return watch_.get(); }
 
     TDebugSessionState State() const { return state_; }
@@ -297,6 +302,8 @@ class TDbgFormModel {
     uint8_t ProgramMode = 1;  // 1 erase and program, 0 program only ("fast")
     // The RAM window's highest address.
     int RamWindowSize = 0;
+
+    std::string IniFilePath() const { return shell_.IniFilePath(); }
 
  private:
     friend struct TStepScope;

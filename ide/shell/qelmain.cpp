@@ -119,8 +119,12 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     };
     notebook_->OnEditorWindow = [this](editor::TSourceEditorView& view) {
         auto* control = &view.Control();
-        view.OnMouseMove = [this, control](QMouseEvent*, int line, int col) {
-            if (dbg_) dbg_->EditorMouseMove(control->FileName().string(), line, col);
+        view.OnMouseMove = [this, control](QMouseEvent* e, int line, int col) {
+            if (!dbg_) return;
+            const std::string text =
+                line >= 1 && line <= control->LineCount() ? control->Line(line) : std::string();
+            dbg_->EditorMouseMove(control->FileName().string(), line, col, text,
+                                  e->globalPosition().toPoint());
         };
         // The breakpoint margin works while a debugger library is bound.
         control->DriverLoaded = [this] { return dbg_ != nullptr && dbg_->DriverLoaded(); };

@@ -229,13 +229,18 @@ uint8_t DBG_GET_TARGET_NAME(uint8_t* Name, int32_t NameLen, uint8_t Prepare, uin
 #ifndef OMIT_DBG_SET_TARGET_OUTPUT
 uint8_t DBG_SET_TARGET_OUTPUT(TZuvTargetOutputCallback Callback) {
     CALL("DBG_SET_TARGET_OUTPUT %s", Callback ? "callback" : "none");
+    /* No message to give: a refusal is the answer alone. */
+    if (strcmp(failing, "DBG_SET_TARGET_OUTPUT") == 0) {
+        failing[0] = 0;
+        return 0;
+    }
     return 1;
 }
 #endif
 #ifndef OMIT_DBG_SEND_TARGET_INPUT
 uint8_t DBG_SEND_TARGET_INPUT(uint8_t Value, uint8_t* ErrBuf, int32_t MaxLen) {
     CALL("DBG_SEND_TARGET_INPUT %u %d", Value, MaxLen);
-    (void)ErrBuf;
+    FAIL_IF_ASKED("DBG_SEND_TARGET_INPUT");
     return 1;
 }
 #endif

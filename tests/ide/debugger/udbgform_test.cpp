@@ -8,21 +8,34 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "ide/debugger/udbgproxy.h"
+#include "ide/debugger/udebugformbreaks.h"
+#include "ide/debugger/udebugformdataee.h"
+#include "ide/debugger/udebugformperipherals.h"
+#include "ide/debugger/udebugformram.h"
+#include "ide/debugger/udebugformrom.h"
+#include "ide/debugger/udebugformstack.h"
 #include "ide/shell/dockinglib.h"
 #include "platform/inifile.h"
 #include "platform/pump/qelpump.h"
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/ide/debugger/sessionfakes.h"
+#include "tests/ide/debugger/stackcod.h"
 #include "tests/support/tempdir.h"
 
 using namespace debugger;
@@ -185,6 +198,102 @@ TEST_F(DebugWindow, ClosingTheWindowWithADriverBoundStopsTheSessionFirst) {
     Settle();
     EXPECT_TRUE(lib_->IsDockFormVisible(*dbg_));
     EXPECT_EQ(dbg_->Model().State(), dsReady);
+}
+
+TEST_F(DebugWindow, AtAHaltTheDebugWindowsShowTheProgramEepromCallChainAndPeripherals) {
+    MakeProject(dir_ / "work", "f877a_stack");
+    WriteStackCod(dir_ / "work" / "proj.cod");
+    shell_.format = kDebugFormatExpandedCod;
+    // As our compilers write it: the part on the .hex file's first line.
+    {
+        std::ifstream in(dir_ / "work" / "proj.hex");
+        const std::string records((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        std::ofstream(dir_ / "work" / "proj.hex") << ";PIC16F877A\n" << records;
+    }
+    dbg_->EnableDebugger();
+    Settle();
+    ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
+
+    // The ROM window holds the project's program.
+    TDebugFormROM& rom = dbg_->RomWindow();
+    EXPECT_EQ(rom.RowText(0), "0000:  2804   GOTO   004");
+    EXPECT_EQ(rom.RowText(0x20), "0020:  0AA0   INCF   20,F");
+
+    // A breakpoint of the Breaks window is a red row of the ROM window.
+    auto* romModel = rom.Table()->model();
+    const auto foreground = [&](int row) {
+        return romModel->data(romModel->index(row, 0), Qt::ForegroundRole).value<QColor>();
+    };
+    EXPECT_EQ(foreground(0x30), QColor(0, 0, 0));
+    ASSERT_GE(dbg_->BreaksWindow().Model().AddBreakpointAtLine(
+                  (dir_ / "work" / "f877a_stack.asm").string(), 30),
+              0)
+        << ui_.HistoryText();
+    EXPECT_EQ(foreground(0x30), QColor(255, 0, 0));
+    ASSERT_TRUE(dbg_->BreaksWindow().Model().RemoveBreakpoint(0));
+    EXPECT_EQ(foreground(0x30), QColor(0, 0, 0));
+
+    // The program runs to its loop, leaving its call chain behind.
+    TShortString err = {};
+    int32_t pc = 0;
+    uint8_t w = 0, kind = 0;
+    bool ran = false;
+    dbg_->Model().WithDriver(
+        [&](TDbgProxy& p) { ran = p.SetBreak(0x20, err, 255) && p.Go(pc, w, kind, err, 255, 1); });
+    ASSERT_TRUE(ran);
+    dbg_->Model().PC = pc;
+
+    // Each window reads the target when it comes to the front of the pages.
+    // (The windows dock in the pages as a restored layout would put them.)
+    const auto bringUp = [&](TDebugDockForm& window) {
+        if (!window.InDebugPages()) lib_->Model().ManualDock(window, *dbg_->StandardSite);
+        ASSERT_TRUE(window.ShowInHost());
+        Settle();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.RefreshPending(), 5000);
+    };
+    bringUp(rom);
+    const int top = rom.Table()->rowAt(0);
+    const int visible = std::max(1, rom.Table()->viewport()->height() / 17);
+    EXPECT_TRUE(top <= pc && pc < top + visible)
+        << "the program counter's row is brought into view: top " << top << ", " << visible
+        << " rows";
+    // A double click on a row opens its source line.
+    shell_.shownLines.clear();
+    rom.Table()->setCurrentIndex(rom.Table()->model()->index(0x30, 0));
+    emit rom.Table()->doubleClicked(rom.Table()->currentIndex());
+    EXPECT_EQ(shell_.shownLines,
+              std::vector<std::string>{std::to_string(shell_.active) + ":30 focus select"});
+    bringUp(dbg_->StackWindow());
+    EXPECT_EQ(dbg_->StackWindow().Model().Items,
+              (std::vector<std::string>{"main()", "deeper()", "sub()"}));
+    bringUp(dbg_->DataEeWindow());
+    EXPECT_TRUE(dbg_->DataEeWindow().Model().EeRead);
+    EXPECT_EQ(dbg_->DataEeWindow().Model().Size(), 256);
+    bringUp(dbg_->PeripheralsWindow());
+    EXPECT_EQ(dbg_->PeripheralsWindow().Selection()->currentText(), "Analog/Digital Conv");
+    // The registers come from the RAM window's image of the target.
+    const std::string text = dbg_->PeripheralsWindow().Text()->toPlainText().toStdString();
+    EXPECT_NE(text.find("ADCON0     1F    "), std::string::npos) << text;
+    EXPECT_NE(text.find("ADCON1     9F    "), std::string::npos) << text;
+    EXPECT_TRUE(dbg_->RamWindow().Model().RamRead());
+
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+    SavePicture(*dbg_, "debug_window_stack.png");
+}
+
+TEST_F(DebugWindow, ADamagedHexFileIsReportedByTheSessionAndLeavesItNotReady) {
+    // The COFF file downloads; the ROM window's image comes from the .hex.
+    fs::copy_file(std::string(QEL_TEST_FIXTURES) + "/rom/short.hex", dir_ / "work" / "proj.hex",
+                  fs::copy_options::overwrite_existing);
+    dbg_->EnableDebugger();
+    Settle();
+    EXPECT_EQ(dbg_->Model().State(), dsNotReady);
+    const std::string hex = (dir_ / "work" / "proj.hex").string();
+    ASSERT_EQ(dbg_->Model().ErrorLog().size(), 1u) << ui_.HistoryText();
+    EXPECT_NE(dbg_->Model().ErrorLog()[0].find("Error loading the HEX file: \"" + hex + "\""),
+              std::string::npos)
+        << dbg_->Model().ErrorLog()[0];
 }
 
 }  // namespace
