@@ -326,6 +326,31 @@ void TDebugCapable::EraseForCalibration() {
     PrepareCalibrationConfig();
 }
 
+void TDebugCapable::Stop() {
+    std::lock_guard lock(goGuard_);
+    Running = false;
+    if (goPending_) stopPending_ = true;
+}
+
+void TDebugCapable::BeginGo() {
+    std::lock_guard lock(goGuard_);
+    goPending_ = true;
+    stopPending_ = false;
+}
+
+void TDebugCapable::EndGo() {
+    std::lock_guard lock(goGuard_);
+    goPending_ = false;
+    stopPending_ = false;
+}
+
+void TDebugCapable::StartRunning() {
+    std::lock_guard lock(goGuard_);
+    Running = !stopPending_;
+    goPending_ = false;
+    stopPending_ = false;
+}
+
 void TDebugCapable::AnswerInputRequest() {
     while (Running && UserStream.Count() == 0) {
         try {
@@ -370,7 +395,9 @@ uint8_t TDebugCapable::RunLoop(int32_t& pc, uint8_t wait, uint32_t addressMask) 
         const uint32_t exec = ExecutiveAddress();
         const bool breakpoint = Breakpoints.Count() > 0 && BreakMode != 1;
         const uint32_t address = breakpoint ? Breakpoints.Items(0).Address & addressMask : exec;
-        Running = true;
+        // A kept stop lets the loop go through its first pass and then halt
+        // the target as any stop does.
+        StartRunning();
         if (StepPending && BreakMode == 1) Step();
         zuvcommands::ContinueTarget(address, wait);
         zuvll::ZUVPacket packet;

@@ -5,7 +5,9 @@
 // hands them the break mode and the host's receiver of the user stream.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <span>
 
 #include "icddriver/chips/breakpoints.h"
@@ -22,7 +24,9 @@ class TDebugCapable : public TFPIC {
 
     // 1 when the target halted by itself, 0 when it was stopped.
     virtual uint8_t RunUntilHalt(int32_t& pc, uint8_t wait) = 0;
-    virtual void Stop() { Running = false; }
+    // Clears Running; during a go call that has not reached its run loop
+    // yet, the stop is kept for the loop (BeginGo).
+    virtual void Stop();
     // -1 for no limit (program patches), 1 for the one hardware breakpoint.
     virtual int MaxBreakpoints();
     virtual void Calibrate(uint16_t& value, double& frequency);
@@ -67,7 +71,17 @@ class TDebugCapable : public TFPIC {
     // when packet holds something for the caller.
     bool ServeUserStream(zuvll::ZUVPacket& packet);
 
-    bool Running = false;
+    // The span of a host's go call, from before its check of the ICD to its
+    // return. A host stops from another thread or from its messages while
+    // the call still talks to the ICD, before the run loop has set Running:
+    // such a stop is kept and the loop honours it when it starts. A stop
+    // from before the call, or one the loop has already seen, does not stop
+    // the next run.
+    void BeginGo();
+    void EndGo();
+
+    // Set and cleared across threads: the host's stop against the run loop.
+    std::atomic<bool> Running = false;
     uint32_t LastPc = 0;
     TAliasList Aliases;
     TByteStack ByteStack;
@@ -79,6 +93,8 @@ class TDebugCapable : public TFPIC {
     // The run loop the families share; addressMask cuts the continue address
     // to the core's program counter.
     uint8_t RunLoop(int32_t& pc, uint8_t wait, uint32_t addressMask);
+    // Running for a run that starts: false when a stop was kept for it.
+    void StartRunning();
     uint32_t ExecutiveAddress() const {
         return IcdRecordLoaded ? IcdRecord.DebugStart() & 0xFFFFFF : 0;
     }
@@ -86,6 +102,10 @@ class TDebugCapable : public TFPIC {
  private:
     // True when the wait ended with input to send.
     void AnswerInputRequest();
+
+    std::mutex goGuard_;  // goPending_, stopPending_ and the Running they decide
+    bool goPending_ = false;
+    bool stopPending_ = false;
 };
 
 }  // namespace icdchips

@@ -97,6 +97,23 @@ std::string Hex8(int32_t address) {
     return text;
 }
 
+// A go call on the chip that is current when it starts; the checks that
+// follow find the same chip (none of them detects the target again).
+class TGoCall {
+ public:
+    explicit TGoCall(TDebugCapable* chip) : chip_(chip) {
+        if (chip_) chip_->BeginGo();
+    }
+    ~TGoCall() {
+        if (chip_) chip_->EndGo();
+    }
+    TGoCall(const TGoCall&) = delete;
+    TGoCall& operator=(const TGoCall&) = delete;
+
+ private:
+    TDebugCapable* chip_;
+};
+
 uint8_t HaltValue(TDebugCapable& chip) {
     hexfile::memdata block;
     chip.ReadHaltValue(block);
@@ -158,6 +175,8 @@ void EnterDebugMode() {
 }
 
 uint8_t GoTarget(int32_t& pc, uint8_t& value, uint8_t wait) {
+    // Marked before the check of the ICD, whose waits let the host's stop in.
+    TGoCall call(dynamic_cast<TDebugCapable*>(CurrentChip()));
     TDebugCapable& chip = CheckedDebugChip();
     return Call("Could not run program: ", [&] {
         const uint8_t result = chip.RunUntilHalt(pc, wait);

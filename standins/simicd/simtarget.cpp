@@ -245,6 +245,7 @@ void TSimTarget::HoldReset() {
     s_.inReset = true;
     s_.running = false;
     s_.awaitingInput = false;
+    s_.returnAtTos = false;
     if (Wide())
         s_.pc = 0;
     else
@@ -261,12 +262,14 @@ void TSimTarget::ReleaseReset() {
     s_.debugging = CanDebug();
     s_.hardwareBreakpoint = -1;
     s_.reportHalt = false;
+    s_.returnAtTos = false;
 }
 
 bool TSimTarget::ResetIntoDebugger() {
     s_.inReset = false;
     s_.awaitingInput = false;
     s_.hardwareBreakpoint = -1;
+    s_.returnAtTos = false;
     if (Wide())
         s_.pc = 0;
     else
@@ -299,6 +302,7 @@ void TSimTarget::EnterExecutive() {
 }
 
 void TSimTarget::LeaveExecutive() {
+    if (Wide()) ReturnFromTrap();
     const int at = info_.executiveW;
     if (at < 0) return;
     if (Wide())

@@ -29,8 +29,14 @@
 // and its DEBUG bit (CONFIG4L bit 7) clear.
 //
 // The hardware breakpoint halts the target after the instruction at its
-// address has run, so the PC then stands on the next one; a breakpoint
-// word halts it on the word itself. Whenever the target enters the debug
+// address has run, so the PC then stands on the next one. A PIC18 runs a
+// breakpoint word the same way, into its executive as through a call: the
+// PC stands on the next word, and that return address is in the
+// top-of-stack registers (TOSL, TOSH, TOSU at 0xFFD-0xFFF), from where the
+// executive takes it up again when the target leaves it (a run or a step);
+// a host that points them back at the breakpoint, its saved word restored,
+// has that instruction run next. A breakpoint word halts the other cores on
+// the word itself. Whenever the target enters the debug
 // executive (a halt, a single step, the reset into the debugger) the
 // executive keeps W (a PIC18's WREG) at its own RAM address, where the host
 // reads it; it loads W from there again when the target leaves it (a run
@@ -116,6 +122,7 @@ struct TTargetState {
     int hardwareBreakpoint = -1;  // -1 none
     bool reportHalt = false;      // the continue asked for a status when the target halts
     bool awaitingInput = false;   // the target asked for a byte of user-stream input
+    bool returnAtTos = false;     // PIC18 halted by a breakpoint word: it goes on at TOS
 };
 
 enum class TRunStop { Budget, Breakpoint, Trap, Sleep, WaitInput, NotRunning };
@@ -135,6 +142,7 @@ class TSimTarget {
                               kDsPicConfigBase = 0xF80000, kDsPicDeviceId = 0xFF0000;
     static constexpr size_t kPic18TestBytes = 0x40;
     static constexpr size_t kPic18Wreg = 0xFE8;  // WREG in a PIC18's data memory
+    static constexpr size_t kPic18Tosl = 0xFFD;  // TOSL, then TOSH and TOSU
 
     explicit TSimTarget(const TTargetInfo& info);
 
@@ -233,6 +241,12 @@ class TSimTarget {
     bool WideDebugWriteRom(uint32_t address, const Bytes& data);
     std::optional<Bytes> WideDebugReadRom(uint32_t address, size_t count) const;
     bool AtBreakWord() const;
+    // A PIC18's breakpoint word has run: the halt's return address is the
+    // next word, kept in the top-of-stack registers.
+    void TrapIntoExecutive();
+    // Where a PIC18 halted by a breakpoint word goes on: the address in the
+    // top-of-stack registers.
+    void ReturnFromTrap();
     uint32_t ProgramUnits() const;
     TRunStop WideRun(int64_t budget);
 

@@ -204,10 +204,29 @@ bool TSimTarget::AtBreakWord() const {
     return b && (*b)[0] == kBreakByte0 && (*b)[1] == kBreakByte1;
 }
 
+void TSimTarget::TrapIntoExecutive() {
+    s_.pc = (s_.pc + 2) % ProgramUnits();
+    for (size_t i = 0; i < 3; ++i)
+        s_.ram.at(kPic18Tosl + i) = static_cast<uint8_t>(s_.pc >> (8 * i));
+    s_.returnAtTos = true;
+}
+
+void TSimTarget::ReturnFromTrap() {
+    if (!s_.returnAtTos) return;
+    s_.returnAtTos = false;
+    uint32_t tos = 0;
+    for (size_t i = 0; i < 3; ++i) tos |= uint32_t{s_.ram.at(kPic18Tosl + i)} << (8 * i);
+    // TOSU holds five bits; instructions start on even addresses.
+    s_.pc = (tos & 0x1FFFFE) % ProgramUnits();
+}
+
 TRunStop TSimTarget::WideRun(int64_t budget) {
     for (; budget > 0; --budget) {
         if (!s_.running || s_.inReset) return TRunStop::NotRunning;
-        if (s_.debugging && AtBreakWord()) return HaltRun(TRunStop::Trap);
+        if (s_.debugging && AtBreakWord()) {
+            if (info_.family == TTargetFamily::Pic18) TrapIntoExecutive();
+            return HaltRun(TRunStop::Trap);
+        }
         // The hardware breakpoint halts after its instruction.
         const bool atBreak = s_.debugging && s_.hardwareBreakpoint == static_cast<int>(s_.pc);
         s_.pc = (s_.pc + 2) % ProgramUnits();

@@ -366,15 +366,17 @@ TEST_F(Pic18Breakpoints, SoftwareBreakpointsPatchTheirRowAndComeOutAgain) {
     EXPECT_EQ(Peek(0x40, 64), patched) << "only the breakpoint's word changes in its row";
     EXPECT_EQ(icd_->Target()->State().hardwareBreakpoint, -1);
 
+    // Every halt at the breakpoint word, the first after the reset too, is
+    // one instruction past it.
     int32_t pc = -1;
     EXPECT_EQ(UntilHalt("the breakpoint word", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
-    EXPECT_EQ(pc, 0x46);
-    EXPECT_EQ(icd_->ProgramCounter(), 0x46u);
-    // The next run first steps off the breakpoint word, walks round program
-    // memory and meets it again.
+    EXPECT_EQ(pc, 0x48);
+    EXPECT_EQ(icd_->ProgramCounter(), 0x48u);
+    // The next run first steps, walks round program memory and meets the
+    // word again.
     pc = -1;
     EXPECT_EQ(UntilHalt("the breakpoint word again", [&] { return chip->RunUntilHalt(pc, 1); }), 1);
-    EXPECT_EQ(pc, 0x46);
+    EXPECT_EQ(pc, 0x48);
 
     ASSERT_TRUE(chip->RemoveBreakpoint(0x46));
     EXPECT_EQ(Peek(0x40, 64), row) << "the saved word is back";

@@ -3,8 +3,9 @@
 // far end: the road of a debugging session from the device database to the
 // disconnect, a C program built by zuvc and debugged at its C lines with the
 // watch library, the lock that keeps re-entrant calls from one another while
-// DBG_GO1 waits, the answers before a connection and of the operations this
-// build does not carry, and a host process that ends while connected.
+// DBG_GO1 waits, a stop that comes before the run has started, the answers
+// before a connection and of the operations this build does not carry, and a
+// host process that ends while connected.
 #include "abi/zuvicd.h"
 #include "abi/zuvwatch.h"
 
@@ -14,7 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dynamiclibrary.h"
@@ -468,6 +471,76 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
     uint8_t ram = 0;
     EXPECT_EQ(d_->DBG_READ_RAM_(0x21, 1, &ram, err_, 255), 1) << Error();
     EXPECT_EQ(ram, 'x');
+}
+
+// DBG_GO1 checks the ICD before its run loop starts; the host's first
+// message comes during that check. A stop sent then, from the host's
+// messages or from another thread (the host's GUI thread while a worker
+// waits in DBG_GO1), halts the run; a stop from before a run, or one that a
+// run has already honoured, does not stop the next.
+TEST_F(ZuvUsb, AStopBeforeTheRunLoopStartsHaltsTheRunAndNoLaterOne) {
+    ASSERT_TRUE(Connect()) << Error();
+    TShort hex(Fixture("f877a_dbg.hex"));
+    uint8_t debug = 1;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
+    // Into the program's loop, past its request for input: a stop at the
+    // start of a run would leave that request unanswered.
+    int32_t pc = -1;
+    uint8_t value = 0, result = 0xEE;
+    ASSERT_EQ(d_->DBG_SET_BREAK_(0x20, err_, 255), 1) << Error();
+    ASSERT_EQ(Go(pc, value, result, "the breakpoint at 0x20"), 1) << Error();
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(d_->DBG_CLEAR_BREAK_(0x20, err_, 255), 1) << Error();
+
+    // Each gives "" when DBG_STOP answered true, else what went wrong.
+    auto stopHere = [&]() -> std::string {
+        TShortString e = {};
+        return d_->DBG_STOP_(e, 255) == 1 ? "" : "DBG_STOP failed: " + Text(e);
+    };
+    auto stopFromAnotherThread = [&]() -> std::string {
+        std::promise<std::string> answer;
+        auto answered = answer.get_future();
+        std::thread gui([&] { answer.set_value(stopHere()); });
+        const bool inTime = answered.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!inTime) ADD_FAILURE() << "DBG_STOP from another thread did not return within 5 s";
+        gui.join();
+        return answered.get();
+    };
+    struct Case {
+        const char* from;
+        std::function<std::string()> stop;
+    } cases[] = {
+        {"the host's messages", stopHere},
+        {"another thread", stopFromAnotherThread},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        // No breakpoint: only the stop ends this run.
+        int messages = 0;
+        std::string stopped = "no stop was sent";
+        onMessages = [&] {
+            if (++messages == 1) stopped = c.stop();
+        };
+        result = 0xEE;
+        ASSERT_EQ(Go(pc, value, result, "the stop sent before the run loop"), 1) << Error();
+        onMessages = nullptr;
+        EXPECT_EQ(stopped, "");
+        EXPECT_EQ(result, 0) << "stopped, not halted";
+        EXPECT_EQ(d_->DBG_LOCK_(), 0);
+    }
+
+    // A stop while nothing runs is forgotten: the next run goes on to its
+    // breakpoint and halts there by itself.
+    EXPECT_EQ(stopHere(), "");
+    ASSERT_EQ(d_->DBG_SET_BREAK_(0x20, err_, 255), 1) << Error();
+    pc = -1;
+    result = 0xEE;
+    ASSERT_EQ(Go(pc, value, result, "the breakpoint at 0x20"), 1) << Error();
+    EXPECT_EQ(result, 1) << "a stale stop ended the run";
+    EXPECT_EQ(pc, 0x21) << "one past the breakpoint";
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
 }
 
 TEST_F(ZuvUsb, TheIcdsFirmwareIsReplacedThroughTheExports) {

@@ -416,10 +416,11 @@ TEST_F(Pic18RunControl, ARunToTheCursorSetsEveryBreakpointAgainInTheSoftwareMode
         EXPECT_EQ(model_->StopKind, 1);
         EXPECT_EQ(model_->PC, address + 2) << Where();
     }
-    // Stepped off, each breakpoint stays where it was set: from the reset
-    // the target halts on the first breakpoint's word itself.
+    // Stepped off, each breakpoint stays where it was set: the first run
+    // after a reset halts past the first one as every run does.
     model_->Reset();
     RunWithDeadline();
-    EXPECT_EQ(model_->PC, 0x200) << "moved by the step off it: " << Where();
+    EXPECT_FALSE(timedOut_) << "the breakpoint at 0x200 was lost after the reset";
+    EXPECT_EQ(model_->PC, 0x202) << Where();
     EXPECT_EQ(Errors(), "");
 }

@@ -309,15 +309,47 @@ TEST_F(SimWideTargetTest, RunsWalkPastTheHardwareBreakpointOrToABreakpointWord) 
     now_ += 100;
     EXPECT_EQ(Send(0x56, {}), Status(false, 0x1236));
 
-    // A breakpoint word written while halted traps; a step leaves it.
+    // Breakpoint words are written while halted, in whole program words.
     ASSERT_EQ(Send(0x64, Cat(Addr3(0x2000), {0xE0, 0x00})), Done());
     EXPECT_EQ(Read(0x2000, 2, 0x65), (Bytes{0xE0, 0x00}));
-    EXPECT_EQ(Send(0x54, Cat(Addr3(0x7DC0), {0})), Status(true));
-    now_ += 100;
-    EXPECT_EQ(Send(0x56, {}), Status(false, 0x2000));
-    EXPECT_EQ(Send(0x55, {}), Status(false, 0x2002));
     EXPECT_EQ(Send(0x64, Cat(Addr3(0x2001), {0xE0, 0x00})), Refused()) << "whole words";
     EXPECT_EQ(Send(0x64, Cat(Addr3(0x300000), {0xE0, 0x00})), Refused()) << "program memory only";
+}
+
+// A PIC18 runs a breakpoint word into its executive as through a call: one
+// word past it on every run, the first after a reset too, with that return
+// address in TOSU:TOSH:TOSL, from where the target goes on. A host steps
+// over the breakpoint by restoring its word and pointing TOS back at it.
+TEST_F(SimWideTargetTest, APic18BreakpointWordHaltsOneWordPastItAndGoesOnFromTheTopOfStack) {
+    DebugPic18();
+    for (uint32_t at : {0x2000u, 0x2010u})
+        ASSERT_EQ(Send(0x64, Cat(Addr3(at), {0xE0, 0x00})), Done());
+    auto runToABreakpointWord = [&] {
+        EXPECT_EQ(Send(0x54, Cat(Addr3(0x7DC0), {0})), Status(true));
+        now_ += 100;
+        return Send(0x56, {});
+    };
+    const Bytes tos = {0xFD, 0x0F};
+    auto readTos = [&] { return Send(0x60, Cat(tos, {3})); };
+    auto tosHolds = [&](uint32_t a) { return Frame(0xE0, Cat(tos, Addr3(a))); };
+
+    EXPECT_EQ(runToABreakpointWord(), Status(false, 0x2002)) << "the first run after the reset";
+    EXPECT_EQ(readTos(), tosHolds(0x2002)) << "the return address";
+    EXPECT_EQ(Send(0x55, {}), Status(false, 0x2004)) << "a step goes on from the return address";
+    EXPECT_EQ(runToABreakpointWord(), Status(false, 0x2012)) << "a later run";
+
+    // The host's step over the breakpoint at 0x2010.
+    ASSERT_EQ(Send(0x64, Cat(Addr3(0x2010), {0xFF, 0xFF})), Done());
+    ASSERT_EQ(Send(0x61, Cat(tos, Addr3(0x2010))), Done());
+    EXPECT_EQ(Send(0x55, {}), Status(false, 0x2012)) << "the instruction at the breakpoint ran";
+    // Only a breakpoint word's halt returns through TOS.
+    ASSERT_EQ(Send(0x61, Cat(tos, Addr3(0x100))), Done());
+    EXPECT_EQ(Send(0x55, {}), Status(false, 0x2014));
+
+    // A reset forgets the return address of the halt before it.
+    EXPECT_EQ(runToABreakpointWord(), Status(false, 0x2002)) << "round program memory";
+    ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    EXPECT_EQ(Send(0x55, {}), Status(false, 2)) << "from the reset vector";
 }
 
 TEST_F(SimWideTargetTest, TheDebuggersMemoriesAndThePic18Stack) {
