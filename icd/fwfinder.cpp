@@ -71,7 +71,7 @@ TVersion ParseVersion(const std::string& text) {
 
 THexCommentInfo ReadHeader(const std::string& reference) {
     THexCommentInfo header;
-    // A burn specification means nothing to the finder; what was read counts.
+    // A burn request means nothing to the finder; what was read counts.
     header.LoadFromFile(FWArchiveAccess().GetLocalFile(reference));
     return header;
 }

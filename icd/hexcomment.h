@@ -1,6 +1,6 @@
 // The ';' comment header of firmware and production hex files: the notice
 // shown before the file is used, the key=value entries that describe
-// firmware, the target part, and the burn specification that asks for a
+// firmware, the target part, and the burn request that asks for a
 // serial number or ID code to be written while programming and a counter to
 // move on afterwards.
 #pragma once
@@ -27,8 +27,8 @@ int32_t ReadHexNumber(std::string_view text);
 class THexCommentInfo {
  public:
     // Reads the header of Path. False when the file cannot be opened (the
-    // record stays as it was) or when a burn specification line is rejected
-    // (reading stops there, the burn specification is cleared, what was read
+    // record stays as it was) or when a burn request line is rejected
+    // (reading stops there, the burn request is cleared, what was read
     // before stays).
     bool LoadFromFile(const std::string& path);
 
@@ -40,7 +40,7 @@ class THexCommentInfo {
 
     void ClearBurnSpec();
     // The value to burn into SerialValue; false without a valid burn
-    // specification or when the counter or list file has no line.
+    // request or when the counter or list file has no line.
     bool GetSerialValue();
     // Whether value fits the field: a number below 256 to the power of the
     // width (BINARY) or a text no longer than the width (STRING).
@@ -66,7 +66,7 @@ class THexCommentInfo {
     std::string BurnPrompt;
     std::string BurnLogFile;  // resolved as BurnSourceValue
     std::string SerialValue;
-    // The text after ';' of the burn specification line that was rejected;
+    // The text after ';' of the burn request line that was rejected;
     // empty when none was.
     std::string RejectedBurnLine;
 

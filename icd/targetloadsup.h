@@ -43,7 +43,7 @@ struct TBurnJob {
     THexCommentInfo Info;
 };
 
-// The field's bytes for value: BINARY as a number (the burn specification's
+// The field's bytes for value: BINARY as a number (the burn request's
 // integer syntax), STRING as text; 14-bit program memory as RETLW words
 // (two bytes each), PIC18 and EEPROM as plain bytes.
 std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18);

@@ -1,6 +1,6 @@
 // The comment header of firmware and production hex files. The input up to
 // its first zero byte is the hex file, up to the next the file that its burn
-// specification may name as counter or list (count.txt, list.txt), the rest
+// request may name as counter or list (count.txt, list.txt), the rest
 // a value burnt. Every part of the header is asked for, the value checked
 // against the field, the counter moved on, and the firmware finder's
 // description made from the header. A move that fails changes no file, and

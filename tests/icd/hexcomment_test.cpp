@@ -1,6 +1,6 @@
 // The hex comment header over fixtures made of a gputils HEX body with
 // comment lines in front (tests/fixtures/icd/make.sh): notice, key=value
-// block, target line, burn specifications accepted and rejected, and the
+// block, target line, burn requests accepted and rejected, and the
 // burn counter moved on in copies of them, compared byte for byte and read
 // again by srec_cat.
 #include "icd/hexcomment.h"
@@ -28,7 +28,7 @@ std::string Join(const std::vector<std::string>& v) {
 }
 
 // Copies fixtures into dir; the first is the hex file, the others the files
-// its burn specification names.
+// its burn request names.
 std::string CopyFixtures(const TempDir& dir, std::initializer_list<const char*> names) {
     for (const char* n : names) fs::copy_file(Fixture(n), dir / n);
     return (dir / *names.begin()).string();
@@ -89,7 +89,7 @@ TEST(HexCommentInfo, HeaderStretchesGiveNoticeKeysAndTarget) {
         {"targets.hex", true, "Notice", "PIC16F877", {"KEY=1"}, false},
         {"linkhex.hex", true, "", "PIC16F877", {}, false},
         {"bin4.hex", true, "", "", {}, true},
-        // A rejected specification stops reading; what came before stays.
+        // A rejected burn request stops reading; what came before stays.
         {"promptquotes.hex", false, "Kept", "PIC16F877", {}, false},
     };
     for (const auto& c : cases) {
@@ -121,7 +121,7 @@ TEST(HexCommentInfo, AFileThatCannotBeOpenedLeavesTheRecord) {
     EXPECT_TRUE(info.BurnSpecValid);
 }
 
-TEST(HexCommentInfo, AcceptedBurnSpecifications) {
+TEST(HexCommentInfo, AcceptedBurnRequests) {
     const std::string dir = icdtest::Fixtures().string() + "/";
     const struct {
         const char* file;
@@ -156,7 +156,7 @@ TEST(HexCommentInfo, AcceptedBurnSpecifications) {
     }
 }
 
-TEST(HexCommentInfo, RejectedBurnSpecificationsAreClearedAndKept) {
+TEST(HexCommentInfo, RejectedBurnRequestsAreClearedAndKept) {
     const struct {
         const char* file;
         const char* line;
