@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -142,6 +144,10 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
     auto& site = docking.Model().NewCustomSite(*this, kDebugPagesTag);
     StandardSite = &site;
     docking.SetCustomSiteWidget(site, pages_);
+    // Pages are dragged out by their tabs; tabs that do not fit in one row
+    // scroll.
+    pages_->setUsesScrollButtons(true);
+    pages_->tabBar()->installEventFilter(this);
 
     TDbgFormView& view = *this;
     model_ = std::make_unique<TDbgFormModel>(shell, view);
@@ -245,6 +251,71 @@ void TDbgForm::RestoreWindowLayout(const platform::TIniFile& ini) {
         }
     }
     HideAllWindows();
+}
+
+void TDbgForm::EnableWindowActions(bool enable) {
+    for (QAction* a : popup_->actions())
+        if (!a->isSeparator()) a->setEnabled(enable);
+}
+
+bool TDbgForm::AcceptsDockClient(const shell::TDockClientModel& client) const {
+    return dynamic_cast<const TDebugDockForm*>(client.AsForm()) != nullptr;
+}
+
+std::optional<shell::TDockRect> TDbgForm::OfferedDockRect() const {
+    const QPoint at = pages_->mapTo(this, QPoint(0, 0));
+    return shell::TDockRect{at.x(), at.y(), pages_->width(), pages_->height()};
+}
+
+bool TDbgForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pages_->tabBar()) return PageControlWindowProc(*event);
+    return shell::TDockForm::eventFilter(watched, event);
+}
+
+bool TDbgForm::PageControlWindowProc(QEvent& event) {
+    shell::TDockingLib* lib = Docking();
+    auto* mouse = dynamic_cast<QMouseEvent*>(&event);
+    if (lib == nullptr || StandardSite == nullptr || mouse == nullptr) return false;
+    QObject& bar = *pages_->tabBar();
+    const QPoint at = mouse->globalPosition().toPoint();
+    switch (event.type()) {
+        case QEvent::MouseButtonPress: {
+            if (mouse->button() != Qt::LeftButton) return false;
+            StandardSite->dockSite = false;
+            bar.event(&event);
+            StandardSite->dockSite = true;
+            // The press may have made another page the active one.
+            pagePressed_ = StandardSite->ActivePage();
+            pagePressAt_ = at;
+            pageDragging_ = false;
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (pagePressed_ == nullptr || !(mouse->buttons() & Qt::LeftButton)) return false;
+            if (!pageDragging_) {
+                if ((at - pagePressAt_).manhattanLength() < QApplication::startDragDistance())
+                    return false;
+                pageDragging_ = true;
+                lib->BeginDrag(*pagePressed_, pagePressAt_);
+            }
+            lib->DragMove(at);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (mouse->button() != Qt::LeftButton) return false;
+            const bool dropping = pageDragging_;
+            pagePressed_ = nullptr;
+            pageDragging_ = false;
+            // The drop may take the page away with this tab bar's tab.
+            if (dropping)
+                QTimer::singleShot(0, this, [this, at] {
+                    if (Docking() != nullptr) Docking()->DragDrop(at);
+                });
+            return false;
+        }
+        default:
+            return false;
+    }
 }
 
 bool TDbgForm::WindowVisible(TDebugDockForm& window) const {

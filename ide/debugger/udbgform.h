@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,11 +139,21 @@ class TDbgForm final : public shell::TDockForm,
     void ShowAllWindows();
     // The pop-up of the status bar, the page control and the toolbar.
     QMenu* PopupMenu() const { return popup_; }
+    // The debug-window actions of the pop-up: Show All, Hide All, Reset
+    // Debug Windows and one per window; off while no session runs.
+    void EnableWindowActions(bool enable);
+
+    // Only debug windows dock here, and always into the page control: the
+    // outline over the window is the page control's area.
+    bool AcceptsDockClient(const shell::TDockClientModel& client) const override;
+    std::optional<shell::TDockRect> OfferedDockRect() const override;
 
  protected:
     // Closing is refused while a driver is bound: the stop closes the window
     // once the library is free. Hiding ends the session.
     void DockFormClose(shell::TCloseAction& action) override;
+    // The page control's tab bar: see PageControlWindowProc.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
     // TDbgFormView
@@ -160,6 +171,11 @@ class TDbgForm final : public shell::TDockForm,
     void ResetSnapshotCounters() override;
     bool SnapshotAfterBreak() override;
     bool SnapshotAfterStep() override;
+    // A left press on the tabs is the tab bar's own (it picks the page) with
+    // the page control taking no drops meanwhile; past the drag distance the
+    // active page's window is dragged by the docking library. True when the
+    // event is used up.
+    bool PageControlWindowProc(QEvent& event);
     // Makes the debug windows and hands them to the session in window order.
     void MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
     // What the watch-evaluating windows read memory through: the RAM window.
@@ -181,6 +197,10 @@ class TDbgForm final : public shell::TDockForm,
     TDebugShell& shell_;
     std::vector<THosted> hosted_;
     QMenu* popup_ = nullptr;
+    // A page pressed on its tab, where, and whether its drag has begun.
+    shell::TDockClientModel* pagePressed_ = nullptr;
+    QPoint pagePressAt_;
+    bool pageDragging_ = false;
     std::unique_ptr<TDbgFormModel> model_;
     std::unique_ptr<TMouseOverModel> mouseOver_;
     // Declared after the session: they go before it.

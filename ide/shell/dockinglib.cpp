@@ -876,6 +876,12 @@ TDockingLib::TDropTarget TDockingLib::FindTarget(QPoint global) {
     auto screenRect = [](const QWidget* w) {
         return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
     };
+    // Nowhere to dock: the client floats where it is dropped.
+    auto floating = [&] {
+        t = TDropTarget{};
+        t.outline = QRect(global - grabOffset_, QSize(std::max(dragged->undockWidth, 50),
+                                                      std::max(dragged->undockHeight, 30)));
+    };
     auto formTarget = [&](TDockForm* f) -> bool {
         if (static_cast<TDockClientModel*>(f) == dragged || ownPage(f)) return false;
         const QRect r = screenRect(f);
@@ -884,11 +890,17 @@ TDockingLib::TDropTarget TDockingLib::FindTarget(QPoint global) {
         if (f->dockSite) {
             f->bounds.width = r.width();
             f->bounds.height = r.height();
+            const auto outline = model_.DockOver(*f, *dragged, {local.x(), local.y()});
+            // A window that refuses the client offers no outline: it would
+            // float there.
+            if (!outline) {
+                floating();
+                return true;
+            }
             t.kind = TDropTarget::Form;
             t.form = f;
             t.local = local;
-            const auto outline = model_.DockOver(*f, *dragged, {local.x(), local.y()});
-            t.outline = outline ? ToQt(*outline).translated(r.topLeft()) : r;
+            t.outline = ToQt(*outline).translated(r.topLeft());
             return true;
         }
         TDockSiteModel* site = f->HostDockSite();
@@ -955,9 +967,7 @@ TDockingLib::TDropTarget TDockingLib::FindTarget(QPoint global) {
             ToQt(model_.PanelDockOutline(*panel)).translated(main_.mapToGlobal(r.topLeft()));
         return t;
     }
-    // Nowhere: the client floats where it is dropped.
-    t.outline = QRect(global - grabOffset_, QSize(std::max(dragged->undockWidth, 50),
-                                                  std::max(dragged->undockHeight, 30)));
+    floating();
     return t;
 }
 

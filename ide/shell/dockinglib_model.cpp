@@ -336,6 +336,10 @@ void TDockFormModel::DockFormClose(TCloseAction& action) {
 
 bool TDockFormModel::RefusesTabDock(const TDockClientModel&) { return false; }
 
+bool TDockFormModel::AcceptsDockClient(const TDockClientModel&) const { return true; }
+
+std::optional<TDockRect> TDockFormModel::OfferedDockRect() const { return std::nullopt; }
+
 bool TDockFormModel::ShowInHost() {
     TDockSiteModel* site = HostDockSite();
     if (lib_ == nullptr || site == nullptr || !site->IsPages()) return false;
@@ -349,7 +353,9 @@ bool TDockFormModel::ShowInHost() {
 bool TDockFormModel::RestoreCustomDock(int, int, int, int, int, bool) { return false; }
 
 void TDockFormModel::StandardDockClient(TDockClientModel& dropped) {
-    if (lib_ != nullptr && StandardSite != nullptr) lib_->ManualDock(dropped, *StandardSite);
+    // A page dropped back where it came from keeps its place among the tabs.
+    if (lib_ != nullptr && StandardSite != nullptr && dropped.HostDockSite() != StandardSite)
+        lib_->ManualDock(dropped, *StandardSite);
 }
 
 TTabDockHostModel::TTabDockHostModel() : TDockClientModel(Kind::TabHost) {
@@ -563,6 +569,8 @@ void TDockingLibModel::UnDock(TDockSiteModel& site, TDockClientModel& client,
             break;
         }
         case TDockSiteModel::Kind::Custom:
+            // Out of a window's own pages it hosts windows again.
+            if (auto* form = client.AsForm()) form->dockSite = true;
             break;
     }
 }
@@ -582,6 +590,8 @@ void TDockingLibModel::DockDrop(TDockSiteModel& site, TDockClientModel& client) 
             UpdateHostCaption(static_cast<TConjoinDockHostModel&>(site), nullptr);
             break;
         case TDockSiteModel::Kind::Custom:
+            // On a page of a window's own, as on a tab host's page.
+            if (auto* form = client.AsForm()) form->dockSite = false;
             break;
     }
 }
@@ -785,7 +795,8 @@ bool TDockingLibModel::PanelGetSiteInfo(const TDockClientModel&) {
 std::optional<TDockRect> TDockingLibModel::DockOver(const TDockFormModel& target,
                                                     const TDockClientModel& dragged,
                                                     TDockPoint point) const {
-    if (&target == &dragged) return std::nullopt;
+    if (&target == &dragged || !target.AcceptsDockClient(dragged)) return std::nullopt;
+    if (auto offered = target.OfferedDockRect()) return offered;
     const auto at = DockSideAt(target.bounds.width, target.bounds.height, point);
     if (at.side == TDockSide::None) return std::nullopt;
     return at.outline;
@@ -794,7 +805,7 @@ std::optional<TDockRect> TDockingLibModel::DockOver(const TDockFormModel& target
 void TDockingLibModel::CMDockClient(TDockFormModel& target, TDockClientModel& dropped,
                                     TDockPoint point) {
     TChange change(*this);
-    if (&target == &dropped) return;
+    if (&target == &dropped || !target.AcceptsDockClient(dropped)) return;
     if (target.StandardDocking) {
         target.StandardDockClient(dropped);
         return;
@@ -857,6 +868,10 @@ void TDockingLibModel::CMDockClient(TDockFormModel& target, TDockClientModel& dr
 
 bool TDockingLibModel::PageControl1GetSiteInfo(const TDockSiteModel& pages,
                                                const TDockClientModel& client) const {
+    if (!pages.dockSite) return false;
+    if (pages.SiteKind() == TDockSiteModel::Kind::Custom && pages.OwnerForm() != nullptr &&
+        !pages.OwnerForm()->AcceptsDockClient(client))
+        return false;
     if (auto* active = pages.ActivePage();
         active != nullptr && active->AsForm() != nullptr &&
         const_cast<TDockFormModel*>(active->AsForm())->RefusesTabDock(client))
@@ -875,9 +890,7 @@ void TDockingLibModel::DropOnPanel(TDockPanelModel& panel, TDockClientModel& cli
 }
 
 void TDockingLibModel::DropOnPages(TDockSiteModel& pages, TDockClientModel& client) {
-    if (pages.SiteKind() == TDockSiteModel::Kind::PageControl &&
-        !PageControl1GetSiteInfo(pages, client))
-        return;
+    if (!PageControl1GetSiteInfo(pages, client)) return;
     ManualDock(client, pages);
 }
 

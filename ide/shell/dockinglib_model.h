@@ -122,6 +122,9 @@ class TDockSiteModel {
     TDockFormModel* OwnerForm() const { return ownerForm_; }
 
     int tag = 0;
+    // Takes drops (its dock-site role); pages of a window's own switch it
+    // off while the window handles a press on their tabs.
+    bool dockSite = true;
 
  private:
     friend class TDockingLibModel;
@@ -195,10 +198,16 @@ class TDockFormModel : public TDockClientModel {
 
     virtual void DockFormClose(TCloseAction& action);
     virtual bool RefusesTabDock(const TDockClientModel& dockClient);
+    // Its own rule for a client dragged over it, or over a custom site it
+    // owns: whether it takes the client at all (every client by default).
+    virtual bool AcceptsDockClient(const TDockClientModel& client) const;
+    // The outline it offers an accepted client, in its client coordinates;
+    // none lets the side and centre zones decide.
+    virtual std::optional<TDockRect> OfferedDockRect() const;
     virtual bool ShowInHost();
     virtual bool RestoreCustomDock(int top, int left, int height, int width, int tag, bool visible);
     // The ordinary handling of a drop while StandardDocking is on: into
-    // StandardSite when it is set.
+    // StandardSite when it is set and the client is not there already.
     virtual void StandardDockClient(TDockClientModel& dropped);
     TDockSiteModel* StandardSite = nullptr;
 
@@ -324,11 +333,15 @@ class TDockingLibModel {
     TDockRect PanelDockOutline(const TDockPanelModel& panel) const;
     static bool PanelGetSiteInfo(const TDockClientModel& client);
     // A window's dock-over: the outline for an accepted client, in its client
-    // coordinates; none when refused or outside the zones.
+    // coordinates (the window's offered rectangle, else the zone's); none
+    // when the window refuses the client or the point is outside the zones.
     std::optional<TDockRect> DockOver(const TDockFormModel& target, const TDockClientModel& dragged,
                                       TDockPoint point) const;
     // A client dropped onto a window at point (client coordinates).
     void CMDockClient(TDockFormModel& target, TDockClientModel& dropped, TDockPoint point);
+    // Whether pages (a tab host's or a custom site) take client: their
+    // dock-site role on, a window not yet on them, and for a custom site
+    // one its owner accepts.
     bool PageControl1GetSiteInfo(const TDockSiteModel& pages, const TDockClientModel& client) const;
     static bool ConjoinGetSiteInfo(const TDockClientModel& client);
     // Drops that end on a panel, a page control or a conjoin host.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "ide/debugger/udbgform.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/qeltools.h"
 #include "ide/editor/sourceeditorview.h"
@@ -59,6 +60,12 @@ void TQelDebugShell::SetDebuggerActions(bool enable, bool disable) {
     main_.Model().Action("ActionDbgDisable").enabled = disable;
     if (QAction* a = main_.ActionNamed("ActionDbgEnable")) a->setEnabled(enable);
     if (QAction* a = main_.ActionNamed("ActionDbgDisable")) a->setEnabled(disable);
+}
+
+void TQelDebugShell::EnableWindowActions(bool enable) {
+    // The session shows its first state before the Debug window is made;
+    // the main window switches them off once it is.
+    if (main_.dbg_) main_.dbg_->EnableWindowActions(enable);
 }
 
 void TQelDebugShell::DisableDebugToolbar(bool disable) {

@@ -32,9 +32,9 @@ class TQelDebugShell final : public debugger::TDebugShell {
     void ShowPageLine(int page, int line, bool focus, bool selectLine) override;
 
     void SetDebuggerActions(bool enable, bool disable) override;
-    // The main window has no debug-window actions and no breakpoint items
-    // in its pop-up yet: nothing to switch.
-    void EnableWindowActions(bool /*enable*/) override {}
+    // The debug-window actions, which the Debug window's pop-up holds.
+    void EnableWindowActions(bool enable) override;
+    // The editor pop-up has no breakpoint items yet: nothing to hide.
     void HideBreakpointItems() override {}
     void DisableDebugToolbar(bool disable) override;
     bool CurrentFilePos(std::string& file, int& line) override;

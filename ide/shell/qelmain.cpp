@@ -149,6 +149,8 @@ Tfqelmain::Tfqelmain(QWidget* parent)
 
     debugShell_ = std::make_unique<TQelDebugShell>(*this);
     dbg_ = std::make_unique<debugger::TDbgForm>(this, *docking_, *debugShell_);
+    // No session yet: its first state came before the Debug window did.
+    dbg_->EnableWindowActions(false);
     outputForm_ = std::make_unique<editor::TOutputForm>(this, *docking_);
     TQelMainModel& outputSite = *model_;
     outputForm_->SetSite(&outputSite);

@@ -14,7 +14,11 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QRubberBand>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <fstream>
@@ -31,7 +35,9 @@
 #include "ide/debugger/udebugformram.h"
 #include "ide/debugger/udebugformrom.h"
 #include "ide/debugger/udebugformstack.h"
+#include "ide/debugger/udebugformwatches.h"
 #include "ide/shell/dockinglib.h"
+#include "ide/shell/mydocktree.h"
 #include "platform/inifile.h"
 #include "platform/pump/qelpump.h"
 #include "platform/ui.h"
@@ -412,6 +418,152 @@ TEST_F(DebugHost, ResetBringsAFloatedWindowAndTheOneItHostsBackAndShowsHiddenPag
     EXPECT_EQ(Shown(), All(false));
     dbg_->PopupMenu()->actions()[0]->trigger();  // "Show &All"
     EXPECT_EQ(Shown(), All(true));
+}
+
+// Docking on the Debug window: drags by our caption bars and by the tabs.
+class DebugDocking : public DebugHost {
+ protected:
+    void SetUp() override {
+        DebugHost::SetUp();
+        lib_->ShowDockForm(*dbg_);
+        lib_->Model().SetPanelSize(lib_->BottomPanel(), 300);
+        dbg_->ShowAllWindows();
+        Settle();
+        lib_->CaptureGeometry();
+    }
+    QRect PagesOnScreen() const {
+        QTabWidget* pages = dbg_->PageControl();
+        return {pages->mapToGlobal(QPoint(0, 0)), pages->size()};
+    }
+    // Pressed on from's point and moved to a point on the screen; the
+    // drop is the caller's.
+    static void DragOver(QWidget* from, QPoint start, QPoint global) {
+        QTest::mousePress(from, Qt::LeftButton, {}, start);
+        QTest::mouseMove(from, start + QPoint(12, 12));
+        QTest::mouseMove(from, from->mapFromGlobal(global));
+    }
+    void Drop(QWidget* from, QPoint global) {
+        QTest::mouseRelease(from, Qt::LeftButton, {}, from->mapFromGlobal(global));
+        Settle();
+    }
+    // The main window with the drop outline drawn where it shows.
+    void SaveWithOutline(const char* name) {
+        QPixmap picture = main_->grab();
+        QPainter painter(&picture);
+        painter.setPen(QPen(Qt::black, 2, Qt::DashLine));
+        const QRect outline = lib_->Outline()->geometry();
+        painter.drawRect(QRect(main_->mapFromGlobal(outline.topLeft()), outline.size()));
+        painter.end();
+        QDir().mkpath(QEL_TEST_SCREENSHOTS);
+        EXPECT_TRUE(picture.save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
+    }
+};
+
+TEST_F(DebugDocking, OnlyADebugWindowDocksOnTheDebugWindowAndAlwaysOntoAPageOfItsPageControl) {
+    shell::TDockingLibModel& m = lib_->Model();
+    shell::TDockForm find(main_.get(), "Find", "Find");
+    find.setWidget(new QLabel("found"));
+    find.CreateDocked(*lib_);
+    m.ManualFloat(find, {60, 30, 220, 140});
+    m.SetVisible(find, true);
+    TDebugDockForm& ram = dbg_->RamWindow();
+    m.ManualFloat(ram, {380, 30, 240, 160});
+    m.SetVisible(ram, true);
+    Settle();
+    lib_->CaptureGeometry();
+    ASSERT_TRUE(ram.dockSite) << "a floating debug window hosts windows";
+    const int pageCount = dbg_->PageControl()->count();
+    // Near an edge, where another window would offer that half.
+    const QRect area = PagesOnScreen();
+    const QPoint edge = area.topLeft() + QPoint(6, area.height() / 2);
+    const QPoint otherEdge = area.topRight() + QPoint(-6, area.height() / 2);
+
+    DragOver(find.TitleBar(), QPoint(30, 5), edge);
+    ASSERT_TRUE(lib_->Dragging());
+    EXPECT_NE(lib_->Outline()->geometry(), PagesOnScreen());
+    EXPECT_EQ(lib_->Outline()->geometry().size(), QSize(find.undockWidth, find.undockHeight))
+        << "refused: only the frame it would float in";
+    Drop(find.TitleBar(), edge);
+    EXPECT_TRUE(find.Floating()) << "the Find window floats where it was dropped";
+    EXPECT_EQ(dbg_->PageControl()->count(), pageCount);
+
+    DragOver(ram.TitleBar(), QPoint(30, 5), otherEdge);
+    EXPECT_EQ(lib_->Outline()->geometry(), area) << "the page control's area";
+    SaveWithOutline("debug_window_dock_outline.png");
+    Drop(ram.TitleBar(), otherEdge);
+    EXPECT_TRUE(ram.InDebugPages());
+    EXPECT_FALSE(ram.dockSite) << "a page hosts no window";
+    EXPECT_EQ(Pages().ActivePage(), &ram);
+    EXPECT_EQ(dbg_->PageControl()->currentWidget(), &ram);
+}
+
+TEST_F(DebugDocking, APageIsDraggedByItsTabOnlyPastTheDragDistanceAndFloatsAsAHostAgain) {
+    TDebugDockForm& ram = dbg_->RamWindow();
+    QTabWidget* pages = dbg_->PageControl();
+    QTabBar* bar = pages->tabBar();
+    pages->setCurrentIndex(0);
+    Settle();
+    std::vector<bool> roleWhilePressed;
+    const auto watch = QObject::connect(pages, &QTabWidget::currentChanged, pages,
+                                        [&] { roleWhilePressed.push_back(Pages().dockSite); });
+    const QPoint start = bar->tabRect(pages->indexOf(&ram)).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    QObject::disconnect(watch);
+    EXPECT_EQ(roleWhilePressed, std::vector<bool>{false})
+        << "the press picks the page while the page control takes no drops";
+    EXPECT_TRUE(Pages().dockSite) << "and takes them again after it";
+    EXPECT_EQ(Pages().ActivePage(), &ram);
+
+    const int distance = QApplication::startDragDistance();
+    QTest::mouseMove(bar, start + QPoint(distance - 1, 0));
+    EXPECT_FALSE(lib_->Dragging()) << "not yet past the drag distance";
+    QTest::mouseMove(bar, start + QPoint(distance, 0));
+    EXPECT_TRUE(lib_->Dragging());
+    // Out over the editor pages, which take no window.
+    const QPoint away = main_->mapToGlobal(QPoint(380, 60));
+    QTest::mouseMove(bar, bar->mapFromGlobal(away));
+    EXPECT_TRUE(lib_->Outline()->isVisible());
+    EXPECT_NE(lib_->Outline()->geometry(), PagesOnScreen());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(away));
+    QTRY_VERIFY_WITH_TIMEOUT(!lib_->Dragging(), 2000);
+    Settle();
+    EXPECT_FALSE(ram.InDebugPages());
+    EXPECT_TRUE(ram.Floating());
+    EXPECT_TRUE(ram.dockSite) << "out of the page control it hosts windows again";
+    EXPECT_EQ(pages->indexOf(&ram), -1);
+
+    // A click on a tab only picks the page.
+    const int count = pages->count();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    Settle();
+    EXPECT_FALSE(lib_->Dragging());
+    EXPECT_EQ(pages->count(), count);
+    EXPECT_EQ(pages->currentIndex(), 0);
+}
+
+TEST_F(DebugDocking, APageMadeActiveReadsItsWindowOnlyWhileTheTargetIsHalted) {
+    dbg_->EnableDebugger();
+    Settle();
+    ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
+    for (const auto& h : dbg_->Hosted())
+        QTRY_VERIFY_WITH_TIMEOUT(!h.window->RefreshPending(), 2000);
+    QTabWidget* pages = dbg_->PageControl();
+    pages->setCurrentIndex(0);
+    Settle();
+    const auto click = [&](TDebugDockForm& window) {
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                          pages->tabBar()->tabRect(pages->indexOf(&window)).center());
+        EXPECT_EQ(pages->currentWidget(), &window);
+    };
+
+    click(dbg_->StackWindow());
+    EXPECT_TRUE(dbg_->StackWindow().RefreshPending()) << "halted: the new page reads the target";
+    QTRY_VERIFY_WITH_TIMEOUT(!dbg_->StackWindow().RefreshPending(), 2000);
+
+    dbg_->Model().SetState(dsRunning);
+    click(dbg_->WatchesWindow());
+    EXPECT_FALSE(dbg_->WatchesWindow().RefreshPending()) << "running: it waits for the halt";
+    dbg_->Model().SetState(dsReady);
 }
 
 }  // namespace

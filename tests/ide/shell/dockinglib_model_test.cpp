@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/inifile.h"
 #include "tests/support/tempdir.h"
@@ -23,6 +25,12 @@ class TestForm : public TDockFormModel {
         customVisible = visible;
         return tag == 500;
     }
+    bool AcceptsDockClient(const TDockClientModel& client) const override {
+        return accepts ? accepts(client) : true;
+    }
+    std::optional<TDockRect> OfferedDockRect() const override { return offered; }
+    std::function<bool(const TDockClientModel&)> accepts;
+    std::optional<TDockRect> offered;
     TDockRect custom;
     int customTag = -1;
     bool customVisible = false;
@@ -350,6 +358,46 @@ TEST_F(DockModel, HidingTheActivePageHandsOverToTheNextVisiblePageElseTheOneBefo
     lib.ManualDock(e, pages);
     lib.SetVisible(e, false);
     EXPECT_EQ(pages.ActivePage(), f[1]);
+}
+
+TEST_F(DockModel, AWindowWithPagesOfItsOwnTakesOnlyTheClientsItAcceptsIntoThemAtItsOutline) {
+    TestForm& owner = Form("Owner", {0, 0, 400, 300});
+    TDockSiteModel& pages = lib.NewCustomSite(owner, 500);
+    owner.StandardDocking = true;
+    owner.StandardSite = &pages;
+    owner.accepts = [](const TDockClientModel& c) { return c.Caption().starts_with("Debug"); };
+    owner.offered = TDockRect{4, 30, 392, 240};
+    TestForm& plain = Form("Plain");
+    TestForm& ram = Form("DebugRam");
+    TestForm& rom = Form("DebugRom");
+
+    EXPECT_EQ(lib.DockOver(owner, plain, {200, 150}), std::nullopt) << "refused: no outline";
+    EXPECT_EQ(lib.DockOver(owner, ram, {5, 5}), owner.offered) << "not the left zone's half";
+    lib.CMDockClient(owner, plain, {200, 150});
+    EXPECT_TRUE(plain.Floating()) << "a refused drop changes nothing";
+    EXPECT_TRUE(lib.TabHosts().empty() && lib.ConjoinHosts().empty());
+    lib.DropOnPages(pages, plain);
+    EXPECT_TRUE(plain.Floating()) << "nor straight onto the pages";
+
+    // Dropped on the window or on its pages: a page, hosting nothing.
+    lib.CMDockClient(owner, ram, {5, 5});
+    lib.DropOnPages(pages, rom);
+    EXPECT_EQ(pages.DockClients(), (std::vector<TDockClientModel*>{&ram, &rom}));
+    EXPECT_FALSE(ram.dockSite);
+    EXPECT_FALSE(rom.dockSite);
+    // A page dropped back on its window keeps its place.
+    lib.CMDockClient(owner, ram, {200, 150});
+    EXPECT_EQ(pages.DockClients(), (std::vector<TDockClientModel*>{&ram, &rom}));
+
+    // While the pages' own role is off they take nothing.
+    pages.dockSite = false;
+    lib.ManualFloat(rom, {10, 10, 100, 100});
+    EXPECT_TRUE(rom.dockSite) << "out of the pages it hosts windows again";
+    EXPECT_FALSE(lib.PageControl1GetSiteInfo(pages, rom));
+    lib.DropOnPages(pages, rom);
+    EXPECT_TRUE(rom.Floating());
+    pages.dockSite = true;
+    EXPECT_TRUE(lib.PageControl1GetSiteInfo(pages, rom));
 }
 
 TEST_F(DockModel, ClosingAWindowOfAConjoinHostHidesTheHostWithItsLastWindow) {

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -114,11 +115,20 @@ TEST_F(QelDebugging, EnableDebuggerOnABuiltProjectReachesReadyAndDisableUnloadsT
     QAction* enable = m.ActionNamed("ActionDbgEnable");
     QAction* disable = m.ActionNamed("ActionDbgDisable");
     ASSERT_TRUE(enable->isEnabled()) << "a built project can be debugged";
+    // Show All, Hide All, Reset Debug Windows and the eleven windows' own.
+    const auto windowActions = [&] {
+        std::string marks;
+        for (QAction* a : m.DbgForm().PopupMenu()->actions())
+            if (!a->isSeparator()) marks += a->isEnabled() ? '+' : '-';
+        return marks;
+    };
+    EXPECT_EQ(windowActions(), std::string(14, '-')) << "no session: the window actions are off";
 
     enable->trigger();
     Settle();
     debugger::TDbgFormModel& session = m.DbgForm().Model();
     ASSERT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(windowActions(), std::string(14, '+'));
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
     EXPECT_EQ(session.CodeTarget, "PIC16F877A");
     EXPECT_FALSE(enable->isEnabled());
@@ -152,6 +162,7 @@ TEST_F(QelDebugging, EnableDebuggerOnABuiltProjectReachesReadyAndDisableUnloadsT
     EXPECT_FALSE(IsLoaded(std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so"));
     EXPECT_TRUE(enable->isEnabled());
     EXPECT_FALSE(disable->isEnabled());
+    EXPECT_EQ(windowActions(), std::string(14, '-'));
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
