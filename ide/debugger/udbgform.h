@@ -45,11 +45,14 @@ class TDebugFormTasks;
 class TDebugFormWatches;
 class TRamWindowMemory;
 class Tfqeldbgsnap;
+class TDbgSnapshotSource;
 
 class TDbgForm final : public shell::TDockForm,
                        public IDebugSession,
                        private TDbgFormView,
                        private THintView {
+    friend class TDbgSnapshotSource;
+
  public:
     TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
     ~TDbgForm() override;
@@ -128,7 +131,8 @@ class TDbgForm final : public shell::TDockForm,
     void Step() { model_->Step(); }
     void StepOver() { model_->StepOver(); }
     void RunToCursor() { model_->RunToCursor(); }
-    void Snapshot() {}
+    // "Snapshot": the snapshot dialog, modal; "Now" writes a snapshot.
+    void Snapshot();
     // "&Hide All": every debug window closed.
     void HideAllWindows() override;
     // "R&eset Debug Windows": hidden pages shown again in their order, every
@@ -160,6 +164,8 @@ class TDbgForm final : public shell::TDockForm,
     void ResetSnapshotCounters() override;
     bool SnapshotAfterBreak() override;
     bool SnapshotAfterStep() override;
+    // The snapshot the dialog's choices ask for (after a halt or "Now").
+    void WriteSnapshot() override;
     // Makes the debug windows and hands them to the session in window order.
     void MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
     // What the watch-evaluating windows read memory through: the RAM window.
