@@ -133,6 +133,8 @@ class TDbgForm final : public shell::TDockForm,
     void RunToCursor() { model_->RunToCursor(); }
     // "Snapshot": the snapshot dialog, modal; "Now" writes a snapshot.
     void Snapshot();
+    // The snapshot the dialog's choices ask for (after a halt or "Now").
+    void WriteSnapshot() override;
     // "&Hide All": every debug window closed.
     void HideAllWindows() override;
     // "R&eset Debug Windows": hidden pages shown again in their order, every
@@ -164,8 +166,6 @@ class TDbgForm final : public shell::TDockForm,
     void ResetSnapshotCounters() override;
     bool SnapshotAfterBreak() override;
     bool SnapshotAfterStep() override;
-    // The snapshot the dialog's choices ask for (after a halt or "Now").
-    void WriteSnapshot() override;
     // Makes the debug windows and hands them to the session in window order.
     void MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
     // What the watch-evaluating windows read memory through: the RAM window.

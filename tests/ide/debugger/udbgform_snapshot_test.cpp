@@ -1,16 +1,43 @@
 // The snapshot writer over a source of fixed answers: every section's text
 // and order, the counters of Monitor and Break Log lines, unique names,
-// ranges cut to memory, appending, failures and the printer's copy.
+// ranges cut to memory, appending, failures and the printer's copy. Then
+// the Debug window's snapshots of a halted session on the simulated ICD:
+// after each step, through the dialog's "Now", and on the printer.
 #include "ide/debugger/udbgform_snapshot.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "ide/debugger/qeldbgsnap.h"
+#include "ide/debugger/udbgform.h"
+#include "ide/debugger/udebugformbreaks.h"
+#include "ide/debugger/udebugformeval.h"
+#include "ide/debugger/udebugformwatches.h"
+#include "ide/shell/dockinglib.h"
+#include "ide/shell/prevprinter.h"
+#include "ide/shell/printfile.h"
+#include "platform/dynamiclibrary.h"
+#include "platform/inifile.h"
+#include "platform/pump/qelpump.h"
 #include "platform/ui.h"
+#include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/ide/debugger/runsession.h"
+#include "tests/ide/debugger/sessionfakes.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
 using namespace debugger;
@@ -371,6 +398,180 @@ TEST_F(Snapshot, ThePrinterGetsATemporaryCopyThatIsDeletedAfterwards) {
     EXPECT_EQ(source_.printedText, "\n12:34:56  /home/u/proj   Ready\n   PC=0012,  W=5A\n");
     EXPECT_FALSE(fs::exists(source_.printed)) << "the printed copy is deleted";
     EXPECT_FALSE(fs::exists("qel-debug-snapshot.txt")) << "nothing is left in the current folder";
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+// ---------------------------------------------------------------- the window
+
+int argc = 1;
+char appName[] = "debugger_snapshot_writer_test";
+char* argv[] = {appName, nullptr};
+
+class SnapshotWindow : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        qel_pump_register(+[] { QApplication::processEvents(); });
+        pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+        ASSERT_TRUE(standIn_.TryLoad(std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"));
+        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        runtest::MakeRunProject(dir_ / "work");
+        shell_.base = (dir_ / "work" / "proj").string();
+        shell_.ini = (dir_ / "qel.ini").string();
+        shell_.format = kDebugFormatExpandedCod;
+        platform::TIniFile ini(shell_.ini);
+        ini.WriteString("qeldebug", "Debugger-type", "VED-IDO");
+        ini.WriteString("VED-IDO", "BAUD_RATE", "250000");
+        main_ = std::make_unique<QMainWindow>();
+        main_->setCentralWidget(new QLabel("editor pages"));
+        main_->setGeometry(0, 0, 760, 560);
+        main_->show();
+        lib_ = std::make_unique<shell::TDockingLib>(*main_);
+        dbg_ = std::make_unique<TDbgForm>(main_.get(), *lib_, shell_);
+        lib_->Model().ManualDock(*dbg_, lib_->Model().BottomPanel());
+        lib_->Model().SetVisible(*dbg_, false);
+        dbg_->RestoreWindowLayout(platform::TIniFile(dir_ / "empty.ini"));
+        dbg_->Model().Configure().CandidateDlls = [] {
+            return std::vector<std::string>{std::string(QEL_TEST_BASE) +
+                                            "/debuggers/ZUVUSB/zuvusb.so"};
+        };
+        snapshot_ = std::make_unique<Tfqeldbgsnap>(main_.get());
+        dbg_->SetSnapshotDialog(snapshot_.get());
+        dbg_->EnableDebugger();
+        ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
+    }
+    void TearDown() override {
+        if (dbg_ && dbg_->DriverLoaded()) {
+            dbg_->StopDebugger(true, nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), 5000);
+        }
+        dbg_.reset();
+        snapshot_.reset();
+        lib_.reset();
+        main_.reset();
+        qel_pump_register(nullptr);
+    }
+    TSnapshotChoices& Choices() { return snapshot_->Model().Choices; }
+    std::string Log() const { return ReadFile(dir_ / "debuglog.txt"); }
+    // The time of day is the one thing that differs from run to run.
+    static std::string Masked(std::string text) {
+        const auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+        for (size_t i = 0; i + 8 <= text.size(); ++i)
+            if (digit(i) && digit(i + 1) && text[i + 2] == ':' && digit(i + 3) && digit(i + 4) &&
+                text[i + 5] == ':' && digit(i + 6) && digit(i + 7))
+                text.replace(i, 8, "hh:mm:ss");
+        return text;
+    }
+
+    QApplication app_{argc, argv};
+    qeltest::TempDir dir_;
+    qeltest::ScopedEnv library_{"QEL_FTD2XX",
+                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
+    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+    qeltest::ScopedEnv vdd_{"QEL_SIMICD_VDD", ""};
+    platform::TDynamicLibrary standIn_;
+    platform::ui::TScriptedUi ui_;
+    sessiontest::TFakeShell shell_;
+    std::unique_ptr<QMainWindow> main_;
+    std::unique_ptr<shell::TDockingLib> lib_;
+    std::unique_ptr<TDbgForm> dbg_;
+    std::unique_ptr<Tfqeldbgsnap> snapshot_;
+};
+
+TEST_F(SnapshotWindow, EachStepAppendsABlockAndNowAddsOneMore) {
+    const std::string source = (dir_ / "work" / "prog.c").string();
+    ASSERT_GE(dbg_->BreaksWindow().Model().AddBreakpointAtLine(source, 12), 0) << ui_.HistoryText();
+    dbg_->WatchesWindow().Model().AddWatch("count");
+    dbg_->EvalWindow().Model().Expression = "hits";
+    TSnapshotChoices& c = Choices();
+    c = Nothing();
+    c.Where = swAppend;
+    c.FileName = (dir_ / "debuglog.txt").string();
+    c.WhenStep = true;
+    c.Status = c.Watches = c.Breaks = c.Ram = c.RomPc = c.LastC = c.NextC = c.Eval = true;
+    c.RamStart = 0x20;
+    c.RamEnd = 0x23;
+    c.Config = true;
+    snapshot_->ShowModel();
+    for (int i = 0; i < 3; ++i) dbg_->Step();
+    ASSERT_EQ(dbg_->Model().PC, runtest::aCallBump) << ui_.HistoryText();
+    // "Now" in the dialog.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget() == snapshot_.get();
+        QTest::mouseClick(snapshot_->Button("BitBtn1"), Qt::LeftButton);
+    });
+    dbg_->Snapshot();
+    EXPECT_TRUE(shown) << "Snapshot shows the dialog";
+
+    const auto block = [&](const char* state, const char* pc, const char* ram, const char* rom,
+                           const char* last, const char* next) {
+        return "\nhh:mm:ss  " + shell_.base + "   " + state + "\n   PC=" + pc + ",  W=00\n" +
+               "\n   Watches:\n      count  =>  " + ram[1] + "\n\n" +
+               "\n   Breaks:\n   Break set at 0012   " + source + ":12\n\n" +
+               "\n   Ram Data:\n   RAM  020: " + ram + "\n\n" + "\n   Rom Data:\n   " + rom +
+               "    <<<<<<\n\n" + "\n   Next C line:\n   Last =>   " + last + "\n\n" +
+               "\n   Next C line:\n   Next =>   " + next + "\n\n" +
+               "\n   Evaluate Expressions:\n   hits  =>  0\n\n" +
+               "\n   Configuration:\n   Debugger: VED-IDO    PIC16F877A\n\n";
+    };
+    const char* line1 = "(0,1)  unsigned int8 count;";
+    const char* line9 = "(0,9)     count = 0;";
+    const char* line11 = "(0,11)        count++;";
+    const char* line12 = "(0,12)        bump();";
+    const char* at12 = "0012:  2016   CALL   016";
+    // Written while the step's aftermath runs: the state shows "Busy".
+    const std::string expected =
+        block("Busy", "0010", "00 00 00 00 ", "0010:  01A0   CLRF   20", line1, line9) +
+        block("Busy", "0011", "00 00 00 00 ", "0011:  0AA0   INCF   20,F", line9, line11) +
+        block("Busy", "0012", "01 00 00 00 ", at12, line11, line12) +
+        block("Ready MCU at 4.00 MHz", "0012", "01 00 00 00 ", at12, line11, line12);
+    EXPECT_EQ(Masked(Log()), expected);
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    const fs::path pdf = dir_ / "snapshot.pdf";
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    shell::SetPrinter(&printer);
+    std::string printed, title;
+    bool existed = false, actionOn = true;
+    shell_.print = [&](const std::string& file, const std::string& t) {
+        printed = file;
+        title = t;
+        existed = fs::exists(file);
+        actionOn = dbg_->ToolAction("Snapshot")->isEnabled();
+        QTimer::singleShot(0, [] {
+            if (auto* d = dynamic_cast<shell::TFPrintFile*>(QApplication::activeModalWidget()))
+                QTest::mouseClick(d->btnOk, Qt::LeftButton);
+        });
+        shell::PrintSourceFile(file, t, 8, nullptr);
+    };
+    ASSERT_TRUE(dbg_->ToolAction("Snapshot")->isEnabled());
+    TSnapshotChoices& c = Choices();
+    c = Nothing();
+    c.Where = swPrinter;
+    c.Status = c.Config = true;
+    dbg_->WriteSnapshot();
+    shell::SetPrinter(nullptr);
+
+    EXPECT_TRUE(existed) << "the copy is printed from a file: " << printed;
+    EXPECT_FALSE(fs::exists(printed)) << "and deleted afterwards";
+    EXPECT_EQ(title, "qel-debug-snapshot.txt");
+    EXPECT_FALSE(actionOn) << "the Snapshot action is off while the snapshot is written";
+    EXPECT_TRUE(dbg_->ToolAction("Snapshot")->isEnabled());
+    EXPECT_EQ(snapshot_->Field("snapfilename")->text(), "qel-debug-snapshot.txt");
+    EXPECT_FALSE(fs::exists("qel-debug-snapshot.txt"));
+    const qeltest::TRun run =
+        qeltest::RunProgram({"pdftotext", "-layout", pdf.string(), "-"}, dir_.Path());
+    // The PDF's text keeps the words, not every blank between them.
+    for (const char* words :
+         {"Ready MCU at 4.00 MHz", "W=00", "Configuration:", "Debugger: VED-IDO", "PIC16F877A"})
+        EXPECT_NE(run.out.find(words), std::string::npos) << words << ":\n" << run.out << run.err;
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
 }
 
