@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -9,11 +10,15 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryFile>
+#include <QTime>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "icd/verifydisplay.h"
 #include "ide/debugger/qeldbgsnap.h"
+#include "ide/debugger/udbgform_snapshot.h"
+#include "ide/debugger/udbgproxy.h"
 #include "ide/debugger/udebugformbreaks.h"
 #include "ide/debugger/udebugformconfigure.h"
 #include "ide/debugger/udebugformdataee.h"
@@ -27,9 +32,11 @@
 #include "ide/debugger/udebugformwatches.h"
 #include "ide/debugger/uformedithint.h"
 #include "ide/debugger/uwatchmemory.h"
+#include "ide/debugger/uwatchproxy.h"
 #include "ide/debugger/warningwnd.h"
 #include "ide/shell/dockinglib.h"
 #include "platform/inifile.h"
+#include "platform/ui.h"
 
 namespace debugger {
 
@@ -437,6 +444,113 @@ void TDbgForm::SetSnapshotDialog(Tfqeldbgsnap* dialog) {
 }
 
 Tfqeldbgsnap* TDbgForm::SnapshotDialog() const { return snapshot_; }
+
+// What a snapshot writes, from the Debug window's session and windows.
+class TDbgSnapshotSource final : public TSnapshotSource {
+ public:
+    explicit TDbgSnapshotSource(TDbgForm& form) : form_(form), model_(*form.model_) {}
+
+    std::string TimeOfDay() override {
+        return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString();
+    }
+    std::string ProjectBasePath() override { return form_.shell_.ProjectBasePath(); }
+    std::string StatusText() override { return model_.Display().Text; }
+    int32_t Pc() override { return model_.PC; }
+    int32_t LastPc() override { return model_.LastPC; }
+    uint8_t W() override { return model_.W; }
+    bool Pic18() override { return model_.Device.Family() == pc_chipr::TDeviceFamily::Pic18; }
+    std::vector<std::pair<std::string, std::string>> Watches() override {
+        TDebugFormWatchesModel& watches = form_.watches_->Model();
+        watches.RefreshValues();
+        std::vector<std::pair<std::string, std::string>> list;
+        // The entry row at the end is no watch.
+        for (const TWatchElement& e : watches.Elements())
+            if (!e.Expression.empty()) list.emplace_back(e.Expression, e.Value);
+        return list;
+    }
+    std::vector<std::string> Breaks() override {
+        const TDebugFormBreaksModel& breaks = form_.breaks_->Model();
+        std::vector<std::string> list;
+        for (int i = 0; i < breaks.Count(); ++i) list.push_back(breaks.Label(i));
+        return list;
+    }
+    std::vector<uint8_t> Ram() override {
+        TDebugFormRAMModel& ram = form_.ram_->Model();
+        ram.ReadAll(false);
+        if (ram.LastAddress() < 0) return {};
+        const uint8_t* bytes = ram.ByteAt(0, TDebugFormRAMModel::bkCurrent);
+        return {bytes, bytes + ram.LastAddress() + 1};
+    }
+    std::vector<uint8_t> Eeprom() override { return form_.dataEe_->Model().Current; }
+    int32_t RomWords() override { return TDebugFormROMModel::kWords; }
+    std::string RomText(int32_t word) override { return form_.rom_->RowText(word); }
+    bool FindLine(uint32_t address, int& fileNo, int& line) override {
+        TWatchProxy* watch = model_.WatchProxy();
+        if (watch == nullptr) return false;
+        uint16_t file = 0, number = 0, listLine = 0;
+        uint8_t exact = 0;
+        const uint16_t result =
+            watch->ZUVWATCH_FIND_LINE(3, &file, &number, &listLine, &address, &exact);
+        fileNo = file;
+        line = number;
+        return result == 1;
+    }
+    std::string SourceLineText(int fileNo, int line) override {
+        std::string text;
+        model_.SourceLineText(fileNo, line, text);
+        return text;
+    }
+    void Evaluate(std::string& expression, std::string& value) override {
+        TDebugFormEvalModel& eval = form_.eval_->Model();
+        if (QString::fromStdString(eval.Expression).trimmed().isEmpty()) {
+            expression = eval.Expression;
+            return;
+        }
+        eval.Evaluate();
+        expression = eval.Expression;
+        value = eval.Result;
+    }
+    std::vector<std::string> MonitorLines() override { return form_.monitor_->Model().Lines(); }
+    std::vector<std::string> LogLines() override { return form_.log_->Model().Lines(); }
+    std::vector<std::string> ErrorLog() override { return model_.ErrorLog(); }
+    void ClearErrorLog() override { model_.ClearErrorLog(); }
+    std::string DebuggerName() override { return model_.Configure().DebuggerName(); }
+    std::string Processor() override { return model_.Configure().GetOption("Processor"); }
+    void EnableSnapshotAction(bool enable) override {
+        if (QAction* a = form_.ToolAction(QStringLiteral("Snapshot")))
+            a->setEnabled(enable && model_.Actions().Snapshot);
+    }
+    std::string MakePrintFile() override {
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/qel-debug-snapshot-XXXXXX.txt"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            throw std::runtime_error("Cannot make a temporary file: " +
+                                     file.errorString().toStdString());
+        return file.fileName().toStdString();
+    }
+    void PrintFile(const std::string& fileName) override {
+        form_.shell_.PrintFile(fileName, kPrinterSnapshotName);
+    }
+
+ private:
+    TDbgForm& form_;
+    TDbgFormModel& model_;
+};
+
+void TDbgForm::Snapshot() {
+    if (!snapshot_) return;
+    snapshot_->ShowModel();
+    snapshot_->ListProfiles();
+    if (snapshot_->exec() == platform::ui::qrYes) WriteSnapshot();
+}
+
+void TDbgForm::WriteSnapshot() {
+    if (!snapshot_) return;
+    TDbgSnapshotSource source(*this);
+    debugger::WriteSnapshot(snapshot_->Model(), source);
+    // "Unique file" leaves the name it wrote in the field.
+    snapshot_->ShowModel();
+}
 
 void TDbgForm::ResetSnapshotCounters() {
     if (snapshot_) snapshot_->Model().ResetCounters();

@@ -46,11 +46,14 @@ class TDebugFormTasks;
 class TDebugFormWatches;
 class TRamWindowMemory;
 class Tfqeldbgsnap;
+class TDbgSnapshotSource;
 
 class TDbgForm final : public shell::TDockForm,
                        public IDebugSession,
                        private TDbgFormView,
                        private THintView {
+    friend class TDbgSnapshotSource;
+
  public:
     TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell);
     ~TDbgForm() override;
@@ -129,7 +132,10 @@ class TDbgForm final : public shell::TDockForm,
     void Step() { model_->Step(); }
     void StepOver() { model_->StepOver(); }
     void RunToCursor() { model_->RunToCursor(); }
-    void Snapshot() {}
+    // "Snapshot": the snapshot dialog, modal; "Now" writes a snapshot.
+    void Snapshot();
+    // The snapshot the dialog's choices ask for (after a halt or "Now").
+    void WriteSnapshot() override;
     // "&Hide All": every debug window closed.
     void HideAllWindows() override;
     // "R&eset Debug Windows": hidden pages shown again in their order, every

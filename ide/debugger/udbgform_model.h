@@ -115,6 +115,9 @@ class TDebugShell {
     virtual void SetLineMark(int /*page*/, int /*line*/) {}
     // The main window's Copy, Cut and Paste stay usable while the target runs.
     virtual void EnableClipboardActions() {}
+    // The Print File dialog for a text file, titled title; returns when the
+    // dialog has closed.
+    virtual void PrintFile(const std::string& /*fileName*/, const std::string& /*title*/) {}
 };
 
 // The Debug window as the session drives it.

@@ -7,6 +7,7 @@
 #include "ide/editor/qeltools.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/prefer_model.h"
+#include "ide/shell/printfile.h"
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
 
@@ -91,6 +92,10 @@ void TQelDebugShell::EnableClipboardActions() {
         main_.Model().Action(name).enabled = true;
         if (QAction* a = main_.ActionNamed(name)) a->setEnabled(true);
     }
+}
+
+void TQelDebugShell::PrintFile(const std::string& fileName, const std::string& title) {
+    PrintSourceFile(fileName, title, main_.EditorOptions().TabSize, nullptr);
 }
 
 }  // namespace shell

@@ -41,6 +41,7 @@ class TQelDebugShell final : public debugger::TDebugShell {
     void ClearLineMarks(int page) override;
     void SetLineMark(int page, int line) override;
     void EnableClipboardActions() override;
+    void PrintFile(const std::string& fileName, const std::string& title) override;
 
  private:
     Tfqelmain& main_;

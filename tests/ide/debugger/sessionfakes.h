@@ -85,6 +85,11 @@ struct TFakeShell final : debugger::TDebugShell {
         return caret ? caret(file, line) : false;
     }
     void ClearLineMarks(int page) override { marks[page].clear(); }
+    // The Print File dialog (none: nothing printed).
+    std::function<void(const std::string&, const std::string&)> print;
+    void PrintFile(const std::string& fileName, const std::string& title) override {
+        if (print) print(fileName, title);
+    }
     void SetLineMark(int page, int line) override { marks[page].insert(line); }
 };
 
