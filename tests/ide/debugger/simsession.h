@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/ide/debugger/sessionfakes.h"
+#include "tests/ide/debugger/simicd.h"
 #include "tests/support/tempdir.h"
 
 namespace sessiontest {
@@ -58,12 +59,7 @@ class TSimSessionTest : public ::testing::Test {
 
     QApplication app_{argc_, argv_};
     qeltest::TempDir dir_;
-    qeltest::ScopedEnv library_{"QEL_FTD2XX",
-                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
-    qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
-    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
-    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
-    qeltest::ScopedEnv vdd_{"QEL_SIMICD_VDD", ""};
+    TSimulatedIcd simIcd_;
     platform::TDynamicLibrary standIn_;
     platform::ui::TScriptedUi ui_;
     TFakeShell shell_;

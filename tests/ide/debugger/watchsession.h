@@ -27,6 +27,7 @@
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/ide/debugger/sessionfakes.h"
+#include "tests/ide/debugger/simicd.h"
 #include "tests/support/tempdir.h"
 #include "tests/watch/codwriter.h"
 
@@ -211,12 +212,7 @@ class WatchSession : public ::testing::Test {
 
     qeltest::TempDir dir_;
     fs::path work_;
-    qeltest::ScopedEnv library_{"QEL_FTD2XX",
-                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
-    qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
-    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
-    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
-    qeltest::ScopedEnv vdd_{"QEL_SIMICD_VDD", ""};
+    sessiontest::TSimulatedIcd simIcd_;
     platform::TDynamicLibrary standIn_;
     platform::ui::TScriptedUi ui_;
     sessiontest::TFakeShell shell_;
