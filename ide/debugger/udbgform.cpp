@@ -500,6 +500,18 @@ class TDbgSnapshotSource final : public TSnapshotSource {
         model_.SourceLineText(fileNo, line, text);
         return text;
     }
+    std::vector<std::string> PeripheralLines() override {
+        form_.peripherals_->RefreshData();
+        const TDebugFormPeripheralsModel& m = form_.peripherals_->Model();
+        std::vector<std::string> lines;
+        if (m.Selected >= 0) lines.push_back(m.SelectedCaption());
+        lines.insert(lines.end(), m.Text.begin(), m.Text.end());
+        return lines;
+    }
+    std::vector<std::string> StackLines() override {
+        form_.stack_->RefreshData();
+        return form_.stack_->Model().Items;
+    }
     void Evaluate(std::string& expression, std::string& value) override {
         TDebugFormEvalModel& eval = form_.eval_->Model();
         if (QString::fromStdString(eval.Expression).trimmed().isEmpty()) {
@@ -517,8 +529,8 @@ class TDbgSnapshotSource final : public TSnapshotSource {
     std::string DebuggerName() override { return model_.Configure().DebuggerName(); }
     std::string Processor() override { return model_.Configure().GetOption("Processor"); }
     void EnableSnapshotAction(bool enable) override {
-        if (QAction* a = form_.ToolAction(QStringLiteral("Snapshot")))
-            a->setEnabled(enable && model_.Actions().Snapshot);
+        form_.writingSnapshot_ = !enable;
+        form_.StateShown();
     }
     std::string MakePrintFile() override {
         QTemporaryFile file(QDir::tempPath() + QStringLiteral("/qel-debug-snapshot-XXXXXX.txt"));
@@ -592,7 +604,9 @@ void TDbgForm::StateShown() {
     palette.setColor(QPalette::WindowText, Colour(d.TextColour, this->palette()));
     panes_[2]->setPalette(palette);
 
-    const TDebugActions& a = model_->Actions();
+    TDebugActions a = model_->Actions();
+    // No second snapshot while one is written.
+    if (writingSnapshot_) a.Snapshot = false;
     const struct {
         const char* caption;
         bool enabled;

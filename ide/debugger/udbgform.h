@@ -199,6 +199,7 @@ class TDbgForm final : public shell::TDockForm,
     QTimer timerHintStarting_;
     bool busyCursor_ = false;
     bool hiding_ = false;
+    bool writingSnapshot_ = false;
     QPointer<Tfqeldbgsnap> snapshot_;
     TDebugShell& shell_;
     std::vector<THosted> hosted_;

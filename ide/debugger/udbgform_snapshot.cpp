@@ -169,7 +169,16 @@ void WriteSections(TSnapshotFile& out, TfqeldbgsnapModel& dialog, TSnapshotSourc
         SourceLine(out, source, source.Pc(), "Next => ");
         out.Line();
     }
-    // "Peripherals" and "Stack" have no text of their own yet.
+    if (c.Perifs) {
+        Heading(out, "Peripherals:");
+        for (const std::string& line : source.PeripheralLines()) out.Line("   " + line);
+        out.Line();
+    }
+    if (c.Stack) {
+        Heading(out, "Stack:");
+        for (const std::string& line : source.StackLines()) out.Line("   " + line);
+        out.Line();
+    }
     if (c.Eval) {
         Heading(out, "Evaluate Expressions:");
         std::string expression, value;

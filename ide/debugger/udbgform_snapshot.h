@@ -48,6 +48,10 @@ class TSnapshotSource {
     // file does not resolve it (fileNo and line as the library left them).
     virtual bool FindLine(uint32_t address, int& fileNo, int& line) = 0;
     virtual std::string SourceLineText(int fileNo, int line) = 0;
+    // The Peripherals window's chosen group and its lines, and the Stack
+    // window's call chain, both brought up to date first.
+    virtual std::vector<std::string> PeripheralLines() = 0;
+    virtual std::vector<std::string> StackLines() = 0;
     // The Eval window evaluates its expression again: the expression field
     // and the value field.
     virtual void Evaluate(std::string& expression, std::string& value) = 0;

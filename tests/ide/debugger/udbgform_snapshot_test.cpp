@@ -107,6 +107,8 @@ struct TFixedSource final : TSnapshotSource {
         e = expression;
         v = value;
     }
+    std::vector<std::string> PeripheralLines() override { return {"Timer 0", "TMR0  01"}; }
+    std::vector<std::string> StackLines() override { return {"main()", "sub()"}; }
     std::vector<std::string> MonitorLines() override { return monitor; }
     std::vector<std::string> LogLines() override { return log; }
     std::vector<std::string> ErrorLog() override { return errors; }
@@ -197,6 +199,12 @@ TEST_F(Snapshot, EverySectionIsWrittenInItsOrderWithItsText) {
         "\n"
         "\n   Next C line:\n"
         "   Next =>   (1,9)  line 1.9\n"
+        "\n"
+        "\n   Peripherals:\n"
+        "   Timer 0\n   TMR0  01\n"
+        "\n"
+        "\n   Stack:\n"
+        "   main()\n   sub()\n"
         "\n"
         "\n   Evaluate Expressions:\n"
         "   count+1  =>  4\n"
@@ -513,7 +521,7 @@ TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {
     TSnapshotChoices& c = Choices();
     c = Nothing();
     c.Where = swPrinter;
-    c.Status = c.Config = true;
+    c.Status = c.Perifs = c.Stack = c.Config = true;
     dbg_->WriteSnapshot();
     shell::SetPrinter(nullptr);
 
@@ -528,7 +536,9 @@ TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {
         qeltest::RunProgram({"pdftotext", "-layout", pdf.string(), "-"}, dir_.Path());
     // The PDF's text keeps the words, not every blank between them.
     for (const char* words :
-         {"Ready MCU at 4.00 MHz", "W=00", "Configuration:", "Debugger: VED-IDO", "PIC16F877A"})
+         {"Ready MCU at 4.00 MHz", "W=00", "Peripherals:", "Analog/Digital Conv", "ADCON0",
+          "Stack:", "Code outside all functions", "Configuration:", "Debugger: VED-IDO",
+          "PIC16F877A"})
         EXPECT_NE(run.out.find(words), std::string::npos) << words << ":\n" << run.out << run.err;
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
 }
