@@ -35,6 +35,7 @@
 #include "platform/pump/qelpump.h"
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/ide/debugger/debugwindowtest.h"
 #include "tests/ide/debugger/runsession.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/support/runprogram.h"
@@ -403,52 +404,23 @@ TEST_F(Snapshot, ThePrinterGetsATemporaryCopyThatIsDeletedAfterwards) {
 
 // ---------------------------------------------------------------- the window
 
-int argc = 1;
-char appName[] = "debugger_snapshot_writer_test";
-char* argv[] = {appName, nullptr};
-
-class SnapshotWindow : public ::testing::Test {
+class SnapshotWindow : public sessiontest::TDebugWindowTest {
  protected:
     void SetUp() override {
-        qel_pump_register(+[] { QApplication::processEvents(); });
-        pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
-        ASSERT_TRUE(standIn_.TryLoad(std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"));
-        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        TDebugWindowTest::SetUp();
         runtest::MakeRunProject(dir_ / "work");
-        shell_.base = (dir_ / "work" / "proj").string();
-        shell_.ini = (dir_ / "qel.ini").string();
         shell_.format = kDebugFormatExpandedCod;
-        platform::TIniFile ini(shell_.ini);
-        ini.WriteString("qeldebug", "Debugger-type", "VED-IDO");
-        ini.WriteString("VED-IDO", "BAUD_RATE", "250000");
-        main_ = std::make_unique<QMainWindow>();
-        main_->setCentralWidget(new QLabel("editor pages"));
-        main_->setGeometry(0, 0, 760, 560);
-        main_->show();
-        lib_ = std::make_unique<shell::TDockingLib>(*main_);
-        dbg_ = std::make_unique<TDbgForm>(main_.get(), *lib_, shell_);
-        lib_->Model().ManualDock(*dbg_, lib_->Model().BottomPanel());
-        lib_->Model().SetVisible(*dbg_, false);
-        dbg_->RestoreWindowLayout(platform::TIniFile(dir_ / "empty.ini"));
-        dbg_->Model().Configure().CandidateDlls = [] {
-            return std::vector<std::string>{std::string(QEL_TEST_BASE) +
-                                            "/debuggers/ZUVUSB/zuvusb.so"};
-        };
+        Ini().WriteString("qeldebug", "Debugger-type", "VED-IDO");
         snapshot_ = std::make_unique<Tfqeldbgsnap>(main_.get());
         dbg_->SetSnapshotDialog(snapshot_.get());
         dbg_->EnableDebugger();
         ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
     }
     void TearDown() override {
-        if (dbg_ && dbg_->DriverLoaded()) {
-            dbg_->StopDebugger(true, nullptr);
-            QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), 5000);
-        }
-        dbg_.reset();
+        // The dialog is the main window's child: it goes first.
+        if (dbg_) dbg_->SetSnapshotDialog(nullptr);
         snapshot_.reset();
-        lib_.reset();
-        main_.reset();
-        qel_pump_register(nullptr);
+        TDebugWindowTest::TearDown();
     }
     TSnapshotChoices& Choices() { return snapshot_->Model().Choices; }
     std::string Log() const { return ReadFile(dir_ / "debuglog.txt"); }
@@ -462,20 +434,6 @@ class SnapshotWindow : public ::testing::Test {
         return text;
     }
 
-    QApplication app_{argc, argv};
-    qeltest::TempDir dir_;
-    qeltest::ScopedEnv library_{"QEL_FTD2XX",
-                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
-    qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
-    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
-    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
-    qeltest::ScopedEnv vdd_{"QEL_SIMICD_VDD", ""};
-    platform::TDynamicLibrary standIn_;
-    platform::ui::TScriptedUi ui_;
-    sessiontest::TFakeShell shell_;
-    std::unique_ptr<QMainWindow> main_;
-    std::unique_ptr<shell::TDockingLib> lib_;
-    std::unique_ptr<TDbgForm> dbg_;
     std::unique_ptr<Tfqeldbgsnap> snapshot_;
 };
 

@@ -42,6 +42,7 @@
 #include "platform/pump/qelpump.h"
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/ide/debugger/debugwindowtest.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/ide/debugger/stackcod.h"
 #include "tests/support/tempdir.h"
@@ -52,83 +53,16 @@ namespace ui = platform::ui;
 
 namespace {
 
-int argc = 1;
-char appName[] = "debugger_window_test";
-char* argv[] = {appName, nullptr};
-
-std::function<void()> onMessages;
-// The IDE's pump: the driver keeps our event loop going while it waits.
-void Pump() {
-    QApplication::processEvents();
-    if (onMessages) onMessages();
-}
-
-void SavePicture(QWidget& w, const char* name) {
-    QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
-}
-
-class DebugWindow : public ::testing::Test {
+class DebugWindow : public TDebugWindowTest {
  protected:
     void SetUp() override {
-        qel_pump_register(Pump);
-        pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
-        ASSERT_TRUE(standIn_.TryLoad(std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"));
-        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
-        MakeProject(dir_ / "work");
-        shell_.base = (dir_ / "work" / "proj").string();
-        shell_.ini = (dir_ / "qel.ini").string();
-        platform::TIniFile ini(shell_.ini);
-        ini.WriteString("qeldebug", "Debugger-type", "VED-IDO");
-        ini.WriteString("VED-IDO", "BAUD_RATE", "250000");
-        main_ = std::make_unique<QMainWindow>();
-        main_->setCentralWidget(new QLabel("editor pages"));
-        main_->setGeometry(0, 0, 760, 560);
-        main_->show();
-        lib_ = std::make_unique<shell::TDockingLib>(*main_);
-        dbg_ = std::make_unique<TDbgForm>(main_.get(), *lib_, shell_);
-        lib_->Model().ManualDock(*dbg_, lib_->Model().BottomPanel());
-        lib_->Model().SetVisible(*dbg_, false);
-        // As the main window does when it restores a layout without the
-        // debug windows' sections: all in the page control, hidden.
-        dbg_->RestoreWindowLayout(platform::TIniFile(dir_ / "empty.ini"));
-        dbg_->Model().Configure().CandidateDlls = [] {
-            return std::vector<std::string>{
-                std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so", QEL_FAKE_SIMULATOR};
-        };
+        TDebugWindowTest::SetUp();
+        Ini().WriteString("qeldebug", "Debugger-type", "VED-IDO");
+        Use({UsbDriver(), QEL_FAKE_SIMULATOR});
         Settle();
-    }
-    void TearDown() override {
-        if (dbg_ && dbg_->DriverLoaded()) {
-            dbg_->StopDebugger(true, nullptr);
-            QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), 5000);
-        }
-        dbg_.reset();
-        lib_.reset();
-        main_.reset();
-        onMessages = nullptr;
-        qel_pump_register(nullptr);
-    }
-    void Settle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     QAction* Tool(const char* caption) { return dbg_->ToolAction(QString::fromUtf8(caption)); }
     QColor Fill() const { return dbg_->Pane(2)->palette().color(QPalette::Window); }
-
-    QApplication app_{argc, argv};
-    qeltest::TempDir dir_;
-    qeltest::ScopedEnv library_{"QEL_FTD2XX",
-                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
-    qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
-    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
-    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
-    qeltest::ScopedEnv vdd_{"QEL_SIMICD_VDD", ""};
-    platform::TDynamicLibrary standIn_;
-    ui::TScriptedUi ui_;
-    TFakeShell shell_;
-    std::unique_ptr<QMainWindow> main_;
-    std::unique_ptr<shell::TDockingLib> lib_;
-    std::unique_ptr<TDbgForm> dbg_;
 };
 
 TEST_F(DebugWindow, EnableShowsTheWindowAndTheReadySessionOnItsPanes) {
@@ -164,7 +98,7 @@ TEST_F(DebugWindow, EnableShowsTheWindowAndTheReadySessionOnItsPanes) {
 
 TEST_F(DebugWindow, TheStopTimerWaitsUntilTheDownloadCallHasReturned) {
     bool stopped = false;
-    onMessages = [&] {
+    OnMessages() = [&] {
         TDbgProxy* proxy = dbg_->Model().DbgProxy();
         if (stopped || dbg_->Model().State() != dsLoading || proxy == nullptr ||
             proxy->BusyCount() == 0)
@@ -173,7 +107,7 @@ TEST_F(DebugWindow, TheStopTimerWaitsUntilTheDownloadCallHasReturned) {
         dbg_->StopDebugger(true, nullptr);
     };
     dbg_->EnableDebugger();
-    onMessages = nullptr;
+    OnMessages() = nullptr;
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(dbg_->StopDebuggerTimer().isActive());
     EXPECT_TRUE(dbg_->DriverLoaded());

@@ -36,6 +36,7 @@
 #include "platform/pump/qelpump.h"
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/ide/debugger/debugwindowtest.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/support/tempdir.h"
 
@@ -45,55 +46,13 @@ namespace ui = platform::ui;
 
 namespace {
 
-int argc = 1;
-char appName[] = "debugger_configure_test";
-char* argv[] = {appName, nullptr};
-
-void Pump() { QApplication::processEvents(); }
-
-std::string UsbDriver() { return std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so"; }
-
-class ConfigureWindow : public ::testing::Test {
+class ConfigureWindow : public TDebugWindowTest {
  protected:
     void SetUp() override {
-        qel_pump_register(Pump);
-        pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
-        ASSERT_TRUE(standIn_.TryLoad(std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"));
-        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
-        MakeProject(dir_ / "work");
-        shell_.base = (dir_ / "work" / "proj").string();
-        shell_.ini = (dir_ / "qel.ini").string();
-        Ini().WriteString("VED-IDO", "BAUD_RATE", "250000");
-        main_ = std::make_unique<QMainWindow>();
-        main_->setCentralWidget(new QLabel("editor pages"));
-        main_->setGeometry(0, 0, 760, 560);
-        main_->show();
-        lib_ = std::make_unique<shell::TDockingLib>(*main_);
-        dbg_ = std::make_unique<TDbgForm>(main_.get(), *lib_, shell_);
-        lib_->Model().ManualDock(*dbg_, lib_->Model().BottomPanel());
-        lib_->Model().SetVisible(*dbg_, false);
-        // The main window's start: the debug windows in the page control.
-        dbg_->RestoreWindowLayout(platform::TIniFile(dir_ / "empty.ini"));
+        TDebugWindowTest::SetUp();
         Use({QEL_FAKE_DRIVER_NONAME, UsbDriver(), QEL_FAKE_SIMULATOR});
         Settle();
     }
-    void TearDown() override {
-        if (dbg_ && dbg_->DriverLoaded()) {
-            dbg_->StopDebugger(true, nullptr);
-            QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), 5000);
-        }
-        dbg_.reset();
-        lib_.reset();
-        main_.reset();
-        qel_pump_register(nullptr);
-    }
-    void Use(std::vector<std::string> libraries) {
-        dbg_->Model().Configure().CandidateDlls = [libraries] { return libraries; };
-    }
-    void Settle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
-    platform::TIniFile Ini() const { return platform::TIniFile(shell_.ini); }
     TDebugFormConfigure& Window() { return dbg_->ConfigureWindow(); }
     // Enables the debugger with the stored choice and shows the window.
     void Enable(const std::string& stored) {
@@ -129,25 +88,6 @@ class ConfigureWindow : public ::testing::Test {
         const QRect cell = grid->visualItemRect(grid->item(Row(caption), 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    void SavePicture(QWidget& w, const char* name) {
-        QDir().mkpath(QEL_TEST_SCREENSHOTS);
-        EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
-    }
-
-    QApplication app_{argc, argv};
-    qeltest::TempDir dir_;
-    qeltest::ScopedEnv library_{"QEL_FTD2XX",
-                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
-    qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
-    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
-    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
-    qeltest::ScopedEnv vdd_{"QEL_SIMICD_VDD", ""};
-    platform::TDynamicLibrary standIn_;
-    ui::TScriptedUi ui_;
-    TFakeShell shell_;
-    std::unique_ptr<QMainWindow> main_;
-    std::unique_ptr<shell::TDockingLib> lib_;
-    std::unique_ptr<TDbgForm> dbg_;
 };
 
 TEST_F(ConfigureWindow, ListsOnlyNamedLibrariesAndAVanishedChoiceTakesTheFirst) {
