@@ -624,6 +624,7 @@ void TDbgForm::StateShown() {
     // Halt and Run share one place on the toolbar.
     ToolAction(QStringLiteral("Halt Program"))->setVisible(a.HaltVisible);
     ToolAction(QStringLiteral("Run"))->setVisible(!a.HaltVisible);
+    shell_.ShowDebugActions(a);
     // The Configure window's buttons follow the state too.
     if (configure_) configure_->ShowModel();
 }

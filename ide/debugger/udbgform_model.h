@@ -102,6 +102,9 @@ class TDebugShell {
     // ---- the main window's actions
     virtual void SetDebuggerActions(bool enable, bool disable) = 0;
     virtual void EnableWindowActions(bool enable) = 0;
+    // The run-control actions as the state display enables them, which the
+    // Debug window's toolbar shows too.
+    virtual void ShowDebugActions(const TDebugActions& /*actions*/) {}
     // The editor pop-up's "Add Break Point" and "Remove Break Point".
     virtual void HideBreakpointItems() = 0;
     // The "Debug" toolbar while the state display changes.

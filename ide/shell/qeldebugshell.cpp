@@ -1,6 +1,7 @@
 #include "ide/shell/qeldebugshell.h"
 
 #include <QAction>
+#include <utility>
 
 #include "ide/debugger/udbgform.h"
 #include "ide/editor/qelnotebook.h"
@@ -64,10 +65,28 @@ void TQelDebugShell::SetDebuggerActions(bool enable, bool disable) {
 }
 
 void TQelDebugShell::EnableWindowActions(bool enable) {
+    for (const char* name : kDebugWindowActions)
+        if (QAction* a = main_.ActionNamed(name)) a->setEnabled(enable);
     // The session shows its first state before the Debug window is made;
     // the main window switches them off once it is.
     if (main_.dbg_) main_.dbg_->EnableWindowActions(enable);
 }
+
+void TQelDebugShell::ShowDebugActions(const debugger::TDebugActions& actions) {
+    const std::pair<const char*, bool> states[] = {
+        {"ActionDbgReset", actions.Reset},       {"ActionDbgRun", actions.Run},
+        {"ActionDbgHalt", actions.Halt},         {"ActionDbgStep", actions.SingleStep},
+        {"ActionDbgStepOver", actions.StepOver}, {"ActionDbgRunTo", actions.RunToCursor},
+        {"ActionDbgSnapshot", actions.Snapshot},
+    };
+    for (const auto& [name, enabled] : states)
+        if (QAction* a = main_.ActionNamed(name)) a->setEnabled(enabled);
+    // Halt and Run share one place: Halt shows only while the target runs.
+    if (QAction* a = main_.ActionNamed("ActionDbgHalt")) a->setVisible(actions.HaltVisible);
+    if (QAction* a = main_.ActionNamed("ActionDbgRun")) a->setVisible(!actions.HaltVisible);
+}
+
+void TQelDebugShell::HideBreakpointItems() { main_.ShowBreakpointItems(false); }
 
 void TQelDebugShell::DisableDebugToolbar(bool disable) {
     if (main_.tools_ != nullptr) main_.tools_->DisableToolbar("Debug", disable);

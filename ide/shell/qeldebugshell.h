@@ -32,10 +32,12 @@ class TQelDebugShell final : public debugger::TDebugShell {
     void ShowPageLine(int page, int line, bool focus, bool selectLine) override;
 
     void SetDebuggerActions(bool enable, bool disable) override;
-    // The debug-window actions, which the Debug window's pop-up holds.
+    // The debug-window actions of the Debug menu and of the Debug window's
+    // pop-up.
     void EnableWindowActions(bool enable) override;
-    // The editor pop-up has no breakpoint items yet: nothing to hide.
-    void HideBreakpointItems() override {}
+    // The Debug menu's run control follows the Debug window's toolbar.
+    void ShowDebugActions(const debugger::TDebugActions& actions) override;
+    void HideBreakpointItems() override;
     void DisableDebugToolbar(bool disable) override;
     bool CurrentFilePos(std::string& file, int& line) override;
     void ClearLineMarks(int page) override;

@@ -16,9 +16,13 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
+#include <charconv>
 #include <cmath>
+#include <string_view>
+#include <system_error>
 
 #include "ide/debugger/udbgform.h"
+#include "ide/debugger/udebugformbreaks.h"
 #include "ide/editor/editorsyntaxoptions.h"
 #include "ide/editor/fileviewer.h"
 #include "ide/editor/qeldef.h"
@@ -306,15 +310,7 @@ void Tfqelmain::MakeActions() {
     connect(actions_["buildall"], &QAction::triggered, this,
             [this] { model_->buildproject(true, true); });
 
-    // Debug.
-    Act("ActionDbgEnable", "Enable Debugger")->setIcon(icon(QStyle::SP_MediaSeekForward));
-    Act("ActionDbgDisable", "Disable")->setIcon(icon(QStyle::SP_MediaStop));
-    connect(actions_["ActionDbgEnable"], &QAction::triggered, this, [this] {
-        if (dbg_ && !dbg_->DriverLoaded()) dbg_->EnableDebugger();
-    });
-    connect(actions_["ActionDbgDisable"], &QAction::triggered, this, [this] {
-        if (dbg_) dbg_->StopDebugger(true, nullptr);
-    });
+    MakeDebugActions();
 
     // Options.
     Act("recallopenfilesaction", "&Recall Open Files")->setCheckable(true);
@@ -339,10 +335,165 @@ void Tfqelmain::MakeActions() {
         if (neighbours_.about != nullptr) neighbours_.about->exec();
     });
 
-    // The pages' context menu.
-    for (const char* name : {"ActionEditCut", "ActionEditCopy", "ActionEditPaste",
-                             "ActionFormatFile", "Close1", "ActionCompile", "Makefileproject1"})
+    // The pages' context menu; the breakpoint items show while the debugger
+    // is enabled.
+    auto separator = [this] {
+        auto* line = new QAction(this);
+        line->setSeparator(true);
+        return line;
+    };
+    addBreakItem_ = new QAction(QStringLiteral("Add Break Point"), this);
+    addBreakItem_->setObjectName(QStringLiteral("AddBreakPoint1"));
+    connect(addBreakItem_, &QAction::triggered, this, [this] { AddBreakPointClick(); });
+    removeBreakItem_ = new QAction(QStringLiteral("Remove Break Point"), this);
+    removeBreakItem_->setObjectName(QStringLiteral("RemoveBreakPoint1"));
+    connect(removeBreakItem_, &QAction::triggered, this, [this] { RemoveBreakPointClick(); });
+    ShowBreakpointItems(false);
+    for (const char* name :
+         {"ActionEditCut", "ActionEditCopy", "ActionEditPaste", "ActionFormatFile"})
         notebook_->addAction(actions_[name]);
+    notebook_->addActions({separator(), addBreakItem_, removeBreakItem_, separator()});
+    for (const char* name : {"Close1", "ActionCompile", "Makefileproject1"})
+        notebook_->addAction(actions_[name]);
+}
+
+namespace {
+
+// The debug windows in the order Show All shows them: action, caption and
+// the window's class name.
+struct TDebugWindowCommand {
+    const char* action;
+    const char* caption;
+    const char* className;
+};
+constexpr TDebugWindowCommand kDebugWindowCommands[] = {
+    {"ActionDebugBreaks", "Breaks", "TDebugFormBreaks"},
+    {"ActionDebugStack", "Stack", "TDebugFormStack"},
+    {"ActionDebugWatches", "Watches", "TDebugFormWatches"},
+    {"ActionDebugRAM", "RAM", "TDebugFormRAM"},
+    {"ActionDebugROM", "ROM", "TDebugFormROM"},
+    {"ActionDebugDataEE", "Data EE", "TDebugFormDataEE"},
+    {"ActionDebugPeripherals", "Peripherals", "TDebugFormPeripherals"},
+    {"ActionDebugTasks", "&Tasks", "TDebugFormTasks"},
+    {"ActionDebugEval", "Eval", "TDebugFormEval"},
+    {"ActionDebugMonitor", "Monitor", "TDebugFormMonitor"},
+    {"ActionDebugLog", "Log", "TDebugFormLog"},
+    {"ActionDebugConfigure", "Configure", "TDebugFormConfigure"},
+};
+
+// The line number of a Breaks entry ("ADDR   file:line"): the number after
+// its last ":"; -1 when there is none.
+int BreakEntryLine(const std::string& entry) {
+    const size_t colon = entry.rfind(':');
+    if (colon == std::string::npos) return -1;
+    int line = 0;
+    const char* first = entry.data() + colon + 1;
+    const char* last = entry.data() + entry.size();
+    const auto [end, error] = std::from_chars(first, last, line);
+    return error == std::errc() && end == last && end != first ? line : -1;
+}
+
+}  // namespace
+
+void Tfqelmain::MakeDebugActions() {
+    auto icon = [this](QStyle::StandardPixmap p) { return style()->standardIcon(p); };
+    Act("ActionDbgEnable", "Enable Debugger")->setIcon(icon(QStyle::SP_MediaSeekForward));
+    Act("ActionDbgDisable", "Disable")->setIcon(icon(QStyle::SP_MediaStop));
+    connect(actions_["ActionDbgEnable"], &QAction::triggered, this,
+            [this] { EnableDebuggerClick(); });
+    connect(actions_["ActionDbgDisable"], &QAction::triggered, this, [this] {
+        if (dbg_) dbg_->StopDebugger(true, nullptr);
+    });
+
+    // Run control, enabled by the session's state. The keys work in the
+    // debug windows too, which float beside this one.
+    using debugger::TDbgForm;
+    const struct {
+        const char* name;
+        const char* caption;
+        QKeySequence keys;
+        QStyle::StandardPixmap icon;
+        void (TDbgForm::*run)();
+    } control[] = {
+        {"ActionDbgRun", "Run", QKeySequence(Qt::Key_F5), QStyle::SP_MediaPlay, &TDbgForm::Run},
+        {"ActionDbgHalt", "Halt Program", QKeySequence(Qt::SHIFT | Qt::Key_F5),
+         QStyle::SP_MediaPause, &TDbgForm::Halt},
+        {"ActionDbgStep", "Single Step", QKeySequence(Qt::Key_F7), QStyle::SP_ArrowDown,
+         &TDbgForm::Step},
+        {"ActionDbgStepOver", "Step Over", QKeySequence(Qt::Key_F8), QStyle::SP_ArrowForward,
+         &TDbgForm::StepOver},
+        {"ActionDbgRunTo", "Run to cursor", QKeySequence(Qt::Key_F4), QStyle::SP_MediaSeekForward,
+         &TDbgForm::RunToCursor},
+        {"ActionDbgReset", "Reset", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5),
+         QStyle::SP_BrowserReload, &TDbgForm::Reset},
+        {"ActionDbgSnapshot", "Snapshot", QKeySequence(), QStyle::SP_DialogSaveButton,
+         &TDbgForm::Snapshot},
+    };
+    for (const auto& c : control) {
+        QAction* a = Act(c.name, c.caption);
+        a->setIcon(icon(c.icon));
+        a->setShortcut(c.keys);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, run = c.run] {
+            if (dbg_) ((*dbg_).*run)();
+        });
+    }
+
+    // The debug windows, off until a session runs.
+    connect(Act("ActionDebugShowAll", "Show &All"), &QAction::triggered, this, [this] {
+        for (const auto& w : kDebugWindowCommands) ShowDebugWindow(w.className);
+    });
+    connect(Act("ActionDebugHideAll", "&Hide All"), &QAction::triggered, this, [this] {
+        if (dbg_) dbg_->HideAllWindows();
+    });
+    connect(Act("ActionDebugResetWindows", "R&eset Debug Windows"), &QAction::triggered, this,
+            [this] {
+                if (dbg_) dbg_->ResetWindows();
+            });
+    for (const auto& w : kDebugWindowCommands)
+        connect(Act(w.action, w.caption), &QAction::triggered, this,
+                [this, className = w.className] { ShowDebugWindow(className); });
+    for (const char* name : kDebugWindowActions) actions_.at(name)->setEnabled(false);
+}
+
+void Tfqelmain::EnableDebuggerClick() {
+    if (!dbg_ || dbg_->DriverLoaded()) return;
+    const bool ready = model_->checkdebugready();
+    if (ready) dbg_->EnableDebugger();
+    ShowBreakpointItems(ready);
+}
+
+void Tfqelmain::ShowDebugWindow(const char* className) {
+    if (!dbg_) return;
+    for (const auto& h : dbg_->Hosted())
+        if (std::string_view(h.className) == className) docking_->ShowDockForm(*h.window);
+}
+
+void Tfqelmain::ShowBreakpointItems(bool show) {
+    addBreakItem_->setVisible(show);
+    removeBreakItem_->setVisible(show);
+}
+
+void Tfqelmain::AddBreakPointClick() {
+    std::string file;
+    int line = 0;
+    if (dbg_ && model_->CurrentFilePos(file, line))
+        dbg_->BreaksWindow().Model().AddBreakpointAtLine(file, line);
+}
+
+void Tfqelmain::RemoveBreakPointClick() {
+    std::string file;
+    int line = 0;
+    if (!dbg_ || !model_->CurrentFilePos(file, line)) return;
+    // Only the line number counts, whatever file the entry names.
+    debugger::TDebugFormBreaksModel& breaks = dbg_->BreaksWindow().Model();
+    for (int i = 0; i < breaks.Count(); ++i) {
+        if (BreakEntryLine(breaks.Label(i)) == line) {
+            breaks.RemoveBreakpoint(i);
+            return;
+        }
+    }
 }
 
 void Tfqelmain::MakeMenus() {
@@ -382,7 +533,15 @@ void Tfqelmain::MakeMenus() {
     add(project, {"ActionProjectOpenAll", "ActionProjectPrintAll", "ActionProjectFindText",
                   "ActionProjectClose", nullptr, "ActionProjectIncludeDirs", "separatelink"});
     add(menuBar()->addMenu(QStringLiteral("&Compile")), {"ActionCompile", "buildall"});
-    add(menuBar()->addMenu(QStringLiteral("&Debug")), {"ActionDbgEnable", "ActionDbgDisable"});
+    QMenu* debug = menuBar()->addMenu(QStringLiteral("&Debug"));
+    debug->setObjectName(QStringLiteral("Debug1"));
+    add(debug, {"ActionDbgEnable", "ActionDbgDisable", nullptr, "ActionDbgRun", "ActionDbgHalt",
+                "ActionDbgStep", "ActionDbgStepOver", "ActionDbgRunTo", "ActionDbgReset", nullptr,
+                "ActionDbgSnapshot", nullptr});
+    QMenu* windows = debug->addMenu(QStringLiteral("Debug Windows"));
+    windows->setObjectName(QStringLiteral("DebugWindows1"));
+    add(windows, {"ActionDebugShowAll", "ActionDebugHideAll", "ActionDebugResetWindows", nullptr});
+    for (const auto& w : kDebugWindowCommands) windows->addAction(actions_.at(w.action));
     add(menuBar()->addMenu(QStringLiteral("&Options")),
         {"CompilerOptions1", "Action70", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles",
          "iniuser"});
@@ -728,6 +887,11 @@ std::string Tfqelmain::GlobalDefinesText() {
 
 void Tfqelmain::AfterCompile() {
     if (dbg_) dbg_->AfterCompile();
+}
+
+void Tfqelmain::UseCoffDebugFormat() {
+    if (neighbours_.preferences != nullptr)
+        neighbours_.preferences->Model().debug_format = debugger::kDebugFormatCoff;
 }
 
 void Tfqelmain::ProcessMessages() { QCoreApplication::processEvents(); }

@@ -61,6 +61,14 @@ struct TQelNeighbours {
 constexpr std::array<const char*, 8> kToolbarNames = {"General", "Project", "Edit",  "Compile",
                                                       "View",    "Tools",   "Debug", "Help"};
 
+// The debug-window actions the debugger switches with its session: Show
+// All, Hide All, Reset Debug Windows, one per window and Tasks.
+constexpr std::array<const char*, 15> kDebugWindowActions = {
+    "ActionDebugShowAll", "ActionDebugHideAll",     "ActionDebugResetWindows", "ActionDebugBreaks",
+    "ActionDebugStack",   "ActionDebugWatches",     "ActionDebugRAM",          "ActionDebugROM",
+    "ActionDebugDataEE",  "ActionDebugPeripherals", "ActionDebugEval",         "ActionDebugMonitor",
+    "ActionDebugLog",     "ActionDebugConfigure",   "ActionDebugTasks"};
+
 class Tfqelmain final : public QMainWindow, private TQelMainSite {
     friend class TQelDebugShell;
 
@@ -89,6 +97,10 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void SetOutputForm(TDockForm* output) { output_ = output; }
     editor::TOutputForm& OutputWindow() { return *outputForm_; }
     Tfqelnavigate& ProjectTree() { return *navigate_; }
+
+    // The editor pop-up's "Add Break Point" and "Remove Break Point".
+    QAction* AddBreakPointItem() const { return addBreakItem_; }
+    QAction* RemoveBreakPointItem() const { return removeBreakItem_; }
 
     // Runs the idle handler now (it otherwise runs once the queue is empty
     // after input, focus or clipboard changes).
@@ -132,6 +144,7 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     const TPreferencesModel* Preferences() override;
     std::string GlobalDefinesText() override;
     void AfterCompile() override;
+    void UseCoffDebugFormat() override;
     void ProcessMessages() override;
     void PrintFiles(const std::vector<std::string>& files, int tabSize) override;
     void SaveProjectList() override;
@@ -155,6 +168,16 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     // File > Print: the Print File dialog for the active editor or viewer.
     void PrintActivePage();
     void ShowProjectTree(bool show);
+    // The Debug menu: Enable Debugger after the readiness check, the
+    // commands the Debug window runs, and the debug windows shown wherever
+    // they are docked.
+    void MakeDebugActions();
+    void EnableDebuggerClick();
+    void ShowDebugWindow(const char* className);
+    void ShowBreakpointItems(bool show);
+    // The editor pop-up's breakpoint items, at the active page's caret.
+    void AddBreakPointClick();
+    void RemoveBreakPointClick();
 
     std::unique_ptr<editor::TQelNotebookModel> pages_;
     std::unique_ptr<TQelMainModel> model_;
@@ -174,6 +197,8 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     editor::TEditorOptions defaultOptions_;
 
     std::map<std::string, QAction*> actions_;
+    QAction* addBreakItem_ = nullptr;
+    QAction* removeBreakItem_ = nullptr;
     QComboBox* compilertype_ = nullptr;
     QToolBar* compilerBar_ = nullptr;
     std::array<TStatusPanel*, TQelMainModel::kPanelCount> panels_{};

@@ -353,4 +353,60 @@ void TQelMainModel::GotoPagePosition(int page, int line, int firstCol, int endCo
     editor.SetTopLine(TopLineFor(line));
 }
 
+// ------------------------------------------------------------------ before debugging
+
+bool TQelMainModel::checkdebugready() {
+    using platform::ui::mbNo;
+    using platform::ui::mbYes;
+    using platform::ui::qrYes;
+    using platform::ui::Ui;
+    const std::string sym = ProjectBasePath() + ".sym";
+    if (!FileExists(sym)) {
+        ErrorBox("Project must be compiled first.");
+        return false;
+    }
+    std::ifstream in(sym, std::ios::binary);
+    if (!in) {
+        ErrorBox("Unable to read the project's symbol file " + sym);
+        return false;
+    }
+    bool settings = false, icd = false, debugFile = false;
+    for (std::string line; std::getline(in, line);) {
+        settings = settings || line.starts_with("Compiler Settings:");
+        icd = icd || line.starts_with("    ICD Provisions: Yes");
+        debugFile =
+            debugFile || line.starts_with("    Debug/eCOD:") || line.starts_with("    Debug/COFF:");
+    }
+    // Symbol files of compilers that do not list their settings pass.
+    if (!settings) return true;
+    bool ready = true;
+    bool recompile = false;
+    if (!debugFile) {
+        if (Ui().QueryBox("The debugger only supports the Expanded COD format or COFF. To "
+                          "automatically set the COFF format and recompile click YES, otherwise "
+                          "you have to select it from Options/File Formats.",
+                          "Qel", mbYes | mbNo) == qrYes) {
+            site_.UseCoffDebugFormat();
+            recompile = true;
+        } else {
+            ready = false;
+        }
+    }
+    if (!icd) {
+        if (Ui().QueryBox("Your code does not have ICD mode enable. To recompile with this mode "
+                          "click YES, otherwise you have to add \"#device icd=true\" to your code.",
+                          "Qel", mbYes | mbNo) == qrYes) {
+            forceicd = true;
+            recompile = true;
+        } else {
+            ready = false;
+        }
+    }
+    if (!recompile) return ready;
+    // Whatever the other answer was, a clean recompile is enough.
+    Compile1Click();
+    forceicd = false;
+    return !errorfound;
+}
+
 }  // namespace shell

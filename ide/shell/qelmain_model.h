@@ -125,6 +125,8 @@ class TQelMainSite {
     virtual std::string GlobalDefinesText() { return {}; }
     // A compile found no error: the debugger reloads when so configured.
     virtual void AfterCompile() {}
+    // The compile options' debug file becomes COFF (for this run).
+    virtual void UseCoffDebugFormat() {}
     // The project goes to the head of the recent projects and the tree's list.
     virtual void RememberProject(const std::string& /*projectFile*/) {}
     // Lets pending window messages through.
@@ -327,6 +329,10 @@ class TQelMainModel : public editor::TOutputSite, public TNavigateHost {
     TCompileChoice makeoptionword(char mode, const std::string& base);
     // Ends a compile or build; runs whatever happened on the way.
     void postcompile(bool errorFound);
+    // Enable Debugger's check of the project's symbol file: compiled, with
+    // a debug file the debugger reads and with ICD support. Offers to set
+    // what is missing and recompile; true when the debugger may start.
+    bool checkdebugready();
     // Opens a file and selects a range of one of its lines.
     void set_editor_pos(const std::string& file, int line, int startColumn, int endColumn);
     bool Compiling() const { return compiling_; }

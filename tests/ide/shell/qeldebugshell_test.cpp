@@ -19,10 +19,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
 
 #include "ide/debugger/udbgform.h"
 #include "ide/debugger/udbgproxy.h"
 #include "ide/debugger/udebugformbreaks.h"
+#include "ide/debugger/udebugformbreaks_model.h"
 #include "ide/debugger/udebugformlog.h"
 #include "ide/debugger/udebugformram.h"
 #include "ide/editor/qelnotebook.h"
@@ -77,6 +81,22 @@ class QelDebugging : public ::testing::Test {
         platform::TIniFile settings(ini);
         settings.WriteString("qeldebug", "Debugger-type", "VED-IDO");
         settings.WriteString("VED-IDO", "BAUD_RATE", "250000");
+    }
+    // The start's windows over blink, its source open; compiles are not held.
+    shell::Tfqelmain& Start() {
+        platform::TIniFile(ini).WriteString("fileformats", "stayupne", "0");
+        app = std::make_unique<shell::TQelApplication>();
+        app->CreateWindows("");
+        shell::Tfqelmain& m = app->Main();
+        m.Model().IniFilePath = [this] { return ini.string(); };
+        Options().LoadSettings();
+        m.show();
+        Settle();
+        EXPECT_GE(m.Model().doopenfile((work / "blink.c").string(), 'R'), 0);
+        return m;
+    }
+    shell::TPreferencesModel& Options() {
+        return dynamic_cast<shell::Tpreferences&>(*app->Window(3)).Model();
     }
     void Shot(QWidget& w, const char* name) {
         QDir().mkpath(QEL_TEST_SCREENSHOTS);
@@ -265,6 +285,221 @@ TEST_F(QelDebugging, TheDebugWindowStepsBreaksRunsToTheCursorHaltsAndEditsRam) {
     m.ActionNamed("ActionDbgDisable")->trigger();
     Settle();
     EXPECT_EQ(session.State(), debugger::dsOff);
+}
+
+// The project's symbol file decides whether Enable Debugger starts: what it
+// lacks is asked for, and a Yes recompiles with it.
+TEST_F(QelDebugging, EnableDebuggerChecksTheSymbolFileAndOffersToRecompile) {
+    BuildBlink();
+    shell::Tfqelmain& m = Start();
+    const fs::path sym = work / "blink.sym";
+    const std::string settings = "Project Files:\r\n    blink.c\r\n\r\nCompiler Settings:\r\n";
+    const std::string coff = "    Debug/COFF:     Yes\r\n";
+    const std::string icdYes = "    ICD Provisions: Yes\r\n";
+    const std::string icdNo = "    ICD Provisions: No\r\n";
+    const std::string formatQuestion =
+        "The debugger only supports the Expanded COD format or COFF. To automatically set the "
+        "COFF format and recompile click YES, otherwise you have to select it from Options/File "
+        "Formats.";
+    const std::string icdQuestion =
+        "Your code does not have ICD mode enable. To recompile with this mode click YES, "
+        "otherwise you have to add \"#device icd=true\" to your code.";
+    const int yes = platform::ui::qrYes, no = platform::ui::qrNo;
+    const struct {
+        const char* name;
+        std::optional<std::string> symText;  // none: no symbol file
+        int debugFormat;                     // the File Formats choice before
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        bool ready;
+        bool compiles;
+        bool forcedIcd = false;  // that compile was asked for ICD support
+    } cases[] = {
+        {"not compiled", std::nullopt, 4, {}, {"Project must be compiled first."}, false, false},
+        {"no settings listed", "Project Files:\r\n    blink.c\r\n", 4, {}, {}, true, false},
+        {"COFF with ICD", settings + coff + icdYes, 4, {}, {}, true, false},
+        {"expanded COD with ICD",
+         settings + "    Debug/eCOD:     Yes\r\n" + icdYes,
+         4,
+         {},
+         {},
+         true,
+         false},
+        {"no debug file, No", settings + icdYes, 4, {no}, {formatQuestion}, false, false},
+        {"no ICD, No", settings + coff + icdNo, 4, {no}, {icdQuestion}, false, false},
+        {"neither, No and No", settings, 4, {no, no}, {formatQuestion, icdQuestion}, false, false},
+        {"no ICD, Yes", settings + coff + icdNo, 4, {yes}, {icdQuestion}, true, true, true},
+        {"no debug file, Yes", settings + icdYes, 0, {yes}, {formatQuestion}, true, true},
+        {"neither, No and Yes",
+         settings,
+         4,
+         {no, yes},
+         {formatQuestion, icdQuestion},
+         true,
+         true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(sym);
+        if (c.symText) qeltest::WriteText(sym, *c.symText);
+        Options().debug_format = c.debugFormat;
+        for (int answer : c.answers) ui.Answer(answer);
+        ui.ClearHistory();
+        EXPECT_EQ(m.Model().checkdebugready(), c.ready) << ui.HistoryText();
+        std::vector<std::string> asked;
+        for (const auto& box : ui.History()) {
+            asked.push_back(box.text);
+            EXPECT_EQ(box.caption, box.buttons == 0 ? "Error" : "Qel") << box.text;
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_FALSE(m.Model().forceicd) << "the ICD request lasts one compile";
+        const std::string after = fs::exists(sym) ? qeltest::ReadText(sym) : "";
+        EXPECT_EQ(after != c.symText.value_or(""), c.compiles) << "recompiled: " << after;
+        if (c.compiles) {
+            EXPECT_EQ(after.find(icdYes) != std::string::npos, c.forcedIcd) << after;
+            EXPECT_NE(after.find(coff), std::string::npos) << after;
+            EXPECT_EQ(Options().debug_format, 4) << "COFF is the debug file now";
+        }
+    }
+
+    // A recompile that finds an error: not ready.
+    qeltest::WriteText(sym, settings + coff + icdNo);
+    std::ofstream(work / "blink.engine", std::ios::app) << "error||20|1|5|76|Expect ;\n";
+    ui.Answer(yes);
+    EXPECT_FALSE(m.Model().checkdebugready());
+    EXPECT_FALSE(m.Model().forceicd);
+
+    // Enable Debugger answered No and No: no debugger, no breakpoint items.
+    qeltest::WriteText(sym, settings);
+    m.AddBreakPointItem()->setVisible(true);
+    m.RemoveBreakPointItem()->setVisible(true);
+    ui.Answer(no);
+    ui.Answer(no);
+    ui.ClearHistory();
+    m.ActionNamed("ActionDbgEnable")->trigger();
+    Settle();
+    EXPECT_EQ(ui.History().size(), 2u) << ui.HistoryText();
+    EXPECT_FALSE(m.DbgForm().DriverLoaded());
+    EXPECT_EQ(m.DbgForm().Model().State(), debugger::dsOff);
+    EXPECT_FALSE(m.AddBreakPointItem()->isVisible());
+    EXPECT_FALSE(m.RemoveBreakPointItem()->isVisible());
+}
+
+// The Debug menu drives the session as the Debug window's toolbar does, its
+// keys included; its window commands show the debug windows; the editor
+// pop-up adds and removes breakpoints at the caret.
+TEST_F(QelDebugging, TheDebugMenuRunsTheSessionShowsItsWindowsAndSetsBreakpoints) {
+    BuildBlink();
+    shell::Tfqelmain& m = Start();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, 2000)) << "the main window must be active";
+    debugger::TDbgForm& dbg = m.DbgForm();
+    debugger::TDbgFormModel& session = dbg.Model();
+    const char* const control[] = {"ActionDbgRun",      "ActionDbgHalt",  "ActionDbgStep",
+                                   "ActionDbgStepOver", "ActionDbgRunTo", "ActionDbgReset",
+                                   "ActionDbgSnapshot"};
+    // Per action in that order: '+' enabled, '-' disabled, '.' hidden.
+    const auto controlMarks = [&] {
+        std::string marks;
+        for (const char* name : control) {
+            QAction* a = m.ActionNamed(name);
+            marks += !a->isVisible() ? '.' : a->isEnabled() ? '+' : '-';
+        }
+        return marks;
+    };
+    const auto windowMarks = [&] {
+        std::string marks;
+        for (const char* name : shell::kDebugWindowActions)
+            marks += m.ActionNamed(name)->isEnabled() ? '+' : '-';
+        return marks;
+    };
+    EXPECT_EQ(controlMarks(), "-.-----");
+    EXPECT_EQ(windowMarks(), std::string(15, '-'));
+    EXPECT_FALSE(m.AddBreakPointItem()->isVisible());
+
+    m.ActionNamed("ActionDbgEnable")->trigger();
+    Settle();
+    ASSERT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(controlMarks(), "+.+++++") << "Ready: all but Halt";
+    EXPECT_EQ(windowMarks(), std::string(15, '+'));
+    EXPECT_TRUE(m.AddBreakPointItem()->isVisible());
+    EXPECT_TRUE(m.RemoveBreakPointItem()->isVisible());
+    auto* debugMenu = m.findChild<QMenu*>("Debug1");
+    ASSERT_NE(debugMenu, nullptr);
+    debugMenu->popup(m.mapToGlobal(QPoint(20, 20)));
+    Settle();
+    Shot(*debugMenu, "qel_debug_menu");
+    debugMenu->hide();
+
+    // F7 on the editor steps from the reset to main's first line.
+    const int page = m.Model().PageOfFile((work / "blink.c").string());
+    QWidget* editor = m.Notebook().EditorWindow(page);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F7);
+    Settle();
+    EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(session.CurrentLine, 16) << "F7 single-steps";
+
+    // While F5 runs the target only Halt Program can be used, in Run's
+    // place; Shift+F5 halts.
+    std::string running;
+    QTimer::singleShot(300, &m, [&] {
+        running = controlMarks();
+        QTest::keyClick(editor, Qt::Key_F5, Qt::ShiftModifier);
+    });
+    QTest::keyClick(editor, Qt::Key_F5);
+    Settle();
+    EXPECT_EQ(running, ".+-----");
+    EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_TRUE(session.HaltRequested) << "Shift+F5 halts";
+    EXPECT_EQ(controlMarks(), "+.+++++");
+
+    // Hide All, one window, then Show All: every window where it is docked.
+    const auto shown = [&] {
+        std::string marks;
+        for (const auto& h : dbg.Hosted()) marks += dbg.WindowVisible(*h.window) ? '+' : '-';
+        return marks;
+    };
+    m.ActionNamed("ActionDebugHideAll")->trigger();
+    Settle();
+    EXPECT_EQ(shown(), std::string(12, '-'));
+    m.ActionNamed("ActionDebugStack")->trigger();
+    Settle();
+    EXPECT_EQ(shown(), "-----+------") << "Stack alone (window order)";
+    m.ActionNamed("ActionDebugShowAll")->trigger();
+    Settle();
+    EXPECT_EQ(shown(), std::string(12, '+'));
+
+    // The pop-up's Add Break Point at the caret's line; Remove Break Point
+    // compares the line number alone: 2 is not 12, and line 12 of another
+    // page removes blink.c's.
+    debugger::TDebugFormBreaksModel& breaks = dbg.BreaksWindow().Model();
+    auto& source = m.Pages().Editor(page);
+    m.Pages().SetActivePage(page);
+    source.SetCaretPos(12, 1);
+    m.AddBreakPointItem()->trigger();
+    ASSERT_EQ(breaks.Count(), 1) << ui.HistoryText();
+    EXPECT_TRUE(breaks.Label(0).ends_with("blink.c:12")) << breaks.Label(0);
+    source.SetCaretPos(2, 1);
+    m.RemoveBreakPointItem()->trigger();
+    EXPECT_EQ(breaks.Count(), 1) << "no entry for line 2";
+    const int readme = m.Model().doopenfile((work / "README.md").string(), 'T');
+    ASSERT_GE(readme, 0);
+    ASSERT_TRUE(m.Pages().IsEditor(readme));
+    m.Pages().Editor(readme).SetCaretPos(12, 1);
+    m.RemoveBreakPointItem()->trigger();
+    EXPECT_EQ(breaks.Count(), 0) << ui.HistoryText();
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+
+    m.ActionNamed("ActionDbgDisable")->trigger();
+    Settle();
+    EXPECT_EQ(session.State(), debugger::dsOff);
+    EXPECT_EQ(controlMarks(), "-.-----");
+    EXPECT_EQ(windowMarks(), std::string(15, '-'));
+    EXPECT_FALSE(m.AddBreakPointItem()->isVisible()) << "the items go with the session";
+    EXPECT_FALSE(m.RemoveBreakPointItem()->isVisible());
 }
 
 }  // namespace
