@@ -85,6 +85,11 @@ struct TFakeShell final : debugger::TDebugShell {
         return caret ? caret(file, line) : false;
     }
     void ClearLineMarks(int page) override { marks[page].clear(); }
+    // The run-control actions as the Debug window last showed them.
+    debugger::TDebugActions shownActions;
+    void ShowDebugActions(const debugger::TDebugActions& actions) override {
+        shownActions = actions;
+    }
     // The Print File dialog (none: nothing printed).
     std::function<void(const std::string&, const std::string&)> print;
     void PrintFile(const std::string& fileName, const std::string& title) override {

@@ -510,7 +510,7 @@ TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {
         printed = file;
         title = t;
         existed = fs::exists(file);
-        actionOn = dbg_->ToolAction("Snapshot")->isEnabled();
+        actionOn = dbg_->ToolAction("Snapshot")->isEnabled() || shell_.shownActions.Snapshot;
         QTimer::singleShot(0, [] {
             if (auto* d = dynamic_cast<shell::TFPrintFile*>(QApplication::activeModalWidget()))
                 QTest::mouseClick(d->btnOk, Qt::LeftButton);
@@ -530,6 +530,7 @@ TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {
     EXPECT_EQ(title, "qel-debug-snapshot.txt");
     EXPECT_FALSE(actionOn) << "the Snapshot action is off while the snapshot is written";
     EXPECT_TRUE(dbg_->ToolAction("Snapshot")->isEnabled());
+    EXPECT_TRUE(shell_.shownActions.Snapshot) << "the main window's Snapshot comes back too";
     EXPECT_EQ(snapshot_->Field("snapfilename")->text(), "qel-debug-snapshot.txt");
     EXPECT_FALSE(fs::exists("qel-debug-snapshot.txt"));
     const qeltest::TRun run =
