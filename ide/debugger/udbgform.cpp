@@ -131,7 +131,7 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
         {"Step Over", "StepOverButton", QStyle::SP_ArrowForward, &TDbgForm::StepOver},
         {"Run to cursor", "RunToCursorButton", QStyle::SP_MediaSeekForward, &TDbgForm::RunToCursor},
         {"Snapshot", "SnapshotButton", QStyle::SP_DialogSaveButton, &TDbgForm::Snapshot},
-        {"Help", "HelpButton", QStyle::SP_MessageBoxQuestion, nullptr},
+        {"Help", "HelpButton", QStyle::SP_MessageBoxQuestion, &TDbgForm::Help},
     };
     for (const auto& t : tools) {
         QAction* a =

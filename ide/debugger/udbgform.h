@@ -132,6 +132,7 @@ class TDbgForm final : public shell::TDockForm,
     void Step() { model_->Step(); }
     void StepOver() { model_->StepOver(); }
     void RunToCursor() { model_->RunToCursor(); }
+    void Help() { shell_.ShowDebuggerHelp(); }
     // "Snapshot": the snapshot dialog, modal; "Now" writes a snapshot.
     void Snapshot();
     // The snapshot the dialog's choices ask for (after a halt or "Now").

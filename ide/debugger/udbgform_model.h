@@ -121,6 +121,8 @@ class TDebugShell {
     // The Print File dialog for a text file, titled title; returns when the
     // dialog has closed.
     virtual void PrintFile(const std::string& /*fileName*/, const std::string& /*title*/) {}
+    // The debugger's help: the help contents.
+    virtual void ShowDebuggerHelp() {}
 };
 
 // The Debug window as the session drives it.

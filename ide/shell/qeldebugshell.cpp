@@ -9,6 +9,7 @@
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/prefer_model.h"
 #include "ide/shell/printfile.h"
+#include "ide/shell/qelhelp.h"
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
 
@@ -116,5 +117,7 @@ void TQelDebugShell::EnableClipboardActions() {
 void TQelDebugShell::PrintFile(const std::string& fileName, const std::string& title) {
     PrintSourceFile(fileName, title, main_.EditorOptions().TabSize, nullptr);
 }
+
+void TQelDebugShell::ShowDebuggerHelp() { qelhelp::ShowHelpContents(); }
 
 }  // namespace shell

@@ -44,6 +44,7 @@ class TQelDebugShell final : public debugger::TDebugShell {
     void SetLineMark(int page, int line) override;
     void EnableClipboardActions() override;
     void PrintFile(const std::string& fileName, const std::string& title) override;
+    void ShowDebuggerHelp() override;
 
  private:
     Tfqelmain& main_;

@@ -90,6 +90,8 @@ struct TFakeShell final : debugger::TDebugShell {
     void ShowDebugActions(const debugger::TDebugActions& actions) override {
         shownActions = actions;
     }
+    int helpShown = 0;
+    void ShowDebuggerHelp() override { ++helpShown; }
     // The Print File dialog (none: nothing printed).
     std::function<void(const std::string&, const std::string&)> print;
     void PrintFile(const std::string& fileName, const std::string& title) override {

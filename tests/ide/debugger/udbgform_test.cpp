@@ -83,6 +83,8 @@ TEST_F(DebugWindow, EnableShowsTheWindowAndTheReadySessionOnItsPanes) {
     EXPECT_TRUE(Tool("Run")->isVisible());
     EXPECT_FALSE(Tool("Halt Program")->isVisible()) << "Halt shows only while running";
     EXPECT_TRUE(dbg_->IsHalted());
+    Tool("Help")->trigger();
+    EXPECT_EQ(shell_.helpShown, 1) << "Help opens the debugger's help";
     SavePicture(*dbg_, "debug_window_ready.png");
 
     // Disable: the library freed at once (no call waits), the window closed.
