@@ -24,14 +24,6 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-bool ContainsNoCase(const std::string& text, const std::string& part) {
-    auto it = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-        return std::toupper(static_cast<unsigned char>(a)) ==
-               std::toupper(static_cast<unsigned char>(b));
-    });
-    return it != text.end();
-}
-
 // The lines of a text file, CR LF or LF; a missing file has none, one that
 // exists but cannot be read is an input/output error.
 TStringList ReadLines(const std::string& path) {
@@ -169,6 +161,14 @@ std::string ProjectFileOf(const std::string& mainFile, const std::string& base) 
 
 }  // namespace
 
+bool ContainsNoCase(const std::string& text, const std::string& part) {
+    auto it = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) ==
+               std::toupper(static_cast<unsigned char>(b));
+    });
+    return it != text.end();
+}
+
 std::string StripExtension(const std::string& path) {
     const size_t sep = path.find_last_of("\\/");
     const size_t dot = path.rfind('.');
@@ -197,7 +197,11 @@ int64_t NewestProjectFileAge(const std::string& symFile) {
 
 void ReadProjectFiles(const std::string& file, TStringList& list) {
     list.clear();
-    const bool useSym = ContainsNoCase(file, ".sym") || ContainsNoCase(file, ".c");
+    // Only the file's own name counts: folders such as "~/.cache" or
+    // "my.code" hold ".c" too.
+    const size_t sep = file.find_last_of("\\/");
+    const std::string name = sep == std::string::npos ? file : file.substr(sep + 1);
+    const bool useSym = ContainsNoCase(name, ".sym") || ContainsNoCase(name, ".c");
     list = ProjectFileEntries(SymbolFileOf(file, useSym));
 }
 

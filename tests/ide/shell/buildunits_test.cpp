@@ -56,6 +56,9 @@ TEST_F(SymbolFiles, ReadersPickTheSymOrOsymOfTheBase) {
     Sym(P("u.osym"), {P("u.c")});
     Sym(P("u.sym"), {P("whole.c")});
     Sym(P("w.sym"), {P("w.c")});
+    fs::create_directories(dir / "my.code");
+    Sym(P("my.code/v.osym"), {P("v.c")});
+    Sym(P("my.code/v.sym"), {P("whole.c")});
     struct Case {
         std::string file;
         TStringList list;
@@ -66,6 +69,8 @@ TEST_F(SymbolFiles, ReadersPickTheSymOrOsymOfTheBase) {
         {P("u.c"), {P("whole.c")}},
         {P("w.o"), {P("w.c")}},  // no .osym: the .sym
         {P("none.o"), {}},
+        // A ".c" in a folder's name does not make a unit's .o read the .sym.
+        {P("my.code/v.o"), {P("v.c")}},
     };
     for (const auto& c : cases) {
         TStringList list{"stale"};
