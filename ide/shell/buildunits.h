@@ -18,6 +18,9 @@ class EInOutError : public std::runtime_error {
 
 using TStringList = std::vector<std::string>;
 
+// part occurs in text, letters compared without case.
+bool ContainsNoCase(const std::string& text, const std::string& part);
+
 // The path without its extension: the last "." after the last folder
 // separator together with at most nine characters after it.
 std::string StripExtension(const std::string& path);

@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Compiler names are no paths: they compare without case.
-bool ContainsNoCase(const std::string& text, const std::string& part) {
-    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) ==
-                      std::toupper(static_cast<unsigned char>(b));
-           }) != text.end();
-}
-
 std::vector<std::string> ReadErrorFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EInOutError("Unable to read the compiler's error file " + path);
