@@ -50,6 +50,7 @@ namespace runtest {
 
 namespace fs = std::filesystem;
 using qeltest::CodWriter;
+using sessiontest::TWindowOf;
 
 enum : uint16_t { idMain = 24, idBump, idMul, idCount, idHits, idTotal };
 constexpr uint16_t kCount = 0x20, kHits = 0x21;
@@ -107,27 +108,6 @@ inline void MakeRunProject(const fs::path& folder) {
     qeltest::WriteText(folder / "prog.c", ProgC());
     qeltest::WriteText(folder / "proj.lst", "list\r\n");
 }
-
-// A headless window model as the session calls it.
-template <class TModel>
-struct TWindowOf final : debugger::TDebugWindow {
-    explicit TWindowOf(TModel& m) : model(m) {}
-    bool Started() override { return model.Started(); }
-    void Stopped() override { model.Stopped(); }
-    bool LoadSettings(const platform::TIniFile& ini) override {
-        model.LoadSettings(ini);
-        return true;
-    }
-    bool SaveSettings(platform::TIniFile& ini) override {
-        model.SaveSettings(ini);
-        return true;
-    }
-    void RefreshData() override { model.RefreshData(); }
-    bool ShowingForRefresh() const override { return true; }
-    bool OwnDockSite() const override { return false; }
-    void EnableWindow() override {}
-    TModel& model;
-};
 
 // What the host does from its message loop while a driver call waits.
 inline std::function<void()>& OnMessages() {

@@ -20,6 +20,27 @@ namespace sessiontest {
 
 namespace fs = std::filesystem;
 
+// A headless window model as the session calls it.
+template <class TModel>
+struct TWindowOf final : debugger::TDebugWindow {
+    explicit TWindowOf(TModel& m) : model(m) {}
+    bool Started() override { return model.Started(); }
+    void Stopped() override { model.Stopped(); }
+    bool LoadSettings(const platform::TIniFile& ini) override {
+        model.LoadSettings(ini);
+        return true;
+    }
+    bool SaveSettings(platform::TIniFile& ini) override {
+        model.SaveSettings(ini);
+        return true;
+    }
+    void RefreshData() override { model.RefreshData(); }
+    bool ShowingForRefresh() const override { return true; }
+    bool OwnDockSite() const override { return false; }
+    void EnableWindow() override {}
+    TModel& model;
+};
+
 struct TFakeShell final : debugger::TDebugShell {
     struct TPage {
         std::string file;

@@ -90,27 +90,6 @@ inline CodWriter ProgramCod(bool withTasks = true) {
     return w;
 }
 
-// The RAM window's model as a window of the session, so that the session
-// sizes it, starts it and reads the memory at each halt.
-struct TRamWindow final : debugger::TDebugWindow {
-    explicit TRamWindow(debugger::TDebugFormRAMModel& m) : model(m) {}
-    bool Started() override { return model.Started(); }
-    void Stopped() override { model.Stopped(); }
-    bool LoadSettings(const platform::TIniFile& ini) override {
-        model.LoadSettings(ini);
-        return true;
-    }
-    bool SaveSettings(platform::TIniFile& ini) override {
-        model.SaveSettings(ini);
-        return true;
-    }
-    void RefreshData() override { model.RefreshData(); }
-    bool ShowingForRefresh() const override { return true; }
-    bool OwnDockSite() const override { return false; }
-    void EnableWindow() override {}
-    debugger::TDebugFormRAMModel& model;
-};
-
 inline std::string Fixture(const std::string& dir, const std::string& name) {
     return (fs::path(QEL_TEST_FIXTURES) / dir / name).string();
 }
@@ -154,7 +133,7 @@ class WatchSession : public ::testing::Test {
         };
         ram_ = std::make_unique<debugger::TDebugFormRAMModel>(*model_);
         memory_ = std::make_unique<debugger::TRamWindowMemory>(*ram_);
-        ramWindow_ = std::make_unique<TRamWindow>(*ram_);
+        ramWindow_ = std::make_unique<sessiontest::TWindowOf<debugger::TDebugFormRAMModel>>(*ram_);
         model_->SetRamWindow(ram_.get());
         model_->SetWindows({ramWindow_.get()});
     }
@@ -220,7 +199,7 @@ class WatchSession : public ::testing::Test {
     std::unique_ptr<debugger::TDbgFormModel> model_;
     std::unique_ptr<debugger::TDebugFormRAMModel> ram_;
     std::unique_ptr<debugger::TRamWindowMemory> memory_;
-    std::unique_ptr<TRamWindow> ramWindow_;
+    std::unique_ptr<sessiontest::TWindowOf<debugger::TDebugFormRAMModel>> ramWindow_;
     uint8_t Shown(uint16_t address, int kind = debugger::TDebugFormRAMModel::bkCurrent) {
         return *ram_->ByteAt(address, kind);
     }
