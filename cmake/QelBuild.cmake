@@ -3,18 +3,10 @@
 # reproduces under the install prefix.
 
 set(QEL_BASE ${CMAKE_BINARY_DIR}/base)
-# Every warning is an error. In the optimised builds (Release, RelWithDebInfo,
-# MinSizeRel) of g++ only, g++ 12's inliner reports false positives in the
-# standard library's string and vector copies (-Wrestrict, -Warray-bounds,
-# -Wstringop-*, -Wmaybe-uninitialized, -Wuse-after-free); those stay
-# warnings there, while the test build (Debug) keeps them all as errors, and
-# clang, which neither raises them nor knows all of their names, keeps every
-# warning an error.
-set(QEL_GCC_OPTIMISER_FALSE_POSITIVES -Wno-error=restrict -Wno-error=array-bounds
-    -Wno-error=stringop-overread -Wno-error=stringop-overflow -Wno-error=maybe-uninitialized
-    -Wno-error=use-after-free)
-set(QEL_WARNINGS -Wall -Wextra -Werror
-    "$<$<AND:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<OR:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<COMPILE_LANG_AND_ID:C,GNU>>>:${QEL_GCC_OPTIMISER_FALSE_POSITIVES}>")
+# Every build warns with -Wall -Wextra; warnings stop the build only where
+# the build asks for it (QEL_WERROR: the test build and CI), so a user's
+# compiler with warnings of its own still builds the tool set.
+set(QEL_WARNINGS -Wall -Wextra $<$<BOOL:${QEL_WERROR}>:-Werror>)
 
 if(QEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -98,3 +90,19 @@ foreach(folder dll ide icd zuvc utils zorvu watch debuggers/ZUVUSB debuggers/ZUV
   file(MAKE_DIRECTORY ${QEL_BASE}/${folder})
   install(DIRECTORY DESTINATION ${folder})
 endforeach()
+
+# Test and benchmark hosts that load the driver libraries sit one folder
+# below a base of their own, whose folders are the build's install base:
+# the libraries find that base (and the device database in it) from the
+# host's folder, as they do from a program's, while the install base itself
+# holds no test program.
+set(QEL_TEST_HOST ${CMAKE_BINARY_DIR}/testbase)
+if(QEL_BUILD_TESTS OR QEL_BUILD_BENCH)
+  file(MAKE_DIRECTORY ${QEL_TEST_HOST}/tests)
+  foreach(folder dll ide icd zuvc utils zorvu watch debuggers standins)
+    if(NOT EXISTS ${QEL_TEST_HOST}/${folder})
+      file(MAKE_DIRECTORY ${QEL_BASE}/${folder})
+      file(CREATE_LINK ${QEL_BASE}/${folder} ${QEL_TEST_HOST}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+endif()

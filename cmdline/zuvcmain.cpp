@@ -18,14 +18,14 @@
 #include "cmdline/zuvcmain_model.h"
 #include "cmdline/zuvcopts.h"
 #include "common/pc_dirs.h"
-#include "ide/shell/compilertable.h"
-#include "ide/shell/enginebinding.h"
-#include "ide/shell/qelcomp.h"
-#include "ide/shell/qelhelp.h"
-#include "ide/shell/qelutils_ui.h"
+#include "common/qelhelp.h"
+#include "compiler/compilertable.h"
+#include "compiler/enginebinding.h"
+#include "compiler/qelcomp.h"
 #include "platform/display.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
+#include "widgets/qelutils_ui.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "cmdline/zuvcdirs.h"
 #include "cmdline/zuvcopts.h"
 #include "common/pc_dirs.h"
-#include "ide/shell/buildunits.h"
-#include "ide/shell/compilertable.h"
-#include "ide/shell/qelcomp_model.h"
-#include "ide/shell/qelutils.h"
+#include "common/qelutils.h"
+#include "compiler/buildunits.h"
+#include "compiler/compilertable.h"
+#include "compiler/qelcomp_model.h"
 #include "platform/ui.h"
 
 namespace zuvc {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ide/shell/qelhelp.h"
+#include "common/qelhelp.h"
 #include "platform/ui.h"
 
 namespace zuvc {

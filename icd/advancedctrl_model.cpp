@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "icd/controlwnd_model.h"
 #include "icd/icddll.h"
-#include "icd/icdtext.h"
 #include "icd/progressview_model.h"
 #include "icd/targetloadsup.h"
 #include "icd/xmessagebox.h"

@@ -1,7 +1,7 @@
 #include "icd/archivesel_model.h"
 
-#include "icd/fwarchive.h"
-#include "icd/fwfinder.h"
+#include "common/fwarchive.h"
+#include "common/fwfinder.h"
 
 namespace icd {
 

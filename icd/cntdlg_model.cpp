@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/icdtext.h"
 #include "common/pc_dirs.h"
 #include "icd/icddll.h"
-#include "icd/icdtext.h"
 #include "icd/targetloadsup.h"
 #include "icd/targetstate.h"
 #include "icd/xmessagebox.h"

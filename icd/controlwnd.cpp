@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "icd/fwarchive.h"
+#include "common/fwarchive.h"
 #include "icd/imageconfigure.h"
 #include "icd/targetstate.h"
 #include "platform/qtui/qtui.h"

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "common/fwarchive.h"
+#include "common/fwfinder.h"
+#include "common/icdtext.h"
 #include "common/pc_dirs.h"
 #include "icd/archivesel_model.h"
-#include "icd/fwarchive.h"
-#include "icd/fwfinder.h"
-#include "icd/icdtext.h"
 #include "icd/xmessagebox.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"

@@ -20,25 +20,25 @@
 #include <string>
 #include <vector>
 
+#include "common/fwfinder.h"
+#include "common/icdtext.h"
 #include "common/pc_dirs.h"
+#include "common/qelhelp.h"
 #include "icd/advancedctrl.h"
 #include "icd/cntdlg.h"
 #include "icd/controlwnd.h"
 #include "icd/firmwareselectionwnd_model.h"
-#include "icd/fwfinder.h"
 #include "icd/icddll.h"
 #include "icd/icdinstance.h"
 #include "icd/icdparams.h"
-#include "icd/icdtext.h"
 #include "icd/icdwindows.h"
 #include "icd/imageconfigure.h"
 #include "icd/targetstate.h"
 #include "icd/xmessagebox.h"
-#include "ide/shell/qelhelp.h"
-#include "ide/shell/qelutils_ui.h"
 #include "platform/display.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
+#include "widgets/qelutils_ui.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <type_traits>
 
+#include "common/icdtext.h"
 #include "common/pc_dirs.h"
-#include "icd/icdtext.h"
 #include "icd/xmessagebox.h"
 #include "platform/dynamiclibrary.h"
 

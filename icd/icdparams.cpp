@@ -1,6 +1,6 @@
 #include "icd/icdparams.h"
 
-#include "icd/icdtext.h"
+#include "common/icdtext.h"
 
 namespace icd {
 

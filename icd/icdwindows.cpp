@@ -7,9 +7,9 @@
 #include "icd/icdselection.h"
 #include "icd/progressview.h"
 #include "icd/splitfwwnd.h"
-#include "icd/verifydisplay.h"
 #include "icd/warningdlg.h"
 #include "icd/xmessagebox.h"
+#include "widgets/verifydisplay.h"
 
 namespace icd {
 

@@ -1,9 +1,9 @@
 #include "icd/splitfwwnd_model.h"
 
 #include "abi/zuvicd.h"
+#include "common/icdtext.h"
 #include "common/pc_dirs.h"
 #include "icd/icddll.h"
-#include "icd/icdtext.h"
 #include "icd/xmessagebox.h"
 #include "platform/inifile.h"
 

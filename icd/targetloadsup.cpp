@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "common/coff_dump_base.h"
+#include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "icd/burncode_model.h"
 #include "icd/icddll.h"
-#include "icd/icdtext.h"
 #include "icd/targetstate.h"
 #include "icd/xmessagebox.h"
 #include "platform/inifile.h"

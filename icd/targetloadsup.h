@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "icd/hexcomment.h"
+#include "common/hexcomment.h"
 
 namespace icd {
 

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <memory>
 
+#include "common/icdtext.h"
 #include "common/pc_dirs.h"
-#include "icd/icdtext.h"
 #include "icd/targetstate.h"
 #include "platform/ui.h"
 #include "platform/userdirs.h"

@@ -15,7 +15,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "icd/verifydisplay.h"
 #include "ide/debugger/qeldbgsnap.h"
 #include "ide/debugger/udbgform_snapshot.h"
 #include "ide/debugger/udbgproxy.h"
@@ -37,6 +36,7 @@
 #include "ide/shell/dockinglib.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "widgets/verifydisplay.h"
 
 namespace debugger {
 

@@ -9,11 +9,11 @@
 #include <system_error>
 
 #include "common/coff_dump_base.h"
+#include "common/fwarchive.h"
+#include "common/fwfinder.h"
+#include "common/hexcomment.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
-#include "icd/fwarchive.h"
-#include "icd/fwfinder.h"
-#include "icd/hexcomment.h"
 #include "ide/debugger/udbgproxy.h"
 #include "ide/debugger/udebugformbreaks_model.h"
 #include "ide/debugger/udebugformlog_model.h"

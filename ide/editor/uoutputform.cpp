@@ -4,9 +4,9 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "common/qelhelp.h"
 #include "ide/editor/uerrorlist.h"
 #include "ide/editor/ufindresultslist.h"
-#include "ide/shell/qelhelp.h"
 
 namespace editor {
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <exception>
 
-#include "ide/shell/qelcomp_model.h"
-#include "ide/shell/qelutils.h"
+#include "common/qelutils.h"
+#include "compiler/qelcomp_model.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "ide/shell/compilertable.h"
+#include "common/qelhelp.h"
+#include "compiler/compilertable.h"
 #include "ide/shell/dockinglib_model.h"
 #include "ide/shell/printfile_model.h"
 #include "ide/shell/qelapp.h"
-#include "ide/shell/qelhelp.h"
 #include "ide/shell/qelstart.h"
-#include "ide/shell/qelutils_ui.h"
 #include "platform/display.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
+#include "widgets/qelutils_ui.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "ide/shell/qelutils.h"
+#include "common/qelutils.h"
 #include "platform/userdirs.h"
 
 namespace shell {

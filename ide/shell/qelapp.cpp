@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "compiler/qelcomp.h"
 #include "ide/debugger/qeldbgsnap.h"
 #include "ide/debugger/udbgform.h"
 #include "ide/debugger/uformedithint.h"
@@ -12,7 +13,6 @@
 #include "ide/editor/qeltools.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelabout.h"
-#include "ide/shell/qelcomp.h"
 #include "ide/shell/qelgetdocdesc.h"
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"

@@ -3,13 +3,13 @@
 #include <QAction>
 #include <utility>
 
+#include "common/qelhelp.h"
 #include "ide/debugger/udbgform.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/qeltools.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/prefer_model.h"
 #include "ide/shell/printfile.h"
-#include "ide/shell/qelhelp.h"
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
 

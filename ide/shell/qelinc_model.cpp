@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "ide/shell/qelutils.h"
+#include "common/qelutils.h"
 #include "platform/inifile.h"
 
 namespace shell {

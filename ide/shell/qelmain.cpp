@@ -299,8 +299,8 @@ void Tfqelmain::MakeActions() {
         {"Makefileproject1", [this] { model_->MakeFileProject(); }},
         {"Action70", [this] { model_->Action70Execute(); }},
     };
-    for (const auto& [name, run] : project)
-        connect(actions_[name], &QAction::triggered, this, [run] { run(); });
+    for (const auto& entry : project)
+        connect(actions_[entry.first], &QAction::triggered, this, entry.second);
     Act("ActionCompile", "&Compile")->setIcon(icon(QStyle::SP_MediaPlay));
     actions_["ActionCompile"]->setShortcut(QKeySequence(Qt::Key_F9));
     connect(actions_["ActionCompile"], &QAction::triggered, this,

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ide/shell/buildunits.h"
-#include "ide/shell/compilertable.h"
+#include "common/qelutils.h"
+#include "compiler/buildunits.h"
+#include "compiler/compilertable.h"
+#include "compiler/qelcomp_model.h"
 #include "ide/shell/prefer_model.h"
-#include "ide/shell/qelcomp_model.h"
 #include "ide/shell/qelmain_model.h"
 #include "ide/shell/qelmnew_model.h"
-#include "ide/shell/qelutils.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 

@@ -9,13 +9,13 @@
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
-#include "ide/shell/compilertable.h"
+#include "common/qelhelp.h"
+#include "common/qelutils.h"
+#include "common/shellfolders.h"
+#include "compiler/compilertable.h"
+#include "compiler/qelcomp_model.h"
 #include "ide/shell/dockinglib_model.h"
-#include "ide/shell/qelcomp_model.h"
-#include "ide/shell/qelhelp.h"
 #include "ide/shell/qelstart.h"
-#include "ide/shell/qelutils.h"
-#include "ide/shell/shellfolders.h"
 #include "platform/atomicfile.h"
 #include "platform/inifile.h"
 

@@ -5,9 +5,9 @@
 #include <exception>
 #include <filesystem>
 
-#include "ide/shell/buildunits.h"
+#include "common/qelutils.h"
+#include "compiler/buildunits.h"
 #include "ide/shell/qelmain_model.h"
-#include "ide/shell/qelutils.h"
 #include "platform/atomicfile.h"
 #include "platform/inifile.h"
 

@@ -7,9 +7,9 @@
 
 #include "common/devicerecord.h"
 #include "common/pc_chipr.h"
-#include "ide/shell/buildunits.h"
-#include "ide/shell/qelutils.h"
-#include "ide/shell/shellfolders.h"
+#include "common/qelutils.h"
+#include "common/shellfolders.h"
+#include "compiler/buildunits.h"
 #include "platform/atomicfile.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "common/pc_dirs.h"
-#include "ide/shell/buildunits.h"
-#include "ide/shell/qelutils.h"
+#include "common/qelutils.h"
+#include "compiler/buildunits.h"
 #include "platform/inifile.h"
 #include "platform/process.h"
 

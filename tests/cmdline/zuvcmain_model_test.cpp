@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "cmdline/zuvcopts.h"
-#include "ide/shell/qelcomp_model.h"
+#include "compiler/qelcomp_model.h"
 #include "platform/ui.h"
-#include "tests/ide/shell/shelltest.h"
+#include "tests/support/shelltest.h"
 
 using namespace zuvc;
 using qeltest::ReadText;

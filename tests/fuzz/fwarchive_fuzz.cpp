@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "icd/fwarchive.h"
-#include "icd/fwfinder.h"
+#include "common/fwarchive.h"
+#include "common/fwfinder.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "icd/fwfinder.h"
-#include "icd/hexcomment.h"
+#include "common/fwfinder.h"
+#include "common/hexcomment.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

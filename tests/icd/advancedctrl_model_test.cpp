@@ -12,7 +12,7 @@
 #include "icd/controlwnd_model.h"
 #include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
-#include "tests/icd/icdtest.h"
+#include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
 

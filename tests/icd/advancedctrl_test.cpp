@@ -28,8 +28,8 @@
 #include "icd/controlwnd_model.h"
 #include "platform/qtui/qtui.h"
 #include "tests/icd/icdprogtest.h"
-#include "tests/icd/icdtest.h"
 #include "tests/icd/icduitest.h"
+#include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "icd/fwarchive.h"
-#include "icd/fwfinder.h"
-#include "tests/icd/icdtest.h"
+#include "common/fwarchive.h"
+#include "common/fwfinder.h"
+#include "tests/support/icdtest.h"
 
 using Refs = std::vector<std::string>;
 

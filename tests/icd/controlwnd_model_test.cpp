@@ -18,19 +18,19 @@
 #include <functional>
 #include <map>
 
+#include "common/fwarchive.h"
 #include "common/pc_chipr.h"
+#include "common/verifydisplay_model.h"
 #include "icd/burncode_model.h"
 #include "icd/firmwareselectionwnd_model.h"
-#include "icd/fwarchive.h"
 #include "icd/icdselection_model.h"
 #include "icd/progressview_model.h"
-#include "icd/verifydisplay_model.h"
 #include "icddriver/link/hexfile.h"
 #include "platform/inifile.h"
 #include "platform/registrystore.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/icd/icdprogtest.h"
-#include "tests/icd/icdtest.h"
+#include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
 using platform::ui::qrNo;

@@ -21,8 +21,8 @@
 #include "icd/progressview_model.h"
 #include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
-#include "tests/icd/icdtest.h"
 #include "tests/icd/icduitest.h"
+#include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
 

@@ -9,13 +9,13 @@
 
 #include <functional>
 
+#include "common/fwfinder.h"
 #include "icd/archivesel_model.h"
-#include "icd/fwfinder.h"
 #include "icd/targetstate.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
-#include "tests/icd/icdtest.h"
+#include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
 using Refs = std::vector<std::string>;

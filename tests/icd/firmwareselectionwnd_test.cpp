@@ -15,15 +15,15 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "common/fwfinder.h"
 #include "icd/archivesel.h"
 #include "icd/controlwnd_model.h"
-#include "icd/fwfinder.h"
 #include "icd/icdwindows.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
-#include "tests/icd/icdtest.h"
 #include "tests/icd/icduitest.h"
+#include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 #include "icd/icdwindows.h"
 #include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
-#include "tests/icd/icdtest.h"
 #include "tests/icd/icduitest.h"
+#include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
 

@@ -9,11 +9,11 @@
 #include <QApplication>
 #include <QTableWidget>
 
-#include "icd/verifydisplay.h"
 #include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
-#include "tests/icd/icdtest.h"
 #include "tests/icd/icduitest.h"
+#include "tests/support/icdtest.h"
+#include "widgets/verifydisplay.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "platform/pump/qelpump.h"
 #include "platform/qtui/qtui.h"
 #include "tests/icd/icdprogtest.h"
-#include "tests/icd/icdtest.h"
 #include "tests/icd/icduitest.h"
+#include "tests/support/icdtest.h"
 
 namespace {
 

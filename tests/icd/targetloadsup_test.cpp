@@ -10,7 +10,7 @@
 
 #include "icd/burncode_model.h"
 #include "tests/icd/icdprogtest.h"
-#include "tests/icd/icdtest.h"
+#include "tests/support/icdtest.h"
 
 using platform::ui::qrNo;
 using platform::ui::qrYes;

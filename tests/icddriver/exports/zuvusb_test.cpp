@@ -689,7 +689,7 @@ TEST(ZuvUsbHost, AHostThatEndsWhileConnectedExitsCleanly) {
     qeltest::ScopedEnv description{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
     const auto ini = dir / "qel.ini";
     qeltest::WriteText(ini, "[VED-IDO]\nPORT=Umbo40\nBAUD_RATE=115200\n");
-    const std::string host = std::string(QEL_TEST_BASE) + "/tests/exithost";
+    const std::string host = QEL_EXIT_HOST;
     const std::string zuvusb = std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so";
     for (const char* how : {"unload", "exit"}) {
         // The closing port writes the simulated ICD's memories out.

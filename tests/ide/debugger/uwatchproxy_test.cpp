@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/ui.h"
 
 using debugger::TWatchProxy;
@@ -22,7 +24,10 @@ std::string BindError(const std::string& file) {
 }
 
 TEST(WatchProxy, BindsTheWatchFoldersLibraryAndCallsThroughIt) {
-    EXPECT_EQ(debugger::WatchLibraryPath(), std::string(QEL_TEST_BASE) + "/watch/zuvwatch.so");
+    // The host's base is a base of links to the build's: the same file.
+    EXPECT_TRUE(std::filesystem::equivalent(debugger::WatchLibraryPath(),
+                                            std::string(QEL_TEST_BASE) + "/watch/zuvwatch.so"))
+        << debugger::WatchLibraryPath();
     TWatchProxy proxy(debugger::WatchLibraryPath());
     char name[ZUVWATCH_NAME_SIZE] = "x";
     EXPECT_EQ(proxy.ZUVWATCH_GET_FILENAME(0, name), ZUVWATCH_NOTHING_LOADED);

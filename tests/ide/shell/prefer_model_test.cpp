@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ide/shell/qelcomp_model.h"
+#include "compiler/qelcomp_model.h"
 #include "platform/fileassoc.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"

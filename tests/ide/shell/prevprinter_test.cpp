@@ -120,27 +120,40 @@ TEST_F(PreviewPrinter, HeaderFooterAndPageNumberGoWhereTheirOptionsSay) {
     o.HeaderAlign = taLeftJustify;
     o.FooterAlign = taLeftJustify;
     o.PageNumText = "Page %d of %d";
-    struct Case {
-        TPrintPageNumber where;
-        const char* first;  // the first line of the page
-        const char* last;
-    } cases[] = {{pnTop, "HEAD x.c", "FOOT"},
-                 {pnBottom, "HEAD x.c", "Page 2 of 5"},
-                 {pnNone, "HEAD x.c", "FOOT"}};
-    for (const Case& c : cases) {
-        o.PrintPageNumber = c.where;
+    // Places are read from the words' coordinates: the order in which a
+    // PDF reader puts text of one line is not fixed.
+    const auto find = [](const std::vector<TPdfWord>& words, const std::string& text) {
+        for (const TPdfWord& w : words)
+            if (w.text == text) return &w;
+        return static_cast<const TPdfWord*>(nullptr);
+    };
+    const TPrintPageNumber places[] = {pnTop, pnBottom, pnNone};
+    for (const TPrintPageNumber where : places) {
+        o.PrintPageNumber = where;
         p.BeginDoc();
         p.DrawHeaderFooter(2, 5, "/src/x.c");
         p.EndDoc();
         p.Print();
-        const auto pages = PdfPages(Pdf());
-        ASSERT_EQ(pages.size(), 1u);
-        const auto lines = Lines(pages[0]);
-        ASSERT_GE(lines.size(), 2u);
-        EXPECT_NE(lines.front().find(c.first), std::string::npos) << lines.front();
-        EXPECT_NE(lines.back().find(c.last), std::string::npos) << lines.back();
-        const bool numbered = pages[0].find("Page 2 of 5") != std::string::npos;
-        EXPECT_EQ(numbered, c.where != pnNone) << "page number with position " << c.where;
+        const auto words = PdfWords(Pdf());
+        ASSERT_FALSE(words.empty());
+        for (const TPdfWord& w : words) EXPECT_EQ(w.page, 1) << w.text;
+        const TPdfWord* head = find(words, "HEAD");
+        const TPdfWord* name = find(words, "x.c");
+        const TPdfWord* foot = find(words, "FOOT");
+        ASSERT_TRUE(head && name && foot) << "position " << where;
+        EXPECT_NEAR(name->y, head->y, 2.0) << "the file name stands in the header";
+        EXPECT_GT(name->x, head->x);
+        EXPECT_GT(foot->y, head->y + 100) << "the footer stands at the bottom";
+        for (const TPdfWord& w : words) {
+            EXPECT_GE(w.y, head->y - 2.0) << "\"" << w.text << "\" above the header";
+            EXPECT_LE(w.y, foot->y + 2.0) << "\"" << w.text << "\" below the footer";
+        }
+        const TPdfWord* page = find(words, "Page");
+        EXPECT_EQ(page != nullptr, where != pnNone) << "page number with position " << where;
+        if (page == nullptr) continue;
+        const double band = where == pnTop ? head->y : foot->y;
+        EXPECT_NEAR(page->y, band, 2.0) << "page number with position " << where;
+        EXPECT_TRUE(find(words, "2") && find(words, "5")) << "Page 2 of 5";
     }
 }
 

@@ -131,9 +131,9 @@ TEST_F(PrintFile, PagesFollowTheLinesPerPage) {
         EXPECT_EQ(form->LinesPerPage, c.perPage) << "PRINTLINES=" << c.override_;
         ASSERT_EQ(static_cast<int>(pages.size()), c.pages) << c.lines << " lines";
         if (!c.text) continue;
-        char last[16];
+        char last[32];
         std::snprintf(last, sizeof last, "line%04d ", c.perPage);
-        char next[16];
+        char next[32];
         std::snprintf(next, sizeof next, "line%04d ", c.perPage + 1);
         EXPECT_TRUE(Has(pages[0], last)) << "page 1 ends with " << last;
         EXPECT_FALSE(Has(pages[0], next));

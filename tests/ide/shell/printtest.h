@@ -50,6 +50,39 @@ inline std::vector<std::string> PdfPages(const fs::path& pdf) {
     return pages;
 }
 
+// A word of a PDF page and where it stands (points from the page's top
+// left), as pdftotext -bbox gives it.
+struct TPdfWord {
+    int page = 0;  // from 1
+    double x = 0, y = 0;
+    std::string text;
+};
+
+inline std::vector<TPdfWord> PdfWords(const fs::path& pdf) {
+    const qeltest::TRun run = qeltest::RunProgram({"pdftotext", "-bbox", pdf.string(), "-"},
+                                                  pdf.parent_path(), std::chrono::seconds(60));
+    EXPECT_EQ(run.exitCode, 0) << "pdftotext failed on " << pdf << ": " << run.err;
+    std::vector<TPdfWord> words;
+    int page = 0;
+    const auto attribute = [](const std::string& tag, const std::string& name) {
+        const size_t at = tag.find(name + "=\"");
+        return at == std::string::npos ? 0.0 : std::stod(tag.substr(at + name.size() + 2));
+    };
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("<page ") != std::string::npos) ++page;
+        const size_t open = line.find("<word ");
+        if (open == std::string::npos) continue;
+        const size_t textStart = line.find('>', open);
+        const size_t textEnd = line.find("</word>", textStart);
+        if (textStart == std::string::npos || textEnd == std::string::npos) continue;
+        const std::string tag = line.substr(open, textStart - open);
+        words.push_back({page, attribute(tag, "xMin"), attribute(tag, "yMin"),
+                         line.substr(textStart + 1, textEnd - textStart - 1)});
+    }
+    return words;
+}
+
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);

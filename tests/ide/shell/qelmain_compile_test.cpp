@@ -13,6 +13,7 @@
 #include <QTest>
 #include <sstream>
 
+#include "common/qelhelp.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/uerrorlist.h"
 #include "ide/editor/ufindresultslist.h"
@@ -21,12 +22,11 @@
 #include "ide/shell/dockinglib_model.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelapp.h"
-#include "ide/shell/qelhelp.h"
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
-#include "tests/ide/shell/shelltest.h"
+#include "tests/support/shelltest.h"
 
 using namespace shell;
 using qeltest::ReadText;

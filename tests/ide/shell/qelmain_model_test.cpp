@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "compiler/qelcomp_model.h"
 #include "ide/shell/dockinglib_model.h"
-#include "ide/shell/qelcomp_model.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
-#include "tests/ide/shell/shelltest.h"
+#include "tests/support/shelltest.h"
 
 using namespace shell;
 using editor::TQelNotebookModel;

@@ -31,8 +31,8 @@
 #include "ide/shell/qelstart.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
-#include "tests/ide/shell/shelltest.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/shelltest.h"
 
 using namespace shell;
 using qeltest::ReadText;

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "common/pc_chipr.h"
-#include "ide/shell/buildunits.h"
+#include "compiler/buildunits.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
-#include "tests/ide/shell/shelltest.h"
+#include "tests/support/shelltest.h"
 
 using qeltest::ReadText;
 using qeltest::WriteText;

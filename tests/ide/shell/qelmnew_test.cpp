@@ -24,7 +24,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
-#include "tests/ide/shell/shelltest.h"
+#include "tests/support/shelltest.h"
 
 using namespace shell;
 using qeltest::ReadText;

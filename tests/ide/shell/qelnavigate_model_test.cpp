@@ -15,7 +15,7 @@
 #include "ide/shell/qelmain_model.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
-#include "tests/ide/shell/shelltest.h"
+#include "tests/support/shelltest.h"
 
 using namespace shell;
 using qeltest::ReadText;

@@ -1,0 +1,301 @@
+#include "compiler/buildunits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <fstream>
+
+#include "platform/atomicfile.h"
+#include "platform/inifile.h"
+
+namespace shell {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+// The lines of a text file, CR LF or LF; a missing file has none, one that
+// exists but cannot be read is an input/output error.
+TStringList ReadLines(const std::string& path) {
+    TStringList lines;
+    if (!Exists(path)) return lines;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EInOutError("Cannot read " + path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    if (in.bad()) throw EInOutError("Cannot read " + path);
+    return lines;
+}
+
+// The lines of a section: after its header, up to the first one that is
+// empty after trimming. Lines are returned as they stand.
+TStringList SectionLines(const TStringList& lines, const std::string& header) {
+    TStringList out;
+    auto it = std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return Trim(l) == header; });
+    if (it == lines.end()) return out;
+    for (++it; it != lines.end() && !Trim(*it).empty(); ++it) out.push_back(*it);
+    return out;
+}
+
+// The .sym or .osym of a base, the .osym falling back to the .sym.
+std::string SymbolFileOf(const std::string& file, bool useSym) {
+    const std::string base = StripExtension(file);
+    if (!useSym) {
+        std::string osym = base + ".osym";
+        if (Exists(osym)) return osym;
+    }
+    return base + ".sym";
+}
+
+TStringList ProjectFileEntries(const std::string& symFile) {
+    TStringList out;
+    for (const auto& line : SectionLines(ReadLines(symFile), "Project Files:")) {
+        if (line.find(" (link)") != std::string::npos) continue;
+        std::string entry = Trim(line);
+        if (!entry.empty()) out.push_back(entry);
+    }
+    return out;
+}
+
+void RemoveMarker(std::string& entry, const std::string& marker) {
+    if (auto pos = entry.find(marker); pos != std::string::npos) entry.erase(pos, marker.size());
+}
+
+// Sets [Units] Link in the project file. Only that value changes: the other
+// bytes, line ends and a missing last line end included, stay as they are,
+// and a file that already holds the value is not written at all.
+void WriteUnitsLink(const std::string& path, bool link) {
+    if (platform::TIniFile(path).ValueExists("Units", "Link") &&
+        platform::TIniFile(path).ReadBool("Units", "Link", !link) == link)
+        return;
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    struct TLine {
+        size_t start, end, next;  // text, line end, following line
+    };
+    std::vector<TLine> lines;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t nl = text.find('\n', pos);
+        const size_t next = nl == std::string::npos ? text.size() : nl + 1;
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        if (end > pos && text[end - 1] == '\r') --end;
+        lines.push_back({pos, end, next});
+        pos = next;
+    }
+    const std::string value = link ? "1" : "0";
+    std::string eol = "\r\n";
+    if (!lines.empty() && lines[0].next > lines[0].end)
+        eol = text.substr(lines[0].end, lines[0].next - lines[0].end);
+    auto lineText = [&](const TLine& l) { return Trim(text.substr(l.start, l.end - l.start)); };
+    auto isSection = [&](const std::string& t) { return !t.empty() && t[0] == '['; };
+    auto sectionName = [&](const std::string& t) {
+        const size_t close = t.find(']');
+        return Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    };
+
+    std::string out;
+    bool inUnits = false, done = false;
+    size_t insertAt = std::string::npos;  // after the last key line of [Units]
+    for (const auto& l : lines) {
+        const std::string t = lineText(l);
+        if (isSection(t) && t.find(']') != std::string::npos) {
+            inUnits = platform::SameText(sectionName(t), "Units");
+            if (inUnits) insertAt = l.next;
+            continue;
+        }
+        if (!inUnits || t.empty() || t[0] == ';') continue;
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        insertAt = l.next;
+        if (!done && platform::SameText(Trim(t.substr(0, eq)), "Link")) {
+            const size_t rawEq = text.find('=', l.start);
+            text = text.substr(0, rawEq + 1) + value + text.substr(l.end);
+            done = true;
+            break;
+        }
+    }
+    if (!done) {
+        std::string add;
+        if (insertAt == std::string::npos) {
+            insertAt = text.size();
+            add = "[Units]" + eol;
+        }
+        add += "Link=" + value + eol;
+        // A last line without its line end gets one before the new line.
+        if (insertAt == text.size() && !text.empty() && text.back() != '\n') add = eol + add;
+        text.insert(insertAt, add);
+    }
+    try {
+        platform::WriteFileAtomically(path, text);
+    } catch (const std::exception&) {
+        throw EInOutError("Unable to write to " + path);
+    }
+}
+
+// The project file of a build: <base>.pjt, or the file named itself when its
+// extension is ".pjt" in another letter case.
+std::string ProjectFileOf(const std::string& mainFile, const std::string& base) {
+    const std::string pjt = base + ".pjt";
+    if (Exists(pjt)) return pjt;
+    const std::string ext = mainFile.substr(std::min(mainFile.size(), base.size()));
+    if (ContainsNoCase(ext, ".pjt") && ext.size() == 4 && Exists(mainFile)) return mainFile;
+    return pjt;
+}
+
+}  // namespace
+
+bool ContainsNoCase(const std::string& text, const std::string& part) {
+    auto it = std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) ==
+               std::toupper(static_cast<unsigned char>(b));
+    });
+    return it != text.end();
+}
+
+std::string StripExtension(const std::string& path) {
+    const size_t sep = path.find_last_of("\\/");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path;
+    std::string out = path;
+    out.erase(dot, 10);
+    return out;
+}
+
+int64_t FileAge(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return 0;
+    auto t = std::filesystem::last_write_time(path, ec);
+    if (ec) return 0;
+    // Counted from 1970, so every real file's age is above the 0 of "none".
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::file_clock::to_sys(t).time_since_epoch())
+        .count();
+}
+
+int64_t NewestProjectFileAge(const std::string& symFile) {
+    int64_t newest = 0;
+    for (const auto& entry : ProjectFileEntries(symFile)) newest = std::max(newest, FileAge(entry));
+    return newest;
+}
+
+void ReadProjectFiles(const std::string& file, TStringList& list) {
+    list.clear();
+    // Only the file's own name counts: folders such as "~/.cache" or
+    // "my.code" hold ".c" too.
+    const size_t sep = file.find_last_of("\\/");
+    const std::string name = sep == std::string::npos ? file : file.substr(sep + 1);
+    const bool useSym = ContainsNoCase(name, ".sym") || ContainsNoCase(name, ".c");
+    list = ProjectFileEntries(SymbolFileOf(file, useSym));
+}
+
+void ReadOutputFiles(const std::string& file, bool useSym, TStringList& list) {
+    list.clear();
+    auto lines = ReadLines(SymbolFileOf(file, useSym));
+    auto it = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return Trim(l) == "Output Files:"; });
+    if (it == lines.end()) return;
+    for (++it; it != lines.end(); ++it) {
+        std::string path = Trim(it->size() > 17 ? it->substr(17) : std::string());
+        if (path.empty()) break;
+        list.push_back(path);
+    }
+}
+
+void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
+                       bool force, TStringList& objList, TStringList& linkList) {
+    compileList.clear();
+    objList.clear();
+    linkList.clear();
+    bool separateLink = true;
+    const std::string base = StripExtension(mainFile);
+    int mainIndex = -1;
+
+    const std::string pjtFile = ProjectFileOf(mainFile, base);
+    if (Exists(pjtFile)) {
+        platform::TIniFile pjt(pjtFile);
+        const long count = pjt.ReadInteger("Units", "Count", 0);
+        const bool linkOn =
+            pjt.ValueExists("Units", "Link") ? pjt.ReadBool("Units", "Link", false) : false;
+        bool anyUnit = false;
+        for (long n = 1; n <= count; ++n) {
+            std::string entry = pjt.ReadString("Units", std::to_string(n), "");
+            anyUnit = anyUnit || !entry.empty();
+            if (entry.find(" (main)") != std::string::npos) {
+                RemoveMarker(entry, " (main)");
+                if (linkOn)
+                    linkList.push_back(StripExtension(entry));
+                else
+                    separateLink = false;
+                mainIndex = static_cast<int>(objList.size());
+            } else {
+                RemoveMarker(entry, " (#import)");
+                linkList.push_back(StripExtension(entry));
+            }
+            objList.push_back(StripExtension(entry) + ".o");
+        }
+        // A project without units is its main file alone: marking it as
+        // separately linked would make every later Compile a unit compile
+        // that writes no program.
+        if (!anyUnit) separateLink = false;
+        WriteUnitsLink(pjtFile, separateLink);
+    } else if (Exists(base + ".sym")) {
+        separateLink = false;
+        objList.push_back(base);
+        for (const auto& line : SectionLines(ReadLines(base + ".sym"), "Imported Files:"))
+            objList.push_back(StripExtension(Trim(line)));
+        mainIndex = 0;
+    } else {
+        separateLink = false;
+        objList.push_back(base);
+        mainIndex = 0;
+    }
+
+    if (!separateLink) {
+        if (mainIndex < 0) {
+            for (size_t i = 0; i < objList.size(); ++i)
+                if (StripExtension(objList[i]) == base) mainIndex = static_cast<int>(i);
+        }
+        if (mainIndex > 0) std::swap(objList[0], objList[static_cast<size_t>(mainIndex)]);
+        linkList.clear();
+    }
+
+    if (objList.empty()) {
+        objList.push_back(base);
+        compileList.push_back(base + ".c");
+    } else if (objList.size() > 1) {
+        for (size_t i = 0; i < objList.size(); ++i) {
+            const std::string u = StripExtension(objList[i]);
+            const std::string osym = u + ".osym";
+            const bool upToDate = Exists(osym) && Exists(u + ".o") &&
+                                  NewestProjectFileAge(osym) <= FileAge(osym) && !force &&
+                                  (!linkList.empty() || i != 0);
+            if (!upToDate) compileList.push_back(u + ".c");
+        }
+    } else {
+        const std::string u = StripExtension(objList[0]);
+        const std::string sym = u + ".sym";
+        const bool upToDate = Exists(sym) && Exists(u + ".hex") &&
+                              NewestProjectFileAge(sym) <= FileAge(sym) && !force;
+        if (!upToDate) compileList.push_back(u + ".c");
+    }
+    hexFile = base + ".hex";
+}
+
+}  // namespace shell

@@ -1,0 +1,426 @@
+#include "compiler/qelcomp_model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+#include "common/qelhelp.h"
+#include "common/qelutils.h"
+#include "compiler/compilertable.h"
+#include "compiler/enginebinding.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "platform/pump/qelpump.h"
+
+namespace shell {
+
+// ---- the status window's model -------------------------------------------
+
+void TCompileStatusModel::FormCreate() {
+    state_.romTop = kTopRomHidden;
+    state_.ramTop = kTopRamHidden;
+    state_.errorTop = kTopErrorHidden;
+    state_.aviTop = kTopAviRunning;
+    if (!settingsFile_.empty()) {
+        platform::TIniFile ini(settingsFile_);
+        state_.width = FormConstrainedResize(
+            static_cast<int>(ini.ReadInteger("compilestatus", "width", state_.width)));
+        state_.top = static_cast<int>(ini.ReadInteger("compilestatus", "top", state_.top));
+        state_.left = static_cast<int>(ini.ReadInteger("compilestatus", "left", state_.left));
+    }
+    // Sizing the window from the settings runs the resize handler, which
+    // arms the position save as any resize does.
+    FormResize(state_.width);
+}
+
+void TCompileStatusModel::FormResize(int width) {
+    state_.width = width;
+    state_.lineWidth = width - 26;
+    state_.barWidth = width - 82;
+    state_.buttonLeft = width - 43;
+    positionSave_ = true;
+    Changed();
+}
+
+int TCompileStatusModel::FormConstrainedResize(int width) {
+    return std::clamp(width, kMinWidth, kMaxWidth);
+}
+
+void TCompileStatusModel::FormKeyPress() {
+    if (state_.visible && modal_ && view_ != nullptr) view_->EndModal(TModalResult::OK);
+}
+
+void TCompileStatusModel::StartTimer(int64_t intervalMs) {
+    timerInterval_ = intervalMs;
+    timerDue_ = platform::Clock().NowMs() + intervalMs;
+}
+
+void TCompileStatusModel::PollTimer() {
+    if (timerDue_ >= 0 && platform::Clock().NowMs() >= timerDue_) Timer1Timer();
+}
+
+void TCompileStatusModel::Timer1Timer() {
+    StopTimer();
+    if (state_.visible) {
+        SaveCompileWindowPos();
+        if (modal_ && view_ != nullptr) view_->EndModal(TModalResult::OK);
+    }
+}
+
+void TCompileStatusModel::TackinClick() {
+    if (modal_ && view_ != nullptr) view_->EndModal(TModalResult::Cancel);
+}
+
+void TCompileStatusModel::SpeedButton1Click() {
+    qelhelp::SetHelpFile("zuvc");
+    qelhelp::ShowHelpTopic("Invoking_the_Command_Line_Compiler");
+}
+
+void TCompileStatusModel::SaveCompileWindowPos() {
+    if (!positionSave_ || settingsFile_.empty()) return;
+    try {
+        platform::TIniFile ini(settingsFile_);
+        ini.WriteInteger("compilestatus", "width", state_.width);
+        ini.WriteInteger("compilestatus", "top", state_.top);
+        ini.WriteInteger("compilestatus", "left", state_.left);
+    } catch (const std::exception&) {
+        // A window place that cannot be kept is no reason to fail a compile.
+    }
+}
+
+void TCompileStatusModel::Changed(bool onlyLine2) {
+    if (view_ != nullptr) view_->StateChanged(onlyLine2);
+}
+
+void TCompileStatusModel::Show() {
+    state_.visible = true;
+    if (view_ != nullptr) {
+        view_->StateChanged(false);
+        view_->ShowWindow();
+    }
+}
+
+void TCompileStatusModel::Hide() {
+    state_.visible = false;
+    if (view_ != nullptr) view_->HideWindow();
+}
+
+TModalResult TCompileStatusModel::ShowModalOnce() {
+    if (view_ == nullptr) return TModalResult::Cancel;
+    modal_ = true;
+    state_.visible = true;
+    view_->StateChanged(false);
+    TModalResult result = view_->ShowModal();
+    modal_ = false;
+    state_.visible = false;
+    return result;
+}
+
+void TCompileStatusModel::ProcessMessages() {
+    if (view_ != nullptr)
+        view_->ProcessMessages();
+    else
+        qel_pump_run();
+}
+
+TCompileStatusModel& CompileStatusWindow() {
+    static TCompileStatusModel model;
+    return model;
+}
+
+// ---- the driver -----------------------------------------------------------
+
+namespace {
+
+// The argument buffers of COMPILE, one set for the program.
+struct TCompileArguments {
+    char sourcePath[ENGINE_TEXT_SIZE];
+    char baseDir[ENGINE_TEXT_SIZE];
+    char includeDirs[ENGINE_TEXT_SIZE];
+    char reserved[ENGINE_TEXT_SIZE];
+    char globalDefines[ENGINE_DEFINES_SIZE];
+    char outputMode[ENGINE_TEXT_SIZE];
+    char errorFileName[ENGINE_TEXT_SIZE];
+    char errorMessage[ENGINE_TEXT_SIZE];
+    char errorFile[ENGINE_TEXT_SIZE];
+    uint16_t errorLine, errorColumn, errorEndColumn, processor;
+};
+
+struct TDriver {
+    TCompileArguments args{};
+    std::string summary;
+    int lineCounter = 0;
+    bool running = false;
+};
+
+TDriver& Driver() {
+    static TDriver driver;
+    return driver;
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A text of at most size - 1 characters, zero-filled to the end.
+bool CopyArgument(char* buffer, size_t size, const std::string& text) {
+    std::memset(buffer, 0, size);
+    if (text.size() >= size) return false;
+    std::memcpy(buffer, text.data(), text.size());
+    return true;
+}
+
+std::string BufferText(const char* buffer, size_t size) {
+    return std::string(buffer, ::strnlen(buffer, size - 1));
+}
+
+void WriteErrorFile(const std::string& basePath, const std::string& line) {
+    std::ofstream out(basePath + ".err", std::ios::binary | std::ios::trunc);
+    out << line << "\r\n";
+}
+
+void EchoErrorFile(const std::string& basePath) {
+    std::ifstream in(basePath + ".err", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        WriteStdErrLine(line);
+    }
+}
+
+// Shown modally until the user dismisses it with the hide button or the
+// close box; a key press only shows it again.
+void HoldLoop(TCompileStatusModel& window) {
+    while (window.ShowModalOnce() == TModalResult::OK) {
+    }
+}
+
+// The window after a compile that did not reach the engine.
+void FinishWithoutEngine(TCompileStatusModel& window, uint16_t flags) {
+    auto& s = window.State();
+    s.animating = false;
+    if (flags & cwTimer) WaitSeconds(flags >> 8);
+    window.Hide();
+    if (flags & cwHoldError) window.ShowModalOnce();
+    window.SaveCompileWindowPos();
+}
+
+struct TRunningGuard {
+    bool& flag;
+    explicit TRunningGuard(bool& f) : flag(f) { flag = true; }
+    ~TRunningGuard() { flag = false; }
+};
+
+}  // namespace
+
+bool CompileRunning() { return Driver().running; }
+const std::string& OutputSummary() { return Driver().summary; }
+int LineCounter() { return Driver().lineCounter; }
+
+extern "C" void CompileStatus(uint8_t value, const char* text, int32_t code) {
+    static const char* const kFiles[10] = {"  SYM", "  TRE", "  STA", "  LST", "  O",
+                                           "  $$$", "  PJT", "  MAP", "  COD", "  COF"};
+    try {
+        auto& d = Driver();
+        auto& window = CompileStatusWindow();
+        auto& s = window.State();
+        const std::string t = text != nullptr ? text : "";
+        const int c = code & 0xFF;
+        auto progress = [&] {
+            s.line3 = t.substr(std::min(t.size(), t.find_first_not_of(' ')));
+            window.Changed();
+            window.ProcessMessages();
+        };
+        if (c == 20) {
+            s.line2 = t;
+            window.Changed();
+        } else if (c == 21) {
+            s.line7 = t;
+            window.Changed();
+        } else if (c == 80) {
+            d.summary += "  " + Upper(BufferText(d.args.outputMode, ENGINE_TEXT_SIZE));
+            progress();
+        } else if ((c >= 70 && c <= 79) || (c >= 81 && c <= 89)) {
+            progress();
+        } else if (c >= 90 && c <= 99) {
+            d.summary += kFiles[c - 90];
+            progress();
+        } else if (c == 101) {
+            s.romPercent = value;
+            window.Changed();
+        } else if (c == 102) {
+            s.ramPercent = value;
+            s.romTop = kTopRom;
+            s.ramTop = kTopRam;
+            s.line7Top = kTopLine7;
+            window.Changed();
+        } else if (c >= 151) {
+            d.lineCounter += c - 150;
+            s.line2 = "Lines: " + std::to_string(d.lineCounter);
+            window.Changed(true);
+            window.ProcessMessages();
+        }
+        if (value != 0) {
+            s.line3 = t;
+            window.Changed();
+        }
+    } catch (...) {
+        // Nothing may unwind into the engine.
+    }
+}
+
+std::string SourceFileName(const TCompileRequest& r) {
+    if (!r.SourceExt.empty() && r.SourceExt[0] == '.') return r.BasePath + r.SourceExt;
+    return r.BasePath + "." + r.SourceExt;
+}
+
+uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t& lastMessage) {
+    auto& d = Driver();
+    // The engine processes messages while it runs; a second compile must
+    // not start on top of it.
+    if (d.running) return 0;
+    auto& window = CompileStatusWindow();
+    auto& s = window.State();
+    uint16_t flags = r.WindowFlags;
+
+    const int row = ProductIndex(r.Compiler);
+    d.lineCounter = 0;
+    d.summary = "Output files: ERR";
+
+    s.line1 = "Project:  " + SourceFileName(r);
+    s.line7.clear();
+    s.line7Top = kTopLine7Hidden;
+    s.romTop = kTopRomAway;
+    s.ramTop = kTopRamAway;
+    s.errorTop = kTopErrorHidden;
+    s.aviTop = kTopAviRunning;
+    window.Changed();
+
+    if (row < 0 || ProductTable()[row].Status == psNotFound) {
+        window.SetPositionSave(false);
+        window.Show();
+        WriteErrorFile(r.BasePath, "Error: The selected compiler: \"" + r.Compiler +
+                                       "\" is not installed on this PC");
+        FinishWithoutEngine(window, flags);
+        return 0;
+    }
+
+    SelectCompiler(row);
+    auto& entry = ProductTable()[row];
+    s.caption = "ZUV " + r.Compiler + " C Compiler, Version " + entry.VersionText;
+    window.Show();
+    s.animating = true;
+    window.Changed();
+
+    auto& a = d.args;
+    struct TText {
+        char* buffer;
+        size_t size;
+        const std::string* text;
+        const char* name;
+    };
+    const std::string empty;
+    const std::string source = SourceFileName(r);
+    const TText texts[] = {
+        {a.baseDir, sizeof a.baseDir, &r.BaseDir, "Install folder"},
+        {a.includeDirs, sizeof a.includeDirs, &r.IncludeDirs, "Include folders"},
+        {a.reserved, sizeof a.reserved, &empty, "Reserved"},
+        {a.outputMode, sizeof a.outputMode, &r.OutputMode, "Output mode"},
+        {a.errorFileName, sizeof a.errorFileName, &r.ErrorFileName, "Error file name"},
+        {a.globalDefines, sizeof a.globalDefines, &r.GlobalDefines, "Global defines"},
+        {a.sourcePath, sizeof a.sourcePath, &source, "Source file"},
+    };
+    std::string tooLong;
+    for (const auto& t : texts) {
+        if (!CopyArgument(t.buffer, t.size, *t.text)) {
+            if (!tooLong.empty()) tooLong += "\r\n";
+            tooLong += "Error: " + std::string(t.name) +
+                       " too long for the compiler: " + std::to_string(t.text->size()) +
+                       " characters, at most " + std::to_string(t.size - 1);
+        }
+    }
+
+    if (entry.Status == psError) {
+        // The failed load is reported like any compile error; the program
+        // goes on, so the user can choose another compiler.
+        ErrorBox(entry.ErrorText);
+        WriteErrorFile(r.BasePath, "Error: " + entry.ErrorText);
+        FinishWithoutEngine(window, flags);
+        return 0;
+    }
+    if (!tooLong.empty()) {
+        WriteErrorFile(r.BasePath, tooLong);
+        FinishWithoutEngine(window, flags);
+        return 0;
+    }
+    window.ProcessMessages();
+
+    uint16_t optionBits = r.OptionBits;
+    const bool idePresent = ProductTable()[kIdeRow].Status == psPresent;
+    if (!idePresent) optionBits &= static_cast<uint16_t>(~COMPILE_KEEP_STA);
+    a.errorLine = 0;
+    a.errorColumn = 0;
+    a.errorEndColumn = idePresent ? COMPILE_IDE_PRESENT : COMPILE_IDE_ABSENT;
+    a.processor = 0;
+    std::memset(a.errorMessage, 0, sizeof a.errorMessage);
+    std::memset(a.errorFile, 0, sizeof a.errorFile);
+
+    {
+        TRunningGuard guard(d.running);
+        CompileEntry()(a.sourcePath, a.baseDir, a.includeDirs, a.reserved, a.globalDefines,
+                       r.DebugFormat, r.ObjectFormat, r.ListFormat, r.ErrorFormat, r.YLevel,
+                       optionBits, a.outputMode, a.errorFileName, a.errorMessage, a.errorFile,
+                       &a.errorLine, &a.errorColumn, &a.errorEndColumn, &a.processor,
+                       &CompileStatus, &lastMessage);
+    }
+
+    if (s.line2.empty()) s.line2 = "Compilation complete.";
+    s.animating = false;
+    s.line3 = d.summary;
+    result.ErrorFile = BufferText(a.errorFile, sizeof a.errorFile);
+    window.Hide();
+    window.SaveCompileWindowPos();
+
+    if (!result.ErrorFile.empty()) {
+        s.romTop = kTopRomHidden;
+        s.ramTop = kTopRamHidden;
+        s.errorTop = kTopError;
+        s.line7Top = kTopLine7;
+        s.aviTop = kTopAviDone;
+        s.error1 = result.ErrorFile + ",  Line " + std::to_string(a.errorLine);
+        s.error2 = BufferText(a.errorMessage, sizeof a.errorMessage);
+        window.Changed();
+        if (flags & cwHoldError) {
+            HoldLoop(window);
+            flags &= static_cast<uint16_t>(~cwTimer);
+        }
+    } else {
+        s.errorTop = kTopErrorHidden;
+        s.aviTop = kTopAviDone;
+        window.Changed();
+        window.ProcessMessages();
+        if ((flags & cwHoldClean) && !(flags & cwTimer)) {
+            HoldLoop(window);
+            flags &= static_cast<uint16_t>(~cwTimer);
+        }
+    }
+
+    result.ErrorMessage = BufferText(a.errorMessage, sizeof a.errorMessage);
+    result.ErrorLine = a.errorLine;
+    result.ErrorColumn = a.errorColumn;
+    result.ErrorEndColumn = a.errorEndColumn;
+    const uint16_t processor = a.processor;
+
+    if (r.OptionBits & COMPILE_ERRORS_TO_STDERR) EchoErrorFile(r.BasePath);
+
+    if ((flags & cwTimer) && !((flags & 0xFF) == 0xA0 && !result.ErrorFile.empty())) {
+        window.StartTimer(static_cast<int64_t>(flags >> 8) * 1000);
+        window.ShowModalOnce();
+        window.StopTimer();
+    }
+    return processor;
+}
+
+}  // namespace shell

@@ -1,0 +1,222 @@
+#include "compiler/buildunits.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/inifile.h"
+#include "tests/support/tempdir.h"
+
+using namespace shell;
+using qeltest::ReadText;
+using qeltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(BuildUnits, StripExtensionCutsOnlyTheFileNamesExtension) {
+    struct Case {
+        const char* path;
+        const char* stripped;
+    } cases[] = {
+        {"/p/main.c", "/p/main"},
+        {"/p.d/main", "/p.d/main"},
+        {"c:\\p.d\\main", "c:\\p.d\\main"},
+        {"c:\\p\\main.pjt", "c:\\p\\main"},
+        {"a.b.c", "a.b"},
+        {"x.0123456789AB", "x9AB"},  // the dot and nine characters go
+        {"noext", "noext"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StripExtension(c.path), c.stripped) << c.path;
+}
+
+class SymbolFiles : public ::testing::Test {
+ protected:
+    std::string P(const std::string& name) { return (dir / name).string(); }
+    // Sets a file's time apart from the others by whole seconds.
+    void Age(const std::string& file, int seconds) {
+        fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(seconds));
+    }
+    void Sym(const std::string& file, const std::vector<std::string>& projectFiles,
+             const std::vector<std::string>& imports = {}) {
+        std::string text = "Project Files:\r\n";
+        for (const auto& f : projectFiles) text += "    " + f + "\r\n";
+        text += "\r\nOutput Files:\r\n   Errors:        " + P("x.err") + "\r\n";
+        if (!imports.empty()) {
+            text += "\r\nImported Files:\r\n";
+            for (const auto& i : imports) text += "    " + i + "\r\n";
+        }
+        WriteText(file, text);
+    }
+    qeltest::TempDir dir;
+};
+
+TEST_F(SymbolFiles, ReadersPickTheSymOrOsymOfTheBase) {
+    Sym(P("m.sym"), {P("m.c"), P("lib.c (link)"), P("m.h")});
+    Sym(P("u.osym"), {P("u.c")});
+    Sym(P("u.sym"), {P("whole.c")});
+    Sym(P("w.sym"), {P("w.c")});
+    fs::create_directories(dir / "my.code");
+    Sym(P("my.code/v.osym"), {P("v.c")});
+    Sym(P("my.code/v.sym"), {P("whole.c")});
+    struct Case {
+        std::string file;
+        TStringList list;
+    } cases[] = {
+        {P("m.c"), {P("m.c"), P("m.h")}},
+        {P("m.sym"), {P("m.c"), P("m.h")}},
+        {P("u.o"), {P("u.c")}},
+        {P("u.c"), {P("whole.c")}},
+        {P("w.o"), {P("w.c")}},  // no .osym: the .sym
+        {P("none.o"), {}},
+        // A ".c" in a folder's name does not make a unit's .o read the .sym.
+        {P("my.code/v.o"), {P("v.c")}},
+    };
+    for (const auto& c : cases) {
+        TStringList list{"stale"};
+        ReadProjectFiles(c.file, list);
+        EXPECT_EQ(list, c.list) << c.file;
+    }
+    TStringList out;
+    ReadOutputFiles(P("m.c"), true, out);
+    EXPECT_EQ(out, TStringList{P("x.err")});
+}
+
+TEST_F(SymbolFiles, NewestProjectFileAgeCountsOnlyExistingFiles) {
+    WriteText(P("a.c"), "");
+    WriteText(P("b.h"), "");
+    Age(P("a.c"), -100);
+    Age(P("b.h"), -50);
+    Sym(P("m.sym"), {P("a.c"), P("b.h"), P("gone.c"), P("new.c (link)")});
+    WriteText(P("new.c"), "");
+    EXPECT_EQ(NewestProjectFileAge(P("m.sym")), FileAge(P("b.h")));
+    Sym(P("e.sym"), {P("gone.c")});
+    EXPECT_EQ(NewestProjectFileAge(P("e.sym")), 0);
+    EXPECT_EQ(NewestProjectFileAge(P("missing.sym")), 0);
+}
+
+class BuildProject : public SymbolFiles {
+ protected:
+    // A unit compiled after its sources were last changed.
+    void UpToDateUnit(const std::string& u, bool separate) {
+        WriteText(P(u + ".c"), "");
+        Age(P(u + ".c"), -100);
+        WriteText(P(u + ".o"), "");
+        if (separate || u != "main") Sym(P(u + ".osym"), {P(u + ".c")});
+        Sym(P(u + ".sym"), {P(u + ".c")});
+        WriteText(P(u + ".hex"), "");
+    }
+    void Project(bool link, const std::vector<std::string>& units) {
+        std::string text = "[Units]\r\nCount=" + std::to_string(units.size()) + "\r\n";
+        if (link) text += "Link=1\r\n";
+        for (size_t i = 0; i < units.size(); ++i)
+            text += std::to_string(i + 1) + "=" + units[i] + "\r\n";
+        WriteText(P("main.pjt"), text);
+    }
+    void Collect(bool force) { CollectBuildUnits(P("main.pjt"), hex, compile, force, objs, links); }
+    std::string hex;
+    TStringList compile, objs, links;
+};
+
+TEST_F(BuildProject, WithoutSeparateLinkTheMainUnitIsAlwaysCompiled) {
+    for (auto u : {"main", "b", "c"}) UpToDateUnit(u, false);
+    Project(false, {P("b.c"), P("main.c (main)"), P("c.c (#import)")});
+    Collect(false);
+    EXPECT_EQ(objs, (TStringList{P("main.o"), P("b.o"), P("c.o")}));
+    EXPECT_TRUE(links.empty());
+    EXPECT_EQ(compile, TStringList{P("main.c")});
+    EXPECT_EQ(hex, P("main.hex"));
+    EXPECT_NE(ReadText(P("main.pjt")).find("Link=0"), std::string::npos);
+    Collect(true);
+    EXPECT_EQ(compile, (TStringList{P("main.c"), P("b.c"), P("c.c")}));
+}
+
+TEST_F(BuildProject, SeparateLinkCompilesOnlyUnitsThatNeedIt) {
+    for (auto u : {"main", "b", "c"}) UpToDateUnit(u, true);
+    fs::remove(P("c.o"));            // object missing
+    WriteText(P("b.c"), "changed");  // source newer than its .osym
+    Project(true, {P("main.c (main)"), P("b.c"), P("c.c")});
+    Collect(false);
+    EXPECT_EQ(links, (TStringList{P("main"), P("b"), P("c")}));
+    EXPECT_EQ(compile, (TStringList{P("b.c"), P("c.c")}));
+    EXPECT_NE(ReadText(P("main.pjt")).find("Link=1"), std::string::npos);
+}
+
+TEST_F(BuildProject, AProjectWithoutUnitsIsMarkedAsNotSeparatelyLinked) {
+    // Its first build must not turn every later Compile into a unit compile
+    // that makes no program.
+    for (const std::string text : {"[PROJECT]\r\nProcessor=0x0000\r\n", "[Units]\r\nCount=0\r\n"}) {
+        WriteText(P("main.pjt"), text);
+        Collect(false);
+        EXPECT_NE(ReadText(P("main.pjt")).find("Link=0"), std::string::npos) << text;
+        EXPECT_EQ(platform::TIniFile(P("main.pjt")).ReadBool("Units", "Link", true), false) << text;
+        EXPECT_TRUE(links.empty()) << text;
+        EXPECT_EQ(compile, TStringList{P("main.c")}) << text;
+    }
+}
+
+TEST_F(BuildProject, TheLinkValueIsTheOnlyChangeToTheProjectFile) {
+    UpToDateUnit("main", false);
+    struct Case {
+        std::string before, after;
+    };
+    const std::string units = "[Units]\nCount=1\n1=" + P("main.c (main)");
+    const std::string plain = "[Units]\nCount=1\n1=" + P("main.c");
+    const Case cases[] = {
+        // LF line ends, comments, odd spacing and no last line end are kept.
+        {"; mine\n[Project]\nName = x\n" + plain + "\nlink = 0\n[Other]\nA=1",
+         "; mine\n[Project]\nName = x\n" + plain + "\nlink =1\n[Other]\nA=1"},
+        // A missing key goes after the section's last key, with its line end.
+        {units + "\n\n[Other]\r\nA=1\r\n", units + "\nLink=0\n\n[Other]\r\nA=1\r\n"},
+        {units, units + "\nLink=0\n"},
+        // A file that holds the value already is left alone.
+        {units + "\nLink=0", units + "\nLink=0"},
+    };
+    for (const auto& c : cases) {
+        WriteText(P("main.pjt"), c.before);
+        Collect(false);
+        EXPECT_EQ(ReadText(P("main.pjt")), c.after) << c.before;
+    }
+}
+
+TEST_F(BuildProject, ReadOnlyProjectThatNeedsNoChangeStillBuilds) {
+    UpToDateUnit("main", false);
+    WriteText(P("main.pjt"), "[Units]\r\nCount=1\r\n1=" + P("main.c (main)") + "\r\nLink=0\r\n");
+    fs::permissions(P("main.pjt"), fs::perms::owner_read);
+    EXPECT_NO_THROW(Collect(false));
+    EXPECT_EQ(objs, TStringList{P("main.o")});
+    fs::permissions(P("main.pjt"), fs::perms::owner_all);
+}
+
+TEST_F(BuildProject, AProjectNamedWithUpperCaseExtensionIsFound) {
+    for (auto u : {"main", "b"}) UpToDateUnit(u, true);
+    WriteText(P("main.PJT"), "[Units]\r\nCount=2\r\nLink=1\r\n1=" + P("main.c (main)") +
+                                 "\r\n2=" + P("b.c") + "\r\n");
+    CollectBuildUnits(P("main.PJT"), hex, compile, false, objs, links);
+    EXPECT_EQ(objs, (TStringList{P("main.o"), P("b.o")}));
+    EXPECT_FALSE(fs::exists(P("main.pjt")));
+}
+
+TEST_F(BuildProject, WithoutProjectFileTheSymbolFileOrTheBaseDecides) {
+    UpToDateUnit("main", false);
+    Sym(P("main.sym"), {P("main.c")}, {P("lib.o")});
+    Collect(false);
+    EXPECT_EQ(objs, (TStringList{P("main"), P("lib")}));
+    // Two units: the main one always, the import for want of its .osym.
+    EXPECT_EQ(compile, (TStringList{P("main.c"), P("lib.c")}));
+
+    fs::remove(P("main.sym"));
+    Collect(false);
+    EXPECT_EQ(objs, TStringList{P("main")});
+    EXPECT_EQ(compile, TStringList{P("main.c")});
+
+    UpToDateUnit("main", false);
+    Sym(P("main.sym"), {P("main.c")});
+    Age(P("main.c"), -100);
+    Collect(false);
+    EXPECT_TRUE(compile.empty());
+    Collect(true);
+    EXPECT_EQ(compile, TStringList{P("main.c")});
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "compiler/compilertable.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "common/pc_dirs.h"
+#include "tests/support/shelltest.h"
+
+using namespace shell;
+using qeltest::WriteText;
+
+namespace {
+
+TEST(CompilerTable, RowsKeepTheirFixedOrderAndKinds) {
+    InitProductTable();
+    const auto& t = ProductTable();
+    ASSERT_EQ(t.size(), 22u);
+    struct Case {
+        int row;
+        const char* shortName;
+        const char* description;
+        bool compiler;
+    } cases[] = {
+        {0, "Brisa", "Microchip 12 bit compiler", true},
+        {1, "Calvo", "Microchip 14 bit compiler", true},
+        {5, "Klym", "Microchip 24 bit compiler", true},
+        {6, "QEL", "IDE", false},
+        {9, "FerixL", "Microchip 16 bit Linux compiler", true},
+        {14, "MPLAB", "MPLAB 7 Plug-In", false},
+        {21, "ZUVDOWNLOAD", "Download Manager", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(t[c.row].ShortName, c.shortName);
+        EXPECT_EQ(t[c.row].Description, c.description);
+        EXPECT_EQ(t[c.row].IsCompiler, c.compiler);
+        EXPECT_EQ(t[c.row].Status, psNotFound);
+        EXPECT_EQ(t[c.row].VersionText, "???");
+    }
+}
+
+TEST(CompilerTable, FoldersAreThoseOfTheInstallation) {
+    EXPECT_EQ(ShellFolders().dllDir, pc_dirs::DllDir());
+    EXPECT_EQ(ShellFolders().compilerDir, pc_dirs::CompilerDir());
+    EXPECT_EQ(ShellFolders().baseDir, pc_dirs::BaseDir());
+}
+
+TEST(CompilerTable, ProductIndexIgnoresCaseAndGivesMinusOneForStrangers) {
+    struct Case {
+        const char* name;
+        int row;
+    } cases[] = {{"calvo", 1}, {"CALVO", 1}, {"QEL", 6}, {"vor-kad", 13}, {"Calv", -1}, {"", -1}};
+    for (const auto& c : cases) EXPECT_EQ(ProductIndex(c.name), c.row) << c.name;
+}
+
+TEST(CompilerTable, InventoryMarksEnginesInTheDllFolderAsInstalled) {
+    shelltest::TInstallBase base({"calvo", "ferix"});
+    const auto& t = ProductTable();
+    for (int row = 0; row < kProductCount; ++row) {
+        SCOPED_TRACE(t[row].ShortName);
+        const bool present = row == 1 || row == 2;
+        EXPECT_EQ(t[row].Status, present ? psPresent : psNotFound);
+        if (row >= 10) {
+            EXPECT_EQ(t[row].VersionText, "???");
+        }
+    }
+}
+
+TEST(CompilerTable, SelectorOffersInstalledCompilersWithoutTheLastWord) {
+    shelltest::TInstallBase base({"ferix", "calvo"});
+    ProductTable()[kIdeRow].Status = psPresent;  // present, but never a compiler
+    EXPECT_EQ(InstalledCompilerRows(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(SelectorText(ProductTable()[1]), "Microchip 14 bit");
+}
+
+TEST(CompilerTable, InventoryReadsVersionsFromManifestsAndDatesFromFiles) {
+    shelltest::TInstallBase base;
+    const auto& f = base.Folders();
+    WriteText(f.ideDir / "qel", "");
+    WriteText(f.ideDir / "qel.version", "[040904E4]\nFileVersion=4.2.1\n");
+    // The copy in the compiler folder wins when it exists.
+    WriteText(f.compilerDir / "qel", "");
+    WriteText(f.compilerDir / "qel.version", "[04090000]\nFileVersion=4.3\n");
+    WriteText(f.icdDir / "icd", "");  // no manifest: no version resource
+    WriteText(f.downloadDir / "zuvdownload", "");
+    WriteText(f.downloadDir / "zuvdownload.version", "[StringFileInfo]\nOther=1\n");
+    WriteText(f.compilerDir / "usb" / "readme.txt", "x");
+    CheckInstallation();
+
+    const auto& t = ProductTable();
+    EXPECT_EQ(t[6].Status, psPresent);
+    EXPECT_EQ(t[6].VersionText, "4.3");
+    EXPECT_EQ(t[10].Status, psError);
+    EXPECT_EQ(t[10].ErrorText, "Bad EXE format");
+    // A manifest without the value leaves "???", which is as bad.
+    EXPECT_EQ(t[21].Status, psError);
+    EXPECT_EQ(t[17].Status, psPresent);
+    const std::string date = t[17].VersionText;  // dd-MMM-yy
+    ASSERT_EQ(date.size(), 9u) << date;
+    EXPECT_TRUE(std::isdigit(date[0]) && std::isdigit(date[1]) && date[2] == '-' &&
+                date[6] == '-' && std::isdigit(date[7]) && std::isdigit(date[8]))
+        << date;
+    EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(date.substr(3, 3)),
+              std::string::npos)
+        << date;
+    EXPECT_EQ(t[18].Status, psNotFound);
+}
+
+TEST(CompilerTable, TrySuggestionTakesTheRestAfterOneCharacter) {
+    struct Case {
+        const char* line;
+        const char* name;
+    } cases[] = {
+        {"*** Wrong chip - Try Ferix", "Ferix"},
+        {"- Try Calvo and more", "Calvo and more"},
+        {"*** Wrong chip - Try", ""},
+        {"*** Error 12 \"a.c\" Line 3: no", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TrySuggestion(c.line), c.name) << c.line;
+}
+
+TEST(CompilerTable, TryChainRefusesACompilerTriedInTheSameCommand) {
+    TTryChain chain("Calvo");
+    EXPECT_TRUE(chain.Allow("Ferix"));
+    EXPECT_FALSE(chain.Allow("CALVO"));
+    EXPECT_FALSE(chain.Allow("Ferix"));
+    EXPECT_TRUE(chain.Allow("Brisa"));
+}
+
+}  // namespace

@@ -1,0 +1,434 @@
+#include "compiler/qelcomp_model.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <deque>
+#include <map>
+#include <sstream>
+
+#include "compiler/buildunits.h"
+#include "platform/clock.h"
+#include "platform/ui.h"
+#include "tests/support/shelltest.h"
+
+using namespace shell;
+using qeltest::ReadText;
+using qeltest::WriteText;
+using shelltest::TInstallBase;
+
+namespace {
+
+// Stands in for the form: answers modal shows from a queue and records
+// what the driver asked of the window.
+class TFakeView : public TCompileStatusView {
+ public:
+    std::deque<TModalResult> answers;
+    std::vector<TCompileStatusState> modalShows;
+    std::vector<bool> timerAtModal;
+    int shows = 0, hides = 0, pumps = 0;
+    std::function<void()> onPump;
+
+    void StateChanged(bool) override {}
+    void ShowWindow() override { ++shows; }
+    void HideWindow() override { ++hides; }
+    TModalResult ShowModal() override {
+        modalShows.push_back(CompileStatusWindow().State());
+        timerAtModal.push_back(CompileStatusWindow().TimerActive());
+        EXPECT_TRUE(CompileStatusWindow().Modal());
+        if (answers.empty()) return TModalResult::Cancel;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void EndModal(TModalResult) override {}
+    void ProcessMessages() override {
+        ++pumps;
+        if (onPump) onPump();
+    }
+};
+
+class CompileDriver : public ::testing::Test {
+ protected:
+    CompileDriver() {
+        CompileStatusWindow() = TCompileStatusModel();
+        CompileStatusWindow().SetView(&view);
+        source = base.Src("main").string();
+        WriteText(source + ".c", "int a;\nint b;\nint c;\n");
+        request.Compiler = "Calvo";
+        request.BasePath = source;
+        request.SourceExt = "c";
+        request.IncludeDirs = "/inc/one;/inc/two";
+        request.BaseDir = base.Dir().Path().string() + "/";
+        request.OutputMode = "hex";
+        request.ErrorFileName = source + ".err";
+        request.GlobalDefines = "DEBUG=1\tLEVEL=2\t";
+        request.DebugFormat = 1;
+        request.ObjectFormat = 2;
+        request.ListFormat = 3;
+        request.ErrorFormat = 0x4000;
+        request.YLevel = 9;
+        request.OptionBits = 0x0003;
+    }
+    ~CompileDriver() override { CompileStatusWindow().SetView(nullptr); }
+
+    void Script(const std::string& text) { WriteText(source + ".engine", text); }
+    uint16_t Run() { return RunCompiler(request, result, lastMessage); }
+    // The arguments of the engine's last call, as it logged them.
+    std::map<std::string, std::string> EngineArguments() {
+        std::map<std::string, std::string> args;
+        std::istringstream log(ReadText(source + ".enginelog"));
+        for (std::string line; std::getline(log, line);) {
+            if (line.rfind('[', 0) == 0) args.clear();
+            auto eq = line.find('=');
+            if (eq != std::string::npos) args[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return args;
+    }
+
+    TInstallBase base;
+    TFakeView view;
+    std::string source;
+    TCompileRequest request;
+    TCompileResult result;
+    uint16_t lastMessage = 0xFFFF;
+};
+
+TEST_F(CompileDriver, EngineSeesEveryArgumentAsPassed) {
+    Script("processor 0x877A\n");
+    EXPECT_EQ(Run(), 0x877A);
+    auto args = EngineArguments();
+    EXPECT_EQ(args["SourcePath"], source + ".c");
+    EXPECT_EQ(args["BaseDir"], request.BaseDir);
+    EXPECT_EQ(args["IncludeDirs"], "/inc/one;/inc/two");
+    EXPECT_EQ(args["Reserved"], "");
+    EXPECT_EQ(args["GlobalDefines"], "DEBUG=1\tLEVEL=2\t");
+    EXPECT_EQ(args["DebugFormat"], "1");
+    EXPECT_EQ(args["ObjectFormat"], "2");
+    EXPECT_EQ(args["ListFormat"], "3");
+    EXPECT_EQ(args["ErrorFormat"], "0x4000");
+    EXPECT_EQ(args["YLevel"], "9");
+    EXPECT_EQ(args["OutputMode"], "hex");
+    EXPECT_EQ(args["ErrorFileName"], source + ".err");
+    EXPECT_EQ(args["ErrorLine"], "0");
+    EXPECT_EQ(args["LastMessage"], "65535");
+    // The IDE's row is not present in this base: no statistics, and the
+    // engine is told so through the end column.
+    EXPECT_EQ(args["OptionBits"], "0x0001");
+    EXPECT_EQ(args["ErrorEndColumn"], "0x2143");
+
+    ProductTable()[kIdeRow].Status = psPresent;
+    request.SourceExt = ".c";
+    Run();
+    args = EngineArguments();
+    EXPECT_EQ(args["SourcePath"], source + ".c");
+    EXPECT_EQ(args["OptionBits"], "0x0003");
+    EXPECT_EQ(args["ErrorEndColumn"], "0x2144");
+}
+
+TEST_F(CompileDriver, CleanCompileFillsTheWindowAndWritesWhatTheReadersFind) {
+    Script("processor 7\n");
+    ProductTable()[kIdeRow].Status = psPresent;
+    Run();
+    const auto& s = CompileStatusWindow().State();
+    EXPECT_EQ(s.caption, "ZUV Calvo C Compiler, Version 1.0 stand-in");
+    EXPECT_EQ(s.line1, "Project:  " + source + ".c");
+    EXPECT_EQ(s.line2, "Lines: 3");
+    EXPECT_EQ(s.line3, "Output files: ERR  HEX  LST  TRE  STA  SYM");
+    EXPECT_EQ(s.romPercent, 10);
+    EXPECT_EQ(s.ramPercent, 5);
+    EXPECT_EQ(s.errorTop, kTopErrorHidden);
+    EXPECT_EQ(s.aviTop, kTopAviDone);
+    EXPECT_FALSE(s.animating);
+    EXPECT_FALSE(s.visible);
+    EXPECT_TRUE(result.ErrorFile.empty());
+    EXPECT_EQ(ReadText(source + ".err"), "      0 Errors,  0 Warnings.\r\n");
+
+    TStringList files;
+    ReadOutputFiles(source + ".c", true, files);
+    EXPECT_EQ(files, (TStringList{source + ".err", source + ".hex", source + ".lst",
+                                  source + ".tre", source + ".sta"}));
+    ReadProjectFiles(source + ".c", files);
+    EXPECT_EQ(files, TStringList{source + ".c"});
+}
+
+TEST_F(CompileDriver, FirstErrorComesBackAndShowsInTheErrorPanel) {
+    Script(
+        "error||12|5|9|71|Undefined identifier\n"
+        "warning|/x/other.h|3|1|2|203|Unused\n"
+        "error||20|1|4|88|Second\n");
+    request.ErrorFileName = ">>" + source + ".all";
+    WriteText(source + ".all", "earlier\r\n");
+    Run();
+    EXPECT_EQ(result.ErrorFile, source + ".c");
+    EXPECT_EQ(result.ErrorMessage, "Undefined identifier");
+    EXPECT_EQ(result.ErrorLine, 12);
+    EXPECT_EQ(result.ErrorColumn, 5);
+    EXPECT_EQ(result.ErrorEndColumn, 9);
+    EXPECT_EQ(lastMessage, 88);
+    const auto& s = CompileStatusWindow().State();
+    EXPECT_EQ(s.errorTop, kTopError);
+    EXPECT_EQ(s.romTop, kTopRomHidden);
+    EXPECT_EQ(s.ramTop, kTopRamHidden);
+    EXPECT_EQ(s.line7Top, kTopLine7);
+    EXPECT_EQ(s.error1, source + ".c,  Line 12");
+    EXPECT_EQ(s.error2, "Undefined identifier");
+    // ">>" appends to the file after it.
+    EXPECT_EQ(ReadText(source + ".all"),
+              "earlier\r\n*** Error 71 \"" + source +
+                  ".c\" Line 12(5,9): Undefined identifier\r\n"
+                  ">>> Warning 203 \"/x/other.h\" Line 3(1,2): Unused\r\n*** Error 88 \"" +
+                  source + ".c\" Line 20(1,4): Second\r\n      2 Errors,  1 Warnings.\r\n");
+}
+
+TEST_F(CompileDriver, StatusCodesReachTheWindow) {
+    // An error keeps the engine from writing (and reporting) its outputs.
+    Script(
+        "error||1|1|2|3|x\n"
+        "callback 0 20 Starting\n"
+        "callback 0 200\n"
+        "callback 0 160\n"
+        "callback 0 21 Seven\n"
+        "callback 0 70    Scanning\n"
+        "callback 0 80 hex done\n"
+        "callback 0 90 sym done\n"
+        "callback 0 99 cof\n"
+        "callback 40 101 Rom text\n"
+        "callback 0 102 not shown\n"
+        "callback 0 100 ignored\n"
+        "callback 0 330 low byte 74 is progress\n");
+    Run();
+    const auto& s = CompileStatusWindow().State();
+    EXPECT_EQ(s.line2, "Lines: 60");
+    EXPECT_EQ(s.line7, "Seven");
+    EXPECT_EQ(s.romPercent, 40);
+    EXPECT_EQ(OutputSummary(), "Output files: ERR  HEX  SYM  COF");
+    // Progress texts and line counts let the window's messages flow.
+    // 2 line counts, 5 progress codes (330 is 74), and once before the call.
+    EXPECT_EQ(view.pumps, 2 + 5 + 1);
+
+    // Direct calls: line 3 takes progress texts without leading blanks, and
+    // any text that comes with a non-zero value.
+    struct Case {
+        uint8_t value;
+        const char* text;
+        int32_t code;
+        const char* line3;
+    } cases[] = {
+        {0, "   Parsing", 75, "Parsing"}, {0, "RAM", 102, "Parsing"},  {50, "Half", 102, "Half"},
+        {0, "ignored", 42, "Half"},       {3, " Value", 42, " Value"},
+    };
+    for (const auto& c : cases) {
+        CompileStatus(c.value, c.text, c.code);
+        EXPECT_EQ(s.line3, c.line3) << c.code;
+    }
+    EXPECT_EQ(s.romTop, kTopRom);
+    EXPECT_EQ(s.ramTop, kTopRam);
+    EXPECT_EQ(s.line7Top, kTopLine7);
+    EXPECT_EQ(s.ramPercent, 50);
+    CompileStatus(0, nullptr, 20);
+    EXPECT_EQ(s.line2, "");
+}
+
+TEST_F(CompileDriver, CompilerNotInstalledWritesTheErrorFileOnly) {
+    platform::TVirtualClock clock;
+    platform::TScopedClock scoped(clock);
+    for (const char* name : {"Brisa", "Nothing", ""}) {
+        SCOPED_TRACE(name);
+        request.Compiler = name;
+        request.WindowFlags = 0x360;
+        const int64_t before = clock.NowMs();
+        view.modalShows.clear();
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(ReadText(source + ".err"), std::string("Error: The selected compiler: \"") +
+                                                 name + "\" is not installed on this PC\r\n");
+        EXPECT_EQ(clock.NowMs() - before, 3000);  // 0x20 waits the high byte's seconds
+        EXPECT_EQ(view.modalShows.size(), 1u);    // 0x40 shows it once
+        EXPECT_FALSE(std::filesystem::exists(source + ".enginelog"));
+    }
+    EXPECT_FALSE(CompileStatusWindow().PositionSave());
+}
+
+TEST_F(CompileDriver, WindowFlagsDecideHoldsAndTheTimer) {
+    using R = TModalResult;
+    struct Case {
+        const char* what;
+        uint16_t flags;
+        bool error;
+        std::deque<R> answers;
+        size_t modalShows;
+        bool timer;  // the last show ran with Timer1 armed
+    } cases[] = {
+        {"hold up, clean: keys show it again", 0x80, false, {R::OK, R::OK, R::Cancel}, 3, false},
+        {"hold up, error: not held", 0x80, true, {}, 0, false},
+        {"3 secs, clean", 0x3A0, false, {R::OK}, 1, true},
+        {"3 secs, error: not shown again", 0x3A0, true, {}, 0, false},
+        {"3 secs as above, error: held, no timer", 0x3E0, true, {R::OK, R::Cancel}, 2, false},
+        {"3 secs as above, clean", 0x3E0, false, {R::Cancel}, 1, true},
+        {"no", 0, true, {}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script(c.error ? "error||1|1|2|5|Bad\n" : "");
+        request.WindowFlags = c.flags;
+        view.answers = c.answers;
+        view.modalShows.clear();
+        view.timerAtModal.clear();
+        Run();
+        EXPECT_EQ(view.modalShows.size(), c.modalShows);
+        if (!view.timerAtModal.empty()) {
+            EXPECT_EQ(view.timerAtModal.back(), c.timer);
+        }
+        EXPECT_FALSE(CompileStatusWindow().TimerActive());
+    }
+}
+
+TEST_F(CompileDriver, TextsThatDoNotFitAreReportedAndNothingIsCompiled) {
+    struct Case {
+        std::string TCompileRequest::*field;
+        size_t length;
+        const char* name;
+        size_t limit;
+    } cases[] = {
+        {&TCompileRequest::IncludeDirs, 300, "Include folders", 255},
+        {&TCompileRequest::GlobalDefines, 1024, "Global defines", 1023},
+        {&TCompileRequest::OutputMode, 256, "Output mode", 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCompileRequest r = request;
+        r.*c.field = std::string(c.length, 'x');
+        EXPECT_EQ(RunCompiler(r, result, lastMessage), 0);
+        EXPECT_EQ(ReadText(source + ".err"),
+                  "Error: " + std::string(c.name) +
+                      " too long for the compiler: " + std::to_string(c.length) +
+                      " characters, at most " + std::to_string(c.limit) + "\r\n");
+        EXPECT_FALSE(std::filesystem::exists(source + ".enginelog"));
+    }
+    request.GlobalDefines = std::string(1023, 'd');
+    request.IncludeDirs = std::string(255, 'i');
+    Run();
+    EXPECT_EQ(EngineArguments()["GlobalDefines"], request.GlobalDefines);
+    EXPECT_EQ(EngineArguments()["IncludeDirs"], request.IncludeDirs);
+}
+
+TEST_F(CompileDriver, MessagesProcessedDuringCompileCannotStartAnother) {
+    Script("callback 0 70 Working\n");
+    std::vector<bool> running;
+    std::vector<uint16_t> nested;
+    view.onPump = [&] {
+        running.push_back(CompileRunning());
+        if (CompileRunning()) {
+            TCompileResult r2;
+            uint16_t last2 = 0;
+            TCompileRequest other = request;
+            other.BasePath = source + "2";
+            nested.push_back(RunCompiler(other, r2, last2));
+        }
+    };
+    Run();
+    // Once before the call, then from inside the engine.
+    ASSERT_GE(running.size(), 2u);
+    EXPECT_FALSE(running.front());
+    EXPECT_TRUE(running[1]);
+    EXPECT_FALSE(CompileRunning());
+    EXPECT_EQ(nested, std::vector<uint16_t>(nested.size(), 0));
+    EXPECT_FALSE(std::filesystem::exists(source + "2.err"));
+}
+
+TEST_F(CompileDriver, EchoBitCopiesTheErrorFileToStandardError) {
+    Script("error||4|1|2|9|Broken\n");
+    request.OptionBits = 0x80;
+    const auto captured = base.Dir() / "stderr.txt";
+    fflush(stderr);
+    const int saved = ::dup(2);
+    FILE* f = std::fopen(captured.c_str(), "w");
+    ::dup2(fileno(f), 2);
+    Run();
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(f);
+    EXPECT_EQ(ReadText(captured), ReadText(source + ".err"));
+    EXPECT_NE(ReadText(captured).find("*** Error 9"), std::string::npos);
+}
+
+TEST_F(CompileDriver, TryNamesAnotherEngineAndTheChainEndsTheCircle) {
+    // Both engines read the same script, so each sends the user to the other.
+    Script("try Ferix\n");
+    TTryChain chain(request.Compiler);
+    std::vector<std::string> compiled;
+    for (;;) {
+        Run();
+        compiled.push_back(request.Compiler);
+        std::istringstream err(ReadText(source + ".err"));
+        std::string first;
+        std::getline(err, first);
+        const std::string next = TrySuggestion(first.substr(0, first.find('\r')));
+        if (next.empty() || !chain.Allow(next)) break;
+        Script(next == "Ferix" ? "try Calvo\n" : "try Ferix\n");
+        request.Compiler = next;
+    }
+    EXPECT_EQ(compiled, (std::vector<std::string>{"Calvo", "Ferix"}));
+    EXPECT_NE(ReadText(source + ".enginelog").find("[ferix]"), std::string::npos);
+    EXPECT_EQ(result.ErrorMessage, "This program is for another compiler - Try Calvo");
+}
+
+TEST_F(CompileDriver, AssemblerSourcesGetRealImagesFromGpasm) {
+    WriteText(source + ".asm", "\tlist p=16f877a\n\torg 0\n\tmovlw 5\n\tgoto 0\n\tend\n");
+    request.SourceExt = "asm";
+    request.DebugFormat = 1;
+    Run();
+    EXPECT_TRUE(result.ErrorFile.empty()) << result.ErrorMessage;
+    EXPECT_NE(ReadText(source + ".hex").find(":04000000053000289F"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(source + ".cod"));
+    EXPECT_NE(OutputSummary().find("COD"), std::string::npos);
+
+    WriteText(source + ".asm", "\tlist p=16f877a\n\torg 0\n\tmovlw 5\n\tgoto nowhere\n\tend\n");
+    Run();
+    EXPECT_EQ(result.ErrorFile, source + ".asm");
+    EXPECT_EQ(result.ErrorLine, 4);
+    EXPECT_NE(result.ErrorMessage.find("nowhere"), std::string::npos);
+}
+
+TEST_F(CompileDriver, UnitAndLinkModesWriteTheirOwnOutputs) {
+    request.OutputMode = "E";
+    Run();
+    EXPECT_TRUE(std::filesystem::exists(source + ".o"));
+    EXPECT_TRUE(std::filesystem::exists(source + ".osym"));
+    EXPECT_FALSE(std::filesystem::exists(source + ".hex"));
+    EXPECT_EQ(OutputSummary(), "Output files: ERR  O  TRE  SYM");
+
+    request.OutputMode = "L" + source + "prog.hex=" + source + ",/p/b";
+    Run();
+    EXPECT_TRUE(std::filesystem::exists(source + "prog.hex"));
+    TStringList files;
+    ReadProjectFiles(source + "prog.sym", files);
+    EXPECT_EQ(files, TStringList{source + ".c"});  // the (link) lines are skipped
+}
+
+TEST(CompileStatusModel, PlacesAndWidthsFollowTheWindow) {
+    qeltest::TempDir dir;
+    const auto ini = dir / "qel.ini";
+    WriteText(ini, "[compilestatus]\r\nwidth=2000\r\ntop=40\r\nleft=50\r\n");
+    TCompileStatusModel m;
+    m.SetSettingsFile(ini);
+    m.FormCreate();
+    EXPECT_EQ(m.State().width, kMaxWidth);
+    EXPECT_EQ(m.State().top, 40);
+    EXPECT_EQ(m.State().lineWidth, kMaxWidth - 26);
+    EXPECT_TRUE(m.PositionSave());
+    m.SaveCompileWindowPos();
+    EXPECT_NE(ReadText(ini).find("width=1024"), std::string::npos);
+    m.SetPositionSave(false);  // as after a compile whose compiler is missing
+    m.State().width = 600;
+    m.SaveCompileWindowPos();
+    EXPECT_NE(ReadText(ini).find("width=1024"), std::string::npos);
+    m.FormResize(500);
+    EXPECT_EQ(m.State().barWidth, 418);
+    EXPECT_EQ(m.State().buttonLeft, 457);
+    m.SaveCompileWindowPos();
+    EXPECT_NE(ReadText(ini).find("width=500"), std::string::npos);
+    EXPECT_EQ(TCompileStatusModel::FormConstrainedResize(100), kMinWidth);
+}
+
+}  // namespace
