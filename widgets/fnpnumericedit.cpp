@@ -142,13 +142,14 @@ void TFnpNumericEdit::focusOutEvent(QFocusEvent* event) {
 void TFnpNumericEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const bool editable = !isReadOnly();
-    menu.addAction(tr("Cu&t"), this, [this] { CutToClipboard(); })
+    menu.addAction(QStringLiteral("Cu&t"), this, [this] { CutToClipboard(); })
         ->setEnabled(editable && hasSelectedText());
-    menu.addAction(tr("&Copy"), this, [this] { copy(); })->setEnabled(hasSelectedText());
-    menu.addAction(tr("&Paste"), this, [this] { PasteFromClipboard(); })
+    menu.addAction(QStringLiteral("&Copy"), this, [this] { copy(); })
+        ->setEnabled(hasSelectedText());
+    menu.addAction(QStringLiteral("&Paste"), this, [this] { PasteFromClipboard(); })
         ->setEnabled(editable && !QGuiApplication::clipboard()->text().isEmpty());
     menu.addSeparator();
-    menu.addAction(tr("Select &All"), this, [this] { selectAll(); });
+    menu.addAction(QStringLiteral("Select &All"), this, [this] { selectAll(); });
     menu.exec(event->globalPos());
 }
 
