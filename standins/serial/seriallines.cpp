@@ -290,15 +290,15 @@ class TStandIn {
     const std::string& LastError() const { return lastError_; }
 
  private:
-    // The ports as QEL_SERIAL_PORTS lists them ("1=icd,3=loopback"; the
-    // default is the maker's ICD on COM1). A list that cannot be read, or
-    // that names more than one ICD (there is one simulated ICD and one
+    // The ports as QEL_SERIAL_PORTS lists them ("1=icd,3=loopback"; unset,
+    // the maker's ICD on COM1; empty, no port). A list that cannot be read,
+    // or that names more than one ICD (there is one simulated ICD and one
     // state file), leaves no port at all.
     void Start() {
         if (started_) return;
         started_ = true;
         const char* text = std::getenv("QEL_SERIAL_PORTS");
-        const std::string list = text != nullptr && *text != '\0' ? text : "1=icd";
+        const std::string list = text != nullptr ? text : "1=icd";
         std::map<int, TPort> ports;
         int icds = 0;
         std::stringstream items(list);

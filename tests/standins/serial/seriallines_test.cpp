@@ -1,6 +1,6 @@
 // The serial-lines stand-in as the serial port layer loads it: a loop-back
 // plug with RTS wired to CTS, a port held by one opener at a time, and port
-// lists that cannot be used.
+// lists that cannot be used or hold nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,6 +99,10 @@ TEST_F(SerialLines, APortListThatCannotBeUsedLeavesNoPort) {
         EXPECT_EQ(open("COM2"), nullptr);
         EXPECT_EQ(std::string(lastError()), c.error);
     }
+    // An empty list means no port at all, and says nothing of it.
+    Ports("");
+    EXPECT_EQ(open("COM1"), nullptr);
+    EXPECT_EQ(std::string(lastError()), "");
     Ports("2=loopback");
     SL_HANDLE line = open("com2");
     EXPECT_NE(line, nullptr) << "any case";
