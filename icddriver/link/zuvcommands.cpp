@@ -306,7 +306,15 @@ uint32_t HaltTarget() {
     return s.pc;
 }
 
-uint32_t SingleStep() { return StatusExchange(cmdSingleStep, 1000).pc; }
+uint32_t SingleStep(const std::function<void()>& beforeStatus) {
+    if (!beforeStatus) return StatusExchange(cmdSingleStep, 1000).pc;
+    ZUVPacket request = Packet(cmdSingleStep);
+    zuvll::SendPacket(request);
+    beforeStatus();
+    ZUVPacket reply;
+    zuvll::ExpectResponse(rspTargetStatus, 1000, reply);
+    return StatusOf(PayloadOf(reply)).pc;
+}
 
 void ContinueTarget(uint32_t address, uint8_t flag) {
     ZUVPacket p =
