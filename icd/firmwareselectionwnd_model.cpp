@@ -210,7 +210,7 @@ void TFirmwareSelectionModel::BrowseClick() {
 
 bool TFirmwareSelectionModel::OkEnabled() const {
     if (radioIndex_ >= 0) return true;
-    if (buttonChecked_[fbZuv]) return buttonEnabled_[fbZuv] && comboIndex_ >= 0;
+    if (buttonChecked_[fbZuv]) return buttonEnabled_[fbZuv] && !files_.empty();
     return (buttonChecked_[fbMplab] && buttonEnabled_[fbMplab]) ||
            (buttonChecked_[fbOther] && buttonEnabled_[fbOther]);
 }
