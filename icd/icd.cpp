@@ -48,7 +48,7 @@ constexpr const char* kAlreadyRunning = "A copy of the ICD Interface Program is 
 constexpr const char* kNoDriver = "Error loading: ZUVICD library";
 constexpr const char* kConnecting = "Connecting to ICD";
 constexpr const char* kOlderFirmware =
-    "The connected ICD has an older version of the firmware. It is recomended that you update.";
+    "The connected ICD has an older version of the firmware. It is recommended that you update.";
 // How long the notices after an unattended operation stay up.
 constexpr int kNoticeMs = 1000;
 

@@ -193,11 +193,11 @@ void TestRs232Link(int timeoutMs) {
     }
     const char* reason = nullptr;
     if (reply.size() != 65)
-        reason = "The data recieved did not have the correct length";
+        reason = "The data received did not have the correct length";
     else if (reply[0] != 0)
-        reason = "The ICD reported that it recieved bad data";
+        reason = "The ICD reported that it received bad data";
     else if (!std::equal(sent.begin(), sent.end(), reply.begin() + 1))
-        reason = "The data recived did not match the data sent";
+        reason = "The data received did not match the data sent";
     if (reason != nullptr)
         throw EICDZUVRS232LinkFailed(std::string("RS232 link failed: ") + reason);
 }
