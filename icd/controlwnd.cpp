@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "common/fwarchive.h"
@@ -145,7 +146,6 @@ Tcontrolwnd::Tcontrolwnd(QWidget* parent) : QMainWindow(parent) {
     for (int p = 0; p < spPanelCount; ++p) {
         auto* label = new QLabel(bar);
         label->setObjectName(QString("panel%1").arg(p));
-        // At least its designed width, and as wide as its text.
         label->setMinimumWidth(kPanelWidths[p]);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameShape(QFrame::Panel);
@@ -171,8 +171,7 @@ void Tcontrolwnd::Refresh() {
     for (size_t c = 0; c < ctControlCount; ++c)
         if (controls_[c] != nullptr) controls_[c]->setEnabled(Enabled(TControl(c)));
     for (size_t p = 0; p < spPanelCount; ++p) panels_[p]->setText(Q(Panel(TPanel(p))));
-    // The window widens until every pane shows its whole text.
-    if (const int need = statusBar()->sizeHint().width(); width() < need) resize(need, height());
+    FitPanes();
     runprogram_->setText(Q(RunCaption()));
     result_->setText(Q(ResultText()));
     fwlabel_->setText(Q(MessageLabel()));
@@ -238,6 +237,18 @@ void Tcontrolwnd::ShowRecentFiles() {
     if (chosen != nullptr) RecentFileClick(static_cast<size_t>(chosen->data().toULongLong()));
 }
 
+void Tcontrolwnd::FitPanes() {
+    // Each pane at least its designed width and as wide as its text, so the
+    // window's first size holds them all.
+    for (size_t p = 0; p < spPanelCount; ++p)
+        panels_[p]->setMinimumWidth(std::max(kPanelWidths[p], panels_[p]->sizeHint().width()));
+    // A window already sized does not grow by itself for a longer text. The
+    // status bar keeps its panes in a layout inside its own, which a pane's
+    // new width does not mark as changed: its size hint is asked afresh.
+    for (auto* inner : statusBar()->findChildren<QLayout*>()) inner->invalidate();
+    if (const int need = statusBar()->sizeHint().width(); width() < need) resize(need, height());
+}
+
 void Tcontrolwnd::ShowAdvanced() {
     if (advanced_ != nullptr) advanced_->exec();
 }
@@ -276,6 +287,8 @@ void Tcontrolwnd::closeEvent(QCloseEvent* event) {
 
 void Tcontrolwnd::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The panes' texts measured again in the fonts the shown window draws.
+    FitPanes();
     if (ConnectionDialog != nullptr) ConnectionDialog->ComportChange();
 }
 

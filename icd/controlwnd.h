@@ -52,6 +52,7 @@ class Tcontrolwnd final : public QMainWindow, public TControlWndModel {
     void Refresh();
     // The targets-supported message on the picture, sized to its text.
     void PlaceMessage();
+    void FitPanes();
     void ShowRecentFiles();
     // The key actions do nothing while the shortcuts are off.
     void AddKey(const QKeySequence& key, void (TControlWndModel::*handler)());

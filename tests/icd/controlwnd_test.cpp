@@ -142,13 +142,29 @@ TEST_F(MainWindow, TheControlsFollowTheKindOfIcdAndTheTarget) {
 TEST_F(MainWindow, PanesAreAsWideAsTheirTextsAndADownloadSaysHowItEnded) {
     ASSERT_TRUE(form_->Connect(true)) << ui_.HistoryText();
     form_->EnableControls(true);
-    form_->SetPanel(icd::spIcdType, "ZUV 2.05 Rev #37 for PIC16 PIC18 DSPIC");
+    // Set before the window is first shown, as the start does: a text a
+    // little wider than its pane's designed width (the panes together still
+    // narrower than a window's first size) and a long one.
+    auto* firmware = Child<QLabel>(*form_, "panel3");
+    std::string text = "ZUV 2.05 Rev #37 for PIC16";
+    while (firmware->fontMetrics().horizontalAdvance(QString::fromStdString(text)) < 270)
+        text += " PIC";
+    const auto panesWhole = [&](const char* when) {
+        for (int p = 0; p < icd::spPanelCount; ++p) {
+            auto* pane = Child<QLabel>(*form_, ("panel" + std::to_string(p)).c_str());
+            EXPECT_GE(pane->contentsRect().width(),
+                      pane->fontMetrics().horizontalAdvance(pane->text()))
+                << when << ": pane " << p << " cuts " << pane->text().toStdString();
+            EXPECT_LE(pane->mapTo(form_.get(), QPoint(pane->width(), 0)).x(), form_->width())
+                << when << ": pane " << p << " runs off the window under the next";
+        }
+    };
+    form_->SetPanel(icd::spIcdType, text);
     ShowActive();
-    for (int p = 0; p < icd::spPanelCount; ++p) {
-        auto* pane = Child<QLabel>(*form_, ("panel" + std::to_string(p)).c_str());
-        EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(pane->text()))
-            << "pane " << p << " cuts " << pane->text().toStdString();
-    }
+    panesWhole("first shown");
+    form_->SetPanel(icd::spIcdType, "ZUV 2.05 Rev #37 for PIC16 PIC18 DSPIC and much more besides");
+    QTest::qWait(20);
+    panesWhole("a longer text while shown");
 
     // The dialog opens in the folder of the newest recent file, the masks
     // its file-type filter and its name field empty.
@@ -172,6 +188,7 @@ TEST_F(MainWindow, PanesAreAsWideAsTheirTextsAndADownloadSaysHowItEnded) {
     EXPECT_EQ(usb_->CallsOf("DBG_DOWNLOAD_TO_TARGET"), hex + " debug=0\n") << ui_.HistoryText();
     auto* result = Child<QLabel>(*form_, "resultpane");
     EXPECT_EQ(result->text(), "f877a.hex programmed and verified");
+    panesWhole("after the download");
     icdtest::Picture(*form_, "controlwnd_downloaded");
 
     usb_->fail("DBG_DOWNLOAD_TO_TARGET", "Target not responding");
