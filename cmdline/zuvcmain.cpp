@@ -1,7 +1,8 @@
 // zuvc: the command-line front end of the compilers. It takes its work from
 // zuvc.ini, the command line and response files, runs one mode and ends.
 // The exit code is 1 when a compile or build reported errors or could not
-// read its source, so an unattended run that failed says so; otherwise 0.
+// read its source, or when the command line was refused, so an unattended
+// run that failed says so; otherwise 0.
 // Without a display it works without windows: boxes go to standard error
 // and nothing waits for a click.
 #include <QApplication>
@@ -79,16 +80,17 @@ int Run(int argc, char** argv) {
     zuvc::LoadCommandOptions(pc_dirs::BaseDir(), args);
     auto& o = zuvc::Options();
 
+    const int refused = zuvc::TerminateRequested() ? 1 : 0;
     if (o.ShowVersions) {
         zuvc::ShowVersionList();
-        return 0;
+        return refused;
     }
     if (o.OpenExample) {
         zuvc::OpenExampleFile();
-        return 0;
+        return refused;
     }
     // An option error has been shown; none of the work below runs.
-    if (zuvc::TerminateRequested()) return 0;
+    if (refused) return refused;
 
     if (o.ShowChips) {
         if (headless) {

@@ -186,7 +186,8 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
         }
     } else if (objects.size() == 1) {
         const std::string n = shell::StripExtension(objects[0]);
-        if (!UpToDate(n + ".sym", n + ".hex")) toCompile.push_back(n + ".c");
+        if (!UpToDate(n + ".sym", pc_dirs::FileWithExtension(n, ".hex")))
+            toCompile.push_back(n + ".c");
     }
     hexFile = pc_dirs::RemoveExtension(buildFile) + ".hex";
 }

@@ -1,11 +1,13 @@
 #include "cmdline/zuvcopts.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "common/qelhelp.h"
+#include "platform/display.h"
 #include "platform/ui.h"
 
 namespace zuvc {
@@ -22,6 +24,11 @@ TZuvcOptions& State() {
 bool& Terminate() {
     static bool terminate = false;
     return terminate;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 std::string Upper(std::string s) {
@@ -187,7 +194,9 @@ void PlusOption(const std::string& t) {
             break;
         case 'O':
             o.ObjectFormat = Lookup(t, "8WB", 0);
-            if (t.size() > 3) o.OutputMode = t.substr(3, 3);
+            // The output file's extension: written in lower case like every
+            // other output, whatever case the option came in.
+            if (t.size() > 3) o.OutputMode = Lower(t.substr(3, 3));
             break;
         case 'P':
             PauseOption(t);
@@ -270,6 +279,10 @@ void ResetOptions() {
 }
 
 void OptionError(const std::string& text) {
+    // A box goes unseen by whoever started zuvc from a script or a make
+    // file, so the reason also goes to standard error (without a display
+    // the box itself is written there).
+    if (!platform::NoDisplay()) std::fprintf(stderr, "%s: %s\n", kProductName, text.c_str());
     platform::ui::Ui().MessageBox(text, kProductName, platform::ui::TBoxKind::Error);
     RequestTerminate();
 }

@@ -17,7 +17,7 @@ struct TZuvcOptions {
     uint16_t ObjectFormat = 0;
     uint16_t ListFormat = 0;
     uint16_t YLevel = 9;
-    std::string OutputMode = "HEX";
+    std::string OutputMode = "hex";  // the output file's extension
     std::string ListText = "LST";
     uint16_t OptionBits = 0;    // CompileOptionBits
     uint16_t WindowFlags = 0;   // CompileWindowFlags

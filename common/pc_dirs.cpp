@@ -252,6 +252,21 @@ std::string RemoveExtension(std::string_view path) {
     return std::string(dot == std::string_view::npos ? path : path.substr(0, dot));
 }
 
+std::string FileWithExtension(const std::string& base, const std::string& ext) {
+    const std::string file = base + ext;
+    std::error_code ec;
+    if (ext.empty() || std::filesystem::exists(file, ec)) return file;
+    const std::filesystem::path wanted(file);
+    const std::filesystem::path folder =
+        wanted.has_parent_path() ? wanted.parent_path() : std::filesystem::path(".");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const auto& path = entry.path();
+        if (path.stem() == wanted.stem() && platform::SameText(path.extension().string(), ext))
+            return wanted.has_parent_path() ? path.string() : path.filename().string();
+    }
+    return file;
+}
+
 void ResetForTest(const std::string& exePath) {
     std::lock_guard g(Lock());
     auto& c = Caches();

@@ -60,6 +60,11 @@ std::string StripPath(std::string_view path);
 std::string FileExt(std::string_view path);
 std::string RemoveExtension(std::string_view path);
 
+// base + ext when that file exists, else a file beside it with the same
+// name whose extension matches ext without case ("blink.HEX" for ".hex"),
+// else base + ext. Extensions compare without case; names do not.
+std::string FileWithExtension(const std::string& base, const std::string& ext);
+
 // Tests only: forget every cached answer and derive the base from exePath
 // (an empty path returns to the running executable).
 void ResetForTest(const std::string& exePath);

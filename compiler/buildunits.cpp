@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "common/pc_dirs.h"
 #include "platform/atomicfile.h"
 #include "platform/inifile.h"
 
@@ -291,7 +292,7 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
     } else {
         const std::string u = StripExtension(objList[0]);
         const std::string sym = u + ".sym";
-        const bool upToDate = Exists(sym) && Exists(u + ".hex") &&
+        const bool upToDate = Exists(sym) && Exists(pc_dirs::FileWithExtension(u, ".hex")) &&
                               NewestProjectFileAge(sym) <= FileAge(sym) && !force;
         if (!upToDate) compileList.push_back(u + ".c");
     }

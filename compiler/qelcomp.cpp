@@ -113,25 +113,33 @@ Tfqelcomp::~Tfqelcomp() {
 }
 
 QLabel* Tfqelcomp::MakeLine(const char* name) {
+    // A plain box like the ROM and RAM panels: a sunken panel's light
+    // edges vanish on the white ground and leave the box open.
     auto* label = new QLabel(this);
     label->setObjectName(name);
     label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
+    label->setFrameShadow(QFrame::Plain);
     label->setIndent(4);
     return label;
 }
 
 void Tfqelcomp::Place() {
     const auto& s = model_.State();
+    // Line 7 in view with nothing to say would be an empty box: it stays
+    // out of sight and what sits below it moves up into its place.
+    const bool line7Empty = s.line7.empty() && s.line7Top < kFormHeight;
+    const int gap = line7Empty ? kTopRom - kTopLine7 : 0;
+    const auto top = [&](int t) { return t > s.line7Top && t < kFormHeight ? t - gap : t; };
     line1_->setGeometry(kLeft, 48, s.lineWidth, kLineHeight);
     line2_->setGeometry(kLeft, 80, s.lineWidth, kLineHeight);
     line3_->setGeometry(kLeft, 112, s.lineWidth, kLineHeight);
     line7_->setGeometry(kLeft, s.line7Top, s.lineWidth, kLineHeight);
-    line4_->setGeometry(kLeft, s.romTop, s.lineWidth, kPanelHeight);
-    line5_->setGeometry(kLeft, s.ramTop, s.lineWidth, kPanelHeight);
+    line7_->setVisible(!line7Empty);
+    line4_->setGeometry(kLeft, top(s.romTop), s.lineWidth, kPanelHeight);
+    line5_->setGeometry(kLeft, top(s.ramTop), s.lineWidth, kPanelHeight);
     progress1_->setGeometry(50, 6, s.barWidth - 40, 22);
     progress2_->setGeometry(50, 6, s.barWidth - 40, 22);
-    line4e_->setGeometry(kLeft, s.errorTop, s.lineWidth, 80);
+    line4e_->setGeometry(kLeft, top(s.errorTop), s.lineWidth, 80);
     error1_->setGeometry(6, 26, s.lineWidth - 12, 22);
     error2_->setGeometry(6, 50, s.lineWidth - 12, 22);
     avi_->setGeometry(kLeft, s.aviTop, s.lineWidth, 12);

@@ -353,6 +353,18 @@ void TAdvancedCtrl::ViewChanged() {
     if (opResult_->toPlainText() != Q(ResultText())) opResult_->setPlainText(Q(ResultText()));
 }
 
+void TAdvancedCtrl::setVisible(bool visible) {
+    // The first show takes the size the layout needs: the menu bar has the
+    // native window made early, at the size of an empty widget, and the
+    // window would keep that.
+    if (visible && !sized_) {
+        sized_ = true;
+        layout()->activate();
+        resize(sizeHint().expandedTo(minimumSizeHint()));
+    }
+    QDialog::setVisible(visible);
+}
+
 void TAdvancedCtrl::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();

@@ -50,6 +50,7 @@ class TAdvancedCtrl final : public QDialog, public TAdvancedCtrlModel {
     void SetFrameEnabled(bool enabled) override;
     void ViewChanged() override;
 
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +68,7 @@ class TAdvancedCtrl final : public QDialog, public TAdvancedCtrlModel {
     QPlainTextEdit* opResult_ = nullptr;
     QWidget* framepanel_ = nullptr;
     QWidget* frame_ = nullptr;
+    bool sized_ = false;  // the first show has set the size
     QAction* warnCpu_ = nullptr;
     QAction* warnLowVoltage_ = nullptr;
     QAction* downloadComplete_ = nullptr;

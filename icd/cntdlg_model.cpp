@@ -238,6 +238,7 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     ComportChange();
     if (portText_.empty()) return arFailed;
 
+    Progress("Opening " + portText_);
     TShortString file = {}, err = {};
     ToShortString(iniPath, file);
     const bool ok = Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255) != 0;
@@ -260,6 +261,7 @@ void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) 
         if (!connected_) connected_ = ShowDialog();
         if (!connected_ || portText_.empty()) return;
 
+        Progress("Reading the ICD's firmware and target");
         ReadOptions(true);
         if (isProgrammer_) {
             IcdMessageBox(kProgrammerRefused, "Connection", imbOK);
@@ -275,7 +277,10 @@ void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) 
         else
             SelectPort(portText_);
         Changed();
-        if (icdKind_ == ikOwn) ReadFamilies(0x06);
+        if (icdKind_ == ikOwn) {
+            Progress("Reading the target families the firmware supports");
+            ReadFamilies(0x06);
+        }
         FillInfo(info);
 
         const std::string iniPath = pc_dirs::IniFilePath();

@@ -85,6 +85,9 @@ class TCntdlgModel {
     std::function<void(platform::TIniFile&, const std::string&)> LoadMainWindowSettings;
     // "Abort": the program ends.
     std::function<void()> OnAbort;
+    // Told each step of the connect sequence as it starts, so the notice
+    // that the program shows meanwhile can say how far it got.
+    std::function<void(const std::string& step)> OnProgress;
 
     // The connect sequence: automatically from the stored settings (then
     // the dialog when that fails), or the dialog alone. info.Connected is
@@ -151,6 +154,9 @@ class TCntdlgModel {
     void WriteConnection(platform::TIniFile& ini, const std::string& port,
                          const std::string& baud) const;
     void ShowReadOnly(const std::string& path) const;
+    void Progress(const std::string& step) const {
+        if (OnProgress) OnProgress(step);
+    }
     void Changed() { ViewChanged(); }
 
     std::vector<std::string> ports_;

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "common/fwarchive.h"
@@ -30,6 +31,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 constexpr int kPictureWidth = 440;
 constexpr int kPictureHeight = 300;
 constexpr int kPanelWidths[spPanelCount] = {90, 90, 75, 250, 100};
+// What the targets-supported message keeps from the picture's edges.
+constexpr int kMessageMargin = 4;
 
 }  // namespace
 
@@ -55,7 +58,9 @@ Tcontrolwnd::Tcontrolwnd(QWidget* parent) : QMainWindow(parent) {
     setObjectName("controlwnd");
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    auto* outer = new QHBoxLayout(central);
+    auto* rows = new QVBoxLayout(central);
+    auto* outer = new QHBoxLayout;
+    rows->addLayout(outer);
 
     // The picture, stretched, with the message label on it.
     picture_ = new QLabel(central);
@@ -76,7 +81,9 @@ Tcontrolwnd::Tcontrolwnd(QWidget* parent) : QMainWindow(parent) {
     QFont bold = fwlabel_->font();
     bold.setBold(true);
     fwlabel_->setFont(bold);
-    fwlabel_->setWordWrap(true);
+    // Light on a dark veil: legible on any picture the user chooses.
+    fwlabel_->setStyleSheet(
+        "QLabel#fwlabel { color: white; background: rgba(0, 0, 0, 120); padding: 2px 4px; }");
     fwlabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     outer->addWidget(picture_);
 
@@ -110,6 +117,13 @@ Tcontrolwnd::Tcontrolwnd(QWidget* parent) : QMainWindow(parent) {
     auto* help = Button("Help", "BitBtn1", ctHelp);
     column->addWidget(help);
     outer->addLayout(column);
+    // Where the last download says how it ended.
+    result_ = new QLabel(central);
+    result_->setObjectName("resultpane");
+    result_->setFrameShape(QFrame::Panel);
+    result_->setFrameShadow(QFrame::Sunken);
+    result_->setIndent(4);
+    rows->addWidget(result_);
 
     connect(download, &QPushButton::clicked, this, [this] { DownloadClick(); });
     connect(recent, &QToolButton::clicked, this, [this] { ShowRecentFiles(); });
@@ -132,7 +146,7 @@ Tcontrolwnd::Tcontrolwnd(QWidget* parent) : QMainWindow(parent) {
     for (int p = 0; p < spPanelCount; ++p) {
         auto* label = new QLabel(bar);
         label->setObjectName(QString("panel%1").arg(p));
-        label->setFixedWidth(kPanelWidths[p]);
+        label->setMinimumWidth(kPanelWidths[p]);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
@@ -157,9 +171,11 @@ void Tcontrolwnd::Refresh() {
     for (size_t c = 0; c < ctControlCount; ++c)
         if (controls_[c] != nullptr) controls_[c]->setEnabled(Enabled(TControl(c)));
     for (size_t p = 0; p < spPanelCount; ++p) panels_[p]->setText(Q(Panel(TPanel(p))));
+    FitPanes();
     runprogram_->setText(Q(RunCaption()));
+    result_->setText(Q(ResultText()));
     fwlabel_->setText(Q(MessageLabel()));
-    fwlabel_->adjustSize();
+    PlaceMessage();
 }
 
 void Tcontrolwnd::ShowDisplay() {
@@ -170,19 +186,36 @@ void Tcontrolwnd::ShowDisplay() {
         if (!image.isNull()) picture_->setPixmap(image);
     }
     fwlabel_->setVisible(ts.MessageVisible());
-    fwlabel_->move(ts.MessageX(), ts.MessageY());
-    fwlabel_->setFixedWidth(std::max(80, kPictureWidth - ts.MessageX() - 8));
+    PlaceMessage();
+}
+
+void Tcontrolwnd::PlaceMessage() {
+    // One line: at its place when it fits there, else moved left until it
+    // ends at the picture's edge; wrapped only when wider than the picture.
+    const auto& ts = TargetState();
+    fwlabel_->setWordWrap(false);
+    fwlabel_->setMinimumWidth(0);
+    fwlabel_->setMaximumWidth(QWIDGETSIZE_MAX);
+    fwlabel_->adjustSize();
+    const int edge = kPictureWidth - kMessageMargin;
+    if (fwlabel_->width() > edge - kMessageMargin) {
+        fwlabel_->setWordWrap(true);
+        fwlabel_->setFixedWidth(edge - kMessageMargin);
+        fwlabel_->adjustSize();
+    }
+    fwlabel_->move(std::max(kMessageMargin, std::min(ts.MessageX(), edge - fwlabel_->width())),
+                   ts.MessageY());
 }
 
 bool Tcontrolwnd::ChooseDownloadFile(std::string& file) {
-    QFileDialog dialog(this, kDownloadTitle, Q(OpenDir()));
+    // The masks are the dialog's file-type filter, not a name to type over.
+    QFileDialog dialog(this, kDownloadTitle, Q(DownloadFolder()));
     dialog.setObjectName("OpenDialog1");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix("hex");
     dialog.setNameFilters(platform::ui::QtNameFilters(kDownloadFilter));
-    dialog.selectFile(kDownloadFileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     file = dialog.selectedFiles().first().toStdString();
     return true;
@@ -202,6 +235,18 @@ void Tcontrolwnd::ShowRecentFiles() {
     QAction* chosen = menu.exec(recentButton_->mapToGlobal(QPoint(0, recentButton_->height())));
     recentMenu_ = nullptr;
     if (chosen != nullptr) RecentFileClick(static_cast<size_t>(chosen->data().toULongLong()));
+}
+
+void Tcontrolwnd::FitPanes() {
+    // Each pane at least its designed width and as wide as its text, so the
+    // window's first size holds them all.
+    for (size_t p = 0; p < spPanelCount; ++p)
+        panels_[p]->setMinimumWidth(std::max(kPanelWidths[p], panels_[p]->sizeHint().width()));
+    // A window already sized does not grow by itself for a longer text. The
+    // status bar keeps its panes in a layout inside its own, which a pane's
+    // new width does not mark as changed: its size hint is asked afresh.
+    for (auto* inner : statusBar()->findChildren<QLayout*>()) inner->invalidate();
+    if (const int need = statusBar()->sizeHint().width(); width() < need) resize(need, height());
 }
 
 void Tcontrolwnd::ShowAdvanced() {
@@ -242,6 +287,8 @@ void Tcontrolwnd::closeEvent(QCloseEvent* event) {
 
 void Tcontrolwnd::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The panes' texts measured again in the fonts the shown window draws.
+    FitPanes();
     if (ConnectionDialog != nullptr) ConnectionDialog->ComportChange();
 }
 

@@ -50,6 +50,9 @@ class Tcontrolwnd final : public QMainWindow, public TControlWndModel {
  private:
     QPushButton* Button(const char* caption, const char* name, TControl control);
     void Refresh();
+    // The targets-supported message on the picture, sized to its text.
+    void PlaceMessage();
+    void FitPanes();
     void ShowRecentFiles();
     // The key actions do nothing while the shortcuts are off.
     void AddKey(const QKeySequence& key, void (TControlWndModel::*handler)());
@@ -60,6 +63,7 @@ class Tcontrolwnd final : public QMainWindow, public TControlWndModel {
     QWidget* recentButton_ = nullptr;
     QLabel* picture_ = nullptr;
     QLabel* fwlabel_ = nullptr;
+    QLabel* result_ = nullptr;  // the message pane
     QMenu* recentMenu_ = nullptr;
     QDialog* advanced_ = nullptr;
     Timageconfigure* imageConfigure_ = nullptr;

@@ -98,14 +98,17 @@ void TControlWndModel::FormCreate() {
     std::string version = "???";
     shell::FileVersionText(platform::ExecutablePath(), version);
     caption_ = std::string(kControlWndCaption) + "   V" + version;
-    const std::string programDir = platform::ExecutablePath().parent_path().string();
+    // Before any file was chosen the dialog opens where the user started
+    // the program, not in the install folder where no program of theirs is.
+    std::error_code ec;
+    const std::string startDir = std::filesystem::current_path(ec).string();
     try {
         const platform::TIniFile ini(pc_dirs::IniFilePath());
-        openDir_ = ini.ReadString(kPathsSection, kLastPathKey, programDir);
+        openDir_ = ini.ReadString(kPathsSection, kLastPathKey, startDir);
         RecentFiles.LoadFromIni(ini, kMruSection);
     } catch (const platform::EIniFileError&) {
         // An unreadable settings file leaves the defaults.
-        openDir_ = programDir;
+        openDir_ = startDir;
     }
     busy_ = false;
     shortcutsEnabled_ = true;
@@ -159,11 +162,22 @@ void TControlWndModel::EnableControls(bool showReloadMessage) {
 bool TControlWndModel::ProgramTarget(const std::string& fileName) {
     DisableControls();
     bool reloadMessage = true;
-    TScopeGuard enable([&] { EnableControls(reloadMessage); });
+    // The road's end in the message pane, whichever way it ends: a user who
+    // switched the completion box off still learns how it went.
+    const std::string name = std::filesystem::path(fileName).filename().string();
+    std::string why = "stopped";
+    bool written = false, verified = false;
+    TScopeGuard enable([&] {
+        result_ = verified  ? name + " programmed and verified"
+                  : written ? name + " programmed, but " + why
+                            : name + " not programmed: " + why;
+        EnableControls(reloadMessage);
+    });
     try {
         std::string target;
         if (!CheckTarget(fileName, Connection.IcdKind == ikOwn, target, 255)) {
             reloadMessage = false;
+            why = "the target was not confirmed";
             return false;
         }
         Connection.Processor = target;
@@ -171,10 +185,14 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         RecentFiles.Add(fileName);
 
         TBurnJob burn;
-        if (!BurnSerialValue(fileName, Views.BurnPrompt, burn)) return false;
+        if (!BurnSerialValue(fileName, Views.BurnPrompt, burn)) {
+            why = "no ID to burn";
+            return false;
+        }
         SetStatus(Connection.Processor);
         if (!CheckDownloadWarnings(Connection.Port)) {
             reloadMessage = false;
+            why = "stopped at a warning";
             return false;
         }
 
@@ -188,9 +206,11 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
                 Driver().DBG_DOWNLOAD_TO_TARGET(file, &debug, &ShowDownloadProgress, err, 255) != 0;
         }
         if (!downloaded) {
-            IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
+            why = FromShortString(err);
+            IcdMessageBox(why, "ICD Error", imbOK);
             return false;
         }
+        written = true;
         // Only a chip that holds the ID moves the counter on.
         FinishBurn(burn);
         TargetState().SetRunning(false);
@@ -198,7 +218,8 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         uint32_t size = 0;
         TShortString msg = {};
         if (!Driver().DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &size, msg)) {
-            IcdMessageBox(FromShortString(msg), "ICD Error", imbOK);
+            why = FromShortString(msg);
+            IcdMessageBox(why, "ICD Error", imbOK);
             return false;
         }
         if (size == 0) ApplyEraseRule(Connection.Processor);
@@ -207,16 +228,22 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         uint32_t written = size;
         if (!Driver().DBG_GET_VERIFICATION_RESULTS(report.data(), static_cast<int32_t>(size),
                                                    &written, msg)) {
-            IcdMessageBox(FromShortString(msg), "ICD Error", imbOK);
+            why = FromShortString(msg);
+            IcdMessageBox(why, "ICD Error", imbOK);
             return false;
         }
         const std::string text = size != 0 ? std::string(report.data()) : std::string();
         if (Views.Verification != nullptr) Views.Verification->ShowResults(text);
-        if (size != 0) return false;
+        if (size != 0) {
+            why = "its verification found differences";
+            return false;
+        }
+        verified = true;
         ShowDownloadComplete();
         return true;
     } catch (const EICDDLLError& e) {
-        IcdMessageBox(e.what(), "ICD Error", imbOK);
+        why = e.what();
+        IcdMessageBox(why, "ICD Error", imbOK);
         return false;
     }
 }
@@ -276,6 +303,13 @@ bool TControlWndModel::Connect(bool autoConnect) {
     if (Connection.Connected)
         WriteSettings([&](platform::TIniFile& ini) { RecentFiles.SaveToIni(ini, kMruSection); });
     return Connection.Connected;
+}
+
+std::string TControlWndModel::DownloadFolder() const {
+    const std::string& last = !openFileName_.empty()    ? openFileName_
+                              : RecentFiles.Count() > 0 ? RecentFiles.Item(0)
+                                                        : std::string();
+    return last.empty() ? openDir_ : std::filesystem::path(last).parent_path().string();
 }
 
 void TControlWndModel::DownloadClick() {
@@ -559,7 +593,9 @@ void TControlWndModel::UpdateFirmware() {
     std::string firmwareFile;
     switch (selection.SelectFirmware(sources, revision, exact)) {
         case fcListEntry:
+            // Nothing listed was there to choose: nothing to check or write.
             firmwareFile = selection.GetSelectedFile();
+            if (firmwareFile.empty()) return;
             break;
         case fcMplab:
             firmwareFile = MplabFirmwarePath(revision);

@@ -60,7 +60,6 @@ struct TProgramViews {
 inline constexpr const char* kControlWndCaption = "ICD Control Program";
 // The open dialog of "Download To Target".
 inline constexpr const char* kDownloadTitle = "Download To Target";
-inline constexpr const char* kDownloadFileName = "*.hex;*.cof;*.o;*.out,*.obj";
 inline constexpr const char* kDownloadFilter =
     "COFF or HEX files (*.hex, *.cof, *.o, *.out, *.obj)|*.hex;*.cof;*.o;*.out;*.obj|"
     "COFF files (*.cof, *.o, *.out)|*.cof;*.o;*.out|"
@@ -120,6 +119,9 @@ class TControlWndModel : public ITargetStateListener {
     // and verified without a mismatch. The controls are enabled again
     // however the road ends.
     bool ProgramTarget(const std::string& fileName);
+    // How the last download ended, for the window's message pane:
+    // "blink.hex programmed and verified" or "... not programmed: " and why.
+    const std::string& ResultText() const { return result_; }
 
     // The buttons and keys.
     void DownloadClick();
@@ -158,6 +160,9 @@ class TControlWndModel : public ITargetStateListener {
     const std::string& RunCaption() const { return runCaption_; }
     // The open dialog's folder and the file last chosen there.
     const std::string& OpenDir() const { return openDir_; }
+    // Where "Download To Target" opens: the folder of the file last chosen,
+    // else of the newest recent file, else the stored folder.
+    std::string DownloadFolder() const;
     const std::string& OpenFileName() const { return openFileName_; }
     // Where the display settings place the window.
     int32_t Left() const { return left_; }
@@ -219,6 +224,7 @@ class TControlWndModel : public ITargetStateListener {
     std::string targetsSupported_;
     std::string messageLabel_;
     std::string runCaption_ = "Run Program";
+    std::string result_;
     std::string openDir_;
     std::string openFileName_;
     int32_t left_ = kDefaultLeft;

@@ -20,6 +20,8 @@ Tdisplaymessage::Tdisplaymessage(QWidget* parent) : QDialog(parent) {
 void Tdisplaymessage::ShowNotice(const std::string& caption, const std::string& text) {
     setWindowTitle(QString::fromLocal8Bit(caption.data(), qsizetype(caption.size())));
     label_->setText(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
+    // A longer text (a step of the connection) widens the notice.
+    adjustSize();
     show();
     QCoreApplication::processEvents();
 }

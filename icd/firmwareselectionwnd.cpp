@@ -53,6 +53,14 @@ Tfirmwareselectionwnd::Tfirmwareselectionwnd(QWidget* parent) : QDialog(parent) 
     }
 
     inner->addWidget(button_[fbZuv]);
+    // Said when there is nothing of ours to choose.
+    noFirmware_ = new QLabel(group);
+    noFirmware_->setObjectName("nofirmware");
+    noFirmware_->setWordWrap(true);
+    QFont bold = noFirmware_->font();
+    bold.setBold(true);
+    noFirmware_->setFont(bold);
+    inner->addWidget(noFirmware_);
     auto* versions = new QLabel("Other Versions", group);
     versions->setObjectName("Label1");
     inner->addWidget(versions);
@@ -94,6 +102,7 @@ Tfirmwareselectionwnd::Tfirmwareselectionwnd(QWidget* parent) : QDialog(parent) 
     auto* ok = new QPushButton("Ok", this);
     ok->setObjectName("Button2");
     ok->setDefault(true);
+    ok_ = ok;
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("Button3");
     row->addStretch();
@@ -199,6 +208,9 @@ void Tfirmwareselectionwnd::ViewChanged() {
     QString text = Q(Description());
     text.replace("\r\n", "\n");
     description_->setText(text);
+    noFirmware_->setText(Q(NoFirmwareText()));
+    noFirmware_->setVisible(!NoFirmwareText().empty());
+    ok_->setEnabled(OkEnabled());
 }
 
 void Tfirmwareselectionwnd::showEvent(QShowEvent* event) {

@@ -47,6 +47,8 @@ class Tfirmwareselectionwnd final : public QDialog, public TFirmwareSelectionMod
     QLineEdit* edit_;
     QPushButton* browse_;
     QLabel* description_;
+    QLabel* noFirmware_;
+    QPushButton* ok_;
     QTimer timer_;
 };
 

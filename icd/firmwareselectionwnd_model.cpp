@@ -208,7 +208,22 @@ void TFirmwareSelectionModel::BrowseClick() {
     if (ChooseFile(file)) FirmwareEditChange(file);
 }
 
+bool TFirmwareSelectionModel::OkEnabled() const {
+    if (radioIndex_ >= 0) return true;
+    if (buttonChecked_[fbZuv]) return buttonEnabled_[fbZuv] && !files_.empty();
+    return (buttonChecked_[fbMplab] && buttonEnabled_[fbMplab]) ||
+           (buttonChecked_[fbOther] && buttonEnabled_[fbOther]);
+}
+
+std::string TFirmwareSelectionModel::NoFirmwareText() const {
+    if (!files_.empty()) return {};
+    std::string folder = pc_dirs::CompilerDir();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return "No ZUV firmware for this ICD was found in " + folder + ".";
+}
+
 bool TFirmwareSelectionModel::OkClick() {
+    if (!OkEnabled()) return false;
     if (buttonChecked_[fbOther] && !IsExistingFile(firmwareEdit_)) {
         IcdMessageBox("Please select a valid firmware file.", "ICD Error", imbOK);
         return false;

@@ -119,6 +119,12 @@ class TFirmwareSelectionModel : public ITargetStateListener {
     const std::string& FirmwareEdit() const { return firmwareEdit_; }
     const std::string& Description() const { return description_; }
     const platform::ui::TFileDialog& OpenDialog() const { return openDialog_; }
+    // "Ok" takes something: a latest version, a listed version, the MPLAB
+    // firmware or the other file (which OkClick then checks).
+    bool OkEnabled() const;
+    // Said in the window when no firmware of ours suits the ICD; empty
+    // while there is some.
+    std::string NoFirmwareText() const;
     const std::vector<std::string>& Files() const { return files_; }
 
  protected:

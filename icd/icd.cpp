@@ -46,8 +46,9 @@ using namespace icd;
 
 constexpr const char* kAlreadyRunning = "A copy of the ICD Interface Program is already running.";
 constexpr const char* kNoDriver = "Error loading: ZUVICD library";
+constexpr const char* kConnecting = "Connecting to ICD";
 constexpr const char* kOlderFirmware =
-    "The connected ICD has an older version of the firmware. It is recomended that you update.";
+    "The connected ICD has an older version of the firmware. It is recommended that you update.";
 // How long the notices after an unattended operation stay up.
 constexpr int kNoticeMs = 1000;
 
@@ -84,7 +85,9 @@ class TIcdProgram {
         // settings of each connection.
         if (TFirmwareSelectionModel* firmware = windows_->Views().FirmwareSelection)
             TargetState().AddListener(firmware);
-        if (params.Unattended()) ShowDisplayMessage("ICD", "Connecting to ICD");
+        // The connection takes a while: the notice says so at once, with a
+        // display also in an interactive run, and follows its steps.
+        if (params.Unattended() || display_) ShowDisplayMessage("ICD", kConnecting);
         TargetState().AddListener(control_);
         if (display_) {
             advancedWindow_ = std::make_unique<TAdvancedCtrl>(control_, mainWindow_.get());
@@ -103,6 +106,10 @@ class TIcdProgram {
             connection_ = connectionModel_.get();
         }
 
+        if (display_)
+            connection_->OnProgress = [](const std::string& step) {
+                ShowDisplayMessage("ICD", std::string(kConnecting) + "\n" + step + " ...");
+            };
         control_->ConnectionDialog = connection_;
         control_->Views = windows_->Views();
         connection_->ForceSerial = params.ForceSerial;
@@ -131,6 +138,9 @@ class TIcdProgram {
 
     TControlWndModel& Control() { return *control_; }
     TAdvancedCtrlModel& Advanced() { return *advanced_; }
+    // The start's connection is made: later ones (the firmware road's)
+    // do not bring the notice back.
+    void StartConnectionDone() { connection_->OnProgress = nullptr; }
     TIcdWindows& Windows() { return *windows_; }
     Tcontrolwnd* MainWindow() { return mainWindow_.get(); }
     bool Aborted() const { return aborted_; }
@@ -210,7 +220,12 @@ int ConnectAndRun(bool display, const TIcdParams& params, TIcdProgram& program,
                   TSingleInstance& instance) {
     TControlWndModel& control = program.Control();
     int code = 0;
-    if (control.Connect(true)) {
+    const bool connected = control.Connect(true);
+    program.StartConnectionDone();
+    // In an interactive run the connection notice has done its work: the
+    // boxes that follow stand alone, then the main window.
+    if (!params.Unattended()) HideDisplayMessage();
+    if (connected) {
         if (control.Connection.IcdKind == ikOwn) program.Windows().ShowSplitFirmwareNotice();
         if (!params.DownloadFile.empty()) {
             OpenErrorFile();

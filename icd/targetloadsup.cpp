@@ -139,7 +139,8 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
         return false;
     }
     targetName = FromShortString(name);
-    if (!code.empty() && !targetName.empty() && code != targetName)
+    // Device names compare without case: "PIC16F877a" is the PIC16F877A.
+    if (!code.empty() && !targetName.empty() && !platform::SameText(code, targetName))
         return IcdMessageBox("The detected target name: " + targetName +
                                  " does not match the code's target: " + code +
                                  ". Do you want to continue anyway?",

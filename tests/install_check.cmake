@@ -8,7 +8,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
 foreach(wanted ide/qel icd/icd zuvc/zuvc debuggers/ZUVUSB/zuvusb.so watch/zuvwatch.so
-               utils/devices.dat zorvu/DEFAULT.PJT dll/libqelpump.so)
+               utils/devices.dat zorvu/DEFAULT.PJT zorvu/zuvsim.fw dll/libqelpump.so)
   if(NOT EXISTS ${PREFIX}/${wanted})
     message(FATAL_ERROR "the installation lacks ${wanted}")
   endif()

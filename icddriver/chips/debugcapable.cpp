@@ -4,8 +4,10 @@
 
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/cmdutil.h"
+#include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/zuvcommands.h"
+#include "platform/clock.h"
 
 namespace icdchips {
 
@@ -23,6 +25,8 @@ constexpr const char* kCannotCalibrate =
 constexpr uint32_t kDebugPiece = 16;
 constexpr uint32_t kRunning = 0xFFFFFF;
 constexpr int kPollMs = 100;
+// How long a single step's status may take.
+constexpr int kStepStatusMs = 1000;
 
 int Percent(int start, int end, uint32_t done, uint32_t total) {
     if (total == 0) return start;
@@ -284,8 +288,30 @@ void TDebugCapable::ResetTarget() {
 }
 
 uint32_t TDebugCapable::Step() {
-    LastPc = zuvcommands::SingleStep();
+    // A stepped call of the executive's user-stream entry (a push or pop of
+    // the byte stack, output, a request for input) sends its frames ahead of
+    // the halt status: they are served as a run serves them.
+    LastPc = zuvcommands::SingleStep([this] { ServeUserStreamAhead(); });
     return LastPc;
+}
+
+void TDebugCapable::ServeUserStreamAhead() {
+    icdtransport::TIcdTransport* port = comdeviceu::IcdPort();
+    if (port == nullptr) return;
+    auto& clock = platform::Clock();
+    const int64_t start = clock.NowMs();
+    // Until the first byte of the status (or nothing, which the status read
+    // then reports) arrives.
+    while (clock.NowMs() - start < kStepStatusMs) {
+        if (port->Available(1) == 0) {
+            applicationinfo::ApplicationInfo().Idle();
+            clock.SleepMs(1);
+            continue;
+        }
+        if (port->PeekByte(1) != zuvll::kUserStream) return;
+        zuvll::ZUVPacket packet;
+        ServeUserStream(packet);
+    }
 }
 
 void TDebugCapable::ReadHaltValue(memdata& block) {

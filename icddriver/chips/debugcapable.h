@@ -70,6 +70,8 @@ class TDebugCapable : public TFPIC {
     // False when nothing arrived or a user-stream frame was handled; true
     // when packet holds something for the caller.
     bool ServeUserStream(zuvll::ZUVPacket& packet);
+    // Serves the user-stream frames that arrive before a step's status.
+    void ServeUserStreamAhead();
 
     // The span of a host's go call, from before its check of the ICD to its
     // return. A host stops from another thread or from its messages while

@@ -193,11 +193,11 @@ void TestRs232Link(int timeoutMs) {
     }
     const char* reason = nullptr;
     if (reply.size() != 65)
-        reason = "The data recieved did not have the correct length";
+        reason = "The data received did not have the correct length";
     else if (reply[0] != 0)
-        reason = "The ICD reported that it recieved bad data";
+        reason = "The ICD reported that it received bad data";
     else if (!std::equal(sent.begin(), sent.end(), reply.begin() + 1))
-        reason = "The data recived did not match the data sent";
+        reason = "The data received did not match the data sent";
     if (reason != nullptr)
         throw EICDZUVRS232LinkFailed(std::string("RS232 link failed: ") + reason);
 }
@@ -306,7 +306,15 @@ uint32_t HaltTarget() {
     return s.pc;
 }
 
-uint32_t SingleStep() { return StatusExchange(cmdSingleStep, 1000).pc; }
+uint32_t SingleStep(const std::function<void()>& beforeStatus) {
+    if (!beforeStatus) return StatusExchange(cmdSingleStep, 1000).pc;
+    ZUVPacket request = Packet(cmdSingleStep);
+    zuvll::SendPacket(request);
+    beforeStatus();
+    ZUVPacket reply;
+    zuvll::ExpectResponse(rspTargetStatus, 1000, reply);
+    return StatusOf(PayloadOf(reply)).pc;
+}
 
 void ContinueTarget(uint32_t address, uint8_t flag) {
     ZUVPacket p =

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "icddriver/link/hexfile.h"
@@ -146,7 +147,10 @@ void ProgrammingVoltageOn(uint8_t v);
 
 void ResetIntoDebugger();
 uint32_t HaltTarget();
-uint32_t SingleStep();
+// One instruction; the program counter it halted at. beforeStatus, when
+// given, runs after the command went out and before its status is read: a
+// stepped call of the executive's user-stream entry sends its frames first.
+uint32_t SingleStep(const std::function<void()>& beforeStatus = {});
 void ContinueTarget(uint32_t address, uint8_t flag);
 void DebugReadRam(uint32_t address, uint8_t count, memdata& block);
 void DebugWriteRam(const memdata& block);

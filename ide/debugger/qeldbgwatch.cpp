@@ -27,7 +27,7 @@ Tfqeldbgwatch::Tfqeldbgwatch(QWidget* parent)
     setObjectName(QStringLiteral("fqeldbgwatch"));
     setWindowTitle(QStringLiteral("Watch entry"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Expresion (in a valid C syntax):")));
+    layout->addWidget(new QLabel(QStringLiteral("Expression (in a valid C syntax):")));
     watchstring->setObjectName(QStringLiteral("watchstring"));
     watchstring->setMaxLength(static_cast<int>(kWatchTextMax));
     layout->addWidget(watchstring);

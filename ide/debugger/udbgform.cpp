@@ -14,6 +14,7 @@
 #include <QTime>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ide/debugger/qeldbgsnap.h"
 #include "ide/debugger/udbgform_snapshot.h"
@@ -75,6 +76,9 @@ class TBreaksLink final : public IBreakpointList {
  private:
     const TDebugFormBreaksModel& breaks_;
 };
+
+// The page control's frame and margins beside its tab row.
+constexpr int kPagesFrame = 12;
 
 QColor Colour(TWinColour c, const QPalette& palette) {
     if (c == clBtnFace) return palette.color(QPalette::Button);
@@ -152,8 +156,9 @@ TDbgForm::TDbgForm(QWidget* owner, shell::TDockingLib& docking, TDebugShell& she
     StandardSite = &site;
     docking.SetCustomSiteWidget(site, pages_);
     // Pages are dragged out by their tabs; tabs that do not fit in one row
-    // scroll.
+    // scroll, each with its whole caption.
     pages_->setUsesScrollButtons(true);
+    pages_->setElideMode(Qt::ElideNone);
     pages_->tabBar()->installEventFilter(this);
 
     TDbgFormView& view = *this;
@@ -637,6 +642,25 @@ void TDbgForm::ShowDebugWindow() {
     if (Docking() == nullptr) return;
     Docking()->ShowDockForm(*this);
     RestoreVisibility();
+    OpenOnFirstPage();
+}
+
+void TDbgForm::OpenOnFirstPage() {
+    shell::TDockingLibModel& m = Docking()->Model();
+    // The session opens on the first of its pages, not the one shown last.
+    if (StandardSite != nullptr)
+        for (shell::TDockClientModel* page : StandardSite->DockClients())
+            if (page->Visible()) {
+                m.SetActivePage(*StandardSite, page);
+                break;
+            }
+    // Docked at the side, the window takes the width its tabs need to show
+    // whole, as far as three fifths of the main window allow.
+    shell::TDockPanelModel* panel = m.PanelOf(*this);
+    if (panel == nullptr || !panel->Vertical()) return;
+    const int width =
+        std::min(pages_->tabBar()->sizeHint().width() + kPagesFrame, m.MainClientWidth() * 3 / 5);
+    if (panel->width < width) m.SetPanelSize(*panel, width);
 }
 
 void TDbgForm::CloseDebugWindow() {

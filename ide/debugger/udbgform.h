@@ -167,6 +167,8 @@ class TDbgForm final : public shell::TDockForm,
     void StateShown() override;
     bool DebugWindowVisible() override;
     void ShowDebugWindow() override;
+    // The first page in front, and the panel wide enough for the tabs.
+    void OpenOnFirstPage();
     void CloseDebugWindow() override;
     void SaveVisibility() override;
     void StartStopTimer() override { stopTimer_.start(); }

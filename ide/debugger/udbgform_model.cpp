@@ -127,18 +127,8 @@ void TDbgFormModel::WithDriver(const std::function<void(TDbgProxy&)>& call) {
 }
 
 std::string TDbgFormModel::ProjectFile(const char* ext) const {
-    const std::string file = shell_.ProjectBasePath() + ext;
-    std::error_code ec;
-    if (*ext == '\0' || std::filesystem::exists(file, ec)) return file;
-    // Extensions compare without case: the engines write "name.HEX" as
-    // readily as "name.hex". The name itself must match exactly.
-    const std::filesystem::path wanted(file);
-    for (const auto& entry : std::filesystem::directory_iterator(wanted.parent_path(), ec)) {
-        const auto& path = entry.path();
-        if (path.stem() == wanted.stem() && platform::SameText(path.extension().string(), ext))
-            return path.string();
-    }
-    return file;
+    // The engines may write "name.HEX" as readily as "name.hex".
+    return pc_dirs::FileWithExtension(shell_.ProjectBasePath(), ext);
 }
 
 // ------------------------------------------------------------------ state

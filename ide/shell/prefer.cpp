@@ -72,7 +72,7 @@ Tpreferences::Tpreferences(std::function<std::string()> iniPath, QWidget* parent
     auto* otherLayout = new QVBoxLayout(other);
     keeptre_ = CheckBox(other, "keeptre", "Call tree file", model_.keeptre);
     keepsta_ = CheckBox(other, "keepsta", "Statistics file", model_.keepsta);
-    keepscratch_ = CheckBox(other, "keepscratch", "Scrach files", model_.keepscratch);
+    keepscratch_ = CheckBox(other, "keepscratch", "Scratch files", model_.keepscratch);
     for (QCheckBox* box : {keeptre_, keepsta_, keepscratch_}) otherLayout->addWidget(box);
     grid->addWidget(other, 2, 0);
 
@@ -95,7 +95,7 @@ Tpreferences::Tpreferences(std::function<std::string()> iniPath, QWidget* parent
     auto* system = new QWidget(pages_);
     auto* systemLayout = new QVBoxLayout(system);
     systemLayout->addWidget(
-        new QLabel(QStringLiteral("Assosiate the follwing file extensions with QEL:"), system));
+        new QLabel(QStringLiteral("Associate the following file extensions with QEL:"), system));
     fileFormats_ = new QListWidget(system);
     fileFormats_->setObjectName(QStringLiteral("lstFileFormats"));
     systemLayout->addWidget(fileFormats_);

@@ -277,8 +277,11 @@ void TPreviewForm::UpdateNavigation() {
     prev_btn_->setEnabled(back);
     first_btn_->setEnabled(back);
     goto_btn_->setEnabled(count > 1);
-    pageLabel_->setText(
-        QString::fromStdString(FormatPageNumber("Page %d of %d", pageIndex_ + 1, count)));
+    // The page's own number where the document printed one (a project's
+    // files are numbered each from 1), so the two never disagree.
+    int number = pageIndex_ + 1, of = count;
+    printer_.PrintedPageNumber(pageIndex_, number, of);
+    pageLabel_->setText(QString::fromStdString(FormatPageNumber("Page %d of %d", number, of)));
     second_->setVisible(zoom_.TwoPages());
 }
 

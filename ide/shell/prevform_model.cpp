@@ -29,9 +29,14 @@ void TPreviewZoom::ScaleBy(double factor) {
 TPreviewLayout TPreviewZoom::Layout(int visibleWidth, int visibleHeight) {
     const TPageMetrics& m = metrics_;
     const double dpi = m.ScreenDpi;
-    if (index_ == kZoomFitToPage)
+    if (index_ == kZoomFitToPage) {
         zoom_ = (visibleHeight - 20) / dpi / (static_cast<double>(m.PageHeight) / m.VertRes);
-    else if (index_ == kZoomFitToWidth)
+        // Two pages side by side fit the width too: each with the 20
+        // pixels after it, the first also 20 before.
+        if (twoPages_)
+            zoom_ = std::min(zoom_, (visibleWidth - 60) / 2.0 / dpi /
+                                        (static_cast<double>(m.PageWidth) / m.HorzRes));
+    } else if (index_ == kZoomFitToWidth)
         zoom_ = (visibleWidth - 20) / dpi / (static_cast<double>(m.PageWidth) / m.HorzRes);
     else if (index_ > kZoomCustom)
         zoom_ = kPercent[static_cast<size_t>(index_ - 3)];

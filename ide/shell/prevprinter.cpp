@@ -209,6 +209,7 @@ void TPreviewPrinter::BeginDoc() {
     paginating_ = true;
     canvas_.reset();
     pages_.clear();
+    pageNumbers_.clear();
     // Asking the platform for its printers can take a while; once a
     // document is enough.
     printerListed_ = PrinterInstalled();
@@ -217,6 +218,7 @@ void TPreviewPrinter::BeginDoc() {
 
 void TPreviewPrinter::NewPage() {
     pages_.push_back(std::make_unique<QPicture>());
+    pageNumbers_.emplace_back(0, 0);
     bool fromPrinter = false;
     if (printerListed_) {
         try {
@@ -258,7 +260,10 @@ TZemMetaFileCanvas& TPreviewPrinter::Canvas() {
 void TPreviewPrinter::EndDoc() {
     paginating_ = false;
     canvas_.reset();
-    if (!pageUsed_ && !pages_.empty()) pages_.pop_back();
+    if (!pageUsed_ && !pages_.empty()) {
+        pages_.pop_back();
+        pageNumbers_.pop_back();
+    }
     pageUsed_ = true;
 }
 
@@ -270,35 +275,86 @@ int TPreviewPrinter::MarginToPixelsY(double value) const {
     return static_cast<int>(std::lround(vertRes_ * value / unitsPerInch_));
 }
 
+int TPreviewPrinter::AlignedX(TAlignment alignment, int w) const {
+    if (alignment == taRightJustify) return pageWidth_ - MarginToPixelsX(options_.MarginRight) - w;
+    if (alignment == taCenter) return pageWidth_ / 2 - w / 2;
+    return MarginToPixelsX(options_.MarginLeft);
+}
+
 void TPreviewPrinter::TextOutAligned(int y, TAlignment alignment, const QFont* font,
                                      const std::string& text) {
     TZemMetaFileCanvas& c = Canvas();
     const QFont saved = c.Font();
     if (font != nullptr) c.SetFont(*font);
-    const int w = c.TextWidth(text);
-    int x = MarginToPixelsX(options_.MarginLeft);
-    if (alignment == taRightJustify)
-        x = pageWidth_ - MarginToPixelsX(options_.MarginRight) - w;
-    else if (alignment == taCenter)
-        x = pageWidth_ / 2 - w / 2;
-    c.TextOut(x, y, text);
+    c.TextOut(AlignedX(alignment, c.TextWidth(text)), y, text);
     c.SetFont(saved);
+}
+
+std::string TPreviewPrinter::GiveWay(const std::string& text, TAlignment alignment,
+                                     const QFont& font, const std::string& other,
+                                     TAlignment otherAlignment, const QFont& otherFont) {
+    TZemMetaFileCanvas& c = Canvas();
+    const QFont saved = c.Font();
+    c.SetFont(otherFont);
+    const int otherWidth = c.TextWidth(other);
+    const int otherX = AlignedX(otherAlignment, otherWidth);
+    const int gap = c.TextWidth("  ");
+    c.SetFont(font);
+    std::string shown = text;
+    for (size_t cut = 0; cut < text.size(); shown = "..." + text.substr(++cut)) {
+        const int w = c.TextWidth(shown);
+        const int x = AlignedX(alignment, w);
+        if (x + w + gap <= otherX || otherX + otherWidth + gap <= x) break;
+    }
+    c.SetFont(saved);
+    return shown;
 }
 
 void TPreviewPrinter::DrawHeaderFooter(int pageNo, int pageCount, const std::string& fileName) {
     const int headerY = MarginToPixelsY(options_.HeaderMargin);
     const int footerY = pageHeight_ - MarginToPixelsY(options_.FooterMargin);
     const auto when = Now();
+    const bool numbered = options_.PrintPageNumber != pnNone;
+    const std::string number =
+        numbered ? FormatPageNumber(options_.PageNumText, pageNo, pageCount) : std::string();
+    int numberY = options_.PrintPageNumber == pnTop ? headerY : footerY;
+    // A header or footer on the page number's line gives way to it (its
+    // path shortened from the left) rather than run under it; with both on
+    // the same side the number moves a line into the page.
+    const auto text = [&](const std::string& pattern, TAlignment alignment, const QFont& font,
+                          int y) {
+        std::string expanded = ExpandPlaceholders(pattern, fileName, when);
+        if (!numbered || y != numberY) return expanded;
+        if (alignment == options_.PageNumAlign) {
+            TZemMetaFileCanvas& c = Canvas();
+            const QFont saved = c.Font();
+            c.SetFont(options_.PageNumFont());
+            // Below the header, above the footer: inside the page.
+            numberY += (y == headerY ? 1 : -1) * c.Painter().fontMetrics().height();
+            c.SetFont(saved);
+            return expanded;
+        }
+        return GiveWay(expanded, alignment, font, number, options_.PageNumAlign,
+                       options_.PageNumFont());
+    };
     if (!options_.Header.empty())
         TextOutAligned(headerY, options_.HeaderAlign, &options_.HeaderFont(),
-                       ExpandPlaceholders(options_.Header, fileName, when));
+                       text(options_.Header, options_.HeaderAlign, options_.HeaderFont(), headerY));
     if (!options_.Footer.empty())
         TextOutAligned(footerY, options_.FooterAlign, &options_.FooterFont(),
-                       ExpandPlaceholders(options_.Footer, fileName, when));
-    if (options_.PrintPageNumber == pnNone) return;
-    TextOutAligned(options_.PrintPageNumber == pnTop ? headerY : footerY, options_.PageNumAlign,
-                   &options_.PageNumFont(),
-                   FormatPageNumber(options_.PageNumText, pageNo, pageCount));
+                       text(options_.Footer, options_.FooterAlign, options_.FooterFont(), footerY));
+    if (!numbered) return;
+    TextOutAligned(numberY, options_.PageNumAlign, &options_.PageNumFont(), number);
+    if (!pageNumbers_.empty()) pageNumbers_.back() = {pageNo, pageCount};
+}
+
+bool TPreviewPrinter::PrintedPageNumber(int index, int& pageNo, int& pageCount) const {
+    if (index < 0 || index >= static_cast<int>(pageNumbers_.size())) return false;
+    const auto& [no, count] = pageNumbers_[static_cast<size_t>(index)];
+    if (no == 0 && count == 0) return false;
+    pageNo = no;
+    pageCount = count;
+    return true;
 }
 
 // ---------------------------------------------------------------- output

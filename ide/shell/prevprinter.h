@@ -152,6 +152,9 @@ class TPreviewPrinter {
     int MarginToPixelsY(double value) const;
     void TextOutAligned(int y, TAlignment alignment, const QFont* font, const std::string& text);
     void DrawHeaderFooter(int pageNo, int pageCount, const std::string& fileName);
+    // The page number and count DrawHeaderFooter printed on page index (a
+    // project's files are numbered each from 1); false when it printed none.
+    bool PrintedPageNumber(int index, int& pageNo, int& pageCount) const;
     // The time the placeholders "%d" and "%t" show; now unless a test sets it.
     std::function<std::chrono::system_clock::time_point()> Now;
 
@@ -171,11 +174,19 @@ class TPreviewPrinter {
 
  private:
     void TakeMetrics();
+    // Where text of width w starts on a line with alignment.
+    int AlignedX(TAlignment alignment, int w) const;
+    // text shortened from its start ("..." in front) until, in its font,
+    // it no longer touches other on the same line.
+    std::string GiveWay(const std::string& text, TAlignment alignment, const QFont& font,
+                        const std::string& other, TAlignment otherAlignment,
+                        const QFont& otherFont);
 
     TTextOptions options_;
     TUnits units_ = unInches;
     double unitsPerInch_ = 1.0;
     std::vector<std::unique_ptr<QPicture>> pages_;
+    std::vector<std::pair<int, int>> pageNumbers_;  // per page; {0, 0} for none
     std::unique_ptr<TZemMetaFileCanvas> canvas_;
     bool paginating_ = false;
     bool pageUsed_ = false;

@@ -30,7 +30,7 @@ Tfqelgetdocdesc::Tfqelgetdocdesc(QWidget* parent)
     auto* group = new QGroupBox(QStringLiteral("Open With"), this);
     group->setObjectName(QStringLiteral("openwith"));
     auto* column = new QVBoxLayout(group);
-    const char* items[] = {"IDE (text file)", "Windows default", "Specify Program"};
+    const char* items[] = {"IDE (text file)", "System default", "Specify Program"};
     for (int i = 0; i < 3; ++i) {
         auto* item = new QRadioButton(QString::fromUtf8(items[i]), group);
         openwith_->addButton(item, i);

@@ -25,7 +25,7 @@ class Tfqelgetdocdesc final : public QDialog {
     QLineEdit* ExeName() const { return exename_; }
     QPushButton* Browse() const { return browse_; }
     QPushButton* Ok() const { return ok_; }
-    // 0 "IDE (text file)", 1 "Windows default", 2 "Specify Program".
+    // 0 "IDE (text file)", 1 "System default", 2 "Specify Program".
     QRadioButton* OpenWith(int index) const;
 
  private:

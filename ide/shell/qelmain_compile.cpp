@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/pc_dirs.h"
 #include "common/qelutils.h"
 #include "compiler/buildunits.h"
 #include "compiler/compilertable.h"
@@ -61,6 +62,25 @@ int ErrorLineIndex(const std::vector<std::string>& rows) {
         if (!row.empty() && (row[0] == '*' || row.starts_with("Error"))) return static_cast<int>(i);
     }
     return -1;
+}
+
+std::string CompileResultText(const std::string& source, const std::vector<std::string>& rows) {
+    std::string last;
+    for (auto it = rows.rbegin(); it != rows.rend() && last.empty(); ++it)
+        for (char c : *it)
+            if (c != ' ' && c != '\t') {
+                last = *it;
+                break;
+            }
+    std::string text;
+    for (char c : last) {
+        if (c == '\t') c = ' ';
+        if (c == ' ' && (text.empty() || text.back() == ' ')) continue;
+        text += c;
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) text = "Compilation complete.";
+    return pc_dirs::StripPath(source) + ": " + text;
 }
 
 std::string LinkText(const std::string& hexFile, const std::vector<std::string>& units) {
@@ -288,7 +308,12 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
         errorshown = true;
         SetPanel(2, !result.ErrorMessage.empty() ? result.ErrorMessage
                                                  : rows[static_cast<size_t>(selected)]);
+        return errorfound;
     }
+    // The status window may be gone in a second; the result stays here.
+    errorshown = errorfound;
+    resultshown = !errorfound;
+    SetPanel(2, CompileResultText(c.base + ".c", rows));
     return errorfound;
 }
 

@@ -574,7 +574,7 @@ void TQelMainModel::updateactions(int kind) {
     const int pages = notebook_.PageCount();
     if (pages > 0) {
         UpdateCaretPanel();
-        if (!errorshown) SetPanel(2, notebook_.ActiveFileName());
+        if (!errorshown && !resultshown) SetPanel(2, notebook_.ActiveFileName());
     }
     if (kind == 0) {
         if (pages > 0) {
@@ -605,8 +605,9 @@ void TQelMainModel::updateactions(int kind) {
 
 void TQelMainModel::onshowstatus(int line, int column) {
     SetPanel(0, std::to_string(line) + ":" + std::to_string(column));
-    if (errorshown) {
+    if (errorshown || resultshown) {
         errorshown = false;
+        resultshown = false;
         SetPanel(2, notebook_.ActiveFileName());
     }
 }

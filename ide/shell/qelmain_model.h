@@ -172,6 +172,10 @@ char DecideCompileMode(const std::string& projectFile);
 // The error file's row a compile selects: the first non-empty one that
 // begins with "*" or "Error"; -1 when there is none.
 int ErrorLineIndex(const std::vector<std::string>& rows);
+// What status panel 2 says after a compile of source: its name and the
+// error file's last line ("blink.c: 0 Errors, 0 Warnings."), blanks
+// collapsed; "Compilation complete." stands in for an empty error file.
+std::string CompileResultText(const std::string& source, const std::vector<std::string>& rows);
 // The link step's base: "LINK=", the program, "=" and the units joined by ",".
 std::string LinkText(const std::string& hexFile, const std::vector<std::string>& units);
 // The top line that shows line ten lines below the top.
@@ -193,6 +197,9 @@ class TQelMainModel : public editor::TOutputSite, public TNavigateHost {
     std::string includedirs;  // separated by ";"
     std::string startfile;    // from the command line
     bool errorshown = false;  // a compile error shows in status panel 2
+    // The last compile's result holds status panel 2 until the caret moves,
+    // as an error does, so it is there when the status window has gone.
+    bool resultshown = false;
     std::vector<std::string> compilernames;
 
     // ---- the compile road's state

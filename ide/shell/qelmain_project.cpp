@@ -65,6 +65,20 @@ std::string CompilerOfOption(char letter) {
     }
 }
 
+// Why a file opened as a project gives no main file to open; empty when it
+// does. A file that is no project of ours (zuvc's plain build list, say)
+// names no main file, and the default "noname.c" is rarely there.
+std::string WhyProjectDoesNotOpen(const std::string& file, const platform::TIniFile& pjt,
+                                  const std::string& main) {
+    if (!Exists(file)) return "The project file " + file + " does not exist.";
+    if (!pjt.SectionExists("Target Data"))
+        return file +
+               " is not a project file: it has no [Target Data] section naming the project's "
+               "main file.";
+    if (!Exists(main)) return "The main file of the project " + file + " does not exist: " + main;
+    return {};
+}
+
 }  // namespace
 
 std::string TQelMainModel::ProjectBasePath() const { return projectdir + projectname; }
@@ -91,9 +105,13 @@ int TQelMainModel::doopenproject(const std::string& file) {
 
     // A page whose changes could not be saved stays, and so does the old
     // project: nothing is lost.
+    const std::string why = WhyProjectDoesNotOpen(file, pjt, main);
     if (!CloseAll1Click()) return -1;
     FormatFileCommand(true);
-    if (doopenfile(main, 'R') < 0) return -1;
+    if (doopenfile(main, 'R') < 0) {
+        if (!why.empty()) ErrorBox(why);
+        return -1;
+    }
     LoadOpenedFiles();
     const int page = PageOfFile(main);
     if (page >= 0) notebook_.SetActivePage(page);

@@ -78,7 +78,7 @@ TEST_F(ZuvcProgram, ASourceThatCannotBeReadIsAnErrorRowAndTheRunFails) {
         EXPECT_EQ(ReadText(work / (name + ".err")), row + "      1 Errors,  0 Warnings.\r\n")
             << name;
         EXPECT_EQ(run.err, row + "      1 Errors,  0 Warnings.\r\n") << name;
-        EXPECT_FALSE(fs::exists(work / (name + ".HEX"))) << name << ": no program was compiled";
+        EXPECT_FALSE(fs::exists(work / (name + ".hex"))) << name << ": no program was compiled";
     }
 }
 
@@ -103,7 +103,9 @@ TEST_F(ZuvcProgram, ACleanCompileWritesTheProgramAndNothingOnStandardError) {
     WriteText(base / "zuvc.ini", "+FH I=\"/inc a;/inc b\" ");
     const TRun run = Zuvc({"+DS", "#LED=1", "m.c"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(fs::exists(work / "m.HEX")) << "the output mode names the extension";
+    // Every road writes the program as "name.hex", the IDE's and a build's too.
+    EXPECT_TRUE(fs::exists(work / "m.hex"));
+    EXPECT_FALSE(fs::exists(work / "m.HEX"));
     EXPECT_NE(ReadText(work / "m.err").find("0 Errors"), std::string::npos);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(ReadText(work / "m.enginelog").find("[ferix]"), std::string::npos);
@@ -111,6 +113,14 @@ TEST_F(ZuvcProgram, ACleanCompileWritesTheProgramAndNothingOnStandardError) {
     EXPECT_EQ(Logged("m.enginelog", "GlobalDefines"), std::vector<std::string>{"LED=1\t"});
     EXPECT_EQ(Logged("m.enginelog", "DebugFormat"), std::vector<std::string>{"1"});
     EXPECT_EQ(Logged("m.enginelog", "BaseDir"), std::vector<std::string>{base.string() + "/"});
+
+    // A program another tool wrote as "m.HEX" is found all the same: the
+    // build finds the unit up to date and compiles nothing.
+    fs::rename(work / "m.hex", work / "m.HEX");
+    fs::remove(work / "m.enginelog");
+    WriteText(work / "m.txt", "m.c\r\n");
+    EXPECT_EQ(Zuvc({"BUILD=m.txt"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(work / "m.enginelog"));
 }
 
 TEST_F(ZuvcProgram, AProjectBuildCompilesTheUnitsAndLinksThem) {
@@ -189,8 +199,9 @@ TEST_F(ZuvcProgram, TextsLongerThanTheEngineTakesAreReportedNotCut) {
 
 TEST_F(ZuvcProgram, OptionErrorsStopTheWorkAndNothingWaits) {
     WriteText(work / "m.c", "int x;\n");
+    // A refused command line fails the run like a failed compile.
     TRun run = Zuvc({"+K", "m.c"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Invalid option: +K"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(work / "m.enginelog"));
 

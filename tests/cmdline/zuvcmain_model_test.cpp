@@ -170,7 +170,7 @@ TEST_F(ZuvcBuild, ASingleCompileWritesTheSourcesErrorFile) {
     ASSERT_TRUE(DoIt());
     EXPECT_EQ(Logged(P("main.enginelog"), "ErrorFileName"),
               std::vector<std::string>{P("main.err")});
-    EXPECT_EQ(Logged(P("main.enginelog"), "OutputMode"), std::vector<std::string>{"HEX"});
+    EXPECT_EQ(Logged(P("main.enginelog"), "OutputMode"), std::vector<std::string>{"hex"});
     EXPECT_TRUE(fs::exists(P("main.err")));
 }
 

@@ -41,7 +41,7 @@ TEST_F(ZuvcOptions, TokensSetTheirFields) {
          [](auto& o) {
              return o.Source == "NONAME.C" && o.Family == "Calvo" && o.DebugFormat == 3 &&
                     o.ErrorFormat == 1 && o.ObjectFormat == 0 && o.ListFormat == 0 &&
-                    o.YLevel == 9 && o.OutputMode == "HEX" && o.ListText == "LST" &&
+                    o.YLevel == 9 && o.OutputMode == "hex" && o.ListText == "LST" &&
                     o.OptionBits == 0 && o.WindowFlags == 0 && o.IncludeDirs.empty() &&
                     o.GlobalDefines.empty() && o.BuildFile.empty() && !o.SetupMode &&
                     !o.ShowVersions && !o.ShowChips && !o.OpenExample;
@@ -96,8 +96,8 @@ TEST_F(ZuvcOptions, TokensSetTheirFields) {
         {{"+EA", "-E"}, [](auto& o) { return o.ErrorFormat == 0x4000; }, ""},
         {{"+E"}, [](auto& o) { return o.ErrorFormat == 1; }, ""},
         {{"+EX"}, [](auto& o) { return o.ErrorFormat == 0; }, "Invalid option: +EX"},
-        {{"+O8ABC"}, [](auto& o) { return o.ObjectFormat == 0 && o.OutputMode == "ABC"; }, ""},
-        {{"+OB"}, [](auto& o) { return o.ObjectFormat == 2 && o.OutputMode == "HEX"; }, ""},
+        {{"+O8ABC"}, [](auto& o) { return o.ObjectFormat == 0 && o.OutputMode == "abc"; }, ""},
+        {{"+OB"}, [](auto& o) { return o.ObjectFormat == 2 && o.OutputMode == "hex"; }, ""},
         {{"-O"}, [](auto& o) { return o.ObjectFormat == 255; }, ""},
         {{"+T", "+A", "+Z", "+ICD", "+ST"}, [](auto& o) { return o.OptionBits == 0xCB; }, ""},
         {{"+T", "+A", "+Z", "-T", "-A", "-Z"}, [](auto& o) { return o.OptionBits == 0; }, ""},

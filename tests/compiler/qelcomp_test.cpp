@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -89,13 +90,23 @@ TEST_F(StatusWindow, HoldUpIgnoresKeysUntilTheHideButton) {
     request.WindowFlags = 0x80;
     int shownModal = 0;
     QString line2;
+    QRect romPanel, ramPanel;
+    bool line7Shown = true;
+    QFrame::Shadow lineShadow = QFrame::Sunken;
     // Inside the hold loop: a key shows the window again, the button ends it.
     std::function<void()> step = [&] {
         if (!form->isVisible() || !form->isModal()) {
             QTimer::singleShot(5, step);
             return;
         }
-        ++shownModal;
+        if (++shownModal == 1) {
+            romPanel = Child<QWidget>("line4")->geometry();
+            ramPanel = Child<QWidget>("line5")->geometry();
+            line7Shown = Child<QLabel>("line7")->isVisible();
+            lineShadow = Child<QLabel>("line3")->frameShadow();
+            QDir().mkpath(QEL_TEST_SCREENSHOTS);
+            EXPECT_TRUE(form->grab().save(QString(QEL_TEST_SCREENSHOTS) + "/compile-status.png"));
+        }
         line2 = Child<QLabel>("line2")->text();
         if (shownModal < 3)
             PressKey();
@@ -107,6 +118,12 @@ TEST_F(StatusWindow, HoldUpIgnoresKeysUntilTheHideButton) {
     RunCompiler(request, result, last);
     EXPECT_EQ(shownModal, 3);
     EXPECT_EQ(line2, "Lines: 1");
+    // Every box drawn whole, and no empty box: line 7 said nothing, so the
+    // memory bars take its place.
+    EXPECT_EQ(lineShadow, QFrame::Plain);
+    EXPECT_FALSE(line7Shown);
+    EXPECT_EQ(romPanel.top(), 144);
+    EXPECT_EQ(ramPanel.top(), 184);
     EXPECT_EQ(form->windowTitle(), "ZUV Calvo C Compiler, Version 1.0 stand-in");
     EXPECT_FALSE(form->isVisible());
 }
@@ -148,7 +165,7 @@ TEST_F(StatusWindow, ErrorPanelComesIntoViewAfterAFailedCompile) {
     };
     QTimer::singleShot(5, step);
     RunCompiler(request, result, last);
-    EXPECT_EQ(errorPanel.top(), 176);
+    EXPECT_EQ(errorPanel.top(), 144) << "line 7 said nothing: the panel takes its place";
     EXPECT_EQ(romPanel.top(), 344);
     EXPECT_EQ(error1, QString::fromStdString(source + ".c,  Line 3"));
     EXPECT_EQ(error2, "Missing semicolon");

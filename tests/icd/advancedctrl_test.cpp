@@ -106,7 +106,12 @@ class AdvancedWindow : public icdtest::TStubBase {
 }  // namespace
 
 TEST_F(AdvancedWindow, ShowingRedetectsAssignForcesTheDatabasesNameAndHidingDetectsAgain) {
+    // A native window made before the first show must not keep the size
+    // of an empty widget.
+    form_->winId();
     form_->show();
+    EXPECT_GE(form_->width(), form_->minimumSizeHint().width());
+    EXPECT_GE(form_->height(), form_->minimumSizeHint().height()) << "more than its menu bar";
     EXPECT_EQ(usb_->CallsOf("DBG_FORCE_CHIP"), "\n") << "back to detection";
     EXPECT_EQ(usb_->CallsOf("DBG_GET_TARGET_NAME"), "\n");
     EXPECT_EQ(probe_->Result(), "PIC16F877A detected.");

@@ -9,6 +9,9 @@
 
 #include <functional>
 
+#include "common/fwarchive.h"
+#include "common/fwfinder.h"
+#include "icd/controlwnd_model.h"
 #include "platform/inifile.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/icd/icdprogtest.h"
@@ -125,8 +128,14 @@ TEST_F(ConnectOnTheSimulatedIcd, StoredSettingsConnectThroughTheUsbBuildWhenTheS
     model_.FormCreate();
     ASSERT_EQ(model_.Ports(), std::vector<std::string>{"ZUV Umbo40"});
 
+    std::vector<std::string> steps;
+    model_.OnProgress = [&](const std::string& step) { steps.push_back(step); };
     model_.ConnectFromSettings(true, info_);
     ASSERT_TRUE(info_.Connected) << ui_.HistoryText() << info_.LastError;
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "Opening ZUV Umbo40", "Reading the ICD's firmware and target",
+                         "Reading the target families the firmware supports"}))
+        << "the notice follows the steps";
     EXPECT_EQ(model_.shown, 0) << "no dialog";
     EXPECT_EQ(icd::SelectedDriver(), icd::kUsbDriver);
     EXPECT_EQ(info_.Processor, "PIC16F877A");
@@ -146,6 +155,38 @@ TEST_F(ConnectOnTheSimulatedIcd, StoredSettingsConnectThroughTheUsbBuildWhenTheS
     EXPECT_EQ(Ini("Tavi-DEBUGGER", "ICD-KIND"), "1");
     EXPECT_EQ(loads_.log, "VED-IDO ") << "every listener loads the USB display section";
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+// The firmware archive the install base ships for the simulated ICD: its
+// image suits the unit and is newer, and the update road writes it, after
+// which the unit reports the new version.
+TEST_F(ConnectOnTheSimulatedIcd, TheShippedFirmwareArchiveUpdatesTheSimulatedIcd) {
+    fs::copy_file(QEL_SIM_FIRMWARE, dir_ / "zorvu" / "zuvsim.fw");
+    const std::string archive = (dir_ / "zorvu" / "zuvsim.fw").string();
+    model_.FormCreate();
+    icd::TControlWndModel main;
+    main.ConnectionDialog = &model_;
+    ASSERT_TRUE(main.Connect(true)) << ui_.HistoryText();
+    EXPECT_EQ(main.Connection.Firmware, "ZUV 2.05");
+    EXPECT_TRUE(icd::FirmwareFinder().IsOlderThanNewest(0x25, 0xFFFF, " 2.05"))
+        << "the start offers the update";
+    EXPECT_EQ(icd::FirmwareFinder().Describe(archive + "|ZUVSIM.HEX"),
+              "ZUV Tavi-20 for PIC16, PIC18, DSPIC targets v02.06");
+
+    // The maker's firmware as the source: the newest suitable image goes
+    // without the window; only the last question is asked.
+    icd::TargetState().SetFirmwareSource(icd::fsOwn);
+    ui_.Answer(platform::ui::qrYes);
+    main.UpdateFirmwareClick();
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    EXPECT_TRUE(
+        platform::SameText(ui_.History()[0].text,
+                           "Are you sure you want to update your firmware to: " + archive + "?"))
+        << ui_.HistoryText();
+    EXPECT_EQ(main.Connection.Firmware, "ZUV 2.06") << "connected again to the new firmware";
+    EXPECT_FALSE(icd::FirmwareFinder().IsOlderThanNewest(0x25, 0xFFFF, " 2.06"));
+    EXPECT_FALSE(main.Busy());
+    icd::FWArchiveAccess().CleanUp();
 }
 
 TEST_F(ConnectOnTheSimulatedIcd, AnIcdWhoseFirmwareNeedsReloadingConnectsAt19200) {

@@ -178,7 +178,8 @@ TEST_F(ControlWnd, AReportOpensTheResultsAndTheDownloadCountsAsFailed) {
 }
 
 TEST_F(ControlWnd, EveryWayOutOfTheRoadEnablesTheControlsAgain) {
-    const std::string hex = Hex("a.hex", {";PIC16F877a"});
+    // Built for another part: the detection asks whether to go on.
+    const std::string hex = Hex("a.hex", {";PIC16F876A"});
     struct Case {
         const char* what;
         std::function<void()> arrange;
@@ -634,13 +635,13 @@ TEST_F(ProgramOnTheSimulatedIcd, ADownloadThatFailsMovesNothing) {
 }
 
 TEST_F(ProgramOnTheSimulatedIcd, TargetQuestionsOfTheRealDetection) {
-    const std::string lower = Hex("lower.hex", {";PIC16F877a"});
+    const std::string other = Hex("other.hex", {";PIC16F876A"});
     ui_.Answer(qrNo);
-    EXPECT_FALSE(model_.ProgramTarget(lower));
+    EXPECT_FALSE(model_.ProgramTarget(other));
     ASSERT_EQ(ui_.History().size(), 1u);
     EXPECT_EQ(ui_.History()[0].text,
               "The detected target name: PIC16F877A does not match the code's target: "
-              "PIC16F877a. Do you want to continue anyway?");
+              "PIC16F876A. Do you want to continue anyway?");
 
     // A "C" part cannot be detected; declining to assign it still downloads.
     ui_.ClearHistory();

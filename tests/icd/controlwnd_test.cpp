@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include "icd/imageconfigure.h"
 #include "icd/progressview_model.h"
@@ -136,6 +139,64 @@ TEST_F(MainWindow, TheControlsFollowTheKindOfIcdAndTheTarget) {
     EXPECT_EQ(Buttons(), "1111111111");
 }
 
+TEST_F(MainWindow, PanesAreAsWideAsTheirTextsAndADownloadSaysHowItEnded) {
+    ASSERT_TRUE(form_->Connect(true)) << ui_.HistoryText();
+    form_->EnableControls(true);
+    // Set before the window is first shown, as the start does: a text a
+    // little wider than its pane's designed width (the panes together still
+    // narrower than a window's first size) and a long one.
+    auto* firmware = Child<QLabel>(*form_, "panel3");
+    std::string text = "ZUV 2.05 Rev #37 for PIC16";
+    while (firmware->fontMetrics().horizontalAdvance(QString::fromStdString(text)) < 270)
+        text += " PIC";
+    const auto panesWhole = [&](const char* when) {
+        for (int p = 0; p < icd::spPanelCount; ++p) {
+            auto* pane = Child<QLabel>(*form_, ("panel" + std::to_string(p)).c_str());
+            EXPECT_GE(pane->contentsRect().width(),
+                      pane->fontMetrics().horizontalAdvance(pane->text()))
+                << when << ": pane " << p << " cuts " << pane->text().toStdString();
+            EXPECT_LE(pane->mapTo(form_.get(), QPoint(pane->width(), 0)).x(), form_->width())
+                << when << ": pane " << p << " runs off the window under the next";
+        }
+    };
+    form_->SetPanel(icd::spIcdType, text);
+    ShowActive();
+    panesWhole("first shown");
+    form_->SetPanel(icd::spIcdType, "ZUV 2.05 Rev #37 for PIC16 PIC18 DSPIC and much more besides");
+    QTest::qWait(20);
+    panesWhole("a longer text while shown");
+
+    // The dialog opens in the folder of the newest recent file, the masks
+    // its file-type filter and its name field empty.
+    const std::string hex = icdtest::Pic16Fixture("f877a.hex");
+    form_->RecentFiles.Add(hex);
+    QString folder, name, filter;
+    QTimer::singleShot(50, form_.get(), [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no file dialog";
+        folder = dialog->directory().absolutePath();
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) name = edit->text();
+        filter = dialog->selectedNameFilter();
+        icdtest::Picture(*dialog, "download_dialog");
+        dialog->selectFile(QString::fromStdString(hex));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Child<QAbstractButton>(*form_, "downloadbutton")->click();
+    EXPECT_EQ(folder.toStdString(), fs::path(hex).parent_path().string());
+    EXPECT_EQ(name, "");
+    EXPECT_TRUE(filter.startsWith("COFF or HEX files")) << filter.toStdString();
+    EXPECT_EQ(usb_->CallsOf("DBG_DOWNLOAD_TO_TARGET"), hex + " debug=0\n") << ui_.HistoryText();
+    auto* result = Child<QLabel>(*form_, "resultpane");
+    EXPECT_EQ(result->text(), "f877a.hex programmed and verified");
+    panesWhole("after the download");
+    icdtest::Picture(*form_, "controlwnd_downloaded");
+
+    usb_->fail("DBG_DOWNLOAD_TO_TARGET", "Target not responding");
+    ui_.ClearHistory();
+    form_->ProgramTarget(hex);
+    EXPECT_EQ(result->text(), "f877a.hex not programmed: Target not responding");
+}
+
 TEST_F(MainWindow, WhileADownloadRunsTheKeysAndClosingDoNothing) {
     ASSERT_TRUE(form_->Connect(true)) << ui_.HistoryText();
     form_->EnableControls(true);
@@ -200,6 +261,14 @@ TEST_F(MainWindow, TheMessageNamesTheTargetsAndConfigureAppliesOrCancels) {
     EXPECT_EQ(label->text().toStdString(), "Targets: PIC16 and PIC18");
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->pos(), QPoint(208, 114));
+    EXPECT_FALSE(label->wordWrap()) << "one line where it fits";
+    EXPECT_LE(label->geometry().right(), Child(*form_, "Panel1")->width());
+    // Legible on the dark picture: its letters are light.
+    const QImage shot = label->grab().toImage();
+    int light = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = 0; y < shot.height(); ++y) light += shot.pixelColor(x, y).lightness() > 200;
+    EXPECT_GT(light, 20) << "no light letters on the picture";
 
     icd::Timageconfigure configure(form_.get());
     form_->SetImageConfigure(&configure);

@@ -147,6 +147,35 @@ TEST_F(FirmwareWindow, TheUserPicksAnArchiveMemberAsTheOtherFile) {
     EXPECT_EQ(window->GetSelectedFile(), archive + "|c.hex");
 }
 
+TEST_F(FirmwareWindow, WithNoFirmwareToChooseOkIsOffAndTheWindowSaysSo) {
+    usb_->set("revision", "0x25");
+    auto* window = dynamic_cast<icd::Tfirmwareselectionwnd*>(model_.Views.FirmwareSelection);
+    ASSERT_NE(window, nullptr);
+    bool okWhenEmpty = true, okForOther = false;
+    QString said;
+    icdtest::WhenShown(
+        window,
+        [&] {
+            okWhenEmpty = Child<QPushButton>(window, "Button2")->isEnabled();
+            auto* note = Child<QLabel>(window, "nofirmware");
+            said = note->isVisible() ? note->text() : QString();
+            icdtest::Picture(*window, "firmwareselectionwnd_none");
+            Child<QRadioButton>(window, "RadioButton3")->click();
+            okForOther = Child<QPushButton>(window, "Button2")->isEnabled();
+            Child<QPushButton>(window, "Button3")->click();
+        },
+        "Update Firmware");
+    icdtest::Deadline(window, "Update Firmware");
+    model_.UpdateFirmwareClick();
+    EXPECT_FALSE(okWhenEmpty) << "nothing to choose";
+    EXPECT_TRUE(said.startsWith("No ZUV firmware for this ICD was found in "))
+        << said.toStdString();
+    EXPECT_TRUE(okForOther) << "another file can still be given";
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "");
+    EXPECT_FALSE(model_.Busy());
+}
+
 TEST_F(FirmwareWindow, TheOtherFileIsDescribedAtTheNextTick) {
     platform::TVirtualClock clock;
     platform::TScopedClock scoped(clock);

@@ -108,22 +108,24 @@ TEST(UndetectableTarget, TheListAndEveryPartWithACAfterItsPic) {
         EXPECT_EQ(icd::IsUndetectableTarget(c.name), c.undetectable) << c.name;
 }
 
-TEST_F(TargetLoadSup, DetectedAndCodeTargetsAreComparedExactly) {
+TEST_F(TargetLoadSup, DetectedAndCodeTargetsAreComparedWithoutCase) {
     const std::string upper = Hex("upper.hex", {";PIC16F877A"});
     const std::string lower = Hex("lower.hex", {";PIC16F877a"});
+    const std::string other = Hex("other.hex", {";PIC16F876A"});
     std::string name;
     EXPECT_TRUE(icd::CheckTarget(upper, true, name, 255));
     EXPECT_EQ(name, "PIC16F877A");
+    EXPECT_TRUE(icd::CheckTarget(lower, true, name, 255)) << "one part, spelt in two cases";
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
 
     ui_.Answer(qrNo);
-    EXPECT_FALSE(icd::CheckTarget(lower, true, name, 255));
+    EXPECT_FALSE(icd::CheckTarget(other, true, name, 255));
     ui_.Answer(qrYes);
-    EXPECT_TRUE(icd::CheckTarget(lower, true, name, 255));
+    EXPECT_TRUE(icd::CheckTarget(other, true, name, 255));
     ASSERT_EQ(ui_.History().size(), 2u);
     EXPECT_EQ(ui_.History()[0].text,
               "The detected target name: PIC16F877A does not match the code's target: "
-              "PIC16F877a. Do you want to continue anyway?");
+              "PIC16F876A. Do you want to continue anyway?");
     EXPECT_EQ(ui_.History()[0].caption, "ICD");
 
     // No detection for this kind of ICD: nothing is asked of the driver.

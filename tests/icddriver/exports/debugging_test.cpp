@@ -105,6 +105,27 @@ TEST_F(Debugging, RunToABreakpointServingTheUserStream) {
     EXPECT_FALSE(chip->RemoveBreakpoint(0x20));
 }
 
+TEST_F(Debugging, StepsOverTheUserStreamServeItsFrames) {
+    // f877a_stack pushes two return addresses and their count through the
+    // executive's entry: stepped one instruction at a time, each call's
+    // frame arrives before the step's status.
+    uint8_t debug = 1;
+    ASSERT_TRUE(
+        icdprogram::DownloadToTarget(Fixture("f877a_stack.hex"), debug, nullptr, true, err_, 255))
+        << FromShortString(err_);
+    auto* chip = Chip();
+    chip->ResetTarget();
+    uint32_t pc = 0;
+    for (int i = 0; i < 40 && pc != 0x20; ++i) pc = chip->Step();
+    EXPECT_EQ(pc, 0x20u) << "the loop after the pushes";
+    uint16_t count = 0;
+    uint8_t entry[4] = {};
+    chip->ReadByteStackTop(count, entry);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(entry[0], 0x30);
+    EXPECT_EQ(entry[1], 0x40);
+}
+
 TEST_F(Debugging, AStopWhileTheTargetWaitsForInputEndsTheRun) {
     StartSession();
     auto* chip = Chip();

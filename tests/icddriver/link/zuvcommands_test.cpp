@@ -425,17 +425,17 @@ TEST_F(ZuvCommandsTest, FailuresCarryTheirClassAndPrefixedMessage) {
              t.NextReply(0x92, r);
          },
          [] { TestRs232Link(1000); },
-         "RS232 link failed: The ICD reported that it recieved bad data",
+         "RS232 link failed: The ICD reported that it received bad data",
          [](const EICDException& e) { return dynamic_cast<const EICDZUVRS232LinkFailed*>(&e); }},
         {"RS232 test reply short",
          [](ZuvCommandsTest& t) {
              t.NextReply(0x92, {0, 0, 5});
          },
          [] { TestRs232Link(1000); },
-         "RS232 link failed: The data recieved did not have the correct length", plain},
+         "RS232 link failed: The data received did not have the correct length", plain},
         {"RS232 test data changed", [](ZuvCommandsTest& t) { t.NextReply(0x92, TBytes(65, 0)); },
          [] { TestRs232Link(1000); },
-         "RS232 link failed: The data recived did not match the data sent", plain},
+         "RS232 link failed: The data received did not match the data sent", plain},
         {"RS232 test refused outright",
          [](ZuvCommandsTest& t) { t.Start(TPersonality::NeedsReload); },
          [] { TestRs232Link(1000); }, "RS232 link test failed: " + wrongMode,

@@ -175,6 +175,10 @@ TEST_F(WatchWindows, TheWatchesTableTypedIntoAndTheDialogsLists) {
         for (int i = 0; i < d.variables->count(); ++i) variables << d.variables->itemText(i);
         for (int i = 0; i < d.defines->count(); ++i) defines << d.defines->itemText(i);
         EXPECT_EQ(d.BitBtn1->text(), "Add Watch");
+        bool told = false;
+        for (auto* label : d.findChildren<QLabel*>())
+            told = told || label->text() == "Expression (in a valid C syntax):";
+        EXPECT_TRUE(told);
         EXPECT_FALSE(d.formatplaces->isVisible());
         d.variables->setCurrentIndex(5);  // arr
         QTest::mouseClick(d.BitBtn3, Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +83,7 @@ TEST_F(FileFormats, TheControlsSetTheOptionsAndOkWritesThem) {
         << "with Multi-Lines one check always stays";
     Click(Radio("debug_format", "Expanded .COD"));
     Click(Box("keepscratch"));
+    EXPECT_EQ(Box("keepscratch")->text(), "Scratch files");
     window->findChild<QComboBox*>("noerrors")->setCurrentIndex(kStayUpHoldUp);
     window->findChild<QComboBox*>("onerror")->setCurrentIndex(1);
     SavePicture(*window, "file-formats.png");
@@ -90,6 +92,10 @@ TEST_F(FileFormats, TheControlsSetTheOptionsAndOkWritesThem) {
     auto* list = window->findChild<QListWidget*>("lstFileFormats");
     ASSERT_EQ(list->count(), 9);
     EXPECT_EQ(list->item(8)->text(), ".HEX (Target Hex)");
+    bool told = false;
+    for (auto* label : window->findChildren<QLabel*>())
+        told = told || label->text() == "Associate the following file extensions with QEL:";
+    EXPECT_TRUE(told);
     list->item(8)->setCheckState(Qt::Checked);
     SavePicture(*window, "file-formats-system.png");
 

@@ -63,6 +63,11 @@ TEST(PreviewZoom, OnlyFitToPageKeepsTwoPages) {
     TPreviewLayout l = z.Layout(2000, 600);
     EXPECT_EQ(l.SecondX, l.FirstX + l.PageWidth + 20);
     EXPECT_EQ((l.FirstX + l.SecondX + l.PageWidth) / 2, 1999 / 2) << "two pages are centred";
+    // In a window too narrow for two pages of the full height, both pages
+    // shrink until the second fits beside the first.
+    l = z.Layout(800, 600);
+    EXPECT_LE(l.SecondX + l.PageWidth + 10, 800) << "the second page is cut";
+    EXPECT_LT(l.PageHeight, 600 - 20);
     z.SelectZoom(kZoomFitToPage);
     EXPECT_TRUE(z.TwoPages());
     z.SelectZoom(Index("100%"));

@@ -86,6 +86,8 @@ TEST_F(Preview, PercentZoomsShowRealSizesAndLeaveTwoPageMode) {
     EXPECT_TRUE(form.Zoom().TwoPages());
     EXPECT_TRUE(form.SecondPanel()->isVisible());
     EXPECT_EQ(form.SecondPanel()->x(), form.FirstPanel()->x() + form.FirstPanel()->width() + 20);
+    EXPECT_LE(form.SecondPanel()->geometry().right(), form.ScrollArea()->viewport()->width())
+        << "both pages fit, the second not cut";
     SavePicture(form, "preview-two-pages.png");
 
     Choose(form, "100%");

@@ -114,6 +114,19 @@ TEST_F(PrintFile, DefaultPagesHaveThePathDateAndTimeHeaderWithALineAndPageNOfMTo
         << "no line above the footer";
 }
 
+TEST_F(PrintFile, AHeaderTooLongForItsLineGivesWayToThePageNumber) {
+    // Deep folders make the default header run into the page number at the
+    // top right: its path is shortened from the left instead.
+    const std::string deep = "src/" + std::string(70, 'd') + "/" + std::string(70, 'e');
+    const fs::path file = Source(deep + "/sample.c", 3);
+    auto form = FileForm(file);
+    const auto pages = PrintPdf(*form);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string stamp = FormatPrintDate(Fixed()) + " " + FormatPrintTime(Fixed());
+    const std::string head = Lines(pages[0])[0];
+    EXPECT_TRUE(Matches(head, "^\\.\\.\\.e*/sample\\.c +" + stamp + " +Page 1 of 1$")) << head;
+}
+
 TEST_F(PrintFile, PagesFollowTheLinesPerPage) {
     // Lines past the bottom of a letter page at 96 dpi (an override is
     // taken whatever the margins) run off it, so the texts are checked at
@@ -418,6 +431,6 @@ TEST_F(PrintFile, PreviewShowsTheLaidOutPagesOfEveryFileUnderItsCaption) {
     });
     print_project_files(files, 3);
     EXPECT_EQ(caption, "Print Preview");
-    EXPECT_EQ(label, "Page 1 of 3");
+    EXPECT_EQ(label, "Page 1 of 2") << "as printed on p1.c's first page";
     EXPECT_FALSE(fs::exists(Pdf())) << "a preview prints nothing by itself";
 }

@@ -9,11 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +32,7 @@
 #include "ide/debugger/udebugformbreaks_model.h"
 #include "ide/debugger/udebugformlog.h"
 #include "ide/debugger/udebugformram.h"
+#include "ide/debugger/udebugformstack.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/dockinglib.h"
@@ -115,6 +119,38 @@ class QelDebugging : public ::testing::Test {
     std::unique_ptr<shell::TQelApplication> app;
 };
 
+// The example as a new user meets it: zuvc builds the project from its
+// units, the IDE opens the same file as its project and compiles it.
+TEST_F(QelDebugging, TheExampleProjectIsBuiltByZuvcAndOpenedByTheIde) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    const auto built = qeltest::RunProgram(
+        {std::string(QEL_TEST_BASE) + "/zuvc/zuvc", "+ST", "BUILD=blink.pjt"}, work);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_TRUE(fs::exists(work / "blink.hex"));
+
+    platform::TIniFile settings(ini);
+    settings.WriteString("fileformats", "stayupne", "0");
+    settings.WriteString("qelform", "size", "0");
+    settings.WriteString("qelform", "width", "1000");
+    settings.WriteString("qelform", "height", "700");
+    app = std::make_unique<shell::TQelApplication>();
+    app->CreateWindows((work / "blink.pjt").string());
+    shell::Tfqelmain& m = app->Main();
+    m.Model().IniFilePath = [this] { return ini.string(); };
+    m.show();
+    Settle();
+    ASSERT_EQ(m.Notebook().count(), 1) << ui.HistoryText();
+    EXPECT_EQ(m.Notebook().tabText(0), "blink.c");
+    EXPECT_EQ(m.Model().projectname, "blink");
+    EXPECT_EQ(m.CompilerSelector()->currentText(), "Microchip 14 bit") << "+FM";
+
+    m.ActionNamed("ActionCompile")->trigger();
+    Settle();
+    EXPECT_EQ(m.StatusPanel(2)->Text(), "blink.c: 0 Errors, 0 Warnings.");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    Shot(m, "main-window-example");
+}
+
 TEST_F(QelDebugging, EnableDebuggerOnABuiltProjectReachesReadyAndDisableUnloadsTheDriver) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
     const auto built = qeltest::RunProgram(
@@ -123,6 +159,9 @@ TEST_F(QelDebugging, EnableDebuggerOnABuiltProjectReachesReadyAndDisableUnloadsT
     platform::TIniFile settings(ini);
     settings.WriteString("qeldebug", "Debugger-type", "VED-IDO");
     settings.WriteString("VED-IDO", "BAUD_RATE", "250000");
+    settings.WriteString("qelform", "size", "0");
+    settings.WriteString("qelform", "width", "1600");
+    settings.WriteString("qelform", "height", "900");
 
     app = std::make_unique<shell::TQelApplication>();
     app->CreateWindows("");
@@ -151,6 +190,16 @@ TEST_F(QelDebugging, EnableDebuggerOnABuiltProjectReachesReadyAndDisableUnloadsT
     EXPECT_EQ(windowActions(), std::string(14, '+'));
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
     EXPECT_EQ(session.CodeTarget, "PIC16F877A");
+    // The Debug window opens on its first page, docked wide enough for
+    // every tab's whole caption.
+    QTabWidget* pages = m.DbgForm().PageControl();
+    EXPECT_EQ(pages->currentIndex(), 0);
+    QTabBar* tabs = pages->tabBar();
+    ASSERT_EQ(tabs->count(), 12);
+    EXPECT_EQ(tabs->elideMode(), Qt::ElideNone);
+    EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << "every tab in view";
+    QDir().mkpath(QEL_TEST_SCREENSHOTS);
+    EXPECT_TRUE(m.DbgForm().grab().save(QString(QEL_TEST_SCREENSHOTS) + "/debug-window.png"));
     EXPECT_FALSE(enable->isEnabled());
     EXPECT_TRUE(disable->isEnabled());
     ASSERT_GE(session.SessionFileCount(), 1);
@@ -215,7 +264,10 @@ TEST_F(QelDebugging, TheDebugWindowStepsBreaksRunsToTheCursorHaltsAndEditsRam) {
         return value;
     };
 
-    // A C-line step from the reset reaches main's first line.
+    // The reset stands at the reset vector, main's opening line; a C-line
+    // step reaches main's first statement.
+    EXPECT_EQ(session.PC, 1) << "one instruction into the reset vector";
+    EXPECT_EQ(session.CurrentLine, 15);
     tool("Single Step");
     EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
     EXPECT_EQ(session.CurrentLine, 16);
@@ -251,7 +303,22 @@ TEST_F(QelDebugging, TheDebugWindowStepsBreaksRunsToTheCursorHaltsAndEditsRam) {
     m.Pages().Editor(page).SetCaretPos(21, 1);
     tool("Run to cursor");
     EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(session.CurrentLine, 21);
+
+    // A step into pause() passes the program's own entry on the debugger's
+    // call stack: the Stack window shows main() below pause().
+    tool("Single Step");
+    EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
     EXPECT_EQ(session.CurrentLine, 12) << "inside pause after its call";
+    QTabWidget* pages = dbg.PageControl();
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->tabText(i) == "Stack") pages->setCurrentIndex(i);
+    Settle();
+    QListWidget* stack = dbg.StackWindow().List();
+    ASSERT_EQ(stack->count(), 2) << ui.HistoryText();
+    EXPECT_EQ(stack->item(0)->text(), "pause()");
+    EXPECT_EQ(stack->item(1)->text(), "main()");
+    Shot(dbg.StackWindow(), "debug_stack");
 
     // Halt while the delay runs: a click that arrives during DBG_GO1.
     QTimer::singleShot(300, &dbg, [&] { dbg.ToolAction("Halt Program")->trigger(); });

@@ -173,6 +173,23 @@ TEST_F(CompileRoad, CompileListsTheMessagesAndPutsTheCaretOnTheFirstError) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+TEST_F(CompileRoad, TheResultStaysInTheStatusBarAfterTheStatusWindowHasGone) {
+    Script("blink", "warning||3|1|4|203|Unused variable\n");
+    Tfqelmain& m = Show(source);
+    Compile(m);
+    Settle();
+    EXPECT_FALSE(app->Window(5)->isVisible()) << "the status window closed by itself";
+    EXPECT_EQ(m.StatusPanel(2)->Text(), "blink.c: 0 Errors, 1 Warnings.");
+    EXPECT_FALSE(m.StatusPanel(2)->Error());
+    SavePicture(m, "main-window-compiled.png");
+
+    // Like an error, it gives way to the file name when the caret moves.
+    m.Pages().Editor(0).SetCaretPos(2, 1);
+    Settle();
+    EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(source));
+    EXPECT_EQ(CompileResultText("/w/a.c", {}), "a.c: Compilation complete.");
+}
+
 TEST_F(CompileRoad, TheOutputWindowJumpsFromItsRowsAndOffersHelpOnAMessage) {
     Script("blink", "warning||7|1|4|203|Unused variable\nerror||20|5|8|71|Undefined identifier\n");
     // Multi-Lines with warnings: the error word's bit 14 shows the Output

@@ -123,6 +123,31 @@ TEST_F(Projects, OpeningTakesTheMainFileAndTheCompilerFromTheProjectFile) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+TEST_F(Projects, AFileThatOpensNoMainFileSaysWhy) {
+    const struct {
+        const char* what;
+        std::string text;  // empty: no project file
+        std::string said;
+    } cases[] = {
+        {"a build list, no project of ours",
+         "[Project]\r\nName=blink\r\n[Units]\r\nCount=1\r\n1=blink.c (main)\r\n",
+         (work / "p.pjt").string() + " is not a project file: it has no [Target Data] section "
+                                     "naming the project's main file."},
+        {"its main file is gone", "[Target Data]\r\nFileList=gone.c\r\n",
+         "The main file of the project " + (work / "p.pjt").string() +
+             " does not exist: " + (work / "gone.c").string()},
+        {"no such file", "", "The project file " + (work / "p.pjt").string() + " does not exist."},
+    };
+    for (const auto& c : cases) {
+        fs::remove(work / "p.pjt");
+        if (!c.text.empty()) File("p.pjt", c.text);
+        ui.ClearHistory();
+        EXPECT_EQ(model.doopenproject((work / "p.pjt").string()), -1) << c.what;
+        ASSERT_EQ(ui.History().size(), 1u) << c.what << ui.HistoryText();
+        EXPECT_EQ(ui.History()[0].text, c.said) << c.what;
+    }
+}
+
 TEST_F(Projects, OpeningReopensTheRecordedPagesUpToTheFirstEmptyKey) {
     const std::string mainC = File("prog.c"), a = File("a.h"), b = File("b.txt"),
                       old = File("old.h");

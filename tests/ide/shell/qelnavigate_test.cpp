@@ -197,6 +197,7 @@ TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
         EXPECT_EQ(form.windowTitle(), "Documentation Description");
         EXPECT_EQ(form.Desc()->text(), "manual.txt");
         EXPECT_TRUE(form.OpenWith(0)->isChecked());
+        EXPECT_EQ(form.OpenWith(1)->text(), "System default");
         EXPECT_FALSE(form.ExeName()->isVisible());
         Choose(form, 2);
         EXPECT_TRUE(form.ExeName()->isVisible()) << "Specify Program shows the program";

@@ -124,9 +124,11 @@ struct TBlinkLine {
     uint32_t address;
     const char* function;
 };
+// The reset vector is main's opening line.
 constexpr TBlinkLine kBlinkLines[] = {
-    {12, 0x01, "pause"}, {13, 0x0B, "pause"}, {16, 0x0C, "main"}, {17, 0x10, "main"},
-    {19, 0x12, "main"},  {20, 0x14, "main"},  {21, 0x17, "main"}, {22, 0x18, "main"},
+    {12, 0x11, "pause"}, {13, 0x1B, "pause"}, {15, 0x00, "main"},
+    {16, 0x04, "main"},  {17, 0x08, "main"},  {19, 0x0A, "main"},
+    {20, 0x0C, "main"},  {21, 0x0F, "main"},  {22, 0x10, "main"},
 };
 
 TEST_F(EngineDebugFiles, TheExampleMapsItsCLinesAndTypedGlobalInBothFormats) {
@@ -165,14 +167,14 @@ TEST_F(EngineDebugFiles, TheExampleMapsItsCLinesAndTypedGlobalInBothFormats) {
             EXPECT_EQ(FunctionAt(c.address, end), c.function) << c.line;
         }
         uint32_t end = 0;
-        FunctionAt(0x01, end);
-        EXPECT_EQ(end, 0x0Bu) << "pause ends at its return";
+        FunctionAt(0x11, end);
+        EXPECT_EQ(end, 0x1Bu) << "pause ends at its return";
         uint32_t start = 0xFFFFFFFF;
         W().ZUVWATCH_GET_FUNCTION_ADDR_("main", &start);
-        EXPECT_EQ(start, 0x0Cu);
+        EXPECT_EQ(start, 0x00u) << "main begins at the reset vector";
         // A line between two with code answers the next one, inexactly.
         const TLine between = FindLine(1, 0, 18, 0);
-        EXPECT_EQ(between.address, 0x12u);
+        EXPECT_EQ(between.address, 0x0Au);
         EXPECT_EQ(between.exact, 0);
 
         TRam ram;
@@ -192,20 +194,21 @@ TEST_F(EngineDebugFiles, TheExampleMapsItsCLinesAndTypedGlobalInBothFormats) {
 TEST_F(EngineDebugFiles, TheExampleHexNamesItsPartAndGputilsReadsBothDebugFiles) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
     Zuvc({"+DC"}, "blink.c");
-    EXPECT_EQ(hexfile::THEXLoader::ReadTrailerComment(work / "blink.HEX"), "PIC16F877A");
+    EXPECT_EQ(hexfile::THEXLoader::ReadTrailerComment(work / "blink.hex"), "PIC16F877A");
     // The part line leaves the records to the loader.
     hexfile::THEXLoader loader;
-    ASSERT_TRUE(loader.Open(work / "blink.HEX"));
+    ASSERT_TRUE(loader.Open(work / "blink.hex"));
     hexfile::memdata block;
     ASSERT_TRUE(loader.ReadRecord(false, block));
     EXPECT_EQ(block.Address, 0u);
-    EXPECT_EQ(block.Data[0], 0x0C) << "goto main";
+    ASSERT_GE(block.Data.size(), 2u);
+    EXPECT_EQ(block.Data[1] << 8 | block.Data[0], 0x3000) << "movlw high main";
 
     const auto cod = qeltest::RunProgram({"gpvc", "blink.cod"}, work);
     ASSERT_EQ(cod.exitCode, 0) << cod.err;
     EXPECT_NE(cod.out.find("Processor:                16F877A"), std::string::npos) << cod.out;
     EXPECT_NE(cod.out.find("blinks = 23"), std::string::npos) << cod.out;
-    EXPECT_NE(cod.out.find("000010:  01a3 01a4 3001 0686 0aa3"), std::string::npos) << cod.out;
+    EXPECT_NE(cod.out.find("000008:  01a3 01a4 3001 0686 0aa3"), std::string::npos) << cod.out;
     EXPECT_NE(cod.out.find("002000:  0000 0000 0000 0000 0000 0000 0000 3f3a"), std::string::npos)
         << cod.out;
 
@@ -215,7 +218,7 @@ TEST_F(EngineDebugFiles, TheExampleHexNamesItsPartAndGputilsReadsBothDebugFiles)
     ASSERT_EQ(coff.exitCode, 0) << coff.err;
     EXPECT_NE(coff.out.find("COFF version         0x1234"), std::string::npos) << coff.out;
     EXPECT_NE(coff.out.find("Processor Type       16f877a"), std::string::npos) << coff.out;
-    EXPECT_NE(coff.out.find("20       0x14     " + fs::canonical(work / "blink.c").string()),
+    EXPECT_NE(coff.out.find("20       0xc      " + fs::canonical(work / "blink.c").string()),
               std::string::npos)
         << coff.out;
     EXPECT_NE(coff.out.find("002007:  373a"), std::string::npos) << "the configuration word";
