@@ -146,6 +146,15 @@ class ZuvUsb : public ::testing::Test {
         return out;
     }
     std::string Error() const { return Text(err_); }
+    // Connected, with the debugging program and its executive on the
+    // simulated 16F877A, reset into the debugger.
+    void StartDebugging() {
+        ASSERT_TRUE(Connect()) << Error();
+        TShort hex(Fixture("f877a_dbg.hex"));
+        uint8_t debug = 1;
+        ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+        ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    }
     // DBG_GO1 with a deadline: a run that does not halt by itself in time
     // (a target that never gets there, a lost link) is stopped through
     // DBG_STOP and the test fails, naming what it waited for.
@@ -303,11 +312,7 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
 }
 
 TEST_F(ZuvUsb, AHostSeesTheTargetsRamAndW) {
-    ASSERT_TRUE(Connect()) << Error();
-    TShort hex(Fixture("f877a_dbg.hex"));
-    uint8_t debug = 1;
-    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
-    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
 
     // The halt value is W: the reset vector's GOTO, then MOVLW 'A'.
     int32_t pc = -1;
@@ -407,11 +412,7 @@ TEST_F(ZuvUsb, ABreakpointOutsideProgramMemoryIsRefused) {
 }
 
 TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
-    ASSERT_TRUE(Connect()) << Error();
-    TShort hex(Fixture("f877a_dbg.hex"));
-    uint8_t debug = 1;
-    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
-    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
     ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
 
     // A settings file of another speed, offered while the run waits.
@@ -479,11 +480,7 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
 // other is refused with the text that names the holder, and every call that
 // ran got its answer whole.
 TEST_F(ZuvUsb, TwoThreadsCallingAtOnceAreServedOneAtATime) {
-    ASSERT_TRUE(Connect()) << Error();
-    TShort hex(Fixture("f877a_dbg.hex"));
-    uint8_t debug = 1;
-    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
-    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
     const uint8_t marks[] = {0x5A, 0xA5};
     ASSERT_EQ(d_->DBG_WRITE_RAM_(0x20, 2, marks, err_, 255), 1) << Error();
 
@@ -526,11 +523,7 @@ TEST_F(ZuvUsb, TwoThreadsCallingAtOnceAreServedOneAtATime) {
 // A 16F877A has one breakpoint. However a run with it ends, clearing it
 // afterwards makes room for another, which the next run halts at.
 TEST_F(ZuvUsb, AClearedBreakpointMakesRoomForTheNextAfterAnyRun) {
-    ASSERT_TRUE(Connect()) << Error();
-    TShort hex(Fixture("f877a_dbg.hex"));
-    uint8_t debug = 1;
-    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
-    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
     ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
     struct Case {
         const char* what;
@@ -575,11 +568,7 @@ TEST_F(ZuvUsb, AClearedBreakpointMakesRoomForTheNextAfterAnyRun) {
 // waits in DBG_GO1), halts the run; a stop from before a run, or one that a
 // run has already honoured, does not stop the next.
 TEST_F(ZuvUsb, AStopBeforeTheRunLoopStartsHaltsTheRunAndNoLaterOne) {
-    ASSERT_TRUE(Connect()) << Error();
-    TShort hex(Fixture("f877a_dbg.hex"));
-    uint8_t debug = 1;
-    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
-    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
     ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
     // Into the program's loop, past its request for input.
     int32_t pc = -1;

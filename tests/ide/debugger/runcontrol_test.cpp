@@ -393,16 +393,20 @@ class Pic18RunControl : public RunControl {
         w.dirs.push_back(d);
         w.Write(work / "proj.cod");
     }
+    // A session on a fresh chip whose software breakpoints the user has
+    // switched on; a reset sets the mode.
+    void StartWithSoftwareBreakpoints() {
+        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        StartReady();
+        model_->Configure().MultipleBreakpoints = true;
+        model_->Reset();
+        ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+    }
     qeltest::ScopedEnv target18_{"QEL_SIMICD_TARGET", "PIC18F452"};
 };
 
 TEST_F(Pic18RunControl, ARunToTheCursorSetsEveryBreakpointAgainInTheSoftwareMode) {
-    standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
-    StartReady();
-    // The user switches the software breakpoints on; a reset sets the mode.
-    model_->Configure().MultipleBreakpoints = true;
-    model_->Reset();
-    ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+    ASSERT_NO_FATAL_FAILURE(StartWithSoftwareBreakpoints());
     for (int line : {5, 6, 7})
         ASSERT_GE(breaks_->AddBreakpointAtLine(Source(), line), 0) << ui_.HistoryText();
     ActivateSource();
@@ -477,11 +481,7 @@ TEST_F(Pic18RunControl, SwitchingSeveralBreakpointsOnMidSessionSetsThemAgainInTh
 // there runs, and the next run goes on from the one after it. At 0x246 the
 // three bytes of the address differ, so each must go to its own register.
 TEST_F(Pic18RunControl, ARunGoesOnFromTheInstructionAfterTheSoftwareBreakpointItLeft) {
-    standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
-    StartReady();
-    model_->Configure().MultipleBreakpoints = true;
-    model_->Reset();
-    ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+    ASSERT_NO_FATAL_FAILURE(StartWithSoftwareBreakpoints());
     for (int32_t address : {0x246, 0x2A0})
         ASSERT_GE(breaks_->AddBreakpoint(Source(), 0, 0, 0, address, false), 0)
             << ui_.HistoryText();
