@@ -418,10 +418,21 @@ void TDbgFormModel::ChooseDebugger(int index) {
 
 void TDbgFormModel::AbortConfigure() {
     TStepScope scope(*this);
+    // The rows are read anew, "Multiple Breakpoints Enabled" in its
+    // read-only form among them; a session whose part offers it gets it back
+    // before the session hears of a change, so throwing edits away does not
+    // switch its breakpoints.
+    holdBreakMode_ = true;
     try {
         configure_.AbortEdits(proxy_ ? &Proxy() : nullptr);
+        if (proxy_ && !Device.Name().empty()) {
+            OfferMultipleBreakpoints();
+            configure_.RebuildGrid();
+        }
     } catch (const TRequestUnloadException&) {
     }
+    holdBreakMode_ = false;
+    MultipleBreakpointsChanged();
 }
 
 void TDbgFormModel::IcdProgram() {
@@ -634,10 +645,7 @@ void TDbgFormModel::ReadDevice() {
     Device = pc_chipr::TDeviceRecord();
     if (!pc_chipr::FindDevice(configure_.GetOption("Processor"), Device))
         Device = pc_chipr::TDeviceRecord();
-    // Several software breakpoints can be offered on a PIC18 unless its
-    // record keeps them away.
-    if (Device.Name().rfind("PIC18", 0) == 0 && Device.FlashAccess() != 5)
-        configure_.ResetOption("Multiple Breakpoints Enabled", "False");
+    OfferMultipleBreakpoints();
     configure_.RebuildGrid();
     if (Device.Family() == pc_chipr::TDeviceFamily::Pic14Bit) {
         RamWindowSize = 0;
@@ -970,10 +978,17 @@ void TDbgFormModel::MarkRamStale() {
 
 bool TDbgFormModel::SoftwareBreakpoints() const { return multipleInForce_; }
 
+void TDbgFormModel::OfferMultipleBreakpoints() {
+    // Several software breakpoints can be offered on a PIC18 unless its
+    // record keeps them away.
+    if (Device.Name().rfind("PIC18", 0) == 0 && Device.FlashAccess() != 5)
+        configure_.ResetOption("Multiple Breakpoints Enabled", "False");
+}
+
 void TDbgFormModel::MultipleBreakpointsChanged() {
     // Only a halted target takes another mode; a run keeps the one it
     // started with, and its halt brings the change.
-    if (proxy_ && state_ == dsReady) ApplyBreakMode();
+    if (proxy_ && state_ == dsReady && !holdBreakMode_) ApplyBreakMode();
 }
 
 void TDbgFormModel::ApplyBreakMode() {

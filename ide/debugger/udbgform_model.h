@@ -342,6 +342,9 @@ class TDbgFormModel {
     void MarkRamStale();
     // The target is in the mode of several software breakpoints.
     bool SoftwareBreakpoints() const;
+    // "Multiple Breakpoints Enabled" editable where the session's part
+    // allows several breakpoints.
+    void OfferMultipleBreakpoints();
     // "Multiple Breakpoints Enabled" changed in Debug Configure.
     void MultipleBreakpointsChanged();
     // A halted target takes the mode the option asks for when the option
@@ -377,6 +380,8 @@ class TDbgFormModel {
     // it, and whether the driver took the software mode then.
     bool multipleAsked_ = false;
     bool multipleInForce_ = false;
+    // The option rows are being rebuilt: a change waits until they stand.
+    bool holdBreakMode_ = false;
 };
 
 // Open around every operation that calls the driver (the session's steps,

@@ -466,6 +466,11 @@ TEST_F(Pic18RunControl, SwitchingSeveralBreakpointsOnMidSessionSetsThemAgainInTh
         EXPECT_EQ(model_->PC, address + 2) << Where();
     }
     EXPECT_EQ(Errors(), "");
+    // Throwing edits away reads the stored value again: nothing changes.
+    model_->AbortConfigure();
+    EXPECT_TRUE(configure.MultipleBreakpoints);
+    EXPECT_FALSE(configure.Items()[option].ReadOnly);
+    EXPECT_EQ(model_->PC, 0x302) << "not reset";
 
     choose("False");
     EXPECT_EQ(Errors(), "The target chip does not support more than 1 breakpoints\n");
