@@ -44,7 +44,7 @@ void StoreText(const std::string& text, uint8_t* buf, int32_t maxLen) {
 
 bool RefuseWhileBusy(uint8_t* errBuf, int32_t maxLen) {
     if (comdeviceu::BusyFlag == 0) return false;
-    StoreError(errBuf, maxLen, kBusyMessage + State().RunningOperation);
+    StoreError(errBuf, maxLen, BusyMessage());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
 #include "icddriver/chips/chip_dspic.h"
 #include "icddriver/chips/chip_icd.h"
@@ -21,6 +22,9 @@ namespace zuvicdimp {
 namespace {
 
 TLibraryState state;
+// Guards the running call's name: a call refused on another thread reads it
+// while the holder's thread may be setting it.
+std::mutex runningName;
 
 }  // namespace
 
@@ -45,15 +49,22 @@ void StoreError(uint8_t* errBuf, int32_t maxLen, std::string_view text) {
 }
 
 bool TryBeginCommand(std::string_view name) {
-    const bool free = comdeviceu::BusyFlag == 0;
-    if (free) state.RunningOperation = std::string(name);
-    comdeviceu::BusyFlag = 1;
-    return free;
+    // One test-and-set: of two threads that arrive together exactly one
+    // takes the lock.
+    const std::lock_guard<std::mutex> lock(runningName);
+    if (comdeviceu::BusyFlag.exchange(1) != 0) return false;
+    state.RunningOperation = std::string(name);
+    return true;
+}
+
+std::string BusyMessage() {
+    const std::lock_guard<std::mutex> lock(runningName);
+    return kBusyMessage + state.RunningOperation;
 }
 
 bool BeginCommand(std::string_view name, uint8_t* errBuf, int32_t maxLen) {
     if (TryBeginCommand(name)) return true;
-    StoreError(errBuf, maxLen, kBusyMessage + state.RunningOperation);
+    StoreError(errBuf, maxLen, BusyMessage());
     return false;
 }
 

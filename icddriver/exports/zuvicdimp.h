@@ -64,7 +64,12 @@ void ToShortString(std::string_view text, uint8_t* buf);
 // The export's error text: cut to 255, then to maxLen; no buffer, no text.
 void StoreError(uint8_t* errBuf, int32_t maxLen, std::string_view text);
 
+// The lock of the locking exports, one call at a time across the host's
+// threads and its re-entrant messages alike. TryBeginCommand takes it under
+// name (false, nothing changed, when a call holds it); BeginCommand also
+// stores the refusal, BusyMessage, which names the holder.
 bool TryBeginCommand(std::string_view name);
+std::string BusyMessage();
 bool BeginCommand(std::string_view name, uint8_t* errBuf, int32_t maxLen);
 void EndCommand();
 bool CheckConnected(uint8_t* errBuf, int32_t maxLen);

@@ -7,7 +7,7 @@
 
 namespace comdeviceu {
 
-uint8_t BusyFlag = 0;
+std::atomic<uint8_t> BusyFlag = 0;
 TTargetOutputCallback TargetOutputCallback = nullptr;
 
 namespace {

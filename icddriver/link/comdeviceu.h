@@ -4,6 +4,7 @@
 // process clock, so tests on a virtual clock wait for nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,8 +26,10 @@ void SetIcdPort(std::unique_ptr<TIcdTransport> port);
 void FreeIcdPort();
 
 // The one-call-at-a-time flag of the exports and the host's user-stream
-// receiver; their rules belong to the export frame.
-extern uint8_t BusyFlag;
+// receiver; their rules belong to the export frame. The flag is atomic so
+// that a call from another host thread is refused as surely as a re-entrant
+// one from the host's messages.
+extern std::atomic<uint8_t> BusyFlag;
 extern TTargetOutputCallback TargetOutputCallback;
 
 // Waits ms milliseconds, calling the idle hook and sleeping 1 ms a pass.

@@ -127,9 +127,7 @@ std::vector<std::string> ReadLines(std::istream& in) {
 class TDumper {
  public:
     TDumper(std::vector<uint8_t> file, std::filesystem::path listFile)
-        : file_(std::move(file)),
-          listFile_(std::move(listFile)),
-          dumped_((file_.size() + kBlockSize - 1) / kBlockSize) {}
+        : file_(std::move(file)), listFile_(std::move(listFile)) {}
 
     std::string Run() {
         Line();
@@ -177,22 +175,11 @@ class TDumper {
     }
 
     // How a table block was read: whole; cut short by the end of the file
-    // (the buffer keeps what it held for the rest); wholly past the end; or
-    // not at all, as a table dumped it before.
-    enum class TTableRead { Whole, Cut, Missing, Taken };
+    // (the buffer keeps what it held for the rest); or wholly past the end.
+    // Directories may share a table: each dumps it as its own.
+    enum class TTableRead { Whole, Cut, Missing };
 
-    // Each block of the file belongs to one table and is dumped once: a
-    // block some table dumped before is reported like a missing one, so
-    // directories that share their tables cannot make the dump grow with the
-    // square of the file.
     TTableRead ReadTableBlock(uint32_t n) {
-        if (n < dumped_.size()) {
-            if (dumped_[n]) {
-                Line("**** Error reading block " + std::to_string(n));
-                return TTableRead::Taken;
-            }
-            dumped_[n] = true;
-        }
         if (ReadBlock(n, table_)) return TTableRead::Whole;
         return static_cast<uint64_t>(n) * kBlockSize < file_.size() ? TTableRead::Cut
                                                                     : TTableRead::Missing;
@@ -221,7 +208,6 @@ class TDumper {
         const uint32_t first = U16(dir_, firstField), last = U16(dir_, lastField);
         for (uint32_t b = first; b <= last; ++b) {
             const TTableRead read = ReadTableBlock(b);
-            if (read == TTableRead::Taken) return;
             fn(table_, b - first);
             if (read != TTableRead::Whole) return;
         }
@@ -293,7 +279,7 @@ class TDumper {
             // A code block wholly past the end has no words to show, only
             // what another table left in the buffer.
             const TTableRead read = ReadTableBlock(block);
-            if (read == TTableRead::Taken || read == TTableRead::Missing) continue;
+            if (read == TTableRead::Missing) continue;
             for (size_t row = 0; row < 32; ++row) {
                 std::string text;
                 bool any = false;
@@ -478,7 +464,6 @@ class TDumper {
 
     std::vector<uint8_t> file_;
     std::filesystem::path listFile_;
-    std::vector<bool> dumped_;  // by block
     std::string out_;
     TBlock dir_{};
     TBlock table_{};

@@ -55,6 +55,15 @@ constexpr TRangeKey kRangeKeys[] = {
     {"ramend", &TSnapshotChoices::RamEnd, 255},
 };
 
+// The line end of a text file's first line: CR LF or LF (also for a file
+// without one).
+std::string FirstLineEnd(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    std::string line;
+    if (std::getline(in, line) && !in.eof() && !line.empty() && line.back() == '\r') return "\r\n";
+    return "\n";
+}
+
 }  // namespace
 
 TfqeldbgsnapModel::TfqeldbgsnapModel()
@@ -102,8 +111,11 @@ void TfqeldbgsnapModel::AppendComment(const std::vector<std::string>& lines) con
     std::error_code ec;
     if (!std::filesystem::is_regular_file(Choices.FileName, ec))
         throw std::runtime_error("File not found: " + Choices.FileName);
-    std::string text = "\r\nComments:\r\n";
-    for (const auto& line : lines) text += "     " + line + "\r\n";
+    // The comment ends its lines as the file does (the snapshots are
+    // written with LF), so one file holds one kind of line end.
+    const std::string eol = FirstLineEnd(Choices.FileName);
+    std::string text = eol + "Comments:" + eol;
+    for (const auto& line : lines) text += "     " + line + eol;
     std::ofstream out(Choices.FileName, std::ios::binary | std::ios::app);
     if (!out || !(out << text).flush())
         throw std::runtime_error("I/O error writing " + Choices.FileName);

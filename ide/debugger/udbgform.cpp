@@ -357,22 +357,23 @@ void TDbgForm::RestoreVisibility() {
 IWatchMemory* TDbgForm::WatchMemory() const { return ramMemory_.get(); }
 
 void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugShell& shell) {
-    // Made in the order the windows take their tabs.
+    // Made in the Debug window's creation order. Their tabs follow the
+    // window order below: restoring the layout docks them in it.
     stack_ = std::make_unique<TDebugFormStack>(owner, *model_);
+    watches_ = std::make_unique<TDebugFormWatches>(owner, *model_);
     breaks_ = std::make_unique<TDebugFormBreaks>(owner, *model_, shell);
     peripherals_ = std::make_unique<TDebugFormPeripherals>(owner, *model_);
     ram_ = std::make_unique<TDebugFormRAM>(owner, *model_);
     rom_ = std::make_unique<TDebugFormROM>(owner, *model_);
     dataEe_ = std::make_unique<TDebugFormDataEE>(owner, *model_);
-    log_ = std::make_unique<TDebugFormLog>(owner, *model_);
-    watches_ = std::make_unique<TDebugFormWatches>(owner, *model_);
-    eval_ = std::make_unique<TDebugFormEval>(owner, *model_);
     monitor_ = std::make_unique<TDebugFormMonitor>(owner, *model_);
+    eval_ = std::make_unique<TDebugFormEval>(owner, *model_);
+    log_ = std::make_unique<TDebugFormLog>(owner, *model_);
     configure_ = std::make_unique<TDebugFormConfigure>(owner, *model_);
     tasks_ = std::make_unique<TDebugFormTasks>(owner, *model_);
     for (TDebugDockForm* w : std::initializer_list<TDebugDockForm*>{
-             stack_.get(), breaks_.get(), peripherals_.get(), ram_.get(), rom_.get(), dataEe_.get(),
-             log_.get(), watches_.get(), eval_.get(), monitor_.get(), configure_.get(),
+             stack_.get(), watches_.get(), breaks_.get(), peripherals_.get(), ram_.get(),
+             rom_.get(), dataEe_.get(), monitor_.get(), eval_.get(), log_.get(), configure_.get(),
              tasks_.get()})
         w->CreateDocked(*this, *this, docking);
     breaks_->Model().Log = &log_->Model();

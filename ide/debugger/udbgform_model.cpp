@@ -107,6 +107,7 @@ struct TDownloading {
 TDbgFormModel::TDbgFormModel(TDebugShell& shell, TDbgFormView& view)
     : WatchLibraryPath([] { return debugger::WatchLibraryPath(); }), shell_(shell), view_(view) {
     configure_.IniFilePath = [this] { return shell_.IniFilePath(); };
+    configure_.OnMultipleBreakpointsChanged = [this] { MultipleBreakpointsChanged(); };
     // The window is made: the session is off.
     SetState(dsOff);
 }
@@ -323,6 +324,8 @@ void TDbgFormModel::StopDebuggerTimerTimer() {
 
 void TDbgFormModel::FreeDriver() {
     SettingsLoaded = false;
+    // The next library starts with one hardware breakpoint.
+    multipleAsked_ = multipleInForce_ = false;
     SetState(dsOff);
     if (stepDepth_ > 0)
         retired_.push_back(std::move(proxy_));
@@ -405,10 +408,21 @@ void TDbgFormModel::ChooseDebugger(int index) {
 
 void TDbgFormModel::AbortConfigure() {
     TStepScope scope(*this);
+    // The rows are read anew, "Multiple Breakpoints Enabled" in its
+    // read-only form among them; a session whose part offers it gets it back
+    // before the session hears of a change, so throwing edits away does not
+    // switch its breakpoints.
+    holdBreakMode_ = true;
     try {
         configure_.AbortEdits(proxy_ ? &Proxy() : nullptr);
+        if (proxy_ && !Device.Name().empty()) {
+            OfferMultipleBreakpoints();
+            configure_.RebuildGrid();
+        }
     } catch (const TRequestUnloadException&) {
     }
+    holdBreakMode_ = false;
+    MultipleBreakpointsChanged();
 }
 
 void TDbgFormModel::IcdProgram() {
@@ -621,10 +635,7 @@ void TDbgFormModel::ReadDevice() {
     Device = pc_chipr::TDeviceRecord();
     if (!pc_chipr::FindDevice(configure_.GetOption("Processor"), Device))
         Device = pc_chipr::TDeviceRecord();
-    // Several software breakpoints can be offered on a PIC18 unless its
-    // record keeps them away.
-    if (Device.Name().rfind("PIC18", 0) == 0 && Device.FlashAccess() != 5)
-        configure_.ResetOption("Multiple Breakpoints Enabled", "False");
+    OfferMultipleBreakpoints();
     configure_.RebuildGrid();
     if (Device.Family() == pc_chipr::TDeviceFamily::Pic14Bit) {
         RamWindowSize = 0;
@@ -855,11 +866,18 @@ void TDbgFormModel::ResetTarget(bool raise) {
             ClockMHz = mhz;
         else
             ReportError(Text(err));
-        if (family == pc_chipr::TDeviceFamily::Pic18 && configure_.MultipleBreakpoints) {
+        const bool multiple =
+            family == pc_chipr::TDeviceFamily::Pic18 && configure_.MultipleBreakpoints;
+        // A library that keeps its mode from an earlier session of the same
+        // run is told when the software breakpoints are off now.
+        if (multiple || multipleInForce_) {
             err[0] = 0;
-            if (!Proxy().DBG_SET_BREAK_MODE(1, err, kMaxLen))
+            if (Proxy().DBG_SET_BREAK_MODE(multiple ? 1 : 0, err, kMaxLen))
+                multipleInForce_ = multiple;
+            else
                 Ui().MessageBox(Text(err), "", platform::ui::TBoxKind::Information);
         }
+        multipleAsked_ = configure_.MultipleBreakpoints;
         SetState(dsReady);
     } catch (const TRequestUnloadException&) {
         if (proxy_) SetState(dsNotReady);
@@ -948,8 +966,50 @@ void TDbgFormModel::MarkRamStale() {
     if (ram_ != nullptr) ram_->MarkStale();
 }
 
-bool TDbgFormModel::SoftwareBreakpoints() const {
-    return Device.Family() == pc_chipr::TDeviceFamily::Pic18 && configure_.MultipleBreakpoints;
+bool TDbgFormModel::SoftwareBreakpoints() const { return multipleInForce_; }
+
+void TDbgFormModel::OfferMultipleBreakpoints() {
+    // Several software breakpoints can be offered on a PIC18 unless its
+    // record keeps them away.
+    if (Device.Name().rfind("PIC18", 0) == 0 && Device.FlashAccess() != 5)
+        configure_.ResetOption("Multiple Breakpoints Enabled", "False");
+}
+
+void TDbgFormModel::MultipleBreakpointsChanged() {
+    // Only a halted target takes another mode; a run keeps the one it
+    // started with, and its halt brings the change.
+    if (proxy_ && state_ == dsReady && !holdBreakMode_) ApplyBreakMode();
+}
+
+void TDbgFormModel::ApplyBreakMode() {
+    if (!proxy_ || multipleAsked_ == configure_.MultipleBreakpoints) return;
+    TStepScope scope(*this);
+    try {
+        // Every breakpoint leaves the target, and with them the software
+        // mode. The ICD takes a new mode only by restarting the target in
+        // the debugger, so the session goes where a reset takes it, the
+        // reset gives the mode asked for, and the list is set again in it:
+        // a breakpoint the mode cannot take leaves the list.
+        TShortString err = {};
+        Proxy().ClearBreak(-1, err, kMaxLen);
+        // The clear leaves the driver's own choice alone, which the reset's
+        // detection of the part would bring back.
+        if (multipleInForce_) {
+            err[0] = 0;
+            if (!Proxy().DBG_SET_BREAK_MODE(0, err, kMaxLen)) ReportError(Text(err));
+        }
+        multipleInForce_ = false;
+        ShowSourcePosition(0, 0, false, 0);
+        ResetTarget(false);
+        if (state_ != dsReady) return;
+        if (breaks_ != nullptr) breaks_->SetAllInTarget(true);
+        SetState(dsUpdating);
+        ShowExecutionLine(true);
+        RefreshWindows();
+        if (proxy_) SetState(dsReady);
+    } catch (const TRequestUnloadException&) {
+        if (proxy_) SetState(dsNotReady);
+    }
 }
 
 uint32_t TDbgFormModel::FindFunction(uint32_t address, std::string& name) const {
@@ -985,7 +1045,10 @@ void TDbgFormModel::AfterHalt(bool takeSnapshot) {
         return;
     }
     if (takeSnapshot) view_.WriteSnapshot();
-    if (proxy_) SetState(dsReady);
+    if (!proxy_) return;
+    SetState(dsReady);
+    // The option changed while the target ran.
+    ApplyBreakMode();
 }
 
 void TDbgFormModel::Run() {
@@ -997,13 +1060,15 @@ void TDbgFormModel::Run() {
     try {
         TShortString err = {};
         const uint8_t userStream = configure_.UserstreamEnabled ? 1 : 0;
+        // The mode the run starts in, whatever the options say by its halt.
+        const bool software = SoftwareBreakpoints();
         if (!Proxy().Go(PC, W, StopKind, err, kMaxLen, userStream)) {
             ReportError(Text(err));
             SetState(dsNotReady);
             return;
         }
         MarkRamStale();
-        if (!HaltRequested && SoftwareBreakpoints()) {
+        if (!HaltRequested && software) {
             // Off the software breakpoint the target stopped on: cleared,
             // the return address pushed as the executive expects, one step,
             // and the same breakpoint set again (wherever the step went).
@@ -1185,7 +1250,9 @@ bool TDbgFormModel::RunToAddress(int32_t address, bool raise) {
     try {
         TShortString err = {};
         // Clears every breakpoint and sets the hardware mode.
+        const bool software = SoftwareBreakpoints();
         Proxy().ClearBreak(-1, err, kMaxLen);
+        multipleInForce_ = false;
         err[0] = 0;
         if (!Proxy().SetBreak(address, err, kMaxLen)) {
             ReportError(Text(err));
@@ -1203,9 +1270,11 @@ bool TDbgFormModel::RunToAddress(int32_t address, bool raise) {
             }
         }
         // The clear took the software mode and every breakpoint: both back.
-        if (SoftwareBreakpoints()) {
+        if (software) {
             err[0] = 0;
-            if (!Proxy().DBG_SET_BREAK_MODE(1, err, kMaxLen)) {
+            if (Proxy().DBG_SET_BREAK_MODE(1, err, kMaxLen)) {
+                multipleInForce_ = true;
+            } else {
                 ReportError(Text(err));
                 ok = false;
             }

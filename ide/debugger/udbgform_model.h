@@ -340,7 +340,17 @@ class TDbgFormModel {
     void CheckFirmware();
     void ReadDevice();
     void MarkRamStale();
+    // The target is in the mode of several software breakpoints.
     bool SoftwareBreakpoints() const;
+    // "Multiple Breakpoints Enabled" editable where the session's part
+    // allows several breakpoints.
+    void OfferMultipleBreakpoints();
+    // "Multiple Breakpoints Enabled" changed in Debug Configure.
+    void MultipleBreakpointsChanged();
+    // A halted target takes the mode the option asks for when the option
+    // changed since the target last heard of it; its breakpoints are set
+    // again in that mode.
+    void ApplyBreakMode();
     // ZUVWATCH_FIND_FUNCTION: the end address (0 outside all functions).
     uint32_t FindFunction(uint32_t address, std::string& name) const;
     static uint8_t DownloadProgress(int32_t percent, uint8_t canCancel, const uint8_t* text);
@@ -366,6 +376,12 @@ class TDbgFormModel {
     std::vector<std::string> sessionFiles_;
     std::function<void()> continuation_;
     bool keepWindows_ = false;
+    // The option "Multiple Breakpoints Enabled" as the target last heard of
+    // it, and whether the driver took the software mode then.
+    bool multipleAsked_ = false;
+    bool multipleInForce_ = false;
+    // The option rows are being rebuilt: a change waits until they stand.
+    bool holdBreakMode_ = false;
 };
 
 // Open around every operation that calls the driver (the session's steps,

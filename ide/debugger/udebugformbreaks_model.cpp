@@ -201,14 +201,25 @@ void TDebugFormBreaksModel::RefreshMarks() {
     }
 }
 
-bool TDebugFormBreaksModel::SetAllInTarget() {
+bool TDebugFormBreaksModel::SetAllInTarget(bool dropRefused) {
     bool ok = true;
-    for (const TBreakItem& b : items_) {
+    for (size_t i = 0; i < items_.size();) {
         TShortString err = {};
-        if (!session_.Proxy().SetBreak(b.Address, err, kMaxLen)) {
-            session_.ReportError(Text(err));
-            ok = false;
+        if (session_.Proxy().SetBreak(items_[i].Address, err, kMaxLen)) {
+            ++i;
+            continue;
         }
+        session_.ReportError(Text(err));
+        ok = false;
+        if (dropRefused)
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    if (dropRefused && !ok) {
+        CountChanged();
+        RefreshMarks();
+        Notify();
     }
     return ok;
 }

@@ -52,8 +52,10 @@ class TDebugFormBreaksModel {
     void ToggleBreakpoint(const std::string& fileName, int line);
     void RefreshMarks();
     // Sets every listed breakpoint in the target again (after the target
-    // lost them); false when one was refused (reported).
-    bool SetAllInTarget();
+    // lost them); false when one was refused (reported). With dropRefused
+    // a refused one leaves the list too, as after a change of the break
+    // mode that takes fewer breakpoints.
+    bool SetAllInTarget(bool dropRefused = false);
 
     // The window's "Add" and "Delete" buttons and the double click.
     void EnableButtons(bool enable);

@@ -247,14 +247,14 @@ void TSimTarget::HoldReset() {
     s_.awaitingInput = false;
     s_.returnAtTos = false;
     if (Wide())
-        s_.pc = 0;
+        ResetWide();
     else
         Exec().Reset();
 }
 
 void TSimTarget::ReleaseReset() {
     if (s_.inReset && Wide())
-        s_.pc = 0;
+        ResetWide();
     else if (s_.inReset)
         Exec().Reset();
     s_.inReset = false;
@@ -271,7 +271,7 @@ bool TSimTarget::ResetIntoDebugger() {
     s_.hardwareBreakpoint = -1;
     s_.returnAtTos = false;
     if (Wide())
-        s_.pc = 0;
+        ResetWide();
     else
         Exec().Reset();
     if (!CanDebug() || s_.vpp >= 0) {
@@ -293,6 +293,10 @@ void TSimTarget::Halt() {
 }
 
 void TSimTarget::EnterExecutive() {
+    // A request for input that the host has not answered when the target
+    // halts is given up: the PC stays on the call, so the next run or step
+    // makes it again and the host hears of it.
+    s_.awaitingInput = false;
     const int at = info_.executiveW;
     if (at < 0) return;
     if (Wide())
@@ -410,16 +414,15 @@ TRunStop TSimTarget::Run(int64_t budget, Bytes& stream) {
 }
 
 uint8_t TSimTarget::ReadRam(uint16_t address) {
-    if (Wide()) return address < s_.ram.size() ? s_.ram[address] : 0;
+    if (Wide()) return ReadWideRam(address);
     return Exec().ReadAbsolute(address);
 }
 
 void TSimTarget::WriteRam(uint16_t address, uint8_t value) {
-    if (Wide()) {
-        if (address < s_.ram.size()) s_.ram[address] = value;
-        return;
-    }
-    Exec().WriteAbsolute(address, value);
+    if (Wide())
+        WriteWideRam(address, value);
+    else
+        Exec().WriteAbsolute(address, value);
 }
 
 std::optional<Bytes> TSimTarget::ReadStack(uint32_t address, size_t count) const {

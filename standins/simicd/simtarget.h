@@ -31,12 +31,16 @@
 // The hardware breakpoint halts the target after the instruction at its
 // address has run, so the PC then stands on the next one. A PIC18 runs a
 // breakpoint word the same way, into its executive as through a call: the
-// PC stands on the next word, and that return address is in the
-// top-of-stack registers (TOSL, TOSH, TOSU at 0xFFD-0xFFF), from where the
-// executive takes it up again when the target leaves it (a run or a step);
-// a host that points them back at the breakpoint, its saved word restored,
-// has that instruction run next. A breakpoint word halts the other cores on
-// the word itself. Whenever the target enters the debug
+// PC stands on the next word, and that return address is pushed on the
+// return stack, where STKPTR (0xFFC, the number of levels in use in its low
+// five bits) and the top-of-stack registers (TOSL, TOSH, TOSU at
+// 0xFFD-0xFFF, the top level) show it; the executive returns through it
+// when the target leaves it (a run or a step), so a host that points TOS
+// back at the breakpoint, its saved word restored, has that instruction run
+// next. A reset empties the stack. A breakpoint word halts the other cores
+// on the word itself: the debugger steps off a software breakpoint before
+// every run that follows a halt on one, and only the PIC18's host moves
+// the return address itself. Whenever the target enters the debug
 // executive (a halt, a single step, the reset into the debugger) the
 // executive keeps W (a PIC18's WREG) at its own RAM address, where the host
 // reads it; it loads W from there again when the target leaves it (a run
@@ -142,7 +146,10 @@ class TSimTarget {
                               kDsPicConfigBase = 0xF80000, kDsPicDeviceId = 0xFF0000;
     static constexpr size_t kPic18TestBytes = 0x40;
     static constexpr size_t kPic18Wreg = 0xFE8;  // WREG in a PIC18's data memory
+    static constexpr size_t kPic18Stkptr = 0xFFC;
     static constexpr size_t kPic18Tosl = 0xFFD;  // TOSL, then TOSH and TOSU
+    static constexpr uint8_t kStackPointerBits = 0x1F, kStackFull = 0x80;
+    static constexpr uint32_t kReturnAddressBits = 0x1FFFFF;
 
     explicit TSimTarget(const TTargetInfo& info);
 
@@ -245,8 +252,19 @@ class TSimTarget {
     // next word, kept in the top-of-stack registers.
     void TrapIntoExecutive();
     // Where a PIC18 halted by a breakpoint word goes on: the address in the
-    // top-of-stack registers.
+    // top-of-stack registers, popped.
     void ReturnFromTrap();
+    // A PIC18's return stack as STKPTR and TOS show it: the levels in use,
+    // and the top one (none when the stack is empty).
+    size_t StackPointer() const;
+    void SetStackPointer(size_t levels);
+    uint32_t* TopOfStack();
+    // Data memory as the debugger reads and writes it: a PIC18's TOS
+    // registers are the top level of its return stack.
+    uint8_t ReadWideRam(uint16_t address);
+    void WriteWideRam(uint16_t address, uint8_t value);
+    // PC at the reset vector, the return stack empty.
+    void ResetWide();
     uint32_t ProgramUnits() const;
     TRunStop WideRun(int64_t budget);
 

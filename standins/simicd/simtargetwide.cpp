@@ -42,6 +42,12 @@ void TSimTarget::InitWide() {
     s_.pc = 0;
 }
 
+void TSimTarget::ResetWide() {
+    s_.pc = 0;
+    // A reset empties a PIC18's return stack (its levels keep their values).
+    if (info_.family == TTargetFamily::Pic18) s_.ram.at(kPic18Stkptr) = 0;
+}
+
 uint32_t TSimTarget::ProgramUnits() const {
     return info_.family == TTargetFamily::DsPic ? info_.programWords * 2
                                                 : static_cast<uint32_t>(s_.flash.size());
@@ -204,20 +210,62 @@ bool TSimTarget::AtBreakWord() const {
     return b && (*b)[0] == kBreakByte0 && (*b)[1] == kBreakByte1;
 }
 
+size_t TSimTarget::StackPointer() const { return s_.ram.at(kPic18Stkptr) & kStackPointerBits; }
+
+void TSimTarget::SetStackPointer(size_t levels) {
+    uint8_t& stkptr = s_.ram.at(kPic18Stkptr);
+    stkptr = static_cast<uint8_t>((stkptr & ~kStackPointerBits) | levels);
+}
+
+uint32_t* TSimTarget::TopOfStack() {
+    const size_t sp = StackPointer();
+    // Level 0 is no level: with an empty stack TOS reads 0 and takes nothing.
+    return sp == 0 || sp > s_.stack.size() ? nullptr : &s_.stack[sp - 1];
+}
+
 void TSimTarget::TrapIntoExecutive() {
     s_.pc = (s_.pc + 2) % ProgramUnits();
-    for (size_t i = 0; i < 3; ++i)
-        s_.ram.at(kPic18Tosl + i) = static_cast<uint8_t>(s_.pc >> (8 * i));
+    // As a call: the return address is pushed; a full stack keeps its top
+    // level for it and says so in STKFUL.
+    const size_t sp = StackPointer();
+    if (sp < s_.stack.size())
+        SetStackPointer(sp + 1);
+    else
+        s_.ram.at(kPic18Stkptr) |= kStackFull;
+    if (uint32_t* top = TopOfStack()) *top = s_.pc & kReturnAddressBits;
     s_.returnAtTos = true;
 }
 
 void TSimTarget::ReturnFromTrap() {
     if (!s_.returnAtTos) return;
     s_.returnAtTos = false;
-    uint32_t tos = 0;
-    for (size_t i = 0; i < 3; ++i) tos |= uint32_t{s_.ram.at(kPic18Tosl + i)} << (8 * i);
-    // TOSU holds five bits; instructions start on even addresses.
+    // As a return: popped, so a host's change of TOS decides where it goes.
+    const uint32_t* top = TopOfStack();
+    const uint32_t tos = top != nullptr ? *top : 0;
+    if (top != nullptr) SetStackPointer(StackPointer() - 1);
+    // Instructions start on even addresses.
     s_.pc = (tos & 0x1FFFFE) % ProgramUnits();
+}
+
+uint8_t TSimTarget::ReadWideRam(uint16_t address) {
+    if (address >= s_.ram.size()) return 0;
+    if (info_.family == TTargetFamily::Pic18 && address >= kPic18Tosl && address < kPic18Tosl + 3) {
+        const uint32_t* top = TopOfStack();
+        return top != nullptr ? static_cast<uint8_t>(*top >> (8 * (address - kPic18Tosl))) : 0;
+    }
+    return s_.ram[address];
+}
+
+void TSimTarget::WriteWideRam(uint16_t address, uint8_t value) {
+    if (address >= s_.ram.size()) return;
+    if (info_.family == TTargetFamily::Pic18 && address >= kPic18Tosl && address < kPic18Tosl + 3) {
+        if (uint32_t* top = TopOfStack()) {
+            const int shift = 8 * (address - kPic18Tosl);
+            *top = ((*top & ~(0xFFu << shift)) | (uint32_t{value} << shift)) & kReturnAddressBits;
+        }
+        return;
+    }
+    s_.ram[address] = value;
 }
 
 TRunStop TSimTarget::WideRun(int64_t budget) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -93,6 +94,15 @@ class ZuvUsb : public ::testing::Test {
         return out;
     }
     std::string Error() const { return Text(err_); }
+    // Connected, with the debugging program and its executive on the
+    // simulated 16F877A, reset into the debugger.
+    void StartDebugging() {
+        ASSERT_TRUE(Connect()) << Error();
+        TShort hex(Fixture("f877a_dbg.hex"));
+        uint8_t debug = 1;
+        ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+        ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    }
     // DBG_GO1 with a deadline: a run that does not halt by itself in time
     // (a target that never gets there, a lost link) is stopped through
     // DBG_STOP and the test fails, naming what it waited for.
@@ -250,11 +260,7 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
 }
 
 TEST_F(ZuvUsb, AHostSeesTheTargetsRamAndW) {
-    ASSERT_TRUE(Connect()) << Error();
-    TShort hex(Fixture("f877a_dbg.hex"));
-    uint8_t debug = 1;
-    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
-    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
 
     // The halt value is W: the reset vector's GOTO, then MOVLW 'A'.
     int32_t pc = -1;
@@ -354,11 +360,7 @@ TEST_F(ZuvUsb, ABreakpointOutsideProgramMemoryIsRefused) {
 }
 
 TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
-    ASSERT_TRUE(Connect()) << Error();
-    TShort hex(Fixture("f877a_dbg.hex"));
-    uint8_t debug = 1;
-    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
-    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
     ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
 
     // A settings file of another speed, offered while the run waits.
@@ -421,20 +423,102 @@ TEST_F(ZuvUsb, CallsFromTheHostsMessagesDoNotDisturbARunningGo) {
     EXPECT_EQ(ram, 'x');
 }
 
+// Two host threads (a worker that runs the target and the GUI thread, say)
+// that call locking exports at the same moment: one holds the lock, the
+// other is refused with the text that names the holder, and every call that
+// ran got its answer whole.
+TEST_F(ZuvUsb, TwoThreadsCallingAtOnceAreServedOneAtATime) {
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
+    const uint8_t marks[] = {0x5A, 0xA5};
+    ASSERT_EQ(d_->DBG_WRITE_RAM_(0x20, 2, marks, err_, 255), 1) << Error();
+
+    const std::string busy =
+        "Cannot perform command, the ICD is still executing the last command: DBG_READ_RAM";
+    struct TCall {
+        uint8_t ok = 0;
+        uint8_t ram[2] = {};
+        TShortString err = {};
+    };
+    int refused = 0;
+    for (int round = 0; round < 200 && refused < 10; ++round) {
+        TCall calls[2];
+        std::atomic<int> ready{0};
+        auto call = [&](TCall& c) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            c.ok = d_->DBG_READ_RAM_(0x20, 2, c.ram, c.err, 255);
+        };
+        std::thread other(call, std::ref(calls[1]));
+        call(calls[0]);
+        other.join();
+        ASSERT_TRUE(calls[0].ok || calls[1].ok) << "round " << round << ": both refused";
+        for (const TCall& c : calls) {
+            if (c.ok) {
+                EXPECT_EQ(c.ram[0], 0x5A) << "round " << round;
+                EXPECT_EQ(c.ram[1], 0xA5) << "round " << round;
+            } else {
+                EXPECT_EQ(Text(c.err), busy) << "round " << round;
+                ++refused;
+            }
+        }
+        ASSERT_EQ(d_->DBG_LOCK_(), 0) << "round " << round << ": the lock was left taken";
+    }
+    EXPECT_GT(refused, 0) << "the two calls never met";
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
+// A 16F877A has one breakpoint. However a run with it ends, clearing it
+// afterwards makes room for another, which the next run halts at.
+TEST_F(ZuvUsb, AClearedBreakpointMakesRoomForTheNextAfterAnyRun) {
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
+    ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
+    struct Case {
+        const char* what;
+        int32_t first;  // where the run's breakpoint is
+        bool stop;      // the host stops the run, which never reaches it
+        int32_t clear;  // what is cleared afterwards (-1: everything)
+    } cases[] = {
+        {"a halt at it", 0x20, false, 0x20},
+        {"a halt at it, all cleared", 0x21, false, -1},
+        {"a stop before it", 0x1000, true, 0x1000},
+        {"a stop before it, all cleared", 0x1000, true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t pc = -1;
+        uint8_t value = 0, result = 0xEE;
+        ASSERT_EQ(d_->DBG_SET_BREAK_(c.first, err_, 255), 1) << Error();
+        int messages = 0;
+        if (c.stop)
+            onMessages = [&] {
+                if (++messages == 50) {
+                    TShortString e = {};
+                    d_->DBG_STOP_(e, 255);
+                }
+            };
+        ASSERT_EQ(Go(pc, value, result, "the first breakpoint or the stop"), 1) << Error();
+        onMessages = nullptr;
+        EXPECT_EQ(result, c.stop ? 0 : 1);
+        ASSERT_EQ(d_->DBG_CLEAR_BREAK_(c.clear, err_, 255), 1) << Error();
+        ASSERT_EQ(d_->DBG_SET_BREAK_(0x21, err_, 255), 1) << Error();
+        ASSERT_EQ(Go(pc, value, result, "the breakpoint at 0x21"), 1) << Error();
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(pc, 0x20) << "past the GOTO at 0x21";
+        ASSERT_EQ(d_->DBG_CLEAR_BREAK_(0x21, err_, 255), 1) << Error();
+    }
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
 // DBG_GO1 checks the ICD before its run loop starts; the host's first
 // message comes during that check. A stop sent then, from the host's
 // messages or from another thread (the host's GUI thread while a worker
 // waits in DBG_GO1), halts the run; a stop from before a run, or one that a
 // run has already honoured, does not stop the next.
 TEST_F(ZuvUsb, AStopBeforeTheRunLoopStartsHaltsTheRunAndNoLaterOne) {
-    ASSERT_TRUE(Connect()) << Error();
-    TShort hex(Fixture("f877a_dbg.hex"));
-    uint8_t debug = 1;
-    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
-    ASSERT_EQ(d_->DBG_RESET_(err_, 255), 1) << Error();
+    ASSERT_NO_FATAL_FAILURE(StartDebugging());
     ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
-    // Into the program's loop, past its request for input: a stop at the
-    // start of a run would leave that request unanswered.
+    // Into the program's loop, past its request for input.
     int32_t pc = -1;
     uint8_t value = 0, result = 0xEE;
     ASSERT_EQ(d_->DBG_SET_BREAK_(0x20, err_, 255), 1) << Error();

@@ -687,26 +687,48 @@ TEST_F(CodDump, ATableRunningPastTheEndStopsAtTheFirstBlockItLacks) {
     EXPECT_EQ(page.substr(page.size() - 3), "\n\n\n");
 }
 
-// Each block belongs to one table: directories that name the same blocks
-// cannot make the dump grow with the square of the file. A block dumped
-// before is reported like a missing one.
-TEST_F(CodDump, BlocksThatDirectoriesShareAreDumpedOnce) {
+// Every directory dumps every table it names, also one another directory
+// names too: each with its own high address.
+TEST_F(CodDump, ATableTwoDirectoriesShareIsDumpedOnceForEach) {
     CodWriter w;
     CodWriter::Directory d;
     d.lines = {{0, 0, 0, 0}, {0, 0x80, 1, 0x10}, {0, 0x80, 2, 0x12}};
     w.dirs.push_back(d);
-    w.dirs.push_back({});
+    w.dirs.push_back({{}, 1, {}, {}});
     std::vector<uint8_t> bytes = w.Build();
     const size_t second = (bytes[441] | bytes[442] << 8) * size_t{512};
     std::copy_n(&bytes[434], 4, &bytes[second + 434]);  // the first one's line table
     CodWriter::WriteBytes(dir_ / "shared.cod", bytes);
     RunWithDeadline([&] { Dump("shared.cod"); }, std::chrono::seconds(5));
     const std::string dump = qeltest::ReadText(dir_ / "shared.cod.txt");
-    // One block of 85 entries, the first of them the header.
-    EXPECT_EQ(Count(Page(dump, 0), "Code Address: "), 84u) << dump;
-    const std::string secondPage = Page(dump, static_cast<int>(second / 512));
-    EXPECT_EQ(Count(secondPage, "Code Address: "), 0u) << secondPage;
-    EXPECT_TRUE(Contains(secondPage, "**** Error reading block 1\n")) << secondPage;
+    EXPECT_EQ(Count(dump, "**** Error reading block"), 0u) << dump;
+    const std::string pages[] = {Page(dump, 0), Page(dump, static_cast<int>(second / 512))};
+    for (const std::string& page : pages) {
+        // One block of 85 entries, the first of them the header.
+        EXPECT_EQ(Count(page, "Code Address: "), 84u) << page;
+        EXPECT_TRUE(Contains(page, "Code Address: 0012 Flags: SOURCE_LINE \n")) << page;
+    }
+    EXPECT_TRUE(Contains(pages[0], "Address base: 00000000\n")) << pages[0];
+    EXPECT_TRUE(Contains(pages[1], "Address base: 00010000\n")) << pages[1];
+}
+
+// A directory chain that comes back to a directory of its own ends there,
+// however the directories share their tables.
+TEST_F(CodDump, ALoopingChainOfDirectoriesThatShareATableEndsAtTheFirstRepeat) {
+    CodWriter w;
+    CodWriter::Directory d;
+    d.lines = {{0, 0, 0, 0}, {0, 0x80, 1, 0x10}};
+    w.dirs.push_back(d);
+    w.dirs.push_back({{}, 1, {}, {}});
+    std::vector<uint8_t> bytes = w.Build();
+    const size_t second = (bytes[441] | bytes[442] << 8) * size_t{512};
+    std::copy_n(&bytes[434], 4, &bytes[second + 434]);
+    std::copy_n(&bytes[441], 2, &bytes[second + 441]);  // the second points at itself
+    CodWriter::WriteBytes(dir_ / "sharedloop.cod", bytes);
+    RunWithDeadline([&] { Dump("sharedloop.cod"); }, std::chrono::seconds(5));
+    const std::string dump = qeltest::ReadText(dir_ / "sharedloop.cod.txt");
+    EXPECT_EQ(Count(dump, "Directory page #"), 2u) << dump;
+    EXPECT_EQ(Count(dump, "Code Address: 0010 "), 2u) << dump;
 }
 
 // A code block wholly past the end has no words of the file to show; rows

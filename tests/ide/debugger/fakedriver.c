@@ -8,7 +8,8 @@
  * (fake_driver_firmware changes its text) with a 16F877A on its cable.
  * fake_driver_refuse_erase makes the next erase mode pairs fail,
  * fake_driver_fail the next call of the export named, fake_driver_ram_byte
- * the value every RAM byte reads (-1: its address's low byte). */
+ * the value every RAM byte reads (-1: its address's low byte),
+ * fake_driver_halt_pc where every DBG_GO1 halts. */
 #include <stdio.h>
 #include <string.h>
 
@@ -74,6 +75,10 @@ __attribute__((visibility("default"))) void fake_driver_fail(const char* name) {
 static int ramByte = -1;
 
 __attribute__((visibility("default"))) void fake_driver_ram_byte(int value) { ramByte = value; }
+
+static int32_t haltPc = 0x123;
+
+__attribute__((visibility("default"))) void fake_driver_halt_pc(int32_t pc) { haltPc = pc; }
 
 static char firmware[64] = "ZUV 2.01";
 
@@ -255,7 +260,7 @@ uint8_t DBG_GO1(int32_t* PC, uint8_t* Value, uint8_t* Result, uint8_t* ErrBuf, i
                 uint8_t Wait) {
     CALL("DBG_GO1 %d %d", MaxLen, Wait);
     (void)ErrBuf;
-    *PC = 0x123;
+    *PC = haltPc;
     *Value = 0x45;
     *Result = 1;
     return 1;
@@ -328,7 +333,10 @@ uint8_t DBG_READ_EEPROM(uint8_t Flag, uint16_t Address, uint16_t Count, uint8_t*
 #ifndef OMIT_DBG_WRITE_RAM
 uint8_t DBG_WRITE_RAM(uint16_t Address, uint16_t Count, const uint8_t* Data, uint8_t* ErrBuf,
                       int32_t MaxLen) {
-    CALL("DBG_WRITE_RAM %u %u %u %d", Address, Count, Data[0], MaxLen);
+    char bytes[256] = "";
+    for (uint16_t i = 0; i < Count && i < 60; ++i)
+        snprintf(bytes + strlen(bytes), sizeof bytes - strlen(bytes), "%u ", Data[i]);
+    CALL("DBG_WRITE_RAM %u %u %s%d", Address, Count, bytes, MaxLen);
     (void)ErrBuf;
     return 1;
 }

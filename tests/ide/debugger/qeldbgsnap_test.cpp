@@ -118,10 +118,22 @@ TEST(SnapshotComment, IsAppendedToAnExistingFileOnly) {
     m.Choices.FileName = (dir / "debuglog.txt").string();
     EXPECT_THROW(m.AppendComment({"lost"}), std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(dir / "debuglog.txt")) << "nothing written";
-    qeltest::WriteText(dir / "debuglog.txt", "before\r\n");
-    m.AppendComment({"first", "", "third"});
-    EXPECT_EQ(qeltest::ReadText(dir / "debuglog.txt"),
-              "before\r\n\r\nComments:\r\n     first\r\n     \r\n     third\r\n");
+    // The comment's lines end as the file's do: LF in a snapshot, CR LF in
+    // a file the user made so.
+    struct Case {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"\n   PC=0010,  W=00\n",
+         "\n   PC=0010,  W=00\n\nComments:\n     first\n     \n     third\n"},
+        {"before\r\n", "before\r\n\r\nComments:\r\n     first\r\n     \r\n     third\r\n"},
+        {"", "\nComments:\n     first\n     \n     third\n"},
+    };
+    for (const auto& c : cases) {
+        qeltest::WriteText(dir / "debuglog.txt", c.before);
+        m.AppendComment({"first", "", "third"});
+        EXPECT_EQ(qeltest::ReadText(dir / "debuglog.txt"), c.after) << c.before;
+    }
 }
 
 TEST(SnapshotCounters, ASessionStartLeavesTheMonitorsFirstLineToBeWritten) {

@@ -393,16 +393,20 @@ class Pic18RunControl : public RunControl {
         w.dirs.push_back(d);
         w.Write(work / "proj.cod");
     }
+    // A session on a fresh chip whose software breakpoints the user has
+    // switched on; a reset sets the mode.
+    void StartWithSoftwareBreakpoints() {
+        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        StartReady();
+        model_->Configure().MultipleBreakpoints = true;
+        model_->Reset();
+        ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+    }
     qeltest::ScopedEnv target18_{"QEL_SIMICD_TARGET", "PIC18F452"};
 };
 
 TEST_F(Pic18RunControl, ARunToTheCursorSetsEveryBreakpointAgainInTheSoftwareMode) {
-    standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
-    StartReady();
-    // The user switches the software breakpoints on; a reset sets the mode.
-    model_->Configure().MultipleBreakpoints = true;
-    model_->Reset();
-    ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+    ASSERT_NO_FATAL_FAILURE(StartWithSoftwareBreakpoints());
     for (int line : {5, 6, 7})
         ASSERT_GE(breaks_->AddBreakpointAtLine(Source(), line), 0) << ui_.HistoryText();
     ActivateSource();
@@ -422,5 +426,74 @@ TEST_F(Pic18RunControl, ARunToTheCursorSetsEveryBreakpointAgainInTheSoftwareMode
     RunWithDeadline();
     EXPECT_FALSE(timedOut_) << "the breakpoint at 0x200 was lost after the reset";
     EXPECT_EQ(model_->PC, 0x202) << Where();
+    EXPECT_EQ(Errors(), "");
+}
+
+// Two breakpoints set while the session runs with one hardware breakpoint:
+// the second is refused until "Multiple Breakpoints Enabled" is switched on
+// in Debug Configure; then the first is set again in the software mode, the
+// second is taken, and each run halts at the next of them. Switched off
+// again, the one hardware breakpoint keeps the first of them.
+TEST_F(Pic18RunControl, SwitchingSeveralBreakpointsOnMidSessionSetsThemAgainInTheNewMode) {
+    standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+    StartReady();
+    TDebugFormConfigureModel& configure = model_->Configure();
+    size_t option = configure.Items().size();
+    for (size_t i = 0; i < configure.Items().size(); ++i)
+        if (configure.Items()[i].Caption == "Multiple Breakpoints Enabled") option = i;
+    ASSERT_LT(option, configure.Items().size());
+    ASSERT_FALSE(configure.Items()[option].ReadOnly) << "the 18F452 allows several";
+    auto choose = [&](const char* value) {
+        ui_.ClearHistory();
+        configure.EditItem(option, value);
+        configure.ApplyOptions();
+        ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+    };
+
+    ASSERT_GE(breaks_->AddBreakpointAtLine(Source(), 5), 0) << ui_.HistoryText();
+    EXPECT_LT(breaks_->AddBreakpointAtLine(Source(), 6), 0);
+    EXPECT_EQ(Errors(), "The target chip does not support more than 1 breakpoints\n");
+
+    choose("True");
+    EXPECT_TRUE(configure.MultipleBreakpoints);
+    EXPECT_EQ(model_->PC, 0) << "the new mode restarts the target in the debugger";
+    ASSERT_GE(breaks_->AddBreakpointAtLine(Source(), 6), 0) << ui_.HistoryText();
+    ASSERT_EQ(breaks_->Count(), 2);
+    for (int32_t address : {0x200, 0x300}) {
+        RunWithDeadline();
+        EXPECT_FALSE(timedOut_) << "the breakpoint at 0x" << std::hex << address << " was lost";
+        EXPECT_EQ(model_->StopKind, 1);
+        EXPECT_EQ(model_->PC, address + 2) << Where();
+    }
+    EXPECT_EQ(Errors(), "");
+    // Throwing edits away reads the stored value again: nothing changes.
+    model_->AbortConfigure();
+    EXPECT_TRUE(configure.MultipleBreakpoints);
+    EXPECT_FALSE(configure.Items()[option].ReadOnly);
+    EXPECT_EQ(model_->PC, 0x302) << "not reset";
+
+    choose("False");
+    EXPECT_EQ(Errors(), "The target chip does not support more than 1 breakpoints\n");
+    ASSERT_EQ(breaks_->Count(), 1) << "the one the target refused is gone";
+    EXPECT_EQ(breaks_->Item(0).Address, 0x200);
+    RunWithDeadline();
+    EXPECT_FALSE(timedOut_) << "the hardware breakpoint at 0x200 was lost";
+    EXPECT_EQ(model_->PC, 0x202) << Where();
+}
+
+// Run steps off the software breakpoint it stopped at by pointing the
+// target's return address (TOSU:TOSH:TOSL) back at it: the instruction
+// there runs, and the next run goes on from the one after it. At 0x246 the
+// three bytes of the address differ, so each must go to its own register.
+TEST_F(Pic18RunControl, ARunGoesOnFromTheInstructionAfterTheSoftwareBreakpointItLeft) {
+    ASSERT_NO_FATAL_FAILURE(StartWithSoftwareBreakpoints());
+    for (int32_t address : {0x246, 0x2A0})
+        ASSERT_GE(breaks_->AddBreakpoint(Source(), 0, 0, 0, address, false), 0)
+            << ui_.HistoryText();
+    for (int32_t address : {0x246, 0x2A0}) {
+        RunWithDeadline();
+        EXPECT_FALSE(timedOut_) << "the breakpoint at 0x" << std::hex << address << " was lost";
+        EXPECT_EQ(model_->PC, address + 2) << Where();
+    }
     EXPECT_EQ(Errors(), "");
 }

@@ -491,6 +491,8 @@ TEST_F(FakeSession, EachStepsFailureIsReportedOnceAndEndsTheStartInItsState) {
         EXPECT_EQ(model_->State(), c.state);
         EXPECT_EQ(Errors(), c.report + "\n");
         EXPECT_EQ(model_->Actions().Reset, true);
+        EXPECT_TRUE(model_->Configure().SessionButtonsEnabled())
+            << "Reload and ICD Program lead out of the state";
         model_->StopDebugger(true, nullptr);
         ASSERT_FALSE(model_->DriverLoaded());
     }
@@ -535,6 +537,32 @@ TEST_F(FakeSession, APic18IsSteppedOnceWhenItsStackPointerReadsZeroAfterTheReset
         model_->StopDebugger(true, nullptr);
     }
     ramByte(-1);
+}
+
+// Run steps off the software breakpoint it stopped at through the target's
+// return address: all three bytes of it, low first, for a breakpoint above
+// 64 KB whose bytes all differ.
+TEST_F(FakeSession, ARunStepsOffASoftwareBreakpointThroughItsWholeReturnAddress) {
+    UseLibrary(QEL_FAKE_SIMULATOR, "Simulator");
+    fs::copy_file(fs::path(QEL_TEST_FIXTURES) / "coff" / "p18.cof", Project(".cof"),
+                  fs::copy_options::overwrite_existing);
+    Ini().WriteString("SIMULATOR", "MULTIPLE_BREAKPOINTS_ENABLED", "True");
+    model_->EnableDebugger();
+    ASSERT_EQ(model_->State(), dsReady) << ui_.HistoryText();
+    const auto haltPc = fake_.Function<void (*)(int32_t)>("fake_driver_halt_pc");
+    haltPc(0x1234C);  // one instruction past the breakpoint word at 0x1234A
+    Calls();
+    model_->Run();
+    haltPc(0x123);
+    const std::string calls = Calls();
+    EXPECT_NE(calls.find("DBG_GO1 255 1\n"
+                         "DBG_CLEAR_BREAK 74570 255\n"
+                         "DBG_READ_RAM 4092 1 255\n"
+                         "DBG_WRITE_RAM 4093 3 74 35 1 255\n"
+                         "DBG_STEP 74572 0 255\n"
+                         "DBG_SET_BREAK 74570 255\n"),
+              std::string::npos)
+        << calls;
 }
 
 TEST_F(FakeSession, ARefusedEraseModePairGetsOneAdjustedPairAndNoMessage) {

@@ -278,6 +278,14 @@ TEST_F(DebugHost, ALayoutWithoutAWindowsSectionDocksItIntoThePageControlHidden) 
                                                      "Breaks", "Stack", "Watches", "Peripherals",
                                                      "Eval", "Monitor", "Break Log", "RTOS Tasks"}))
         << "window order";
+    // Made in their own order, which the docking library keeps.
+    std::vector<std::string> made;
+    for (const shell::TDockFormModel* f : lib_->Model().Forms())
+        if (f != dbg_.get()) made.push_back(f->Caption());
+    EXPECT_EQ(made, (std::vector<std::string>{"Stack", "Watches", "Breaks", "Peripherals", "RAM",
+                                              "ROM", "Data EE", "Monitor", "Eval", "Break Log",
+                                              "Debug Configure", "RTOS Tasks"}))
+        << "creation order";
     for (const auto& h : dbg_->Hosted()) {
         EXPECT_TRUE(h.window->InDebugPages()) << h.className;
         EXPECT_FALSE(h.window->dockSite) << h.className << ": a page hosts no window";

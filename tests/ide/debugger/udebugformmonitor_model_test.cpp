@@ -67,8 +67,6 @@ TEST_F(Monitor, WithTheEchoOnEveryKeyShows) {
     model_->SetState(dsReady);
 }
 
-TEST(MonitorOutputCallback, ReachesNobodyBeforeAMonitorConnects) { MonitorOutput('x'); }
-
 // A session with the test's "Simulator" library, which fails calls on request.
 struct TFakeMonitorSession {
     qeltest::TempDir dir;
@@ -114,6 +112,27 @@ struct TFakeMonitorSession {
         fake.Function<void (*)(const char*)>("fake_driver_fail")(name);
     }
 };
+
+// The target's bytes reach the monitor whose start connected it, no other;
+// before that and after it has gone they reach nobody.
+TEST(MonitorOutputCallback, ReachesOnlyTheMonitorThatConnected) {
+    TFakeMonitorSession s;
+    TDebugFormMonitorModel other(*s.model);
+    MonitorOutput('x');
+    EXPECT_EQ(s.monitor->Text(), "");
+    EXPECT_EQ(other.Text(), "");
+    s.model->EnableDebugger();
+    ASSERT_TRUE(s.monitor->Active) << s.ui.HistoryText();
+    MonitorOutput('y');
+    EXPECT_EQ(s.monitor->Text(), "y");
+    EXPECT_EQ(other.Text(), "") << "a monitor that never started";
+    s.model->StopDebugger(true, nullptr);
+    for (int i = 0; i < 50 && s.view.timer; ++i) s.view.Tick();
+    s.window.m = &other;
+    s.monitor.reset();
+    MonitorOutput('z');  // the connected monitor is gone: nobody
+    EXPECT_EQ(other.Text(), "");
+}
 
 TEST(MonitorStart, ARefusedTargetOutputEndsTheStartNotReady) {
     TFakeMonitorSession s;

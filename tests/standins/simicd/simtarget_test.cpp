@@ -360,6 +360,29 @@ TEST_F(SimTargetTest, TheTargetTalksThroughTheUserStream) {
     EXPECT_EQ(ReadAll(), Cat(Bytes{0x06, 0x08, 0x41}, Status(false, 4)));
 }
 
+// A stop that comes while the target waits for its input, as when it lands
+// just as a run starts, halts the target on its call; the next run makes
+// the call again and asks anew, and the answer goes where it belongs.
+TEST_F(SimTargetTest, AnInputRequestAStopCutShortIsAskedAgainByTheNextRun) {
+    // MOVLW 1, CALL the executive (page 3), MOVWF 0x20, SLEEP.
+    LoadForDebug({0x3018, 0x008A, 0x3001, 0x2700, 0x00A0, 0x0063});
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Send(0x54, {0x00, 0x1F, 0x00, 1}), Bytes{});
+        now_ += 1;
+        EXPECT_EQ(ReadAll(), (Bytes{0x08, 0x01})) << "the request";
+        if (run == 2) break;
+        icd_->HostWrite(Bytes{0x02}, now_);
+        EXPECT_EQ(ReadAll(), Status(false, 3)) << "halted on the call";
+        EXPECT_EQ(Send(0x60, {0x70, 0x00, 1}), Frame(0xE0, {0x70, 0x00, 1})) << "W kept";
+    }
+    icd_->HostWrite(Bytes{0x08, 0x78}, now_);
+    now_ += 1;
+    EXPECT_EQ(Send(0x56, {}), Status(true)) << "asleep";
+    EXPECT_EQ(Send(0x53, {}), Status(false, 6));
+    EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0x78}));
+}
+
 TEST_F(SimTargetTest, TheStackAndTheDebuggersMemoriesAreReadWhileHalted) {
     LoadForDebug({0x2003, 0x0000, 0x0000, 0x2803});  // CALL 3; 3: GOTO 3
     EXPECT_EQ(Send(0x54, {0x03, 0x00, 0x00, 1}), Bytes{});

@@ -318,7 +318,8 @@ TEST_F(SimWideTargetTest, RunsWalkPastTheHardwareBreakpointOrToABreakpointWord) 
 
 // A PIC18 runs a breakpoint word into its executive as through a call: one
 // word past it on every run, the first after a reset too, with that return
-// address in TOSU:TOSH:TOSL, from where the target goes on. A host steps
+// address pushed on its stack (STKPTR one level up, TOSU:TOSH:TOSL the
+// address), from where the target goes on as through a return. A host steps
 // over the breakpoint by restoring its word and pointing TOS back at it.
 TEST_F(SimWideTargetTest, APic18BreakpointWordHaltsOneWordPastItAndGoesOnFromTheTopOfStack) {
     DebugPic18();
@@ -329,13 +330,21 @@ TEST_F(SimWideTargetTest, APic18BreakpointWordHaltsOneWordPastItAndGoesOnFromThe
         now_ += 100;
         return Send(0x56, {});
     };
-    const Bytes tos = {0xFD, 0x0F};
+    const Bytes tos = {0xFD, 0x0F}, stkptr = {0xFC, 0x0F};
     auto readTos = [&] { return Send(0x60, Cat(tos, {3})); };
     auto tosHolds = [&](uint32_t a) { return Frame(0xE0, Cat(tos, Addr3(a))); };
+    auto levels = [&] { return Send(0x60, Cat(stkptr, {1})); };
+    auto levelsAre = [&](uint8_t n) { return Frame(0xE0, Cat(stkptr, {n})); };
 
+    EXPECT_EQ(levels(), levelsAre(0)) << "a reset empties the stack";
+    EXPECT_EQ(readTos(), tosHolds(0)) << "an empty stack's TOS";
     EXPECT_EQ(runToABreakpointWord(), Status(false, 0x2002)) << "the first run after the reset";
+    EXPECT_EQ(levels(), levelsAre(1));
     EXPECT_EQ(readTos(), tosHolds(0x2002)) << "the return address";
+    EXPECT_EQ(Send(0x67, {0x00, 0x00, 3}), Frame(0xE6, Cat({0x00, 0x00, 3}, Addr3(0x2002))))
+        << "on the stack's first level";
     EXPECT_EQ(Send(0x55, {}), Status(false, 0x2004)) << "a step goes on from the return address";
+    EXPECT_EQ(levels(), levelsAre(0)) << "popped";
     EXPECT_EQ(runToABreakpointWord(), Status(false, 0x2012)) << "a later run";
 
     // The host's step over the breakpoint at 0x2010.
@@ -349,6 +358,7 @@ TEST_F(SimWideTargetTest, APic18BreakpointWordHaltsOneWordPastItAndGoesOnFromThe
     // A reset forgets the return address of the halt before it.
     EXPECT_EQ(runToABreakpointWord(), Status(false, 0x2002)) << "round program memory";
     ASSERT_EQ(Send(0x52, {}), Status(false, 0));
+    EXPECT_EQ(levels(), levelsAre(0));
     EXPECT_EQ(Send(0x55, {}), Status(false, 2)) << "from the reset vector";
 }
 
