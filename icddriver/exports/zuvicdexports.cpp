@@ -15,6 +15,7 @@
 #include "icddriver/chips/getpic.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdfirmware.h"
+#include "icddriver/exports/icdproduction.h"
 #include "icddriver/exports/icdprogram.h"
 #include "icddriver/exports/tavilauncher.h"
 #include "icddriver/exports/zuvicdexports.h"
@@ -225,11 +226,23 @@ uint8_t DBG_SEND_LL_COMMAND(int32_t, const uint8_t*, uint8_t*, int32_t, uint8_t*
         [&] { return Unavailable("The low-level command processor", ErrBuf, MaxLen); }, false);
 }
 
-uint8_t DBG_TEST_PRODUCTION(uint8_t, uint8_t, uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*,
-                            uint8_t* ErrBuf, int32_t MaxLen) {
+uint8_t DBG_TEST_PRODUCTION(uint8_t Test, uint8_t Option, uint8_t* OutText, int32_t OutLen,
+                            uint8_t* CurrentMa, uint8_t* Analog0, uint8_t* Analog1, uint8_t* ErrBuf,
+                            int32_t MaxLen) {
     LoadLibraryOnce();
-    return RunLocked("DBG_TEST_PRODUCTION", ErrBuf, MaxLen, kIcdAndVorka,
-                     [&] { return Unavailable("The production test", ErrBuf, MaxLen); });
+    return RunLocked("DBG_TEST_PRODUCTION", ErrBuf, MaxLen, kIcdAndVorka, [&] {
+        std::string text;
+        uint8_t current = CurrentMa ? *CurrentMa : 0;
+        uint8_t analog0 = Analog0 ? *Analog0 : 0;
+        uint8_t analog1 = Analog1 ? *Analog1 : 0;
+        const bool ok = icdproduction::TestProduction(Test, Option, text, current, analog0, analog1,
+                                                      ErrBuf, MaxLen);
+        if (ok && !text.empty()) StoreText(text, OutText, OutLen);
+        if (CurrentMa) *CurrentMa = current;
+        if (Analog0) *Analog0 = analog0;
+        if (Analog1) *Analog1 = analog1;
+        return ok;
+    });
 }
 
 // --- Target identification and programming ---
