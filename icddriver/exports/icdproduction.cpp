@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <span>
 
+#include "common/pc_dirs.h"
+#include "icddriver/chips/debugcapable.h"
+#include "icddriver/chips/verifyresults.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
+#include "icddriver/link/fileloaders.h"
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/zuvcommands.h"
 #include "icddriver/link/zuvll.h"
@@ -219,6 +223,45 @@ void CheckAnalog(int input, uint8_t value, uint8_t least) {
                     ") was not in range"};
 }
 
+// Our calibration program for the part, "" for a part that has none.
+std::string CalibrationProgram(const std::string& part) {
+    std::string name;
+    if (part == "PIC12F675" || part == "PIC12F629") name = "zuvdbgpic12f629_675-calib.hex";
+    if (part == "PIC16F630" || part == "PIC16F676") name = "zuvdbgpic16f630_676-calib.hex";
+    return name.empty() ? "" : (std::filesystem::path(pc_dirs::UtilsDir()) / name).string();
+}
+
+// Programs the calibration program into chip and lets it run.
+void StartCalibrationProgram(icdchips::TFPIC& chip, const std::string& file) {
+    auto loader = file.empty() ? nullptr : fileloaders::FileLoaderRegistry().LoaderFor(file);
+    if (!loader) throw TFail{"Invalid file format. This format is not supported."};
+    std::string error;
+    chip.LoadFile(loader.get(), error);
+    if (!error.empty()) throw TFail{error};
+    chip.ApplyConfigMask();
+    chip.KeepBandgapBits();
+    chip.ProgramAll(nullptr, false, false, true);
+    chip.WriteConfiguration();
+    const auto& results = icdchips::VerificationResults();
+    if (results.HasProgramProblems() || results.HasEepromProblems())
+        throw TFail{"There were verification errors when downloading the calibration program."};
+    chip.EnterProgrammingMode();
+    zuvcommands::ProgrammingVoltageOff();
+    zuvcommands::ReleaseTargetReset();
+}
+
+// Runs the debug executive alone in chip, for a measurement without a
+// calibration program.
+void StartDebugExecutive(icdchips::TDebugCapable& chip) {
+    chip.PrepareCalibrationConfig();
+    chip.KeepBandgapBits();
+    chip.EraseForCalibration();
+    const bool byteAddresses = chip.GetPartName().find("PIC18") != std::string::npos;
+    chip.DownloadDebugExecutive(nullptr, false, false, 0, 0, 0, 0, byteAddresses);
+    chip.WriteConfiguration();
+    chip.ResetTarget();
+}
+
 }  // namespace
 
 TTestValues BuildProductionTestVectors() {
@@ -300,6 +343,145 @@ bool TestProduction(uint8_t test, uint8_t arg, std::string& outText, uint8_t& cu
         zuvicdimp::StoreError(errBuf, maxLen, e.Message());
     }
     return false;
+}
+
+bool Calibrate(uint16_t& value, double& frequency, uint8_t* errBuf, int32_t maxLen,
+               uint8_t noProgram) {
+    try {
+        icdconnect::EnsureIcdResponds();
+        std::string message;
+        icdchips::TFPIC* chip = icdconnect::DetectTarget(true, message);
+        if (!chip) throw TFail{"Could not detect target"};
+        const std::string file = noProgram == 0 ? CalibrationProgram(chip->GetPartName()) : "";
+        auto* debugChip = dynamic_cast<icdchips::TDebugCapable*>(chip);
+        if (!debugChip)
+            throw EICDException("Cannot calibrate target that does not support debugging");
+        if (!file.empty() || noProgram != 1)
+            StartCalibrationProgram(*chip, file);
+        else
+            StartDebugExecutive(*debugChip);
+
+        debugChip->Calibrate(value, frequency);
+
+        debugChip->EraseForCalibration();
+        const uint8_t word[2] = {static_cast<uint8_t>(value & 0xFF),
+                                 static_cast<uint8_t>(value >> 8)};
+        chip->WriteProgramBytes(nullptr, "", word, kCalibrationAddress);
+        uint8_t back[2] = {};
+        chip->ReadProgramBytes(kCalibrationAddress, 2, back);
+        chip->RestoreBandgapBits();
+        if (static_cast<uint16_t>(back[0] | (back[1] << 8)) != value)
+            throw TFail{"Calibration value was not written correctly"};
+        return true;
+    } catch (const TFail& f) {
+        zuvicdimp::StoreError(errBuf, maxLen, f.message);
+    } catch (const std::exception& e) {
+        zuvicdimp::StoreError(errBuf, maxLen, e.what());
+    }
+    return false;
+}
+
+namespace {
+
+constexpr const char* kVorkaSection = "VORKA Production Tests";
+constexpr int kVorkaDefaultFixturePort = 1;
+constexpr int kVorkaPins = 17;
+
+// Runs a production programmer operation; the driver's exceptions become
+// the message.
+template <class F>
+bool VorkaOperation(uint8_t* errBuf, int32_t maxLen, bool checkIcd, F&& body) {
+    try {
+        if (checkIcd) icdconnect::EnsureIcdResponds();
+        body();
+        return true;
+    } catch (const TFail& f) {
+        zuvicdimp::StoreError(errBuf, maxLen, f.message);
+    } catch (const EICDException& e) {
+        zuvicdimp::StoreError(errBuf, maxLen, e.Message());
+    }
+    return false;
+}
+
+// Tests one pin of the socket on the fixture; "" when it is good.
+std::string TestVorkaPin(comport::TComPort& port, uint8_t n) {
+    zuvcommands::VorkaSetPinout(n, 244, 1);  // VDD 500: 5.00 V
+    zuvcommands::SetTargetRomAccess(0, 0);
+    zuvcommands::ConfigurePinout();
+    const std::string letter(1, static_cast<char>('A' + n));
+    const std::string expected = "T" + letter + "00";
+    Send(port, "T" + letter);
+    comdeviceu::Delay(75);
+    const std::string reply = ReadFixtureReply(port, 4, 100);
+    port.PurgeRx();
+    if (reply == expected) return "";
+    if (reply.empty()) return "didnot receive response, expected " + expected + "received nothing";
+    const std::string pin = reply.substr(2, 2);
+    Send(port, "P" + pin);
+    const std::string response = ReadFixtureReply(port, 14, 1000);
+    port.PurgeRx();
+    return "expected " + expected + " received " + reply + "\n\r" + "pin " + pin + " in group " +
+           reply[1] + " failed " + "\n\r" + "the pin response is " + response;
+}
+
+}  // namespace
+
+uint8_t VorkaPinout(char pin, uint8_t& vpp) {
+    vpp = 4;
+    if (pin >= 'A' && pin <= 'Z') return static_cast<uint8_t>(pin - 'A');
+    if (pin >= 'a' && pin <= 'z') {
+        vpp = 3;
+        return static_cast<uint8_t>(pin - 'a');
+    }
+    return static_cast<uint8_t>(pin);
+}
+
+bool VorkaSetTarget(char pin, uint16_t vdd, uint8_t* errBuf, int32_t maxLen) {
+    return VorkaOperation(errBuf, maxLen, true, [&] {
+        uint8_t vpp = 0;
+        const uint8_t pinout = VorkaPinout(pin, vpp);
+        zuvcommands::VorkaSelectVpp(vpp);
+        zuvcommands::VorkaSetPinout(pinout, static_cast<uint8_t>(vdd & 0xFF),
+                                    static_cast<uint8_t>(vdd >> 8));
+    });
+}
+
+bool VorkaDeactivateSocket(uint8_t status, uint8_t* errBuf, int32_t maxLen) {
+    return VorkaOperation(errBuf, maxLen, true, [&] { zuvcommands::VorkaDeactivate(status); });
+}
+
+bool VorkaButtonPressed(uint8_t& pressed, uint8_t* errBuf, int32_t maxLen) {
+    return VorkaOperation(errBuf, maxLen, false, [&] { pressed = zuvll::ReadVorkaButton(); });
+}
+
+bool VorkaSetStatus(uint8_t status, uint8_t* errBuf, int32_t maxLen) {
+    return VorkaOperation(errBuf, maxLen, true, [&] { zuvcommands::VorkaSetStatusLeds(status); });
+}
+
+bool VorkaSetButtonControl(uint8_t enable, uint8_t* errBuf, int32_t maxLen) {
+    return VorkaOperation(errBuf, maxLen, true, [&] { zuvcommands::VorkaButtonControl(enable); });
+}
+
+bool VorkaProduction(uint8_t* errBuf, int32_t maxLen) {
+    return VorkaOperation(errBuf, maxLen, true, [] {
+        zuvcommands::SetTargetRomAccess(0, 0);
+        zuvcommands::ToggleClockData();
+    });
+}
+
+bool VorkaProductionTest(uint8_t* errBuf, int32_t maxLen) {
+    return VorkaOperation(errBuf, maxLen, true, [] {
+        TFixturePort fixture(kVorkaSection, kVorkaDefaultFixturePort);
+        comport::TComPort& port = fixture.Port();
+        Send(port, "E");
+        const std::string echo = ReadFixtureReply(port, 1, 1000);
+        if (echo != "E")
+            throw TFail{"VorkA Test Fixture didnot echo properly, expected an E got" + echo};
+        for (uint8_t n = 0; n < kVorkaPins; ++n) {
+            const std::string failure = TestVorkaPin(port, n);
+            if (!failure.empty()) throw TFail{failure};
+        }
+    });
 }
 
 }  // namespace icdproduction

@@ -62,4 +62,29 @@ bool CurrentFromReply(const std::string& reply, std::string& count, int& milliam
 bool TestProduction(uint8_t test, uint8_t arg, std::string& outText, uint8_t& currentMa,
                     uint8_t& analog0, uint8_t& analog1, uint8_t* errBuf, int32_t maxLen);
 
+// The oscillator calibration of a PIC12F629/675 or PIC16F630/676: our
+// calibration program (or, with noProgram 1, the debug executive alone)
+// runs in the target while the chip model steps its OSCCAL to 4 MHz; the
+// word found (value) is written at kCalibrationAddress and read back, and
+// frequency is the speed last measured. With noProgram other than 0 no
+// calibration program is loaded.
+inline constexpr uint32_t kCalibrationAddress = 0x3FF;
+bool Calibrate(uint16_t& value, double& frequency, uint8_t* errBuf, int32_t maxLen,
+               uint8_t noProgram);
+
+// The production programmer's socket, status and fixture.
+// The socket's pinout for a pin letter: "A"-"Z" count from 0 with VPP
+// selection 4, "a"-"z" with selection 3; any other value is the pinout
+// itself, with selection 4.
+uint8_t VorkaPinout(char pin, uint8_t& vpp);
+bool VorkaSetTarget(char pin, uint16_t vdd, uint8_t* errBuf, int32_t maxLen);
+bool VorkaDeactivateSocket(uint8_t status, uint8_t* errBuf, int32_t maxLen);
+bool VorkaButtonPressed(uint8_t& pressed, uint8_t* errBuf, int32_t maxLen);
+bool VorkaSetStatus(uint8_t status, uint8_t* errBuf, int32_t maxLen);
+bool VorkaSetButtonControl(uint8_t enable, uint8_t* errBuf, int32_t maxLen);
+bool VorkaProduction(uint8_t* errBuf, int32_t maxLen);
+// The fixture test of the programmer's 17 socket pins, "A" to "Q", on the
+// fixture whose port QEL.INI [VORKA Production Tests] names.
+bool VorkaProductionTest(uint8_t* errBuf, int32_t maxLen);
+
 }  // namespace icdproduction

@@ -361,7 +361,7 @@ void TSimIcd::Execute(uint8_t code, const Bytes& p, int64_t atMs) {
         return;
     }
     if (reloading_ && ExecuteReload(code, p, atMs)) return;
-    const bool vorka = personality_ == TPersonality::ProductionProgrammer;
+    const bool vorka = IsVorkaApplication();
     auto status = [&](bool running) {
         Bytes s{static_cast<uint8_t>(running ? 1 : 0)};
         const Bytes pc = running ? Bytes{0xFF, 0xFF, 0xFF} : Pc24(pc_);

@@ -272,6 +272,12 @@ class TSimIcd {
     // Runs the attached target up to untilMs and sends what it reports.
     void RunTarget(int64_t untilMs);
     bool IsMc() const { return personality_ == TPersonality::MicrochipIcd; }
+    // The production programmer's application runs (past the bootloader
+    // for a unit that starts in it).
+    bool IsVorkaApplication() const {
+        return personality_ == TPersonality::ProductionProgrammer ||
+               (personality_ == TPersonality::VorkaBootloader && !inBootloader_);
+    }
     static constexpr uint8_t kB4 = 0x10, kB5 = 0x20;
     // Port B as the ICD reads it back: its output levels with B4 from RTS.
     uint8_t PortBLevels() const;

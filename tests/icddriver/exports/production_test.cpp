@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,10 +82,10 @@ class Production : public ::testing::TestWithParam<TBuild> {
         return lines_.Function<F>(name);
     }
     // The fixture sits on port n from now on (a fresh serial-lines stand-in).
-    void Fixture(int n) {
+    void Fixture(int n, const std::string& kind = "fixture", const std::string& icd = "icd") {
         fixturePort_ = n;
-        std::string ports = usb() ? "" : "1=icd,";
-        ports += std::to_string(n) + "=fixture";
+        std::string ports = usb() ? "" : "1=" + icd + ",";
+        ports += std::to_string(n) + "=" + kind;
         env("QEL_SERIAL_PORTS", ports);
         Lines<decltype(&qel_serial_reset)>("qel_serial_reset")();
     }
@@ -287,6 +288,30 @@ TEST_P(Production, EachFailureHasItsText) {
     }
 }
 
+TEST_P(Production, APic12f675IsCalibratedAndTheWordKept) {
+    env("QEL_SIMICD_TARGET", "PIC12F675");
+    Connect();
+    uint16_t value = 0;
+    double mhz = 0;
+    TShortString err = {};
+    ASSERT_EQ(d_->DBG_CALIBRATE_TARGET_(&value, &mhz, err, 255, 0), 1) << Text(err);
+    EXPECT_EQ(value & 0xFF03, 0x3400) << "a retlw with the low two bits clear";
+    EXPECT_NEAR(mhz, 4.0, 0.05);
+    uint16_t word = 0;
+    ASSERT_EQ(d_->DBG_READ_ROM_(0, 0x3FF, 1, &word, err, 255), 1) << Text(err);
+    EXPECT_EQ(word, value);
+}
+
+TEST_P(Production, APartWithoutACalibrationProgramIsRefused) {
+    Connect();
+    uint16_t value = 0x1234;
+    double mhz = 0;
+    TShortString err = {};
+    EXPECT_EQ(d_->DBG_CALIBRATE_TARGET_(&value, &mhz, err, 255, 0), 0);
+    EXPECT_EQ(Text(err), "Invalid file format. This format is not supported.");
+    EXPECT_EQ(value, 0x1234);
+}
+
 TEST_P(Production, ASilentFixtureFailsAfterTheBuildsWait) {
     // The USB build waits 10 s for a pin test's reply: only the serial one
     // is timed here.
@@ -298,6 +323,72 @@ TEST_P(Production, ASilentFixtureFailsAfterTheBuildsWait) {
     EXPECT_EQ(step.error,
               "The test fixture did not provide enough data for test #0 the response should "
               "have been *UUUP");
+}
+
+// The production programmer is reached through the serial build: the USB
+// stand-in's programmer announces itself straight from its application,
+// which no driver takes for a programmer.
+TEST_P(Production, TheProgrammersFixtureTestPassesAndEachFailureHasItsText) {
+    if (usb()) GTEST_SKIP() << "the programmer is simulated behind the serial lines";
+    Fixture(3, "vorka-fixture", "vorka");
+    qeltest::WriteText(HostIni(), "[VORKA Production Tests]\r\nPort=3\r\n");
+    Connect();
+    TShortString err = {};
+    ASSERT_EQ(d_->DBG_VORKA_PRODUCTION_TEST_(err, 255), 1) << Text(err);
+    std::string sent;
+    for (const uint8_t b : FixtureGot()) sent += static_cast<char>(b);
+    EXPECT_EQ(sent, "ETATBTCTDTETFTGTHTITJTKTLTMTNTOTPTQ") << "an echo, then pins A to Q";
+    EXPECT_EQ(FixtureOpens(), 1);
+    EXPECT_FALSE(FixtureHeld());
+
+    const struct {
+        const char* name;
+        const char* script;
+        std::string message;
+    } cases[] = {
+        {"no echo", "X",
+         "VorkA Test Fixture didnot echo properly, expected an E got"
+         "X"},
+        {"a silent fixture", "|", "VorkA Test Fixture didnot echo properly, expected an E got"},
+        {"pin C silent", "E|TA00|TB00|", "didnot receive response, expected TC00received nothing"},
+        {"pin B shorted to pin 7 of group 2", "E|TA00|T207|P07 SHORT TO VDD",
+         "expected TB00 received T207\n\rpin 07 in group 2 failed \n\rthe pin response is "
+         "P07 SHORT TO V"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script(c.script);
+        const int opens = FixtureOpens();
+        EXPECT_EQ(d_->DBG_VORKA_PRODUCTION_TEST_(err, 255), 0);
+        EXPECT_EQ(Text(err), c.message);
+        EXPECT_EQ(FixtureOpens(), opens + 1);
+        EXPECT_FALSE(FixtureHeld());
+    }
+}
+
+TEST_P(Production, TheProgrammersOperationsAreRefusedForAnIcd) {
+    Connect();
+    TShortString err = {};
+    const std::vector<std::pair<const char*, std::function<uint8_t()>>> calls = {
+        {"set target", [&] { return d_->DBG_VORKA_SET_TARGET_('c', 500, err, 255); }},
+        {"deactivate", [&] { return d_->DBG_VORKA_DEACTIVATE_(1, err, 255); }},
+        {"status", [&] { return d_->DBG_VORKA_SET_STATUS_(1, err, 255); }},
+        {"production", [&] { return d_->DBG_VORKA_PRODUCTION_(err, 255); }},
+        {"button control", [&] { return d_->DBG_VORKA_BUTTON_CONTROL_(1, err, 255); }},
+        {"button",
+         [&] {
+             uint8_t pressed = 0;
+             return d_->DBG_VORKA_BUTTON_PRESSED_(&pressed, err, 255);
+         }},
+        {"fixture test", [&] { return d_->DBG_VORKA_PRODUCTION_TEST_(err, 255); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        err[0] = 0;
+        EXPECT_EQ(call(), 0);
+        EXPECT_EQ(Text(err), "Current ICD type does not support this operation");
+    }
+    EXPECT_EQ(FixtureOpens(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Production, ::testing::Values(TBuild::Usb, TBuild::Serial),
