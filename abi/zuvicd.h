@@ -212,10 +212,14 @@ QEL_ZUVICD_EXPORT uint8_t DBG_SET_PROGRAMMING_VOLTAGE(uint8_t Level, uint8_t* Er
 /* The target supply in volts. */
 QEL_ZUVICD_EXPORT uint8_t DBG_READ_VDD(uint8_t Source, double* Vdd, uint8_t* ErrBuf,
                                        int32_t MaxLen);
-/* Oscillator calibration: Value (in and out) the calibration word;
- * Frequency (out) the speed the chip measured once calibrated, which the
- * hosts show (an integer passed by value could never bring it back); Flag
- * 1 for the ICD's own chip. ErrBuf and MaxLen come before Flag. */
+/* Oscillator calibration of a PIC12F629/675 or PIC16F630/676: Value (in
+ * and out) the calibration word, also written at program address 0x3FF;
+ * Frequency (out) the speed in MHz the chip measured once calibrated, which
+ * the hosts show (an integer passed by value could never bring it back).
+ * Flag 0 runs our calibration program in the target (the hosts pass 0 for
+ * a chip without ICD support); otherwise none is loaded, and 1 measures
+ * through the debug executive alone (the hosts' choice for the ICD's own
+ * chip). ErrBuf and MaxLen come before Flag. */
 QEL_ZUVICD_EXPORT uint8_t DBG_CALIBRATE_TARGET(uint16_t* Value, double* Frequency, uint8_t* ErrBuf,
                                                int32_t MaxLen, uint8_t Flag);
 /* Hold the target in reset, release it, power it and release. */

@@ -5,6 +5,7 @@
 // export has no error text.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "icddriver/chips/getpic.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdfirmware.h"
+#include "icddriver/exports/icdproduction.h"
 #include "icddriver/exports/icdprogram.h"
 #include "icddriver/exports/tavilauncher.h"
 #include "icddriver/exports/zuvicdexports.h"
@@ -225,11 +227,23 @@ uint8_t DBG_SEND_LL_COMMAND(int32_t, const uint8_t*, uint8_t*, int32_t, uint8_t*
         [&] { return Unavailable("The low-level command processor", ErrBuf, MaxLen); }, false);
 }
 
-uint8_t DBG_TEST_PRODUCTION(uint8_t, uint8_t, uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*,
-                            uint8_t* ErrBuf, int32_t MaxLen) {
+uint8_t DBG_TEST_PRODUCTION(uint8_t Test, uint8_t Option, uint8_t* OutText, int32_t OutLen,
+                            uint8_t* CurrentMa, uint8_t* Analog0, uint8_t* Analog1, uint8_t* ErrBuf,
+                            int32_t MaxLen) {
     LoadLibraryOnce();
-    return RunLocked("DBG_TEST_PRODUCTION", ErrBuf, MaxLen, kIcdAndVorka,
-                     [&] { return Unavailable("The production test", ErrBuf, MaxLen); });
+    return RunLocked("DBG_TEST_PRODUCTION", ErrBuf, MaxLen, kIcdAndVorka, [&] {
+        std::string text;
+        uint8_t current = CurrentMa ? *CurrentMa : 0;
+        uint8_t analog0 = Analog0 ? *Analog0 : 0;
+        uint8_t analog1 = Analog1 ? *Analog1 : 0;
+        const bool ok = icdproduction::TestProduction(Test, Option, text, current, analog0, analog1,
+                                                      ErrBuf, MaxLen);
+        if (ok && !text.empty()) StoreText(text, OutText, OutLen);
+        if (CurrentMa) *CurrentMa = current;
+        if (Analog0) *Analog0 = analog0;
+        if (Analog1) *Analog1 = analog1;
+        return ok;
+    });
 }
 
 // --- Target identification and programming ---
@@ -417,10 +431,17 @@ uint8_t DBG_READ_VDD(uint8_t Source, double* Vdd, uint8_t* ErrBuf, int32_t MaxLe
     });
 }
 
-uint8_t DBG_CALIBRATE_TARGET(uint16_t*, double*, uint8_t* ErrBuf, int32_t MaxLen, uint8_t) {
+uint8_t DBG_CALIBRATE_TARGET(uint16_t* Value, double* Frequency, uint8_t* ErrBuf, int32_t MaxLen,
+                             uint8_t Flag) {
     LoadLibraryOnce();
-    return RunLocked("DBG_CALIBRATE_TARGET", ErrBuf, MaxLen, kEveryIcdType,
-                     [&] { return Unavailable("The oscillator calibration", ErrBuf, MaxLen); });
+    return RunLocked("DBG_CALIBRATE_TARGET", ErrBuf, MaxLen, kEveryIcdType, [&] {
+        uint16_t value = Value ? *Value : 0;
+        double frequency = 0;
+        if (!icdproduction::Calibrate(value, frequency, ErrBuf, MaxLen, Flag)) return false;
+        if (Value) *Value = value;
+        if (Frequency) *Frequency = frequency;
+        return true;
+    });
 }
 
 uint8_t DBG_HALT(uint8_t* ErrBuf, int32_t MaxLen) {
@@ -445,25 +466,27 @@ uint8_t DBG_MCLR_VDD(uint8_t* ErrBuf, int32_t MaxLen) {
 
 namespace {
 
-uint8_t VorkaLocked(const char* name, uint8_t* errBuf, int32_t maxLen) {
-    return RunLocked(name, errBuf, maxLen, IcdTypeBit(itVorka), [&] {
-        return Unavailable("The production programmer's operations", errBuf, maxLen);
-    });
+uint8_t VorkaLocked(const char* name, uint8_t* errBuf, int32_t maxLen,
+                    const std::function<bool()>& op) {
+    return RunLocked(name, errBuf, maxLen, IcdTypeBit(itVorka), op);
 }
 
 }  // namespace
 
-uint8_t DBG_VORKA_SET_TARGET(char, uint16_t, uint8_t* ErrBuf, int32_t MaxLen) {
+uint8_t DBG_VORKA_SET_TARGET(char Pin, uint16_t Vdd, uint8_t* ErrBuf, int32_t MaxLen) {
     LoadLibraryOnce();
-    return VorkaLocked("DBG_VORKA_SET_TARGET", ErrBuf, MaxLen);
+    return VorkaLocked("DBG_VORKA_SET_TARGET", ErrBuf, MaxLen,
+                       [&] { return icdproduction::VorkaSetTarget(Pin, Vdd, ErrBuf, MaxLen); });
 }
 
-uint8_t DBG_VORKA_DEACTIVATE(uint8_t, uint8_t* ErrBuf, int32_t MaxLen) {
+uint8_t DBG_VORKA_DEACTIVATE(uint8_t Status, uint8_t* ErrBuf, int32_t MaxLen) {
     LoadLibraryOnce();
-    return VorkaLocked("DBG_VORKA_DEACTIVATE", ErrBuf, MaxLen);
+    return VorkaLocked("DBG_VORKA_DEACTIVATE", ErrBuf, MaxLen, [&] {
+        return icdproduction::VorkaDeactivateSocket(Status, ErrBuf, MaxLen);
+    });
 }
 
-uint8_t DBG_VORKA_BUTTON_PRESSED(uint8_t*, uint8_t* ErrBuf, int32_t MaxLen) {
+uint8_t DBG_VORKA_BUTTON_PRESSED(uint8_t* Pressed, uint8_t* ErrBuf, int32_t MaxLen) {
     LoadLibraryOnce();
     if (!CheckConnected(ErrBuf, MaxLen)) return 0;
     // It would talk to the programmer under the running call's feet.
@@ -472,27 +495,37 @@ uint8_t DBG_VORKA_BUTTON_PRESSED(uint8_t*, uint8_t* ErrBuf, int32_t MaxLen) {
         StoreError(ErrBuf, MaxLen, kUnsupportedIcdType);
         return 0;
     }
-    return Unavailable("The production programmer's operations", ErrBuf, MaxLen);
+    return Guarded(ErrBuf, MaxLen, [&] {
+        uint8_t pressed = 0;
+        if (!icdproduction::VorkaButtonPressed(pressed, ErrBuf, MaxLen)) return false;
+        if (Pressed) *Pressed = pressed;
+        return true;
+    });
 }
 
-uint8_t DBG_VORKA_SET_STATUS(uint8_t, uint8_t* ErrBuf, int32_t MaxLen) {
+uint8_t DBG_VORKA_SET_STATUS(uint8_t Status, uint8_t* ErrBuf, int32_t MaxLen) {
     LoadLibraryOnce();
-    return VorkaLocked("DBG_VORKA_SET_STATUS", ErrBuf, MaxLen);
+    return VorkaLocked("DBG_VORKA_SET_STATUS", ErrBuf, MaxLen,
+                       [&] { return icdproduction::VorkaSetStatus(Status, ErrBuf, MaxLen); });
 }
 
 uint8_t DBG_VORKA_PRODUCTION(uint8_t* ErrBuf, int32_t MaxLen) {
     LoadLibraryOnce();
-    return VorkaLocked("DBG_VORKA_PRODUCTION", ErrBuf, MaxLen);
+    return VorkaLocked("DBG_VORKA_PRODUCTION", ErrBuf, MaxLen,
+                       [&] { return icdproduction::VorkaProduction(ErrBuf, MaxLen); });
 }
 
-uint8_t DBG_VORKA_BUTTON_CONTROL(uint8_t, uint8_t* ErrBuf, int32_t MaxLen) {
+uint8_t DBG_VORKA_BUTTON_CONTROL(uint8_t Enable, uint8_t* ErrBuf, int32_t MaxLen) {
     LoadLibraryOnce();
-    return VorkaLocked("DBG_VORKA_BUTTON_CONTROL", ErrBuf, MaxLen);
+    return VorkaLocked("DBG_VORKA_BUTTON_CONTROL", ErrBuf, MaxLen, [&] {
+        return icdproduction::VorkaSetButtonControl(Enable, ErrBuf, MaxLen);
+    });
 }
 
 uint8_t DBG_VORKA_PRODUCTION_TEST(uint8_t* ErrBuf, int32_t MaxLen) {
     LoadLibraryOnce();
-    return VorkaLocked("DBG_VORKA_PRODUCTION_TEST", ErrBuf, MaxLen);
+    return VorkaLocked("DBG_VORKA_PRODUCTION_TEST", ErrBuf, MaxLen,
+                       [&] { return icdproduction::VorkaProductionTest(ErrBuf, MaxLen); });
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include "abi/zuvicd.h"
 #include "common/byteorder.h"
 #include "icddriver/exports/icdconnect.h"
+#include "icddriver/exports/icdproduction.h"
 #include "icddriver/exports/tavilauncher.h"
 #include "icddriver/exports/zuvicdexports.h"
 #include "icddriver/exports/zuvicdimp.h"
@@ -41,6 +42,7 @@ struct TLibraryLifetime {
             LibraryLoad();
             zuvicdimp::SetEstablishHandler(Establish);
             tavilauncher::SetPortSwitch(SwitchPort);
+            icdproduction::SetProductionRules(icdproduction::kUsbRules);
         } catch (...) {
         }
     }

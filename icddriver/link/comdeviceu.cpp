@@ -43,6 +43,12 @@ bool Delay(int ms) {
 }
 
 TBytes ReadBytes(TIcdTransport& port, int count, int timeoutMs) {
+    TBytes bytes = WaitForBytes(port, count, timeoutMs);
+    AppendReceiveHistory(bytes);
+    return bytes;
+}
+
+TBytes WaitForBytes(TIcdTransport& port, int count, int timeoutMs) {
     if (count <= 0) return {};
     auto& clock = platform::Clock();
     const int64_t start = clock.NowMs();
@@ -60,7 +66,6 @@ TBytes ReadBytes(TIcdTransport& port, int count, int timeoutMs) {
     TBytes bytes;
     bytes.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) bytes.push_back(port.ReadByte());
-    AppendReceiveHistory(bytes);
     return bytes;
 }
 

@@ -39,6 +39,8 @@ bool Delay(int ms);
 // nothing when they did not arrive within timeoutMs; a short arrival stays in
 // the port. The port is always asked at least once.
 TBytes ReadBytes(TIcdTransport& port, int count, int timeoutMs);
+// The same without the receive history, for a port that is not the ICD's.
+TBytes WaitForBytes(TIcdTransport& port, int count, int timeoutMs);
 // ReadBytes on IcdPort (nothing when there is no port).
 TBytes ReadIcdBytes(int count, int timeoutMs);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "abi/zuvicd.h"
+#include "icddriver/exports/icdproduction.h"
 #include "icddriver/exports/tavilauncher.h"
 #include "icddriver/exports/zuvicdexports.h"
 #include "icddriver/exports/zuvicdimp.h"
@@ -45,6 +46,7 @@ struct TLibraryLifetime {
             comdeviceu::SetResetPulse(comholder::PulseIcdReset);
             comdeviceu::SetPortShutdown(comholder::ShutdownIcdPort);
             tavilauncher::SetPortSwitch(SwitchPort);
+            icdproduction::SetProductionRules(icdproduction::kSerialRules);
         } catch (...) {
         }
     }

@@ -462,8 +462,11 @@ FT_STATUS FT_ClrRts(FT_HANDLE handle) {
 FT_STATUS FT_GetModemStatus(FT_HANDLE handle, unsigned long* status) {
     Called(__func__);
     if (status == nullptr) return FT_INVALID_PARAMETER;
-    *status = 0;  // the ICD drives neither CTS nor DSR
-    return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
+    *status = 0;  // the ICD drives CTS only, never DSR
+    return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t) {
+        if (icd.HostCts()) *status |= FT_MODEM_STATUS_CTS;
+        return FT_STATUS{FT_OK};
+    });
 }
 
 FT_STATUS FT_Purge(FT_HANDLE handle, unsigned long mask) {

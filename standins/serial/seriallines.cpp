@@ -115,6 +115,7 @@ class TIcdDevice final : public TDevice {
     void PurgeRx(int64_t nowMs) override { icd_->HostPurgeRx(nowMs); }
     void SetDtr(bool on, int64_t nowMs) override { icd_->HostSetDtr(on, nowMs); }
     void SetRts(bool on, int64_t nowMs) override { icd_->HostSetRts(on, nowMs); }
+    bool Cts(int64_t) override { return icd_->HostCts(); }
     bool Save(std::string& error) override {
         if (icd_ == nullptr || broken_) return true;
         return simicd::SaveEnvironmentState(*icd_, env_, error);
@@ -177,6 +178,100 @@ class TForeignDevice final : public TQueueDevice {
     bool dtr_ = false;
 };
 
+// A test fixture on a port of its own, as the production tests of the ICD
+// and of the production programmer use them. It takes one command at a
+// time and answers it the way a good fixture on a good unit does, unless a
+// script says otherwise: each scripted reply answers the next command in
+// turn (an empty one answers nothing), and once the script is used up the
+// fixture is good again. It keeps every byte it was sent.
+//
+// The ICD's fixture ("fixture"): "C" reads the supply current as the count
+// of its converter ("244" and CR LF, 116 mA); any other byte selects a group
+// of pin tests and runs the next test of that group, answering the five
+// characters of the pin levels it found. The production programmer's
+// fixture ("vorka-fixture"): "E" echoes; "T" and a pin letter test that pin
+// ("T", the letter, "00" when good); "P" and the two digits of a failed pin
+// report on it in 14 characters.
+class TFixtureDevice final : public TQueueDevice {
+ public:
+    explicit TFixtureDevice(bool vorka) : vorka_(vorka) {}
+
+    void Write(std::span<const uint8_t> bytes, int64_t) override {
+        received_.insert(received_.end(), bytes.begin(), bytes.end());
+        command_.insert(command_.end(), bytes.begin(), bytes.end());
+        while (!command_.empty() && command_.size() >= CommandLength(command_[0])) {
+            const std::string command(command_.begin(),
+                                      command_.begin() + CommandLength(command_[0]));
+            command_.erase(command_.begin(), command_.begin() + CommandLength(command_[0]));
+            Answer(command);
+        }
+    }
+    // Each opening starts the pin tests again.
+    void Opened() {
+        ++opens_;
+        groupStep_ = 0;
+        lastSelector_ = -1;
+        command_.clear();
+    }
+    void Script(const std::string& script) {
+        script_.clear();
+        if (script.empty()) return;
+        std::stringstream items(script);
+        std::string item;
+        while (std::getline(items, item, '|')) script_.push_back(item);
+        if (script.back() == '|') script_.push_back("");
+    }
+    const std::string& Received() const { return received_; }
+    int Opens() const { return opens_; }
+
+ private:
+    size_t CommandLength(uint8_t first) const {
+        if (!vorka_) return 1;
+        return first == 'T' ? 2 : first == 'P' ? 3 : 1;
+    }
+    void Answer(const std::string& command) {
+        std::string reply = GoodReply(command);
+        if (!script_.empty()) {
+            reply = script_.front();
+            script_.pop_front();
+        }
+        Send(std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()));
+    }
+    std::string GoodReply(const std::string& command) {
+        const uint8_t c = static_cast<uint8_t>(command[0]);
+        if (vorka_) {
+            if (c == 'E') return "E";
+            if (c == 'T') return command + "00";
+            if (c == 'P') return "PIN " + command.substr(1) + " GOOD    ";
+            return "";
+        }
+        if (c == 'C') return "244\r\n";
+        // The pin levels of each group's tests: High, Low, pulled Up, pulled
+        // Down, Pulsing.
+        static const std::map<int, std::vector<std::string>> kGroups = [] {
+            const std::vector<std::string> a{"*HLUL", "*LHDP", "*DUHH", "*HHHP", "*UDLL"};
+            const std::vector<std::string> b{"*UUUP", "*ULUL", "*LULH", "*LLLL"};
+            const std::vector<std::string> c4{"*LHUP", "*HHUH", "*LLUH", "*HLLH", "*LLLL"};
+            return std::map<int, std::vector<std::string>>{{0, a},  {32, a},  {64, a},  {128, a},
+                                                           {96, b}, {160, b}, {100, c4}};
+        }();
+        const auto group = kGroups.find(c);
+        if (group == kGroups.end()) return "";
+        if (c != lastSelector_) groupStep_ = 0;
+        lastSelector_ = c;
+        const auto& steps = group->second;
+        return groupStep_ < steps.size() ? steps[groupStep_++] : "";
+    }
+
+    bool vorka_;
+    std::deque<std::string> script_;
+    std::string received_;
+    std::string command_;
+    int opens_ = 0;
+    int lastSelector_ = -1;
+    size_t groupStep_ = 0;
+};
+
 std::unique_ptr<TDevice> MakeDevice(const std::string& kind) {
     using TKind = TIcdDevice::TKind;
     if (kind == "icd") return std::make_unique<TIcdDevice>(TKind::Application);
@@ -186,6 +281,8 @@ std::unique_ptr<TDevice> MakeDevice(const std::string& kind) {
     if (kind == "microchip") return std::make_unique<TIcdDevice>(TKind::Microchip);
     if (kind == "loopback") return std::make_unique<TLoopbackDevice>();
     if (kind == "foreign") return std::make_unique<TForeignDevice>();
+    if (kind == "fixture") return std::make_unique<TFixtureDevice>(false);
+    if (kind == "vorka-fixture") return std::make_unique<TFixtureDevice>(true);
     return nullptr;
 }
 
@@ -247,6 +344,7 @@ class TStandIn {
             return nullptr;
         }
         port.held = true;
+        if (auto* fixture = dynamic_cast<TFixtureDevice*>(port.device.get())) fixture->Opened();
         if (port.muteOpens > 0 && --port.muteOpens == 0) port.muted = false;
         auto line = std::make_unique<SL_LINE>(SL_LINE{n});
         SL_HANDLE handle = line.get();
@@ -288,6 +386,14 @@ class TStandIn {
     }
 
     const std::string& LastError() const { return lastError_; }
+
+    // The fixture on port n, or nullptr.
+    TFixtureDevice* Fixture(int n) {
+        Start();
+        const auto it = ports_.find(n);
+        return it == ports_.end() ? nullptr
+                                  : dynamic_cast<TFixtureDevice*>(it->second.device.get());
+    }
 
  private:
     // The ports as QEL_SERIAL_PORTS lists them ("1=icd,3=loopback"; unset,
@@ -439,6 +545,30 @@ int qel_serial_mute(int port, int opens) {
 int qel_serial_is_open(int port) {
     std::lock_guard lock(standIn.mutex);
     return standIn.IsOpen(port);
+}
+
+int qel_serial_fixture_script(int port, const char* script) {
+    std::lock_guard lock(standIn.mutex);
+    TFixtureDevice* fixture = standIn.Fixture(port);
+    if (fixture == nullptr) return 0;
+    fixture->Script(script != nullptr ? script : "");
+    return 1;
+}
+
+int qel_serial_fixture_received(int port, uint8_t* buffer, int size) {
+    std::lock_guard lock(standIn.mutex);
+    TFixtureDevice* fixture = standIn.Fixture(port);
+    if (fixture == nullptr) return -1;
+    const std::string& got = fixture->Received();
+    if (buffer != nullptr && size > 0)
+        std::memcpy(buffer, got.data(), std::min(got.size(), static_cast<size_t>(size)));
+    return static_cast<int>(got.size());
+}
+
+int qel_serial_fixture_opens(int port) {
+    std::lock_guard lock(standIn.mutex);
+    TFixtureDevice* fixture = standIn.Fixture(port);
+    return fixture != nullptr ? fixture->Opens() : -1;
 }
 
 const char* qel_serial_last_error(void) {

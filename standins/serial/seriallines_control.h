@@ -6,6 +6,8 @@
 #ifndef QEL_STANDINS_SERIALLINES_CONTROL_H
 #define QEL_STANDINS_SERIALLINES_CONTROL_H
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -21,6 +23,18 @@ QEL_SERIAL_CONTROL void qel_serial_reset(void);
 QEL_SERIAL_CONTROL int qel_serial_mute(int port, int opens);
 /* 1 while somebody holds COM port `port` open. */
 QEL_SERIAL_CONTROL int qel_serial_is_open(int port);
+/* The script of the test fixture on COM port `port`: the replies to its
+ * next commands in turn, separated by "|" ("*HLUL||x" answers the first
+ * command right, the second not at all, the third with garbage); after
+ * them it answers as a good fixture. NULL or "" drops the script. 0 when
+ * there is no fixture on that port. */
+QEL_SERIAL_CONTROL int qel_serial_fixture_script(int port, const char* script);
+/* The bytes the fixture on `port` was sent since the stand-in started: up
+ * to size of them are copied into buffer (NULL: none). Returns how many
+ * there are in all, -1 without a fixture. */
+QEL_SERIAL_CONTROL int qel_serial_fixture_received(int port, uint8_t* buffer, int size);
+/* How many times the fixture's port was opened; -1 without a fixture. */
+QEL_SERIAL_CONTROL int qel_serial_fixture_opens(int port);
 /* Why the ports are missing or the simulated ICD's state was not kept; ""
  * when all is well. */
 QEL_SERIAL_CONTROL const char* qel_serial_last_error(void);

@@ -158,6 +158,19 @@ void TSimIcd::HostPurgeRx(int64_t nowMs) {
     while (!toHost_.empty() && toHost_.front().atMs <= nowMs) toHost_.pop_front();
 }
 
+uint8_t TSimIcd::PortBLevels() const {
+    uint8_t b = signals_[4];
+    // B4 as an input is wired to the host's RTS through an inverter.
+    if (signals_[1] & kB4) b = static_cast<uint8_t>(rts_ ? b & ~kB4 : b | kB4);
+    return b;
+}
+
+bool TSimIcd::HostCts() const {
+    if (IsMc()) return false;
+    // CTS follows output B5 through an inverter; an input drives nothing.
+    return (signals_[1] & kB5) == 0 && (signals_[4] & kB5) == 0;
+}
+
 void TSimIcd::HostSetRts(bool on, int64_t nowMs) {
     rts_ = on;
     lastNowMs_ = std::max(lastNowMs_, nowMs);
@@ -348,7 +361,7 @@ void TSimIcd::Execute(uint8_t code, const Bytes& p, int64_t atMs) {
         return;
     }
     if (reloading_ && ExecuteReload(code, p, atMs)) return;
-    const bool vorka = personality_ == TPersonality::ProductionProgrammer;
+    const bool vorka = IsVorkaApplication();
     auto status = [&](bool running) {
         Bytes s{static_cast<uint8_t>(running ? 1 : 0)};
         const Bytes pc = running ? Bytes{0xFF, 0xFF, 0xFF} : Pc24(pc_);
@@ -381,8 +394,10 @@ void TSimIcd::Execute(uint8_t code, const Bytes& p, int64_t atMs) {
             std::copy(p.begin(), p.end(), signals_.begin());
             [[fallthrough]];
         case 0x15:
-            // Ports read back their output levels; AI0 shows a 5 V target.
-            Reply(MakeFrame(0x95, {signals_[3], signals_[4], signals_[5], analog_[0], analog_[1]}),
+            // Ports read back their output levels; AI0 shows a 5 V target,
+            // AI1 the programming voltage while it is on.
+            Reply(MakeFrame(0x95, {signals_[3], PortBLevels(), signals_[5], analog_[0],
+                                   vpp_ >= 0 ? kVppReading : analog_[1]}),
                   atMs);
             return;
         case 0x17:

@@ -107,6 +107,9 @@ class TSimIcd {
     void HostSetRts(bool on) { HostSetRts(on, lastNowMs_); }
     void HostSetRts(bool on, int64_t nowMs);
     bool HostRts() const { return rts_; }
+    // The maker's ICD wires the host's RTS, inverted, to port B bit 4 (read
+    // there while B4 is an input), and drives CTS from output B5, inverted.
+    bool HostCts() const;
     // Advances the device to nowMs (the host calls reach here too).
     void Service(int64_t nowMs);
 
@@ -146,7 +149,9 @@ class TSimIcd {
     // --- the command set's state (simicdcommands.cpp) ---
     // The target's supply as analog input 0 reads it (steps of 0.026195 V).
     void SetTargetVdd(double volts);
+    // AI1 while the programming voltage is off; on, it reads kVppReading.
     void SetAnalogInputs(uint8_t ai0, uint8_t ai1) { analog_ = {ai0, ai1}; }
+    static constexpr uint8_t kVppReading = 150;
     // The count the debugger's speed measurement reports.
     void SetTargetSpeedCount(uint16_t count) { speedCount_ = count; }
     // What the production programmer's Vdd reading reports.
@@ -267,6 +272,15 @@ class TSimIcd {
     // Runs the attached target up to untilMs and sends what it reports.
     void RunTarget(int64_t untilMs);
     bool IsMc() const { return personality_ == TPersonality::MicrochipIcd; }
+    // The production programmer's application runs (past the bootloader
+    // for a unit that starts in it).
+    bool IsVorkaApplication() const {
+        return personality_ == TPersonality::ProductionProgrammer ||
+               (personality_ == TPersonality::VorkaBootloader && !inBootloader_);
+    }
+    static constexpr uint8_t kB4 = 0x10, kB5 = 0x20;
+    // Port B as the ICD reads it back: its output levels with B4 from RTS.
+    uint8_t PortBLevels() const;
     // Applies a restart of Microchip's ICD that fell due by nowMs; then IsMc().
     bool IsMcAt(int64_t nowMs);
 

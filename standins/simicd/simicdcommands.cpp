@@ -151,7 +151,7 @@ bool TSimIcd::ExecuteReload(uint8_t code, const Bytes& p, int64_t atMs) {
 }
 
 bool TSimIcd::ExecuteCommand(uint8_t code, const Bytes& p, int64_t atMs) {
-    const bool vorka = personality_ == TPersonality::ProductionProgrammer;
+    const bool vorka = IsVorkaApplication();
     auto done = [&] {
         Reply({kDone}, atMs);
         return true;

@@ -27,7 +27,7 @@ class TSimIcdPort final : public icdtransport::TIcdTransport {
     void PurgeTx() override {}
     void SetDtr(bool on) override;
     void SetRts(bool on) override;
-    bool GetCts() override { return false; }
+    bool GetCts() override { return icd_->HostCts(); }
 
     TSimIcd& Icd() { return *icd_; }
 

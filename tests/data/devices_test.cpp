@@ -64,7 +64,7 @@ TEST_F(ShippedDevices, DatasheetFactsAtTheirOffsets) {
         uint8_t icd;
     } cases[] = {
         {"PIC10F200", 0, 0x0000, 0x0000, 256, 0xF200, 24, 0},
-        {"PIC12F675", 1, 0x0FC0, 0x3FE0, 1024, 0x2675, 7, 0},
+        {"PIC12F675", 1, 0x0FC0, 0x3FE0, 1024, 0x2675, 7, 7},
         {"PIC16F84A", 1, 0x0560, 0x3FE0, 1024, 0x6F84, 10, 0},
         {"PIC16F628A", 1, 0x1060, 0x3FE0, 2048, 0x628A, 12, 0},
         {"PIC16F877A", 1, 0x0E20, 0x3FE0, 8192, 0x877A, 11, 1},

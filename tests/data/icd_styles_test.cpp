@@ -182,6 +182,7 @@ TEST_F(IcdStyles, EachStyleReadsTheWholeDataMemoryOfItsPartAndNothingElse) {
          {{0x7F, 0x7F}},
          {"SSPBUF", "RCREG"},
          {{0x480, 0x77F}, {0x800, 0xF7F}}},
+        {"PIC12F675", "12f675", {{0x5B, 0x5F}}, {}, {}},
         {"PIC18F452", "18f452", {{0x5F4, 0x5FF}}, kPic18Disturbed, {}},
         {"PIC18F4520", "18f4520", {{0x5F4, 0x5FF}}, kPic18Disturbed, {}},
         {"PIC18F4550", "18f4550", {{0x7F4, 0x7FF}}, kPic18Disturbed, {}},

@@ -613,13 +613,6 @@ TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
         {"low-level command",
          [&] { return d_->DBG_SEND_LL_COMMAND_(0, nullptr, nullptr, 0, err_, 255); },
          "The low-level command processor is not available in this build"},
-        {"calibration",
-         [&] {
-             uint16_t v = 0;
-             double speed = 0;
-             return d_->DBG_CALIBRATE_TARGET_(&v, &speed, err_, 255, 0);
-         },
-         "The oscillator calibration is not available in this build"},
         {"programmer on an ICD",
          [&] {
              uint8_t p = 0;

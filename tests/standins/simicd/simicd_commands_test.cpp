@@ -74,9 +74,32 @@ TEST(SimIcdCommandsTest, MemoriesAnswerWithTheirAddressEchoed) {
 TEST(SimIcdCommandsTest, AnalogInputZeroReadsTheTargetSupply) {
     TSimIcd icd;
     int64_t now = 0;
-    EXPECT_EQ(Command(icd, 0x15, {}, now), Reply(0x95, {0, 0, 0, 191, 0})) << "5 V by default";
+    // B4, an input at first, shows RTS off.
+    EXPECT_EQ(Command(icd, 0x15, {}, now), Reply(0x95, {0, 0x10, 0, 191, 0})) << "5 V by default";
     icd.SetTargetVdd(3.3);
     EXPECT_EQ(Command(icd, 0x14, {0, 0, 0, 1, 2, 3}, now), Reply(0x95, {1, 2, 3, 126, 0}));
+}
+
+TEST(SimIcdCommandsTest, RtsReachesB4AndB5DrivesCtsBothInverted) {
+    TSimIcd icd;
+    int64_t now = 0;
+    // B4 an input, B5 an output; the levels written are all ones.
+    const Bytes lines{0xFF, 0xDF, 0x99, 0x00, 0xFF, 0x40};
+    icd.HostSetRts(false, now);
+    EXPECT_EQ(Command(icd, 0x14, lines, now), Reply(0x95, {0x00, 0xFF, 0x40, 191, 0}));
+    EXPECT_FALSE(icd.HostCts()) << "B5 high";
+    icd.HostSetRts(true, now);
+    EXPECT_EQ(Command(icd, 0x15, {}, now), Reply(0x95, {0x00, 0xEF, 0x40, 191, 0}));
+    EXPECT_EQ(Command(icd, 0x14, {0xFF, 0xDF, 0x99, 0x00, 0x00, 0x40}, now),
+              Reply(0x95, {0x00, 0x00, 0x40, 191, 0}));
+    EXPECT_TRUE(icd.HostCts()) << "B5 low";
+    // B4 as an output shows what was written; B5 as an input drives nothing.
+    EXPECT_EQ(Command(icd, 0x14, {0xFF, 0xEF, 0x99, 0x00, 0x10, 0x40}, now),
+              Reply(0x95, {0x00, 0x10, 0x40, 191, 0}));
+    EXPECT_FALSE(icd.HostCts());
+    // The programming voltage shows on AI1 while it is on.
+    EXPECT_EQ(Command(icd, 0x40, {0}, now), Bytes{0x07});
+    EXPECT_EQ(Command(icd, 0x15, {}, now)[7], TSimIcd::kVppReading);
 }
 
 TEST(SimIcdCommandsTest, ReloadTakesSixteenBitAddressesAndTheBootloaderTwentyFour) {
