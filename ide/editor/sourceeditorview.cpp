@@ -1,8 +1,6 @@
 #include "ide/editor/sourceeditorview.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -68,19 +66,7 @@ TSourceEditorView::~TSourceEditorView() {
 QColor TSourceEditorView::BtnFace() const { return palette().color(QPalette::Button); }
 
 void TSourceEditorView::ApplyFont(const TEditorFont& f) {
-    QFont font(QString::fromStdString(f.Name));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSize(std::max(1, f.Size));
-    // A family this system lacks must not fall back to a proportional font.
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(std::max(1, f.Size));
-    }
-    font.setItalic(f.Italic);
-    font.setBold(f.Bold);
-    font.setUnderline(f.Underline);
-    setFont(font);
+    setFont(EditorQFont(f));
     control_.SetCharWidth(CharWidth());
     SetGutterWidth(control_.LeftMargin());
 }
