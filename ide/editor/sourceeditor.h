@@ -53,6 +53,11 @@ class TOvcTextFileEditorSyntax : public CSytaxColoring {
     // ---- commands
     void IndentSelection(bool unindent);
     void MatchBrace(bool select);
+    // Rewrites the leading white space of the selected lines (the line of
+    // the selection's end always among them) from their block structure:
+    // each level is one tab size of blanks on top of the indentation of the
+    // nearest non-empty line above the selection.
+    void ReindentSelection();
 
     // ---- gutter and margins
     bool Debug() const { return debug_; }

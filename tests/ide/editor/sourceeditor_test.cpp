@@ -610,3 +610,59 @@ TEST(SourceEditorDragDrop, OnlyAWritableSyntaxEditorTakesText) {
         }
     }
 }
+
+// ---------------------------------------------------------------- re-indenting a selection
+
+TEST(SourceEditorReindent, LinesTakeTheLevelOfTheirBlock) {
+    const struct {
+        const char* what;
+        const char* text;
+        int firstLine;  // the selection: from here to the end
+        const char* want;
+    } cases[] = {
+        {"a statement's next line", "if (a)\nb = 1;\nc = 2;", 1, "if (a)\n   b = 1;\nc = 2;"},
+        {"braces at the level of their statement", "if (a)\n  {\nx;\n      }\ny;", 1,
+         "if (a)\n{\n   x;\n}\ny;"},
+        {"a statement running on", "a =\nb +\nc;\nd;", 1, "a =\n   b +\n      c;\nd;"},
+        {"case, default and labels",
+         "switch (x) {\ncase A:\ny;\ncase 5:\nz;\ndefault:\nw;\n}\nend:\nq;", 1,
+         "switch (x) {\ncase A:\n   y;\n   case 5:\n   z;\ndefault:\n   w;\n}\nend:\nq;"},
+        {"#asm regions end no statement", "#asm\nmovlw 5\n# \tendasm\nmovwf x\ny;", 1,
+         "#asm\nmovlw 5\n# \tendasm\nmovwf x\n   y;"},
+        {"the indentation of the line above", "    int f()\n{\nx;\n}", 2,
+         "    int f()\n    {\n       x;\n    }"},
+        {"a #define continued with backslashes", "#define M(a) \\\na + \\\nb\nx;", 1,
+         "#define M(a) \\\n   a + \\\n      b\nx;"},
+        {"braces in literals and comments do not count",
+         "{\nc = '{'; /* { */\ns = \"}\";\nt; // }\n}", 1,
+         "{\n   c = '{'; /* { */\n   s = \"}\";\n   t; // }\n}"},
+        {"a block closed on its own line", "if (a)\n{ }\nb;", 1, "if (a)\n{ }\nb;"},
+        {"lines in a comment keep their white space",
+         "{\n      /* one\n  two */ x;\ny;\n/* col 1 */\n      z; /* tail */\n}", 1,
+         "{\n   /* one\n  two */ x;\n   y;\n/* col 1 */\n   z; /* tail */\n}"},
+    };
+    for (const auto& c : cases) {
+        TSyntaxEditor ed(c.text);
+        ed.SetTabSize(3);
+        ed.SetSelection(c.firstLine, 1, ed.LineCount(), ed.LineLength(ed.LineCount()) + 1, true);
+        ed.ReindentSelection();
+        EXPECT_EQ(ed.Text("\n"), c.want) << c.what;
+        EXPECT_EQ(Dump(ed), FullScan(ed)) << c.what;
+        EXPECT_FALSE(ed.SkipNextChange) << c.what;
+        ed.Undo();
+        EXPECT_EQ(ed.Text("\n"), c.text) << c.what << ": one undo";
+    }
+}
+
+TEST(SourceEditorReindent, TheSelectionsLinesOnlyAndTheTabSize) {
+    TSyntaxEditor ed("if (a)\nb;\nc;\nd;");
+    ed.SetTabSize(4);
+    ed.SetSelection(1, 3, 2, 1, true);  // ends at column 1: line 2 is in
+    ed.ReindentSelection();
+    EXPECT_EQ(ed.Text("\n"), "if (a)\n    b;\nc;\nd;");
+    EXPECT_EQ(ed.SelectedText(), "if (a)\r\n    b;\r\n");
+
+    ed.ClearSelection();
+    ed.ReindentSelection();
+    EXPECT_EQ(ed.Text("\n"), "if (a)\n    b;\nc;\nd;") << "nothing without a selection";
+}
