@@ -19,6 +19,9 @@ namespace {
 constexpr int kStep = 3;           // blanks per brace level
 constexpr size_t kLongLine = 80;   // longer lines are split
 constexpr size_t kCutColumn = 79;  // the first part ends at or before it
+// A longer line (generated data, not written by hand) is only indented: its
+// layout would take time that grows with the square of its length.
+constexpr size_t kMaxLayoutLine = 2048;
 
 // ---------------------------------------------------------------- tokens
 
@@ -403,11 +406,26 @@ class TFormatter {
         return false;
     }
 
+    // A line, and the rest that each step splits off it as a line of its
+    // own (in a loop, so that a line of many braces nests no deeper).
     void Process(std::string s, bool inComment) {
+        for (;;) {
+            std::optional<std::string> rest = ProcessOne(std::move(s), inComment);
+            if (!rest || IsBlankText(*rest)) return;
+            firstPiece_ = false;
+            while (IsBlank(rest->back())) rest->pop_back();
+            s = std::move(*rest);
+            inComment = false;  // the rest follows a brace: it starts in code
+        }
+    }
+
+    // One line; the part left to process after it, if any.
+    std::optional<std::string> ProcessOne(std::string s, bool inComment) {
         const bool keep = !(s.empty() || s == " ");
         // A preprocessor line and the lines its backslashes continue are one
         // directive: they are indented, and keep their braces and blanks.
-        const bool directive = IsPreprocessorLine(s, inComment) || continued_;
+        const bool directive =
+            IsPreprocessorLine(s, inComment) || continued_ || s.size() > kMaxLayoutLine;
         if (const size_t lead = LeadOf(s); lead > 0 && !directive) {
             bool state = inComment;
             s = s.substr(0, lead) + TSpacer(std::string_view(s).substr(lead), o_, state).Run();
@@ -433,11 +451,10 @@ class TFormatter {
         const size_t open = directive ? std::string::npos : code.Find(s, '{');
         const size_t close = directive ? std::string::npos : code.Find(s, '}');
         if (open != std::string::npos && (close == std::string::npos || open < close))
-            OpenBrace(s, inComment, open, close, keep, blankBefore, blankAfter);
-        else if (close != std::string::npos)
-            CloseBrace(s, inComment, close, blankBefore);
-        else
-            Output(s, inComment, keep, blankBefore, blankAfter);
+            return OpenBrace(s, inComment, open, close, keep, blankBefore, blankAfter);
+        if (close != std::string::npos) return CloseBrace(s, inComment, close, blankBefore);
+        Output(s, inComment, keep, blankBefore, blankAfter);
+        return std::nullopt;
     }
 
     // The rules that look at the line before: blank lines and the 3-blank
@@ -509,24 +526,21 @@ class TFormatter {
         indent_ = lead + kStep;
     }
 
-    void OpenBrace(const std::string& s, bool inComment, size_t open, size_t close, bool keep,
-                   bool blankBefore, bool blankAfter) {
+    std::optional<std::string> OpenBrace(const std::string& s, bool inComment, size_t open,
+                                         size_t close, bool keep, bool blankBefore,
+                                         bool blankAfter) {
         const int lead = static_cast<int>(LeadOf(s));
         if (o_.TrailBrace) {
-            if (Trim(s) == "{" && JoinToPrevious()) return;
-            if (close != std::string::npos) {
-                // Closed again on the line: the text up to the "}" is one line.
-                CloseBrace(s, inComment, close, blankBefore);
-                return;
-            }
+            if (Trim(s) == "{" && JoinToPrevious()) return std::nullopt;
+            // Closed again on the line: the text up to the "}" is one line.
+            if (close != std::string::npos) return CloseBrace(s, inComment, close, blankBefore);
             Push(lead);
             Output(s, inComment, keep, blankBefore, blankAfter);
-            return;
+            return std::nullopt;
         }
         if (!IsBlankText(std::string_view(s).substr(open + 1))) {
             Part(std::string_view(s).substr(0, open + 1), inComment, blankBefore);
-            Part(std::string_view(s).substr(open + 1), false, blankBefore);
-            return;
+            return s.substr(open + 1);
         }
         Part(std::string_view(s).substr(0, open), inComment, blankBefore);
         // The brace stands alone where its line stood, with no blank line
@@ -534,6 +548,7 @@ class TFormatter {
         DropBlankBefore();
         Push(lead);
         Output(std::string(static_cast<size_t>(lead), ' ') + "{", false, true, false, blankAfter);
+        return std::nullopt;
     }
 
     // "{" alone on a line goes to the end of the line above.
@@ -550,7 +565,8 @@ class TFormatter {
         return true;
     }
 
-    void CloseBrace(const std::string& s, bool inComment, size_t close, bool blankBefore) {
+    std::optional<std::string> CloseBrace(const std::string& s, bool inComment, size_t close,
+                                          bool blankBefore) {
         Part(std::string_view(s).substr(0, close), inComment, blankBefore);
         int level = std::max(0, indent_ - kStep);
         if (!braces_.empty()) {
@@ -567,23 +583,21 @@ class TFormatter {
         if (again != std::string::npos && (open == std::string::npos || again < open)) {
             // "}}" or "} x; }": the next brace makes a line of its own.
             Output(pad + Trim(rest.substr(0, again)), false, true, false, o_.BlankLines);
-            bool none = false;
-            Part(std::string_view(rest).substr(again), false, none);
-            return;
+            return rest.substr(again);
         }
         if (open != std::string::npos) {
             if (o_.TrailBrace) {
                 // "} else {" stays one line and opens the next level.
-                Output(pad + Trim(rest), false, true, false, false);
+                Output(pad + Trim(rest.substr(0, open + 1)), false, true, false, false);
                 Push(level);
-                return;
+                if (IsBlankText(std::string_view(rest).substr(open + 1))) return std::nullopt;
+                return rest.substr(open + 1);
             }
             Output(pad + Trim(rest.substr(0, open)), false, true, false, false);
-            bool none = false;
-            Part(std::string_view(rest).substr(open), false, none);
-            return;
+            return rest.substr(open);
         }
         Output(pad + Trim(rest), false, true, false, o_.BlankLines);
+        return std::nullopt;
     }
 
     const std::vector<std::string>& in_;

@@ -249,22 +249,26 @@ class TReindenter {
     }
 
     void Block(int level) {
+        // Nesting beyond any real source's goes on at the deepest level
+        // rather than deeper into the stack.
+        const bool deepest = ++depth_ >= kMaxDepth;
         while (Read()) {
             Write(level);
             if (Unfinished()) {
                 Statement(level + 1);
-                if (inDefine_ && !EndsWithBackslash()) return;
+                if (inDefine_ && !EndsWithBackslash()) break;
             } else if (ContinuesDefine()) {
                 Define(level + 1);
             } else {
-                if (inDefine_ && !EndsWithBackslash()) return;
+                if (inDefine_ && !EndsWithBackslash()) break;
                 const int count = BraceCount();
-                if (count > 0)
+                if (count > 0 && !deepest)
                     Block(level + 1);
                 else if (count < 0 && level > 0)
-                    return;
+                    break;
             }
         }
+        --depth_;
     }
 
     // The lines that carry on an unfinished statement, each a level deeper
@@ -275,7 +279,7 @@ class TReindenter {
             if (!text_.empty() && text_[0] == '{') {
                 Write(level - 1);
                 // A brace that closes on its own line opens no block.
-                if (BraceCount() > 0) Block(level);
+                if (BraceCount() > 0 && depth_ < kMaxDepth) Block(level);
                 return;
             }
             Write(level);
@@ -290,8 +294,11 @@ class TReindenter {
         inDefine_ = false;
     }
 
+    static constexpr int kMaxDepth = 256;
+
     TOvcTextFileEditorSyntax& ed_;
     const int tab_;
+    int depth_ = 0;
     int base_ = 0;
     int next_ = 0, last_ = 0;
     int line_ = 0;

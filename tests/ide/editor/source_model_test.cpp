@@ -196,6 +196,21 @@ TEST(SourceFormatLayout, LongLinesAreCutBetweenTokens) {
     EXPECT_EQ(Format({line}).front(), line) << "without the option";
 }
 
+TEST(SourceFormatLayout, LinesOfManyBraces) {
+    std::string line;
+    for (int i = 0; i < 400; ++i) line += "{x;}";
+    for (bool trail : {false, true}) {
+        TSourceFormatOptions o;
+        o.TrailBrace = trail;
+        const auto out = Format({line, "y;"}, o);
+        EXPECT_GE(out.size(), 800u) << "each brace laid out, nesting no deeper";
+        EXPECT_EQ(out[out.size() - 2], "y;") << trail;
+    }
+    // Generated data far longer than any written line is only indented.
+    const std::string data = "t[] = {" + std::string(3000, '1') + "};";
+    EXPECT_EQ(Format({"{", data, "}"})[1], "   " + data);
+}
+
 // ---------------------------------------------------------------- the corpus
 
 namespace {

@@ -666,3 +666,15 @@ TEST(SourceEditorReindent, TheSelectionsLinesOnlyAndTheTabSize) {
     ed.ReindentSelection();
     EXPECT_EQ(ed.Text("\n"), "if (a)\n    b;\nc;\nd;") << "nothing without a selection";
 }
+
+TEST(SourceEditorReindent, DeepNestingStaysWithinTheStack) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "{\n";
+    text += "x;";
+    TSyntaxEditor ed(text, NormalEditor);
+    ed.SetTabSize(1);
+    ed.SelectAll();
+    ed.ReindentSelection();
+    EXPECT_EQ(ed.Line(2), " {");
+    EXPECT_EQ(ed.Line(20001).find_first_not_of(' '), 255u) << "no deeper than the deepest level";
+}
