@@ -29,7 +29,8 @@ enum class TKind { Space, Word, Number, Op, Punct, Literal, Comment };
 
 struct TToken {
     TKind Kind;
-    size_t From, To;  // [From, To) of the text
+    size_t From, To;    // [From, To) of the text
+    bool Open = false;  // a literal that runs to the end of the line unclosed
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -78,7 +79,11 @@ std::vector<TToken> Lex(std::string_view s, bool& inComment) {
             kind = TKind::Comment;
         } else if (c == '"' || c == '\'') {
             while (j < n && s[j] != c) j += s[j] == '\\' ? 2 : 1;
-            j = std::min(j + 1, n);
+            if (j >= n) {
+                tokens.push_back({TKind::Literal, i, n, true});
+                break;
+            }
+            ++j;
             kind = TKind::Literal;
         } else if (IsDigit(c) || (c == '.' && IsDigit(next))) {
             // A number with its suffixes and exponent sign: 1.5e-3, 0x1FUL.
@@ -108,6 +113,23 @@ std::vector<TToken> Lex(std::string_view s, bool& inComment) {
         i = j;
     }
     return tokens;
+}
+
+// Where a literal that began on a line above closes: the index of its
+// quote; npos when it runs on.
+size_t LiteralEnd(std::string_view s, char quote) {
+    size_t j = 0;
+    while (j < s.size() && s[j] != quote) j += s[j] == '\\' ? 2 : 1;
+    return j < s.size() ? j : std::string_view::npos;
+}
+
+// The quote of a literal the line leaves open with a backslash at its end,
+// which carries it on to the next line; 0 when there is none.
+char OpenLiteralAtEnd(std::string_view s, bool inComment) {
+    if (s.empty() || s.back() != '\\') return 0;
+    const auto tokens = Lex(s, inComment);
+    if (tokens.empty() || tokens.back().Kind != TKind::Literal || !tokens.back().Open) return 0;
+    return s[tokens.back().From];
 }
 
 std::string_view TextOf(std::string_view s, const TToken& t) {
@@ -141,16 +163,18 @@ bool SameWord(std::string_view a, std::string_view b) {
 // What a line holds in its code (outside literals and comments).
 struct TCode {
     std::vector<TToken> Tokens;
-    bool EndsInComment = false;  // its last token is a comment, or one runs on
+    // Its last token is a comment or a literal left open: nothing can be
+    // appended to its code.
+    bool EndsOutsideCode = false;
 
     TCode(std::string_view text, bool inComment) {
         Tokens = Lex(text, inComment);
         for (auto it = Tokens.rbegin(); it != Tokens.rend(); ++it) {
             if (it->Kind == TKind::Space) continue;
-            EndsInComment = it->Kind == TKind::Comment;
+            EndsOutsideCode = it->Kind == TKind::Comment || it->Open;
             break;
         }
-        EndsInComment = EndsInComment || inComment;
+        EndsOutsideCode = EndsOutsideCode || inComment;
     }
     // Where ch first stands in the code from index from on; npos when it
     // does not.
@@ -352,11 +376,24 @@ class TFormatter {
 
     std::vector<std::string> Run() {
         bool inComment = false;
+        char literal = 0;  // the quote of a literal a backslash continues
         for (current_ = 0; current_ < in_.size(); ++current_) {
             const std::string& line = in_[current_];
             firstPiece_ = true;
-            Process(line, inComment);
-            Lex(line, inComment);
+            std::string_view code = line;
+            if (literal != 0) {
+                // Inside a literal, every blank counts: the line stays.
+                out_.push_back({line, false, true});
+                const size_t close = LiteralEnd(line, literal);
+                code = close == std::string::npos ? std::string_view() : code.substr(close + 1);
+                literal = close == std::string::npos && !line.empty() && line.back() == '\\'
+                              ? literal
+                              : 0;
+            } else {
+                Process(line, inComment);
+            }
+            if (literal == 0) literal = OpenLiteralAtEnd(code, inComment);
+            Lex(code, inComment);
             if (!IsBlankText(line)) seen_ = true;
             const std::string trimmed = Trim(line);
             continued_ = !trimmed.empty() && trimmed.back() == '\\';
@@ -370,16 +407,20 @@ class TFormatter {
  private:
     struct TOut {
         std::string Text;
-        bool InComment;  // it starts inside a block comment
+        bool InComment;         // it starts inside a block comment
+        bool Verbatim = false;  // a literal's line, as it stood
     };
 
     const std::string* PrevOut() const { return out_.empty() ? nullptr : &out_.back().Text; }
 
     void EmitBlank() {
-        if (!out_.empty() && !out_.back().Text.empty()) out_.push_back({"", false});
+        // Never after a line a backslash continues.
+        if (!out_.empty() && !out_.back().Text.empty() && out_.back().Text.back() != '\\')
+            out_.push_back({"", false});
     }
+    // A blank line made here goes; an empty line of a literal stays.
     void DropBlankBefore() {
-        if (!out_.empty() && out_.back().Text.empty()) out_.pop_back();
+        if (!out_.empty() && out_.back().Text.empty() && !out_.back().Verbatim) out_.pop_back();
     }
     void Output(std::string text, bool inComment, bool keep, bool blankBefore, bool blankAfter) {
         if (blankBefore) EmitBlank();
@@ -555,9 +596,10 @@ class TFormatter {
     bool JoinToPrevious() {
         if (out_.empty()) return false;
         TOut& prev = out_.back();
-        // Not into a comment nor a directive.
-        if (IsBlankText(prev.Text) || IsPreprocessorLine(prev.Text, prev.InComment) ||
-            Trim(prev.Text).back() == '\\' || TCode(prev.Text, prev.InComment).EndsInComment)
+        // Not into a comment, a literal or a directive.
+        if (prev.Verbatim || IsBlankText(prev.Text) ||
+            IsPreprocessorLine(prev.Text, prev.InComment) || Trim(prev.Text).back() == '\\' ||
+            TCode(prev.Text, prev.InComment).EndsOutsideCode)
             return false;
         while (!prev.Text.empty() && IsBlank(prev.Text.back())) prev.Text.pop_back();
         prev.Text += o_.Braces ? " {" : "{";

@@ -68,6 +68,8 @@ std::array<TToken, 3> FirstTokens(std::string_view text) {
 struct TLineCode {
     int CodeEnd = -1;
     std::vector<bool> IsCode;
+    // A literal is left open with a backslash: it goes on on the next line.
+    bool LiteralRunsOn = false;
 };
 
 TLineCode ScanLine(std::string_view text) {
@@ -114,6 +116,7 @@ TLineCode ScanLine(std::string_view text) {
                 break;
         }
     }
+    scan.LiteralRunsOn = (state == String || state == Char) && !text.empty() && text.back() == '\\';
     if (lineComment >= 0) {
         scan.CodeEnd = lineComment;
     } else {
@@ -166,10 +169,20 @@ class TReindenter {
         return false;
     }
 
+    // A line a literal of the line above runs on into: its blanks are the
+    // literal's.
+    bool InLiteral(int line) const {
+        if (line <= 1) return false;
+        const std::string& above = ed_.Line(line - 1);
+        const size_t lead = above.find_first_not_of(" \t");
+        return lead != std::string::npos &&
+               ScanLine(std::string_view(above).substr(lead)).LiteralRunsOn;
+    }
+
     bool Read() {
         while (next_ <= last_) {
             const int line = next_++;
-            if (InCommentFromFirstColumn(line)) continue;
+            if (InCommentFromFirstColumn(line) || InLiteral(line)) continue;
             const std::string& raw = ed_.Line(line);
             const size_t lead = raw.find_first_not_of(" \t");
             line_ = line;
@@ -196,8 +209,9 @@ class TReindenter {
 
     bool Unfinished() const {
         if (text_.empty() || text_[0] == '#' || inAsm_) return false;
-        // A #define runs on only over its backslashes.
-        if (inDefine_ && !EndsWithBackslash()) return false;
+        // A #define runs on only over its backslashes; a literal's backslash
+        // carries on the literal, not the statement.
+        if ((inDefine_ && !EndsWithBackslash()) || scan_.LiteralRunsOn) return false;
         const char end = At(SignificantEnd());
         if (end == 0 || std::string_view(",;:{}/").find(end) != std::string_view::npos)
             return false;

@@ -14,6 +14,7 @@
 #include "ide/editor/sourceeditor.h"
 #include "ide/editor/syntaxcoloring.h"
 #include "platform/ui.h"
+#include "tests/support/ctokens.h"
 #include "tests/support/tempdir.h"
 
 using namespace editor;
@@ -117,6 +118,7 @@ TEST(SourceFormatLayout, BracesBlankLinesAndIndentation) {
          trailSpaced,
          "VOID f() {|   x;|}||"},
         {"not into a line comment", {"x; // see", "{", "y;", "}"}, trail, "x; // see|{|   y;|}||"},
+        {"not into a literal left open", {"c = '", "{", "}"}, trail, "c = '|{|}||"},
         {"} else {",
          {"if (a) {", "x;", "} else {", "y;", "}"},
          trail,
@@ -143,6 +145,14 @@ TEST(SourceFormatLayout, BracesBlankLinesAndIndentation) {
          {"#define SWAP(a,b) { int t = a; \\", "   a = b; b = t; }", "x;"},
          {},
          "#define SWAP(a,b) { INT t = a; \\|   a = b; b = t; }|x;||"},
+        {"a literal a backslash runs on",
+         {"{", "s = \"ab\\", "  cd\";", "x=1;", "}"},
+         {},
+         "{|   s = \"ab\\|  cd\";|   x=1;|}||"},
+        {"an empty line of such a literal stays",
+         {"s = \"\\", "", "{", "}"},
+         {},
+         "s = \"\\||{|}||"},
         {"the same text in column 1 keeps its spacing",
          {"x=y+1;", "   x=y+1;"},
          {},
@@ -215,60 +225,6 @@ TEST(SourceFormatLayout, LinesOfManyBraces) {
 
 namespace {
 
-// The tokens a compiler reads, keywords in upper case; comments as their
-// text without white space.
-std::vector<std::string> CTokens(const std::string& text) {
-    static const char* const puncts[] = {"<<=", ">>=", "...", "->", "++", "--", "<<", ">>",
-                                         "<=",  ">=",  "==",  "!=", "&&", "||", "+=", "-=",
-                                         "*=",  "/=",  "%=",  "&=", "^=", "|=", "##"};
-    std::vector<std::string> tokens;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        const char c = text[i];
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-        } else if (text.compare(i, 2, "//") == 0 || text.compare(i, 2, "/*") == 0) {
-            const bool line = text[i + 1] == '/';
-            size_t end = line ? text.find('\n', i) : text.find("*/", i + 2);
-            end = end == std::string::npos ? n : end + (line ? 0 : 2);
-            std::string comment;
-            for (size_t k = i; k < end; ++k)
-                if (!std::isspace(static_cast<unsigned char>(text[k]))) comment += text[k];
-            tokens.push_back(comment);
-            i = end;
-        } else if (c == '"' || c == '\'') {
-            size_t j = i + 1;
-            while (j < n && text[j] != c) j += text[j] == '\\' ? 2 : 1;
-            tokens.push_back(text.substr(i, j + 1 - i));
-            i = j + 1;
-        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-            size_t j = i;
-            while (j < n && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_' ||
-                             text[j] == '.' ||
-                             (std::isdigit(static_cast<unsigned char>(c)) &&
-                              (text[j] == '+' || text[j] == '-') &&
-                              (text[j - 1] == 'e' || text[j - 1] == 'E'))))
-                ++j;
-            std::string word = text.substr(i, j - i);
-            const auto& kw = BuiltInKeywords();
-            if (std::find(kw.begin(), kw.end(), Upper(word)) != kw.end()) word = Upper(word);
-            tokens.push_back(word);
-            i = j;
-        } else {
-            size_t len = 1;
-            for (const char* p : puncts)
-                if (text.compare(i, std::strlen(p), p) == 0) {
-                    len = std::strlen(p);
-                    break;
-                }
-            tokens.push_back(text.substr(i, len));
-            i += len;
-        }
-    }
-    return tokens;
-}
-
 std::vector<std::string> ReadLines(const std::string& file) {
     std::ifstream in(file);
     std::vector<std::string> lines;
@@ -303,10 +259,12 @@ TEST(SourceFormatCorpus, EveryTokenAndDirectiveLineIsKept) {
     for (const char* name : {"blink.c", "tricky.c"}) {
         const auto in = ReadLines(std::string(QEL_TEST_FIXTURES "/formatter/") + name);
         ASSERT_FALSE(in.empty()) << name;
-        const auto before = CTokens(Text(in));
+        const auto before = qeltest::CTokens(Text(in), BuiltInKeywords());
         for (size_t k = 0; k < options.size(); ++k) {
             const auto out = Format(in, options[k]);
-            EXPECT_EQ(CTokens(Text(out)), before) << name << " options " << k << "\n" << Text(out);
+            EXPECT_EQ(qeltest::CTokens(Text(out), BuiltInKeywords()), before)
+                << name << " options " << k << "\n"
+                << Text(out);
             // A directive and the lines its backslashes continue stay lines
             // of their own, one after the other.
             std::vector<std::string> outLines;

@@ -637,6 +637,8 @@ TEST(SourceEditorReindent, LinesTakeTheLevelOfTheirBlock) {
          "{\nc = '{'; /* { */\ns = \"}\";\nt; // }\n}", 1,
          "{\n   c = '{'; /* { */\n   s = \"}\";\n   t; // }\n}"},
         {"a block closed on its own line", "if (a)\n{ }\nb;", 1, "if (a)\n{ }\nb;"},
+        {"a literal a backslash runs on", "{\ns = \"ab\\\n  cd\";\n}", 1,
+         "{\n   s = \"ab\\\n  cd\";\n}"},
         {"lines in a comment keep their white space",
          "{\n      /* one\n  two */ x;\ny;\n/* col 1 */\n      z; /* tail */\n}", 1,
          "{\n   /* one\n  two */ x;\n   y;\n/* col 1 */\n   z; /* tail */\n}"},
