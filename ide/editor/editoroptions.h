@@ -32,11 +32,19 @@ enum TColorElement : uint8_t {
 
 using TColorTable = std::array<TColorPair, 6>;
 
+// A built-in colour scheme of the "Color speed setting" list.
+struct TColorSpeedSettingDesc {
+    const char* Name;
+    TColorTable Pairs;
+};
+constexpr int kColorPresetCount = 5;
+// "Default", "Classic", "Twilight", "Ocean" and "Visual Studio (TM)".
+const std::array<TColorSpeedSettingDesc, kColorPresetCount>& ColorSpeedSettings();
+
 // The "Default" scheme, with none where it leaves an element automatic.
 TColorTable DefaultColorScheme();
-// Copies preset n (taken modulo 128) into scheme. Preset 0 is the Default
-// scheme; the others come with the Editor Properties' colour page and leave
-// the scheme as it is until then.
+// Copies preset n (taken modulo 128) into scheme; a number past the five
+// presets leaves the scheme as it is.
 void LoadPreset(TColorTable& scheme, int n);
 // What editors get: a foreground that is none takes the Font foreground
 // (black when that is none too), a background the Font background (white).

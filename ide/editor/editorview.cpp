@@ -96,8 +96,9 @@ TEditorView::TEditorView(TEditorBase& editor, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     horizontalScrollBar()->setRange(0, TEditorBase::kMaxColumn);
+    // Drags arrive at the viewport, in the coordinates PosAt takes.
     setAcceptDrops(true);
-    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     editor_.SetViewListener(this);
     SyncScrollBars();
 }

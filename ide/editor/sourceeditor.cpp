@@ -440,6 +440,112 @@ void TOvcTextFileEditorSyntax::MousePressed() {
     if (editorType_ == SyntaxColoringEditor && HighlightBrackets) BracketTest();
 }
 
+// ---------------------------------------------------------------- text drag and drop
+
+bool TOvcTextFileEditorSyntax::OverSelection(TTextPos p) const {
+    int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
+    if (!GetSelection(l1, c1, l2, c2)) return false;
+    if (p.Line < l1 || p.Line > l2) return false;
+    if (p.Line == l1 && p.Col < c1) return false;
+    if (p.Line == l2 && (p.Col > c2 || (c2 == 1 && p.Col == 1))) return false;
+    return true;
+}
+
+std::string TOvcTextFileEditorSyntax::DragText() const {
+    std::string text = SelectedText();
+    if (text.ends_with("\r\n")) text.resize(text.size() - 2);
+    return text;
+}
+
+void TOvcTextFileEditorSyntax::BeginTextDrag() {
+    dragFromHere_ = true;
+    droppedHere_ = false;
+}
+
+void TOvcTextFileEditorSyntax::EndTextDrag(TDropEffect effect, TTextPos mouse) {
+    dropCaret_.reset();
+    if (effect == deNone)
+        MoveCaretTo(mouse.Line, mouse.Col, false);
+    else if (effect == deMove && !droppedHere_ && HasSelection() && !ReadOnly())
+        WithRescan([this] { DeleteSelection(); });
+    // Once its own drag is over, drops from elsewhere must not take this
+    // editor's selection for the dragged text.
+    dragFromHere_ = false;
+}
+
+bool TOvcTextFileEditorSyntax::AcceptsDrops() const {
+    return dropTarget_ && (editorType_ == NormalEditor || editorType_ == SyntaxColoringEditor) &&
+           !ReadOnly();
+}
+
+TDropEffect TOvcTextFileEditorSyntax::DragEnter(bool offersText, bool ctrl) {
+    if (!AcceptsDrops() || !offersText) return deNone;
+    return ctrl ? deCopy : deMove;
+}
+
+TDropEffect TOvcTextFileEditorSyntax::DragOver(TTextPos p, bool ctrl) {
+    if (!AcceptsDrops()) return deNone;
+    // Released over its own selection, the drag is a click.
+    if (dragFromHere_ && OverSelection(p)) {
+        dropCaret_.reset();
+        return deNone;
+    }
+    dropCaret_ = p;
+    return ctrl ? deCopy : deMove;
+}
+
+void TOvcTextFileEditorSyntax::DragLeave() { dropCaret_.reset(); }
+
+TDropEffect TOvcTextFileEditorSyntax::Drop(TTextPos p, std::string_view text, bool ctrl) {
+    dropCaret_.reset();
+    if (!AcceptsDrops()) return deNone;
+    p.Line = std::clamp(p.Line, 1, LineCount());
+    p.Col = std::clamp(p.Col, 1, LineLength(p.Line) + 1);
+    if (dragFromHere_ && OverSelection(p)) return deNone;
+    droppedHere_ = true;
+    const TDropEffect effect = ctrl ? deCopy : deMove;
+    const bool move = effect == deMove;
+    // A selection of this editor plays a part only when it is the dragged text.
+    int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
+    const bool inPlay = dragFromHere_ && GetSelection(l1, c1, l2, c2);
+    const TTextPos s{l1, c1}, e{l2, c2};
+    TTextPos at = p, end = p;
+    PaintDeferred = true;
+    WithRescan([&] {
+        BeginUndoGroup();
+        auto insert = [&] {
+            MoveCaretTo(at.Line, at.Col, false);
+            InsertText(text);
+            end = CaretPos();
+        };
+        if (!inPlay) {
+            insert();
+        } else if (p < s) {
+            if (move) DeleteSelection();
+            insert();
+        } else {
+            insert();
+            if (move) {
+                DeleteRange(s, e);
+                // Positions behind the removed text move with it.
+                auto shift = [&](TTextPos q) {
+                    if (q.Line == e.Line) return TTextPos{s.Line, s.Col + q.Col - e.Col};
+                    q.Line -= e.Line - s.Line;
+                    return q;
+                };
+                at = shift(at);
+                end = shift(end);
+            }
+        }
+        EndUndoGroup();
+        const bool endsWithBreak = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+        if (endsWithBreak && end.Col == 1 && end.Line > at.Line)
+            end = {end.Line - 1, LineLength(end.Line - 1) + 1};
+        SetSelection(at.Line, at.Col, end.Line, end.Col, true);
+    });
+    return effect;
+}
+
 void TOvcTextFileEditorSyntax::DoubleClicked(int line, int col, bool inGutter, bool shift) {
     if (inGutter && DriverLoaded && DriverLoaded()) {
         if (ToggleBreakpoint) ToggleBreakpoint(FileName().string(), CaretPos().Line);

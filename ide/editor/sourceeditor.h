@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ide/editor/editoroptions.h"
@@ -24,6 +25,9 @@ enum tEditorType : int {
 };
 
 enum TScrollBars : uint8_t { sbNone, sbHorizontal, sbVertical, sbBoth };
+
+// What a text drop does with the dragged text.
+enum TDropEffect : uint8_t { deNone, deCopy, deMove };
 
 class TOvcTextFileEditorSyntax : public CSytaxColoring {
  public:
@@ -49,6 +53,11 @@ class TOvcTextFileEditorSyntax : public CSytaxColoring {
     // ---- commands
     void IndentSelection(bool unindent);
     void MatchBrace(bool select);
+    // Rewrites the leading white space of the selected lines (the line of
+    // the selection's end always among them) from their block structure:
+    // each level is one tab size of blanks on top of the indentation of the
+    // nearest non-empty line above the selection.
+    void ReindentSelection();
 
     // ---- gutter and margins
     bool Debug() const { return debug_; }
@@ -84,6 +93,33 @@ class TOvcTextFileEditorSyntax : public CSytaxColoring {
     void MousePressed();
     // A double-click; inGutter when left of the text margin.
     void DoubleClicked(int line, int col, bool inGutter, bool shift);
+
+    // ---- text drag and drop (the window's mouse and drag events call these)
+    // This editor's selection is the text being dragged.
+    bool DragFromHere() const { return dragFromHere_; }
+    // The current drag ended with a drop into this editor.
+    bool DroppedHere() const { return droppedHere_; }
+    // A left press at p offers a drag: p lies over the selection (on its
+    // first line at or after its start, on its last line at or before its
+    // end, but not at column 1 of a last line the selection ends at).
+    bool OverSelection(TTextPos p) const;
+    // What the drag hands over: the selected text, without a final line break.
+    std::string DragText() const;
+    // This editor's own drag: begins, and ends with the effect the drop
+    // took (deNone: cancelled, the caret goes to mouse). A move that landed
+    // elsewhere takes the selected text away.
+    void BeginTextDrag();
+    void EndTextDrag(TDropEffect effect, TTextPos mouse);
+    // A drag over this editor. Only a syntax-colouring editor that may be
+    // written takes text; Ctrl makes a copy, else a move. The drop caret
+    // follows the mouse; over its own dragged selection nothing is taken.
+    TDropEffect DragEnter(bool offersText, bool ctrl);
+    TDropEffect DragOver(TTextPos p, bool ctrl);
+    void DragLeave();
+    // Where the dragged text would go; none outside a drag.
+    const std::optional<TTextPos>& DropCaret() const { return dropCaret_; }
+    // Text dropped at p (one undo group); the inserted text ends selected.
+    TDropEffect Drop(TTextPos p, std::string_view text, bool ctrl);
 
     // ---- hooks
     // The debugger: whether a driver is bound, and toggling the breakpoint
@@ -122,8 +158,13 @@ class TOvcTextFileEditorSyntax : public CSytaxColoring {
     void WithRescan(F&& change);
     void Appearance();
 
+    bool AcceptsDrops() const;
+
     int editorType_ = NormalEditor;
     bool dropTarget_ = false;
+    bool dragFromHere_ = false;
+    bool droppedHere_ = false;
+    std::optional<TTextPos> dropCaret_;
     TScrollBars scrollBars_ = sbBoth;
     TEditorFont font_;
     bool debug_ = false;

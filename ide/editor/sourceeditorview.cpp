@@ -1,10 +1,13 @@
 #include "ide/editor/sourceeditorview.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QFontInfo>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 #include <algorithm>
 
 #include "ide/editor/syntaxpaint.h"
@@ -49,6 +52,32 @@ TSourceEditorView::TSourceEditorView(TOvcTextFileEditorSyntax& control, QWidget*
                                e->modifiers() & Qt::ShiftModifier);
         return true;
     };
+    ExecDrag = [](QDrag& drag) {
+        return drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    };
+    OnDragEnter = [this](QDragEnterEvent* e) {
+        AcceptDrag(e, control_.DragEnter(OffersText(e->mimeData()), CopyDrop(e)));
+    };
+    OnDragMove = [this](QDragMoveEvent* e) {
+        const TTextPos p = PosAt(e->position().toPoint());
+        if (control_.DragFromHere()) dragMouse_ = p;
+        AcceptDrag(e, control_.DragOver(p, CopyDrop(e)));
+        viewport()->update();
+    };
+    OnDragLeave = [this](QDragLeaveEvent*) {
+        control_.DragLeave();
+        viewport()->update();
+    };
+    OnDrop = [this](QDropEvent* e) {
+        // 8-bit text: what Latin-1 cannot hold arrives as "?".
+        const QByteArray text = e->mimeData()->text().toLatin1();
+        const TDropEffect effect = control_.Drop(
+            PosAt(e->position().toPoint()),
+            std::string_view(text.constData(), static_cast<size_t>(text.size())), CopyDrop(e));
+        AcceptDrag(e, effect);
+        if (effect != deNone) setFocus();
+        viewport()->update();
+    };
     control_.SetCharWidth(CharWidth());
     UpdateColors();
     UpdateAppearance();
@@ -68,19 +97,7 @@ TSourceEditorView::~TSourceEditorView() {
 QColor TSourceEditorView::BtnFace() const { return palette().color(QPalette::Button); }
 
 void TSourceEditorView::ApplyFont(const TEditorFont& f) {
-    QFont font(QString::fromStdString(f.Name));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSize(std::max(1, f.Size));
-    // A family this system lacks must not fall back to a proportional font.
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(std::max(1, f.Size));
-    }
-    font.setItalic(f.Italic);
-    font.setBold(f.Bold);
-    font.setUnderline(f.Underline);
-    setFont(font);
+    setFont(EditorQFont(f));
     control_.SetCharWidth(CharWidth());
     SetGutterWidth(control_.LeftMargin());
 }
@@ -199,6 +216,16 @@ void TSourceEditorView::DrawOverlay(QPainter& p) {
             p.drawLine(x, 0, x, h);
         }
     }
+    // Where a dragged text would go.
+    if (const auto& drop = control_.DropCaret(); drop && drop->Line >= control_.TopLine()) {
+        const QRect row = LineRect(drop->Line);
+        const int x =
+            row.left() + (DisplayColumn(control_.Line(drop->Line), drop->Col, control_.TabSize()) -
+                          control_.LeftColumn()) *
+                             CharWidth();
+        if (x >= row.left() && row.top() < h)
+            p.fillRect(QRect(x, row.top(), 2, row.height()), Colors().Text);
+    }
 }
 
 // ---------------------------------------------------------------- events
@@ -212,11 +239,78 @@ void TSourceEditorView::paintEvent(QPaintEvent* e) {
 }
 
 void TSourceEditorView::mousePressEvent(QMouseEvent* e) {
+    if (!IgnoreMouse && e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier) &&
+        e->position().x() >= GutterWidth()) {
+        const TTextPos p = PosAt(e->position().toPoint());
+        if (control_.OverSelection(p)) {
+            // Not a click yet: moving on drags the selection.
+            dragPending_ = true;
+            pressPos_ = e->position().toPoint();
+            dragMouse_ = p;
+            return;
+        }
+    }
     TEditorView::mousePressEvent(e);
     if (!IgnoreMouse && e->button() == Qt::LeftButton) control_.MousePressed();
 }
 
+void TSourceEditorView::mouseReleaseEvent(QMouseEvent* e) {
+    if (dragPending_ && e->button() == Qt::LeftButton) {
+        // Released without dragging: a click on the selected text.
+        dragPending_ = false;
+        const TTextPos p = PosAt(e->position().toPoint());
+        control_.MoveCaretTo(p.Line, p.Col, false);
+        control_.MousePressed();
+        return;
+    }
+    TEditorView::mouseReleaseEvent(e);
+}
+
+void TSourceEditorView::StartTextDrag() {
+    const std::string text = control_.DragText();
+    auto* data = new QMimeData;
+    data->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    // Qt lets go of the drag object itself once it has run.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    control_.BeginTextDrag();
+    const Qt::DropAction action = ExecDrag(*drag);
+    control_.EndTextDrag(action == Qt::MoveAction   ? deMove
+                         : action == Qt::CopyAction ? deCopy
+                                                    : deNone,
+                         dragMouse_);
+    viewport()->update();
+}
+
+bool TSourceEditorView::OffersText(const QMimeData* data) {
+    if (data == nullptr || !data->hasFormat(QStringLiteral("text/plain"))) return false;
+    // Files from the desktop are for the notebook to open.
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return false;
+    return true;
+}
+
+bool TSourceEditorView::CopyDrop(const QDropEvent* e) {
+    return (e->modifiers() & Qt::ControlModifier) || !(e->possibleActions() & Qt::MoveAction);
+}
+
+void TSourceEditorView::AcceptDrag(QDropEvent* e, TDropEffect effect) {
+    if (effect == deNone) return e->ignore();
+    e->setDropAction(effect == deCopy ? Qt::CopyAction : Qt::MoveAction);
+    e->accept();
+}
+
 void TSourceEditorView::mouseMoveEvent(QMouseEvent* e) {
+    if (dragPending_) {
+        if (!(e->buttons() & Qt::LeftButton)) {
+            dragPending_ = false;
+        } else if ((e->position().toPoint() - pressPos_).manhattanLength() >=
+                   QApplication::startDragDistance()) {
+            dragPending_ = false;
+            StartTextDrag();
+        }
+        return;
+    }
     TEditorView::mouseMoveEvent(e);
     if (IgnoreMouse) return;
     bool overSelection = false;

@@ -6,10 +6,15 @@
 #pragma once
 
 #include <QTimer>
+#include <functional>
 
 #include "ide/editor/codeflags.h"
 #include "ide/editor/editorview.h"
 #include "ide/editor/sourceeditor.h"
+
+class QDrag;
+class QDropEvent;
+class QMimeData;
 
 namespace editor {
 
@@ -36,12 +41,24 @@ class TSourceEditorView : public TEditorView {
     // The button face colour of the palette (gutter, numbers, margin line).
     QColor BtnFace() const;
 
+    // Runs a text drag and returns the action the drop took; the default
+    // runs the platform's drag (move or copy). Tests set their own.
+    std::function<Qt::DropAction(QDrag&)> ExecDrag;
+
  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
 
  private:
+    // Drags the selected text to wherever the user drops it.
+    void StartTextDrag();
+    void AcceptDrag(QDropEvent* event, TDropEffect effect);
+    // Plain text on offer, and no files from the desktop.
+    static bool OffersText(const QMimeData* data);
+    // Ctrl held, or a source that offers no move: the drop copies.
+    static bool CopyDrop(const QDropEvent* event);
     void DrawGutterMarks(QPainter& painter, int line, const QRect& row) const;
     void DrawGutter(QPainter& painter, int line, const QRect& gutter);
     void DrawOverlay(QPainter& painter);
@@ -53,6 +70,11 @@ class TSourceEditorView : public TEditorView {
     CCodeFlags flags_;
     QTimer braceTimer_;
     TSyntaxLine line_;  // reused by each row
+    // A left press over the selection that may become a drag; where it was,
+    // and where the mouse last was over this window while dragging.
+    bool dragPending_ = false;
+    QPoint pressPos_;
+    TTextPos dragMouse_;
 };
 
 }  // namespace editor

@@ -31,6 +31,8 @@ std::string Upper(std::string_view s) {
 
 }  // namespace
 
+std::span<const std::string_view> BuiltInKeywords() { return kKeywords; }
+
 // ---------------------------------------------------------------- tokens.txt
 
 void TTokensFile::SetPath(std::filesystem::path path) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -42,6 +43,9 @@ struct TSyntaxLine {
     // one added, ranges after a "//" dropped).
     bool ListChanged = false;
 };
+
+// The 44 built-in keywords, in upper case.
+std::span<const std::string_view> BuiltInKeywords();
 
 // The extra keywords of tokens.txt, one per line, kept until the file's time
 // stamp or size changes.

@@ -1,11 +1,29 @@
 #include "ide/editor/syntaxpaint.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 #include <algorithm>
 
 #include "ide/editor/editorview.h"
 
 namespace editor {
+
+QFont EditorQFont(const TEditorFont& f) {
+    QFont font(QString::fromStdString(f.Name));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(std::max(1, f.Size));
+    // A family this system lacks must not fall back to a proportional font.
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(std::max(1, f.Size));
+    }
+    font.setItalic(f.Italic);
+    font.setBold(f.Bold);
+    font.setUnderline(f.Underline);
+    return font;
+}
 
 void PaintSyntaxSpans(QPainter& p, const QRect& rect, int firstColumn, std::string_view text,
                       int tabSize, const TSyntaxLine& line, const TColorTable& colors) {

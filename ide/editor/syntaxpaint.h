@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <string_view>
 
@@ -19,6 +20,10 @@ inline QColor WinColor(TWinColor c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                   static_cast<int>((c >> 16) & 0xFF));
 }
+
+// The Qt font of the editor font: fixed pitch, and a family this system
+// lacks ("Fixedsys", the stored default) draws in the system's fixed font.
+QFont EditorQFont(const TEditorFont& font);
 
 // Paints the line's spans into rect with the painter's font: one column is
 // the width of "H", firstColumn columns are scrolled off to the left, tabs

@@ -92,7 +92,9 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
          }},
         {14, "TFrmEditorProperties", "Editor Properties", "X",
          [](TQelWindows& w) -> QWidget* {
-             return w.neighbours.properties = w.Make<editor::TFrmEditorProperties>();
+             Tfqelmain* main = w.main;
+             return w.neighbours.properties = w.Make<editor::TFrmEditorProperties>(
+                        nullptr, [main] { return main->Model().IniFilePath(); });
          }},
     };
     return table;

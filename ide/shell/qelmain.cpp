@@ -33,6 +33,7 @@
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/qelpdf.h"
 #include "ide/editor/qeltools.h"
+#include "ide/editor/source.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/editor/syntaxpaint.h"
 #include "ide/editor/uoutputform.h"
@@ -236,8 +237,17 @@ void Tfqelmain::MakeActions() {
     Act("ActionEditMatchBrace", "Match Brace");
     Act("ActionEditMatchBraceExt", "Match Brace Extended");
     Act("ActionEditGotoLine", "Goto Line...");
-    Act("ActionEditformatSelection", "&Format selection");
+    Act("ActionEditformatSelection", "&Format selection")
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8));
+    connect(actions_["ActionEditformatSelection"], &QAction::triggered, this,
+            [this] { model_->ActionEditformatSelectionExecute(); });
     Act("ActionFormatFile", "Format File");
+    connect(actions_["ActionFormatFile"], &QAction::triggered, this, [this] {
+        // A window of its own each time, shown without waiting.
+        auto* form = new editor::Tfsource(*model_, this);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+    });
     Act("ActionEditNextWindow", "Next Window");
     Act("ActionEditPrevWindow", "Previous Window");
     connect(actions_["ActionEditNextWindow"], &QAction::triggered, this,
@@ -326,6 +336,10 @@ void Tfqelmain::MakeActions() {
     Act("iniuser", "Specific to User")->setCheckable(true);
     connect(actions_["iniuser"], &QAction::triggered, this, [this] { model_->iniuserExecute(); });
 
+    Act("EditorProperties", "Editor Properties...");
+    connect(actions_["EditorProperties"], &QAction::triggered, this, [this] {
+        if (properties_ != nullptr) properties_->exec();
+    });
     Act("CompilerOptions1", "&File Formats...");
     connect(actions_["CompilerOptions1"], &QAction::triggered, this, [this] {
         if (neighbours_.preferences != nullptr) neighbours_.preferences->exec();
@@ -574,8 +588,8 @@ void Tfqelmain::MakeMenus() {
     add(menuBar()->addMenu(QStringLiteral("&Tools")),
         {"ActionToolsDisassembler", "ActionToolsExtractCalData", "ActionToolsFileCompare"});
     add(menuBar()->addMenu(QStringLiteral("&Options")),
-        {"CompilerOptions1", "Action70", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles",
-         "iniuser"});
+        {"CompilerOptions1", "EditorProperties", "Action70", nullptr, "recallopenfilesaction",
+         "ActionOrderOpenFiles", "iniuser"});
     add(menuBar()->addMenu(QStringLiteral("&Help")), {"AboutDemoAction"});
 }
 
@@ -637,6 +651,9 @@ void Tfqelmain::SetNeighbours(const TQelNeighbours& neighbours) {
     tools_ = neighbours.tools;
     properties_ = neighbours.properties;
     SetPrintEditorProperties(properties_);
+    // Accepted options go to every page.
+    if (properties_ != nullptr)
+        properties_->OnOptionsAccepted = [this] { model_->ApplyEditorOptions(); };
     find_ = neighbours.find;
     if (navigate_) navigate_->SetDocumentWindow(neighbours.docdesc);
 }

@@ -1004,6 +1004,21 @@ void TQelMainModel::ActionOrderOpenFilesExecute() {
     Changed();
 }
 
+void TQelMainModel::ActionEditformatSelectionExecute() {
+    if (notebook_.IsEditor(notebook_.ActivePage())) notebook_.ActiveEditor().ReindentSelection();
+}
+
+editor::TOvcTextFileEditorSyntax* TQelMainModel::ActiveSourceEditor() {
+    return notebook_.IsEditor(notebook_.ActivePage()) ? &notebook_.ActiveEditor() : nullptr;
+}
+
+bool TQelMainModel::CloseActivePage() {
+    const int page = notebook_.ActivePage();
+    if (page < 0 || !doclosefile(page)) return false;
+    if (notebook_.PageCount() == 0) FormatFileCommand(false);
+    return true;
+}
+
 void TQelMainModel::iniuserExecute() {
     auto& a = Action("iniuser");
     try {

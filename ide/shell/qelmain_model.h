@@ -17,6 +17,7 @@
 
 #include "ide/editor/editoroptions.h"
 #include "ide/editor/qelnotebook_model.h"
+#include "ide/editor/source_model.h"
 #include "ide/editor/uoutputform_model.h"
 #include "ide/shell/qelinc_model.h"
 #include "ide/shell/qelmnew_model.h"
@@ -181,7 +182,9 @@ std::string LinkText(const std::string& hexFile, const std::vector<std::string>&
 // The top line that shows line ten lines below the top.
 int TopLineFor(int line);
 
-class TQelMainModel : public editor::TOutputSite, public TNavigateHost {
+class TQelMainModel : public editor::TOutputSite,
+                      public TNavigateHost,
+                      public editor::TSourceFormatSite {
  public:
     static constexpr int kPanelCount = 5;
 
@@ -298,6 +301,13 @@ class TQelMainModel : public editor::TOutputSite, public TNavigateHost {
     void RecallOpenFiles1Click();
     void ActionOrderOpenFilesExecute();
     void iniuserExecute();
+    // Format selection: the active editor re-indents its selected lines.
+    void ActionEditformatSelectionExecute();
+
+    // ---- what the Format Source Code window asks of the pages
+    editor::TOvcTextFileEditorSyntax* ActiveSourceEditor() override;
+    bool CloseActivePage() override;
+    void OpenSourcePage(const std::string& file) override { doopenfile(file, 'R'); }
 
     // ---- projects
     // The main file's folder and name; empty before any file was opened.

@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
          linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate \
-         wizdrivers calibration; do
+         wizdrivers calibration sourceformat; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -57,6 +57,12 @@ printf '\0MPASM listing\nline two\nmovlw 1\ncommon\0MPASM listing\nline 2\nMOVLW
     > fastfc/seed-listings
 printf '\37ZUV 1\n0004: 3001 MOVLW 01\n0005: 00A0 MOVWF 20\0ZUV 2\n0004: 3002 MOVLW 02\n0005: 00A1 MOVWF 21\n' \
     > fastfc/seed-masked
+
+# Options 0x7FF: every formatter option on (upper-case keywords, blank
+# lines, splits, trailing braces and every blank); 0x0E0 and the syntax
+# editor with tab size 4: the usual blanks, braces on lines of their own.
+{ printf '\377\007'; cat $fx/formatter/tricky.c; } > sourceformat/seed-tricky
+{ printf '\340\071'; cat $fx/formatter/blink.c; } > sourceformat/seed-blink
 
 # Firmware archives by GNU tar in its three formats: a firmware image with
 # its header, a text member, a folder and a link, one block a record; a

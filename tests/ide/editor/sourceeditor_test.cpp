@@ -407,3 +407,276 @@ TEST(SourceEditorMouse, DoubleClickInTheGutterTogglesABreakpointWhenADriverIsBou
     ASSERT_EQ(toggled.size(), 1u);
     EXPECT_EQ(toggled[0], (std::pair<std::string, int>{"/src/main.c", 2}));
 }
+
+// ---------------------------------------------------------------- text drag and drop
+
+namespace {
+
+struct TSel {
+    int l1, c1, l2, c2;
+    bool operator==(const TSel&) const = default;
+};
+
+TSel Selection(const TEditorBase& ed) {
+    TSel s{};
+    ed.GetSelection(s.l1, s.c1, s.l2, s.c2);
+    return s;
+}
+
+std::ostream& operator<<(std::ostream& os, const TSel& s) {
+    return os << s.l1 << ":" << s.c1 << "-" << s.l2 << ":" << s.c2;
+}
+
+}  // namespace
+
+TEST(SourceEditorDragDrop, TheSelectionOffersADragOnlyUnderTheMouse) {
+    TSyntaxEditor ed("abcdef\nghijkl\nmnopqr\nstu");
+    ed.SetSelection(2, 3, 4, 1, true);
+    const struct {
+        TTextPos p;
+        bool over;
+    } cases[] = {
+        {{2, 2}, false}, {{2, 3}, true},  {{3, 1}, true},
+        {{3, 9}, true},  {{4, 1}, false},  // the selection ends at column 1 of line 4
+        {{1, 4}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ed.OverSelection(c.p), c.over) << c.p.Line << ":" << c.p.Col;
+    ed.SetSelection(1, 2, 1, 5, true);
+    EXPECT_TRUE(ed.OverSelection({1, 5})) << "the end column counts";
+    EXPECT_FALSE(ed.OverSelection({1, 6}));
+    ed.ClearSelection();
+    EXPECT_FALSE(ed.OverSelection({1, 2}));
+
+    ed.SetSelection(1, 1, 3, 1, true);
+    EXPECT_EQ(ed.DragText(), "abcdef\r\nghijkl") << "two whole lines, without their last break";
+}
+
+TEST(SourceEditorDragDrop, DropsMoveCopyAndSelectTheText) {
+    const char* text = "abc def\n/* c */ ghi jkl\nmno";
+    const struct {
+        const char* what;
+        TSel sel;  // zero: none
+        bool own;
+        TTextPos at;
+        const char* dropped;  // the foreign text; the selection's when own
+        bool ctrl;
+        const char* want;
+        TSel wantSel;
+    } cases[] = {
+        {"own move to a later line",
+         {1, 1, 1, 4},
+         true,
+         {2, 13},
+         nullptr,
+         false,
+         " def\n/* c */ ghi abcjkl\nmno",
+         {2, 13, 2, 16}},
+        {"own copy with Ctrl",
+         {1, 1, 1, 4},
+         true,
+         {2, 13},
+         nullptr,
+         true,
+         "abc def\n/* c */ ghi abcjkl\nmno",
+         {2, 13, 2, 16}},
+        {"own move before the selection",
+         {2, 13, 2, 16},
+         true,
+         {1, 1},
+         nullptr,
+         false,
+         "jklabc def\n/* c */ ghi \nmno",
+         {1, 1, 1, 4}},
+        {"own move onto the selection's last line",
+         {1, 5, 2, 4},
+         true,
+         {2, 14},
+         nullptr,
+         false,
+         "abc c */ ghi jdef\n/* kl\nmno",
+         {1, 15, 2, 4}},
+        {"a foreign drop leaves the selection alone",
+         {1, 1, 1, 4},
+         false,
+         {3, 2},
+         "XY",
+         false,
+         "abc def\n/* c */ ghi jkl\nmXYno",
+         {3, 2, 3, 4}},
+        {"a foreign text ending in a break",
+         {0, 0, 0, 0},
+         false,
+         {2, 1},
+         "XY\r\n",
+         false,
+         "abc def\nXY\n/* c */ ghi jkl\nmno",
+         {2, 1, 2, 3}},
+        {"a comment dropped",
+         {0, 0, 0, 0},
+         false,
+         {3, 4},
+         " /* z\r\n*/",
+         false,
+         "abc def\n/* c */ ghi jkl\nmno /* z\n*/",
+         {3, 4, 4, 3}},
+    };
+    for (const auto& c : cases) {
+        TSyntaxEditor ed(text);
+        if (c.sel.l1 > 0) ed.SetSelection(c.sel.l1, c.sel.c1, c.sel.l2, c.sel.c2, true);
+        std::string dropped = c.dropped ? c.dropped : ed.DragText();
+        if (c.own) ed.BeginTextDrag();
+        EXPECT_EQ(ed.DragEnter(true, c.ctrl), c.ctrl ? deCopy : deMove) << c.what;
+        EXPECT_EQ(ed.DragOver(c.at, c.ctrl), c.ctrl ? deCopy : deMove) << c.what;
+        EXPECT_EQ(ed.Drop(c.at, dropped, c.ctrl), c.ctrl ? deCopy : deMove) << c.what;
+        EXPECT_TRUE(ed.DroppedHere()) << c.what;
+        if (c.own) ed.EndTextDrag(c.ctrl ? deCopy : deMove, c.at);
+        EXPECT_EQ(ed.Text("\n"), c.want) << c.what;
+        EXPECT_EQ(Selection(ed), c.wantSel) << c.what;
+        EXPECT_EQ(Dump(ed), FullScan(ed)) << c.what;
+        EXPECT_FALSE(ed.DropCaret()) << c.what;
+        ed.Undo();
+        EXPECT_EQ(ed.Text("\n"), text) << c.what << ": one undo takes the whole drop back";
+    }
+}
+
+TEST(SourceEditorDragDrop, TheOwnDragEndsByWhatTheDropDid) {
+    const char* text = "abc def\nghi";
+    struct {
+        const char* what;
+        TDropEffect effect;
+        const char* want;
+    } cases[] = {
+        {"moved into another program", deMove, " def\nghi"},
+        {"copied into another program", deCopy, "abc def\nghi"},
+        {"cancelled", deNone, "abc def\nghi"},
+    };
+    for (const auto& c : cases) {
+        TSyntaxEditor ed(text);
+        ed.SetSelection(1, 1, 1, 4, true);
+        ed.BeginTextDrag();
+        EXPECT_TRUE(ed.DragFromHere());
+        EXPECT_EQ(ed.DragOver({1, 2}, false), deNone) << "over its own selection: no drop";
+        EXPECT_EQ(ed.Drop({1, 2}, "abc", false), deNone) << "released there: a click";
+        EXPECT_FALSE(ed.DroppedHere());
+        ed.EndTextDrag(c.effect, {2, 2});
+        EXPECT_FALSE(ed.DragFromHere()) << c.what;
+        EXPECT_EQ(ed.Text("\n"), c.want) << c.what;
+        if (c.effect == deNone) {
+            EXPECT_FALSE(ed.HasSelection()) << c.what;
+            EXPECT_EQ(ed.CaretPos(), (TTextPos{2, 2})) << "the caret goes to the mouse";
+        }
+    }
+
+    // A move dropped into the same editor took its text away itself.
+    TSyntaxEditor ed(text);
+    ed.SetSelection(1, 1, 1, 4, true);
+    ed.BeginTextDrag();
+    ed.Drop({2, 4}, ed.DragText(), false);
+    ed.EndTextDrag(deMove, {2, 4});
+    EXPECT_EQ(ed.Text("\n"), " def\nghiabc");
+
+    // Once its own drag is over, a foreign move leaves the selection be.
+    ed.SetSelection(1, 1, 1, 3, true);
+    ed.BeginTextDrag();
+    ed.DragLeave();
+    ed.EndTextDrag(deCopy, {1, 1});
+    ed.SetSelection(1, 1, 1, 3, true);
+    ed.DragEnter(true, false);
+    EXPECT_EQ(ed.Drop({2, 1}, "X", false), deMove);
+    EXPECT_EQ(ed.Text("\n"), " def\nXghiabc");
+}
+
+TEST(SourceEditorDragDrop, OnlyAWritableSyntaxEditorTakesText) {
+    const struct {
+        int type;
+        bool readOnly, offersText;
+        TDropEffect want;
+    } cases[] = {
+        {SyntaxColoringEditor, false, true, deMove},
+        {SyntaxColoringEditor, false, false, deNone},  // no text on offer
+        {SyntaxColoringEditor, true, true, deNone},
+        {NormalEditor, false, true, deNone},  // it has no drop target
+        {DiffFileViewer, true, true, deNone},
+        {TextEditor, false, true, deNone},
+    };
+    for (const auto& c : cases) {
+        TSyntaxEditor ed("abc", c.type);
+        if (c.readOnly) ed.SetReadOnly(true);
+        EXPECT_EQ(ed.DragEnter(c.offersText, false), c.want) << c.type;
+        if (c.offersText && c.want == deNone) {
+            EXPECT_EQ(ed.Drop({1, 1}, "x", false), deNone) << c.type;
+            EXPECT_EQ(ed.Text("\n"), "abc") << c.type;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- re-indenting a selection
+
+TEST(SourceEditorReindent, LinesTakeTheLevelOfTheirBlock) {
+    const struct {
+        const char* what;
+        const char* text;
+        int firstLine;  // the selection: from here to the end
+        const char* want;
+    } cases[] = {
+        {"a statement's next line", "if (a)\nb = 1;\nc = 2;", 1, "if (a)\n   b = 1;\nc = 2;"},
+        {"braces at the level of their statement", "if (a)\n  {\nx;\n      }\ny;", 1,
+         "if (a)\n{\n   x;\n}\ny;"},
+        {"a statement running on", "a =\nb +\nc;\nd;", 1, "a =\n   b +\n      c;\nd;"},
+        {"case, default and labels",
+         "switch (x) {\ncase A:\ny;\ncase 5:\nz;\ndefault:\nw;\n}\nend:\nq;", 1,
+         "switch (x) {\ncase A:\n   y;\n   case 5:\n   z;\ndefault:\n   w;\n}\nend:\nq;"},
+        {"#asm regions end no statement", "#asm\nmovlw 5\n# \tendasm\nmovwf x\ny;", 1,
+         "#asm\nmovlw 5\n# \tendasm\nmovwf x\n   y;"},
+        {"the indentation of the line above", "    int f()\n{\nx;\n}", 2,
+         "    int f()\n    {\n       x;\n    }"},
+        {"a #define continued with backslashes", "#define M(a) \\\na + \\\nb\nx;", 1,
+         "#define M(a) \\\n   a + \\\n      b\nx;"},
+        {"braces in literals and comments do not count",
+         "{\nc = '{'; /* { */\ns = \"}\";\nt; // }\n}", 1,
+         "{\n   c = '{'; /* { */\n   s = \"}\";\n   t; // }\n}"},
+        {"a block closed on its own line", "if (a)\n{ }\nb;", 1, "if (a)\n{ }\nb;"},
+        {"a literal a backslash runs on", "{\ns = \"ab\\\n  cd\";\n}", 1,
+         "{\n   s = \"ab\\\n  cd\";\n}"},
+        {"lines in a comment keep their white space",
+         "{\n      /* one\n  two */ x;\ny;\n/* col 1 */\n      z; /* tail */\n}", 1,
+         "{\n   /* one\n  two */ x;\n   y;\n/* col 1 */\n   z; /* tail */\n}"},
+    };
+    for (const auto& c : cases) {
+        TSyntaxEditor ed(c.text);
+        ed.SetTabSize(3);
+        ed.SetSelection(c.firstLine, 1, ed.LineCount(), ed.LineLength(ed.LineCount()) + 1, true);
+        ed.ReindentSelection();
+        EXPECT_EQ(ed.Text("\n"), c.want) << c.what;
+        EXPECT_EQ(Dump(ed), FullScan(ed)) << c.what;
+        EXPECT_FALSE(ed.SkipNextChange) << c.what;
+        ed.Undo();
+        EXPECT_EQ(ed.Text("\n"), c.text) << c.what << ": one undo";
+    }
+}
+
+TEST(SourceEditorReindent, TheSelectionsLinesOnlyAndTheTabSize) {
+    TSyntaxEditor ed("if (a)\nb;\nc;\nd;");
+    ed.SetTabSize(4);
+    ed.SetSelection(1, 3, 2, 1, true);  // ends at column 1: line 2 is in
+    ed.ReindentSelection();
+    EXPECT_EQ(ed.Text("\n"), "if (a)\n    b;\nc;\nd;");
+    EXPECT_EQ(ed.SelectedText(), "if (a)\r\n    b;\r\n");
+
+    ed.ClearSelection();
+    ed.ReindentSelection();
+    EXPECT_EQ(ed.Text("\n"), "if (a)\n    b;\nc;\nd;") << "nothing without a selection";
+}
+
+TEST(SourceEditorReindent, DeepNestingStaysWithinTheStack) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "{\n";
+    text += "x;";
+    TSyntaxEditor ed(text, NormalEditor);
+    ed.SetTabSize(1);
+    ed.SelectAll();
+    ed.ReindentSelection();
+    EXPECT_EQ(ed.Line(2), " {");
+    EXPECT_EQ(ed.Line(20001).find_first_not_of(' '), 255u) << "no deeper than the deepest level";
+}

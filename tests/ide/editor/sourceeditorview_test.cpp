@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QUrl>
 #include <functional>
 
 #include "ide/editor/syntaxpaint.h"
@@ -274,6 +278,113 @@ TEST_F(SourceEditorViewTest, Screenshot) {
     const QImage image = view->grab().toImage();
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
     EXPECT_TRUE(image.save(QEL_TEST_SCREENSHOTS "/editor.png"));
+}
+
+// ---------------------------------------------------------------- text drag and drop
+
+namespace {
+
+QPoint At(TSourceEditorView& view, int line, int col) {
+    const QRect c = Columns(view, line, col, col);
+    return QPoint(c.left() + 1, c.center().y());
+}
+
+void Mouse(TSourceEditorView& view, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), view.viewport()->mapToGlobal(QPointF(at)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &e);
+}
+
+// The drag events a drop at `at` sends the view; the action it took.
+Qt::DropAction DropOn(TSourceEditorView& view, const QMimeData* data, QPoint at,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, offered, data, Qt::LeftButton, mods);
+    QApplication::sendEvent(view.viewport(), &enter);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDragMoveEvent move(at, offered, data, Qt::LeftButton, mods);
+    QApplication::sendEvent(view.viewport(), &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(view.viewport(), &leave);
+        return Qt::IgnoreAction;
+    }
+    QDropEvent drop(QPointF(at), offered, data, Qt::LeftButton, mods);
+    QApplication::sendEvent(view.viewport(), &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+}  // namespace
+
+TEST_F(SourceEditorViewTest, TextDroppedFromElsewhereIsInsertedAndSelected) {
+    QMimeData text;
+    text.setText(QStringLiteral("XY"));
+    EXPECT_EQ(DropOn(*view, &text, At(*view, 4, 1)), Qt::MoveAction);
+    EXPECT_EQ(ed.Line(4), "XYD gone");
+    EXPECT_EQ(ed.SelectedText(), "XY");
+    EXPECT_EQ(DropOn(*view, &text, At(*view, 6, 3), Qt::ControlModifier), Qt::CopyAction);
+    EXPECT_EQ(ed.Line(6), "  XYsame");
+
+    QMimeData files;  // as a file manager offers them: the paths as text too
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.c"))});
+    files.setText(QStringLiteral("/tmp/a.c"));
+    EXPECT_EQ(DropOn(*view, &files, At(*view, 1, 1)), Qt::IgnoreAction)
+        << "no text on offer: left to the notebook";
+    ed.SetEditorType(DiffFileViewer);
+    EXPECT_EQ(DropOn(*view, &text, At(*view, 1, 1)), Qt::IgnoreAction);
+}
+
+TEST_F(SourceEditorViewTest, ASelectionDraggedToAnotherEditorMovesThere) {
+    TOvcTextFileEditorSyntax other;
+    other.SetTokensFile("/nonexistent/tokens.txt");
+    other.SetEditorType(SyntaxColoringEditor);
+    other.SetText("target");
+    TSourceEditorView target(other);
+    target.resize(300, 100);
+    ed.SetSelection(1, 1, 1, 4, true);  // "int"
+    int drags = 0;
+    view->ExecDrag = [&](QDrag& drag) {
+        ++drags;
+        EXPECT_EQ(drag.mimeData()->text(), "int");
+        EXPECT_TRUE(ed.DragFromHere());
+        return DropOn(target, drag.mimeData(), At(target, 1, 7));
+    };
+    const QPoint press = At(*view, 1, 2);
+    Mouse(*view, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    EXPECT_TRUE(ed.HasSelection()) << "a press over the selection keeps it";
+    Mouse(*view, QEvent::MouseMove, press + QPoint(1, 0), Qt::LeftButton);
+    EXPECT_EQ(drags, 0) << "within the drag distance nothing starts";
+    Mouse(*view, QEvent::MouseMove, press + QPoint(QApplication::startDragDistance() + 2, 0),
+          Qt::LeftButton);
+    Mouse(*view, QEvent::MouseButtonRelease, press, Qt::NoButton);
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(other.Line(1), "targetint");
+    EXPECT_EQ(ed.Line(1), " x; /* c */ #define") << "a move takes the text away";
+    EXPECT_FALSE(ed.DragFromHere());
+}
+
+TEST_F(SourceEditorViewTest, AReleaseOverTheSelectionIsAClickAndACancelledDragToo) {
+    ed.SetSelection(2, 1, 2, 5, true);  // "f(a)"
+    int drags = 0;
+    view->ExecDrag = [&](QDrag&) {
+        ++drags;
+        return Qt::IgnoreAction;
+    };
+    Mouse(*view, QEvent::MouseButtonPress, At(*view, 2, 3), Qt::LeftButton);
+    Mouse(*view, QEvent::MouseButtonRelease, At(*view, 2, 3), Qt::NoButton);
+    EXPECT_EQ(drags, 0);
+    EXPECT_FALSE(ed.HasSelection());
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{2, 3}));
+
+    ed.SetSelection(2, 1, 2, 5, true);
+    const QPoint press = At(*view, 2, 2);
+    Mouse(*view, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    Mouse(*view, QEvent::MouseMove, press + QPoint(0, 2 * view->RowHeight()), Qt::LeftButton);
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(ed.Line(2), "f(a) { b; }") << "a cancelled drag changes nothing";
+    EXPECT_FALSE(ed.HasSelection());
+    EXPECT_EQ(ed.CaretPos(), (TTextPos{2, 2})) << "the caret goes where the mouse was";
 }
 
 TEST(SourceEditorViewLife, TheControlOutlivesItsWindow) {

@@ -7,10 +7,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
@@ -22,8 +25,10 @@
 #include <thread>
 
 #include "ide/debugger/udbgform.h"
+#include "ide/editor/editorsyntaxoptions.h"
 #include "ide/editor/fileviewer.h"
 #include "ide/editor/qelnotebook.h"
+#include "ide/editor/source.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/printfile.h"
@@ -31,6 +36,7 @@
 #include "ide/shell/qelstart.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/ide/shell/modaltest.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
 
@@ -344,4 +350,57 @@ TEST_F(QelWindows, FilePrintPrintsTheActiveEditorOrViewerPageToThePrinter) {
     EXPECT_TRUE(platform::TIniFile(ini).SectionExists("printer"))
         << "the dialog keeps its settings in the main window's qel.ini";
     SetPrinter(nullptr);
+}
+
+TEST_F(QelWindows, AcceptedEditorPropertiesGoToEveryPage) {
+    WriteText(ini, "[editoroptions]\r\ntabsize=3\r\n[editoptions]\r\nlinenumvisible=0\r\n");
+    const std::string source = File("props.c", "int x;\r\n");
+    Tfqelmain& m = Show(source);
+    ASSERT_EQ(m.Pages().PageCount(), 1);
+    EXPECT_EQ(m.Pages().Editor(0).TabSize(), 3);
+    QAction* properties = m.ActionNamed("EditorProperties");
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->text(), "Editor Properties...");
+    shelltest::OnModal<editor::TFrmEditorProperties>([](editor::TFrmEditorProperties& form) {
+        auto* tab = form.findChild<QLineEdit*>("edtTabSize");
+        tab->setText("6");
+        form.findChild<QCheckBox*>("chkLineNumbers")->setChecked(true);
+        form.findChild<QPushButton*>("OK")->click();
+    });
+    properties->trigger();
+    EXPECT_EQ(m.Pages().Editor(0).TabSize(), 6);
+    EXPECT_TRUE(m.Pages().Editor(0).ShowLineNumbers());
+    EXPECT_EQ(platform::TIniFile(ini).ReadInteger("editoroptions", "tabsize", 0), 6);
+}
+
+TEST_F(QelWindows, FormatFileAndFormatSelectionWorkOnTheActivePage) {
+    const std::string source = File("fmt.c", "void main()\r\n{\r\n  x=1;\r\n}\r\n");
+    Tfqelmain& m = Show(source);
+    QAction* formatFile = m.ActionNamed("ActionFormatFile");
+    ASSERT_NE(formatFile, nullptr);
+    EXPECT_TRUE(m.Notebook().actions().contains(formatFile)) << "also in the pages' pop-up";
+    formatFile->trigger();
+    editor::Tfsource* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<editor::Tfsource*>(w); f != nullptr && f->isVisible()) form = f;
+    ASSERT_NE(form, nullptr) << "Format File shows the Format Source Code window";
+    EXPECT_FALSE(form->isModal()) << "shown without waiting";
+    QPointer<editor::Tfsource> alive(form);
+    form->findChild<QPushButton*>("OK")->click();
+    Settle();
+    EXPECT_TRUE(alive.isNull()) << "the window goes when it closes";
+    EXPECT_EQ(ReadText(work / "fmt.c"), "VOID main()\r\n{\r\n   x = 1;\r\n}\r\n\r\n");
+    ASSERT_EQ(m.Pages().PageCount(), 1);
+    EXPECT_EQ(m.Pages().ActiveEditor().Line(3), "   x = 1;") << "the page shows the file again";
+
+    const std::string selection = File("sel.c", "if (a)\r\nb = 1;\r\n");
+    m.Model().doopenfile(selection, 'R');
+    editor::TOvcTextFileEditorSyntax& ed = m.Pages().ActiveEditor();
+    ed.SelectAll();
+    m.RunIdle();
+    QAction* formatSelection = m.ActionNamed("ActionEditformatSelection");
+    EXPECT_EQ(formatSelection->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F8));
+    ASSERT_TRUE(formatSelection->isEnabled());
+    formatSelection->trigger();
+    EXPECT_EQ(ed.Line(2), "   b = 1;");
 }

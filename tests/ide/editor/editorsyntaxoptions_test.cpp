@@ -1,0 +1,292 @@
+// The Editor Properties: its options and colours in qel.ini (with the
+// conversion of the old colour keys), the resolved colour table the editors
+// get, and the window offscreen through its real controls.
+#include "ide/editor/editorsyntaxoptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "ide/editor/editorsyntaxoptions_model.h"
+#include "ide/editor/sourceeditorview.h"
+#include "ide/editor/syntaxpaint.h"
+#include "platform/inifile.h"
+#include "platform/ui.h"
+#include "tests/support/tempdir.h"
+
+using namespace editor;
+
+namespace {
+
+struct TApp {
+    int argc = 1;
+    char name[32] = "editor_properties_test";
+    char* argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
+};
+
+}  // namespace
+
+TEST(EditorColorScheme, PresetsAndTheResolvedTable) {
+    TColorClass scheme;
+    EXPECT_EQ(scheme.Pairs, DefaultColorScheme()) << "a new scheme is the Default preset";
+    scheme.LoadPreset(128 + 3);  // modulo 128: Ocean
+    EXPECT_EQ(scheme.Pairs[ceFont], (TColorPair{0xFF0000, 0xFFFF00}));
+    EXPECT_EQ(scheme.Pairs[ceBraceMatching], (TColorPair{0xFFFF00, 0x800080}));
+    EXPECT_EQ(ColorSpeedSettings()[4].Name, std::string("Visual Studio (TM)"));
+    EXPECT_EQ(TColorClass::KeyName(ceBraceMatching, false), "bgBrace_matching");
+    EXPECT_EQ(TColorClass::KeyName(cePreprocessors, true), "fgPreprocessors");
+
+    const struct {
+        TColorPair font, comments;
+        TColorPair wantComments;
+    } cases[] = {
+        // Comments take the Font background where theirs is none.
+        {{0x000000, 0xC0FFFF}, {0x808080, kNoColor}, {0x808080, 0xC0FFFF}},
+        // With the Font colours none too, black on white.
+        {{kNoColor, kNoColor}, {kNoColor, kNoColor}, {0x000000, 0xFFFFFF}},
+        {{kNoColor, 0x400000}, {0x00FF00, kNoColor}, {0x00FF00, 0x400000}},
+    };
+    for (const auto& c : cases) {
+        TColorTable table = DefaultColorScheme();
+        table[ceFont] = c.font;
+        table[ceComments] = c.comments;
+        EXPECT_EQ(ResolveColorTable(table)[ceComments], c.wantComments);
+    }
+}
+
+TEST(EditorOptionsIni, DefaultsAndARoundTripKeepTheirSectionsAndKeys) {
+    qeltest::TempDir dir;
+    platform::TIniFile ini(dir / "qel.ini");
+    const TEditorOptions fresh = ReadEditorOptions(ini);
+    EXPECT_TRUE(fresh.VScroll && fresh.HScroll && fresh.SyntaxHighlighting &&
+                fresh.AutoHighlightBrackets && fresh.AutoIndent && fresh.AutoPositionBrace &&
+                fresh.LeftMarginVisible && fresh.RightMarginVisible);
+    EXPECT_FALSE(fresh.WordStar || fresh.RealTabs || fresh.LineNumbersVisible);
+    EXPECT_EQ(fresh.TabSize, 3);
+    EXPECT_EQ(fresh.LeftMarginWidth, 25);
+    EXPECT_EQ(fresh.RightMarginWidth, 80);
+    EXPECT_EQ(fresh.Font, TEditorFont{});
+    EXPECT_EQ(fresh.Font.Name, "Fixedsys");
+    EXPECT_EQ(fresh.Colors, DefaultColorScheme());
+
+    TEditorOptions o = fresh;
+    o.VScroll = false;
+    o.WordStar = true;
+    o.TabSize = 5;
+    o.RealTabs = true;
+    o.LeftMarginWidth = 31;
+    o.Font = {"Courier", 12, true, false, true};
+    o.ColorSpeed = 2;
+    o.Colors[ceKeywords] = {0x123456, kNoColor};
+    WriteEditorOptions(ini, o);
+    const TEditorOptions back = ReadEditorOptions(ini);
+    EXPECT_FALSE(back.VScroll);
+    EXPECT_TRUE(back.WordStar && back.RealTabs);
+    EXPECT_EQ(back.TabSize, 5);
+    EXPECT_EQ(back.LeftMarginWidth, 31);
+    EXPECT_EQ(back.Font, o.Font);
+    EXPECT_EQ(back.ColorSpeed, 2);
+    EXPECT_EQ(back.Colors, o.Colors);
+    // Stored files keep these places: the tab size beside [editoptions],
+    // booleans as 1 and 0, colours as Windows colour values.
+    EXPECT_EQ(ini.ReadString("editoroptions", "tabsize", ""), "5");
+    EXPECT_FALSE(ini.ValueExists("editoptions", "tabsize"));
+    EXPECT_EQ(ini.ReadString("editoptions", "vscroll", ""), "0");
+    EXPECT_EQ(ini.ReadString("editoptions", "autoposcruely", ""), "1");
+    EXPECT_EQ(ini.ReadInteger("colors", "fgKeywords", 0), 0x123456);
+    EXPECT_EQ(ini.ReadInteger("colors", "bgKeywords", 0), 0x1FFFFFFF);
+    EXPECT_EQ(ini.ReadString("font", "underline", ""), "1");
+}
+
+TEST(EditorOptionsIni, OldColourKeysAreConvertedOnce) {
+    qeltest::TempDir dir;
+    qeltest::WriteText(dir / "qel.ini",
+                       "[font]\r\nname=Courier\r\ncolor=255\r\n"
+                       "[colors]\r\nbackground=12632256\r\nselection=8388608\r\ncomments=32768\r\n"
+                       "keywords=16711680\r\npreproc=128\r\nbracematch=65535\r\n");
+    platform::TIniFile ini(dir / "qel.ini");
+    ASSERT_TRUE(ConvertOldColorKeys(ini));
+    for (const auto& [section, key] :
+         std::vector<std::pair<const char*, const char*>>{{"font", "color"},
+                                                          {"colors", "background"},
+                                                          {"colors", "selection"},
+                                                          {"colors", "comments"},
+                                                          {"colors", "keywords"},
+                                                          {"colors", "preproc"},
+                                                          {"colors", "bracematch"}})
+        EXPECT_FALSE(ini.ValueExists(section, key)) << section << " " << key << " is gone";
+    const TEditorOptions o = ReadEditorOptions(ini);
+    EXPECT_EQ(o.Colors[ceFont], (TColorPair{255, 12632256}));
+    EXPECT_EQ(o.Colors[ceSelection], (TColorPair{kNoColor, 8388608}));
+    EXPECT_EQ(o.Colors[ceComments], (TColorPair{32768, kNoColor}));
+    EXPECT_EQ(o.Colors[ceKeywords], (TColorPair{16711680, kNoColor}));
+    EXPECT_EQ(o.Colors[cePreprocessors], (TColorPair{128, kNoColor}));
+    EXPECT_EQ(o.Colors[ceBraceMatching], (TColorPair{kNoColor, 65535}));
+    EXPECT_EQ(o.Font.Name, "Courier");
+
+    // Converted once: new colours written since stay as they are.
+    ini.WriteInteger("colors", "fgFont", 0x00AA00);
+    EXPECT_FALSE(ConvertOldColorKeys(ini));
+    EXPECT_EQ(ReadEditorOptions(ini).Colors[ceFont].Fg, 0x00AA00u);
+}
+
+TEST(EditorOptionsFields, NumberFieldsAndTheEditorFont) {
+    platform::ui::TScriptedUi ui;
+    EXPECT_EQ(ReadIntegerField("12", "Tab size"), 12);
+    EXPECT_TRUE(ui.History().empty());
+    EXPECT_EQ(ReadIntegerField("3x", "Tab size"), 0);
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "Error converting the value to integer in Tab size");
+    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
+
+    EXPECT_EQ(MakeEditorFont("Courier", "", false, false, false).Size, 9) << "empty size box";
+    const TEditorFont f = MakeEditorFont("Courier", "14", true, true, false);
+    EXPECT_EQ(f, (TEditorFont{"Courier", 14, true, true, false}));
+
+    const auto lines = SampleLines();
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[2], "int function(long param)           ");
+    EXPECT_EQ(lines[2][kSampleBraceCol - 1], '(');
+    EXPECT_EQ(lines[2][kSamplePartnerCol - 1], ')');
+    EXPECT_EQ(lines.back(), "");
+}
+
+// ---------------------------------------------------------------- the window
+
+class EditorPropertiesWindow : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        qeltest::WriteText(iniPath(),
+                           "[editoptions]\r\nlinenumvisible=1\r\n[editoroptions]\r\ntabsize=4\r\n"
+                           "[font]\r\nname=Monospace\r\nsize=10\r\n"
+                           "[colors]\r\nbgFont=14745599\r\nfgKeywords=128\r\n");
+        form =
+            std::make_unique<TFrmEditorProperties>(nullptr, [this] { return iniPath().string(); });
+        form->LoadSettings(platform::TIniFile(iniPath()));
+    }
+    std::filesystem::path iniPath() const { return dir / "qel.ini"; }
+    template <typename T>
+    T* Child(const char* name) {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    TApp app;
+    qeltest::TempDir dir;
+    std::unique_ptr<TFrmEditorProperties> form;
+};
+
+TEST_F(EditorPropertiesWindow, OceanColoursTheSampleAtOnceAndCancelRestoresQelIni) {
+    form->show();
+    ASSERT_NE(form->Sample(), nullptr) << "the sample is made when the window shows";
+    TSourceEditorView& sample = *form->Sample();
+    EXPECT_TRUE(sample.Control().ReadOnly());
+    EXPECT_TRUE(sample.Control().SampleEditor);
+    EXPECT_EQ(sample.Control().LineCount(), 14);
+    EXPECT_TRUE(sample.Control().BraceActive());
+    EXPECT_EQ(sample.Control().Colors()[ceFont].Bg, 14745599u) << "the colours of qel.ini";
+
+    auto* pages = Child<QTabWidget>("PageControl");
+    pages->setCurrentIndex(2);
+    auto* speed = Child<QComboBox>("cbColorSpeed");
+    speed->setFocus();
+    while (speed->currentText() != "Ocean") QTest::keyClick(speed, Qt::Key_Down);
+    EXPECT_EQ(sample.Control().Colors()[ceFont], (TColorPair{0xFF0000, 0xFFFF00}));
+    sample.resize(300, 200);
+    const QImage shot = sample.viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 5, shot.height() - 5), WinColor(0xFFFF00))
+        << "the sample's background is Ocean's";
+    QDir().mkpath(QEL_TEST_SCREENSHOTS);
+    EXPECT_TRUE(form->grab().save(QEL_TEST_SCREENSHOTS "/editorproperties.png"));
+
+    Child<QPushButton>("Cancel")->click();
+    EXPECT_EQ(form->Sample(), nullptr) << "hiding the window frees the sample";
+    EXPECT_EQ(form->Options().Colors[ceFont].Bg, 14745599u);
+    EXPECT_EQ(form->Options().Colors[ceKeywords].Fg, 128u);
+    EXPECT_EQ(speed->currentIndex(), 0);
+    EXPECT_FALSE(platform::TIniFile(iniPath()).ValueExists("colors", "fgSelection"))
+        << "Cancel writes nothing";
+}
+
+TEST_F(EditorPropertiesWindow, AnElementsColoursShowInTheBoxesAndAChoiceIsStored) {
+    form->show();
+    auto* elements = Child<QListWidget>("lstElements");
+    auto* fg = Child<QComboBox>("cbForeground");
+    auto* bg = Child<QComboBox>("cbBackground");
+    elements->setCurrentRow(ceComments);
+    EXPECT_EQ(fg->currentText(), "Gray");
+    EXPECT_EQ(bg->currentText(), "Automatic");
+    elements->setCurrentRow(ceFont);
+    EXPECT_EQ(bg->currentText(), WinColor(14745599).name()) << "an unnamed colour of its own";
+    elements->setCurrentRow(ceKeywords);
+    EXPECT_EQ(fg->currentText(), "Maroon");
+    fg->setCurrentIndex(fg->findText("Automatic"));
+    EXPECT_EQ(form->Options().Colors[ceKeywords].Fg, kNoColor);
+    EXPECT_EQ(form->Sample()->Control().Colors()[ceKeywords].Fg, 0x000000u)
+        << "the sample takes the Font colour for an automatic element";
+    bg->setCurrentIndex(bg->findText("Yellow"));
+    EXPECT_EQ(form->Options().Colors[ceKeywords].Bg, 0x00FFFFu);
+}
+
+TEST_F(EditorPropertiesWindow, LettersInTheSizeBoxDoNothing) {
+    form->show();
+    Child<QTabWidget>("PageControl")->setCurrentIndex(1);
+    auto* size = Child<QComboBox>("cbFontSize");
+    size->lineEdit()->clear();
+    QTest::keyClicks(size->lineEdit(), "1a2b");
+    EXPECT_EQ(size->currentText(), "12");
+    QTest::keyClicks(size, "x");
+    EXPECT_EQ(size->currentText(), "12");
+    EXPECT_EQ(form->EditorFont().Size, 12);
+    auto* sample = Child<QLabel>("FontSample");
+    EXPECT_EQ(sample->font().pointSize(), 12) << "the font sample follows the size";
+    QTest::keyClick(size->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(size->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(size->currentText(), "");
+    EXPECT_EQ(form->EditorFont().Size, 9) << "an empty size box gives size 9";
+    Child<QCheckBox>("chkBold")->click();
+    EXPECT_TRUE(form->EditorFont().Bold);
+    EXPECT_TRUE(sample->font().bold());
+
+    auto* left = Child<QCheckBox>("chkLeftMargin");
+    auto* leftWidth = Child<QLineEdit>("edtLeftMargin");
+    EXPECT_TRUE(leftWidth->isEnabled());
+    left->click();
+    EXPECT_FALSE(leftWidth->isEnabled()) << "the width field follows its margin";
+}
+
+TEST_F(EditorPropertiesWindow, OkWritesQelIniAndABadTabSizeIsReportedAsZero) {
+    platform::ui::TScriptedUi ui;
+    int applied = 0;
+    form->OnOptionsAccepted = [&] {
+        ++applied;
+        EXPECT_EQ(form->TabSize(), 0);
+    };
+    form->show();
+    auto* tab = Child<QLineEdit>("edtTabSize");
+    EXPECT_EQ(tab->text(), "4");
+    tab->clear();
+    QTest::keyClicks(tab, "4x");
+    Child<QCheckBox>("chkWordStar")->click();
+    Child<QPushButton>("OK")->click();
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text, "Error converting the value to integer in Tab size");
+    EXPECT_EQ(applied, 1);
+    EXPECT_TRUE(form->WordStar());
+    const platform::TIniFile ini(iniPath());
+    EXPECT_EQ(ini.ReadInteger("editoroptions", "tabsize", -1), 0);
+    EXPECT_EQ(ini.ReadString("editoptions", "wordstar", ""), "1");
+    EXPECT_EQ(ini.ReadString("editoptions", "linenumvisible", ""), "1");
+    EXPECT_EQ(ini.ReadInteger("colors", "bgFont", 0), 14745599);
+}
