@@ -172,6 +172,9 @@ char DecideCompileMode(const std::string& projectFile);
 // The error file's row a compile selects: the first non-empty one that
 // begins with "*" or "Error"; -1 when there is none.
 int ErrorLineIndex(const std::vector<std::string>& rows);
+// The rows of the compiler's error file; throws EInOutError when it is
+// missing or cannot be read.
+std::vector<std::string> ReadErrorFile(const std::string& path);
 // The link step's base: "LINK=", the program, "=" and the units joined by ",".
 std::string LinkText(const std::string& hexFile, const std::vector<std::string>& units);
 // The top line that shows line ten lines below the top.
@@ -241,7 +244,8 @@ class TQelMainModel : public editor::TOutputSite, public TNavigateHost {
     // when a page could not be saved, and the window stays.
     bool FormClose();
     bool saveenv();
-    void LoadDockLayout();
+    // The layout from qel.ini as FormShow has read it.
+    void LoadDockLayout(const platform::TIniFile& ini);
     void SaveDockLayout();
 
     // ---- events
