@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 #include "icddriver/link/icdtransport.h"
 
 namespace zuvcommands {
