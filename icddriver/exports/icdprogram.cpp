@@ -9,7 +9,7 @@
 #include "common/hexfile.h"
 #include "icddriver/chips/chip_icd.h"
 #include "icddriver/chips/debugcapable.h"
-#include "icddriver/chips/fuseinfo.h"
+#include "common/fuseinfo.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/exports/icdconnect.h"

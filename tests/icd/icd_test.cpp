@@ -78,6 +78,11 @@ class IcdProgram : public ::testing::Test {
     qeltest::ScopedEnv simState_{"QEL_SIMICD_STATE", state_.string()};
     qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
     qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+    // The serial build sees the serial-lines stand-in with no port on it, so
+    // no run touches the machine's own serial ports.
+    qeltest::ScopedEnv serialLines_{"QEL_SERIAL_LINES",
+                                    std::string(QEL_TEST_BASE) + "/standins/seriallines.so"};
+    qeltest::ScopedEnv noSerialPorts_{"QEL_SERIAL_PORTS", ""};
 };
 
 // Runs a tool of srecord; its exit code.
