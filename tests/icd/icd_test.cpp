@@ -195,6 +195,27 @@ TEST_F(IcdProgram, NoConnectionEndsUnattendedRunsWithExitCodeOne) {
     EXPECT_NE(none.err.find("Error loading: ZUVICD library"), std::string::npos) << none.err;
 }
 
+TEST_F(IcdProgram, TheUsbBuildKeepsToItsOwnPortOnAMachineWithComPorts) {
+    // A COM port is listed beside the USB device. The USB build's section
+    // must not take it: read as a device index it names no device, and the
+    // run after would not connect.
+    qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "1=loopback");
+    const fs::path ini = base_ / "zorvu" / "qel.ini";
+    auto port = [&] {
+        const std::string text = ReadText(ini);
+        const size_t at = text.find("PORT=");
+        return at == std::string::npos
+                   ? std::string()
+                   : text.substr(at + 5, text.find_first_of("\r\n", at) - at - 5);
+    };
+    const TRun download = Icd({"-T" + kFixture, "+L"});
+    ASSERT_EQ(download.exitCode, 0) << download.err;
+    EXPECT_EQ(port(), "ZUV Umbo40");
+    const TRun read = Icd({"/RA" + (dir_ / "read.hex").string()});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(port(), "ZUV Umbo40");
+}
+
 TEST_F(IcdProgram, ASecondCopyEndsWithExitCodeFive) {
     fs::create_directories(dir_ / "run/qel");
     QLockFile lock(QString::fromStdString((dir_ / "run/qel/icd.lock").string()));
