@@ -2,8 +2,13 @@
 // of 200 units, the main window restoring a qel.ini of 2000 keys (its own
 // keys, the dock layout with twelve debug windows, and sections it does not
 // read), and the main window saving a layout with twelve debug windows.
-// Files are dated an hour back, as a user's files are.
+// Files are dated an hour back, as a user's files are. Beside the times,
+// "reads" and "writes" count how often an iteration opened the settings file
+// to read it and how often it put a new file in its place, as the kernel saw
+// it.
 #include <benchmark/benchmark.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -30,6 +35,50 @@ fs::path Scratch() {
     }();
     return dir;
 }
+
+// Counts the reads and writes of one file of the scratch folder.
+class TFileWatch {
+ public:
+    explicit TFileWatch(const fs::path& file)
+        : name_(file.filename().string()), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ < 0 || ::inotify_add_watch(fd_, file.parent_path().c_str(),
+                                           IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+            std::abort();
+    }
+    ~TFileWatch() { ::close(fd_); }
+    TFileWatch(const TFileWatch&) = delete;
+    TFileWatch& operator=(const TFileWatch&) = delete;
+
+    // Takes in what happened since the last call; counts it when keep. Called
+    // each iteration, so the kernel's queue of notes never runs over.
+    void Drain(bool keep = true) {
+        alignas(struct inotify_event) char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0) return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const struct inotify_event*>(buf + at);
+                if (keep && e->len > 0 && name_ == e->name) {
+                    if (e->mask & IN_CLOSE_NOWRITE) ++reads_;
+                    if (e->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) ++writes_;
+                }
+                at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
+            }
+        }
+    }
+    // Both counts per iteration.
+    void Report(benchmark::State& state) {
+        Drain();
+        const auto perIteration = benchmark::Counter::kAvgIterations;
+        state.counters["reads"] = benchmark::Counter(reads_, perIteration);
+        state.counters["writes"] = benchmark::Counter(writes_, perIteration);
+    }
+
+ private:
+    std::string name_;
+    int fd_;
+    double reads_ = 0, writes_ = 0;
+};
 
 void WriteDated(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -76,28 +125,35 @@ void BM_ReadProjectOf200Units(benchmark::State& state) {
     const fs::path pjt = Scratch() / "main.pjt";
     WriteDated(pjt, Project());
     const std::string main = (Scratch() / "main.c").string();
+    TFileWatch watch(pjt);
     for (auto _ : state) {
         std::string hex;
         shell::TStringList compile, objects, link;
         shell::CollectBuildUnits(main, hex, compile, false, objects, link);
         if (objects.size() != 200) state.SkipWithError("the units were not read");
         benchmark::DoNotOptimize(objects);
+        watch.Drain();
     }
+    watch.Report(state);
 }
 BENCHMARK(BM_ReadProjectOf200Units)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreQelIniOf2000Keys(benchmark::State& state) {
     const fs::path ini = Scratch() / "restore.ini";
     WriteDated(ini, QelIni());
+    TFileWatch watch(ini);
     for (auto _ : state) {
         state.PauseTiming();
         auto ide = std::make_unique<qeltest::TIde>(ini, Scratch() / "base");
+        watch.Drain(false);  // what making the window read is not the restore's
         state.ResumeTiming();
         ide->model.FormShow();
         state.PauseTiming();
+        watch.Drain();
         ide.reset();
         state.ResumeTiming();
     }
+    watch.Report(state);
 }
 BENCHMARK(BM_RestoreQelIniOf2000Keys)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +162,12 @@ void BM_SaveLayoutOf12DebugWindows(benchmark::State& state) {
     WriteDated(ini, QelIni());
     qeltest::TIde ide(ini, Scratch() / "base");
     ide.model.FormShow();
-    for (auto _ : state) ide.model.SaveDockLayout();
+    TFileWatch watch(ini);
+    for (auto _ : state) {
+        ide.model.SaveDockLayout();
+        watch.Drain();
+    }
+    watch.Report(state);
 }
 BENCHMARK(BM_SaveLayoutOf12DebugWindows)->Unit(benchmark::kMillisecond);
 
