@@ -2,7 +2,9 @@
 // of 200 units, the main window restoring a qel.ini of 2000 keys (its own
 // keys, the dock layout with twelve debug windows, and sections it does not
 // read), and the main window saving a layout with twelve debug windows.
-// Files are dated an hour back, as a user's files are. Beside the times,
+// Files are dated an hour back and left alone a moment, as a user's files
+// are (a file changed within the last few ticks of the clock is compared by
+// content on each read), and saves come apart by as much. Beside the times,
 // "reads" and "writes" count how often an iteration opened the settings file
 // to read it and how often it put a new file in its place, as the kernel saw
 // it.
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compiler/buildunits.h"
@@ -41,8 +44,12 @@ class TFileWatch {
  public:
     explicit TFileWatch(const fs::path& file)
         : name_(file.filename().string()), fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (fd_ < 0 || ::inotify_add_watch(fd_, file.parent_path().c_str(),
-                                           IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+        // The opens are watched too, though not counted: the kernel merges a
+        // note into the one before it when both are alike, so two reads in a
+        // row would count as one.
+        if (fd_ < 0 ||
+            ::inotify_add_watch(fd_, file.parent_path().c_str(),
+                                IN_OPEN | IN_CLOSE_NOWRITE | IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
             std::abort();
     }
     ~TFileWatch() { ::close(fd_); }
@@ -80,9 +87,13 @@ class TFileWatch {
     double reads_ = 0, writes_ = 0;
 };
 
+// Longer than the clock's grain that a reader of settings files allows for.
+void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+
 void WriteDated(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    Settle();
 }
 
 // A qel.ini of 2000 keys: the window's own, a saved layout of twelve debug
@@ -165,7 +176,10 @@ void BM_SaveLayoutOf12DebugWindows(benchmark::State& state) {
     TFileWatch watch(ini);
     for (auto _ : state) {
         ide.model.SaveDockLayout();
+        state.PauseTiming();
         watch.Drain();
+        Settle();
+        state.ResumeTiming();
     }
     watch.Report(state);
 }
