@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 #include "platform/process.h"
 
 namespace {

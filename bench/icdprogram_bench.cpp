@@ -9,13 +9,13 @@
 #include <fstream>
 #include <memory>
 
+#include "common/hexfile.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdprogram.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/comdeviceu.h"
-#include "icddriver/link/hexfile.h"
 #include "platform/clock.h"
 #include "standins/simicd/simicdport.h"
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <map>
 
 #include "common/pc_dirs.h"
 #include "platform/atomicfile.h"
@@ -79,10 +80,8 @@ void RemoveMarker(std::string& entry, const std::string& marker) {
 // Sets [Units] Link in the project file. Only that value changes: the other
 // bytes, line ends and a missing last line end included, stay as they are,
 // and a file that already holds the value is not written at all.
-void WriteUnitsLink(const std::string& path, bool link) {
-    if (platform::TIniFile(path).ValueExists("Units", "Link") &&
-        platform::TIniFile(path).ReadBool("Units", "Link", !link) == link)
-        return;
+void WriteUnitsLink(const platform::TIniFile& pjt, const std::string& path, bool link) {
+    if (pjt.ValueExists("Units", "Link") && pjt.ReadBool("Units", "Link", !link) == link) return;
     std::string text;
     {
         std::ifstream in(path, std::ios::binary);
@@ -234,9 +233,14 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
         const long count = pjt.ReadInteger("Units", "Count", 0);
         const bool linkOn =
             pjt.ValueExists("Units", "Link") ? pjt.ReadBool("Units", "Link", false) : false;
+        // The section at once: a project of many units is looked up in one
+        // read of the file, not one a unit.
+        std::map<std::string, std::string> units;
+        for (auto& [key, value] : pjt.ReadSectionValues("Units")) units.emplace(key, value);
         bool anyUnit = false;
-        for (long n = 1; n <= count; ++n) {
-            std::string entry = pjt.ReadString("Units", std::to_string(n), "");
+        for (long n : pjt.ListNumbers("Units", count)) {
+            const auto found = units.find(std::to_string(n));
+            std::string entry = found == units.end() ? std::string() : found->second;
             anyUnit = anyUnit || !entry.empty();
             if (entry.find(" (main)") != std::string::npos) {
                 RemoveMarker(entry, " (main)");
@@ -255,7 +259,7 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
         // separately linked would make every later Compile a unit compile
         // that writes no program.
         if (!anyUnit) separateLink = false;
-        WriteUnitsLink(pjtFile, separateLink);
+        WriteUnitsLink(pjt, pjtFile, separateLink);
     } else if (Exists(base + ".sym")) {
         separateLink = false;
         objList.push_back(base);

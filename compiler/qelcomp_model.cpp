@@ -81,9 +81,11 @@ void TCompileStatusModel::SaveCompileWindowPos() {
     if (!positionSave_ || settingsFile_.empty()) return;
     try {
         platform::TIniFile ini(settingsFile_);
+        ini.BeginUpdate();
         ini.WriteInteger("compilestatus", "width", state_.width);
         ini.WriteInteger("compilestatus", "top", state_.top);
         ini.WriteInteger("compilestatus", "left", state_.left);
+        ini.EndUpdate();
     } catch (const std::exception&) {
         // A window place that cannot be kept is no reason to fail a compile.
     }

@@ -87,7 +87,9 @@ void TControlWndModel::WriteSettings(Fn write) {
     const std::string path = pc_dirs::IniFilePath();
     try {
         platform::TIniFile ini(path);
+        ini.BeginUpdate();
         write(ini);
+        ini.EndUpdate();
     } catch (const platform::EIniFileError&) {
         IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only.",
                       "ICD Error", imbOK);

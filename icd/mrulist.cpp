@@ -18,7 +18,7 @@ void TMRUList::LoadFromIni(const platform::TIniFile& ini, const std::string& sec
     long n = 0;
     if (!platform::ParseInteger(count, n)) n = 0;
     items_.clear();
-    for (long i = 0; i < n; ++i)
+    for (long i : ini.ListNumbers(section, n, "Item", 0))
         items_.push_back(ini.ReadString(section, "Item" + std::to_string(i), ""));
 }
 

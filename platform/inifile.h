@@ -2,11 +2,22 @@
 // under: sections and keys compare without case, the file keeps its order and
 // comments, values are taken as they stand (no escaping), a missing file or
 // key reads as the default, and a write creates file, section and key.
+//
+// The file is read once and kept in memory; every read first looks at the
+// file's size and times (and its identity, as a write through a temporary
+// file makes a new one) and reads it again when they changed, so another
+// program's change is seen. A file changed within the grain of the file
+// system's clock is compared by content until its time lies safely behind.
+// An instance serves one thread.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,14 +33,17 @@ class TIniFile {
     explicit TIniFile(std::filesystem::path path);
 
     const std::filesystem::path& FileName() const { return path_; }
+    // How often the file's content was taken into memory.
+    int Reads() const { return reads_; }
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view def) const;
     long ReadInteger(std::string_view section, std::string_view key, long def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
-    // Each write goes to disk at once; the file is replaced through a
-    // temporary file, so a failed write leaves the old file whole.
+    // Each write goes to disk at once, unless an update is open; the file is
+    // replaced through a temporary file, so a failed write leaves the old
+    // file whole.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, long value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
@@ -46,6 +60,25 @@ class TIniFile {
     void DeleteKey(std::string_view section, std::string_view key);
     void EraseSection(std::string_view section);
 
+    // The numbers of a list kept as keys "<prefix><n>", n from first on, that
+    // the file says is count entries long. Each entry takes a line of the
+    // section, so a count beyond its keys is damage: then only the numbers
+    // whose keys are there come, in order, and no count costs more than the
+    // section's size. A count within bounds gives every number, as the lists
+    // were always read.
+    std::vector<long> ListNumbers(std::string_view section, long count,
+                                  std::string_view prefix = "", long first = 1) const;
+
+    // A burst of writes (a window layout, a project, a profile) goes to disk
+    // once: from BeginUpdate the writes change only the memory, and the
+    // EndUpdate that closes the outermost BeginUpdate writes the file in one
+    // step, throwing EIniFileError when it cannot. Should another program
+    // have changed the file meanwhile, its change is kept and the gathered
+    // writes are made over it. Writes still open when the instance goes are
+    // dropped: a save cut short by an error leaves the file as it was.
+    void BeginUpdate();
+    void EndUpdate();
+
  private:
     struct Line {
         std::string text;     // the line as stored, without its line end
@@ -54,11 +87,55 @@ class TIniFile {
         std::string value;    // for a key line: its value (trimmed)
         enum Kind { kOther, kSection, kKey } kind = kOther;
     };
-    std::vector<Line> Load() const;
-    void Save(const std::vector<Line>& lines) const;
+    // A section header and the lines up to the next; the first holds the
+    // lines ahead of every header and has no header line.
+    struct Section {
+        Line header;
+        std::vector<Line> lines;
+        std::unordered_map<std::string, size_t> keys;  // folded key -> its first line
+        size_t end = 0;  // after the last key line: where a new key goes
+    };
+    struct Edit {
+        enum Kind { kWrite, kDeleteKey, kEraseSection } kind;
+        std::string section, key, value;
+    };
+    // What tells a changed file from the one in memory.
+    struct Stamp {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        int64_t modified = 0, changed = 0;  // nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
+
     static Line Parse(const std::string& text);
+    static Stamp StampOf(const std::filesystem::path& path);
+    // Brings the memory up to the file on disk.
+    void Fresh() const;
+    bool DiskDiffers(Stamp& now) const;
+    void Build(std::string_view text) const;
+    void IndexSections() const;
+    static void IndexKeys(Section& section);
+    std::string Text() const;
+    const Section* Find(std::string_view section) const;
+    // Changes the memory; false when nothing changed and nothing needs saving.
+    bool Apply(const Edit& edit);
+    void ApplyToText(const Edit& edit);
+    void Make(Edit edit);
+    void Save();
 
     std::filesystem::path path_;
+    mutable std::vector<Section> sections_;
+    mutable std::unordered_map<std::string, size_t> index_;  // folded name -> first section
+    mutable std::string text_;                               // the file as last read or written
+    mutable Stamp stamp_;
+    mutable int64_t verifiedAt_ = 0;  // when memory and disk were last seen alike
+    mutable bool loaded_ = false;
+    mutable int reads_ = 0;
+    int updates_ = 0;
+    std::vector<Edit> pending_;  // the writes of the open update, in order
+    bool dirty_ = false;         // one of them changed the memory
 };
 
 // Parses an integer the way the settings code always has: optional sign,

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 
 namespace icdchips {
 

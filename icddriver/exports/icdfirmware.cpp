@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/hexfile.h"
 #include "icddriver/chips/chip_icd.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
-#include "icddriver/link/hexfile.h"
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/mccommands.h"
 #include "icddriver/link/mcll.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/coff_dump.h"
+#include "common/hexfile.h"
 #include "icddriver/chips/chip_icd.h"
 #include "icddriver/chips/debugcapable.h"
 #include "common/fuseinfo.h"
@@ -15,7 +16,6 @@
 #include "icddriver/exports/icdfirmware.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/fileloaders.h"
-#include "icddriver/link/hexfile.h"
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/zuvcommands.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/coff_dump.h"
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 
 namespace fileloaders {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 
 namespace mccommands {
 

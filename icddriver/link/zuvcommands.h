@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 #include "icddriver/link/icdtransport.h"
 
 namespace zuvcommands {

@@ -89,10 +89,12 @@ void TfqeldbgsnapModel::ReadProfile(const std::string& fileName) {
 
 void TfqeldbgsnapModel::WriteProfile(const std::string& fileName) const {
     platform::TIniFile ini(fileName);
+    ini.BeginUpdate();
     for (const auto& k : kBoolKeys) ini.WriteBool(kSection, k.key, Choices.*k.field);
     for (const auto& k : kRangeKeys) ini.WriteInteger(kSection, k.key, Choices.*k.field);
     ini.WriteInteger(kSection, "where", Choices.Where);
     ini.WriteString(kSection, "filename", Choices.FileName);
+    ini.EndUpdate();
 }
 
 std::vector<std::string> TfqeldbgsnapModel::ListProfiles() const {

@@ -337,8 +337,10 @@ bool TDbgForm::WindowVisible(TDebugDockForm& window) const {
 
 void TDbgForm::SaveVisibility() {
     platform::TIniFile ini(shell_.IniFilePath());
+    ini.BeginUpdate();
     for (const THosted& h : hosted_)
         ini.WriteBool("DebugVisibility", h.className, WindowVisible(*h.window));
+    ini.EndUpdate();
 }
 
 void TDbgForm::RestoreVisibility() {

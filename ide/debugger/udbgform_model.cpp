@@ -378,7 +378,9 @@ void TDbgFormModel::ReloadTarget() {
 
 void TDbgFormModel::SaveWindowSettings(const std::string& fileName) {
     platform::TIniFile ini(fileName);
+    ini.BeginUpdate();
     for (TDebugWindow* w : windows_) w->SaveSettings(ini);
+    ini.EndUpdate();
 }
 
 void TDbgFormModel::LoadWindowSettings(const std::string& fileName) {

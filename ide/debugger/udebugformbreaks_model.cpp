@@ -297,7 +297,7 @@ void TDebugFormBreaksModel::LoadSettings(const platform::TIniFile& ini) {
     RemoveAll();
     if (Log != nullptr) Log->SetBreakCount(0);
     const long count = ini.ReadInteger("debugbreak", "count", -1);
-    for (long n = 1; n <= count; ++n) {
+    for (long n : ini.ListNumbers("debugbreak", count, "f")) {
         const std::string file = ini.ReadString("debugbreak", "f" + std::to_string(n), "");
         const int line =
             static_cast<int>(ini.ReadInteger("debugbreak", "l" + std::to_string(n), 0));

@@ -273,6 +273,7 @@ std::string TDebugFormConfigureModel::HintOf(size_t index) const {
 
 void TDebugFormConfigureModel::ApplyOptions() {
     platform::TIniFile ini(IniFilePath());
+    ini.BeginUpdate();
     for (const auto& item : items_) {
         if (item.ReadOnly) continue;
         TOptionRow row = ParseOptionRow(rows_[item.Row]);
@@ -280,6 +281,7 @@ void TDebugFormConfigureModel::ApplyOptions() {
         row.Value = item.Value;
         rows_[item.Row] = JoinRow(row);
     }
+    ini.EndUpdate();
     ReadIdeOptions();
     applyEnabled_ = false;
     Changed();

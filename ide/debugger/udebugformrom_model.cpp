@@ -1,9 +1,9 @@
 #include "ide/debugger/udebugformrom_model.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 
+#include "common/hexfile.h"
 #include "ide/debugger/udebugwindowlinks.h"
 #include "ide/debugger/uwatchproxy.h"
 
@@ -15,69 +15,35 @@ using pc_chipr::TDeviceFamily;
 
 constexpr uint32_t kEndOfImage = 0x40000;  // bytes
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 TDebugFormROMModel::TDebugFormROMModel() : image_(kWords, 0), validMap_(kWords / 8, 0) {}
 
 void TDebugFormROMModel::LoadHexFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open " + fileName);
+    hexfile::THEXLoader loader;
+    if (!loader.Open(fileName)) throw std::runtime_error("Cannot open " + fileName);
     // Into copies: a damaged file leaves the last good image in place.
     std::vector<uint16_t> image = image_;
     std::vector<uint8_t> valid(validMap_.size(), 0);
-    uint32_t highest = 0, base = 0;
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (line.empty() || line[0] != ':') continue;
-        const auto bad = [&] {
-            return std::runtime_error("Bad record in " + fileName + " at line " +
-                                      std::to_string(lineNo));
-        };
-        // The byte at position i of the record (after the colon).
-        const auto byteAt = [&](size_t i) {
-            const size_t p = 1 + 2 * i;
-            if (p + 1 >= line.size()) throw bad();
-            const int hi = HexDigit(line[p]), lo = HexDigit(line[p + 1]);
-            if (hi < 0 || lo < 0) throw bad();
-            return static_cast<uint32_t>(hi * 16 + lo);
-        };
-        const uint32_t length = byteAt(0);
-        const uint32_t address = byteAt(1) << 8 | byteAt(2);
-        const uint32_t type = byteAt(3);
-        std::vector<uint32_t> data(length);
-        for (uint32_t i = 0; i < length; ++i) data[i] = byteAt(4 + i);
-        switch (type) {
-            case 0:
-                for (uint32_t i = 0; i < length; ++i) {
-                    const uint32_t a = base + address + i;
-                    if (a >= kEndOfImage) continue;
-                    uint16_t& w = image[a / 2];
-                    w = (a & 1) == 0 ? static_cast<uint16_t>(data[i])
-                                     : static_cast<uint16_t>((w & 0xFF) | data[i] << 8);
-                    valid[a / 16] = static_cast<uint8_t>(valid[a / 16] | 1u << (a / 2 % 8));
-                    highest = std::max(highest, a);
-                }
-                break;
-            case 2:  // extended segment address: the value times 16
-                if (length >= 2) base = (data[0] << 8 | data[1]) << 4;
-                break;
-            case 4:  // extended linear address: the upper 16 bits
-                if (length >= 2) base = (data[0] << 8 | data[1]) << 16;
-                break;
-            default:  // end of file, start addresses: nothing to store
-                break;
+    uint32_t highest = 0;
+    hexfile::memdata block;
+    try {
+        while (loader.ReadRecord(false, block)) {
+            // End of file and start addresses store nothing.
+            if (block.Kind != hexfile::kRecData) continue;
+            for (size_t i = 0; i < block.Data.size(); ++i) {
+                const uint32_t a = block.Address + static_cast<uint32_t>(i);
+                if (a >= kEndOfImage) continue;
+                uint16_t& w = image[a / 2];
+                w = (a & 1) == 0 ? static_cast<uint16_t>(block.Data[i])
+                                 : static_cast<uint16_t>((w & 0xFF) | block.Data[i] << 8);
+                valid[a / 16] = static_cast<uint8_t>(valid[a / 16] | 1u << (a / 2 % 8));
+                highest = std::max(highest, a);
+            }
         }
+    } catch (const hexfile::EHexFormatError& e) {
+        throw std::runtime_error("Bad record in " + fileName + ": " + e.what());
     }
-    if (in.bad()) throw std::runtime_error("Cannot read " + fileName);
     image_ = std::move(image);
     validMap_ = std::move(valid);
     rowLimit_ = static_cast<int32_t>(highest / 2 + 1);

@@ -29,7 +29,8 @@ class TDebugFormROMModel {
     // other records store nothing; bytes at 0x40000 and above are dropped.
     // The image keeps what an earlier load left; only the map of loaded
     // words is cleared. Throws std::runtime_error when the file cannot be
-    // read or holds a damaged record, and then changes nothing.
+    // read or holds a damaged record (bad digits or checksum, cut short),
+    // and then changes nothing.
     void LoadHexFile(const std::string& fileName);
 
     // Rows the table shows: the highest loaded byte's word + 1.

@@ -114,8 +114,8 @@ void TDebugFormWatchesModel::LoadSettings(const platform::TIniFile& ini) {
     // add its own to them.
     elements_.clear();
     elements_.emplace_back();
-    const int count = ini.ReadInteger("debugwatch", "count", -1);
-    for (int n = 1; n <= count; ++n) {
+    const long count = ini.ReadInteger("debugwatch", "count", -1);
+    for (long n : ini.ListNumbers("debugwatch", count, "e")) {
         TWatchElement e;
         e.Count = std::to_string(n);
         e.Expression = Cut(ini.ReadString("debugwatch", "e" + std::to_string(n), ""));

@@ -111,6 +111,7 @@ void TPreferencesModel::erroroptionchange() {
 void TPreferencesModel::OKBtnClick() {
     try {
         platform::TIniFile ini(iniPath_());
+        ini.BeginUpdate();
         // The forced COFF default holds only until the options are first
         // confirmed; from then on the user's choice is read.
         ini.WriteBool(kSection, "forcecoff", false);
@@ -125,6 +126,7 @@ void TPreferencesModel::OKBtnClick() {
         ini.WriteBool(kSection, "allwarnings", warnings_all);
         ini.WriteInteger(kSection, "stayupne", noerrors);
         ini.WriteInteger(kSection, "stayupoe", onerror);
+        ini.EndUpdate();
         ForceCoffSeen = false;
     } catch (const std::exception& e) {
         // The options stay in force for this run.

@@ -63,6 +63,7 @@ void TPrinterSettings::Read(const platform::TIniFile& ini) {
 }
 
 void TPrinterSettings::Write(platform::TIniFile& ini) const {
+    ini.BeginUpdate();
     ini.WriteString("printer", "margin_left", FloatText(MarginLeft));
     ini.WriteString("printer", "margin_right", FloatText(MarginRight));
     ini.WriteString("printer", "margin_top", FloatText(MarginTop));
@@ -78,6 +79,7 @@ void TPrinterSettings::Write(platform::TIniFile& ini) const {
     ini.WriteInteger("printer", "footer_align", FooterAlign);
     ini.WriteBool("printer", "header_line", HeaderLine);
     ini.WriteBool("printer", "footer_line", FooterLine);
+    ini.EndUpdate();
 }
 
 int LinesPerPageFor(int bottomPx, int textTop, int lineHeight, int overrideLines) {

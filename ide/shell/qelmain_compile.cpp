@@ -24,6 +24,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
 std::vector<std::string> ReadErrorFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EInOutError("Unable to read the compiler's error file " + path);
@@ -36,13 +43,6 @@ std::vector<std::string> ReadErrorFile(const std::string& path) {
     if (in.bad()) throw EInOutError("Unable to read the compiler's error file " + path);
     return rows;
 }
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
-}  // namespace
 
 // ------------------------------------------------------------------ choices
 

@@ -329,7 +329,7 @@ void TQelMainModel::FormShow() {
             {
                 TUpdateLock lock(notebook_);
                 const long count = ini.ReadInteger("openfiles", "count", 0);
-                for (long i = 1; i <= count; ++i)
+                for (long i : ini.ListNumbers("openfiles", count, "f"))
                     doopenbyext(ini.ReadString("openfiles", "f" + std::to_string(i), ""), false);
             }
             // The main file is kept without its ".c", so a page whose name
@@ -378,11 +378,10 @@ void TQelMainModel::FormShow() {
     updateactions(1);
     compilertypeChange();
     DebugLog("MF");
-    LoadDockLayout();
+    LoadDockLayout(ini);
 }
 
-void TQelMainModel::LoadDockLayout() {
-    const platform::TIniFile ini(IniFilePath());
+void TQelMainModel::LoadDockLayout(const platform::TIniFile& ini) {
     if (TDockFormModel* output = site_.OutputForm();
         output != nullptr && !docking_.LoadDockForm(ini, *output, kOutputFormSection)) {
         auto& host = docking_.NewTabDockHost();
@@ -400,12 +399,14 @@ void TQelMainModel::SaveDockLayout() {
     site_.CaptureDockGeometry();
     try {
         platform::TIniFile ini(IniFilePath());
+        ini.BeginUpdate();
         if (TDockFormModel* output = site_.OutputForm())
             docking_.SaveDockForm(ini, *output, kOutputFormSection);
         if (TDockFormModel* debug = site_.DebugForm())
             docking_.SaveDockForm(ini, *debug, kDebugFormSection);
         site_.SaveDebugWindowLayout(ini);
         docking_.SavePanels(ini, kDockSitesSection);
+        ini.EndUpdate();
     } catch (const std::exception& e) {
         ErrorBox(e.what());
     }
@@ -432,6 +433,7 @@ bool TQelMainModel::FormClose() {
 bool TQelMainModel::saveenv() {
     try {
         platform::TIniFile ini(IniFilePath());
+        ini.BeginUpdate();
         const TWindowPlace place = site_.CurrentWindowPlace();
         ini.WriteInteger("qelform", "size", place.size);
         if (place.size != kSizeMaximised) {
@@ -460,6 +462,7 @@ bool TQelMainModel::saveenv() {
         for (size_t i = 0; i < history.size(); ++i)
             ini.WriteString("findhistory", std::to_string(i), history[i]);
         site_.SaveToolbars(ini);
+        ini.EndUpdate();
     } catch (const std::exception& e) {
         // Settings that cannot be written must not keep the window open,
         // nor lose the pages' changes: the pages are still asked about.
@@ -896,10 +899,12 @@ void TQelMainModel::SaveOpenedFiles() {
         return;
     try {
         platform::TIniFile ini(pjt);
+        ini.BeginUpdate();
         int n = 0;
         for (; n < notebook_.PageCount(); ++n)
             ini.WriteString("Opened Files", std::to_string(n + 1), notebook_.PageFileName(n));
         ini.WriteString("Opened Files", std::to_string(n + 1), "");
+        ini.EndUpdate();
     } catch (const std::exception& e) {
         ErrorBox(e.what());
     }
@@ -910,6 +915,9 @@ void TQelMainModel::LoadOpenedFiles() {
     for (int n = 1;; ++n) {
         const std::string file = ini.ReadString("Opened Files", std::to_string(n), "");
         if (file.empty()) break;
+        // Pages only: a project named here, this one say, would open again
+        // from inside its own opening, without end.
+        if (UpperExt(file) == "PJT") continue;
         doopenbyext(file, false);
     }
 }

@@ -177,6 +177,10 @@ int ErrorLineIndex(const std::vector<std::string>& rows);
 // error file's last line ("blink.c: 0 Errors, 0 Warnings."), blanks
 // collapsed; "Compilation complete." stands in for an empty error file.
 std::string CompileResultText(const std::string& source, const std::vector<std::string>& rows);
+
+// The rows of the compiler's error file; throws EInOutError when it is
+// missing or cannot be read.
+std::vector<std::string> ReadErrorFile(const std::string& path);
 // The link step's base: "LINK=", the program, "=" and the units joined by ",".
 std::string LinkText(const std::string& hexFile, const std::vector<std::string>& units);
 // The top line that shows line ten lines below the top.
@@ -251,7 +255,8 @@ class TQelMainModel : public editor::TOutputSite,
     // when a page could not be saved, and the window stays.
     bool FormClose();
     bool saveenv();
-    void LoadDockLayout();
+    // The layout from qel.ini as FormShow has read it.
+    void LoadDockLayout(const platform::TIniFile& ini);
     void SaveDockLayout();
 
     // ---- events

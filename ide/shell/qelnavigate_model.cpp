@@ -234,7 +234,7 @@ void TNavigateModel::LoadProjectList() {
     selectedProject_ = -1;
     const platform::TIniFile ini(host_.SettingsFile());
     const long count = ini.ReadInteger("ProjectList", "Count", 0);
-    for (long n = 1; n <= count; ++n) {
+    for (long n : ini.ListNumbers("ProjectList", count)) {
         const std::string file = ini.ReadString("ProjectList", std::to_string(n), "");
         if (!file.empty())
             list_.push_back({pc_dirs::BareFileName(file), {file, "", "", nkProject}});
@@ -245,10 +245,12 @@ void TNavigateModel::LoadProjectList() {
 void TNavigateModel::SaveProjectList() {
     try {
         platform::TIniFile ini(host_.SettingsFile());
+        ini.BeginUpdate();
         ini.EraseSection("ProjectList");
         ini.WriteInteger("ProjectList", "Count", static_cast<long>(list_.size()));
         for (size_t i = 0; i < list_.size(); ++i)
             ini.WriteString("ProjectList", std::to_string(i + 1), list_[i].Data.FileName);
+        ini.EndUpdate();
     } catch (const std::exception& e) {
         ErrorBox(e.what());
     }
@@ -339,7 +341,7 @@ void TNavigateModel::buildprojecttree(const std::string& base) {
     if (!basePath.empty()) {
         const platform::TIniFile pjt(basePath + ".pjt");
         const long count = pjt.ReadInteger("Documentation", "Count", 0);
-        for (long n = 1; n <= count; ++n) {
+        for (long n : pjt.ListNumbers("Documentation", count)) {
             const std::string key = std::to_string(n);
             const std::string file = pjt.ReadString("Documentation", key, "");
             if (file.empty()) continue;
@@ -360,9 +362,12 @@ void TNavigateModel::AddProjectUnit(const std::string& basePath, const std::stri
     const std::string base = StripExtension(basePath);
     try {
         platform::TIniFile pjt(base + ".pjt");
-        const long count = pjt.ReadInteger("Units", "Count", 0);
-        long n = count + 1;
-        if (count == 0) {
+        // The new unit follows the last one listed; a count beyond the
+        // units there are goes back to them.
+        const auto listed = pjt.ListNumbers("Units", pjt.ReadInteger("Units", "Count", 0));
+        pjt.BeginUpdate();
+        long n = listed.empty() ? 0 : listed.back() + 1;
+        if (listed.empty()) {
             const bool link = host_.SeparateLinkOn();
             pjt.WriteBool("Units", "Link", link);
             pjt.WriteString("Units", "1", base + (link ? ".o" : ".c (main)"));
@@ -370,6 +375,7 @@ void TNavigateModel::AddProjectUnit(const std::string& basePath, const std::stri
         }
         pjt.WriteInteger("Units", "Count", n);
         pjt.WriteString("Units", std::to_string(n), unitFile);
+        pjt.EndUpdate();
     } catch (const std::exception& e) {
         ErrorBox(e.what());
         return;
@@ -384,7 +390,7 @@ void TNavigateModel::RemoveProjectUnit(const std::string& projectFile,
         platform::TIniFile pjt(projectFile);
         const long count = pjt.ReadInteger("Units", "Count", 0);
         std::vector<std::string> kept;
-        for (long n = 1; n <= count; ++n) {
+        for (long n : pjt.ListNumbers("Units", count)) {
             const std::string entry = pjt.ReadString("Units", std::to_string(n), "");
             std::string path = entry;
             if (path.ends_with(")")) {
@@ -394,9 +400,11 @@ void TNavigateModel::RemoveProjectUnit(const std::string& projectFile,
             if (StripExtension(path) != unit) kept.push_back(entry);
         }
         if (static_cast<long>(kept.size()) != count) {
+            pjt.BeginUpdate();
             for (size_t i = 0; i < kept.size(); ++i)
                 pjt.WriteString("Units", std::to_string(i + 1), kept[i]);
             pjt.WriteInteger("Units", "Count", static_cast<long>(kept.size()));
+            pjt.EndUpdate();
         }
     } catch (const std::exception& e) {
         ErrorBox(e.what());
@@ -408,6 +416,7 @@ bool TNavigateModel::SaveDocumentation(const std::string& projectFile) {
     if (documentation_ == nullptr) return true;
     try {
         platform::TIniFile pjt(projectFile);
+        pjt.BeginUpdate();
         pjt.WriteInteger("Documentation", "Count",
                          static_cast<long>(documentation_->Children.size()));
         long n = 0;
@@ -418,6 +427,7 @@ bool TNavigateModel::SaveDocumentation(const std::string& projectFile) {
             pjt.WriteString("Documentation", key + "E", doc->Data.Program);
             pjt.WriteInteger("Documentation", key + "W", doc->Data.Kind);
         }
+        pjt.EndUpdate();
     } catch (const std::exception& e) {
         ErrorBox(e.what());
         return false;

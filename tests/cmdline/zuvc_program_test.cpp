@@ -154,6 +154,28 @@ TEST_F(ZuvcProgram, AProjectBuildCompilesTheUnitsAndLinksThem) {
     EXPECT_EQ(ReadText(work / "main.pjt"), pjt + "Link=1\r\n");
 }
 
+// A damaged unit count reads the units the project lists; a second build
+// finds them built and has nothing to compile.
+TEST_F(ZuvcProgram, AProjectWithAHugeUnitCountBuildsTheUnitsItLists) {
+    WriteText(work / "main.c", "int main(void) { return f(); }\n");
+    WriteText(work / "util.c", "int f(void) { return 1; }\n");
+    WriteText(work / "main.pjt",
+              "[Units]\r\nCount=2147483647\r\nLink=1\r\n1=main.c (main)\r\n2=util.c\r\n");
+    TRun run = Zuvc({"BUILD=main.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Logged("util.enginelog", "OutputMode"), std::vector<std::string>{"E"});
+    EXPECT_EQ(Logged("main.enginelog", "OutputMode"),
+              (std::vector<std::string>{"E", "Lmain.hex=main.o,util.o"}));
+
+    fs::remove(work / "main.enginelog");
+    fs::remove(work / "util.enginelog");
+    run = Zuvc({"BUILD=main.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(fs::exists(work / "util.enginelog")) << "util was built";
+    EXPECT_EQ(Logged("main.enginelog", "OutputMode"),
+              (std::vector<std::string>{"Lmain.hex=main.o,util.o"}));
+}
+
 TEST_F(ZuvcProgram, TheExampleProjectBuilds) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
     work /= "blink";

@@ -142,6 +142,26 @@ TEST_F(BuildProject, SeparateLinkCompilesOnlyUnitsThatNeedIt) {
     EXPECT_NE(ReadText(P("main.pjt")).find("Link=1"), std::string::npos);
 }
 
+// A count beyond the units the file holds reads the units there are; a
+// negative or non-numeric one reads none, as an empty project.
+TEST_F(BuildProject, ADamagedUnitCountReadsTheUnitsThereAre) {
+    for (auto u : {"main", "b"}) UpToDateUnit(u, true);
+    struct Case {
+        const char* count;
+        TStringList objects;
+    } cases[] = {
+        {"2147483647", {P("main.o"), P("b.o")}},
+        {"-1", {P("main")}},
+        {"x", {P("main")}},
+    };
+    for (const auto& c : cases) {
+        WriteText(P("main.pjt"), "[Units]\r\nCount=" + std::string(c.count) + "\r\nLink=1\r\n1=" +
+                                     P("main.c") + " (main)\r\n2=" + P("b.c") + "\r\n");
+        Collect(false);
+        EXPECT_EQ(objs, c.objects) << c.count;
+    }
+}
+
 TEST_F(BuildProject, AProjectWithoutUnitsIsMarkedAsNotSeparatelyLinked) {
     // Its first build must not turn every later Compile into a unit compile
     // that makes no program.

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui.h"
 
@@ -63,6 +64,18 @@ inline std::filesystem::path WriteFile(const std::string& name, std::span<const 
 
 inline std::filesystem::path WriteFile(const std::string& name, std::string_view text) {
     return WriteFile(name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// The input's lines, split at each LF: a command line, one parameter a line.
+inline std::vector<std::string> Lines(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }
 
 // Takes control values from the front of the input; past its end they read 0.

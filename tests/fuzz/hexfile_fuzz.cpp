@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 namespace {

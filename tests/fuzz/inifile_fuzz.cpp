@@ -1,5 +1,8 @@
 // Settings and project files: every section and key read as text, number
-// and flag, then writes, which must read back and leave the rest readable.
+// and flag, then writes, which must read back and leave the rest readable;
+// then a burst of writes in one update, after which the writer's memory and
+// a fresh reader of the file agree, and the numbered list of a section.
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/inifile.h"
@@ -32,5 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!had && ini.ValueExists(section, "Written")) std::abort();
     ini.EraseSection(section);
     ini.ReadSections();
+
+    const auto left = ini.ReadSections();
+    const std::string first = left.empty() ? std::string("Fuzz") : left.front();
+    ini.BeginUpdate();
+    for (const auto& [key, value] : ini.ReadSectionValues(first))
+        ini.WriteString("Copy", key, value);
+    ini.WriteString(section, "Count", "2147483647");
+    ini.DeleteKey(section, "Count");
+    ini.WriteInteger(section, "Count", 99);
+    ini.EndUpdate();
+    const platform::TIniFile fresh(ini.FileName());
+    if (fresh.ReadSections() != ini.ReadSections()) std::abort();
+    for (const std::string& s : fresh.ReadSections())
+        if (fresh.ReadSectionValues(s) != ini.ReadSectionValues(s)) std::abort();
+    const auto numbers = ini.ListNumbers(section, ini.ReadInteger(section, "Count", 0));
+    if (numbers.size() > 99 || !std::is_sorted(numbers.begin(), numbers.end())) std::abort();
     return 0;
 }

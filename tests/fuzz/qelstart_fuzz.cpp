@@ -12,13 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::Scratch();
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> params;
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = std::min(text.find('\n', start), text.size());
-        params.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::string> params = fuzzsupport::Lines(data, size);
     shell::set_print_lines(0);
     const std::string file = shell::ReadCommandLine(params);
     fuzzsupport::Expect(file.empty() ||

@@ -19,13 +19,13 @@
 #include <map>
 
 #include "common/fwarchive.h"
+#include "common/hexfile.h"
 #include "common/pc_chipr.h"
 #include "common/verifydisplay_model.h"
 #include "icd/burncode_model.h"
 #include "icd/firmwareselectionwnd_model.h"
 #include "icd/icdselection_model.h"
 #include "icd/progressview_model.h"
-#include "icddriver/link/hexfile.h"
 #include "platform/inifile.h"
 #include "platform/registrystore.h"
 #include "standins/simicd/simicdstate.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+
 #include "tests/support/tempdir.h"
 
 using platform::TIniFile;
@@ -153,6 +155,153 @@ TEST(IniFile, ParseIntegerTable) {
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A file as a user's files are: last written an hour ago.
+void WriteDated(const std::filesystem::path& file, const std::string& text) {
+    WriteText(file, text);
+    std::filesystem::last_write_time(
+        file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+TEST(IniFile, ReadsTheFileOnceWhileItIsUnchanged) {
+    TempDir dir;
+    WriteDated(dir / "a.ini", kSample);
+    TIniFile ini(dir / "a.ini");
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(ini.ReadString("QelForm", "Left", ""), "10");
+        ini.ReadSections();
+        ini.ReadSectionValues("Other");
+        ini.ValueExists("QelForm", "Hex");
+    }
+    EXPECT_EQ(ini.Reads(), 1);
+    // The instance's own write leaves the memory as the disk is.
+    ini.WriteString("Other", "New", "1");
+    EXPECT_EQ(ini.ReadString("Other", "New", ""), "1");
+    EXPECT_EQ(ini.Reads(), 1);
+}
+
+TEST(IniFile, AnotherProgramsChangeIsSeen) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keepTime;  // the old modification time put back after the change
+    } cases[] = {
+        {"a longer file", "[S]\r\nKey=changed\r\n", false},
+        {"the same size at once", "[S]\r\nKey=two\r\n", false},
+        {"the same size with the old time put back", "[S]\r\nKey=two\r\n", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteDated(dir / "a.ini", "[S]\r\nKey=one\r\n");
+        TIniFile ini(dir / "a.ini");
+        ASSERT_EQ(ini.ReadString("S", "Key", ""), "one");
+        const auto time = std::filesystem::last_write_time(dir / "a.ini");
+        WriteText(dir / "a.ini", c.text);
+        if (c.keepTime) std::filesystem::last_write_time(dir / "a.ini", time);
+        EXPECT_EQ(ini.ReadString("S", "Key", ""),
+                  TIniFile(dir / "a.ini").ReadString("S", "Key", ""))
+            << c.name;
+        EXPECT_NE(ini.ReadString("S", "Key", ""), "one") << c.name;
+    }
+}
+
+TEST(IniFile, AnUpdateWritesTheFileOnceAndKeepsAnotherProgramsChange) {
+    TempDir dir;
+    WriteDated(dir / "a.ini", "[A]\r\nK=1\r\n");
+    TIniFile ini(dir / "a.ini");
+    ini.BeginUpdate();
+    ini.WriteString("A", "K", "2");
+    ini.BeginUpdate();  // nested: only the outermost writes
+    ini.WriteString("B", "X", "y");
+    ini.DeleteKey("A", "Missing");
+    ini.EndUpdate();
+    EXPECT_EQ(ini.ReadString("A", "K", ""), "2") << "the memory holds the writes";
+    EXPECT_EQ(ReadText(dir / "a.ini"), "[A]\r\nK=1\r\n") << "the disk does not yet";
+    // Meanwhile another program adds a section.
+    WriteText(dir / "a.ini", "[A]\r\nK=1\r\n[Other]\r\nZ=9\r\n");
+    ini.EndUpdate();
+    EXPECT_EQ(ReadText(dir / "a.ini"), "[A]\r\nK=2\r\n[Other]\r\nZ=9\r\n[B]\r\nX=y\r\n");
+    EXPECT_EQ(ini.ReadString("Other", "Z", ""), "9");
+}
+
+TEST(IniFile, AnUpdateCutShortOrRefusedLeavesTheFileWhole) {
+    TempDir dir;
+    WriteText(dir / "a.ini", "[A]\r\nK=1\r\n");
+    {
+        TIniFile ini(dir / "a.ini");
+        ini.BeginUpdate();
+        ini.WriteString("A", "K", "2");
+        ini.EraseSection("A");
+    }  // gone without EndUpdate: an error cut the save short
+    EXPECT_EQ(ReadText(dir / "a.ini"), "[A]\r\nK=1\r\n");
+
+    ::chmod((dir / "a.ini").c_str(), 0444);
+    TIniFile ini(dir / "a.ini");
+    ini.BeginUpdate();
+    ini.WriteString("A", "K", "2");
+    EXPECT_THROW(ini.EndUpdate(), platform::EIniFileError);
+    EXPECT_EQ(ReadText(dir / "a.ini"), "[A]\r\nK=1\r\n");
+    EXPECT_EQ(ini.ReadString("A", "K", ""), "1") << "the memory goes back to the disk";
+}
+
+// Writes whose keys, values or sections do not stay one line of their kind:
+// the writer reads back what any later reader of the file reads.
+TEST(IniFile, OddWritesReadBackAsTheFileDoes) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"S", "[T]", "v"},        {"S", "; note", "v"}, {"S", "k", "two\nlines"}, {"S", "a=b", "v"},
+        {" S ", "k", "v"},        {"S]x", "k", "v"},    {"New\n[S]", "k", "v"},   {"S", "  ", "v"},
+        {"S", "k", "\"quoted\""}, {"S", "k\r", "v\r"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteText(dir / "a.ini", "[S]\r\nk=1\r\nz=2\r\n\r\n[U]\r\nq=3\r\n");
+        TIniFile ini(dir / "a.ini");
+        ini.ReadSections();
+        ini.WriteString(c.section, c.key, c.value);
+        ini.WriteString("S", "after", "w");
+        TIniFile fresh(dir / "a.ini");
+        const std::string label = std::string(c.section) + "/" + c.key + "/" + c.value;
+        ASSERT_EQ(ini.ReadSections(), fresh.ReadSections()) << label;
+        for (const auto& section : fresh.ReadSections())
+            EXPECT_EQ(ini.ReadSectionValues(section), fresh.ReadSectionValues(section))
+                << label << " [" << section << "]";
+    }
+}
+
+TEST(IniFile, ListNumbersAreBoundedByTheEntriesTheSectionHolds) {
+    TempDir dir;
+    WriteText(dir / "a.ini",
+              "[L]\r\nCount=9\r\n1=a\r\n2=b\r\n4=d\r\n07=x\r\nf1=p\r\nf2=q\r\n[E]\r\nCount=3\r\n");
+    TIniFile ini(dir / "a.ini");
+    struct Case {
+        const char* name;
+        const char* section;
+        long count;
+        const char* prefix;
+        long first;
+        std::vector<long> numbers;
+    } cases[] = {
+        {"within bounds: every number, missing ones too", "L", 7, "", 1, {1, 2, 3, 4, 5, 6, 7}},
+        {"beyond: the entries there are", "L", 2147483647, "", 1, {1, 2, 4}},
+        {"beyond, cut at the count", "L", 8, "", 2, {2, 4}},
+        {"a prefix", "L", 1000000, "F", 1, {1, 2}},
+        {"from 0", "L", 100, "", 0, {1, 2, 4}},
+        {"negative", "L", -5, "", 1, {}},
+        {"zero", "L", 0, "", 1, {}},
+        {"a section without entries", "E", 3, "", 1, {}},
+        {"no section", "Nowhere", 3, "", 1, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ListNumbers(c.section, c.count, c.prefix, c.first), c.numbers) << c.name;
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
          linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate \
-         wizdrivers calibration sourceformat; do
+         wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
+         compilerfiles icdparams romhex; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -114,6 +115,47 @@ printf ':0203FE005A0C97\r\n:00000001FF\r\n' > calibration/seed-12bit.hex
 printf ':081F80007F34403400340034B7\r\n:081F88007E34C03400340034F8\r\n:081FA000A00F0000120000001E\r\n:00000001FF\r\n' \
     > calibration/seed-14000.hex
 printf ':0407FE00803434\r\n' > calibration/seed-short.hex
+
+# A project with units, documentation, opened pages and include folders,
+# and one whose unit count is damaged.
+printf '[Target Data]\r\nFileList=prog.c\r\nOptionString=+FM +D\r\n[Units]\r\nCount=3\r\nLink=1\r\n1=prog.c (main)\r\n2=motor.c\r\n3=lib.o (#import)\r\n[Documentation]\r\nCount=2\r\n1=notes.txt\r\n1T=Notes\r\n1E=\r\n1W=0\r\n2=sheet.pdf\r\n2T=Data sheet\r\n2E=evince\r\n2W=2\r\n[Opened Files]\r\n1=prog.c\r\n2=motor.h\r\n3=\r\n[Directories]\r\nInclude=/usr/include;inc\r\n' \
+    > project/seed-units.pjt
+printf '[Target Data]\r\nFileList=prog.c\r\n[Units]\r\nCount=2147483647\r\nLink=0\r\n1=prog.c (main)\r\n2=motor.c\r\n[Documentation]\r\nCount=-3\r\n' \
+    > project/seed-huge-count.pjt
+
+# qel.ini with the window's place, recalled pages, a project list, the
+# Output window on a tab host page, the Debug window and a debug window side
+# by side in the right panel, another floating, one in a conjoin host.
+printf '[qelform]\r\ntop=10\r\nleft=20\r\nheight=600\r\nwidth=800\r\nsize=0\r\n[editoptions]\r\nrecall=1\r\norderfiles=1\r\n[openfiles]\r\ncount=2\r\nf1=prog.c\r\nf2=notes.txt\r\nprojectfile=prog\r\ncurrentfile=prog.c\r\n[default]\r\nincludes=inc;/usr/include\r\ndir=.\r\n[compiler]\r\nindex=1\r\n[ProjectList]\r\nCount=2\r\n1=prog.pjt\r\n2=other.pjt\r\n[OutputForm]\r\nDocked=1\r\nDock Host=TPageControl\r\nDock Host Tag=1\r\nDock Tab Host Tag=1\r\nDock Host Height=150\r\nDock Host Width=800\r\nDock Host Top=400\r\nDock Host Left=0\r\nDock Host Visible=1\r\nHeight=150\r\nWidth=800\r\nTop=0\r\nLeft=0\r\nVisible=1\r\n[fqeldebug]\r\nDocked=1\r\nDock Host=TPanel\r\nDock Host Tag=2\r\nHeight=300\r\nWidth=200\r\nTop=0\r\nLeft=0\r\nVisible=1\r\nOrientation=1\r\n[TDebugForm0]\r\nDocked=1\r\nDock Host=TPanel\r\nDock Host Tag=2\r\nVisible=1\r\n[TDebugForm1]\r\nDocked=0\r\nDock Host=0\r\nTop=50\r\nLeft=60\r\nHeight=100\r\nWidth=200\r\nVisible=1\r\n[TDebugForm2]\r\nDocked=1\r\nDock Host=TConjoinDockHost\r\nDock Host Tag=1\r\nDock Host Left=100\r\nDock Host Top=100\r\nDock Host Width=300\r\nDock Host Height=200\r\nDock Host Visible=1\r\n[Dock Sites]\r\nLeft Width=0\r\nBottom Height=150\r\nRight Width=200\r\nRight Data=51445A540101022C01000001020096000000096671656C646562756700960000000B544465627567466F726D30\r\n' \
+    > qelini/seed-layout.ini
+
+# A debug profile: watches, breakpoints, the windows' options, the snapshot.
+printf '[qeldebug]\r\nwatchcol0=90\r\n[debugwatch]\r\ncount=3\r\ne1=counter\r\ne2=pt.x + 1\r\ne3=buf[2]\r\n[debugbreak]\r\ncount=2\r\nf1=prog.c\r\nl1=12\r\nf2=prog.lst\r\nl2=40\r\n[debugram]\r\nautoread=0\r\n[debugeedata]\r\nautoread=1\r\n[debugexpr]\r\nexpr=a*2\r\nsideeffects=1\r\n[debugperif]\r\nselected=Timer 1\r\n[snapshot]\r\nwhere=2\r\nfilename=log.txt\r\nstatus=1\r\nram=1\r\nramstart=$20\r\nramend=$7F\r\n' \
+    > debugprofile/seed-profile.dbg
+printf '[debugwatch]\r\ncount=2147483647\r\ne1=x\r\n[debugbreak]\r\ncount=99999999\r\nf1=prog.c\r\nl1=3\r\n[snapshot]\r\nwhere=9\r\n' \
+    > debugprofile/seed-huge-counts.dbg
+
+# A key byte and "TIMER1", the feature bits, a RAM size, then sfr.txt.
+printf '\006TIMER1\377\000\002# peripherals\nTIMER0\n:TMR0,01,FF\n\nTIMER1\n:T1CON,10,3F\n:TMR1L,0E,FF (ADC)\n:TMR1H,0F,FF\n!Prescale,T1CON.4:2\n0:1:1\n1:1:2\n2:1:4\n3:1:8\n!Clock,T1CON.1,T1CON.3 (!18F)\n0:internal\n!Count,TMR1L.0:8,TMR1H.0:8\n#end\n' \
+    > sfr/seed-timer1
+
+# tokens.txt (its length first), a mode byte, then a source with comments,
+# strings and brackets.
+printf '\016\000UINT8\r\nBOOLEAN\000/* head\r\n   comment */\r\n#include <pic.h>\r\nint1 f(UINT8 a) { return a ? "/*" : \x27x\x27; } // end\r\nx = a /* in */ + b;\r\n' \
+    > tokens/seed-source
+
+# The .err (its length first), the .sym (its length first), the .osym.
+printf '\127\000*** Error 12 "prog.c" Line 7(5,9): Undefined identifier\r\n      1 Errors,  0 Warnings.\r\n\146\000Project Files:\r\n    prog.c\r\n    prog.h\r\n    lib.o (link)\r\n\r\nOutput Files:\r\n    Files:       prog.hex\r\n\r\nProject Files:\r\n    unit.c\r\n' \
+    > compilerfiles/seed-error
+printf '\051\000Build failed - Try Ferix\r\n>>> Warning 2\r\n\047\000Imported Files:\r\n    motor\r\n    lib\r\n\r\nProject Files:\r\n' \
+    > compilerfiles/seed-try
+
+printf '%s\n' -Tprog.hex /RAread.hex /rdee.hex +debuglog +S +SERIALCHECK3 +u \
+    > icdparams/seed-params
+
+cp ../../fixtures/rom/rom14.hex ../../fixtures/rom/types.hex romhex/
+mv romhex/rom14.hex romhex/seed-rom14.hex
+mv romhex/types.hex romhex/seed-types.hex
 
 seeds=$(mktemp)
 trap 'rm -f "$seeds"; rm -rf "$fw"' EXIT

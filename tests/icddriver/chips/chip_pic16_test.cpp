@@ -5,6 +5,7 @@
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/debuglog.h"
+#include "icddriver/link/icdexceptions.h"
 #include "platform/clock.h"
 #include "standins/simicd/simicdport.h"
 #include "tests/common/dbfixture.h"

@@ -15,6 +15,7 @@
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
+#include "icddriver/link/icdexceptions.h"
 #include "platform/clock.h"
 #include "standins/simicd/simicdport.h"
 #include "tests/icddriver/exports/simicd_fixture.h"

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "common/hexfile.h"
 #include "icddriver/chips/chip_icd.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/exports/icdconnect.h"
@@ -18,7 +19,6 @@
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
-#include "icddriver/link/hexfile.h"
 #include "icddriver/link/mccommands.h"
 #include "icddriver/link/zuvll.h"
 #include "standins/simicd/simicdport.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "common/hexfile.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "icddriver/chips/getpic.h"
@@ -15,7 +16,6 @@
 #include "icddriver/exports/icdprogram.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/comdeviceu.h"
-#include "icddriver/link/hexfile.h"
 #include "icddriver/link/icdexceptions.h"
 #include "platform/clock.h"
 #include "standins/simicd/simicdport.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "common/hexfile.h"
 #include "icddriver/chips/chip_pic18.h"
 #include "icddriver/chips/debugcapable.h"
 #include "icddriver/chips/getpic.h"
@@ -15,7 +16,6 @@
 #include "icddriver/exports/icddebug.h"
 #include "icddriver/exports/icdprogram.h"
 #include "icddriver/exports/zuvicdimp.h"
-#include "icddriver/link/hexfile.h"
 #include "tests/icddriver/exports/simicd_fixture.h"
 #include "tests/support/tempdir.h"
 

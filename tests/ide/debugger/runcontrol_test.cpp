@@ -497,3 +497,23 @@ TEST_F(Pic18RunControl, ARunGoesOnFromTheInstructionAfterTheSoftwareBreakpointIt
     }
     EXPECT_EQ(Errors(), "");
 }
+
+// A profile's breakpoint count is bounded by the entries it holds: a huge
+// count loads the one breakpoint there is, a negative or non-numeric count
+// none, and no missing entry raises a box.
+TEST_F(RunControl, ADamagedBreakpointCountLoadsTheEntriesThereAre) {
+    StartReady();
+    struct Case {
+        const char* count;
+        int loaded;
+    } cases[] = {{"2147483647", 1}, {"-4", 0}, {"lots", 0}};
+    for (const auto& c : cases) {
+        const fs::path profile = dir_ / "damaged.dbg";
+        qeltest::WriteText(profile, "[debugbreak]\r\ncount=" + std::string(c.count) +
+                                        "\r\nf1=" + Source() + "\r\nl1=13\r\n");
+        ui_.ClearHistory();
+        model_->LoadProfile(profile.string());
+        EXPECT_EQ(breaks_->Count(), c.loaded) << c.count;
+        EXPECT_TRUE(ui_.History().empty()) << c.count << ": " << ui_.HistoryText();
+    }
+}

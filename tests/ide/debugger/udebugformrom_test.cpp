@@ -107,6 +107,8 @@ TEST_F(RomWindow, ADamagedOrMissingFileIsAnErrorAndKeepsTheImage) {
     rom_->LoadHexFile(Rom("rom14.hex"));
     EXPECT_THROW(rom_->LoadHexFile(Rom("short.hex")), std::runtime_error)
         << "a record shorter than its length byte";
+    EXPECT_THROW(rom_->LoadHexFile(Rom("badsum.hex")), std::runtime_error)
+        << "a record whose checksum does not match";
     EXPECT_THROW(rom_->LoadHexFile(Rom("missing.hex")), std::runtime_error);
     EXPECT_EQ(rom_->RowText(0x10), "0010:  2805   GOTO   005");
     EXPECT_EQ(rom_->Model().RowLimit(), 0x2008);

@@ -57,6 +57,26 @@ TEST_F(Watches, TheEntryRowBecomesWatchNAndDeletingKeepsTheOthersNumbers) {
     EXPECT_EQ(Counts(m), std::vector<std::string>{""});
 }
 
+// The watch count of a project file is bounded by the entries it holds.
+TEST_F(Watches, ADamagedCountLoadsTheWatchesThereAre) {
+    struct Case {
+        const char* count;
+        std::vector<std::string> counts;
+    } cases[] = {
+        {"2147483647", {"1", "3", "9", ""}},
+        {"-1", {""}},
+        {"many", {""}},
+        {"3", {"1", "2", "3", ""}},  // within bounds: a missing one reads empty
+    };
+    for (const auto& c : cases) {
+        qeltest::WriteText(shell_.base + ".pjt", "[debugwatch]\r\ncount=" + std::string(c.count) +
+                                                     "\r\ne1=x\r\ne3=z\r\ne9=q\r\n");
+        TDebugFormWatchesModel m(*model_);
+        m.LoadSettings(platform::TIniFile(shell_.base + ".pjt"));
+        EXPECT_EQ(Counts(m), c.counts) << c.count;
+    }
+}
+
 TEST_F(Watches, ValuesAtAHaltNoneWhileRunning) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Poke(kX, {42});

@@ -396,6 +396,21 @@ TEST_F(BuildRoad, ASeparatelyLinkedProjectCompilesItsUnitsLastToFirstAndLinks) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+TEST_F(BuildRoad, AHugeUnitCountBuildsTheUnitsTheProjectLists) {
+    const std::string main = Project(true);
+    std::string pjt = ReadText(P("a.pjt"));
+    pjt.replace(pjt.find("Count=3"), 7, "Count=2147483647");
+    File("a.pjt", pjt);
+    Tfqelmain& m = Show(main);
+    Build(m);
+    EXPECT_EQ(Logged(Log("c"), "OutputMode"), std::vector<std::string>{"E"});
+    EXPECT_EQ(Logged(Log("b"), "OutputMode"), std::vector<std::string>{"E"});
+    EXPECT_EQ(Logged(Log("a"), "OutputMode"),
+              (std::vector<std::string>{
+                  "E", "L" + P("a.hex") + "=" + P("a") + "," + P("b") + "," + P("c")}));
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
 TEST_F(BuildRoad, WithoutSeparateLinkTheMainUnitIsCompiledLastAsAWhole) {
     Tfqelmain& m = Show(Project(false));
     Build(m);

@@ -161,6 +161,16 @@ TEST_F(Projects, OpeningReopensTheRecordedPagesUpToTheFirstEmptyKey) {
     EXPECT_EQ(pages.ActivePage(), 0) << "the main file's page is selected again";
     EXPECT_EQ(model.projectdir + model.projectname, (work / "prog").string());
 
+    // A project among the pages (the project itself, say) is passed over:
+    // it would open again from inside its own opening, without end.
+    File("other.c");
+    const std::string other = File("other.pjt", "[Target Data]\r\nFileList=other.c\r\n");
+    ASSERT_EQ(model.doopenproject(other), 0);  // prog's pages are recorded and closed
+    File("prog.pjt", "[Target Data]\r\nFileList=prog.c\r\n[Opened Files]\r\n1=" + pjt +
+                         "\r\n2=" + a + "\r\n3=" + other + "\r\n");
+    EXPECT_EQ(model.doopenproject(pjt), 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"prog.c", "a.h"}));
+
     // A main file that is missing: every page closed, nothing reopened.
     const std::string gone =
         File("gone.pjt", "[Target Data]\r\nFileList=gone.c\r\n[Opened Files]\r\n1=" + a + "\r\n");

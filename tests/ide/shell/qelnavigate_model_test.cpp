@@ -99,6 +99,34 @@ class Navigate : public ::testing::Test {
     TView view;
 };
 
+// The counts of the files are bounded by the entries they hold: a huge
+// count reads the entries there are, a negative or non-numeric one none,
+// and no missing entry raises a box. The project list and the recalled
+// pages of qel.ini, and a project's documentation, alike.
+TEST_F(Navigate, DamagedCountsReadTheEntriesThereAre) {
+    const std::string doc = File("manual.txt", "read me\r\n");
+    struct Case {
+        const char* count;
+        size_t entries;
+    } cases[] = {{"2147483647", 1}, {"-7", 0}, {"twelve", 0}};
+    for (const auto& c : cases) {
+        const std::string count = c.count;
+        File("p.pjt", "[Documentation]\r\nCount=" + count + "\r\n1=" + doc + "\r\n1T=Manual\r\n");
+        WriteText(dir / "qel.ini", "[ProjectList]\r\nCount=" + count + "\r\n1=" + P("p.pjt") +
+                                       "\r\n[editoptions]\r\nrecall=1\r\n[openfiles]\r\ncount=" +
+                                       count + "\r\nf1=" + doc + "\r\n");
+        ui.ClearHistory();
+        nav.buildprojecttree(P("p"));
+        EXPECT_EQ(nav.DocumentationNode()->Children.size(), c.entries) << count;
+        nav.LoadProjectList();
+        EXPECT_EQ(nav.ProjectList().size(), c.entries) << count;
+        ASSERT_TRUE(model.CloseAll1Click());
+        model.FormShow();
+        EXPECT_EQ(static_cast<size_t>(pages.PageCount()), c.entries) << count;
+        EXPECT_TRUE(ui.History().empty()) << count << ": " << ui.HistoryText();
+    }
+}
+
 TEST_F(Navigate, TheProjectListMovesAKnownProjectToTheTopAndKeepsItsOrderInQelIni) {
     for (const char* name :
          {"/p/one.pjt", "/p/two.pjt", "/p/three.pjt", "/p/one.pjt", "/p/ONE.pjt"})

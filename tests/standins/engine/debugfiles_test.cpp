@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "abi/zuvwatch.h"
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 #include "platform/dynamiclibrary.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"

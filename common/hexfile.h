@@ -1,26 +1,27 @@
-// Intel HEX images as the driver reads and writes them: program images,
-// firmware and calibration programs in, chip read-backs out. Blocks travel as
-// memdata records; what a block means is the chip model's business.
+// Intel HEX images, the one reader and writer of the tool set: the driver's
+// program images, firmware and calibration programs in and chip read-backs
+// out, and the debugger's ROM window. Blocks travel as memdata records; what
+// a block means is the reader's business.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "icddriver/link/icdexceptions.h"
 
 namespace hexfile {
 
 // A damaged record (bad checksum, a non-hex digit, a record cut short).
-class EHexFormatError : public icdexceptions::EICDException {
+class EHexFormatError : public std::runtime_error {
  public:
-    using icdexceptions::EICDException::EICDException;
+    using std::runtime_error::runtime_error;
 };
 
-// One memory block. Address is the byte address as written in the file:
-// upper 16 bits from the last extended linear address record.
+// One memory block. Address is the byte address: the record's address plus
+// the base of the last extended address record, linear (04, its value times
+// 0x10000) or segment (02, its value times 16).
 struct memdata {
     uint32_t Address = 0;
     std::vector<uint8_t> Data;
@@ -39,6 +40,7 @@ struct hexrecord {
 enum : uint8_t {
     kRecData = 0,
     kRecEndOfFile = 1,
+    kRecExtendedSegment = 2,
     kRecExtendedLinear = 4,
 };
 
@@ -50,7 +52,8 @@ class THEXLoader {
     bool Open(const std::filesystem::path& fileName);
 
     // Reads the next record into block (extended address records are taken
-    // in and the record after them delivered). False at the end of the file,
+    // in and the record after them delivered). Digits may be upper or lower
+    // case. False at the end of the file,
     // with block left as it was. Throws EHexFormatError "Bad checksum" on a
     // checksum mismatch, and for a record with bad digits or cut short.
     // In 24-bit word mode each four-byte group of a data record keeps its
@@ -66,7 +69,8 @@ class THEXLoader {
     // of the records; read by the chip model of Microchip's ICD.
     uint32_t SwitchCodeStart() const { return switchCodeStart_; }
     uint32_t SwitchCodeLength() const { return switchCodeLength_; }
-    uint16_t UpperAddress() const { return upperAddress_; }
+    // The upper 16 bits of the base address in force.
+    uint16_t UpperAddress() const { return static_cast<uint16_t>(base_ >> 16); }
 
  private:
     bool FindNextRecord();
@@ -75,7 +79,7 @@ class THEXLoader {
     bool ReadOneRecord(bool wordMode24, hexrecord& rec);
 
     std::ifstream file_;
-    uint16_t upperAddress_ = 0;
+    uint32_t base_ = 0;
     uint32_t switchCodeStart_ = 0;
     uint32_t switchCodeLength_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,6 +75,7 @@ void AppendRecord(std::string& out, uint16_t address, uint8_t recType, const uin
 bool THEXLoader::Open(const std::filesystem::path& fileName) {
     if (file_.is_open()) file_.close();
     file_.clear();
+    base_ = 0;
     file_.open(fileName, std::ios::binary);
     return file_.is_open();
 }
@@ -124,10 +125,7 @@ bool THEXLoader::ReadOneRecord(bool wordMode24, hexrecord& rec) {
     rec.Address = static_cast<uint16_t>(addrHi << 8 | addrLo);
     rec.RecType = ReadHexByte();
     rec.Data.clear();
-    if (!wordMode24) {
-        rec.Data.reserve(rec.Count);
-        for (int i = 0; i < rec.Count; ++i) rec.Data.push_back(ReadHexByte());
-    } else if (rec.RecType == kRecData) {
+    if (wordMode24 && rec.RecType == kRecData) {
         // dsPIC words stand as four bytes with a zero high byte; the dropped
         // byte stays out of the sum, so a non-zero one fails the checksum.
         rec.Data.reserve(rec.Count / 4 * 3);
@@ -135,8 +133,9 @@ bool THEXLoader::ReadOneRecord(bool wordMode24, hexrecord& rec) {
             for (int k = 0; k < 3; ++k) rec.Data.push_back(ReadHexByte());
             ReadHexByte();
         }
-    } else if (rec.RecType == kRecExtendedLinear) {
-        for (int i = 0; i < rec.Count / 2 * 2; ++i) rec.Data.push_back(ReadHexByte());
+    } else {
+        rec.Data.reserve(rec.Count);
+        for (int i = 0; i < rec.Count; ++i) rec.Data.push_back(ReadHexByte());
     }
     rec.Checksum = ReadHexByte();
     uint8_t sum = static_cast<uint8_t>(rec.Count + addrHi + addrLo + rec.RecType + rec.Checksum);
@@ -149,11 +148,12 @@ bool THEXLoader::ReadRecord(bool wordMode24, memdata& block) {
     hexrecord rec;
     for (;;) {
         if (!ReadOneRecord(wordMode24, rec)) return false;
-        if (rec.RecType != kRecExtendedLinear) break;
+        if (rec.RecType != kRecExtendedLinear && rec.RecType != kRecExtendedSegment) break;
         if (rec.Data.size() < 2) throw EHexFormatError("Bad extended address record");
-        upperAddress_ = static_cast<uint16_t>(rec.Data[0] << 8 | rec.Data[1]);
+        const uint32_t value = static_cast<uint32_t>(rec.Data[0] << 8 | rec.Data[1]);
+        base_ = rec.RecType == kRecExtendedLinear ? value << 16 : value << 4;
     }
-    block.Address = uint32_t(upperAddress_) << 16 | rec.Address;
+    block.Address = base_ + rec.Address;
     block.Data = std::move(rec.Data);
     block.Kind = rec.RecType;
     return true;

@@ -1,4 +1,4 @@
-#include "icddriver/link/hexfile.h"
+#include "common/hexfile.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +106,15 @@ TEST(HexLoader, RecordKinds) {
         {"address record stays in force",
          ":020000040003F7\n:0100000055AA\n:010010006689\n",
          {{0x30000, 0, {0x55}}, {0x30010, 0, {0x66}}}},
-        {"kinds 2, 3 and 5 are delivered as they are",
-         ":020000021000EC\n:0400000300003800C1\n:04000005000000CD2A\n",
-         {{0, 2, {0x10, 0x00}},
-          {0, 3, {0x00, 0x00, 0x38, 0x00}},
-          {0, 5, {0x00, 0x00, 0x00, 0xCD}}}},
+        {"a segment address record puts the next record at its value times 16",
+         ":020000021000EC\n:0100040055A6\n",
+         {{0x10004, 0, {0x55}}}},
+        {"linear and segment records: the last one counts",
+         ":020000021000EC\n:020000040002F8\n:0100040055A6\n",
+         {{0x20004, 0, {0x55}}}},
+        {"kinds 3 and 5 are delivered as they are",
+         ":0400000300003800C1\n:04000005000000CD2A\n",
+         {{0, 3, {0x00, 0x00, 0x38, 0x00}}, {0, 5, {0x00, 0x00, 0x00, 0xCD}}}},
         {"lower-case digits, junk between records, CR-only line ends",
          "junk:0100000055aa\r  xx\r:010001006698\r",
          {{0, 0, {0x55}}, {1, 0, {0x66}}}},

@@ -1,3 +1,0 @@
-qel_test(hexfile_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/hexfile_test.cpp
-  DEPS qel_hexfile)
