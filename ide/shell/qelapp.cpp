@@ -82,7 +82,10 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
          }},
         {11, "Tfqeldef", "Global Defines", "R",
          [](TQelWindows& w) -> QWidget* {
-             return w.neighbours.defines = w.Make<editor::Tfqeldef>();
+             Tfqelmain* main = w.main;
+             return w.neighbours.defines =
+                        w.Make<editor::Tfqeldef>([main] { return main->Model().IniFilePath(); },
+                                                 [main] { return main->Model().projectdir; });
          }},
         {12, "Tfqelprgm", "Device Programmer/Debugger Options", "U",
          [](TQelWindows& w) -> QWidget* { return w.Make<editor::Tfqelprgm>(); }},

@@ -4,12 +4,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
 
 #include "compiler/buildunits.h"
 #include "ide/editor/editorgotoline.h"
 #include "ide/editor/editorview.h"
+#include "ide/editor/qeldef.h"
 #include "ide/editor/qelfif.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/sourceeditorview.h"
@@ -142,6 +145,15 @@ void Tfqelmain::MakeEditCommands() {
     addActions({actions_.at("ActionTabIndent"), actions_.at("ActionUnindentTab")});
     connect(actions_.at("ActionProjectFindText"), &QAction::triggered, this,
             [this] { FindTextInProject(); });
+
+    // Options > Global Defines.
+    QAction* defines = Act("ActionGlobalDefines", "&Global Defines...");
+    connect(defines, &QAction::triggered, this, [this] {
+        if (neighbours_.defines != nullptr) neighbours_.defines->exec();
+    });
+    for (QAction* menu : menuBar()->actions())
+        if (menu->text() == QStringLiteral("&Options") && menu->menu() != nullptr)
+            menu->menu()->addAction(defines);
 
     // Copy from file and Paste to file come from the editor's key tables.
     auto previous = notebook_->OnEditorWindow;
