@@ -146,6 +146,16 @@ void Tfqelmain::MakeEditCommands() {
     connect(actions_.at("ActionProjectFindText"), &QAction::triggered, this,
             [this] { FindTextInProject(); });
 
+    // View > the compiler's output files.
+    connect(actions_.at("ActionViewList"), &QAction::triggered, this,
+            [this] { model_->CASMList1Click(); });
+    connect(actions_.at("ActionViewMap"), &QAction::triggered, this,
+            [this] { model_->Symbols1Click(); });
+    connect(actions_.at("ActionViewCallTree"), &QAction::triggered, this,
+            [this] { model_->CallTree1Click(); });
+    connect(actions_.at("ActionViewStatistics"), &QAction::triggered, this,
+            [this] { model_->Statistics1Click(); });
+
     // Options > Global Defines.
     QAction* defines = Act("ActionGlobalDefines", "&Global Defines...");
     connect(defines, &QAction::triggered, this, [this] {
