@@ -71,7 +71,11 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
         {7, "Tfqelabout", "About", "G",
          [](TQelWindows& w) -> QWidget* { return w.neighbours.about = w.Make<Tfqelabout>(); }},
         {8, "Tfqelwizard", "New project", "H",
-         [](TQelWindows& w) -> QWidget* { return w.Make<wizards::Tfqelwizard>(); }},
+         [](TQelWindows& w) -> QWidget* {
+             Tfqelmain* main = w.main;
+             return w.Make<wizards::Tfqelwizard>(nullptr,
+                                                 [main] { return main->Model().IniFilePath(); });
+         }},
         {9, "Tfqelsxwiz", "New project", "J",
          [](TQelWindows& w) -> QWidget* { return w.Make<wizards::Tfqelsxwiz>(); }},
         {10, "Tfqelfif", "Find in Files", "Q",

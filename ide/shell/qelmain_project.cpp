@@ -216,7 +216,13 @@ void TQelMainModel::Action20Execute() {
 
 void TQelMainModel::wizardactionExecute() {
     std::string c, h;
-    site_.RunPicWizard(c, h, includedirs);
+    try {
+        site_.RunPicWizard(c, h, includedirs);
+    } catch (const std::exception& e) {
+        // A data file the wizard needs, or a file it cannot write.
+        ErrorBox(e.what());
+        return;
+    }
     if (!c.empty()) OpenNewProject(c);
 }
 

@@ -5,16 +5,29 @@
 
 namespace fuseselection {
 
-TOtherFusesFrame::TOtherFusesFrame(QWidget* parent) : QFrame(parent) {
+TOtherFusesFrame::TOtherFusesFrame(QWidget* parent, TOtherFusesFrameModel* model)
+    : QFrame(parent), model_(model != nullptr ? *model : own_) {
     setObjectName(QStringLiteral("OtherFusesFrame"));
 }
 
 void TOtherFusesFrame::BuildControls(const pc_chipr::TDeviceRecord& record,
                                      const std::string& fuseNames) {
     // The model reads fuses.txt first, so a failure leaves the frame whole.
+    model_.BuildControls(record, fuseNames);
+    ShowControls();
+}
+
+void TOtherFusesFrame::ShowModel() {
+    if (model_.Builds() != shownBuild_)
+        ShowControls();
+    else
+        ShowChoices();
+}
+
+void TOtherFusesFrame::ShowControls() {
     // The controls are replaced without running pending events: a click
     // that waits there would otherwise rebuild the frame inside this build.
-    model_.BuildControls(record, fuseNames);
+    shownBuild_ = model_.Builds();
     setUpdatesEnabled(false);
     for (QWidget* w : controls_) delete w;
     controls_.clear();

@@ -12,7 +12,8 @@ namespace fuseselection {
 
 class TOtherFusesFrame final : public QFrame {
  public:
-    explicit TOtherFusesFrame(QWidget* parent = nullptr);
+    // Shows model (not owned) when given, else a model of its own.
+    explicit TOtherFusesFrame(QWidget* parent = nullptr, TOtherFusesFrameModel* model = nullptr);
 
     TOtherFusesFrameModel& Model() { return model_; }
 
@@ -23,16 +24,23 @@ class TOtherFusesFrame final : public QFrame {
     void SelectDefaults(const pc_chipr::TDeviceRecord& record, const std::string& fuseNames);
     void SelectFuse(const std::string& name);
     std::string FuseList(bool includeUnchecked) const { return model_.FuseList(includeUnchecked); }
+    // Shows what the model holds now: its controls when it was built again
+    // since they were last shown, else its choices.
+    void ShowModel();
 
     // The control that shows model control i.
     QWidget* Control(size_t i) const { return controls_.at(i); }
 
  private:
+    // The controls from the model.
+    void ShowControls();
     // The controls' states from the model.
     void ShowChoices();
 
-    TOtherFusesFrameModel model_;
+    TOtherFusesFrameModel own_;
+    TOtherFusesFrameModel& model_;
     std::vector<QWidget*> controls_;
+    unsigned shownBuild_ = 0;
 };
 
 }  // namespace fuseselection

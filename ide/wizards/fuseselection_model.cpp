@@ -102,6 +102,7 @@ void TOtherFusesFrameModel::BuildControls(const TDeviceRecord& record, const std
                                           std::vector<std::string> fusesTxt) {
     fuseNames_ = fuseNames;
     Device = record;
+    ++builds_;
     Names.clear();
     fusesTxt_ = std::move(fusesTxt);
     controls_.clear();

@@ -120,6 +120,9 @@ class TOtherFusesFrameModel {
     std::string FuseDescription(const std::string& name) const;
 
     const std::vector<TFuseControl>& Controls() const { return controls_; }
+    // Counts the builds, so that a view can tell new controls from new
+    // choices.
+    unsigned Builds() const { return builds_; }
     // The frame's height with every control placed.
     int Height() const { return height_; }
     // A user's click on check box i, or choice of item of drop-down list i.
@@ -134,6 +137,7 @@ class TOtherFusesFrameModel {
     std::vector<std::string> fusesTxt_;
     std::vector<TFuseControl> controls_;
     int height_ = 0;
+    unsigned builds_ = 0;
 };
 
 }  // namespace fuseselection

@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
          linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate \
-         calibration; do
+         wizdrivers calibration; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -93,6 +93,11 @@ printf ';$\r\n\r\n;BURNTIME 0x10,0x11 STRING LISTFILE=list.txt\r\n\0A1\r\nB2\r\n
 printf '\3\2\6\304\1ADCS\n//!ADCS\r\n#define X \\\\18\\\\!ECAN\r\nsetup_adc(ADC_CLOCK_DIV_2); \\\\>05 // two\r\nids \\\\(452,4580)\r\nnot \\\\!(877) \\\\<10\r\n//!ADCCLKC0:6-7\r\nclock\r\n' \
     > wiztemplate/seed-markers
 printf '\1\0\0\0\0T\n//!T\nx \\\\(12\ny) \\\\!(1)\nz \\\\>\n' > wiztemplate/seed-damaged
+
+# Pin masks of ports A and B, the checked drivers, then drivers.dat.
+{ printf '\77\361\377'; cat ../../../data/utils/drivers.dat; } > wizdrivers/seed-catalogue
+printf '\17\0\37a.c|a();|A|4NSX,1NFY,1NSZ,9A0BAD,1A\r\nb.c|b();|2SDD,2SCC\r\n|\r\nc.c\r\n' \
+    > wizdrivers/seed-kinds
 
 printf '%s\n' +DEBUG main.c PRINTLINES=42 /home/x/.cache/notes.txt project.PJT -TOOLBAR +debuglog \
     > qelstart/seed-params

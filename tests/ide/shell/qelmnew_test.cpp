@@ -15,15 +15,18 @@
 #include <QTest>
 
 #include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
 #include "ide/editor/qelnotebook_model.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelapp.h"
 #include "ide/shell/qelinc.h"
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
+#include "ide/wizards/qelwizard.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -116,7 +119,7 @@ TEST_F(ManualCreateWindow, AProjectIsCreatedOpenedBuiltGivenIncludeFoldersAndClo
     app = std::make_unique<TQelApplication>();
     app->CreateWindows("");
     Tfqelmain& m = app->Main();
-    m.Model().IniFilePath = [&] { return ini.string(); };
+    m.Model().IniFilePath = [ini] { return ini.string(); };
     dynamic_cast<Tpreferences&>(*app->Window(3)).Model().LoadSettings();
     pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
     m.show();
@@ -176,6 +179,57 @@ TEST_F(ManualCreateWindow, AProjectIsCreatedOpenedBuiltGivenIncludeFoldersAndClo
     EXPECT_EQ(m.Pages().PageFileName(0), notes);
     EXPECT_EQ(pjt.ReadString("Opened Files", "1", ""), main);
     EXPECT_EQ(ui.History().size(), 1u) << "only the skeleton's question: " << ui.HistoryText();
+}
+
+TEST_F(ManualCreateWindow, ThePicWizardWritesAProjectTheIdeOpensAndZuvcBuilds) {
+    // The wizard reads the database and its data files from the install base.
+    const fs::path built(QEL_TEST_BASE);
+    fs::create_directories(base.Dir() / "utils");
+    for (const char* file : {"devices.dat", "drivers.dat"})
+        fs::copy_file(built / "utils" / file, base.Dir() / "utils" / file);
+    for (const char* file : {"DEFAULT.PJT", "fuses.txt"})
+        fs::copy_file(built / "zorvu" / file, base.Folders().compilerDir / file);
+    pc_dirs::ResetForTest((base.Dir() / "ide" / "qel").string());
+    struct TResetDirs {
+        ~TResetDirs() { pc_dirs::ResetForTest(""); }
+    } resetDirs;
+    const fs::path ini = dir / "qel.ini";
+    WriteText(ini, "[fileformats]\r\nstayupne=0\r\n[QELWIZARD]\r\nCODESTYLE=sameline\r\n");
+    qeltest::ScopedEnv home{"HOME", dir.Path().string()};
+    app = std::make_unique<TQelApplication>();
+    app->CreateWindows("");
+    Tfqelmain& m = app->Main();
+    m.Model().IniFilePath = [ini] { return ini.string(); };
+    m.show();
+    Settle();
+
+    // Project > New > PIC Wizard: a PIC16F877A whose delays restart the
+    // watchdog.
+    ui.AnswerFile((work / "wizard").string());
+    shelltest::OnModal<wizards::Tfqelwizard>([](wizards::Tfqelwizard& form) {
+        auto* device = form.findChild<QComboBox*>("NP_DEVICE");
+        device->setCurrentIndex(device->findText("PIC16F877A"));
+        emit device->activated(device->currentIndex());
+        auto* restart = form.findChild<QCheckBox*>("delaywdt");
+        QTest::mouseClick(restart, Qt::LeftButton, {}, QPoint(6, restart->height() / 2));
+        QTest::mouseClick(form.OKBtn(), Qt::LeftButton);
+    });
+    m.ActionNamed("wizardaction")->trigger();
+    Settle();
+    const std::string main = (work / "wizard.c").string();
+    ASSERT_EQ(m.Pages().PageCount(), 1) << ui.HistoryText();
+    EXPECT_EQ(m.Pages().PageFileName(0), main);
+    EXPECT_NE(ReadText(main).find("void main() {\r\n"), std::string::npos);
+    EXPECT_NE(ReadText(work / "wizard.h").find("#use delay(clock=20000000,RESTART_WDT)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(platform::TIniFile(work / "wizard.pjt").ReadString("PROJECT", "Processor", ""),
+              "0x877A");
+
+    const auto built1 =
+        qeltest::RunProgram({(built / "zuvc" / "zuvc").string(), "BUILD=wizard.pjt"}, work);
+    EXPECT_EQ(built1.exitCode, 0) << built1.out << built1.err << ReadText(work / "wizard.err");
+    EXPECT_TRUE(fs::exists(work / "wizard.hex"));
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
     app = std::make_unique<TQelApplication>();
     app->CreateWindows("");
     Tfqelmain& m = app->Main();
-    m.Model().IniFilePath = [&] { return ini.string(); };
+    m.Model().IniFilePath = [ini] { return ini.string(); };
     dynamic_cast<Tpreferences&>(*app->Window(3)).Model().LoadSettings();
     Tfqelnavigate& panel = m.ProjectTree();
     panel.Model().LoadProjectList();

@@ -4,26 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QTest>
 
 #include "tests/ide/wizards/fusefixture.h"
+#include "tests/ide/wizards/wizarduitest.h"
 
 using fuseselection::TOtherFusesFrame;
 
-namespace {
-
-int argc = 1;
-char appName[] = "wizards_ui_test";
-char* argv[] = {appName, nullptr};
-
-}  // namespace
-
 TEST(FuseFrameWindow, ControlsShowTheChoicesAndClicksChangeThem) {
-    QApplication app(argc, argv);
+    wizardtest::TWizardApp app;
     wizardtest::TFuseFixture fx;
     TOtherFusesFrame frame;
     std::vector<uint16_t> firstWords;
@@ -56,8 +47,7 @@ TEST(FuseFrameWindow, ControlsShowTheChoicesAndClicksChangeThem) {
     ASSERT_EQ(firstWords.size(), 2u);
     EXPECT_EQ(firstWords.back(), 0x3FF6);
 
-    QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(frame.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/fuses.png"));
+    wizardtest::Picture(frame, "fuses.png");
 
     frame.SelectFuse("NOPUT");
     EXPECT_FALSE(put->isChecked());

@@ -2,8 +2,6 @@
 // as the wizards show them.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +10,7 @@
 #include "ide/wizards/enternumber.h"
 #include "ide/wizards/qelpopup.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/ide/wizards/wizarduitest.h"
 #include "widgets/fnpnumericedit.h"
 
 using wizards::TFenternumber;
@@ -19,19 +18,12 @@ using wizards::Tfqelpopup;
 
 namespace {
 
-int argc = 1;
-char appName[] = "wizards_ui_test";
-char* argv[] = {appName, nullptr};
-
-void Picture(QWidget& w, const char* name) {
-    QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
-}
+using wizardtest::Picture;
 
 class WizardDialogs : public ::testing::Test {
  protected:
     WizardDialogs() { QLocale::setDefault(QLocale::c()); }
-    QApplication app{argc, argv};
+    wizardtest::TWizardApp app;
 };
 
 }  // namespace

@@ -1,0 +1,117 @@
+// The General page: the device choice and what follows from it, and the
+// header's #device, #FUSES and #use delay lines.
+#include <algorithm>
+
+#include "common/icdtext.h"
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "ide/wizards/qelwizard_model.h"
+#include "ide/wizards/wizfiles.h"
+
+namespace wizards {
+
+namespace {
+
+// The watchdog postscalers of the "WDT Reset" choices on a PIC18.
+const char* const kWdtPostscalers[8] = {"WDT1, ",  "WDT2, ",  "WDT4, ",  "WDT8, ",
+                                        "WDT16, ", "WDT32, ", "WDT64, ", "WDT128, "};
+constexpr size_t kFuseColumn = 22;
+
+std::string FuseList(TPicWizard& w) {
+    std::string list;
+    if (w.IsPic18()) {
+        list = w.timers.nowdt.checked
+                   ? "NOWDT, WDT128, "
+                   : std::string("WDT, ") + kWdtPostscalers[CheckedIndex(w.timers.wdtsbox) & 7];
+    } else {
+        list = w.timers.nowdt.checked ? "NOWDT, " : "WDT, ";
+    }
+    return list + w.general.OtherFusesFrame1.FuseList(true);
+}
+
+}  // namespace
+
+std::string FuseLines(const std::string& list) {
+    const std::vector<std::string> fusesTxt = ReadCompilerFile("fuses.txt");
+    std::string text = "\r\n";
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = list.find(',', start);
+        const std::string name = icd::Trim(list.substr(start, comma - start));
+        // A list without fuses of the frame ends in a comma: no empty line.
+        if (!name.empty()) {
+            std::string line = "#FUSES " + name;
+            if (name.size() < kFuseColumn) line.append(kFuseColumn - name.size(), ' ');
+            for (const std::string& entry : fusesTxt)
+                if (entry.rfind(name + " ", 0) == 0)
+                    line += "\t//" + icd::Trim(entry.substr(name.size() + 1)) + "\r\n";
+            if (name == "RESERVED") line += "\tReserved\r\n";
+            if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) line += "\r\n";
+            text += line;
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return text + "\r\n";
+}
+
+void update_general_page(TPicWizard& w) {
+    pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+    pc_chipr::LoadFuseNames(w.fuseNames);
+    pc_chipr::TDeviceRecord record;
+    if (!pc_chipr::FindDevice(w.general.NP_DEVICE.Selected(), record)) return;
+    w.record = record;
+
+    auto& frame = w.general.OtherFusesFrame1;
+    frame.BuildControls(w.record, w.fuseNames);
+    frame.SelectDefaults(w.record, w.fuseNames);
+
+    w.timers.nowdt.checked = true;
+    w.timers.wdtsbox.itemIndex = 0;
+    w.timers.t0resbox.itemIndex = 0;
+    w.general.Fuses_Display.checked = true;
+
+    BuildPinTable(w);
+
+    w.general.enableicd.enabled = w.Byte(595) != 0;
+    w.general.enable16.enabled = w.record.SixteenBitPointers();
+
+    // The I2C pins, which the drivers' SD and SC pins follow.
+    std::vector<std::string> names;
+    for (const auto& pin : w.pins.pins) names.push_back(pin.name);
+    w.communications.np_I2C_sda.items = names;
+    w.communications.np_I2C_sda.itemIndex = PreselectPin(names, "C4", "B6");
+    w.communications.np_I2C_scl.items = names;
+    w.communications.np_I2C_scl.itemIndex = PreselectPin(names, "C3", "B7");
+}
+
+std::string GeneralPageCode(TPicWizard& w, int section) {
+    if (section != 1) return {};
+    const TGeneralPage& g = w.general;
+    std::string text;
+    if (g.enable16.checked && g.enable16.enabled) text += "#device *=16\r\n";
+    if (g.enableicd.checked && g.enableicd.enabled) text += "#device ICD=TRUE\r\n";
+    const auto& bits = w.analog.adcbits;
+    if (!bits.items.empty()) {
+        if (bits.itemIndex == 0)
+            text += "#device adc=8\r\n";
+        else if (bits.itemIndex == static_cast<int>(bits.items.size()) - 1)
+            text += "#device adc=16\r\n";
+        else
+            text += "#device adc=" + std::to_string(w.Byte(956)) + "\r\n";
+    }
+
+    const std::string list = FuseList(w);
+    if (g.Fuses_Display.checked)
+        text += FuseLines(list);
+    else
+        text += "#FUSES " + list + "\r\n";
+
+    const std::string clock = std::to_string(g.np_clock.value);
+    text += g.delaywdt.checked && g.delaywdt.enabled
+                ? "#use delay(clock=" + clock + ",RESTART_WDT)\r\n"
+                : "#use delay(clock=" + clock + ")\r\n";
+    return text;
+}
+
+}  // namespace wizards

@@ -1,0 +1,162 @@
+#include "ide/wizards/qelwizard_model.h"
+
+#include <cctype>
+
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "ide/shell/qelmnew_model.h"
+#include "platform/inifile.h"
+
+namespace wizards {
+
+namespace {
+
+constexpr const char* kSection = "QELWIZARD";
+constexpr const char* kCodeStyle = "CODESTYLE";
+
+std::vector<TPageCode> AssembledPages(TPicWizard& w) {
+    std::vector<TPageCode> pages;
+    for (const int page : kAssemblyOrder) {
+        const auto code = WizardPages()[static_cast<size_t>(page)].code;
+        if (code != nullptr) pages.push_back([&w, code](int section) { return code(w, section); });
+    }
+    return pages;
+}
+
+// The first ".c" of the file name, in either case; npos when it has none.
+size_t FirstDotC(const std::string& path) {
+    for (size_t i = FileNameStart(path); i + 1 < path.size(); ++i)
+        if (path[i] == '.' && (path[i + 1] == 'c' || path[i + 1] == 'C')) return i;
+    return std::string::npos;
+}
+
+}  // namespace
+
+const std::array<TWizardPage, kPageCount>& WizardPages() {
+    static const std::array<TWizardPage, kPageCount> pages = {{
+        {"General", nullptr, GeneralPageCode},
+        {"Communications", nullptr, nullptr},
+        {"SPI and LCD", nullptr, nullptr},
+        {"Timers", update_timers_page, TimersPageCode},
+        {"FerixTimers", update_ferixtimers_page, FerixTimersPageCode},
+        {"Analog", nullptr, nullptr},
+        {"Other", nullptr, nullptr},
+        {"Interrupts", nullptr, nullptr},
+        {"Drivers", update_drivers_page, DriversPageCode},
+        {"I/O Pins", update_iopins_page, IoPinsPageCode},
+        {"High/Low Voltage", nullptr, nullptr},
+        {"Intr Oscillator Config", nullptr, nullptr},
+        {"Header Files", nullptr, nullptr},
+    }};
+    return pages;
+}
+
+// General, I/O Pins, Analog, Communications, SPI and LCD, Timers,
+// FerixTimers, Other, Drivers, Header Files, Interrupts, High/Low Voltage,
+// Intr Oscillator Config.
+const std::array<int, kPageCount> kAssemblyOrder = {0, 9, 5, 1, 2, 3, 4, 6, 8, 12, 7, 10, 11};
+
+TPicWizard::TPicWizard(std::function<std::string()> iniFilePath)
+    : IniFilePath(iniFilePath ? std::move(iniFilePath) : [] { return pc_dirs::IniFilePath(); }) {
+    general.np_clock.value = 20000000;
+    pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+    try {
+        pc_chipr::ListDevices(general.NP_DEVICE.items, kFamilies, 0);
+    } catch (const pc_chipr::EDeviceDbError&) {
+        // Without the database the list stays empty and no device is found.
+    }
+    for (size_t i = 0; i < general.NP_DEVICE.items.size(); ++i)
+        if (general.NP_DEVICE.items[i] == "PIC16C74") general.NP_DEVICE.itemIndex = int(i);
+    update_timers_page(*this);
+    drivers = LoadDrivers();
+    FillDriverList(drivers, driversPage.driverlist);
+    std::string style = "nextline";
+    try {
+        style = platform::TIniFile(IniFilePath()).ReadString(kSection, kCodeStyle, style);
+    } catch (const std::exception&) {
+        // An unreadable settings file leaves the default style.
+    }
+    general.functiongenoptions.itemIndex = style == "nextline" ? 0 : 1;
+    functiongenoptionsClick(*this);
+}
+
+void TPicWizard::FormDestroy() {
+    platform::TIniFile(IniFilePath())
+        .WriteString(kSection, kCodeStyle,
+                     general.functiongenoptions.itemIndex == 1 ? "sameline" : "nextline");
+}
+
+void ShowPage(TPicWizard& w, int page) {
+    if (page < 0 || page >= kPageCount) return;
+    w.shownPage = page;
+    if (const auto refresh = WizardPages()[static_cast<size_t>(page)].refresh) refresh(w);
+}
+
+std::string PageCode(TPicWizard& w, int section) {
+    if (w.shownPage < 0 || w.shownPage >= kPageCount) return {};
+    const auto code = WizardPages()[static_cast<size_t>(w.shownPage)].code;
+    return code != nullptr ? code(w, section) : std::string();
+}
+
+std::string ViewCode(TPicWizard& w) {
+    return PreviewText([&w](int section) { return PageCode(w, section); });
+}
+
+void NP_DEVICEChange(TPicWizard& w) { update_general_page(w); }
+
+void functiongenoptionsClick(TPicWizard& w) {
+    w.sameLineBraces = w.general.functiongenoptions.itemIndex > 0;
+}
+
+TWizardOutput OutputNames(const std::string& mainFile) {
+    TWizardOutput out;
+    out.cFile = mainFile;
+    const size_t dot = FirstDotC(mainFile);
+    out.projectBase = mainFile.substr(0, dot);
+    out.hFile = out.projectBase + ".h";
+    if (dot != std::string::npos) out.projectExt = mainFile.substr(dot + 1, 3);
+    return out;
+}
+
+std::string DeviceHeaderName(const std::string& device) {
+    size_t i = 0;
+    while (i < device.size() && device[i] >= 'A' && device[i] <= 'Z') ++i;
+    return device.substr(i);
+}
+
+std::string MainFileText(TPicWizard& w, const std::string& hFile) {
+    return MainFileText(hFile, AssembledPages(w), w.sameLineBraces);
+}
+
+std::string HeaderFileText(TPicWizard& w) {
+    return HeaderFileText(DeviceHeaderName(w.general.NP_DEVICE.Selected()), AssembledPages(w));
+}
+
+void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
+                  const std::string& includeDirs, const TPicWizardShow& show) {
+    ShowPage(w, 0);
+    w.ccpTexts = {};
+    w.ccpUsage = {};
+    w.rs232Texts = {};
+    update_general_page(w);
+
+    std::string mainFile;
+    if (!AskMainFile(mainFile, [](const std::string& c) { return OutputNames(c).hFile; })) return;
+    w.general.MAIN_NAME.caption = mainFile;
+    cFile.clear();
+    hFile.clear();
+    if (!show || !show(w)) return;
+
+    const TWizardOutput out = OutputNames(w.general.MAIN_NAME.caption);
+    // Both texts first: a data file that cannot be read stops the run
+    // before anything is written.
+    const std::string cText = MainFileText(w, out.hFile);
+    const std::string hText = HeaderFileText(w);
+    WriteSourceFiles(out.cFile, cText, out.hFile, hText);
+    qelmnew::WriteProjectFile(out.projectBase, out.projectExt, w.record.MplabId(), w.Byte(530),
+                              includeDirs);
+    cFile = out.cFile;
+    hFile = out.hFile;
+}
+
+}  // namespace wizards

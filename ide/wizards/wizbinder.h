@@ -1,0 +1,66 @@
+// Binds the widgets of a wizard form to the control states of its pages
+// (wizcontrols.h), one binding per control kind. A user's change writes the
+// field, runs the page's handler and then shows every bound field again, so
+// whatever the handler changed is on screen; showing a field never runs a
+// handler.
+#pragma once
+
+#include <QObject>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ide/wizards/wizcontrols.h"
+#include "ide/wizards/wizpins.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QSpinBox;
+class QTableView;
+
+namespace fnpnumericedit {
+class TFnpNumericEdit;
+}
+
+namespace wizards {
+
+class TWizardBinder final : public QObject {
+ public:
+    using THandler = std::function<void()>;
+
+    explicit TWizardBinder(QObject* parent = nullptr);
+
+    void Bind(QLabel* label, TLabel& field);
+    void Bind(QGroupBox* box, TGroup& field);
+    void Bind(QCheckBox* box, TCheckBox& field, THandler onClick = {});
+    // The box gets one radio button per item, in columns filled top down.
+    void Bind(QGroupBox* box, TRadioGroup& field, THandler onClick = {}, int columns = 1);
+    void Bind(QComboBox* list, TComboBox& field, THandler onChange = {});
+    // The handler runs when the field is left.
+    void Bind(fnpnumericedit::TFnpNumericEdit* edit, TNumberEdit& field, THandler onExit = {});
+    void Bind(QSpinBox* spin, TSpinEdit& field, THandler onChange = {});
+    void Bind(QListWidget* list, TCheckList& field, THandler onClick = {});
+    // The pin table in a grid: the pin, its direction (one of directions, as
+    // a drop-down list) and its identifiers, edited in place.
+    void Bind(QTableView* grid, TPinTable& table, const std::vector<std::string>& directions);
+    // Anything else that shows model state; runs with every Show.
+    void Add(std::function<void()> show);
+
+    // Shows every bound field.
+    void Show();
+    // Runs handler as a user's change does: then every field is shown.
+    void Run(const THandler& handler);
+
+    // Where a handler's failure goes (an error box in the forms).
+    std::function<void(const std::exception&)> OnError;
+
+ private:
+    std::vector<std::function<void()>> shows_;
+    bool showing_ = false;
+};
+
+}  // namespace wizards

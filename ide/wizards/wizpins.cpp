@@ -1,0 +1,194 @@
+#include "ide/wizards/wizpins.h"
+
+#include <algorithm>
+
+#include "common/icdtext.h"
+#include "common/pc_dirs.h"
+#include "platform/ui.h"
+
+namespace wizards {
+
+const char* const kPinDirections[5] = {"Input", "Output", "Input/Output", "Not used", "Analog"};
+
+namespace {
+
+void AppendIdentifier(TPin& pin, const std::string& identifier) {
+    pin.identifiers += "," + identifier;
+    if (pin.identifiers.size() > kMaxIdentifiers) pin.identifiers.resize(kMaxIdentifiers);
+}
+
+bool HasIdentifier(const std::string& identifiers, std::string_view wanted) {
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = identifiers.find(',', start);
+        if (std::string_view(identifiers).substr(start, comma - start) == wanted) return true;
+        if (comma == std::string::npos) return false;
+        start = comma + 1;
+    }
+}
+
+std::string Cut(std::string text, size_t length) {
+    if (text.size() > length) text.resize(length);
+    return text;
+}
+
+}  // namespace
+
+void TPinTable::AddPortPins(char letter, uint8_t mask) {
+    for (int bit = 0; bit < 8; ++bit) {
+        if (((mask >> bit) & 1) == 0) continue;
+        TPin pin;
+        pin.name = std::string(1, letter) + static_cast<char>('0' + bit);
+        pin.identifiers = "PIN_" + pin.name;
+        pins.push_back(std::move(pin));
+    }
+}
+
+TPin* TPinTable::Find(std::string_view name) {
+    for (auto& pin : pins)
+        if (pin.name == name) return &pin;
+    return nullptr;
+}
+
+const TPin* TPinTable::Find(std::string_view name) const {
+    return const_cast<TPinTable*>(this)->Find(name);
+}
+
+std::string TPinTable::PinIdentifier(std::string_view name) const {
+    const TPin* pin = Find(name);
+    return pin == nullptr ? std::string() : pin->identifiers.substr(0, pin->identifiers.find(','));
+}
+
+void TPinTable::ReservePin(std::string_view name, const std::string& usage, int direction) {
+    TPin* pin = Find(name);
+    if (pin == nullptr || usage.empty()) return;
+    const std::string mark = "(" + usage + ")";
+    if (HasIdentifier(pin->identifiers, mark)) return;
+    AppendIdentifier(*pin, mark);
+    pin->direction = direction;
+    pin->reserved = true;
+}
+
+void TPinTable::AddPinIdentifier(std::string_view name, const std::string& identifier,
+                                 int direction, bool reserved) {
+    TPin* pin = Find(name);
+    if (pin == nullptr) return;
+    AppendIdentifier(*pin, identifier);
+    if (direction != kKeepDirection) pin->direction = direction;
+    pin->reserved = reserved;
+}
+
+std::string TPinTable::AllocatePin(int kind) {
+    const bool digital = kind >= pdInput && kind <= pdInputOutput;
+    for (auto& pin : pins) {
+        if (pin.reserved) continue;
+        if (kind == pdAnalog
+                ? pin.direction == pdAnalog
+                : digital && pin.direction >= pdInput && pin.direction <= pdInputOutput) {
+            if (digital && pin.direction != kind) pin.direction = pdInputOutput;
+            return pin.name;
+        }
+    }
+    platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
+                                  platform::ui::TBoxKind::Warning);
+    return pins.empty() ? std::string() : pins.front().name;
+}
+
+void TPinTable::ClearMarks() {
+    for (auto& pin : pins) {
+        pin.reserved = false;
+        pin.identifiers.resize(std::min(pin.identifiers.find(','), pin.identifiers.size()));
+    }
+}
+
+int PreselectPin(const std::vector<std::string>& names, std::string_view first,
+                 std::string_view second) {
+    if (names.empty()) return -1;
+    for (const std::string_view wanted : {first, second}) {
+        const auto it = std::lower_bound(names.begin(), names.end(), wanted);
+        if (it != names.end() && *it == wanted) return static_cast<int>(it - names.begin());
+    }
+    const auto at = std::lower_bound(names.begin(), names.end(), second) - names.begin();
+    return static_cast<int>(std::min<ptrdiff_t>(at, static_cast<ptrdiff_t>(names.size()) - 1));
+}
+
+std::vector<TWizardDriver> ReadDrivers(const std::vector<std::string>& lines) {
+    std::vector<TWizardDriver> drivers;
+    for (const std::string& line : lines) {
+        if (icd::Trim(line).empty()) continue;
+        TWizardDriver driver;
+        std::vector<std::string> fields;
+        size_t start = 0;
+        // Name, InitCall and Caption end at a bar; the specifications take
+        // the rest of the line.
+        while (fields.size() < 3) {
+            const size_t bar = line.find('|', start);
+            if (bar == std::string::npos) break;
+            fields.push_back(line.substr(start, bar - start));
+            start = bar + 1;
+        }
+        const std::string rest = start <= line.size() ? line.substr(start) : std::string();
+        if (fields.empty()) {
+            driver.Name = line;
+        } else if (fields.size() == 1) {
+            driver.Name = fields[0];
+            driver.InitCall = rest;
+        } else {
+            driver.Name = fields[0];
+            driver.InitCall = fields[1];
+            if (fields.size() > 2) driver.Caption = fields[2];
+            driver.PinSpecs = rest;
+        }
+        driver.Name = Cut(driver.Name, 20);
+        driver.InitCall = Cut(driver.InitCall, 40);
+        if (driver.Caption.empty()) driver.Caption = driver.Name;
+        driver.PinSpecs = Cut(driver.PinSpecs + ",", kMaxIdentifiers);
+        drivers.push_back(std::move(driver));
+    }
+    return drivers;
+}
+
+std::vector<TWizardDriver> LoadDrivers() {
+    std::vector<std::string> lines;
+    if (!icd::ReadTextLines(pc_dirs::UtilsDir() + "drivers.dat", lines)) return {};
+    return ReadDrivers(lines);
+}
+
+void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list) {
+    list.Clear();
+    for (const auto& driver : drivers) list.Add(driver.Caption);
+}
+
+void ReserveDriverPins(TPinTable& table, const std::vector<TWizardDriver>& drivers,
+                       const TCheckList& list, const std::string& sdaPin,
+                       const std::string& sclPin) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t d = 0; d < drivers.size(); ++d) {
+            if (!list.Checked(d)) continue;
+            const std::string& specs = drivers[d].PinSpecs;
+            size_t start = 0;
+            for (size_t comma = specs.find(','); comma != std::string::npos;
+                 start = comma + 1, comma = specs.find(',', start)) {
+                const std::string spec = specs.substr(start, comma - start);
+                if (spec.size() < 3 || spec[0] < '0' || spec[0] > '4') continue;
+                const int direction = spec[0] - '0';
+                const std::string identifier = spec.substr(3);
+                const char kind = spec[1];
+                if (pass == 1) {
+                    if (kind == 'N')
+                        table.AddPinIdentifier(table.AllocatePin(direction), identifier,
+                                               kKeepDirection, spec[2] == 'S');
+                    continue;
+                }
+                if (kind >= 'A' && kind <= 'G' && spec[2] >= '0' && spec[2] <= '7')
+                    table.AddPinIdentifier(spec.substr(1, 2), identifier, direction, true);
+                else if (spec.compare(1, 2, "SD") == 0)
+                    table.AddPinIdentifier(sdaPin, identifier, direction, false);
+                else if (spec.compare(1, 2, "SC") == 0)
+                    table.AddPinIdentifier(sclPin, identifier, direction, false);
+            }
+        }
+    }
+}
+
+}  // namespace wizards

@@ -1,0 +1,104 @@
+// The wizards' table of a device's port pins and their standard drivers.
+// Each pin has a direction (an item of the I/O Pins page's type list), a
+// comma-separated list of identifiers whose first is the pin's name in the
+// generated code, and a reserved mark set when a peripheral took it; usages
+// that pages mark on a pin stand among its identifiers in parentheses. A
+// driver of drivers.dat brings an include file, a statement for main() and
+// the pins it wants.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ide/wizards/wizcontrols.h"
+
+namespace wizards {
+
+// The I/O Pins page's type list, by item.
+enum TPinDirection : int {
+    pdInput = 0,
+    pdOutput = 1,
+    pdInputOutput = 2,
+    pdNotUsed = 3,
+    pdAnalog = 4,
+};
+extern const char* const kPinDirections[5];
+// AddPinIdentifier leaves the direction as it is.
+constexpr int kKeepDirection = 255;
+// Identifiers longer than this are cut.
+constexpr size_t kMaxIdentifiers = 150;
+
+struct TPin {
+    std::string name;  // port letter and bit digit, "A0"
+    int direction = pdInput;
+    std::string identifiers;
+    bool reserved = false;
+};
+
+class TPinTable {
+ public:
+    std::vector<TPin> pins;
+
+    void Clear() { pins.clear(); }
+    // A row for every set bit 0 to 7 of mask, in bit order: "PIN_" + name,
+    // input, not reserved.
+    void AddPortPins(char letter, uint8_t mask);
+    // The row of a pin name; nullptr when the device has no such pin.
+    TPin* Find(std::string_view name);
+    const TPin* Find(std::string_view name) const;
+    // The first identifier (the pin's name in code); empty for no such pin.
+    std::string PinIdentifier(std::string_view name) const;
+    // Marks a pin as taken by usage, once: "(" + usage + ")" is added to its
+    // identifiers, the direction set and the pin reserved. Nothing happens
+    // for an unknown pin, an empty usage or a usage marked already.
+    void ReservePin(std::string_view name, const std::string& usage, int direction);
+    // Adds an identifier to a known pin, sets its direction (unless
+    // kKeepDirection) and its reserved mark.
+    void AddPinIdentifier(std::string_view name, const std::string& identifier, int direction,
+                          bool reserved);
+    // The first free pin whose direction suits kind (4: analog pins; 0 to
+    // 2: pins of direction 0 to 2, which become input/output when they
+    // differ from kind). When none suits, "Can not allocate all pins" is
+    // shown and the first pin is used; empty when the table has no pins.
+    std::string AllocatePin(int kind);
+    // Every pin free again with its first identifier only.
+    void ClearMarks();
+};
+
+// A pin choice preset by a search among the pin names, which are sorted:
+// the row of first, else of second, else where second would sort (the last
+// row at most); -1 for an empty list.
+int PreselectPin(const std::vector<std::string>& names, std::string_view first,
+                 std::string_view second);
+
+// A driver of drivers.dat.
+struct TWizardDriver {
+    std::string Name;      // the include file
+    std::string InitCall;  // the statement in main()
+    std::string Caption;
+    std::string PinSpecs;  // specifications, each ended by ","
+};
+
+// Reads drivers.dat lines "Name|InitCall|Caption|PinSpecs" (blank lines
+// skipped); a line with two bars has no caption and shows its name. The
+// fields are cut to 20, 40 and, with the closing ",", 150 characters.
+std::vector<TWizardDriver> ReadDrivers(const std::vector<std::string>& lines);
+// The catalogue in the utils folder; none when the file cannot be read.
+std::vector<TWizardDriver> LoadDrivers();
+// The captions into a check list, in catalogue order.
+void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list);
+
+// Gives the checked drivers their pins. A specification is a direction
+// digit d (0 to 4) and then: a port letter A to G and a bit digit (that
+// pin, reserved), "SD" or "SC" (the I2C data or clock pin, not reserved),
+// or "N" and a letter (the next free pin of kind d, reserved when the
+// letter is "S"); the identifier follows from the fourth character. First
+// the fixed, SD and SC specifications of all checked drivers, then their
+// N ones. Specifications of any other form are passed over.
+void ReserveDriverPins(TPinTable& table, const std::vector<TWizardDriver>& drivers,
+                       const TCheckList& list, const std::string& sdaPin,
+                       const std::string& sclPin);
+
+}  // namespace wizards

@@ -1,0 +1,101 @@
+#include "ide/wizards/wizsections.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/atomicfile.h"
+#include "platform/ui.h"
+
+namespace wizards {
+
+namespace {
+
+const char* const kHeadings[3] = {"Inserted into .h file:", "Inserted into .c file before main():",
+                                  "Inserted into .c file in main():"};
+
+void AddSection(std::string& file, const std::vector<TPageCode>& pages, int section) {
+    for (const auto& page : pages)
+        if (page) WriteTextLines(file, page(section));
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+void WriteTextLines(std::string& file, std::string_view text) {
+    while (!text.empty()) {
+        const size_t cr = text.find('\r');
+        file += text.substr(0, cr);
+        file += "\r\n";
+        text = cr == std::string_view::npos ? std::string_view() : text.substr(cr);
+        text.remove_prefix(std::min<size_t>(2, text.size()));
+    }
+}
+
+std::string MainFileText(const std::string& hFile, const std::vector<TPageCode>& pages,
+                         bool sameLineBrace) {
+    std::string text = "#include \"" + hFile + "\"\r\n";
+    AddSection(text, pages, 2);
+    text += "\r\n\r\n";
+    text += sameLineBrace ? "void main() {\r\n" : "void main()\r\n{\r\n";
+    text += "\r\n";
+    AddSection(text, pages, 3);
+    text += "\r\n}\r\n";
+    return text;
+}
+
+std::string HeaderFileText(const std::string& deviceHeader, const std::vector<TPageCode>& pages) {
+    std::string text = "#include <" + deviceHeader + ".h>\r\n";
+    AddSection(text, pages, 1);
+    text += "\r\n";
+    return text;
+}
+
+std::string PreviewText(const TPageCode& page) {
+    std::string text;
+    if (!page) return text;
+    for (int section = 1; section <= 3; ++section) {
+        const std::string code = page(section);
+        if (!code.empty()) text += "\r\n" + std::string(kHeadings[section - 1]) + "\r\n\r\n" + code;
+    }
+    return text;
+}
+
+size_t FileNameStart(std::string_view path) {
+    const size_t sep = path.find_last_of("\\/");
+    return sep == std::string_view::npos ? 0 : sep + 1;
+}
+
+bool AskMainFile(std::string& mainFile,
+                 const std::function<std::string(const std::string&)>& headerOf) {
+    platform::ui::TFileDialog dialog;
+    dialog.Title = "New Project Main File Name";
+    dialog.Filter = "C Source Files|*.c|All files|*.*";
+    if (!platform::ui::Ui().SaveFileDialog(dialog)) return false;
+    std::string chosen = dialog.FileName;
+    if (chosen.find('.', FileNameStart(chosen)) == std::string::npos) chosen += ".c";
+    // The dialog itself asks about the file it was given.
+    std::string existing;
+    for (const std::string& file : {chosen, headerOf(chosen)}) {
+        if (file == dialog.FileName || !Exists(file)) continue;
+        existing += (existing.empty() ? "" : "\n") + file;
+    }
+    if (!existing.empty() &&
+        platform::ui::Ui().QueryBox(existing + "\nalready exists. Do you want to replace it?",
+                                    "Confirm Save", platform::ui::mbYes | platform::ui::mbNo,
+                                    platform::ui::TBoxKind::Warning) != platform::ui::qrYes)
+        return false;
+    mainFile = chosen;
+    return true;
+}
+
+void WriteSourceFiles(const std::string& cFile, const std::string& cText, const std::string& hFile,
+                      const std::string& hText) {
+    platform::WriteFileAtomically(cFile, cText);
+    platform::WriteFileAtomically(hFile, hText);
+}
+
+}  // namespace wizards

@@ -1,0 +1,53 @@
+// What both project wizards share in writing a new project: each page's
+// code routine gives three sections of C text (1 the header, 2 the main
+// file before main(), 3 the statements inside main(), indented by three
+// blanks), and the two files are put together from the sections of all
+// pages in a fixed order. Both files are built in memory first and then
+// written each in one step, so a failure on the way writes nothing half.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wizards {
+
+// A page's code routine: the lines it adds to a section, each ended by
+// CR LF (a last line without one is ended all the same); empty for none.
+using TPageCode = std::function<std::string(int section)>;
+
+// Appends each line of text with a CR LF: a line runs to the next CR, and
+// the CR and the character after it go. An empty text adds nothing.
+void WriteTextLines(std::string& file, std::string_view text);
+
+// The main file: the header's include line, section 2 of every page, two
+// empty lines, main() opened on one line ("void main() {") or two, an empty
+// line, section 3 of every page, an empty line and the closing brace.
+std::string MainFileText(const std::string& hFile, const std::vector<TPageCode>& pages,
+                         bool sameLineBrace);
+// The header: "#include <" + deviceHeader + ".h>", section 1 of every page
+// and an empty line.
+std::string HeaderFileText(const std::string& deviceHeader, const std::vector<TPageCode>& pages);
+
+// The code view of one page: for each section that is not empty a line
+// end, its heading, two line ends and the text.
+std::string PreviewText(const TPageCode& page);
+
+// The file name part of a path (after the last '/' or '\').
+size_t FileNameStart(std::string_view path);
+
+// The save dialog of a new project's main file. On OK mainFile is the path
+// chosen, with ".c" added when its file name has no "."; when that file or
+// its header (headerOf the main file) exists already and the dialog has not
+// asked about it, the user is asked whether to replace it. False, mainFile
+// as it was, when the dialog is cancelled or the answer is not Yes.
+bool AskMainFile(std::string& mainFile,
+                 const std::function<std::string(const std::string&)>& headerOf);
+
+// Writes both files, each through a temporary file beside it; throws
+// platform::EFileWriteError naming a file that cannot be written.
+void WriteSourceFiles(const std::string& cFile, const std::string& cText, const std::string& hFile,
+                      const std::string& hText);
+
+}  // namespace wizards

@@ -1,0 +1,57 @@
+// A throw-away install base for the PIC Wizard: the built devices.dat and
+// the shipped fuses.txt, DEFAULT.PJT and drivers.dat (or a test's own), a
+// home without a settings file of its own, and a work folder for the new
+// projects. The folder lookups are pointed at it and reset afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "common/shellfolders.h"
+#include "tests/support/tempdir.h"
+
+namespace wizardtest {
+
+namespace fs = std::filesystem;
+
+class TPicWizardBase {
+ public:
+    // drivers: the text of utils/drivers.dat; the shipped one when null.
+    explicit TPicWizardBase(const char* drivers = nullptr) : previous_(shell::ShellFolders()) {
+        for (const char* sub : {"dll", "zorvu", "utils", "ide", "work"})
+            fs::create_directories(dir_ / sub);
+        const fs::path built(QEL_TEST_BASE);
+        fs::copy_file(built / "utils" / "devices.dat", dir_ / "utils" / "devices.dat");
+        fs::copy_file(built / "zorvu" / "fuses.txt", dir_ / "zorvu" / "fuses.txt");
+        fs::copy_file(built / "zorvu" / "DEFAULT.PJT", dir_ / "zorvu" / "DEFAULT.PJT");
+        if (drivers != nullptr)
+            qeltest::WriteText(dir_ / "utils" / "drivers.dat", drivers);
+        else
+            fs::copy_file(built / "utils" / "drivers.dat", dir_ / "utils" / "drivers.dat");
+        pc_dirs::ResetForTest((dir_ / "ide" / "qel").string());
+        shell::TShellFolders folders = previous_;
+        folders.baseDir = dir_.Path();
+        folders.compilerDir = dir_ / "zorvu";
+        shell::SetShellFolders(folders);
+    }
+    ~TPicWizardBase() {
+        shell::SetShellFolders(previous_);
+        pc_chipr::SetDeviceDb("");
+        pc_dirs::ResetForTest("");
+    }
+    TPicWizardBase(const TPicWizardBase&) = delete;
+    TPicWizardBase& operator=(const TPicWizardBase&) = delete;
+
+    fs::path Dir() const { return dir_.Path(); }
+    fs::path Work() const { return dir_ / "work"; }
+    fs::path Compiler() const { return dir_ / "zorvu"; }
+
+ private:
+    qeltest::TempDir dir_;
+    qeltest::ScopedEnv home_{"HOME", dir_.Path().string()};
+    shell::TShellFolders previous_;
+};
+
+}  // namespace wizardtest

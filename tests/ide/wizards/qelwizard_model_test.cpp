@@ -1,0 +1,794 @@
+// The PIC Wizard without its window, over the shipped device database,
+// fuses.txt, DEFAULT.PJT and drivers.dat: the pages' rules, the code they
+// write, whole projects against reviewed goldens, and a sweep of every
+// device with random settings.
+#include "ide/wizards/qelwizard_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <set>
+
+#include "common/fuseinfo.h"
+#include "common/pc_chipr.h"
+#include "ide/wizards/wizfiles.h"
+#include "platform/inifile.h"
+#include "platform/ui.h"
+#include "tests/ide/wizards/picwizardfixture.h"
+
+using namespace wizards;
+using qeltest::ReadText;
+using qeltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+int Page(const char* caption) {
+    for (int i = 0; i < kPageCount; ++i)
+        if (std::string(WizardPages()[size_t(i)].caption) == caption) return i;
+    ADD_FAILURE() << "no page " << caption;
+    return 0;
+}
+
+void Select(TPicWizard& w, const std::string& device) {
+    const auto& items = w.general.NP_DEVICE.items;
+    const auto it = std::find(items.begin(), items.end(), device);
+    ASSERT_NE(it, items.end()) << device;
+    w.general.NP_DEVICE.itemIndex = static_cast<int>(it - items.begin());
+    NP_DEVICEChange(w);
+}
+
+void Check(TCheckList& list, const std::string& caption) {
+    const auto it = std::find(list.items.begin(), list.items.end(), caption);
+    ASSERT_NE(it, list.items.end()) << caption;
+    list.checked[size_t(it - list.items.begin())] = true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+class PicWizard : public ::testing::Test {
+ protected:
+    wizardtest::TPicWizardBase base;
+    platform::ui::TScriptedUi ui;
+};
+
+TEST(PicWizardTimes, FormatTimeShowsTenthsBelowAThousandInTheLargestUnit) {
+    struct Case {
+        int64_t t;
+        const char* text;
+    } cases[] = {
+        {0, ".0 us"},
+        {5, ".5 us"},
+        {999, "99.9 us"},
+        {1000, "100 us"},
+        {9990, "999 us"},
+        {9991, ".9 ms"},
+        {12345, "1.2 ms"},
+        {9999990, "999 ms"},
+        {9999991, ".9 s"},
+        {123456789, "12.3 s"},
+        {5242880000000, "524288 s"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatTime(c.t), c.text) << c.t;
+}
+
+TEST(PicWizardTimes, PeriodTextRoundsHalvesToEvenAndTakesNoFrequencyAsOne) {
+    struct Case {
+        int64_t f, n;
+        const char* text;
+    } cases[] = {
+        {5000000, 2, ".4 us"},  {20000000, 1, ".0 us"},  // 0.5 rounds to 0
+        {20000000, 3, ".2 us"},                          // 1.5 rounds to 2
+        {0, 1, "1.0 s"},        {1, 524288, "524288 s"}, {1000000, 256, "256 us"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PeriodText(c.f, c.n), c.text) << c.f << " " << c.n;
+}
+
+TEST_F(PicWizard, MadeWithTheDeviceListTheClockAndTheDriverCatalogue) {
+    TPicWizard w;
+    EXPECT_EQ(w.general.NP_DEVICE.Selected(), "PIC16C74");
+    const auto& items = w.general.NP_DEVICE.items;
+    EXPECT_NE(std::find(items.begin(), items.end(), "PIC10F200"), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), "DSPIC30F2010"), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), "SX28AC"), items.end()) << "no SX parts";
+    EXPECT_EQ(w.general.np_clock.value, 20000000);
+    EXPECT_EQ(w.timers.frequency0.value, 5000000) << "the timers were worked out once";
+    ASSERT_EQ(w.drivers.size(), 8u);
+    EXPECT_EQ(w.driversPage.driverlist.items[0], "Character LCD, 4-bit bus on port D");
+    EXPECT_FALSE(w.sameLineBraces);
+    std::vector<std::string> captions;
+    for (const auto& page : WizardPages()) captions.push_back(page.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{
+                            "General", "Communications", "SPI and LCD", "Timers", "FerixTimers",
+                            "Analog", "Other", "Interrupts", "Drivers", "I/O Pins",
+                            "High/Low Voltage", "Intr Oscillator Config", "Header Files"}));
+}
+
+TEST_F(PicWizard, TheCodeStyleCarriesFromOneRunOfTheProgramToTheNext) {
+    const std::string ini = (base.Compiler() / "qel.ini").string();
+    struct Case {
+        const char* stored;  // nullptr: no key
+        int item;
+    } cases[] = {{nullptr, 0}, {"sameline", 1}, {"nextline", 0}, {"Next Line", 1}};
+    for (const auto& c : cases) {
+        if (c.stored != nullptr)
+            platform::TIniFile(ini).WriteString("QELWIZARD", "CODESTYLE", c.stored);
+        TPicWizard w;
+        EXPECT_EQ(w.general.functiongenoptions.itemIndex, c.item) << (c.stored ? c.stored : "none");
+        EXPECT_EQ(w.sameLineBraces, c.item == 1);
+    }
+    {
+        TPicWizard w;
+        w.general.functiongenoptions.itemIndex = 1;
+        functiongenoptionsClick(w);
+        w.FormDestroy();
+    }
+    EXPECT_EQ(platform::TIniFile(ini).ReadString("QELWIZARD", "CODESTYLE", ""), "sameline");
+    TPicWizard next;
+    EXPECT_TRUE(next.sameLineBraces);
+    next.general.functiongenoptions.itemIndex = 0;
+    next.FormDestroy();
+    EXPECT_EQ(platform::TIniFile(ini).ReadString("QELWIZARD", "CODESTYLE", ""), "nextline");
+}
+
+TEST_F(PicWizard, ADeviceChangeResetsWhatDependsOnTheDevice) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    EXPECT_EQ(w.record.Name(), "PIC16F877A");
+    EXPECT_EQ(w.pins.pins.size(), 33u);
+    EXPECT_EQ(w.pins.pins.back().name, "E2");
+    EXPECT_TRUE(w.general.enableicd.enabled);
+    EXPECT_TRUE(w.general.enable16.enabled) << "RAM at 120h";
+    EXPECT_FALSE(w.general.OtherFusesFrame1.Controls().empty());
+    EXPECT_EQ(w.communications.np_I2C_sda.Selected(), "C4");
+    EXPECT_EQ(w.communications.np_I2C_scl.Selected(), "C3");
+
+    w.timers.nowdt.checked = false;
+    w.timers.t0resbox.itemIndex = 4;
+    w.general.Fuses_Display.checked = false;
+    w.pins.pins[0].identifiers = "LED";
+    Select(w, "PIC12F675");
+    EXPECT_TRUE(w.timers.nowdt.checked);
+    EXPECT_EQ(w.timers.wdtsbox.itemIndex, 0);
+    EXPECT_EQ(w.timers.t0resbox.itemIndex, 0);
+    EXPECT_TRUE(w.general.Fuses_Display.checked);
+    EXPECT_EQ(w.pins.pins.size(), 6u);
+    EXPECT_EQ(w.pins.pins[0].identifiers, "PIN_A0");
+    EXPECT_FALSE(w.general.enableicd.enabled);
+    EXPECT_FALSE(w.general.enable16.enabled);
+    EXPECT_EQ(w.communications.np_I2C_sda.Selected(), "A5") << "no B6: the last pin";
+
+    // A name the database does not hold changes nothing.
+    w.general.NP_DEVICE.items.push_back("PIC99X1");
+    w.general.NP_DEVICE.itemIndex = int(w.general.NP_DEVICE.items.size()) - 1;
+    w.timers.nowdt.checked = false;
+    NP_DEVICEChange(w);
+    EXPECT_EQ(w.record.Name(), "PIC12F675");
+    EXPECT_FALSE(w.timers.nowdt.checked);
+}
+
+TEST_F(PicWizard, TheHeaderLinesFollowTheGeneralPage) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    std::vector<std::string> lines = Lines(GeneralPageCode(w, 1));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "#FUSES NOWDT                 \t//No watch dog timer");
+    EXPECT_EQ(lines.back(), "#use delay(clock=20000000)");
+    EXPECT_EQ(GeneralPageCode(w, 2), "");
+    EXPECT_EQ(GeneralPageCode(w, 3), "");
+
+    w.general.enable16.checked = w.general.enableicd.checked = w.general.delaywdt.checked = true;
+    w.general.Fuses_Display.checked = false;
+    w.general.np_clock.value = 4000000;
+    w.analog.adcbits.items = {"Units: 0-255", "Units: 0-1023", "Units: 0-65472"};
+    struct Case {
+        int item;
+        const char* line;
+    } adc[] = {{0, "#device adc=8"}, {1, "#device adc=10"}, {2, "#device adc=16"}};
+    for (const auto& c : adc) {
+        w.analog.adcbits.itemIndex = c.item;
+        lines = Lines(GeneralPageCode(w, 1));
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[0], "#device *=16");
+        EXPECT_EQ(lines[1], "#device ICD=TRUE");
+        EXPECT_EQ(lines[2], c.line);
+        EXPECT_EQ(lines[3].substr(0, 25), "#FUSES NOWDT, RC, NOPUT, ") << lines[3];
+        EXPECT_EQ(lines[4], "#use delay(clock=4000000,RESTART_WDT)");
+    }
+    // Boxes the device does not offer write nothing, checked or not.
+    Select(w, "PIC12F675");
+    w.general.Fuses_Display.checked = false;
+    w.analog.adcbits.items.clear();
+    lines = Lines(GeneralPageCode(w, 1));
+    EXPECT_EQ(lines[0].substr(0, 13), "#FUSES NOWDT,");
+}
+
+TEST_F(PicWizard, APic18FuseListCarriesTheWatchdogPostscaler) {
+    TPicWizard w;
+    Select(w, "PIC18F4520");
+    w.general.Fuses_Display.checked = false;
+    struct Case {
+        bool notUsed;
+        int reset;
+        const char* head;
+    } cases[] = {
+        {true, 4, "#FUSES NOWDT, WDT128, "},
+        {false, 0, "#FUSES WDT, WDT1, "},
+        {false, 4, "#FUSES WDT, WDT16, "},  // 288 ms
+        {false, 7, "#FUSES WDT, WDT128, "},
+    };
+    for (const auto& c : cases) {
+        w.timers.nowdt.checked = c.notUsed;
+        w.timers.wdtsbox.itemIndex = c.reset;
+        const std::string fuses = Lines(GeneralPageCode(w, 1))[0];
+        EXPECT_EQ(fuses.substr(0, strlen(c.head)), c.head) << fuses;
+        EXPECT_EQ(fuses.find(", WDT,"), std::string::npos) << "the frame offers no WDT fuse";
+    }
+}
+
+TEST_F(PicWizard, OneFusePerLinePadsNamesToTheColumnAndAddsTheirDescriptions) {
+    WriteText(
+        base.Compiler() / "fuses.txt",
+        "TWENTYONE_CHARACTERS_ One\r\nTWENTYTWO_CHARACTERS__ Two\r\n"
+        "DOUBLE first\r\nDOUBLE  second  \r\nDOUBLEX not this\r\n RESERVED not a keyword\r\n");
+    std::string many;
+    for (int i = 1; i <= 32; ++i) many += "F" + std::to_string(i) + ", ";
+    struct Case {
+        std::string list;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"TWENTYONE_CHARACTERS_", {"", "#FUSES TWENTYONE_CHARACTERS_ \t//One", ""}},
+        {"TWENTYTWO_CHARACTERS__", {"", "#FUSES TWENTYTWO_CHARACTERS__\t//Two", ""}},
+        {"NOWDT, DOUBLE",
+         {"", "#FUSES NOWDT                 ", "#FUSES DOUBLE                \t//first",
+          "\t//second", ""}},
+        {"RESERVED", {"", "#FUSES RESERVED              \tReserved", ""}},
+        {"NOWDT, ", {"", "#FUSES NOWDT                 ", ""}},  // no fuses of the frame
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lines(FuseLines(c.list)), c.lines) << c.list;
+    const auto lines = Lines(FuseLines(many + "LAST"));
+    ASSERT_EQ(lines.size(), 35u) << "every fuse gets its line";
+    EXPECT_EQ(lines[33], "#FUSES LAST                  ");
+
+    fs::remove(base.Compiler() / "fuses.txt");
+    EXPECT_THROW(FuseLines("NOWDT"), EWizardFileError);
+}
+
+TEST_F(PicWizard, TheTimerTimesFollowTheClockAndTheChoices) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    TTimersPage& t = w.timers;
+    t.t0resbox.itemIndex = 1;
+    ShowPage(w, Page("Timers"));
+    EXPECT_EQ(t.t0resbox.items[1], ".4 us");
+    EXPECT_EQ(t.t0resbox.items[8], "51.2 us");
+    EXPECT_EQ(t.overflow0.caption, "102 us");
+    EXPECT_FALSE(t.frequency0.enabled);
+    EXPECT_FALSE(t.np_rtcc8bit.enabled);
+    EXPECT_TRUE(t.timer1.enabled);
+    EXPECT_TRUE(t.timer2.enabled);
+
+    // An external timer 0 clock past 32-bit arithmetic.
+    t.t0srcbox.itemIndex = 1;
+    t.t0resbox.itemIndex = 0;
+    update_timers_page(w);
+    EXPECT_TRUE(t.frequency0.enabled);
+    t.frequency0.value = 99999999;
+    update_timers_page(w);
+    EXPECT_EQ(t.overflow0.caption, "2.5 us");
+
+    // Timer 2 at 4 MHz.
+    w.general.np_clock.value = 4000000;
+    t.t2enabled.checked = true;
+    t.t2p.value = 255;
+    t.t2i.value = 1;
+    update_timers_page(w);
+    EXPECT_EQ(t.t2ptime.caption, "256 us");
+    EXPECT_EQ(t.t2itime.caption, "256 us");
+    EXPECT_EQ(t.t2resolution.items, (std::vector<std::string>{"1.0 us", "4.0 us", "16.0 us"}));
+    t.t2i.value = 16;
+    t.t2resolution.itemIndex = 2;
+    t2pChange(w);
+    EXPECT_EQ(t.t2ptime.caption, "4.0 ms");
+    EXPECT_EQ(t.t2itime.caption, "65.5 ms");
+    t.t2enabled.checked = false;
+    update_timers_page(w);
+    EXPECT_FALSE(t.t2p.enabled);
+
+    // Timer 1's controls by its mode.
+    struct Mode {
+        int mode;
+        bool res, freq, clockOut, sync;
+    } modes[] = {{0, false, false, false, false},
+                 {1, true, false, false, false},
+                 {2, true, true, true, true},
+                 {1, true, false, false, false}};
+    t.t1clockout.checked = true;
+    for (const auto& m : modes) {
+        t.t1mode.itemIndex = m.mode;
+        update_timers_page(w);
+        EXPECT_EQ(t.t1res.enabled, m.res) << m.mode;
+        EXPECT_EQ(t.frequency1.enabled, m.freq) << m.mode;
+        EXPECT_EQ(t.t1clockout.enabled, m.clockOut) << m.mode;
+        EXPECT_EQ(t.t1sync.enabled, m.sync) << m.mode;
+    }
+    EXPECT_FALSE(t.t1clockout.checked) << "internal clears the crystal output";
+    EXPECT_EQ(t.frequency1.value, 1000000);
+    EXPECT_EQ(t.t1int[0].caption, "65.5 ms");
+    EXPECT_EQ(t.t1res.items[3], "8.0 us");
+
+    // A PIC18 counts 16 bits unless told 8, and its timer 0 can be off.
+    Select(w, "PIC18F4520");
+    w.general.np_clock.value = 20000000;
+    t.t0srcbox.itemIndex = 0;
+    t.t0resbox.itemIndex = 1;
+    update_timers_page(w);
+    EXPECT_EQ(t.overflow0.caption, "26.2 ms");
+    t.np_rtcc8bit.checked = true;
+    update_timers_page(w);
+    EXPECT_EQ(t.overflow0.caption, "102 us");
+    t.np_rtccoff.checked = true;
+    update_timers_page(w);
+    EXPECT_FALSE(t.t0srcbox.enabled);
+    EXPECT_FALSE(t.np_rtcc8bit.enabled);
+    EXPECT_TRUE(t.t0resbox.enabled == false);
+    // Back on a 14-bit part the source can be chosen again.
+    Select(w, "PIC16F877A");
+    update_timers_page(w);
+    EXPECT_TRUE(t.t0srcbox.enabled);
+}
+
+TEST_F(PicWizard, TheWatchdogAndTimer0LineByFamily) {
+    TPicWizard w;
+    struct Case {
+        const char* device;
+        bool notUsed, off, bits8;
+        int reset, source, res;
+        const char* code;
+    } cases[] = {
+        {"PIC16F877A", false, false, false, 0, 0, 3,
+         "   setup_timer_0(RTCC_INTERNAL);setup_wdt(WDT_18MS);\r\n"},
+        {"PIC16F877A", false, false, false, 7, 2, 3,
+         "   setup_timer_0(RTCC_EXT_H_TO_L);setup_wdt(WDT_2304MS);\r\n"},
+        {"PIC16F877A", true, false, false, 5, 1, 0,
+         "   setup_timer_0(RTCC_EXT_L_TO_H|RTCC_DIV_1);\r\n"},
+        {"PIC10F200", true, true, true, 0, 0, 8,
+         "   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_256);\r\n"},
+        {"PIC18F4520", true, false, false, 0, 0, 0,
+         "   setup_wdt(WDT_OFF);\r\n   setup_timer_0(RTCC_INTERNAL);\r\n"},
+        {"PIC18F4520", false, false, true, 3, 1, 2,
+         "   setup_wdt(WDT_ON);\r\n   setup_timer_0(RTCC_EXT_L_TO_H|RTCC_DIV_4|RTCC_8_bit);\r\n"},
+        {"PIC18F4520", false, true, true, 3, 1, 2,
+         "   setup_wdt(WDT_ON);\r\n   setup_timer_0(RTCC_OFF);\r\n"},
+    };
+    for (const auto& c : cases) {
+        Select(w, c.device);
+        TTimersPage& t = w.timers;
+        t.nowdt.checked = c.notUsed;
+        t.np_rtccoff.checked = c.off;
+        t.np_rtcc8bit.checked = c.bits8;
+        t.wdtsbox.itemIndex = c.reset;
+        t.t0srcbox.itemIndex = c.source;
+        t.t0resbox.itemIndex = c.res;
+        // Timers 1 and 2 are off until the page has been shown.
+        t.timer1.enabled = t.timer2.enabled = false;
+        EXPECT_EQ(TimersPageCode(w, 3), c.code) << c.device;
+        EXPECT_EQ(TimersPageCode(w, 1) + TimersPageCode(w, 2), "");
+    }
+}
+
+TEST_F(PicWizard, TimerOneTwoThreeAndFourLines) {
+    TPicWizard w;
+    Select(w, "PIC18F4520");
+    ShowPage(w, Page("Timers"));
+    TTimersPage& t = w.timers;
+    const auto lines = [&] {
+        auto all = Lines(TimersPageCode(w, 3));
+        return std::vector<std::string>(all.begin() + 2, all.end());
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"   setup_timer_1(T1_DISABLED);",
+                                                 "   setup_timer_2(T2_DISABLED,0,1);"}));
+    t.t1mode.itemIndex = 2;
+    t.t1res.itemIndex = 2;
+    t.t1clockout.checked = t.t1sync.checked = true;
+    t.t2enabled.checked = true;
+    t.t2resolution.itemIndex = 1;
+    t.t2p.value = 249;
+    t.t2i.value = 10;
+    update_timers_page(w);
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           "   setup_timer_1(T1_EXTERNAL|T1_DIV_BY_4|T1_CLK_OUT|T1_EXTERNAL_SYNC);",
+                           "   setup_timer_2(T2_DIV_BY_4,249,10);"}));
+
+    TFerixTimersPage& f = w.ferixTimers;
+    ShowPage(w, Page("FerixTimers"));
+    EXPECT_FALSE(f.timer4box.visible) << "the PIC18F4520 has no timer 4";
+    EXPECT_EQ(FerixTimersPageCode(w, 3), "   setup_timer_3(T3_DISABLED|T3_DIV_BY_1);\r\n");
+    EXPECT_FALSE(f.t3_res.enabled);
+    f.t3_mode.itemIndex = 3;
+    f.t3_res.itemIndex = 3;
+    update_ferixtimers_page(w);
+    EXPECT_TRUE(f.frequency3.enabled);
+    EXPECT_EQ(f.t3_res.items[3], "1.6 us");
+    EXPECT_EQ(f.t3int[0].caption, "13.1 ms");
+    EXPECT_EQ(FerixTimersPageCode(w, 3), "   setup_timer_3(T3_EXTERNAL_SYNC|T3_DIV_BY_8);\r\n");
+
+    // Timer 4 where the record has one.
+    w.record.SetTimer4(1);
+    update_ferixtimers_page(w);
+    EXPECT_TRUE(f.timer4box.visible);
+    f.t4enabled.checked = true;
+    f.t4resolution.itemIndex = 2;
+    f.t4p.value = 99;
+    f.t4i.value = 4;
+    update_ferixtimers_page(w);
+    EXPECT_EQ(f.t4ptime.caption, "320 us");
+    EXPECT_EQ(Lines(FerixTimersPageCode(w, 3))[1], "   setup_timer_4(T4_DIV_BY_16,99,4);");
+    f.t4enabled.checked = false;
+    EXPECT_EQ(Lines(FerixTimersPageCode(w, 3))[1], "   setup_timer_4(T4_DISABLED,0,1);");
+
+    // Other families write no PIC18 timers.
+    Select(w, "PIC16F877A");
+    update_ferixtimers_page(w);
+    EXPECT_FALSE(f.timer3.enabled);
+    EXPECT_FALSE(f.timer4box.visible);
+    EXPECT_EQ(FerixTimersPageCode(w, 3), "");
+}
+
+TEST_F(PicWizard, PinNamesBecomeDefinesAndShowingThePageCutsThemBack) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    const int pins = Page("I/O Pins");
+    ShowPage(w, pins);
+    w.pins.Find("B0")->identifiers = "LED,BUTTON";
+    w.pins.Find("B1")->identifiers = "PIN_B1, MOTOR ,,\"text\",(USE),PIN_B12";
+    EXPECT_EQ(IoPinsPageCode(w, 1),
+              "#define LED   PIN_B0\r\n#define BUTTON   PIN_B0\r\n"
+              "#define MOTOR   PIN_B1\r\n#define PIN_B12   PIN_B1\r\n");
+    EXPECT_EQ(IoPinsPageCode(w, 2), "");
+    ShowPage(w, pins);
+    EXPECT_EQ(w.pins.Find("B0")->identifiers, "LED");
+    EXPECT_EQ(IoPinsPageCode(w, 1), "#define LED   PIN_B0\r\n");
+
+    // The pull-ups of port B, or of port A on a part without one.
+    struct Case {
+        const char* device;
+        const char* caption;
+        const char* code;
+    } cases[] = {
+        {"PIC16F877A", "Enable Pullups on port B", "   port_b_pullups(TRUE);\r\n"},
+        {"PIC12F675", "Enable Pullups on port A", "   port_a_pullups(TRUE);\r\n"},
+    };
+    for (const auto& c : cases) {
+        Select(w, c.device);
+        w.ioPins.pullups.checked = false;
+        ShowPage(w, pins);
+        EXPECT_EQ(w.ioPins.pullups.caption, c.caption);
+        EXPECT_EQ(IoPinsPageCode(w, 3), "");
+        w.ioPins.pullups.checked = true;
+        EXPECT_EQ(IoPinsPageCode(w, 3), c.code);
+    }
+    Select(w, "PIC10F200");
+    ShowPage(w, pins);
+    EXPECT_FALSE(w.ioPins.pullups.checked) << "a 12-bit part starts without them";
+}
+
+TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    w.timers.t0srcbox.itemIndex = 2;
+    w.timers.t1mode.itemIndex = 2;
+    w.timers.t1clockout.checked = true;
+    Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
+    Check(w.driversPage.driverlist, "Serial EEPROM on the I2C bus");
+    Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
+    ShowPage(w, Page("I/O Pins"));
+    EXPECT_EQ(w.pins.Find("A4")->identifiers, "PIN_A4,(Timer0)");
+    EXPECT_EQ(w.pins.Find("C0")->identifiers, "PIN_C0,(Timer1)");
+    EXPECT_EQ(w.pins.Find("C1")->identifiers, "PIN_C1,(Timer1)");
+    EXPECT_EQ(w.pins.Find("C4")->identifiers, "PIN_C4,EEPROM_SDA");
+    EXPECT_EQ(w.pins.Find("C3")->identifiers, "PIN_C3,EEPROM_SCL");
+    EXPECT_EQ(w.pins.Find("D0")->identifiers, "PIN_D0,LCD_E");
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED_RED");
+    EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1,LED_GREEN");
+    EXPECT_EQ(DriversPageCode(w, 1), "");
+    EXPECT_EQ(DriversPageCode(w, 2),
+              "#include <hd44780.c>\r\n#include <eeprom_i2c.c>\r\n#include <status_leds.c>\r\n");
+    EXPECT_EQ(DriversPageCode(w, 3), "   lcd_init();\r\n   eeprom_init();\r\n   leds_init();\r\n");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+
+    // An analog driver on a part whose pins are all digital.
+    Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
+    ShowPage(w, Page("I/O Pins"));
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "Can not allocate all pins");
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED_RED,POT_IN");
+}
+
+TEST_F(PicWizard, TheShownPageWritesTheCodeViewAndTheRunResetsToTheFirstPage) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    ShowPage(w, Page("Communications"));
+    EXPECT_EQ(ViewCode(w), "") << "a page without code";
+    ShowPage(w, Page("Timers"));
+    EXPECT_EQ(PageCode(w, 3), TimersPageCode(w, 3));
+    EXPECT_EQ(ViewCode(w), "\r\nInserted into .c file in main():\r\n\r\n" + TimersPageCode(w, 3));
+    ShowPage(w, kPageCount);
+    EXPECT_EQ(w.shownPage, Page("Timers"));
+
+    w.rs232Texts[0] = "#use rs232(baud=9600)\r\n";
+    w.ccpTexts[1] = "x";
+    ui.CancelFile();
+    std::string c = "kept.c", h = "kept.h";
+    RunPicWizard(w, c, h, "", [](TPicWizard&) { return true; });
+    EXPECT_EQ(w.shownPage, 0);
+    EXPECT_EQ(w.rs232Texts[0], "");
+    EXPECT_EQ(w.ccpTexts[1], "");
+    EXPECT_EQ(c, "kept.c") << "a cancelled save dialog leaves the names";
+    EXPECT_EQ(h, "kept.h");
+}
+
+TEST_F(PicWizard, OutputNamesLookAtTheFileNameOnly) {
+    struct Case {
+        const char *main, *h, *base, *ext;
+    } cases[] = {
+        {"/p/prog.c", "/p/prog.h", "/p/prog", "c"},
+        {"/p/v1.code/prog.c", "/p/v1.code/prog.h", "/p/v1.code/prog", "c"},
+        {"/p/Prog.C", "/p/Prog.h", "/p/Prog", "C"},
+        {"/p/prog.cpp", "/p/prog.h", "/p/prog", "cpp"},
+        {"/p/prog.txt", "/p/prog.txt.h", "/p/prog.txt", ""},
+        {"/p/a.b.c", "/p/a.b.h", "/p/a.b", "c"},
+    };
+    for (const auto& c : cases) {
+        const TWizardOutput out = OutputNames(c.main);
+        EXPECT_EQ(out.cFile, c.main);
+        EXPECT_EQ(out.hFile, c.h) << c.main;
+        EXPECT_EQ(out.projectBase, c.base) << c.main;
+        EXPECT_EQ(out.projectExt, c.ext) << c.main;
+    }
+    EXPECT_EQ(DeviceHeaderName("PIC16C74"), "16C74");
+    EXPECT_EQ(DeviceHeaderName("PIC18F4520"), "18F4520");
+    EXPECT_EQ(DeviceHeaderName("DSPIC30F2010"), "30F2010");
+    EXPECT_EQ(DeviceHeaderName("PICKIT"), "");
+}
+
+TEST_F(PicWizard, CancellingTheWizardOrAMissingDataFileWritesNothing) {
+    TPicWizard w;
+    w.general.NP_DEVICE.itemIndex = 0;
+    ui.AnswerFile((base.Work() / "gone").string());
+    std::string c = "x", h = "y";
+    RunPicWizard(w, c, h, "", [](TPicWizard&) { return false; });
+    EXPECT_EQ(c, "");
+    EXPECT_EQ(h, "");
+    EXPECT_EQ(w.general.MAIN_NAME.caption, (base.Work() / "gone.c").string());
+    EXPECT_TRUE(fs::is_empty(base.Work()));
+
+    // fuses.txt goes while the wizard is up: one fuse per line needs it.
+    ui.AnswerFile((base.Work() / "nofuses").string());
+    EXPECT_THROW(RunPicWizard(w, c, h, "",
+                              [&](TPicWizard&) {
+                                  fs::remove(base.Compiler() / "fuses.txt");
+                                  return true;
+                              }),
+                 EWizardFileError);
+    EXPECT_TRUE(fs::is_empty(base.Work()));
+}
+
+// Compares a written file with its reviewed golden under
+// tests/fixtures/wizard; the work folder stands as %DIR% in it. With
+// QEL_UPDATE_GOLDENS set the golden is written instead: review every
+// changed line against what the pages must write before keeping it.
+void ExpectGolden(const fs::path& file, const fs::path& work, const std::string& golden) {
+    std::string text = ReadText(file);
+    const std::string dir = work.string();
+    for (size_t at; (at = text.find(dir)) != std::string::npos;)
+        text.replace(at, dir.size(), "%DIR%");
+    const fs::path path = fs::path(QEL_TEST_FIXTURES) / "wizard" / golden;
+    if (std::getenv("QEL_UPDATE_GOLDENS") != nullptr) WriteText(path, text);
+    EXPECT_EQ(text, ReadText(path)) << golden;
+}
+
+TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
+    struct Case {
+        const char* device;
+        const char* name;
+        std::function<void(TPicWizard&)> user;
+    } cases[] = {
+        // OK at once.
+        {"PIC16F877A", "blinky", [](TPicWizard&) {}},
+        {"PIC18F4520", "motor",
+         [](TPicWizard& w) {
+             w.general.enableicd.checked = true;
+             w.general.Fuses_Display.checked = false;
+             w.general.functiongenoptions.itemIndex = 1;
+             functiongenoptionsClick(w);
+             ShowPage(w, Page("Timers"));
+             w.timers.nowdt.checked = false;
+             w.timers.wdtsbox.itemIndex = 4;  // 288 ms
+             w.timers.t1mode.itemIndex = 1;
+             w.timers.t1res.itemIndex = 3;
+             w.timers.t2enabled.checked = true;
+             w.timers.t2p.value = 249;
+             w.timers.t2i.value = 10;
+             update_timers_page(w);
+             ShowPage(w, Page("FerixTimers"));
+             w.ferixTimers.t3_mode.itemIndex = 1;
+             w.ferixTimers.t3_res.itemIndex = 2;
+             update_ferixtimers_page(w);
+             ShowPage(w, Page("Drivers"));
+             Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
+             Check(w.driversPage.driverlist, "Keypad, 4 rows and 3 columns on port B");
+             ShowPage(w, Page("I/O Pins"));
+             w.pins.Find("B0")->identifiers = "LED,BUTTON";
+             w.pins.Find("C2")->identifiers = "PIN_C2,BUZZER";
+         }},
+        {"PIC12F675", "tiny",
+         [](TPicWizard& w) {
+             ShowPage(w, Page("Timers"));
+             w.timers.t0srcbox.itemIndex = 1;
+             w.timers.nowdt.checked = false;
+             update_timers_page(w);
+             w.timers.wdtsbox.itemIndex = 2;
+             ShowPage(w, Page("Drivers"));
+             Check(w.driversPage.driverlist, "One-wire bus, on a free pin that stays shared");
+             ShowPage(w, Page("I/O Pins"));
+             w.ioPins.pullups.checked = true;
+         }},
+    };
+    for (const auto& c : cases) {
+        TPicWizard w;
+        const auto& items = w.general.NP_DEVICE.items;
+        w.general.NP_DEVICE.itemIndex =
+            int(std::find(items.begin(), items.end(), c.device) - items.begin());
+        ui.AnswerFile((base.Work() / c.name).string());
+        std::string cFile, hFile;
+        RunPicWizard(w, cFile, hFile, "/opt/pic/include/;/home/me/lib/;", [&](TPicWizard& shown) {
+            c.user(shown);
+            return true;
+        });
+        const fs::path main = base.Work() / (std::string(c.name) + ".c");
+        EXPECT_EQ(cFile, main.string());
+        EXPECT_EQ(hFile, (base.Work() / (std::string(c.name) + ".h")).string());
+        ExpectGolden(main, base.Work(), std::string(c.name) + ".c");
+        ExpectGolden(hFile, base.Work(), std::string(c.name) + ".h");
+        ExpectGolden(base.Work() / (std::string(c.name) + ".pjt"), base.Work(),
+                     std::string(c.name) + ".pjt");
+    }
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+// The names the wizard may write for a device: its fuse keywords and pins.
+struct TDeviceNames {
+    std::set<std::string> fuses, pins;
+};
+
+TDeviceNames NamesOf(const TPicWizard& w) {
+    TDeviceNames names;
+    fuseinfo::WalkFuses(w.record, w.fuseNames, [&](const fuseinfo::TFuseEntry& e) {
+        if (!e.keyword.empty()) names.fuses.insert(e.keyword);
+    });
+    for (const auto& pin : w.pins.pins) names.pins.insert(pin.name);
+    return names;
+}
+
+void Randomize(TPicWizard& w, std::mt19937& rnd) {
+    const auto coin = [&] { return rnd() % 2 == 0; };
+    const auto pick = [&](int n) { return static_cast<int>(rnd() % unsigned(n)); };
+    const auto visit = [&] { ShowPage(w, pick(kPageCount)); };
+    TGeneralPage& g = w.general;
+    g.enableicd.checked = coin();
+    g.enable16.checked = coin();
+    g.delaywdt.checked = coin();
+    g.Fuses_Display.checked = coin();
+    g.functiongenoptions.itemIndex = pick(2);
+    functiongenoptionsClick(w);
+    g.np_clock.value = 1 + pick(99999999);
+    auto& frame = g.OtherFusesFrame1;
+    for (size_t i = 0; i < frame.Controls().size(); ++i) {
+        if (frame.Controls()[i].Kind == fuseselection::TFuseControl::TKind::CheckBox)
+            frame.Click(i, coin());
+        else
+            frame.Choose(i, pick(int(frame.Controls()[i].Items.size())));
+    }
+    visit();
+    TTimersPage& t = w.timers;
+    t.nowdt.checked = coin();
+    t.wdtsbox.itemIndex = pick(8);
+    t.t0srcbox.itemIndex = pick(3);
+    t.t0resbox.itemIndex = pick(9);
+    t.np_rtccoff.checked = coin();
+    t.np_rtcc8bit.checked = coin();
+    t.t1mode.itemIndex = pick(3);
+    t.t1res.itemIndex = pick(4);
+    t.t1clockout.checked = coin();
+    t.t1sync.checked = coin();
+    t.t2enabled.checked = coin();
+    t.t2resolution.itemIndex = pick(3);
+    t.t2p.value = pick(256);
+    t.t2i.value = 1 + pick(16);
+    t.frequency0.value = pick(99999999);
+    t.frequency1.value = pick(99999999);
+    visit();
+    TFerixTimersPage& f = w.ferixTimers;
+    f.t3_mode.itemIndex = pick(4);
+    f.t3_res.itemIndex = pick(4);
+    f.frequency3.value = pick(99999999);
+    f.t4enabled.checked = coin();
+    f.t4resolution.itemIndex = pick(3);
+    f.t4p.value = pick(256);
+    f.t4i.value = 1 + pick(16);
+    visit();
+    auto& drivers = w.driversPage.driverlist;
+    for (size_t i = 0; i < drivers.checked.size(); ++i) drivers.checked[i] = coin();
+    w.ioPins.pullups.checked = coin();
+    ShowPage(w, Page("I/O Pins"));
+    for (auto& pin : w.pins.pins)
+        if (pick(4) == 0) pin.identifiers += ",NAME_" + pin.name;
+    visit();
+}
+
+// Every brace and parenthesis closes what opened before it.
+bool Balanced(const std::string& text) {
+    int braces = 0, parens = 0;
+    for (const char ch : text) {
+        braces += ch == '{' ? 1 : ch == '}' ? -1 : 0;
+        parens += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+        if (braces < 0 || parens < 0) return false;
+    }
+    return braces == 0 && parens == 0;
+}
+
+TEST_F(PicWizard, EveryDeviceWithRandomSettingsWritesOnlyItsOwnFusesAndPins) {
+    TPicWizard w;
+    std::vector<std::string> devices;
+    pc_chipr::ListDevices(devices, TPicWizard::kFamilies, 0);
+    ASSERT_GE(devices.size(), 10u);
+    std::mt19937 rnd(0x5EED);
+    for (const auto& device : devices) {
+        for (int round = 0; round < 6; ++round) {
+            Select(w, device);
+            Randomize(w, rnd);
+            const TDeviceNames names = NamesOf(w);
+            const std::string header = HeaderFileText(w);
+            const std::string main = MainFileText(w, "/p/x.h");
+            for (const std::string* text : {&header, &main}) {
+                EXPECT_TRUE(Balanced(*text)) << device << "\n" << *text;
+                EXPECT_EQ(Lines(*text).size(), size_t(std::count(text->begin(), text->end(), '\n')))
+                    << device << ": a line without CR LF";
+                for (size_t at = text->find("PIN_"); at != std::string::npos;
+                     at = text->find("PIN_", at + 1)) {
+                    const std::string pin = text->substr(at + 4, 2);
+                    EXPECT_TRUE(names.pins.count(pin)) << device << " has no pin " << pin;
+                }
+            }
+            for (const std::string& line : Lines(header)) {
+                if (line.rfind("#FUSES ", 0) != 0) continue;
+                std::string rest = line.substr(7);
+                rest = rest.substr(0, rest.find('\t'));
+                size_t start = 0;
+                for (;;) {
+                    const size_t comma = rest.find(',', start);
+                    std::string name = rest.substr(start, comma - start);
+                    name.erase(0, name.find_first_not_of(' '));
+                    name.erase(name.find_last_not_of(' ') + 1);
+                    if (!name.empty()) {
+                        EXPECT_TRUE(names.fuses.count(name)) << device << " has no fuse " << name;
+                    }
+                    if (comma == std::string::npos) break;
+                    start = comma + 1;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The PIC Wizard's window offscreen, run as the main window runs it: the
+// save dialog answered by the test, the real controls clicked.
+#include "ide/wizards/qelwizard.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include "ide/wizards/fuseselection.h"
+#include "ide/wizards/qelpopup.h"
+#include "platform/ui.h"
+#include "tests/ide/shell/modaltest.h"
+#include "tests/ide/wizards/picwizardfixture.h"
+#include "tests/ide/wizards/wizarduitest.h"
+
+using namespace wizards;
+using qeltest::ReadText;
+namespace fs = std::filesystem;
+
+namespace {
+
+using wizardtest::Picture;
+
+template <typename T>
+T* Child(QWidget& w, const char* name) {
+    T* child = w.findChild<T*>(QString::fromUtf8(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+// A check or radio box takes clicks on its box and caption only.
+void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+void ClickTab(Tfqelwizard& w, const char* caption) {
+    QTabBar* tabs = w.TabSet();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == caption) {
+            tabs->setCurrentIndex(i);  // as a click does; the bar may scroll
+            return;
+        }
+    ADD_FAILURE() << "no tab " << caption;
+}
+
+class PicWizardWindow : public ::testing::Test {
+ protected:
+    PicWizardWindow() { QLocale::setDefault(QLocale::c()); }
+
+    wizardtest::TWizardApp app;
+    wizardtest::TPicWizardBase base;
+    platform::ui::TScriptedUi ui;
+};
+
+TEST_F(PicWizardWindow, OkWritesWhatTheControlsSetAndCancelWritesNothing) {
+    Tfqelwizard form;
+    ASSERT_EQ(Tfqelwizard::Instance(), &form);
+    EXPECT_EQ(form.windowTitle(), "New project");
+    EXPECT_EQ(form.TabSet()->count(), kPageCount);
+    EXPECT_EQ(form.TabSet()->shape(), QTabBar::RoundedSouth);
+
+    ui.AnswerFile((base.Work() / "panel").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        EXPECT_EQ(Child<QLabel>(w, "MAIN_NAME")->text().toStdString(),
+                  (base.Work() / "panel.c").string());
+        auto* device = Child<QComboBox>(w, "NP_DEVICE");
+        EXPECT_EQ(device->currentText(), "PIC16C74");
+        const int fusesBefore = int(w.Model().general.OtherFusesFrame1.Controls().size());
+        device->setCurrentIndex(device->findText("PIC18F4520"));
+        emit device->activated(device->currentIndex());
+        EXPECT_EQ(w.Model().record.Name(), "PIC18F4520");
+        EXPECT_NE(int(w.Model().general.OtherFusesFrame1.Controls().size()), fusesBefore);
+        EXPECT_EQ(w.OtherFusesFrame1()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
+                  qsizetype(w.Model().general.OtherFusesFrame1.Controls().size()))
+            << "the frame shows the new device's fuses";
+
+        auto* icd = Child<QCheckBox>(w, "enableicd");
+        EXPECT_TRUE(icd->isEnabled());
+        Click(icd);
+        EXPECT_TRUE(w.Model().general.enableicd.checked);
+        auto* style = Child<QGroupBox>(w, "functiongenoptions");
+        Click(style->findChildren<QRadioButton*>()[1]);
+        EXPECT_TRUE(w.Model().sameLineBraces);
+        Picture(w, "picwizard.png");
+
+        ClickTab(w, "Timers");
+        EXPECT_EQ(w.Notebook()->currentIndex(), w.TabSet()->currentIndex());
+        auto* nowdt = Child<QCheckBox>(w, "nowdt");
+        Click(nowdt);
+        EXPECT_TRUE(Child<QGroupBox>(w, "wdtsbox")->isEnabled()) << "the handler ran";
+        const auto res = Child<QGroupBox>(w, "t0resbox")->findChildren<QRadioButton*>();
+        ASSERT_EQ(res.size(), 9);
+        EXPECT_EQ(res[1]->text(), ".4 us");
+        auto* period = Child<QSpinBox>(w, "t2p");
+        EXPECT_TRUE(Child<QGroupBox>(w, "timer2")->isEnabled());
+        Click(Child<QCheckBox>(w, "t2enabled"));
+        period->setValue(99);
+        EXPECT_EQ(Child<QLabel>(w, "t2ptime")->text(), "20.0 us");
+        Picture(w, "picwizard-timers.png");
+
+        // The code view of the page shown.
+        bool viewed = false;
+        shelltest::OnModal<Tfqelpopup>([&](Tfqelpopup& popup) {
+            viewed = true;
+            EXPECT_NE(popup.Memo()->toPlainText().indexOf("setup_timer_2(T2_DIV_BY_1,99,1);"), -1)
+                << popup.Memo()->toPlainText().toStdString();
+            popup.close();
+        });
+        QTest::mouseClick(w.np_view(), Qt::LeftButton);
+        EXPECT_TRUE(viewed);
+
+        ClickTab(w, "Drivers");
+        auto* drivers = Child<QListWidget>(w, "driverlist");
+        ASSERT_EQ(drivers->count(), 8);
+        drivers->item(4)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(w.Model().driversPage.driverlist.Checked(4));
+
+        ClickTab(w, "I/O Pins");
+        QTableView* grid = w.pintable();
+        ASSERT_EQ(grid->model()->rowCount(), 36);
+        EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Identifiers");
+        EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "PIN_A0,LED_RED");
+        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "Input/Output");
+        grid->model()->setData(grid->model()->index(8, 2), "PIN_B0,HORN");
+        grid->model()->setData(grid->model()->index(8, 1), 1);
+        EXPECT_EQ(w.Model().pins.pins[8].identifiers, "PIN_B0,HORN");
+        EXPECT_EQ(w.Model().pins.pins[8].direction, pdOutput);
+        // Typed into the cell, which edits as soon as it is current; Enter
+        // moves on.
+        const QModelIndex b1 = grid->model()->index(9, 2);
+        grid->setCurrentIndex(b1);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, ",MOTOR");
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(w.Model().pins.pins[9].identifiers, "PIN_B1,MOTOR");
+        EXPECT_NE(grid->currentIndex(), b1);
+        Picture(w, "picwizard-pins.png");
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "/inc/;");
+    ASSERT_TRUE(driven);
+    EXPECT_EQ(c, (base.Work() / "panel.c").string());
+    const std::string header = ReadText(base.Work() / "panel.h");
+    EXPECT_EQ(header.substr(0, 24), "#include <18F4520.h>\r\n#d");
+    EXPECT_NE(header.find("#device ICD=TRUE\r\n"), std::string::npos);
+    EXPECT_NE(header.find("#define HORN   PIN_B0\r\n#define MOTOR   PIN_B1\r\n"),
+              std::string::npos);
+    const std::string main = ReadText(c);
+    EXPECT_NE(main.find("void main() {\r\n"), std::string::npos);
+    EXPECT_NE(main.find("   setup_wdt(WDT_ON);\r\n"), std::string::npos);
+    EXPECT_NE(main.find("#include <status_leds.c>\r\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(base.Work() / "panel.pjt"));
+
+    // Cancel after a file name was chosen.
+    ui.AnswerFile((base.Work() / "never").string());
+    shelltest::OnModal<Tfqelwizard>([](Tfqelwizard& w) {
+        EXPECT_EQ(w.TabSet()->currentIndex(), 0) << "a run starts on the first page";
+        EXPECT_EQ(w.Notebook()->currentIndex(), 0);
+        QTest::mouseClick(w.CancelBtn(), Qt::LeftButton);
+    });
+    c = "old";
+    form.Run(c, h, "");
+    EXPECT_EQ(c, "");
+    EXPECT_EQ(h, "");
+    EXPECT_FALSE(fs::exists(base.Work() / "never.c"));
+    EXPECT_FALSE(fs::exists(base.Work() / "never.h"));
+    EXPECT_FALSE(fs::exists(base.Work() / "never.pjt"));
+}
+
+TEST_F(PicWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {
+    ASSERT_EQ(Tfqelwizard::Instance(), nullptr);
+    ui.CancelFile();
+    std::string c = "as passed", h;
+    RunPicWizard(c, h, "");
+    EXPECT_EQ(c, "as passed");
+    EXPECT_EQ(Tfqelwizard::Instance(), nullptr);
+}
+
+}  // namespace

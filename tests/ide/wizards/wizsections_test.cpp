@@ -1,0 +1,140 @@
+// What both wizards share in writing a project: the line writer, the
+// assembly of the two files, the code view and the save question.
+#include "ide/wizards/wizsections.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui.h"
+#include "tests/support/tempdir.h"
+
+using namespace wizards;
+using qeltest::ReadText;
+using qeltest::WriteText;
+
+namespace {
+
+TEST(WizardSections, WriteTextLinesEndsEveryLineOnceAndDropsTheCharacterAfterACr) {
+    struct Case {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"", ""},
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"last line open", "last line open\r\n"},
+        {"\r\n\r\n", "\r\n\r\n"},
+        {"a\rXb", "a\r\nb\r\n"},  // whatever follows a CR goes with it
+        {"one\ntwo\r\n", "one\ntwo\r\n"},
+        {"cr at end\r", "cr at end\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string file = "head\r\n";
+        WriteTextLines(file, c.text);
+        EXPECT_EQ(file, std::string("head\r\n") + c.written) << c.text;
+    }
+}
+
+TEST(WizardSections, TheFilesTakeEachSectionFromEveryPageInOrder) {
+    const std::vector<TPageCode> pages = {
+        [](int s) { return s == 1   ? "#define A\r\n"
+                           : s == 2 ? "int a;"
+                                    : "   a = 1;\r\n"; },
+        {},  // a page without a code routine
+        [](int s) { return s == 3 ? std::string("   b();\r\n   c();\r\n") : std::string(); },
+    };
+    EXPECT_EQ(MainFileText("/p/x.h", pages, false),
+              "#include \"/p/x.h\"\r\nint a;\r\n\r\n\r\nvoid main()\r\n{\r\n\r\n"
+              "   a = 1;\r\n   b();\r\n   c();\r\n\r\n}\r\n");
+    EXPECT_EQ(MainFileText("x.h", {}, true),
+              "#include \"x.h\"\r\n\r\n\r\nvoid main() {\r\n\r\n\r\n}\r\n");
+    EXPECT_EQ(HeaderFileText("18F452", pages), "#include <18F452.h>\r\n#define A\r\n\r\n");
+}
+
+TEST(WizardSections, TheCodeViewHeadsEachSectionThatHasText) {
+    EXPECT_EQ(PreviewText(
+                  [](int s) { return s == 2 ? std::string() : "x" + std::to_string(s) + "\r\n"; }),
+              "\r\nInserted into .h file:\r\n\r\nx1\r\n"
+              "\r\nInserted into .c file in main():\r\n\r\nx3\r\n");
+    EXPECT_EQ(PreviewText([](int) { return std::string(); }), "");
+    EXPECT_EQ(PreviewText(TPageCode()), "");
+}
+
+class SaveQuestion : public ::testing::Test {
+ protected:
+    std::string Header(const std::string& c) const { return c.substr(0, c.rfind('.')) + ".h"; }
+    bool Ask(std::string& main) {
+        return AskMainFile(main, [this](const std::string& c) { return Header(c); });
+    }
+
+    qeltest::TempDir dir;
+    platform::ui::TScriptedUi ui;
+};
+
+TEST_F(SaveQuestion, ANameWithoutADotInItsFileNameGetsDotC) {
+    struct Case {
+        std::string chosen, main;
+    } cases[] = {
+        {(dir / "prog").string(), (dir / "prog.c").string()},
+        {(dir / "v1.code" / "prog").string(), (dir / "v1.code" / "prog.c").string()},
+        {(dir / "prog.cpp").string(), (dir / "prog.cpp").string()},
+    };
+    for (const auto& c : cases) {
+        ui.AnswerFile(c.chosen);
+        std::string main = "before";
+        ASSERT_TRUE(Ask(main)) << c.chosen;
+        EXPECT_EQ(main, c.main);
+    }
+    const auto& shown = ui.FileDialogs().front();
+    EXPECT_EQ(shown.Title, "New Project Main File Name");
+    EXPECT_EQ(shown.Filter, "C Source Files|*.c|All files|*.*");
+    EXPECT_TRUE(ui.History().empty()) << "nothing exists, nothing asked";
+}
+
+TEST_F(SaveQuestion, ReplacingAFileTheDialogDidNotAskAboutNeedsAYes) {
+    WriteText(dir / "prog.c", "old");
+    WriteText(dir / "other.h", "old");
+    struct Case {
+        const char* chosen;
+        int answer;
+        const char* main;   // nullptr: refused
+        const char* asked;  // nullptr: no question
+    } cases[] = {
+        // The chooser asked about prog.c itself.
+        {"prog.c", -1, "prog.c", nullptr},
+        {"prog", platform::ui::qrYes, "prog.c", "prog.c"},
+        {"prog", platform::ui::qrNo, nullptr, "prog.c"},
+        {"other.c", platform::ui::qrNo, nullptr, "other.h"},
+    };
+    for (const auto& c : cases) {
+        ui.ClearHistory();
+        ui.AnswerFile((dir / c.chosen).string());
+        if (c.answer >= 0) ui.Answer(c.answer);
+        std::string main = "before";
+        EXPECT_EQ(Ask(main), c.main != nullptr) << c.chosen;
+        EXPECT_EQ(main, c.main != nullptr ? (dir / c.main).string() : "before");
+        if (c.asked == nullptr) {
+            EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+            continue;
+        }
+        ASSERT_EQ(ui.History().size(), 1u) << c.chosen;
+        EXPECT_EQ(ui.History()[0].text,
+                  (dir / c.asked).string() + "\nalready exists. Do you want to replace it?");
+    }
+    ui.CancelFile();
+    std::string main = "before";
+    EXPECT_FALSE(Ask(main));
+    EXPECT_EQ(main, "before");
+}
+
+TEST(WizardSections, SourceFilesReplaceOldOnesWholeOrNotAtAll) {
+    qeltest::TempDir dir;
+    WriteText(dir / "p.c", "old c");
+    WriteSourceFiles((dir / "p.c").string(), "new c", (dir / "p.h").string(), "new h");
+    EXPECT_EQ(ReadText(dir / "p.c"), "new c");
+    EXPECT_EQ(ReadText(dir / "p.h"), "new h");
+    EXPECT_THROW(
+        WriteSourceFiles((dir / "none" / "q.c").string(), "c", (dir / "q.h").string(), "h"),
+        std::exception);
+    EXPECT_FALSE(std::filesystem::exists(dir / "q.h"));
+}
+
+}  // namespace
