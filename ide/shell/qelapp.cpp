@@ -79,10 +79,17 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
         {9, "Tfqelsxwiz", "New project", "J",
          [](TQelWindows& w) -> QWidget* { return w.Make<wizards::Tfqelsxwiz>(); }},
         {10, "Tfqelfif", "Find in Files", "Q",
-         [](TQelWindows& w) -> QWidget* { return w.neighbours.find = w.Make<editor::Tfqelfif>(); }},
+         [](TQelWindows& w) -> QWidget* {
+             Tfqelmain* main = w.main;
+             return w.neighbours.find = w.Make<editor::Tfqelfif>(
+                        main->FindHost(), [main] { return main->Model().IniFilePath(); });
+         }},
         {11, "Tfqeldef", "Global Defines", "R",
          [](TQelWindows& w) -> QWidget* {
-             return w.neighbours.defines = w.Make<editor::Tfqeldef>();
+             Tfqelmain* main = w.main;
+             return w.neighbours.defines =
+                        w.Make<editor::Tfqeldef>([main] { return main->Model().IniFilePath(); },
+                                                 [main] { return main->Model().projectdir; });
          }},
         {12, "Tfqelprgm", "Device Programmer/Debugger Options", "U",
          [](TQelWindows& w) -> QWidget* { return w.Make<editor::Tfqelprgm>(); }},

@@ -47,6 +47,7 @@
 #include "ide/shell/qelinc.h"
 #include "ide/shell/qelmnew.h"
 #include "ide/shell/qelnavigate.h"
+#include "ide/shell/qelreplace.h"
 #include "ide/shell/qelstart.h"
 #include "ide/wizards/qelsxwiz.h"
 #include "ide/wizards/qelwizard.h"
@@ -164,6 +165,7 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     TQelMainModel& outputSite = *model_;
     outputForm_->SetSite(&outputSite);
     output_ = outputForm_.get();
+    MakeEditCommands();
     // The project tree is made docked in the left panel and stays hidden
     // until View > Project Tree shows it.
     TNavigateHost& host = *model_;

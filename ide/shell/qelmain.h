@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ide/shell/dockform.h"
+#include "ide/shell/qelmain_edit_model.h"
 #include "ide/shell/qelmain_model.h"
 
 class QAction;
@@ -29,6 +30,7 @@ class TQelNotebook;
 class Tfqeltools;
 class TFrmEditorProperties;
 class Tfqelfif;
+class TFindHost;
 }  // namespace editor
 
 namespace debugger {
@@ -44,6 +46,7 @@ class Tpreferences;
 class Tfqelabout;
 class Tfqelgetdocdesc;
 class Tfqelnavigate;
+class TReplaceDialog;
 
 // The windows the start makes after the main window, which its first show,
 // its commands and its closing use.
@@ -84,6 +87,10 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     editor::TQelNotebook& Notebook() { return *notebook_; }
     TDockingLib& DockingLib() { return *docking_; }
     debugger::TDbgForm& DbgForm() { return *dbg_; }
+    TQelEditModel& EditModel() { return *edit_; }
+    // What the find dialog asks of this window.
+    editor::TFindHost& FindHost() { return *findHost_; }
+    TReplaceDialog* ReplaceDialog() const { return replace_.get(); }
     QComboBox* CompilerSelector() const { return compilertype_; }
     TStatusPanel* StatusPanel(int index) const { return panels_.at(static_cast<size_t>(index)); }
     // The action of that object name; nullptr when there is none.
@@ -155,8 +162,15 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void RunPicWizard(std::string& cFile, std::string& hFile,
                       const std::string& includeDirs) override;
     void RunSxWizard(std::string& cFile, std::string& hFile) override;
+    void FindTextInProject() override;
 
     void MakeActions();
+    // The Edit menu's commands, the bookmark keys, the status bar's goto
+    // and the find dialog's services (qelmain_edit.cpp).
+    void MakeEditCommands();
+    friend class TMainFindHost;
+    void ShowFindResults();
+    void GotoLineCommand();
     // Tools > Disassembler, Extract Cal Data and File Compare, and View >
     // Data Sheet: the tool dialogs, whose results open in pages.
     void MakeToolActions();
@@ -184,6 +198,9 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
 
     std::unique_ptr<editor::TQelNotebookModel> pages_;
     std::unique_ptr<TQelMainModel> model_;
+    std::unique_ptr<TQelEditModel> edit_;
+    std::unique_ptr<editor::TFindHost> findHost_;
+    std::unique_ptr<TReplaceDialog> replace_;
     // Destroyed in this order's reverse: the windows before what they show.
     std::unique_ptr<editor::TQelNotebook> notebook_;
     std::unique_ptr<TDockingLib> docking_;

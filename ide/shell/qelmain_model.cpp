@@ -204,6 +204,8 @@ TQelMainModel::TQelMainModel(editor::TQelNotebookModel& notebook, TDockingLibMod
                              "ActionEditformatSelection",
                              "ActionEditUndo",
                              "ActionEditReplace",
+                             "ActionTabIndent",
+                             "ActionUnindentTab",
                              "ActionToolbarsCompilerSelect",
                              "erroraction",
                              "projecttree",
@@ -539,6 +541,8 @@ void TQelMainModel::qelIdleHandler(const TIdleFacts& facts) {
     Action("ActionEditformatSelection").enabled = isEditor && (kind & pkReadOnly) == 0 && selection;
     Action("ActionEditUndo").enabled = isEditor;
     Action("ActionEditReplace").enabled = isEditor;
+    Action("ActionTabIndent").enabled = Action("ActionUnindentTab").enabled =
+        isEditor && (kind & pkReadOnly) == 0 && selection;
     for (const auto& [action, bar] : ToolbarActions())
         Action(action).checked = site_.IsToolbarVisible(bar);
     Action("ActionToolbarsCompilerSelect").checked = facts.compilerSelectVisible;

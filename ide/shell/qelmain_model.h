@@ -339,6 +339,17 @@ class TQelMainModel : public editor::TOutputSite,
     void ActionProjectIncludeDirsExecute();
     void Action70Execute();
 
+    // ---- the compiler's output files (qelmain_view.cpp)
+    // Read-only pages; the page index, -1 when nothing was opened.
+    int listview(const std::string& file);
+    int treeview(const std::string& file);
+    int statsview(const std::string& file);
+    // View > C/ASM List, Symbol Map, Call Tree and Statistics.
+    void CASMList1Click();
+    void Symbols1Click();
+    void CallTree1Click();
+    void Statistics1Click();
+
     // ---- compile and build
     // Compiles the current unit.
     void Compile1Click();

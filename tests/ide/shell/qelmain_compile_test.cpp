@@ -5,15 +5,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <sstream>
 
 #include "common/qelhelp.h"
+#include "ide/editor/qeldef.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/uerrorlist.h"
 #include "ide/editor/ufindresultslist.h"
@@ -124,6 +127,17 @@ class CompileRoad : public ::testing::Test {
     std::string source;
     std::unique_ptr<TQelApplication> app;
 };
+
+TEST_F(CompileRoad, ACompileSeesTheGlobalDefinesWhileTheyAreEnabled) {
+    Tfqelmain& m = Show(source);
+    auto& defines = dynamic_cast<editor::Tfqeldef&>(*app->Window(10));
+    defines.Grid()->item(0, 0)->setText("my flag");
+    defines.Grid()->item(0, 1)->setText("1");
+    Compile(m);
+    defines.EnabledBox()->click();
+    Compile(m);
+    EXPECT_EQ(Logged(Log("blink"), "GlobalDefines"), (std::vector<std::string>{"", "myflag=1\t"}));
+}
 
 TEST_F(CompileRoad, CompileListsTheMessagesAndPutsTheCaretOnTheFirstError) {
     Script("blink",

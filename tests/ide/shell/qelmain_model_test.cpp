@@ -659,3 +659,36 @@ TEST_F(QelMain, TheCaretEventShowsLineAndColumnAndEndsAnErrorShown) {
 }
 
 }  // namespace
+
+TEST(QelOutputViews, ProjectFilesOpenReadOnlyOrAskForACompile) {
+    qeltest::TempDir dir;
+    platform::ui::TScriptedUi ui;
+    TIde ide(dir / "qel.ini");
+    auto& m = ide.model;
+    m.projectdir = dir.Path().string() + "/";
+    m.projectname = "main";
+    m.unitname = "unit";
+    m.CASMList1Click();
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "Project must be compiled");
+    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Warning);
+
+    WriteText(dir / "main.lst", "list\r\n");
+    WriteText(dir / "main.tre", "tree\r\n");
+    WriteText(dir / "main.sym", "sym\r\n");
+    m.CASMList1Click();
+    ASSERT_EQ(ide.pages.PageCount(), 1);
+    EXPECT_EQ(ide.pages.PageFileName(0), (dir / "main.lst").string());
+    EXPECT_NE(ide.pages.PageKind(0) & editor::pkReadOnly, 0);
+    m.CallTree1Click();
+    EXPECT_EQ(ide.pages.ActiveEditor().Font().Name, "Terminal");
+    // The unit's map is looked for after the project's .sym is found; a
+    // missing one opens nothing and says nothing.
+    m.Symbols1Click();
+    EXPECT_EQ(ide.pages.PageCount(), 2);
+    WriteText(dir / "unit.osym", "osym\r\n");
+    m.Symbols1Click();
+    EXPECT_EQ(ide.pages.ActiveFileName(), (dir / "unit.osym").string());
+    m.Statistics1Click();
+    EXPECT_EQ(ui.History().size(), 2u);
+}
