@@ -160,7 +160,18 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
     DisableControls();
     bool reloadMessage = true;
     TScopeGuard enable([&] { EnableControls(reloadMessage); });
+    TBurnJob burn;
+    // A field handed to the driver goes with this download or not at all;
+    // the download takes it along whatever its outcome.
+    bool downloadTried = false;
+    TScopeGuard dropBurn([&] {
+        if (!downloadTried) DropBurn(burn);
+    });
     try {
+        if (!CheckProgramFile(fileName)) {
+            reloadMessage = false;
+            return false;
+        }
         std::string target;
         if (!CheckTarget(fileName, Connection.IcdKind == ikOwn, target, 255)) {
             reloadMessage = false;
@@ -170,7 +181,6 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         ApplyEraseRule(Connection.Processor);
         RecentFiles.Add(fileName);
 
-        TBurnJob burn;
         if (!BurnSerialValue(fileName, Views.BurnPrompt, burn)) return false;
         SetStatus(Connection.Processor);
         if (!CheckDownloadWarnings(Connection.Port)) {
@@ -182,6 +192,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         ToShortString(fileName, file);
         uint8_t debug = 0;
         bool downloaded = false;
+        downloadTried = true;
         {
             TActiveProgress progress(Views.Progress);
             downloaded =
@@ -192,7 +203,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         // Only a chip that holds the ID moves the counter on.
-        FinishBurn(burn);
+        const bool counted = FinishBurn(burn);
         TargetState().SetRunning(false);
 
         uint32_t size = 0;
@@ -212,7 +223,14 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         }
         const std::string text = size != 0 ? std::string(report.data()) : std::string();
         if (Views.Verification != nullptr) Views.Verification->ShowResults(text);
-        if (size != 0) return false;
+        if (size != 0) {
+            // Without the window, or with errors going to the file, the
+            // mismatches are said in a line.
+            if (Views.Verification == nullptr || ErrorsToFile())
+                IcdMessageBox(VerificationSummary(text), "ICD Error", imbOK);
+            return false;
+        }
+        if (!counted) return false;
         ShowDownloadComplete();
         return true;
     } catch (const EICDDLLError& e) {
