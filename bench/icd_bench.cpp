@@ -10,28 +10,35 @@
 //                       ICD's first byte, less the reset pulse and start-up
 //                       that come before it);
 //   wire_floor_s        every byte both ways at ten bits a byte;
-//   protocol_wait_s     the reset pulse before the first byte and the line's
-//                       pauses of 100 ms and more (the identification, the
-//                       baud changes, the target's supply settling, an
-//                       answer that never came);
+//   protocol_wait_s     the line's waits that the protocol asks for: the
+//                       reset pulse and start-up before the first byte, the
+//                       500 ms before the announcement is read, the 200 ms of
+//                       each baud change, the 1 s for the target's supply
+//                       before its ID is read;
+//   other_wait_s        every other pause of the line of 100 ms or more (an
+//                       answer that never came, a retry), and whatever a
+//                       protocol wait overran by more than 50 ms; it must be 0;
 //   end_s               the last byte to the process end (the disconnect's
-//                       wait; the 1 s notice does not wait headless);
-//   cycle_per_floor     the first to the last byte, without the protocol's
-//                       waits, against the wire floor: the program and
-//                       verify cycle.
+//                       1 s wait; the 1 s notice does not wait headless);
+//   cycle_per_floor     the first to the last byte, without the waits,
+//                       against the wire floor: the program and verify cycle.
 //
-// Release build on an 8-core 2.1 GHz machine shared with other builds,
-// median of five runs of 8.4 s each: start_to_connect_s 0.095; wire floor
-// 1.60 s (40.1k bytes); cycle 0.69 s, 0.43x the floor (the simulated ICD
-// answers at once, so the line costs nothing of itself); protocol waits
-// 6.46 s (the reset pulse and the announcement's wait, two baud changes,
-// three 1 s waits for the target's supply before its ID is read, and a
-// version request left unanswered for 1 s before the driver connects
-// again inside the download); end 1.13 s (the disconnect's 1 s wait).
+// Release build on an 8-core 2.1 GHz machine shared with other builds (load
+// about 50), median of five runs of 7.3 s each: start_to_connect_s 0.28;
+// wire floor 1.60 s (40.1k bytes); cycle 0.96 s, 0.60x the floor (the
+// simulated ICD answers at once, so the line costs nothing of itself);
+// protocol waits 4.91 s (the reset pulse and start-up, the announcement's
+// read, one baud change, four 1 s waits for the target's supply before its
+// ID is read: at connection, target check, download and run); other waits
+// 0; end 1.18 s (the disconnect's 1 s wait). Before the D2XX stand-in kept
+// the ICD running across a close and reopen of the device, other waits were
+// 1.25 s a run (a version request left unanswered, then a new connection)
+// and a run took 8.9 s.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +101,7 @@ int64_t NowMs() {
 struct TWireByte {
     int64_t timeMs;
     bool toIcd;
+    uint8_t value;
 };
 
 std::vector<TWireByte> ReadTranscript(const fs::path& file) {
@@ -102,14 +110,94 @@ std::vector<TWireByte> ReadTranscript(const fs::path& file) {
     long long t = 0;
     char dir = 0;
     std::string value;
-    while (in >> t >> dir >> value) line.push_back({t, dir == '>'});
+    while (in >> t >> dir >> value)
+        line.push_back({t, dir == '>', static_cast<uint8_t>(std::stoul(value, nullptr, 16))});
     return line;
 }
 
+// What the line last carried, read frame by frame in each direction, so
+// that a pause can be put down to the wait that follows it.
+class TLineState {
+ public:
+    void Take(const TWireByte& b) {
+        TFramer& f = b.toIcd ? host_ : icd_;
+        if (!f.Take(b.value)) return;
+        if (b.toIcd) {
+            if (f.code >= 0) {
+                hostCode_ = f.code;
+                answered_ = acked_ = false;
+                announced_ = false;
+            }
+            return;
+        }
+        if (f.code < 0) {
+            if (f.single == 0x06) acked_ = true;
+            if (f.single == 0x07) answered_ = true;
+            return;
+        }
+        // A frame the ICD sends without having taken a command first is its
+        // announcement after a reset.
+        announced_ = !acked_;
+        answered_ = acked_;
+    }
+    // The wait the protocol asks for at this point, in ms; 0 when none.
+    int64_t SpecifiedWaitMs() const {
+        if (announced_) return kAnnouncementReadMs - kStartupMs;
+        if (!answered_) return 0;
+        if (hostCode_ == kChangeBaudRate) return kBaudChangeMs;
+        if (hostCode_ == kVoltageOn) return kSupplySettleMs;
+        return 0;
+    }
+
+    // The waits: the driver reads the announcement 500 ms after the reset
+    // pulse (the ICD's start-up is part of it), a baud change sleeps 100 ms
+    // before and 100 ms after switching the own port, and the target's
+    // supply gets 1 s after the programming voltage before its ID is read.
+    static constexpr int64_t kAnnouncementReadMs = 500;
+    static constexpr int64_t kStartupMs = 50;
+    static constexpr int64_t kBaudChangeMs = 200;
+    static constexpr int64_t kSupplySettleMs = 1000;
+    static constexpr int kChangeBaudRate = 0x11;
+    static constexpr int kVoltageOn = 0x40;
+
+ private:
+    // Frames (start, length, code, payload, checksum) and single control
+    // bytes of one direction.
+    struct TFramer {
+        std::vector<uint8_t> frame;
+        int code = -1;    // the code of the frame just completed
+        int single = -1;  // the control byte just taken
+        // True when a frame or a control byte is complete.
+        bool Take(uint8_t b) {
+            code = single = -1;
+            if (frame.empty()) {
+                if (b == 0x04 || b == 0x03) {
+                    frame.push_back(b);
+                    return false;
+                }
+                single = b;
+                return true;
+            }
+            frame.push_back(b);
+            if (frame.size() < 2 || frame.size() < size_t(frame[1]) + 3) return false;
+            code = frame[2];
+            frame.clear();
+            return true;
+        }
+    };
+    TFramer host_, icd_;
+    int hostCode_ = -1;
+    bool acked_ = false, answered_ = false, announced_ = false;
+};
+
 // One run of icd in a fresh folder; false (and why) when it did not work.
 struct TResult {
-    double startToConnect = 0, wireFloor = 0, protocolWait = 0, end = 0, cycle = 0;
+    double startToConnect = 0, wireFloor = 0, protocolWait = 0, otherWait = 0, end = 0, cycle = 0;
 };
+
+// A protocol wait may overrun this much (the machine's scheduling) before
+// the rest counts as a wait of its own.
+constexpr int64_t kSlackMs = 50;
 
 bool RunOnce(const fs::path& image, TResult& r, std::string& why) {
     const fs::path dir =
@@ -165,13 +253,22 @@ bool RunOnce(const fs::path& image, TResult& r, std::string& why) {
         why = "no bytes crossed the simulated ICD's line";
         return false;
     }
-    int64_t waits = 0;
-    for (size_t i = 1; i < line.size(); ++i)
-        if (line[i].timeMs - line[i - 1].timeMs >= kWaitMs)
-            waits += line[i].timeMs - line[i - 1].timeMs;
+    int64_t waits = 0, specified = kIdentificationMs;
+    TLineState state;
+    state.Take(line.front());
+    for (size_t i = 1; i < line.size(); ++i) {
+        const int64_t gap = line[i].timeMs - line[i - 1].timeMs;
+        if (gap >= kWaitMs) {
+            const int64_t asked = state.SpecifiedWaitMs();
+            waits += gap;
+            specified += asked == 0 ? 0 : std::min(gap, asked + kSlackMs);
+        }
+        state.Take(line[i]);
+    }
     r.startToConnect = double(line.front().timeMs - kIdentificationMs - start) / 1000.0;
     r.wireFloor = double(line.size()) * 10.0 / kBaud;
-    r.protocolWait = double(waits + kIdentificationMs) / 1000.0;
+    r.protocolWait = double(specified) / 1000.0;
+    r.otherWait = double(waits + kIdentificationMs - specified) / 1000.0;
     r.end = double(stop - line.back().timeMs) / 1000.0;
     r.cycle = double(line.back().timeMs - line.front().timeMs - waits) / 1000.0;
     return true;
@@ -189,10 +286,11 @@ void BM_IcdDownload8KWords(benchmark::State& state) {
             state.SkipWithError(why.c_str());
             break;
         }
-        state.SetIterationTime(r.startToConnect + r.cycle + r.protocolWait + r.end);
+        state.SetIterationTime(r.startToConnect + r.cycle + r.protocolWait + r.otherWait + r.end);
         sum.startToConnect += r.startToConnect;
         sum.wireFloor += r.wireFloor;
         sum.protocolWait += r.protocolWait;
+        sum.otherWait += r.otherWait;
         sum.end += r.end;
         sum.cycle += r.cycle;
     }
@@ -202,6 +300,7 @@ void BM_IcdDownload8KWords(benchmark::State& state) {
     state.counters["start_to_connect_s"] = sum.startToConnect / runs;
     state.counters["wire_floor_s"] = sum.wireFloor / runs;
     state.counters["protocol_wait_s"] = sum.protocolWait / runs;
+    state.counters["other_wait_s"] = sum.otherWait / runs;
     state.counters["end_s"] = sum.end / runs;
     state.counters["cycle_s"] = sum.cycle / runs;
     state.counters["cycle_per_floor"] = sum.cycle / sum.wireFloor;
