@@ -314,7 +314,10 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
 
     const int64_t size = info.BurnEeprom || pic18 ? width : width * 2;
     const int64_t start = info.BurnEeprom ? EepromBurnAddress(info.BurnFrom, pic18) : 0;
-    if (start + size > (info.BurnEeprom ? kMaxEepromField + 1 : kMaxProgramField)) {
+    const bool fits = info.BurnEeprom
+                          ? size <= kMaxEepromField && start + size <= kMaxEepromField + 1
+                          : size <= kMaxProgramField;
+    if (!fits) {
         ShowError("The ID code location is too large for the memory");
         return false;
     }

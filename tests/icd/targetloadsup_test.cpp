@@ -278,9 +278,18 @@ TEST_F(TargetLoadSup, PicEighteenAndEepromFieldsTravelAsTheirExportsTakeThem) {
     EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_EEPROM"),
               "0000 4 30 30 34 32\n0010 2 02 01\n0010 2 03 00\n");
     // A field that runs past the EEPROM's 64K addresses is no field.
-    const std::string past = Hex("past.hex", {";BURNTIME 0x120FF,0x12100 BINARY EEPROM NEXT=\"3\""});
-    EXPECT_FALSE(icd::BurnSerialValue(past, nullptr, job));
-    EXPECT_EQ(ui_.HistoryText(), "ICD Error: The ID code location is too large for the memory\n");
+    for (const char* range : {"0x120FF,0x12100", "0x0,0xFFFF"}) {
+        ui_.ClearHistory();
+        const std::string past =
+            Hex("past.hex", {";BURNTIME " + std::string(range) + " BINARY EEPROM NEXT=\"3\""});
+        EXPECT_FALSE(icd::BurnSerialValue(past, nullptr, job)) << range;
+        EXPECT_EQ(ui_.HistoryText(),
+                  "ICD Error: The ID code location is too large for the memory\n")
+            << range;
+    }
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_EEPROM"),
+              "0000 4 30 30 34 32\n0010 2 02 01\n0010 2 03 00\n")
+        << "nothing more reached the driver";
 }
 
 TEST_F(TargetLoadSup, ACounterThatCannotMoveOnIsRefusedBeforeAnything) {
