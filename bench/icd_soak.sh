@@ -57,15 +57,14 @@ readback_ns=0
 ids=()
 for ((i = 0; i < runs; i++)); do
   start=$(now)
-  if ! timeout 120 "$icd" +U "-T$hex" +L >"$work/out.txt" 2>&1; then
-    fail "$i" "icd -T ended with $? ($(tr '\n' ' ' <"$work/out.txt"))"
-  fi
+  rc=0
+  timeout 120 "$icd" +U "-T$hex" +L >"$work/out.txt" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || fail "$i" "icd -T ended with $rc ($(tr '\n' ' ' <"$work/out.txt"))"
   middle=$(now)
   [ -s "$work/base/icd/error.txt" ] && fail "$i" "the download wrote error.txt"
   rm -f "$work/read.hex"
-  if ! timeout 120 "$icd" +U "/RA$work/read.hex" >"$work/out.txt" 2>&1; then
-    fail "$i" "icd /RA ended with $? ($(tr '\n' ' ' <"$work/out.txt"))"
-  fi
+  timeout 120 "$icd" +U "/RA$work/read.hex" >"$work/out.txt" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || fail "$i" "icd /RA ended with $rc ($(tr '\n' ' ' <"$work/out.txt"))"
   end=$(now)
   download_ns=$((download_ns + middle - start))
   readback_ns=$((readback_ns + end - middle))
