@@ -155,9 +155,10 @@ bool LoadFuseNames(std::string& names) {
     return true;
 }
 
-std::string FuseName(uint16_t index) {
+std::string FuseName(uint16_t index) { return FuseNameIn(State().fuseNames, index); }
+
+std::string FuseNameIn(std::string_view t, uint16_t index) {
     if (index == 0) return {};
-    const std::string& t = State().fuseNames;
     size_t start = 0;
     for (uint16_t n = 1; n < index; ++n) {
         size_t zero = t.find('\0', start);
@@ -166,7 +167,7 @@ std::string FuseName(uint16_t index) {
     }
     if (start >= t.size()) return {};
     size_t end = t.find('\0', start);
-    return t.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return std::string(t.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
 
 uint16_t FuseMask(const TDeviceRecord& rec, uint8_t entry) {

@@ -74,6 +74,8 @@ bool LoadFuseNames(std::string& names);
 // The index-th name (from 1) of the module's table; empty for 0 or past the
 // end.
 std::string FuseName(uint16_t index);
+// The same from a table of that form held elsewhere.
+std::string FuseNameIn(std::string_view table, uint16_t index);
 // Fuse entry accessors with the family rules: entries 1-50 for every family,
 // 51-80 for families 3 and 6, 81-130 for those in a two-block record; any
 // other entry reads 0.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "icddriver/chips/fuseinfo.h"
+#include "common/fuseinfo.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/cmdutil.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "icddriver/chips/fuseinfo.h"
+#include "common/fuseinfo.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/cmdutil.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "icddriver/chips/fuseinfo.h"
+#include "common/fuseinfo.h"
 
 namespace icdchips {
 

@@ -8,7 +8,7 @@
 #include "common/coff_dump.h"
 #include "icddriver/chips/chip_icd.h"
 #include "icddriver/chips/debugcapable.h"
-#include "icddriver/chips/fuseinfo.h"
+#include "common/fuseinfo.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/exports/icdconnect.h"

@@ -7,7 +7,7 @@ set -e
 cd "$(dirname "$0")"
 fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
-         linkframes disasm fastfc coddump fwarchive hexcomment qelstart; do
+         linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -87,6 +87,11 @@ printf ';$\r\n\r\n;BURNTIME 0x00,0x07 STRING NEXTFILE=count.txt PROMPT="Serial =
     > hexcomment/seed-nextfile
 printf ';$\r\n\r\n;BURNTIME 0x10,0x11 STRING LISTFILE=list.txt\r\n\0A1\r\nB2\r\n\0A1' \
     > hexcomment/seed-listfile
+
+# Family, CAN kind, A/D byte and device ID (2 bytes), the key, the template.
+printf '\3\2\6\304\1ADCS\n//!ADCS\r\n#define X \\\\18\\\\!ECAN\r\nsetup_adc(ADC_CLOCK_DIV_2); \\\\>05 // two\r\nids \\\\(452,4580)\r\nnot \\\\!(877) \\\\<10\r\n//!ADCCLKC0:6-7\r\nclock\r\n' \
+    > wiztemplate/seed-markers
+printf '\1\0\0\0\0T\n//!T\nx \\\\(12\ny) \\\\!(1)\nz \\\\>\n' > wiztemplate/seed-damaged
 
 printf '%s\n' +DEBUG main.c PRINTLINES=42 /home/x/.cache/notes.txt project.PJT -TOOLBAR +debuglog \
     > qelstart/seed-params

@@ -1,4 +1,4 @@
-#include "icddriver/chips/fuseinfo.h"
+#include "common/fuseinfo.h"
 
 #include <gtest/gtest.h>
 

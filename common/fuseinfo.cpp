@@ -1,4 +1,4 @@
-#include "icddriver/chips/fuseinfo.h"
+#include "common/fuseinfo.h"
 
 #include <algorithm>
 #include <functional>
@@ -12,30 +12,8 @@ using pc_chipr::TDeviceRecord;
 
 namespace {
 
-struct TFuseEntry {
-    int number;
-    std::string keyword;
-    uint16_t mask;
-    uint16_t value;
-};
-
-// Visits entries from 1 up to and including the first whose keyword is
-// empty; entries past 130 read as empty, so the walk always ends.
 void WalkFuses(const TDeviceRecord& rec, const std::function<void(const TFuseEntry&)>& visit) {
-    for (int n = 1; n <= 255; ++n) {
-        const auto entry = static_cast<uint8_t>(n);
-        TFuseEntry e{n, pc_chipr::FuseName(pc_chipr::FuseNameIndex(rec, entry)),
-                     pc_chipr::FuseMask(rec, entry), pc_chipr::FuseValue(rec, entry)};
-        visit(e);
-        if (e.keyword.empty()) return;
-    }
-}
-
-// The configuration word an entry belongs to on a PIC18 part.
-uint8_t EntryConfigWord(const TDeviceRecord& rec, int entry) {
-    if (entry >= 1 && entry <= 80) return rec.FuseConfigWord(entry);
-    if (entry <= 130) return rec.RawFuseConfigWord(entry);
-    return 0;
+    WalkFuses(rec, pc_chipr::FuseNameTable(), visit);
 }
 
 bool KeywordBits(const TDeviceRecord& rec, const char* keyword, uint16_t& bits) {
@@ -69,9 +47,14 @@ uint8_t ConfigWordCount(const TDeviceRecord& record) {
 }
 
 std::string FuseNamesForConfigWord(const TDeviceRecord& record, uint8_t wordNumber, uint16_t word) {
+    return FuseNamesForConfigWord(record, wordNumber, word, pc_chipr::FuseNameTable());
+}
+
+std::string FuseNamesForConfigWord(const TDeviceRecord& record, uint8_t wordNumber, uint16_t word,
+                                   std::string_view nameTable) {
     const bool pic18 = record.Family() == TDeviceFamily::Pic18;
     std::string names;
-    WalkFuses(record, [&](const TFuseEntry& e) {
+    WalkFuses(record, nameTable, [&](const TFuseEntry& e) {
         if (pic18 && EntryConfigWord(record, e.number) != wordNumber) return;
         if (e.keyword.empty() || e.mask == 0) return;
         if ((word & e.mask) == e.value) names += " " + e.keyword;
@@ -85,6 +68,31 @@ bool ReservedBits(const TDeviceRecord& record, uint16_t& bits) {
 
 bool NoDebugBits(const TDeviceRecord& record, uint16_t& bits) {
     return KeywordBits(record, "NODEBUG", bits);
+}
+
+// Entries past 130 read as empty, so the walk always ends.
+void WalkFuses(const TDeviceRecord& record, std::string_view nameTable,
+               const std::function<void(const TFuseEntry&)>& visit) {
+    for (int n = 1; n <= 255; ++n) {
+        const auto entry = static_cast<uint8_t>(n);
+        TFuseEntry e{n, pc_chipr::FuseNameIn(nameTable, pc_chipr::FuseNameIndex(record, entry)),
+                     pc_chipr::FuseMask(record, entry), pc_chipr::FuseValue(record, entry)};
+        visit(e);
+        if (e.keyword.empty()) return;
+    }
+}
+
+uint8_t EntryConfigWord(const TDeviceRecord& record, int entry) {
+    switch (record.Family()) {
+        case TDeviceFamily::Pic18:
+            return record.RawFuseConfigWord(entry);
+        case TDeviceFamily::Pic14Bit:
+            return record.FuseConfigWord2(entry) ? 2 : 1;
+        case TDeviceFamily::Pic12Bit:
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace fuseinfo

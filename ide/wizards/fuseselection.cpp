@@ -1,0 +1,66 @@
+#include "ide/wizards/fuseselection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+namespace fuseselection {
+
+TOtherFusesFrame::TOtherFusesFrame(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("OtherFusesFrame"));
+}
+
+void TOtherFusesFrame::BuildControls(const pc_chipr::TDeviceRecord& record,
+                                     const std::string& fuseNames) {
+    // The model reads fuses.txt first, so a failure leaves the frame whole.
+    // The controls are replaced without running pending events: a click
+    // that waits there would otherwise rebuild the frame inside this build.
+    model_.BuildControls(record, fuseNames);
+    setUpdatesEnabled(false);
+    for (QWidget* w : controls_) delete w;
+    controls_.clear();
+    const auto& controls = model_.Controls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const TFuseControl& c = controls[i];
+        QWidget* widget = nullptr;
+        if (c.Kind == TFuseControl::TKind::CheckBox) {
+            auto* box = new QCheckBox(QString::fromStdString(c.Caption), this);
+            connect(box, &QCheckBox::clicked, this, [this, i](bool on) { model_.Click(i, on); });
+            widget = box;
+        } else {
+            auto* list = new QComboBox(this);
+            for (const auto& item : c.Items) list->addItem(QString::fromStdString(item));
+            connect(list, &QComboBox::activated, this,
+                    [this, i](int item) { model_.Choose(i, item); });
+            widget = list;
+        }
+        widget->setGeometry(c.Left, c.Top, c.Width, widget->sizeHint().height());
+        widget->show();
+        controls_.push_back(widget);
+    }
+    setMinimumSize(320, model_.Height());
+    ShowChoices();
+    setUpdatesEnabled(true);
+}
+
+void TOtherFusesFrame::SelectDefaults(const pc_chipr::TDeviceRecord& record,
+                                      const std::string& fuseNames) {
+    model_.SelectDefaults(record, fuseNames);
+    ShowChoices();
+}
+
+void TOtherFusesFrame::SelectFuse(const std::string& name) {
+    model_.SelectFuse(name);
+    ShowChoices();
+}
+
+void TOtherFusesFrame::ShowChoices() {
+    const auto& controls = model_.Controls();
+    for (size_t i = 0; i < controls.size() && i < controls_.size(); ++i) {
+        if (auto* box = qobject_cast<QCheckBox*>(controls_[i]))
+            box->setChecked(controls[i].Checked);
+        else if (auto* list = qobject_cast<QComboBox*>(controls_[i]))
+            list->setCurrentIndex(controls[i].ItemIndex);
+    }
+}
+
+}  // namespace fuseselection

@@ -1,0 +1,64 @@
+// The shipped fuses.txt and ints.txt in the compiler folder: every fuse
+// name of the shipped devices.dat and every interrupt name of every family
+// has its line, keyword, blank and description.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/icdtext.h"
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "common/pc_int.h"
+
+namespace {
+
+// Keyword -> description of each line; a line without both fails.
+std::map<std::string, std::string> Descriptions(const std::string& file) {
+    std::vector<std::string> lines;
+    EXPECT_TRUE(icd::ReadTextLines(pc_dirs::CompilerDir() + file, lines)) << file;
+    std::map<std::string, std::string> out;
+    for (const auto& line : lines) {
+        const size_t blank = line.find(' ');
+        const std::string key = line.substr(0, blank);
+        EXPECT_TRUE(blank != std::string::npos && !icd::Trim(line.substr(blank)).empty())
+            << file << ": \"" << line << "\" has no description";
+        EXPECT_FALSE(out.contains(key)) << file << ": " << key << " twice";
+        out[key] = blank == std::string::npos ? "" : line.substr(blank + 1);
+    }
+    return out;
+}
+
+class ShippedWizardData : public ::testing::Test {
+ protected:
+    void SetUp() override { pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel"); }
+    void TearDown() override {
+        pc_dirs::ResetForTest("");
+        pc_chipr::SetDeviceDb("");
+    }
+};
+
+}  // namespace
+
+TEST_F(ShippedWizardData, EveryFuseNameOfTheDatabaseHasItsLine) {
+    pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
+    std::string names;
+    ASSERT_TRUE(pc_chipr::LoadFuseNames(names));
+    const auto fuses = Descriptions("fuses.txt");
+    int count = 0;
+    for (uint16_t n = 1; !pc_chipr::FuseNameIn(names, n).empty(); ++n, ++count)
+        EXPECT_TRUE(fuses.contains(pc_chipr::FuseNameIn(names, n)))
+            << pc_chipr::FuseNameIn(names, n) << " has no line in fuses.txt";
+    EXPECT_GT(count, 100) << "the database's fuse names were read";
+}
+
+TEST_F(ShippedWizardData, EveryInterruptNameHasItsLine) {
+    const auto ints = Descriptions("ints.txt");
+    for (char family : {'D', 'H', 'M', 'S', 'U'}) {
+        pc_int::SelectInterruptFamily(family);
+        for (int n = 1; !pc_int::InterruptName(n).empty(); ++n) {
+            const std::string name = pc_int::InterruptName(n);
+            EXPECT_TRUE(ints.contains(name.substr(0, name.find(' '))))
+                << family << " " << n << ": " << name << " has no line in ints.txt";
+        }
+    }
+}
