@@ -222,8 +222,18 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     Driver().DBG_SET_DIRECTORY();
 
     const std::string section = DriverSection(CurrentDriverName());
-    if (!SelectPort(ini.ReadString(section, "PORT", "COM1")))
-        portText_ = ports_.empty() ? std::string() : ports_.front();
+    // Only a port of the chosen build's kind is taken: the USB build reads a
+    // COM port's digit as a device index, so a COM port stored in its section
+    // would leave a connection that works once and never again.
+    const bool serial = SelectedDriver() == kSerialDriver;
+    const std::string stored = ini.ReadString(section, "PORT", "COM1");
+    if (IsComPort(stored) != serial || !SelectPort(stored)) {
+        const auto sameKind = std::find_if(ports_.begin(), ports_.end(),
+                                           [&](const auto& p) { return IsComPort(p) == serial; });
+        portText_ = sameKind != ports_.end() ? *sameKind
+                    : ports_.empty()         ? std::string()
+                                             : ports_.front();
+    }
     baudText_ = ini.ReadString(section, "BAUD_RATE", "115200");
     ComportChange();
     if (portText_.empty()) return arFailed;

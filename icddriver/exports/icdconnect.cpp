@@ -118,13 +118,8 @@ bool ConnectIcd(uint8_t* errBuf, int32_t maxLen) {
         case zuvicdimp::itVorka:
             return EstablishCommunication(errBuf, maxLen);
         case zuvicdimp::itNeedsReload:
-            State().IcdFirmwareText = "Unknown";
-            StoreError(errBuf, maxLen, kReload);
-            return true;
         case zuvicdimp::itFirmwareFailed:
-            State().IcdFirmwareText = "Unknownnew";
-            StoreError(errBuf, maxLen, kReload);
-            return true;
+            return AcceptReloadKind(errBuf, maxLen);
         // A failed connection leaves no port behind.
         case zuvicdimp::itUnexpected:
             StoreError(errBuf, maxLen, "The current ICD firmware is not supported");
@@ -135,6 +130,13 @@ bool ConnectIcd(uint8_t* errBuf, int32_t maxLen) {
             comdeviceu::FreeIcdPort();
             return false;
     }
+}
+
+bool AcceptReloadKind(uint8_t* errBuf, int32_t maxLen) {
+    State().IcdFirmwareText =
+        State().IcdType == zuvicdimp::itFirmwareFailed ? "Unknownnew" : "Unknown";
+    StoreError(errBuf, maxLen, kReload);
+    return true;
 }
 
 bool EstablishCommunication(uint8_t* errBuf, int32_t maxLen) {

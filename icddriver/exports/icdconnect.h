@@ -20,6 +20,9 @@ zuvicdimp::TIcdType IdentifyIcd();
 // The connection step of DBG_ESTABLISH_COMMUNICATION, after the port was
 // opened: identifies the ICD and connects by its kind.
 bool ConnectIcd(uint8_t* errBuf, int32_t maxLen);
+// The connection to an ICD whose firmware needs reloading (IcdType 2 or 5):
+// it stands, with the reload notice in errBuf, so the firmware can be loaded.
+bool AcceptReloadKind(uint8_t* errBuf, int32_t maxLen);
 bool EstablishCommunication(uint8_t* errBuf, int32_t maxLen);
 // The target's chip object, or null with message. With prepare the
 // programming voltage stays on for the operation that follows.

@@ -16,6 +16,7 @@
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdfirmware.h"
 #include "icddriver/exports/icdprogram.h"
+#include "icddriver/exports/tavilauncher.h"
 #include "icddriver/exports/zuvicdexports.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/comdeviceu.h"
@@ -82,10 +83,18 @@ uint8_t DBG_IS_PORT_AVALIBLE(int32_t Port) {
     }
 }
 
-uint8_t DBG_LAUNCH_CONFIGURATION(const uint8_t*, TConnectionSettings*, uint8_t* ErrBuf,
+uint8_t DBG_LAUNCH_CONFIGURATION(const uint8_t* Dir, TConnectionSettings* Settings, uint8_t* ErrBuf,
                                  int32_t MaxLen) {
     LoadLibraryOnce();
-    return Unavailable("Launching the ICD control program", ErrBuf, MaxLen);
+    // It takes no lock, but it would close the port under a running call.
+    if (RefuseWhileBusy(ErrBuf, MaxLen)) return 0;
+    return Guarded(ErrBuf, MaxLen, [&] {
+        TConnectionSettings settings{};
+        if (!tavilauncher::LaunchConfiguration(FromShortString(Dir), settings, ErrBuf, MaxLen))
+            return false;
+        if (Settings) *Settings = settings;
+        return true;
+    });
 }
 
 uint8_t DBG_SET_WARNING_CALLBACK(TZuvWarningCallback Callback, uint8_t* ErrBuf, int32_t MaxLen) {

@@ -118,6 +118,18 @@ void ShowIcdWarning(const std::string& text, const std::string& caption) {
     if (state.WarningCallback(t, c) == 1) throw icdexceptions::EICDException(kCanceled);
 }
 
+std::vector<std::string> OptionLines(const std::string& portLine, const std::string& baudLine) {
+    return {
+        "ICD F/W;SR;;" + state.IcdFirmwareText + ";The version of the firmware in the ICD unit",
+        "Processor;SR;;" + state.DetectedTargetName + ";The target microcontroller part number",
+        portLine,
+        baudLine,
+        "CPU Fuse Warning;B;;True;Warns when the CCP2MX is set to Microprocessor mode",
+        "Low Voltage Warning;B;;True;Warns when the current settings are not compatible with "
+        "3V programming",
+    };
+}
+
 namespace {
 TEstablish establishHandler;
 }  // namespace

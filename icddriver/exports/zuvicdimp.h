@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "abi/zuvicd.h"
 #include "icddriver/chips/virtualchip.h"
@@ -85,6 +86,11 @@ icdchips::TProgressCallback WrapProgress(TZuvProgressCallback callback);
 // Calls the stored warning callback (none: nothing); a 1 raises
 // EICDException "Canceled by the user".
 void ShowIcdWarning(const std::string& text, const std::string& caption = "ICD Warning");
+
+// The six option lines of DBG_GET_OPTIONS ("name;type;choices;value;
+// description") around the build's own port and baud rate lines: the
+// firmware text, the processor, the port, the baud rate, two warnings.
+std::vector<std::string> OptionLines(const std::string& portLine, const std::string& baudLine);
 
 // Connecting again inside a running locked call (the firmware update of
 // Microchip's ICD needs it): each build hands in the connection step of its

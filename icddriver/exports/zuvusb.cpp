@@ -1,13 +1,14 @@
 // The exports of the USB build (zuvusb): its name, the connection over the
-// USB-serial driver library with its device list and checks, the option
-// lines built from that list, and the library's own load and unload, which
-// bind the driver library first and free it last.
+// USB-serial driver library, the option lines built from its device list,
+// and the library's own load and unload, which bind the driver library
+// first and free it last.
 #include <array>
 #include <string>
 
 #include "abi/zuvicd.h"
 #include "common/byteorder.h"
 #include "icddriver/exports/icdconnect.h"
+#include "icddriver/exports/tavilauncher.h"
 #include "icddriver/exports/zuvicdexports.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/comdeviceu.h"
@@ -31,6 +32,7 @@ constexpr int kDefaultUsbBaudRate = 250000;
 // Made on the first export call rather than by a static initialiser: the
 // statics of the modules it starts are only certain to exist by then.
 bool Establish(const std::string& iniFile, uint8_t* ErrBuf, int32_t MaxLen);
+bool SwitchPort(bool open);
 
 struct TLibraryLifetime {
     TLibraryLifetime() noexcept {
@@ -38,6 +40,7 @@ struct TLibraryLifetime {
             d2xxunit::LoadFtdiDriver();
             LibraryLoad();
             zuvicdimp::SetEstablishHandler(Establish);
+            tavilauncher::SetPortSwitch(SwitchPort);
         } catch (...) {
         }
     }
@@ -70,6 +73,21 @@ TPortSettings ReadPortSettings() {
 }
 
 d2commu::TD2Comm* UsbPort() { return dynamic_cast<d2commu::TD2Comm*>(comdeviceu::IcdPort()); }
+
+// The launch of icd closes the device and opens it again the way it was
+// opened, at the speed it ran at (closing forgets the speed).
+bool SwitchPort(bool open) {
+    d2commu::TD2Comm* port = UsbPort();
+    if (!port) return false;
+    if (!open) {
+        const int baud = port->BaudRate();
+        if (!port->IsOpen() || !port->Close()) return false;
+        port->SetBaudRate(baud);
+        return true;
+    }
+    if (!port->Reopen()) throw std::runtime_error(port->LastErrorText());
+    return true;
+}
 
 std::string Trim(const std::string& s) {
     const size_t b = s.find_first_not_of(' ');
@@ -164,11 +182,6 @@ uint8_t DBG_GET_OPTIONS(TShortString* Options, int32_t* Count) {
     return Guarded(ignored, 255, [&] {
         icdconnect::EnsureIcdResponds();
         *Count = 0;
-        auto add = [&](const std::string& line) { ToShortString(line, Options[(*Count)++]); };
-        add("ICD F/W;SR;;" + State().IcdFirmwareText +
-            ";The version of the firmware in the ICD unit");
-        add("Processor;SR;;" + State().DetectedTargetName +
-            ";The target microcontroller part number");
         d2commu::TD2Comm* port = UsbPort();
         if (port && port->IsOpen()) port->Close();
         const std::string devices = DeviceList();
@@ -177,12 +190,11 @@ uint8_t DBG_GET_OPTIONS(TShortString* Options, int32_t* Count) {
             port->OpenByIndex(DeviceIndex(settings.port));
             port->SetBaudRate(settings.baud);
         }
-        add("Port;SR;;" + devices + ";PC USB communications device to be used for the ICD");
-        add("Baud Rate;IR;;" + std::to_string(settings.baud) +
-            ";Speed for the serial communications from the PC to the ICD");
-        add("CPU Fuse Warning;B;;True;Warns when the CCP2MX is set to Microprocessor mode");
-        add("Low Voltage Warning;B;;True;Warns when the current settings are not compatible with "
-            "3V programming");
+        const auto lines = OptionLines(
+            "Port;SR;;" + devices + ";PC USB communications device to be used for the ICD",
+            "Baud Rate;IR;;" + std::to_string(settings.baud) +
+                ";Speed for the serial communications from the PC to the ICD");
+        for (const auto& line : lines) ToShortString(line, Options[(*Count)++]);
         return true;
     });
 }
@@ -202,41 +214,6 @@ uint8_t DBG_DISCONNECT(uint8_t* ErrBuf, int32_t MaxLen) {
     });
     EndCommand();
     return ok;
-}
-
-uint8_t DBG_Get_Device_info(int32_t* Count, TUsbDeviceInfo* Devices) {
-    LoadLibraryOnce();
-    try {
-        int32_t count = 0;
-        std::span<uint8_t> room;
-        if (Devices)
-            room = std::span<uint8_t>(reinterpret_cast<uint8_t*>(Devices),
-                                      sizeof(TUsbDeviceInfo) * ZUVICD_MAX_USB_DEVICES);
-        const bool ok = d2commu::GetDeviceInfo(count, room);
-        if (Count) *Count = count;
-        return ok;
-    } catch (...) {
-        if (Count) *Count = 0;
-        return 0;
-    }
-}
-
-uint8_t DBG_UMBO_CHECK(void) {
-    LoadLibraryOnce();
-    try {
-        return d2commu::UmboCheck();
-    } catch (...) {
-        return 0;
-    }
-}
-
-uint8_t DBG_VORKA_CHECK(void) {
-    LoadLibraryOnce();
-    try {
-        return d2commu::VorkaCheck();
-    } catch (...) {
-        return 0;
-    }
 }
 
 }  // extern "C"

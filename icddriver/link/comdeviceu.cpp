@@ -14,6 +14,8 @@ namespace {
 
 std::unique_ptr<TIcdTransport> icdPort;
 TBytes receiveHistory;
+TPortStep resetPulse;
+TPortStep portShutdown;
 
 // ReadBytes polls this many passes back to back, so bytes already on their
 // way are picked up at once; after that it sleeps 1 ms between passes so a
@@ -67,7 +69,15 @@ TBytes ReadIcdBytes(int count, int timeoutMs) {
     return ReadBytes(*icdPort, count, timeoutMs);
 }
 
+void SetResetPulse(TPortStep step) { resetPulse = std::move(step); }
+
+void SetPortShutdown(TPortStep step) { portShutdown = std::move(step); }
+
 void PulseIcdReset() {
+    if (resetPulse) {
+        resetPulse();
+        return;
+    }
     if (icdPort == nullptr) return;
     icdPort->SetBaudRate(19200);
     icdPort->PurgeTx();
@@ -95,11 +105,18 @@ void InitComDevice() {
     BusyFlag = 0;
     TargetOutputCallback = nullptr;
     receiveHistory.clear();
+    resetPulse = nullptr;
+    portShutdown = nullptr;
 }
 
 void ShutdownComDevice() {
-    icdPort.reset();
-    Delay(100);
+    if (portShutdown) {
+        portShutdown();
+        icdPort.reset();
+    } else {
+        icdPort.reset();
+        Delay(100);
+    }
     receiveHistory.clear();
 }
 

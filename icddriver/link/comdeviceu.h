@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "icddriver/link/icdtransport.h"
@@ -41,13 +42,21 @@ TBytes ReadIcdBytes(int count, int timeoutMs);
 // Resets the ICD through DTR at 19200 baud, so it restarts and announces itself.
 void PulseIcdReset();
 
+// A build's own step in place of the common one (the serial build closes
+// and reopens its COM port in both); an empty step restores the common one.
+// The library load clears them.
+using TPortStep = std::function<void()>;
+void SetResetPulse(TPortStep step);
+void SetPortShutdown(TPortStep step);
+
 void AppendReceiveHistory(const TBytes& bytes);
 void ClearReceiveHistory();
 TBytes TakeReceiveHistory();
 
 // Library load: no port, flags cleared, empty history.
 void InitComDevice();
-// Library unload: frees the port, lets the line settle, clears the history.
+// Library unload: frees the port (through the build's shutdown step when it
+// has one), lets the line settle, clears the history.
 void ShutdownComDevice();
 
 }  // namespace comdeviceu

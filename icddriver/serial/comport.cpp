@@ -30,7 +30,11 @@ std::string ComName(int n) { return "\\\\.\\COM" + std::to_string(n); }
 
 }  // namespace
 
-TSerialSystem& SerialSystem() { return installed != nullptr ? *installed : TermiosSystem(); }
+TSerialSystem& SerialSystem() {
+    if (installed != nullptr) return *installed;
+    if (TSerialSystem* lines = SerialLinesSystem()) return *lines;
+    return TermiosSystem();
+}
 
 void SetSerialSystem(TSerialSystem* system) { installed = system; }
 

@@ -54,12 +54,22 @@ class TSerialSystem {
     virtual std::unique_ptr<TSerialLine> Open(const std::string& deviceName) = 0;
 };
 
-// The system in force: termios unless a test installed another.
+// The system in force: the one a test installed, else the serial lines of
+// QEL_SERIAL_LINES, else termios.
 TSerialSystem& SerialSystem();
 // Installs system (not owned); nullptr restores termios.
 void SetSerialSystem(TSerialSystem* system);
 // The termios system, for tests of the plumbing itself.
 TSerialSystem& TermiosSystem();
+
+// The serial lines of the library that QEL_SERIAL_LINES names (the
+// serial-lines stand-in, for tests and demos), in force in place of termios
+// while the variable is set. A driver library binds them when it loads and
+// frees them when it unloads; otherwise the first port opened binds them.
+void LoadSerialLines();
+void FreeSerialLines();
+// The library's system, or nullptr when QEL_SERIAL_LINES names none.
+TSerialSystem* SerialLinesSystem();
 
 // The device path of a port name: "\\.\COMn" or "COMn" (any case) is the
 // [Ports] COMn key of iniPath, else /dev/ttyS(n-1); other names are paths.

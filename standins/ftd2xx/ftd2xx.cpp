@@ -3,14 +3,11 @@
 // further devices a test attaches. The ICD keeps its memories in the file
 // that QEL_SIMICD_STATE names, loaded when the device first starts and
 // written when it is closed and when the library unloads.
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -20,11 +17,9 @@
 #include <vector>
 
 #include "abi/d2xx.h"
-#include "common/devicerecord.h"
-#include "common/pc_chipr.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "standins/simicd/simicd.h"
-#include "standins/simicd/simicdstate.h"
+#include "standins/simicd/simicdenv.h"
 
 // The library's side must match what the transport binds.
 static_assert(std::is_same_v<decltype(&FT_ListDevices), FT_ListDevices_t>);
@@ -83,19 +78,10 @@ class TStandIn {
             icd_->SetPersonality(simicd::TPersonality::ProductionProgrammer);
         }
         devices_.insert(devices_.begin(), std::move(icd));
-        const char* target = std::getenv("QEL_SIMICD_TARGET");
-        target_ = target != nullptr && *target != '\0' ? target : "PIC16F877A";
-        const char* state = std::getenv("QEL_SIMICD_STATE");
-        statePath_ = state != nullptr ? state : "";
         const char* transcript = std::getenv("QEL_FTD2XX_TRANSCRIPT");
         transcriptPath_ = transcript != nullptr ? transcript : "";
         try {
-            CheckTarget();
-            ApplyTargetSupply();
-            // The chip sits on the ICD's cable before its memories are
-            // loaded; one the simulator does not model leaves the socket empty.
-            icd_->AttachTarget(target_);
-            LoadState();
+            simicd::SetUpFromEnvironment(*icd_, env_);
         } catch (const std::exception& e) {
             Fail(e.what());
         }
@@ -239,14 +225,8 @@ class TStandIn {
     }
 
     bool Save() {
-        if (!started_ || broken_ || statePath_.empty() || icd_ == nullptr) return true;
-        try {
-            simicd::SaveStateFile(statePath_, *icd_, {target_});
-            return true;
-        } catch (const std::exception& e) {
-            lastError_ = e.what();
-            return false;
-        }
+        if (!started_ || broken_ || icd_ == nullptr) return true;
+        return simicd::SaveEnvironmentState(*icd_, env_, lastError_);
     }
 
     const std::string& LastError() const { return lastError_; }
@@ -269,52 +249,6 @@ class TStandIn {
     }
 
  private:
-    // Where devices.dat lies: the utils folder of the base this library is in.
-    static std::filesystem::path DeviceDatabase() {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&FT_Open), &info) == 0 || info.dli_fname == nullptr)
-            return {};
-        const auto self = std::filesystem::absolute(info.dli_fname);
-        return self.parent_path().parent_path() / "utils" / "devices.dat";
-    }
-
-    void CheckTarget() {
-        const auto db = DeviceDatabase();
-        std::error_code ec;
-        if (db.empty() || !std::filesystem::exists(db, ec))
-            throw std::runtime_error("QEL_SIMICD_TARGET " + target_ + ": no device database at " +
-                                     db.string());
-        pc_chipr::SetDeviceDb(db.string());
-        pc_chipr::TDeviceRecord rec;
-        if (!pc_chipr::FindDevice(target_, rec))
-            throw std::runtime_error("QEL_SIMICD_TARGET " + target_ + ": no such device in " +
-                                     db.string());
-    }
-
-    // QEL_SIMICD_VDD: the target's supply in volts, as the ICD measures it
-    // (default 5 V); what the fast program mode asks about below 4 V.
-    void ApplyTargetSupply() {
-        const char* text = std::getenv("QEL_SIMICD_VDD");
-        if (text == nullptr || *text == '\0') return;
-        char* end = nullptr;
-        const double volts = std::strtod(text, &end);
-        // The ICD reads the supply in 255 steps of 0.026195 V.
-        if (end == text || *end != '\0' || !(volts >= 0.0 && volts <= 6.6))
-            throw std::runtime_error(std::string("QEL_SIMICD_VDD ") + text +
-                                     ": not a supply voltage from 0 to 6.6 V");
-        icd_->SetTargetVdd(volts);
-    }
-
-    void LoadState() {
-        if (statePath_.empty()) return;
-        simicd::TSimStateInfo info;
-        if (!simicd::LoadStateFile(statePath_, *icd_, info)) return;
-        if (info.target != target_)
-            throw std::runtime_error("simulated ICD state file " + statePath_ +
-                                     ": it keeps the memories of " + info.target + ", not of " +
-                                     target_ + " (QEL_SIMICD_TARGET)");
-    }
-
     // The simulated ICD stays away, and its state file is left as it is.
     void Fail(const std::string& message) {
         broken_ = true;
@@ -333,8 +267,7 @@ class TStandIn {
     std::map<uintptr_t, THandle> handles_;
     uintptr_t nextHandle_ = 0x1000;
     std::shared_ptr<simicd::TSimIcd> icd_;
-    std::string target_;
-    std::string statePath_;
+    simicd::TEnvironmentIcd env_;
     std::string transcriptPath_;
     std::string lastError_;
 };

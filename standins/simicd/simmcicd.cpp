@@ -163,6 +163,8 @@ uint16_t TSimMcIcd::Answer(uint16_t word, int64_t nowMs) {
         case 0x7000:  // begin a target access: a status word
         case 0x7020:  // target setup
             return 0x0000;
+        case 0x7F00:  // the firmware version
+            return static_cast<uint16_t>(version_[0] << 8 | version_[1]);
         case 0x7005:
             mode_ = TMode::TargetProgram;
             return word;

@@ -17,6 +17,7 @@
 // Written from the protocol tables alone; it shares nothing with the driver.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -63,6 +64,10 @@ class TSimMcIcd {
     // --- set-up and inspection ---
     // The speeds the ICD locks on to when it hears "U".
     void SetSupportedBauds(std::set<int> bauds) { bauds_ = std::move(bauds); }
+    // What 0x7F00 answers: the major number in the high byte, the minor
+    // number in the low byte's seven lower bits (the top bit is a flag of
+    // the ICD's own, set by default).
+    void SetFirmwareVersion(uint8_t major, uint8_t minor) { version_ = {major, minor}; }
     void Inject(TMcFault fault) { faults_.push_back(fault); }
     int IcdBaudRate() const { return icdBaud_; }
     // Every command word taken, in order.
@@ -97,6 +102,7 @@ class TSimMcIcd {
     const TMcFault* FaultFor(bool probe, int count) const;
 
     std::set<int> bauds_{9600, 19200, 38400, 57600};
+    std::array<uint8_t, 2> version_{0x0B, 0x85};
     int hostBaud_ = 19200;
     int icdBaud_ = 19200;
     bool rts_ = false;

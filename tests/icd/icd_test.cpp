@@ -80,6 +80,11 @@ class IcdProgram : public ::testing::Test {
     qeltest::ScopedEnv simState_{"QEL_SIMICD_STATE", state_.string()};
     qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
     qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+    // The serial build sees the serial-lines stand-in with no port on it, so
+    // no run touches the machine's own serial ports.
+    qeltest::ScopedEnv serialLines_{"QEL_SERIAL_LINES",
+                                    std::string(QEL_TEST_BASE) + "/standins/seriallines.so"};
+    qeltest::ScopedEnv noSerialPorts_{"QEL_SERIAL_PORTS", ""};
 };
 
 // Runs a tool of srecord; its exit code.
@@ -306,6 +311,27 @@ TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
     EXPECT_EQ(std::string(chip.eeprom.begin(), chip.eeprom.begin() + 6), "EEPROM")
         << "the file's own EEPROM bytes";
     EXPECT_NE(ReadText(file).find("NEXT=\"43\""), std::string::npos);
+}
+
+TEST_F(IcdProgram, TheUsbBuildKeepsToItsOwnPortOnAMachineWithComPorts) {
+    // A COM port is listed beside the USB device. The USB build's section
+    // must not take it: read as a device index it names no device, and the
+    // run after would not connect.
+    qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "1=loopback");
+    const fs::path ini = base_ / "zorvu" / "qel.ini";
+    auto port = [&] {
+        const std::string text = ReadText(ini);
+        const size_t at = text.find("PORT=");
+        return at == std::string::npos
+                   ? std::string()
+                   : text.substr(at + 5, text.find_first_of("\r\n", at) - at - 5);
+    };
+    const TRun download = Icd({"-T" + kFixture, "+L"});
+    ASSERT_EQ(download.exitCode, 0) << download.err;
+    EXPECT_EQ(port(), "ZUV Umbo40");
+    const TRun read = Icd({"/RA" + (dir_ / "read.hex").string()});
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(port(), "ZUV Umbo40");
 }
 
 TEST_F(IcdProgram, ASecondCopyEndsWithExitCodeFive) {

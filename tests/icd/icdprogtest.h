@@ -171,6 +171,11 @@ class TSimulatedIcd : public ::testing::Test {
     qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
     qeltest::ScopedEnv xdgState_{"XDG_STATE_HOME", (dir_ / "state").string()};
     qeltest::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    // The serial build sees the serial-lines stand-in with no port on it, so
+    // no test touches the machine's own serial ports.
+    qeltest::ScopedEnv serialLines_{"QEL_SERIAL_LINES",
+                                    std::string(QEL_TEST_BASE) + "/standins/seriallines.so"};
+    qeltest::ScopedEnv noSerialPorts_{"QEL_SERIAL_PORTS", ""};
     platform::ui::TScriptedUi ui_;
     platform::TDynamicLibrary standIn_;
     decltype(&qel_ftd2xx_plug) plug_ = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/dynamiclibrary.h"
 #include "platform/pump/qelpump.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/icddriver/exports/driverlib.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -32,62 +33,9 @@ std::string Fixture(const std::string& name) {
     return (std::filesystem::path(QEL_TEST_FIXTURES) / "pic16" / name).string();
 }
 
-std::string Text(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-struct TShort {
-    TShortString buf = {};
-    explicit TShort(const std::string& s = "") {
-        buf[0] = static_cast<uint8_t>(s.size());
-        std::memcpy(buf + 1, s.data(), s.size());
-    }
-    std::string str() const { return Text(buf); }
-};
-
-// The exports a test calls, bound by name.
-struct TDriver {
-    platform::TDynamicLibrary lib;
-    explicit TDriver(const std::string& file) : lib(file) {}
-#define BIND(name) decltype(&name) name##_ = lib.Function<decltype(&name)>(#name)
-    BIND(DBG_NAME);
-    BIND(DBG_DLL_VERSION);
-    BIND(DBG_SET_DIRECTORY);
-    BIND(DBG_ESTABLISH_COMMUNICATION);
-    BIND(DBG_GET_OPTIONS);
-    BIND(DBG_DISCONNECT);
-    BIND(DBG_LOCK);
-    BIND(DBG_Get_Device_info);
-    BIND(DBG_UMBO_CHECK);
-    BIND(DBG_GET_TARGET_NAME);
-    BIND(DBG_DOWNLOAD_TO_TARGET);
-    BIND(DBG_VERIFY_HEX_FILE);
-    BIND(DBG_GET_VERIFICATION_RESULTS);
-    BIND(DBG_UPLOAD_FROM_TARGET);
-    BIND(DBG_READ_REVISION);
-    BIND(DBG_SET_TARGET_OUTPUT);
-    BIND(DBG_SEND_TARGET_INPUT);
-    BIND(DBG_SET_BREAK);
-    BIND(DBG_CLEAR_BREAK);
-    BIND(DBG_GO1);
-    BIND(DBG_STEP);
-    BIND(DBG_STOP);
-    BIND(DBG_READ_RAM);
-    BIND(DBG_WRITE_RAM);
-    BIND(DBG_VALID_RAM);
-    BIND(DBG_READ_ROM);
-    BIND(DBG_READ_STACK);
-    BIND(DBG_RESET);
-    BIND(DBG_UPDATE_FIRMWARE);
-    BIND(DBG_START_BOOTLOADER);
-    BIND(DBG_TEST_COMM);
-    BIND(DBG_SEND_LL_COMMAND);
-    BIND(DBG_LAUNCH_CONFIGURATION);
-    BIND(DBG_CALIBRATE_TARGET);
-    BIND(DBG_VORKA_BUTTON_PRESSED);
-    BIND(DBG_GET_CLOCK_SPEED);
-#undef BIND
-};
+using drivertest::TDriver;
+using drivertest::Text;
+using drivertest::TShort;
 
 // The watch library's exports the debugger uses at a halt.
 struct TWatch {
@@ -581,13 +529,6 @@ TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
         {"low-level command",
          [&] { return d_->DBG_SEND_LL_COMMAND_(0, nullptr, nullptr, 0, err_, 255); },
          "The low-level command processor is not available in this build"},
-        {"launch",
-         [&] {
-             TShort dir("/tmp");
-             TConnectionSettings s{};
-             return d_->DBG_LAUNCH_CONFIGURATION_(dir.buf, &s, err_, 255);
-         },
-         "Launching the ICD control program is not available in this build"},
         {"calibration",
          [&] {
              uint16_t v = 0;

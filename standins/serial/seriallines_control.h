@@ -1,0 +1,34 @@
+/* Knobs of the serial-lines stand-in beyond the serial lines' own entry
+ * points (abi/seriallines.h), for tests and demos: starting again from the
+ * environment, a line that carries nothing for a while, whether a port is
+ * held, and the last error in words. The environment it reads is told in
+ * standins/serial/README.md. */
+#ifndef QEL_STANDINS_SERIALLINES_CONTROL_H
+#define QEL_STANDINS_SERIALLINES_CONTROL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define QEL_SERIAL_CONTROL __attribute__((visibility("default")))
+
+/* Forgets everything without saving, as if the process had ended; the next
+ * call starts again from the environment (and the state file). */
+QEL_SERIAL_CONTROL void qel_serial_reset(void);
+/* The line of COM port `port` carries nothing either way (DTR and RTS still
+ * reach the device) until the port has been opened `opens` more times; 0
+ * makes it carry again at once. 0 when there is no such port. */
+QEL_SERIAL_CONTROL int qel_serial_mute(int port, int opens);
+/* 1 while somebody holds COM port `port` open. */
+QEL_SERIAL_CONTROL int qel_serial_is_open(int port);
+/* Why the ports are missing or the simulated ICD's state was not kept; ""
+ * when all is well. */
+QEL_SERIAL_CONTROL const char* qel_serial_last_error(void);
+
+#undef QEL_SERIAL_CONTROL
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,90 @@
+#include "standins/simicd/simicdenv.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "common/devicerecord.h"
+#include "common/pc_chipr.h"
+#include "standins/simicd/simicdstate.h"
+
+namespace simicd {
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The devices.dat in the utils folder of the base that the stand-in
+// library (which holds this code) lies in.
+std::filesystem::path DeviceDatabase() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&SetUpFromEnvironment), &info) == 0 ||
+        info.dli_fname == nullptr)
+        return {};
+    const auto self = std::filesystem::absolute(info.dli_fname);
+    return self.parent_path().parent_path() / "utils" / "devices.dat";
+}
+
+void CheckTarget(const std::string& target) {
+    const auto db = DeviceDatabase();
+    std::error_code ec;
+    if (db.empty() || !std::filesystem::exists(db, ec))
+        throw std::runtime_error("QEL_SIMICD_TARGET " + target + ": no device database at " +
+                                 db.string());
+    pc_chipr::SetDeviceDb(db.string());
+    pc_chipr::TDeviceRecord rec;
+    if (!pc_chipr::FindDevice(target, rec))
+        throw std::runtime_error("QEL_SIMICD_TARGET " + target + ": no such device in " +
+                                 db.string());
+}
+
+// The ICD reads the supply in 255 steps of 0.026195 V; below 4 V the fast
+// program mode asks about it.
+void ApplyTargetSupply(TSimIcd& icd) {
+    const std::string text = Env("QEL_SIMICD_VDD");
+    if (text.empty()) return;
+    char* end = nullptr;
+    const double volts = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(volts >= 0.0 && volts <= 6.6))
+        throw std::runtime_error("QEL_SIMICD_VDD " + text +
+                                 ": not a supply voltage from 0 to 6.6 V");
+    icd.SetTargetVdd(volts);
+}
+
+}  // namespace
+
+void SetUpFromEnvironment(TSimIcd& icd, TEnvironmentIcd& setup) {
+    setup.target = Env("QEL_SIMICD_TARGET");
+    if (setup.target.empty()) setup.target = "PIC16F877A";
+    setup.statePath = Env("QEL_SIMICD_STATE");
+    CheckTarget(setup.target);
+    ApplyTargetSupply(icd);
+    // The chip sits on the ICD's cable before its memories are loaded; one
+    // the simulator does not model leaves the socket empty.
+    icd.AttachTarget(setup.target);
+    if (setup.statePath.empty()) return;
+    TSimStateInfo info;
+    if (!LoadStateFile(setup.statePath, icd, info)) return;
+    if (info.target != setup.target)
+        throw std::runtime_error("simulated ICD state file " + setup.statePath +
+                                 ": it keeps the memories of " + info.target + ", not of " +
+                                 setup.target + " (QEL_SIMICD_TARGET)");
+}
+
+bool SaveEnvironmentState(TSimIcd& icd, const TEnvironmentIcd& setup, std::string& error) {
+    if (setup.statePath.empty()) return true;
+    try {
+        SaveStateFile(setup.statePath, icd, {setup.target});
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+}  // namespace simicd

@@ -1,0 +1,29 @@
+// The simulated ICD of a stand-in library as the environment describes it:
+// QEL_SIMICD_TARGET, the chip on its cable (a name in the devices.dat of the
+// base the stand-in lies in; default PIC16F877A), QEL_SIMICD_VDD, the
+// target's supply in volts (0 to 6.6; default 5), and QEL_SIMICD_STATE, the
+// file that keeps its memories and its own firmware between processes.
+#pragma once
+
+#include <string>
+
+#include "standins/simicd/simicd.h"
+
+namespace simicd {
+
+struct TEnvironmentIcd {
+    std::string target;
+    std::string statePath;  // empty: nothing is kept
+};
+
+// Reads the knobs into setup first (so it holds them whatever follows),
+// then attaches the target, applies the supply and loads the state file,
+// whose own firmware replaces what the caller set up. Throws
+// std::runtime_error saying what is wrong; the state file is left as it is.
+void SetUpFromEnvironment(TSimIcd& icd, TEnvironmentIcd& setup);
+
+// Writes the state file in one step (nothing without one); false with the
+// reason in error.
+bool SaveEnvironmentState(TSimIcd& icd, const TEnvironmentIcd& setup, std::string& error);
+
+}  // namespace simicd

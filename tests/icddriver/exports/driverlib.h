@@ -1,0 +1,71 @@
+// A driver library (zuvusb.so or zuvicd.so) loaded the way the hosts load
+// it, with the exports the tests call bound by name, and the short strings
+// they trade in.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "abi/zuvicd.h"
+#include "platform/dynamiclibrary.h"
+
+namespace drivertest {
+
+inline std::string Text(const uint8_t* s) {
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+struct TShort {
+    TShortString buf = {};
+    explicit TShort(const std::string& s = "") {
+        buf[0] = static_cast<uint8_t>(s.size());
+        std::memcpy(buf + 1, s.data(), s.size());
+    }
+    std::string str() const { return Text(buf); }
+};
+
+struct TDriver {
+    platform::TDynamicLibrary lib;
+    explicit TDriver(const std::string& file) : lib(file) {}
+#define BIND(name) decltype(&name) name##_ = lib.Function<decltype(&name)>(#name)
+    BIND(DBG_NAME);
+    BIND(DBG_DLL_VERSION);
+    BIND(DBG_SET_DIRECTORY);
+    BIND(DBG_ESTABLISH_COMMUNICATION);
+    BIND(DBG_GET_OPTIONS);
+    BIND(DBG_DISCONNECT);
+    BIND(DBG_LOCK);
+    BIND(DBG_Get_Device_info);
+    BIND(DBG_UMBO_CHECK);
+    BIND(DBG_GET_TARGET_NAME);
+    BIND(DBG_DOWNLOAD_TO_TARGET);
+    BIND(DBG_VERIFY_HEX_FILE);
+    BIND(DBG_GET_VERIFICATION_RESULTS);
+    BIND(DBG_UPLOAD_FROM_TARGET);
+    BIND(DBG_READ_REVISION);
+    BIND(DBG_WRITE_REVISION);
+    BIND(DBG_SET_TARGET_OUTPUT);
+    BIND(DBG_SEND_TARGET_INPUT);
+    BIND(DBG_SET_BREAK);
+    BIND(DBG_CLEAR_BREAK);
+    BIND(DBG_GO1);
+    BIND(DBG_STEP);
+    BIND(DBG_STOP);
+    BIND(DBG_READ_RAM);
+    BIND(DBG_WRITE_RAM);
+    BIND(DBG_VALID_RAM);
+    BIND(DBG_READ_ROM);
+    BIND(DBG_READ_STACK);
+    BIND(DBG_RESET);
+    BIND(DBG_UPDATE_FIRMWARE);
+    BIND(DBG_START_BOOTLOADER);
+    BIND(DBG_TEST_COMM);
+    BIND(DBG_SEND_LL_COMMAND);
+    BIND(DBG_LAUNCH_CONFIGURATION);
+    BIND(DBG_CALIBRATE_TARGET);
+    BIND(DBG_VORKA_BUTTON_PRESSED);
+    BIND(DBG_GET_CLOCK_SPEED);
+#undef BIND
+};
+
+}  // namespace drivertest
