@@ -1,18 +1,12 @@
 #include "common/qeldbgsup_disasm.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstring>
 
 namespace qeldbgsup {
 
 namespace {
-
-std::string Hex(uint32_t value, int digits) { return HexDigits(value, digits); }
-
-std::string BitSuffix(int kind) {
-    if (kind >= 0 && kind <= 7) return "." + std::to_string(kind);
-    return {};
-}
 
 // Mnemonics carry their padding: the listing columns depend on it.
 constexpr std::array<const char*, 16> kPic14ByteOps = {
@@ -21,12 +15,6 @@ constexpr std::array<const char*, 16> kPic14ByteOps = {
 constexpr std::array<const char*, 4> kPic14BitOps = {"BCF  ", "BSF  ", "BTFSC", "BTFSS"};
 
 }  // namespace
-
-std::string HexDigits(uint32_t value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    return buf;
-}
 
 const char* Pic14ByteOpMnemonic(unsigned sel) { return kPic14ByteOps[sel & 0xF]; }
 const char* Pic14BitOpMnemonic(unsigned sel) { return kPic14BitOps[sel & 3]; }
@@ -89,111 +77,218 @@ constexpr std::array<const char*, 16> kPic18Controls = {
 constexpr std::array<const char*, 8> kPic18CondBranches = {"BZ    ", "BNZ   ", "BC    ", "BNC   ",
                                                            "BOV   ", "BNOV  ", "BN    ", "BNN   "};
 
-std::string DecodePic18Zero(uint16_t c) {
-    if (c == 0x00FF) return "RESET";
-    if (c == 0x00E0) return "TRAP";
-    if (c == 0x00E1) return "TRET";
-    if (c & 0x0800)
-        return std::string(kPic18LiteralOps[(c >> 8) & 7]) + " " +
-               FormatPic18Operand(c & 0xFF, kKindLiteral);
-    if ((c & 0xFFF0) == 0x0100) return "MOVLB  " + Hex(c & 0xF, 1);
-    if ((c & 0xFF0) == 0x0010) {
-        switch ((c >> 1) & 7) {
-            case 1:
-                return std::string("RETURN ") + ((c & 1) ? "1" : "0");
-            case 0:
-                return std::string("RETFIE ") + ((c & 1) ? "1" : "0");
-            default:
-                return "???";
-        }
+void AppendBitSuffix(TInstrText& t, int kind) {
+    if (kind < 0 || kind > 7) return;
+    t.Append('.');
+    t.Append(static_cast<char>('0' + kind));
+}
+
+void AppendPic14Operand(TInstrText& t, uint32_t value, int kind) {
+    if (kind == kKindProgram) {
+        t.AppendHex(value, 3);
+        return;
     }
-    if (((c >> 9) & 7) == 1) return "MULWF  " + FormatPic18Operand(c, kKindFile);
-    if ((c & 0xFC00) == 0x0400)
-        return "DECF   " + FormatPic18Operand(c, kKindFile) + ((c & 0x200) ? ",F" : ",W");
-    if (c > 0x000F) return "???";
-    return kPic18Controls[c];
+    t.AppendHex(value & (kind == kKindLiteral ? 0xFF : 0x7F), 2);
+    AppendBitSuffix(t, kind);
 }
 
-}  // namespace
-
-std::string FormatPic14Operand(uint32_t value, int kind) {
-    if (kind == kKindProgram) return Hex(value, 3);
-    const uint32_t v = value & (kind == kKindLiteral ? 0xFF : 0x7F);
-    return Hex(v, 2) + BitSuffix(kind);
+void AppendPic18Register(TInstrText& t, uint32_t value, int kind, std::string_view prefix) {
+    if (value > 0xFF) {
+        t.AppendHex(value, 3);
+    } else {
+        t.Append(prefix);
+        t.AppendHex(value, 2);
+    }
+    AppendBitSuffix(t, kind);
 }
 
-std::string FormatPic18Register(uint32_t value, int kind, std::string_view prefix) {
-    std::string text = value > 0xFF ? Hex(value, 3) : std::string(prefix) + Hex(value, 2);
-    return text + BitSuffix(kind);
-}
-
-std::string FormatPic18Operand(uint32_t value, int kind) {
-    if (kind == kKindMovff) return FormatPic18Register(value & 0xFFF, kind);
-    if (kind == kKindProgram) return Hex(value, value > 0xFFFF ? 5 : 4);
+void AppendPic18Operand(TInstrText& t, uint32_t value, int kind) {
+    if (kind == kKindMovff) return AppendPic18Register(t, value & 0xFFF, kind, {});
+    if (kind == kKindProgram) return t.AppendHex(value, value > 0xFFFF ? 5 : 4);
     const uint32_t f = value & 0xFF;
-    if (value & 0x100) return FormatPic18Register(f, kind, "x");
-    if (f < 0x80 || kind == kKindLiteral) return FormatPic18Register(f, kind);
-    return FormatPic18Register(0xF00 + f, kind);
+    if (value & 0x100) return AppendPic18Register(t, f, kind, "x");
+    if (f < 0x80 || kind == kKindLiteral) return AppendPic18Register(t, f, kind, {});
+    AppendPic18Register(t, 0xF00 + f, kind, {});
 }
 
-std::string FormatRelativeTarget(uint32_t offset, uint32_t address, int bits) {
+void AppendRelativeTarget(TInstrText& t, uint32_t offset, uint32_t address, int bits) {
     const uint32_t mask = (1u << bits) - 1;
     int64_t off = offset & mask;
     if (off & (int64_t(1) << (bits - 1))) off -= int64_t(1) << bits;
     const int64_t target = (int64_t(address) + 1 + off) * 2;
     // A branch out of the bottom of program memory shows its distance below 0.
-    if (target < 0) return "-" + Hex(static_cast<uint32_t>(-target), 4);
-    return Hex(static_cast<uint32_t>(target), 4);
+    if (target < 0) {
+        t.Append('-');
+        t.AppendHex(static_cast<uint32_t>(-target), 4);
+        return;
+    }
+    t.AppendHex(static_cast<uint32_t>(target), 4);
+}
+
+void DecodePic18Zero(uint16_t c, TInstrText& t) {
+    if (c == 0x00FF) return t.Append("RESET");
+    if (c == 0x00E0) return t.Append("TRAP");
+    if (c == 0x00E1) return t.Append("TRET");
+    if (c & 0x0800) {
+        t.Append(kPic18LiteralOps[(c >> 8) & 7]);
+        t.Append(' ');
+        return AppendPic18Operand(t, c & 0xFF, kKindLiteral);
+    }
+    if ((c & 0xFFF0) == 0x0100) {
+        t.Append("MOVLB  ");
+        return t.AppendHex(c & 0xF, 1);
+    }
+    if ((c & 0xFF0) == 0x0010) {
+        switch ((c >> 1) & 7) {
+            case 1:
+                return t.Append((c & 1) ? "RETURN 1" : "RETURN 0");
+            case 0:
+                return t.Append((c & 1) ? "RETFIE 1" : "RETFIE 0");
+            default:
+                return t.Append("???");
+        }
+    }
+    if (((c >> 9) & 7) == 1) {
+        t.Append("MULWF  ");
+        return AppendPic18Operand(t, c, kKindFile);
+    }
+    if ((c & 0xFC00) == 0x0400) {
+        t.Append("DECF   ");
+        AppendPic18Operand(t, c, kKindFile);
+        return t.Append((c & 0x200) ? ",F" : ",W");
+    }
+    if (c > 0x000F) return t.Append("???");
+    t.Append(kPic18Controls[c]);
+}
+
+template <typename F>
+std::string Text(F&& fill) {
+    TInstrText t;
+    fill(t);
+    return t.Str();
+}
+
+}  // namespace
+
+void TInstrText::Append(std::string_view text) {
+    const size_t n = std::min(text.size(), sizeof buf_ - size_);
+    if (n == 0) return;
+    std::memcpy(buf_ + size_, text.data(), n);
+    size_ += n;
+}
+
+void TInstrText::AppendHex(uint32_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char tmp[8];
+    int n = 0;
+    do {
+        tmp[n++] = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    for (int pad = digits - n; pad > 0; --pad) Append('0');
+    while (n > 0) Append(tmp[--n]);
+}
+
+void TInstrText::AppendDecimal(uint32_t value) {
+    char tmp[10];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) Append(tmp[--n]);
+}
+
+std::string HexDigits(uint32_t value, int digits) {
+    return Text([&](TInstrText& t) { t.AppendHex(value, digits); });
+}
+
+std::string FormatPic14Operand(uint32_t value, int kind) {
+    return Text([&](TInstrText& t) { AppendPic14Operand(t, value, kind); });
+}
+
+std::string FormatPic18Register(uint32_t value, int kind, std::string_view prefix) {
+    return Text([&](TInstrText& t) { AppendPic18Register(t, value, kind, prefix); });
+}
+
+std::string FormatPic18Operand(uint32_t value, int kind) {
+    return Text([&](TInstrText& t) { AppendPic18Operand(t, value, kind); });
+}
+
+std::string FormatRelativeTarget(uint32_t offset, uint32_t address, int bits) {
+    return Text([&](TInstrText& t) { AppendRelativeTarget(t, offset, address, bits); });
 }
 
 std::string DisassemblePic14(uint16_t c) {
+    TInstrText t;
     if (c & 0xC000) return {};
     switch ((c >> 12) & 3) {
         case 1:
-            return std::string(kPic14BitOps[(c >> 10) & 3]) + "  " +
-                   FormatPic14Operand(c, (c >> 7) & 7);
+            t.Append(kPic14BitOps[(c >> 10) & 3]);
+            t.Append("  ");
+            AppendPic14Operand(t, c, (c >> 7) & 7);
+            return t.Str();
         case 2:
-            return std::string((c & 0x800) ? "GOTO " : "CALL ") + "  " +
-                   FormatPic14Operand(c & 0x7FF, kKindProgram);
+            t.Append((c & 0x800) ? "GOTO   " : "CALL   ");
+            AppendPic14Operand(t, c & 0x7FF, kKindProgram);
+            return t.Str();
         case 3:
-            return std::string(Pic14LiteralOpMnemonic((c >> 8) & 0xF)) + "  " +
-                   FormatPic14Operand(c, kKindLiteral);
+            t.Append(Pic14LiteralOpMnemonic((c >> 8) & 0xF));
+            t.Append("  ");
+            AppendPic14Operand(t, c, kKindLiteral);
+            return t.Str();
         default:
             break;
     }
     const unsigned sel = (c >> 8) & 0xF;
     if (sel == 1) {
-        if (((c >> 7) & 0x1F) == 0x03) return "CLRF   " + FormatPic14Operand(c, kKindFile);
-        return "CLRW";
+        if (((c >> 7) & 0x1F) != 0x03) return "CLRW";
+        t.Append("CLRF   ");
+        AppendPic14Operand(t, c, kKindFile);
+        return t.Str();
     }
     if (sel != 0) {
-        const std::string m = kPic14ByteOps[sel];
-        return m + (m.size() == 6 ? " " : "  ") + FormatPic14Operand(c, kKindFile) +
-               ((c & 0x80) ? ",F" : ",W");
+        const std::string_view m = kPic14ByteOps[sel];
+        t.Append(m);
+        t.Append(m.size() == 6 ? " " : "  ");
+        AppendPic14Operand(t, c, kKindFile);
+        t.Append((c & 0x80) ? ",F" : ",W");
+        return t.Str();
     }
-    if ((c & 0xF80) == 0x080) return "MOVWF  " + FormatPic14Operand(c, kKindFile);
-    if ((c & 0xFF8) == 0x060 && (c & 7) >= 5) return "TRIS   " + std::to_string(c & 7);
+    if ((c & 0xF80) == 0x080) {
+        t.Append("MOVWF  ");
+        AppendPic14Operand(t, c, kKindFile);
+        return t.Str();
+    }
+    if ((c & 0xFF8) == 0x060 && (c & 7) >= 5) {
+        t.Append("TRIS   ");
+        t.AppendDecimal(c & 7);
+        return t.Str();
+    }
     const char* control = Pic14ControlMnemonic(c);
     return control ? control : "???";
 }
 
 bool IsPic18FirstWord(uint16_t c) { return (c & 0xF000) == 0xC000 || (c & 0xFC00) == 0xEC00; }
 
-std::string DecodePic18Single(uint16_t c, uint32_t address) {
+void DecodePic18Single(uint16_t c, uint32_t address, TInstrText& t) {
     const unsigned group = c >> 12;
     switch (group) {
         case 0x0:
-            return DecodePic18Zero(c);
+            return DecodePic18Zero(c, t);
         case 0x1:
         case 0x2:
         case 0x3:
         case 0x4:
         case 0x5:
-            return std::string(kPic18ByteOps[c >> 10]) + " " + FormatPic18Operand(c, kKindFile) +
-                   ((c & 0x200) ? ",F" : ",W");
+            t.Append(kPic18ByteOps[c >> 10]);
+            t.Append(' ');
+            AppendPic18Operand(t, c, kKindFile);
+            return t.Append((c & 0x200) ? ",F" : ",W");
         case 0x6:
-            return std::string(kPic18FileOps[(c >> 9) - 48]) + " " +
-                   FormatPic18Operand(c, kKindFile);
+            t.Append(kPic18FileOps[(c >> 9) - 48]);
+            t.Append(' ');
+            return AppendPic18Operand(t, c, kKindFile);
         case 0x7:
         case 0x8:
         case 0x9:
@@ -201,49 +296,79 @@ std::string DecodePic18Single(uint16_t c, uint32_t address) {
         case 0xB: {
             static constexpr std::array<const char*, 5> kBitOps = {"BTG   ", "BSF   ", "BCF   ",
                                                                    "BTFSS ", "BTFSC "};
-            return std::string(kBitOps[group - 7]) + " " +
-                   FormatPic18Operand(c & 0x1FF, (c >> 9) & 7);
+            t.Append(kBitOps[group - 7]);
+            t.Append(' ');
+            return AppendPic18Operand(t, c & 0x1FF, (c >> 9) & 7);
         }
         case 0xC:
-            return "???";  // a MOVFF first word without its second word
+            return t.Append("???");  // a MOVFF first word without its second word
         case 0xD:
-            return std::string((c & 0x800) ? "RCALL  " : "BRA    ") +
-                   FormatRelativeTarget(c & 0x7FF, address, 11);
+            t.Append((c & 0x800) ? "RCALL  " : "BRA    ");
+            return AppendRelativeTarget(t, c & 0x7FF, address, 11);
         case 0xE:
-            if (!(c & 0x800))
-                return std::string(kPic18CondBranches[(c >> 8) & 7]) +
-                       FormatRelativeTarget(c & 0xFF, address, 8);
-            return "???";  // 0xE8-0xEB, or a first word without its second word
+            if (!(c & 0x800)) {
+                t.Append(kPic18CondBranches[(c >> 8) & 7]);
+                return AppendRelativeTarget(t, c & 0xFF, address, 8);
+            }
+            return t.Append("???");  // 0xE8-0xEB, or a first word without its second word
         default:
-            return c == 0xFFFF ? "NOP(FFFF)" : "???";
+            return t.Append(c == 0xFFFF ? "NOP(FFFF)" : "???");
     }
 }
 
-std::string DecodePic18Pair(uint16_t p, uint16_t c) {
+void DecodePic18Pair(uint16_t p, uint16_t c, TInstrText& t) {
     const uint32_t k = c & 0xFFF;
-    if ((p & 0xF000) == 0xC000)
-        return "MOVFF  " + FormatPic18Operand(p & 0xFFF, kKindMovff) + "," +
-               FormatPic18Operand(k, kKindMovff);
+    if ((p & 0xF000) == 0xC000) {
+        t.Append("MOVFF  ");
+        AppendPic18Operand(t, p & 0xFFF, kKindMovff);
+        t.Append(',');
+        return AppendPic18Operand(t, k, kKindMovff);
+    }
     const uint32_t target = ((p & 0xFF) + k * 256) * 2;
-    if ((p & 0xF00) == 0xF00) return "GOTO   " + FormatPic18Operand(target, kKindProgram);
-    if ((p & 0xE00) == 0xC00)
-        return "CALL   " + FormatPic18Operand(target, kKindProgram) + ((p & 0x100) ? ",1" : "");
-    return "LFSR  FSR" + std::to_string((p >> 4) & 3) + "," + Hex((c & 0xFF) + (p & 0xF) * 256, 3);
+    if ((p & 0xF00) == 0xF00) {
+        t.Append("GOTO   ");
+        return AppendPic18Operand(t, target, kKindProgram);
+    }
+    if ((p & 0xE00) == 0xC00) {
+        t.Append("CALL   ");
+        AppendPic18Operand(t, target, kKindProgram);
+        if (p & 0x100) t.Append(",1");
+        return;
+    }
+    t.Append("LFSR  FSR");
+    t.AppendDecimal((p >> 4) & 3);
+    t.Append(',');
+    t.AppendHex((c & 0xFF) + (p & 0xF) * 256, 3);
 }
 
-std::string TPic18Decoder::DisassemblePic18(uint16_t opcode, uint32_t address) {
+std::string DecodePic18Single(uint16_t opcode, uint32_t address) {
+    return Text([&](TInstrText& t) { DecodePic18Single(opcode, address, t); });
+}
+
+std::string DecodePic18Pair(uint16_t first, uint16_t second) {
+    return Text([&](TInstrText& t) { DecodePic18Pair(first, second, t); });
+}
+
+void TPic18Decoder::DisassemblePic18(uint16_t opcode, uint32_t address, TInstrText& text) {
+    text.Clear();
     if (pending_ != 0) {
         const uint16_t first = pending_;
         pending_ = 0;
-        if ((opcode & 0xF000) == 0xF000) return DecodePic18Pair(first, opcode);
+        if ((opcode & 0xF000) == 0xF000) return DecodePic18Pair(first, opcode, text);
         // The held word was not followed by its second word: drop it rather
         // than let it combine with some later, unrelated 0xFxxx word.
     }
     if (IsPic18FirstWord(opcode)) {
         pending_ = opcode;
-        return {};
+        return;
     }
-    return DecodePic18Single(opcode, address);
+    DecodePic18Single(opcode, address, text);
+}
+
+std::string TPic18Decoder::DisassemblePic18(uint16_t opcode, uint32_t address) {
+    TInstrText text;
+    DisassemblePic18(opcode, address, text);
+    return text.Str();
 }
 
 bool TDbgDisassembler::DisassembleInstruction(char family, uint32_t address, uint16_t opcode,

@@ -16,6 +16,26 @@ constexpr int kKindLiteral = 9;
 constexpr int kKindProgram = 10;
 constexpr int kKindMovff = 11;
 
+// A short text built in place. The decoders write into it, so a listing of
+// many words makes no string per word. Text beyond its room is dropped.
+class TInstrText {
+ public:
+    void Append(std::string_view text);
+    void Append(char c) {
+        if (size_ < sizeof buf_) buf_[size_++] = c;
+    }
+    // Upper-case hexadecimal with at least `digits` digits.
+    void AppendHex(uint32_t value, int digits);
+    void AppendDecimal(uint32_t value);
+    void Clear() { size_ = 0; }
+    std::string_view View() const { return {buf_, size_}; }
+    std::string Str() const { return std::string(View()); }
+
+ private:
+    char buf_[64];
+    size_t size_ = 0;
+};
+
 // Upper-case hexadecimal with at least `digits` digits.
 std::string HexDigits(uint32_t value, int digits);
 
@@ -46,6 +66,9 @@ bool IsPic18FirstWord(uint16_t opcode);
 // the word address of `first`, used for relative branches.
 std::string DecodePic18Single(uint16_t opcode, uint32_t address);
 std::string DecodePic18Pair(uint16_t first, uint16_t second);
+// The same, appended to text.
+void DecodePic18Single(uint16_t opcode, uint32_t address, TInstrText& text);
+void DecodePic18Pair(uint16_t first, uint16_t second, TInstrText& text);
 
 // Word-by-word PIC18 decoding in address order: the first word of a two-word
 // instruction gives an empty text and is held until its second word comes.
@@ -53,6 +76,8 @@ std::string DecodePic18Pair(uint16_t first, uint16_t second);
 class TPic18Decoder {
  public:
     std::string DisassemblePic18(uint16_t opcode, uint32_t address);
+    // The same into text, which is cleared first.
+    void DisassemblePic18(uint16_t opcode, uint32_t address, TInstrText& text);
     uint16_t Pending() const { return pending_; }
     void Reset() { pending_ = 0; }
 

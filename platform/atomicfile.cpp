@@ -18,7 +18,7 @@ bool IsReadOnlyFile(const fs::path& path) {
     return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-void WriteFileAtomically(const fs::path& path, std::string_view content) {
+void WriteFileAtomically(const fs::path& path, std::string_view content, TDurability durability) {
     if (IsReadOnlyFile(path)) throw EFileWriteError("Unable to write to " + path.string());
     fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -41,7 +41,7 @@ void WriteFileAtomically(const fs::path& path, std::string_view content) {
     struct stat st {};
     mode_t mode = 0644;
     if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = ok && ::fchmod(fd, mode) == 0 && (durability == TDurability::Visible || ::fsync(fd) == 0);
     int saved = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok || ::rename(tmpl.c_str(), path.c_str()) != 0) {

@@ -18,8 +18,15 @@ class EFileWriteError : public std::runtime_error {
 // its owner (the read-only attribute) or none for this process.
 bool IsReadOnlyFile(const std::filesystem::path& path);
 
+// How far a write goes before it returns. Durable: the new content is on
+// the disk (what the user keeps). Visible: other programs see the whole new
+// file, but a power failure may still lose it (outputs that are made again
+// from their inputs, such as listings).
+enum class TDurability { Durable, Visible };
+
 // Throws EFileWriteError naming the file when it is read-only or cannot be
 // written; the old content then stays as it was.
-void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
+                         TDurability durability = TDurability::Durable);
 
 }  // namespace platform

@@ -7,6 +7,7 @@ namespace platform::ui {
 
 TButtonSet ButtonSetFor(int flags) {
     auto has = [flags](int f) { return (flags & f) == f; };
+    if (has(mbRetry | mbCancel)) return TButtonSet::RetryCancel;
     if (has(mbOK | mbCancel)) return TButtonSet::OKCancel;
     if (has(mbOK)) return TButtonSet::OK;
     if (has(mbYes | mbNo | mbCancel)) return TButtonSet::YesNoCancel;
@@ -16,6 +17,7 @@ TButtonSet ButtonSetFor(int flags) {
 
 bool TUserInterface::OpenFileDialog(TFileDialog&) { return false; }
 bool TUserInterface::SaveFileDialog(TFileDialog&) { return false; }
+bool TUserInterface::SelectFolderDialog(TFileDialog&) { return false; }
 
 namespace {
 TConsoleUi consoleUi;
@@ -37,6 +39,7 @@ int TConsoleUi::QueryBox(const std::string& text, const std::string& caption, in
             return qrOK;
         case TButtonSet::OKCancel:
         case TButtonSet::YesNoCancel:
+        case TButtonSet::RetryCancel:
             return qrCancel;
         case TButtonSet::YesNo:
             return qrNo;

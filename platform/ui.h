@@ -15,6 +15,8 @@ constexpr int mbOK = 1;
 constexpr int mbCancel = 2;
 constexpr int mbNo = 4;
 constexpr int mbYes = 8;
+// With mbCancel: Retry and Cancel; Retry answers qrOK.
+constexpr int mbRetry = 16;
 
 // Answers.
 constexpr int qrOK = 0;
@@ -23,7 +25,7 @@ constexpr int qrNo = 2;
 constexpr int qrYes = 3;
 constexpr int qrOther = 4;
 
-enum class TButtonSet { OK, OKCancel, YesNoCancel, YesNo };
+enum class TButtonSet { OK, OKCancel, YesNoCancel, YesNo, RetryCancel };
 
 // An Open or Save file chooser. The filter has the settings files' form,
 // "Description|*.a;*.b|Description|*.c", and FilterIndex counts its pairs
@@ -58,6 +60,9 @@ class TUserInterface {
     // of their own they are cancelled.
     virtual bool OpenFileDialog(TFileDialog& dialog);
     virtual bool SaveFileDialog(TFileDialog& dialog);
+    // A folder chooser: Title, InitialDir and, on OK, the folder chosen in
+    // FileName. Cancelled without a face of its own.
+    virtual bool SelectFolderDialog(TFileDialog& dialog);
 };
 
 // The interface in force: the one installed, else the console one.
@@ -95,7 +100,7 @@ class TScriptedUi final : public TUserInterface {
     void Answer(int answer) { answers_.push_back(answer); }
     void AnswerInput(std::string text) { inputs_.push_back(std::move(text)); }
     void SetDefaultAnswer(int answer) { defaultAnswer_ = answer; }
-    // The next file chooser picks fileName (and filter filterIndex when
+    // The next file or folder chooser picks fileName (and filter filterIndex when
     // above 0); one with no answer left is cancelled.
     void AnswerFile(std::string fileName, int filterIndex = 0) {
         files_.push_back({true, std::move(fileName), filterIndex});
@@ -116,6 +121,7 @@ class TScriptedUi final : public TUserInterface {
                     std::string& value) override;
     bool OpenFileDialog(TFileDialog& dialog) override { return FileAnswer(dialog); }
     bool SaveFileDialog(TFileDialog& dialog) override { return FileAnswer(dialog); }
+    bool SelectFolderDialog(TFileDialog& dialog) override { return FileAnswer(dialog); }
 
  private:
     struct TFileAnswer {

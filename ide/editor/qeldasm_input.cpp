@@ -1,5 +1,6 @@
 #include "ide/editor/qeldasm_input.h"
 
+#include <array>
 #include <fstream>
 #include <functional>
 #include <span>
@@ -19,12 +20,17 @@ struct TRecord {
     std::vector<uint8_t> data;
 };
 
-int HexDigit(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    return -1;
-}
+// The value of each character as a hexadecimal digit, -1 for any other.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        t['A' + i] = static_cast<int8_t>(10 + i);
+        t['a' + i] = static_cast<int8_t>(10 + i);
+    }
+    return t;
+}();
 
 std::ifstream OpenInput(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -32,16 +38,30 @@ std::ifstream OpenInput(const std::filesystem::path& file) {
     return in;
 }
 
+// The whole file, read at once: a listing reads every line of it anyway.
+std::string ReadWhole(const std::filesystem::path& file) {
+    std::ifstream in = OpenInput(file);
+    std::string text;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0)
+        text.append(buf, static_cast<size_t>(in.gcount()));
+    if (in.bad()) throw EDasmInputError("Cannot read the input file " + file.string());
+    return text;
+}
+
 // Calls `onRecord` for every ":" line. The checksum is not checked (the
 // listing shows what the file holds), but a record must carry the bytes its
 // length promises and consist of hexadecimal digits.
 void ForEachRecord(const std::filesystem::path& file,
                    const std::function<void(const TRecord&)>& onRecord) {
-    std::ifstream in = OpenInput(file);
-    std::string line;
+    const std::string text = ReadWhole(file);
     size_t lineNo = 0;
     TRecord rec;
-    while (std::getline(in, line)) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
         ++lineNo;
         if (line.empty() || line[0] != ':') continue;
         const auto bad = [&](const char* what) {
@@ -49,10 +69,10 @@ void ForEachRecord(const std::filesystem::path& file,
                                    what);
         };
         const auto byteAt = [&](size_t index) -> uint8_t {
-            const size_t pos = 1 + 2 * index;
-            if (pos + 2 > line.size()) throw bad("the record is shorter than its length says");
-            const int hi = HexDigit(line[pos]);
-            const int lo = HexDigit(line[pos + 1]);
+            const size_t at = 1 + 2 * index;
+            if (at + 2 > line.size()) throw bad("the record is shorter than its length says");
+            const int hi = kHexDigits[static_cast<uint8_t>(line[at])];
+            const int lo = kHexDigits[static_cast<uint8_t>(line[at + 1])];
             if (hi < 0 || lo < 0) throw bad("a character that is not a hexadecimal digit");
             return static_cast<uint8_t>(hi * 16 + lo);
         };
@@ -63,7 +83,6 @@ void ForEachRecord(const std::filesystem::path& file,
         for (size_t i = 0; i < length; ++i) rec.data[i] = byteAt(4 + i);
         onRecord(rec);
     }
-    if (in.bad()) throw EDasmInputError("Cannot read the input file " + file.string());
 }
 
 // Upper address from an extended segment (type 02) or linear (type 04)

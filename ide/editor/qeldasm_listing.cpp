@@ -13,6 +13,9 @@ namespace qeldasm {
 namespace {
 
 constexpr const char* kEol = "\r\n";
+// A listing is made again from its image at any time: it need not wait for
+// the disk.
+constexpr auto kListing = platform::TDurability::Visible;
 constexpr uint32_t kLabelFlags = 0x8000;
 // Words from here on are configuration, ID and data EEPROM: listed, not decoded.
 constexpr uint32_t kConfigArea = 0x2000;
@@ -81,10 +84,20 @@ std::string ListPic18(const TPic18Image& image) {
     // Each listing has its own decoder, so a first word left pending by one
     // listing (or by the debugger) never joins a word of another.
     qeldbgsup::TPic18Decoder decoder;
+    qeldbgsup::TInstrText line;
+    qeldbgsup::TInstrText text;
     std::string out;
+    // Most lines are an address, a mnemonic and an operand or two.
+    out.reserve((image.endAddress / 2 + 1) * 28);
     for (uint32_t i = 0; i <= image.endAddress; i += 2) {
         const uint16_t w = i / 2 < image.words.size() ? image.words[i / 2] : kErasedWord;
-        out += Hex(i, 4) + " " + decoder.DisassemblePic18(w, i / 2) + kEol;
+        decoder.DisassemblePic18(w, i / 2, text);
+        line.Clear();
+        line.AppendHex(i, 4);
+        line.Append(' ');
+        line.Append(text.View());
+        line.Append(kEol);
+        out += line.View();
     }
     return out;
 }
@@ -104,17 +117,17 @@ void DisassembleWordImage(const std::filesystem::path& inFile, const std::filesy
                           bool is14Bit, int nf, int lf, bool isHex) {
     const std::vector<uint16_t> image =
         isHex ? ReadWordImageHex(inFile) : ReadWordImageBinary(inFile);
-    platform::WriteFileAtomically(outFile, ListWordImage(image, is14Bit, nf, lf));
+    platform::WriteFileAtomically(outFile, ListWordImage(image, is14Bit, nf, lf), kListing);
 }
 
 void DisassemblePic18File(const std::filesystem::path& inFile,
                           const std::filesystem::path& outFile) {
-    platform::WriteFileAtomically(outFile, ListPic18(ReadPic18Hex(inFile)));
+    platform::WriteFileAtomically(outFile, ListPic18(ReadPic18Hex(inFile)), kListing);
 }
 
 void Disassemble24BitFile(const std::filesystem::path& inFile,
                           const std::filesystem::path& outFile) {
-    platform::WriteFileAtomically(outFile, List24Bit(Read24BitHex(inFile)));
+    platform::WriteFileAtomically(outFile, List24Bit(Read24BitHex(inFile)), kListing);
 }
 
 }  // namespace qeldasm

@@ -25,9 +25,13 @@
 #include "ide/debugger/udebugformbreaks.h"
 #include "ide/editor/editorsyntaxoptions.h"
 #include "ide/editor/fileviewer.h"
+#include "ide/editor/qeldasm.h"
 #include "ide/editor/qeldef.h"
+#include "ide/editor/qelfcd.h"
 #include "ide/editor/qelfif.h"
+#include "ide/editor/qelgcal.h"
 #include "ide/editor/qelnotebook.h"
+#include "ide/editor/qelpdf.h"
 #include "ide/editor/qeltools.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/editor/syntaxpaint.h"
@@ -330,6 +334,7 @@ void Tfqelmain::MakeActions() {
     connect(actions_["Toolbar1"], &QAction::triggered, this, [this] {
         if (tools_ != nullptr) tools_->exec();
     });
+    MakeToolActions();
     Act("AboutDemoAction", "About")->setIcon(icon(QStyle::SP_MessageBoxInformation));
     connect(actions_["AboutDemoAction"], &QAction::triggered, this, [this] {
         if (neighbours_.about != nullptr) neighbours_.about->exec();
@@ -353,8 +358,31 @@ void Tfqelmain::MakeActions() {
          {"ActionEditCut", "ActionEditCopy", "ActionEditPaste", "ActionFormatFile"})
         notebook_->addAction(actions_[name]);
     notebook_->addActions({separator(), addBreakItem_, removeBreakItem_, separator()});
-    for (const char* name : {"Close1", "ActionCompile", "Makefileproject1"})
+    for (const char* name : {"ActionViewDataSheet", "Close1", "ActionCompile", "Makefileproject1"})
         notebook_->addAction(actions_[name]);
+}
+
+void Tfqelmain::MakeToolActions() {
+    Act("ActionToolsDisassembler", "D&isassembler");
+    connect(actions_["ActionToolsDisassembler"], &QAction::triggered, this, [this] {
+        const std::string listing = editor::ShowDisassemblerDialog(this);
+        if (!listing.empty()) model_->doopenfile(listing, 'T');
+    });
+    Act("ActionToolsExtractCalData", "E&xtract Cal Data");
+    connect(actions_["ActionToolsExtractCalData"], &QAction::triggered, this, [this] {
+        const std::string include = editor::ShowCalibrationDialog(this);
+        if (!include.empty()) model_->doopenfile(include, 'T');
+    });
+    Act("ActionToolsFileCompare", "File Compare");
+    connect(actions_["ActionToolsFileCompare"], &QAction::triggered, this, [this] {
+        editor::Tfqelfcd dialog(this);
+        if (dialog.exec() == editor::mrYes) model_->ShowCompareResult(dialog.OutputFile());
+    });
+    Act("ActionViewDataSheet", "&Data Sheet");
+    connect(actions_["ActionViewDataSheet"], &QAction::triggered, this, [this] {
+        editor::ShowDataSheet(model_->ProjectBasePath() + ".pjt",
+                              model_->Action("sxwizardaction").visible, this);
+    });
 }
 
 namespace {
@@ -524,6 +552,7 @@ void Tfqelmain::MakeMenus() {
     add(bars, {"ActionToolbarsCompilerSelect", nullptr, "Toolbar1"});
     add(view, {nullptr, "ActionViewList", "ActionViewMap", "ActionViewCallTree",
                "ActionViewStatistics", "ActionViewCOFF"});
+    add(view, {nullptr, "ActionViewDataSheet"});
     QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
     QMenu* newProject = project->addMenu(QStringLiteral("&New"));
     newProject->setObjectName(QStringLiteral("NewProject1"));
@@ -542,6 +571,8 @@ void Tfqelmain::MakeMenus() {
     windows->setObjectName(QStringLiteral("DebugWindows1"));
     add(windows, {"ActionDebugShowAll", "ActionDebugHideAll", "ActionDebugResetWindows", nullptr});
     for (const auto& w : kDebugWindowCommands) windows->addAction(actions_.at(w.action));
+    add(menuBar()->addMenu(QStringLiteral("&Tools")),
+        {"ActionToolsDisassembler", "ActionToolsExtractCalData", "ActionToolsFileCompare"});
     add(menuBar()->addMenu(QStringLiteral("&Options")),
         {"CompilerOptions1", "Action70", nullptr, "recallopenfilesaction", "ActionOrderOpenFiles",
          "iniuser"});

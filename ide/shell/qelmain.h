@@ -157,6 +157,9 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void RunSxWizard(std::string& cFile, std::string& hFile) override;
 
     void MakeActions();
+    // Tools > Disassembler, Extract Cal Data and File Compare, and View >
+    // Data Sheet: the tool dialogs, whose results open in pages.
+    void MakeToolActions();
     void MakeMenus();
     void MakeToolbars();
     void MakeStatusBar();

@@ -709,6 +709,15 @@ int TQelMainModel::doopenfile(const std::string& name, char kind) {
     return notebook_.ActivePage();
 }
 
+int TQelMainModel::ShowCompareResult(const std::string& name) {
+    const int page = PageOfFile(name);
+    if (page < 0) return doopenfile(name, 'D');
+    notebook_.SetActivePage(page);
+    ReloadPage(page);
+    notebook_.RefreshFileAge(page);
+    return page;
+}
+
 int TQelMainModel::doopenreadonly(const std::string& name, char kind) {
     const std::string file = FullName(name);
     if (!Exists(file)) return -1;

@@ -264,6 +264,9 @@ class TQelMainModel : public editor::TOutputSite, public TNavigateHost {
     // main file's page, -1 when it could not be opened.
     int doopenproject(const std::string& file) override;
     int PageOfFile(const std::string& file) const;
+    // A comparison's result: the page that shows it becomes active and reads
+    // it again, else it opens as a compare page.
+    int ShowCompareResult(const std::string& file);
     // False when the page stays: its changes could not be saved.
     bool doclosefile(int page);
     bool CurrentFilePos(std::string& fileName, int& line) const;

@@ -52,10 +52,14 @@ int TQtUi::QueryBox(const std::string& text, const std::string& caption, int but
         case TButtonSet::YesNo:
             set = QMessageBox::Yes | QMessageBox::No;
             break;
+        case TButtonSet::RetryCancel:
+            set = QMessageBox::Retry | QMessageBox::Cancel;
+            break;
     }
     QMessageBox box(IconOf(kind), Q(caption), Q(text), set, Parent());
     switch (box.exec()) {
         case QMessageBox::Ok:
+        case QMessageBox::Retry:
             return qrOK;
         case QMessageBox::Cancel:
             return qrCancel;
@@ -118,6 +122,13 @@ bool TQtUi::FileDialog(TFileDialog& d, bool save) {
 
 bool TQtUi::OpenFileDialog(TFileDialog& dialog) { return FileDialog(dialog, false); }
 bool TQtUi::SaveFileDialog(TFileDialog& dialog) { return FileDialog(dialog, true); }
+
+bool TQtUi::SelectFolderDialog(TFileDialog& d) {
+    const QString folder = QFileDialog::getExistingDirectory(Parent(), Q(d.Title), Q(d.InitialDir));
+    if (folder.isEmpty()) return false;
+    d.FileName = folder.toStdString();
+    return true;
+}
 
 void RegisterQtMessagePump() { qel_pump_register(&ProcessEvents); }
 

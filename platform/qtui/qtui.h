@@ -20,6 +20,7 @@ class TQtUi final : public TUserInterface {
                     std::string& value) override;
     bool OpenFileDialog(TFileDialog& dialog) override;
     bool SaveFileDialog(TFileDialog& dialog) override;
+    bool SelectFolderDialog(TFileDialog& dialog) override;
 
  private:
     bool FileDialog(TFileDialog& dialog, bool save);

@@ -49,6 +49,8 @@ TEST(QtUi, QueryBoxShowsTheFlagsButtonsAndMapsTheAnswer) {
         {mbOK | mbCancel, QMessageBox::Cancel, qrCancel, 2, "Cancel,OK"},
         {0, QMessageBox::Ok, qrOK, 1, "OK"},
         {mbCancel, QMessageBox::Ok, qrOK, 1, "OK"},
+        {mbRetry | mbCancel, QMessageBox::Retry, qrOK, 2, "Cancel,Retry"},
+        {mbRetry | mbCancel, QMessageBox::Cancel, qrCancel, 2, "Cancel,Retry"},
         {mbYes | mbNo, QMessageBox::NoButton, qrOther, 2, "No,Yes"},
     };
     for (const auto& c : cases) {

@@ -51,15 +51,17 @@ TEST(UserDirs, ExecutablePathIsThisTest) {
 }
 
 TEST(AtomicFile, ReplacesContentAndKeepsMode) {
-    TempDir dir;
-    auto f = dir / "x.txt";
-    qeltest::WriteText(f, "old");
-    std::filesystem::permissions(f, std::filesystem::perms(0640));
-    platform::WriteFileAtomically(f, "new content");
-    EXPECT_EQ(qeltest::ReadText(f), "new content");
-    EXPECT_EQ(std::filesystem::status(f).permissions(), std::filesystem::perms(0640));
-    // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    for (const auto durability : {platform::TDurability::Durable, platform::TDurability::Visible}) {
+        TempDir dir;
+        auto f = dir / "x.txt";
+        qeltest::WriteText(f, "old");
+        std::filesystem::permissions(f, std::filesystem::perms(0640));
+        platform::WriteFileAtomically(f, "new content", durability);
+        EXPECT_EQ(qeltest::ReadText(f), "new content");
+        EXPECT_EQ(std::filesystem::status(f).permissions(), std::filesystem::perms(0640));
+        // No temporary file is left beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
 }
 
 TEST(AtomicFile, MissingFolderIsReported) {

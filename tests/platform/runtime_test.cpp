@@ -132,6 +132,8 @@ TEST(Ui, ButtonSetsFollowTheFlagsFirstRuleWins) {
         {mbOK | mbYes | mbNo, TButtonSet::OK},
         {mbYes | mbNo | mbCancel, TButtonSet::YesNoCancel},
         {mbYes | mbNo, TButtonSet::YesNo},
+        {mbRetry | mbCancel, TButtonSet::RetryCancel},
+        {mbRetry, TButtonSet::OK},
         {0, TButtonSet::OK},
         {mbCancel, TButtonSet::OK},
         {mbYes, TButtonSet::OK},

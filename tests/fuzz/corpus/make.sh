@@ -7,7 +7,8 @@ set -e
 cd "$(dirname "$0")"
 fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
-         linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate; do
+         linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate \
+         calibration; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -95,6 +96,13 @@ printf '\1\0\0\0\0T\n//!T\nx \\\\(12\ny) \\\\!(1)\nz \\\\>\n' > wiztemplate/seed
 
 printf '%s\n' +DEBUG main.c PRINTLINES=42 /home/x/.cache/notes.txt project.PJT -TOOLBAR +debuglog \
     > qelstart/seed-params
+
+# Read-back files of windowed parts: a 12-bit part low byte first, a
+# PIC14000's constants as RETLW words, a record that ends early.
+printf ':0203FE005A0C97\r\n:00000001FF\r\n' > calibration/seed-12bit.hex
+printf ':081F80007F34403400340034B7\r\n:081F88007E34C03400340034F8\r\n:081FA000A00F0000120000001E\r\n:00000001FF\r\n' \
+    > calibration/seed-14000.hex
+printf ':0407FE00803434\r\n' > calibration/seed-short.hex
 
 seeds=$(mktemp)
 trap 'rm -f "$seeds"; rm -rf "$fw"' EXIT

@@ -1,0 +1,45 @@
+#include "ide/editor/qelfcd_model.h"
+
+#include <strings.h>
+#include <filesystem>
+
+#include "common/pc_dirs.h"
+#include "ide/editor/fastfc.h"
+#include "platform/ui.h"
+
+namespace editor {
+
+namespace fs = std::filesystem;
+
+void TfqelfcdModel::ChooseFileType(TCompareFileType type) {
+    fileType_ = type;
+    const bool listing = type == ftListing;
+    RomCheck = listing;
+    RamCheck = listing;
+    IgnoreMOVLB = listing;
+}
+
+void TfqelfcdModel::FileNameChanged(const std::string& name) {
+    // The extension of the file's own name, so a dot in a folder name
+    // does not count.
+    const TCompareFileType type =
+        strcasecmp(pc_dirs::FileExt(name).c_str(), "lst") == 0 ? ftListing : ftSource;
+    if (type != fileType_) ChooseFileType(type);
+}
+
+TModalResult TfqelfcdModel::Compare() {
+    std::error_code ec;
+    if (!fs::is_regular_file(File1, ec) || !fs::is_regular_file(File2, ec)) {
+        platform::ui::Ui().MessageBox("File not found", "Compare Files",
+                                      platform::ui::TBoxKind::Information);
+        return mrCancel;
+    }
+    const fs::path first = fs::absolute(fs::path(File1), ec);
+    outputFile_ = ((ec ? fs::path(File1) : first).parent_path() / kCompareFileName).string();
+    if (!fastfc::CompareFiles(File1, File2, outputFile_, IgnoreCase, IgnoreMOVLW, IgnoreMOVLB,
+                              RamCheck, RomCheck))
+        return mrCancel;
+    return mrYes;
+}
+
+}  // namespace editor

@@ -1,0 +1,157 @@
+#include "ide/editor/qelgcal_model.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "common/hexstuff.h"
+#include "common/qelutils.h"
+#include "platform/atomicfile.h"
+
+namespace editor {
+
+namespace {
+
+constexpr const char* kEol = "\r\n";
+
+// The value of the two digits at 0-based index at of line.
+uint32_t ByteAt(const std::string& line, size_t at) {
+    try {
+        return hexstuff::HexToInt(std::string_view(line).substr(at, 2));
+    } catch (const hexstuff::EHexError&) {
+        throw ECalibrationRead("A record holds a character that is not a hexadecimal digit");
+    }
+}
+
+const char* const kConstantNames[4] = {" // Kref=", " // Kbg=", " // Ktherm=", " // Ktc="};
+
+}  // namespace
+
+TCalWindow CalibrationWindow(TCalDevice device) {
+    switch (device) {
+        case cdIs512:
+            return {0x1FF, 1};
+        case cdIs1024:
+            return {0x3FF, 1};
+        case cdIs2048:
+            return {0x7FF, 1};
+        case cdIs14000:
+            return {0xFC0, 0x40};
+    }
+    return {0x1FF, 1};
+}
+
+std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device) {
+    const TCalWindow window = CalibrationWindow(device);
+    std::vector<uint16_t> words(window.count, 0);
+    bool lowByteFirst = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] != ':') continue;
+        // ":" count(2) address(4) type(2) data(2 per byte)
+        if (line.size() < 9) throw ECalibrationRead("A record is shorter than its byte count");
+        const uint32_t count = ByteAt(line, 1);
+        const uint32_t address = ByteAt(line, 3) * 256 + ByteAt(line, 5);
+        if (count < 2) continue;
+        if (line.size() < 9 + 2 * count)
+            throw ECalibrationRead("A record is shorter than its byte count");
+        std::vector<uint32_t> bytes(count);
+        for (uint32_t k = 0; k < count; ++k) bytes[k] = ByteAt(line, 9 + 2 * k);
+        const uint32_t e = address / 2;
+        for (uint32_t i = e; i < e + count / 2; ++i) {
+            if (i < window.first || i >= window.first + window.count) continue;
+            const uint32_t first = bytes[2 * (i - e)];
+            const uint32_t second = bytes[2 * (i - e) + 1];
+            if (i == window.first) {
+                // A RETLW (0x34) or a 12-bit MOVLW (0x0C) in the second byte
+                // shows the file stores the low byte first. "34 0C" keeps the
+                // high-byte-first reading: a RETLW 0x0C.
+                if (second == 0x34 || (second == 0x0C && first != 0x34)) lowByteFirst = true;
+            }
+            uint16_t& word = words[i - window.first];
+            if (word == 0)
+                word = static_cast<uint16_t>(lowByteFirst ? second * 256 + first
+                                                          : first * 256 + second);
+        }
+    }
+    if (in.bad()) throw ECalibrationRead("The input file cannot be read");
+    return words;
+}
+
+float MicrochipFloat(uint32_t value) {
+    const uint32_t exponent = value >> 24;
+    const uint32_t sign = (value >> 23) & 1;
+    return std::bit_cast<float>(sign << 31 | exponent << 23 | (value & 0x7FFFFF));
+}
+
+std::string CalibrationFloatText(double value) {
+    if (std::isnan(value)) return " Nan";
+    if (std::isinf(value)) return value < 0 ? "-Inf" : " +Inf";
+    // Fifteen significant digits, as the run-time library writes a real.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14E", std::fabs(value));
+    const std::string text = buf;  // d.ddddddddddddddE+dd[d]
+    const size_t e = text.find('E');
+    std::string exponent = text.substr(e + 2);
+    exponent = std::string(exponent.size() < 4 ? 4 - exponent.size() : 0, '0') + exponent;
+    // Cut, not rounded: eight digits and the last two exponent digits.
+    return (value < 0 ? "-" : " ") + text.substr(0, 9) + "E" + text[e + 1] +
+           exponent.substr(exponent.size() - 2);
+}
+
+std::string CalibrationInclude(const std::vector<uint16_t>& words, TCalDevice device) {
+    const auto word = [&words](size_t i) { return i < words.size() ? words[i] : uint16_t{0}; };
+    if (device != cdIs14000) {
+        const char* head = device == cdIs512    ? "#rom 0x1ff={0x"
+                           : device == cdIs1024 ? "#rom 0x3ff={0x"
+                                                : "#rom 0x7ff={0x";
+        return head + hexstuff::WordToHex(word(0)) + "}" + kEol;
+    }
+    std::string out;
+    for (size_t g = 0; g < 5; ++g) {
+        const uint16_t w[4] = {word(4 * g), word(4 * g + 1), word(4 * g + 2), word(4 * g + 3)};
+        out += "#rom 0x" + hexstuff::WordToHex(static_cast<uint16_t>(0x0FC0 + 4 * g)) + "={";
+        for (size_t k = 0; k < 4; ++k)
+            out += std::string(k > 0 ? "," : "") + "0x" + hexstuff::WordToHex(w[k]);
+        out += "}";
+        if (g < 4) {
+            // The low bytes carry the constant, w0's in the top byte.
+            const uint32_t value =
+                (w[0] & 0xFFu) << 24 | (w[1] & 0xFFu) << 16 | (w[2] & 0xFFu) << 8 | (w[3] & 0xFFu);
+            out += kConstantNames[g] + CalibrationFloatText(MicrochipFloat(value));
+        } else {
+            out += " // Fosc=" + std::to_string(w[0]) + ", Twdt=" + std::to_string(w[2]);
+        }
+        out += kEol;
+    }
+    return out;
+}
+
+TModalResult TfqelgcalModel::Extract() {
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(InputFile, ec)) in.open(InputFile, std::ios::binary);
+    if (!in.is_open()) {
+        shell::ErrorBox("Can not open input file");
+        return mrCancel;
+    }
+    std::string text;
+    try {
+        text = CalibrationInclude(ReadCalibrationWords(in, Device), Device);
+    } catch (const ECalibrationRead&) {
+        shell::ErrorBox("Can not read input file");
+        return mrCancel;
+    }
+    try {
+        platform::WriteFileAtomically(OutFile, text);
+    } catch (const std::exception&) {
+        shell::ErrorBox("Can not open output file");
+        return mrCancel;
+    }
+    return mrOk;
+}
+
+}  // namespace editor

@@ -1,0 +1,63 @@
+// Calibration data extraction without its window: the calibration words of
+// a windowed part read from the HEX file a programmer read back, and the C
+// include file of #rom lines that puts them back. The PIC14000's analog
+// constants, stored as Microchip 32-bit floating-point numbers, are decoded
+// into comments.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ide/editor/modalresult.h"
+
+namespace editor {
+
+// The device choice: "508,518", "505,509,519,671,673", "672,674", "14000".
+enum TCalDevice { cdIs512 = 0, cdIs1024, cdIs2048, cdIs14000 };
+
+// Word addresses of the calibration window.
+struct TCalWindow {
+    uint32_t first;
+    uint32_t count;
+};
+TCalWindow CalibrationWindow(TCalDevice device);
+
+// A record that cannot be read: digits that are not hexadecimal, or fewer
+// characters than its byte count needs.
+class ECalibrationRead : public std::runtime_error {
+ public:
+    using std::runtime_error::runtime_error;
+};
+
+// The window's words (0 where the file holds none) from the ":" lines of in.
+// A file whose window starts with a RETLW or MOVLW stored low byte first
+// is read low byte first; otherwise the first byte of a word is its high
+// byte. Throws ECalibrationRead.
+std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device);
+
+// The IEEE single of a Microchip 32-bit floating-point number (exponent in
+// the top byte, then the sign, then 23 mantissa bits).
+float MicrochipFloat(uint32_t value);
+// value as the comments show it: the run-time library's 15-digit scientific
+// form " 1.50000000000000E+0000" cut (not rounded again) to eight digits
+// and a two-digit exponent, " 1.5000000E+00".
+std::string CalibrationFloatText(double value);
+
+// The include file's lines, each ended by CR LF.
+std::string CalibrationInclude(const std::vector<uint16_t>& words, TCalDevice device);
+
+class TfqelgcalModel {
+ public:
+    std::string InputFile;
+    std::string OutFile;
+    TCalDevice Device = cdIs512;
+
+    // OK: reads the input and writes the include file in one step; mrOk, or
+    // mrCancel after the error was shown and with nothing written.
+    TModalResult Extract();
+};
+
+}  // namespace editor

@@ -1,0 +1,156 @@
+// Calibration data extraction: the window's words read from HEX records in
+// either byte order, damaged records refused, the PIC14000's constants
+// decoded, and the include file written only after a whole read.
+#include "ide/editor/qelgcal_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "platform/ui.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using namespace editor;
+using qeltest::ReadText;
+using qeltest::WriteText;
+
+// An Intel HEX data record of the bytes given as hexadecimal text.
+std::string Record(unsigned byteAddress, const std::string& data) {
+    const unsigned count = static_cast<unsigned>(data.size() / 2);
+    unsigned sum = count + (byteAddress >> 8) + (byteAddress & 0xFF);
+    for (size_t i = 0; i + 1 < data.size(); i += 2)
+        sum += std::stoul(data.substr(i, 2), nullptr, 16);
+    char head[16], tail[8];
+    std::snprintf(head, sizeof head, ":%02X%04X00", count, byteAddress);
+    std::snprintf(tail, sizeof tail, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return head + data + tail;
+}
+
+std::vector<uint16_t> Read(const std::string& text, TCalDevice device) {
+    std::istringstream in(text);
+    return ReadCalibrationWords(in, device);
+}
+
+TEST(CalibrationWords, EitherByteOrderFillsTheWindow) {
+    const std::string end = ":00000001FF\r\n";
+    const struct {
+        const char* what;
+        TCalDevice device;
+        std::string file;
+        uint16_t word;
+    } cases[] = {
+        {"12-bit MOVLW 0x5A stored low byte first", cdIs512, Record(0x3FE, "5A0C") + end, 0x0C5A},
+        {"12-bit MOVLW 0x5A stored high byte first", cdIs512, Record(0x3FE, "0C5A") + end, 0x0C5A},
+        {"RETLW 0x80 stored low byte first", cdIs1024, Record(0x7FE, "8034") + end, 0x3480},
+        {"RETLW 0x80 stored high byte first", cdIs2048, Record(0xFFE, "3480") + end, 0x3480},
+        {"RETLW 0x0C stored high byte first", cdIs1024, Record(0x7FE, "340C") + end, 0x340C},
+        {"lower-case digits", cdIs512, Record(0x3FE, "5a0c") + end, 0x0C5A},
+        {"the window's word at the end of a longer record", cdIs512,
+         Record(0x3F0, std::string(28, '0') + "0C77") + end, 0x0C77},
+        {"a word the file does not hold", cdIs512, Record(0x000, "2828") + end, 0x0000},
+        {"lines without a colon and short records change nothing", cdIs512,
+         "; 5A0C\r\n" + Record(0x3FE, "5A") + end, 0x0000},
+        {"a word still 0 is filled by a later record", cdIs512,
+         Record(0x3FE, "0000") + Record(0x3FE, "5A0C") + end, 0x0C5A},
+        {"a set word is kept", cdIs512, Record(0x3FE, "0C5A") + Record(0x3FE, "0C77") + end,
+         0x0C5A},
+        {"LF line ends", cdIs512, ":0203FE005A0C97\n:00000001FF\n", 0x0C5A},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint16_t> words = Read(c.file, c.device);
+        ASSERT_FALSE(words.empty()) << c.what;
+        EXPECT_EQ(words[0], c.word) << c.what;
+    }
+}
+
+TEST(CalibrationWords, DamagedRecordsAreRefused) {
+    for (const char* file : {
+             ":0203FE005G0C97\r\n",  // not a hexadecimal digit in the data
+             ":0Z03FE005A0C97\r\n",  // nor in the count
+             ":0203F-005A0C97\r\n",  // nor in the address
+             ":0403FE005A0C\r\n",    // shorter than its count
+             ":02\r\n",              // no address at all
+         })
+        EXPECT_THROW(Read(file, cdIs512), ECalibrationRead) << file;
+}
+
+TEST(CalibrationFloats, MicrochipFloatsAsTheCommentsShowThem) {
+    const struct {
+        uint32_t value;
+        const char* text;
+    } cases[] = {
+        {0x7F400000, " 1.5000000E+00"},
+        {0x7EC00000, "-7.5000000E-01"},
+        {0x7B4CCCCD, " 1.0000000E-01"},
+        // 6.66666686534882E-0001: cut, not rounded to ...669.
+        {0x7E2AAAAB, " 6.6666668E-01"},
+        {0x891A522B, " 1.2345677E+03"},
+        {0x00000000, " 0.0000000E+00"},
+        {0xFE7FFFFF, " 3.4028234E+38"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CalibrationFloatText(MicrochipFloat(c.value)), c.text) << std::hex << c.value;
+}
+
+// A PIC14000 read back low byte first: RETLW words carry the constants'
+// bytes, the oscillator and watchdog values are plain words.
+std::string Pic14000File() {
+    return Record(0x1F80, "7F34403400340034") + Record(0x1F88, "7E34C03400340034") +
+           Record(0x1F90, "7B344C34CC34CD34") + Record(0x1F98, "7E342A34AA34AB34") +
+           Record(0x1FA0, "A00F000012000000") + ":00000001FF\r\n";
+}
+
+TEST(CalibrationInclude, RomLinesOfEachDevice) {
+    EXPECT_EQ(CalibrationInclude({0x0C5A}, cdIs512), "#rom 0x1ff={0x0C5A}\r\n");
+    EXPECT_EQ(CalibrationInclude({0x3480}, cdIs1024), "#rom 0x3ff={0x3480}\r\n");
+    EXPECT_EQ(CalibrationInclude({0x0000}, cdIs2048), "#rom 0x7ff={0x0000}\r\n");
+    EXPECT_EQ(CalibrationInclude(Read(Pic14000File(), cdIs14000), cdIs14000),
+              "#rom 0x0FC0={0x347F,0x3440,0x3400,0x3400} // Kref= 1.5000000E+00\r\n"
+              "#rom 0x0FC4={0x347E,0x34C0,0x3400,0x3400} // Kbg=-7.5000000E-01\r\n"
+              "#rom 0x0FC8={0x347B,0x344C,0x34CC,0x34CD} // Ktherm= 1.0000000E-01\r\n"
+              "#rom 0x0FCC={0x347E,0x342A,0x34AA,0x34AB} // Ktc= 6.6666668E-01\r\n"
+              "#rom 0x0FD0={0x0FA0,0x0000,0x0012,0x0000} // Fosc=4000, Twdt=18\r\n");
+    // Words the file lacks stay 0, and their constants decode from zero bytes.
+    EXPECT_EQ(CalibrationInclude(Read(":00000001FF\r\n", cdIs14000), cdIs14000).substr(0, 66),
+              "#rom 0x0FC0={0x0000,0x0000,0x0000,0x0000} // Kref= 0.0000000E+00\r\n");
+}
+
+TEST(CalibrationExtract, WritesTheIncludeFileOnlyAfterAWholeRead) {
+    qeltest::TempDir dir;
+    platform::ui::TScriptedUi ui;
+    const auto good = dir / "part.hex";
+    const auto bad = dir / "bad.hex";
+    const auto out = dir / "cal.h";
+    WriteText(good, Record(0x3FE, "5A0C") + ":00000001FF\r\n");
+    WriteText(bad, Record(0x3FE, "5A0C") + ":0203FE005Q0C97\r\n");
+
+    TfqelgcalModel model;
+    model.InputFile = good.string();
+    model.OutFile = out.string();
+    EXPECT_EQ(model.Extract(), mrOk) << ui.HistoryText();
+    EXPECT_EQ(ReadText(out), "#rom 0x1ff={0x0C5A}\r\n");
+
+    const struct {
+        std::string input, output;
+        const char* message;
+    } failures[] = {
+        {(dir / "missing.hex").string(), out.string(), "Can not open input file"},
+        {dir.Path().string(), out.string(), "Can not open input file"},
+        {bad.string(), out.string(), "Can not read input file"},
+        {good.string(), (dir / "no" / "cal.h").string(), "Can not open output file"},
+    };
+    for (const auto& f : failures) {
+        ui.ClearHistory();
+        model.InputFile = f.input;
+        model.OutFile = f.output;
+        EXPECT_EQ(model.Extract(), mrCancel) << f.message;
+        ASSERT_EQ(ui.History().size(), 1u) << f.message;
+        EXPECT_EQ(ui.History()[0].text, f.message);
+    }
+    EXPECT_EQ(ReadText(out), "#rom 0x1ff={0x0C5A}\r\n") << "a failed run leaves the old file";
+}
+
+}  // namespace
