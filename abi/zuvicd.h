@@ -262,9 +262,10 @@ QEL_ZUVICD_EXPORT uint8_t DBG_READ_EEPROM(uint8_t Flag, uint16_t Address, uint16
                                           uint8_t* Buffer, uint8_t* ErrBuf, int32_t MaxLen);
 QEL_ZUVICD_EXPORT uint8_t DBG_WRITE_EEPROM(uint8_t Flag, uint16_t Address, uint16_t Count,
                                            const uint8_t* Data, uint8_t* ErrBuf, int32_t MaxLen);
-/* Patches that later downloads merge into the image: Data holds Count
+/* Patches that the next download merges into the image: Data holds Count
  * program words (the hosts' notes say bytes; the export's words hold), or
- * Count EEPROM bytes. */
+ * Count EEPROM bytes. A patch replaces the one before (Count 0 drops it),
+ * and the next download takes it along whether it writes the chip or not. */
 QEL_ZUVICD_EXPORT uint8_t DBG_MODIFY_ROM(int32_t Address, int32_t Count, const uint16_t* Data,
                                          uint8_t* ErrBuf, int32_t MaxLen);
 QEL_ZUVICD_EXPORT uint8_t DBG_MODIFY_EEPROM(uint16_t Address, uint16_t Count, const uint8_t* Data,

@@ -107,6 +107,7 @@ void THexCommentInfo::ClearBurnSpec() {
     BurnSourceValue.clear();
     BurnPrompt.clear();
     BurnLogFile.clear();
+    BurnLine.clear();
 }
 
 bool THexCommentInfo::LoadFromFile(const std::string& path) {
@@ -167,6 +168,7 @@ THexCommentInfo::TLineResult THexCommentInfo::CheckKeywords(std::string_view tex
             ClearBurnSpec();
             return TLineResult::Rejected;
         }
+        BurnLine = std::string(text);
     } else if (StartsWithNoCase(text, "LINKHEX")) {
         // A linker directive, nothing to read.
     } else if (StartsWithNoCase(text, "PIC")) {

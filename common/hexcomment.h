@@ -69,6 +69,9 @@ class THexCommentInfo {
     // The text after ';' of the burn request line that was rejected;
     // empty when none was.
     std::string RejectedBurnLine;
+    // The text after ';' of the burn request line in force; empty without
+    // a valid one.
+    std::string BurnLine;
 
  private:
     enum class TLineResult { Other, Rejected };

@@ -1,5 +1,7 @@
 #include "common/verifydisplay_model.h"
 
+#include <algorithm>
+
 #include "common/icdtext.h"
 
 namespace icd {
@@ -37,6 +39,8 @@ bool TVerificationReport::Load(std::string_view report) {
     FuseRows.clear();
     ActualFuses.clear();
     ExpectedFuses.clear();
+    ConfigBytes.clear();
+    ProgramMismatches = DataMismatches = 0;
     if (report.empty()) return false;
 
     const std::vector<std::string> lines = SplitLines(report);
@@ -57,6 +61,8 @@ bool TVerificationReport::Load(std::string_view report) {
             i += 4;
         }
     }
+    ProgramMismatches = programCount;
+    DataMismatches = dataCount;
     return true;
 }
 
@@ -78,6 +84,7 @@ void TVerificationReport::AddFuseGroup(const std::vector<std::string>& lines, si
         const auto f = Fields(lines[i]);
         ActualFuses += Field(f, 1) + " ";
         ExpectedFuses += Field(f, 2) + " ";
+        ConfigBytes.push_back({Field(f, 0), Field(f, 1), Field(f, 2), {}});
     }
     const size_t groupStart = FuseRows.size();
     if (first + 2 < lines.size() && !Trim(lines[first + 2]).empty())
@@ -109,6 +116,33 @@ TVerifySheet TVerificationReport::ActiveSheet() const {
     if (!ProgramRows.empty()) return vsProgram;
     if (!DataRows.empty()) return vsData;
     return vsFuses;
+}
+
+std::string VerificationSummary(std::string_view text) {
+    TVerificationReport report;
+    if (!report.Load(text)) return {};
+    constexpr int kShown = 3;
+    auto at = [](const TVerifyRow& row) {
+        return row.Address + " (expected " + row.Expected + ", read " + row.Actual + ")";
+    };
+    std::string summary;
+    auto part = [&](const std::string& what) { summary += (summary.empty() ? "" : "; ") + what; };
+    auto memory = [&](const char* name, const std::vector<TVerifyRow>& rows, int count) {
+        if (count == 0) return;
+        std::string s = std::string(name) + " differs at ";
+        const int shown = std::min({kShown, count, static_cast<int>(rows.size())});
+        for (int i = 0; i < shown; ++i) s += (i != 0 ? ", " : "") + at(rows[size_t(i)]);
+        if (count > shown) s += " and " + std::to_string(count - shown) + " more";
+        part(s);
+    };
+    memory("program memory", report.ProgramRows, report.ProgramMismatches);
+    memory("data EEPROM", report.DataRows, report.DataMismatches);
+    std::string config;
+    for (const auto& b : report.ConfigBytes)
+        if (b.Actual != b.Expected) config += (config.empty() ? "" : ", ") + at(b);
+    if (!config.empty()) part("configuration differs at " + config);
+    if (summary.empty()) summary = "the chip does not hold what was expected";
+    return "Verification failed: " + summary;
 }
 
 }  // namespace icd

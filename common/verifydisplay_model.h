@@ -57,11 +57,21 @@ class TVerificationReport {
     std::vector<TFuseRow> FuseRows;
     std::string ActualFuses;  // "0F 22 ": each byte followed by a blank
     std::string ExpectedFuses;
+    // Every mismatch of the report, also those past the lists' limit.
+    int ProgramMismatches = 0;
+    int DataMismatches = 0;
+    // The configuration byte lines, equal or not.
+    std::vector<TVerifyRow> ConfigBytes;
 
  private:
     static void AddRow(std::vector<TVerifyRow>& rows, int& count, const std::string& line);
     void AddFuseGroup(const std::vector<std::string>& lines, size_t first);
 };
+
+// The report in one line, for a run without the window: where each memory
+// differs (the first few addresses, the value expected and the value read,
+// how many more) and the configuration bytes that differ.
+std::string VerificationSummary(std::string_view report);
 
 // The window that shows a report modally; without a display there is none
 // and nothing is shown.

@@ -175,7 +175,18 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
                             : name + " not programmed: " + why;
         EnableControls(reloadMessage);
     });
+    TBurnJob burn;
+    // A field handed to the driver goes with this download or not at all;
+    // the download takes it along whatever its outcome.
+    bool downloadTried = false;
+    TScopeGuard dropBurn([&] {
+        if (!downloadTried) DropBurn(burn);
+    });
     try {
+        if (!CheckProgramFile(fileName)) {
+            reloadMessage = false;
+            return false;
+        }
         std::string target;
         if (!CheckTarget(fileName, Connection.IcdKind == ikOwn, target, 255)) {
             reloadMessage = false;
@@ -186,7 +197,6 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         ApplyEraseRule(Connection.Processor);
         RecentFiles.Add(fileName);
 
-        TBurnJob burn;
         if (!BurnSerialValue(fileName, Views.BurnPrompt, burn)) {
             why = "no ID to burn";
             return false;
@@ -202,6 +212,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         ToShortString(fileName, file);
         uint8_t debug = 0;
         bool downloaded = false;
+        downloadTried = true;
         {
             TActiveProgress progress(Views.Progress);
             downloaded =
@@ -214,7 +225,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         }
         written = true;
         // Only a chip that holds the ID moves the counter on.
-        FinishBurn(burn);
+        const bool counted = FinishBurn(burn);
         TargetState().SetRunning(false);
 
         uint32_t size = 0;
@@ -238,6 +249,14 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         if (Views.Verification != nullptr) Views.Verification->ShowResults(text);
         if (size != 0) {
             why = "its verification found differences";
+            // Without the window, or with errors going to the file, the
+            // mismatches are said in a line.
+            if (Views.Verification == nullptr || ErrorsToFile())
+                IcdMessageBox(VerificationSummary(text), "ICD Error", imbOK);
+            return false;
+        }
+        if (!counted) {
+            why = "its ID counter could not move on";
             return false;
         }
         verified = true;

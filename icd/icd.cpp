@@ -137,6 +137,7 @@ class TIcdProgram {
     TIcdProgram& operator=(const TIcdProgram&) = delete;
 
     TControlWndModel& Control() { return *control_; }
+    const TCntdlgModel& Connection() const { return *connection_; }
     TAdvancedCtrlModel& Advanced() { return *advanced_; }
     // The start's connection is made: later ones (the firmware road's)
     // do not bring the notice back.
@@ -200,6 +201,14 @@ void CheckFirmwareAge(const Tconnectioninfo& connection) {
         IcdMessageBox(kOlderFirmware, "ICD", imbOK);
 }
 
+// Why an unattended run has no ICD, for the error file: a run that ends
+// there must not leave the previous run's error in it.
+std::string ConnectionFailure(const TCntdlgModel& connection) {
+    if (connection.PortText().empty()) return "No port was found to connect to the ICD";
+    if (!connection.LastError().empty()) return "Could not connect: " + connection.LastError();
+    return "The connection to the ICD was not made";
+}
+
 // The serial check: the port tests of the serial build on one port.
 void SerialCheck(int32_t port) {
     ShowDisplayMessage("Serial test", "Performing serial communication test");
@@ -259,6 +268,8 @@ int ConnectAndRun(bool display, const TIcdParams& params, TIcdProgram& program,
             }
         }
     } else if (params.Unattended()) {
+        if (params.ErrorsToFile)
+            IcdMessageBox(ConnectionFailure(program.Connection()), "ICD Error", imbOK);
         code = 1;
     }
     return code;
@@ -308,7 +319,9 @@ int Run(int argc, char** argv) {
 
     if (!LoadDriverLibraries()) {
         PlainMessage(kNoDriver);
-        return params.Unattended() && !params.SerialTest && !params.SerialCheck() ? 1 : 0;
+        const bool unattended = params.Unattended() && !params.SerialTest && !params.SerialCheck();
+        if (unattended && params.ErrorsToFile) IcdMessageBox(kNoDriver, "ICD Error", imbOK);
+        return unattended ? 1 : 0;
     }
     if (params.DebugLog) {
         TShortString err = {};

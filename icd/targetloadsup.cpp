@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 
 #include "common/coff_dump_base.h"
 #include "common/icdtext.h"
@@ -88,9 +91,35 @@ bool IsUndetectableTarget(const std::string& name) {
     return rest.find('C') != std::string::npos;
 }
 
-std::string CodeTarget(const std::string& fileName) {
+bool IsHexFileName(const std::string& fileName) {
     const std::string lower = LowerCase(fileName);
-    if (lower.find(".hex") == std::string::npos && lower.find(".obj") == std::string::npos) {
+    return lower.find(".hex") != std::string::npos || lower.find(".obj") != std::string::npos;
+}
+
+bool CheckProgramFile(const std::string& fileName) {
+    if (!IsHexFileName(fileName)) return true;
+    std::vector<std::string> lines;
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec) || !ReadTextLines(fileName, lines)) return true;
+    auto hexByte = [](const std::string& line, size_t at) {
+        int value = -1;
+        const char* first = line.data() + at;
+        const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+        return error == std::errc() && end == first + 2 ? value : -1;
+    };
+    for (const auto& raw : lines) {
+        // ':', the byte count, two address bytes, the record type.
+        const std::string line = Trim(raw);
+        if (line.size() >= 9 && line[0] == ':' && hexByte(line, 7) == 0 && hexByte(line, 1) > 0)
+            return true;
+    }
+    ShowError("The file " + fileName +
+              " holds no program (no Intel HEX data records): the chip was left as it was");
+    return false;
+}
+
+std::string CodeTarget(const std::string& fileName) {
+    if (!IsHexFileName(fileName)) {
         try {
             coff::TCoffBase file;
             file.LoadFromFile(fileName);
@@ -183,6 +212,12 @@ std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& 
     return buffer;
 }
 
+uint32_t EepromBurnAddress(int32_t address, bool pic18) {
+    const uint32_t base = pic18 ? 0xF00000 : 0x2100;
+    const auto a = static_cast<uint32_t>(address);
+    return a >= base ? a - base : a;
+}
+
 std::vector<uint16_t> BurnWords(const std::vector<uint8_t>& buffer) {
     std::vector<uint16_t> words((buffer.size() + 1) / 2);
     for (size_t i = 0; i < words.size(); ++i) {
@@ -192,6 +227,36 @@ std::vector<uint16_t> BurnWords(const std::vector<uint8_t>& buffer) {
     }
     return words;
 }
+
+namespace {
+
+// A counter that a burn moves on must be a whole number the next chip can
+// follow: a text or a negative number would move on to nonsense, and the
+// largest number nowhere. found: whether the value to burn was read.
+bool CounterCanAdvance(const THexCommentInfo& info, bool found, std::string& why) {
+    std::string text, where;
+    if (info.BurnSource == bsNext) {
+        text = info.BurnSourceValue;
+        where = "the NEXT counter of the line ;" + info.BurnLine;
+    } else if (info.BurnSource == bsNextFile) {
+        where = "the counter in " + info.BurnSourceValue;
+        if (!found) {
+            why = where + " cannot be read or is empty";
+            return false;
+        }
+        text = info.SerialValue;
+    } else {
+        return true;
+    }
+    int32_t counter = 0;
+    if (StrToInt(text, counter) && counter >= 0 && counter < std::numeric_limits<int32_t>::max())
+        return true;
+    why = where + " is \"" + text + "\", not a whole number from 0 to " +
+          std::to_string(std::numeric_limits<int32_t>::max() - 1);
+    return false;
+}
+
+}  // namespace
 
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job) {
     job = TBurnJob{};
@@ -212,20 +277,35 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
     }
     const bool pic18 = UpperCase(FromShortString(name)).find("PIC18") != std::string::npos;
 
-    info.GetSerialValue();
+    const bool found = info.GetSerialValue();
+    std::string why;
+    if (!CounterCanAdvance(info, found, why)) {
+        ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
+        return false;
+    }
     std::string value = info.SerialValue;
     std::string advanceWith;
+    const int64_t width = int64_t{info.BurnTo} - info.BurnFrom + 1;
     if (!(info.ValueFits(value) && info.BurnPrompt.empty() && !value.empty())) {
         std::string text = info.BurnPrompt;
         if (value.empty()) text = "There is a missing or invalid ID code. Please provide one.";
         if (!info.ValueFits(value) && text.empty())
             text = "There is a problem with the ID please enter a new one";
+        if (prompt == nullptr) {
+            // Nobody can answer, and a chip without its ID must not be made.
+            const std::string need = !info.BurnPrompt.empty()
+                                         ? "it asks \"" + info.BurnPrompt + "\""
+                                     : value.empty() ? "it has no value to burn"
+                                                     : "its value " + value + " does not fit the " +
+                                                           std::to_string(width) + "-byte field";
+            ShowError("The ID burn of " + fileName + " needs an answer from the user (" + need +
+                      "), and without a display nobody can give one");
+            return false;
+        }
         const bool numericOnly = !(info.BurnSource == bsListFile && !info.BurnBinary);
         std::string newValue;
         for (;;) {
-            // A question nobody can answer ends the road: the chip would get no ID.
-            if (prompt == nullptr || !prompt->Prompt(text, value, newValue, numericOnly))
-                return false;
+            if (!prompt->Prompt(text, value, newValue, numericOnly)) return false;
             if (info.ValueFits(newValue)) break;
             ShowError("The ID code is too big for the memory location");
         }
@@ -233,16 +313,19 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
         value = newValue;
     }
 
-    const int64_t width = int64_t{info.BurnTo} - info.BurnFrom + 1;
     const int64_t size = info.BurnEeprom || pic18 ? width : width * 2;
-    if (size > (info.BurnEeprom ? kMaxEepromField : kMaxProgramField)) {
+    const int64_t start = info.BurnEeprom ? EepromBurnAddress(info.BurnFrom, pic18) : 0;
+    const bool fits = info.BurnEeprom
+                          ? size <= kMaxEepromField && start + size <= kMaxEepromField + 1
+                          : size <= kMaxProgramField;
+    if (!fits) {
         ShowError("The ID code location is too large for the memory");
         return false;
     }
     const auto buffer = BurnBuffer(info, value, pic18);
     bool ok = false;
     if (info.BurnEeprom) {
-        ok = Driver().DBG_MODIFY_EEPROM(static_cast<uint16_t>(info.BurnFrom),
+        ok = Driver().DBG_MODIFY_EEPROM(static_cast<uint16_t>(start),
                                         static_cast<uint16_t>(buffer.size()), buffer.data(), err,
                                         255) != 0;
     } else {
@@ -260,19 +343,45 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
     job.FileName = fileName;
     job.Value = value;
     job.AdvanceWith = advanceWith;
+    job.Address = info.BurnEeprom ? static_cast<int32_t>(start) : info.BurnFrom;
     return true;
 }
 
-void FinishBurn(TBurnJob& job) {
+bool FinishBurn(TBurnJob& job) {
+    if (!job.Pending) return true;
+    job.Pending = false;
+    const THexCommentInfo& info = job.Info;
+    const bool advanced = job.Info.AdvanceSerial(job.AdvanceWith);
+    if (!info.BurnLogFile.empty()) {
+        try {
+            BurnLog().SetFileName(info.BurnLogFile);
+            BurnLog().Append(job.Value, job.FileName);
+        } catch (const std::exception&) {
+            // The chip is programmed; a log that cannot be written changes nothing.
+        }
+    }
+    if (advanced) return true;
+    const std::string source = info.BurnSource == bsNext ? "the NEXT counter in " + job.FileName
+                               : info.BurnSource == bsNextFile
+                                   ? "the counter in " + info.BurnSourceValue
+                                   : "the list " + info.BurnSourceValue;
+    ShowError("The chip just programmed holds ID " + job.Value + ", but " + source +
+              " could not be moved on: the next chip would get the same ID");
+    return false;
+}
+
+void DropBurn(TBurnJob& job) {
     if (!job.Pending) return;
     job.Pending = false;
-    job.Info.AdvanceSerial(job.AdvanceWith);
-    if (job.Info.BurnLogFile.empty()) return;
+    // The driver keeps one field a download; an empty one replaces it.
+    TShortString err = {};
     try {
-        BurnLog().SetFileName(job.Info.BurnLogFile);
-        BurnLog().Append(job.Value, job.FileName);
-    } catch (const std::exception&) {
-        // The chip is programmed; a log that cannot be written changes nothing.
+        if (job.Info.BurnEeprom)
+            Driver().DBG_MODIFY_EEPROM(static_cast<uint16_t>(job.Address), 0, nullptr, err, 255);
+        else
+            Driver().DBG_MODIFY_ROM(job.Address, 0, nullptr, err, 255);
+    } catch (const EICDDLLError&) {
+        // No driver bound: nothing holds the field.
     }
 }
 

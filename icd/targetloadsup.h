@@ -27,6 +27,13 @@ bool FindPart(const std::string& name, std::string& partName);
 // file's comment header (whose notice is shown first).
 std::string CodeTarget(const std::string& fileName);
 
+// Whether a download file is read as Intel HEX (by its name) rather than COFF.
+bool IsHexFileName(const std::string& fileName);
+// A hex file must hold at least one data record: programming an empty
+// image would only erase the chip. False, and why, otherwise; a file that
+// cannot be read is left to the download to report.
+bool CheckProgramFile(const std::string& fileName);
+
 // Compares the file's target with the detected chip (detect), or offers to
 // assign an undetectable part. targetName gets the detected (or assigned)
 // name. False when the road ends.
@@ -40,6 +47,7 @@ struct TBurnJob {
     std::string FileName;
     std::string Value;        // the value burned
     std::string AdvanceWith;  // empty: the counter's own value was burned
+    int32_t Address = 0;      // where the driver holds the field
     THexCommentInfo Info;
 };
 
@@ -50,14 +58,22 @@ std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& 
 // Program-memory words from the buffer, low byte first; an odd length ends
 // in 0xFF.
 std::vector<uint16_t> BurnWords(const std::vector<uint8_t>& buffer);
+// The data EEPROM offset of a burn address, which may be given from 0 or
+// where hex files place the EEPROM (0x2100 on 14-bit parts, 0xF00000 on
+// PIC18).
+uint32_t EepromBurnAddress(int32_t address, bool pic18);
 
 // Finds the value to burn (asking through prompt when the file says so or
 // its value does not fit; without a prompt the question cannot be
 // answered) and hands the field to the driver. True when the road goes on.
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job);
 // After a successful download: the counter or list moves on and the burn
-// log gets its line (errors there are ignored).
-void FinishBurn(TBurnJob& job);
+// log gets its line (errors there are ignored). False, and said, when the
+// counter or list cannot move on: the next chip would get the same ID.
+bool FinishBurn(TBurnJob& job);
+// The road ended before the download: the driver drops the field it was
+// given, so that no later download writes it.
+void DropBurn(TBurnJob& job);
 
 // The low-voltage and fast-mode warnings before a download; port is the
 // connection's port text. False when the user declines.

@@ -57,9 +57,27 @@ bool TryOpen(const fs::path& path) {
     return true;
 }
 
-void WriteErrorLine(const std::string& text) {
+// A message of several lines as one: each run of line ends becomes a blank,
+// so that a reader of the file takes one message a line.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    bool broken = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            broken = true;
+            continue;
+        }
+        if (broken && !line.empty()) line += ' ';
+        broken = false;
+        line += c;
+    }
+    return line;
+}
+
+void WriteErrorLine(const std::string& message) {
     OpenErrorFile();
     auto& s = State();
+    const std::string text = OneLine(message);
     if (!s.errorFile) {
         std::cerr << "ICD Error: " << text << '\n';
         return;

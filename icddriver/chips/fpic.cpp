@@ -586,7 +586,7 @@ int TFPIC::WriteEepromBytes(const TProgressCallback& progress, const std::string
 int TFPIC::AddRomPatch(uint32_t address, std::span<const uint8_t> data) {
     if (Flags & mfProgram) {
         RomPatch.Address = static_cast<int32_t>(address);
-        RomPatch.Data.insert(RomPatch.Data.end(), data.begin(), data.end());
+        RomPatch.Data.assign(data.begin(), data.end());
     }
     return static_cast<int>(RomPatch.Data.size());
 }
@@ -594,9 +594,14 @@ int TFPIC::AddRomPatch(uint32_t address, std::span<const uint8_t> data) {
 int TFPIC::AddEepromPatch(uint32_t address, std::span<const uint8_t> data) {
     if (Flags & mfEeprom) {
         EepromPatch.Address = static_cast<int32_t>(address);
-        EepromPatch.Data.insert(EepromPatch.Data.end(), data.begin(), data.end());
+        EepromPatch.Data.assign(data.begin(), data.end());
     }
     return static_cast<int>(EepromPatch.Data.size());
+}
+
+void TFPIC::ClearPatches() {
+    RomPatch = {};
+    EepromPatch = {};
 }
 
 void TFPIC::MergeEepromPatch() {

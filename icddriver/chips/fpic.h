@@ -89,9 +89,13 @@ class TFPIC : public TVirtualChip {
     int WriteEepromBytes(const TProgressCallback& progress, const std::string& text,
                          std::span<const uint8_t> data, uint32_t address);
 
+    // A patch is for the next download only: a new one replaces the last
+    // (an ID burned twice must not grow past its field), and every download
+    // drops what it did not merge.
     int AddRomPatch(uint32_t address, std::span<const uint8_t> data);
     int AddEepromPatch(uint32_t address, std::span<const uint8_t> data);
     void MergeEepromPatch();
+    void ClearPatches();
 
     int WriteStack(uint32_t address, std::span<const uint8_t> data);
     void ReadStack(uint32_t address, uint16_t count, std::span<uint8_t> buffer);

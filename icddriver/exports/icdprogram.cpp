@@ -127,6 +127,13 @@ bool IsBandgapPart(const TFPIC& chip) {
 bool DownloadToTarget(const std::string& fileName, uint8_t& debug,
                       const TProgressCallback& progress, bool erase, uint8_t* errBuf,
                       int32_t maxLen) {
+    // The patches given for this download go with it, written or not: a
+    // later download must never take an ID meant for an earlier chip.
+    struct TDropPatches {
+        ~TDropPatches() {
+            if (TFPIC* chip = icdchips::GetPic().TargetChip()) chip->ClearPatches();
+        }
+    } dropPatches;
     bool voltageOn = false;
     try {
         icdconnect::EnsureIcdResponds();

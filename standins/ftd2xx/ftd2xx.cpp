@@ -165,11 +165,11 @@ class TStandIn {
         const FT_STATUS status = Lookup(handle, device);
         devices_[it->second.device].open = false;
         handles_.erase(it);
-        if (device == 0 && status == FT_OK) {
-            // Closing drops the lines, so the ICD waits in reset for the next host.
-            icd_->HostSetDtr(false, Now());
-            Save();
-        }
+        // Closing the handle leaves the lines as they were driven, as the
+        // adapter does: the ICD goes on at its speed, and a host that reopens
+        // finds it there. Only DTR low (a host's reset or disconnect, a
+        // pulled cable) stops it.
+        if (device == 0 && status == FT_OK) Save();
         return status;
     }
 

@@ -179,3 +179,31 @@ TEST(VerificationReport, AnEmptyReportClearsAndShowsNothing) {
     EXPECT_TRUE(r.DataRows.empty());
     EXPECT_EQ(r.ActiveSheet(), icd::vsFuses);
 }
+
+TEST(VerificationReport, TheSummarySaysWhereEachMemoryDiffersInOneLine) {
+    const std::string config = Line("400E", "42", "72") + Line("400F", "2F", "2F") + "A\r\nB\r\n";
+    const struct {
+        const char* what;
+        std::string report;
+        const char* summary;
+    } cases[] = {
+        {"a few program words", Line("0010", "3055", "7055") + "\r\n\r\n",
+         "Verification failed: program memory differs at 0010 (expected 7055, read 3055)"},
+        {"more than are shown, past the window's limit", ProgramLines(250) + "\r\n\r\n",
+         "Verification failed: program memory differs at 0000 (expected 2810, read 3FFF), 0001 "
+         "(expected 2810, read 3FFF), 0002 (expected 2810, read 3FFF) and 247 more"},
+        {"data and the configuration byte that differs",
+         "\r\n" + Line("00", "FF", "45") + Line("01", "FF", "45") + "\r\n" + config,
+         "Verification failed: data EEPROM differs at 00 (expected 45, read FF), 01 (expected 45, "
+         "read FF); configuration differs at 400E (expected 72, read 42)"},
+        {"configuration bytes that all agree",
+         "\r\n\r\n" + Line("400E", "72", "72") + Line("400F", "3F", "3F") + "A\r\nA\r\n",
+         "Verification failed: the chip does not hold what was expected"},
+        {"no report", "", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string summary = icd::VerificationSummary(c.report);
+        EXPECT_EQ(summary, c.summary) << c.what;
+        EXPECT_EQ(summary.find_first_of("\r\n"), std::string::npos) << c.what;
+    }
+}

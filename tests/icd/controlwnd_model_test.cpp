@@ -634,6 +634,38 @@ TEST_F(ProgramOnTheSimulatedIcd, ADownloadThatFailsMovesNothing) {
     EXPECT_FALSE(fs::exists(dir_ / "burn.log"));
 }
 
+namespace {
+
+// The target runs at 3.3 V: fast mode asks before each download.
+class ProgramOnALowSupply : public ProgramOnTheSimulatedIcd {
+ protected:
+    qeltest::ScopedEnv vdd_{"QEL_SIMICD_VDD", "3.3"};
+};
+
+}  // namespace
+
+TEST_F(ProgramOnALowSupply, AnIdForADownloadThatWasRefusedReachesNoLaterChip) {
+    auto& ts = icd::TargetState();
+    ts.SetLowVoltageWarning(true);
+    ts.SetProgramMode(0);
+    const std::string burn = Hex("burn.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"513\""});
+    ui_.Answer(qrNo);
+    EXPECT_FALSE(model_.ProgramTarget(burn));
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[0].caption, "ICD Warning");
+    EXPECT_NE(qeltest::ReadText(burn).find("NEXT=\"513\""), std::string::npos);
+
+    // The next chip takes a file without an ID: it gets none.
+    ui_.ClearHistory();
+    ui_.Answer(qrYes);
+    ui_.Answer(qrYes);
+    ASSERT_TRUE(model_.ProgramTarget(icdtest::Pic16Fixture("f877a.hex"))) << ui_.HistoryText();
+    const TChip chip = Chip();
+    EXPECT_EQ(chip.program.at(0x100), 0x3FFF) << "the refused chip's ID";
+    EXPECT_EQ(chip.program.at(0x101), 0x3FFF);
+    EXPECT_EQ(chip.program.at(0x0010), 0x3055) << "the file itself is there";
+}
+
 TEST_F(ProgramOnTheSimulatedIcd, TargetQuestionsOfTheRealDetection) {
     const std::string other = Hex("other.hex", {";PIC16F876A"});
     ui_.Answer(qrNo);

@@ -3,8 +3,10 @@
 // with its own per-user folders (the one-copy lock), qel.ini and simulated
 // ICD state: the unattended download, program read-back and data EEPROM
 // read-back through the USB driver library and the D2XX stand-in, their
-// failures and exit codes, the one-copy rule and the modes that need a
-// display.
+// failures with their exit codes and the reason each gives (on standard
+// error, or in error.txt with +L), files refused before the chip is
+// touched, an ID burned into the data EEPROM, the one-copy rule and the
+// modes that need a display.
 #include <gtest/gtest.h>
 
 #include <QLockFile>
@@ -87,6 +89,21 @@ class IcdProgram : public ::testing::Test {
 
 // Runs a tool of srecord; its exit code.
 int Srec(const std::string& command) { return std::system(command.c_str()); }
+
+// One Intel HEX data record.
+std::string Record(uint16_t address, const std::vector<uint8_t>& data) {
+    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF);
+    char text[16];
+    std::snprintf(text, sizeof text, ":%02X%04X00", unsigned(data.size()), unsigned(address));
+    std::string line = text;
+    for (uint8_t b : data) {
+        std::snprintf(text, sizeof text, "%02X", b);
+        line += text;
+        sum += b;
+    }
+    std::snprintf(text, sizeof text, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return line + text;
+}
 
 }  // namespace
 
@@ -177,22 +194,123 @@ TEST_F(IcdProgram, FailedUnattendedRunsEndWithExitCodeOne) {
 }
 
 TEST_F(IcdProgram, NoConnectionEndsUnattendedRunsWithExitCodeOne) {
+    // With +L the reason replaces the last run's error in error.txt.
+    WriteText(base_ / "icd" / "error.txt", "an earlier run\n");
     // No D2XX library: no USB port to connect to.
     {
         qeltest::ScopedEnv gone("QEL_FTD2XX", (dir_ / "none.so").string());
-        const TRun run = Icd({"/RA" + (dir_ / "x.hex").string(), "+DEBUGLOG"});
+        const TRun run = Icd({"/RA" + (dir_ / "x.hex").string(), "+DEBUGLOG", "+L"});
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find("icd: no port was found to connect to the ICD"), std::string::npos)
             << run.err;
+        EXPECT_EQ(ErrorFile(), "No port was found to connect to the ICD\n");
         EXPECT_FALSE(fs::exists(dir_ / "x.hex"));
         EXPECT_NE(ReadText(base_ / "icd" / "umbolog.txt").find("End of log"), std::string::npos);
     }
     // No driver library at all.
     fs::remove(base_ / "debuggers");
     fs::create_directories(base_ / "debuggers");
-    const TRun none = Icd({"-T" + kFixture});
+    const TRun none = Icd({"-T" + kFixture, "+L"});
     EXPECT_EQ(none.exitCode, 1) << none.err;
     EXPECT_NE(none.err.find("Error loading: ZUVICD library"), std::string::npos) << none.err;
+    EXPECT_EQ(ErrorFile(), "Error loading: ZUVICD library\n");
+}
+
+TEST_F(IcdProgram, AFileThatCannotMakeAWholeChipIsRefusedBeforeTheChipIsTouched) {
+    // A chip that already holds a program, to see that nothing erases it.
+    {
+        simicd::TSimIcd icd;
+        ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+        icd.Target()->State().program[0x10] = 0x1234;
+        simicd::SaveStateFile(state_, icd, {"PIC16F877A"});
+    }
+    WriteText(dir_ / "empty.hex", "");
+    struct Case {
+        const char* what;
+        std::string file;
+        bool toFile;  // +L
+        std::string error;
+    } cases[] = {
+        {"an empty file", (dir_ / "empty.hex").string(), true,
+         "The file " + (dir_ / "empty.hex").string() +
+             " holds no program (no Intel HEX data records): the chip was left as it was"},
+        {"a text file", Hex("text.hex", "", "Hello\r\n:not a record\r\n"), false,
+         "The file " + (dir_ / "text.hex").string() +
+             " holds no program (no Intel HEX data records): the chip was left as it was"},
+        {"a value only a user can give",
+         Hex("prompt.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"1\" PROMPT=\"Serial\"\r\n"), true,
+         "The ID burn of " + (dir_ / "prompt.hex").string() +
+             " needs an answer from the user (it asks \"Serial\"), and without a display nobody "
+             "can give one"},
+        {"a counter below zero", Hex("minus.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"-x3\"\r\n"),
+         true,
+         "The ID burn of " + (dir_ / "minus.hex").string() +
+             " was refused before programming: the NEXT counter of the line ;BURNTIME "
+             "0x100,0x101 BINARY NEXT=\"-x3\" is \"-x3\", not a whole number from 0 to "
+             "2147483646"},
+        {"a burn line that cannot be read, in a message of two lines",
+         Hex("line.hex", ";BURNTIME 0x2100 BINARY NEXT=\"1\"\r\n"), true,
+         "The ID burn line of " + (dir_ / "line.hex").string() +
+             " is not valid: ;BURNTIME 0x2100 BINARY NEXT=\"1\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"-T" + c.file};
+        if (c.toFile) args.push_back("+L");
+        const TRun run = Icd(args);
+        EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.err;
+        if (c.toFile)
+            EXPECT_EQ(ErrorFile(), c.error + "\n") << c.what;
+        else
+            EXPECT_NE(run.err.find("ICD Error: " + c.error + "\n"), std::string::npos)
+                << c.what << "\n"
+                << run.err;
+        EXPECT_EQ(run.err.find("should now be running"), std::string::npos) << c.what;
+        EXPECT_EQ(Chip().program.at(0x10), 0x1234) << c.what << ": the chip was touched";
+    }
+}
+
+TEST_F(IcdProgram, FailuresAfterProgrammingSayWhatTheChipHolds) {
+    // The file asks for bits a 14-bit word cannot keep: the chip reads
+    // 0x3055 where the file says 0x7055.
+    const std::string wide = Hex("wide.hex", "", Record(0x20, {0x55, 0x70}) + ":00000001FF\r\n");
+    const std::string mismatch =
+        "Verification failed: program memory differs at 0010 (expected 7055, read 3055)";
+    const TRun shown = Icd({"-T" + wide});
+    EXPECT_EQ(shown.exitCode, 1) << shown.err;
+    EXPECT_NE(shown.err.find("ICD Error: " + mismatch + "\n"), std::string::npos) << shown.err;
+    const TRun filed = Icd({"-T" + wide, "+L"});
+    EXPECT_EQ(filed.exitCode, 1) << filed.err;
+    EXPECT_EQ(ErrorFile(), mismatch + "\n");
+
+    // A counter that cannot move on: this chip has its ID, the next would
+    // get it too.
+    const fs::path counter = dir_ / "counter.txt";
+    WriteText(counter, "41\r\n");
+    fs::permissions(counter, fs::perms::owner_read | fs::perms::group_read);
+    const std::string burn =
+        Hex("burn.hex", ";BURNTIME 0x100,0x101 BINARY NEXTFILE=counter.txt LOG=burn.log\r\n");
+    const TRun stuck = Icd({"-T" + burn, "+L"});
+    fs::permissions(counter, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(stuck.exitCode, 1) << stuck.err;
+    EXPECT_EQ(ErrorFile(), "The chip just programmed holds ID 41, but the counter in " +
+                               counter.string() +
+                               " could not be moved on: the next chip would get the same ID\n");
+    EXPECT_EQ(ReadText(counter), "41\r\n");
+    EXPECT_EQ(Chip().program.at(0x100), 0x3429);
+    EXPECT_NE(ReadText(dir_ / "burn.log").find("ID value: 41"), std::string::npos);
+}
+
+TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
+    const std::string file =
+        Hex("ee.hex", ";BURNTIME 0x2110,0x2113 STRING EEPROM NEXT=\"42\" LOG=\"burn.log\"\r\n");
+    const TRun run = Icd({"-T" + file, "+L"});
+    ASSERT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+    EXPECT_EQ(ErrorFile(), "");
+    const auto chip = Chip();
+    EXPECT_EQ(std::string(chip.eeprom.begin() + 0x10, chip.eeprom.begin() + 0x14), "0042");
+    EXPECT_EQ(std::string(chip.eeprom.begin(), chip.eeprom.begin() + 6), "EEPROM")
+        << "the file's own EEPROM bytes";
+    EXPECT_NE(ReadText(file).find("NEXT=\"43\""), std::string::npos);
 }
 
 TEST_F(IcdProgram, TheUsbBuildKeepsToItsOwnPortOnAMachineWithComPorts) {

@@ -1,12 +1,16 @@
 // The download road's helpers against the scripted driver: the target
 // check and the part assignment, the burn buffer and its hand-over to the
-// driver, the counter moving only when the burn is completed, the
-// download warnings and the erase-mode retry.
+// driver, the counter moving only when the burn is completed (and an error
+// when it cannot), counters and prompts refused before anything is burned,
+// a field taken back when the road ends early, the download warnings and
+// the erase-mode retry.
 #include "icd/targetloadsup.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
+#include <filesystem>
 
 #include "icd/burncode_model.h"
 #include "tests/icd/icdprogtest.h"
@@ -221,6 +225,40 @@ TEST_F(TargetLoadSup, ABurnIsHandedToTheDriverAndTheCounterMovesOnlyWhenComplete
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
 }
 
+TEST_F(TargetLoadSup, ACounterThatCannotMoveOnAfterTheChipIsAnErrorNamingTheChip) {
+    namespace fs = std::filesystem;
+    qeltest::WriteText(File("counter.txt"), "7\r\n");
+    const std::string hex =
+        Hex("c.hex", {";BURNTIME 0x100,0x101 BINARY NEXTFILE=counter.txt LOG=burn.log"});
+    icd::TBurnJob job;
+    ASSERT_TRUE(icd::BurnSerialValue(hex, nullptr, job)) << ui_.HistoryText();
+    fs::permissions(File("counter.txt"), fs::perms::owner_write | fs::perms::group_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(icd::FinishBurn(job));
+    fs::permissions(File("counter.txt"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(ui_.HistoryText(),
+              "ICD Error: The chip just programmed holds ID 7, but the counter in " +
+                  File("counter.txt").string() +
+                  " could not be moved on: the next chip would get the same ID\n");
+    EXPECT_EQ(qeltest::ReadText(File("counter.txt")), "7\r\n");
+    EXPECT_NE(qeltest::ReadText(File("burn.log")).find("ID value: 7"), std::string::npos)
+        << "the chip that holds the ID is in the log";
+}
+
+TEST_F(TargetLoadSup, AFieldTheRoadDoesNotDownloadIsTakenBackFromTheDriver) {
+    const std::string rom = Hex("rom.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"513\""});
+    const std::string ee = Hex("ee.hex", {";BURNTIME 0x2105,0x2106 BINARY EEPROM NEXT=\"9\""});
+    icd::TBurnJob job;
+    ASSERT_TRUE(icd::BurnSerialValue(rom, nullptr, job));
+    icd::DropBurn(job);
+    icd::DropBurn(job);
+    ASSERT_TRUE(icd::BurnSerialValue(ee, nullptr, job));
+    icd::DropBurn(job);
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM"), "0100 2 3401 3402\n0100 0\n") << "once";
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_EEPROM"), "0005 2 09 00\n0005 0\n");
+    EXPECT_NE(qeltest::ReadText(rom).find("NEXT=\"513\""), std::string::npos);
+}
+
 TEST_F(TargetLoadSup, PicEighteenAndEepromFieldsTravelAsTheirExportsTakeThem) {
     usb_->set("target", "PIC18F452");
     const std::string odd = Hex("odd.hex", {";BURNTIME 0x20,0x22 STRING NEXT=\"7\""});
@@ -231,6 +269,96 @@ TEST_F(TargetLoadSup, PicEighteenAndEepromFieldsTravelAsTheirExportsTakeThem) {
     const std::string ee = Hex("ee.hex", {";BURNTIME 0x00,0x03 STRING EEPROM NEXT=\"42\""});
     ASSERT_TRUE(icd::BurnSerialValue(ee, nullptr, job));
     EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_EEPROM"), "0000 4 30 30 34 32\n");
+
+    // The EEPROM where hex files place it is the same EEPROM from 0.
+    const std::string hexPlace =
+        Hex("ee18.hex", {";BURNTIME 0xF00010,0xF00011 BINARY EEPROM NEXT=\"258\""});
+    ASSERT_TRUE(icd::BurnSerialValue(hexPlace, nullptr, job)) << ui_.HistoryText();
+    usb_->set("target", "PIC16F877A");
+    const std::string pic16 = Hex("ee16.hex", {";BURNTIME 0x2110,0x2111 BINARY EEPROM NEXT=\"3\""});
+    ASSERT_TRUE(icd::BurnSerialValue(pic16, nullptr, job)) << ui_.HistoryText();
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_EEPROM"),
+              "0000 4 30 30 34 32\n0010 2 02 01\n0010 2 03 00\n");
+    // A field that runs past the EEPROM's 64K addresses is no field.
+    for (const char* range : {"0x120FF,0x12100", "0x0,0xFFFF"}) {
+        ui_.ClearHistory();
+        const std::string past =
+            Hex("past.hex", {";BURNTIME " + std::string(range) + " BINARY EEPROM NEXT=\"3\""});
+        EXPECT_FALSE(icd::BurnSerialValue(past, nullptr, job)) << range;
+        EXPECT_EQ(ui_.HistoryText(),
+                  "ICD Error: The ID code location is too large for the memory\n")
+            << range;
+    }
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_EEPROM"),
+              "0000 4 30 30 34 32\n0010 2 02 01\n0010 2 03 00\n")
+        << "nothing more reached the driver";
+}
+
+TEST_F(TargetLoadSup, ACounterThatCannotMoveOnIsRefusedBeforeAnything) {
+    qeltest::WriteText(File("word.txt"), "abc\r\n");
+    qeltest::WriteText(File("negative.txt"), "-5\r\n");
+    qeltest::WriteText(File("empty.txt"), "");
+    struct Case {
+        const char* burn;
+        const char* why;  // after "was refused before programming: "
+    } cases[] = {
+        {";BURNTIME 0x10,0x13 BINARY NEXT=\"1F\"",
+         "the NEXT counter of the line ;BURNTIME 0x10,0x13 BINARY NEXT=\"1F\" is \"1F\", not a "
+         "whole number from 0 to 2147483646"},
+        {";BURNTIME 0x10,0x13 BINARY NEXT=\"-x3\"",
+         "the NEXT counter of the line ;BURNTIME 0x10,0x13 BINARY NEXT=\"-x3\" is \"-x3\", not a "
+         "whole number from 0 to 2147483646"},
+        {";BURNTIME 0x10,0x13 BINARY NEXT=\"7FFFFFFF\"",
+         "the NEXT counter of the line ;BURNTIME 0x10,0x13 BINARY NEXT=\"7FFFFFFF\" is "
+         "\"7FFFFFFF\", not a whole number from 0 to 2147483646"},
+        {";BURNTIME 0x10,0x13 STRING NEXTFILE=word.txt",
+         "the counter in word.txt is \"abc\", not a whole number from 0 to 2147483646"},
+        {";BURNTIME 0x10,0x13 BINARY NEXTFILE=negative.txt PROMPT=\"Unit\"",
+         "the counter in negative.txt is \"-5\", not a whole number from 0 to 2147483646"},
+        {";BURNTIME 0x10,0x13 BINARY NEXTFILE=empty.txt",
+         "the counter in empty.txt cannot be read or is empty"},
+    };
+    for (const auto& c : cases) {
+        const std::string hex = Hex("c.hex", {c.burn});
+        ui_.ClearHistory();
+        TPrompt prompt;
+        prompt.answers = {"12"};
+        icd::TBurnJob job;
+        EXPECT_FALSE(icd::BurnSerialValue(hex, &prompt, job)) << c.burn;
+        std::string why = c.why;
+        for (const char* name : {"word.txt", "negative.txt", "empty.txt"}) {
+            const size_t at = why.find(std::string(" ") + name);
+            if (at != std::string::npos)
+                why.replace(at + 1, std::strlen(name), File(name).string());
+        }
+        EXPECT_EQ(ui_.HistoryText(), "ICD Error: The ID burn of " + hex +
+                                         " was refused before programming: " + why + "\n");
+        EXPECT_EQ(prompt.seen, "") << "nobody is asked for a value that cannot go on";
+    }
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM"), "");
+}
+
+TEST_F(TargetLoadSup, WithoutADisplayABurnThatNeedsTheUserSaysWhy) {
+    qeltest::WriteText(File("empty.txt"), "");
+    struct Case {
+        const char* burn;
+        const char* need;
+    } cases[] = {
+        {";BURNTIME 0x10,0x11 BINARY NEXT=\"1\" PROMPT=\"Unit number\"", "it asks \"Unit number\""},
+        {";BURNTIME 0x10,0x11 STRING LISTFILE=empty.txt", "it has no value to burn"},
+        {";BURNTIME 0x10,0x11 BINARY NEXT=\"70000\"",
+         "its value 70000 does not fit the 2-byte field"},
+    };
+    for (const auto& c : cases) {
+        const std::string hex = Hex("u.hex", {c.burn});
+        ui_.ClearHistory();
+        icd::TBurnJob job;
+        EXPECT_FALSE(icd::BurnSerialValue(hex, nullptr, job)) << c.burn;
+        EXPECT_EQ(ui_.HistoryText(), "ICD Error: The ID burn of " + hex +
+                                         " needs an answer from the user (" + c.need +
+                                         "), and without a display nobody can give one\n");
+    }
+    EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM"), "");
 }
 
 TEST_F(TargetLoadSup, ThePromptAsksUntilTheValueFitsAndItsAnswerIsBurned) {
@@ -256,8 +384,8 @@ TEST_F(TargetLoadSup, PromptTextsFollowTheValue) {
         const char* burn;
         const char* asked;
     } cases[] = {
-        {";BURNTIME 0x10,0x13 BINARY NEXT=\"1F\"",
-         "There is a problem with the ID please enter a new one [1F] numeric\n"},
+        {";BURNTIME 0x10,0x11 BINARY NEXT=\"70000\"",
+         "There is a problem with the ID please enter a new one [70000] numeric\n"},
         {";BURNTIME 0x10,0x11 STRING LISTFILE=empty.txt",
          "There is a missing or invalid ID code. Please provide one. []\n"},
         {";BURNTIME 0x10,0x11 STRING LISTFILE=list.txt PROMPT=\"Serial\"", "Serial [toolong]\n"},
@@ -275,11 +403,7 @@ TEST_F(TargetLoadSup, PromptTextsFollowTheValue) {
 }
 
 TEST_F(TargetLoadSup, ABurnThatCannotBeMadeEndsTheRoad) {
-    const std::string hex = Hex("n.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"1\" PROMPT=\"ID\""});
     icd::TBurnJob job;
-    EXPECT_FALSE(icd::BurnSerialValue(hex, nullptr, job)) << "no display, nobody to answer";
-    EXPECT_TRUE(ui_.History().empty());
-
     const std::string plain = Hex("plain.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"1\""});
     usb_->fail("DBG_MODIFY_ROM", "Could not modify ROM: Could not detect target chip");
     EXPECT_FALSE(icd::BurnSerialValue(plain, nullptr, job));

@@ -116,6 +116,15 @@ TEST_F(IcdMessages, AnErrorBeforeOpenErrorFileOpensItAndEachLineIsOnDiskAtOnce) 
     EXPECT_TRUE(ui_.History().empty());
 }
 
+TEST_F(IcdMessages, AMessageOfSeveralLinesIsOneLineOfTheFile) {
+    icd::SetErrorsToFile(true);
+    icd::IcdMessageBox("No target\n\nThe firmware may not\r\nsupport it\n", "ICD Error",
+                       icd::imbOK);
+    icd::IcdMessageBox("\nBad file", "ICD Error", icd::imbOK);
+    EXPECT_EQ(qeltest::ReadText(IcdErrorFile()),
+              "No target The firmware may not support it\nBad file\n");
+}
+
 TEST_F(IcdMessages, AnIcdFolderThatCannotTakeTheFileSendsItToTheUserStateFolder) {
     // A folder in the file's place stands for a folder that cannot be written.
     fs::create_directories(IcdErrorFile());
@@ -123,6 +132,17 @@ TEST_F(IcdMessages, AnIcdFolderThatCannotTakeTheFileSendsItToTheUserStateFolder)
     EXPECT_EQ(icd::ErrorFilePath(), UserErrorFile());
     icd::SetErrorsToFile(true);
     icd::IcdMessageBox("No target", "ICD Error", icd::imbOK);
+    EXPECT_EQ(qeltest::ReadText(UserErrorFile()), "No target\n");
+}
+
+TEST_F(IcdMessages, AnErrorFileThatLeadsBelowAFileGoesToTheUserStateFolder) {
+    // No process, root included, writes a file below a file: what stands
+    // for an icd folder nobody may write in.
+    qeltest::WriteText(dir_ / "plain", "");
+    fs::create_symlink(dir_ / "plain" / "error.txt", IcdErrorFile());
+    icd::SetErrorsToFile(true);
+    icd::IcdMessageBox("No target", "ICD Error", icd::imbOK);
+    EXPECT_EQ(icd::ErrorFilePath(), UserErrorFile());
     EXPECT_EQ(qeltest::ReadText(UserErrorFile()), "No target\n");
 }
 

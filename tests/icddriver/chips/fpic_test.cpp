@@ -378,9 +378,9 @@ TEST_F(Fpic, PatchesLandAtTheirAddressWhateverThePacketSize) {
     chip.Verifies = false;
     chip.ReportedPacketSize = 64;
     chip.EepromImage = {{0, std::vector<uint8_t>(128, 0xFF)}};
-    EXPECT_EQ(chip.AddEepromPatch(100, std::vector<uint8_t>{0x12, 0x34}), 2);
-    EXPECT_EQ(chip.AddEepromPatch(200, std::vector<uint8_t>{0x56}), 3) << "appended to the patch";
-    chip.EepromPatch = {100, {0x12, 0x34}};
+    EXPECT_EQ(chip.AddEepromPatch(200, std::vector<uint8_t>{0x56, 0x78, 0x9A}), 3);
+    EXPECT_EQ(chip.AddEepromPatch(100, std::vector<uint8_t>{0x12, 0x34}), 2)
+        << "a new patch replaces the last, never grows it";
     chip.ProgramAll(nullptr, false, false, true);
     ASSERT_EQ(Layout(chip.EepromImage),
               (std::vector<std::pair<int32_t, size_t>>{{0, 60}, {60, 60}, {120, 8}}));

@@ -361,6 +361,30 @@ TEST_F(Programming, PatchesJoinTheNextDownload) {
     EXPECT_EQ(icd_->Target()->State().eeprom.at(1), 'E') << "the file's other bytes stay";
 }
 
+TEST_F(Programming, APatchIsForOneDownloadAndANewOneReplacesIt) {
+    ASSERT_TRUE(Connect());
+    const uint16_t first[] = {0x3401, 0x3402, 0x3403};
+    const uint16_t second[] = {0x3407, 0x3400};
+    ASSERT_TRUE(icdprogram::ModifyRom(0x100, first, err_, 255)) << Error();
+    ASSERT_TRUE(icdprogram::ModifyRom(0x100, second, err_, 255)) << Error();
+    uint8_t debug = 0;
+    const std::string file = Fixture("f877a.hex");
+    ASSERT_TRUE(icdprogram::DownloadToTarget(file, debug, nullptr, true, err_, 255)) << Error();
+    EXPECT_EQ(Word(0x100), 0x3407);
+    EXPECT_EQ(Word(0x101), 0x3400);
+    EXPECT_EQ(Word(0x102), 0x3FFF) << "nothing of the first patch is left past the field";
+
+    // A download that fails takes its patch along: the next one is plain.
+    const uint8_t id[] = {0x99};
+    ASSERT_TRUE(icdprogram::ModifyEeprom(0x02, id, err_, 255)) << Error();
+    qeltest::TempDir dir;
+    EXPECT_FALSE(
+        icdprogram::DownloadToTarget((dir / "none.hex").string(), debug, nullptr, true, err_, 255));
+    ASSERT_TRUE(icdprogram::DownloadToTarget(file, debug, nullptr, true, err_, 255)) << Error();
+    EXPECT_EQ(icd_->Target()->State().eeprom.at(2), 'P') << "the file's byte, not the patch";
+    EXPECT_EQ(Word(0x100), 0x3FFF);
+}
+
 TEST_F(Programming, EraseByRegions) {
     ASSERT_TRUE(Connect());
     EXPECT_TRUE(icdprogram::SetBurnMode(3, err_, 255));

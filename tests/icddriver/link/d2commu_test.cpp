@@ -162,11 +162,20 @@ TEST_F(D2CommTest, ReopeningAppliesTheCachedLinesAgain) {
     Announce();
     ASSERT_TRUE(port.Dtr());
     ASSERT_TRUE(port.Close());
-    // Closing held the ICD in reset; the cached DTR, sent again on opening
-    // (after the speed set while closed), releases it, and it announces
-    // itself without a reset pulse.
+    // Closing leaves the ICD running; the speed set while closed and the
+    // cached DTR go out on opening, and the conversation goes on.
     port.SetBaudRate(19200);
     ASSERT_TRUE(port.OpenByIndex(0));
+    EXPECT_EQ(Exchange(0x10, {}, 0x90), 0x90);
+
+    // DTR dropped while closed holds the ICD in reset from the opening on;
+    // raised again, it releases it, and it announces itself.
+    ASSERT_TRUE(port.Close());
+    port.SetBaudRate(19200);
+    port.SetDtr(false);
+    ASSERT_TRUE(port.OpenByIndex(0));
+    comdeviceu::Delay(100);
+    port.SetDtr(true);
     comdeviceu::Delay(500);
     EXPECT_EQ(zuvll::WaitForIcdAnnouncement(), 0x90);
 }

@@ -63,6 +63,28 @@ TEST_F(StandInTest, AChipWrittenByOneProcessIsReadBackByAnother) {
     EXPECT_STREQ(knobs->lastError(), "");
 }
 
+TEST_F(StandInTest, ClosingThePortLeavesTheIcdRunningAtItsSpeedUntilDtrDrops) {
+    // A host that closes and reopens the device (to list the devices)
+    // finds the ICD where it left it; only DTR low restarts it.
+    Connect();
+    Exchange(0x11, {7}, 0x91);
+    auto* port = dynamic_cast<d2commu::TD2Comm*>(comdeviceu::IcdPort());
+    ASSERT_NE(port, nullptr);
+    comdeviceu::Delay(100);
+    port->SetBaudRate(250000);
+    ASSERT_TRUE(port->Close());
+    ASSERT_TRUE(port->Reopen());
+    port->SetBaudRate(250000);
+    EXPECT_EQ(Exchange(0x18, {0, 1}, 0xE3).size(), 2u) << "answered at 250000 baud";
+
+    port->SetDtr(false);
+    comdeviceu::Delay(100);
+    port->SetBaudRate(19200);
+    port->SetDtr(true);
+    comdeviceu::Delay(500);
+    EXPECT_EQ(zuvll::WaitForIcdAnnouncement(), 0x90) << "restarted at 19200 baud";
+}
+
 TEST_F(StandInTest, ADamagedStateFileKeepsTheIcdAwayAndStaysAsItWas) {
     const std::string good = Image("PIC16F877A");
     std::string flipped = good;
