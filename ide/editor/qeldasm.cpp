@@ -84,11 +84,12 @@ Tfqeldasm::Tfqeldasm(QWidget* parent)
         {inputs_, [this](int id) { model_.ChooseInput(static_cast<TDasmInput>(id)); }},
         {numbers_, [this](int id) { model_.ChooseNumberFormat(id); }},
     };
-    for (const auto& [group, choose] : choices) {
-        connect(group, &QButtonGroup::idClicked, this, [this, choose](int id) {
-            choose(id);
-            Sync();
-        });
+    for (const auto& choice : choices) {
+        connect(choice.first, &QButtonGroup::idClicked, this,
+                [this, choose = choice.second](int id) {
+                    choose(id);
+                    Sync();
+                });
     }
 
     infile_ = new QLineEdit(this);

@@ -118,7 +118,7 @@ Tfqelwizard::Tfqelwizard(QWidget* parent, std::function<std::string()> iniFilePa
     : QDialog(parent), model_(std::move(iniFilePath)), binder_(new TWizardBinder(this)) {
     setObjectName(QStringLiteral("fqelwizard"));
     setWindowTitle(QStringLiteral("New project"));
-    binder_->OnError = [this](const std::exception& e) {
+    binder_->OnError = [](const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
     };
 
