@@ -119,7 +119,7 @@ std::vector<TWizardDriver> ReadDrivers(const std::vector<std::string>& lines) {
         TWizardDriver driver;
         std::vector<std::string> fields;
         size_t start = 0;
-        // Name, InitCall and Caption end at a bar; the specifications take
+        // Name, InitCall and Caption end at a bar; the pin requests take
         // the rest of the line.
         while (fields.size() < 3) {
             const size_t bar = line.find('|', start);

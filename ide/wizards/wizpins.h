@@ -78,7 +78,7 @@ struct TWizardDriver {
     std::string Name;      // the include file
     std::string InitCall;  // the statement in main()
     std::string Caption;
-    std::string PinSpecs;  // specifications, each ended by ","
+    std::string PinSpecs;  // pin requests, each ended by ","
 };
 
 // Reads drivers.dat lines "Name|InitCall|Caption|PinSpecs" (blank lines
@@ -90,13 +90,13 @@ std::vector<TWizardDriver> LoadDrivers();
 // The captions into a check list, in catalogue order.
 void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list);
 
-// Gives the checked drivers their pins. A specification is a direction
+// Gives the checked drivers their pins. A pin request is a direction
 // digit d (0 to 4) and then: a port letter A to G and a bit digit (that
 // pin, reserved), "SD" or "SC" (the I2C data or clock pin, not reserved),
 // or "N" and a letter (the next free pin of kind d, reserved when the
 // letter is "S"); the identifier follows from the fourth character. First
-// the fixed, SD and SC specifications of all checked drivers, then their
-// N ones. Specifications of any other form are passed over.
+// the fixed, SD and SC requests of all checked drivers, then their N
+// ones. Requests of any other form are passed over.
 void ReserveDriverPins(TPinTable& table, const std::vector<TWizardDriver>& drivers,
                        const TCheckList& list, const std::string& sdaPin,
                        const std::string& sclPin);
