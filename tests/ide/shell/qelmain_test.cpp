@@ -181,7 +181,8 @@ TEST_F(QelWindows, DroppedFilesOpenEachByItsExtension) {
     ASSERT_EQ(m.Pages().PageCount(), 3);
     EXPECT_EQ(m.Pages().PageKind(0), 1);
     EXPECT_EQ(m.Pages().PageKind(1), 5);
-    EXPECT_EQ(m.Pages().PageKind(2), 14);
+    EXPECT_EQ(m.Pages().PageKind(2), 5) << "a COD file shows as its dump";
+    EXPECT_EQ(m.Pages().PageCaption(2), "y.cod.txt");
 }
 
 TEST_F(QelWindows, HoldingEscapeClosesTheOutputWindowOnceAndNothingElse) {
