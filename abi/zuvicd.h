@@ -128,7 +128,16 @@ QEL_ZUVICD_EXPORT uint8_t DBG_TEST_ICD1(uint8_t* IcdInfo, int32_t InfoLen, uint8
                                         int32_t MaxLen);
 /* Pulses the ICD's reset line. */
 QEL_ZUVICD_EXPORT uint8_t DBG_ICD_RESET(uint8_t* ErrBuf, int32_t MaxLen);
-/* Report serves as the error buffer too. */
+/* The communication test of one port (USB build: a device index; serial
+ * build: a COM port number; -1 the driver's own port), opened afresh for
+ * each test. Report (which serves as the error buffer too) receives a line
+ * per test, each ended by CR LF: "Port result: ", "Reset result: ",
+ * "Packet result: " and "Baud result: ", each followed by "ok" (the baud
+ * line by "ok for all rates") or what failed, the baud line ending in
+ * "Baud rates that failed:" and the rates. Answers 0 when a driver
+ * exception stopped the tests: the lines so far, then "Interrupted by
+ * exception: " and its class name. The tested port stays the driver's when
+ * it opens; otherwise the driver's own port comes back. */
 QEL_ZUVICD_EXPORT uint8_t DBG_TEST_COMM(int32_t Port, uint8_t* Report, int32_t MaxLen);
 /* The ICD's hardware revision (or its boot loader's revision byte). */
 QEL_ZUVICD_EXPORT uint8_t DBG_READ_REVISION(uint8_t* Revision, uint8_t* ErrBuf, int32_t MaxLen);
@@ -136,7 +145,21 @@ QEL_ZUVICD_EXPORT uint8_t DBG_WRITE_REVISION(uint8_t Revision, uint8_t* ErrBuf, 
 QEL_ZUVICD_EXPORT uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* HexFile, TZuvProgressCallback Progress,
                                               uint8_t* ErrBuf, int32_t MaxLen);
 QEL_ZUVICD_EXPORT uint8_t DBG_START_BOOTLOADER(uint8_t* ErrBuf, int32_t MaxLen);
-/* One sub-command of the low-level command processor. Lock, not connected. */
+/* One sub-command of the low-level command processor (the low seven bits of
+ * Command): 0 lends the driver's port to the host (the connected exports
+ * then answer "No communication has been established"), 1 takes it back
+ * (without a 0 before: no port), 2 reads Params as lines (the serial build
+ * opens the port that its "Port=" and "Baud=" lines name), 3 closes and
+ * frees the driver's port, 4 restarts the ICD, 5 sends a packet (Params:
+ * its code, then its payload) and returns the one byte that answers it
+ * (the acknowledgement), 6 sends it without reading, 8 reads bytes (Params
+ * lines "TimeOut=" ms for each, default 500, and "MaxChars=", 0 for no
+ * limit) and 7 does so and then acknowledges with 0x06, 9 sends 0x06, 10
+ * purges what was received. Result (a short string, ResultLen) is written
+ * by 5, 7 and 8. Another number answers 0 with no message. The hosts'
+ * notes number 5 to 10 otherwise; the processor's own numbering holds,
+ * and gives the host's baud test what it reads (0x06 from 5, the reply
+ * packet from 7). Lock, not connected. */
 QEL_ZUVICD_EXPORT uint8_t DBG_SEND_LL_COMMAND(int32_t Command, const uint8_t* Params,
                                               uint8_t* Result, int32_t ResultLen, uint8_t* ErrBuf,
                                               int32_t MaxLen);

@@ -14,10 +14,12 @@
 #include "common/pc_dirs.h"
 #include "icddriver/chips/debugcapable.h"
 #include "icddriver/chips/getpic.h"
+#include "icddriver/exports/comdiag.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdfirmware.h"
 #include "icddriver/exports/icdproduction.h"
 #include "icddriver/exports/icdprogram.h"
+#include "icddriver/exports/llprocessor.h"
 #include "icddriver/exports/tavilauncher.h"
 #include "icddriver/exports/zuvicdexports.h"
 #include "icddriver/exports/zuvicdimp.h"
@@ -29,15 +31,6 @@
 using namespace zuvicdimp;
 
 namespace zuvicdexports {
-
-std::string NotAvailable(std::string_view what) {
-    return std::string(what) + " is not available in this build";
-}
-
-bool Unavailable(std::string_view what, uint8_t* errBuf, int32_t maxLen) {
-    StoreError(errBuf, maxLen, NotAvailable(what));
-    return false;
-}
 
 void StoreText(const std::string& text, uint8_t* buf, int32_t maxLen) {
     const size_t limit = static_cast<size_t>(std::clamp<int32_t>(maxLen, 0, 255));
@@ -169,10 +162,10 @@ uint8_t DBG_ICD_RESET(uint8_t* ErrBuf, int32_t MaxLen) {
     });
 }
 
-uint8_t DBG_TEST_COMM(int32_t, uint8_t* Report, int32_t MaxLen) {
+uint8_t DBG_TEST_COMM(int32_t Port, uint8_t* Report, int32_t MaxLen) {
     LoadLibraryOnce();
     return RunLocked("DBG_TEST_COMM", Report, MaxLen, kEveryIcdType,
-                     [&] { return Unavailable("The communication test", Report, MaxLen); });
+                     [&] { return comdiag::TestCommunication(Port, Report, MaxLen); });
 }
 
 uint8_t DBG_READ_REVISION(uint8_t* Revision, uint8_t* ErrBuf, int32_t MaxLen) {
@@ -219,12 +212,16 @@ uint8_t DBG_START_BOOTLOADER(uint8_t* ErrBuf, int32_t MaxLen) {
                      [&] { return icdfirmware::StartBootloader(ErrBuf, MaxLen); });
 }
 
-uint8_t DBG_SEND_LL_COMMAND(int32_t, const uint8_t*, uint8_t*, int32_t, uint8_t* ErrBuf,
-                            int32_t MaxLen) {
+uint8_t DBG_SEND_LL_COMMAND(int32_t Command, const uint8_t* Params, uint8_t* Result,
+                            int32_t ResultLen, uint8_t* ErrBuf, int32_t MaxLen) {
     LoadLibraryOnce();
     return RunLocked(
         "DBG_SEND_LL_COMMAND", ErrBuf, MaxLen, kEveryIcdType,
-        [&] { return Unavailable("The low-level command processor", ErrBuf, MaxLen); }, false);
+        [&] {
+            return llprocessor::LLProcessor().Execute(Command, FromShortString(Params), Result,
+                                                      ResultLen, ErrBuf, MaxLen);
+        },
+        false);
 }
 
 uint8_t DBG_TEST_PRODUCTION(uint8_t Test, uint8_t Option, uint8_t* OutText, int32_t OutLen,

@@ -1,7 +1,7 @@
-// Helpers the export files share beyond the export frame: the answer of an
-// operation this build does not carry, a text handed back in the caller's
-// short string with the caller's limit, and the refusal of a lock-free
-// export that would talk to the ICD under a running locked call.
+// Helpers the export files share beyond the export frame: a text handed
+// back in the caller's short string with the caller's limit, and the
+// refusal of a lock-free export that would talk to the ICD under a running
+// locked call.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,6 @@ namespace zuvicdexports {
 // unload. Each build defines its own.
 void LoadLibraryOnce() noexcept;
 
-std::string NotAvailable(std::string_view what);
-// Stores NotAvailable(what) and answers false.
-bool Unavailable(std::string_view what, uint8_t* errBuf, int32_t maxLen);
 // text cut to 255 and then to maxLen characters, into buf (none: nothing).
 void StoreText(const std::string& text, uint8_t* buf, int32_t maxLen);
 // True, with the busy text stored, while a locking export runs; the lock

@@ -10,6 +10,7 @@
 #include "icddriver/chips/chip_pic18.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
+#include "icddriver/exports/llprocessor.h"
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/debuglog.h"
@@ -163,6 +164,7 @@ void LibraryLoad() {
     // theirs.
     icdchips::FreeVerificationResults();
     icdchips::FreeGetPic();
+    llprocessor::FreeLLProcessor();
     applicationinfo::FreeApplicationInfo();
     applicationinfo::ApplicationInfo();
     debuglog::DebugLog().Finish();
@@ -180,6 +182,8 @@ void LibraryLoad() {
 
 void LibraryUnload() {
     fileloaders::FreeFileLoaderRegistry();
+    // A port the host still borrows goes before the driver's own.
+    llprocessor::FreeLLProcessor();
     comdeviceu::ShutdownComDevice();
     state = TLibraryState{};
     debuglog::FreeDebugLog();

@@ -10,6 +10,7 @@
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdproduction.h"
 #include "icddriver/exports/tavilauncher.h"
+#include "icddriver/exports/usbdiag.h"
 #include "icddriver/exports/zuvicdexports.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/comdeviceu.h"
@@ -43,6 +44,7 @@ struct TLibraryLifetime {
             zuvicdimp::SetEstablishHandler(Establish);
             tavilauncher::SetPortSwitch(SwitchPort);
             icdproduction::SetProductionRules(icdproduction::kUsbRules);
+            usbdiag::InstallUsbPortSteps();
         } catch (...) {
         }
     }

@@ -32,6 +32,8 @@ void SetIcdPort(std::unique_ptr<TIcdTransport> port) { icdPort = std::move(port)
 
 void FreeIcdPort() { icdPort.reset(); }
 
+std::unique_ptr<TIcdTransport> TakeIcdPort() { return std::move(icdPort); }
+
 bool Delay(int ms) {
     auto& clock = platform::Clock();
     const int64_t start = clock.NowMs();

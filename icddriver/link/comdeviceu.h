@@ -24,6 +24,9 @@ TIcdTransport* IcdPort();
 // Replaces (and frees) the port.
 void SetIcdPort(std::unique_ptr<TIcdTransport> port);
 void FreeIcdPort();
+// Hands the port to the caller, who owns it from now on; IcdPort is left
+// empty.
+std::unique_ptr<TIcdTransport> TakeIcdPort();
 
 // The one-call-at-a-time flag of the exports and the host's user-stream
 // receiver; their rules belong to the export frame. The flag is atomic so

@@ -85,6 +85,7 @@ class TD2Comm final : public icdtransport::TIcdTransport {
     bool Dtr() const { return dtr_; }
     bool Rts() const { return rts_; }
     uint8_t OpenMode() const { return openMode_; }
+    int DeviceIndex() const { return deviceIndex_; }
 
  private:
     bool Opened(FT_STATUS status);

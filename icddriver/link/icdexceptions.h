@@ -20,6 +20,8 @@ class EICDException : public std::exception {
     const std::string& Message() const { return message_; }
     void SetMessage(std::string message) { message_ = std::move(message); }
     void Prefix(const std::string& prefix) { message_ = prefix + message_; }
+    // The class's own name, as a report that names what stopped it shows it.
+    virtual const char* ClassName() const noexcept { return "EICDException"; }
 
  private:
     std::string message_;
@@ -29,6 +31,7 @@ class EICDException : public std::exception {
     class name : public parent {                                           \
      public:                                                               \
         explicit name(std::string message) : parent(std::move(message)) {} \
+        const char* ClassName() const noexcept override { return #name; }  \
     }
 
 QEL_ICD_EXCEPTION(EUmboException, EICDException);

@@ -16,6 +16,7 @@
 #include "icddriver/serial/comholder.h"
 #include "icddriver/serial/comport.h"
 #include "icddriver/serial/serialconnect.h"
+#include "icddriver/serial/serialdiag.h"
 
 using namespace zuvicdimp;
 
@@ -47,6 +48,7 @@ struct TLibraryLifetime {
             comdeviceu::SetPortShutdown(comholder::ShutdownIcdPort);
             tavilauncher::SetPortSwitch(SwitchPort);
             icdproduction::SetProductionRules(icdproduction::kSerialRules);
+            serialdiag::InstallSerialPortSteps();
         } catch (...) {
         }
     }

@@ -95,6 +95,7 @@ class TStandIn {
         broken_ = false;
         attached_ = true;
         held_ = false;
+        silent_ = false;
         failIndex_ = -1;
         lastError_.clear();
     }
@@ -195,7 +196,7 @@ class TStandIn {
 
     // The simulated ICD behind a live handle, or nullptr for a device
     // without one (its line stays silent).
-    simicd::TSimIcd* Icd(size_t device) { return device == 0 ? icd_.get() : nullptr; }
+    simicd::TSimIcd* Icd(size_t device) { return device == 0 && !silent_ ? icd_.get() : nullptr; }
 
     void Plug(bool attached) {
         Start();
@@ -206,6 +207,14 @@ class TStandIn {
         // sending and waits in reset until a host raises DTR again.
         if (icd_ != nullptr) icd_->HostSetDtr(false, Now());
         if (!attached) devices_[0].open = false;
+    }
+
+    // The ICD loses its power behind a device that stays: it waits in
+    // reset until a host raises DTR once it has power again.
+    void Silence(bool silent) {
+        Start();
+        if (silent && icd_ != nullptr) icd_->HostSetDtr(false, Now());
+        silent_ = silent;
     }
 
     void Hold(bool held) {
@@ -260,6 +269,7 @@ class TStandIn {
     bool broken_ = false;
     bool attached_ = true;
     bool held_ = false;
+    bool silent_ = false;
     uint64_t plugging_ = 0;
     int failIndex_ = -1;
     FT_STATUS failStatus_ = FT_OK;
@@ -530,6 +540,12 @@ void qel_ftd2xx_plug(int attached) {
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     s.Plug(attached != 0);
+}
+
+void qel_ftd2xx_silence(int silent) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    s.Silence(silent != 0);
 }
 
 void qel_ftd2xx_hold(int held) {

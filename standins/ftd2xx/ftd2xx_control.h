@@ -8,7 +8,9 @@
  * QEL_SIMICD_TARGET (the attached chip, a name in devices.dat; default
  * PIC16F877A), QEL_SIMICD_STATE (the file that keeps the ICD's memories
  * between processes), QEL_SIMICD_VDD (the target's supply in volts, default
- * 5), QEL_FTD2XX_DESCRIPTION (default "ZUV Umbo40"; "ZUV
+ * 5), QEL_SIMICD_BAUD_FAULT (a line that fails at one speed:
+ * "250000:drop" loses the long frames sent at 250000 baud, "250000:mute"
+ * everything the ICD sends at that speed), QEL_FTD2XX_DESCRIPTION (default "ZUV Umbo40"; "ZUV
  * VORKA" presents the production programmer), QEL_FTD2XX_SERIAL and
  * QEL_FTD2XX_TRANSCRIPT (a file that receives the line's bytes when the
  * library unloads, for measuring a host in another process). */
@@ -34,6 +36,10 @@ QEL_FTD2XX_CONTROL void qel_ftd2xx_set_clock(qel_ftd2xx_clock_fn nowMs);
 QEL_FTD2XX_CONTROL void qel_ftd2xx_reset(void);
 /* 0 pulls the simulated ICD's cable, 1 plugs it in again. */
 QEL_FTD2XX_CONTROL void qel_ftd2xx_plug(int attached);
+/* 1: the simulated ICD loses its power while its USB device stays attached:
+ * the device is listed and opens, but its line carries nothing either way;
+ * 0 powers it again (it waits in reset until a host raises DTR). */
+QEL_FTD2XX_CONTROL void qel_ftd2xx_silence(int silent);
 /* 1: another program holds the simulated ICD open. */
 QEL_FTD2XX_CONTROL void qel_ftd2xx_hold(int held);
 /* Attaches a further device with no ICD behind it; returns its index. */

@@ -277,6 +277,8 @@ void TSimIcd::TakeByte(uint8_t b, int64_t atMs) {
 
 void TSimIcd::FrameComplete(int64_t atMs) {
     state_ = TState::Idle;
+    // The start byte counts too.
+    if (FaultAtThisSpeed(TBaudFaultKind::Drop) && frameIn_.size() + 1 > kShortFrameBytes) return;
     uint8_t cs = 0;
     for (size_t i = 0; i + 1 < frameIn_.size(); ++i) cs ^= frameIn_[i];
     if (frameIn_[0] == 0 || cs != frameIn_.back()) {
@@ -505,6 +507,7 @@ void TSimIcd::EmitAck(uint8_t b, int64_t atMs) {
 
 void TSimIcd::Emit(const Bytes& bytes, int64_t atMs) {
     if (hostBaud_ != icdBaud_) return;  // the host cannot make sense of it
+    if (FaultAtThisSpeed(TBaudFaultKind::Mute)) return;
     const int64_t at = std::max(atMs, lastReleaseMs_);
     lastReleaseMs_ = at;
     for (uint8_t b : bytes) {

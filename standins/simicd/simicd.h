@@ -73,6 +73,15 @@ struct TFault {
     Bytes bytes = {};  // Stray: the bytes; Unsolicited, Replace: the whole frame
 };
 
+// A line that fails at one speed only, as a marginal link does at its
+// fastest rate. At that speed:
+enum class TBaudFaultKind {
+    None,
+    Drop,  // frames from the host longer than kShortFrameBytes are lost
+           // unanswered (short commands still pass, a burst does not)
+    Mute,  // the ICD hears and obeys, but nothing it sends arrives
+};
+
 struct TWireByte {
     int64_t timeMs;
     TDirection direction;
@@ -129,6 +138,13 @@ class TSimIcd {
     void PowerOn(int64_t nowMs);
     void Inject(TFault fault);
     void ClearFaults() { faults_.clear(); }
+    // One fault at one speed in place of any before; TBaudFaultKind::None
+    // clears it.
+    void SetBaudFault(int baud, TBaudFaultKind kind) {
+        faultBaud_ = baud;
+        baudFault_ = kind;
+    }
+    static constexpr size_t kShortFrameBytes = 16;
     // Sends bytes to the host now, outside any exchange (user stream, tests).
     void SendRaw(const Bytes& bytes, int64_t nowMs);
 
@@ -333,6 +349,11 @@ class TSimIcd {
     int64_t lastToIcdMs_ = 0;
 
     std::vector<TFault> faults_;
+    int faultBaud_ = 0;
+    TBaudFaultKind baudFault_ = TBaudFaultKind::None;
+    bool FaultAtThisSpeed(TBaudFaultKind kind) const {
+        return baudFault_ == kind && icdBaud_ == faultBaud_;
+    }
     int hostFrames_ = 0, hostAcks_ = 0, icdFrames_ = 0, icdAcks_ = 0, goodFrames_ = 0;
     std::vector<TWireByte> transcript_;
     int64_t lastNowMs_ = 0;

@@ -56,6 +56,21 @@ void ApplyTargetSupply(TSimIcd& icd) {
     icd.SetTargetVdd(volts);
 }
 
+// "rate:drop" or "rate:mute": the line fails at that speed only.
+void ApplyBaudFault(TSimIcd& icd) {
+    const std::string text = Env("QEL_SIMICD_BAUD_FAULT");
+    if (text.empty()) return;
+    const size_t colon = text.find(':');
+    const std::string kind = colon == std::string::npos ? "" : text.substr(colon + 1);
+    char* end = nullptr;
+    const long baud = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + colon || baud <= 0 || (kind != "drop" && kind != "mute"))
+        throw std::runtime_error("QEL_SIMICD_BAUD_FAULT " + text +
+                                 ": not a baud rate, a colon and drop or mute");
+    icd.SetBaudFault(static_cast<int>(baud),
+                     kind == "drop" ? TBaudFaultKind::Drop : TBaudFaultKind::Mute);
+}
+
 }  // namespace
 
 void SetUpFromEnvironment(TSimIcd& icd, TEnvironmentIcd& setup) {
@@ -64,6 +79,7 @@ void SetUpFromEnvironment(TSimIcd& icd, TEnvironmentIcd& setup) {
     setup.statePath = Env("QEL_SIMICD_STATE");
     CheckTarget(setup.target);
     ApplyTargetSupply(icd);
+    ApplyBaudFault(icd);
     // The chip sits on the ICD's cable before its memories are loaded; one
     // the simulator does not model leaves the socket empty.
     icd.AttachTarget(setup.target);

@@ -1,8 +1,10 @@
 // The simulated ICD of a stand-in library as the environment describes it:
 // QEL_SIMICD_TARGET, the chip on its cable (a name in the devices.dat of the
 // base the stand-in lies in; default PIC16F877A), QEL_SIMICD_VDD, the
-// target's supply in volts (0 to 6.6; default 5), and QEL_SIMICD_STATE, the
-// file that keeps its memories and its own firmware between processes.
+// target's supply in volts (0 to 6.6; default 5), QEL_SIMICD_BAUD_FAULT, a
+// line that fails at one speed ("250000:drop" or "250000:mute"), and
+// QEL_SIMICD_STATE, the file that keeps its memories and its own firmware
+// between processes.
 #pragma once
 
 #include <string>

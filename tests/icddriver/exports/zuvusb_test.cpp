@@ -601,31 +601,12 @@ TEST_F(ZuvUsb, TheIcdsFirmwareIsReplacedThroughTheExports) {
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
 }
 
-TEST_F(ZuvUsb, OperationsThisBuildDoesNotCarryAnswerFalseWithAReason) {
+TEST_F(ZuvUsb, AProgrammerOperationOnAnIcdAnswersFalseWithAReason) {
     ASSERT_TRUE(Connect()) << Error();
-    struct Case {
-        const char* what;
-        std::function<uint8_t()> call;
-        const char* message;
-    } cases[] = {
-        {"communication test", [&] { return d_->DBG_TEST_COMM_(0, err_, 255); },
-         "The communication test is not available in this build"},
-        {"low-level command",
-         [&] { return d_->DBG_SEND_LL_COMMAND_(0, nullptr, nullptr, 0, err_, 255); },
-         "The low-level command processor is not available in this build"},
-        {"programmer on an ICD",
-         [&] {
-             uint8_t p = 0;
-             return d_->DBG_VORKA_BUTTON_PRESSED_(&p, err_, 255);
-         },
-         "Current ICD type does not support this operation"},
-    };
-    for (const auto& c : cases) {
-        err_[0] = 0;
-        EXPECT_EQ(c.call(), 0) << c.what;
-        EXPECT_EQ(Error(), c.message) << c.what;
-        EXPECT_EQ(d_->DBG_LOCK_(), 0) << c.what;
-    }
+    uint8_t pressed = 0;
+    EXPECT_EQ(d_->DBG_VORKA_BUTTON_PRESSED_(&pressed, err_, 255), 0);
+    EXPECT_EQ(Error(), "Current ICD type does not support this operation");
+    EXPECT_EQ(d_->DBG_LOCK_(), 0);
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
 }
 

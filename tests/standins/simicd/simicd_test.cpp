@@ -133,6 +133,42 @@ TEST(SimIcdTest, BaudChangeTakesEffectOnceItsReplyIsAccepted) {
     EXPECT_EQ(ReadAll(icd, 100).size(), 8u);
 }
 
+// A line that fails at 250000 baud only: at 19200 both a short command and
+// the link test's 64-byte burst pass; at 250000 a dropping line still
+// carries the short one, a mute one carries nothing back.
+TEST(SimIcdTest, ABaudFaultActsAtItsOwnSpeedOnly) {
+    const Bytes shortFrame = TSimIcd::MakeFrame(0x10, {});
+    const Bytes burst = TSimIcd::MakeFrame(0x12, Bytes(64, 0x55));
+    struct Case {
+        simicd::TBaudFaultKind kind;
+        bool shortAnswered, burstAnswered;
+    };
+    for (const Case& c : {Case{simicd::TBaudFaultKind::Drop, true, false},
+                          Case{simicd::TBaudFaultKind::Mute, false, false}}) {
+        TSimIcd icd;
+        icd.SetBaudFault(250000, c.kind);
+        int64_t now = 0;
+        for (const Bytes& frame : {shortFrame, burst}) {
+            icd.HostWrite(frame, now);
+            EXPECT_FALSE(ReadAll(icd, now + 5).empty()) << "at 19200";
+            icd.HostWrite(Bytes{0x06}, now + 5);
+            now += 10;
+        }
+        icd.HostWrite(TSimIcd::MakeFrame(0x11, {7}), now);
+        EXPECT_FALSE(ReadAll(icd, now + 5).empty()) << "the switch is answered at the old speed";
+        icd.HostWrite(Bytes{0x06}, now + 5);
+        ASSERT_EQ(icd.IcdBaudRate(), 250000);
+        icd.HostSetBaudRate(250000);
+        now += 10;
+        icd.HostWrite(shortFrame, now);
+        EXPECT_EQ(!ReadAll(icd, now + 100).empty(), c.shortAnswered) << static_cast<int>(c.kind);
+        icd.HostWrite(Bytes{0x06}, now + 100);
+        now += 200;
+        icd.HostWrite(burst, now);
+        EXPECT_EQ(!ReadAll(icd, now + 100).empty(), c.burstAnswered) << static_cast<int>(c.kind);
+    }
+}
+
 TEST(SimIcdTest, ALateReplyKeepsTheIcdDeafUntilItIsSent) {
     TSimIcd icd;
     icd.Inject({TFaultKind::Late, TDirection::FromIcd, 1, 1500});

@@ -1,0 +1,83 @@
+// The communication test behind DBG_TEST_COMM: a fixed series of link tests
+// against one port (does it open, does the ICD restart and announce itself,
+// does a packet exchange work, at which baud rates does the link hold),
+// each on a fresh port of its own, and the short report of what each found.
+// The tests are shared; each build hands in how it opens a port for a test
+// and how it puts the driver's own port aside and takes it back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "icddriver/link/icdtransport.h"
+
+namespace comdiag {
+
+using icdtransport::TIcdTransport;
+
+// How a build reaches the port under test.
+struct TDiagnosticPorts {
+    // Creates a fresh port for port number `port` as IcdPort and opens it at
+    // the tests' speed; raises with the reason when it cannot. Unchecked
+    // (the baud test), a port that did not open is left for the first
+    // exchange to find out.
+    std::function<void(int port, bool checked)> Open;
+    // The port test's text for a port that is not there at all, before any
+    // opening; empty when there is nothing to say.
+    std::function<std::string(int port)> Missing;
+    // The number of the port that port is (what port -1 tests).
+    std::function<int(TIcdTransport& port)> NumberOf;
+    // Lets go of the device of the driver's own port, keeping its settings,
+    // and takes it again.
+    std::function<void(TIcdTransport& port)> Suspend;
+    std::function<void(TIcdTransport& port)> Resume;
+    // The port's own speed once the baud test is done (0: as it is).
+    int BaudAfterBaudTest = 0;
+};
+
+// The build's steps, installed when the library loads.
+void SetDiagnosticPorts(TDiagnosticPorts ports);
+const TDiagnosticPorts& DiagnosticPorts();
+
+// Each test leaves its text empty when it passed. The port under test
+// stays as IcdPort afterwards; the caller frees it.
+class TComDiagnostics {
+ public:
+    explicit TComDiagnostics(const TDiagnosticPorts& ports) : ports_(ports) {}
+    // A saved port that was never put back is freed with the diagnostics.
+    ~TComDiagnostics() = default;
+    TComDiagnostics(const TComDiagnostics&) = delete;
+    TComDiagnostics& operator=(const TComDiagnostics&) = delete;
+
+    void PortTest(int port, std::string& text);
+    void ResetTest(int port, std::string& text);
+    // baud is the speed the caller asks for; the test runs at the speed
+    // the build opens its ports with.
+    void PacketTest(int port, int baud, std::string& text);
+    void BaudTest(int port, std::vector<std::string>& failedRates, std::string& text);
+
+    // Takes the driver's own port over (IcdPort is left empty) and lets go
+    // of its device, so the tests can open it themselves.
+    void SavePort();
+    // Frees IcdPort; the saved port, if any, becomes IcdPort again, is
+    // opened and made to answer (raises when the ICD does not).
+    void RestorePort();
+
+ private:
+    // The opening every test starts with; false with the reason in text.
+    bool Open(int port, bool checked, std::string& text);
+
+    const TDiagnosticPorts& ports_;
+    std::unique_ptr<TIcdTransport> savedPort_;
+};
+
+// The whole series and its report, lines ended by CR LF, into report (cut
+// to 255 and then to maxLen characters). Port -1 tests the port of the
+// current IcdPort. False when a driver exception stopped the series; the
+// report then ends with the exception's class name.
+bool TestCommunication(int port, uint8_t* report, int32_t maxLen);
+
+}  // namespace comdiag

@@ -1,0 +1,12 @@
+// The USB build's port steps of the communication test and of the
+// low-level command processor: a test opens the ICD's USB device by its
+// index at 250000 baud; the processor lends the open device to the host
+// as it is.
+#pragma once
+
+namespace usbdiag {
+
+// Installs both, at library load.
+void InstallUsbPortSteps();
+
+}  // namespace usbdiag

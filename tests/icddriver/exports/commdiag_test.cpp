@@ -1,0 +1,287 @@
+// The communication test (DBG_TEST_COMM) and the low-level command processor
+// (DBG_SEND_LL_COMMAND) in both driver builds, loaded as the hosts load
+// them: the simulated ICD behind the USB-serial stand-in, or on COM1 of the
+// serial-lines stand-in. The tests run on the real clock; the ICD is made
+// silent, or its line made to fail at one speed, through the stand-ins.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/pump/qelpump.h"
+#include "standins/ftd2xx/ftd2xx_control.h"
+#include "standins/serial/seriallines_control.h"
+#include "tests/icddriver/exports/driverlib.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using drivertest::Text;
+using drivertest::TShort;
+
+const std::string kBase = QEL_TEST_BASE;
+const std::string kNotConnected = "No communication has been established";
+
+enum class TBuild { Usb, Serial };
+
+std::string BuildName(const ::testing::TestParamInfo<TBuild>& info) {
+    return info.param == TBuild::Usb ? "Usb" : "Serial";
+}
+
+struct TReport {
+    uint8_t ok = 0;
+    std::string text;
+};
+
+class CommDiag : public ::testing::TestWithParam<TBuild> {
+ protected:
+    void SetUp() override {
+        qel_pump_register(nullptr);
+        env("QEL_SIMICD_STATE", "");
+        env("QEL_SIMICD_TARGET", "PIC16F877A");
+        env("QEL_SIMICD_BAUD_FAULT", "");
+        env("QEL_SERIAL_LINES", kBase + "/standins/seriallines.so");
+        lines_.TryLoad(kBase + "/standins/seriallines.so");
+        if (usb()) {
+            env("QEL_FTD2XX", kBase + "/standins/libftd2xx.so");
+            env("QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40");
+            env("QEL_SERIAL_PORTS", "");
+            usb_.TryLoad(kBase + "/standins/libftd2xx.so");
+            settings_ = "[VED-IDO]\r\nPORT=Umbo40\r\nBAUD_RATE=250000\r\n";
+            driverFile_ = kBase + "/debuggers/ZUVUSB/zuvusb.so";
+        } else {
+            env("QEL_FTD2XX", (dir_ / "none.so").string());
+            env("QEL_SERIAL_PORTS", "1=icd,3=loopback");
+            settings_ = "[ZER-IZIVUR]\r\nPORT=Com1\r\nBAUD_RATE=57600\r\n";
+            driverFile_ = kBase + "/debuggers/ZUVICD/zuvicd.so";
+        }
+        Restart();
+    }
+    void TearDown() override { driver_.reset(); }
+
+    bool usb() const { return GetParam() == TBuild::Usb; }
+    // The port the settings name: the first USB device, or COM1.
+    int32_t IcdPortNumber() const { return usb() ? 0 : 1; }
+    void env(const char* name, const std::string& value) {
+        env_.push_back(std::make_unique<qeltest::ScopedEnv>(name, value));
+    }
+    // The stand-in of the build starts again from the environment.
+    void Restart() {
+        if (usb())
+            usb_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        else
+            lines_.Function<decltype(&qel_serial_reset)>("qel_serial_reset")();
+    }
+    // The ICD stops answering while its port stays.
+    void SilenceIcd() {
+        if (usb())
+            usb_.Function<decltype(&qel_ftd2xx_silence)>("qel_ftd2xx_silence")(1);
+        else
+            ASSERT_EQ(lines_.Function<decltype(&qel_serial_mute)>("qel_serial_mute")(1, 1000), 1);
+    }
+    // The bytes the host sent the simulated ICD behind the USB stand-in.
+    std::vector<uint8_t> UsbSent() {
+        auto transcript = usb_.Function<decltype(&qel_ftd2xx_transcript)>("qel_ftd2xx_transcript");
+        std::vector<qel_ftd2xx_wire_byte> wire(static_cast<size_t>(transcript(0, nullptr, 0)));
+        transcript(0, wire.data(), static_cast<int>(wire.size()));
+        std::vector<uint8_t> sent;
+        for (const auto& b : wire)
+            if (b.toIcd) sent.push_back(b.value);
+        return sent;
+    }
+    bool SerialHeld(int port) {
+        return lines_.Function<decltype(&qel_serial_is_open)>("qel_serial_is_open")(port) == 1;
+    }
+
+    void Connect() {
+        driver_ = std::make_unique<drivertest::TDriver>(driverFile_);
+        d_ = driver_.get();
+        ASSERT_EQ(d_->DBG_SET_DIRECTORY_(), 1);
+        qeltest::WriteText(dir_ / "qel.ini", settings_);
+        TShort ini((dir_ / "qel.ini").string());
+        TShortString err = {};
+        ASSERT_EQ(d_->DBG_ESTABLISH_COMMUNICATION_(ini.buf, err, 255), 1) << Text(err);
+    }
+    TReport TestComm(int32_t port, int32_t maxLen = 255) {
+        TShortString report = {};
+        TReport r;
+        r.ok = d_->DBG_TEST_COMM_(port, report, maxLen);
+        r.text = Text(report);
+        return r;
+    }
+    // What DBG_TEST_ICD says: "" when it passes.
+    std::string IcdTest() {
+        TShortString err = {};
+        return d_->DBG_TEST_ICD_(err, 255) ? "" : Text(err) + " ";
+    }
+
+    qeltest::TempDir dir_;
+    std::vector<std::unique_ptr<qeltest::ScopedEnv>> env_;
+    platform::TDynamicLibrary lines_;
+    platform::TDynamicLibrary usb_;
+    std::string settings_;
+    std::string driverFile_;
+    std::unique_ptr<drivertest::TDriver> driver_;
+    drivertest::TDriver* d_ = nullptr;
+};
+
+const std::string kAllOk =
+    "Port result: ok\r\nReset result: ok\r\nPacket result: ok\r\nBaud result: ok for all "
+    "rates\r\n";
+
+}  // namespace
+
+TEST_P(CommDiag, AWorkingIcdPassesEveryTestAndKeepsTheTestedPort) {
+    Connect();
+    const TReport r = TestComm(IcdPortNumber());
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.text, kAllOk);
+    EXPECT_EQ(IcdTest(), "");
+}
+
+// -1 is the driver's own port; the report is cut to the caller's room, and
+// the driver goes on working.
+TEST_P(CommDiag, TheCurrentPortIsTestedAndTheReportCutToMaxLen) {
+    Connect();
+    const TReport r = TestComm(-1, 20);
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.text, kAllOk.substr(0, 20));
+    EXPECT_EQ(IcdTest(), "");
+}
+
+TEST_P(CommDiag, ASilentIcdBehindAWorkingPortFailsEveryTestButThePortTest) {
+    Connect();
+    SilenceIcd();
+    const TReport r = TestComm(IcdPortNumber());
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.text,
+              "Port result: ok\r\n"
+              "Reset result: No response from the device.\r\n"
+              "Packet result: No Acknowledgment\r\n"
+              "Baud result: COMM test failed: No response from the device.\r\n");
+}
+
+TEST_P(CommDiag, AnIcdThatFailsAt250000BaudOnlyFailsThatRate) {
+    env("QEL_SIMICD_BAUD_FAULT", "250000:drop");
+    Restart();
+    if (usb()) settings_ = "[VED-IDO]\r\nPORT=Umbo40\r\nBAUD_RATE=115200\r\n";
+    Connect();
+    const TReport r = TestComm(IcdPortNumber());
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.text,
+              "Port result: ok\r\nReset result: ok\r\nPacket result: ok\r\n"
+              "Baud result: Baud rates that failed: 250000\r\n");
+}
+
+// The port under test is missing, so the driver's own port is put back
+// (and must still be there: the tests free every port they open).
+TEST_P(CommDiag, AMissingPortFailsEveryTestAndTheDriversPortComesBack) {
+    Connect();
+    const TReport r = TestComm(5);
+    EXPECT_EQ(r.ok, 1);
+    const std::string port = r.text.substr(0, r.text.find("\r\n"));
+    if (usb())
+        EXPECT_EQ(
+            port.rfind("Port result: Could not open com port: 5 Could not open the USB port. ", 0),
+            0u)
+            << port;
+    else
+        EXPECT_EQ(port, "Port result: Port number: 5 is not avalible");
+    EXPECT_EQ(r.text.find("ok"), std::string::npos) << r.text;
+    EXPECT_EQ(IcdTest(), "");
+}
+
+// The driver's own port comes back to an ICD that no longer answers: the
+// report holds the lines so far and the exception that stopped it (cut to
+// 255 characters, which the USB build's longer lines reach), and the driver
+// is left without a port rather than with a freed one.
+TEST_P(CommDiag, AnExceptionEndsTheReportWithItsClassName) {
+    Connect();
+    SilenceIcd();
+    const TReport r = TestComm(5);
+    EXPECT_EQ(r.ok, 0);
+    const std::string open =
+        usb() ? "Could not open the USB port. Device Not Found." : "Invalid com port number: 5";
+    const std::string report =
+        "Port result: " +
+        (usb() ? "Could not open com port: 5 " + open : "Port number: 5 is not avalible") +
+        "\r\nReset result: " + open + "\r\nPacket result: " + open +
+        "\r\nBaud result: " + (usb() ? "COMM test failed: No response from the device." : open) +
+        "\r\nInterrupted by exception: EICDZUVNoRsp";
+    EXPECT_EQ(r.text, report.substr(0, 255));
+    EXPECT_EQ(IcdTest(), kNotConnected + " ");
+}
+
+TEST_P(CommDiag, TheLowLevelCommandsWorkTheDriversPort) {
+    Connect();
+    struct Row {
+        const char* what;
+        int32_t command;
+        std::string params;
+        uint8_t ok;
+        std::string result;  // what Result holds afterwards ("-": left alone)
+        std::string error;   // ErrBuf afterwards
+        std::function<void()> then = {};
+    };
+    auto icdTest = [&](const std::string& expected) {
+        return [this, expected] { EXPECT_EQ(IcdTest(), expected); };
+    };
+    const std::string none = "-";
+    std::vector<Row> rows = {
+        {"0x85 is an exchange", 0x85, "\x10", 1, "\x06", "",
+         [&] {
+             if (!usb()) return;
+             const auto sent = UsbSent();
+             ASSERT_GE(sent.size(), 4u);
+             EXPECT_EQ(std::vector<uint8_t>(sent.end() - 4, sent.end()),
+                       (std::vector<uint8_t>{0x04, 0x01, 0x10, 0x11}));
+         }},
+        {"8 reads the reply's first three bytes", 8, "TimeOut=100\n\rMaxChars=3", 1, "\x04\x04\x90",
+         ""},
+        {"7 reads the rest and acknowledges", 7, "TimeOut=100", 1, "\x02\x05\x25\xB6", "",
+         [&] {
+             if (usb()) {
+                 EXPECT_EQ(UsbSent().back(), 0x06);
+             }
+         }},
+        {"9 acknowledges", 9, "", 1, none, ""},
+        {"10 purges", 10, "", 1, none, ""},
+        {"5 needs a command code", 5, "", 0, none, "Internal error"},
+        {"6 needs a command code", 6, "", 0, none, "Internal error"},
+        {"an unknown sub-command", 11, "", 0, none, ""},
+        {"0 lends the port to the host", 0, "", 1, none, "", icdTest(kNotConnected + " ")},
+    };
+    if (usb()) {
+        rows.push_back({"2 only reads its parameters", 2, "Port=3\n\rBaud=19200", 1, none, "",
+                        icdTest(kNotConnected + " ")});
+    } else {
+        rows.push_back({"2 opens the line named", 2, "Port=3\n\rBaud=19200", 1, none, "",
+                        [&] { EXPECT_TRUE(SerialHeld(3)); }});
+        rows.push_back({"3 closes it", 3, "Port=3\n\rBaud=19200", 1, none, "",
+                        [&] { EXPECT_FALSE(SerialHeld(3)); }});
+    }
+    const std::vector<Row> rest = {
+        {"4 without a port", 4, "", 0, none, "Cannot reset: the port was not opened"},
+        {"1 takes the port back", 1, "", 1, none, "", icdTest("")},
+        {"4 restarts the ICD", 4, "", 1, none, "", icdTest("")},
+        {"3 closes the driver's port", 3, "", 1, none, "", icdTest(kNotConnected + " ")},
+        {"1 without 0 leaves no port", 1, "", 1, none, "", icdTest(kNotConnected + " ")},
+    };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TShort params(row.params);
+        TShort result(none);
+        TShortString err = {};
+        EXPECT_EQ(d_->DBG_SEND_LL_COMMAND_(row.command, params.buf, result.buf, 255, err, 255),
+                  row.ok);
+        EXPECT_EQ(result.str(), row.result);
+        EXPECT_EQ(Text(err), row.error);
+        if (row.then) row.then();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CommDiag, ::testing::Values(TBuild::Usb, TBuild::Serial),
+                         BuildName);
