@@ -78,7 +78,7 @@ TEST_F(Writer, FuseNamesAreFoundWithoutCaseAndNewOnesAppendedToTheHeaderBlocks) 
     EXPECT_EQ(pc_chipr::AddFuseName("Put"), 3);
     struct stat st1 {};
     ::stat(path_.c_str(), &st1);
-    EXPECT_EQ(Bytes(), before);
+    EXPECT_TRUE(Bytes() == before);
     EXPECT_EQ(st0.st_ino, st1.st_ino) << "a name already there writes nothing";
 
     EXPECT_EQ(pc_chipr::AddFuseName("brownout"), 4);
@@ -128,7 +128,7 @@ TEST_F(Writer, ANameThatDoesNotFitTheHeaderBlocksIsRefusedAndNothingWritten) {
         } catch (const pc_chipr::EDeviceDbError& e) {
             EXPECT_NE(std::string(e.what()).find("does not fit"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(Bytes(), fits) << "nothing written";
+        EXPECT_TRUE(Bytes() == fits) << "nothing written";
         EXPECT_EQ(Find("PIC16F84").Name(), "PIC16F84") << "the table never spills into the records";
         EXPECT_EQ(pc_chipr::FuseName(uint16_t(names.size() + 1)), "AB");
     }
@@ -252,7 +252,7 @@ TEST_F(Writer, WritesThatCannotBeMadeChangeNothing) {
     EXPECT_THROW(pc_chipr::AddFuseName("PUT"), platform::EFileWriteError);
     Find("PIC16F84");
     EXPECT_THROW(pc_chipr::UpdateDevice(Device("PIC16F84", true)), platform::EFileWriteError);
-    EXPECT_EQ(Bytes(), before);
+    EXPECT_TRUE(Bytes() == before);
 
     qeltest::WriteText(path_.string() + ".half", before.substr(0, 3000));
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
@@ -415,7 +415,7 @@ TEST_F(Writer, AWriteBeyondTheFileSizeLimitFailsAndLeavesTheOldFileWhole) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported no failure: " << message;
     EXPECT_NE(message.find("devices.dat"), std::string::npos) << message;
-    EXPECT_EQ(Bytes(), before) << "the old file is whole";
+    EXPECT_TRUE(Bytes() == before) << "the old file is whole";
     size_t files = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir_.Path())) ++files;
     EXPECT_EQ(files, 1u) << "no temporary file left behind";
