@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/pc_chipr.h"
+#include "common/pc_int.h"
 #include "partedit/pc_chipr_writer.h"
 #include "platform/ui.h"
 #include "tests/common/dbfixture.h"
@@ -299,6 +300,54 @@ TEST_F(EditModel, ASaveThatCannotBeWrittenSaysSoAndLeavesTheFile) {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
     EXPECT_TRUE(m.Save(kNow)) << "the edit is still there to save";
     EXPECT_EQ(Find("PIC16F84").Stack(), 8);
+}
+
+TEST_F(EditModel, TheOpcodeRadiosDecideTheFamilyAndTheListsTheirBits) {
+    TDbFixture db({"NOWDT"});
+    db.Add(TDbFixture::Device("ULVAN1", TDeviceFamily::Pic17));
+    db.Add(TDbFixture::Device("AVR1", TDeviceFamily::Avr));
+    db.Add(TDbFixture::Device("MEM1", TDeviceFamily::Memory));
+    db.Add(TDbFixture::Device("PIC16F84", TDeviceFamily::Pic14Bit));
+    Use(db);
+    struct Case {
+        const char* name;
+        int shown;  // radio checked on loading
+        const char* third;
+        int chosen;  // radio checked before saving, opNone: as loaded
+        TDeviceFamily saved;
+    };
+    const Case cases[] = {
+        {"ULVAN1", partedit::opThird, "Ulvan", partedit::opNone, TDeviceFamily::Pic17},
+        {"AVR1", partedit::opThird, "AVR", partedit::opNone, TDeviceFamily::Avr},
+        {"MEM1", partedit::opNone, "AVR", partedit::opNone, TDeviceFamily::Pic12Bit},
+        {"PIC16F84", partedit::op14Bit, "AVR", partedit::opSx, TDeviceFamily::Sx},
+    };
+    // One model for all, as the form is reused: the third radio keeps the
+    // caption it was given last.
+    TDeviceEditModel m(TEditorKind::Device);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m.Load(c.name));
+        EXPECT_EQ(m.Opcode(), c.shown) << c.name;
+        EXPECT_EQ(m.ThirdCaption(), c.third) << c.name;
+        if (c.chosen != partedit::opNone) m.SetOpcode(c.chosen);
+        ASSERT_TRUE(m.Save(kNow));
+        EXPECT_EQ(Find(c.name).Family(), c.saved) << c.name;
+    }
+    EXPECT_EQ(m.Opcode(), partedit::opSx);
+
+    ASSERT_TRUE(m.Load("PIC16F84"));
+    const std::string first = m.InterruptName(0);
+    pc_int::SelectInterruptFamily('S');
+    EXPECT_EQ(first, pc_int::InterruptName(1)) << "the SX names for an SX part";
+    m.SetInterrupt(0, true);
+    m.SetInterrupt(62, true);
+    m.SetErratum(31, true);
+    m.SetObsolete(true);
+    ASSERT_TRUE(m.Save(kNow));
+    const TDeviceRecord s = Find("PIC16F84");
+    EXPECT_EQ(s.Interrupts(), (uint64_t(1) << 1) | (uint64_t(1) << 63)) << "entry n is bit n+1";
+    EXPECT_EQ(s.Errata(), 1u << 31);
+    EXPECT_EQ(s.Obsolete(), 1);
 }
 
 }  // namespace
