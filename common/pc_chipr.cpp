@@ -24,15 +24,6 @@ bool BeginsWith(std::span<const uint8_t> block, const char* tag) {
     return block[0] == uint8_t(tag[0]) && block[1] == uint8_t(tag[1]);
 }
 
-// The first record block: after "@3", "@A" and, when block 2 is one, "@B".
-uint32_t FirstRecordBlock(TDeviceDbFile& file) {
-    if (file.BlockCount() < 3) return std::min<uint32_t>(2, file.BlockCount());
-    TBlock block;
-    file.Seek(2);
-    file.ReadBlock(block);
-    return BeginsWith(block, "@B") ? 3 : 2;
-}
-
 // Entries that exist for the record by its family and size.
 bool FuseEntryExists(const TDeviceRecord& rec, uint8_t entry) {
     if (entry >= 1 && entry <= 50) return true;
@@ -61,6 +52,14 @@ std::unique_ptr<TDeviceDbFile> OpenAndLoadNames() {
 }
 
 }  // namespace
+
+uint32_t FirstRecordBlock(TDeviceDbFile& file) {
+    if (file.BlockCount() < 3) return std::min<uint32_t>(2, file.BlockCount());
+    TBlock block;
+    file.Seek(2);
+    file.ReadBlock(block);
+    return BeginsWith(block, "@B") ? 3 : 2;
+}
 
 TDeviceDbFile::TDeviceDbFile(const std::string& path) : path_(path) {
     in_.open(path, std::ios::binary);

@@ -57,6 +57,10 @@ class TDeviceDbFile {
     uint32_t pos_ = 0;
 };
 
+// The first record block: after "@3", "@A" and, when block 2 is one, "@B".
+// Moves the position.
+uint32_t FirstRecordBlock(TDeviceDbFile& file);
+
 void SetDeviceDb(const std::string& path);
 const std::string& DeviceDb();
 

@@ -9,7 +9,7 @@ fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
          linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate \
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
-         compilerfiles icdparams romhex; do
+         compilerfiles icdparams romhex partedit_writer; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -161,3 +161,4 @@ seeds=$(mktemp)
 trap 'rm -f "$seeds"; rm -rf "$fw"' EXIT
 g++ -std=c++20 -I../../.. -o "$seeds" seeds.cpp
 "$seeds" .
+cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat

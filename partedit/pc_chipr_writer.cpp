@@ -1,0 +1,177 @@
+#include "partedit/pc_chipr_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/atomicfile.h"
+
+namespace pc_chipr {
+
+namespace {
+
+// Header blocks: a two-letter tag, then 1022 bytes of the fuse name table.
+constexpr size_t kTableBytesPerHeader = kBlockSize - 2;
+// A record keeps a fuse name index in 9 bits.
+constexpr int kMaxFuseNameIndex = 511;
+
+// The whole database in memory, written back in one step.
+class TDatabaseImage {
+ public:
+    TDatabaseImage() : path_(DeviceDb()) {
+        std::ifstream in(path_, std::ios::binary);
+        if (path_.empty() || !in) throw EDeviceDbError("Cannot open device database " + path_);
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) throw EDeviceDbError("Read error in " + path_);
+        if (bytes_.size() % kBlockSize != 0)
+            throw EDeviceDbError("Damaged device database " + path_ +
+                                 ": not a whole number of blocks");
+    }
+
+    uint32_t Blocks() const { return static_cast<uint32_t>(bytes_.size() / kBlockSize); }
+    uint8_t* Block(uint32_t b) {
+        return reinterpret_cast<uint8_t*>(bytes_.data()) + b * kBlockSize;
+    }
+    bool HasTag(uint32_t b, const char* tag) {
+        return b < Blocks() && Block(b)[0] == uint8_t(tag[0]) && Block(b)[1] == uint8_t(tag[1]);
+    }
+    // Header blocks before the first record, as the reader counts them.
+    uint32_t HeaderBlocks() {
+        if (Blocks() < 3) return std::min<uint32_t>(2, Blocks());
+        return HasTag(2, "@B") ? 3 : 2;
+    }
+    std::string NameAt(uint32_t b) {
+        const uint8_t* p = Block(b) + kNameOffset;
+        size_t len = std::min<size_t>(p[0], kMaxNameLength);
+        return std::string(reinterpret_cast<const char*>(p + 1), len);
+    }
+    // A record takes two blocks when its flag is set and a block follows.
+    bool TwoBlocks(uint32_t b) { return Block(b)[kSecondBlockOffset] != 0 && b + 1 < Blocks(); }
+    void InsertBlockAfter(uint32_t b) {
+        bytes_.insert(bytes_.begin() + std::ptrdiff_t((b + 1) * kBlockSize), kBlockSize, '\0');
+    }
+    void AppendBlocks(uint32_t n) { bytes_.resize(bytes_.size() + n * kBlockSize, '\0'); }
+    void Put(uint32_t b, std::span<const uint8_t> data) {
+        std::copy(data.begin(), data.end(), Block(b));
+    }
+    // What stays of a record's old second block: a "@CONT" block that no
+    // scan takes for the start of a two-block record.
+    void MakeContinuation(uint32_t b) {
+        uint8_t* p = Block(b);
+        std::fill(p + kNameOffset, p + kNameOffset + 1 + kMaxNameLength, 0);
+        p[kNameOffset] = 5;
+        std::copy_n("@CONT", 5, p + kNameOffset + 1);
+        p[kSecondBlockOffset] = 0;
+    }
+    void Write() { platform::WriteFileAtomically(path_, bytes_); }
+
+ private:
+    std::string path_;
+    std::string bytes_;
+};
+
+// Writes rec's blocks at b; the caller has made room.
+void PutRecord(TDatabaseImage& db, uint32_t b, const TDeviceRecord& rec) {
+    auto bytes = rec.Bytes();
+    db.Put(b, bytes.first<kBlockSize>());
+    if (rec.SecondBlock() != 0) db.Put(b + 1, bytes.last<kBlockSize>());
+}
+
+}  // namespace
+
+int AddFuseName(std::string_view name) {
+    std::string upper(name);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper.empty()) return 0;
+    if (upper.find('\0') != std::string::npos)
+        throw EDeviceDbError("A fuse name cannot hold a zero byte");
+
+    std::string table;
+    {
+        TDeviceDbFile file(DeviceDb());
+        ReadFuseNames(file, table);
+    }
+    SetFuseNameTable(table);
+    int index = 1;
+    for (;; ++index) {
+        std::string entry = FuseNameIn(table, static_cast<uint16_t>(index));
+        if (entry.empty()) break;
+        if (entry == upper) return index;
+    }
+
+    TDatabaseImage db;
+    if (!db.HasTag(0, "@3") || !db.HasTag(1, "@A"))
+        throw EDeviceDbError("The device database " + DeviceDb() + " has no fuse name table");
+    uint32_t headers = db.HeaderBlocks();
+    std::string grown = table + upper + '\0';
+    if (grown.size() > headers * kTableBytesPerHeader || index > kMaxFuseNameIndex)
+        throw EDeviceDbError("The fuse name " + upper +
+                             " does not fit in the fuse name table of the device database");
+    const char* tags[] = {"@3", "@A", "@B"};
+    for (uint32_t h = 0; h < headers; ++h) {
+        uint8_t* p = db.Block(h);
+        std::fill(p, p + kBlockSize, 0);
+        p[0] = uint8_t(tags[h][0]);
+        p[1] = uint8_t(tags[h][1]);
+        size_t from = h * kTableBytesPerHeader;
+        if (from < grown.size())
+            std::copy_n(grown.data() + from, std::min(kTableBytesPerHeader, grown.size() - from),
+                        p + 2);
+    }
+    db.Write();
+    SetFuseNameTable(std::move(grown));
+    return index;
+}
+
+void AppendDevice(const TDeviceRecord& rec) {
+    TDatabaseImage db;
+    uint32_t place = db.Blocks();
+    if (rec.SecondBlock() == 0) {
+        for (uint32_t b = db.HeaderBlocks(); b < db.Blocks(); b += db.TwoBlocks(b) ? 2 : 1) {
+            if (db.NameAt(b) != "@UNUSED") continue;
+            if (db.TwoBlocks(b)) db.MakeContinuation(b + 1);
+            place = b;
+            break;
+        }
+    }
+    if (place == db.Blocks()) db.AppendBlocks(rec.SecondBlock() != 0 ? 2 : 1);
+    PutRecord(db, place, rec);
+    db.Write();
+    SetLastPosition(place);
+}
+
+void UpdateDevice(const TDeviceRecord& rec) {
+    TDatabaseImage db;
+    uint32_t at = LastPosition();
+    if (at < db.HeaderBlocks() || at >= db.Blocks())
+        throw EDeviceDbError("Block " + std::to_string(at) + " of " + DeviceDb() +
+                             " holds no device record");
+    bool wasTwo = db.TwoBlocks(at);
+    bool isTwo = rec.SecondBlock() != 0;
+    if (isTwo && !wasTwo) db.InsertBlockAfter(at);
+    if (wasTwo && !isTwo) db.MakeContinuation(at + 1);
+    PutRecord(db, at, rec);
+    db.Write();
+}
+
+bool EnumerateIcdRecords(const TDeviceCallback& callback, void* user) {
+    auto file = TDeviceDbFile::TryOpen(DeviceDb());
+    if (!file) return true;
+    // Past the header blocks: a table byte at 1023 of a header block is no
+    // second-block flag.
+    file->Seek(FirstRecordBlock(*file));
+    bool result = true;
+    TDeviceRecord rec;
+    while (!file->AtEnd()) {
+        ReadDeviceRecord(*file, rec);
+        if (rec.Name().substr(0, 4) != "@ICD") continue;
+        result = callback(rec, user);
+        if (!result) break;
+    }
+    return result;
+}
+
+}  // namespace pc_chipr

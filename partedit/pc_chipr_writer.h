@@ -1,0 +1,39 @@
+// The device database editor's writing side of pc_chipr. Every write reads
+// the whole file, makes its change in memory and replaces the file in one
+// step, so a failure or a kill at any moment leaves either the old file or
+// the new one. Reads and writes work on the file chosen with SetDeviceDb.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/pc_chipr.h"
+
+namespace pc_chipr {
+
+// The 1-based index of name, upper-cased, in the fuse name table of the
+// file; a new name is appended and the header blocks rewritten. The table
+// in memory (FuseNameTable) becomes the file's. Throws EDeviceDbError when
+// the name does not fit the header blocks or its index would not fit a
+// record's 9-bit fuse name index; nothing is written then. An empty name
+// gives 0.
+int AddFuseName(std::string_view name);
+
+// Writes rec as a new record: a one-block record into the first "@UNUSED"
+// record's place, else at the end; a two-block record at the end. The
+// place becomes the last found position.
+void AppendDevice(const TDeviceRecord& rec);
+
+// Writes rec over the record at the last found position. A record that
+// grows to two blocks moves every later block one block on; one that
+// shrinks to one block leaves its old second block as a "@CONT" block.
+// Throws EDeviceDbError when the position is no record of the file.
+void UpdateDevice(const TDeviceRecord& rec);
+
+// Calls callback for every ICD style record in file order while it returns
+// true; gives the last result, true when the file is missing or holds no
+// ICD style record.
+bool EnumerateIcdRecords(const TDeviceCallback& callback, void* user);
+
+}  // namespace pc_chipr

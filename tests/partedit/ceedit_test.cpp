@@ -1,0 +1,201 @@
+// The Edit Device and Edit 24 bit Device forms offscreen on a copy of the
+// built devices.dat, driven through their real controls: a mask typed into
+// the fuse table and a port typed into its field are saved and shown again
+// when the record is reopened, with the changed date moved; Quit writes
+// nothing. Pictures go to screenshots/.
+#include "partedit/ceedit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "common/pc_chipr.h"
+#include "partedit/ceeditdsp.h"
+#include "partedit/cegrid.h"
+#include "partedit/pc_chipr_writer.h"
+#include "platform/ui.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using pc_chipr::TDeviceRecord;
+
+class App {
+ public:
+    App() : app_(argc_, argv_) {}
+
+ private:
+    int argc_ = 1;
+    char name_[18] = "partedit_ui_test";
+    char* argv_[2] = {name_, nullptr};
+    QApplication app_;
+};
+
+void Picture(QWidget& w, const std::string& name) {
+    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+    const std::string file = std::string(QEL_SCREENSHOT_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(w.grab().save(QString::fromStdString(file))) << file;
+}
+
+// Runs action once the dialog shows; a dialog still open after 5 s is
+// rejected and the test fails.
+void WhenShown(QDialog* w, std::function<void()> action) {
+    auto* timer = new QTimer(w);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        if (w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action();
+            QTimer::singleShot(5000, w, [w] {
+                if (w->isVisible()) {
+                    ADD_FAILURE() << "form still open after 5 s";
+                    w->reject();
+                }
+            });
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "form not shown within 5 s";
+        }
+    });
+    timer->start(5);
+}
+
+template <typename T>
+T* Child(QWidget& w, const char* name) {
+    auto* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+QString Cell(QTableView* table, int row, int column) {
+    return table->model()->index(row, column).data().toString();
+}
+
+// Types text into a cell of a table through its editor and commits it.
+void TypeIntoCell(QTableView* table, int row, int column, const QString& text) {
+    QModelIndex index = table->model()->index(row, column);
+    table->setCurrentIndex(index);
+    table->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(index));
+    ASSERT_NE(editor, nullptr) << "no editor opened";
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+class EditForms : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        std::filesystem::copy_file(std::string(QEL_TEST_BASE) + "/utils/devices.dat", path_);
+        pc_chipr::SetDeviceDb(path_.string());
+        pc_chipr::EnumerateIcdRecords(
+            [this](TDeviceRecord& r, void*) {
+                size_t style = size_t(pc_chipr::TIcdRecord::StyleOfName(r.Name()));
+                if (styles_.size() <= style) styles_.resize(style + 1);
+                styles_[style] = r.Name().substr(1);
+                return true;
+            },
+            nullptr);
+    }
+    TDeviceRecord Find(const std::string& name) {
+        TDeviceRecord rec;
+        EXPECT_TRUE(pc_chipr::FindDevice(name, rec)) << name;
+        return rec;
+    }
+
+    App app_;
+    platform::ui::TScriptedUi ui_;
+    qeltest::TempDir dir_;
+    std::filesystem::path path_ = dir_ / "devices.dat";
+    std::vector<std::string> styles_{"none"};
+};
+
+TEST_F(EditForms, AMaskTypedIntoTheFuseTableIsSavedAndShownOnReopening) {
+    const TDeviceRecord before = Find("PIC16F877A");
+    partedit::Tedit_device form;
+    form.SetIcdStyleNames(styles_);
+    std::string oldChanged, newMask, newChanged, shownName, result, checkedRadio;
+    WhenShown(&form, [&] {
+        auto* fuses = Child<QTableView>(form, "OvcTable1");
+        oldChanged = Child<QLabel>(form, "lchanged")->text().toStdString();
+        shownName = Child<QLabel>(form, "device_name")->text().toStdString();
+        checkedRadio =
+            Child<QWidget>(form, "opcode1")->property("checked").toBool() ? "14 Bit" : "";
+        TypeIntoCell(fuses, 0, 1, "3FFF");
+        Picture(form, "edit_device");
+        QTest::mouseClick(Child<QPushButton>(form, "BitBtn1"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.EditDevice("PIC16F877A", result));
+    EXPECT_FALSE(form.isVisible()) << "Save closes the form";
+    EXPECT_EQ(result, "PIC16F877A");
+    EXPECT_EQ(shownName, "PIC16F877A");
+    EXPECT_EQ(checkedRadio, "14 Bit");
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+
+    WhenShown(&form, [&] {
+        newMask = Cell(Child<QTableView>(form, "OvcTable1"), 0, 1).toStdString();
+        newChanged = Child<QLabel>(form, "lchanged")->text().toStdString();
+        QTest::mouseClick(Child<QPushButton>(form, "Quit"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.EditDevice("PIC16F877A", result));
+    EXPECT_EQ(newMask, "3FFF");
+    EXPECT_NE(newChanged, oldChanged) << "Changed moved to the time of the save";
+    const TDeviceRecord after = Find("PIC16F877A");
+    EXPECT_EQ(after.RawFuseMask(1), 0x3FFF);
+    EXPECT_GT(after.Changed(), before.Changed());
+    EXPECT_EQ(newChanged, partedit::DateTimeText(after.Changed()));
+}
+
+TEST_F(EditForms, TheTwentyFourBitFormSavesAPortTypedAsSixteenBitsAndQuitWritesNothing) {
+    partedit::TFceeditdsp form;
+    form.SetIcdStyleNames(styles_);
+    std::string result;
+    int radios = -1;
+    WhenShown(&form, [&] {
+        radios = int(form.findChildren<QWidget*>("opcode1").size());
+        auto* port = Child<QLineEdit>(form, "portA");
+        port->selectAll();
+        QTest::keyClicks(port, "0001001000110100");
+        auto* grid = Child<cegrid::TInspectorView>(form, "Grid1");
+        auto* spi = qobject_cast<QComboBox*>(grid->Editor("SPI2"));
+        ASSERT_NE(spi, nullptr);
+        spi->setCurrentIndex(spi->findText("G6,G7,G8,G9"));
+        Picture(form, "edit_24bit_device");
+        QTest::mouseClick(Child<QPushButton>(form, "BitBtn1"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.EditDspDevice("DSPIC30F2010", result));
+    EXPECT_EQ(radios, 0) << "no opcode choice on the 24-bit form";
+    TDeviceRecord saved = Find("DSPIC30F2010");
+    EXPECT_EQ(saved.PortMask('A'), 0x34);
+    EXPECT_EQ(saved.PortHigh(0), 0x12);
+    EXPECT_EQ(saved.Spi2(), 2);
+
+    const std::string bytes = qeltest::ReadText(path_);
+    WhenShown(&form, [&] {
+        auto* port = Child<QLineEdit>(form, "portB");
+        port->selectAll();
+        QTest::keyClicks(port, "1111");
+        QTest::mouseClick(Child<QPushButton>(form, "Quit"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(form.EditDspDevice("DSPIC30F2010", result));
+    EXPECT_TRUE(qeltest::ReadText(path_) == bytes) << "Quit wrote the record";
+
+    EXPECT_FALSE(form.EditDspDevice("NO SUCH PART", result)) << "a missing record opens nothing";
+    EXPECT_EQ(result, "NO SUCH PART");
+    EXPECT_TRUE(qeltest::ReadText(path_) == bytes);
+}
+
+}  // namespace
