@@ -448,6 +448,7 @@ QWidget* Tfqelsxwiz::OtherPage() {
     comparator->addWidget(new QLabel(QStringLiteral("Comparator:"), group));
     for (auto [field, name] : {std::pair{&o.c1x, "c1x"}, {&o.c1y, "c1y"}, {&o.c1z, "c1z"}}) {
         auto* label = Named(new QLabel(group), name);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("B0,ON  ")));
         binder_->Bind(label, *field);
         comparator->addWidget(label);
     }
@@ -544,7 +545,7 @@ QWidget* Tfqelsxwiz::IoPinsPage() {
     pintable_->setColumnWidth(0, 36);
     pintable_->setColumnWidth(1, 106);
     pintable_->setColumnWidth(2, 30);
-    pintable_->setColumnWidth(3, 300);
+    pintable_->setColumnWidth(3, 220);
     binder_->Add([model] { model->Refresh(); });
 
     auto* notes = new QVBoxLayout;

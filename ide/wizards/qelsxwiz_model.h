@@ -137,8 +137,8 @@ struct TSxOtherPage {
     // 0 off, 1 on, 2 on with its output on B0.
     int comparator = 0;
     TLabel c1x, c1y, c1z;
-    TSxTimerBox t1_box{{{false, false}, "Timer 1"}};
-    TSxTimerBox t2_box{{{false, false}, "Timer 2"}};
+    TSxTimerBox t1_box{{{true, false}, "Timer 1"}};
+    TSxTimerBox t2_box{{{true, false}, "Timer 2"}};
 };
 
 // "Interrupts".
