@@ -288,8 +288,9 @@ void update_interrupts_page(TSxWizard& w) {
 }
 
 void update_iopins_page(TSxWizard& w) {
-    // The rows are made again from the device: what was typed goes.
-    RebuildPins(w);
+    // The rows are made again from the device: what was typed goes. The
+    // pins chosen on the Communications page stay.
+    w.pins.Rebuild(w.record);
     TSxPinTable& p = w.pins;
     const TSxCommunicationsPage& c = w.communications;
     if (c.NP_RS232.checked) {

@@ -229,6 +229,7 @@ TEST_F(SxWizard, ThePinTableIsMadeAgainOnEveryVisit) {
     TSxWizard w;
     Select(w, "SX52BD");
     w.communications.NP_I2C.checked = true;
+    w.communications.np_rs232_x.itemIndex = 1;  // A1
     w.timers.t0src.itemIndex = 1;
     w.other.comparator = 2;
     w.other.t1_box.mode.itemIndex = 2;
@@ -244,12 +245,19 @@ TEST_F(SxWizard, ThePinTableIsMadeAgainOnEveryVisit) {
         const char* identifiers;
         int mode;
     } cases[] = {
-        {"C6", "PIN_C6,(RS232_XMIT)", smOutput},    {"C7", "PIN_C7,(RS232_RCV)", smTtlInput},
-        {"C4", "PIN_C4,(I2C_SDA)", smTtlInput},     {"A4", "PIN_A4,(Timer0)", smTtlInput},
-        {"B0", "PIN_B0,(COMP_OUT)", smTtlInput},    {"B1", "PIN_B1,(COMPARE)", smTtlInput},
-        {"B6", "PIN_B6,(T1_COMP_OUT)", smTtlInput}, {"B4", "PIN_B4,(T1_CAPT1)", smTtlInput},
-        {"C2", "PIN_C2,(PWM2)", smTtlInput},        {"C3", "PIN_C3,(I2C_SCL),(T2_IN)", smTtlInput},
-        {"B3", "PIN_B3,(EXTINT)", smTtlInput},      {"B7", "PIN_B7", smTtlInput},
+        {"A1", "PIN_A1,(RS232_XMIT)", smOutput},
+        {"C7", "PIN_C7,(RS232_RCV)", smTtlInput},
+        {"C6", "PIN_C6", smTtlInput},
+        {"C4", "PIN_C4,(I2C_SDA)", smTtlInput},
+        {"A4", "PIN_A4,(Timer0)", smTtlInput},
+        {"B0", "PIN_B0,(COMP_OUT)", smTtlInput},
+        {"B1", "PIN_B1,(COMPARE)", smTtlInput},
+        {"B6", "PIN_B6,(T1_COMP_OUT)", smTtlInput},
+        {"B4", "PIN_B4,(T1_CAPT1)", smTtlInput},
+        {"C2", "PIN_C2,(PWM2)", smTtlInput},
+        {"C3", "PIN_C3,(I2C_SCL),(T2_IN)", smTtlInput},
+        {"B3", "PIN_B3,(EXTINT)", smTtlInput},
+        {"B7", "PIN_B7", smTtlInput},
     };
     for (const auto& c : cases) {
         const TSxPin* pin = w.pins.Find(c.pin);
@@ -265,6 +273,7 @@ TEST_F(SxWizard, ThePinTableIsMadeAgainOnEveryVisit) {
     ShowSxPage(w, Page("Timers"));
     ShowSxPage(w, Page("I/O Pins"));
     ASSERT_EQ(w.pins.pins.size(), first.size());
+    EXPECT_EQ(w.communications.np_rs232_x.Selected(), "A1");
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(w.pins.pins[i].identifiers, first[i].identifiers) << first[i].name;
         EXPECT_EQ(w.pins.pins[i].mode, first[i].mode) << first[i].name;
