@@ -246,7 +246,13 @@ void TQelMainModel::wizardactionExecute() {
 
 void TQelMainModel::sxwizardactionExecute() {
     std::string c, h;
-    site_.RunSxWizard(c, h);
+    try {
+        site_.RunSxWizard(c, h);
+    } catch (const std::exception& e) {
+        // A file the wizard cannot write.
+        ErrorBox(e.what());
+        return;
+    }
     if (!c.empty()) OpenNewProject(c);
 }
 

@@ -117,7 +117,8 @@ TEST_F(ShippedDevices, MplabIdsMatchTheAssemblersProcessorTypes) {
         const char* gpasmName;
         const char* device;
     } cases[] = {{"16f877a", "PIC16F877A"}, {"18f452", "PIC18F452"},   {"16f84a", "PIC16F84A"},
-                 {"10f200", "PIC10F200"},   {"18f6720", "PIC18F6720"}, {"sx28", "SX28AC"}};
+                 {"10f200", "PIC10F200"},   {"18f6720", "PIC18F6720"}, {"sx28", "SX28AC"},
+                 {"sx52", "SX52BD"}};
     for (const auto& c : cases) {
         auto src = tmp / (std::string(c.gpasmName) + ".asm");
         qeltest::WriteText(src,

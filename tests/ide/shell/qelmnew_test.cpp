@@ -22,6 +22,7 @@
 #include "ide/shell/qelinc.h"
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
+#include "ide/wizards/qelsxwiz.h"
 #include "ide/wizards/qelwizard.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
@@ -229,6 +230,39 @@ TEST_F(ManualCreateWindow, ThePicWizardWritesAProjectTheIdeOpensAndZuvcBuilds) {
         qeltest::RunProgram({(built / "zuvc" / "zuvc").string(), "BUILD=wizard.pjt"}, work);
     EXPECT_EQ(built1.exitCode, 0) << built1.out << built1.err << ReadText(work / "wizard.err");
     EXPECT_TRUE(fs::exists(work / "wizard.hex"));
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST_F(ManualCreateWindow, TheSxWizardWritesAProjectTheIdeOpens) {
+    const fs::path built(QEL_TEST_BASE);
+    fs::create_directories(base.Dir() / "utils");
+    fs::copy_file(built / "utils" / "devices.dat", base.Dir() / "utils" / "devices.dat");
+    pc_dirs::ResetForTest((base.Dir() / "ide" / "qel").string());
+    struct TResetDirs {
+        ~TResetDirs() { pc_dirs::ResetForTest(""); }
+    } resetDirs;
+    const fs::path ini = dir / "qel.ini";
+    WriteText(ini, "[fileformats]\r\nstayupne=0\r\n");
+    qeltest::ScopedEnv home{"HOME", dir.Path().string()};
+    app = std::make_unique<TQelApplication>();
+    app->CreateWindows("");
+    Tfqelmain& m = app->Main();
+    m.Model().IniFilePath = [ini] { return ini.string(); };
+    m.show();
+    Settle();
+
+    // Project > New > SX Wizard: an SX28AC with every default.
+    ui.AnswerFile((work / "sx").string());
+    shelltest::OnModal<wizards::Tfqelsxwiz>(
+        [](wizards::Tfqelsxwiz& form) { QTest::mouseClick(form.OKBtn(), Qt::LeftButton); });
+    m.ActionNamed("sxwizardaction")->trigger();
+    Settle();
+    const std::string main = (work / "sx.c").string();
+    ASSERT_EQ(m.Pages().PageCount(), 1) << ui.HistoryText();
+    EXPECT_EQ(m.Pages().PageFileName(0), main);
+    EXPECT_NE(ReadText(main).find("void main() {\r\n"), std::string::npos);
+    EXPECT_EQ(ReadText(work / "sx.h").substr(0, 21), "#include <SX28AC.h>\r\n");
+    EXPECT_FALSE(fs::exists(work / "sx.pjt"));
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 

@@ -1,0 +1,385 @@
+#include "ide/wizards/qelsxwiz_model.h"
+
+#include <algorithm>
+
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "platform/ui.h"
+
+namespace wizards {
+
+const char* const kSxPinModes[6] = {"TTL Input", "CMOS Input",   "ST Input",
+                                    "Output",    "Input/Output", "Not used"};
+
+namespace {
+
+constexpr pc_chipr::TDeviceFamilies kSxFamilies = pc_chipr::FamilyBit(pc_chipr::TDeviceFamily::Sx);
+
+void Append(TSxPin& pin, const std::string& text) {
+    pin.identifiers += "," + text;
+    if (pin.identifiers.size() > kMaxIdentifiers) pin.identifiers.resize(kMaxIdentifiers);
+}
+
+// The text an internal oscillator's fuse name stands for.
+std::string InternalClockText(const std::string& name) {
+    static const std::pair<const char*, const char*> texts[] = {
+        {"INT4MHZ", "4 Mhz"},     {"INT2MHZ", "2 Mhz"},      {"INT1MHZ", "1 Mhz"},
+        {"INT500KHZ", "500 khz"}, {"INT250KHZ", "250 Khz"},  {"INT125MHZ", "125 Khz"},
+        {"INT62KHZ", "62.5 Khz"}, {"INT31KHZ", "31.25 Khz"},
+    };
+    for (const auto& [fuse, text] : texts)
+        if (name == fuse) return text;
+    return {};
+}
+
+// Selects name in list when it holds it, else fallback.
+void PresetPin(TComboBox& list, const std::vector<std::string>& names, const char* name,
+               const char* fallback) {
+    list.items = names;
+    auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) at = std::find(names.begin(), names.end(), fallback);
+    list.itemIndex = at == names.end() ? -1 : static_cast<int>(at - names.begin());
+}
+
+void RebuildPins(TSxWizard& w) {
+    w.pins.Rebuild(w.record);
+    const std::vector<std::string> names = w.pins.Names();
+    TSxCommunicationsPage& c = w.communications;
+    PresetPin(c.np_rs232_x, names, "C6", "A3");
+    PresetPin(c.np_rs232_r, names, "C7", "A2");
+    PresetPin(c.np_I2C_sda, names, "C4", "B6");
+    PresetPin(c.np_I2C_scl, names, "C3", "B7");
+}
+
+// The kind digit of a driver's pin request as an I/O type: 0 TTL input, 1
+// output, 2 input/output; other digits stand for themselves.
+int KindMode(char digit) {
+    switch (digit) {
+        case '0':
+            return smTtlInput;
+        case '1':
+            return smOutput;
+        case '2':
+            return smInputOutput;
+        default:
+            return digit - '0';
+    }
+}
+
+void ReserveSxDriverPins(TSxWizard& w) {
+    const std::string sda = w.communications.np_I2C_sda.Selected();
+    const std::string scl = w.communications.np_I2C_scl.Selected();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t d = 0; d < w.drivers.size(); ++d) {
+            if (!w.driverlist.Checked(d)) continue;
+            const std::string& specs = w.drivers[d].PinSpecs;
+            size_t start = 0;
+            for (size_t comma = specs.find(','); comma != std::string::npos;
+                 start = comma + 1, comma = specs.find(',', start)) {
+                const std::string token = specs.substr(start, comma - start);
+                if (token.size() < 3 || token[0] < '0' || token[0] > '9') continue;
+                const int mode = KindMode(token[0]);
+                const std::string identifier = token.substr(3);
+                const char kind = token[1];
+                if (pass == 1) {
+                    if (kind == 'N')
+                        w.pins.AddPinIdentifier(w.pins.AllocatePin(mode), identifier,
+                                                kKeepDirection, token[2] == 'S');
+                } else if (kind >= 'A' && kind <= 'G') {
+                    w.pins.AddPinIdentifier(token.substr(1, 2), identifier, mode, true);
+                } else if (token.compare(1, 2, "SD") == 0) {
+                    w.pins.AddPinIdentifier(sda, identifier, mode, false);
+                } else if (token.compare(1, 2, "SC") == 0) {
+                    w.pins.AddPinIdentifier(scl, identifier, mode, false);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ pin table
+
+void TSxPinTable::Rebuild(const pc_chipr::TDeviceRecord& record) {
+    pins.clear();
+    for (const char port : {'A', 'B', 'C', 'D', 'E', 'F', 'G'}) {
+        const uint8_t mask = record.PortMask(port);
+        for (int bit = 0; bit < 8; ++bit) {
+            if (((mask >> bit) & 1) == 0 || pins.size() + 1 >= kSxPinRows) continue;
+            TSxPin pin;
+            pin.name = std::string(1, port) + static_cast<char>('0' + bit);
+            pin.identifiers = "PIN_" + pin.name;
+            pins.push_back(std::move(pin));
+        }
+    }
+}
+
+TSxPin* TSxPinTable::Find(std::string_view name) {
+    for (auto& pin : pins)
+        if (pin.name == name) return &pin;
+    return nullptr;
+}
+
+const TSxPin* TSxPinTable::Find(std::string_view name) const {
+    return const_cast<TSxPinTable*>(this)->Find(name);
+}
+
+std::vector<std::string> TSxPinTable::Names() const {
+    std::vector<std::string> names;
+    for (const auto& pin : pins) names.push_back(pin.name);
+    return names;
+}
+
+std::string TSxPinTable::PinIdentifier(std::string_view name) const {
+    const TSxPin* pin = Find(name);
+    return pin == nullptr ? std::string() : pin->identifiers.substr(0, pin->identifiers.find(','));
+}
+
+void TSxPinTable::AddPinFunction(std::string_view name, const std::string& function, int mode) {
+    TSxPin* pin = Find(name);
+    if (pin == nullptr) return;
+    const std::string mark = "(" + function + ")";
+    if (pin->identifiers.find(mark) != std::string::npos) return;
+    Append(*pin, mark);
+    pin->mode = mode;
+    pin->used = true;
+}
+
+void TSxPinTable::AddPinIdentifier(std::string_view name, const std::string& identifier, int mode,
+                                   bool used) {
+    TSxPin* pin = Find(name);
+    if (pin == nullptr) return;
+    Append(*pin, identifier);
+    if (mode != kKeepDirection) pin->mode = mode;
+    pin->used = used;
+}
+
+std::string TSxPinTable::AllocatePin(int kind) {
+    for (auto& pin : pins) {
+        if (pin.used) continue;
+        if (kind == smInputOutput && pin.mode == smInputOutput) return pin.name;
+        if (kind >= smTtlInput && kind <= smStInput && pin.mode >= smTtlInput &&
+            pin.mode <= smStInput) {
+            if (pin.mode != kind) pin.mode = smStInput;
+            return pin.name;
+        }
+    }
+    platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
+                                  platform::ui::TBoxKind::Warning);
+    return pins.empty() ? std::string() : pins.front().name;
+}
+
+// ------------------------------------------------------------------ the wizard
+
+TSxInterruptsPage::TSxInterruptsPage() {
+    for (int bit = 0; bit < 8; ++bit) {
+        intrbn[size_t(bit)].caption = "External interrupt on B" + std::to_string(bit);
+        intrbf[size_t(bit)].caption = "Falling Edge";
+    }
+}
+
+const std::array<TSxPage, kSxPageCount>& SxWizardPages() {
+    static const std::array<TSxPage, kSxPageCount> pages = {{
+        {"General", nullptr, GeneralText},
+        {"Communications", update_communications_page, CommunicationsText},
+        {"Timers", update_timers_page, TimersText},
+        {"Other", update_other_page, OtherText},
+        {"Interrupts", update_interrupts_page, InterruptsText},
+        {"Drivers", nullptr, DriversText},
+        {"I/O Pins", update_iopins_page, IoPinsText},
+    }};
+    return pages;
+}
+
+TSxWizard::TSxWizard() {
+    pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+    try {
+        pc_chipr::ListDevices(general.NP_DEVICE.items, kSxFamilies, 0);
+    } catch (const pc_chipr::EDeviceDbError&) {
+        // Without the database the list stays empty and no device is found.
+    }
+    std::sort(general.NP_DEVICE.items.begin(), general.NP_DEVICE.items.end());
+    general.NP_DEVICE.itemIndex = general.NP_DEVICE.items.empty() ? -1 : 0;
+}
+
+void ShowSxPage(TSxWizard& w, int page) {
+    if (page < 0 || page >= kSxPageCount) return;
+    w.shownPage = page;
+    if (const auto refresh = SxWizardPages()[size_t(page)].refresh) refresh(w);
+}
+
+std::string PageText(TSxWizard& w, std::string_view page, int section) {
+    for (const TSxPage& p : SxWizardPages())
+        if (page == p.caption) return p.text(w, section);
+    return {};  // "Analog" and any other name
+}
+
+std::string PageText(TSxWizard& w, int section) {
+    if (w.shownPage < 0 || w.shownPage >= kSxPageCount) return {};
+    return PageText(w, SxWizardPages()[size_t(w.shownPage)].caption, section);
+}
+
+std::string ViewSxCode(TSxWizard& w) {
+    return PreviewText([&w](int section) { return PageText(w, section); });
+}
+
+void update_general_page(TSxWizard& w) {
+    pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+    pc_chipr::TDeviceRecord record;
+    if (!pc_chipr::FindDevice(w.general.NP_DEVICE.Selected(), record)) return;
+    w.record = record;
+
+    TRadioGroup& osc = w.general.osc;
+    osc.items.clear();
+    for (uint16_t i = 1; i <= 20; ++i) {
+        const std::string name = pc_chipr::FuseName(i);
+        if (name == "LP") osc.items.push_back("LP - <= 200 khz clock");
+        if (name == "XT") osc.items.push_back("XT - <= 4 mhz clock");
+        if (name == "HS") osc.items.push_back("HS - 4-20 mhz clock");
+        if (name == "RC") osc.items.push_back("RC - Resistor/Capacitor <= 4 mhz");
+        if (name.size() >= 2 && name.front() == 'I' && name.back() == 'Z')
+            osc.items.push_back(name + " - Internal " + InternalClockText(name));
+    }
+    osc.itemIndex = osc.items.size() > 2 ? 2 : -1;
+
+    RebuildPins(w);
+    w.communications.NP_rs232p.itemIndex = 0;
+}
+
+void oscClick(TSxWizard& w) {
+    static const int64_t clocks[8] = {4000000, 2000000, 1000000, 500000,
+                                      250000,  125000,  62500,   31250};
+    const int item = w.general.osc.itemIndex;
+    if (item >= 4 && item <= 11) w.general.np_clock.value = clocks[item - 4];
+}
+
+void update_communications_page(TSxWizard& w) {
+    TSxCommunicationsPage& c = w.communications;
+    const bool rs232 = c.NP_RS232.checked;
+    for (TControl* control :
+         std::initializer_list<TControl*>{&c.baudLabel, &c.np_rs232_b, &c.parityLabel, &c.NP_rs232p,
+                                          &c.xmitLabel, &c.np_rs232_x, &c.rcvLabel, &c.np_rs232_r})
+        control->enabled = rs232;
+    const bool i2c = c.NP_I2C.checked;
+    for (TControl* control :
+         std::initializer_list<TControl*>{&c.sdaLabel, &c.np_I2C_sda, &c.sclLabel, &c.np_I2C_scl})
+        control->enabled = i2c;
+}
+
+void SpinButton1UpClick(TSxWizard& w) {
+    w.other.comparator = (w.other.comparator + 1) % 3;
+    update_other_page(w);
+}
+
+void SpinButton1DownClick(TSxWizard& w) {
+    w.other.comparator = (w.other.comparator + 2) % 3;
+    update_other_page(w);
+}
+
+void update_interrupts_page(TSxWizard& w) {
+    TSxInterruptsPage& i = w.interrupts;
+    i.intrb.enabled = i.intrtcc.enabled = true;
+    for (auto& box : i.intrbn) box.enabled = true;
+    for (auto& box : i.intrbf) box.enabled = true;
+    for (TCheckBox* box :
+         {&i.intt1, &i.intt1capt, &i.intt1comp, &i.intt2, &i.intt2capt, &i.intt2comp})
+        box->enabled = w.HasTimers();
+}
+
+void update_iopins_page(TSxWizard& w) {
+    // The rows are made again from the device: what was typed goes. The
+    // pins chosen on the Communications page stay.
+    w.pins.Rebuild(w.record);
+    TSxPinTable& p = w.pins;
+    const TSxCommunicationsPage& c = w.communications;
+    if (c.NP_RS232.checked) {
+        p.AddPinFunction(c.np_rs232_x.Selected(), "RS232_XMIT", smOutput);
+        p.AddPinFunction(c.np_rs232_r.Selected(), "RS232_RCV", smTtlInput);
+    }
+    if (c.NP_I2C.checked) {
+        p.AddPinFunction(c.np_I2C_sda.Selected(), "I2C_SDA", smTtlInput);
+        p.AddPinFunction(c.np_I2C_scl.Selected(), "I2C_SCL", smTtlInput);
+    }
+    if (w.timers.t0src.itemIndex == 1) p.AddPinFunction("A4", "Timer0", smTtlInput);
+
+    const TSxOtherPage& o = w.other;
+    if (o.comparator != 0) {
+        p.AddPinFunction("B1", "COMPARE", smTtlInput);
+        p.AddPinFunction("B2", "COMPARE", smTtlInput);
+        if (o.comparator == 2) p.AddPinFunction("B0", "COMP_OUT", smTtlInput);
+    }
+    // The timers' pins only on a chip that has the timers.
+    if (w.HasTimers()) {
+        struct TTimerPins {
+            const TSxTimerBox& box;
+            const char* n;
+            const char* out;
+            const char* capt1;
+            const char* capt2;
+            const char* in;
+        };
+        for (const TTimerPins& t : {TTimerPins{o.t1_box, "1", "B6", "B4", "B5", "B7"},
+                                    TTimerPins{o.t2_box, "2", "C2", "C0", "C1", "C3"}}) {
+            const std::string n = t.n;
+            const int mode = t.box.mode.itemIndex;
+            if (mode == 2 && t.box.output.checked)
+                p.AddPinFunction(t.out, "T" + n + "_COMP_OUT", smTtlInput);
+            if (mode == 1) p.AddPinFunction(t.out, "PWM" + n, smTtlInput);
+            if (mode == 2) {
+                p.AddPinFunction(t.capt1, "T" + n + "_CAPT1", smTtlInput);
+                p.AddPinFunction(t.capt2, "T" + n + "_CAPT2", smTtlInput);
+            }
+            if (t.box.external.checked) p.AddPinFunction(t.in, "T" + n + "_IN", smTtlInput);
+        }
+    }
+    for (int bit = 0; bit < 8; ++bit)
+        if (w.interrupts.intrbn[size_t(bit)].checked)
+            p.AddPinFunction("B" + std::to_string(bit), "EXTINT", smTtlInput);
+    ReserveSxDriverPins(w);
+}
+
+// ------------------------------------------------------------------ the run
+
+std::string SxHeaderName(const std::string& cFile) {
+    const size_t dot = cFile.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot >= FileNameStart(cFile);
+    return (hasExtension ? cFile.substr(0, dot) : cFile) + ".h";
+}
+
+// The generators in the order their sections go into the files.
+static std::vector<TPageCode> AssembledSxPages(TSxWizard& w) {
+    std::vector<TPageCode> pages;
+    for (const char* page : {"General", "I/O Pins", "Analog", "Communications", "Timers", "Other",
+                             "Drivers", "Interrupts"})
+        pages.push_back([&w, page](int section) { return PageText(w, page, section); });
+    return pages;
+}
+
+std::string SxMainFileText(TSxWizard& w, const std::string& hFile) {
+    return MainFileText(hFile, AssembledSxPages(w), true);
+}
+
+std::string SxHeaderFileText(TSxWizard& w) {
+    return HeaderFileText(w.general.NP_DEVICE.Selected(), AssembledSxPages(w));
+}
+
+void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSxWizardShow& show) {
+    cFile.clear();
+    hFile.clear();
+    update_general_page(w);
+    std::string mainFile;
+    if (!AskMainFile(mainFile, SxHeaderName)) return;
+    w.general.MAIN_NAME.caption = mainFile;
+    if (!show || !show(w)) return;
+
+    const std::string c = w.general.MAIN_NAME.caption;
+    const std::string h = SxHeaderName(c);
+    const std::string cText = SxMainFileText(w, h);
+    const std::string hText = SxHeaderFileText(w);
+    WriteSourceFiles(c, cText, h, hText);
+    cFile = c;
+    hFile = h;
+}
+
+}  // namespace wizards

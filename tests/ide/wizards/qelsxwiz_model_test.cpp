@@ -1,0 +1,464 @@
+// The SX Wizard without its window, over the shipped device database: the
+// time texts, the timer calculators, the pin table and its reservations,
+// the generators, and whole projects against reviewed goldens.
+#include "ide/wizards/qelsxwiz_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/ui.h"
+#include "tests/ide/wizards/picwizardfixture.h"
+
+using namespace wizards;
+using qeltest::ReadText;
+using qeltest::WriteText;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SxWizard : public ::testing::Test {
+ protected:
+    wizardtest::TPicWizardBase base;
+    platform::ui::TScriptedUi ui;
+};
+
+void Select(TSxWizard& w, const std::string& device) {
+    auto& items = w.general.NP_DEVICE.items;
+    const auto it = std::find(items.begin(), items.end(), device);
+    ASSERT_NE(it, items.end()) << device;
+    w.general.NP_DEVICE.itemIndex = static_cast<int>(it - items.begin());
+    update_general_page(w);
+}
+
+int Page(const char* caption) {
+    for (int i = 0; i < kSxPageCount; ++i)
+        if (std::string(SxWizardPages()[size_t(i)].caption) == caption) return i;
+    ADD_FAILURE() << "no page " << caption;
+    return 0;
+}
+
+TEST(SxWizardTimes, TenthsOfNanoAndMicrosecondsAsText) {
+    struct Case {
+        int64_t n;
+        const char* nano;
+        const char* micro;
+    } cases[] = {
+        {0, ".0 ns", ".0 us"},           {5, ".5 ns", ".5 us"},
+        {25, "2.5 ns", "2.5 us"},        {999, "99.9 ns", "99.9 us"},
+        {5000, "500 ns", "500 us"},      {9990, "999 ns", "999 us"},
+        {9991, ".9 us", ".9 ms"},        {10000, "1.0 us", "1.0 ms"},
+        {9990000, "999 us", "999 ms"},   {9990001, ".9 ms", "999 ms"},
+        {10000000, "1.0 ms", "1000 ms"}, {12345678901, "1234 ms", "1234567 ms"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatTenthsNano(c.n), c.nano) << c.n;
+        EXPECT_EQ(FormatTenthsMicro(c.n), c.micro) << c.n;
+    }
+}
+
+TEST_F(SxWizard, MadeWithTheSxDevicesSortedAndTheFirstOneSet) {
+    TSxWizard w;
+    EXPECT_EQ(w.general.NP_DEVICE.items, (std::vector<std::string>{"SX28AC", "SX52BD"}));
+    EXPECT_EQ(w.general.NP_DEVICE.itemIndex, 0);
+    EXPECT_EQ(w.general.np_clock.value, 20000000);
+    EXPECT_TRUE(w.driverlist.items.empty()) << "no catalogue ships for these chips";
+
+    update_general_page(w);
+    EXPECT_EQ(w.record.Name(), "SX28AC");
+    EXPECT_EQ(w.general.osc.items, (std::vector<std::string>{
+                                       "LP - <= 200 khz clock", "XT - <= 4 mhz clock",
+                                       "HS - 4-20 mhz clock", "RC - Resistor/Capacitor <= 4 mhz"}));
+    EXPECT_EQ(w.general.osc.itemIndex, 2);
+    ASSERT_EQ(w.pins.pins.size(), 20u);
+    EXPECT_EQ(w.pins.pins.front().name, "A0");
+    EXPECT_EQ(w.pins.pins.front().identifiers, "PIN_A0");
+    EXPECT_EQ(w.pins.pins.back().name, "C7");
+    const TSxCommunicationsPage& c = w.communications;
+    EXPECT_EQ(c.np_rs232_x.Selected(), "C6");
+    EXPECT_EQ(c.np_rs232_r.Selected(), "C7");
+    EXPECT_EQ(c.np_I2C_sda.Selected(), "C4");
+    EXPECT_EQ(c.np_I2C_scl.Selected(), "C3");
+
+    // A name the database does not hold changes nothing.
+    w.general.NP_DEVICE.items.push_back("SX99");
+    w.general.NP_DEVICE.itemIndex = 2;
+    w.pins.pins.clear();
+    update_general_page(w);
+    EXPECT_EQ(w.record.Name(), "SX28AC");
+    EXPECT_TRUE(w.pins.pins.empty());
+}
+
+TEST_F(SxWizard, TheWatchdogTakesThePrescalerFrom36Milliseconds) {
+    TSxWizard w;
+    update_general_page(w);
+    TSxTimersPage& t = w.timers;
+    ShowSxPage(w, Page("Timers"));
+    EXPECT_EQ(t.frequency0.value, 5000000);
+    EXPECT_FALSE(t.frequency0.enabled);
+    EXPECT_EQ(t.res.itemIndex, 1);
+    EXPECT_FALSE(t.resButtons[0].enabled);
+    EXPECT_TRUE(t.resButtons[8].enabled);
+    EXPECT_EQ(t.res.items[0], ".2 us");
+    EXPECT_EQ(t.res.items[8], "51.2 us");
+    EXPECT_EQ(t.overflow0.caption, "102 us");  // 5 MHz / 256 / 2
+    EXPECT_EQ(TimersText(w, 3), "   setup_counters(RTCC_INTERNAL,RTCC_DIV_2);\r\n");
+
+    t.wdt.itemIndex = 2;  // 36 ms
+    update_timers_page(w);
+    EXPECT_EQ(t.res.itemIndex, 0);
+    EXPECT_TRUE(t.resButtons[0].enabled);
+    EXPECT_FALSE(t.resButtons[1].enabled);
+    w.interrupts.intrtcc.checked = true;
+    EXPECT_EQ(TimersText(w, 3), "   setup_counters(RTCC_INTERNAL|INT_RTCC,WDT_36MS);\r\n");
+
+    // Back to no watchdog: "1" is not left in force, so a divisor is written.
+    t.wdt.itemIndex = 0;
+    update_timers_page(w);
+    EXPECT_EQ(t.res.itemIndex, 1);
+    t.wdt.itemIndex = 1;  // 18 ms takes no prescaler either
+    t.res.itemIndex = 8;
+    t.t0src.itemIndex = 1;
+    t.frequency0.value = 32768;
+    update_timers_page(w);
+    EXPECT_TRUE(t.frequency0.enabled);
+    EXPECT_EQ(t.frequency0.value, 32768) << "an external clock is the user's";
+    EXPECT_EQ(t.overflow0.caption, "1000 ms");  // 32768 / 256 / 256 = 0, taken as 1
+    EXPECT_EQ(TimersText(w, 3), "   setup_counters(RTCC_EXT_L_TO_H|INT_RTCC,RTCC_DIV_256);\r\n");
+    EXPECT_EQ(GeneralText(w, 1), "#use delay(clock=20000000)\r\n#fuses HS,WDT\r\n");
+}
+
+TEST_F(SxWizard, TimerCalculatorsWorkOutCompareValuesAndTexts) {
+    TSxWizard w;
+    Select(w, "SX52BD");
+    update_other_page(w);
+    TSxTimerBox& b = w.other.t1_box;
+    ASSERT_TRUE(b.box.visible);
+
+    // Timer, internal.
+    EXPECT_EQ(b.desc[0].caption, "Timer increments every 50.0 ns");
+    EXPECT_EQ(b.desc[1].caption, "Overflows every 3.2 ms");
+    EXPECT_FALSE(b.edge.visible);
+    b.external.checked = true;
+    TimerBoxClick(w, 1);
+    EXPECT_EQ(b.desc[0].caption, "Counter mode.");
+    EXPECT_EQ(b.desc[1].caption, "Overflows every 65356 counts.");
+    EXPECT_TRUE(b.edge.visible);
+    EXPECT_FALSE(b.prescale.visible);
+
+    struct Case {
+        int64_t goal, duty;
+        int prescale;
+        int64_t high, low;
+        const char* text1;
+        const char* text2;
+    } pwm[] = {
+        {1000000, 50, 0, 10, 10, "PWM - Freq = 1000000 Hz,  Duty = 50.00%",
+         "High for 500 ns, Low for 500 ns"},
+        {100, 50, 2, 25000, 25000, "PWM - Freq = 100 Hz,  Duty = 50.00%",
+         "High for 5.0 ms, Low for 5.0 ms"},  // 200000 clocks halved twice
+        // Above half the clock: two clocks, never none.
+        {15000000, 50, 0, 1, 1, "PWM - Freq = 10000000 Hz,  Duty = 50.00%",
+         "High for 50.0 ns, Low for 50.0 ns"},
+        {100000000, 0, 0, 0, 2, "PWM - Freq = 10000000 Hz,  Duty = 0.00%",
+         "High for .0 ns, Low for 100 ns"},
+        {1, 25, 7, 16384, 49151, "PWM - Freq = 2 Hz,  Duty = 25.00%",
+         "High for 104 ms, Low for 314 ms"},  // still above 65535 after 7 halvings
+    };
+    b.mode.itemIndex = 1;
+    for (const auto& c : pwm) {
+        b.pwmf.value = c.goal;
+        b.pwmd.value = c.duty;
+        TimerBoxClick(w, 1);
+        EXPECT_EQ(b.prescale.itemIndex, c.prescale) << c.goal;
+        EXPECT_EQ(b.comp1.value, c.high) << c.goal;
+        EXPECT_EQ(b.comp2.value, c.low) << c.goal;
+        EXPECT_EQ(b.desc[0].caption, c.text1) << c.goal;
+        EXPECT_EQ(b.desc[1].caption, c.text2) << c.goal;
+        EXPECT_EQ(b.desc[2].caption, "Output on pin B6.");
+        EXPECT_TRUE(b.goal.visible);
+        EXPECT_FALSE(b.compare.visible);
+    }
+
+    TSxTimerBox& t2 = w.other.t2_box;
+    t2.mode.itemIndex = 2;
+    t2.prescale.itemIndex = 3;
+    t2.comp1.value = 1000;
+    t2.edge.itemIndex = 0;
+    TimerBoxClick(w, 2);
+    EXPECT_EQ(t2.desc[0].caption, "When C0 or C2 falls timer 2 value is captured.");
+    EXPECT_EQ(t2.desc[1].caption, "Timer increments every 400 ns, Overflows at 26.1 ms");
+    EXPECT_EQ(t2.desc[2].caption, "When timer 2 reaches 400 us C2 is toggled.");
+    EXPECT_TRUE(t2.compare.visible);
+    EXPECT_FALSE(t2.goal.visible);
+
+    // A busy calculator and a hidden box do nothing.
+    t2.comp1.value = 2000;
+    w.calculatorBusy = true;
+    TimerBoxClick(w, 2);
+    EXPECT_EQ(t2.desc[2].caption, "When timer 2 reaches 400 us C2 is toggled.");
+    w.calculatorBusy = false;
+    Select(w, "SX28AC");
+    update_other_page(w);
+    EXPECT_FALSE(t2.box.visible);
+    TimerBoxClick(w, 2);
+    EXPECT_EQ(t2.desc[2].caption, "When timer 2 reaches 400 us C2 is toggled.");
+    EXPECT_FALSE(w.calculatorBusy);
+}
+
+TEST_F(SxWizard, TheComparatorStepsThroughItsModesBothWays) {
+    TSxWizard w;
+    update_general_page(w);
+    std::vector<std::string> up, down;
+    for (int i = 0; i < 3; ++i) {
+        SpinButton1UpClick(w);
+        up.push_back(w.other.c1z.caption);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SpinButton1DownClick(w);
+        down.push_back(w.other.c1z.caption);
+    }
+    EXPECT_EQ(up, (std::vector<std::string>{"ON", "B0,ON", "off"}));
+    EXPECT_EQ(down, (std::vector<std::string>{"B0,ON", "ON", "off"}));
+    EXPECT_EQ(w.other.c1x.caption, "B1");
+    EXPECT_EQ(OtherText(w, 3), "   read_comp(COMP_DISABLE);\r\n") << "SX28AC: no timers";
+}
+
+TEST_F(SxWizard, ThePinTableIsMadeAgainOnEveryVisit) {
+    TSxWizard w;
+    Select(w, "SX52BD");
+    w.communications.NP_I2C.checked = true;
+    w.communications.np_rs232_x.itemIndex = 1;  // A1
+    w.timers.t0src.itemIndex = 1;
+    w.other.comparator = 2;
+    w.other.t1_box.mode.itemIndex = 2;
+    w.other.t1_box.output.checked = true;
+    w.other.t2_box.mode.itemIndex = 1;
+    w.other.t2_box.external.checked = true;
+    w.interrupts.intrbn[3].checked = true;
+    ShowSxPage(w, Page("I/O Pins"));
+    const std::vector<TSxPin> first = w.pins.pins;
+    ASSERT_EQ(first.size(), 40u);
+    struct Case {
+        const char* pin;
+        const char* identifiers;
+        int mode;
+    } cases[] = {
+        {"A1", "PIN_A1,(RS232_XMIT)", smOutput},
+        {"C7", "PIN_C7,(RS232_RCV)", smTtlInput},
+        {"C6", "PIN_C6", smTtlInput},
+        {"C4", "PIN_C4,(I2C_SDA)", smTtlInput},
+        {"A4", "PIN_A4,(Timer0)", smTtlInput},
+        {"B0", "PIN_B0,(COMP_OUT)", smTtlInput},
+        {"B1", "PIN_B1,(COMPARE)", smTtlInput},
+        {"B6", "PIN_B6,(T1_COMP_OUT)", smTtlInput},
+        {"B4", "PIN_B4,(T1_CAPT1)", smTtlInput},
+        {"C2", "PIN_C2,(PWM2)", smTtlInput},
+        {"C3", "PIN_C3,(I2C_SCL),(T2_IN)", smTtlInput},
+        {"B3", "PIN_B3,(EXTINT)", smTtlInput},
+        {"B7", "PIN_B7", smTtlInput},
+    };
+    for (const auto& c : cases) {
+        const TSxPin* pin = w.pins.Find(c.pin);
+        ASSERT_NE(pin, nullptr) << c.pin;
+        EXPECT_EQ(pin->identifiers, c.identifiers) << c.pin;
+        EXPECT_EQ(pin->mode, c.mode) << c.pin;
+        EXPECT_EQ(pin->used, std::string(c.identifiers).find('(') != std::string::npos) << c.pin;
+    }
+
+    w.pins.Find("B3")->identifiers = "LED,STATUS";
+    w.pins.Find("A0")->mode = smNotUsed;
+    w.pins.Find("A0")->pullup = true;
+    ShowSxPage(w, Page("Timers"));
+    ShowSxPage(w, Page("I/O Pins"));
+    ASSERT_EQ(w.pins.pins.size(), first.size());
+    EXPECT_EQ(w.communications.np_rs232_x.Selected(), "A1");
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(w.pins.pins[i].identifiers, first[i].identifiers) << first[i].name;
+        EXPECT_EQ(w.pins.pins[i].mode, first[i].mode) << first[i].name;
+        EXPECT_EQ(w.pins.pins[i].pullup, false) << first[i].name;
+    }
+}
+
+TEST_F(SxWizard, DriversTakeTheirPinsInTwoPasses) {
+    TSxWizard w;
+    Select(w, "SX28AC");
+    w.communications.NP_RS232.checked = false;
+    w.drivers = ReadDrivers({
+        "lcd.c|lcd_init();|LCD on port B|1B0LCD_E,0B1LCD_RS,2SDLCD_DATA,",
+        "led.c|led_init();|Two LEDs|0NSLED1,0NXLED2,",
+        "unused.c|x();|Not checked|1A0NEVER,",
+    });
+    FillDriverList(w.drivers, w.driverlist);
+    w.driverlist.checked = {true, true, false};
+    ShowSxPage(w, Page("I/O Pins"));
+    // B0 and B1 go in the first pass; the N requests then take the first
+    // free input rows.
+    EXPECT_EQ(w.pins.Find("B0")->identifiers, "PIN_B0,LCD_E");
+    EXPECT_EQ(w.pins.Find("B0")->mode, smOutput);
+    EXPECT_TRUE(w.pins.Find("B0")->used);
+    EXPECT_EQ(w.pins.Find("B1")->mode, smTtlInput);
+    EXPECT_EQ(w.pins.Find("C4")->identifiers, "PIN_C4,LCD_DATA");
+    EXPECT_EQ(w.pins.Find("C4")->mode, smInputOutput);
+    EXPECT_FALSE(w.pins.Find("C4")->used) << "the I2C data pin stays shared";
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED1");
+    EXPECT_TRUE(w.pins.Find("A0")->used) << "S: reserved";
+    EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1,LED2");
+    EXPECT_FALSE(w.pins.Find("A1")->used);
+    EXPECT_EQ(w.pins.Find("A0")->identifiers.find("NEVER"), std::string::npos);
+    EXPECT_EQ(DriversText(w, 2), "#include <lcd.c>\r\n#include <led.c>\r\n");
+    EXPECT_EQ(DriversText(w, 3), "   lcd_init();\r\n   led_init();\r\n");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+
+    // Allocation: kinds 0 to 2 take input rows (a different input kind
+    // becomes ST Input), 4 an Input/Output row, 3 nothing.
+    w.pins.Rebuild(w.record);
+    for (auto& pin : w.pins.pins) pin.used = pin.name != "B2" && pin.name != "B5";
+    w.pins.Find("B2")->mode = smInputOutput;
+    EXPECT_EQ(w.pins.AllocatePin(smCmosInput), "B5");
+    EXPECT_EQ(w.pins.Find("B5")->mode, smStInput);
+    EXPECT_EQ(w.pins.AllocatePin(smInputOutput), "B2");
+    EXPECT_TRUE(ui.History().empty());
+    EXPECT_EQ(w.pins.AllocatePin(smOutput), "A0");
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "Can not allocate all pins");
+}
+
+TEST_F(SxWizard, PortLinesFollowThePinModes) {
+    TSxWizard w;
+    Select(w, "SX28AC");
+    for (auto& pin : w.pins.pins) pin.mode = pin.name[0] == 'A' ? smNotUsed : smTtlInput;
+    w.pins.Find("B0")->mode = smOutput;
+    w.pins.Find("B0")->pullup = true;
+    w.pins.Find("B1")->mode = smCmosInput;
+    w.pins.Find("B2")->mode = smStInput;
+    w.pins.Find("B3")->mode = smNotUsed;
+    w.pins.Find("B3")->pullup = true;
+    w.pins.Find("B4")->mode = smInputOutput;
+    w.pins.Find("B4")->pullup = true;
+    w.pins.Find("B3")->identifiers = "LED,STATUS,(EXTINT),PIN_B3,,PIN_B33";
+    EXPECT_EQ(IoPinsText(w, 1),
+              "#define LED   51\r\n#define STATUS   51\r\n#define PIN_B33   51\r\n");
+    EXPECT_EQ(IoPinsText(w, 2), "#use standard_io(B)\r\n#use fast_io(C)\r\n")
+        << "port A: all not used";
+    EXPECT_EQ(IoPinsText(w, 3),
+              "   set_mode_A(0,0,0,0,0,0,0,0);\r\n"
+              "   set_mode_B(mTTLIN,mTTLIN,mTTLIN,mTTLIN,0,mSTIN,mCMOSIN,mOUTPUT|mPULLUP);\r\n"
+              "   set_mode_C(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);\r\n");
+}
+
+// Compares a written file with its reviewed golden under
+// tests/fixtures/wizard; the work folder stands as %DIR% in it. With
+// QEL_UPDATE_GOLDENS set the golden is written instead: review every
+// changed line against what the pages must write before keeping it.
+void ExpectGolden(const fs::path& file, const fs::path& work, const std::string& golden) {
+    std::string text = ReadText(file);
+    const std::string dir = work.string();
+    for (size_t at; (at = text.find(dir)) != std::string::npos;)
+        text.replace(at, dir.size(), "%DIR%");
+    const fs::path path = fs::path(QEL_TEST_FIXTURES) / "wizard" / golden;
+    if (std::getenv("QEL_UPDATE_GOLDENS") != nullptr) WriteText(path, text);
+    EXPECT_EQ(text, ReadText(path)) << golden;
+}
+
+TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
+    struct Case {
+        const char* device;
+        const char* name;
+        const char* chosen;  // the name given in the save dialog
+        std::function<void(TSxWizard&)> user;
+    } cases[] = {
+        {"SX28AC", "sxblink", "sxblink",
+         [](TSxWizard& w) {
+             w.general.enable16.checked = true;
+             w.general.delaywdt.checked = true;
+         }},
+        {"SX52BD", "sxmotor", "sxmotor.c",
+         [](TSxWizard& w) {
+             w.general.osc.itemIndex = 1;
+             w.general.np_clock.value = 4000000;
+             w.communications.NP_I2C.checked = true;
+             w.communications.NP_rs232p.itemIndex = 1;
+             w.communications.np_rs232_b.value = 19200;
+             ShowSxPage(w, Page("Timers"));
+             w.timers.wdt.itemIndex = 3;  // 72 ms
+             update_timers_page(w);
+             ShowSxPage(w, Page("Other"));
+             TSxOtherPage& o = w.other;
+             o.t1_box.mode.itemIndex = 1;
+             o.t1_box.pwmf.value = 1000;
+             o.t1_box.pwmd.value = 25;
+             TimerBoxClick(w, 1);
+             o.t2_box.mode.itemIndex = 2;
+             o.t2_box.edge.itemIndex = 0;
+             o.t2_box.prescale.itemIndex = 2;
+             o.t2_box.comp1.value = 5000;
+             TimerBoxClick(w, 2);
+             SpinButton1DownClick(w);  // mode 2
+             ShowSxPage(w, Page("Interrupts"));
+             w.interrupts.intrbn[0].checked = true;
+             w.interrupts.intrbn[5].checked = true;
+             w.interrupts.intrbf[5].checked = true;
+             w.interrupts.intrtcc.checked = true;
+             w.interrupts.intt1.checked = true;
+             w.interrupts.intt2capt.checked = true;
+             w.interrupts.intt2comp.checked = true;
+             ShowSxPage(w, Page("I/O Pins"));
+             w.pins.Find("B3")->identifiers = "LED,STATUS";
+             w.pins.Find("B3")->mode = smOutput;
+             w.pins.Find("D0")->mode = smInputOutput;
+             w.pins.Find("D1")->pullup = true;
+             for (auto& pin : w.pins.pins)
+                 if (pin.name[0] == 'E' || pin.name == "A7") pin.mode = smNotUsed;
+         }},
+        {"SX52BD", "sxcount", "sxcount",
+         [](TSxWizard& w) {
+             w.communications.NP_RS232.checked = false;
+             ShowSxPage(w, Page("Other"));
+             w.other.t1_box.external.checked = true;
+             w.other.t1_box.edge.itemIndex = 0;
+             TimerBoxClick(w, 1);
+             SpinButton1UpClick(w);
+             ShowSxPage(w, Page("Interrupts"));
+             w.interrupts.intrb.checked = true;
+             w.interrupts.intrbn[7].checked = true;
+             w.interrupts.intt1comp.checked = true;
+         }},
+    };
+    for (const auto& c : cases) {
+        TSxWizard w;
+        Select(w, c.device);
+        ui.AnswerFile((base.Work() / c.chosen).string());
+        std::string cFile = "x", hFile = "y";
+        RunSxWizard(w, cFile, hFile, [&](TSxWizard& shown) {
+            c.user(shown);
+            return true;
+        });
+        const fs::path main = base.Work() / (std::string(c.name) + ".c");
+        EXPECT_EQ(cFile, main.string());
+        EXPECT_EQ(hFile, (base.Work() / (std::string(c.name) + ".h")).string());
+        ExpectGolden(main, base.Work(), std::string(c.name) + ".c");
+        ExpectGolden(hFile, base.Work(), std::string(c.name) + ".h");
+    }
+    EXPECT_FALSE(fs::exists(base.Work() / "sxblink.pjt")) << "no project file";
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST_F(SxWizard, CancellingTheDialogOrTheWizardWritesNothing) {
+    TSxWizard w;
+    std::string c = "x", h = "y";
+    ui.CancelFile();
+    RunSxWizard(w, c, h, [](TSxWizard&) { return true; });
+    EXPECT_EQ(c, "");
+    EXPECT_EQ(h, "");
+    ui.AnswerFile((base.Work() / "gone").string());
+    RunSxWizard(w, c, h, [](TSxWizard&) { return false; });
+    EXPECT_EQ(c, "");
+    EXPECT_EQ(w.general.MAIN_NAME.caption, (base.Work() / "gone.c").string());
+    EXPECT_TRUE(fs::is_empty(base.Work()));
+    EXPECT_EQ(SxHeaderName("/a.b/main"), "/a.b/main.h");
+    EXPECT_EQ(SxHeaderName("/a/main.x.cpp"), "/a/main.x.h");
+}
+
+}  // namespace
