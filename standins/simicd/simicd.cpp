@@ -161,12 +161,16 @@ void TSimIcd::HostPurgeRx(int64_t nowMs) {
 uint8_t TSimIcd::PortBLevels() const {
     uint8_t b = signals_[4];
     // B4 as an input is wired to the host's RTS through an inverter.
-    if (signals_[1] & kB4) b = static_cast<uint8_t>(rts_ ? b & ~kB4 : b | kB4);
+    if (signals_[1] & kB4) {
+        const bool high = stuckB4_ ? *stuckB4_ : !rts_;
+        b = static_cast<uint8_t>(high ? b | kB4 : b & ~kB4);
+    }
     return b;
 }
 
 bool TSimIcd::HostCts() const {
     if (IsMc()) return false;
+    if (stuckCts_) return *stuckCts_;
     // CTS follows output B5 through an inverter; an input drives nothing.
     return (signals_[1] & kB5) == 0 && (signals_[4] & kB5) == 0;
 }

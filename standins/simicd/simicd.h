@@ -119,6 +119,13 @@ class TSimIcd {
     // The maker's ICD wires the host's RTS, inverted, to port B bit 4 (read
     // there while B4 is an input), and drives CTS from output B5, inverted.
     bool HostCts() const;
+    // A broken loop, as the production test finds it: B4 (an input) reads
+    // b4 whatever RTS is, and CTS reads cts whatever B5 drives; nullopt
+    // wires the line as above.
+    void SetStuckLoop(std::optional<bool> b4, std::optional<bool> cts) {
+        stuckB4_ = b4;
+        stuckCts_ = cts;
+    }
     // Advances the device to nowMs (the host calls reach here too).
     void Service(int64_t nowMs);
 
@@ -333,6 +340,7 @@ class TSimIcd {
     int pendingBaud_ = 0;  // switched to once the reply that confirms it is done
     bool dtr_ = false;
     bool rts_ = false;
+    std::optional<bool> stuckB4_, stuckCts_;
     bool inReset_ = false;
     // The bootloader announced itself and waits for 0xB0.
     bool inBootloader_ = false;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "common/devicerecord.h"
@@ -41,6 +43,29 @@ void CheckTarget(const std::string& target) {
     if (!pc_chipr::FindDevice(target, rec))
         throw std::runtime_error("QEL_SIMICD_TARGET " + target + ": no such device in " +
                                  db.string());
+}
+
+// "B4:0", "B4:1", "CTS:0" or "CTS:1", or one of each joined by a comma: the
+// loop stuck at that level.
+void ApplyStuckLoop(TSimIcd& icd) {
+    const std::string text = Env("QEL_SIMICD_STUCK_LOOP");
+    if (text.empty()) return;
+    std::optional<bool> b4, cts;
+    std::istringstream items(text);
+    std::string item;
+    bool good = text.back() != ',';
+    while (good && std::getline(items, item, ',')) {
+        const size_t colon = item.find(':');
+        const std::string name = item.substr(0, colon);
+        const std::string level = colon == std::string::npos ? "" : item.substr(colon + 1);
+        std::optional<bool>* line = name == "B4" ? &b4 : name == "CTS" ? &cts : nullptr;
+        good = line && !line->has_value() && (level == "0" || level == "1");
+        if (good) *line = level == "1";
+    }
+    if (!good)
+        throw std::runtime_error("QEL_SIMICD_STUCK_LOOP " + text +
+                                 ": not B4 or CTS, a colon and 0 or 1 (one of each at most)");
+    icd.SetStuckLoop(b4, cts);
 }
 
 // The ICD reads the supply in 255 steps of 0.026195 V; below 4 V the fast
@@ -83,6 +108,7 @@ void SetUpFromEnvironment(TSimIcd& icd, TEnvironmentIcd& setup) {
     // The chip sits on the ICD's cable before its memories are loaded; one
     // the simulator does not model leaves the socket empty.
     icd.AttachTarget(setup.target);
+    ApplyStuckLoop(icd);
     if (setup.statePath.empty()) return;
     TSimStateInfo info;
     if (!LoadStateFile(setup.statePath, icd, info)) return;

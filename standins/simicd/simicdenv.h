@@ -18,6 +18,9 @@ struct TEnvironmentIcd {
     std::string statePath;  // empty: nothing is kept
 };
 
+// QEL_SIMICD_STUCK_LOOP breaks the loops of the production test ("B4:1",
+// "CTS:0", or one of each joined by a comma: the line stuck at that level).
+//
 // Reads the knobs into setup first (so it holds them whatever follows),
 // then attaches the target, applies the supply and loads the state file,
 // whose own firmware replaces what the caller set up. Throws

@@ -65,6 +65,9 @@ TEST_F(ShippedDevices, DatasheetFactsAtTheirOffsets) {
     } cases[] = {
         {"PIC10F200", 0, 0x0000, 0x0000, 256, 0xF200, 24, 0},
         {"PIC12F675", 1, 0x0FC0, 0x3FE0, 1024, 0x2675, 7, 7},
+        {"PIC12F629", 1, 0x0F80, 0x3FE0, 1024, 0x2629, 7, 8},
+        {"PIC16F630", 1, 0x10C0, 0x3FE0, 1024, 0x6630, 7, 9},
+        {"PIC16F676", 1, 0x10E0, 0x3FE0, 1024, 0x6676, 7, 10},
         {"PIC16F84A", 1, 0x0560, 0x3FE0, 1024, 0x6F84, 10, 0},
         {"PIC16F628A", 1, 0x1060, 0x3FE0, 2048, 0x628A, 12, 0},
         {"PIC16F877A", 1, 0x0E20, 0x3FE0, 8192, 0x877A, 11, 1},
@@ -118,7 +121,8 @@ TEST_F(ShippedDevices, MplabIdsMatchTheAssemblersProcessorTypes) {
         const char* device;
     } cases[] = {{"16f877a", "PIC16F877A"}, {"18f452", "PIC18F452"},   {"16f84a", "PIC16F84A"},
                  {"10f200", "PIC10F200"},   {"18f6720", "PIC18F6720"}, {"sx28", "SX28AC"},
-                 {"sx52", "SX52BD"}};
+                 {"sx52", "SX52BD"},        {"12f629", "PIC12F629"},   {"16f630", "PIC16F630"},
+                 {"16f676", "PIC16F676"}};
     for (const auto& c : cases) {
         auto src = tmp / (std::string(c.gpasmName) + ".asm");
         qeltest::WriteText(src,

@@ -288,6 +288,47 @@ TEST_P(Production, EachFailureHasItsText) {
     }
 }
 
+// Steps 1, 3 and 4 against a broken ICD: a loop stuck at one level (the
+// other loop still passes), and a line that goes dead once connected.
+TEST_P(Production, ABrokenIcdFailsItsStepWithItsText) {
+    const struct {
+        const char* name;
+        const char* stuck;  // QEL_SIMICD_STUCK_LOOP
+        uint8_t test;
+        const char* message;
+        uint8_t passes;  // the other loop's step, 0 none
+    } cases[] = {
+        {"B4 stuck low", "B4:0", 3, "B4 did not reflect RTS when set high", 4},
+        {"B4 stuck high", "B4:1", 3, "B4 did not reflect RTS when set low", 4},
+        {"CTS stuck off", "CTS:0", 4, "CTS did not reflect B5 when set to high", 3},
+        {"CTS stuck on", "CTS:1", 4, "CTS did not reflect B5 when set to low", 3},
+        {"a dead line", "", 1, "The device did not reset correctly", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver_.reset();
+        env("QEL_SIMICD_STUCK_LOOP", c.stuck);
+        if (usb()) usb_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        Fixture(DefaultPort());
+        Connect();
+        if (c.test == 1) {
+            // The serial build reopens its port for the reset: the line
+            // stays dead for that opening too.
+            if (usb())
+                usb_.Function<decltype(&qel_ftd2xx_plug)>("qel_ftd2xx_plug")(0);
+            else
+                ASSERT_EQ(Lines<decltype(&qel_serial_mute)>("qel_serial_mute")(1, 2), 1);
+        }
+        const TStep step = Run(c.test);
+        EXPECT_EQ(step.ok, 0);
+        EXPECT_EQ(step.error, c.message);
+        if (c.passes) {
+            const TStep other = Run(c.passes);
+            EXPECT_EQ(other.ok, 1) << other.error;
+        }
+    }
+}
+
 TEST_P(Production, APic12f675IsCalibratedAndTheWordKept) {
     env("QEL_SIMICD_TARGET", "PIC12F675");
     Connect();

@@ -155,6 +155,20 @@ TEST_F(StandInTest, TheTargetSupplyIsWhatTheIcdMeasures) {
     }
 }
 
+TEST_F(StandInTest, AStuckLoopThatCannotBeReadKeepsTheDeviceAway) {
+    for (const char* bad : {"B4", "B4:2", "RTS:1", "B4:1,B4:0", "CTS:1,", "b4:1"}) {
+        qeltest::ScopedEnv stuck("QEL_SIMICD_STUCK_LOOP", bad);
+        knobs->reset();
+        EXPECT_EQ(Attached(), 0u) << bad;
+        EXPECT_NE(std::string(knobs->lastError()).find(std::string("QEL_SIMICD_STUCK_LOOP ") + bad),
+                  std::string::npos)
+            << knobs->lastError();
+    }
+    qeltest::ScopedEnv stuck("QEL_SIMICD_STUCK_LOOP", "B4:1,CTS:0");
+    knobs->reset();
+    EXPECT_EQ(Attached(), 1u) << knobs->lastError();
+}
+
 TEST_F(StandInTest, TheDeviceShowsTheConfiguredIdentity) {
     qeltest::ScopedEnv description("QEL_FTD2XX_DESCRIPTION", "ZUV VORKA");
     qeltest::ScopedEnv serial("QEL_FTD2XX_SERIAL", "VK0042");
