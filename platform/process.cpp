@@ -20,6 +20,24 @@ int ExitCodeOf(int status) {
     return -1;
 }
 
+// The descriptors a child's standard streams come from; -1 keeps the parent's.
+struct TChildStdio {
+    int out = -1;
+    int null = -1;
+    ~TChildStdio() {
+        if (out >= 0) ::close(out);
+        if (null >= 0) ::close(null);
+    }
+};
+
+// In the child, between fork and exec.
+void RedirectStdio(const TChildStdio& io) {
+    if (io.out < 0) return;
+    ::dup2(io.out, STDOUT_FILENO);
+    ::dup2(io.null, STDIN_FILENO);
+    ::dup2(io.null, STDERR_FILENO);
+}
+
 }  // namespace
 
 TProcess::~TProcess() { Detach(); }
@@ -44,6 +62,14 @@ void TProcess::Start(const std::string& program, const std::vector<std::string>&
     for (auto& a : owned) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string dir = workDir.string();
+    TChildStdio io;
+    if (!stdoutFile_.empty()) {
+        io.out = ::open(stdoutFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        io.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (io.out < 0 || io.null < 0)
+            throw EProcessError("Cannot start " + program + ": " + stdoutFile_.string() + ": " +
+                                std::strerror(errno));
+    }
 
     // A pipe closed on exec tells the parent whether exec worked.
     int report[2];
@@ -58,6 +84,7 @@ void TProcess::Start(const std::string& program, const std::vector<std::string>&
     }
     if (pid == 0) {
         ::close(report[0]);
+        RedirectStdio(io);
         int e = 0;
         if (!dir.empty() && ::chdir(dir.c_str()) != 0) e = errno;
         if (e == 0) {

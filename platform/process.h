@@ -30,6 +30,9 @@ class TProcess {
     // Throws EProcessError naming the program when it cannot be started.
     void Start(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& workDir = {});
+    // The next Start sends the child's standard output to file (created or
+    // emptied), and gives it no standard input or error (both /dev/null).
+    void SetStandardOutput(std::filesystem::path file) { stdoutFile_ = std::move(file); }
     bool Running() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
 
@@ -42,6 +45,7 @@ class TProcess {
 
  private:
     pid_t pid_ = -1;
+    std::filesystem::path stdoutFile_;
 };
 
 // Starts a program that runs on by itself, nobody waiting for it (a tool

@@ -270,6 +270,8 @@ void Tfqelmain::MakeActions() {
     Act("ActionViewMap", "&Symbol Map");
     Act("ActionViewCallTree", "Call &Tree");
     Act("ActionViewStatistics", "St&atistics");
+    Act("ActionViewBinaryFile", "&Binary File");
+    Act("ActionViewCOD", "&COD Debug File");
     Act("ActionViewCOFF", "COFF Debug File");
     for (size_t i = 0; i < kToolbarNames.size(); ++i) {
         const std::string name = std::string("ActionToolbars") + kToolbarNames[i];
@@ -592,8 +594,9 @@ void Tfqelmain::MakeMenus() {
     for (const char* name : kToolbarNames)
         bars->addAction(actions_.at(std::string("ActionToolbars") + name));
     add(bars, {"ActionToolbarsCompilerSelect", nullptr, "Toolbar1"});
-    add(view, {nullptr, "ActionViewList", "ActionViewMap", "ActionViewCallTree",
-               "ActionViewStatistics", "ActionViewCOFF"});
+    add(view,
+        {nullptr, "ActionViewList", "ActionViewMap", "ActionViewCallTree", "ActionViewStatistics",
+         nullptr, "ActionViewBinaryFile", "ActionViewCOD", "ActionViewCOFF"});
     add(view, {nullptr, "ActionViewDataSheet"});
     QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
     QMenu* newProject = project->addMenu(QStringLiteral("&New"));

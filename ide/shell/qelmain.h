@@ -165,6 +165,7 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
                       const std::string& includeDirs) override;
     void RunSxWizard(std::string& cFile, std::string& hFile) override;
     void FindTextInProject() override;
+    void BusyCursor(bool on) override;
 
     void MakeActions();
     // The Edit menu's commands, the bookmark keys, the status bar's goto

@@ -155,6 +155,12 @@ void Tfqelmain::MakeEditCommands() {
             [this] { model_->CallTree1Click(); });
     connect(actions_.at("ActionViewStatistics"), &QAction::triggered, this,
             [this] { model_->Statistics1Click(); });
+    connect(actions_.at("ActionViewBinaryFile"), &QAction::triggered, this,
+            [this] { model_->BinaryFile1Click(); });
+    connect(actions_.at("ActionViewCOD"), &QAction::triggered, this,
+            [this] { model_->CODDebugFile1Click(); });
+    connect(actions_.at("ActionViewCOFF"), &QAction::triggered, this,
+            [this] { model_->ActionViewCOFFExecute(); });
 
     // Options > Global Defines.
     QAction* defines = Act("ActionGlobalDefines", "&Global Defines...");
@@ -197,6 +203,13 @@ void Tfqelmain::GotoLineCommand() {
     if (form.exec() != QDialog::Accepted) return;
     edit_->GotoLine(form.LineNumber());
     FocusActivePage();
+}
+
+void Tfqelmain::BusyCursor(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void Tfqelmain::ShowFindResults() {

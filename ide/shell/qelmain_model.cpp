@@ -801,12 +801,12 @@ int TQelMainModel::doopenbyext(const std::string& file, bool search) {
     if (file.empty()) return -1;
     const std::string ext = UpperExt(file);
     if (ext == "C" || ext == "H") return doopensource(file, search);
-    // Listings and call trees show read-only, debug files in hex, until
-    // their own views are built.
-    if (ext == "LST" || ext == "HEX" || ext == "SYM" || ext == "TRE")
-        return doopenreadonly(file, 'R');
+    if (ext == "LST") return listview(file);
+    if (ext == "TRE") return treeview(file);
+    if (ext == "HEX" || ext == "SYM") return doopenreadonly(file, 'R');
     if (ext == "$$$") return doopenfile(file, 'D');
-    if (ext == "COD" || ext == "COF" || ext == "O") return doopenreadonly(file, 'H');
+    if (ext == "COD") return doDebugFileOpen(file);
+    if (ext == "COF" || ext == "O") return doCoffDebugFileOpen(file);
     if (ext == "PJT") return doopenproject(file);
     return doopenbytype(file, 0);
 }
@@ -826,8 +826,9 @@ int TQelMainModel::doopenbytype(const std::string& file, int type) {
         case 3:
             return doopenfile(file, 'T');
         case 4:
+            return doDebugFileOpen(file);
         case 5:
-            return doopenreadonly(file, 'H');
+            return doCoffDebugFileOpen(file);
         case 6:
             return doopenproject(file);
         default:

@@ -149,6 +149,8 @@ class TQelMainSite {
     virtual void PrintFiles(const std::vector<std::string>& /*files*/, int /*tabSize*/) {}
     // Find text in project; nothing until the find commands are built.
     virtual void FindTextInProject() {}
+    // The hourglass while the IDE waits for another program.
+    virtual void BusyCursor(bool /*on*/) {}
 
  private:
     editor::TEditorOptions defaultOptions_;
@@ -349,6 +351,16 @@ class TQelMainModel : public editor::TOutputSite,
     void Symbols1Click();
     void CallTree1Click();
     void Statistics1Click();
+    // The text dump of a COD file (its name followed by ".txt", beside it),
+    // with the lines of the listing of the same name, in a read-only page.
+    int doDebugFileOpen(const std::string& codFile);
+    // The dump tool zuvcoff's text for a COFF or object file, kept in the
+    // file's name followed by ".txt", in a read-only page.
+    int doCoffDebugFileOpen(const std::string& file);
+    // View > Binary File, COD Debug File and COFF Debug File: a chosen file.
+    void BinaryFile1Click();
+    void CODDebugFile1Click();
+    void ActionViewCOFFExecute();
 
     // ---- compile and build
     // Compiles the current unit.
@@ -383,6 +395,8 @@ class TQelMainModel : public editor::TOutputSite,
     void WriteProjectIncludes(const std::string& projectFile, const std::string& list);
     void UpdateCaretPanel();
     void ReloadPage(int page);
+    // A dump just written: its open page reads it again, else it opens.
+    int ShowDump(const std::string& textFile);
     std::string ProjectFileName() const;
     std::vector<std::string> TableOrder() const;
     void Changed();

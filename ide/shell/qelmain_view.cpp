@@ -1,8 +1,13 @@
 // The View menu's pages of the compiler's output files: the list file, the
-// symbol map, the call tree and the statistics, each read-only.
+// symbol map, the call tree and the statistics, each read-only; and the hex
+// view of any file and the text dumps of COD and COFF debug files.
 #include <filesystem>
+#include <fstream>
 
+#include "common/qelutils.h"
+#include "ide/debugger/coddump.h"
 #include "ide/shell/qelmain_model.h"
+#include "platform/process.h"
 #include "platform/ui.h"
 
 namespace shell {
@@ -80,6 +85,82 @@ void TQelMainModel::Statistics1Click() {
         statsview(file);
     else
         NotCompiled();
+}
+
+// ------------------------------------------------------------------ dumps of debug files
+
+int TQelMainModel::ShowDump(const std::string& textFile) {
+    const int page = PageOfFile(textFile);
+    if (page < 0) return doopenreadonly(textFile, 'R');
+    notebook_.SetActivePage(page);
+    ReloadPage(page);
+    notebook_.RefreshFileAge(page);
+    return page;
+}
+
+int TQelMainModel::doDebugFileOpen(const std::string& codFile) {
+    const std::string textFile = codFile + ".txt";
+    // The extension is the file name's: a "." in a folder name is no cut.
+    const size_t slash = codFile.find_last_of('/');
+    const size_t dot = codFile.rfind('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string listFile = (hasExt ? codFile.substr(0, dot) : codFile) + ".lst";
+    try {
+        coddump::DumpCodFile(codFile, textFile, listFile);
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+        return -1;
+    }
+    return ShowDump(textFile);
+}
+
+int TQelMainModel::doCoffDebugFileOpen(const std::string& file) {
+    site_.BusyCursor(true);
+    const std::string textFile = file + ".txt";
+    const std::string tool = BaseDir() + "zuvcoff";
+    std::string message;
+    int page = -1;
+    if (!std::ofstream(textFile, std::ios::binary | std::ios::trunc)) {
+        message = "Cannnot create the file " + textFile;
+    } else {
+        bool ran = false;
+        try {
+            // The file is one argument as it stands: no quotes, no shell.
+            platform::TProcess process;
+            process.SetStandardOutput(textFile);
+            process.Start(tool, {file});
+            process.Wait();
+            ran = true;
+        } catch (const platform::EProcessError&) {
+            message = "Cannot start the coff viewer tool: " + tool;
+        }
+        if (ran) page = ShowDump(textFile);
+    }
+    site_.BusyCursor(false);
+    if (!message.empty())
+        platform::ui::Ui().MessageBox(message, "", platform::ui::TBoxKind::Information);
+    return page;
+}
+
+void TQelMainModel::BinaryFile1Click() {
+    OpenDialog.FilterIndex = 6;
+    if (!platform::ui::Ui().OpenFileDialog(OpenDialog)) return;
+    notebook_.SetEnabled(true);
+    doopenreadonly(OpenDialog.FileName, 'H');
+}
+
+void TQelMainModel::CODDebugFile1Click() {
+    OpenDialog.FilterIndex = 4;
+    if (!platform::ui::Ui().OpenFileDialog(OpenDialog)) return;
+    notebook_.SetEnabled(true);
+    doDebugFileOpen(OpenDialog.FileName);
+}
+
+void TQelMainModel::ActionViewCOFFExecute() {
+    OpenDialog.FilterIndex = 5;
+    if (!platform::ui::Ui().OpenFileDialog(OpenDialog)) return;
+    notebook_.SetEnabled(true);
+    doCoffDebugFileOpen(OpenDialog.FileName);
 }
 
 }  // namespace shell

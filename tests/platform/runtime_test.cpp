@@ -71,6 +71,33 @@ TEST(Process, ExitCodeAndPolling) {
     EXPECT_FALSE(p.Running());
 }
 
+TEST(Process, StandardOutputGoesToAFileThatReplacesTheOldOne) {
+    TempDir dir;
+    const auto out = dir / "out.txt";
+    qeltest::WriteText(out, "an older and longer text\n");
+    platform::TProcess p;
+    p.SetStandardOutput(out);
+    p.Start("echo", {"one  \"two\""});
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_EQ(qeltest::ReadText(out), "one  \"two\"\n");
+
+    // No input (cat ends at once) and no error stream (ls's complaint is lost).
+    platform::TProcess cat;
+    cat.SetStandardOutput(out);
+    cat.Start("cat", {});
+    EXPECT_EQ(cat.Wait(), 0);
+    EXPECT_EQ(qeltest::ReadText(out), "");
+    platform::TProcess ls;
+    ls.SetStandardOutput(out);
+    ls.Start("ls", {(dir / "missing").string()});
+    EXPECT_NE(ls.Wait(), 0);
+    EXPECT_EQ(qeltest::ReadText(out), "");
+
+    platform::TProcess bad;
+    bad.SetStandardOutput(dir / "no" / "such" / "folder.txt");
+    EXPECT_THROW(bad.Start("echo", {}), platform::EProcessError);
+}
+
 TEST(Process, MissingProgramIsReportedByName) {
     try {
         platform::RunAndWait("/nonexistent/icd", {});

@@ -52,6 +52,7 @@ class TFakeSite : public TQelMainSite {
     TWindowPlace CurrentWindowPlace() override { return current; }
     bool NotebookVisible() override { return true; }
     void FocusActivePage() override { ++focused; }
+    void BusyCursor(bool on) override { calls.push_back(on ? "busy" : "idle"); }
 
     bool driverLoaded = false;
     std::vector<bool> stops;
@@ -105,6 +106,10 @@ class QelMain : public ::testing::Test {
         return out;
     }
     std::string Boxes() { return ui.HistoryText(); }
+    // The build's COFF dump tool, in the test's install base.
+    void InstallZuvcoff() {
+        fs::create_symlink(fs::path(QEL_TEST_BASE) / "zuvcoff", base.Dir() / "zuvcoff");
+    }
 
     fs::path cwd;
     shelltest::TInstallBase base;  // two compilers installed
@@ -240,29 +245,32 @@ TEST_F(QelMain, ProjectNamesAndTheUnitOfTheProjectFile) {
 }
 
 TEST_F(QelMain, OpeningByExtension) {
+    InstallZuvcoff();
     const struct {
         std::string name, text;
         int kind;
+        std::string caption;  // the name's when empty
     } cases[] = {
-        {"a.c", "int a;", 1},
-        {"a.h", "#define A", 1},
-        {"x.lst", "listing", 5},
-        {"x.hex", ":00000001FF", 5},
-        {"x.sym", "Project Files:", 5},
-        {"x.tre", "main", 5},
-        {"x.$$$", "Comparing a.c and b.c", 0x15},
-        {"x.cod", std::string("\x01\x02", 2), 14},
-        {"x.cof", "coff", 14},
-        {"x.o", "obj", 14},
-        {"y.txt", "text", 1},
-        {"bin.dat", std::string("a\0b", 3), 14},
-        {"z.dat", "plain text", 1},
+        {"a.c", "int a;", 1, ""},
+        {"a.h", "#define A", 1, ""},
+        {"x.lst", "listing", 5, ""},
+        {"x.hex", ":00000001FF", 5, ""},
+        {"x.sym", "Project Files:", 5, ""},
+        {"x.tre", "main", 5, ""},
+        {"x.$$$", "Comparing a.c and b.c", 0x15, ""},
+        // Debug files show as their text dumps.
+        {"x.cod", std::string("\x01\x02", 2), 5, "x.cod.txt"},
+        {"x.cof", "coff", 5, "x.cof.txt"},
+        {"x.o", "obj", 5, "x.o.txt"},
+        {"y.txt", "text", 1, ""},
+        {"bin.dat", std::string("a\0b", 3), 14, ""},
+        {"z.dat", "plain text", 1, ""},
     };
     for (const auto& c : cases) {
         const int page = M().doopenbyext(File(c.name, c.text), false);
         ASSERT_GE(page, 0) << c.name;
         EXPECT_EQ(Pages().PageKind(page), c.kind) << c.name;
-        EXPECT_EQ(Pages().PageCaption(page), c.name);
+        EXPECT_EQ(Pages().PageCaption(page), c.caption.empty() ? c.name : c.caption);
     }
     EXPECT_EQ(Pages().Editor(M().PageOfFile((work / "a.c").string())).EditorType(),
               editor::SyntaxColoringEditor);
@@ -296,6 +304,7 @@ TEST_F(QelMain, FilterIndexOfTheOpenDialog) {
 }
 
 TEST_F(QelMain, TheOpenCommandOpensAllFilesByTheirFilter) {
+    InstallZuvcoff();
     const std::string cof = File("x.cof", "coff");
     const std::string h = File("x.h", "int h;");
     ui.AnswerFile(cof, kAllFilesFilter);
@@ -304,8 +313,8 @@ TEST_F(QelMain, TheOpenCommandOpensAllFilesByTheirFilter) {
     M().Open1Click();
     M().Open1Click();
     M().Open1Click();
-    EXPECT_EQ(Captions(), (std::vector<std::string>{"x.cof", "x.h"}));
-    EXPECT_EQ(Pages().PageKind(0), 14) << "a COFF file by the fifth filter";
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"x.cof.txt", "x.h"}));
+    EXPECT_EQ(Pages().PageKind(0), 5) << "a COFF file by the fifth filter: its dump";
     EXPECT_EQ(Pages().PageKind(1), 1) << "\"*.H\" of the first filter comes before \"*.HEX\"";
     ASSERT_EQ(ui.FileDialogs().size(), 3u);
     EXPECT_EQ(ui.FileDialogs()[0].FilterIndex, 1) << "the Source Code filter comes first";
@@ -692,3 +701,128 @@ TEST(QelOutputViews, ProjectFilesOpenReadOnlyOrAskForACompile) {
     m.Statistics1Click();
     EXPECT_EQ(ui.History().size(), 2u);
 }
+
+// ---- the dumps of debug files and the hex view
+
+namespace {
+
+const fs::path kFixtures = QEL_TEST_FIXTURES;
+
+class QelDumps : public QelMain {
+ protected:
+    std::string Copy(const fs::path& from, const std::string& name) {
+        const fs::path to = work / name;
+        fs::create_directories(to.parent_path());
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        return to.string();
+    }
+    std::string PageText(int page) {
+        std::string text;
+        auto& editor = Pages().Editor(page);
+        for (int i = 1; i <= editor.LineCount(); ++i) text += editor.Line(i) + "\n";
+        return text;
+    }
+};
+
+TEST_F(QelDumps, ACoffFileIsDumpedBesideItselfAndTheSecondDumpReplacesTheFirst) {
+    InstallZuvcoff();
+    // Blanks and quotes reach the tool as one argument.
+    const std::string cof = Copy(kFixtures / "coff" / "p14.cof", "my \"linked\" prog.cof");
+    const int page = M().doCoffDebugFileOpen(cof);
+    ASSERT_GE(page, 0) << Boxes();
+    EXPECT_EQ(Pages().PageFileName(page), cof + ".txt");
+    EXPECT_NE(Pages().PageKind(page) & editor::pkReadOnly, 0);
+    const std::string first = ReadText(cof + ".txt");
+    for (const char* part : {"f_nscns=4", "proc_type=0x0000877A", "s_name=udata1"})
+        EXPECT_NE(first.find(part), std::string::npos) << part << "\n" << first;
+    EXPECT_EQ(ide->site.calls, (std::vector<std::string>{"busy", "idle"}));
+
+    // The open page reads the new dump; the file holds it whole, nothing left
+    // of what was there.
+    WriteText(cof + ".txt", first + std::string(5000, 'x'));
+    EXPECT_EQ(M().doCoffDebugFileOpen(cof), page);
+    EXPECT_EQ(ReadText(cof + ".txt"), first);
+    EXPECT_EQ(Pages().PageCount(), 1);
+    EXPECT_EQ(PageText(page), ReadText(cof + ".txt"));
+    EXPECT_EQ(Boxes(), "");
+
+    // A file the tool cannot read gets its reason as the dump.
+    const std::string o = Copy(kFixtures / "coff" / "new.o", "new.o");
+    M().doopenbyext(o, false);
+    EXPECT_EQ(Pages().ActiveFileName(), o + ".txt");
+    EXPECT_NE(ReadText(o + ".txt").find("does not appear to be a valid COFF file"),
+              std::string::npos);
+}
+
+TEST_F(QelDumps, WithoutTheToolTheDumpIsEmptyAndTheToolIsNamed) {
+    const std::string cof = Copy(kFixtures / "coff" / "p14.cof", "a.cof");
+    WriteText(cof + ".txt", "an old dump\r\n");
+    EXPECT_EQ(M().doopenbytype(cof, 5), -1);
+    EXPECT_EQ(ReadText(cof + ".txt"), "");
+    EXPECT_EQ(Pages().PageCount(), 0);
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text,
+              "Cannot start the coff viewer tool: " + (base.Dir() / "zuvcoff").string());
+    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Information);
+    EXPECT_EQ(ide->site.calls, (std::vector<std::string>{"busy", "idle"}))
+        << "the cursor is back before the box";
+
+    // A dump file that cannot be made starts nothing.
+    ui.ClearHistory();
+    InstallZuvcoff();
+    fs::create_directories(work / "b.cof.txt");
+    EXPECT_EQ(M().doCoffDebugFileOpen((work / "b.cof").string()), -1);
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "Cannnot create the file " + (work / "b.cof.txt").string());
+}
+
+TEST_F(QelDumps, TheCodListingIsNamedAfterTheFileNotAFolder) {
+    struct Case {
+        const char* cod;
+        const char* listing;
+    } cases[] = {
+        {"v1.2/p14.cod", "v1.2/p14.lst"},
+        {"v1.2/p14", "v1.2/p14.lst"},  // no extension: ".lst" is added
+        {"v1.2/p14.x.cod", "v1.2/p14.x.lst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cod);
+        const std::string cod = Copy(kFixtures / "coddump" / "p14.cod", c.cod);
+        Copy(kFixtures / "coddump" / "p14.lst", c.listing);
+        const int page = M().doDebugFileOpen(cod);
+        ASSERT_GE(page, 0) << Boxes();
+        EXPECT_EQ(Pages().PageFileName(page), cod + ".txt");
+        EXPECT_NE(PageText(page).find("start:  clrf    count"), std::string::npos)
+            << "the listing's lines are in the dump";
+        fs::remove(work / c.listing);
+    }
+    // The menu command picks the file with the fourth filter.
+    ui.AnswerFile((work / "v1.2/p14.cod").string());
+    M().CODDebugFile1Click();
+    EXPECT_EQ(ui.FileDialogs().back().FilterIndex, 4);
+    EXPECT_EQ(Pages().ActiveFileName(), (work / "v1.2/p14.cod.txt").string());
+
+    // A file that cannot be read is reported and opens nothing.
+    const int pages = Pages().PageCount();
+    EXPECT_EQ(M().doopenbyext((work / "gone.cod").string(), false), -1);
+    EXPECT_NE(Boxes(), "");
+    EXPECT_EQ(Pages().PageCount(), pages);
+}
+
+TEST_F(QelDumps, BinaryFileShowsTheChosenFileInHex) {
+    const std::string hex = Copy(kFixtures / "hex" / "prog14.hex", "prog14.hex");
+    ui.AnswerFile(hex);
+    M().BinaryFile1Click();
+    EXPECT_EQ(ui.FileDialogs().back().FilterIndex, 6);
+    ASSERT_EQ(Pages().PageCount(), 1);
+    ASSERT_TRUE(Pages().IsViewer(0));
+    EXPECT_NE(Pages().PageKind(0) & editor::pkHex, 0);
+    EXPECT_TRUE(Pages().Viewer(0).HexMode());
+    // ":" and the first byte count of the record, as hex digits.
+    EXPECT_NE(Pages().Viewer(0).Line(1).find("3A"), std::string::npos) << Pages().Viewer(0).Line(1);
+    ui.CancelFile();
+    M().BinaryFile1Click();
+    EXPECT_EQ(Pages().PageCount(), 1);
+}
+
+}  // namespace

@@ -134,11 +134,11 @@ TEST_F(QelWindows, MainWindowWithPagesAndTheRedErrorPanel) {
                                     "int counter;\r\n\r\nvoid main() {\r\n   while (1) {\r\n"
                                     "      counter++;\r\n   }\r\n}\r\n");
     File("blink.h", "#define LED PIN_B0\r\n");
-    File("blink.cod", std::string("\x00\x01\x02\x03 COD image", 15));
+    File("blink.bin", std::string("\x00\x01\x02\x03 binary image", 18));
     WriteText(ini, "[qelform]\r\nsize=0\r\nwidth=900\r\nheight=560\r\n");
     Tfqelmain& m = Show(source);
     m.Model().doopenbyext((work / "blink.h").string(), false);
-    m.Model().doopenbyext((work / "blink.cod").string(), false);
+    m.Model().doopenbyext((work / "blink.bin").string(), false);
     m.Pages().SetActivePage(0);
     Settle();
     ASSERT_EQ(m.Notebook().count(), 3);
@@ -181,7 +181,8 @@ TEST_F(QelWindows, DroppedFilesOpenEachByItsExtension) {
     ASSERT_EQ(m.Pages().PageCount(), 3);
     EXPECT_EQ(m.Pages().PageKind(0), 1);
     EXPECT_EQ(m.Pages().PageKind(1), 5);
-    EXPECT_EQ(m.Pages().PageKind(2), 14);
+    EXPECT_EQ(m.Pages().PageKind(2), 5) << "a COD file shows as its dump";
+    EXPECT_EQ(m.Pages().PageCaption(2), "y.cod.txt");
 }
 
 TEST_F(QelWindows, HoldingEscapeClosesTheOutputWindowOnceAndNothingElse) {
