@@ -18,6 +18,8 @@
 #include "cmdline/zuvcchips_model.h"
 #include "cmdline/zuvcmain_model.h"
 #include "cmdline/zuvcopts.h"
+#include "cmdline/zuvcsetup.h"
+#include "cmdline/zuvcsetup_model.h"
 #include "common/pc_dirs.h"
 #include "common/qelhelp.h"
 #include "compiler/compilertable.h"
@@ -102,8 +104,23 @@ int Run(int argc, char** argv) {
         app->exec();
         return 0;
     }
-    // The setup mode is not part of this program yet.
-    if (o.SetupMode) return 0;
+    if (o.SetupMode) {
+        std::vector<std::string> compilers;
+        for (int row : shell::InstalledCompilerRows())
+            compilers.push_back(shell::ProductTable()[static_cast<size_t>(row)].ShortName);
+        if (headless) {
+            // The lines go to standard error; every question is answered No.
+            zuvc::TZuvcSetupModel setup(zuvc::InstalledSetupPlaces(), compilers);
+            setup.OnLine = [](const std::string& line) {
+                std::fprintf(stderr, "%s\n", line.c_str());
+            };
+            setup.SetupIdle();
+            return 0;
+        }
+        zuvc::Tfzuvcsetup setup(zuvc::InstalledSetupPlaces(), compilers);
+        app->exec();
+        return 0;
+    }
 
     if (!zuvc::AskSourceName()) return 0;
     if (headless) {

@@ -141,6 +141,13 @@ void TProcess::Detach() {
     }).detach();
 }
 
+void StartDetached(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& workDir) {
+    TProcess p;
+    p.Start(program, args, workDir);
+    p.Detach();
+}
+
 int RunAndWait(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& workDir) {
     TProcess p;

@@ -48,6 +48,11 @@ class TProcess {
     std::filesystem::path stdoutFile_;
 };
 
+// Starts a program that runs on by itself, nobody waiting for it (a tool
+// the user works in). Throws EProcessError as Start does.
+void StartDetached(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& workDir = {});
+
 // Starts a program and waits for its end; returns its exit code.
 int RunAndWait(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& workDir = {});

@@ -15,6 +15,7 @@
 #include "ide/shell/qelabout.h"
 #include "ide/shell/qelgetdocdesc.h"
 #include "ide/shell/qelmain.h"
+#include "ide/shell/qelmnew_model.h"
 #include "ide/shell/qelstart.h"
 #include "ide/wizards/qelsxwiz.h"
 #include "ide/wizards/qelwizard.h"
@@ -92,7 +93,16 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
                                                  [main] { return main->Model().projectdir; });
          }},
         {12, "Tfqelprgm", "Device Programmer/Debugger Options", "U",
-         [](TQelWindows& w) -> QWidget* { return w.Make<editor::Tfqelprgm>(); }},
+         [](TQelWindows& w) -> QWidget* {
+             Tfqelmain* main = w.main;
+             editor::TLaunchSite site = editor::DefaultLaunchSite();
+             site.writeMplabProject = [main](const std::string& base) {
+                 qelmnew::WriteMplabProject(base, "c", editor::ProjectProcessor(base + ".pjt"), 1,
+                                            main->Model().includedirs);
+             };
+             return w.neighbours.programmers = w.Make<editor::Tfqelprgm>(
+                        [main] { return main->Model().IniFilePath(); }, main, std::move(site));
+         }},
         {13, "Tfqeltools", "Customize Window", "W",
          [](TQelWindows& w) -> QWidget* {
              return w.neighbours.tools = w.Make<editor::Tfqeltools>(*w.main);

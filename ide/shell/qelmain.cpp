@@ -32,6 +32,7 @@
 #include "ide/editor/qelgcal.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/qelpdf.h"
+#include "ide/editor/qelprgm.h"
 #include "ide/editor/qeltools.h"
 #include "ide/editor/source.h"
 #include "ide/editor/sourceeditorview.h"
@@ -396,11 +397,36 @@ void Tfqelmain::MakeToolActions() {
         editor::Tfqelfcd dialog(this);
         if (dialog.exec() == editor::mrYes) model_->ShowCompareResult(dialog.OutputFile());
     });
+    // Hidden until the programmer options name their entries.
+    const std::pair<const char*, int> launchers[] = {{"ActionToolsProgramChip", 4},
+                                                     {"ActionToolsProgramChip2", 0},
+                                                     {"tool1action", 1},
+                                                     {"tool2action", 2},
+                                                     {"tool3action", 3}};
+    const char* captions[] = {"&Program Chip", "Program Chip2", "Tool1", "Tool2", "Tool3"};
+    for (size_t i = 0; i < std::size(launchers); ++i) {
+        const auto [name, kind] = launchers[i];
+        Act(name, captions[i])->setVisible(false);
+        // The debugger entries get the project only while a page is open.
+        connect(actions_[name], &QAction::triggered, this,
+                [this, kind = kind] { LaunchExternalTool(kind, kind >= 1 && kind <= 3); });
+    }
+    Act("DebuggerProgramer1", "De&bugger/Programer...");
+    connect(actions_["DebuggerProgramer1"], &QAction::triggered, this, [this] {
+        if (neighbours_.programmers != nullptr) neighbours_.programmers->EditProgrammerOptions();
+    });
     Act("ActionViewDataSheet", "&Data Sheet");
     connect(actions_["ActionViewDataSheet"], &QAction::triggered, this, [this] {
         editor::ShowDataSheet(model_->ProjectBasePath() + ".pjt",
                               model_->Action("sxwizardaction").visible, this);
     });
+}
+
+void Tfqelmain::LaunchExternalTool(int kind, bool needsPage) {
+    if (neighbours_.programmers == nullptr) return;
+    std::string base = model_->ProjectBasePath();
+    if (needsPage && pages_->PageCount() == 0) base.clear();
+    neighbours_.programmers->LaunchExternalTool(kind, base.empty() ? "" : base + ".hex", base);
 }
 
 namespace {
@@ -591,10 +617,12 @@ void Tfqelmain::MakeMenus() {
     add(windows, {"ActionDebugShowAll", "ActionDebugHideAll", "ActionDebugResetWindows", nullptr});
     for (const auto& w : kDebugWindowCommands) windows->addAction(actions_.at(w.action));
     add(menuBar()->addMenu(QStringLiteral("&Tools")),
-        {"ActionToolsDisassembler", "ActionToolsExtractCalData", "ActionToolsFileCompare"});
+        {"ActionToolsProgramChip", "ActionToolsProgramChip2", "tool1action", "tool2action",
+         "tool3action", nullptr, "ActionToolsDisassembler", "ActionToolsExtractCalData",
+         "ActionToolsFileCompare"});
     add(menuBar()->addMenu(QStringLiteral("&Options")),
-        {"CompilerOptions1", "EditorProperties", "Action70", nullptr, "recallopenfilesaction",
-         "ActionOrderOpenFiles", "iniuser"});
+        {"CompilerOptions1", "EditorProperties", "Action70", "DebuggerProgramer1", nullptr,
+         "recallopenfilesaction", "ActionOrderOpenFiles", "iniuser"});
     add(menuBar()->addMenu(QStringLiteral("&Help")), {"AboutDemoAction"});
 }
 

@@ -26,6 +26,7 @@ class QToolBar;
 namespace editor {
 class TOutputForm;
 class Tfqeldef;
+class Tfqelprgm;
 class TQelNotebook;
 class Tfqeltools;
 class TFrmEditorProperties;
@@ -55,6 +56,7 @@ struct TQelNeighbours {
     editor::TFrmEditorProperties* properties = nullptr;
     editor::Tfqelfif* find = nullptr;
     editor::Tfqeldef* defines = nullptr;
+    editor::Tfqelprgm* programmers = nullptr;
     Tpreferences* preferences = nullptr;
     Tfqelabout* about = nullptr;
     Tfqelgetdocdesc* docdesc = nullptr;
@@ -173,8 +175,11 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void ShowFindResults();
     void GotoLineCommand();
     // Tools > Disassembler, Extract Cal Data and File Compare, and View >
-    // Data Sheet: the tool dialogs, whose results open in pages.
+    // Data Sheet: the tool dialogs, whose results open in pages. The
+    // programmer and debugger entries, which the Device Programmer/Debugger
+    // Options window keeps.
     void MakeToolActions();
+    void LaunchExternalTool(int kind, bool needsPage);
     void MakeMenus();
     void MakeToolbars();
     void MakeStatusBar();

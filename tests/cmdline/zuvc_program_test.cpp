@@ -275,4 +275,32 @@ TEST_F(ZuvcProgram, ChipListShowsTheCompilerFamiliesInFileOrder) {
     EXPECT_EQ(Zuvc({"+Q", "+K"}).out, "") << "an option error ends the program first";
 }
 
+TEST_F(ZuvcProgram, SetupFillsTheChosenDriveRootAndAnswersItsQuestionNo) {
+    const qeltest::ScopedEnv state("XDG_STATE_HOME", (dir / "state").string());
+    const qeltest::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
+    const fs::path mplab = dir / "state" / "qel" / "MPLAB";
+    WriteText(mplab / "MPLAB.INI", "");
+    WriteText(base / "qel.ini", "");
+    WriteText(base / "tavi.exe", "");
+    WriteText(base / "icd" / "icd", "");
+    const TRun run = Zuvc({"+SETUP"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err,
+              "Created ZUVC.INI\n"
+              "ZUV C Compiler: The file TAVI.EXE has been replaced with ICD.EXE.  TAVI.HLP and "
+              "TAVI.CNT has been replaced with ICD.CHM.  Confirm deletion of the old files.\n"
+              "Looking for MPLAB\nInstalling into MPLAB 5\nInstalled in " +
+                  mplab.string() + "/\nSetup utility complete\n");
+    EXPECT_TRUE(fs::exists(base / "tavi.exe")) << "the question is answered No";
+    EXPECT_TRUE(fs::exists(mplab / "ZUVC.MTC"));
+    EXPECT_TRUE(fs::exists(mplab / "TLZUV.INI"));
+    EXPECT_EQ(ReadText(mplab / "MPLAB.INI"),
+              "[ZUV]\r\nC-COMPILER=" + (base / "zuvc" / "zuvc").string() + "w\r\n");
+    EXPECT_NE(ReadText(dir / "config" / "qel" / "registry.ini")
+                  .find("MPLAB=" + (mplab / "mplab.exe").string()),
+              std::string::npos);
+    EXPECT_NE(ReadText(base / "qel.ini").find("[debugger1]\r\nname=MPLAB\r\n"), std::string::npos);
+    EXPECT_NE(ReadText(base / "zuvc.ini").find("I=\""), std::string::npos);
+}
+
 }  // namespace
