@@ -654,9 +654,7 @@ QWidget* Tfqelwizard::OtherPage() {
     settingsGrid->addWidget(mode, 0, 0, 2, 1);
     // The option groups of the mode in use; the others stand away.
     const auto placed = [this](QWidget* w, const int& left) {
-        binder_->Add([w, &left] {
-            w->setVisible(left < TOtherPage::kAway);
-        });
+        binder_->Add([w, &left] { w->setVisible(left < TOtherPage::kAway); });
     };
     auto* input = Named(new QGroupBox(settings), "ccp1input");
     binder_->Bind(input, o.ccp1input, update);

@@ -144,6 +144,11 @@ void LoadAnalogOptions(TPicWizard& w) {
 
     std::vector<std::string> lines;
     add_adc_template_lines(w.record, lines);
+    LoadAnalogOptions(w, lines);
+}
+
+void LoadAnalogOptions(TPicWizard& w, const std::vector<std::string>& lines) {
+    TAnalogPage& a = w.analog;
     if (lines.empty()) return;
 
     size_t i = 0;

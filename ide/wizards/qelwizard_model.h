@@ -481,6 +481,9 @@ void ReserveSpiPins(TPicWizard& w);
 
 // Analog page (qelwizard_analog.cpp).
 void LoadAnalogOptions(TPicWizard& w);
+// The choices of the device's template lines, into lists LoadAnalogOptions
+// has emptied.
+void LoadAnalogOptions(TPicWizard& w, const std::vector<std::string>& lines);
 void update_analog_page(TPicWizard& w);
 std::string AnalogPageCode(TPicWizard& w, int section);
 void ReserveAnalogPins(TPicWizard& w);
