@@ -217,6 +217,16 @@ TEST_F(PicWizardPages, AnalogChoicesComeFromTheDevicesTemplateSections) {
         LoadAnalogOptions(w);
         EXPECT_EQ(a.adcbits.items, c.units) << int(c.bits);
     }
+
+    // Two devices share their pin lines and keep their own references.
+    Select("PIC16F887");
+    EXPECT_EQ(a.checkBoxCount, 14);
+    EXPECT_EQ(a.rangeNames,
+              (std::vector<std::string>{"VSS_VDD", "VSS_VREF", "VREF_VDD", "VREF_VREF"}));
+    Select("PIC16F1937");
+    EXPECT_EQ(a.checkBoxCount, 14);
+    EXPECT_EQ(a.rangeNames.size(), 6u);
+    EXPECT_EQ(a.adcrange.items[2], "Vss to the fixed voltage reference");
 }
 
 TEST_F(PicWizardPages, CheckBoxPortsAndTheTemplatesOddLines) {
