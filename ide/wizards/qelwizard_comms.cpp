@@ -21,11 +21,6 @@ const char* const kLcdModes[9] = {"LCD_STATIC", "LCD_MUX12",     "LCD_MUX13",
 const char* const kSegments[9] = {"SEG0_4",   "SEG5_8",   "SEG9_11",  "SEG12_15",    "SEG16_19",
                                   "SEG20_26", "SEG27_28", "SEG29_31", "ALL_LCD_PINS"};
 
-size_t Pick(TRadioGroup& group, size_t n) {
-    const int i = CheckedIndex(group);
-    return static_cast<size_t>(i) < n ? static_cast<size_t>(i) : 0;
-}
-
 bool I2cInUse(const TPicWizard& w) {
     const TCommunicationsPage& c = w.communications;
     return c.NP_I2C.checked && c.NP_I2C.enabled && w.Byte(545) != 0;
@@ -56,8 +51,8 @@ std::string SpiLine(TPicWizard& w, TSpiGroup& g, bool present, const char* call)
         } else {
             text += "SPI_MASTER";
         }
-        text += kSpiData[Pick(g.SPI_DATA, 4)];
-        text += kSpiClock[Pick(g.SPI_CLOCK, 4)];
+        text += kSpiData[Choice(g.SPI_DATA, 4)];
+        text += kSpiClock[Choice(g.SPI_CLOCK, 4)];
         text += g.spi_se.checked ? "|SPI_SAMPLE_AT_END);" : ");";
         return text + "\r\n";
     }
@@ -221,7 +216,7 @@ std::string SpiLcdPageCode(TPicWizard& w, int section) {
         if (s.NP_LCD.checked) {
             text += "   setup_lcd(";
             if (FirstLcdKind(w)) {
-                text += kLcdModes[Pick(s.lcd_type, 6)];
+                text += kLcdModes[Choice(s.lcd_type, 6)];
                 bool first = true;
                 for (size_t i = 0; i < 9; ++i) {
                     if (!s.segments[i].checked) continue;
@@ -229,7 +224,7 @@ std::string SpiLcdPageCode(TPicWizard& w, int section) {
                     first = false;
                 }
             } else {
-                text += kLcdModes[Pick(s.lcd_type2, 9)];
+                text += kLcdModes[Choice(s.lcd_type2, 9)];
             }
             text += ");\r\n";
         } else {

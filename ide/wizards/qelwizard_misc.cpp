@@ -28,15 +28,10 @@ const char* const kHeaders[THeaderFilesPage::kCount] = {
     "assert.h", "ctype.h", "errno.h", "float.h",  "limits.h", "locale.h",  "math.h",   "s7600.h",
     "setjmp.h", "smtp.h",  "stdio.h", "stddef.h", "stdlib.h", "stdlibm.h", "string.h", "ZERO_RAM"};
 
-size_t Pick(TRadioGroup& group, size_t n) {
-    const int i = CheckedIndex(group);
-    return static_cast<size_t>(i) < n ? static_cast<size_t>(i) : 0;
-}
-
 // The system clock part of kinds 4, 5 and 7.
 std::string Clock2(TOscillatorPage& o) {
     static const char* const parts[3] = {"|OSC_TIMER1", "|OSC_INTRC", "|OSC_NORMAL"};
-    return parts[Pick(o.osc_clock2, 3)];
+    return parts[Choice(o.osc_clock2, 3)];
 }
 
 void Disable(std::initializer_list<TControl*> controls) {
@@ -128,13 +123,13 @@ std::string VoltagePageCode(TPicWizard& w, int section) {
     const int kind = w.Byte(1018);
     if (kind == 2 && v.hlvd_enable.enabled) {
         if (!v.hlvd_enable.checked) return "   setup_low_volt_detect(FALSE);\r\n";
-        return std::string("   setup_low_volt_detect(") + kVoltageNames[Pick(v.hlvd_volt, 15)] +
-               (Pick(v.hlvd_trp, 2) == 0 ? "|LVD_TRIGGER_ABOVE);" : "|LVD_TRIGGER_BELOW);") +
+        return std::string("   setup_low_volt_detect(") + kVoltageNames[Choice(v.hlvd_volt, 15)] +
+               (Choice(v.hlvd_trp, 2) == 0 ? "|LVD_TRIGGER_ABOVE);" : "|LVD_TRIGGER_BELOW);") +
                "\r\n";
     }
     if (kind == 1 && v.lvd_enable.enabled) {
         if (!v.lvd_enable.checked) return "   setup_low_volt_detect(FALSE);\r\n";
-        return std::string("   setup_low_volt_detect(") + kVoltageNames[Pick(v.lvd_volt, 15)] +
+        return std::string("   setup_low_volt_detect(") + kVoltageNames[Choice(v.lvd_volt, 15)] +
                ");\r\n";
     }
     return {};
@@ -206,31 +201,31 @@ std::string OscillatorPageCode(TPicWizard& w, int section) {
     std::string arg;
     switch (kind) {
         case 1:
-            arg = Pick(o.osc_clock1, 2) == 0 ? "OSC_TIMER1" : "OSC_NORMAL";
+            arg = Choice(o.osc_clock1, 2) == 0 ? "OSC_TIMER1" : "OSC_NORMAL";
             break;
         case 2:
-            arg = kOscModes[Pick(o.osc_mode, 8)];
+            arg = kOscModes[Choice(o.osc_mode, 8)];
             break;
         case 3: {
             static const char* const clocks[3] = {"OSC_TIMER1", "OSC_PLL", "OSC_NORMAL"};
-            arg = clocks[Pick(o.osc_clock2, 3)];
+            arg = clocks[Choice(o.osc_clock2, 3)];
             break;
         }
         case 4:
-            arg = kOscModes[Pick(o.osc_mode, 8)] + Clock2(o);
+            arg = kOscModes[Choice(o.osc_mode, 8)] + Clock2(o);
             break;
         case 5:
-            arg = kOscModes[Pick(o.osc_mode, 8)] + Clock2(o);
+            arg = kOscModes[Choice(o.osc_mode, 8)] + Clock2(o);
             if (o.osc_idle.checked) arg += "|OSC_IDLE_MODE";
             break;
         case 7:
-            arg = kOscModes[Pick(o.osc_mode, 8)] + Clock2(o);
+            arg = kOscModes[Choice(o.osc_mode, 8)] + Clock2(o);
             if (o.osc_idle.checked) arg += "|OSC_IDLE_MODE";
-            if (Pick(o.osc_lfss, 2) == 0) arg += "|OSC_31250";
+            if (Choice(o.osc_lfss, 2) == 0) arg += "|OSC_31250";
             arg += o.osc_pll.checked ? "|OSC_PLL_ON" : "|OSC_PLL_OFF";
             break;
         case 8: {
-            const size_t mode = Pick(o.osc_mode2, 10);
+            const size_t mode = Choice(o.osc_mode2, 10);
             arg = mode < 8 ? kOscModes[mode] : mode == 8 ? "OSC_INTRC" : "OSC_NORMAL";
             break;
         }
@@ -238,7 +233,7 @@ std::string OscillatorPageCode(TPicWizard& w, int section) {
             // By the caption of the choice shown.
             static const char* const clocks[4] = {"OSC_TIMER1", "OSC_INTRC", "OSC_NORMAL",
                                                   "OSC_IDLE_ON_SLEEP"};
-            arg = clocks[Pick(o.osc_clock3, 4)];
+            arg = clocks[Choice(o.osc_clock3, 4)];
             break;
         }
     }

@@ -440,6 +440,10 @@ std::string GeneralPageCode(TPicWizard& w, int section);
 // EWizardFileError when fuses.txt cannot be read.
 std::string FuseLines(const std::string& list);
 
+// The selected choice of a group whose items index a table of n entries;
+// the first for any other.
+size_t Choice(TRadioGroup& group, size_t n);
+
 // Timers and FerixTimers pages (qelwizard_timers.cpp). Times are counts of
 // 0.1 microseconds.
 std::string FormatTime(int64_t t);

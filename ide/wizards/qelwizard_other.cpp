@@ -187,11 +187,6 @@ const char* const kShutdown[8] = {"",
                                   "|CCP_SHUTDOWN_ON_COMP2_INT0",
                                   "|CCP_SHUTDOWN_ON_COMP_INT0"};
 
-size_t Pick(TRadioGroup& group, size_t n) {
-    const int i = CheckedIndex(group);
-    return static_cast<size_t>(i) < n ? static_cast<size_t>(i) : 0;
-}
-
 // The selected module, 1 to 5; 0 for none.
 int Module(const TPicWizard& w) {
     const int i = w.other.ccpx.itemIndex;
@@ -200,14 +195,14 @@ int Module(const TPicWizard& w) {
 
 int Prescaler(TPicWizard& w) {
     static const int k[3] = {1, 4, 16};
-    return k[Pick(w.timers.t2resolution, 3)];
+    return k[Choice(w.timers.t2resolution, 3)];
 }
 
 int64_t Rounded(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 void Timer1Label(TPicWizard& w) {
     TTimersPage& t = w.timers;
-    w.other.ccp1l3.caption = "Timer 1 increments every " + t.t1res.items[Pick(t.t1res, 4)] +
+    w.other.ccp1l3.caption = "Timer 1 increments every " + t.t1res.items[Choice(t.t1res, 4)] +
                              " (see timers tab to change).";
     // Capture and compare count with timer 1.
     if (CheckedIndex(t.t1mode) == 0) t.t1mode.itemIndex = 1;
@@ -238,10 +233,10 @@ void update_other_page(TPicWizard& w) {
         case ccpCapture: {
             o.inputLeft = kShown;
             o.edgeLeft = 216;
-            const std::string input = o.ccp1input.items[Pick(o.ccp1input, 3)];
+            const std::string input = o.ccp1input.items[Choice(o.ccp1input, 3)];
             const size_t blank = input.find(' ');
             o.ccp1l1.caption = "After " + input.substr(0, blank + 1) +
-                               o.ccp1edge.items[Pick(o.ccp1edge, 2)] + input.substr(blank, 10) +
+                               o.ccp1edge.items[Choice(o.ccp1edge, 2)] + input.substr(blank, 10) +
                                " on " + pin + ",  the timer 1";
             o.ccp1l2.caption = "value is copied to the " + name + " holding register.";
             Timer1Label(w);
@@ -250,7 +245,7 @@ void update_other_page(TPicWizard& w) {
         case ccpCompare:
             o.matchLeft = kShown;
             o.ccp1l1.caption = "When timer 1 value is equal to the " + name + " holding register";
-            o.ccp1l2.caption = o.ccp1match.items[Pick(o.ccp1match, 4)] + " " + pin;
+            o.ccp1l2.caption = o.ccp1match.items[Choice(o.ccp1match, 4)] + " " + pin;
             Timer1Label(w);
             break;
         case ccpPwm: {
@@ -395,8 +390,8 @@ void BuildCcpText(TPicWizard& w) {
     std::string usage;
     switch (mode) {
         case ccpCapture: {
-            text = std::string("(CCP_CAPTURE_") + (Pick(o.ccp1edge, 2) == 1 ? "RE" : "FE");
-            const size_t input = Pick(o.ccp1input, 3);
+            text = std::string("(CCP_CAPTURE_") + (Choice(o.ccp1edge, 2) == 1 ? "RE" : "FE");
+            const size_t input = Choice(o.ccp1input, 3);
             if (input == 1) text += "|CCP_CAPTURE_DIV_4";
             if (input == 2) text += "|CCP_CAPTURE_DIV_16";
             text += ");";
@@ -406,7 +401,7 @@ void BuildCcpText(TPicWizard& w) {
         case ccpCompare: {
             static const char* const match[4] = {"CLR_ON_MATCH);", "SET_ON_MATCH);", "INT);",
                                                  "RESET_TIMER);"};
-            text = std::string("(CCP_COMPARE_") + match[Pick(o.ccp1match, 4)];
+            text = std::string("(CCP_COMPARE_") + match[Choice(o.ccp1match, 4)];
             usage = "COMPARE" + digit;
             break;
         }
@@ -419,9 +414,9 @@ void BuildCcpText(TPicWizard& w) {
                                                   "|CCP_SHUTDOWN_AC_F"};
                 static const char* const bd[3] = {"|CCP_SHUTDOWN_BD_L", "|CCP_SHUTDOWN_BD_H",
                                                   "|CCP_SHUTDOWN_BD_F"};
-                text = std::string("(CCP_PWM") + out[Pick(o.eccp_out, 3)] +
-                       kShutdown[Pick(o.eccp_off, 8)] + ac[Pick(o.eccp_ac, 3)] +
-                       bd[Pick(o.eccp_bd, 3)] + ");";
+                text = std::string("(CCP_PWM") + out[Choice(o.eccp_out, 3)] +
+                       kShutdown[Choice(o.eccp_off, 8)] + ac[Choice(o.eccp_ac, 3)] +
+                       bd[Choice(o.eccp_bd, 3)] + ");";
             }
             usage = "PWM" + digit;
             break;
