@@ -259,6 +259,8 @@ void StartDebugExecutive(icdchips::TDebugCapable& chip) {
     const bool byteAddresses = chip.GetPartName().find("PIC18") != std::string::npos;
     chip.DownloadDebugExecutive(nullptr, false, false, 0, 0, 0, 0, byteAddresses);
     chip.WriteConfiguration();
+    // The reset into the debugger needs the part out of programming mode.
+    chip.ExitProgrammingMode();
     chip.ResetTarget();
 }
 

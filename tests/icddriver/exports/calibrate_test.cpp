@@ -48,3 +48,17 @@ TEST_F(Calibration, AWordThatDoesNotStickFails) {
     EXPECT_TRUE(spoiled);
     EXPECT_EQ(Error(), "Calibration value was not written correctly");
 }
+// Without a program the debug executive alone runs the part while the
+// word is sought; a part without a calibration register is refused.
+TEST_F(Calibration, TheDebugExecutiveAloneMeasuresThePart) {
+    ASSERT_TRUE(Connect("PIC12F675")) << Error();
+    icd_->SetTargetClockMhz(4.4);
+    ASSERT_TRUE(Calibrate(1)) << Error();
+    EXPECT_NEAR(mhz_, 4.0, 0.03);
+    EXPECT_EQ(Word(0x3FF), value_);
+    EXPECT_EQ(Word(0), 0x3FFF) << "no calibration program went in";
+
+    ASSERT_TRUE(Connect("PIC16F877A")) << Error();
+    EXPECT_FALSE(Calibrate(1));
+    EXPECT_EQ(Error(), "Cannot calibrate target, the device does not support this functionality.");
+}
