@@ -47,6 +47,8 @@ class Tfqelwizard final : public QDialog {
     QTabBar* TabSet() const { return tabSet_; }
     QStackedWidget* Notebook() const { return notebook_; }
     QTableView* pintable() const { return pintable_; }
+    // "More Options" of the Other page's PWM settings.
+    QPushButton* ccp1new() const { return ccp1new_; }
     fuseselection::TOtherFusesFrame* OtherFusesFrame1() const { return fuses_; }
 
  private:
@@ -55,6 +57,16 @@ class Tfqelwizard final : public QDialog {
     QWidget* FerixTimersPage();
     QWidget* DriversPage();
     QWidget* IoPinsPage();
+    QWidget* CommunicationsPage();
+    QWidget* SpiLcdPage();
+    QWidget* AnalogPage();
+    QWidget* OtherPage();
+    QWidget* InterruptsPage();
+    QWidget* VoltagePage();
+    QWidget* OscillatorPage();
+    QWidget* HeaderFilesPage();
+    // Asks for the PWM frequency and offers the periods for it.
+    void ccp1newClick();
     void TabSetClick(int index);
     void np_viewClick();
 
@@ -67,6 +79,7 @@ class Tfqelwizard final : public QDialog {
     QTabBar* tabSet_;
     QStackedWidget* notebook_;
     QTableView* pintable_ = nullptr;
+    QPushButton* ccp1new_ = nullptr;
     fuseselection::TOtherFusesFrame* fuses_ = nullptr;
 };
 

@@ -76,13 +76,37 @@ void update_general_page(TPicWizard& w) {
     w.general.enableicd.enabled = w.Byte(595) != 0;
     w.general.enable16.enabled = w.record.SixteenBitPointers();
 
-    // The I2C pins, which the drivers' SD and SC pins follow.
+    // The serial and I2C pins.
     std::vector<std::string> names;
     for (const auto& pin : w.pins.pins) names.push_back(pin.name);
-    w.communications.np_I2C_sda.items = names;
-    w.communications.np_I2C_sda.itemIndex = PreselectPin(names, "C4", "B6");
-    w.communications.np_I2C_scl.items = names;
-    w.communications.np_I2C_scl.itemIndex = PreselectPin(names, "C3", "B7");
+    TCommunicationsPage& c = w.communications;
+    for (TComboBox* list :
+         {&c.np_rs232_x, &c.np_rs232_r, &c.np_rs232_eble, &c.np_I2C_sda, &c.np_I2C_scl})
+        list->items = names;
+    c.np_rs232_x.itemIndex = PreselectPin(names, "C6", "A3");
+    c.np_rs232_r.itemIndex = PreselectPin(names, "C7", "A2");
+    c.np_I2C_sda.itemIndex = PreselectPin(names, "C4", "B6");
+    c.np_I2C_scl.itemIndex = PreselectPin(names, "C3", "B7");
+    // The streams' lines and the CCP settings name the old device's pins
+    // and modules: they go with it.
+    w.rs232Texts = {};
+    w.rs232Pins = {};
+    w.ccpTexts = {};
+    w.ccpUsage = {};
+    c.np_rs232_eble.itemIndex = -1;
+    c.np_rs232x.itemIndex = -1;
+    c.NP_rs232_p.itemIndex = 0;
+    c.np_rs232_bit.itemIndex = 3;
+
+    const int ccps = w.Byte(543);
+    TOtherPage& o = w.other;
+    o.ccpbox.enabled = ccps != 0;
+    o.ccpx.items.clear();
+    for (int n = 1; n <= 5 && (n == 1 || ccps > n - 1); ++n)
+        o.ccpx.items.push_back("CCP" + std::to_string(n));
+    o.ccpx.itemIndex = -1;
+
+    LoadAnalogOptions(w);
 }
 
 std::string GeneralPageCode(TPicWizard& w, int section) {

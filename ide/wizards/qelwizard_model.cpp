@@ -30,23 +30,29 @@ size_t FirstDotC(const std::string& path) {
     return std::string::npos;
 }
 
+// The Interrupts page is built when the device changes; showing it builds
+// it only when it is empty.
+void RefreshInterrupts(TPicWizard& w) {
+    if (w.interrupts.intchecklist.items.empty()) update_interrupts_page(w);
+}
+
 }  // namespace
 
 const std::array<TWizardPage, kPageCount>& WizardPages() {
     static const std::array<TWizardPage, kPageCount> pages = {{
         {"General", nullptr, GeneralPageCode},
-        {"Communications", nullptr, nullptr},
-        {"SPI and LCD", nullptr, nullptr},
+        {"Communications", update_communications_page, CommunicationsPageCode},
+        {"SPI and LCD", update_spilcd_page, SpiLcdPageCode},
         {"Timers", update_timers_page, TimersPageCode},
         {"FerixTimers", update_ferixtimers_page, FerixTimersPageCode},
-        {"Analog", nullptr, nullptr},
-        {"Other", nullptr, nullptr},
-        {"Interrupts", nullptr, nullptr},
+        {"Analog", update_analog_page, AnalogPageCode},
+        {"Other", update_other_page, OtherPageCode},
+        {"Interrupts", RefreshInterrupts, InterruptsPageCode},
         {"Drivers", update_drivers_page, DriversPageCode},
         {"I/O Pins", update_iopins_page, IoPinsPageCode},
-        {"High/Low Voltage", nullptr, nullptr},
-        {"Intr Oscillator Config", nullptr, nullptr},
-        {"Header Files", nullptr, nullptr},
+        {"High/Low Voltage", update_hldv_page, VoltagePageCode},
+        {"Intr Oscillator Config", update_osc_page, OscillatorPageCode},
+        {"Header Files", nullptr, HeaderFilesPageCode},
     }};
     return pages;
 }
@@ -102,7 +108,10 @@ std::string ViewCode(TPicWizard& w) {
     return PreviewText([&w](int section) { return PageCode(w, section); });
 }
 
-void NP_DEVICEChange(TPicWizard& w) { update_general_page(w); }
+void NP_DEVICEChange(TPicWizard& w) {
+    update_general_page(w);
+    update_interrupts_page(w);
+}
 
 void functiongenoptionsClick(TPicWizard& w) {
     w.sameLineBraces = w.general.functiongenoptions.itemIndex > 0;
@@ -138,6 +147,7 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
     w.ccpTexts = {};
     w.ccpUsage = {};
     w.rs232Texts = {};
+    w.rs232Pins = {};
     update_general_page(w);
 
     std::string mainFile;

@@ -37,10 +37,81 @@ struct TGeneralPage {
     fuseselection::TOtherFusesFrameModel OtherFusesFrame1;
 };
 
-// "Communications": the I2C pins, which the drivers' SD and SC pins follow.
+// A one-line text field.
+struct TEdit : TControl {
+    std::string text;
+};
+
+// "Communications": the RS-232 streams, I2C and the parallel slave port.
 struct TCommunicationsPage {
+    TGroup rs232box{{}, "RS-232"};
+    TCheckBox NP_RS232{{}, "Use RS-232", true};
+    TComboBox np_rs232x{{}, {"RS232#1", "RS232#2", "RS232#3", "RS232#4"}};
+    TEdit np_rs232_b{{}, "9600"};
+    TComboBox NP_rs232_p{{}, {"None", "Even", "Odd"}, 0};
+    TComboBox np_rs232_x;
+    TComboBox np_rs232_r;
+    TComboBox np_rs232_bit{{}, {"5", "7", "8", "9"}, 3};
+    TCheckBox np_rs232_wdt{{}, "restart_wdt"};
+    TCheckBox np_rs232_invert{{}, "Invert"};
+    TCheckBox np_rs232_flt{{}, "Float_high"};
+    TCheckBox np_rs232_errors{{}, "Errors"};
+    TCheckBox np_rs232_brgh10k{{}, "BRGH10K"};
+    TCheckBox np_rs232_eblel{{}, "Enable pin"};
+    TComboBox np_rs232_eble;
+    TEdit np_rs232_stream;
+
+    TGroup i2cbox{{}, "I2C"};
+    TCheckBox NP_I2C{{}, "Use I2C"};
     TComboBox np_I2C_sda;
     TComboBox np_I2C_scl;
+    TRadioGroup np_i2c_mode{{}, "", {"Master", "Slave"}, 0};
+    TRadioGroup np_i2c_speed{{}, "", {"Fast", "Slow"}, 0};
+    TCheckBox np_i2c_wdt{{}, "Restart_wdt"};
+    TCheckBox np_i2c_frchw{{}, "Force_hw"};
+    TLabel np_i2c_addLabel{{}, "Slave Address"};
+    TEdit np_i2c_add;
+
+    TCheckBox NP_PSP{{}, "Hardware PSP"};
+};
+
+// One SPI port's group on the "SPI and LCD" page.
+struct TSpiGroup {
+    TGroup box;
+    TCheckBox NP_SPI;
+    TRadioGroup SPI_MS{{}, "", {"Master", "Slave"}, 0};
+    TRadioGroup SPI_DATA{
+        {}, "Spi mode", {"CKP=0,CKE=0", "CKP=0,CKE=1", "CKP=1,CKE=0", "CKP=1,CKE=1"}, 0};
+    TRadioGroup SPI_CLOCK{
+        {}, "Clock", {"Divide by 4", "Divide by 16", "Divide by 64", "Use Timer 2"}, 0};
+    TCheckBox spi_ss{{}, "Use Slave Select Pin"};
+    TCheckBox spi_se{{}, "Sample at End"};
+};
+
+// "SPI and LCD": two SPI ports, one shown at a time, and the LCD module.
+struct TSpiLcdPage {
+    TSpiGroup spi1{{{}, "SPI#1"}, {{}, "Hardware SPI#1"}};
+    TSpiGroup spi2{{{false, false}, "SPI#2"}, {{}, "Hardware SPI#2"}};
+    TComboBox SPI_Ports{{}, {"SPI#1", "SPI#2"}, 0};
+
+    TGroup lcdbox{{}, "LCD"};
+    TCheckBox NP_LCD{{}, "Hardware LCD"};
+    TRadioGroup lcd_type{
+        {}, "Mode", {"Static", "1:2 Mux", "1:3 Mux", "1:4 Mux", "Stop on sleep", "Use Timer 1"}, 0};
+    TRadioGroup lcd_type2{{false, false},
+                          "Mode",
+                          {"Static", "1:2 Mux", "1:3 Mux", "1:4 Mux", "Stop on sleep",
+                           "Use Timer 1", "Internal OSC", "Half Bias", "B Wave"},
+                          0};
+    std::array<TCheckBox, 9> segments{{{{}, "SEGO_4"},
+                                       {{}, "SEG5_8"},
+                                       {{}, "SEG9_11"},
+                                       {{}, "SEG12_15"},
+                                       {{}, "SEG16_19"},
+                                       {{}, "SEG20_26"},
+                                       {{}, "SEG27_28"},
+                                       {{}, "SEG29_31"},
+                                       {{}, "ALL_LCD_PINS"}}};
 };
 
 // "Timers": the watchdog and timers 0 to 2. The tick and overflow labels
@@ -103,10 +174,145 @@ struct TFerixTimersPage {
     TLabel t4itime;
 };
 
-// "Analog": the A/D result width list, which the General page's
-// "#device adc=" line reads.
+// "Analog": the A/D converter. Its choices come from the device's lines
+// of QEL.HT; each list keeps, beside its captions, the constants the code
+// is written with.
 struct TAnalogPage {
+    // The pins as one choice, or as up to sixteen check boxes of which
+    // several combine; one form is shown.
+    TRadioGroup adc_pinsrb{{}, "Analog Pins", {}, -1};
+    TGroup adc_pinscb{{false, false}, "Analog Pins"};
+    std::array<TCheckBox, 16> checkBoxes;
+    int checkBoxCount = 0;
+    // The constant of each adc_pinsrb item.
+    std::vector<std::string> pinNames;
+
+    TComboBox adcrange;
     TComboBox adcbits;
+    TComboBox adcclock;
+    TComboBox adctad;
+    TComboBox adcmode;
+    TComboBox adctrigger;
+    TComboBox adcinterrupt;
+    std::vector<std::string> clockNames, tadNames, modeNames, triggerNames, interruptNames,
+        rangeNames;
+};
+
+// "Other": the CCP modules, the comparators and the voltage reference.
+// The option groups of the CCP modes share one place: the one in use sits
+// at kShown, the others at kAway, outside the page.
+struct TOtherPage {
+    static constexpr int kAway = 400;
+
+    TGroup ccpbox{{}, "CCP"};
+    TComboBox ccpx;
+    TRadioGroup ccp1mode{{}, "Mode", {"Off", "Capture ", "Compare", "PWM"}, 0};
+    TRadioGroup ccp1edge{{}, "Edge", {"Falling", "Rising"}, 1};
+    TRadioGroup ccp1input{{}, "Input", {"1 edge", "4 edges", "16 edges"}, 0};
+    TRadioGroup ccp1match{{},
+                          "On Match",
+                          {"Interrupt and Clear Pin", "Interrupt and Set Pin",
+                           "Interrupt and no change on Pin", "Set T1 to 0 and no change on Pin"},
+                          0};
+    TRadioGroup ccp1pwm{{}, "Options", {}, -1};
+    TControl ccp1new;
+    int edgeLeft = kAway, inputLeft = kAway, matchLeft = kAway, pwmLeft = kAway, newLeft = kAway;
+    TLabel ccp1l1, ccp1l2, ccp1l3;
+
+    TGroup eccpbox{{}, "ECCP Settings"};
+    TRadioGroup eccp_out{
+        {}, "Output Config", {"Full Bridge ", "Full Bridge reverse", "Half Bridge"}, 0};
+    TRadioGroup eccp_off{
+        {},
+        "Auto Shutdown",
+        {"Off", "Comparator 1 output", "Comparator 2 output", "Either Comparator", "RB0",
+         "RB0 or Comparator 1", "RB0 or Comparator 2", "RB0 or Either Comparator"},
+        0};
+    TRadioGroup eccp_ac{
+        {},
+        "",
+        {"Drive pins A and C to 'o'", "Drive pins A and C to '1'", "Pins A and C tri-state"},
+        0};
+    TRadioGroup eccp_bd{
+        {},
+        "",
+        {"Drive pins B and D to 'o'", "Drive pins B and D to '1'", "Pins B and D tri-state"},
+        0};
+
+    // The diagram: comparator 1's plus and minus inputs and output, then
+    // comparator 2's.
+    TControl compa;
+    TLabel c1x, c1y, c1z, c2x, c2y, c2z;
+    TControl np_spin;
+    int comparatorMode = 0;
+    // The label row of the device's comparator type; empty for a type
+    // without labels.
+    const char* const* labelRow = nullptr;
+    TCheckBox comp_invt{{}, "Invert Ouput"};
+    TRadioGroup comp_wup{{}, "Wake Up", {"Enabled", "Disabled"}, 0};
+    TRadioGroup comp_tgs{{}, "Timer1 Source", {"T1G Pin", "Comparator"}, 1};
+    TCheckBox comp_tsc{{}, "Timer1 Sync"};
+
+    TRadioGroup vref{{}, "Vref", {}, 0};
+    TCheckBox vrefra2;
+    TCheckBox Vrefra3;
+
+    // Timer 2's period for the last PWM frequency, prescalers 1, 4, 16.
+    std::array<int, 3> pwmPeriods{};
+
+    TOtherPage();
+};
+
+// "Interrupts": the device's interrupts, a name kept beside each item.
+struct TInterruptsPage {
+    TCheckList intchecklist;
+    std::vector<std::string> names;
+};
+
+// "High/Low Voltage": the voltage detect module, high/low or low only.
+struct TVoltagePage {
+    TCheckBox hlvd_enable{{}, "HLVD Enabled"};
+    TRadioGroup hlvd_trp{{}, "VDIRMAG", {"Above Trip point", "Below Trip point"}, 0};
+    TRadioGroup hlvd_volt;
+    TCheckBox lvd_enable{{}, "LVD Enabled"};
+    TRadioGroup lvd_volt;
+
+    TVoltagePage();
+};
+
+// "Intr Oscillator Config": the internal oscillator. The three clock
+// groups share one place, as do the two mode groups.
+struct TOscillatorPage {
+    TCheckBox osc_enable{{}, "Enable Internal Oscillator"};
+    TRadioGroup osc_clock1{{}, "System Clock Select", {"Timer1", "Primary Oscillator"}, 0};
+    TRadioGroup osc_clock2{
+        {false, false}, "System Clock Select", {"Timer1", "PLL", "Primary Oscillator"}, 0};
+    TRadioGroup osc_clock3{{false, false},
+                           "System Clock Select",
+                           {"Timer1", "Internal Oscillator", "Primary Oscillator", "Idle on sleep"},
+                           0};
+    TRadioGroup osc_mode{
+        {}, "Mode", {"8MHZ", "4MHZ", "2MHZ", "1MHZ", "500KHZ", "250KHZ", "125KHZ", "31KHZ"}, 0};
+    TRadioGroup osc_mode2{{false, false},
+                          "Mode",
+                          {"8MHZ", "4MHZ", "2MHZ", "1MHZ", "500KHZ", "250KHZ", "125KHZ", "31KHZ",
+                           "Internal Osc", "Primary Osc"},
+                          0};
+    TCheckBox osc_idle{{}, "IDLE Enabled"};
+    TRadioGroup osc_lfss{{},
+                         "Inter Osc Low Freq Source",
+                         {"31.25 Khz  (device clock derived from 8MHZ)",
+                          "31 Khz  (device clock derived from Intern Oscillator"},
+                         0};
+    TCheckBox osc_pll{{}, "Freq Multiplier"};
+};
+
+// "Header Files": standard headers to include, and #ZERO_RAM.
+struct THeaderFilesPage {
+    static constexpr size_t kCount = 16;
+    std::array<TCheckBox, kCount> boxes;
+
+    THeaderFilesPage();
 };
 
 // "Drivers": the standard drivers of the catalogue.
@@ -160,14 +366,26 @@ class TPicWizard {
     std::array<std::string, 4> rs232Texts;
     std::array<std::string, 5> ccpTexts;
     std::array<std::string, 5> ccpUsage;
+    // The pins each stream's text took, marked again whenever the pin
+    // table is rebuilt.
+    struct TRs232Pins {
+        std::string xmit, rcv, enable;
+    };
+    std::array<TRs232Pins, 4> rs232Pins;
     bool sameLineBraces = false;
     int shownPage = 0;
 
     TGeneralPage general;
     TCommunicationsPage communications;
+    TSpiLcdPage spiLcd;
     TTimersPage timers;
     TFerixTimersPage ferixTimers;
     TAnalogPage analog;
+    TOtherPage other;
+    TInterruptsPage interrupts;
+    TVoltagePage voltage;
+    TOscillatorPage oscillator;
+    THeaderFilesPage headerFiles;
     TDriversPage driversPage;
     TIoPinsPage ioPins;
 
@@ -222,6 +440,10 @@ std::string GeneralPageCode(TPicWizard& w, int section);
 // EWizardFileError when fuses.txt cannot be read.
 std::string FuseLines(const std::string& list);
 
+// The selected choice of a group whose items index a table of n entries;
+// the first for any other.
+size_t Choice(TRadioGroup& group, size_t n);
+
 // Timers and FerixTimers pages (qelwizard_timers.cpp). Times are counts of
 // 0.1 microseconds.
 std::string FormatTime(int64_t t);
@@ -244,5 +466,58 @@ std::string DriversPageCode(TPicWizard& w, int section);
 void ReserveDriverPins(TPicWizard& w);
 // Rebuilds the pin table from the record's port masks.
 void BuildPinTable(TPicWizard& w);
+
+// Communications and SPI and LCD pages (qelwizard_comms.cpp).
+void update_communications_page(TPicWizard& w);
+// The selected stream's #use rs232 line (empty while RS-232 is not used),
+// and its pins marked.
+void BuildRs232Text(TPicWizard& w);
+std::string CommunicationsPageCode(TPicWizard& w, int section);
+void ReserveBusPins(TPicWizard& w);
+// Marks again the pins the streams' texts took.
+void ReserveRs232Pins(TPicWizard& w);
+void update_spilcd_page(TPicWizard& w);
+void SPI_PortsChange(TPicWizard& w);
+// Whether the device has a second SPI port.
+bool HasSecondSpi(const TPicWizard& w);
+std::string SpiLcdPageCode(TPicWizard& w, int section);
+void ReserveSpiPins(TPicWizard& w);
+
+// Analog page (qelwizard_analog.cpp).
+void LoadAnalogOptions(TPicWizard& w);
+// The choices of the device's template lines, into lists LoadAnalogOptions
+// has emptied.
+void LoadAnalogOptions(TPicWizard& w, const std::vector<std::string>& lines);
+void update_analog_page(TPicWizard& w);
+std::string AnalogPageCode(TPicWizard& w, int section);
+void ReserveAnalogPins(TPicWizard& w);
+
+// Other page (qelwizard_other.cpp).
+void update_other_page(TPicWizard& w);
+// Fills the PWM options for the frequency f (0 taken as 1).
+void FillPwmChoices(TPicWizard& w, int64_t f);
+std::string PwmChoiceText(TPicWizard& w, int period, int prescaler);
+// "More Options" once the frequency has been asked for.
+void ccp1newClick(TPicWizard& w, int64_t frequency);
+void ccp1pwmClick(TPicWizard& w);
+void np_spinDownClick(TPicWizard& w);
+void np_spinUpClick(TPicWizard& w);
+void ShowComparatorLabels(TPicWizard& w);
+void BuildCcpText(TPicWizard& w);
+std::string OtherPageCode(TPicWizard& w, int section);
+void ReserveOtherPins(TPicWizard& w);
+
+// Interrupts, High/Low Voltage, Intr Oscillator Config and Header Files
+// pages (qelwizard_misc.cpp).
+// Throws EWizardFileError when ints.txt cannot be read.
+void update_interrupts_page(TPicWizard& w);
+void AddInterruptItem(TPicWizard& w, const std::vector<std::string>& intsTxt,
+                      const std::string& text);
+std::string InterruptsPageCode(TPicWizard& w, int section);
+void update_hldv_page(TPicWizard& w);
+std::string VoltagePageCode(TPicWizard& w, int section);
+void update_osc_page(TPicWizard& w);
+std::string OscillatorPageCode(TPicWizard& w, int section);
+std::string HeaderFilesPageCode(TPicWizard& w, int section);
 
 }  // namespace wizards

@@ -31,12 +31,19 @@ void BuildPinTable(TPicWizard& w) {
 
 void update_iopins_page(TPicWizard& w) {
     w.pins.ClearMarks();
-    // Later marks add to earlier ones, in this order: I2C and parallel slave
-    // port, timers, CCP, voltage reference and comparator, analog inputs,
+    // Later marks add to earlier ones, in this order: the RS-232 streams
+    // (their pins are marked when their lines are made, and must stay taken
+    // before a driver looks for free pins), I2C and parallel slave port,
+    // timers, CCP, voltage reference and comparator, analog inputs,
     // drivers, SPI.
+    ReserveRs232Pins(w);
+    ReserveBusPins(w);
     ReserveTimerPins(w);
     ReserveTimer3Pin(w);
+    ReserveOtherPins(w);
+    ReserveAnalogPins(w);
     ReserveDriverPins(w);
+    ReserveSpiPins(w);
 
     TCheckBox& pullups = w.ioPins.pullups;
     pullups.enabled = true;

@@ -32,12 +32,6 @@ const int kDivisors[3] = {1, 4, 16};
 
 enum { t1Disabled = 0, t1Internal = 1, t1External = 2 };
 
-// A radio choice that indexes a table of n entries.
-size_t Choice(TRadioGroup& group, size_t n) {
-    const int i = CheckedIndex(group);
-    return static_cast<size_t>(i) < n ? static_cast<size_t>(i) : 0;
-}
-
 // The tick and period labels of a timer 2 or 4 at the instruction clock.
 void PeriodLabels(TPicWizard& w, TRadioGroup& resolution, const TSpinEdit& period,
                   const TSpinEdit& postscaler, TLabel& periodTime, TLabel& interruptTime) {
@@ -55,6 +49,11 @@ void TimerControls(TPicWizard& w, TRadioGroup& resolution, const TCheckBox& enab
 }
 
 }  // namespace
+
+size_t Choice(TRadioGroup& group, size_t n) {
+    const int i = CheckedIndex(group);
+    return static_cast<size_t>(i) < n ? static_cast<size_t>(i) : 0;
+}
 
 std::string FormatTime(int64_t t) {
     int64_t v = t;

@@ -1,14 +1,17 @@
-// The shipped fuses.txt and ints.txt in the compiler folder: every fuse
-// name of the shipped devices.dat and every interrupt name of every family
-// has its line, keyword, blank and description.
+// The shipped fuses.txt, ints.txt and QEL.HT in the compiler folder: every
+// fuse name of the shipped devices.dat and every interrupt name of every
+// family has its line, keyword, blank and description, and every A/D
+// variant a device names has its choices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "common/pc_int.h"
+#include "ide/wizards/wiztemplate.h"
 
 namespace {
 
@@ -61,4 +64,46 @@ TEST_F(ShippedWizardData, EveryInterruptNameHasItsLine) {
                 << family << " " << n << ": " << name << " has no line in ints.txt";
         }
     }
+}
+
+TEST_F(ShippedWizardData, EveryAdVariantOfTheDatabaseHasItsChoices) {
+    pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
+    std::vector<std::string> devices;
+    pc_chipr::ListDevices(devices, 0xFF, 0);
+    int checked = 0;
+    for (const auto& device : devices) {
+        pc_chipr::TDeviceRecord rec;
+        ASSERT_TRUE(pc_chipr::FindDevice(device, rec)) << device;
+        if (rec.AdcChannels() == 0) continue;
+        const struct {
+            int variant;
+            const char* list;
+            const char* section;
+            const char* call;
+        } parts[] = {
+            {rec.AdcClockSelect(), pc_chipr::lists::kAdcClockSelect, "ADCCLK", "SETUP_ADC("},
+            {rec.AdcPinsSelect(), pc_chipr::lists::kAdcPinsSelect, "ADCCH", "SETUP_ADC_PORTS("},
+        };
+        for (const auto& part : parts) {
+            if (part.variant == 0) continue;
+            std::vector<std::string> lines;
+            const std::string key = part.section + wizards::bar_list_item(part.variant, part.list);
+            wizards::read_template_section(rec, lines, key);
+            const auto call = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.find(part.call) != std::string::npos;
+            });
+            EXPECT_NE(call, lines.end()) << device << ": no " << key;
+            int choices = 0;
+            for (const auto& line : lines)
+                if (line.rfind("#define ", 0) == 0) {
+                    const std::string name = line.substr(8, line.find(' ', 8) - 8);
+                    EXPECT_LE(name.size(), 32u) << line;
+                    EXPECT_NE(line.find("//"), std::string::npos) << line;
+                    ++choices;
+                }
+            EXPECT_GE(choices, 2) << device << ": " << key;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 10) << "the devices' A/D variants were read";
 }

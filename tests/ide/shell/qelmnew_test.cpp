@@ -188,7 +188,7 @@ TEST_F(ManualCreateWindow, ThePicWizardWritesAProjectTheIdeOpensAndZuvcBuilds) {
     fs::create_directories(base.Dir() / "utils");
     for (const char* file : {"devices.dat", "drivers.dat"})
         fs::copy_file(built / "utils" / file, base.Dir() / "utils" / file);
-    for (const char* file : {"DEFAULT.PJT", "fuses.txt"})
+    for (const char* file : {"DEFAULT.PJT", "fuses.txt", "ints.txt", "QEL.HT"})
         fs::copy_file(built / "zorvu" / file, base.Folders().compilerDir / file);
     pc_dirs::ResetForTest((base.Dir() / "ide" / "qel").string());
     struct TResetDirs {

@@ -1,5 +1,5 @@
 // A throw-away install base for the PIC Wizard: the built devices.dat and
-// the shipped fuses.txt, DEFAULT.PJT and drivers.dat (or a test's own), a
+// the shipped fuses.txt, ints.txt, QEL.HT, DEFAULT.PJT and drivers.dat (or a test's own), a
 // home without a settings file of its own, and a work folder for the new
 // projects. The folder lookups are pointed at it and reset afterwards.
 #pragma once
@@ -24,7 +24,8 @@ class TPicWizardBase {
             fs::create_directories(dir_ / sub);
         const fs::path built(QEL_TEST_BASE);
         fs::copy_file(built / "utils" / "devices.dat", dir_ / "utils" / "devices.dat");
-        fs::copy_file(built / "zorvu" / "fuses.txt", dir_ / "zorvu" / "fuses.txt");
+        for (const char* name : {"fuses.txt", "ints.txt", "QEL.HT"})
+            fs::copy_file(built / "zorvu" / name, dir_ / "zorvu" / name);
         fs::copy_file(built / "zorvu" / "DEFAULT.PJT", dir_ / "zorvu" / "DEFAULT.PJT");
         if (drivers != nullptr)
             qeltest::WriteText(dir_ / "utils" / "drivers.dat", drivers);

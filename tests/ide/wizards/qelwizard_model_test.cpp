@@ -179,9 +179,10 @@ TEST_F(PicWizard, TheHeaderLinesFollowTheGeneralPage) {
     TPicWizard w;
     Select(w, "PIC16F877A");
     std::vector<std::string> lines = Lines(GeneralPageCode(w, 1));
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "");
-    EXPECT_EQ(lines[1], "#FUSES NOWDT                 \t//No watch dog timer");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "#device adc=8") << "the analog options start at 8 bits";
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "#FUSES NOWDT                 \t//No watch dog timer");
     EXPECT_EQ(lines.back(), "#use delay(clock=20000000)");
     EXPECT_EQ(GeneralPageCode(w, 2), "");
     EXPECT_EQ(GeneralPageCode(w, 3), "");
@@ -229,7 +230,7 @@ TEST_F(PicWizard, APic18FuseListCarriesTheWatchdogPostscaler) {
     for (const auto& c : cases) {
         w.timers.nowdt.checked = c.notUsed;
         w.timers.wdtsbox.itemIndex = c.reset;
-        const std::string fuses = Lines(GeneralPageCode(w, 1))[0];
+        const std::string fuses = Lines(GeneralPageCode(w, 1))[1];
         EXPECT_EQ(fuses.substr(0, strlen(c.head)), c.head) << fuses;
         EXPECT_EQ(fuses.find(", WDT,"), std::string::npos) << "the frame offers no WDT fuse";
     }
@@ -517,7 +518,7 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
 TEST_F(PicWizard, TheShownPageWritesTheCodeViewAndTheRunResetsToTheFirstPage) {
     TPicWizard w;
     Select(w, "PIC16F877A");
-    ShowPage(w, Page("Communications"));
+    ShowPage(w, Page("Header Files"));
     EXPECT_EQ(ViewCode(w), "") << "a page without code";
     ShowPage(w, Page("Timers"));
     EXPECT_EQ(PageCode(w, 3), TimersPageCode(w, 3));
@@ -643,6 +644,93 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
              ShowPage(w, Page("I/O Pins"));
              w.ioPins.pullups.checked = true;
          }},
+        {"PIC18F4520", "drive",
+         [](TPicWizard& w) {
+             ShowPage(w, Page("Communications"));
+             w.communications.np_rs232_b.text = "19200";
+             w.communications.NP_rs232_p.itemIndex = 1;
+             w.communications.np_rs232_bit.itemIndex = 2;
+             w.communications.np_rs232_errors.checked = true;
+             w.communications.np_rs232_stream.text = "PC";
+             w.communications.NP_I2C.checked = true;
+             update_communications_page(w);
+             ShowPage(w, Page("Other"));
+             w.other.ccpx.itemIndex = 0;
+             w.other.ccp1mode.itemIndex = 3;  // PWM on the enhanced CCP1
+             w.other.eccp_out.itemIndex = 2;
+             w.other.eccp_off.itemIndex = 5;
+             w.other.eccp_ac.itemIndex = 1;
+             w.other.eccp_bd.itemIndex = 2;
+             update_other_page(w);
+             ccp1newClick(w, 19531);
+             ccp1pwmClick(w);
+             np_spinUpClick(w);
+             np_spinUpClick(w);
+             w.other.vref.itemIndex = 20;
+             w.other.vrefra2.checked = true;
+             ShowPage(w, Page("Timers"));
+             ShowPage(w, Page("Analog"));
+             w.analog.adc_pinsrb.itemIndex = 10;  // AN0 to AN3
+             w.analog.adcrange.itemIndex = 1;
+             w.analog.adcclock.itemIndex = 5;
+             w.analog.adctad.itemIndex = 4;
+             w.analog.adcbits.itemIndex = 1;
+             ShowPage(w, Page("Interrupts"));
+             for (size_t i = 0; i < w.interrupts.names.size(); ++i)
+                 if (w.interrupts.names[i] == "RTCC" || w.interrupts.names[i] == "RDA")
+                     w.interrupts.intchecklist.checked[i] = true;
+             ShowPage(w, Page("High/Low Voltage"));
+             w.voltage.hlvd_enable.checked = true;
+             w.voltage.hlvd_volt.itemIndex = 3;
+             w.voltage.hlvd_trp.itemIndex = 1;
+             update_hldv_page(w);
+             ShowPage(w, Page("Intr Oscillator Config"));
+             w.oscillator.osc_enable.checked = true;
+             update_osc_page(w);
+             w.oscillator.osc_mode.itemIndex = 1;
+             w.oscillator.osc_clock2.itemIndex = 1;
+             w.oscillator.osc_idle.checked = true;
+             ShowPage(w, Page("Header Files"));
+             w.headerFiles.boxes[6].checked = true;   // math.h
+             w.headerFiles.boxes[9].checked = true;   // smtp.h
+             w.headerFiles.boxes[15].checked = true;  // ZERO_RAM
+             ShowPage(w, Page("I/O Pins"));
+         }},
+        {"PIC16F1937", "display",
+         [](TPicWizard& w) {
+             ShowPage(w, Page("Communications"));
+             w.communications.NP_RS232.checked = false;
+             update_communications_page(w);
+             ShowPage(w, Page("SPI and LCD"));
+             w.spiLcd.NP_LCD.checked = true;
+             w.spiLcd.spi1.NP_SPI.checked = true;
+             update_spilcd_page(w);
+             w.spiLcd.lcd_type2.itemIndex = 7;
+             w.spiLcd.spi1.SPI_DATA.itemIndex = 2;
+             w.spiLcd.spi1.SPI_CLOCK.itemIndex = 1;
+             w.spiLcd.spi1.spi_se.checked = true;
+             ShowPage(w, Page("Analog"));
+             w.analog.checkBoxes[0].checked = w.analog.checkBoxes[4].checked = true;
+             w.analog.adcrange.itemIndex = 2;
+             ShowPage(w, Page("I/O Pins"));
+         }},
+        {"PIC16F877A", "sensor",
+         [](TPicWizard& w) {
+             w.general.functiongenoptions.itemIndex = 1;
+             functiongenoptionsClick(w);
+             ShowPage(w, Page("Other"));
+             w.other.ccpx.itemIndex = 1;
+             w.other.ccp1mode.itemIndex = 1;  // capture on CCP2
+             w.other.ccp1input.itemIndex = 2;
+             w.other.ccp1edge.itemIndex = 0;
+             update_other_page(w);
+             for (int i = 0; i < 3; ++i) np_spinUpClick(w);  // outputs on A4 and A5
+             w.other.vref.itemIndex = 1;
+             w.other.vrefra2.checked = true;
+             ShowPage(w, Page("Interrupts"));
+             w.interrupts.intchecklist.checked[0] = true;
+             ShowPage(w, Page("I/O Pins"));
+         }},
     };
     for (const auto& c : cases) {
         TPicWizard w;
@@ -678,6 +766,101 @@ TDeviceNames NamesOf(const TPicWizard& w) {
     });
     for (const auto& pin : w.pins.pins) names.pins.insert(pin.name);
     return names;
+}
+
+// Clicks through the Communications, SPI and LCD, Analog, Other,
+// Interrupts, High/Low Voltage, oscillator and Header Files pages.
+void RandomizeNewPages(TPicWizard& w, std::mt19937& rnd) {
+    const auto coin = [&] { return rnd() % 2 == 0; };
+    const auto pick = [&](size_t n) { return n == 0 ? -1 : static_cast<int>(rnd() % n); };
+    const auto radio = [&](TRadioGroup& g) { g.itemIndex = pick(g.items.size()); };
+    const auto list = [&](TComboBox& c) { c.itemIndex = pick(c.items.size()); };
+    TCommunicationsPage& c = w.communications;
+    ShowPage(w, Page("Communications"));
+    for (int stream = 0; stream < 4; ++stream) {
+        c.np_rs232x.itemIndex = stream;
+        for (TCheckBox* box : {&c.NP_RS232, &c.np_rs232_wdt, &c.np_rs232_invert, &c.np_rs232_flt,
+                               &c.np_rs232_errors, &c.np_rs232_brgh10k, &c.np_rs232_eblel})
+            box->checked = coin();
+        for (TComboBox* l :
+             {&c.NP_rs232_p, &c.np_rs232_x, &c.np_rs232_r, &c.np_rs232_bit, &c.np_rs232_eble})
+            list(*l);
+        c.np_rs232_stream.text = coin() ? "" : "PORT" + std::to_string(stream);
+        update_communications_page(w);
+    }
+    c.NP_I2C.checked = coin();
+    c.NP_PSP.checked = coin();
+    c.np_i2c_wdt.checked = coin();
+    c.np_i2c_frchw.checked = coin();
+    radio(c.np_i2c_mode);
+    radio(c.np_i2c_speed);
+    c.np_i2c_add.text = "A0";
+    update_communications_page(w);
+
+    TSpiLcdPage& s = w.spiLcd;
+    ShowPage(w, Page("SPI and LCD"));
+    for (TSpiGroup* g : {&s.spi1, &s.spi2}) {
+        g->NP_SPI.checked = coin();
+        g->spi_ss.checked = coin();
+        g->spi_se.checked = coin();
+        for (TRadioGroup* r : {&g->SPI_MS, &g->SPI_DATA, &g->SPI_CLOCK}) radio(*r);
+    }
+    s.NP_LCD.checked = coin();
+    radio(s.lcd_type);
+    radio(s.lcd_type2);
+    for (TCheckBox& box : s.segments) box.checked = coin();
+    update_spilcd_page(w);
+
+    TAnalogPage& a = w.analog;
+    ShowPage(w, Page("Analog"));
+    radio(a.adc_pinsrb);
+    for (TCheckBox& box : a.checkBoxes) box.checked = coin();
+    for (TComboBox* l : {&a.adcrange, &a.adcbits, &a.adcclock, &a.adctad, &a.adcmode, &a.adctrigger,
+                         &a.adcinterrupt})
+        list(*l);
+
+    TOtherPage& o = w.other;
+    ShowPage(w, Page("Other"));
+    for (size_t module = 0; module < o.ccpx.items.size(); ++module) {
+        o.ccpx.itemIndex = int(module);
+        for (TRadioGroup* r : {&o.ccp1mode, &o.ccp1edge, &o.ccp1input, &o.ccp1match, &o.eccp_out,
+                               &o.eccp_off, &o.eccp_ac, &o.eccp_bd})
+            radio(*r);
+        update_other_page(w);
+        if (coin()) ccp1newClick(w, pick(100000));
+        radio(o.ccp1pwm);
+        ccp1pwmClick(w);
+    }
+    for (int i = pick(12); i > 0; --i) coin() ? np_spinUpClick(w) : np_spinDownClick(w);
+    o.comp_invt.checked = coin();
+    o.comp_tsc.checked = coin();
+    radio(o.comp_wup);
+    radio(o.comp_tgs);
+    radio(o.vref);
+    o.vrefra2.checked = coin();
+    o.Vrefra3.checked = coin();
+
+    ShowPage(w, Page("Interrupts"));
+    auto& ints = w.interrupts.intchecklist;
+    for (size_t i = 0; i < ints.checked.size(); ++i) ints.checked[i] = coin();
+    TVoltagePage& v = w.voltage;
+    ShowPage(w, Page("High/Low Voltage"));
+    v.hlvd_enable.checked = coin();
+    v.lvd_enable.checked = coin();
+    radio(v.hlvd_trp);
+    radio(v.hlvd_volt);
+    radio(v.lvd_volt);
+    update_hldv_page(w);
+    TOscillatorPage& osc = w.oscillator;
+    ShowPage(w, Page("Intr Oscillator Config"));
+    osc.osc_enable.checked = coin();
+    update_osc_page(w);
+    for (TRadioGroup* r : {&osc.osc_clock1, &osc.osc_clock2, &osc.osc_clock3, &osc.osc_mode,
+                           &osc.osc_mode2, &osc.osc_lfss})
+        radio(*r);
+    osc.osc_idle.checked = coin();
+    osc.osc_pll.checked = coin();
+    for (TCheckBox& box : w.headerFiles.boxes) box.checked = coin();
 }
 
 void Randomize(TPicWizard& w, std::mt19937& rnd) {
@@ -727,6 +910,7 @@ void Randomize(TPicWizard& w, std::mt19937& rnd) {
     f.t4p.value = pick(256);
     f.t4i.value = 1 + pick(16);
     visit();
+    RandomizeNewPages(w, rnd);
     auto& drivers = w.driversPage.driverlist;
     for (size_t i = 0; i < drivers.checked.size(); ++i) drivers.checked[i] = coin();
     w.ioPins.pullups.checked = coin();
@@ -747,6 +931,58 @@ bool Balanced(const std::string& text) {
     return braces == 0 && parens == 0;
 }
 
+// Device kinds past the ones the pages know, put on shipped records: LCD 4,
+// comparator type 15, voltage reference 8, oscillator kinds 6 and 10.
+struct TFixtureRecord {
+    const char* device;
+    std::vector<std::pair<size_t, uint8_t>> bytes;
+};
+const TFixtureRecord kFixtureRecords[] = {
+    {"PIC16F1937", {{547, 4}, {539, 15}, {1019, 8}, {944, 6}}},
+    {"PIC18F4520", {{547, 4}, {539, 14}, {1019, 7}, {944, 10}}},
+    {"PIC16F877A", {{539, 15}, {1019, 8}, {944, 10}, {917, 9}}},
+};
+
+void CheckOutput(TPicWizard& w, const std::string& device) {
+    const TDeviceNames names = NamesOf(w);
+    const std::string header = HeaderFileText(w);
+    const std::string main = MainFileText(w, "/p/x.h");
+    for (const std::string* text : {&header, &main}) {
+        EXPECT_TRUE(Balanced(*text)) << device << "\n" << *text;
+        EXPECT_EQ(Lines(*text).size(), size_t(std::count(text->begin(), text->end(), '\n')))
+            << device << ": a line without CR LF";
+        for (size_t at = text->find("PIN_"); at != std::string::npos;
+             at = text->find("PIN_", at + 1)) {
+            const std::string pin = text->substr(at + 4, 2);
+            EXPECT_TRUE(names.pins.count(pin)) << device << " has no pin " << pin;
+        }
+        for (const std::string& line : Lines(*text)) {
+            if (line.find("setup_") == std::string::npos) continue;
+            const bool closed = line.size() > 2 && line.compare(line.size() - 2, 2, ");") == 0 &&
+                                line.find('(') != std::string::npos &&
+                                line.find("()") == std::string::npos;
+            EXPECT_TRUE(closed) << device << ": an open call: " << line;
+        }
+    }
+    for (const std::string& line : Lines(header)) {
+        if (line.rfind("#FUSES ", 0) != 0) continue;
+        std::string rest = line.substr(7);
+        rest = rest.substr(0, rest.find('\t'));
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = rest.find(',', start);
+            std::string name = rest.substr(start, comma - start);
+            name.erase(0, name.find_first_not_of(' '));
+            name.erase(name.find_last_not_of(' ') + 1);
+            if (!name.empty()) {
+                EXPECT_TRUE(names.fuses.count(name)) << device << " has no fuse " << name;
+            }
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+}
+
 TEST_F(PicWizard, EveryDeviceWithRandomSettingsWritesOnlyItsOwnFusesAndPins) {
     TPicWizard w;
     std::vector<std::string> devices;
@@ -757,36 +993,15 @@ TEST_F(PicWizard, EveryDeviceWithRandomSettingsWritesOnlyItsOwnFusesAndPins) {
         for (int round = 0; round < 6; ++round) {
             Select(w, device);
             Randomize(w, rnd);
-            const TDeviceNames names = NamesOf(w);
-            const std::string header = HeaderFileText(w);
-            const std::string main = MainFileText(w, "/p/x.h");
-            for (const std::string* text : {&header, &main}) {
-                EXPECT_TRUE(Balanced(*text)) << device << "\n" << *text;
-                EXPECT_EQ(Lines(*text).size(), size_t(std::count(text->begin(), text->end(), '\n')))
-                    << device << ": a line without CR LF";
-                for (size_t at = text->find("PIN_"); at != std::string::npos;
-                     at = text->find("PIN_", at + 1)) {
-                    const std::string pin = text->substr(at + 4, 2);
-                    EXPECT_TRUE(names.pins.count(pin)) << device << " has no pin " << pin;
-                }
-            }
-            for (const std::string& line : Lines(header)) {
-                if (line.rfind("#FUSES ", 0) != 0) continue;
-                std::string rest = line.substr(7);
-                rest = rest.substr(0, rest.find('\t'));
-                size_t start = 0;
-                for (;;) {
-                    const size_t comma = rest.find(',', start);
-                    std::string name = rest.substr(start, comma - start);
-                    name.erase(0, name.find_first_not_of(' '));
-                    name.erase(name.find_last_not_of(' ') + 1);
-                    if (!name.empty()) {
-                        EXPECT_TRUE(names.fuses.count(name)) << device << " has no fuse " << name;
-                    }
-                    if (comma == std::string::npos) break;
-                    start = comma + 1;
-                }
-            }
+            CheckOutput(w, device);
+        }
+    }
+    for (const auto& fixture : kFixtureRecords) {
+        for (int round = 0; round < 12; ++round) {
+            Select(w, fixture.device);
+            for (const auto& [offset, value] : fixture.bytes) w.record.SetU8(offset, value);
+            Randomize(w, rnd);
+            CheckOutput(w, std::string(fixture.device) + " (fixture)");
         }
     }
 }

@@ -19,12 +19,14 @@
 #include <QTableView>
 #include <QTest>
 
+#include "ide/wizards/enternumber.h"
 #include "ide/wizards/fuseselection.h"
 #include "ide/wizards/qelpopup.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
 #include "tests/ide/wizards/picwizardfixture.h"
 #include "tests/ide/wizards/wizarduitest.h"
+#include "widgets/fnpnumericedit.h"
 
 using namespace wizards;
 using qeltest::ReadText;
@@ -183,6 +185,116 @@ TEST_F(PicWizardWindow, OkWritesWhatTheControlsSetAndCancelWritesNothing) {
     EXPECT_FALSE(fs::exists(base.Work() / "never.c"));
     EXPECT_FALSE(fs::exists(base.Work() / "never.h"));
     EXPECT_FALSE(fs::exists(base.Work() / "never.pjt"));
+}
+
+QRadioButton* Radio(Tfqelwizard& w, const char* group, int item) {
+    const auto buttons = Child<QGroupBox>(w, group)->findChildren<QRadioButton*>();
+    EXPECT_GT(buttons.size(), item) << group;
+    return buttons.value(item);
+}
+
+TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAFrequency) {
+    Tfqelwizard form;
+    ui.AnswerFile((base.Work() / "robot").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        auto* device = Child<QComboBox>(w, "NP_DEVICE");
+        device->setCurrentIndex(device->findText("PIC18F4520"));
+        emit device->activated(device->currentIndex());
+
+        ClickTab(w, "Communications");
+        auto* baud = Child<QLineEdit>(w, "np_rs232_b");
+        baud->selectAll();
+        QTest::keyClicks(baud, "38400");
+        QTest::keyClicks(Child<QLineEdit>(w, "np_rs232_stream"), "PC");
+        EXPECT_EQ(w.Model().rs232Texts[0],
+                  "#use rs232(baud=38400,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,stream=PC)\r\n");
+        Click(Child<QCheckBox>(w, "NP_I2C"));
+        EXPECT_TRUE(Child<QComboBox>(w, "np_I2C_sda")->isEnabled());
+        EXPECT_FALSE(Child<QLineEdit>(w, "np_i2c_add")->isEnabled()) << "a master has no address";
+        Click(Radio(w, "np_i2c_mode", 1));
+        EXPECT_TRUE(Child<QLineEdit>(w, "np_i2c_add")->isEnabled());
+        Picture(w, "picwizard-communications.png");
+
+        ClickTab(w, "SPI and LCD");
+        EXPECT_FALSE(Child<QCheckBox>(w, "NP_LCD")->isEnabled()) << "no LCD module";
+        EXPECT_FALSE(Child<QComboBox>(w, "SPI_Ports")->isEnabled()) << "one SPI port";
+        Picture(w, "picwizard-spilcd.png");
+
+        ClickTab(w, "Analog");
+        auto* clock = Child<QComboBox>(w, "adcclock");
+        EXPECT_EQ(clock->itemText(5), "Clock 6.4 us");
+        EXPECT_EQ(clock->currentText().toStdString(), " Internal RC, 1.2-5 us");
+        Picture(w, "picwizard-analog.png");
+
+        ClickTab(w, "Other");
+        auto* module = Child<QComboBox>(w, "ccpx");
+        module->setCurrentIndex(0);
+        emit module->activated(0);
+        Click(Radio(w, "ccp1mode", 3));
+        EXPECT_TRUE(w.ccp1new()->isVisibleTo(&w));
+        EXPECT_FALSE(Child<QGroupBox>(w, "ccp1match")->isVisibleTo(&w));
+        EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(), "Pulse Width Modulator Output on C2");
+        EXPECT_TRUE(Child<QGroupBox>(w, "eccp_out")->isEnabled());
+        bool asked = false;
+        shelltest::OnModal<TFenternumber>([&](TFenternumber& dialog) {
+            asked = true;
+            EXPECT_EQ(dialog.Prompt()->text(), "Frequency in HZ:");
+            dialog.Number()->selectAll();
+            QTest::keyClicks(dialog.Number(), "19531");
+            QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.ccp1new(), Qt::LeftButton);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(Radio(w, "ccp1pwm", 0)->text(), "19.531 Khz, Duty=0 to 1024");
+        Click(Radio(w, "ccp1pwm", 1));
+        EXPECT_EQ(w.Model().timers.t2resolution.itemIndex, 1);
+        EXPECT_EQ(w.Model().timers.t2p.value, 63);
+        QTest::mouseClick(Child<QPushButton>(w, "np_spinUp"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(w, "np_spinUp"), Qt::LeftButton);
+        EXPECT_EQ(Child<QLabel>(w, "c1z")->text(), "C1OUT");
+        Picture(w, "picwizard-other.png");
+
+        ClickTab(w, "Interrupts");
+        auto* ints = Child<QListWidget>(w, "intchecklist");
+        ASSERT_GT(ints->count(), 1);
+        ints->item(0)->setCheckState(Qt::Checked);
+        Picture(w, "picwizard-interrupts.png");
+
+        ClickTab(w, "High/Low Voltage");
+        EXPECT_FALSE(Child<QCheckBox>(w, "lvd_enable")->isEnabled());
+        Click(Child<QCheckBox>(w, "hlvd_enable"));
+        EXPECT_TRUE(Child<QGroupBox>(w, "hlvd_volt")->isEnabled());
+        Picture(w, "picwizard-voltage.png");
+
+        ClickTab(w, "Intr Oscillator Config");
+        Click(Child<QCheckBox>(w, "osc_enable"));
+        EXPECT_TRUE(Child<QGroupBox>(w, "osc_clock2")->isVisibleTo(&w));
+        EXPECT_FALSE(Child<QGroupBox>(w, "osc_clock1")->isVisibleTo(&w));
+        EXPECT_TRUE(Child<QCheckBox>(w, "osc_idle")->isEnabled());
+        Picture(w, "picwizard-oscillator.png");
+
+        ClickTab(w, "Header Files");
+        Click(Child<QCheckBox>(w, "stdlib.h"));
+        Picture(w, "picwizard-headers.png");
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    const std::string header = ReadText(base.Work() / "robot.h");
+    EXPECT_NE(header.find("stream=PC)\r\n#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0x)"),
+              std::string::npos)
+        << header;
+    const std::string main = ReadText(base.Work() / "robot.c");
+    for (const char* line :
+         {"  #include <stdlib.h>\r\n", "#int_RTCC\r\nRTCC_isr() \r\n{\r\n",
+          "   setup_ccp1(CCP_PWM_FULL_BRIDGE|CCP_SHUTDOWN_AC_L|CCP_SHUTDOWN_BD_L);\r\n",
+          "   setup_comparator(A0_A3_A1_A2);\r\n",
+          "   setup_low_volt_detect(LVD_LVDIN|LVD_TRIGGER_ABOVE);\r\n",
+          "   setup_oscillator(OSC_8MHZ|OSC_TIMER1);\r\n"})
+        EXPECT_NE(main.find(line), std::string::npos) << line << main;
 }
 
 TEST_F(PicWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {

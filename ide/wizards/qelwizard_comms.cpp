@@ -1,0 +1,246 @@
+// The Communications and SPI and LCD pages: the RS-232 streams, I2C, the
+// parallel slave port, the SPI ports and the LCD module, the pins they
+// take and their lines.
+#include <algorithm>
+
+#include "common/devicerecord.h"
+#include "ide/wizards/qelwizard_model.h"
+#include "ide/wizards/wiztemplate.h"
+
+namespace wizards {
+
+namespace {
+
+const char* const kSpiData[4] = {"|SPI_L_TO_H", "|SPI_L_TO_H|SPI_XMIT_L_TO_H",
+                                 "|SPI_H_TO_L|SPI_XMIT_L_TO_H", "|SPI_H_TO_L"};
+const char* const kSpiClock[4] = {"|SPI_CLK_DIV_4", "|SPI_CLK_DIV_16", "|SPI_CLK_DIV_64",
+                                  "|SPI_CLK_T2"};
+const char* const kLcdModes[9] = {"LCD_STATIC", "LCD_MUX12",     "LCD_MUX13",
+                                  "LCD_MUX14",  "STOP_ON_SLEEP", "USE_TIMER1",
+                                  "INTRC",      "LCD_HALF_BIAS", "LCD_TYPE_B_WAVE"};
+const char* const kSegments[9] = {"SEG0_4",   "SEG5_8",   "SEG9_11",  "SEG12_15",    "SEG16_19",
+                                  "SEG20_26", "SEG27_28", "SEG29_31", "ALL_LCD_PINS"};
+
+bool I2cInUse(const TPicWizard& w) {
+    const TCommunicationsPage& c = w.communications;
+    return c.NP_I2C.checked && c.NP_I2C.enabled && w.Byte(545) != 0;
+}
+
+bool Slave(TRadioGroup& group) { return CheckedIndex(group) == 1; }
+
+// The LCD kinds past the three the page knows take the second mode list.
+bool FirstLcdKind(const TPicWizard& w) { return w.Byte(547) == 1; }
+
+void UpdateSpiGroup(TSpiGroup& g, bool present) {
+    if (g.NP_SPI.checked && present) {
+        g.SPI_MS.enabled = true;
+        const bool master = !Slave(g.SPI_MS);
+        g.SPI_DATA.enabled = g.SPI_CLOCK.enabled = g.spi_se.enabled = master;
+        g.spi_ss.enabled = !master;
+    } else {
+        g.SPI_MS.enabled = g.SPI_DATA.enabled = g.SPI_CLOCK.enabled = g.spi_ss.enabled = false;
+    }
+}
+
+std::string SpiLine(TPicWizard& w, TSpiGroup& g, bool present, const char* call) {
+    if (g.NP_SPI.checked && g.NP_SPI.enabled && present) {
+        std::string text = std::string("   ") + call + "(";
+        if (Slave(g.SPI_MS)) {
+            text += "SPI_SLAVE";
+            if (!g.spi_ss.checked) text += "|SPI_SS_DISABLED";
+        } else {
+            text += "SPI_MASTER";
+        }
+        text += kSpiData[Choice(g.SPI_DATA, 4)];
+        text += kSpiClock[Choice(g.SPI_CLOCK, 4)];
+        text += g.spi_se.checked ? "|SPI_SAMPLE_AT_END);" : ");";
+        return text + "\r\n";
+    }
+    // The SPI and I2C share the port: an I2C in use keeps it.
+    if (g.NP_SPI.enabled && present && !I2cInUse(w))
+        return std::string("   ") + call + "(FALSE);\r\n";
+    return {};
+}
+
+}  // namespace
+
+void update_communications_page(TPicWizard& w) {
+    TCommunicationsPage& c = w.communications;
+    if (c.np_rs232x.itemIndex < 0) c.np_rs232x.itemIndex = 0;
+    if (c.np_rs232_eble.itemIndex < 0 && !c.np_rs232_eble.items.empty())
+        c.np_rs232_eble.itemIndex = 0;
+    c.NP_PSP.enabled = w.Byte(542) != 0;
+
+    const bool rs232 = c.NP_RS232.checked;
+    for (TControl* control : std::initializer_list<TControl*>{
+             &c.np_rs232_b, &c.NP_rs232_p, &c.np_rs232_x, &c.np_rs232_r, &c.np_rs232_bit,
+             &c.np_rs232_wdt, &c.np_rs232_invert, &c.np_rs232_flt, &c.np_rs232_errors,
+             &c.np_rs232_brgh10k, &c.np_rs232_eblel, &c.np_rs232_stream})
+        control->enabled = rs232;
+    c.np_rs232_eble.enabled = rs232 && c.np_rs232_eblel.checked;
+    c.np_rs232x.enabled = true;
+
+    c.NP_I2C.enabled = w.Byte(545) != 0;
+    const bool i2c = c.NP_I2C.checked && c.NP_I2C.enabled;
+    for (TControl* control :
+         std::initializer_list<TControl*>{&c.np_I2C_sda, &c.np_I2C_scl, &c.np_i2c_mode,
+                                          &c.np_i2c_speed, &c.np_i2c_wdt, &c.np_i2c_frchw})
+        control->enabled = i2c;
+    c.np_i2c_add.enabled = c.np_i2c_addLabel.enabled = i2c && Slave(c.np_i2c_mode);
+
+    BuildRs232Text(w);
+}
+
+void BuildRs232Text(TPicWizard& w) {
+    TCommunicationsPage& c = w.communications;
+    const int stream = c.np_rs232x.itemIndex;
+    if (stream < 0 || stream >= 4) return;
+    const size_t n = static_cast<size_t>(stream);
+    std::string& text = w.rs232Texts[n];
+    TPicWizard::TRs232Pins& pins = w.rs232Pins[n];
+    if (!c.NP_RS232.checked) {
+        text.clear();
+        pins = {};
+        return;
+    }
+    const std::string parity = c.NP_rs232_p.Selected();
+    pins.xmit = c.np_rs232_x.Selected();
+    pins.rcv = c.np_rs232_r.Selected();
+    pins.enable = c.np_rs232_eblel.checked ? c.np_rs232_eble.Selected() : std::string();
+    text = "#use rs232(baud=" + c.np_rs232_b.text + ",parity=" + parity.substr(0, 1) +
+           ",xmit=" + w.pins.PinIdentifier(pins.xmit) + ",rcv=" + w.pins.PinIdentifier(pins.rcv) +
+           ",bits=" + c.np_rs232_bit.Selected();
+    if (!c.np_rs232_stream.text.empty()) text += ",stream=" + c.np_rs232_stream.text;
+    if (c.np_rs232_eblel.checked) text += ",enable=" + w.pins.PinIdentifier(pins.enable);
+    if (c.np_rs232_wdt.checked) text += ",restart_wdt";
+    if (c.np_rs232_invert.checked) text += ",invert";
+    if (c.np_rs232_flt.checked) text += ",float_high";
+    if (c.np_rs232_errors.checked) text += ",errors";
+    if (c.np_rs232_brgh10k.checked) text += ",brgh10k";
+    text += ")\r\n";
+    ReserveRs232Pins(w);
+}
+
+void ReserveRs232Pins(TPicWizard& w) {
+    for (size_t i = 0; i < w.rs232Pins.size(); ++i) {
+        const auto& p = w.rs232Pins[i];
+        const std::string n = std::to_string(i + 1);
+        w.pins.ReservePin(p.xmit, "RS232_XMIT" + n, pdOutput);
+        w.pins.ReservePin(p.rcv, "RS232_RCV" + n, pdInput);
+        w.pins.ReservePin(p.enable, "RS232_ENABLE" + n, pdInput);
+    }
+}
+
+std::string CommunicationsPageCode(TPicWizard& w, int section) {
+    TCommunicationsPage& c = w.communications;
+    std::string text;
+    if (section == 1) {
+        for (const std::string& stream : w.rs232Texts) text += stream;
+        if (I2cInUse(w)) {
+            const bool slave = Slave(c.np_i2c_mode);
+            text += std::string("#use i2c(") + (slave ? "Slave" : "Master") + "," +
+                    (CheckedIndex(c.np_i2c_speed) == 1 ? "Slow" : "Fast") +
+                    ",sda=" + w.pins.PinIdentifier(c.np_I2C_sda.Selected()) +
+                    ",scl=" + w.pins.PinIdentifier(c.np_I2C_scl.Selected());
+            if (c.np_i2c_wdt.checked) text += ",restart_wdt";
+            if (c.np_i2c_frchw.checked) text += ",force_hw";
+            if (slave) text += ",address=0x" + c.np_i2c_add.text;
+            text += ")\r\n";
+        }
+    } else if (section == 3 && w.Byte(542) != 0 && c.NP_PSP.enabled) {
+        text +=
+            c.NP_PSP.checked ? "   setup_psp(PSP_ENABLED);\r\n" : "   setup_psp(PSP_DISABLED);\r\n";
+    }
+    return text;
+}
+
+void ReserveBusPins(TPicWizard& w) {
+    TCommunicationsPage& c = w.communications;
+    if (c.NP_I2C.checked && c.NP_I2C.enabled) {
+        w.pins.ReservePin(c.np_I2C_sda.Selected(), "I2C_SDA", pdInput);
+        w.pins.ReservePin(c.np_I2C_scl.Selected(), "I2C_SCL", pdInput);
+    }
+    if (c.NP_PSP.checked && c.NP_PSP.enabled) {
+        w.pins.ReservePin("E0", "PSP_RD", pdOutput);
+        w.pins.ReservePin("E1", "PSP_WR", pdOutput);
+        w.pins.ReservePin("E2", "PSP_CS", pdOutput);
+        for (int i = 0; i < 8; ++i)
+            w.pins.ReservePin("D" + std::to_string(i), "PSP_D" + std::to_string(i), pdInputOutput);
+    }
+}
+
+bool HasSecondSpi(const TPicWizard& w) {
+    // The last item of the pin-map list names no second port.
+    const int variant = w.Byte(917);
+    if (variant >= 10) return false;
+    const std::string item = bar_list_item(variant, pc_chipr::lists::kSspPins);
+    return std::count(item.begin(), item.end(), ',') == 3 && item.find('/') != std::string::npos;
+}
+
+void SPI_PortsChange(TPicWizard& w) {
+    TSpiLcdPage& s = w.spiLcd;
+    const bool second = s.SPI_Ports.itemIndex == 1;
+    s.spi1.box.visible = !second;
+    s.spi2.box.visible = second;
+}
+
+void update_spilcd_page(TPicWizard& w) {
+    TSpiLcdPage& s = w.spiLcd;
+    const bool spi = w.Byte(540) != 0;
+    s.spi1.NP_SPI.enabled = spi;
+    const bool second = HasSecondSpi(w);
+    s.spi2.NP_SPI.enabled = s.SPI_Ports.enabled = second;
+
+    const int kind = w.Byte(547);
+    s.NP_LCD.enabled = kind != 0;
+    if (s.NP_LCD.checked && kind != 0) {
+        const bool first = FirstLcdKind(w);
+        s.lcd_type.visible = s.lcd_type.enabled = first;
+        s.lcd_type2.visible = s.lcd_type2.enabled = !first;
+        for (TCheckBox& box : s.segments) box.enabled = first;
+    } else {
+        s.lcd_type.enabled = s.lcd_type2.enabled = false;
+        for (TCheckBox& box : s.segments) box.enabled = false;
+    }
+
+    UpdateSpiGroup(s.spi1, spi);
+    UpdateSpiGroup(s.spi2, second);
+}
+
+std::string SpiLcdPageCode(TPicWizard& w, int section) {
+    if (section != 3) return {};
+    TSpiLcdPage& s = w.spiLcd;
+    std::string text = SpiLine(w, s.spi1, w.Byte(540) != 0, "setup_spi");
+    text += SpiLine(w, s.spi2, HasSecondSpi(w), "setup_spi2");
+    if (w.Byte(547) != 0) {
+        if (s.NP_LCD.checked) {
+            text += "   setup_lcd(";
+            if (FirstLcdKind(w)) {
+                text += kLcdModes[Choice(s.lcd_type, 6)];
+                bool first = true;
+                for (size_t i = 0; i < 9; ++i) {
+                    if (!s.segments[i].checked) continue;
+                    text += (first ? "," : "|") + std::string(kSegments[i]);
+                    first = false;
+                }
+            } else {
+                text += kLcdModes[Choice(s.lcd_type2, 9)];
+            }
+            text += ");\r\n";
+        } else {
+            text += "   setup_lcd(LCD_DISABLED);\r\n";
+        }
+    }
+    return text;
+}
+
+void ReserveSpiPins(TPicWizard& w) {
+    TSpiGroup& g = w.spiLcd.spi1;
+    if (!g.NP_SPI.checked || !g.NP_SPI.enabled) return;
+    w.pins.ReservePin("C5", "SPI_DO", pdOutput);
+    w.pins.ReservePin("C4", "SPI_DI", pdInput);
+    w.pins.ReservePin("C3", "SPI_CLK", pdOutput);
+    if (g.spi_ss.checked) w.pins.ReservePin("A5", "SPI_SS", pdInput);
+}
+
+}  // namespace wizards

@@ -1,0 +1,493 @@
+// The Other page: the CCP modules with the enhanced module's PWM options,
+// the comparators with their wiring diagram, and the voltage reference.
+#include <cmath>
+
+#include "ide/wizards/qelwizard_model.h"
+
+namespace wizards {
+
+namespace {
+
+enum { ccpOff = 0, ccpCapture = 1, ccpCompare = 2, ccpPwm = 3 };
+constexpr int kModes = 10;
+constexpr int kShown = 104;
+
+const char* const kCcpPins[5] = {"C2", "C1", "G0", "G3", "G4"};
+
+// The diagram of each comparator mode: comparator 1's plus input, minus
+// input and output, then comparator 2's; "&&" joins an output to the pin it
+// drives, "NA" stands for a missing second comparator.
+using TRow = const char* const[kModes];
+const TRow kLabels1 = {"A0,A3,0,A1,A2,0,",
+                       "Gnd,Gnd,0,Gnd,Gnd,0,",
+                       "A0,A3,C1OUT,A1,A2,C2OUT,",
+                       "A0,Vref,C1OUT,A1,Vref,C2OUT,",
+                       "A3,Vref,C1OUT,A2,Vref,C2OUT,",
+                       "A0,A2,C1OUT,A1,A2,C2OUT,",
+                       "A0,A2,C1OUT&&A3,A1,A2,C2OUT&&A4,",
+                       "Gnd,Gnd,0,A1,A2,C2OUT,",
+                       "A0,A2,C1OUT,A1,A2,C2OUT,",
+                       "A3,A2,C1OUT,A1,A2,C2OUT,"};
+const TRow kLabels2 = {"A1,A0,0,C1,C0,0,",
+                       "Gnd,Gnd,0,Gnd,Gnd,0,",
+                       "A1,A0,C1OUT,C1,C0,C2OUT,",
+                       "A1,Vref,C1OUT,C1,Vref,C2OUT,",
+                       "A1,C0,C1OUT&&A2,C1,C0,C2OUT&&C4,",
+                       "Gnd,Gnd,0,C1,C0,C2OUT,",
+                       "A1,A0,0,C1,C0,0,",
+                       "Gnd,Gnd,0,Gnd,Gnd,0,",
+                       "A1,A0,C1OUT,C1,C0,C2OUT,",
+                       "A1,Vref,C1OUT,C1,Vref,C2OUT,"};
+const TRow kLabels3 = {"A0,A3,0,A1,A2,0,",
+                       "Gnd,Gnd,0,Gnd,Gnd,0,",
+                       "A0,A3,C1Vout,A1,A2,C2Vout,",
+                       "A0,Vref,C1Vout,A1,Vref,C2Vout,",
+                       "A3,Vref,C1Vout,A2,Vref,C2Vout,",
+                       "A0,A2,C1Vout,A1,A2,C2Vout,",
+                       "A0,A2,C1Vout&&A3,A1,A2,C2Vout&&A4,",
+                       "Gnd,Gnd,0,A1,A2,C2Vout,",
+                       "A0,A2,C1Vout,A1,A2,C2Vout,",
+                       "A3,A2,C1Vout,A1,A2,C2Vout,"};
+const TRow kLabels4 = {"A0,A3,0,A1,A2,0,",
+                       "Gnd,Gnd,0,Gnd,Gnd,0,",
+                       "A0,A3,C1OUT,A1,A2,C2OUT,",
+                       "A0,A3,C1OUT&&A4,A1,A2,C2OUT&&A5,",
+                       "A0,A3,C1OUT,A1,A3,C2OUT,",
+                       "A0,A3,C1OUT&&A4,A1,A3,C2OUT&&A5,",
+                       "A0,A3,C1OUT&&A4,Gnd,Gnd,0,",
+                       "A0,Vref,C1OUT,A1,Vref,C2OUT,",
+                       "A3,Vref,C1OUT,A2,Vref,C2OUT,",
+                       "A0,A3,C1OUT$$A4,A1,A3,C2OUT&&A5,"};
+const TRow kLabels6 = {"A1,A0,0,NA,NA,NA,",          "Gnd,Gnd,0,NA,NA,NA,",
+                       "A1,A0,COUT,NA,NA,NA,",       "A1,Vref,COUT,NA,NA,NA,",
+                       "A1,Vref,COUT&&A2,NA,NA,NA,", "A1,Vref,COUT&&A2,NA,NA,NA,",
+                       "A1,A0,COUT&&A2,NA,NA,NA,",   "A1,Vref,COUT,NA,NA,NA,",
+                       "A1,Vref,COUT,NA,NA,NA,",     "A1,Vref,COUT&&A2,NA,NA,NA,"};
+const TRow kLabels7 = {"D1,D0,0,D3,D2,0,",
+                       "Gnd,Gnd,0,Gnd,Gnd,0,",
+                       "D1,D0,C1OUT,D3,D2,C2OUT,",
+                       "D1,D0,C1OUT&&E1,D3,D2,C2OUT&&E2,",
+                       "D1,D0,C1OUT,D3,D0,C2OUT,",
+                       "D1,D0,C1OUT&&E1,D3,D0,C2OUT&&E2,",
+                       "D1,D0,C1OUT&&E1,Gnd,Gnd,0,",
+                       "D1,Vref,C1OUT,D3,Vref,C2OUT,",
+                       "D0,Vref,C1OUT,D2,Vref,C2OUT,",
+                       "D1,D0,C1OUT&&E1,D3,D0,C2OUT&&E2,"};
+const TRow kLabels8 = {"F6,F5,0,F4,F3,0,",
+                       "Gnd,Gnd,0,Gnd,Gnd,0,",
+                       "F6,F5,C1OUT,F4,F3,C2OUT,",
+                       "F6,F5,C1OUT&&F2,F4,F3,C2OUT&&F1,",
+                       "F6,F5,C1OUT,F4,F5,C2OUT,",
+                       "F6,F5,C1OUT&&F2,F4,F5,C2OUT&&F1,",
+                       "F6,F5,C1OUT&&F2,Gnd,Gnd,0,",
+                       "F6,Vref,C1OUT,F4,Vref,C2OUT,",
+                       "F5,Vref,C1OUT,F3,Vref,C2OUT,",
+                       "F6,F5,C1OUT&&F2,F4,F5,C2OUT&&F1,"};
+const TRow kLabels10 = {"A1,A0,0,NA,NA,NA,",          "Gnd,Gnd,0,NA,NA,NA,",
+                        "A1,A0,COUT,NA,NA,NA,",       "Vref,A0,COUT,NA,NA,NA,",
+                        "Vref,A1,COUT,NA,NA,NA,",     "A1,A0,COUT&&A2,NA,NA,NA,",
+                        "Vref,A0,COUT&&A2,NA,NA,NA,", "Vref,A1,COUT&&A2,NA,NA,NA,",
+                        "A1,A0,COUT&&A2,NA,NA,NA,",   "Vref,A0,COUT&&A2,NA,NA,NA,"};
+const TRow kLabels11 = {"A1,A0,0,NA,NA,NA,",          "Gnd,Gnd,0,NA,NA,NA,",
+                        "A1,A0,COUT,NA,NA,NA,",       "A1,A0,COUT&&A2,NA,NA,NA,",
+                        "A0,Vref,COUT&&A2,NA,NA,NA,", "A0,Vref,COUT,NA,NA,NA,",
+                        "A1,Vref,COUT&&A2,NA,NA,NA,", "A1,Vref,COUT&&A2,NA,NA,NA,",
+                        "A1,A0,COUT&&A2,NA,NA,NA,",   "A0,Vref,COUT&&A2,NA,NA,NA,"};
+const TRow kLabels12 = {"A1,A0,0,C1,C0,0,",
+                        "Gnd,Gnd,0,Gnd,Gnd,0,",
+                        "A1,A0,C1OUT,C1,C0,C2OUT,",
+                        "A1,C0,C1OUT,C1,C0,C2OUT,",
+                        "Gnd,Gnd,0,C1,C0,C2OUT,",
+                        "A1,C0,C1OUT&&C4,C1,C0,C2OUT,",
+                        "A1,Vref,C1OUT,C1,Vref,C2OUT,",
+                        "A0,Vref,C1OUT,C0,Vref,C2OUT,",
+                        "A0,C0,C1OUT,C1,C0,C2OUT,",
+                        "A1,A0,0,NA,NA,NA,"};
+const TRow kLabels13 = {"A0,A3,0,A1,A2,0",
+                        "Gnd,Gnd,0,Gnd,Gnd,0",
+                        "A0,A3,C1OUT,A1,A2,C2OUT",
+                        "A0,Vref,C1OUT,A1,Vref,C2OUT",
+                        "A3,Vref,C1OUT,A2,Vref,C2OUT",
+                        "A0,A2,C1OUT,A1,A2,C2OUT",
+                        "A0,A2,C1OUT&&A4,A1,A2,C2OUT&&A5",
+                        "Gnd,Gnd,0,A1,A2,C2OUT&&A5",
+                        "Gnd,Gnd,0,A1,06,C2OUT&&A5",
+                        "A3,A2,C1OUT,A1,A2,C2OUT"};
+
+// The setup_comparator constant of each mode.
+const TRow kModes1 = {"NC_NC_NC_NC",
+                      "NC_NC_NC_NC",
+                      "A0_A3_A1_A2",
+                      "A0_VR_A1_VR",
+                      "A3_VR_A2_VR",
+                      "A0_A2_A1_A2",
+                      "A0_A2_A1_A2_OUT_ON_A3_A4",
+                      "NC_NC_A1_A2",
+                      "A0_A2_A1_A2",
+                      "A3_A2_A1_A2"};
+const TRow kModes2 = {"NC_NC", "NC_NC", "A0_A1", "A1_VR", "A1_VR_OUT_ON_A2",
+                      "NC_NC", "NC_NC", "NC_NC", "A0_A1", "A1_VR"};
+const TRow kModes4 = {"NC_NC_NC_NC",           "NC_NC_NC_NC",
+                      "A0_A3_A1_A2",           "A0_A3_A1_A2_OUT_ON_A4_A5",
+                      "A0_A3_A1_A3",           "A0_A3_A1_A3_OUT_ON_A4_A5",
+                      "A0_A3_NC_NC_OUT_ON_A4", "A0_VR_A1_VR",
+                      "A3_VR_A2_VR",           "A0_A3_A1_A3_OUT_ON_A4_A5"};
+const TRow kModes6 = {"NC_NC",           "NC_NC",           "A0_A1", "A1_VR", "A1_VR_OUT_ON_A2",
+                      "A1_VR_OUT_ON_A2", "A0_A1_OUT_ON_A2", "A1_VR", "A1_VR", "A1_VR_OUT_ON_A2"};
+const TRow kModes7 = {"NC_NC_NC_NC",           "NC_NC_NC_NC",
+                      "D1_D0_D3_D2",           "D1_D0_D3_D2_OUT_ON_E1_E2",
+                      "D1_D0_D3_D0",           "D1_D0_D3_D0_OUT_ON_E1_E2",
+                      "D1_D0_NC_NC_OUT_ON_E1", "D1_VR_D3_VR",
+                      "D0_VR_D2_VR",           "D1_D0_D3_D0_OUT_ON_E1_E2"};
+const TRow kModes8 = {"NC_NC_NC_NC",           "NC_NC_NC_NC",
+                      "F6_F5_F4_F3",           "F6_F5_F4_F3_OUT_ON_F2_F1",
+                      "F6_F5_F4_F5",           "F6_F5_F4_F5_OUT_ON_F2_F1",
+                      "F6_F5_NC_NC_OUT_ON_F2", "F6_VR_F4_VR",
+                      "F5_VR_F3_VR",           "F6_F5_F4_F5_OUT_ON_F2_F1"};
+const TRow kModes10 = {"NC_NC",           "NC_NC",           "A1_A0",           "VR_A0",
+                       "VR_A1",           "A1_A0_OUT_ON_A2", "VR_A0_OUT_ON_A2", "VR_A1_OUT_ON_A2",
+                       "A1_A0_OUT_ON_A2", "VR_A0_OUT_ON_A2"};
+const TRow kModes11 = {"NC_NC", "NC_NC",           "A1_A0", "A1_A0_OUT_ON_A2", "A0_VR_OUT_ON_A2",
+                       "A0_VR", "A1_VR_OUT_ON_A2", "A1_VR", "A1_A0_OUT_ON_A2", "A0_VR_OUT_ON_A2"};
+const TRow kModes12 = {
+    "NC_NC_NC_NC",           "NC_NC_NC_NC", "A1_A0_C1_C0", "A1_C0_C1_C0", "NC_NC_C1_C0",
+    "A1_C0_C1_C0_OUT_ON_C4", "A1_VR_C1_VR", "A0_VR_C0_VR", "A1_C0_C1_C0", "NC_NC"};
+const TRow kModes13 = {"NC_NC_NC_NC",
+                       "NC_NC_NC_NC",
+                       "A0_A3_A1_A2",
+                       "A0_VR_A1_VR",
+                       "A3_VR_A2_VR",
+                       "A0_A2_A1_A2",
+                       "A0_A2_A1_A2_OUT_ON_A4_A5",
+                       "NC_NC_C1_C0_OUT_ON_A5",
+                       "NC_NC_A1_06_OUT_ON_A5",
+                       "A3_A2_A1_A2"};
+
+// The rows of comparator types 0 to 13; types 0 and 5 have none.
+const char* const* LabelRow(int type) {
+    static const char* const* const rows[14] = {nullptr,   kLabels1,  kLabels2,  kLabels3, kLabels4,
+                                                nullptr,   kLabels6,  kLabels7,  kLabels8, kLabels1,
+                                                kLabels10, kLabels11, kLabels12, kLabels13};
+    return type >= 0 && type < 14 ? rows[type] : nullptr;
+}
+
+const char* const* ModeRow(int type) {
+    static const char* const* const rows[14] = {nullptr,  kModes1,  kModes2,  kModes1, kModes4,
+                                                nullptr,  kModes6,  kModes7,  kModes8, kModes1,
+                                                kModes10, kModes11, kModes12, kModes13};
+    return type >= 0 && type < 14 ? rows[type] : nullptr;
+}
+
+const char* const kShutdown[8] = {"",
+                                  "|CCP_SHUTDOWN_ON_COMP1",
+                                  "|CCP_SHUTDOWN_ON_COMP2",
+                                  "|CCP_SHUTDOWN_ON_COMP",
+                                  "|CCP_SHUTDOWN_ON_INT0",
+                                  "|CCP_SHUTDOWN_ON_COMP1_INT0",
+                                  "|CCP_SHUTDOWN_ON_COMP2_INT0",
+                                  "|CCP_SHUTDOWN_ON_COMP_INT0"};
+
+// The selected module, 1 to 5; 0 for none.
+int Module(const TPicWizard& w) {
+    const int i = w.other.ccpx.itemIndex;
+    return i >= 0 && i < 5 && size_t(i) < w.other.ccpx.items.size() ? i + 1 : 0;
+}
+
+int Prescaler(TPicWizard& w) {
+    static const int k[3] = {1, 4, 16};
+    return k[Choice(w.timers.t2resolution, 3)];
+}
+
+int64_t Rounded(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+
+void Timer1Label(TPicWizard& w) {
+    TTimersPage& t = w.timers;
+    w.other.ccp1l3.caption = "Timer 1 increments every " + t.t1res.items[Choice(t.t1res, 4)] +
+                             " (see timers tab to change).";
+    // Capture and compare count with timer 1.
+    if (CheckedIndex(t.t1mode) == 0) t.t1mode.itemIndex = 1;
+}
+
+void VrefControls(TOtherPage& o, bool a2, bool a3) {
+    o.vref.enabled = true;
+    o.vrefra2.enabled = a2;
+    o.Vrefra3.enabled = a3;
+}
+
+}  // namespace
+
+TOtherPage::TOtherPage() {
+    vref.items = {"Off",  "1.25", "1.41", "1.56", "1.72", "1.88", "2.03", "2.19", "2.34",
+                  "2.50", "2.66", "2.81", "2.97", "3.13", "3.28", "3.44", "3.59", "0.00",
+                  "0.21", "0.42", "0.63", "0.83", "1.04", "1.25", "1.46", "1.67", "1.88",
+                  "2.08", "2.29", "2.50", "2.71", "2.92", "3.13"};
+}
+
+void update_other_page(TPicWizard& w) {
+    TOtherPage& o = w.other;
+    const int module = Module(w);
+    const std::string pin = module > 0 ? kCcpPins[module - 1] : "";
+    const std::string name = o.ccpx.Selected();
+    o.edgeLeft = o.inputLeft = o.matchLeft = o.pwmLeft = o.newLeft = TOtherPage::kAway;
+    switch (CheckedIndex(o.ccp1mode)) {
+        case ccpCapture: {
+            o.inputLeft = kShown;
+            o.edgeLeft = 216;
+            const std::string input = o.ccp1input.items[Choice(o.ccp1input, 3)];
+            const size_t blank = input.find(' ');
+            o.ccp1l1.caption = "After " + input.substr(0, blank + 1) +
+                               o.ccp1edge.items[Choice(o.ccp1edge, 2)] + input.substr(blank, 10) +
+                               " on " + pin + ",  the timer 1";
+            o.ccp1l2.caption = "value is copied to the " + name + " holding register.";
+            Timer1Label(w);
+            break;
+        }
+        case ccpCompare:
+            o.matchLeft = kShown;
+            o.ccp1l1.caption = "When timer 1 value is equal to the " + name + " holding register";
+            o.ccp1l2.caption = o.ccp1match.items[Choice(o.ccp1match, 4)] + " " + pin;
+            Timer1Label(w);
+            break;
+        case ccpPwm: {
+            o.pwmLeft = kShown;
+            o.newLeft = 168;
+            o.ccp1l1.caption.clear();
+            o.ccp1l2.caption.clear();
+            o.ccp1l3.caption = "Pulse Width Modulator Output on " + pin;
+            const double clock = double(w.general.np_clock.value);
+            const double period = double(w.timers.t2p.value) * 4 + 4;
+            const double f = clock > 0 ? clock / (period * Prescaler(w)) : 0;
+            FillPwmChoices(w, Rounded(f));
+            w.timers.t2enabled.checked = true;
+            break;
+        }
+        default:
+            o.ccp1l1.caption.clear();
+            o.ccp1l2.caption.clear();
+            o.ccp1l3.caption.clear();
+            break;
+    }
+
+    const bool eccp = w.Byte(948) != 0;
+    o.eccpbox.visible = eccp;
+    const bool eccpOn = eccp && CheckedIndex(o.ccp1mode) == ccpPwm;
+    o.eccp_out.enabled = o.eccp_off.enabled = o.eccp_ac.enabled = o.eccp_bd.enabled = eccpOn;
+
+    const int type = w.Byte(539);
+    const bool diagram = (type >= 1 && type <= 13 && type != 5);
+    o.compa.enabled = o.np_spin.enabled = diagram;
+    o.comp_invt.enabled = o.comp_wup.enabled = type >= 10 && type <= 13;
+    o.comp_tsc.enabled = o.comp_tgs.enabled = type >= 11 && type <= 13;
+    // A type without a diagram shows none, not the last device's.
+    o.labelRow = LabelRow(type);
+    ShowComparatorLabels(w);
+    BuildCcpText(w);
+
+    const int kind = w.Byte(1019);
+    o.vref.itemIndex = 0;
+    switch (kind) {
+        case 1:
+            VrefControls(o, false, false);
+            break;
+        case 2:
+        case 3:
+        case 5:
+            VrefControls(o, true, false);
+            o.vrefra2.caption = "Vref --> RA2";
+            o.vrefra2.checked = o.Vrefra3.checked = false;
+            break;
+        case 4:
+            VrefControls(o, true, true);
+            o.vrefra2.caption = "Vref --> RA2";
+            o.Vrefra3.caption = "Vref --> RA3";
+            o.vrefra2.checked = o.Vrefra3.checked = false;
+            break;
+        case 6:
+            VrefControls(o, true, true);
+            o.vrefra2.caption = "Vref --> F5";
+            o.Vrefra3.caption = "Comp --> Vref";
+            o.vrefra2.checked = o.Vrefra3.checked = false;
+            break;
+        default:
+            // No reference, or one of a kind the page does not set up.
+            o.vref.enabled = o.vrefra2.enabled = o.Vrefra3.enabled = false;
+            break;
+    }
+}
+
+void FillPwmChoices(TPicWizard& w, int64_t f) {
+    if (f == 0) f = 1;
+    TOtherPage& o = w.other;
+    const double clock = double(w.general.np_clock.value);
+    static const int k[3] = {1, 4, 16};
+    o.ccp1pwm.items.clear();
+    for (size_t i = 0; i < 3; ++i) {
+        const int64_t pr = Rounded(clock / (4.0 * k[i] * double(f))) - 1;
+        o.pwmPeriods[i] = static_cast<int>(pr < 0 ? 0 : pr > 255 ? 255 : pr);
+        o.ccp1pwm.items.push_back(PwmChoiceText(w, o.pwmPeriods[i], k[i]));
+    }
+    o.ccp1pwm.itemIndex = CheckedIndex(w.timers.t2resolution);
+}
+
+std::string PwmChoiceText(TPicWizard& w, int period, int prescaler) {
+    const int64_t f =
+        Rounded(double(w.general.np_clock.value) / (4.0 * prescaler * (double(period) + 1)));
+    std::string text = std::to_string(f);
+    if (f >= 1000)
+        text.insert(text.size() - 3, ".").append(" Khz");
+    else
+        text += " Hz";
+    return text + ", Duty=0 to " + std::to_string(4 * period + 4);
+}
+
+void ccp1newClick(TPicWizard& w, int64_t frequency) { FillPwmChoices(w, frequency); }
+
+void ccp1pwmClick(TPicWizard& w) {
+    const int i = w.other.ccp1pwm.itemIndex;
+    if (i < 0 || i > 2) return;
+    w.timers.t2resolution.itemIndex = i;
+    w.timers.t2p.value = w.other.pwmPeriods[size_t(i)];
+}
+
+void np_spinDownClick(TPicWizard& w) {
+    int& mode = w.other.comparatorMode;
+    mode = mode <= 0 ? kModes - 1 : mode - 1;
+    ShowComparatorLabels(w);
+}
+
+void np_spinUpClick(TPicWizard& w) {
+    int& mode = w.other.comparatorMode;
+    mode = mode >= kModes - 1 ? 0 : mode + 1;
+    ShowComparatorLabels(w);
+}
+
+void ShowComparatorLabels(TPicWizard& w) {
+    TOtherPage& o = w.other;
+    TLabel* labels[6] = {&o.c1x, &o.c1y, &o.c1z, &o.c2x, &o.c2y, &o.c2z};
+    if (o.comparatorMode < 0 || o.comparatorMode >= kModes) o.comparatorMode = 0;
+    std::string row = o.labelRow != nullptr ? o.labelRow[o.comparatorMode] : "";
+    for (size_t i = 0; i < 6; ++i) {
+        const size_t comma = row.find(',');
+        if (i == 5 || comma == std::string::npos) {
+            // The last field is the rest, with or without a closing comma.
+            if (!row.empty() && row.back() == ',') row.pop_back();
+            labels[i]->caption = row;
+            row.clear();
+        } else {
+            labels[i]->caption = row.substr(0, comma);
+            row.erase(0, comma + 1);
+        }
+    }
+}
+
+void BuildCcpText(TPicWizard& w) {
+    TOtherPage& o = w.other;
+    const int n = Module(w);
+    if (n == 0) return;
+    const std::string digit = std::to_string(n);
+    const int mode = CheckedIndex(o.ccp1mode);
+    std::string text;
+    std::string usage;
+    switch (mode) {
+        case ccpCapture: {
+            text = std::string("(CCP_CAPTURE_") + (Choice(o.ccp1edge, 2) == 1 ? "RE" : "FE");
+            const size_t input = Choice(o.ccp1input, 3);
+            if (input == 1) text += "|CCP_CAPTURE_DIV_4";
+            if (input == 2) text += "|CCP_CAPTURE_DIV_16";
+            text += ");";
+            usage = "CAPTURE" + digit;
+            break;
+        }
+        case ccpCompare: {
+            static const char* const match[4] = {"CLR_ON_MATCH);", "SET_ON_MATCH);", "INT);",
+                                                 "RESET_TIMER);"};
+            text = std::string("(CCP_COMPARE_") + match[Choice(o.ccp1match, 4)];
+            usage = "COMPARE" + digit;
+            break;
+        }
+        case ccpPwm:
+            text = "(CCP_PWM);";
+            if (w.Byte(948) == n) {
+                static const char* const out[3] = {"_FULL_BRIDGE", "_FULL_BRIDGE_REV",
+                                                   "_HALF_BRIDGE"};
+                static const char* const ac[3] = {"|CCP_SHUTDOWN_AC_L", "|CCP_SHUTDOWN_AC_H",
+                                                  "|CCP_SHUTDOWN_AC_F"};
+                static const char* const bd[3] = {"|CCP_SHUTDOWN_BD_L", "|CCP_SHUTDOWN_BD_H",
+                                                  "|CCP_SHUTDOWN_BD_F"};
+                text = std::string("(CCP_PWM") + out[Choice(o.eccp_out, 3)] +
+                       kShutdown[Choice(o.eccp_off, 8)] + ac[Choice(o.eccp_ac, 3)] +
+                       bd[Choice(o.eccp_bd, 3)] + ");";
+            }
+            usage = "PWM" + digit;
+            break;
+        default:
+            text = "(CCP_OFF);";
+            break;
+    }
+    w.ccpTexts[size_t(n - 1)] = "   setup_ccp" + digit + text + "\r\n";
+    if (!usage.empty()) w.ccpUsage[size_t(n - 1)] = usage;
+}
+
+std::string OtherPageCode(TPicWizard& w, int section) {
+    if (section != 3) return {};
+    TOtherPage& o = w.other;
+    std::string text;
+    for (const std::string& ccp : w.ccpTexts) text += ccp;
+
+    const int type = w.Byte(539);
+    // Types past 13 have no modes: no call is started for them.
+    if (type == 5) {
+        text += "   setup_comparator(FALSE);\r\n";
+    } else if (const char* const* modes = ModeRow(type)) {
+        const int mode = o.comparatorMode >= 0 && o.comparatorMode < kModes ? o.comparatorMode : 0;
+        text += std::string("   setup_comparator(") + modes[mode];
+        if (type >= 10) {
+            if (CheckedIndex(o.comp_wup) == 1) text += "|COMP_DISABLE_WAKEUP";
+            if (o.comp_invt.checked) text += "|COMP_INVERT";
+            if (type >= 11) {
+                if (o.comp_tsc.checked) text += "|COMP_T1_SYNC";
+                if (CheckedIndex(o.comp_tgs) == 0) text += "|COMP_T1_GATE";
+            }
+        }
+        text += ");\r\n";
+    }
+
+    const int kind = w.Byte(1019);
+    if (kind >= 1 && kind <= 6) {
+        const int item = o.vref.itemIndex >= 0 && o.vref.itemIndex <= 32 ? o.vref.itemIndex : 0;
+        text += "   setup_vref(";
+        if (kind == 4)
+            text += item == 0 ? "FALSE" : item <= 16 ? "VREF_ENABLE_LOW" : "VREF_ENABLE_HIGH";
+        else
+            text += item == 0    ? std::string("FALSE")
+                    : item <= 16 ? "VREF_LOW|" + std::to_string(item - 1)
+                                 : "VREF_HIGH|" + std::to_string(item - 17);
+        if (kind >= 2 && kind <= 5 && o.vrefra2.checked) text += "|VREF_A2";
+        if (kind == 4 && o.Vrefra3.checked) text += "|VREF_A3";
+        if (kind == 6) {
+            if (o.vrefra2.checked) text += "|VREF_F5";
+            if (o.Vrefra3.checked) text += "|VREF_COMP";
+        }
+        text += ");\r\n";
+    }
+    return text;
+}
+
+void ReserveOtherPins(TPicWizard& w) {
+    TOtherPage& o = w.other;
+    // CCP2's pin, then CCP1's, CCP3's, CCP4's and CCP5's.
+    static const size_t order[5] = {1, 0, 2, 3, 4};
+    for (const size_t i : order) w.pins.ReservePin(kCcpPins[i], w.ccpUsage[i], pdOutput);
+    if (!o.vref.enabled) return;
+    if (o.vrefra2.checked) w.pins.ReservePin("A2", "Vref", pdOutput);
+    const std::pair<const TLabel*, const char*> inputs[4] = {
+        {&o.c1x, "Comp1+"}, {&o.c1y, "Comp1-"}, {&o.c2x, "Comp2+"}, {&o.c2y, "Comp2-"}};
+    for (const auto& [label, usage] : inputs)
+        if (label->caption.size() == 2) w.pins.ReservePin(label->caption, usage, pdAnalog);
+    if (o.c1z.caption.find("A3") != std::string::npos)
+        w.pins.ReservePin("A3", "Comp1OUT", pdOutput);
+    if (o.c2z.caption.find("A4") != std::string::npos)
+        w.pins.ReservePin("A4", "Comp2OUT", pdOutput);
+}
+
+}  // namespace wizards
