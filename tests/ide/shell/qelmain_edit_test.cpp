@@ -233,7 +233,11 @@ TEST_F(EditWindow, GotoLineFromTheMenuAndFromTheStatusBar) {
     Tfqelmain& m = Show();
     auto& e = Open("e.c", Lines(40));
     shelltest::OnModal<editor::TGotoLineForm>([&](editor::TGotoLineForm& d) {
-        QTest::keyClicks(QApplication::focusWidget(), "99999");
+        // Into the dialog's own edit: under load the focus can still be on
+        // its way when the dialog is found.
+        auto* edit = d.findChild<QLineEdit*>();
+        EXPECT_NE(edit, nullptr);
+        if (edit) QTest::keyClicks(edit, "99999");
         SavePicture(d, "gotoline.png");
         d.accept();
     });
