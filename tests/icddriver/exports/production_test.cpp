@@ -353,17 +353,17 @@ TEST_P(Production, APartWithoutACalibrationProgramIsRefused) {
     EXPECT_EQ(value, 0x1234);
 }
 
+// The USB build waits 10 s for a pin test's reply, the serial one 1 s.
 TEST_P(Production, ASilentFixtureFailsAfterTheBuildsWait) {
-    // The USB build waits 10 s for a pin test's reply: only the serial one
-    // is timed here.
-    if (usb()) GTEST_SKIP() << "the wait is 10 s";
     Connect();
     Script("|");
     const TStep step = Run(5, 96);
     EXPECT_EQ(step.ok, 0);
+    // Only the USB build names the vector group the argument chose.
     EXPECT_EQ(step.error,
               "The test fixture did not provide enough data for test #0 the response should "
-              "have been *UUUP");
+              "have been *UUUP" +
+                  std::string(usb() ? " rev3" : ""));
 }
 
 // The production programmer is reached through the serial build: the USB
