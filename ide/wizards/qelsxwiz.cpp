@@ -20,7 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/qelhelp.h"
 #include "ide/wizards/qelpopup.h"
 #include "ide/wizards/wizbinder.h"
 #include "platform/ui.h"
@@ -172,47 +171,29 @@ Tfqelsxwiz::Tfqelsxwiz(QWidget* parent) : QDialog(parent), binder_(new TWizardBi
         platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
     };
 
-    notebook_ = Named(new QStackedWidget(this), "Notebook");
-    tabSet_ = Named(new QTabBar(this), "TabSet");
-    tabSet_->setShape(QTabBar::RoundedSouth);
-    tabSet_->setExpanding(false);
-    for (const TSxPage& page : SxWizardPages()) {
-        tabSet_->addTab(QString::fromUtf8(page.caption));
-        const std::string caption = page.caption;
-        QWidget* w = caption == "General"          ? GeneralPage()
-                     : caption == "Communications" ? CommunicationsPage()
-                     : caption == "Timers"         ? TimersPage()
-                     : caption == "Other"          ? OtherPage()
-                     : caption == "Interrupts"     ? InterruptsPage()
-                     : caption == "Drivers"        ? DriversPage()
-                                                   : IoPinsPage();
-        notebook_->addWidget(w);
-    }
+    std::vector<std::string> captions;
+    for (const TSxPage& page : SxWizardPages()) captions.emplace_back(page.caption);
+    const TWizardFrame frame = MakeWizardFrame(
+        *this, captions,
+        [this](const std::string& caption) -> QWidget* {
+            return caption == "General"          ? GeneralPage()
+                   : caption == "Communications" ? CommunicationsPage()
+                   : caption == "Timers"         ? TimersPage()
+                   : caption == "Other"          ? OtherPage()
+                   : caption == "Interrupts"     ? InterruptsPage()
+                   : caption == "Drivers"        ? DriversPage()
+                                                 : IoPinsPage();
+        },
+        "RzButton1");
+    notebook_ = frame.notebook;
+    tabSet_ = frame.tabSet;
+    okBtn_ = frame.ok;
+    cancelBtn_ = frame.cancel;
+    helpBtn_ = frame.help;
+    viewBtn_ = frame.view;
     connect(tabSet_, &QTabBar::currentChanged, this, [this](int index) { TabSetClick(index); });
-
-    okBtn_ = Named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
-    okBtn_->setDefault(true);
-    cancelBtn_ = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
-    helpBtn_ = Named(new QPushButton(QStringLiteral("Help"), this), "HelpBtn");
-    viewBtn_ =
-        Named(new QPushButton(QStringLiteral("View Code\nGenerated from\nthis tab <<<<<<<"), this),
-              "RzButton1");
-    viewBtn_->setToolTip(QStringLiteral("View Code  Generated from this tab <<<<<<<"));
-    connect(okBtn_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(helpBtn_, &QPushButton::clicked, this, [] { qelhelp::ShowHelpTopic("ProjectWizard"); });
     connect(viewBtn_, &QPushButton::clicked, this,
             [this] { show_code_popup(ViewSxCode(model_), this); });
-
-    auto* pages = new QVBoxLayout;
-    pages->addWidget(notebook_, 1);
-    pages->addWidget(tabSet_);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {okBtn_, cancelBtn_, helpBtn_, viewBtn_}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(pages, 1);
-    layout->addLayout(buttons);
     resize(720, 520);
 
     instance = this;

@@ -22,7 +22,6 @@
 #include <tuple>
 #include <utility>
 
-#include "common/qelhelp.h"
 #include "ide/wizards/enternumber.h"
 #include "ide/wizards/fuseselection.h"
 #include "ide/wizards/qelpopup.h"
@@ -179,54 +178,36 @@ Tfqelwizard::Tfqelwizard(QWidget* parent, std::function<std::string()> iniFilePa
         platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
     };
 
-    notebook_ = Named(new QStackedWidget(this), "Notebook");
-    tabSet_ = Named(new QTabBar(this), "TabSet");
-    tabSet_->setShape(QTabBar::RoundedSouth);
-    tabSet_->setExpanding(false);
+    std::vector<std::string> captions;
+    for (const TWizardPage& page : WizardPages()) captions.emplace_back(page.caption);
+    const TWizardFrame frame = MakeWizardFrame(
+        *this, captions,
+        [this](const std::string& caption) -> QWidget* {
+            return caption == "General"                  ? GeneralPage()
+                   : caption == "Communications"         ? CommunicationsPage()
+                   : caption == "SPI and LCD"            ? SpiLcdPage()
+                   : caption == "Timers"                 ? TimersPage()
+                   : caption == "FerixTimers"            ? FerixTimersPage()
+                   : caption == "Analog"                 ? AnalogPage()
+                   : caption == "Other"                  ? OtherPage()
+                   : caption == "Interrupts"             ? InterruptsPage()
+                   : caption == "Drivers"                ? DriversPage()
+                   : caption == "I/O Pins"               ? IoPinsPage()
+                   : caption == "High/Low Voltage"       ? VoltagePage()
+                   : caption == "Intr Oscillator Config" ? OscillatorPage()
+                   : caption == "Header Files"           ? HeaderFilesPage()
+                                                         : new QWidget;
+        },
+        "np_view");
+    notebook_ = frame.notebook;
+    tabSet_ = frame.tabSet;
     tabSet_->setUsesScrollButtons(true);
-    for (const TWizardPage& page : WizardPages()) {
-        tabSet_->addTab(Q(page.caption));
-        const std::string caption = page.caption;
-        QWidget* w = caption == "General"                  ? GeneralPage()
-                     : caption == "Communications"         ? CommunicationsPage()
-                     : caption == "SPI and LCD"            ? SpiLcdPage()
-                     : caption == "Timers"                 ? TimersPage()
-                     : caption == "FerixTimers"            ? FerixTimersPage()
-                     : caption == "Analog"                 ? AnalogPage()
-                     : caption == "Other"                  ? OtherPage()
-                     : caption == "Interrupts"             ? InterruptsPage()
-                     : caption == "Drivers"                ? DriversPage()
-                     : caption == "I/O Pins"               ? IoPinsPage()
-                     : caption == "High/Low Voltage"       ? VoltagePage()
-                     : caption == "Intr Oscillator Config" ? OscillatorPage()
-                     : caption == "Header Files"           ? HeaderFilesPage()
-                                                           : new QWidget;
-        notebook_->addWidget(w);
-    }
+    okBtn_ = frame.ok;
+    cancelBtn_ = frame.cancel;
+    helpBtn_ = frame.help;
+    npView_ = frame.view;
     connect(tabSet_, &QTabBar::currentChanged, this, [this](int index) { TabSetClick(index); });
-
-    okBtn_ = Named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
-    okBtn_->setDefault(true);
-    cancelBtn_ = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
-    helpBtn_ = Named(new QPushButton(QStringLiteral("Help"), this), "HelpBtn");
-    npView_ =
-        Named(new QPushButton(QStringLiteral("View Code\nGenerated from\nthis tab <<<<<<<"), this),
-              "np_view");
-    npView_->setToolTip(QStringLiteral("View Code  Generated from this tab <<<<<<<"));
-    connect(okBtn_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(helpBtn_, &QPushButton::clicked, this, [] { qelhelp::ShowHelpTopic("ProjectWizard"); });
     connect(npView_, &QPushButton::clicked, this, [this] { np_viewClick(); });
-
-    auto* pages = new QVBoxLayout;
-    pages->addWidget(notebook_, 1);
-    pages->addWidget(tabSet_);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {okBtn_, cancelBtn_, helpBtn_, npView_}) buttons->addWidget(b);
-    buttons->addStretch(1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(pages, 1);
-    layout->addLayout(buttons);
     resize(760, 560);
 
     instance = this;

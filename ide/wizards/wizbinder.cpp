@@ -4,20 +4,27 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/qelhelp.h"
 #include "widgets/fnpnumericedit.h"
 
 namespace wizards {
@@ -345,6 +352,48 @@ void TWizardBinder::Bind(QTableView* grid, TPinTable& table,
     grid->setColumnWidth(1, 106);
     grid->setColumnWidth(2, 377);
     Add([model] { model->Refresh(); });
+}
+
+TWizardFrame MakeWizardFrame(QDialog& dialog, const std::vector<std::string>& captions,
+                             const std::function<QWidget*(const std::string&)>& page,
+                             const char* viewName) {
+    const auto named = [](auto* w, const char* name) {
+        w->setObjectName(QString::fromUtf8(name));
+        return w;
+    };
+    TWizardFrame f;
+    f.notebook = named(new QStackedWidget(&dialog), "Notebook");
+    f.tabSet = named(new QTabBar(&dialog), "TabSet");
+    f.tabSet->setShape(QTabBar::RoundedSouth);
+    f.tabSet->setExpanding(false);
+    for (const std::string& caption : captions) {
+        f.tabSet->addTab(Q(caption));
+        f.notebook->addWidget(page(caption));
+    }
+
+    f.ok = named(new QPushButton(QStringLiteral("OK"), &dialog), "OKBtn");
+    f.ok->setDefault(true);
+    f.cancel = named(new QPushButton(QStringLiteral("Cancel"), &dialog), "CancelBtn");
+    f.help = named(new QPushButton(QStringLiteral("Help"), &dialog), "HelpBtn");
+    f.view = named(
+        new QPushButton(QStringLiteral("View Code\nGenerated from\nthis tab <<<<<<<"), &dialog),
+        viewName);
+    f.view->setToolTip(QStringLiteral("View Code  Generated from this tab <<<<<<<"));
+    QObject::connect(f.ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(f.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(f.help, &QPushButton::clicked, &dialog,
+                     [] { qelhelp::ShowHelpTopic("ProjectWizard"); });
+
+    auto* pages = new QVBoxLayout;
+    pages->addWidget(f.notebook, 1);
+    pages->addWidget(f.tabSet);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {f.ok, f.cancel, f.help, f.view}) buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto* layout = new QHBoxLayout(&dialog);
+    layout->addLayout(pages, 1);
+    layout->addLayout(buttons);
+    return f;
 }
 
 }  // namespace wizards

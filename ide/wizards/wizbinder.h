@@ -15,12 +15,17 @@
 #include "ide/wizards/wizpins.h"
 
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class QListWidget;
 class QSpinBox;
+class QStackedWidget;
+class QTabBar;
 class QTableView;
+class QWidget;
 
 namespace fnpnumericedit {
 class TFnpNumericEdit;
@@ -62,5 +67,24 @@ class TWizardBinder final : public QObject {
     std::vector<std::function<void()>> shows_;
     bool showing_ = false;
 };
+
+// What both wizards' windows are made of: the pages over a tab set at their
+// foot, and OK, Cancel, Help and the code-view button in a column beside.
+struct TWizardFrame {
+    QStackedWidget* notebook = nullptr;
+    QTabBar* tabSet = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* help = nullptr;
+    QPushButton* view = nullptr;
+};
+
+// Lays the frame out in dialog, one page per caption as page makes it;
+// viewName names the code-view button. OK accepts, Cancel rejects and Help
+// shows the wizards' help topic; the tab set and the code view are the
+// caller's to connect.
+TWizardFrame MakeWizardFrame(QDialog& dialog, const std::vector<std::string>& captions,
+                             const std::function<QWidget*(const std::string&)>& page,
+                             const char* viewName);
 
 }  // namespace wizards
