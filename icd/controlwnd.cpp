@@ -17,7 +17,9 @@
 #include <filesystem>
 
 #include "common/fwarchive.h"
+#include "icd/cntdlg_model.h"
 #include "icd/imageconfigure.h"
+#include "icd/prdtst.h"
 #include "icd/targetstate.h"
 #include "platform/qtui/qtui.h"
 
@@ -139,6 +141,15 @@ Tcontrolwnd::Tcontrolwnd(QWidget* parent) : QMainWindow(parent) {
     AddKey(Qt::Key_F7, &TControlWndModel::DownloadClick);
     AddKey(Qt::Key_F2, &TControlWndModel::RunProgramClick);
     AddKey(Qt::Key_F1, &TControlWndModel::HelpClick);
+    // Production only: no button or menu leads here.
+    auto* production = new QAction(this);
+    production->setObjectName("ProductionTest");
+    production->setShortcut(QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace));
+    production->setShortcutContext(Qt::WindowShortcut);
+    addAction(production);
+    connect(production, &QAction::triggered, this, [this] {
+        if (ShortcutsEnabled()) ShowProductionTest();
+    });
 
     auto* bar = statusBar();
     bar->setObjectName("StatusBar1");
@@ -205,6 +216,14 @@ void Tcontrolwnd::PlaceMessage() {
     }
     fwlabel_->move(std::max(kMessageMargin, std::min(ts.MessageX(), edge - fwlabel_->width())),
                    ts.MessageY());
+}
+
+void Tcontrolwnd::ShowProductionTest() {
+    TprdTst dialog(this);
+    dialog.PortText = [this] {
+        return ConnectionDialog != nullptr ? ConnectionDialog->PortText() : std::string();
+    };
+    dialog.exec();
 }
 
 bool Tcontrolwnd::ChooseDownloadFile(std::string& file) {

@@ -32,6 +32,8 @@ class Tcontrolwnd final : public QMainWindow, public TControlWndModel {
     void BringToFront();
     // The display configuration dialog of the picture's menu and double-click.
     void ConfigureDisplay();
+    // The production test window, modal (the hidden Shift+Alt+Backspace).
+    void ShowProductionTest();
     // The recent files' menu while it is open (tests choose from it).
     QMenu* RecentMenu() const { return recentMenu_; }
 

@@ -26,6 +26,7 @@
 #include "common/qelhelp.h"
 #include "icd/advancedctrl.h"
 #include "icd/cntdlg.h"
+#include "icd/commdiagwnd.h"
 #include "icd/controlwnd.h"
 #include "icd/firmwareselectionwnd_model.h"
 #include "icd/icddll.h"
@@ -343,7 +344,8 @@ int Run(int argc, char** argv) {
                 PlainMessage(kNoDriver);
                 UnloadDrivers();
             } else if (params.SerialTest) {
-                // The serial tests window comes with the serial build.
+                Tcommdiagwnd serialTests;
+                serialTests.exec();
                 if (params.DebugLog) FinishLogs();
                 UnloadDrivers();
             } else {

@@ -137,8 +137,8 @@ uint8_t DBG_READ_REVISION(uint8_t* Revision, uint8_t* e, int32_t m) {
             static_cast<uint8_t>(std::strtol(Value("revision", "0x23").c_str(), nullptr, 0));
     return ok;
 }
-uint8_t DBG_WRITE_REVISION(uint8_t, uint8_t* e, int32_t m) {
-    return Call("DBG_WRITE_REVISION", e, m);
+uint8_t DBG_WRITE_REVISION(uint8_t Revision, uint8_t* e, int32_t m) {
+    return Call("DBG_WRITE_REVISION", e, m, "0x" + Hex(Revision, 2));
 }
 uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* HexFile, TZuvProgressCallback Progress, uint8_t* e,
                             int32_t m) {
@@ -162,9 +162,9 @@ uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* HexFile, TZuvProgressCallback Progres
 uint8_t DBG_SEND_LL_COMMAND(int32_t, const uint8_t*, uint8_t*, int32_t, uint8_t* e, int32_t m) {
     return Call("DBG_SEND_LL_COMMAND", e, m);
 }
-uint8_t DBG_TEST_PRODUCTION(uint8_t, uint8_t, uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*,
-                            uint8_t* e, int32_t m) {
-    return Call("DBG_TEST_PRODUCTION", e, m);
+uint8_t DBG_TEST_PRODUCTION(uint8_t Test, uint8_t Option, uint8_t*, int32_t, uint8_t*, uint8_t*,
+                            uint8_t*, uint8_t* e, int32_t m) {
+    return Call("DBG_TEST_PRODUCTION", e, m, std::to_string(Test) + " 0x" + Hex(Option, 2));
 }
 uint8_t DBG_TEST_TARGET(uint8_t* Name, int32_t NameLen, uint8_t* e, int32_t m) {
     const uint8_t ok = Call("DBG_TEST_TARGET", e, m);
