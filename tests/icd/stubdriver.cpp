@@ -159,8 +159,14 @@ uint8_t DBG_UPDATE_FIRMWARE(const uint8_t* HexFile, TZuvProgressCallback Progres
     }
     return Call("DBG_UPDATE_FIRMWARE", e, m, args);
 }
-uint8_t DBG_SEND_LL_COMMAND(int32_t, const uint8_t*, uint8_t*, int32_t, uint8_t* e, int32_t m) {
-    return Call("DBG_SEND_LL_COMMAND", e, m);
+uint8_t DBG_SEND_LL_COMMAND(int32_t Command, const uint8_t* Params, uint8_t*, int32_t, uint8_t* e,
+                            int32_t m) {
+    // The parameters as text, line ends and other control bytes as \xNN.
+    std::string params;
+    for (const char c : Text(Params))
+        params += static_cast<uint8_t>(c) < 0x20 ? "\\x" + Hex(static_cast<uint8_t>(c), 2)
+                                                 : std::string(1, c);
+    return Call("DBG_SEND_LL_COMMAND", e, m, std::to_string(Command) + " " + params);
 }
 uint8_t DBG_TEST_PRODUCTION(uint8_t Test, uint8_t Option, uint8_t*, int32_t, uint8_t*, uint8_t*,
                             uint8_t*, uint8_t* e, int32_t m) {
