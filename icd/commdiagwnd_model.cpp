@@ -104,6 +104,8 @@ std::string TCommDiagModel::PortParams(int32_t baud) const {
     return "Port=" + std::to_string(port_) + "\n\rBaud=" + std::to_string(baud);
 }
 
+bool TCommDiagModel::Open() { return Command(kOpenPort, PortParams(kLineBaud)); }
+
 void TCommDiagModel::FormShow() {
     Start();
     Command(kTakePort, {});

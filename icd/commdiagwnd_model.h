@@ -59,7 +59,8 @@ class TCommDiagModel {
     bool Command(int32_t command, const std::string& params, const std::string& prefix = {},
                  std::string* reply = nullptr);
     std::string PortParams(int32_t baud) const;
-    bool Open() { return Command(2, PortParams(kLineBaud)); }
+    // Opens the port at the line's own speed.
+    bool Open();
     // One exchange of the baud rate command for rate at the line's speed;
     // false when it went wrong (its lines added). reached: the ICD got it.
     bool BaudExchange(int32_t rate, bool& reached);
