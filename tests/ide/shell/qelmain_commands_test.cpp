@@ -3,7 +3,6 @@
 // utilities started by themselves, web pages caught where the desktop
 // would open them, the help file's pages, and File > Encrypt.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -14,8 +13,6 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QUrl>
-#include <chrono>
-#include <thread>
 
 #include "common/pc_dirs.h"
 #include "common/qelhelp.h"
@@ -25,8 +22,11 @@
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
 #include "platform/ui.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
 
+using qeltest::ArgumentWriter;
+using qeltest::AwaitFile;
 using qeltest::ReadText;
 using qeltest::WriteText;
 namespace fs = std::filesystem;
@@ -36,19 +36,6 @@ namespace {
 int argc = 1;
 char appName[] = "shell_commands_test";
 char* argv[] = {appName, nullptr};
-
-// A stand-in program that writes its arguments, one a line, beside itself.
-void ArgumentWriter(const fs::path& file) {
-    WriteText(file, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-    ::chmod(file.c_str(), 0755);
-}
-
-std::string AwaitFile(const fs::path& file) {
-    for (int i = 0; i < 500 && ReadText(file).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return ReadText(file);
-}
 
 // Where the desktop would send a web address.
 class TUrlCatcher : public QObject {
