@@ -4,11 +4,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <string>
 
 #include "ide/shell/dockinglib_model.h"
+#include "ide/shell/qeldll.h"
 #include "ide/shell/qelmain_model.h"
 #include "ide/shell/qelmain_tools_model.h"
 #include "platform/ui.h"
@@ -148,6 +151,27 @@ TEST_F(Encrypt, OnlyAnEditorPageIsEnciphered) {
     model.EncryptActivePage();
     EXPECT_FALSE(fs::exists(dir / "blink.hex.encrypted"));
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST(Cipher, SettingUpAnotherSlotLeavesTheStreamOfSlotZero) {
+    const auto stream = [](bool otherSlot) {
+        qeldll::CipherInit(0, 7);
+        std::string bytes;
+        for (int i = 0; i < 300; ++i) {
+            if (otherSlot && i == 100) {
+                qeldll::CipherInit(20, 9);
+                qeldll::CipherInit(21, 9);  // past the table: nothing
+            }
+            bytes += static_cast<char>(qeldll::CipherEncryptByte(static_cast<uint8_t>(i)));
+        }
+        return bytes;
+    };
+    EXPECT_EQ(stream(true), stream(false));
+    // Every slot holds a permutation: each byte value once.
+    std::array<uint8_t, 256> sorted = qeldll::Slot(20).permutation;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(sorted[static_cast<size_t>(i)], i);
+    EXPECT_EQ(qeldll::Slot(0).counter, 300);
 }
 
 TEST(KeywordTopic, DirectivesAndWords) {
