@@ -275,6 +275,7 @@ Tfceicd::Tfceicd(QWidget* parent) : QDialog(parent) {
     ramModel_ = std::move(ram);
     ramTable_->horizontalHeader()->hide();
     ramTable_->setColumnWidth(0, 60);
+    ramTable_->setMaximumWidth(120);
     ramTablePlace_ = new QWidget;
     auto* rt = new QHBoxLayout(ramTablePlace_);
     rt->setContentsMargins(0, 0, 0, 0);
