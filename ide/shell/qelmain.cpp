@@ -16,10 +16,8 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
-#include <charconv>
 #include <cmath>
 #include <string_view>
-#include <system_error>
 
 #include "ide/debugger/udbgform.h"
 #include "ide/debugger/udebugformbreaks.h"
@@ -112,7 +110,6 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     setObjectName(QStringLiteral("fqelmain"));
     setWindowTitle(QStringLiteral("QEL C Compiler IDE"));
     notebook_ = std::make_unique<editor::TQelNotebook>(*pages_, this);
-    notebook_->setContextMenuPolicy(Qt::ActionsContextMenu);
     SetPrintIniPath([this] { return model_->IniFilePath(); });
     setCentralWidget(notebook_.get());
     // Panel sizes are measured against the central widget, so the docking
@@ -123,6 +120,8 @@ Tfqelmain::Tfqelmain(QWidget* parent)
 
     MakeActions();
     MakeMenus();
+    MakeRecentLists();
+    MakeEditorPopup();
     MakeToolbars();
     MakeStatusBar();
     notebook_->OnFileDropped = [this](const std::string& file) {
@@ -359,13 +358,8 @@ void Tfqelmain::MakeActions() {
         if (neighbours_.about != nullptr) neighbours_.about->exec();
     });
 
-    // The pages' context menu; the breakpoint items show while the debugger
-    // is enabled.
-    auto separator = [this] {
-        auto* line = new QAction(this);
-        line->setSeparator(true);
-        return line;
-    };
+    // The pages' pop-up's breakpoint items show while the debugger is
+    // enabled.
     addBreakItem_ = new QAction(QStringLiteral("Add Break Point"), this);
     addBreakItem_->setObjectName(QStringLiteral("AddBreakPoint1"));
     connect(addBreakItem_, &QAction::triggered, this, [this] { AddBreakPointClick(); });
@@ -373,12 +367,6 @@ void Tfqelmain::MakeActions() {
     removeBreakItem_->setObjectName(QStringLiteral("RemoveBreakPoint1"));
     connect(removeBreakItem_, &QAction::triggered, this, [this] { RemoveBreakPointClick(); });
     ShowBreakpointItems(false);
-    for (const char* name :
-         {"ActionEditCut", "ActionEditCopy", "ActionEditPaste", "ActionFormatFile"})
-        notebook_->addAction(actions_[name]);
-    notebook_->addActions({separator(), addBreakItem_, removeBreakItem_, separator()});
-    for (const char* name : {"ActionViewDataSheet", "Close1", "ActionCompile", "Makefileproject1"})
-        notebook_->addAction(actions_[name]);
 }
 
 void Tfqelmain::MakeToolActions() {
@@ -452,18 +440,6 @@ constexpr TDebugWindowCommand kDebugWindowCommands[] = {
     {"ActionDebugLog", "Log", "TDebugFormLog"},
     {"ActionDebugConfigure", "Configure", "TDebugFormConfigure"},
 };
-
-// The line number of a Breaks entry ("ADDR   file:line"): the number after
-// its last ":"; -1 when there is none.
-int BreakEntryLine(const std::string& entry) {
-    const size_t colon = entry.rfind(':');
-    if (colon == std::string::npos) return -1;
-    int line = 0;
-    const char* first = entry.data() + colon + 1;
-    const char* last = entry.data() + entry.size();
-    const auto [end, error] = std::from_chars(first, last, line);
-    return error == std::errc() && end == last && end != first ? line : -1;
-}
 
 }  // namespace
 
@@ -558,14 +534,11 @@ void Tfqelmain::RemoveBreakPointClick() {
     std::string file;
     int line = 0;
     if (!dbg_ || !model_->CurrentFilePos(file, line)) return;
-    // Only the line number counts, whatever file the entry names.
+    // The entry of this file at this line; another file's breakpoint on the
+    // same line number stays.
     debugger::TDebugFormBreaksModel& breaks = dbg_->BreaksWindow().Model();
-    for (int i = 0; i < breaks.Count(); ++i) {
-        if (BreakEntryLine(breaks.Label(i)) == line) {
-            breaks.RemoveBreakpoint(i);
-            return;
-        }
-    }
+    const int index = breaks.FindBreakpoint(file, line);
+    if (index >= 0) breaks.RemoveBreakpoint(index);
 }
 
 void Tfqelmain::MakeMenus() {
@@ -983,11 +956,6 @@ void Tfqelmain::SaveProjectList() {
 
 void Tfqelmain::RebuildProjectTree() {
     if (navigate_) navigate_->Model().buildprojecttree(model_->ProjectBasePath());
-}
-
-void Tfqelmain::RememberProject(const std::string& projectFile) {
-    // The recent-projects list comes with the Reopen menu.
-    if (navigate_) navigate_->Model().AddToProjectList(projectFile);
 }
 
 qelmnew::TQelMnewShow Tfqelmain::ManualProjectDialog() { return QtManualProjectDialog(this); }
