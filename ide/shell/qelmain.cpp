@@ -16,7 +16,6 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
-#include <cmath>
 #include <string_view>
 
 #include "ide/debugger/udbgform.h"
@@ -641,15 +640,8 @@ void Tfqelmain::MakeStatusBar() {
 }
 
 void Tfqelmain::LayOutStatusBar() {
-    // Panel 2 takes half the bar; panels 3 and 4 share what the first three
-    // leave, less 33 pixels (halves rounded to the even neighbour).
-    const int width = statusBar()->width();
-    const int p2 = width / 2;
-    const int rest =
-        static_cast<int>(std::nearbyint((width - kPanel0Width - kPanel1Width - p2 - 33) / 2.0));
-    panels_[2]->setFixedWidth(std::max(0, p2));
-    panels_[3]->setFixedWidth(std::max(0, rest));
-    panels_[4]->setFixedWidth(std::max(0, rest));
+    const auto widths = StatusPanelWidths(statusBar()->width());
+    for (size_t i = 0; i < widths.size(); ++i) panels_[i + 2]->setFixedWidth(widths[i]);
 }
 
 void Tfqelmain::SetNeighbours(const TQelNeighbours& neighbours) {

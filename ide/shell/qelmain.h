@@ -125,6 +125,9 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
         return recent_.at(static_cast<size_t>(which)).list;
     }
 
+    // The tool-bar area's pop-up: View > Toolbars' commands and Customize.
+    QMenu* createPopupMenu() override;
+
     // Runs the idle handler now (it otherwise runs once the queue is empty
     // after input, focus or clipboard changes).
     void RunIdle();
@@ -135,8 +138,6 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The tool-bar area's pop-up: View > Toolbars' commands and Customize.
-    QMenu* createPopupMenu() override;
 
  private:
     // TQelMainSite

@@ -12,8 +12,8 @@
 #include "ide/editor/qelfif.h"
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/sourceeditorview.h"
-#include "ide/shell/qelmain.h"
 #include "ide/shell/qelgetdocdesc.h"
+#include "ide/shell/qelmain.h"
 #include "ide/shell/qelnavigate.h"
 #include "platform/inifile.h"
 
@@ -162,17 +162,16 @@ void Tfqelmain::MakeEditorPopup() {
     m.addAction(PopupItem("PopupClose", "Close", actions_.at("Close1")));
     m.addAction(PopupItem("PopupCompile", "Compile", actions_.at("ActionCompile")));
     notebook_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(notebook_.get(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) {
-                EditorPopupOpening(notebook_->mapToGlobal(at));
-                editorPopup_->popup(notebook_->mapToGlobal(at));
-            });
+    connect(notebook_.get(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        EditorPopupOpening(notebook_->mapToGlobal(at));
+        editorPopup_->popup(notebook_->mapToGlobal(at));
+    });
 }
 
 void Tfqelmain::EditorPopupOpening(const QPoint& globalAt) {
     const auto item = [this](const char* name) { return popupItems_.at(name); };
-    const char* const variable[] = {"PopupFindNext",   "PopupFindInProject", "PopupHelpOn",
-                                    "PopupOpenInclude", "PopupMatchBrace",   "PopupDataSheet",
+    const char* const variable[] = {"PopupFindNext",       "PopupFindInProject", "PopupHelpOn",
+                                    "PopupOpenInclude",    "PopupMatchBrace",    "PopupDataSheet",
                                     "PopupMakeFileProject"};
     const char* const pageItems[] = {"PopupClose", "PopupCompile", "PopupCut", "PopupCopy",
                                      "PopupPaste"};

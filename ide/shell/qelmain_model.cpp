@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -119,6 +120,13 @@ const editor::TEditorOptions& TQelMainSite::EditorOptions() { return defaultOpti
 std::string UpperExt(std::string_view name) {
     const auto dot = name.find_last_of('.');
     return dot == std::string_view::npos ? std::string() : Upper(name.substr(dot + 1));
+}
+
+std::array<int, 3> StatusPanelWidths(int barWidth) {
+    const int p2 = barWidth / 2;
+    // The default rounding mode sends halves to the even neighbour.
+    const int rest = static_cast<int>(std::lrint((barWidth - 75 - 75 - p2 - 33) / 2.0));
+    return {std::max(0, p2), std::max(0, rest), std::max(0, rest)};
 }
 
 int FilterIndexOf(std::string_view file, std::string_view filter) {
