@@ -173,6 +173,7 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     docking_->Model().ManualDock(*navigate_, docking_->LeftPanel());
     docking_->Model().SetVisible(*navigate_, false);
     docking_->Sync();
+    GiveToolbarImages();
     ArmIdle();
 }
 
@@ -599,22 +600,7 @@ void Tfqelmain::MakeMenus() {
 }
 
 void Tfqelmain::MakeToolbars() {
-    const std::map<std::string, std::vector<const char*>> contents = {
-        {"General", {"New1", "Open1", "Save1", "Close1"}},
-        {"Project", {"ActionProjectOpenAll", "ActionProjectClose"}},
-        {"Edit", {"ActionEditUndo", "ActionEditFind"}},
-        {"Compile", {"ActionCompile", "buildall"}},
-        {"View", {"ActionViewList", "ActionViewCallTree"}},
-        {"Tools", {}},
-        {"Debug", {"ActionDbgEnable", "ActionDbgDisable"}},
-        {"Help", {"AboutDemoAction"}},
-    };
-    for (const char* name : kToolbarNames) {
-        QToolBar* bar = addToolBar(QString::fromUtf8(name));
-        bar->setObjectName(QString::fromUtf8(name));
-        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        for (const char* action : contents.at(name)) bar->addAction(actions_.at(action));
-    }
+    // The other toolbars are built from the menus by the Customize window.
     compilerBar_ = addToolBar(QStringLiteral("Compiler Select"));
     compilerBar_->setObjectName(QStringLiteral("ToolBarCompilerSelect"));
     compilertype_ = new QComboBox(compilerBar_);
@@ -647,6 +633,7 @@ void Tfqelmain::LayOutStatusBar() {
 void Tfqelmain::SetNeighbours(const TQelNeighbours& neighbours) {
     neighbours_ = neighbours;
     tools_ = neighbours.tools;
+    if (tools_ != nullptr) tools_->IniFilePath = [this] { return model_->IniFilePath(); };
     properties_ = neighbours.properties;
     SetPrintEditorProperties(properties_);
     // Accepted options go to every page.

@@ -212,6 +212,8 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     QAction* PopupItem(const char* name, const char* caption, QAction* runs,
                        std::function<void()> run = nullptr);
     void MakeToolbars();
+    // Images for the commands the toolbars offer (qelmain_menus.cpp).
+    void GiveToolbarImages();
     void MakeStatusBar();
     void LayOutStatusBar();
     QAction* Act(const char* name, const char* caption);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QToolBar>
 
 #include "common/qelhelp.h"
@@ -214,6 +215,70 @@ void Tfqelmain::EditorPopupOpening(const QPoint& globalAt) {
 }
 
 // ------------------------------------------------------------------ tool-bar area
+
+namespace {
+
+// A small image of one or two letters, for a command with no stock image.
+QIcon Glyph(const QString& text, const QColor& colour) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(colour.darker(150));
+    p.setBrush(colour.lighter(170));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont font = p.font();
+    font.setPixelSize(text.size() > 1 ? 8 : 11);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(colour.darker(200));
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+void Tfqelmain::GiveToolbarImages() {
+    const struct {
+        const char* action;
+        const char* glyph;
+        Qt::GlobalColor colour;
+    } images[] = {
+        {"SaveAs1", "SA", Qt::blue},
+        {"SaveAll1", "S*", Qt::blue},
+        {"CloseAll1", "C*", Qt::darkRed},
+        {"ActionFilePrint", "P", Qt::darkGray},
+        {"ActionFilePrinterSetup", "PS", Qt::darkGray},
+        {"eXit1", "X", Qt::red},
+        {"ActionProjectOpen", "PO", Qt::darkGreen},
+        {"ActionProjectOpenAll", "PA", Qt::darkGreen},
+        {"ActionProjectClose", "PC", Qt::darkGreen},
+        {"ActionProjectFindText", "PF", Qt::darkGreen},
+        {"ActionProjectIncludeDirs", "PI", Qt::darkGreen},
+        {"ActionProjectPrintAll", "PP", Qt::darkGreen},
+        {"ActionEditCut", "Cu", Qt::darkMagenta},
+        {"ActionEditCopy", "Co", Qt::darkMagenta},
+        {"ActionEditPaste", "Pa", Qt::darkMagenta},
+        {"ActionEditSelectAll", "SA", Qt::darkMagenta},
+        {"ActionEditReplace", "R", Qt::darkMagenta},
+        {"ActionEditFindNext", "N", Qt::darkMagenta},
+        {"ActionEditMatchBrace", "{}", Qt::darkMagenta},
+        {"ActionEditMatchBraceExt", "{+", Qt::darkMagenta},
+        {"ActionEditNextWindow", "W>", Qt::darkMagenta},
+        {"ActionEditPrevWindow", "<W", Qt::darkMagenta},
+        {"ActionTabIndent", "->", Qt::darkMagenta},
+        {"ActionViewList", "L", Qt::darkCyan},
+        {"ActionViewMap", "M", Qt::darkCyan},
+        {"ActionViewStatistics", "St", Qt::darkCyan},
+        {"ActionViewBinaryFile", "01", Qt::darkCyan},
+        {"ActionViewCOD", "CD", Qt::darkCyan},
+        {"ActionViewCOFF", "CF", Qt::darkCyan},
+        {"ActionViewDataSheet", "DS", Qt::darkCyan},
+    };
+    for (const auto& image : images)
+        if (QAction* a = ActionNamed(image.action); a != nullptr && a->icon().isNull())
+            a->setIcon(Glyph(QString::fromUtf8(image.glyph), QColor(image.colour)));
+}
 
 QMenu* Tfqelmain::createPopupMenu() {
     // View > Toolbars' commands and Customize.

@@ -4,12 +4,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QKeySequenceEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include "ide/editor/qelnotebook.h"
+#include "ide/editor/qeltools.h"
 #include "ide/editor/sourceeditor.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/qelapp.h"
@@ -17,6 +24,7 @@
 #include "ide/shell/qelstart.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/ide/shell/modaltest.h"
 #include "tests/support/shelltest.h"
 
 namespace {
@@ -48,7 +56,7 @@ class QelMenus : public ::testing::Test {
     // first (which writes its settings) and starts anew.
     shell::Tfqelmain& Start() {
         if (app) {
-            app->Main().close();
+            if (app->Main().isVisible()) app->Main().close();
             Settle();
             app.reset();
         }
@@ -182,6 +190,162 @@ TEST_F(QelMenus, TheToolbarAreaPopupOffersTheToolbarsAndCustomize) {
     QStringList captions = Captions(menu.get());
     EXPECT_EQ(captions, (QStringList{"General", "Project", "Edit", "Compile", "View", "Tools",
                                      "Debug", "Help", "Compiler Select", "", "Customize..."}));
+}
+
+// [Shortcuts] keeps the key names qel.ini has always held.
+TEST(ShortcutNames, MapToKeysAndBack) {
+    const struct {
+        const char* name;
+        QKeySequence key;
+    } cases[] = {
+        {"Ctrl+S", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Shift+Ins", QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+        {"BkSp", QKeySequence(Qt::Key_Backspace)},
+        {"Alt+BkSp", QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+        {"PgUp", QKeySequence(Qt::Key_PageUp)},
+        {"Ctrl+PgDn", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {"Shift+Ctrl+F5", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)},
+        {"F11", QKeySequence(Qt::Key_F11)},
+        {"Ctrl+]", QKeySequence(Qt::CTRL | Qt::Key_BracketRight)},
+        {"Ctrl+Alt+I", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+        {"Del", QKeySequence(Qt::Key_Delete)},
+        {"Ctrl+1", QKeySequence(Qt::CTRL | Qt::Key_1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(editor::KeyFromName(c.name), c.key) << c.name;
+        EXPECT_EQ(editor::KeyName(c.key), c.name) << c.name;
+    }
+    // Unknown names load as no key; "ctrl+s" is read as written by others.
+    for (const char* unknown : {"Hyper+Q", "F25", "Ctrl+", "Insert", ""})
+        EXPECT_TRUE(editor::KeyFromName(unknown).isEmpty()) << unknown;
+    EXPECT_EQ(editor::KeyFromName("Ctrl+s"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(editor::KeyName(QKeySequence()), "");
+}
+
+// The toolbars come from the menus; what the Customize window sets, toolbars
+// and keys, is there again after a restart, and Reset brings the first
+// start's choice back.
+TEST_F(QelMenus, CustomizeSetsToolbarsAndKeysThatSurviveARestart) {
+    shell::Tfqelmain& m = Start();
+    auto bar = [&](shell::Tfqelmain& w, const char* name) { return w.findChild<QToolBar*>(name); };
+    auto button = [&](shell::Tfqelmain& w, const char* toolbar, const char* action) {
+        QToolBar* b = bar(w, toolbar);
+        EXPECT_NE(b, nullptr) << toolbar;
+        for (QAction* a : b != nullptr ? b->actions() : QList<QAction*>{})
+            if (a->objectName() == action) return a;
+        ADD_FAILURE() << toolbar << " has no " << action;
+        return static_cast<QAction*>(nullptr);
+    };
+    // First start: the table's choice, the places written.
+    ASSERT_NE(bar(m, "General"), nullptr);
+    EXPECT_TRUE(bar(m, "General")->isVisibleTo(&m));
+    EXPECT_TRUE(button(m, "General", "Save1")->isVisible());
+    EXPECT_FALSE(button(m, "General", "SaveAs1")->isVisible());
+    EXPECT_TRUE(bar(m, "Project")->isVisibleTo(&m));
+    EXPECT_FALSE(bar(m, "Tools")->isVisibleTo(&m)) << "nothing on it shows";
+    EXPECT_TRUE(bar(m, "ToolBarCompilerSelect")->isVisibleTo(&m));
+    EXPECT_EQ(platform::TIniFile(ini).ReadString("Toolbar Position", "File left", ""), "11");
+    // A button runs its command.
+    int runs = 0;
+    QObject::connect(m.ActionNamed("New1"), &QAction::triggered, [&] { ++runs; });
+    ui.CancelFile();
+    button(m, "General", "New1")->trigger();
+    EXPECT_EQ(runs, 1);
+
+    shelltest::OnModal<editor::Tfqeltools>([&](editor::Tfqeltools& w) {
+        auto* toolbars = w.findChild<QListWidget*>("lstToolbars");
+        auto* commands = w.findChild<QListWidget*>("lstCommands");
+        ASSERT_EQ(toolbars->count(), 9);
+        toolbars->findItems("Project", Qt::MatchExactly).at(0)->setCheckState(Qt::Unchecked);
+        toolbars->setCurrentItem(toolbars->findItems("General", Qt::MatchExactly).at(0));
+        commands->findItems("Save As...", Qt::MatchExactly).at(0)->setCheckState(Qt::Checked);
+        commands->findItems("Print...", Qt::MatchExactly).at(0)->setCheckState(Qt::Unchecked);
+        commands->setCurrentItem(commands->findItems("Save", Qt::MatchExactly).at(0));
+        SavePicture(w, "customize.png");
+
+        auto* pages = w.findChild<QTabWidget*>("pages");
+        pages->setCurrentIndex(1);
+        auto* category = w.findChild<QComboBox*>("cmbCategory");
+        auto* keyCommands = w.findChild<QListWidget*>("lstKeyCommands");
+        auto* keys = w.findChild<QListWidget*>("lstKeys");
+        auto* hotKey = w.findChild<QKeySequenceEdit*>("edtHotKey");
+        auto* assign = w.findChild<QPushButton*>("btnAssign");
+        auto* remove = w.findChild<QPushButton*>("btnRemove");
+        EXPECT_FALSE(w.findChild<QPushButton*>("btnResetAll")->isEnabled());
+        category->setCurrentIndex(category->findText("File"));
+        EXPECT_TRUE(keyCommands->findItems("1: ", Qt::MatchStartsWith).isEmpty());
+        keyCommands->setCurrentItem(keyCommands->findItems("Save", Qt::MatchExactly).at(0));
+        ASSERT_EQ(keys->count(), 1);
+        EXPECT_EQ(keys->item(0)->text(), "(none)");
+        EXPECT_FALSE(assign->isEnabled());
+        hotKey->setKeySequence(QKeySequence(Qt::Key_F2));
+        ASSERT_TRUE(assign->isEnabled());
+        assign->click();
+        hotKey->setKeySequence(QKeySequence(Qt::SHIFT | Qt::Key_F2));
+        assign->click();
+        EXPECT_EQ(keys->count(), 2);
+        SavePicture(w, "customize_keyboard.png");
+        // Compile's only key removed: "(none)".
+        category->setCurrentIndex(category->findText("Compile"));
+        keyCommands->setCurrentItem(keyCommands->findItems("Compile", Qt::MatchExactly).at(0));
+        ASSERT_EQ(keys->count(), 1);
+        EXPECT_EQ(keys->item(0)->text(), "F9");
+        keys->setCurrentRow(0);
+        ASSERT_TRUE(remove->isEnabled());
+        remove->click();
+        EXPECT_EQ(keys->item(0)->text(), "(none)");
+        w.findChild<QPushButton*>("OK")->click();
+    });
+    m.ActionNamed("Toolbar1")->trigger();
+    Settle();
+    EXPECT_FALSE(bar(m, "Project")->isVisibleTo(&m));
+    EXPECT_TRUE(button(m, "General", "SaveAs1")->isVisible());
+    EXPECT_FALSE(button(m, "General", "ActionFilePrint")->isVisible());
+    EXPECT_EQ(
+        m.ActionNamed("Save1")->shortcuts(),
+        (QList<QKeySequence>{QKeySequence(Qt::Key_F2), QKeySequence(Qt::SHIFT | Qt::Key_F2)}));
+    EXPECT_TRUE(m.ActionNamed("ActionCompile")->shortcut().isEmpty());
+    {
+        const platform::TIniFile saved(ini);
+        EXPECT_EQ(saved.ReadString("Toolbar", "File Save As...", ""), "1");
+        EXPECT_EQ(saved.ReadString("Toolbar", "Project", ""), "0");
+        EXPECT_EQ(saved.ReadString("Shortcuts", "File Save", ""), "F2\\tShift+F2");
+        EXPECT_EQ(saved.ReadString("Shortcuts", "Compile Compile", "?"), "");
+    }
+
+    // A restart: the same toolbars and keys; a value written by hand with
+    // an unknown name loads that key as none.
+    m.close();
+    Settle();
+    {
+        platform::TIniFile edit(ini);
+        edit.WriteString("Shortcuts", "Edit Undo", "Ctrl+Z\\tHyper+Q\\tAlt+BkSp");
+    }
+    shell::Tfqelmain& again = Start();
+    EXPECT_FALSE(bar(again, "Project")->isVisibleTo(&again));
+    EXPECT_TRUE(bar(again, "General")->isVisibleTo(&again));
+    EXPECT_TRUE(button(again, "General", "SaveAs1")->isVisible());
+    EXPECT_FALSE(button(again, "General", "ActionFilePrint")->isVisible());
+    EXPECT_EQ(again.ActionNamed("Save1")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_TRUE(again.ActionNamed("ActionCompile")->shortcut().isEmpty());
+    EXPECT_EQ(again.ActionNamed("ActionEditUndo")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(),
+                                   QKeySequence(Qt::ALT | Qt::Key_Backspace)}));
+    SavePicture(again, "qel_toolbars.png");
+
+    // Reset: the first start's choice.
+    shelltest::OnModal<editor::Tfqeltools>([&](editor::Tfqeltools& w) {
+        w.findChild<QPushButton*>("btnReset")->click();
+        auto* toolbars = w.findChild<QListWidget*>("lstToolbars");
+        EXPECT_EQ(toolbars->findItems("Project", Qt::MatchExactly).at(0)->checkState(),
+                  Qt::Checked);
+        w.findChild<QPushButton*>("OK")->click();
+    });
+    again.ActionNamed("Toolbar1")->trigger();
+    Settle();
+    EXPECT_TRUE(bar(again, "Project")->isVisibleTo(&again));
+    EXPECT_FALSE(button(again, "General", "SaveAs1")->isVisible());
+    EXPECT_TRUE(button(again, "General", "ActionFilePrint")->isVisible());
 }
 
 }  // namespace
