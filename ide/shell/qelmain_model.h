@@ -393,6 +393,7 @@ class TQelMainModel : public editor::TOutputSite,
 
  private:
     void SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const std::string& file);
+    void PageCommandStates();
     void FormatFileCommand(bool on);
     // Closes every page and opens a new project's main file.
     void OpenNewProject(const std::string& mainFile);

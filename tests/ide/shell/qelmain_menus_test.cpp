@@ -14,6 +14,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QWidgetAction>
+#include <functional>
+#include <set>
 
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/qeltools.h"
@@ -190,6 +193,147 @@ TEST_F(QelMenus, TheToolbarAreaPopupOffersTheToolbarsAndCustomize) {
     QStringList captions = Captions(menu.get());
     EXPECT_EQ(captions, (QStringList{"General", "Project", "Edit", "Compile", "View", "Tools",
                                      "Debug", "Help", "Compiler Select", "", "Customize..."}));
+}
+
+QString CapturedInfo;
+
+// Whether anything is connected to the action's triggered signal, read from
+// the object's own connection report.
+bool Wired(QAction& action) {
+    CapturedInfo.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            CapturedInfo += text + '\n';
+        });
+    action.dumpObjectInfo();
+    qInstallMessageHandler(previous);
+    // The receivers listed under triggered, less the menus' and buttons'
+    // own bookkeeping.
+    bool inTriggered = false;
+    for (const QString& line : CapturedInfo.split('\n')) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QStringLiteral("signal:")) || text == QStringLiteral("SIGNALS IN"))
+            inTriggered = text == QStringLiteral("signal: triggered(bool)");
+        else if (inTriggered && !text.isEmpty() && !text.contains("_q_actionTriggered"))
+            return true;
+    }
+    return false;
+}
+
+// Every command the main window offers, by where it is offered.
+std::vector<std::pair<QString, QAction*>> OfferedActions(shell::Tfqelmain& m) {
+    std::vector<std::pair<QString, QAction*>> offered;
+    std::function<void(QMenu&, const QString&)> walk = [&](QMenu& menu, const QString& path) {
+        for (QAction* a : menu.actions()) {
+            if (a->isSeparator()) continue;
+            const QString where = path + " > " + a->text().remove('&');
+            if (a->menu() != nullptr)
+                walk(*a->menu(), where);
+            else
+                offered.emplace_back(where, a);
+        }
+    };
+    for (QAction* top : m.menuBar()->actions())
+        if (top->menu() != nullptr) walk(*top->menu(), top->text().remove('&'));
+    for (QToolBar* bar : m.findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator() && qobject_cast<QWidgetAction*>(a) == nullptr)
+                offered.emplace_back("toolbar " + bar->objectName() + " > " + a->text(), a);
+    walk(*m.EditorPopup(), QStringLiteral("pop-up"));
+    return offered;
+}
+
+// The commands another part of the window wires; none may stay unwired
+// once it has landed.
+const std::set<QString> kWiredElsewhere = {};
+
+TEST_F(QelMenus, EveryActionReachesAHandlerAndIdleEnablesOnlyWhatCanAct) {
+    shell::Tfqelmain& m = Start();
+    std::unique_ptr<QMenu> area(m.createPopupMenu());
+    auto offered = OfferedActions(m);
+    for (QAction* a : area->actions())
+        if (!a->isSeparator()) offered.emplace_back("tool-bar area > " + a->text(), a);
+    ASSERT_GT(offered.size(), 100u);
+    QMenu probe;
+    ASSERT_FALSE(Wired(*probe.addAction(QStringLiteral("bare")))) << "a menu's own link is none";
+    QStringList unwired;
+    for (const auto& [where, action] : offered)
+        if (!Wired(*action) && !kWiredElsewhere.contains(action->objectName()))
+            unwired << where + " (" + action->objectName() + ")";
+    EXPECT_TRUE(unwired.isEmpty()) << unwired.join('\n').toStdString();
+
+    // Submenus with nothing in them are not offered.
+    std::function<void(QMenu&)> menus = [&](QMenu& menu) {
+        for (QAction* a : menu.actions()) {
+            if (a->menu() == nullptr) continue;
+            EXPECT_TRUE(!a->menu()->actions().isEmpty() || !a->isEnabled())
+                << a->text().toStdString() << " is an empty menu";
+            menus(*a->menu());
+        }
+    };
+    for (QAction* top : m.menuBar()->actions())
+        if (top->menu() != nullptr) menus(*top->menu());
+
+    // With no page open, nothing that works on a page is offered: off or
+    // hidden wherever it shows, the pop-up's items included.
+    m.EditorPopupOpening(m.mapToGlobal(QPoint(50, 50)));
+    m.RunIdle();
+    const std::set<QString> needsAPage = {"Save1",
+                                          "SaveAs1",
+                                          "SaveAll1",
+                                          "Close1",
+                                          "CloseAll1",
+                                          "ActionFilePrint",
+                                          "ActionEditUndo",
+                                          "ActionEditCut",
+                                          "ActionEditCopy",
+                                          "ActionEditPaste",
+                                          "ActionEditSelectAll",
+                                          "ActionEditFind",
+                                          "ActionEditReplace",
+                                          "ActionEditFindNext",
+                                          "ActionEditMatchBrace",
+                                          "ActionEditMatchBraceExt",
+                                          "ActionEditGotoLine",
+                                          "ActionEditformatSelection",
+                                          "ActionEditNextWindow",
+                                          "ActionEditPrevWindow",
+                                          "ActionTabIndent",
+                                          "ActionUnindentTab",
+                                          "ActionCompile",
+                                          "Makefileproject1",
+                                          "ActionDbgEnable",
+                                          "ActionDbgDisable",
+                                          "ActionDbgRun",
+                                          "ActionDbgStep",
+                                          "ActionViewList",
+                                          "ActionViewMap",
+                                          "ActionViewCallTree",
+                                          "ActionViewStatistics",
+                                          "ActionProjectOpenAll",
+                                          "ActionProjectClose",
+                                          "ActionProjectFindText",
+                                          "PopupCut",
+                                          "PopupCopy",
+                                          "PopupPaste",
+                                          "PopupFindNext",
+                                          "PopupFindInProject",
+                                          "PopupHelpOn",
+                                          "PopupOpenInclude",
+                                          "PopupMatchBrace",
+                                          "PopupClose",
+                                          "PopupCompile"};
+    QStringList offeredWithoutPage;
+    for (const auto& [where, action] : offered)
+        if (needsAPage.contains(action->objectName()) && action->isEnabled() && action->isVisible())
+            offeredWithoutPage << where + " (" + action->objectName() + ")";
+    EXPECT_TRUE(offeredWithoutPage.isEmpty()) << offeredWithoutPage.join('\n').toStdString();
+
+    // A page makes them act.
+    ASSERT_GE(m.Model().doopenfile(File("a.c", "int a;\r\n"), 'T'), 0);
+    m.RunIdle();
+    for (const char* name : {"Save1", "Close1", "ActionFilePrint", "ActionEditFind"})
+        EXPECT_TRUE(m.ActionNamed(name)->isEnabled()) << name;
 }
 
 // [Shortcuts] keeps the key names qel.ini has always held.
