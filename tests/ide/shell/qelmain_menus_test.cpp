@@ -20,6 +20,7 @@
 
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/qeltools.h"
+#include "ide/editor/qeltools_model.h"
 #include "ide/editor/sourceeditor.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/shell/qelapp.h"
@@ -334,6 +335,37 @@ TEST_F(QelMenus, EveryActionReachesAHandlerAndIdleEnablesOnlyWhatCanAct) {
     m.RunIdle();
     for (const char* name : {"Save1", "Close1", "ActionFilePrint", "ActionEditFind"})
         EXPECT_TRUE(m.ActionNamed(name)->isEnabled()) << name;
+}
+
+// Docked toolbars stand in rows by their top, left to right; a floating one
+// stands at its rectangle, and both are saved as they stand.
+TEST_F(QelMenus, ToolbarsTakeTheirPlacesFromQelIni) {
+    {
+        platform::TIniFile first(ini);
+        editor::WriteDefaultToolbarPlaces(first);
+        first.WriteInteger("Toolbar Position", "View top", 40);
+        first.WriteBool("Toolbar Position", "Edit docked", false);
+        first.WriteInteger("Toolbar Position", "Edit left", 300);
+        first.WriteInteger("Toolbar Position", "Edit top", 200);
+    }
+    shell::Tfqelmain& m = Start();
+    auto* file = m.findChild<QToolBar*>("General");
+    auto* view = m.findChild<QToolBar*>("View");
+    auto* edit = m.findChild<QToolBar*>("Edit");
+    ASSERT_TRUE(file && view && edit);
+    EXPECT_FALSE(file->isFloating());
+    EXPECT_GT(view->y(), file->y()) << "a row of its own";
+    EXPECT_TRUE(edit->isFloating());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->pos(), QPoint(300, 200));
+    m.close();
+    Settle();
+    const platform::TIniFile saved(ini);
+    EXPECT_EQ(saved.ReadString("Toolbar Position", "Edit docked", ""), "0");
+    EXPECT_EQ(saved.ReadInteger("Toolbar Position", "Edit left", 0), 300);
+    EXPECT_EQ(saved.ReadString("Toolbar Position", "File docked", ""), "1");
+    EXPECT_LT(saved.ReadInteger("Toolbar Position", "File top", -1),
+              saved.ReadInteger("Toolbar Position", "View top", -1));
 }
 
 // [Shortcuts] keeps the key names qel.ini has always held.
