@@ -353,6 +353,7 @@ void Tfqelmain::MakeActions() {
         if (tools_ != nullptr) tools_->exec();
     });
     MakeToolActions();
+    MakeToolCommands();
     Act("AboutDemoAction", "About")->setIcon(icon(QStyle::SP_MessageBoxInformation));
     connect(actions_["AboutDemoAction"], &QAction::triggered, this, [this] {
         if (neighbours_.about != nullptr) neighbours_.about->exec();
@@ -395,12 +396,16 @@ void Tfqelmain::MakeToolActions() {
     for (size_t i = 0; i < std::size(launchers); ++i) {
         const auto [name, kind] = launchers[i];
         Act(name, captions[i])->setVisible(false);
-        // The debugger entries get the project only while a page is open.
-        connect(actions_[name], &QAction::triggered, this,
-                [this, kind = kind] { LaunchExternalTool(kind, kind >= 1 && kind <= 3); });
+        // The debugger entries run with the window minimised around them.
+        connect(actions_[name], &QAction::triggered, this, [this, kind = kind] {
+            if (kind >= 1 && kind <= 3)
+                model_->RunConfiguredTool(kind);
+            else
+                LaunchExternalTool(kind);
+        });
     }
-    Act("DebuggerProgramer1", "De&bugger/Programer...");
-    connect(actions_["DebuggerProgramer1"], &QAction::triggered, this, [this] {
+    Act("Action69", "De&bugger/Programer...");
+    connect(actions_["Action69"], &QAction::triggered, this, [this] {
         if (neighbours_.programmers != nullptr) neighbours_.programmers->EditProgrammerOptions();
     });
     Act("ActionViewDataSheet", "&Data Sheet");
@@ -410,11 +415,9 @@ void Tfqelmain::MakeToolActions() {
     });
 }
 
-void Tfqelmain::LaunchExternalTool(int kind, bool needsPage) {
-    if (neighbours_.programmers == nullptr) return;
-    std::string base = model_->ProjectBasePath();
-    if (needsPage && pages_->PageCount() == 0) base.clear();
-    neighbours_.programmers->LaunchExternalTool(kind, base.empty() ? "" : base + ".hex", base);
+void Tfqelmain::LaunchExternalTool(int kind) {
+    const std::string base = model_->ProjectBasePath();
+    LaunchConfiguredTool(kind, base.empty() ? "" : base + ".hex", base);
 }
 
 namespace {
@@ -554,7 +557,7 @@ void Tfqelmain::MakeMenus() {
     add(file, {"New1", "Open1"});
     file->addMenu(QStringLiteral("Reopen"))->setObjectName(QStringLiteral("Reopen1"));
     add(file, {"Save1", "SaveAs1", "SaveAll1", "Close1", "CloseAll1", nullptr, "ActionFilePrint",
-               "ActionFilePrinterSetup", nullptr, "eXit1"});
+               "ActionFilePrinterSetup", nullptr, "encryptaction", nullptr, "eXit1"});
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     add(edit, {"ActionEditUndo", nullptr, "ActionEditCut", "ActionEditCopy", "ActionEditPaste",
                "ActionEditSelectAll", nullptr, "ActionEditFind", "ActionEditReplace",
@@ -570,7 +573,7 @@ void Tfqelmain::MakeMenus() {
     add(view,
         {nullptr, "ActionViewList", "ActionViewMap", "ActionViewCallTree", "ActionViewStatistics",
          nullptr, "ActionViewBinaryFile", "ActionViewCOD", "ActionViewCOFF"});
-    add(view, {nullptr, "ActionViewDataSheet"});
+    add(view, {nullptr, "ActionViewDataSheet", "ActionViewFuses", "ActionViewInterrupts"});
     QMenu* project = menuBar()->addMenu(QStringLiteral("&Project"));
     QMenu* newProject = project->addMenu(QStringLiteral("&New"));
     newProject->setObjectName(QStringLiteral("NewProject1"));
@@ -589,14 +592,22 @@ void Tfqelmain::MakeMenus() {
     windows->setObjectName(QStringLiteral("DebugWindows1"));
     add(windows, {"ActionDebugShowAll", "ActionDebugHideAll", "ActionDebugResetWindows", nullptr});
     for (const auto& w : kDebugWindowCommands) windows->addAction(actions_.at(w.action));
-    add(menuBar()->addMenu(QStringLiteral("&Tools")),
-        {"ActionToolsProgramChip", "ActionToolsProgramChip2", "tool1action", "tool2action",
-         "tool3action", nullptr, "ActionToolsDisassembler", "ActionToolsExtractCalData",
-         "ActionToolsFileCompare"});
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    add(tools, {"ActionToolsProgramChip", "ActionToolsProgramChip2", "tool1action", "tool2action",
+                "tool3action", nullptr, "ActionToolsDeviceEditor", "ActionToolsDeviceSelector",
+                "ActionToolsNumericConverter", "ActionToolsSerialPortMonitor", nullptr,
+                "ActionToolsDisassembler", "ActionToolsExtractCalData", "ActionToolsFileCompare",
+                nullptr});
+    QMenu* internet = tools->addMenu(QStringLiteral("Internet"));
+    internet->setObjectName(QStringLiteral("Internet1"));
+    add(internet, {"Action100", "Action101", "Action102", "Action103", "Action105", "Action106"});
     add(menuBar()->addMenu(QStringLiteral("&Options")),
-        {"CompilerOptions1", "EditorProperties", "Action70", "DebuggerProgramer1", nullptr,
+        {"CompilerOptions1", "EditorProperties", "Action70", "Action68", "Action69", nullptr,
          "recallopenfilesaction", "ActionOrderOpenFiles", "iniuser"});
-    add(menuBar()->addMenu(QStringLiteral("&Help")), {"AboutDemoAction"});
+    add(menuBar()->addMenu(QStringLiteral("&Help")),
+        {"Action108", "Action109", "Action110", "Action118", nullptr, "Action111", "Action112",
+         "Action113", "Action114", "Action115", "Action116", nullptr, "Action117", nullptr,
+         "AboutDemoAction"});
 }
 
 void Tfqelmain::MakeToolbars() {

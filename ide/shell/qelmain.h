@@ -186,6 +186,10 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void RunSxWizard(std::string& cFile, std::string& hFile) override;
     void FindTextInProject() override;
     void BusyCursor(bool on) override;
+    void MinimiseMainWindow() override;
+    void MaximiseMainWindow() override;
+    void LaunchConfiguredTool(int kind, const std::string& hexFile,
+                              const std::string& projectBase) override;
 
     void MakeActions();
     // The Edit menu's commands, the bookmark keys, the status bar's goto
@@ -199,7 +203,11 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     // programmer and debugger entries, which the Device Programmer/Debugger
     // Options window keeps.
     void MakeToolActions();
-    void LaunchExternalTool(int kind, bool needsPage);
+    void LaunchExternalTool(int kind);
+    // The commands that start programs, show help and open web pages, the
+    // fuse and interrupt reviews, Global Defines and Encrypt
+    // (qelmain_tools.cpp).
+    void MakeToolCommands();
     void MakeMenus();
     // The Reopen items of File and Project and their ten commands each
     // (qelmain_menus.cpp).

@@ -274,6 +274,10 @@ void Tfqelmain::GiveToolbarImages() {
         {"ActionViewCOD", "CD", Qt::darkCyan},
         {"ActionViewCOFF", "CF", Qt::darkCyan},
         {"ActionViewDataSheet", "DS", Qt::darkCyan},
+        {"ActionViewFuses", "VF", Qt::darkCyan},
+        {"ActionViewInterrupts", "VI", Qt::darkCyan},
+        {"Action108", "?", Qt::blue},
+        {"Action109", "Ix", Qt::blue},
     };
     for (const auto& image : images)
         if (QAction* a = ActionNamed(image.action); a != nullptr && a->icon().isNull())

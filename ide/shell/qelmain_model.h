@@ -152,6 +152,15 @@ class TQelMainSite {
     // The hourglass while the IDE waits for another program.
     virtual void BusyCursor(bool /*on*/) {}
 
+    // ---- the Tools menu's programmer and debugger entries
+    // The main window steps aside while one starts, and comes back maximised.
+    virtual void MinimiseMainWindow() {}
+    virtual void MaximiseMainWindow() {}
+    // Starts the entry of that kind (0 to 4) with the hex file and the
+    // project base; both empty: without a project.
+    virtual void LaunchConfiguredTool(int /*kind*/, const std::string& /*hexFile*/,
+                                      const std::string& /*projectBase*/) {}
+
  private:
     editor::TEditorOptions defaultOptions_;
 };
@@ -367,6 +376,26 @@ class TQelMainModel : public editor::TOutputSite,
     void BinaryFile1Click();
     void CODDebugFile1Click();
     void ActionViewCOFFExecute();
+
+    // ---- Tools, Help and Encrypt (qelmain_tools_model.cpp)
+    // The compiler selector's text; empty when none is selected.
+    std::string CompilerText() const;
+    // Tool1 to Tool3 (kind 1 to 3): the configured program starts with the
+    // project's hex file and base, or without them when no page is open,
+    // the main window minimised around the start unless an SX compiler is
+    // selected. The pages then read their files again; a page with unsaved
+    // edits keeps its text.
+    void RunConfiguredTool(int kind);
+    // Help > Keyword at cursor, given the identifier at the caret: the
+    // Help Index without an active editor page or identifier, the help of
+    // the shown compile error while it is shown, else the identifier's topic.
+    void KeywordHelp(const std::string& identAtCaret);
+    // Help > Last Error: the help of the compiler's last message; nothing
+    // before the first compile.
+    void LastErrorHelp();
+    // File > Encrypt: the active editor's text, saved or not, enciphered
+    // into its file name followed by ".encrypted".
+    void EncryptActivePage();
 
     // ---- compile and build
     // Compiles the current unit.

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,21 @@ inline TRun RunProgram(std::vector<std::string> args, const std::filesystem::pat
     run.out = ReadText(out);
     run.err = ReadText(err);
     return run;
+}
+
+// A stand-in program that writes its arguments, one a line, to its own
+// path followed by ".args".
+inline void ArgumentWriter(const std::filesystem::path& file) {
+    WriteText(file, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    ::chmod(file.c_str(), 0755);
+}
+
+// Waits up to five seconds for a detached program to leave its file.
+inline std::string AwaitFile(const std::filesystem::path& file) {
+    for (int i = 0; i < 500 && ReadText(file).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ReadText(file);
 }
 
 }  // namespace qeltest

@@ -5,29 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "common/toolcommands.h"
 #include "platform/inifile.h"
 #include "platform/registrystore.h"
 #include "platform/ui.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
 using namespace editor;
+using qeltest::AwaitFile;
 using qeltest::ReadText;
 using qeltest::WriteText;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Waits up to five seconds for a detached program to leave its file.
-std::string AwaitFile(const fs::path& file) {
-    for (int i = 0; i < 500 && ReadText(file).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return ReadText(file);
-}
 
 struct TStarted {
     std::string program;

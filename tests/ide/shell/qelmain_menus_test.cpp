@@ -244,10 +244,6 @@ std::vector<std::pair<QString, QAction*>> OfferedActions(shell::Tfqelmain& m) {
     return offered;
 }
 
-// The commands another part of the window wires; none may stay unwired
-// once it has landed.
-const std::set<QString> kWiredElsewhere = {};
-
 TEST_F(QelMenus, EveryActionReachesAHandlerAndIdleEnablesOnlyWhatCanAct) {
     shell::Tfqelmain& m = Start();
     std::unique_ptr<QMenu> area(m.createPopupMenu());
@@ -259,8 +255,7 @@ TEST_F(QelMenus, EveryActionReachesAHandlerAndIdleEnablesOnlyWhatCanAct) {
     ASSERT_FALSE(Wired(*probe.addAction(QStringLiteral("bare")))) << "a menu's own link is none";
     QStringList unwired;
     for (const auto& [where, action] : offered)
-        if (!Wired(*action) && !kWiredElsewhere.contains(action->objectName()))
-            unwired << where + " (" + action->objectName() + ")";
+        if (!Wired(*action)) unwired << where + " (" + action->objectName() + ")";
     EXPECT_TRUE(unwired.isEmpty()) << unwired.join('\n').toStdString();
 
     // Submenus with nothing in them are not offered.

@@ -3,20 +3,20 @@
 // Tool1 starts MPLAB under the drive root with its project file, written
 // once.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
-#include <chrono>
-#include <thread>
 
 #include "common/pc_dirs.h"
 #include "ide/shell/qelapp.h"
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
 #include "platform/ui.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
 
+using qeltest::ArgumentWriter;
+using qeltest::AwaitFile;
 using qeltest::ReadText;
 using qeltest::WriteText;
 namespace fs = std::filesystem;
@@ -26,19 +26,6 @@ namespace {
 int argc = 1;
 char appName[] = "shell_launch_test";
 char* argv[] = {appName, nullptr};
-
-// A stand-in program that writes its arguments, one a line, beside itself.
-void ArgumentWriter(const fs::path& file) {
-    WriteText(file, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-    ::chmod(file.c_str(), 0755);
-}
-
-std::string AwaitFile(const fs::path& file) {
-    for (int i = 0; i < 500 && ReadText(file).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return ReadText(file);
-}
 
 class QelLaunch : public ::testing::Test {
  protected:
