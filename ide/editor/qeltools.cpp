@@ -1,23 +1,464 @@
 #include "ide/editor/qeltools.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+
+#include "platform/inifile.h"
 
 namespace editor {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+// The keys whose names are words; letters, digits and punctuation are
+// named by their character, function keys "F1" to "F24".
+const std::pair<const char*, Qt::Key> kKeyNames[] = {
+    {"BkSp", Qt::Key_Backspace}, {"Tab", Qt::Key_Tab},     {"Enter", Qt::Key_Return},
+    {"Esc", Qt::Key_Escape},     {"Space", Qt::Key_Space}, {"PgUp", Qt::Key_PageUp},
+    {"PgDn", Qt::Key_PageDown},  {"End", Qt::Key_End},     {"Home", Qt::Key_Home},
+    {"Left", Qt::Key_Left},      {"Up", Qt::Key_Up},       {"Right", Qt::Key_Right},
+    {"Down", Qt::Key_Down},      {"Ins", Qt::Key_Insert},  {"Del", Qt::Key_Delete},
+};
+const std::pair<const char*, Qt::KeyboardModifier> kModifierNames[] = {
+    {"Shift+", Qt::ShiftModifier}, {"Ctrl+", Qt::ControlModifier}, {"Alt+", Qt::AltModifier}};
+
+constexpr const char* kNone = "(none)";
+// The bit of an action's tag that its [Toolbar] flag keeps.
+constexpr int kToolbarFlag = 0x200;
+constexpr const char* kTagProperty = "qelTag";
+// A button's own visibility, apart from its command's.
+constexpr const char* kShownProperty = "qelShown";
+
+bool IsButtonItem(const std::string& name) { return name.find(' ') != std::string::npos; }
+
+}  // namespace
+
+std::string KeyName(const QKeySequence& key) {
+    if (key.isEmpty()) return {};
+    const QKeyCombination combination = key[0];
+    const Qt::Key code = combination.key();
+    std::string name;
+    for (const auto& [text, code2] : kKeyNames)
+        if (code2 == code) name = text;
+    if (name.empty() && code >= Qt::Key_F1 && code <= Qt::Key_F24)
+        name = "F" + std::to_string(code - Qt::Key_F1 + 1);
+    if (name.empty() && code > 0x20 && code < 0x7F) name = std::string(1, static_cast<char>(code));
+    if (name.empty()) return {};
+    std::string prefix;
+    for (const auto& [text, modifier] : kModifierNames)
+        if (combination.keyboardModifiers() & modifier) prefix += text;
+    return prefix + name;
+}
+
+QKeySequence KeyFromName(const std::string& name) {
+    std::string_view rest = name;
+    Qt::KeyboardModifiers modifiers;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& [text, modifier] : kModifierNames) {
+            const std::string_view prefix = text;
+            if (rest.size() > prefix.size() && rest.starts_with(prefix)) {
+                modifiers |= modifier;
+                rest.remove_prefix(prefix.size());
+                more = true;
+            }
+        }
+    }
+    for (const auto& [text, code] : kKeyNames)
+        if (rest == text) return QKeySequence(QKeyCombination(modifiers, code));
+    if (rest.size() >= 2 && rest.size() <= 3 && rest[0] == 'F') {
+        int n = 0;
+        for (char c : rest.substr(1)) n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : -1000;
+        if (n >= 1 && n <= 24)
+            return QKeySequence(
+                QKeyCombination(modifiers, static_cast<Qt::Key>(Qt::Key_F1 + n - 1)));
+    }
+    if (rest.size() == 1 && rest[0] > 0x20 && rest[0] < 0x7F) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+        return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(c)));
+    }
+    return {};
+}
+
+// ------------------------------------------------------------------ creation
 
 Tfqeltools::Tfqeltools(QMainWindow& mainWindow, QWidget* parent)
     : QDialog(parent), main_(mainWindow) {
     setObjectName(QStringLiteral("fqeltools"));
     setWindowTitle(QStringLiteral("Customize Window"));
+    MakeWindow();
+}
+
+Tfqeltools::~Tfqeltools() { buffer_.clear(); }
+
+void Tfqeltools::MakeWindow() {
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+
+    auto* bars = new QWidget(pages);
+    auto* grid = new QGridLayout(bars);
+    toolbars_ = new QListWidget(bars);
+    toolbars_->setObjectName(QStringLiteral("lstToolbars"));
+    commands_ = new QListWidget(bars);
+    commands_->setObjectName(QStringLiteral("lstCommands"));
+    description_ = new QLineEdit(bars);
+    description_->setObjectName(QStringLiteral("edtDescription"));
+    description_->setReadOnly(true);
+    auto* reset = new QPushButton(QStringLiteral("&Reset"), bars);
+    reset->setObjectName(QStringLiteral("btnReset"));
+    auto label = [](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(QString::fromUtf8(text), buddy->parentWidget());
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label("&Toolbars:", toolbars_), 0, 0);
+    grid->addWidget(toolbars_, 1, 0);
+    grid->addWidget(label("&Commands:", commands_), 0, 1);
+    grid->addWidget(commands_, 1, 1);
+    grid->addWidget(label("Description:", description_), 2, 0, 1, 2);
+    grid->addWidget(description_, 3, 0, 1, 2);
+    grid->addWidget(reset, 4, 0, Qt::AlignLeft);
+    pages->addTab(bars, QStringLiteral("Toolbars"));
+
+    auto* keyboard = new QWidget(pages);
+    auto* kgrid = new QGridLayout(keyboard);
+    category_ = new QComboBox(keyboard);
+    category_->setObjectName(QStringLiteral("cmbCategory"));
+    keyCommands_ = new QListWidget(keyboard);
+    keyCommands_->setObjectName(QStringLiteral("lstKeyCommands"));
+    keys_ = new QListWidget(keyboard);
+    keys_->setObjectName(QStringLiteral("lstKeys"));
+    hotKey_ = new QKeySequenceEdit(keyboard);
+    hotKey_->setObjectName(QStringLiteral("edtHotKey"));
+    assign_ = new QPushButton(QStringLiteral("&Assign"), keyboard);
+    assign_->setObjectName(QStringLiteral("btnAssign"));
+    remove_ = new QPushButton(QStringLiteral("&Remove"), keyboard);
+    remove_->setObjectName(QStringLiteral("btnRemove"));
+    auto* resetAll = new QPushButton(QStringLiteral("Re&set All"), keyboard);
+    resetAll->setObjectName(QStringLiteral("btnResetAll"));
+    resetAll->setEnabled(false);
+    assign_->setEnabled(false);
+    remove_->setEnabled(false);
+    kgrid->addWidget(label("&Category:", category_), 0, 0);
+    kgrid->addWidget(category_, 1, 0);
+    kgrid->addWidget(label("C&ommands:", keyCommands_), 2, 0);
+    kgrid->addWidget(keyCommands_, 3, 0, 4, 1);
+    kgrid->addWidget(label("C&urrent Key(s):", keys_), 0, 1);
+    kgrid->addWidget(keys_, 1, 1, 3, 1);
+    kgrid->addWidget(label("Press &new shorcut key:", hotKey_), 4, 1);
+    kgrid->addWidget(hotKey_, 5, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(assign_);
+    buttons->addWidget(remove_);
+    buttons->addWidget(resetAll);
+    kgrid->addLayout(buttons, 6, 1);
+    pages->addTab(keyboard, QStringLiteral("Keyboard"));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+
+    connect(toolbars_, &QListWidget::currentRowChanged, this, [this] { ListToolbarCommands(); });
+    connect(toolbars_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        int index = -1;
+        if (!filling_ && items_.Find(S(item->text()), index))
+            buffer_.at(static_cast<size_t>(index)) = item->checkState() == Qt::Checked;
+    });
+    connect(commands_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (filling_ || toolbars_->currentItem() == nullptr) return;
+        int index = -1;
+        const std::string name = S(toolbars_->currentItem()->text() + ' ' + item->text());
+        if (!items_.Find(name, index)) return;
+        buffer_.at(static_cast<size_t>(index)) = item->checkState() == Qt::Checked;
+    });
+    connect(commands_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        int index = -1;
+        if (item == nullptr || toolbars_->currentItem() == nullptr ||
+            !items_.Find(S(toolbars_->currentItem()->text() + ' ' + item->text()), index))
+            return;
+        if (auto* button = qobject_cast<QAction*>(items_.Items(index).Control))
+            description_->setText(button->toolTip());
+    });
+    connect(reset, &QPushButton::clicked, this, [this] {
+        for (int i = 0; i < items_.Count(); ++i)
+            buffer_.at(static_cast<size_t>(i)) = DefaultVisible(items_.Items(i).Name);
+        RefreshToolbarChecks();
+        ListToolbarCommands();
+    });
+    connect(category_, &QComboBox::currentIndexChanged, this, [this] { ListCategoryCommands(); });
+    connect(keyCommands_, &QListWidget::currentRowChanged, this, [this] { ListKeys(); });
+    connect(keys_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        remove_->setEnabled(item != nullptr && item->text() != kNone);
+    });
+    connect(hotKey_, &QKeySequenceEdit::keySequenceChanged, this,
+            [this] { assign_->setEnabled(ChosenCommand() != nullptr); });
+    connect(assign_, &QPushButton::clicked, this, [this] { AssignKey(); });
+    connect(remove_, &QPushButton::clicked, this, [this] { RemoveKey(); });
+    connect(ok, &QPushButton::clicked, this, [this] { Accept(); });
+}
+
+// ------------------------------------------------------------------ the menus
+
+QMenu* Tfqeltools::TopMenu(const std::string& caption) const {
+    for (QAction* top : main_.menuBar()->actions())
+        if (top->menu() != nullptr && S(top->text().remove('&')) == caption) return top->menu();
+    return nullptr;
+}
+
+std::vector<Tfqeltools::TCommand> Tfqeltools::Commands() const {
+    // Every command without sub-items whose caption is not empty, not a
+    // separator and does not start with a digit (the recent entries).
+    std::vector<TCommand> commands;
+    std::function<void(QMenu&, const std::string&)> walk = [&](QMenu& menu,
+                                                               const std::string& category) {
+        for (QAction* a : menu.actions()) {
+            if (a->menu() != nullptr) {
+                walk(*a->menu(), category);
+                continue;
+            }
+            const std::string caption = StripAmpersands(S(a->text()));
+            if (a->isSeparator() || caption.empty() || caption == "-" ||
+                std::isdigit(static_cast<unsigned char>(caption[0])))
+                continue;
+            commands.push_back({category + " " + caption, category, a});
+        }
+    };
+    for (QAction* top : main_.menuBar()->actions())
+        if (top->menu() != nullptr) walk(*top->menu(), S(top->text().remove('&')));
+    return commands;
+}
+
+void Tfqeltools::LoadShortcuts(const platform::TIniFile& ini) {
+    for (const TCommand& c : Commands()) {
+        QAction& a = *c.action;
+        const QList<QKeySequence> current = a.shortcuts();
+        const std::string primary = current.isEmpty() ? std::string() : KeyName(current.first());
+        if (ini.ValueExists("Shortcuts", c.key)) {
+            QList<QKeySequence> keys;
+            for (const std::string& name :
+                 SplitShortcutNames(ini.ReadString("Shortcuts", c.key, primary)))
+                keys << KeyFromName(name);
+            a.setShortcuts(keys);
+        }
+        const int tag = a.property(kTagProperty).toInt();
+        const bool flag = ini.ReadBool("Toolbar", c.key, (tag & kToolbarFlag) != 0);
+        a.setProperty(kTagProperty, flag ? tag | kToolbarFlag : tag & ~kToolbarFlag);
+    }
+}
+
+void Tfqeltools::SaveShortcuts(platform::TIniFile& ini) {
+    for (const TCommand& c : Commands()) {
+        std::vector<std::string> names;
+        for (const QKeySequence& key : c.action->shortcuts()) names.push_back(KeyName(key));
+        if (names.empty()) names.emplace_back();
+        ini.WriteString("Shortcuts", c.key, JoinShortcutNames(names));
+        ini.WriteBool("Toolbar", c.key,
+                      (c.action->property(kTagProperty).toInt() & kToolbarFlag) != 0);
+    }
+}
+
+// ------------------------------------------------------------------ toolbars
+
+QAction* Tfqeltools::MakeButton(QToolBar& bar, QAction& command) {
+    // The button runs its command and shows its state; whether it shows at
+    // all is the toolbar item's own.
+    auto* button = new QAction(command.icon(), command.text(), &bar);
+    button->setObjectName(command.objectName());
+    button->setToolTip(command.toolTip());
+    button->setProperty(kShownProperty, true);
+    button->setProperty(kTagProperty, command.property(kTagProperty));
+    button->setData(QVariant::fromValue(static_cast<QObject*>(&command)));
+    const auto follow = [button, &command] {
+        button->setEnabled(command.isEnabled());
+        button->setCheckable(command.isCheckable());
+        button->setChecked(command.isChecked());
+        button->setVisible(command.isVisible() && button->property(kShownProperty).toBool());
+    };
+    follow();
+    connect(&command, &QAction::changed, button, follow);
+    connect(button, &QAction::triggered, &command, [&command] { command.trigger(); });
+    bar.addAction(button);
+    return button;
+}
+
+void Tfqeltools::BuildToolbars(const platform::TIniFile& ini) {
+    for (QToolBar* bar : made_) delete bar;
+    made_.clear();
+    items_.Clear();
+    for (const char* name : kCustomToolbars) {
+        QToolBar* bar = nullptr;
+        if (std::string_view(name) == "Compiler-Select") {
+            bar = main_.findChild<QToolBar*>(QStringLiteral("ToolBarCompilerSelect"));
+            if (bar == nullptr) continue;
+        } else {
+            bar = new QToolBar(QString::fromUtf8(name), &main_);
+            bar->setObjectName(QString::fromUtf8(name));
+            bar->setIconSize(QSize(16, 16));
+            bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            bar->hide();
+            main_.addToolBar(Qt::TopToolBarArea, bar);
+            made_.push_back(bar);
+        }
+        items_.Add({name, bar});
+        QMenu* menu = bar->objectName() == QStringLiteral("ToolBarCompilerSelect")
+                          ? nullptr
+                          : TopMenu(ToolbarMenu(name));
+        if (menu == nullptr) continue;
+        bool separatorDue = false;  // leading and doubled separators go
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) {
+                separatorDue = !bar->actions().isEmpty();
+                continue;
+            }
+            if (a->icon().isNull() || a->menu() != nullptr) continue;
+            if (separatorDue) bar->addSeparator();
+            separatorDue = false;
+            QAction* button = MakeButton(*bar, *a);
+            items_.Add({std::string(name) + " " + StripAmpersands(S(a->text())), button});
+        }
+    }
+    items_.Sort();
+    LoadShortcuts(ini);
+    LoadToolbarSettings(ini);
+}
+
+void Tfqeltools::LoadToolbarSettings(const platform::TIniFile& ini) {
+    // The places of a first start are written before they are read.
+    const bool firstStart = !ini.SectionExists("Toolbar Position");
+    platform::TIniFile writable(ini.FileName());
+    if (firstStart) WriteDefaultToolbarPlaces(writable);
+    const platform::TIniFile& source = firstStart ? writable : ini;
+    std::vector<std::pair<QToolBar*, TToolbarPlace>> places;
+    for (int i = 0; i < items_.Count(); ++i) {
+        const TToolBarItem& item = items_.Items(i);
+        if (!IsButtonItem(item.Name)) {
+            auto* bar = qobject_cast<QToolBar*>(item.Control);
+            places.emplace_back(bar, ReadToolbarPlace(source, IniItemName(item.Name)));
+        }
+        SetItemVisible(i, StoredVisible(source, item.Name));
+    }
+    PlaceToolbars(places);
+    TidyToolbars();
+}
+
+void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPlace>>& places) {
+    // Docked toolbars in rows by their top, each row left to right; a
+    // floating one stands alone at its rectangle.
+    std::vector<std::pair<QToolBar*, TToolbarPlace>> docked;
+    for (const auto& [bar, place] : places) {
+        if (!place.hasLeft) continue;
+        if (place.docked) {
+            docked.emplace_back(bar, place);
+            continue;
+        }
+        const bool shown = !bar->isHidden();
+        main_.removeToolBar(bar);
+        bar->setParent(&main_, Qt::Tool | Qt::FramelessWindowHint);
+        bar->setGeometry(place.left, place.top, std::max(place.width, 1),
+                         std::max(place.height, 1));
+        bar->setVisible(shown);
+    }
+    std::stable_sort(docked.begin(), docked.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.second.top, a.second.left) < std::pair(b.second.top, b.second.left);
+    });
+    for (size_t i = 0; i < docked.size(); ++i) {
+        QToolBar* bar = docked[i].first;
+        const bool shown = !bar->isHidden();
+        if (i > 0 && docked[i].second.top != docked[i - 1].second.top)
+            main_.addToolBarBreak(Qt::TopToolBarArea);
+        main_.addToolBar(Qt::TopToolBarArea, bar);
+        bar->setVisible(shown);
+    }
+}
+
+void Tfqeltools::SetItemVisible(int index, bool visible) {
+    QObject* control = items_.Items(index).Control;
+    if (auto* bar = qobject_cast<QToolBar*>(control)) {
+        bar->setVisible(visible);
+    } else if (auto* button = qobject_cast<QAction*>(control)) {
+        button->setProperty(kShownProperty, visible);
+        // The command decides too: a hidden command shows no button.
+        const auto* command = qobject_cast<QAction*>(button->data().value<QObject*>());
+        button->setVisible(visible && (command == nullptr || command->isVisible()));
+    }
+}
+
+void Tfqeltools::TidyToolbars() {
+    for (int i = 0; i < items_.Count(); ++i) {
+        auto* bar = qobject_cast<QToolBar*>(items_.Items(i).Control);
+        if (bar == nullptr || bar->objectName() == QStringLiteral("ToolBarCompilerSelect"))
+            continue;
+        const QList<QAction*> actions = bar->actions();
+        std::vector<bool> separators, visible;
+        for (QAction* a : actions) {
+            separators.push_back(a->isSeparator());
+            visible.push_back(!a->isSeparator() && a->property(kShownProperty).toBool());
+        }
+        const std::vector<bool> shown = TidySeparators(separators, visible);
+        bool any = false;
+        for (int k = 0; k < actions.size(); ++k) {
+            if (separators[static_cast<size_t>(k)])
+                actions[k]->setVisible(shown[static_cast<size_t>(k)]);
+            any = any || visible[static_cast<size_t>(k)];
+        }
+        if (!any) bar->setVisible(false);
+    }
+}
+
+void Tfqeltools::SaveToolbars(platform::TIniFile& ini) {
+    SaveShortcuts(ini);
+    const int menuHeight = main_.menuBar() != nullptr ? main_.menuBar()->height() : 0;
+    for (int i = 0; i < items_.Count(); ++i) {
+        const TToolBarItem& item = items_.Items(i);
+        const std::string key = IniItemName(item.Name);
+        ini.WriteBool("Toolbar", key, ItemVisible(item.Name));
+        auto* bar = qobject_cast<QToolBar*>(item.Control);
+        if (bar == nullptr) continue;
+        TToolbarPlace place;
+        place.docked = !bar->isFloating();
+        const QRect r = bar->geometry();
+        place.left = r.left();
+        place.top = place.docked ? r.top() - menuHeight : r.top();
+        place.height = r.height();
+        place.width = r.width();
+        WriteToolbarPlace(ini, key, place);
+    }
+}
+
+bool Tfqeltools::ItemVisible(const std::string& name) const {
+    int index = -1;
+    if (!items_.Find(name, index)) return false;
+    QObject* control = items_.Items(index).Control;
+    if (auto* bar = qobject_cast<QToolBar*>(control)) return !bar->isHidden();
+    return control->property(kShownProperty).toBool();
 }
 
 QToolBar* Tfqeltools::Toolbar(const std::string& name) const {
-    return main_.findChild<QToolBar*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly);
+    int index = -1;
+    if (!items_.Find(name, index)) return nullptr;
+    return qobject_cast<QToolBar*>(items_.Items(index).Control);
 }
-
-void Tfqeltools::BuildToolbars(const platform::TIniFile&) {}
-
-void Tfqeltools::SaveToolbars(platform::TIniFile&) {}
 
 void Tfqeltools::ShowToolbar(bool visible, const std::string& name) {
     if (QToolBar* bar = Toolbar(name)) bar->setVisible(visible);
@@ -31,6 +472,149 @@ bool Tfqeltools::IsToolbarVisible(const std::string& name) const {
 
 void Tfqeltools::DisableToolbar(const std::string& name, bool disable) {
     if (QToolBar* bar = Toolbar(name)) bar->setEnabled(!disable);
+}
+
+// ------------------------------------------------------------------ the window
+
+void Tfqeltools::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    buffer_.assign(static_cast<size_t>(items_.Count()), false);
+    for (int i = 0; i < items_.Count(); ++i)
+        buffer_[static_cast<size_t>(i)] = ItemVisible(items_.Items(i).Name);
+    const QSignalBlocker block(toolbars_);
+    toolbars_->clear();
+    for (const char* name : kCustomToolbars)
+        if (Toolbar(name) != nullptr) toolbars_->addItem(QString::fromUtf8(name));
+    RefreshToolbarChecks();
+    toolbars_->setCurrentRow(0);
+    ListToolbarCommands();
+    {
+        const QSignalBlocker blockCategory(category_);
+        category_->clear();
+        for (QAction* top : main_.menuBar()->actions())
+            if (top->menu() != nullptr) category_->addItem(top->text().remove('&'));
+        category_->setCurrentIndex(0);
+    }
+    ListCategoryCommands();
+    description_->clear();
+}
+
+void Tfqeltools::RefreshToolbarChecks() {
+    filling_ = true;
+    for (int row = 0; row < toolbars_->count(); ++row) {
+        QListWidgetItem* item = toolbars_->item(row);
+        int index = -1;
+        const bool on =
+            items_.Find(S(item->text()), index) && buffer_.at(static_cast<size_t>(index));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    filling_ = false;
+}
+
+void Tfqeltools::ListToolbarCommands() {
+    filling_ = true;
+    commands_->clear();
+    description_->clear();
+    QListWidgetItem* current = toolbars_->currentItem();
+    QMenu* menu = current != nullptr ? TopMenu(ToolbarMenu(S(current->text()))) : nullptr;
+    if (menu != nullptr && S(current->text()) != "Compiler-Select") {
+        for (QAction* a : menu->actions()) {
+            const QString caption = a->text().remove('&');
+            if (a->isSeparator() || a->menu() != nullptr || a->icon().isNull() || caption == "-")
+                continue;
+            auto* item = new QListWidgetItem(a->icon(), caption, commands_);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            int index = -1;
+            const bool on = items_.Find(S(current->text() + ' ' + caption), index) &&
+                            buffer_.at(static_cast<size_t>(index));
+            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    filling_ = false;
+}
+
+void Tfqeltools::ListCategoryCommands() {
+    keyCommands_->clear();
+    const std::string category = S(category_->currentText());
+    for (const TCommand& c : Commands()) {
+        if (c.category != category) continue;
+        auto* item = new QListWidgetItem(c.action->text().remove('&'), keyCommands_);
+        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(c.action)));
+    }
+    ListKeys();
+}
+
+QAction* Tfqeltools::ChosenCommand() const {
+    QListWidgetItem* item = keyCommands_->currentItem();
+    return item != nullptr ? qobject_cast<QAction*>(item->data(Qt::UserRole).value<QObject*>())
+                           : nullptr;
+}
+
+void Tfqeltools::ListKeys() {
+    keys_->clear();
+    remove_->setEnabled(false);
+    assign_->setEnabled(false);
+    QAction* command = ChosenCommand();
+    if (command == nullptr) return;
+    for (const QKeySequence& key : command->shortcuts())
+        if (!key.isEmpty()) keys_->addItem(Q(KeyName(key)));
+    if (keys_->count() == 0) keys_->addItem(kNone);
+}
+
+void Tfqeltools::AssignKey() {
+    QAction* command = ChosenCommand();
+    const QKeySequence key = hotKey_->keySequence();
+    if (command == nullptr || key.isEmpty()) return;
+    QList<QKeySequence> keys = command->shortcuts();
+    const QKeySequence single(key[0]);
+    if (keys_->count() == 1 && keys_->item(0)->text() == kNone) {
+        keys_->clear();
+        if (keys.isEmpty())
+            keys << single;
+        else
+            keys[0] = single;
+    } else {
+        keys << single;
+    }
+    command->setShortcuts(keys);
+    keys_->addItem(Q(KeyName(single)));
+}
+
+void Tfqeltools::RemoveKey() {
+    QAction* command = ChosenCommand();
+    QListWidgetItem* item = keys_->currentItem();
+    if (command == nullptr || item == nullptr || item->text() == kNone) return;
+    const QKeySequence key = KeyFromName(S(item->text()));
+    QList<QKeySequence> keys = command->shortcuts();
+    // The primary key is cleared, a secondary one removed.
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys[i] != key) continue;
+        if (i == 0)
+            keys[0] = QKeySequence();
+        else
+            keys.removeAt(i);
+        break;
+    }
+    while (!keys.isEmpty() && keys.back().isEmpty()) keys.removeLast();
+    command->setShortcuts(keys);
+    delete keys_->takeItem(keys_->row(item));
+    if (keys_->count() == 0) keys_->addItem(kNone);
+    remove_->setEnabled(false);
+}
+
+void Tfqeltools::Accept() {
+    main_.setUpdatesEnabled(false);
+    for (int i = 0; i < items_.Count() && static_cast<size_t>(i) < buffer_.size(); ++i)
+        SetItemVisible(i, buffer_[static_cast<size_t>(i)]);
+    TidyToolbars();
+    main_.setUpdatesEnabled(true);
+    buffer_.clear();
+    if (IniFilePath) {
+        platform::TIniFile ini(IniFilePath());
+        SaveToolbars(ini);
+    }
+    accept();
 }
 
 }  // namespace editor

@@ -1,14 +1,27 @@
-// The Customize window ("Customize Window"): it builds the IDE's toolbars,
-// shows and hides them by name and keeps them in qel.ini. Until its editing
-// of toolbars and keys is built it knows the main window's toolbars by their
-// object names and stores nothing, so every toolbar starts as the main
-// window made it.
+// The Customize window ("Customize Window"): it builds the IDE's toolbars
+// from the main window's menus (one per top-level menu, a button for each
+// command with an image), shows and hides them and their buttons, lets the
+// user choose which keys run which menu command, and keeps both in qel.ini
+// ([Toolbar], [Toolbar Position], [Shortcuts]). The rules are the model's
+// (qeltools_model.h).
 #pragma once
 
 #include <QDialog>
+#include <QKeySequence>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "ide/editor/qeltools_model.h"
+
+class QAction;
+class QComboBox;
+class QKeySequenceEdit;
+class QLineEdit;
+class QListWidget;
 class QMainWindow;
+class QMenu;
+class QPushButton;
 class QToolBar;
 
 namespace platform {
@@ -17,21 +30,83 @@ class TIniFile;
 
 namespace editor {
 
+// The key's name as qel.ini keeps it ("Ctrl+S", "Shift+Ins", "BkSp",
+// "PgUp"); empty for no key.
+std::string KeyName(const QKeySequence& key);
+// The key of such a name; no key for a name it does not know.
+QKeySequence KeyFromName(const std::string& name);
+
 class Tfqeltools final : public QDialog {
  public:
     explicit Tfqeltools(QMainWindow& mainWindow, QWidget* parent = nullptr);
+    ~Tfqeltools() override;
 
+    // The qel.ini OK saves to; the main window gives its own.
+    std::function<std::string()> IniFilePath;
+
+    // Builds the toolbars and the item list, then applies qel.ini: the
+    // toolbars' places and what they show, and the menu commands' keys.
     void BuildToolbars(const platform::TIniFile& ini);
+    // Writes the keys, then what every toolbar and button shows and where
+    // each toolbar stands.
     void SaveToolbars(platform::TIniFile& ini);
-    // Nothing for a name no toolbar has.
+    // By toolbar name; nothing (false) for a name no toolbar has.
     void ShowToolbar(bool visible, const std::string& name);
-    // False for a name no toolbar has.
     bool IsToolbarVisible(const std::string& name) const;
     void DisableToolbar(const std::string& name, bool disable);
 
- private:
+    const TToolBarItems& Items() const { return items_; }
+    // Whether the item (toolbar or button) shows, as set; false when unknown.
+    bool ItemVisible(const std::string& name) const;
     QToolBar* Toolbar(const std::string& name) const;
+
+    // [Shortcuts] and the toolbar flags of [Toolbar], for every menu command.
+    void LoadShortcuts(const platform::TIniFile& ini);
+    void SaveShortcuts(platform::TIniFile& ini);
+
+ protected:
+    void showEvent(QShowEvent* event) override;
+
+ private:
+    struct TCommand {
+        std::string key;  // category, a blank and the caption
+        std::string category;
+        QAction* action;
+    };
+    std::vector<TCommand> Commands() const;
+    QMenu* TopMenu(const std::string& caption) const;
+    QAction* MakeButton(QToolBar& bar, QAction& command);
+    void SetItemVisible(int index, bool visible);
+    void LoadToolbarSettings(const platform::TIniFile& ini);
+    // Separators between visible buttons only; an empty toolbar hides.
+    void TidyToolbars();
+    void PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPlace>>& places);
+
+    // The window.
+    void MakeWindow();
+    void ListToolbarCommands();
+    void RefreshToolbarChecks();
+    void ListCategoryCommands();
+    void ListKeys();
+    void AssignKey();
+    void RemoveKey();
+    void Accept();
+    QAction* ChosenCommand() const;
+
     QMainWindow& main_;
+    TToolBarItems items_;
+    std::vector<QToolBar*> made_;
+    std::vector<bool> buffer_;
+    QListWidget* toolbars_ = nullptr;
+    QListWidget* commands_ = nullptr;
+    QLineEdit* description_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QListWidget* keyCommands_ = nullptr;
+    QListWidget* keys_ = nullptr;
+    QKeySequenceEdit* hotKey_ = nullptr;
+    QPushButton* assign_ = nullptr;
+    QPushButton* remove_ = nullptr;
+    bool filling_ = false;
 };
 
 }  // namespace editor

@@ -16,10 +16,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
-#include <charconv>
-#include <cmath>
 #include <string_view>
-#include <system_error>
 
 #include "ide/debugger/udbgform.h"
 #include "ide/debugger/udebugformbreaks.h"
@@ -112,7 +109,6 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     setObjectName(QStringLiteral("fqelmain"));
     setWindowTitle(QStringLiteral("QEL C Compiler IDE"));
     notebook_ = std::make_unique<editor::TQelNotebook>(*pages_, this);
-    notebook_->setContextMenuPolicy(Qt::ActionsContextMenu);
     SetPrintIniPath([this] { return model_->IniFilePath(); });
     setCentralWidget(notebook_.get());
     // Panel sizes are measured against the central widget, so the docking
@@ -123,6 +119,8 @@ Tfqelmain::Tfqelmain(QWidget* parent)
 
     MakeActions();
     MakeMenus();
+    MakeRecentLists();
+    MakeEditorPopup();
     MakeToolbars();
     MakeStatusBar();
     notebook_->OnFileDropped = [this](const std::string& file) {
@@ -175,6 +173,7 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     docking_->Model().ManualDock(*navigate_, docking_->LeftPanel());
     docking_->Model().SetVisible(*navigate_, false);
     docking_->Sync();
+    GiveToolbarImages();
     ArmIdle();
 }
 
@@ -360,13 +359,8 @@ void Tfqelmain::MakeActions() {
         if (neighbours_.about != nullptr) neighbours_.about->exec();
     });
 
-    // The pages' context menu; the breakpoint items show while the debugger
-    // is enabled.
-    auto separator = [this] {
-        auto* line = new QAction(this);
-        line->setSeparator(true);
-        return line;
-    };
+    // The pages' pop-up's breakpoint items show while the debugger is
+    // enabled.
     addBreakItem_ = new QAction(QStringLiteral("Add Break Point"), this);
     addBreakItem_->setObjectName(QStringLiteral("AddBreakPoint1"));
     connect(addBreakItem_, &QAction::triggered, this, [this] { AddBreakPointClick(); });
@@ -374,12 +368,6 @@ void Tfqelmain::MakeActions() {
     removeBreakItem_->setObjectName(QStringLiteral("RemoveBreakPoint1"));
     connect(removeBreakItem_, &QAction::triggered, this, [this] { RemoveBreakPointClick(); });
     ShowBreakpointItems(false);
-    for (const char* name :
-         {"ActionEditCut", "ActionEditCopy", "ActionEditPaste", "ActionFormatFile"})
-        notebook_->addAction(actions_[name]);
-    notebook_->addActions({separator(), addBreakItem_, removeBreakItem_, separator()});
-    for (const char* name : {"ActionViewDataSheet", "Close1", "ActionCompile", "Makefileproject1"})
-        notebook_->addAction(actions_[name]);
 }
 
 void Tfqelmain::MakeToolActions() {
@@ -455,18 +443,6 @@ constexpr TDebugWindowCommand kDebugWindowCommands[] = {
     {"ActionDebugLog", "Log", "TDebugFormLog"},
     {"ActionDebugConfigure", "Configure", "TDebugFormConfigure"},
 };
-
-// The line number of a Breaks entry ("ADDR   file:line"): the number after
-// its last ":"; -1 when there is none.
-int BreakEntryLine(const std::string& entry) {
-    const size_t colon = entry.rfind(':');
-    if (colon == std::string::npos) return -1;
-    int line = 0;
-    const char* first = entry.data() + colon + 1;
-    const char* last = entry.data() + entry.size();
-    const auto [end, error] = std::from_chars(first, last, line);
-    return error == std::errc() && end == last && end != first ? line : -1;
-}
 
 }  // namespace
 
@@ -561,14 +537,11 @@ void Tfqelmain::RemoveBreakPointClick() {
     std::string file;
     int line = 0;
     if (!dbg_ || !model_->CurrentFilePos(file, line)) return;
-    // Only the line number counts, whatever file the entry names.
+    // The entry of this file at this line; another file's breakpoint on the
+    // same line number stays.
     debugger::TDebugFormBreaksModel& breaks = dbg_->BreaksWindow().Model();
-    for (int i = 0; i < breaks.Count(); ++i) {
-        if (BreakEntryLine(breaks.Label(i)) == line) {
-            breaks.RemoveBreakpoint(i);
-            return;
-        }
-    }
+    const int index = breaks.FindBreakpoint(file, line);
+    if (index >= 0) breaks.RemoveBreakpoint(index);
 }
 
 void Tfqelmain::MakeMenus() {
@@ -638,22 +611,7 @@ void Tfqelmain::MakeMenus() {
 }
 
 void Tfqelmain::MakeToolbars() {
-    const std::map<std::string, std::vector<const char*>> contents = {
-        {"General", {"New1", "Open1", "Save1", "Close1"}},
-        {"Project", {"ActionProjectOpenAll", "ActionProjectClose"}},
-        {"Edit", {"ActionEditUndo", "ActionEditFind"}},
-        {"Compile", {"ActionCompile", "buildall"}},
-        {"View", {"ActionViewList", "ActionViewCallTree"}},
-        {"Tools", {}},
-        {"Debug", {"ActionDbgEnable", "ActionDbgDisable"}},
-        {"Help", {"AboutDemoAction"}},
-    };
-    for (const char* name : kToolbarNames) {
-        QToolBar* bar = addToolBar(QString::fromUtf8(name));
-        bar->setObjectName(QString::fromUtf8(name));
-        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        for (const char* action : contents.at(name)) bar->addAction(actions_.at(action));
-    }
+    // The other toolbars are built from the menus by the Customize window.
     compilerBar_ = addToolBar(QStringLiteral("Compiler Select"));
     compilerBar_->setObjectName(QStringLiteral("ToolBarCompilerSelect"));
     compilertype_ = new QComboBox(compilerBar_);
@@ -679,20 +637,14 @@ void Tfqelmain::MakeStatusBar() {
 }
 
 void Tfqelmain::LayOutStatusBar() {
-    // Panel 2 takes half the bar; panels 3 and 4 share what the first three
-    // leave, less 33 pixels (halves rounded to the even neighbour).
-    const int width = statusBar()->width();
-    const int p2 = width / 2;
-    const int rest =
-        static_cast<int>(std::nearbyint((width - kPanel0Width - kPanel1Width - p2 - 33) / 2.0));
-    panels_[2]->setFixedWidth(std::max(0, p2));
-    panels_[3]->setFixedWidth(std::max(0, rest));
-    panels_[4]->setFixedWidth(std::max(0, rest));
+    const auto widths = StatusPanelWidths(statusBar()->width());
+    for (size_t i = 0; i < widths.size(); ++i) panels_[i + 2]->setFixedWidth(widths[i]);
 }
 
 void Tfqelmain::SetNeighbours(const TQelNeighbours& neighbours) {
     neighbours_ = neighbours;
     tools_ = neighbours.tools;
+    if (tools_ != nullptr) tools_->IniFilePath = [this] { return model_->IniFilePath(); };
     properties_ = neighbours.properties;
     SetPrintEditorProperties(properties_);
     // Accepted options go to every page.
@@ -994,11 +946,6 @@ void Tfqelmain::SaveProjectList() {
 
 void Tfqelmain::RebuildProjectTree() {
     if (navigate_) navigate_->Model().buildprojecttree(model_->ProjectBasePath());
-}
-
-void Tfqelmain::RememberProject(const std::string& projectFile) {
-    // The recent-projects list comes with the Reopen menu.
-    if (navigate_) navigate_->Model().AddToProjectList(projectFile);
 }
 
 qelmnew::TQelMnewShow Tfqelmain::ManualProjectDialog() { return QtManualProjectDialog(this); }

@@ -16,6 +16,7 @@
 #include "ide/shell/dockform.h"
 #include "ide/shell/qelmain_edit_model.h"
 #include "ide/shell/qelmain_model.h"
+#include "ide/shell/qelrecent_model.h"
 
 class QAction;
 class QComboBox;
@@ -110,6 +111,22 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     // The editor pop-up's "Add Break Point" and "Remove Break Point".
     QAction* AddBreakPointItem() const { return addBreakItem_; }
     QAction* RemoveBreakPointItem() const { return removeBreakItem_; }
+    // The pages' pop-up, and its item of that object name (nullptr: none).
+    QMenu* EditorPopup() const { return editorPopup_; }
+    QAction* PopupItemNamed(const std::string& name) const {
+        const auto it = popupItems_.find(name);
+        return it == popupItems_.end() ? nullptr : it->second;
+    }
+    // Fills the pop-up's items for the page point at (global), as a right
+    // click does before the pop-up shows.
+    void EditorPopupOpening(const QPoint& globalAt);
+    // The recent files (0) and projects (1).
+    const TRecentList& RecentList(int which) const {
+        return recent_.at(static_cast<size_t>(which)).list;
+    }
+
+    // The tool-bar area's pop-up: View > Toolbars' commands and Customize.
+    QMenu* createPopupMenu() override;
 
     // Runs the idle handler now (it otherwise runs once the queue is empty
     // after input, focus or clipboard changes).
@@ -159,6 +176,9 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     void SaveProjectList() override;
     void RebuildProjectTree() override;
     void RememberProject(const std::string& projectFile) override;
+    void AddRecentFile(const std::string& name) override;
+    void LoadRecentLists(const platform::TIniFile& ini) override;
+    void SaveRecentLists(platform::TIniFile& ini) override;
     qelmnew::TQelMnewShow ManualProjectDialog() override;
     TQelIncShow IncludeDialog() override;
     void RunPicWizard(std::string& cFile, std::string& hFile,
@@ -189,7 +209,19 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     // (qelmain_tools.cpp).
     void MakeToolCommands();
     void MakeMenus();
+    // The Reopen items of File and Project and their ten commands each
+    // (qelmain_menus.cpp).
+    void MakeRecentLists();
+    void FindReopenItems();
+    void UpdateRecentList(int which, const std::string& name);
+    void RefreshReopen(int which);
+    // The pages' pop-up; an item that runs a command follows its state.
+    void MakeEditorPopup();
+    QAction* PopupItem(const char* name, const char* caption, QAction* runs,
+                       std::function<void()> run = nullptr);
     void MakeToolbars();
+    // Images for the commands the toolbars offer (qelmain_menus.cpp).
+    void GiveToolbarImages();
     void MakeStatusBar();
     void LayOutStatusBar();
     QAction* Act(const char* name, const char* caption);
@@ -233,6 +265,15 @@ class Tfqelmain final : public QMainWindow, private TQelMainSite {
     std::map<std::string, QAction*> actions_;
     QAction* addBreakItem_ = nullptr;
     QAction* removeBreakItem_ = nullptr;
+    QMenu* editorPopup_ = nullptr;
+    std::map<std::string, QAction*> popupItems_;
+    std::string popupWord_, popupInclude_;
+    struct TRecentMenu {
+        TRecentList list;
+        QMenu* reopen = nullptr;
+        std::array<QAction*, TRecentList::kSize> actions{};
+    };
+    std::array<TRecentMenu, 2> recent_;
     QComboBox* compilertype_ = nullptr;
     QToolBar* compilerBar_ = nullptr;
     std::array<TStatusPanel*, TQelMainModel::kPanelCount> panels_{};

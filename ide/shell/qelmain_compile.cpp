@@ -420,10 +420,10 @@ bool TQelMainModel::checkdebugready() {
         }
     }
     if (!recompile) return ready;
-    // Whatever the other answer was, a clean recompile is enough.
+    // A clean recompile, and no question answered No.
     Compile1Click();
     forceicd = false;
-    return !errorfound;
+    return ready && !errorfound;
 }
 
 }  // namespace shell

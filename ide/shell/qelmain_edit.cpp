@@ -167,9 +167,15 @@ void Tfqelmain::MakeEditCommands() {
     connect(defines, &QAction::triggered, this, [this] {
         if (neighbours_.defines != nullptr) neighbours_.defines->exec();
     });
-    for (QAction* menu : menuBar()->actions())
-        if (menu->text() == QStringLiteral("&Options") && menu->menu() != nullptr)
-            menu->menu()->addAction(defines);
+    for (QAction* menu : menuBar()->actions()) {
+        if (menu->menu() == nullptr) continue;
+        if (menu->text() == QStringLiteral("&Options")) menu->menu()->addAction(defines);
+        if (menu->text() == QStringLiteral("&Edit")) {
+            menu->menu()->addSeparator();
+            menu->menu()->addActions(
+                {actions_.at("ActionTabIndent"), actions_.at("ActionUnindentTab")});
+        }
+    }
 
     // Copy from file and Paste to file come from the editor's key tables.
     auto previous = notebook_->OnEditorWindow;

@@ -196,6 +196,28 @@ void TQelEditModel::FindAllLines(const std::string& text, bool matchCase, int mo
     }
 }
 
+bool TQelEditModel::FindWordNext(const std::string& word) {
+    search_.mode = 'F';
+    const int page = notebook_.ActivePage();
+    bool found = false;
+    if (notebook_.IsEditor(page)) {
+        auto& e = notebook_.Editor(page);
+        const editor::TTextPos caret = e.CaretPos();
+        e.MoveCaretTo(caret.Line, caret.Col + 1, false);
+        found = e.Search(word, 0);
+    } else if (notebook_.IsViewer(page)) {
+        auto& v = notebook_.Viewer(page);
+        const editor::TTextPos caret = v.CaretPos();
+        v.SetCaretPos(caret.Line, caret.Col + 1);
+        found = v.Search(word, 0);
+    } else {
+        return false;
+    }
+    if (FocusPage) FocusPage();
+    if (!found) platform::ui::Ui().MessageBox("String not found.", "Find");
+    return found;
+}
+
 bool TQelEditModel::ReplaceDialogFindNext(const std::string& findText) {
     const int page = notebook_.ActivePage();
     bool found = false;
@@ -232,6 +254,32 @@ void TQelEditModel::ReplaceDialogReplace(const std::string& findText, const std:
         e.MoveCaretTo(from.Line, from.Col, false);
     }
     e.Replace(findText, withText, search_.replaceOptions);
+}
+
+// ------------------------------------------------------------------ pop-up
+
+std::string IncludeNameOf(std::string_view line) {
+    if (Upper(line).find("#INCLUDE") == std::string::npos) return {};
+    const size_t angle = line.find('<');
+    const char close = angle != std::string_view::npos ? '>' : '"';
+    const size_t open = angle != std::string_view::npos ? angle : line.find('"');
+    if (open == std::string_view::npos) return {};
+    const size_t end = line.find(close, open + 1);
+    if (end == std::string_view::npos) return {};
+    return std::string(line.substr(open + 1, end - open - 1));
+}
+
+TPopupCaptions PopupCaptions(const std::string& word, std::string_view caretLine) {
+    TPopupCaptions c;
+    if (!word.empty()) {
+        const std::string quoted = "\"" + word + "\"";
+        c.findNext = "Find next " + quoted;
+        c.findInProject = "Find " + quoted + " in project";
+        c.helpOn = "Help on " + quoted;
+    }
+    const std::string include = IncludeNameOf(caretLine);
+    if (!include.empty()) c.open = "Open \"" + include + "\"";
+    return c;
 }
 
 // ------------------------------------------------------------------ commands

@@ -23,6 +23,18 @@ namespace shell {
 bool IdentifierAt(std::string_view line, int column, bool allowDigit, std::string& ident,
                   int& lastCol, int& firstCol);
 
+// The include name of a line that holds "#include" (any case): between
+// "<" and the next ">" when the line holds "<", else between its first two
+// double quotes; empty when there is none.
+std::string IncludeNameOf(std::string_view line);
+
+// The captions of the editor pop-up's word and include items; an empty
+// caption hides the item.
+struct TPopupCaptions {
+    std::string findNext, findInProject, helpOn, open;
+};
+TPopupCaptions PopupCaptions(const std::string& word, std::string_view caretLine);
+
 // The search Find Next repeats: 'F' find or 'R' replace.
 struct TRememberedSearch {
     char mode = 'F';
@@ -66,6 +78,10 @@ class TQelEditModel {
     void FindAllLines(const std::string& text, bool matchCase, int mode);
     // Repeats the remembered search; true when found or replaced.
     bool FindNext();
+    // The pop-up's Find next of a word: from one column right of the caret,
+    // forward, without case; Find Next goes on finding (its text stays).
+    // "String not found." when it is not there.
+    bool FindWordNext(const std::string& word);
 
     // ---- the Replace dialog's buttons
     // Searches forward from the caret without case; "String not found."

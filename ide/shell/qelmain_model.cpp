@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -121,6 +122,13 @@ std::string UpperExt(std::string_view name) {
     return dot == std::string_view::npos ? std::string() : Upper(name.substr(dot + 1));
 }
 
+std::array<int, 3> StatusPanelWidths(int barWidth) {
+    const int p2 = barWidth / 2;
+    // The default rounding mode sends halves to the even neighbour.
+    const int rest = static_cast<int>(std::lrint((barWidth - 75 - 75 - p2 - 33) / 2.0));
+    return {std::max(0, p2), std::max(0, rest), std::max(0, rest)};
+}
+
 int FilterIndexOf(std::string_view file, std::string_view filter) {
     const std::string ext = UpperExt(file);
     if (file.find('.') == std::string_view::npos) return 0;
@@ -220,7 +228,13 @@ TQelMainModel::TQelMainModel(editor::TQelNotebookModel& notebook, TDockingLibMod
                              "Action20",
                              "wizardaction",
                              "sxwizardaction",
-                             "Action70"})
+                             "Action70",
+                             "Save1",
+                             "SaveAs1",
+                             "SaveAll1",
+                             "Close1",
+                             "CloseAll1",
+                             "ActionFilePrint"})
         actions_[name];
     notebook_.OnPageChange = [this] { NotebookPageChanged(); };
 }
@@ -541,6 +555,7 @@ void TQelMainModel::qelIdleHandler(const TIdleFacts& facts) {
     Action("ActionEditformatSelection").enabled = isEditor && (kind & pkReadOnly) == 0 && selection;
     Action("ActionEditUndo").enabled = isEditor;
     Action("ActionEditReplace").enabled = isEditor;
+    PageCommandStates();
     Action("ActionTabIndent").enabled = Action("ActionUnindentTab").enabled =
         isEditor && (kind & pkReadOnly) == 0 && selection;
     for (const auto& [action, bar] : ToolbarActions())
@@ -577,8 +592,19 @@ void TQelMainModel::UpdateCaretPanel() {
     SetPanel(0, std::to_string(caret.Line) + ":" + std::to_string(caret.Col));
 }
 
+void TQelMainModel::PageCommandStates() {
+    // The File commands that work on the pages have nothing to act on
+    // without one; Save and Save As need an editor.
+    const int pages = notebook_.PageCount();
+    const bool isEditor = (notebook_.ActivePageKind() & pkEditor) != 0;
+    for (const char* name : {"SaveAll1", "Close1", "CloseAll1", "ActionFilePrint"})
+        Action(name).enabled = pages > 0;
+    Action("Save1").enabled = Action("SaveAs1").enabled = isEditor;
+}
+
 void TQelMainModel::updateactions(int kind) {
     const int pages = notebook_.PageCount();
+    PageCommandStates();
     if (pages > 0) {
         UpdateCaretPanel();
         if (!errorshown && !resultshown) SetPanel(2, notebook_.ActiveFileName());

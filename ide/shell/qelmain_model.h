@@ -194,6 +194,12 @@ std::string CompileResultText(const std::string& source, const std::vector<std::
 std::vector<std::string> ReadErrorFile(const std::string& path);
 // The link step's base: "LINK=", the program, "=" and the units joined by ",".
 std::string LinkText(const std::string& hexFile, const std::vector<std::string>& units);
+// The widths of status panels 2, 3 and 4 on a bar that wide: panel 2 half
+// of it (rounded down), 3 and 4 each half of what panels 0 to 2 (75 pixels
+// each for 0 and 1) and 33 pixels leave, rounded to the nearest integer
+// with halves to the even neighbour. Never below 0.
+std::array<int, 3> StatusPanelWidths(int barWidth);
+
 // The top line that shows line ten lines below the top.
 int TopLineFor(int line);
 
@@ -416,6 +422,7 @@ class TQelMainModel : public editor::TOutputSite,
 
  private:
     void SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const std::string& file);
+    void PageCommandStates();
     void FormatFileCommand(bool on);
     // Closes every page and opens a new project's main file.
     void OpenNewProject(const std::string& mainFile);

@@ -402,7 +402,7 @@ TEST_F(QelDebugging, EnableDebuggerChecksTheSymbolFileAndOffersToRecompile) {
          4,
          {no, yes},
          {formatQuestion, icdQuestion},
-         true,
+         false,
          true,
          true},
     };
@@ -540,8 +540,8 @@ TEST_F(QelDebugging, TheDebugMenuRunsTheSessionShowsItsWindowsAndSetsBreakpoints
     EXPECT_EQ(shown(), std::string(12, '+'));
 
     // The pop-up's Add Break Point at the caret's line; Remove Break Point
-    // compares the line number alone: 2 is not 12, and line 12 of another
-    // page removes blink.c's.
+    // takes the entry of the same file and line: not line 2 beside an entry
+    // for 12, not line 12 of another page.
     debugger::TDebugFormBreaksModel& breaks = dbg.BreaksWindow().Model();
     auto& source = m.Pages().Editor(page);
     m.Pages().SetActivePage(page);
@@ -556,6 +556,10 @@ TEST_F(QelDebugging, TheDebugMenuRunsTheSessionShowsItsWindowsAndSetsBreakpoints
     ASSERT_GE(readme, 0);
     ASSERT_TRUE(m.Pages().IsEditor(readme));
     m.Pages().Editor(readme).SetCaretPos(12, 1);
+    m.RemoveBreakPointItem()->trigger();
+    EXPECT_EQ(breaks.Count(), 1) << "another file's line 12";
+    m.Pages().SetActivePage(page);
+    source.SetCaretPos(12, 1);
     m.RemoveBreakPointItem()->trigger();
     EXPECT_EQ(breaks.Count(), 0) << ui.HistoryText();
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();

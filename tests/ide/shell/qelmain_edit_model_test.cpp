@@ -179,6 +179,55 @@ TEST(EditProposal, SelectionOnOneLineElseTheWordAtTheCaret) {
     EXPECT_EQ(t.model.ProposedText(), "next");
 }
 
+// The pages' pop-up: three word items, and Open for a line's include name.
+TEST(EditPopup, CaptionsFollowTheWordAndTheIncludeLine) {
+    const struct {
+        const char* word;
+        const char* line;
+        TPopupCaptions want;
+    } cases[] = {
+        {"", "x = 1;", {}},
+        {"count",
+         "count = 1;",
+         {"Find next \"count\"", "Find \"count\" in project", "Help on \"count\"", ""}},
+        {"", "#include <x.h>", {"", "", "", "Open \"x.h\""}},
+        {"", "  #INCLUDE \"y.h\" // \"z.h\"", {"", "", "", "Open \"y.h\""}},
+        {"", "#include <a\"b.h>", {"", "", "", "Open \"a\"b.h\""}},
+        {"", "#include <x.h", {}},
+        {"", "#include \"y.h", {}},
+        {"", "#include \"\"", {}},
+        {"", "#define F \"y.h\"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const TPopupCaptions got = PopupCaptions(c.word, c.line);
+        EXPECT_EQ(got.findNext, c.want.findNext);
+        EXPECT_EQ(got.findInProject, c.want.findInProject);
+        EXPECT_EQ(got.helpOn, c.want.helpOn);
+        EXPECT_EQ(got.open, c.want.open);
+    }
+}
+
+// Find next of the pop-up's word starts right of the caret, ignores case and
+// leaves Find Next finding the remembered text.
+TEST(EditPopup, FindWordNextSearchesOnFromTheCaret) {
+    TEdit t;
+    platform::ui::TScriptedUi ui;
+    auto& e = t.Editor("a.c", "count = 1;\r\nx = COUNT;\r\n");
+    t.model.FindInCurrentPage("x", false, 0);
+    e.SetCaretPos(1, 1);
+    ASSERT_TRUE(t.model.FindWordNext("count"));
+    EXPECT_EQ(e.SelStart().Line, 2);
+    EXPECT_EQ(e.SelStart().Col, 5);
+    EXPECT_EQ(t.model.Remembered().mode, 'F');
+    EXPECT_EQ(t.model.Remembered().text, "x");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    EXPECT_FALSE(t.model.FindWordNext("count"));
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text, "String not found.");
+    EXPECT_EQ(ui.History()[0].caption, "Find");
+}
+
 TEST(EditBookmarks, ToggleTwiceLeavesItUnset) {
     TEdit t;
     auto& e = t.Editor("a.c", Lines(10));

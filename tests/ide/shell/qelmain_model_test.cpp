@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -823,6 +825,27 @@ TEST_F(QelDumps, BinaryFileShowsTheChosenFileInHex) {
     ui.CancelFile();
     M().BinaryFile1Click();
     EXPECT_EQ(Pages().PageCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Panels 3 and 4 share what is left; a half goes to the even neighbour.
+TEST(StatusBar, PanelWidthsFollowTheBar) {
+    const struct {
+        int bar;
+        std::array<int, 3> want;
+    } cases[] = {
+        {800, {400, 108, 108}},  // 217 / 2 = 108.5
+        {801, {400, 109, 109}},  // 218 / 2
+        {804, {402, 110, 110}},  // 109.5
+        {808, {404, 110, 110}},  // 110.5
+        {812, {406, 112, 112}},  // 111.5
+        {300, {150, 0, 0}},      // negative: none
+        {0, {0, 0, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shell::StatusPanelWidths(c.bar), c.want) << c.bar;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QPrinter>
@@ -379,8 +380,9 @@ TEST_F(QelWindows, FormatFileAndFormatSelectionWorkOnTheActivePage) {
     Tfqelmain& m = Show(source);
     QAction* formatFile = m.ActionNamed("ActionFormatFile");
     ASSERT_NE(formatFile, nullptr);
-    EXPECT_TRUE(m.Notebook().actions().contains(formatFile)) << "also in the pages' pop-up";
-    formatFile->trigger();
+    EXPECT_TRUE(m.EditorPopup()->actions().contains(m.PopupItemNamed("PopupFormatFile")))
+        << "also in the pages' pop-up";
+    m.PopupItemNamed("PopupFormatFile")->trigger();
     editor::Tfsource* form = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* f = dynamic_cast<editor::Tfsource*>(w); f != nullptr && f->isVisible()) form = f;

@@ -1,0 +1,81 @@
+// The Customize window's rules without a display: the sorted list of the
+// toolbars and their buttons, the default visibility of each, the names they
+// go by in qel.ini, where each toolbar starts, which separators show, and
+// the [Shortcuts] values.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ide/editor/uprioritylist.h"
+
+class QObject;
+
+namespace platform {
+class TIniFile;
+}
+
+namespace editor {
+
+// The toolbars in the order they are built. "General" shows the File menu;
+// "Compiler-Select" is the main window's compiler selector.
+constexpr std::array<const char*, 9> kCustomToolbars = {
+    "General", "Project", "Edit", "Compiler-Select", "Compile", "View", "Tools", "Debug", "Help"};
+
+// One toolbar (Name: its name) or one of its buttons (Name: the toolbar's
+// name, a blank and the command's caption without "&").
+struct TToolBarItem {
+    std::string Name;
+    QObject* Control = nullptr;
+};
+
+// Sorted by name without case.
+class TToolBarItems final : public TPriorityList<TToolBarItem> {
+ public:
+    int Compare(const TToolBarItem& a, const TToolBarItem& b) const override;
+    using TPriorityList::Find;
+    bool Find(const std::string& name, int& index) const;
+};
+
+// A caption without its "&" marks.
+std::string StripAmpersands(std::string_view caption);
+// The name an item has in qel.ini: a leading "General" becomes "File".
+std::string IniItemName(const std::string& name);
+// The menu a toolbar shows: "File" for "General", else its own name.
+std::string ToolbarMenu(const std::string& toolbar);
+// Shown on first start: the default table (a name that starts with "File"
+// is looked up as "General"); a name not in it is hidden.
+bool DefaultVisible(const std::string& name);
+// What the item shows: [Toolbar] when it holds the name (non-zero), else
+// the default.
+bool StoredVisible(const platform::TIniFile& ini, const std::string& name);
+
+// A toolbar's place in qel.ini [Toolbar Position].
+struct TToolbarPlace {
+    bool docked = false;
+    bool hasLeft = false;
+    int left = 0, top = 28, height = 0, width = 0;
+};
+// Writes the first-start places of every toolbar.
+void WriteDefaultToolbarPlaces(platform::TIniFile& ini);
+// The toolbar's place (its qel.ini name); top 28 and floating when unset.
+TToolbarPlace ReadToolbarPlace(const platform::TIniFile& ini, const std::string& iniName);
+void WriteToolbarPlace(platform::TIniFile& ini, const std::string& iniName,
+                       const TToolbarPlace& place);
+
+// Which of a toolbar's separators show, left to right: one shows when a
+// visible button stands between it and the previous shown separator (or
+// the start) and another follows it before the next (or the end). Entries
+// are the buttons' and separators' visibility; separators is true where
+// the entry is a separator. Buttons keep their own value.
+std::vector<bool> TidySeparators(const std::vector<bool>& separators,
+                                 const std::vector<bool>& visible);
+
+// A [Shortcuts] value's key names: separated by the two characters "\t",
+// the first the primary key. Empty names are dropped, save the first.
+std::vector<std::string> SplitShortcutNames(const std::string& value);
+std::string JoinShortcutNames(const std::vector<std::string>& names);
+
+}  // namespace editor

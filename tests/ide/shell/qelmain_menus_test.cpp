@@ -1,0 +1,522 @@
+// The main window's smaller menus offscreen: the Reopen items over a
+// restart, the pages' pop-up and the tool-bar area's pop-up.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeySequenceEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QWidgetAction>
+#include <functional>
+#include <set>
+
+#include "ide/editor/qelnotebook.h"
+#include "ide/editor/qeltools.h"
+#include "ide/editor/qeltools_model.h"
+#include "ide/editor/sourceeditor.h"
+#include "ide/editor/sourceeditorview.h"
+#include "ide/shell/qelapp.h"
+#include "ide/shell/qelmain.h"
+#include "ide/shell/qelstart.h"
+#include "platform/inifile.h"
+#include "platform/ui.h"
+#include "tests/ide/shell/modaltest.h"
+#include "tests/support/shelltest.h"
+
+namespace {
+
+using qeltest::WriteText;
+namespace fs = std::filesystem;
+
+int argc = 1;
+char appName[] = "shell_menus_test";
+char* argv[] = {appName, nullptr};
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+void SavePicture(QWidget& w, const char* name) {
+    QDir().mkpath(QEL_TEST_SCREENSHOTS);
+    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
+}
+
+class QelMenus : public ::testing::Test {
+ protected:
+    QelMenus() {
+        shell::SetDebugLogLevel(shell::kTraceOff);
+        fs::create_directories(work);
+    }
+    ~QelMenus() override { app.reset(); }
+    // A main window over the test's qel.ini; a second call closes the
+    // first (which writes its settings) and starts anew.
+    shell::Tfqelmain& Start() {
+        if (app) {
+            if (app->Main().isVisible()) app->Main().close();
+            Settle();
+            app.reset();
+        }
+        app = std::make_unique<shell::TQelApplication>();
+        app->CreateWindows("");
+        app->Main().Model().IniFilePath = [this] { return ini.string(); };
+        app->Main().show();
+        Settle();
+        return app->Main();
+    }
+    std::string File(const std::string& name, const std::string& text) {
+        WriteText(work / name, text);
+        return (work / name).string();
+    }
+    QMenu* Reopen(shell::Tfqelmain& m, const char* menuName) {
+        auto* menu = m.menuBar()->findChild<QMenu*>(menuName);
+        EXPECT_NE(menu, nullptr) << menuName;
+        return menu;
+    }
+    static QStringList Captions(QMenu* menu) {
+        QStringList captions;
+        for (QAction* a : menu->actions()) captions << a->text();
+        return captions;
+    }
+
+    QApplication qapp{argc, argv};
+    shelltest::TInstallBase base;
+    qeltest::TempDir dir;
+    fs::path ini = dir / "qel.ini";
+    fs::path work = dir / "work";
+    qeltest::ScopedEnv state{"XDG_STATE_HOME", (dir / "state").string()};
+    platform::ui::TScriptedUi ui;
+    std::unique_ptr<shell::TQelApplication> app;
+};
+
+TEST_F(QelMenus, ReopenItemsListRecentFilesAndProjectsAcrossARestart) {
+    shell::Tfqelmain& m = Start();
+    QMenu* files = Reopen(m, "Reopen1");
+    QMenu* projects = Reopen(m, "ReopenProject1");
+    ASSERT_TRUE(files && projects);
+    EXPECT_FALSE(files->menuAction()->isEnabled()) << "nothing to reopen yet";
+    const std::string a = File("a.c", "int a;\r\n"), b = File("b.c", "int b;\r\n"),
+                      c = File("c.txt", "c\r\n");
+    for (const auto& f : {a, b, c}) ASSERT_GE(m.Model().doopenfile(f, 'T'), 0);
+    const QString wantFiles[] = {QString::fromStdString("&1: " + c),
+                                 QString::fromStdString("&2: " + b),
+                                 QString::fromStdString("&3: " + a)};
+    EXPECT_EQ(Captions(files), QStringList(std::begin(wantFiles), std::end(wantFiles)));
+    EXPECT_TRUE(files->menuAction()->isEnabled());
+    m.Model().RememberProject((work / "p.pjt").string());
+    EXPECT_EQ(Captions(projects),
+              QStringList{QString::fromStdString("&1: " + (work / "p.pjt").string())});
+    files->popup(m.mapToGlobal(QPoint(40, 40)));
+    Settle();
+    SavePicture(*files, "reopen.png");
+    files->hide();
+
+    // The third entry opens its file by type, moves to the top, adds nothing.
+    ASSERT_TRUE(m.Model().CloseAll1Click());
+    files->actions().at(2)->trigger();
+    Settle();
+    ASSERT_EQ(m.Pages().PageCount(), 1) << ui.HistoryText();
+    EXPECT_EQ(m.Pages().PageFileName(0), a);
+    EXPECT_EQ(Captions(files).size(), 3);
+    EXPECT_EQ(files->actions().at(0)->text(), QString::fromStdString("&1: " + a));
+
+    shell::Tfqelmain& again = Start();
+    const platform::TIniFile written(ini);
+    EXPECT_EQ(written.ReadInteger("MRU", "count", 0), 3);
+    EXPECT_EQ(written.ReadString("MRU", "0", ""), a);
+    EXPECT_EQ(written.ReadString("MRUP", "0", ""), (work / "p.pjt").string());
+    EXPECT_EQ(Captions(Reopen(again, "Reopen1")),
+              (QStringList{QString::fromStdString("&1: " + a), QString::fromStdString("&2: " + c),
+                           QString::fromStdString("&3: " + b)}));
+    EXPECT_EQ(Captions(Reopen(again, "ReopenProject1")).size(), 1);
+}
+
+TEST_F(QelMenus, ThePagesPopupNamesTheWordAndTheIncludeAtTheClick) {
+    shell::Tfqelmain& m = Start();
+    QMenu* popup = m.EditorPopup();
+    auto item = [&](const char* name) { return m.PopupItemNamed(name); };
+    const char* const variable[] = {"PopupFindNext",       "PopupFindInProject", "PopupHelpOn",
+                                    "PopupOpenInclude",    "PopupMatchBrace",    "PopupDataSheet",
+                                    "PopupMakeFileProject"};
+    // No page: only what needs none.
+    m.EditorPopupOpening(m.mapToGlobal(QPoint(100, 100)));
+    for (const char* name : variable) EXPECT_FALSE(item(name)->isVisible()) << name;
+    for (const char* name : {"PopupClose", "PopupCompile", "PopupCut", "PopupCopy", "PopupPaste"})
+        EXPECT_FALSE(item(name)->isVisible()) << name;
+    EXPECT_TRUE(item("PopupFormatFile")->isVisible());
+
+    File("x.h", "int x;\r\n");
+    const std::string source = File("main.c", "#include \"x.h\"\r\nint count;\r\ncount = 2;\r\n");
+    m.Model().includedirs = work.string();
+    const int page = m.Model().doopenfile(source, 'T');
+    ASSERT_GE(page, 0);
+    Settle();
+    editor::TSourceEditorView* view = m.Notebook().EditorWindow(page);
+    ASSERT_NE(view, nullptr);
+    // A right click on "count" of line 2 puts the caret there.
+    const QRect row = view->LineRect(2);
+    const QPoint at(view->GutterWidth() + view->CharWidth() * 6 + 2, row.center().y());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->GutterWidth() + 2, 5));
+    m.EditorPopupOpening(view->viewport()->mapToGlobal(at));
+    EXPECT_EQ(view->Control().CaretPos().Line, 2);
+    EXPECT_EQ(item("PopupFindNext")->text(), "Find next \"count\"");
+    EXPECT_EQ(item("PopupFindInProject")->text(), "Find \"count\" in project");
+    EXPECT_EQ(item("PopupHelpOn")->text(), "Help on \"count\"");
+    EXPECT_FALSE(item("PopupOpenInclude")->isVisible());
+    for (const char* name : {"PopupMatchBrace", "PopupClose", "PopupCompile", "PopupCopy"})
+        EXPECT_TRUE(item(name)->isVisible()) << name;
+    popup->popup(view->viewport()->mapToGlobal(at));
+    Settle();
+    SavePicture(*popup, "editor_popup.png");
+    popup->hide();
+    item("PopupFindNext")->trigger();
+    EXPECT_EQ(view->Control().SelStart().Line, 3) << "the next count";
+
+    // On the include line: Open "x.h" opens it from the include folders.
+    view->Control().SetCaretPos(1, 3);
+    m.EditorPopupOpening(view->viewport()->mapToGlobal(QPoint(-5, -5)));
+    EXPECT_EQ(item("PopupOpenInclude")->text(), "Open \"x.h\"");
+    EXPECT_TRUE(item("PopupOpenInclude")->isVisible());
+    item("PopupOpenInclude")->trigger();
+    EXPECT_GE(m.Model().PageOfFile((work / "x.h").string()), 0) << ui.HistoryText();
+}
+
+TEST_F(QelMenus, TheToolbarAreaPopupOffersTheToolbarsAndCustomize) {
+    shell::Tfqelmain& m = Start();
+    std::unique_ptr<QMenu> menu(m.createPopupMenu());
+    QStringList captions = Captions(menu.get());
+    EXPECT_EQ(captions, (QStringList{"General", "Project", "Edit", "Compile", "View", "Tools",
+                                     "Debug", "Help", "Compiler Select", "", "Customize..."}));
+}
+
+QString CapturedInfo;
+
+// Whether anything is connected to the action's triggered signal, read from
+// the object's own connection report.
+bool Wired(QAction& action) {
+    CapturedInfo.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            CapturedInfo += text + '\n';
+        });
+    action.dumpObjectInfo();
+    qInstallMessageHandler(previous);
+    // The receivers listed under triggered, less the menus' and buttons'
+    // own bookkeeping.
+    bool inTriggered = false;
+    for (const QString& line : CapturedInfo.split('\n')) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QStringLiteral("signal:")) || text == QStringLiteral("SIGNALS IN"))
+            inTriggered = text == QStringLiteral("signal: triggered(bool)");
+        else if (inTriggered && !text.isEmpty() && !text.contains("_q_actionTriggered"))
+            return true;
+    }
+    return false;
+}
+
+// Every command the main window offers, by where it is offered.
+std::vector<std::pair<QString, QAction*>> OfferedActions(shell::Tfqelmain& m) {
+    std::vector<std::pair<QString, QAction*>> offered;
+    std::function<void(QMenu&, const QString&)> walk = [&](QMenu& menu, const QString& path) {
+        for (QAction* a : menu.actions()) {
+            if (a->isSeparator()) continue;
+            const QString where = path + " > " + a->text().remove('&');
+            if (a->menu() != nullptr)
+                walk(*a->menu(), where);
+            else
+                offered.emplace_back(where, a);
+        }
+    };
+    for (QAction* top : m.menuBar()->actions())
+        if (top->menu() != nullptr) walk(*top->menu(), top->text().remove('&'));
+    for (QToolBar* bar : m.findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator() && qobject_cast<QWidgetAction*>(a) == nullptr)
+                offered.emplace_back("toolbar " + bar->objectName() + " > " + a->text(), a);
+    walk(*m.EditorPopup(), QStringLiteral("pop-up"));
+    return offered;
+}
+
+TEST_F(QelMenus, EveryActionReachesAHandlerAndIdleEnablesOnlyWhatCanAct) {
+    shell::Tfqelmain& m = Start();
+    std::unique_ptr<QMenu> area(m.createPopupMenu());
+    auto offered = OfferedActions(m);
+    for (QAction* a : area->actions())
+        if (!a->isSeparator()) offered.emplace_back("tool-bar area > " + a->text(), a);
+    ASSERT_GT(offered.size(), 100u);
+    QMenu probe;
+    ASSERT_FALSE(Wired(*probe.addAction(QStringLiteral("bare")))) << "a menu's own link is none";
+    QStringList unwired;
+    for (const auto& [where, action] : offered)
+        if (!Wired(*action)) unwired << where + " (" + action->objectName() + ")";
+    EXPECT_TRUE(unwired.isEmpty()) << unwired.join('\n').toStdString();
+
+    // Submenus with nothing in them are not offered.
+    std::function<void(QMenu&)> menus = [&](QMenu& menu) {
+        for (QAction* a : menu.actions()) {
+            if (a->menu() == nullptr) continue;
+            EXPECT_TRUE(!a->menu()->actions().isEmpty() || !a->isEnabled())
+                << a->text().toStdString() << " is an empty menu";
+            menus(*a->menu());
+        }
+    };
+    for (QAction* top : m.menuBar()->actions())
+        if (top->menu() != nullptr) menus(*top->menu());
+
+    // With no page open, nothing that works on a page is offered: off or
+    // hidden wherever it shows, the pop-up's items included.
+    m.EditorPopupOpening(m.mapToGlobal(QPoint(50, 50)));
+    m.RunIdle();
+    const std::set<QString> needsAPage = {"Save1",
+                                          "SaveAs1",
+                                          "SaveAll1",
+                                          "Close1",
+                                          "CloseAll1",
+                                          "ActionFilePrint",
+                                          "ActionEditUndo",
+                                          "ActionEditCut",
+                                          "ActionEditCopy",
+                                          "ActionEditPaste",
+                                          "ActionEditSelectAll",
+                                          "ActionEditFind",
+                                          "ActionEditReplace",
+                                          "ActionEditFindNext",
+                                          "ActionEditMatchBrace",
+                                          "ActionEditMatchBraceExt",
+                                          "ActionEditGotoLine",
+                                          "ActionEditformatSelection",
+                                          "ActionEditNextWindow",
+                                          "ActionEditPrevWindow",
+                                          "ActionTabIndent",
+                                          "ActionUnindentTab",
+                                          "ActionCompile",
+                                          "Makefileproject1",
+                                          "ActionDbgEnable",
+                                          "ActionDbgDisable",
+                                          "ActionDbgRun",
+                                          "ActionDbgStep",
+                                          "ActionViewList",
+                                          "ActionViewMap",
+                                          "ActionViewCallTree",
+                                          "ActionViewStatistics",
+                                          "ActionProjectOpenAll",
+                                          "ActionProjectClose",
+                                          "ActionProjectFindText",
+                                          "PopupCut",
+                                          "PopupCopy",
+                                          "PopupPaste",
+                                          "PopupFindNext",
+                                          "PopupFindInProject",
+                                          "PopupHelpOn",
+                                          "PopupOpenInclude",
+                                          "PopupMatchBrace",
+                                          "PopupClose",
+                                          "PopupCompile"};
+    QStringList offeredWithoutPage;
+    for (const auto& [where, action] : offered)
+        if (needsAPage.contains(action->objectName()) && action->isEnabled() && action->isVisible())
+            offeredWithoutPage << where + " (" + action->objectName() + ")";
+    EXPECT_TRUE(offeredWithoutPage.isEmpty()) << offeredWithoutPage.join('\n').toStdString();
+
+    // A page makes them act.
+    ASSERT_GE(m.Model().doopenfile(File("a.c", "int a;\r\n"), 'T'), 0);
+    m.RunIdle();
+    for (const char* name : {"Save1", "Close1", "ActionFilePrint", "ActionEditFind"})
+        EXPECT_TRUE(m.ActionNamed(name)->isEnabled()) << name;
+}
+
+// Docked toolbars stand in rows by their top, left to right; a floating one
+// stands at its rectangle, and both are saved as they stand.
+TEST_F(QelMenus, ToolbarsTakeTheirPlacesFromQelIni) {
+    {
+        platform::TIniFile first(ini);
+        editor::WriteDefaultToolbarPlaces(first);
+        first.WriteInteger("Toolbar Position", "View top", 40);
+        first.WriteBool("Toolbar Position", "Edit docked", false);
+        first.WriteInteger("Toolbar Position", "Edit left", 300);
+        first.WriteInteger("Toolbar Position", "Edit top", 200);
+    }
+    shell::Tfqelmain& m = Start();
+    auto* file = m.findChild<QToolBar*>("General");
+    auto* view = m.findChild<QToolBar*>("View");
+    auto* edit = m.findChild<QToolBar*>("Edit");
+    ASSERT_TRUE(file && view && edit);
+    EXPECT_FALSE(file->isFloating());
+    EXPECT_GT(view->y(), file->y()) << "a row of its own";
+    EXPECT_TRUE(edit->isFloating());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->pos(), QPoint(300, 200));
+    m.close();
+    Settle();
+    const platform::TIniFile saved(ini);
+    EXPECT_EQ(saved.ReadString("Toolbar Position", "Edit docked", ""), "0");
+    EXPECT_EQ(saved.ReadInteger("Toolbar Position", "Edit left", 0), 300);
+    EXPECT_EQ(saved.ReadString("Toolbar Position", "File docked", ""), "1");
+    EXPECT_LT(saved.ReadInteger("Toolbar Position", "File top", -1),
+              saved.ReadInteger("Toolbar Position", "View top", -1));
+}
+
+// [Shortcuts] keeps the key names qel.ini has always held.
+TEST(ShortcutNames, MapToKeysAndBack) {
+    const struct {
+        const char* name;
+        QKeySequence key;
+    } cases[] = {
+        {"Ctrl+S", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Shift+Ins", QKeySequence(Qt::SHIFT | Qt::Key_Insert)},
+        {"BkSp", QKeySequence(Qt::Key_Backspace)},
+        {"Alt+BkSp", QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+        {"PgUp", QKeySequence(Qt::Key_PageUp)},
+        {"Ctrl+PgDn", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {"Shift+Ctrl+F5", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5)},
+        {"F11", QKeySequence(Qt::Key_F11)},
+        {"Ctrl+]", QKeySequence(Qt::CTRL | Qt::Key_BracketRight)},
+        {"Ctrl+Alt+I", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+        {"Del", QKeySequence(Qt::Key_Delete)},
+        {"Ctrl+1", QKeySequence(Qt::CTRL | Qt::Key_1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(editor::KeyFromName(c.name), c.key) << c.name;
+        EXPECT_EQ(editor::KeyName(c.key), c.name) << c.name;
+    }
+    // Unknown names load as no key; "ctrl+s" is read as written by others.
+    for (const char* unknown : {"Hyper+Q", "F25", "Ctrl+", "Insert", ""})
+        EXPECT_TRUE(editor::KeyFromName(unknown).isEmpty()) << unknown;
+    EXPECT_EQ(editor::KeyFromName("Ctrl+s"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(editor::KeyName(QKeySequence()), "");
+}
+
+// The toolbars come from the menus; what the Customize window sets, toolbars
+// and keys, is there again after a restart, and Reset brings the first
+// start's choice back.
+TEST_F(QelMenus, CustomizeSetsToolbarsAndKeysThatSurviveARestart) {
+    shell::Tfqelmain& m = Start();
+    auto bar = [&](shell::Tfqelmain& w, const char* name) { return w.findChild<QToolBar*>(name); };
+    auto button = [&](shell::Tfqelmain& w, const char* toolbar, const char* action) {
+        QToolBar* b = bar(w, toolbar);
+        EXPECT_NE(b, nullptr) << toolbar;
+        for (QAction* a : b != nullptr ? b->actions() : QList<QAction*>{})
+            if (a->objectName() == action) return a;
+        ADD_FAILURE() << toolbar << " has no " << action;
+        return static_cast<QAction*>(nullptr);
+    };
+    // First start: the table's choice, the places written.
+    ASSERT_NE(bar(m, "General"), nullptr);
+    EXPECT_TRUE(bar(m, "General")->isVisibleTo(&m));
+    EXPECT_TRUE(button(m, "General", "Save1")->isVisible());
+    EXPECT_FALSE(button(m, "General", "SaveAs1")->isVisible());
+    EXPECT_TRUE(bar(m, "Project")->isVisibleTo(&m));
+    EXPECT_FALSE(bar(m, "Tools")->isVisibleTo(&m)) << "nothing on it shows";
+    EXPECT_TRUE(bar(m, "ToolBarCompilerSelect")->isVisibleTo(&m));
+    EXPECT_EQ(platform::TIniFile(ini).ReadString("Toolbar Position", "File left", ""), "11");
+    // A button runs its command.
+    int runs = 0;
+    QObject::connect(m.ActionNamed("New1"), &QAction::triggered, [&] { ++runs; });
+    ui.CancelFile();
+    button(m, "General", "New1")->trigger();
+    EXPECT_EQ(runs, 1);
+
+    shelltest::OnModal<editor::Tfqeltools>([&](editor::Tfqeltools& w) {
+        auto* toolbars = w.findChild<QListWidget*>("lstToolbars");
+        auto* commands = w.findChild<QListWidget*>("lstCommands");
+        ASSERT_EQ(toolbars->count(), 9);
+        toolbars->findItems("Project", Qt::MatchExactly).at(0)->setCheckState(Qt::Unchecked);
+        toolbars->setCurrentItem(toolbars->findItems("General", Qt::MatchExactly).at(0));
+        commands->findItems("Save As...", Qt::MatchExactly).at(0)->setCheckState(Qt::Checked);
+        commands->findItems("Print...", Qt::MatchExactly).at(0)->setCheckState(Qt::Unchecked);
+        commands->setCurrentItem(commands->findItems("Save", Qt::MatchExactly).at(0));
+        SavePicture(w, "customize.png");
+
+        auto* pages = w.findChild<QTabWidget*>("pages");
+        pages->setCurrentIndex(1);
+        auto* category = w.findChild<QComboBox*>("cmbCategory");
+        auto* keyCommands = w.findChild<QListWidget*>("lstKeyCommands");
+        auto* keys = w.findChild<QListWidget*>("lstKeys");
+        auto* hotKey = w.findChild<QKeySequenceEdit*>("edtHotKey");
+        auto* assign = w.findChild<QPushButton*>("btnAssign");
+        auto* remove = w.findChild<QPushButton*>("btnRemove");
+        EXPECT_FALSE(w.findChild<QPushButton*>("btnResetAll")->isEnabled());
+        category->setCurrentIndex(category->findText("File"));
+        EXPECT_TRUE(keyCommands->findItems("1: ", Qt::MatchStartsWith).isEmpty());
+        keyCommands->setCurrentItem(keyCommands->findItems("Save", Qt::MatchExactly).at(0));
+        ASSERT_EQ(keys->count(), 1);
+        EXPECT_EQ(keys->item(0)->text(), "(none)");
+        EXPECT_FALSE(assign->isEnabled());
+        hotKey->setKeySequence(QKeySequence(Qt::Key_F2));
+        ASSERT_TRUE(assign->isEnabled());
+        assign->click();
+        hotKey->setKeySequence(QKeySequence(Qt::SHIFT | Qt::Key_F2));
+        assign->click();
+        EXPECT_EQ(keys->count(), 2);
+        SavePicture(w, "customize_keyboard.png");
+        // Compile's only key removed: "(none)".
+        category->setCurrentIndex(category->findText("Compile"));
+        keyCommands->setCurrentItem(keyCommands->findItems("Compile", Qt::MatchExactly).at(0));
+        ASSERT_EQ(keys->count(), 1);
+        EXPECT_EQ(keys->item(0)->text(), "F9");
+        keys->setCurrentRow(0);
+        ASSERT_TRUE(remove->isEnabled());
+        remove->click();
+        EXPECT_EQ(keys->item(0)->text(), "(none)");
+        w.findChild<QPushButton*>("OK")->click();
+    });
+    m.ActionNamed("Toolbar1")->trigger();
+    Settle();
+    EXPECT_FALSE(bar(m, "Project")->isVisibleTo(&m));
+    EXPECT_TRUE(button(m, "General", "SaveAs1")->isVisible());
+    EXPECT_FALSE(button(m, "General", "ActionFilePrint")->isVisible());
+    EXPECT_EQ(
+        m.ActionNamed("Save1")->shortcuts(),
+        (QList<QKeySequence>{QKeySequence(Qt::Key_F2), QKeySequence(Qt::SHIFT | Qt::Key_F2)}));
+    EXPECT_TRUE(m.ActionNamed("ActionCompile")->shortcut().isEmpty());
+    {
+        const platform::TIniFile saved(ini);
+        EXPECT_EQ(saved.ReadString("Toolbar", "File Save As...", ""), "1");
+        EXPECT_EQ(saved.ReadString("Toolbar", "Project", ""), "0");
+        EXPECT_EQ(saved.ReadString("Shortcuts", "File Save", ""), "F2\\tShift+F2");
+        EXPECT_EQ(saved.ReadString("Shortcuts", "Compile Compile", "?"), "");
+    }
+
+    // A restart: the same toolbars and keys; a value written by hand with
+    // an unknown name loads that key as none.
+    m.close();
+    Settle();
+    {
+        platform::TIniFile edit(ini);
+        edit.WriteString("Shortcuts", "Edit Undo", "Ctrl+Z\\tHyper+Q\\tAlt+BkSp");
+    }
+    shell::Tfqelmain& again = Start();
+    EXPECT_FALSE(bar(again, "Project")->isVisibleTo(&again));
+    EXPECT_TRUE(bar(again, "General")->isVisibleTo(&again));
+    EXPECT_TRUE(button(again, "General", "SaveAs1")->isVisible());
+    EXPECT_FALSE(button(again, "General", "ActionFilePrint")->isVisible());
+    EXPECT_EQ(again.ActionNamed("Save1")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_TRUE(again.ActionNamed("ActionCompile")->shortcut().isEmpty());
+    EXPECT_EQ(again.ActionNamed("ActionEditUndo")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(),
+                                   QKeySequence(Qt::ALT | Qt::Key_Backspace)}));
+    SavePicture(again, "qel_toolbars.png");
+
+    // Reset: the first start's choice.
+    shelltest::OnModal<editor::Tfqeltools>([&](editor::Tfqeltools& w) {
+        w.findChild<QPushButton*>("btnReset")->click();
+        auto* toolbars = w.findChild<QListWidget*>("lstToolbars");
+        EXPECT_EQ(toolbars->findItems("Project", Qt::MatchExactly).at(0)->checkState(),
+                  Qt::Checked);
+        w.findChild<QPushButton*>("OK")->click();
+    });
+    again.ActionNamed("Toolbar1")->trigger();
+    Settle();
+    EXPECT_TRUE(bar(again, "Project")->isVisibleTo(&again));
+    EXPECT_FALSE(button(again, "General", "SaveAs1")->isVisible());
+    EXPECT_TRUE(button(again, "General", "ActionFilePrint")->isVisible());
+}
+
+}  // namespace
