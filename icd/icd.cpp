@@ -27,13 +27,16 @@
 #include "icd/advancedctrl.h"
 #include "icd/cntdlg.h"
 #include "icd/controlwnd.h"
+#include "icd/delframe.h"
 #include "icd/firmwareselectionwnd_model.h"
 #include "icd/icddll.h"
 #include "icd/icdinstance.h"
 #include "icd/icdparams.h"
 #include "icd/icdwindows.h"
 #include "icd/imageconfigure.h"
+#include "icd/picframe.h"
 #include "icd/targetstate.h"
+#include "icd/writeone.h"
 #include "icd/xmessagebox.h"
 #include "platform/display.h"
 #include "platform/qtui/qtui.h"
@@ -92,6 +95,7 @@ class TIcdProgram {
         if (display_) {
             advancedWindow_ = std::make_unique<TAdvancedCtrl>(control_, mainWindow_.get());
             advanced_ = advancedWindow_.get();
+            AddAdvancedCompanions(*advancedWindow_);
         } else {
             advancedModel_ = std::make_unique<TAdvancedCtrlModel>(control_);
             advanced_ = advancedModel_.get();
@@ -137,6 +141,17 @@ class TIcdProgram {
     TIcdProgram& operator=(const TIcdProgram&) = delete;
 
     TControlWndModel& Control() { return *control_; }
+    // The advanced window's frames and its "Write One Word" window (which
+    // the window owns).
+    static void AddAdvancedCompanions(TAdvancedCtrl& window) {
+        window.SetFrameFactory(fkPic16,
+                               [&window](QWidget* p) { return new TPicI(window, kPic16Row, p); });
+        window.SetFrameFactory(fkPic18,
+                               [&window](QWidget* p) { return new TPicI(window, kPic18Row, p); });
+        window.SetFrameFactory(fkEraseVerify,
+                               [&window](QWidget* p) { return new Tdelframe(window, p); });
+        window.SetWriteOneWindow(new TWriteOne(window, &window));
+    }
     const TCntdlgModel& Connection() const { return *connection_; }
     TAdvancedCtrlModel& Advanced() { return *advanced_; }
     // The start's connection is made: later ones (the firmware road's)
