@@ -25,9 +25,9 @@
 #include "common/pc_dirs.h"
 #include "common/qelhelp.h"
 #include "icd/advancedctrl.h"
+#include "icd/advancedframes.h"
 #include "icd/cntdlg.h"
 #include "icd/controlwnd.h"
-#include "icd/delframe.h"
 #include "icd/firmwareselectionwnd_model.h"
 #include "icd/icddll.h"
 #include "icd/icdinstance.h"
@@ -141,17 +141,6 @@ class TIcdProgram {
     TIcdProgram& operator=(const TIcdProgram&) = delete;
 
     TControlWndModel& Control() { return *control_; }
-    // The advanced window's frames and its "Write One Word" window (which
-    // the window owns).
-    static void AddAdvancedCompanions(TAdvancedCtrl& window) {
-        window.SetFrameFactory(fkPic16,
-                               [&window](QWidget* p) { return new TPicI(window, kPic16Row, p); });
-        window.SetFrameFactory(fkPic18,
-                               [&window](QWidget* p) { return new TPicI(window, kPic18Row, p); });
-        window.SetFrameFactory(fkEraseVerify,
-                               [&window](QWidget* p) { return new Tdelframe(window, p); });
-        window.SetWriteOneWindow(new TWriteOne(window, &window));
-    }
     const TCntdlgModel& Connection() const { return *connection_; }
     TAdvancedCtrlModel& Advanced() { return *advanced_; }
     // The start's connection is made: later ones (the firmware road's)
