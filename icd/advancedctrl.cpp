@@ -162,6 +162,15 @@ TAdvancedCtrl::TAdvancedCtrl(TControlWndModel* mainWindow, QWidget* parent)
     outer->addWidget(framepanel_);
 
     configfuses_ = new Tconfigfuses(this);
+    openDialog_ = new QFileDialog(this, "Download To Target");
+    openDialog_->setObjectName("OpenDialog1");
+    openDialog_->setOption(QFileDialog::DontUseNativeDialog);
+    openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    openDialog_->setFileMode(QFileDialog::ExistingFile);
+    openDialog_->setDefaultSuffix("hex");
+    openDialog_->setNameFilters({"COFF or HEX files (*.hex *.cof *.o *.out)",
+                                 "COFF files (*.cof *.o *.out)", "Intel HEX files (*.hex)",
+                                 "All Files (*)"});
 
     auto click = [this](TAdvControl c, auto fn) {
         connect(static_cast<QAbstractButton*>(controls_[c]), &QAbstractButton::clicked, this, fn);
@@ -210,7 +219,11 @@ TAdvancedCtrl::TAdvancedCtrl(TControlWndModel* mainWindow, QWidget* parent)
     FormCreate();
 }
 
-TAdvancedCtrl::~TAdvancedCtrl() = default;
+TAdvancedCtrl::~TAdvancedCtrl() {
+    // A frame goes while the window it works in is whole.
+    delete frame_;
+    frame_ = nullptr;
+}
 
 void TAdvancedCtrl::SetFrameFactory(TFrameKind kind, TFrameFactory factory) {
     if (kind == fkNone) return;
@@ -285,24 +298,23 @@ bool TAdvancedCtrl::ChooseSaveFile(std::string& file) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("hex");
     dialog.setNameFilter("Intel HEX files (*.hex)");
+    return ChooseFrom(dialog, file);
+}
+
+bool TAdvancedCtrl::ChooseFrom(QFileDialog& dialog, std::string& file) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     file = dialog.selectedFiles().first().toStdString();
     return true;
 }
 
-bool TAdvancedCtrl::ChooseOpenFile(std::string& file) {
-    QFileDialog dialog(this, "Download To Target");
-    dialog.setObjectName("OpenDialog1");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix("hex");
-    dialog.setNameFilters({"COFF or HEX files (*.hex *.cof *.o *.out)",
-                           "COFF files (*.cof *.o *.out)", "Intel HEX files (*.hex)",
-                           "All Files (*)"});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    file = dialog.selectedFiles().first().toStdString();
-    return true;
+bool TAdvancedCtrl::ChooseOpenFile(std::string& file) { return ChooseFrom(*openDialog_, file); }
+
+bool TAdvancedCtrl::ChooseVerifyFile(std::string& file) {
+    const QString title = openDialog_->windowTitle();
+    openDialog_->setWindowTitle("Verify Hex file");
+    const bool chosen = ChooseFrom(*openDialog_, file);
+    openDialog_->setWindowTitle(title);
+    return chosen;
 }
 
 void TAdvancedCtrl::ShowFuses(const std::string& raw, const std::string& fuses) {

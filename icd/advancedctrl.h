@@ -14,6 +14,7 @@
 class QAbstractButton;
 class QAction;
 class QComboBox;
+class QFileDialog;
 class QGroupBox;
 class QPlainTextEdit;
 class QRadioButton;
@@ -44,6 +45,7 @@ class TAdvancedCtrl final : public QDialog, public TAdvancedCtrlModel {
  protected:
     bool ChooseSaveFile(std::string& file) override;
     bool ChooseOpenFile(std::string& file) override;
+    bool ChooseVerifyFile(std::string& file) override;
     void ShowFuses(const std::string& raw, const std::string& fuses) override;
     void ShowWriteOne() override;
     void HideWriteOne() override;
@@ -75,6 +77,9 @@ class TAdvancedCtrl final : public QDialog, public TAdvancedCtrlModel {
     std::array<QAction*, kFirmwareItems> firmwareItems_{};
     Tconfigfuses* configfuses_ = nullptr;
     QDialog* writeOne_ = nullptr;
+    // The open dialog keeps its title and folder between uses.
+    QFileDialog* openDialog_ = nullptr;
+    bool ChooseFrom(QFileDialog& dialog, std::string& file);
 };
 
 }  // namespace icd

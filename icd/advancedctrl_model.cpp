@@ -31,28 +31,6 @@ constexpr TAdvControl kNeverEnabled[] = {acDspicFrame, acPic16Osc, acPic18Osc, a
 // Family flags of the Device ID button: PIC16 and PIC18.
 constexpr uint8_t kPic16And18 = 0x06;
 
-std::string Hex4(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-    return text;
-}
-
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-// The value of key in "key=value" lines; empty when there is none.
-std::string LineValue(const std::string& text, const std::string& key) {
-    for (const auto& line : SplitLines(text)) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos && platform::SameText(line.substr(0, eq), key))
-            return line.substr(eq + 1);
-    }
-    return {};
-}
-
 uint8_t EraseModeOf(const std::string& text) {
     if (text == "deAlwaysErase") return deAlwaysErase;
     if (text == "deLimitedErase") return deLimitedErase;
@@ -84,6 +62,27 @@ void AdjustModes(uint8_t& erase, uint8_t& program) {
 }
 
 }  // namespace
+
+std::string Hex4(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
+}
+
+std::string Fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string LineValue(const std::string& text, const std::string& key) {
+    for (const auto& line : SplitLines(text)) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && platform::SameText(line.substr(0, eq), key))
+            return line.substr(eq + 1);
+    }
+    return {};
+}
 
 TAdvancedCtrlModel::TAdvancedCtrlModel(TControlWndModel* mainWindow) : mainWindow_(mainWindow) {
     enabled_.fill(true);
@@ -168,6 +167,13 @@ void TAdvancedCtrlModel::Operation(Fn op) {
     } catch (const EICDDLLError& e) {
         Fail(e.what());
     }
+}
+
+void TAdvancedCtrlModel::RunOperation(const std::function<void()>& op) { Operation(op); }
+
+void TAdvancedCtrlModel::ShowOperationResult(const std::string& text) {
+    resultText_ = text;
+    Changed();
 }
 
 void TAdvancedCtrlModel::Succeed(const std::string& status) { TargetState().SetStatus(status); }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@
 namespace icd {
 
 class TControlWndModel;
+
+// Texts of the window and its companions: value as at least 4 hexadecimal digits
+// (upper case), value with that many decimals, and the value of key
+// (without regard to case) in "key=value" lines, empty when there is none.
+std::string Hex4(unsigned value);
+std::string Fixed(double value, int decimals);
+std::string LineValue(const std::string& text, const std::string& key);
 
 // The controls the window enables and disables.
 enum TAdvControl : uint8_t {
@@ -133,6 +141,20 @@ class TAdvancedCtrlModel : public ITargetStateListener {
     bool GroupEnabled(TAdvGroup group) const { return groupEnabled_[group]; }
     // Enabled and inside an enabled group.
     bool Usable(TAdvControl control) const;
+
+    // For the frames beside the window: op runs between BusyOn and BusyOff
+    // (a binding error ends it as a failure); a success puts its text into
+    // the status, a failure shows "ICD Error" and puts its text there too.
+    void RunOperation(const std::function<void()>& op);
+    void ReportSuccess(const std::string& status) { Succeed(status); }
+    void ReportFailure(const std::string& text) { Fail(text); }
+    // The result box shows text (the signal threads' output).
+    void ShowOperationResult(const std::string& text);
+    // The main window: the progress and results windows, the port text.
+    TControlWndModel* MainWindow() const { return mainWindow_; }
+    // The open dialog titled "Verify Hex file" while it is shown, its own
+    // title back afterwards; false when cancelled (or there is no form).
+    virtual bool ChooseVerifyFile(std::string& /*file*/) { return false; }
 
     // The device combo: its list, its text and whether it shows an
     // assigned part (red) or a detected one.

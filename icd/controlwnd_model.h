@@ -202,10 +202,12 @@ class TControlWndModel : public ITargetStateListener {
     virtual void ShowDisplay() {}
     void SetOpenFileName(const std::string& file) { openFileName_ = file; }
 
- private:
-    void Changed();
+ public:
     // The connection dialog's port text, else the connection's port.
     std::string PortText() const;
+
+ private:
+    void Changed();
     // Writes with a settings file that cannot be written show the
     // read-only message.
     template <typename Fn>

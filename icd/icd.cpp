@@ -25,6 +25,7 @@
 #include "common/pc_dirs.h"
 #include "common/qelhelp.h"
 #include "icd/advancedctrl.h"
+#include "icd/advancedframes.h"
 #include "icd/cntdlg.h"
 #include "icd/commdiagwnd.h"
 #include "icd/controlwnd.h"
@@ -34,7 +35,9 @@
 #include "icd/icdparams.h"
 #include "icd/icdwindows.h"
 #include "icd/imageconfigure.h"
+#include "icd/picframe.h"
 #include "icd/targetstate.h"
+#include "icd/writeone.h"
 #include "icd/xmessagebox.h"
 #include "platform/display.h"
 #include "platform/qtui/qtui.h"
@@ -93,6 +96,7 @@ class TIcdProgram {
         if (display_) {
             advancedWindow_ = std::make_unique<TAdvancedCtrl>(control_, mainWindow_.get());
             advanced_ = advancedWindow_.get();
+            AddAdvancedCompanions(*advancedWindow_);
         } else {
             advancedModel_ = std::make_unique<TAdvancedCtrlModel>(control_);
             advanced_ = advancedModel_.get();

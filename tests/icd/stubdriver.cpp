@@ -220,10 +220,13 @@ uint8_t DBG_GET_VERIFICATION_RESULTS(char* Buffer, int32_t BufSize, uint32_t* Si
         std::memcpy(Buffer, report.c_str(), report.size() + 1);
     return 1;
 }
-uint8_t DBG_VERIFY_BLANK(int32_t, uint8_t, TZuvProgressCallback, uint8_t* e, int32_t m) {
-    return Call("DBG_VERIFY_BLANK", e, m);
+uint8_t DBG_VERIFY_BLANK(int32_t Region, uint8_t Flag, TZuvProgressCallback, uint8_t* e,
+                         int32_t m) {
+    return Call("DBG_VERIFY_BLANK", e, m, std::to_string(Region) + " " + std::to_string(Flag));
 }
-uint8_t DBG_ERASE_CHIP(uint8_t, uint8_t* e, int32_t m) { return Call("DBG_ERASE_CHIP", e, m); }
+uint8_t DBG_ERASE_CHIP(uint8_t Mode, uint8_t* e, int32_t m) {
+    return Call("DBG_ERASE_CHIP", e, m, std::to_string(Mode));
+}
 uint8_t DBG_UPLOAD_FROM_TARGET(const uint8_t*, TZuvProgressCallback, uint8_t* e, int32_t m) {
     return Call("DBG_UPLOAD_FROM_TARGET", e, m);
 }
@@ -240,8 +243,8 @@ uint8_t DBG_SET_ERASE_MODE(uint8_t EraseMode, uint8_t ProgramMode, uint8_t* e, i
 uint8_t DBG_SET_BURN_MODE(uint8_t Mode, uint8_t* e, int32_t m) {
     return Call("DBG_SET_BURN_MODE", e, m, std::to_string(Mode));
 }
-uint8_t DBG_SET_PROGRAMMING_VOLTAGE(uint8_t, uint8_t* e, int32_t m) {
-    return Call("DBG_SET_PROGRAMMING_VOLTAGE", e, m);
+uint8_t DBG_SET_PROGRAMMING_VOLTAGE(uint8_t Level, uint8_t* e, int32_t m) {
+    return Call("DBG_SET_PROGRAMMING_VOLTAGE", e, m, std::to_string(Level));
 }
 uint8_t DBG_READ_VDD(uint8_t, double* Vdd, uint8_t* e, int32_t m) {
     const uint8_t ok = Call("DBG_READ_VDD", e, m);
