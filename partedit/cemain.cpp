@@ -35,8 +35,10 @@ Treviewdev::Treviewdev(const std::string& firstParam)
     modeBox->setObjectName("list_mode");
     auto* modeLayout = new QVBoxLayout(modeBox);
     const char* const modes[] = {"PIC Parts", "ICD Styles", "Memory"};
+    const char* const modeNames[] = {"parts", "icd_styles", "memory"};
     for (size_t i = 0; i < listMode_.size(); ++i) {
         listMode_[i] = new QRadioButton(modes[i]);
+        listMode_[i]->setObjectName(modeNames[i]);
         modeLayout->addWidget(listMode_[i]);
         connect(listMode_[i], &QRadioButton::clicked, this, [this, i] { list_modeClick(int(i)); });
     }
