@@ -167,7 +167,7 @@ class Program : public ::testing::Test {
     std::filesystem::path db_ = dir_ / "utils" / "devices.dat";
 };
 
-TEST_F(Program, CopyMakesAnUpperCaseDeviceCreatedTodayAndOpensItsEditor) {
+TEST_F(Program, CopyMakesAnUpperCaseDeviceCreatedTodayThatOpensAndSavesInItsEditor) {
     const TDeviceRecord source = Find("PIC16F877A");
     std::string shown;
     QStringList after;
@@ -185,9 +185,21 @@ TEST_F(Program, CopyMakesAnUpperCaseDeviceCreatedTodayAndOpensItsEditor) {
                                   QuitEditor("Edit Device", shown), Hidden("Edit Device"),
                                   [&] {
                                       after = Entries();
+                                      // Edit on the new entry: a port typed in and saved.
+                                      SelectEntry("PIC16F877X");
+                                      PostClick(Window("Device Table Editor"), "BitBtn2");
                                       return true;
                                   },
-                                  Close()});
+                                  [&] {
+                                      QWidget* edit = Window("Edit Device");
+                                      if (!edit) return false;
+                                      auto* port = Child<QLineEdit>(edit, "portA");
+                                      port->selectAll();
+                                      QTest::keyClicks(port, "00000101");
+                                      PostClick(edit, "BitBtn1");
+                                      return true;
+                                  },
+                                  Hidden("Edit Device"), Close()});
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(partsChecked);
     EXPECT_EQ(shown, "PIC16F877X") << ui_.HistoryText();
@@ -196,6 +208,8 @@ TEST_F(Program, CopyMakesAnUpperCaseDeviceCreatedTodayAndOpensItsEditor) {
     const int today = int(std::floor(partedit::NowAsDateTime())) - 30000;
     EXPECT_EQ(copy.Created(), today);
     EXPECT_EQ(copy.ProgramSize(), source.ProgramSize());
+    EXPECT_EQ(copy.PortMask('A'), 0x05) << "the edit was saved";
+    EXPECT_EQ(Find("PIC16F877A").PortMask('A'), source.PortMask('A'));
     EXPECT_EQ(Find("PIC16F877A").Bytes()[0], source.Bytes()[0]) << "the source stays";
 }
 
