@@ -17,22 +17,11 @@
 #include <QVBoxLayout>
 
 #include "partedit/cegrid.h"
+#include "partedit/cetable.h"
 
 namespace partedit {
 
 namespace {
-
-QString Hex(unsigned v, int digits) {
-    return QString("%1").arg(v, digits, 16, QChar('0')).toUpper();
-}
-
-bool ParseHex(const QVariant& value, unsigned max, unsigned& out) {
-    bool ok = false;
-    unsigned v = value.toString().trimmed().toUInt(&ok, 16);
-    if (!ok || v > max) return false;
-    out = v;
-    return true;
-}
 
 // The fuse keyword table: "#FUSES id", "Mask", "Value", "CW".
 class TFuseTableModel final : public QAbstractTableModel {
@@ -181,16 +170,6 @@ class TBankTableModel final : public QAbstractTableModel {
  private:
     TDeviceEditModel& m_;
 };
-
-QTableView* MakeTable(QAbstractTableModel* model, const char* name) {
-    auto* t = new QTableView;
-    t->setObjectName(name);
-    t->setModel(model);
-    // A delegate of its own: the edits of one table commit to that table.
-    t->setItemDelegate(new QStyledItemDelegate(t));
-    t->verticalHeader()->setDefaultSectionSize(18);
-    return t;
-}
 
 QListWidget* MakeCheckList(const char* name) {
     auto* l = new QListWidget;

@@ -484,12 +484,8 @@ void TDeviceEditModel::FillGrid() {
     AddFields(grid_, Identification(family_, dsp), read_, group);
     cegrid::EndGroup(grid_);
     group = nullptr;
-    cegrid::AddText(grid_, "Data Sheet PDF", read_.DataSheet() + ".pdf", kDataSheetShown);
-    cegrid::AddGroup(grid_, "Package");
+    AddSheetAndPackage(grid_, read_);
     group = "Package";
-    cegrid::AddNumber(grid_, "DIP Pins", read_.DipPins(), false, 99, 0);
-    uint8_t pinout = read_.Pinout();
-    cegrid::AddText(grid_, "Pinout", std::string(1, pinout < 32 ? '?' : char(pinout)), 1);
     AddFields(grid_, Fields(kind_, family_, icdNames_), read_, group);
 }
 
@@ -507,14 +503,26 @@ void TDeviceEditModel::StoreGrid() {
     work_.SetUart1(cegrid::GetChoice(grid_, "Rcv #1") > 0 ? 1 : 0);
     work_.SetUart2(cegrid::GetChoice(grid_, "Rcv #2") > 0 ? 1 : 0);
 
+    StoreSheetAndPackage(grid_, work_);
+}
+
+void AddSheetAndPackage(cegrid::TInspectorGrid& grid, const TDeviceRecord& rec) {
+    cegrid::AddText(grid, "Data Sheet PDF", rec.DataSheet() + ".pdf", kDataSheetShown);
+    cegrid::AddGroup(grid, "Package");
+    cegrid::AddNumber(grid, "DIP Pins", rec.DipPins(), false, 99, 0);
+    uint8_t pinout = rec.Pinout();
+    cegrid::AddText(grid, "Pinout", std::string(1, pinout < 32 ? '?' : char(pinout)), 1);
+}
+
+void StoreSheetAndPackage(const cegrid::TInspectorGrid& grid, TDeviceRecord& rec) {
     std::string sheet;
-    cegrid::GetText(grid_, "Data Sheet PDF", sheet);
+    cegrid::GetText(grid, "Data Sheet PDF", sheet);
     if (sheet.size() >= 4 && sheet[sheet.size() - 4] == '.') sheet.resize(sheet.size() - 4);
-    work_.SetDataSheet(sheet.substr(0, kDataSheetStored));
-    work_.SetDipPins(static_cast<uint8_t>(cegrid::GetNumber(grid_, "DIP Pins")));
+    rec.SetDataSheet(sheet.substr(0, kDataSheetStored));
+    rec.SetDipPins(static_cast<uint8_t>(cegrid::GetNumber(grid, "DIP Pins")));
     std::string pinout;
-    cegrid::GetText(grid_, "Pinout", pinout);
-    work_.SetPinout(static_cast<uint8_t>(pinout.empty() ? '?' : pinout[0]));
+    cegrid::GetText(grid, "Pinout", pinout);
+    rec.SetPinout(static_cast<uint8_t>(pinout.empty() ? '?' : pinout[0]));
 }
 
 bool TDeviceEditModel::Save(double now) {
@@ -617,8 +625,9 @@ TRamCellColour TDeviceEditModel::RamCellColour(int address) const {
 
 std::string TDeviceEditModel::ChangedText() const { return DateTimeText(read_.Changed()); }
 
-double NowAsDateTime() {
-    std::time_t t = std::time(nullptr);
+double NowAsDateTime() { return DateTimeOf(std::time(nullptr)); }
+
+double DateTimeOf(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
     using namespace std::chrono;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,17 @@ class TDeviceEditModel {
     std::array<bool, kInterrupts> interrupts_{};
 };
 
+// "Data Sheet PDF" (shown with ".pdf") at the top level and the group
+// "Package" with "DIP Pins" and "Pinout", the group left open; and their
+// values stored back ("?" for an empty pinout).
+void AddSheetAndPackage(cegrid::TInspectorGrid& grid, const pc_chipr::TDeviceRecord& rec);
+void StoreSheetAndPackage(const cegrid::TInspectorGrid& grid, pc_chipr::TDeviceRecord& rec);
+
 // Days since 30 December 1899, the fraction the time of day, as the record
 // keeps dates; and its text "dd-MMM-yy hh:mm".
 double NowAsDateTime();
+// The same of a moment, in local time.
+double DateTimeOf(std::time_t t);
 std::string DateTimeText(double dateTime);
 
 }  // namespace partedit

@@ -5,6 +5,15 @@
 #include <QDialog>
 #include <string>
 
+#include "partedit/ceemem_model.h"
+
+class QLabel;
+class QPushButton;
+
+namespace cegrid {
+class TInspectorView;
+}
+
 namespace partedit {
 
 class Tfceemem final : public QDialog {
@@ -15,6 +24,14 @@ class Tfceemem final : public QDialog {
     // Shows the record named name modally and writes it back on OK.
     // resultName is the record's name. True when the record was saved.
     bool EditMemoryDevice(const std::string& name, std::string& resultName);
+
+    TMemoryEditModel& Model() { return model_; }
+
+ private:
+    TMemoryEditModel model_;
+    QLabel* deviceName_ = nullptr;
+    cegrid::TInspectorView* grid_ = nullptr;
+    QPushButton* ok_ = nullptr;
 };
 
 }  // namespace partedit

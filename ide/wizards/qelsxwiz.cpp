@@ -128,40 +128,6 @@ class TSxPinModel final : public QAbstractTableModel {
     TSxPinTable& table_;
 };
 
-// The I/O type as a drop-down list of five visible rows, the identifiers
-// as a line of at most 150 characters.
-class TSxPinDelegate final : public QStyledItemDelegate {
- public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override {
-        if (index.column() == 1) {
-            auto* list = new QComboBox(parent);
-            for (const char* mode : kSxPinModes) list->addItem(QString(mode));
-            list->setMaxVisibleItems(5);
-            return list;
-        }
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setMaxLength(static_cast<int>(kMaxIdentifiers));
-        return editor;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        if (auto* list = qobject_cast<QComboBox*>(editor))
-            list->setCurrentIndex(index.data(Qt::EditRole).toInt());
-        else
-            QStyledItemDelegate::setEditorData(editor, index);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model,
-                      const QModelIndex& index) const override {
-        if (auto* list = qobject_cast<QComboBox*>(editor))
-            model->setData(index, list->currentIndex(), Qt::EditRole);
-        else
-            QStyledItemDelegate::setModelData(editor, model, index);
-    }
-};
-
 }  // namespace
 
 Tfqelsxwiz::Tfqelsxwiz(QWidget* parent) : QDialog(parent), binder_(new TWizardBinder(this)) {
@@ -516,7 +482,9 @@ QWidget* Tfqelsxwiz::IoPinsPage() {
     pintable_ = Named(new QTableView(group), "pintable");
     auto* model = new TSxPinModel(model_.pins, pintable_);
     pintable_->setModel(model);
-    pintable_->setItemDelegate(new TSxPinDelegate(pintable_));
+    pintable_->setItemDelegate(MakePinCellDelegate(
+        std::vector<std::string>(std::begin(kSxPinModes), std::end(kSxPinModes)), false,
+        pintable_));
     pintable_->setSelectionMode(QAbstractItemView::NoSelection);
     pintable_->setEditTriggers(QAbstractItemView::AllEditTriggers);
     pintable_->verticalHeader()->hide();

@@ -111,26 +111,24 @@ class TPinTableModel final : public QAbstractTableModel {
         }
     }
 
-    const std::vector<std::string>& Directions() const { return directions_; }
-
  private:
     TPinTable& table_;
     std::vector<std::string> directions_;
     int shownRows_ = 0;
 };
 
-// The direction as a drop-down list, the identifiers as a line of at most
-// 150 characters.
+// The second column as a drop-down list of the choices, the identifiers as a
+// line of at most 150 characters.
 class TPinCellDelegate final : public QStyledItemDelegate {
  public:
-    TPinCellDelegate(const TPinTableModel& model, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model) {}
+    TPinCellDelegate(std::vector<std::string> choices, bool enterMovesOn, QObject* parent)
+        : QStyledItemDelegate(parent), choices_(std::move(choices)), enterMovesOn_(enterMovesOn) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         if (index.column() == 1) {
             auto* list = new QComboBox(parent);
-            for (const auto& item : model_.Directions()) list->addItem(Q(item));
+            for (const auto& item : choices_) list->addItem(Q(item));
             list->setMaxVisibleItems(5);
             return list;
         }
@@ -145,9 +143,9 @@ class TPinCellDelegate final : public QStyledItemDelegate {
         else
             QStyledItemDelegate::setEditorData(editor, index);
     }
-    // Enter moves on to the next cell, as Tab does.
+    // Enter moves on to the next cell, as Tab does, where the grid asks for it.
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
+        if (enterMovesOn_ && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             auto* editor = qobject_cast<QWidget*>(object);
             if (editor != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
@@ -167,7 +165,8 @@ class TPinCellDelegate final : public QStyledItemDelegate {
     }
 
  private:
-    const TPinTableModel& model_;
+    std::vector<std::string> choices_;
+    bool enterMovesOn_;
 };
 
 }  // namespace
@@ -340,7 +339,7 @@ void TWizardBinder::Bind(QTableView* grid, TPinTable& table,
                          const std::vector<std::string>& directions) {
     auto* model = new TPinTableModel(table, directions, grid);
     grid->setModel(model);
-    grid->setItemDelegate(new TPinCellDelegate(*model, grid));
+    grid->setItemDelegate(new TPinCellDelegate(directions, true, grid));
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid->setTabKeyNavigation(true);
@@ -394,6 +393,11 @@ TWizardFrame MakeWizardFrame(QDialog& dialog, const std::vector<std::string>& ca
     layout->addLayout(pages, 1);
     layout->addLayout(buttons);
     return f;
+}
+
+QStyledItemDelegate* MakePinCellDelegate(std::vector<std::string> choices, bool enterMovesOn,
+                                         QObject* parent) {
+    return new TPinCellDelegate(std::move(choices), enterMovesOn, parent);
 }
 
 }  // namespace wizards

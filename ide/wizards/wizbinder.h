@@ -23,6 +23,8 @@ class QPushButton;
 class QListWidget;
 class QSpinBox;
 class QStackedWidget;
+class QStyledItemDelegate;
+class QObject;
 class QTabBar;
 class QTableView;
 class QWidget;
@@ -86,5 +88,11 @@ struct TWizardFrame {
 TWizardFrame MakeWizardFrame(QDialog& dialog, const std::vector<std::string>& captions,
                              const std::function<QWidget*(const std::string&)>& page,
                              const char* viewName);
+
+// The cell editors of a pin grid: the second column picks one of choices,
+// the third is a line of identifiers; with enterMovesOn, Enter commits and
+// moves on to the next cell as Tab does.
+QStyledItemDelegate* MakePinCellDelegate(std::vector<std::string> choices, bool enterMovesOn,
+                                         QObject* parent);
 
 }  // namespace wizards

@@ -24,77 +24,13 @@
 #include "partedit/cegrid.h"
 #include "partedit/pc_chipr_writer.h"
 #include "platform/ui.h"
+#include "tests/partedit/formtest.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
+using namespace partedittest;
 using pc_chipr::TDeviceRecord;
-
-class App {
- public:
-    App() : app_(argc_, argv_) {}
-
- private:
-    int argc_ = 1;
-    char name_[18] = "partedit_ui_test";
-    char* argv_[2] = {name_, nullptr};
-    QApplication app_;
-};
-
-void Picture(QWidget& w, const std::string& name) {
-    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
-    const std::string file = std::string(QEL_SCREENSHOT_DIR) + "/" + name + ".png";
-    EXPECT_TRUE(w.grab().save(QString::fromStdString(file))) << file;
-}
-
-// Runs action once the dialog shows; a dialog still open after 5 s is
-// rejected and the test fails.
-void WhenShown(QDialog* w, std::function<void()> action) {
-    auto* timer = new QTimer(w);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        if (w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action();
-            QTimer::singleShot(5000, w, [w] {
-                if (w->isVisible()) {
-                    ADD_FAILURE() << "form still open after 5 s";
-                    w->reject();
-                }
-            });
-        } else if (std::chrono::steady_clock::now() > deadline) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "form not shown within 5 s";
-        }
-    });
-    timer->start(5);
-}
-
-template <typename T>
-T* Child(QWidget& w, const char* name) {
-    auto* c = w.findChild<T*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-QString Cell(QTableView* table, int row, int column) {
-    return table->model()->index(row, column).data().toString();
-}
-
-// Types text into a cell of a table through its editor and commits it.
-void TypeIntoCell(QTableView* table, int row, int column, const QString& text) {
-    QModelIndex index = table->model()->index(row, column);
-    table->setCurrentIndex(index);
-    table->edit(index);
-    auto* editor = qobject_cast<QLineEdit*>(table->indexWidget(index));
-    ASSERT_NE(editor, nullptr) << "no editor opened";
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
 
 class EditForms : public ::testing::Test {
  protected:

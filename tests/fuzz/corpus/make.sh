@@ -9,7 +9,7 @@ fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
          linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate \
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
-         compilerfiles icdparams romhex partedit_writer; do
+         compilerfiles icdparams romhex partedit_writer icdhex; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -162,3 +162,8 @@ trap 'rm -f "$seeds"; rm -rf "$fw"' EXIT
 g++ -std=c++20 -I../../.. -o "$seeds" seeds.cpp
 "$seeds" .
 cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
+
+# The ICD executives: a control head (packing, first word, length in 16s)
+# before the gpasm-made files.
+{ printf '\000\037\000\040'; cat $fx/icdhex/icd14.hex; } > icdhex/seed-icd14
+{ printf '\001\200\000\002'; cat $fx/icdhex/icd24.hex; } > icdhex/seed-icd24

@@ -4,6 +4,9 @@
 // projects. The folder lookups are pointed at it and reset afterwards.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -54,5 +57,19 @@ class TPicWizardBase {
     qeltest::ScopedEnv home_{"HOME", dir_.Path().string()};
     shell::TShellFolders previous_;
 };
+
+// Compares a written file with its reviewed golden under
+// tests/fixtures/wizard; the work folder stands as %DIR% in it. With
+// QEL_UPDATE_GOLDENS set the golden is written instead: review every
+// changed line against what the pages must write before keeping it.
+inline void ExpectGolden(const fs::path& file, const fs::path& work, const std::string& golden) {
+    std::string text = qeltest::ReadText(file);
+    const std::string dir = work.string();
+    for (size_t at; (at = text.find(dir)) != std::string::npos;)
+        text.replace(at, dir.size(), "%DIR%");
+    const fs::path path = fs::path(QEL_TEST_FIXTURES) / "wizard" / golden;
+    if (std::getenv("QEL_UPDATE_GOLDENS") != nullptr) qeltest::WriteText(path, text);
+    EXPECT_EQ(text, qeltest::ReadText(path)) << golden;
+}
 
 }  // namespace wizardtest

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using wizardtest::ExpectGolden;
+
 class SxWizard : public ::testing::Test {
  protected:
     wizardtest::TPicWizardBase base;
@@ -346,20 +348,6 @@ TEST_F(SxWizard, PortLinesFollowThePinModes) {
               "   set_mode_A(0,0,0,0,0,0,0,0);\r\n"
               "   set_mode_B(mTTLIN,mTTLIN,mTTLIN,mTTLIN,0,mSTIN,mCMOSIN,mOUTPUT|mPULLUP);\r\n"
               "   set_mode_C(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);\r\n");
-}
-
-// Compares a written file with its reviewed golden under
-// tests/fixtures/wizard; the work folder stands as %DIR% in it. With
-// QEL_UPDATE_GOLDENS set the golden is written instead: review every
-// changed line against what the pages must write before keeping it.
-void ExpectGolden(const fs::path& file, const fs::path& work, const std::string& golden) {
-    std::string text = ReadText(file);
-    const std::string dir = work.string();
-    for (size_t at; (at = text.find(dir)) != std::string::npos;)
-        text.replace(at, dir.size(), "%DIR%");
-    const fs::path path = fs::path(QEL_TEST_FIXTURES) / "wizard" / golden;
-    if (std::getenv("QEL_UPDATE_GOLDENS") != nullptr) WriteText(path, text);
-    EXPECT_EQ(text, ReadText(path)) << golden;
 }
 
 TEST_F(SxWizard, ProjectsMatchTheirGoldens) {

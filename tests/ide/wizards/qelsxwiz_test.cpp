@@ -30,37 +30,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using wizardtest::Child;
+using wizardtest::Click;
 using wizardtest::Picture;
+using wizardtest::Radio;
 
-template <typename T>
-T* Child(QWidget& w, const char* name) {
-    T* child = w.findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-// A check or radio box takes clicks on its box and caption only.
-void Click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
-
-QRadioButton* Radio(QWidget& w, const char* group, int item) {
-    const auto buttons = Child<QGroupBox>(w, group)->findChildren<QRadioButton*>();
-    EXPECT_LT(item, buttons.size()) << group;
-    return buttons.value(item);
-}
-
-void ClickTab(Tfqelsxwiz& w, const char* caption) {
-    QTabBar* tabs = w.TabSet();
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == caption) {
-            tabs->setCurrentIndex(i);
-            // Boxes the page shows now are laid out before they are clicked.
-            QApplication::processEvents();
-            return;
-        }
-    ADD_FAILURE() << "no tab " << caption;
-}
+void ClickTab(Tfqelsxwiz& w, const char* caption) { wizardtest::ClickTab(w.TabSet(), caption); }
 
 class SxWizardWindow : public ::testing::Test {
  protected:

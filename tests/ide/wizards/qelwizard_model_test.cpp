@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using wizardtest::ExpectGolden;
+
 int Page(const char* caption) {
     for (int i = 0; i < kPageCount; ++i)
         if (std::string(WizardPages()[size_t(i)].caption) == caption) return i;
@@ -582,20 +584,6 @@ TEST_F(PicWizard, CancellingTheWizardOrAMissingDataFileWritesNothing) {
                               }),
                  EWizardFileError);
     EXPECT_TRUE(fs::is_empty(base.Work()));
-}
-
-// Compares a written file with its reviewed golden under
-// tests/fixtures/wizard; the work folder stands as %DIR% in it. With
-// QEL_UPDATE_GOLDENS set the golden is written instead: review every
-// changed line against what the pages must write before keeping it.
-void ExpectGolden(const fs::path& file, const fs::path& work, const std::string& golden) {
-    std::string text = ReadText(file);
-    const std::string dir = work.string();
-    for (size_t at; (at = text.find(dir)) != std::string::npos;)
-        text.replace(at, dir.size(), "%DIR%");
-    const fs::path path = fs::path(QEL_TEST_FIXTURES) / "wizard" / golden;
-    if (std::getenv("QEL_UPDATE_GOLDENS") != nullptr) WriteText(path, text);
-    EXPECT_EQ(text, ReadText(path)) << golden;
 }
 
 TEST_F(PicWizard, ProjectsMatchTheirGoldens) {

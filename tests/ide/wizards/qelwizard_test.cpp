@@ -34,29 +34,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using wizardtest::Child;
+using wizardtest::Click;
 using wizardtest::Picture;
+using wizardtest::Radio;
 
-template <typename T>
-T* Child(QWidget& w, const char* name) {
-    T* child = w.findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-// A check or radio box takes clicks on its box and caption only.
-void Click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
-
-void ClickTab(Tfqelwizard& w, const char* caption) {
-    QTabBar* tabs = w.TabSet();
-    for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == caption) {
-            tabs->setCurrentIndex(i);  // as a click does; the bar may scroll
-            return;
-        }
-    ADD_FAILURE() << "no tab " << caption;
-}
+void ClickTab(Tfqelwizard& w, const char* caption) { wizardtest::ClickTab(w.TabSet(), caption); }
 
 class PicWizardWindow : public ::testing::Test {
  protected:
@@ -185,12 +168,6 @@ TEST_F(PicWizardWindow, OkWritesWhatTheControlsSetAndCancelWritesNothing) {
     EXPECT_FALSE(fs::exists(base.Work() / "never.c"));
     EXPECT_FALSE(fs::exists(base.Work() / "never.h"));
     EXPECT_FALSE(fs::exists(base.Work() / "never.pjt"));
-}
-
-QRadioButton* Radio(Tfqelwizard& w, const char* group, int item) {
-    const auto buttons = Child<QGroupBox>(w, group)->findChildren<QRadioButton*>();
-    EXPECT_GT(buttons.size(), item) << group;
-    return buttons.value(item);
 }
 
 TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAFrequency) {
