@@ -213,36 +213,51 @@ TEST_F(Program, CopyMakesAnUpperCaseDeviceCreatedTodayThatOpensAndSavesInItsEdit
     EXPECT_EQ(Find("PIC16F877A").Bytes()[0], source.Bytes()[0]) << "the source stays";
 }
 
-TEST_F(Program, ADeletedRecordsPlaceTakesTheNextCopyAndTwentyFourBitPartsOpenTheirForm) {
+TEST_F(Program, ADeletedRecordsPlaceTakesTheNextCopyAndEachKindOpensItsForm) {
     Find("PIC16F84A");
     const uint32_t place = pc_chipr::LastPosition();
     std::string shownCopy, shownDsp;
-    QStringList afterDelete;
-    const int code = RunWith(
-        "", {[&] {
-                 QWidget* w = Window("Device Table Editor");
-                 if (!w || !SelectEntry("PIC16F84A")) return w != nullptr;
-                 ui_.Answer(platform::ui::qrYes);
-                 Child<QPushButton>(w, "BitBtn3")->click();
-                 afterDelete = Entries();
-                 SelectEntry("PIC16F628A");
-                 ui_.AnswerInput("NEWPART");
-                 PostClick(w, "BitBtn4");
-                 return true;
-             },
-             QuitEditor("Edit Device", shownCopy), Hidden("Edit Device"),
-             [&] {
-                 // Its name holds no "DSP", yet the part is of the 24-bit family.
-                 SelectEntry("PIC24FJ64GA002");
-                 PostClick(Window("Device Table Editor"), "BitBtn2");
-                 return true;
-             },
-             QuitEditor("Edit 24 bit Device", shownDsp), Hidden("Edit 24 bit Device"), Close()});
+    QStringList afterDelete, memories;
+    const int code =
+        RunWith("", {[&] {
+                         QWidget* w = Window("Device Table Editor");
+                         if (!w || !SelectEntry("PIC16F84A")) return w != nullptr;
+                         ui_.Answer(platform::ui::qrYes);
+                         Child<QPushButton>(w, "BitBtn3")->click();
+                         afterDelete = Entries();
+                         SelectEntry("PIC16F628A");
+                         ui_.AnswerInput("NEWPART");
+                         PostClick(w, "BitBtn4");
+                         return true;
+                     },
+                     QuitEditor("Edit Device", shownCopy), Hidden("Edit Device"),
+                     [&] {
+                         // Its name holds no "DSP", yet the part is of the 24-bit family.
+                         SelectEntry("PIC24FJ64GA002");
+                         PostClick(Window("Device Table Editor"), "BitBtn2");
+                         return true;
+                     },
+                     QuitEditor("Edit 24 bit Device", shownDsp), Hidden("Edit 24 bit Device"),
+                     [&] {
+                         QWidget* w = Window("Device Table Editor");
+                         Child<QRadioButton>(w, "memory")->click();
+                         memories = Entries();
+                         SelectEntry("24LC256");
+                         PostClick(w, "BitBtn2");
+                         return true;
+                     },
+                     [&] {
+                         auto* memory = qobject_cast<QDialog*>(Window("Memory Device"));
+                         if (memory) memory->reject();
+                         return memory != nullptr;
+                     },
+                     Close()});
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Shown("Delete PIC16F84A?"), 1) << ui_.HistoryText();
     EXPECT_FALSE(afterDelete.contains("PIC16F84A"));
     EXPECT_EQ(shownCopy, "NEWPART");
     EXPECT_EQ(shownDsp, "PIC24FJ64GA002");
+    EXPECT_EQ(memories, QStringList{"24LC256"});
     Find("NEWPART");
     EXPECT_EQ(pc_chipr::LastPosition(), place) << "the copy went into the deleted record's place";
     TDeviceRecord gone;
