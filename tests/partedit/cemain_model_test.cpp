@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "common/pc_chipr.h"
-#include "common/pc_dirs.h"
 #include "platform/ui.h"
+#include "tests/partedit/installbase.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -41,13 +41,6 @@ class TFakeEditors final : public partedit::TRecordEditors {
 
 class ListModel : public ::testing::Test {
  protected:
-    void SetUp() override {
-        std::filesystem::create_directories(dir_ / "dll");
-        std::filesystem::create_directories(dir_ / "utils");
-        std::filesystem::copy_file(std::string(QEL_TEST_BASE) + "/utils/devices.dat", db_);
-        pc_dirs::ResetForTest((dir_ / "utils" / "partedit").string());
-    }
-    void TearDown() override { pc_dirs::ResetForTest(""); }
     int IndexOf(const TReviewDevModel& m, const std::string& entry) {
         const auto& e = m.Entries();
         const auto it = std::find(e.begin(), e.end(), entry);
@@ -55,8 +48,8 @@ class ListModel : public ::testing::Test {
         return int(it - e.begin());
     }
 
-    qeltest::TempDir dir_;
-    std::filesystem::path db_ = dir_ / "utils" / "devices.dat";
+    partedittest::TInstallBase base_;
+    const std::filesystem::path& db_ = base_.Db();
     platform::ui::TScriptedUi ui_;
     TFakeEditors editors_;
 };

@@ -23,9 +23,10 @@
 #include <functional>
 
 #include "common/pc_chipr.h"
-#include "common/pc_dirs.h"
 #include "partedit/ceedit_model.h"
 #include "platform/ui.h"
+#include "tests/partedit/formtest.h"
+#include "tests/partedit/installbase.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -33,22 +34,8 @@ namespace {
 using pc_chipr::TDeviceRecord;
 using Step = std::function<bool()>;
 
-class App {
- public:
-    App() : app_(argc_, argv_) {}
-
- private:
-    int argc_ = 1;
-    char name_[22] = "partedit_program_test";
-    char* argv_[2] = {name_, nullptr};
-    QApplication app_;
-};
-
-void Picture(QWidget& w, const std::string& name) {
-    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
-    const std::string file = std::string(QEL_SCREENSHOT_DIR) + "/" + name + ".png";
-    EXPECT_TRUE(w.grab().save(QString::fromStdString(file))) << file;
-}
+using partedittest::App;
+using partedittest::Picture;
 
 // The visible top-level window with that caption, nullptr when none.
 QWidget* Window(const QString& caption) {
@@ -58,7 +45,7 @@ QWidget* Window(const QString& caption) {
 }
 
 template <typename T>
-T* Child(QWidget* w, const char* name) {
+T* ChildOf(QWidget* w, const char* name) {
     T* c = w ? w->findChild<T*>(name) : nullptr;
     EXPECT_NE(c, nullptr) << name;
     return c;
@@ -67,11 +54,11 @@ T* Child(QWidget* w, const char* name) {
 // Clicks from the event loop, so that a modal form the click opens does
 // not hold up the step that clicked.
 void PostClick(QWidget* w, const char* button) {
-    QPushButton* b = Child<QPushButton>(w, button);
+    QPushButton* b = ChildOf<QPushButton>(w, button);
     if (b) QTimer::singleShot(0, b, [b] { b->click(); });
 }
 
-QListWidget* List() { return Child<QListWidget>(Window("Device Table Editor"), "listbox1"); }
+QListWidget* List() { return ChildOf<QListWidget>(Window("Device Table Editor"), "listbox1"); }
 
 QStringList Entries() {
     QStringList out;
@@ -90,14 +77,6 @@ bool SelectEntry(const QString& text) {
 
 class Program : public ::testing::Test {
  protected:
-    void SetUp() override {
-        std::filesystem::create_directories(dir_ / "dll");
-        std::filesystem::create_directories(dir_ / "utils");
-        std::filesystem::copy_file(std::string(QEL_TEST_BASE) + "/utils/devices.dat", db_);
-        pc_dirs::ResetForTest((dir_ / "utils" / "partedit").string());
-    }
-    void TearDown() override { pc_dirs::ResetForTest(""); }
-
     // Runs partedit with param while the steps run one after another, each
     // tried every 10 ms until it answers true; the exit code. Windows still
     // open after 20 s are closed and the test fails.
@@ -151,7 +130,7 @@ class Program : public ::testing::Test {
         return [caption, &shown, picture] {
             QWidget* w = Window(caption);
             if (!w) return false;
-            shown = Child<QLabel>(w, "device_name")->text().toStdString();
+            shown = ChildOf<QLabel>(w, "device_name")->text().toStdString();
             if (!picture.empty()) Picture(*w, picture);
             PostClick(w, "Quit");
             return true;
@@ -163,8 +142,8 @@ class Program : public ::testing::Test {
 
     App app_;
     platform::ui::TScriptedUi ui_;
-    qeltest::TempDir dir_;
-    std::filesystem::path db_ = dir_ / "utils" / "devices.dat";
+    partedittest::TInstallBase base_;
+    const std::filesystem::path& db_ = base_.Db();
 };
 
 TEST_F(Program, CopyMakesAnUpperCaseDeviceCreatedTodayThatOpensAndSavesInItsEditor) {
@@ -175,7 +154,7 @@ TEST_F(Program, CopyMakesAnUpperCaseDeviceCreatedTodayThatOpensAndSavesInItsEdit
     const int code = RunWith("", {[&] {
                                       QWidget* w = Window("Device Table Editor");
                                       if (!w) return false;
-                                      partsChecked = Child<QRadioButton>(w, "parts")->isChecked();
+                                      partsChecked = ChildOf<QRadioButton>(w, "parts")->isChecked();
                                       Picture(*w, "reviewdev");
                                       if (!SelectEntry("PIC16F877A")) return true;
                                       ui_.AnswerInput("pic16f877x");
@@ -193,7 +172,7 @@ TEST_F(Program, CopyMakesAnUpperCaseDeviceCreatedTodayThatOpensAndSavesInItsEdit
                                   [&] {
                                       QWidget* edit = Window("Edit Device");
                                       if (!edit) return false;
-                                      auto* port = Child<QLineEdit>(edit, "portA");
+                                      auto* port = ChildOf<QLineEdit>(edit, "portA");
                                       port->selectAll();
                                       QTest::keyClicks(port, "00000101");
                                       PostClick(edit, "BitBtn1");
@@ -223,7 +202,7 @@ TEST_F(Program, ADeletedRecordsPlaceTakesTheNextCopyAndEachKindOpensItsForm) {
                          QWidget* w = Window("Device Table Editor");
                          if (!w || !SelectEntry("PIC16F84A")) return w != nullptr;
                          ui_.Answer(platform::ui::qrYes);
-                         Child<QPushButton>(w, "BitBtn3")->click();
+                         ChildOf<QPushButton>(w, "BitBtn3")->click();
                          afterDelete = Entries();
                          SelectEntry("PIC16F628A");
                          ui_.AnswerInput("NEWPART");
@@ -240,7 +219,7 @@ TEST_F(Program, ADeletedRecordsPlaceTakesTheNextCopyAndEachKindOpensItsForm) {
                      QuitEditor("Edit 24 bit Device", shownDsp), Hidden("Edit 24 bit Device"),
                      [&] {
                          QWidget* w = Window("Device Table Editor");
-                         Child<QRadioButton>(w, "memory")->click();
+                         ChildOf<QRadioButton>(w, "memory")->click();
                          memories = Entries();
                          SelectEntry("24LC256");
                          PostClick(w, "BitBtn2");
@@ -273,7 +252,7 @@ TEST_F(Program, CopyRefusesNamesInUseInAnyCaseAndCutsBeforeChecking) {
                  // The name is cut to its stored 15 characters before the check.
                  for (const char* name : {"pic16f84a", "PIC16F877A", "dspic33fj128gp7x", ""}) {
                      ui_.AnswerInput(name);
-                     Child<QPushButton>(w, "BitBtn4")->click();
+                     ChildOf<QPushButton>(w, "BitBtn4")->click();
                  }
                  return true;
              },
@@ -290,7 +269,7 @@ TEST_F(Program, StartingWithIcdListsTheStylesOnceAndAStyleLetterIsTakenOnce) {
         RunWith("+icd", {[&] {
                              QWidget* w = Window("Device Table Editor");
                              if (!w) return false;
-                             icdChecked = Child<QRadioButton>(w, "icd_styles")->isChecked();
+                             icdChecked = ChildOf<QRadioButton>(w, "icd_styles")->isChecked();
                              styles = Entries();
                              if (!SelectEntry("ICDA 16F87X")) return true;
                              ui_.AnswerInput("K desc");
@@ -310,10 +289,10 @@ TEST_F(Program, StartingWithIcdListsTheStylesOnceAndAStyleLetterIsTakenOnce) {
                              SelectEntry("ICDA 16F87X");
                              for (const char* name : {"icdK desc", "C x", "ICDK other"}) {
                                  ui_.AnswerInput(name);
-                                 Child<QPushButton>(w, "BitBtn4")->click();
+                                 ChildOf<QPushButton>(w, "BitBtn4")->click();
                              }
-                             Child<QRadioButton>(w, "parts")->click();
-                             partsAfter = Child<QRadioButton>(w, "parts")->isChecked();
+                             ChildOf<QRadioButton>(w, "parts")->click();
+                             partsAfter = ChildOf<QRadioButton>(w, "parts")->isChecked();
                              parts = Entries();
                              return true;
                          },
@@ -357,10 +336,10 @@ TEST_F(Program, StartedToSelectOnlyTheToolShowsAndItsCloseEndsTheProgram) {
                            QWidget* tool = Window("Device Selection Tool");
                            if (!tool) return false;
                            listWindow = Window("Device Table Editor") != nullptr;
-                           defaults = Child<QLabel>(tool, "selected")->text().toStdString();
+                           defaults = ChildOf<QLabel>(tool, "selected")->text().toStdString();
                            Picture(*tool, "fcesel");
                            // A row shortened by its revision letter opens its own record.
-                           auto* table = Child<QTableView>(tool, "Table");
+                           auto* table = ChildOf<QTableView>(tool, "Table");
                            for (int r = 0; r < table->model()->rowCount(); ++r)
                                if (table->model()->index(r, 0).data().toString() == "PIC16F877") {
                                    const QModelIndex at = table->model()->index(r, 0);
@@ -372,11 +351,11 @@ TEST_F(Program, StartedToSelectOnlyTheToolShowsAndItsCloseEndsTheProgram) {
                        QuitEditor("Edit Device", shown), Hidden("Edit Device"),
                        [&] {
                            QWidget* tool = Window("Device Selection Tool");
-                           auto* ram = Child<QLineEdit>(tool, "SRAM");
+                           auto* ram = ChildOf<QLineEdit>(tool, "SRAM");
                            ram->setFocus();
                            ram->selectAll();
                            QTest::keyClicks(ram, "99999");
-                           none = Child<QLabel>(tool, "selected")->text().toStdString();
+                           none = ChildOf<QLabel>(tool, "selected")->text().toStdString();
                            PostClick(tool, "BitBtn1");
                            return true;
                        }});
