@@ -219,6 +219,8 @@ Tfceicd::Tfceicd(QWidget* parent) : QDialog(parent) {
     icdName_ = new QLineEdit;
     icdName_->setObjectName("icd_name");
     icdName_->setMaxLength(int(pc_chipr::kMaxNameLength) - 1);
+    nameRule_ = new QRegularExpressionValidator(icdName_);
+    icdName_->setValidator(nameRule_);
     connect(icdName_, &QLineEdit::textEdited, this,
             [this](const QString& t) { model_.icdName = t.toStdString(); });
 
@@ -233,16 +235,11 @@ Tfceicd::Tfceicd(QWidget* parent) : QDialog(parent) {
             [this](const QString& t) { model_.Working().SetDebugStart(HexValue(t)); });
     connect(size_, &QLineEdit::textEdited, this,
             [this](const QString& t) { model_.Working().SetDebugSize(uint16_t(HexValue(t))); });
-    auto* sizeLabel = new TClickLabel("Size:", [this] {
-        model_.SizeToBlockEnd();
-        size_->setText(Hex(model_.Working().DebugSize(), 4));
-    });
+    auto* sizeLabel = new TClickLabel("Size:", [this] { Label2Click(); });
     sizeLabel->setObjectName("Label2");
     auto* load = new QPushButton("Load from HEX file");
     load->setObjectName("Button1");
-    connect(load, &QPushButton::clicked, this, [this] {
-        if (model_.LoadFromHexFile()) ShowLoad();
-    });
+    connect(load, &QPushButton::clicked, this, [this] { Button1Click(); });
     lastLoad_ = Named(new QLabel, "lastload");
     bytesLoaded_ = Named(new QLabel, "bytesloaded");
     dg->addWidget(new QLabel("Start Address:"), 0, 0);
@@ -321,20 +318,12 @@ Tfceicd::Tfceicd(QWidget* parent) : QDialog(parent) {
     plus->setObjectName("Button2");
     auto* minus = new QPushButton("-");
     minus->setObjectName("Button3");
-    for (int i = 0; i < 2; ++i) {
-        QPushButton* b = i == 0 ? plus : minus;
+    for (QPushButton* b : {plus, minus}) {
         b->setAutoDefault(false);
         b->setMaximumWidth(30);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            const int row =
-                readTable_->currentIndex().isValid() ? readTable_->currentIndex().row() + 1 : 1;
-            if (i == 0)
-                model_.Insert(row);
-            else
-                model_.Remove(row);
-            static_cast<TReadTableModel*>(readModel_.get())->Repaint();
-        });
     }
+    connect(plus, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(minus, &QPushButton::clicked, this, [this] { Button3Click(); });
     wRow->addWidget(new QLabel("W"));
     wRow->addWidget(w_);
     wRow->addStretch();
@@ -390,8 +379,7 @@ bool Tfceicd::EditIcdRecord(const std::string& name, std::string& resultName) {
 void Tfceicd::Fill() {
     // The name keeps "ICD" and the style letter in front.
     const QString prefix = QString::fromStdString(model_.Name().substr(1, 4));
-    icdName_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QRegularExpression::escape(prefix) + ".*"), icdName_));
+    nameRule_->setRegularExpression(QRegularExpression(QRegularExpression::escape(prefix) + ".*"));
     icdName_->setText(QString::fromStdString(model_.icdName));
     ShowNumbers();
     ShowLoad();
@@ -424,6 +412,30 @@ void Tfceicd::ShowNumbers() {
 void Tfceicd::ShowLoad() {
     lastLoad_->setText(QString::fromStdString(model_.LastLoadText()));
     bytesLoaded_->setText(QString::fromStdString(model_.BytesLoadedText()));
+}
+
+void Tfceicd::Button1Click() {
+    if (model_.LoadFromHexFile()) ShowLoad();
+}
+
+int Tfceicd::CurrentRow() const {
+    const QModelIndex current = readTable_->currentIndex();
+    return current.isValid() ? current.row() + 1 : 1;
+}
+
+void Tfceicd::Button2Click() {
+    model_.Insert(CurrentRow());
+    static_cast<TReadTableModel*>(readModel_.get())->Repaint();
+}
+
+void Tfceicd::Button3Click() {
+    model_.Remove(CurrentRow());
+    static_cast<TReadTableModel*>(readModel_.get())->Repaint();
+}
+
+void Tfceicd::Label2Click() {
+    model_.SizeToBlockEnd();
+    size_->setText(Hex(model_.Working().DebugSize(), 4));
 }
 
 void Tfceicd::EndTableEdits() {

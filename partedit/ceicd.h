@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRegularExpressionValidator;
 class QTableView;
 class QWidget;
 
@@ -36,11 +37,19 @@ class Tfceicd final : public QDialog {
     void Fill();
     void ShowNumbers();
     void ShowLoad();
+    // "Load from HEX file", "+", "-" and a click on "Size:".
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Label2Click();
+    // The read-algorithm row (from 1) "+" and "-" work on.
+    int CurrentRow() const;
     void EndTableEdits();
     void Ok();
 
     TIcdEditModel model_;
     QLineEdit* icdName_ = nullptr;
+    QRegularExpressionValidator* nameRule_ = nullptr;
     QLineEdit* start_ = nullptr;
     QLineEdit* size_ = nullptr;
     QLabel* startUnit_ = nullptr;

@@ -73,9 +73,11 @@ class TStandIn {
         TDevice icd{kVendorId, 0xF9D0, description != nullptr ? description : "ZUV Umbo40",
                     serial != nullptr ? serial : "ZUV00001"};
         icd_ = std::make_shared<simicd::TSimIcd>();
+        // The production programmer comes up in its bootloader (0xE1),
+        // which starts its application (0xA1) when told to.
         if (icd.description == "ZUV VORKA") {
             icd.productId = 0xF9D2;
-            icd_->SetPersonality(simicd::TPersonality::ProductionProgrammer);
+            icd_->SetPersonality(simicd::TPersonality::VorkaBootloader);
         }
         devices_.insert(devices_.begin(), std::move(icd));
         const char* transcript = std::getenv("QEL_FTD2XX_TRANSCRIPT");

@@ -11,7 +11,8 @@
  * 5), QEL_SIMICD_BAUD_FAULT (a line that fails at one speed:
  * "250000:drop" loses the long frames sent at 250000 baud, "250000:mute"
  * everything the ICD sends at that speed), QEL_FTD2XX_DESCRIPTION (default "ZUV Umbo40"; "ZUV
- * VORKA" presents the production programmer), QEL_FTD2XX_SERIAL and
+ * VORKA" presents the production programmer, which comes up in its
+ * bootloader), QEL_FTD2XX_SERIAL and
  * QEL_FTD2XX_TRANSCRIPT (a file that receives the line's bytes when the
  * library unloads, for measuring a host in another process). */
 #ifndef QEL_STANDINS_FTD2XX_CONTROL_H

@@ -177,7 +177,8 @@ class TSimIcd {
     static constexpr uint8_t kVppReading = 150;
     // The count the debugger's speed measurement reports.
     void SetTargetSpeedCount(uint16_t count) { speedCount_ = count; }
-    // What the production programmer's Vdd reading reports.
+    // What the production programmer's Vdd reading reports, in hundredths
+    // of a volt (SetTargetVdd sets it too).
     void SetVorkaVdd(uint16_t value) { vorkaVdd_ = value; }
     // Target program memory, byte-addressed as the commands address it;
     // erased bytes read 0xFF. The ICD's own flash by byte offset: the
@@ -369,7 +370,7 @@ class TSimIcd {
     // The command set's state.
     std::array<uint8_t, 2> analog_{191, 0};  // 191 steps: a 5 V target
     uint16_t speedCount_ = 8;
-    uint16_t vorkaVdd_ = 5000;
+    uint16_t vorkaVdd_ = 500;  // 5.00 V
     std::map<uint32_t, uint8_t> targetRom_;
     std::map<uint32_t, uint8_t> icdRom_;
     std::array<uint8_t, 1024> targetEeprom_{};

@@ -36,6 +36,7 @@ Bytes ReadReply(const Bytes& echo, const std::map<uint32_t, uint8_t>& m, uint32_
 
 void TSimIcd::SetTargetVdd(double volts) {
     analog_[0] = static_cast<uint8_t>(std::lround(std::fmin(volts / 0.026195, 255.0)));
+    vorkaVdd_ = static_cast<uint16_t>(std::lround(volts * 100));
 }
 
 uint8_t TSimIcd::TargetRomByte(uint32_t address) const { return ByteAt(targetRom_, address); }

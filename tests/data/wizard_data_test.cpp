@@ -74,7 +74,8 @@ TEST_F(ShippedWizardData, EveryAdVariantOfTheDatabaseHasItsChoices) {
     for (const auto& device : devices) {
         pc_chipr::TDeviceRecord rec;
         ASSERT_TRUE(pc_chipr::FindDevice(device, rec)) << device;
-        if (rec.AdcChannels() == 0) continue;
+        // The PIC Wizard offers A/D choices to the 8-bit parts only.
+        if (rec.AdcChannels() == 0 || rec.Family() == pc_chipr::TDeviceFamily::Pic24Bit) continue;
         const struct {
             int variant;
             const char* list;
@@ -85,7 +86,11 @@ TEST_F(ShippedWizardData, EveryAdVariantOfTheDatabaseHasItsChoices) {
             {rec.AdcPinsSelect(), pc_chipr::lists::kAdcPinsSelect, "ADCCH", "SETUP_ADC_PORTS("},
         };
         for (const auto& part : parts) {
-            if (part.variant == 0) continue;
+            if (part.variant == 0) {
+                ADD_FAILURE() << device << " has an A/D converter and no " << part.section
+                              << " variant";
+                continue;
+            }
             std::vector<std::string> lines;
             const std::string key = part.section + wizards::bar_list_item(part.variant, part.list);
             wizards::read_template_section(rec, lines, key);

@@ -209,22 +209,24 @@ TEST_F(ConnectOnTheSimulatedIcd, AnIcdWhoseFirmwareNeedsReloadingConnectsAt19200
 }
 
 TEST_F(ConnectOnTheSimulatedIcd, TheProductionProgrammerIsRefusedUnlessTheDialogConnectsAnIcd) {
-    // Its application: the driver itself will not talk to it.
+    // Its application announcing itself without its boot loader: the driver
+    // itself will not talk to it.
     qeltest::ScopedEnv vorka("QEL_FTD2XX_DESCRIPTION", "ZUV VORKA");
+    {
+        simicd::TSimIcd icd;
+        icd.SetPersonality(simicd::TPersonality::ProductionProgrammer);
+        ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+        simicd::SaveStateFile(stateFile_, icd, {"PIC16F877A"});
+    }
     model_.FormCreate();
     ASSERT_EQ(model_.Ports(), std::vector<std::string>{"ZUV VORKA"});
     model_.ConnectFromSettings(true, info_);
     EXPECT_FALSE(info_.Connected);
     EXPECT_EQ(model_.shown, 1) << "the dialog after the failed attempt";
 
-    // Its boot loader: the driver connects and icd refuses it. A dialog
-    // nobody answers leaves it unconnected.
-    {
-        simicd::TSimIcd icd;
-        icd.SetPersonality(simicd::TPersonality::VorkaBootloader);
-        ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
-        simicd::SaveStateFile(stateFile_, icd, {"PIC16F877A"});
-    }
+    // As it comes up, in its boot loader: the driver connects and icd
+    // refuses it. A dialog nobody answers leaves it unconnected.
+    fs::remove(stateFile_);
     ResetStandIn();
     model_.ConnectFromSettings(true, info_);
     EXPECT_EQ(model_.Firmware().rfind("ZUV VORKA ", 0), 0u) << model_.Firmware();

@@ -1,10 +1,12 @@
 // The ICD Information form offscreen on a copy of the built devices.dat,
-// driven through its real controls: "+" on the first row, an executive
-// loaded through the open dialog, "Size:", forced fuses and OK, read back
-// from the database; the name field keeps the style's prefix and Escape
-// writes nothing. The picture goes to screenshots/.
+// driven through its real controls: "+" on the first row, an alias chosen
+// in "How", an executive loaded through the open dialog, "Size:", forced
+// fuses and OK, read back from the database; the name field keeps the
+// style's prefix and Escape writes nothing. The picture goes to
+// screenshots/.
 #include "partedit/ceicd.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,7 +47,7 @@ TEST_F(IcdForm, EditsAreSavedOnOkAndReadBackFromTheDatabase) {
     const TIcdRecord before = Stored("@ICDA 16F87X");
     partedit::Tfceicd form;
     ui_.AnswerFile(std::string(QEL_TEST_FIXTURES) + "/icdhex/icd14.hex");
-    std::string unit, bytes, firstRow, secondRow, sizeAfterClick, chip;
+    std::string unit, bytes, firstRow, secondRow, aliasRow, sizeAfterClick, chip;
     bool ramTable = false, ramRange = true;
     WhenShown(&form, [&] {
         unit = Child<QLabel>(form, "unit1")->text().toStdString();
@@ -60,6 +62,17 @@ TEST_F(IcdForm, EditsAreSavedOnOkAndReadBackFromTheDatabase) {
             (Cell(reads, 0, 0) + " " + Cell(reads, 0, 1) + " " + Cell(reads, 0, 2)).toStdString();
         secondRow =
             (Cell(reads, 1, 0) + " " + Cell(reads, 1, 1) + " " + Cell(reads, 1, 2)).toStdString();
+        // Row 3 becomes an alias: its address column shows the next entry's
+        // start and the row below moves on past it.
+        const QModelIndex how = reads->model()->index(2, 2);
+        reads->setCurrentIndex(how);
+        reads->edit(how);
+        auto* box = qobject_cast<QComboBox*>(reads->indexWidget(how));
+        ASSERT_NE(box, nullptr) << "no list for How";
+        box->setCurrentIndex(box->findText("Use Alias ==>"));
+        reads->setCurrentIndex(reads->model()->index(0, 0));
+        aliasRow =
+            (Cell(reads, 2, 2) + " " + Cell(reads, 2, 3) + " " + Cell(reads, 3, 0)).toStdString();
         QTest::mouseClick(Child<QPushButton>(form, "Button1"), Qt::LeftButton);
         bytes = Child<QLabel>(form, "bytesloaded")->text().toStdString();
         auto* forced = Child<QLineEdit>(form, "forced");
@@ -82,12 +95,14 @@ TEST_F(IcdForm, EditsAreSavedOnOkAndReadBackFromTheDatabase) {
     EXPECT_FALSE(chip.empty());
     EXPECT_EQ(firstRow, "0000 00 None") << "+ on the first row starts it empty";
     EXPECT_EQ(secondRow, "0000 02 Read ICD");
+    EXPECT_EQ(aliasRow, "Use Alias ==> 0003 0014");
     EXPECT_EQ(bytes, "200h bytes");
     EXPECT_EQ(sizeAfterClick, "0180");
 
     const TIcdRecord saved = Stored("@ICDA 16F87X");
     EXPECT_TRUE(saved.ReadAlgorithm(0) == (pc_chipr::TReadAlgorithmEntry{0, 0, 0}));
     EXPECT_TRUE(saved.ReadAlgorithm(1) == before.ReadAlgorithm(0));
+    EXPECT_EQ(saved.ReadAlgorithm(2).how, pc_chipr::rhUseAlias);
     EXPECT_EQ(saved.Image(2), 0x01);
     EXPECT_EQ(saved.BytesLoaded(), 0x200);
     EXPECT_EQ(saved.DebugStart(), 0x1E80u);

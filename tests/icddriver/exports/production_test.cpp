@@ -89,6 +89,15 @@ class Production : public ::testing::TestWithParam<TBuild> {
         env("QEL_SERIAL_PORTS", ports);
         Lines<decltype(&qel_serial_reset)>("qel_serial_reset")();
     }
+    // The production programmer in place of the ICD (in the USB build the
+    // stand-in's device presents itself as one), its fixture on port n.
+    void Programmer(int n) {
+        if (usb()) {
+            env("QEL_FTD2XX_DESCRIPTION", "ZUV VORKA");
+            usb_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        }
+        Fixture(n, "vorka-fixture", "vorka");
+    }
     void Script(const std::string& script) {
         ASSERT_EQ(Lines<decltype(&qel_serial_fixture_script)>("qel_serial_fixture_script")(
                       fixturePort_, script.c_str()),
@@ -129,13 +138,14 @@ class Production : public ::testing::TestWithParam<TBuild> {
         step.error = Text(err);
         return step;
     }
-    // The command codes the host sent the simulated ICD behind the USB
-    // stand-in, in order.
-    std::vector<uint8_t> UsbCommands() {
+    // The command frames (code and payload) the host sent the simulated ICD
+    // behind the USB stand-in, in order.
+    std::vector<std::vector<uint8_t>> UsbFrames() {
         auto transcript = usb_.Function<decltype(&qel_ftd2xx_transcript)>("qel_ftd2xx_transcript");
         std::vector<qel_ftd2xx_wire_byte> wire(static_cast<size_t>(transcript(0, nullptr, 0)));
         transcript(0, wire.data(), static_cast<int>(wire.size()));
-        std::vector<uint8_t> toIcd, codes;
+        std::vector<uint8_t> toIcd;
+        std::vector<std::vector<uint8_t>> frames;
         for (const auto& b : wire)
             if (b.toIcd) toIcd.push_back(b.value);
         // A frame: start 0x04, length, code, payload, checksum.
@@ -144,9 +154,16 @@ class Production : public ::testing::TestWithParam<TBuild> {
                 ++i;
                 continue;
             }
-            codes.push_back(toIcd[i + 2]);
+            const size_t end = std::min(toIcd.size(), i + 2u + toIcd[i + 1]);
+            frames.emplace_back(toIcd.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                                toIcd.begin() + static_cast<std::ptrdiff_t>(end));
             i += 2u + toIcd[i + 1] + 1u;
         }
+        return frames;
+    }
+    std::vector<uint8_t> UsbCommands() {
+        std::vector<uint8_t> codes;
+        for (const auto& frame : UsbFrames()) codes.push_back(frame.front());
         return codes;
     }
 
@@ -366,12 +383,8 @@ TEST_P(Production, ASilentFixtureFailsAfterTheBuildsWait) {
                   std::string(usb() ? " rev3" : ""));
 }
 
-// The production programmer is reached through the serial build: the USB
-// stand-in's programmer announces itself straight from its application,
-// which no driver takes for a programmer.
 TEST_P(Production, TheProgrammersFixtureTestPassesAndEachFailureHasItsText) {
-    if (usb()) GTEST_SKIP() << "the programmer is simulated behind the serial lines";
-    Fixture(3, "vorka-fixture", "vorka");
+    Programmer(3);
     qeltest::WriteText(HostIni(), "[VORKA Production Tests]\r\nPort=3\r\n");
     Connect();
     TShortString err = {};
@@ -405,6 +418,52 @@ TEST_P(Production, TheProgrammersFixtureTestPassesAndEachFailureHasItsText) {
         EXPECT_EQ(FixtureOpens(), opens + 1);
         EXPECT_FALSE(FixtureHeld());
     }
+}
+
+// The programmer comes up in its bootloader, which the driver tells to start
+// its application; then each of its operations sends the programmer its
+// request (the USB stand-in's line shows the frames; the link's
+// reconnection check, 0x10, is left out).
+TEST_P(Production, TheProgrammerConnectsThroughItsBootloaderAndTakesEachOperation) {
+    Programmer(3);
+    Connect();
+    TShortString err = {};
+    uint8_t revision = 0;
+    ASSERT_EQ(d_->DBG_READ_REVISION_(&revision, err, 255), 1) << Text(err);
+    EXPECT_EQ(revision, 0x25) << "the hardware revision its bootloader announced";
+
+    using TFrames = std::vector<std::vector<uint8_t>>;
+    double vdd = 0;
+    uint8_t pressed = 7;
+    const struct {
+        const char* name;
+        std::function<uint8_t()> call;
+        TFrames frames;
+    } calls[] = {
+        {"set target",
+         [&] { return d_->DBG_VORKA_SET_TARGET_('c', 500, err, 255); },
+         {{0x22, 3}, {0x20, 2, 0xF4, 0x01}}},
+        {"deactivate", [&] { return d_->DBG_VORKA_DEACTIVATE_(7, err, 255); }, {{0x21, 7}}},
+        {"status", [&] { return d_->DBG_VORKA_SET_STATUS_(3, err, 255); }, {{0x23, 3}}},
+        {"production", [&] { return d_->DBG_VORKA_PRODUCTION_(err, 255); }, {{0x41, 0x11}, {0x1C}}},
+        {"button control", [&] { return d_->DBG_VORKA_BUTTON_CONTROL_(1, err, 255); }, {{0x25, 1}}},
+        {"button", [&] { return d_->DBG_VORKA_BUTTON_PRESSED_(&pressed, err, 255); }, {}},
+        {"supply", [&] { return d_->DBG_READ_VDD_(1, &vdd, err, 255); }, {{0x24, 1}}},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        const size_t before = usb() ? UsbFrames().size() : 0;
+        err[0] = 0;
+        ASSERT_EQ(c.call(), 1) << Text(err);
+        if (!usb()) continue;
+        TFrames sent;
+        const TFrames all = UsbFrames();
+        for (size_t i = before; i < all.size(); ++i)
+            if (all[i] != std::vector<uint8_t>{0x10}) sent.push_back(all[i]);
+        EXPECT_EQ(sent, c.frames);
+    }
+    EXPECT_EQ(pressed, 0) << "the button did not report itself";
+    EXPECT_DOUBLE_EQ(vdd, 5.0) << "a 5 V target";
 }
 
 TEST_P(Production, TheProgrammersOperationsAreRefusedForAnIcd) {

@@ -229,6 +229,44 @@ TEST_F(PicWizardPages, AnalogChoicesComeFromTheDevicesTemplateSections) {
     EXPECT_EQ(a.adcrange.items[2], "Vss to the fixed voltage reference");
 }
 
+// The PIC18F6720 selects its A/D clock in the same bits as the PIC18F4520
+// but has no acquisition time; its analog pins run over ports A and F.
+TEST_F(PicWizardPages, ThePic18F6720ChoosesClockPinsAndRangeButNoAcquisitionTime) {
+    Select("PIC18F6720");
+    TAnalogPage& a = w.analog;
+    EXPECT_EQ(a.clockNames,
+              (std::vector<std::string>{"ADC_OFF", "ADC_CLOCK_DIV_2", "ADC_CLOCK_DIV_4",
+                                        "ADC_CLOCK_DIV_8", "ADC_CLOCK_DIV_16", "ADC_CLOCK_DIV_32",
+                                        "ADC_CLOCK_DIV_64", "ADC_CLOCK_INTERNAL"}));
+    EXPECT_EQ(a.adcclock.Selected(), " Internal RC, 2-6 us");
+    EXPECT_TRUE(a.tadNames.empty());
+    EXPECT_FALSE(a.adctad.visible);
+    EXPECT_EQ(a.pinNames, (std::vector<std::string>{
+                              "NO_ANALOGS", "ALL_ANALOG", "AN0_TO_AN10", "AN0_TO_AN9", "AN0_TO_AN8",
+                              "AN0_TO_AN7", "AN0_TO_AN6", "AN0_TO_AN5", "AN0_TO_AN4", "AN0_TO_AN3",
+                              "AN0_TO_AN2", "AN0_TO_AN1", "AN0"}));
+    EXPECT_EQ(a.adc_pinsrb.items[1], " A0 A1 A2 A3 A5 F0 F1 F2 F3 F4 F5 F6");
+    EXPECT_EQ(a.rangeNames,
+              (std::vector<std::string>{"VSS_VDD", "VSS_VREF", "VREF_VDD", "VREF_VREF"}));
+    EXPECT_EQ(a.adcbits.items,
+              (std::vector<std::string>{"Units: 0-255", "Units: 0-1023", "Units: 0-65472"}));
+
+    ShowPage(w, Page("Analog"));
+    EXPECT_FALSE(a.adctad.visible);
+    EXPECT_EQ(a.adcclock.items[5], "Clock 6.4 us");  // ADC_CLOCK_DIV_32 at 20 MHz
+    EXPECT_EQ(AnalogPageCode(w, 3),
+              "   setup_adc_ports(NO_ANALOGS|VSS_VDD);\r\n   setup_adc(ADC_OFF);\r\n");
+    a.adc_pinsrb.itemIndex = 6;
+    a.adcclock.itemIndex = 5;
+    a.adcrange.itemIndex = 1;
+    EXPECT_EQ(AnalogPageCode(w, 3),
+              "   setup_adc_ports(AN0_TO_AN6|VSS_VREF);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n");
+    ShowPage(w, Page("I/O Pins"));
+    for (const char* pin : {"A5", "F0", "F1"})
+        EXPECT_EQ(w.pins.Find(pin)->identifiers, std::string("PIN_") + pin + ",(ADC)");
+    EXPECT_FALSE(w.pins.Find("F2")->reserved);
+}
+
 TEST_F(PicWizardPages, CheckBoxPortsAndTheTemplatesOddLines) {
     const std::string qelht =
         "//!ADCCLKC1:4-6\n"

@@ -180,7 +180,9 @@ TEST_F(StandInTest, TheDeviceShowsTheConfiguredIdentity) {
     ASSERT_TRUE(d2commu::GetDeviceInfo(count, list));
     ASSERT_EQ(count, 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&list[257]), list[256]), "VK0042");
-    // The production programmer answers as itself.
+    // The production programmer comes up in its bootloader: it announces
+    // 0xE1 with its version and hardware revision, and on 0xB0 starts its
+    // application, which announces 0xA1 and answers as the programmer.
     auto port = std::make_unique<d2commu::TD2Comm>();
     port->SetBaudRate(19200);
     ASSERT_TRUE(port->OpenBySerial("VK0042"));
@@ -189,7 +191,14 @@ TEST_F(StandInTest, TheDeviceShowsTheConfiguredIdentity) {
     comdeviceu::Delay(500);
     zuvll::ZUVPacket packet;
     ASSERT_TRUE(zuvll::ReceivePacket(packet, 1000));
-    EXPECT_EQ(packet.Data.at(1), 0xA1);
+    uint8_t code = 0;
+    TBytes payload;
+    zuvll::ParsePacket(packet, code, payload);
+    EXPECT_EQ(code, 0xE1);
+    ASSERT_EQ(payload.size(), 3u);
+    EXPECT_EQ(payload[2], 0x25) << "the hardware revision";
+    EXPECT_EQ(Exchange(0xB0, {}, 0xA1).size(), 3u);
+    EXPECT_EQ(Exchange(0x24, {0}, 0xA2), (TBytes{0xF4, 0x01})) << "5.00 V in hundredths";
 }
 
 }  // namespace
