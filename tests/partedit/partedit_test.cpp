@@ -287,7 +287,7 @@ TEST_F(Program, StartingWithIcdListsTheStylesOnceAndAStyleLetterIsTakenOnce) {
                          [&] {
                              QWidget* w = Window("Device Table Editor");
                              SelectEntry("ICDA 16F87X");
-                             for (const char* name : {"icdK desc", "C x", "ICDK other"}) {
+                             for (const char* name : {"icdK desc", "C x", "ICDK other", "1 x"}) {
                                  ui_.AnswerInput(name);
                                  ChildOf<QPushButton>(w, "BitBtn4")->click();
                              }
@@ -306,6 +306,7 @@ TEST_F(Program, StartingWithIcdListsTheStylesOnceAndAStyleLetterIsTakenOnce) {
     EXPECT_FALSE(parts.contains("ICDA 16F87X"));
 
     EXPECT_EQ(Shown("Copy from: @ICDA 16F87X"), 1) << ui_.HistoryText();
+    EXPECT_EQ(Shown("An ICD style name begins with its letter, A to Z or a to z."), 1);
     EXPECT_EQ(Shown("That device is already defined."), 3) << ui_.HistoryText();
     int records = 0;
     pc_chipr::SetDeviceDb(db_.string());
