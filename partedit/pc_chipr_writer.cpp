@@ -157,21 +157,26 @@ void UpdateDevice(const TDeviceRecord& rec) {
     db.Write();
 }
 
-bool EnumerateIcdRecords(const TDeviceCallback& callback, void* user) {
+bool EnumerateRecords(const TDeviceCallback& callback, void* user) {
     auto file = TDeviceDbFile::TryOpen(DeviceDb());
     if (!file) return true;
     // Past the header blocks: a table byte at 1023 of a header block is no
     // second-block flag.
     file->Seek(FirstRecordBlock(*file));
-    bool result = true;
     TDeviceRecord rec;
     while (!file->AtEnd()) {
         ReadDeviceRecord(*file, rec);
-        if (rec.Name().substr(0, 4) != "@ICD") continue;
-        result = callback(rec, user);
-        if (!result) break;
+        if (!callback(rec, user)) return false;
     }
-    return result;
+    return true;
+}
+
+bool EnumerateIcdRecords(const TDeviceCallback& callback, void* user) {
+    return EnumerateRecords(
+        [&](TDeviceRecord& rec, void* u) {
+            return rec.Name().substr(0, 4) != "@ICD" || callback(rec, u);
+        },
+        user);
 }
 
 }  // namespace pc_chipr

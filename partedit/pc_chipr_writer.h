@@ -31,6 +31,11 @@ void AppendDevice(const TDeviceRecord& rec);
 // Throws EDeviceDbError when the position is no record of the file.
 void UpdateDevice(const TDeviceRecord& rec);
 
+// Calls callback for every record in file order, deleted ones and ICD
+// styles too, while it returns true; gives the last result, true when the
+// file is missing. Throws EDeviceDbError for a file that is not whole blocks.
+bool EnumerateRecords(const TDeviceCallback& callback, void* user);
+
 // Calls callback for every ICD style record in file order while it returns
 // true; gives the last result, true when the file is missing or holds no
 // ICD style record.

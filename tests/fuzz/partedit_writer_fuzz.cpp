@@ -1,12 +1,14 @@
 // The device database editor on a devices.dat (the input, padded to whole
 // blocks): the ICD style walk, a fuse name added, records appended and
 // rewritten where the last search left its position, and a device loaded
-// into the editors' model and saved. Every write leaves whole blocks and the
-// record written where the writer says it is.
+// into the editors' model and saved; and the selection tool's walk over it.
+// Every write leaves whole blocks and the record written where the writer
+// says it is.
 #include <string>
 #include <vector>
 
 #include "partedit/ceedit_model.h"
+#include "partedit/cesel_model.h"
 #include "partedit/pc_chipr_writer.h"
 #include "platform/atomicfile.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -34,6 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes.resize((size + kBlockSize - 1) / kBlockSize * kBlockSize, 0);
     const std::string path = fuzzsupport::WriteFile("devices.dat", std::span<const uint8_t>(bytes));
     SetDeviceDb(path);
+    // The selection tool's walk with every family and no filter to stop a
+    // record early: each row's texts stay within their 80 characters.
+    partedit::TSelectionModel selection;
+    partedit::TSelectionFilters& f = selection.Filters();
+    f.klym = f.nimbo = true;
+    f.skipObsolete = false;
+    selection.Rebuild();
+    for (const auto& row : selection.Rows())
+        for (const auto& text : row.texts) fuzzsupport::Expect(text.size() <= 80);
     try {
         std::vector<std::string> chips;
         EnumerateIcdRecords([](TDeviceRecord& r, void*) { return r.Name().size() != 6; }, nullptr);
