@@ -261,7 +261,10 @@ void TSimTarget::ReleaseReset() {
     else if (s_.inReset)
         Exec().Reset();
     s_.inReset = false;
-    s_.running = s_.vpp < 0;  // programming voltage keeps the part in programming mode
+    // With the supply on MCLR a released reset ends programming mode: the
+    // part runs, and programming needs the voltage switched on again.
+    s_.vpp = -1;
+    s_.running = true;
     s_.debugging = CanDebug();
     s_.hardwareBreakpoint = -1;
     s_.reportHalt = false;

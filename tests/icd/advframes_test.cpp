@@ -48,20 +48,14 @@ TEST_F(TFrames, TheMclrLevelsReachTheIcdAndTheDeviceIdAndVddAreRead) {
     EXPECT_FALSE(Has(codes, kVppOff) || Has(codes, kReleaseReset)) << Codes(codes);
     EXPECT_FALSE(icd::TargetState().Running());
 
-    // Vdd: the voltage selected and the reset released. The simulated ICD
-    // keeps a part under the programming voltage in programming mode and so
-    // answers that the target does not run; the window shows the driver's
-    // answer. (The scripted driver's tests take the way of a success.)
+    // Vdd: the voltage selected and the reset released; the part runs.
     mark = TranscriptSize();
     Press("vdd");
+    ASSERT_EQ(Result(), "There should now be Vdd on MCLR.") << ui_.HistoryText();
     codes = CommandsSince(mark);
-    ASSERT_FALSE(codes.empty());
     EXPECT_TRUE(Has(codes, kVppOn)) << Codes(codes);
     EXPECT_EQ(codes.back(), kReleaseReset) << Codes(codes);
-    if (Result() != "There should now be Vdd on MCLR.") {
-        EXPECT_EQ(ui_.HistoryText(), "ICD Error: " + Result() + "\n");
-        EXPECT_FALSE(icd::TargetState().Running());
-    }
+    EXPECT_TRUE(icd::TargetState().Running());
 
     mark = TranscriptSize();
     Press("vss");

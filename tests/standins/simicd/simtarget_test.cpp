@@ -413,7 +413,6 @@ TEST_F(SimTargetTest, TheMeasuredClockFollowsTheOsccalRegister) {
 TEST_F(SimTargetTest, AReleasedResetRunsThePartUntilItIsHeldAgain) {
     EnterProgramming(kProgramErase877A);
     ASSERT_EQ(Write(0, Words({0x0AA0, 0x2800})), Done());
-    EXPECT_EQ(Send(0x51, {}), Status(false, 0)) << "not while programming";
     ASSERT_EQ(Send(0x47, {}), Done());
     EXPECT_EQ(Send(0x50, {}), Status(false, 0));
     EXPECT_EQ(Send(0x51, {}), Status(true));
@@ -422,6 +421,11 @@ TEST_F(SimTargetTest, AReleasedResetRunsThePartUntilItIsHeldAgain) {
     EXPECT_EQ(Send(0x60, {0x20, 0x00, 1}), Frame(0xE0, {0x20, 0x00, 0xDC}))
         << "3 ms of 1000 instructions, two a round: 1500 increments";
     EXPECT_EQ(Send(0x53, {}), Status(false, 0));
+
+    // Released with the supply on MCLR, the part leaves programming mode and runs.
+    EnterProgramming(kProgramErase877A);
+    EXPECT_EQ(Send(0x51, {}), Status(true));
+    EXPECT_EQ(Send(0x44, {0x00, 0x00, 0x00, 2}), Refused()) << "no longer programming";
 }
 
 TEST_F(SimTargetTest, AnAssembledProgramIsDownloadedVerifiedAndRunToItsEnd) {
