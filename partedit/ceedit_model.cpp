@@ -361,19 +361,7 @@ bool TDeviceEditModel::WideFuses() const {
 
 bool TDeviceEditModel::Load(const std::string& name) {
     TDeviceRecord rec;
-    bool found = false;
-    try {
-        found = pc_chipr::FindDevice(name, rec);
-    } catch (const std::exception& e) {
-        platform::ui::Ui().MessageBox(e.what(), kTitle, platform::ui::TBoxKind::Error);
-        return false;
-    }
-    if (!found) {
-        platform::ui::Ui().MessageBox(
-            name + " is not in the device database " + pc_chipr::DeviceDb(), kTitle,
-            platform::ui::TBoxKind::Error);
-        return false;
-    }
+    if (!ReadRecordToEdit(name, rec, kTitle)) return false;
     name_ = name;
     position_ = pc_chipr::LastPosition();
     read_ = rec;
@@ -636,6 +624,21 @@ double DateTimeOf(std::time_t t) {
                                 std::chrono::day(unsigned(local.tm_mday))));
     double whole = double((day - sys_days(1899y / December / 30)).count());
     return whole + (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) / 86400.0;
+}
+
+bool ReadRecordToEdit(const std::string& name, pc_chipr::TDeviceRecord& rec, const char* title) {
+    bool found = false;
+    try {
+        found = pc_chipr::FindDevice(name, rec);
+    } catch (const std::exception& e) {
+        platform::ui::Ui().MessageBox(e.what(), title, platform::ui::TBoxKind::Error);
+        return false;
+    }
+    if (!found)
+        platform::ui::Ui().MessageBox(
+            name + " is not in the device database " + pc_chipr::DeviceDb(), title,
+            platform::ui::TBoxKind::Error);
+    return found;
 }
 
 std::string DateTimeText(double dateTime) {

@@ -138,6 +138,11 @@ class TDeviceEditModel {
 void AddSheetAndPackage(cegrid::TInspectorGrid& grid, const pc_chipr::TDeviceRecord& rec);
 void StoreSheetAndPackage(const cegrid::TInspectorGrid& grid, pc_chipr::TDeviceRecord& rec);
 
+// Reads name's record for an edit form: a database that cannot be read or a
+// name it lacks is said in a box captioned title, and the result is false.
+// pc_chipr::LastPosition() is the record's place after a true result.
+bool ReadRecordToEdit(const std::string& name, pc_chipr::TDeviceRecord& rec, const char* title);
+
 // Days since 30 December 1899, the fraction the time of day, as the record
 // keeps dates; and its text "dd-MMM-yy hh:mm".
 double NowAsDateTime();

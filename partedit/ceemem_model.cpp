@@ -13,19 +13,7 @@ constexpr const char* kTitle = "Memory Device";
 
 bool TMemoryEditModel::Load(const std::string& name) {
     pc_chipr::TDeviceRecord rec;
-    bool found = false;
-    try {
-        found = pc_chipr::FindDevice(name, rec);
-    } catch (const std::exception& e) {
-        platform::ui::Ui().MessageBox(e.what(), kTitle, platform::ui::TBoxKind::Error);
-        return false;
-    }
-    if (!found) {
-        platform::ui::Ui().MessageBox(
-            name + " is not in the device database " + pc_chipr::DeviceDb(), kTitle,
-            platform::ui::TBoxKind::Error);
-        return false;
-    }
+    if (!ReadRecordToEdit(name, rec, kTitle)) return false;
     name_ = name;
     position_ = pc_chipr::LastPosition();
     rec_ = rec;

@@ -107,7 +107,6 @@ bool TIcdEditModel::Load(const std::string& name) {
     std::vector<std::string> chips;
     TDeviceFamily family = TDeviceFamily::Pic14Bit;
     TDeviceRecord rec;
-    bool found = false;
     try {
         using pc_chipr::FamilyBit;
         const pc_chipr::TDeviceFamilies families =
@@ -125,17 +124,11 @@ bool TIcdEditModel::Load(const std::string& name) {
                     return true;
                 },
                 families, nullptr);
-        found = pc_chipr::FindDevice(name, rec);
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), kTitle, platform::ui::TBoxKind::Error);
         return false;
     }
-    if (!found) {
-        platform::ui::Ui().MessageBox(
-            name + " is not in the device database " + pc_chipr::DeviceDb(), kTitle,
-            platform::ui::TBoxKind::Error);
-        return false;
-    }
+    if (!ReadRecordToEdit(name, rec, kTitle)) return false;
     name_ = name;
     style_ = style;
     position_ = pc_chipr::LastPosition();
