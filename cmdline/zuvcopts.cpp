@@ -134,6 +134,32 @@ void PauseOption(const std::string& t) {
     }
 }
 
+// "+F" and a family letter. Any other letter would leave no compiler, and
+// the compile would only say that "" is not installed.
+void FamilyOption(const std::string& t) {
+    static const struct {
+        char letter;
+        const char* name;
+    } kFamilies[] = {{'B', "Brisa"}, {'D', "Klym"},  {'G', "Dorla"}, {'H', "Ferix"},
+                     {'M', "Calvo"}, {'S', "Nimbo"}, {'U', "Ulvan"}};
+    if (t.size() >= 3)
+        for (const auto& f : kFamilies)
+            if (f.letter == t[2]) {
+                State().Family = f.name;
+                return;
+            }
+    std::string letters;
+    for (const auto& f : kFamilies)
+        letters += std::string(letters.empty() ? "" : ", ") + f.letter + " " + f.name;
+    // A letter outside ASCII is shown whole, not as one byte of it.
+    const auto third = t.size() >= 3 ? static_cast<unsigned char>(t[2]) : 0;
+    const std::string given = third >= 128 ? t.substr(2) : t.substr(2, 1);
+    OptionError("Invalid option: " + t + ": " +
+                (given.empty() ? std::string("no compiler family letter")
+                               : given + " is not a compiler family letter") +
+                "; the letters are " + letters);
+}
+
 void PlusOption(const std::string& t) {
     auto& o = State();
     const std::string word = t.substr(1);
@@ -164,18 +190,9 @@ void PlusOption(const std::string& t) {
                 o.ErrorFormat = Lookup(t, "SO", 1);
             }
             break;
-        case 'F': {
-            static const struct {
-                char letter;
-                const char* name;
-            } kFamilies[] = {{'B', "Brisa"}, {'D', "Klym"},  {'G', "Dorla"}, {'H', "Ferix"},
-                             {'M', "Calvo"}, {'S', "Nimbo"}, {'U', "Ulvan"}};
-            o.Family.clear();
-            if (t.size() >= 3)
-                for (const auto& f : kFamilies)
-                    if (f.letter == t[2]) o.Family = f.name;
+        case 'F':
+            FamilyOption(t);
             break;
-        }
         case 'I':
             if (word == "ICD")
                 o.OptionBits |= obIcd;
@@ -313,11 +330,13 @@ std::vector<std::string> OptionFileTokens(const std::string& text) {
         if (c == ' ' && !quoted) {
             if (!token.empty()) tokens.push_back(token);
             token.clear();
-        } else if (c == ' ' || (c >= 33 && c <= 126)) {
+        } else if (c >= 32 && c != 127) {
             if (c == '"') quoted = !quoted;
             token += ch;
         }
-        // Line ends, tabs and other bytes are dropped without ending the token.
+        // Line ends, tabs and other control characters are dropped without
+        // ending the token; every byte from 128 up is kept, so a path in
+        // UTF-8 stays whole.
     }
     if (!token.empty()) tokens.push_back(token);
     return tokens;

@@ -53,8 +53,20 @@ TEST_F(ZuvcOptions, TokensSetTheirFields) {
         {{"+FS"}, [](auto& o) { return o.Family == "Nimbo"; }, ""},
         {{"+FU"}, [](auto& o) { return o.Family == "Ulvan"; }, ""},
         {{"+FG"}, [](auto& o) { return o.Family == "Dorla"; }, ""},
-        {{"+FQ"}, [](auto& o) { return o.Family.empty(); }, ""},
-        {{"+F"}, [](auto& o) { return o.Family.empty(); }, ""},
+        {{"+FMX"}, [](auto& o) { return o.Family == "Calvo"; }, ""},
+        // A letter that names no family is refused and named, with the list.
+        {{"+fx"},
+         [](auto& o) { return o.Family == "Calvo"; },
+         "Invalid option: +FX: X is not a compiler family letter; the letters are B Brisa, "
+         "D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"},
+        {{"+F\xc3\xa9"},
+         [](auto&) { return true; },
+         "Invalid option: +F\xc3\xa9: \xc3\xa9 is not a compiler family letter; the letters are "
+         "B Brisa, D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"},
+        {{"+F"},
+         [](auto&) { return true; },
+         "Invalid option: +F: no compiler family letter; the letters are B Brisa, D Klym, "
+         "G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"},
         {{"I=a;b", "I+=x"}, [](auto& o) { return o.IncludeDirs == "a;b;x"; }, ""},
         {{"i+=x"}, [](auto& o) { return o.IncludeDirs == "x"; }, ""},
         {{"I=\"c d;e\""}, [](auto& o) { return o.IncludeDirs == "c d;e"; }, ""},
@@ -166,9 +178,11 @@ TEST_F(ZuvcOptions, OptionFileTokensFollowTheFileRules) {
         {"+FH\r\n+T\r\n", {"+FH+T"}},
         {"+FH \r\n+T", {"+FH", "+T"}},
         {"I=\"c:\\my dir;x\" +T", {"I=\"c:\\my dir;x\"", "+T"}},
-        {"a\tb\x01\x80"
+        {"a\tb\x01\x7f"
          "c  d",
          {"abc", "d"}},
+        // Bytes from 128 up belong to the text: a folder named in UTF-8.
+        {"I=\"/opt/zuv b\xc3\xa4se/Devices/\" +T", {"I=\"/opt/zuv b\xc3\xa4se/Devices/\"", "+T"}},
         {"", {}},
         {"   ", {}},
     };
