@@ -293,10 +293,12 @@ void TQelPrgmModel::PrepareOlderMplab(const std::string& projectBase) {
         return;
     }
     const uint16_t processor = ProjectProcessor(projectBase + ".pjt");
-    // The value names MPLAB's program; its settings file lies beside it.
+    // The value names MPLAB's program; its settings file lies beside it,
+    // its name matched without case like the program's ("MPLAB.INI").
     const std::string iniName =
         mplab.substr(0, mplab.size() - std::min<size_t>(3, mplab.size())) + "ini";
-    platform::TIniFile ini(ProgramFile(iniName));
+    const fs::path iniFile = ProgramFile(iniName);
+    platform::TIniFile ini(platform::EntryIn(iniFile.parent_path(), iniFile.filename().string()));
     ini.WriteString("configuration", "Processor", "0x" + hexstuff::WordToHex(processor));
 }
 

@@ -215,6 +215,17 @@ TEST_F(Launch, TheOlderMplabGetsTheProjectsProcessorOrTheSetupRuns) {
             << processor;
     }
     EXPECT_EQ(waited.size(), 1u);
+
+    // The value the setup stores is a plain path; the settings file beside
+    // the program is found whatever the case of its name.
+    const fs::path mplab5 = dir / "Mplab 5";
+    WriteText(mplab5 / "MPLAB.INI", "[ZUV]\r\nx=1\r\n");
+    platform::TRegistryStore(site.registryFile)
+        .WriteString(toolcmd::kQelRegistryKey, "MPLAB", (mplab5 / "mplab.exe").string());
+    m.PrepareOlderMplab(base);
+    EXPECT_EQ(ReadText(mplab5 / "MPLAB.INI"),
+              "[ZUV]\r\nx=1\r\n[configuration]\r\nProcessor=0x0000\r\n");
+    EXPECT_FALSE(fs::exists(mplab5 / "mplab.ini")) << "no second settings file";
 }
 
 TEST_F(Launch, EntriesAreStoredInTheirOrderAndDriveTheActions) {
