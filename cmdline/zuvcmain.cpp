@@ -1,8 +1,9 @@
 // zuvc: the command-line front end of the compilers. It takes its work from
 // zuvc.ini, the command line and response files, runs one mode and ends.
 // The exit code is 1 when a compile or build reported errors or could not
-// read its source, or when the command line was refused, so an unattended
-// run that failed says so; otherwise 0.
+// read its source, when the command line was refused, or when the setup
+// could not write a file or find a tool it links, so an unattended run
+// that failed says so; otherwise 0.
 // Without a display it works without windows: boxes go to standard error
 // and nothing waits for a click.
 #include <QApplication>
@@ -115,11 +116,11 @@ int Run(int argc, char** argv) {
                 std::fprintf(stderr, "%s\n", line.c_str());
             };
             setup.SetupIdle();
-            return 0;
+            return setup.Failed() ? 1 : 0;
         }
         zuvc::Tfzuvcsetup setup(zuvc::InstalledSetupPlaces(), compilers);
         app->exec();
-        return 0;
+        return setup.Model().Failed() ? 1 : 0;
     }
 
     if (!zuvc::AskSourceName()) return 0;

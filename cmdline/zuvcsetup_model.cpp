@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMplab6Key = "\\Software\\Microchip\\MPLAB IDE";
+constexpr const char* kSxKeyProgram = "c:\\program files\\Parallax Inc\\SX-Key v3.1\\SXKey.exe";
 
 bool IsFile(const fs::path& path) {
     std::error_code ec;
@@ -81,6 +82,7 @@ const char* FamilyName(char letter) {
 TSetupPlaces InstalledSetupPlaces() {
     TSetupPlaces places;
     places.installFolder = pc_dirs::BaseDir();
+    places.qelIni = pc_dirs::IniFilePath();
     places.zuvcProgram = pc_dirs::ZuvcDir() + "zuvc";
     places.icdProgram = pc_dirs::IcdDir() + "icd";
     places.devicesFolder = pc_dirs::DevicesDir();
@@ -110,6 +112,7 @@ bool TZuvcSetupModel::Try(const std::function<void()>& writes) {
         writes();
         return true;
     } catch (const std::exception& e) {
+        failed_ = true;
         const std::string what = e.what();
         const fs::path file = FileOf(what);
         Add(file.empty() ? what : "Could not write " + file.string() + ": " + Reason(file, what));
@@ -121,8 +124,9 @@ fs::path TZuvcSetupModel::InInstall(const std::string& name) const {
     return platform::EntryIn(places_.installFolder, name);
 }
 
-// The settings file that lies directly in the install folder.
-fs::path TZuvcSetupModel::QelIni() const { return InInstall("qel.ini"); }
+// The settings file the IDE reads; a copy it does not read would leave the
+// tool entries unseen.
+fs::path TZuvcSetupModel::QelIni() const { return places_.qelIni; }
 
 fs::path TZuvcSetupModel::IcepicIni() const {
     return platform::DrivePath(places_.driveRoot, "c:\\windows\\icepic32.ini");
@@ -171,7 +175,7 @@ void TZuvcSetupModel::SetupIdle() {
             if (ok) Add("Installed into MPLAB 6");
         }
     }
-    Add("Setup utility complete");
+    Add(failed_ ? "Setup utility did not complete" : "Setup utility complete");
 }
 
 void TZuvcSetupModel::CreateZuvcIni() {
@@ -185,7 +189,9 @@ void TZuvcSetupModel::CreateZuvcIni() {
 void TZuvcSetupModel::InstallIcepic() {
     const bool ok = Try([&] {
         platform::TIniFile(IcepicIni())
-            .WriteString("App", "Compiler", places_.zuvcProgram + " +F" + FamilyLetter);
+            .WriteString(
+                "App", "Compiler",
+                toolcmd::QuotedCommand(places_.zuvcProgram, std::string("+F") + FamilyLetter));
     });
     if (!ok) return;
     Add("Installed into ICEPIC32");
@@ -228,9 +234,12 @@ void TZuvcSetupModel::FindMplab5() {
 }
 
 bool TZuvcSetupModel::RegisterMplab5() {
+    // The program in quotes so a blank in its path does not cut it; the
+    // letter follows it directly.
     bool ok = Try([&] {
         platform::TIniFile(platform::EntryIn(MplabDir, "mplab.ini"))
-            .WriteString("ZUV", "C-COMPILER", places_.zuvcProgram + "w");
+            .WriteString("ZUV", "C-COMPILER",
+                         toolcmd::QuotedCommand(places_.zuvcProgram, "") + "w");
     });
     ok = Try([&] {
              Registry(places_.registryFile)
@@ -316,8 +325,7 @@ bool TZuvcSetupModel::WriteTlZuvIni() {
 
 std::string TZuvcSetupModel::SxKeyDir() {
     if (!SxKeyFolder.empty()) return SxKeyFolder;
-    const fs::path known = platform::DrivePath(
-        places_.driveRoot, "c:\\program files\\Parallax Inc\\SX-Key v3.1\\SXKey.exe");
+    const fs::path known = platform::DrivePath(places_.driveRoot, kSxKeyProgram);
     if (IsFile(known)) {
         SxKeyFolder = Folder(known.parent_path());
     } else {
@@ -334,12 +342,19 @@ std::string TZuvcSetupModel::SxKeyDir() {
 void TZuvcSetupModel::LinkSxKey() {
     CreateZuvcIni();
     if (platform::TIniFile(QelIni()).ReadString("debugger1", "nimbo", "0") == "1") return;
-    // The folder may be asked for at each use while none is chosen.
-    auto command = [this](const std::string& parameters) {
-        const std::string dir = SxKeyDir();
-        const std::string program =
-            dir.empty() ? std::string("sxkey.exe") : platform::EntryIn(dir, "sxkey.exe").string();
-        return toolcmd::EncodeIniCommand(toolcmd::QuotedCommand(program, parameters));
+    // Commands naming a program that is not there would be stored as linked
+    // (nimbo=1) and never repaired by a later run: link nothing instead.
+    const std::string dir = SxKeyDir();
+    const fs::path sxkey = dir.empty() ? fs::path() : platform::EntryIn(dir, "sxkey.exe");
+    if (!IsFile(sxkey)) {
+        const fs::path known = platform::DrivePath(places_.driveRoot, kSxKeyProgram);
+        failed_ = true;
+        Add("Did not find SXKEY.EXE in " + (dir.empty() ? Folder(known.parent_path()) : dir) +
+            ": not linked to SXKEY");
+        return;
+    }
+    auto command = [&sxkey](const std::string& parameters) {
+        return toolcmd::EncodeIniCommand(toolcmd::QuotedCommand(sxkey.string(), parameters));
     };
     const std::string download = command("\"/d\" \"/h\" \"%c\"");
     const std::string debug = command("\"/da\" \"/h\" \"%c\"");

@@ -3,7 +3,8 @@
 // the ICEPIC emulator through its ini file, the SX-Key programmer through
 // the IDE's settings), makes zuvc.ini and removes the old ICD program's
 // files. Progress is a list of lines; a step that cannot write its file
-// says so in a line of its own and its success line is left out.
+// says so in a line of its own and its success line is left out, and the
+// setup as a whole then counts as failed.
 #pragma once
 
 #include <filesystem>
@@ -14,9 +15,11 @@
 namespace zuvc {
 
 struct TSetupPlaces {
-    // The install base, with its trailing '/': zuvc.ini, qel.ini, the old
-    // ICD program's files and the MPLAB 6 plug-in lie here.
+    // The install base, with its trailing '/': zuvc.ini, the old ICD
+    // program's files and the MPLAB 6 plug-in lie here.
     std::string installFolder;
+    // The IDE's settings file, the one it reads its tool entries from.
+    std::filesystem::path qelIni;
     // The zuvc program the outside tools are to start, and the ICD program
     // that replaced the old one.
     std::string zuvcProgram, icdProgram;
@@ -28,8 +31,8 @@ struct TSetupPlaces {
     std::filesystem::path registryFile;
 };
 
-// The places of this installation: pc_dirs' base and zuvc, the per-user
-// drive root and registry.
+// The places of this installation: pc_dirs' base, zuvc and settings file,
+// the per-user drive root and registry.
 TSetupPlaces InstalledSetupPlaces();
 
 class TZuvcSetupModel {
@@ -41,6 +44,9 @@ class TZuvcSetupModel {
     // Called for every progress line as it is added.
     std::function<void(const std::string&)> OnLine;
     const std::vector<std::string>& Lines() const { return lines_; }
+    // True when a write failed or a tool to link was not found: the setup
+    // did not do all it was run for.
+    bool Failed() const { return failed_; }
 
     // The whole setup (everything but showing the window).
     void SetupIdle();
@@ -76,6 +82,7 @@ class TZuvcSetupModel {
 
     TSetupPlaces places_;
     std::vector<std::string> lines_;
+    bool failed_ = false;
 };
 
 }  // namespace zuvc

@@ -1,6 +1,9 @@
-// End-to-end runs of the zuvc program from an install base of its own, with
-// the stand-in engine as its compilers and no display.
+// End-to-end runs of the zuvc program from an install base of its own (in a
+// folder whose name holds a blank and a letter outside ASCII), with the
+// stand-in engine as its compilers, a fresh home and no display.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -24,6 +27,7 @@ class ZuvcProgram : public ::testing::Test {
         fs::create_directories(base / "dll");
         fs::create_directories(base / "utils");
         fs::create_directories(work);
+        fs::create_directories(home);
         fs::copy_file(built / "zuvc" / "zuvc", base / "zuvc" / "zuvc");
         for (const char* lib : {"calvo.so", "ferix.so", "libqelpump.so"})
             fs::copy_file(built / "dll" / lib, base / "dll" / lib);
@@ -48,8 +52,15 @@ class ZuvcProgram : public ::testing::Test {
     }
 
     qeltest::TempDir dir;
-    fs::path base = dir / "base";
+    fs::path base = dir / "zuv b\xc3\xa4se";
     fs::path work = dir / "work";
+    // The user's folders; the drive root of the outside tools is the state
+    // folder's "qel".
+    fs::path home = dir / "home";
+    fs::path driveRoot = home / ".local" / "state" / "qel";
+    qeltest::ScopedEnv homeEnv{"HOME", home.string()};
+    qeltest::ScopedEnv stateEnv{"XDG_STATE_HOME", (home / ".local" / "state").string()};
+    qeltest::ScopedEnv configEnv{"XDG_CONFIG_HOME", (home / ".config").string()};
 };
 
 TEST_F(ZuvcProgram, ACompileWithErrorsWritesTheErrorFileAndEchoesIt) {
@@ -233,6 +244,16 @@ TEST_F(ZuvcProgram, OptionErrorsStopTheWorkAndNothingWaits) {
 
     run = Zuvc({"+SETUP"});
     EXPECT_EQ(run.exitCode, 0);
+
+    // A family letter that names no compiler is refused with the letters.
+    run = Zuvc({"+FX", "m.c"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("+FX: X is not a compiler family letter; the letters are B Brisa, "
+                           "D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("is not installed"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(work / "m.enginelog"));
 }
 
 TEST_F(ZuvcProgram, VersionListNamesTheInstalledCompilers) {
@@ -275,18 +296,20 @@ TEST_F(ZuvcProgram, ChipListShowsTheCompilerFamiliesInFileOrder) {
     EXPECT_EQ(Zuvc({"+Q", "+K"}).out, "") << "an option error ends the program first";
 }
 
-TEST_F(ZuvcProgram, SetupFillsTheChosenDriveRootAndAnswersItsQuestionNo) {
-    const qeltest::ScopedEnv state("XDG_STATE_HOME", (dir / "state").string());
-    const qeltest::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").string());
-    const fs::path mplab = dir / "state" / "qel" / "MPLAB";
+TEST_F(ZuvcProgram, SetupFillsTheDriveRootAndTheIdesSettingsAndAnswersItsQuestionNo) {
+    const fs::path mplab = driveRoot / "MPLAB";
     WriteText(mplab / "MPLAB.INI", "");
-    WriteText(base / "qel.ini", "");
+    WriteText(driveRoot / "windows" / "icepic32.ini", "");
+    WriteText(home / "qel.ini", "[qelform]\r\n");
     WriteText(base / "tavi.exe", "");
     WriteText(base / "icd" / "icd", "");
+    const std::string zuvc = (base / "zuvc" / "zuvc").string();
     const TRun run = Zuvc({"+SETUP"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err,
-              "Created ZUVC.INI\n"
+              "Created ZUVC.INI\nInstalled into ICEPIC32\n"
+              "ZUV C Compiler: Use the ICEPIC32 options|tools window to change the compiler if "
+              "needed, it is now set to +FM for Calvo\n"
               "ZUV C Compiler: The file TAVI.EXE has been replaced with ICD.EXE.  TAVI.HLP and "
               "TAVI.CNT has been replaced with ICD.CHM.  Confirm deletion of the old files.\n"
               "Looking for MPLAB\nInstalling into MPLAB 5\nInstalled in " +
@@ -294,13 +317,87 @@ TEST_F(ZuvcProgram, SetupFillsTheChosenDriveRootAndAnswersItsQuestionNo) {
     EXPECT_TRUE(fs::exists(base / "tavi.exe")) << "the question is answered No";
     EXPECT_TRUE(fs::exists(mplab / "ZUVC.MTC"));
     EXPECT_TRUE(fs::exists(mplab / "TLZUV.INI"));
-    EXPECT_EQ(ReadText(mplab / "MPLAB.INI"),
-              "[ZUV]\r\nC-COMPILER=" + (base / "zuvc" / "zuvc").string() + "w\r\n");
-    EXPECT_NE(ReadText(dir / "config" / "qel" / "registry.ini")
+    // The program is quoted: its folder holds a blank.
+    EXPECT_EQ(ReadText(mplab / "MPLAB.INI"), "[ZUV]\r\nC-COMPILER=\"" + zuvc + "\"w\r\n");
+    EXPECT_EQ(ReadText(driveRoot / "windows" / "icepic32.ini"),
+              "[App]\r\nCompiler=\"" + zuvc + "\" +FM\r\n");
+    EXPECT_NE(ReadText(home / ".config" / "qel" / "registry.ini")
                   .find("MPLAB=" + (mplab / "mplab.exe").string()),
               std::string::npos);
-    EXPECT_NE(ReadText(base / "qel.ini").find("[debugger1]\r\nname=MPLAB\r\n"), std::string::npos);
-    EXPECT_NE(ReadText(base / "zuvc.ini").find("I=\""), std::string::npos);
+    // The IDE's entry goes where the IDE reads it: the user's own copy.
+    EXPECT_NE(ReadText(home / "qel.ini").find("[debugger1]\r\nname=MPLAB\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(base / "qel.ini"));
+
+    // zuvc.ini names the include folders, and a compile reads them back
+    // byte for byte.
+    EXPECT_EQ(ReadText(base / "zuvc.ini"),
+              "I=\"" + base.string() + "/Devices/;" + base.string() + "/Drivers/\"\r\n");
+    WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    EXPECT_EQ(Zuvc({"m.c"}).exitCode, 0);
+    EXPECT_EQ(Logged("m.enginelog", "IncludeDirs"),
+              std::vector<std::string>{base.string() + "/Devices/;" + base.string() + "/Drivers/"});
+}
+
+// The user's own settings file while it is in force, else the shared one in
+// the compiler folder: the one the IDE reads.
+TEST_F(ZuvcProgram, SetupWritesTheSettingsFileTheIdeReads) {
+    WriteText(driveRoot / "mplab" / "mplab.ini", "");
+    WriteText(base / "zuvc.ini", "");
+    const std::string shared = (base / "zorvu" / "qel.ini").string();
+    const struct {
+        const char* own;  // the user's qel.ini, or null for none
+        std::string written;
+    } cases[] = {{"", (home / "qel.ini").string()},
+                 {"[qelform]\r\nuserini=0\r\n", shared},
+                 {nullptr, shared}};
+    for (const auto& c : cases) {
+        WriteText(shared, "");
+        fs::remove(home / "qel.ini");
+        if (c.own != nullptr) WriteText(home / "qel.ini", c.own);
+        EXPECT_EQ(Zuvc({"+SETUP"}).exitCode, 0) << c.written;
+        EXPECT_NE(ReadText(c.written).find("name=MPLAB"), std::string::npos) << c.written;
+        const std::string other = c.written == shared ? (home / "qel.ini").string() : shared;
+        EXPECT_EQ(ReadText(other).find("name=MPLAB"), std::string::npos) << other;
+    }
+    EXPECT_FALSE(fs::exists(base / "qel.ini"));
+}
+
+TEST_F(ZuvcProgram, ASetupWhoseWriteFailsSaysSoAndFails) {
+    const fs::path mplabIni = driveRoot / "mplab" / "mplab.ini";
+    WriteText(mplabIni, "");
+    ::chmod(mplabIni.c_str(), 0444);
+    const TRun run = Zuvc({"+SETUP"});
+    ::chmod(mplabIni.c_str(), 0644);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "Created ZUVC.INI\nLooking for MPLAB\nInstalling into MPLAB 5\nCould not write " +
+                  mplabIni.string() + ": the file is read-only\nSetup utility did not complete\n");
+    EXPECT_EQ(ReadText(mplabIni), "");
+}
+
+// The SX compiler alone: the setup links the SX-Key program, or, without
+// it, names what is missing, links nothing and fails, so a later run with
+// the program in place still makes the link.
+TEST_F(ZuvcProgram, SetupLinksSxKeyOnlyWhenItIsThere) {
+    for (const char* lib : {"calvo.so", "ferix.so"}) fs::remove(base / "dll" / lib);
+    fs::copy_file(fs::path(QEL_TEST_BASE) / "dll" / "nimbo.so", base / "dll" / "nimbo.so");
+    WriteText(home / "qel.ini", "[debugger1]\r\nname=MPLAB\r\n");
+    const fs::path sxFolder = driveRoot / "Program Files" / "Parallax Inc" / "SX-Key v3.1";
+    fs::create_directories(sxFolder);
+    TRun run = Zuvc({"+SETUP"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Created ZUVC.INI\nDid not find SXKEY.EXE in " + sxFolder.string() +
+                           "/: not linked to SXKEY\nSetup utility did not complete\n");
+    EXPECT_EQ(ReadText(home / "qel.ini"), "[debugger1]\r\nname=MPLAB\r\n");
+
+    WriteText(sxFolder / "SXKey.exe", "");
+    run = Zuvc({"+SETUP"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "Linked to SXKEY\nSetup utility complete\n");
+    const std::string linked = ReadText(home / "qel.ini");
+    EXPECT_NE(linked.find("nimbo=1\r\ncommand={" + (sxFolder / "SXKey.exe").string() + "{ {/d{"),
+              std::string::npos)
+        << linked;
 }
 
 }  // namespace
