@@ -16,7 +16,9 @@ Tfzuvcsetup::Tfzuvcsetup(TSetupPlaces places, const std::vector<std::string>& in
     listBox_ = new QListWidget(this);
     listBox_->setObjectName(QStringLiteral("ListBox"));
     listBox_->setGeometry(8, 8, 247, 240);
-    listBox_->setUniformItemSizes(true);
+    // A line naming a path is wider than the list: it scrolls sideways
+    // rather than losing the path or the reason at its end.
+    listBox_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setObjectName(QStringLiteral("BitBtn1"));
     ok_->setGeometry(92, 258, 80, 26);
@@ -24,7 +26,8 @@ Tfzuvcsetup::Tfzuvcsetup(TSetupPlaces places, const std::vector<std::string>& in
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     model_.OnLine = [this](const std::string& line) {
         auto* item = new QListWidgetItem(QString::fromStdString(line), listBox_);
-        item->setSizeHint(QSize(0, 13));
+        item->setToolTip(item->text());
+        item->setSizeHint(QSize(listBox_->fontMetrics().horizontalAdvance(item->text()) + 8, 13));
     };
     // The setup runs at the first idle moment after creation.
     QTimer::singleShot(0, this, [this] { SetupIdle(); });
