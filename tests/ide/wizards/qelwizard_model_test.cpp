@@ -254,7 +254,7 @@ TEST_F(PicWizard, OneFusePerLinePadsNamesToTheColumnAndAddsTheirDescriptions) {
         {"NOWDT, DOUBLE",
          {"", "#FUSES NOWDT                 ", "#FUSES DOUBLE                \t//first",
           "\t//second", ""}},
-        {"RESERVED", {"", "#FUSES RESERVED              \tReserved", ""}},
+        {"RESERVED", {"", "#FUSES RESERVED              \t//Reserved", ""}},
         {"NOWDT, ", {"", "#FUSES NOWDT                 ", ""}},  // no fuses of the frame
     };
     for (const auto& c : cases) EXPECT_EQ(Lines(FuseLines(c.list)), c.lines) << c.list;
@@ -501,8 +501,11 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     EXPECT_EQ(w.pins.Find("C4")->identifiers, "PIN_C4,EEPROM_SDA");
     EXPECT_EQ(w.pins.Find("C3")->identifiers, "PIN_C3,EEPROM_SCL");
     EXPECT_EQ(w.pins.Find("D0")->identifiers, "PIN_D0,LCD_E");
-    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED_RED");
-    EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1,LED_GREEN");
+    // The comparators' inputs (A0 to A3 on this part) are taken before the
+    // drivers look for free pins, whether or not the Other page was shown.
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(Comp1+)");
+    EXPECT_EQ(w.pins.Find("A5")->identifiers, "PIN_A5,LED_RED");
+    EXPECT_EQ(w.pins.Find("B0")->identifiers, "PIN_B0,LED_GREEN");
     EXPECT_EQ(DriversPageCode(w, 1), "");
     EXPECT_EQ(DriversPageCode(w, 2),
               "#include <hd44780.c>\r\n#include <eeprom_i2c.c>\r\n#include <status_leds.c>\r\n");
@@ -514,7 +517,7 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     ShowPage(w, Page("I/O Pins"));
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text, "Can not allocate all pins");
-    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED_RED,POT_IN");
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(Comp1+),POT_IN");
 }
 
 TEST_F(PicWizard, TheShownPageWritesTheCodeViewAndTheRunResetsToTheFirstPage) {
@@ -727,7 +730,10 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
             int(std::find(items.begin(), items.end(), c.device) - items.begin());
         ui.AnswerFile((base.Work() / c.name).string());
         std::string cFile, hFile;
-        RunPicWizard(w, cFile, hFile, "/opt/pic/include/;/home/me/lib/;", [&](TPicWizard& shown) {
+        // The project names only the folders that are there.
+        fs::create_directories(base.Work() / "inc");
+        const std::string includes = (base.Work() / "inc").string() + "/;/opt/pic/include/;";
+        RunPicWizard(w, cFile, hFile, includes, [&](TPicWizard& shown) {
             c.user(shown);
             return true;
         });
