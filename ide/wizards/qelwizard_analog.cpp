@@ -183,6 +183,9 @@ void LoadAnalogOptions(TPicWizard& w, const std::vector<std::string>& lines) {
         });
     }
 
+    // The "//" line that ended the last list may itself name the ports'
+    // call.
+    if (i > 0 && i <= lines.size() && StartsWith(lines[i - 1], "//")) --i;
     while (i < lines.size() && lines[i].find("SETUP_ADC_PORTS(") == std::string::npos) ++i;
     if (i < lines.size()) ++i;
     more = ReadSection(lines, i, [&](const TDefinition& d) {

@@ -16,6 +16,7 @@
 #include "ide/wizards/wizfiles.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/ide/wizards/compilable.h"
 #include "tests/ide/wizards/picwizardfixture.h"
 
 using namespace wizards;
@@ -788,7 +789,7 @@ void RandomizeNewPages(TPicWizard& w, std::mt19937& rnd) {
     c.np_i2c_frchw.checked = coin();
     radio(c.np_i2c_mode);
     radio(c.np_i2c_speed);
-    c.np_i2c_add.text = "A0";
+    c.np_i2c_add.text = coin() ? "" : "A0";  // left empty: the default stands
     update_communications_page(w);
 
     TSpiLcdPage& s = w.spiLcd;
@@ -937,10 +938,29 @@ const TFixtureRecord kFixtureRecords[] = {
     {"PIC16F877A", {{539, 15}, {1019, 8}, {944, 10}, {917, 9}}},
 };
 
+// The identifiers the checked drivers ask for, but those of fixed pins the
+// part does not have.
+std::vector<std::string> DriverNames(const TPicWizard& w) {
+    std::vector<std::string> names;
+    for (size_t d = 0; d < w.drivers.size(); ++d) {
+        if (!w.driversPage.driverlist.Checked(d)) continue;
+        const std::string& specs = w.drivers[d].PinSpecs;
+        size_t start = 0;
+        for (size_t comma; (comma = specs.find(',', start)) != std::string::npos; start = comma + 1)
+            if (comma - start > 3 && (specs[start + 1] == 'N' || specs[start + 1] == 'S' ||
+                                      w.pins.Find(specs.substr(start + 1, 2)) != nullptr))
+                names.push_back(specs.substr(start + 3, comma - start - 3));
+    }
+    return names;
+}
+
 void CheckOutput(TPicWizard& w, const std::string& device) {
+    // As a run writes them.
+    PrepareCode(w);
     const TDeviceNames names = NamesOf(w);
     const std::string header = HeaderFileText(w);
     const std::string main = MainFileText(w, "/p/x.h");
+    wizardtest::ExpectCompilable(header, main, names.pins, DriverNames(w), device);
     for (const std::string* text : {&header, &main}) {
         EXPECT_TRUE(Balanced(*text)) << device << "\n" << *text;
         EXPECT_EQ(Lines(*text).size(), size_t(std::count(text->begin(), text->end(), '\n')))
