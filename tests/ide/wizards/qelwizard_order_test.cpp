@@ -420,6 +420,35 @@ TEST_F(PicWizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+// Pins are claimed again as the code is made: a driver ticked after the
+// I/O Pins tab was shown gets its pins, and the names the user typed there
+// stay; a table that is up to date is written as the user left it.
+TEST_F(PicWizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
+    TPicWizard w;
+    const auto& items = w.general.NP_DEVICE.items;
+    w.general.NP_DEVICE.itemIndex =
+        int(std::find(items.begin(), items.end(), "PIC16F877A") - items.begin());
+    NP_DEVICEChange(w);
+    Tick(w.driversPage.driverlist, "Status LEDs, on any two free pins");
+    ShowPage(w, 9);  // I/O Pins
+    ASSERT_EQ(w.pins.Find("A4")->identifiers, "PIN_A4,LED_RED");
+    w.pins.Find("A4")->identifiers = "PIN_A4,BLINK,LED_RED";
+    w.pins.Find("B1")->identifiers = "HORN";
+    PrepareCode(w);
+    EXPECT_EQ(w.pins.Find("A4")->identifiers, "PIN_A4,BLINK,LED_RED") << "up to date: as typed";
+
+    Tick(w.driversPage.driverlist, "Push button, on any free pin");
+    PrepareCode(w);
+    const std::string header = HeaderFileText(w);
+    for (const char* line : {"#define BLINK   PIN_A4\r\n", "#define LED_RED   PIN_A4\r\n",
+                             "#define LED_GREEN   PIN_A5\r\n", "#define BUTTON   PIN_B0\r\n",
+                             "#define HORN   PIN_B1\r\n"})
+        EXPECT_NE(header.find(line), std::string::npos) << line << header;
+    PrepareCode(w);
+    EXPECT_EQ(HeaderFileText(w), header) << "claiming twice claims nothing more";
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
 // The Analog page's lists start after the line that names their call, so
 // a template whose such lines are "//" comments, as compiler headers write
 // them, still gives its choices.
