@@ -328,7 +328,9 @@ void TQelMainModel::postcompile(bool errorFound) {
     reopenpages_.clear();
     if (!errorFound) {
         const std::string pjt = ProjectFileName();
-        site_.RememberProject(pjt);
+        // Only a project file that is there is offered again (a project the
+        // SX Wizard made has none).
+        if (FileExists(pjt)) site_.RememberProject(pjt);
         try {
             qelmnew::SetProjectProcessor(pjt, lastprocessor);
         } catch (const std::exception& e) {

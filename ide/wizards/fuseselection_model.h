@@ -48,7 +48,8 @@ class TFuseGroups {
 };
 
 // The fuses the wizard sets on its Timers and Other pages; the frame does
-// not offer them unless ShowAll is set.
+// not offer them unless ShowAll is set. Every watchdog keyword is among
+// them, so the Timers page's choice is the project's one watchdog fuse.
 extern const char* const kSkipList;
 
 // Name n (from 1) of a fuse name table (names each ended by a zero); empty

@@ -239,7 +239,13 @@ void Tfqelwizard::TabSetClick(int index) {
     binder_->Run([this, index] { ShowPage(model_, index); });
 }
 
-void Tfqelwizard::np_viewClick() { show_code_popup(ViewCode(model_), this); }
+void Tfqelwizard::np_viewClick() {
+    // Making the code claims pins and reads the RS-232 fields: the page
+    // shows what it took.
+    std::string text;
+    binder_->Run([this, &text] { text = ViewCode(model_); });
+    show_code_popup(text, this);
+}
 
 void Tfqelwizard::Run(std::string& cFile, std::string& hFile, const std::string& includeDirs) {
     wizards::RunPicWizard(model_, cFile, hFile, includeDirs, [this](TPicWizard&) {

@@ -151,8 +151,11 @@ void LoadAnalogOptions(TPicWizard& w, const std::vector<std::string>& lines) {
     TAnalogPage& a = w.analog;
     if (lines.empty()) return;
 
+    // Each list starts after the line naming its call, which may itself be
+    // a "//" comment.
     size_t i = 0;
     while (i < lines.size() && lines[i].find("SETUP_ADC(") == std::string::npos) ++i;
+    if (i < lines.size()) ++i;
     bool more = ReadSection(lines, i, [&](const TDefinition& d) {
         a.clockNames.push_back(d.name);
         a.adcclock.items.push_back(d.hasComment ? CommentText(d, 2)
@@ -180,7 +183,11 @@ void LoadAnalogOptions(TPicWizard& w, const std::vector<std::string>& lines) {
         });
     }
 
+    // The "//" line that ended the last list may itself name the ports'
+    // call.
+    if (i > 0 && i <= lines.size() && StartsWith(lines[i - 1], "//")) --i;
     while (i < lines.size() && lines[i].find("SETUP_ADC_PORTS(") == std::string::npos) ++i;
+    if (i < lines.size()) ++i;
     more = ReadSection(lines, i, [&](const TDefinition& d) {
         if (!d.hasComment || d.text.find("//!") != std::string::npos) return;
         a.pinNames.push_back(d.name.substr(0, kMaxOptionName));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/devicerecord.h"
+#include "common/icdtext.h"
 #include "ide/wizards/qelwizard_model.h"
 #include "ide/wizards/wiztemplate.h"
 
@@ -20,6 +21,9 @@ const char* const kLcdModes[9] = {"LCD_STATIC", "LCD_MUX12",     "LCD_MUX13",
                                   "INTRC",      "LCD_HALF_BIAS", "LCD_TYPE_B_WAVE"};
 const char* const kSegments[9] = {"SEG0_4",   "SEG5_8",   "SEG9_11",  "SEG12_15",    "SEG16_19",
                                   "SEG20_26", "SEG27_28", "SEG29_31", "ALL_LCD_PINS"};
+
+// The slave address written when the field is left empty.
+constexpr const char* kDefaultI2cAddress = "A0";
 
 bool I2cInUse(const TPicWizard& w) {
     const TCommunicationsPage& c = w.communications;
@@ -144,7 +148,12 @@ std::string CommunicationsPageCode(TPicWizard& w, int section) {
                     ",scl=" + w.pins.PinIdentifier(c.np_I2C_scl.Selected());
             if (c.np_i2c_wdt.checked) text += ",restart_wdt";
             if (c.np_i2c_frchw.checked) text += ",force_hw";
-            if (slave) text += ",address=0x" + c.np_i2c_add.text;
+            if (slave) {
+                // An empty address would leave the operand out.
+                const std::string address = icd::Trim(c.np_i2c_add.text);
+                text +=
+                    ",address=0x" + (address.empty() ? std::string(kDefaultI2cAddress) : address);
+            }
             text += ")\r\n";
         }
     } else if (section == 3 && w.Byte(542) != 0 && c.NP_PSP.enabled) {

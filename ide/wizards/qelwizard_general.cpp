@@ -29,7 +29,44 @@ std::string FuseList(TPicWizard& w) {
     return list + w.general.OtherFusesFrame1.FuseList(true);
 }
 
+// A device whose frame offers no fuses (24-bit parts) leaves the list
+// ending in ", ", which no compiler takes.
+std::string TrimListEnd(std::string list) {
+    while (!list.empty() && (list.back() == ' ' || list.back() == ',')) list.pop_back();
+    return list;
+}
+
+// The oscillator keyword that suits a crystal at clock Hz.
+const char* OscillatorForClock(int64_t clock) {
+    if (clock > 4000000) return "HS";
+    return clock > 200000 ? "XT" : "LP";
+}
+
 }  // namespace
+
+void FitOscillatorToClock(TPicWizard& w) {
+    auto& frame = w.general.OtherFusesFrame1;
+    const auto& controls = frame.Controls();
+    for (const auto& control : controls) {
+        if (control.Kind != fuseselection::TFuseControl::TKind::DropDown) continue;
+        const auto first = frame.Names.begin() + std::ptrdiff_t(control.FirstName);
+        const auto last = first + std::ptrdiff_t(control.Items.size());
+        if (last > frame.Names.end()) continue;
+        const std::vector<std::string> names(first, last);
+        if (std::find(names.begin(), names.end(), "HS") == names.end() &&
+            std::find(names.begin(), names.end(), "XT") == names.end())
+            continue;
+        // A choice the erased configuration names stays.
+        if (control.ItemIndex >= 0 && size_t(control.ItemIndex) < names.size()) {
+            const auto fuse =
+                fuseselection::FindFuse(names[size_t(control.ItemIndex)], w.record, w.fuseNames);
+            if (fuse.found && fuse.value == fuse.mask) return;
+        }
+        const std::string wanted = OscillatorForClock(w.general.np_clock.value);
+        if (std::find(names.begin(), names.end(), wanted) != names.end()) frame.SelectFuse(wanted);
+        return;
+    }
+}
 
 std::string FuseLines(const std::string& list) {
     const std::vector<std::string> fusesTxt = ReadCompilerFile("fuses.txt");
@@ -45,7 +82,8 @@ std::string FuseLines(const std::string& list) {
             for (const std::string& entry : fusesTxt)
                 if (entry.rfind(name + " ", 0) == 0)
                     line += "\t//" + icd::Trim(entry.substr(name.size() + 1)) + "\r\n";
-            if (name == "RESERVED") line += "\tReserved\r\n";
+            // A comment: no compiler takes the bare word.
+            if (name == "RESERVED") line += "\t//Reserved\r\n";
             if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) line += "\r\n";
             text += line;
         }
@@ -107,6 +145,17 @@ void update_general_page(TPicWizard& w) {
     o.ccpx.itemIndex = -1;
 
     LoadAnalogOptions(w);
+
+    // What the other pages take from the device follows it at once, so
+    // that their lines and pins do not wait for a visit of their tabs.
+    OtherDeviceControls(w);
+    ResetVref(w);
+    update_timers_page(w);
+    update_ferixtimers_page(w);
+    update_spilcd_page(w);
+    update_hldv_page(w);
+    update_osc_page(w);
+    FitOscillatorToClock(w);
 }
 
 std::string GeneralPageCode(TPicWizard& w, int section) {
@@ -129,7 +178,7 @@ std::string GeneralPageCode(TPicWizard& w, int section) {
     if (g.Fuses_Display.checked)
         text += FuseLines(list);
     else
-        text += "#FUSES " + list + "\r\n";
+        text += "#FUSES " + TrimListEnd(list) + "\r\n";
 
     const std::string clock = std::to_string(g.np_clock.value);
     text += g.delaywdt.checked && g.delaywdt.enabled

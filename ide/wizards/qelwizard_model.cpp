@@ -1,6 +1,7 @@
 #include "ide/wizards/qelwizard_model.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
@@ -37,6 +38,20 @@ void RefreshInterrupts(TPicWizard& w) {
 }
 
 }  // namespace
+
+std::string ExistingFolders(const std::string& includeDirs) {
+    std::string kept;
+    size_t start = 0;
+    while (start < includeDirs.size()) {
+        const size_t semicolon = includeDirs.find(';', start);
+        const std::string folder = includeDirs.substr(start, semicolon - start);
+        std::error_code ec;
+        if (!folder.empty() && std::filesystem::is_directory(folder, ec)) kept += folder + ";";
+        if (semicolon == std::string::npos) break;
+        start = semicolon + 1;
+    }
+    return kept;
+}
 
 const std::array<TWizardPage, kPageCount>& WizardPages() {
     static const std::array<TWizardPage, kPageCount> pages = {{
@@ -104,7 +119,13 @@ std::string PageCode(TPicWizard& w, int section) {
     return code != nullptr ? code(w, section) : std::string();
 }
 
+void PrepareCode(TPicWizard& w) {
+    update_communications_page(w);
+    ClaimPins(w);
+}
+
 std::string ViewCode(TPicWizard& w) {
+    PrepareCode(w);
     return PreviewText([&w](int section) { return PageCode(w, section); });
 }
 
@@ -158,13 +179,14 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
     if (!show || !show(w)) return;
 
     const TWizardOutput out = OutputNames(w.general.MAIN_NAME.caption);
+    PrepareCode(w);
     // Both texts first: a data file that cannot be read stops the run
     // before anything is written.
     const std::string cText = MainFileText(w, out.hFile);
     const std::string hText = HeaderFileText(w);
     WriteSourceFiles(out.cFile, cText, out.hFile, hText);
     qelmnew::WriteProjectFile(out.projectBase, out.projectExt, w.record.MplabId(), w.Byte(530),
-                              includeDirs);
+                              ExistingFolders(includeDirs));
     cFile = out.cFile;
     hFile = out.hFile;
 }

@@ -401,6 +401,10 @@ void ShowPage(TPicWizard& w, int page);
 std::string PageCode(TPicWizard& w, int section);
 // The code view of the page shown.
 std::string ViewCode(TPicWizard& w);
+// What the code is written from, read as it is written: the RS-232 fields
+// (the baud field has no handler of its own) and the pins every page and
+// driver takes.
+void PrepareCode(TPicWizard& w);
 // Handlers of the General page.
 void NP_DEVICEChange(TPicWizard& w);
 void functiongenoptionsClick(TPicWizard& w);
@@ -421,6 +425,10 @@ std::string DeviceHeaderName(const std::string& device);
 std::string MainFileText(TPicWizard& w, const std::string& hFile);
 std::string HeaderFileText(TPicWizard& w);
 
+// The folders of an include-folder list ("dir;dir;") that exist, in the
+// same form: a project names no folder its compile cannot look in.
+std::string ExistingFolders(const std::string& includeDirs);
+
 // Shows the wizard modally; true when it closes with OK.
 using TPicWizardShow = std::function<bool(TPicWizard&)>;
 // A run of the wizard: resets what a run resets, asks for the main file,
@@ -435,6 +443,9 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
 // General page (qelwizard_general.cpp).
 void update_general_page(TPicWizard& w);
 std::string GeneralPageCode(TPicWizard& w, int section);
+// A device whose data names no erased-state oscillator gets the one that
+// suits the clock: HS above 4 MHz, XT above 200 kHz, else LP.
+void FitOscillatorToClock(TPicWizard& w);
 // The fuses of list (", "-separated), one "#FUSES" line each with their
 // fuses.txt descriptions, between two empty lines; throws
 // EWizardFileError when fuses.txt cannot be read.
@@ -466,6 +477,14 @@ std::string DriversPageCode(TPicWizard& w, int section);
 void ReserveDriverPins(TPicWizard& w);
 // Rebuilds the pin table from the record's port masks.
 void BuildPinTable(TPicWizard& w);
+// The marks of every page and the drivers' pins, in the I/O Pins page's
+// order.
+void MarkPins(TPicWizard& w);
+// Marks the pins again as the code is written, so that a driver or page
+// chosen after the last visit of the I/O Pins page still gets its pins;
+// names the user typed stay, and a table that is up to date is left as it
+// is.
+void ClaimPins(TPicWizard& w);
 
 // Communications and SPI and LCD pages (qelwizard_comms.cpp).
 void update_communications_page(TPicWizard& w);
@@ -494,6 +513,11 @@ void ReserveAnalogPins(TPicWizard& w);
 
 // Other page (qelwizard_other.cpp).
 void update_other_page(TPicWizard& w);
+// The comparator diagram and the voltage reference's controls for the
+// device; the reference's choice is left as it is.
+void OtherDeviceControls(TPicWizard& w);
+// The reference off and unrouted: a new device's start.
+void ResetVref(TPicWizard& w);
 // Fills the PWM options for the frequency f (0 taken as 1).
 void FillPwmChoices(TPicWizard& w, int64_t f);
 std::string PwmChoiceText(TPicWizard& w, int period, int prescaler);

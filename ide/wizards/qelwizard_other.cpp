@@ -273,6 +273,12 @@ void update_other_page(TPicWizard& w) {
     const bool eccpOn = eccp && CheckedIndex(o.ccp1mode) == ccpPwm;
     o.eccp_out.enabled = o.eccp_off.enabled = o.eccp_ac.enabled = o.eccp_bd.enabled = eccpOn;
 
+    OtherDeviceControls(w);
+    BuildCcpText(w);
+}
+
+void OtherDeviceControls(TPicWizard& w) {
+    TOtherPage& o = w.other;
     const int type = w.Byte(539);
     const bool diagram = (type >= 1 && type <= 13 && type != 5);
     o.compa.enabled = o.np_spin.enabled = diagram;
@@ -281,11 +287,10 @@ void update_other_page(TPicWizard& w) {
     // A type without a diagram shows none, not the last device's.
     o.labelRow = LabelRow(type);
     ShowComparatorLabels(w);
-    BuildCcpText(w);
 
-    const int kind = w.Byte(1019);
-    o.vref.itemIndex = 0;
-    switch (kind) {
+    // The reference's choice stays as the user left it; only its controls
+    // follow the device.
+    switch (w.Byte(1019)) {
         case 1:
             VrefControls(o, false, false);
             break;
@@ -294,25 +299,29 @@ void update_other_page(TPicWizard& w) {
         case 5:
             VrefControls(o, true, false);
             o.vrefra2.caption = "Vref --> RA2";
-            o.vrefra2.checked = o.Vrefra3.checked = false;
+            o.Vrefra3.checked = false;
             break;
         case 4:
             VrefControls(o, true, true);
             o.vrefra2.caption = "Vref --> RA2";
             o.Vrefra3.caption = "Vref --> RA3";
-            o.vrefra2.checked = o.Vrefra3.checked = false;
             break;
         case 6:
             VrefControls(o, true, true);
             o.vrefra2.caption = "Vref --> F5";
             o.Vrefra3.caption = "Comp --> Vref";
-            o.vrefra2.checked = o.Vrefra3.checked = false;
             break;
         default:
             // No reference, or one of a kind the page does not set up.
             o.vref.enabled = o.vrefra2.enabled = o.Vrefra3.enabled = false;
             break;
     }
+}
+
+void ResetVref(TPicWizard& w) {
+    TOtherPage& o = w.other;
+    o.vref.itemIndex = 0;
+    o.vrefra2.checked = o.Vrefra3.checked = false;
 }
 
 void FillPwmChoices(TPicWizard& w, int64_t f) {

@@ -216,7 +216,10 @@ std::string TimersPageCode(TPicWizard& w, int section) {
     if (pic18) text += t.nowdt.checked ? "   setup_wdt(WDT_OFF);\r\n" : "   setup_wdt(WDT_ON);\r\n";
 
     const size_t source = Choice(t.t0srcbox, 3);
-    if (pic18) {
+    if (w.record.Family() == pc_chipr::TDeviceFamily::Pic24Bit) {
+        // A 24-bit part has no timer 0, and its watchdog's timing is a fuse.
+        if (!t.nowdt.checked) text += "   setup_wdt(WDT_ON);\r\n";
+    } else if (pic18) {
         if (t.np_rtccoff.checked) {
             text += "   setup_timer_0(RTCC_OFF";
         } else {

@@ -74,6 +74,7 @@ void TPinTable::AddPinIdentifier(std::string_view name, const std::string& ident
     TPin* pin = Find(name);
     if (pin == nullptr) return;
     AppendIdentifier(*pin, identifier);
+    pin->claimed.push_back(identifier);
     if (direction != kKeepDirection) pin->direction = direction;
     pin->reserved = reserved;
 }
@@ -89,8 +90,10 @@ std::string TPinTable::AllocatePin(int kind) {
             return pin.name;
         }
     }
-    platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
-                                  platform::ui::TBoxKind::Warning);
+    allocationFailed = true;
+    if (!quiet)
+        platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
+                                      platform::ui::TBoxKind::Warning);
     return pins.empty() ? std::string() : pins.front().name;
 }
 
@@ -98,6 +101,32 @@ void TPinTable::ClearMarks() {
     for (auto& pin : pins) {
         pin.reserved = false;
         pin.identifiers.resize(std::min(pin.identifiers.find(','), pin.identifiers.size()));
+        pin.claimed.clear();
+    }
+}
+
+void TPinTable::ClearClaims() {
+    for (auto& pin : pins) {
+        std::string kept;
+        size_t start = 0;
+        for (bool first = true;; first = false) {
+            const size_t comma = pin.identifiers.find(',', start);
+            const std::string id = pin.identifiers.substr(start, comma - start);
+            const auto claim = std::find(pin.claimed.begin(), pin.claimed.end(), id);
+            // The first entry is the pin's name, whatever it holds.
+            if (first) {
+                kept = id;
+            } else if (claim != pin.claimed.end()) {
+                pin.claimed.erase(claim);
+            } else if (id.empty() || id[0] != '(') {
+                kept += "," + id;
+            }
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        pin.identifiers = kept;
+        pin.reserved = false;
+        pin.claimed.clear();
     }
 }
 

@@ -35,6 +35,9 @@ struct TPin {
     int direction = pdInput;
     std::string identifiers;
     bool reserved = false;
+    // The identifiers drivers added, so that a new marking can take them
+    // back without the names the user typed.
+    std::vector<std::string> claimed;
 };
 
 class TPinTable {
@@ -65,6 +68,14 @@ class TPinTable {
     std::string AllocatePin(int kind);
     // Every pin free again with its first identifier only.
     void ClearMarks();
+    // Every pin free again without the usage marks and the identifiers
+    // drivers added; the names the user typed stay, in their order.
+    void ClearClaims();
+
+    // While set, AllocatePin shows no message; allocationFailed tells that
+    // it would have.
+    bool quiet = false;
+    bool allocationFailed = false;
 };
 
 // A pin choice preset by a search among the pin names, which are sorted:

@@ -37,7 +37,9 @@ void WriteTextLines(std::string& file, std::string_view text) {
 
 std::string MainFileText(const std::string& hFile, const std::vector<TPageCode>& pages,
                          bool sameLineBrace) {
-    std::string text = "#include \"" + hFile + "\"\r\n";
+    // By its name: the header lies beside the main file, and the project
+    // still compiles when its folder is moved.
+    std::string text = "#include \"" + hFile.substr(FileNameStart(hFile)) + "\"\r\n";
     AddSection(text, pages, 2);
     text += "\r\n\r\n";
     text += sameLineBrace ? "void main() {\r\n" : "void main()\r\n{\r\n";

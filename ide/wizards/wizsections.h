@@ -21,7 +21,8 @@ using TPageCode = std::function<std::string(int section)>;
 // the CR and the character after it go. An empty text adds nothing.
 void WriteTextLines(std::string& file, std::string_view text);
 
-// The main file: the header's include line, section 2 of every page, two
+// The main file: the include line of the header (by its file name, as it
+// lies beside the main file), section 2 of every page, two
 // empty lines, main() opened on one line ("void main() {") or two, an empty
 // line, section 3 of every page, an empty line and the closing brace.
 std::string MainFileText(const std::string& hFile, const std::vector<TPageCode>& pages,

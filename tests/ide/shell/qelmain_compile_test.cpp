@@ -524,10 +524,17 @@ TEST_F(CompileModel, CompileWhileOneRunsDoesNothing) {
     model.buildproject(true, true);
     EXPECT_FALSE(fs::exists(work / "m.enginelog"));
     EXPECT_EQ(model.errorfile, (work / "m.err").string());
+    // A project without a project file (as the SX Wizard makes) offers
+    // none again; one with its file does.
+    ASSERT_FALSE(fs::exists(work / "m.pjt"));
     model.postcompile(false);
     EXPECT_TRUE(model.Action("ActionCompile").enabled);
-    EXPECT_EQ(site.remembered, std::vector<std::string>{(work / "m.pjt").string()});
+    EXPECT_TRUE(site.remembered.empty());
     EXPECT_EQ(site.afterCompile, 1);
+    File("m.pjt", "[Target Data]\r\nFileList=m.c\r\n");
+    ASSERT_TRUE(model.precompile(true, false, true, work / "m"));
+    model.postcompile(false);
+    EXPECT_EQ(site.remembered, std::vector<std::string>{(work / "m.pjt").string()});
 }
 
 TEST_F(CompileModel, EveryPageShowingAnOutputFileOrTheCompilersLogIsReleased) {

@@ -16,6 +16,7 @@
 #include "ide/wizards/wizfiles.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/ide/wizards/compilable.h"
 #include "tests/ide/wizards/picwizardfixture.h"
 
 using namespace wizards;
@@ -254,7 +255,7 @@ TEST_F(PicWizard, OneFusePerLinePadsNamesToTheColumnAndAddsTheirDescriptions) {
         {"NOWDT, DOUBLE",
          {"", "#FUSES NOWDT                 ", "#FUSES DOUBLE                \t//first",
           "\t//second", ""}},
-        {"RESERVED", {"", "#FUSES RESERVED              \tReserved", ""}},
+        {"RESERVED", {"", "#FUSES RESERVED              \t//Reserved", ""}},
         {"NOWDT, ", {"", "#FUSES NOWDT                 ", ""}},  // no fuses of the frame
     };
     for (const auto& c : cases) EXPECT_EQ(Lines(FuseLines(c.list)), c.lines) << c.list;
@@ -501,8 +502,11 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     EXPECT_EQ(w.pins.Find("C4")->identifiers, "PIN_C4,EEPROM_SDA");
     EXPECT_EQ(w.pins.Find("C3")->identifiers, "PIN_C3,EEPROM_SCL");
     EXPECT_EQ(w.pins.Find("D0")->identifiers, "PIN_D0,LCD_E");
-    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED_RED");
-    EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1,LED_GREEN");
+    // The comparators' inputs (A0 to A3 on this part) are taken before the
+    // drivers look for free pins, whether or not the Other page was shown.
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(Comp1+)");
+    EXPECT_EQ(w.pins.Find("A5")->identifiers, "PIN_A5,LED_RED");
+    EXPECT_EQ(w.pins.Find("B0")->identifiers, "PIN_B0,LED_GREEN");
     EXPECT_EQ(DriversPageCode(w, 1), "");
     EXPECT_EQ(DriversPageCode(w, 2),
               "#include <hd44780.c>\r\n#include <eeprom_i2c.c>\r\n#include <status_leds.c>\r\n");
@@ -514,7 +518,7 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     ShowPage(w, Page("I/O Pins"));
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text, "Can not allocate all pins");
-    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED_RED,POT_IN");
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(Comp1+),POT_IN");
 }
 
 TEST_F(PicWizard, TheShownPageWritesTheCodeViewAndTheRunResetsToTheFirstPage) {
@@ -727,7 +731,10 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
             int(std::find(items.begin(), items.end(), c.device) - items.begin());
         ui.AnswerFile((base.Work() / c.name).string());
         std::string cFile, hFile;
-        RunPicWizard(w, cFile, hFile, "/opt/pic/include/;/home/me/lib/;", [&](TPicWizard& shown) {
+        // The project names only the folders that are there.
+        fs::create_directories(base.Work() / "inc");
+        const std::string includes = (base.Work() / "inc").string() + "/;/opt/pic/include/;";
+        RunPicWizard(w, cFile, hFile, includes, [&](TPicWizard& shown) {
             c.user(shown);
             return true;
         });
@@ -782,7 +789,7 @@ void RandomizeNewPages(TPicWizard& w, std::mt19937& rnd) {
     c.np_i2c_frchw.checked = coin();
     radio(c.np_i2c_mode);
     radio(c.np_i2c_speed);
-    c.np_i2c_add.text = "A0";
+    c.np_i2c_add.text = coin() ? "" : "A0";  // left empty: the default stands
     update_communications_page(w);
 
     TSpiLcdPage& s = w.spiLcd;
@@ -931,10 +938,29 @@ const TFixtureRecord kFixtureRecords[] = {
     {"PIC16F877A", {{539, 15}, {1019, 8}, {944, 10}, {917, 9}}},
 };
 
+// The identifiers the checked drivers ask for, but those of fixed pins the
+// part does not have.
+std::vector<std::string> DriverNames(const TPicWizard& w) {
+    std::vector<std::string> names;
+    for (size_t d = 0; d < w.drivers.size(); ++d) {
+        if (!w.driversPage.driverlist.Checked(d)) continue;
+        const std::string& specs = w.drivers[d].PinSpecs;
+        size_t start = 0;
+        for (size_t comma; (comma = specs.find(',', start)) != std::string::npos; start = comma + 1)
+            if (comma - start > 3 && (specs[start + 1] == 'N' || specs[start + 1] == 'S' ||
+                                      w.pins.Find(specs.substr(start + 1, 2)) != nullptr))
+                names.push_back(specs.substr(start + 3, comma - start - 3));
+    }
+    return names;
+}
+
 void CheckOutput(TPicWizard& w, const std::string& device) {
+    // As a run writes them.
+    PrepareCode(w);
     const TDeviceNames names = NamesOf(w);
     const std::string header = HeaderFileText(w);
     const std::string main = MainFileText(w, "/p/x.h");
+    wizardtest::ExpectCompilable(header, main, names.pins, DriverNames(w), device);
     for (const std::string* text : {&header, &main}) {
         EXPECT_TRUE(Balanced(*text)) << device << "\n" << *text;
         EXPECT_EQ(Lines(*text).size(), size_t(std::count(text->begin(), text->end(), '\n')))

@@ -197,11 +197,13 @@ TEST_F(PicWizardPages, AnalogChoicesComeFromTheDevicesTemplateSections) {
     a.adc_pinsrb.itemIndex = 11;
     a.adcclock.itemIndex = 3;
     ShowPage(w, Page("I/O Pins"));
+    // The comparators' inputs are marked first (A0 to A3 on this part).
     for (const char* pin : {"A0", "A1", "A2"}) {
-        EXPECT_EQ(w.pins.Find(pin)->identifiers, std::string("PIN_") + pin + ",(ADC)");
+        EXPECT_NE(w.pins.Find(pin)->identifiers.find(",(ADC)"), std::string::npos) << pin;
         EXPECT_EQ(w.pins.Find(pin)->direction, pdAnalog);
     }
-    EXPECT_FALSE(w.pins.Find("A3")->reserved);
+    EXPECT_EQ(w.pins.Find("A3")->identifiers, "PIN_A3,(Comp1-)");
+    EXPECT_FALSE(w.pins.Find("A5")->reserved);
 
     struct Width {
         uint8_t bits;

@@ -119,8 +119,10 @@ TEST_F(PicWizardWindow, OkWritesWhatTheControlsSetAndCancelWritesNothing) {
         QTableView* grid = w.pintable();
         ASSERT_EQ(grid->model()->rowCount(), 36);
         EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Identifiers");
-        EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "PIN_A0,LED_RED");
-        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "Input/Output");
+        // A0 to A3 are the comparators' inputs: the LEDs take the next free pins.
+        EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "PIN_A0,(Comp1+)");
+        EXPECT_EQ(grid->model()->index(4, 2).data().toString(), "PIN_A4,LED_RED");
+        EXPECT_EQ(grid->model()->index(4, 1).data().toString(), "Input/Output");
         grid->model()->setData(grid->model()->index(8, 2), "PIN_B0,HORN");
         grid->model()->setData(grid->model()->index(8, 1), 1);
         EXPECT_EQ(w.Model().pins.pins[8].identifiers, "PIN_B0,HORN");
@@ -261,7 +263,8 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
     form.Run(c, h, "");
     ASSERT_TRUE(driven);
     const std::string header = ReadText(base.Work() / "robot.h");
-    EXPECT_NE(header.find("stream=PC)\r\n#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0x)"),
+    // The slave address was left empty: the default takes its place.
+    EXPECT_NE(header.find("stream=PC)\r\n#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0xA0)"),
               std::string::npos)
         << header;
     const std::string main = ReadText(base.Work() / "robot.c");

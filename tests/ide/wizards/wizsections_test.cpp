@@ -41,8 +41,10 @@ TEST(WizardSections, TheFilesTakeEachSectionFromEveryPageInOrder) {
         {},  // a page without a code routine
         [](int s) { return s == 3 ? std::string("   b();\r\n   c();\r\n") : std::string(); },
     };
+    // The header is named as it lies beside the main file, whatever its
+    // folder, so the project can move.
     EXPECT_EQ(MainFileText("/p/x.h", pages, false),
-              "#include \"/p/x.h\"\r\nint a;\r\n\r\n\r\nvoid main()\r\n{\r\n\r\n"
+              "#include \"x.h\"\r\nint a;\r\n\r\n\r\nvoid main()\r\n{\r\n\r\n"
               "   a = 1;\r\n   b();\r\n   c();\r\n\r\n}\r\n");
     EXPECT_EQ(MainFileText("x.h", {}, true),
               "#include \"x.h\"\r\n\r\n\r\nvoid main() {\r\n\r\n\r\n}\r\n");

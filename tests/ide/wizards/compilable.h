@@ -1,0 +1,82 @@
+// What a compiler needs of a project a wizard wrote, checked on its texts:
+// every pin name a line or a driver uses is a pin of the part or
+// #defined, one watchdog keyword among the fuses, no line ending in a
+// comma and no empty operand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace wizardtest {
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The names a #FUSES line or lines give, in order.
+inline std::vector<std::string> FuseNames(const std::string& header) {
+    std::vector<std::string> names;
+    for (const std::string& line : Lines(header)) {
+        if (line.rfind("#FUSES ", 0) != 0) continue;
+        const std::string rest = line.substr(7, line.find('\t') - 7);
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = rest.find(',', start);
+            std::string name = rest.substr(start, comma - start);
+            name.erase(0, name.find_first_not_of(' '));
+            name.erase(name.find_last_not_of(' ') + 1);
+            names.push_back(name);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    return names;
+}
+
+// pins: the part's pin names ("A0"); driverNames: the identifiers the
+// checked drivers ask for.
+inline void ExpectCompilable(const std::string& header, const std::string& main,
+                             const std::set<std::string>& pins,
+                             const std::vector<std::string>& driverNames, const std::string& what) {
+    std::set<std::string> defined;
+    for (const std::string& line : Lines(header))
+        if (line.rfind("#define ", 0) == 0) defined.insert(line.substr(8, line.find(' ', 8) - 8));
+    const auto known = [&](const std::string& name) {
+        return defined.count(name) != 0 ||
+               (name.size() == 6 && name.rfind("PIN_", 0) == 0 && pins.count(name.substr(4)) != 0);
+    };
+    for (const std::string& name : driverNames)
+        EXPECT_TRUE(defined.count(name))
+            << what << ": a driver's pin " << name << " is not defined";
+    for (const std::string* text : {&header, &main}) {
+        for (const std::string& line : Lines(*text)) {
+            for (const char* key : {"xmit=", "rcv=", "enable=", "sda=", "scl="}) {
+                const size_t at = line.find(key);
+                if (at == std::string::npos) continue;
+                const size_t from = at + std::string(key).size();
+                const std::string name = line.substr(from, line.find_first_of(",)", from) - from);
+                EXPECT_TRUE(known(name)) << what << ": " << name << " in " << line;
+            }
+            for (const char* empty : {"=)", "=,", "(,", ",)", "||", "(|", "|)", "0x)", "0x,"})
+                EXPECT_EQ(line.find(empty), std::string::npos) << what << ": " << line;
+            const size_t end = line.find_last_not_of(' ');
+            EXPECT_TRUE(end == std::string::npos || line[end] != ',') << what << ": " << line;
+        }
+    }
+    const std::vector<std::string> fuses = FuseNames(header);
+    const auto watchdogs = std::count_if(fuses.begin(), fuses.end(), [](const std::string& f) {
+        return f == "WDT" || f == "NOWDT" || f.rfind("WDT_", 0) == 0;
+    });
+    EXPECT_EQ(watchdogs, 1) << what << "\n" << header;
+    for (const std::string& fuse : fuses) EXPECT_FALSE(fuse.empty()) << what << "\n" << header;
+}
+
+}  // namespace wizardtest

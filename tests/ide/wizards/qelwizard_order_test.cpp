@@ -1,0 +1,485 @@
+// The PIC Wizard's output does not depend on which tabs the user opened:
+// each case makes its choices on the pages that hold them, reached with no
+// tab opened, every tab in order, every tab in reverse order, and every
+// tab twice; all four runs must write the same project, equal to a golden
+// written by hand from the pages' rules. Every text is also checked for
+// what a compiler needs of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "ide/wizards/qelwizard_model.h"
+#include "platform/ui.h"
+#include "tests/ide/wizards/compilable.h"
+#include "tests/ide/wizards/picwizardfixture.h"
+
+using namespace wizards;
+using wizardtest::ExpectCompilable;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Tick(TCheckList& list, const std::string& caption) {
+    const auto it = std::find(list.items.begin(), list.items.end(), caption);
+    ASSERT_NE(it, list.items.end()) << caption;
+    list.checked[size_t(it - list.items.begin())] = true;
+}
+
+std::string Crlf(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        if (ch == '\n') out += '\r';
+        out += ch;
+    }
+    return out;
+}
+
+// A case: the device, and the choices each page holds, made as the user
+// makes them there (a click runs the control's handler; typing into a
+// field without one runs nothing).
+struct TOrderCase {
+    const char* name;
+    const char* device;
+    std::map<std::string, std::function<void(TPicWizard&)>> choices;
+    std::vector<std::string> drivers;  // identifiers the checked drivers ask for
+    const char* header;
+    const char* main;
+};
+
+void SingleLineFuses(TPicWizard& w) { w.general.Fuses_Display.checked = false; }
+
+const TOrderCase kCases[] = {
+    {"defaults",
+     "PIC16F877A",
+     {},
+     {},
+     R"(#include <16F877A.h>
+#device adc=8
+
+#FUSES NOWDT                 	//No watch dog timer
+#FUSES RC                    	//Resistor/capacitor oscillator, CLKOUT on the OSC2 pin
+#FUSES NOPUT                 	//No power up timer
+#FUSES BROWNOUT              	//Brown out reset enabled
+#FUSES LVP                   	//Low voltage programming enabled
+#FUSES NOCPD                 	//No EEPROM protection
+#FUSES NOWRT                 	//Program memory not write protected
+#FUSES NODEBUG               	//No debug mode for the ICD
+#FUSES NOPROTECT             	//Code not protected from reading
+#FUSES RESERVED              	//Used to set the reserved fuse bits
+	//Reserved
+
+#use delay(clock=20000000)
+#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)
+
+)",
+     R"(#include "defaults.h"
+
+
+void main()
+{
+
+   setup_adc_ports(NO_ANALOGS);
+   setup_adc(ADC_OFF);
+   setup_psp(PSP_DISABLED);
+   setup_spi(FALSE);
+   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_1);
+   setup_timer_1(T1_DISABLED);
+   setup_timer_2(T2_DISABLED,0,1);
+   setup_comparator(NC_NC_NC_NC);
+   setup_vref(FALSE);
+
+}
+)"},
+    // Drivers ticked: their pins are claimed though the I/O Pins tab may
+    // never be opened. The comparators' inputs A0 to A3 are taken first.
+    {"drivers",
+     "PIC16F877A",
+     {{"General", SingleLineFuses},
+      {"Drivers",
+       [](TPicWizard& w) {
+           Tick(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
+           Tick(w.driversPage.driverlist, "Status LEDs, on any two free pins");
+       }}},
+     {"LCD_E", "LCD_RS", "LCD_RW", "LCD_D4", "LCD_D5", "LCD_D6", "LCD_D7", "LED_RED", "LED_GREEN"},
+     R"(#include <16F877A.h>
+#device adc=8
+#FUSES NOWDT, RC, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT, RESERVED
+#use delay(clock=20000000)
+#define LED_RED   PIN_A4
+#define LED_GREEN   PIN_A5
+#define LCD_E   PIN_D0
+#define LCD_RS   PIN_D1
+#define LCD_RW   PIN_D2
+#define LCD_D4   PIN_D4
+#define LCD_D5   PIN_D5
+#define LCD_D6   PIN_D6
+#define LCD_D7   PIN_D7
+#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)
+
+)",
+     R"(#include "drivers.h"
+#include <hd44780.c>
+#include <status_leds.c>
+
+
+void main()
+{
+
+   setup_adc_ports(NO_ANALOGS);
+   setup_adc(ADC_OFF);
+   setup_psp(PSP_DISABLED);
+   setup_spi(FALSE);
+   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_1);
+   setup_timer_1(T1_DISABLED);
+   setup_timer_2(T2_DISABLED,0,1);
+   setup_comparator(NC_NC_NC_NC);
+   setup_vref(FALSE);
+   lcd_init();
+   leds_init();
+
+}
+)"},
+    // A rate typed into the baud field, which has no handler.
+    {"baud",
+     "PIC16F877A",
+     {{"General", SingleLineFuses},
+      {"Communications", [](TPicWizard& w) { w.communications.np_rs232_b.text = "19200"; }}},
+     {},
+     R"(#include <16F877A.h>
+#device adc=8
+#FUSES NOWDT, RC, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT, RESERVED
+#use delay(clock=20000000)
+#use rs232(baud=19200,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)
+
+)",
+     R"(#include "baud.h"
+
+
+void main()
+{
+
+   setup_adc_ports(NO_ANALOGS);
+   setup_adc(ADC_OFF);
+   setup_psp(PSP_DISABLED);
+   setup_spi(FALSE);
+   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_1);
+   setup_timer_1(T1_DISABLED);
+   setup_timer_2(T2_DISABLED,0,1);
+   setup_comparator(NC_NC_NC_NC);
+   setup_vref(FALSE);
+
+}
+)"},
+    // Capture on CCP1 runs timer 1 from the instruction clock.
+    {"capture",
+     "PIC16F877A",
+     {{"General", SingleLineFuses},
+      {"Other",
+       [](TPicWizard& w) {
+           w.other.ccpx.itemIndex = 0;
+           update_other_page(w);
+           w.other.ccp1mode.itemIndex = 1;
+           update_other_page(w);
+       }}},
+     {},
+     R"(#include <16F877A.h>
+#device adc=8
+#FUSES NOWDT, RC, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT, RESERVED
+#use delay(clock=20000000)
+#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)
+
+)",
+     R"(#include "capture.h"
+
+
+void main()
+{
+
+   setup_adc_ports(NO_ANALOGS);
+   setup_adc(ADC_OFF);
+   setup_psp(PSP_DISABLED);
+   setup_spi(FALSE);
+   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_1);
+   setup_timer_1(T1_INTERNAL|T1_DIV_BY_1);
+   setup_timer_2(T2_DISABLED,0,1);
+   setup_ccp1(CCP_CAPTURE_RE);
+   setup_comparator(NC_NC_NC_NC);
+   setup_vref(FALSE);
+
+}
+)"},
+    // The reference at 1.88 V (item 5) out on RA2: no handler; showing the
+    // Other tab again must keep it.
+    {"vref",
+     "PIC16F877A",
+     {{"General", SingleLineFuses},
+      {"Other",
+       [](TPicWizard& w) {
+           w.other.vref.itemIndex = 5;
+           w.other.vrefra2.checked = true;
+       }}},
+     {},
+     R"(#include <16F877A.h>
+#device adc=8
+#FUSES NOWDT, RC, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT, RESERVED
+#use delay(clock=20000000)
+#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)
+
+)",
+     R"(#include "vref.h"
+
+
+void main()
+{
+
+   setup_adc_ports(NO_ANALOGS);
+   setup_adc(ADC_OFF);
+   setup_psp(PSP_DISABLED);
+   setup_spi(FALSE);
+   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_1);
+   setup_timer_1(T1_DISABLED);
+   setup_timer_2(T2_DISABLED,0,1);
+   setup_comparator(NC_NC_NC_NC);
+   setup_vref(VREF_LOW|4|VREF_A2);
+
+}
+)"},
+    // The watchdog's four settings are the Timers page's one choice. The
+    // analog pins are check boxes (none ticked) with a reference range;
+    // the part has no voltage reference of the kinds the Other page sets.
+    {"watchdog",
+     "PIC16F1937",
+     {{"General", SingleLineFuses}},
+     {},
+     R"(#include <16F1937.h>
+#device adc=8
+#FUSES NOWDT, ECH, NOPUT, MCLR, NOPROTECT, NOCPD, BROWNOUT, NOCLKOUT, IESO, FCMEN, NOWRT, PLL, STVREN, BORV19, NODEBUG, LVP
+#use delay(clock=20000000)
+#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)
+
+)",
+     R"(#include "watchdog.h"
+
+
+void main()
+{
+
+   setup_adc_ports(NO_ANALOGS|VSS_VDD);
+   setup_adc(ADC_OFF);
+   setup_spi(FALSE);
+   setup_lcd(LCD_DISABLED);
+   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_1);
+   setup_timer_1(T1_DISABLED);
+   setup_timer_2(T2_DISABLED,0,1);
+   setup_comparator(NC_NC_NC_NC);
+   setup_oscillator(False);
+
+}
+)"},
+    // An I2C slave whose address is left empty; the PIC18F4520's data name
+    // no erased-state oscillator, so HS suits the 20 MHz clock.
+    {"slave",
+     "PIC18F4520",
+     {{"General", SingleLineFuses},
+      {"Communications",
+       [](TPicWizard& w) {
+           w.communications.NP_I2C.checked = true;
+           update_communications_page(w);
+           w.communications.np_i2c_mode.itemIndex = 1;
+           update_communications_page(w);
+       }}},
+     {},
+     R"(#include <18F4520.h>
+#device adc=8
+#FUSES NOWDT, WDT128, HS, FCMEN, IESO, NOPUT, BROWNOUT, BORV21, PBADEN, LPT1OSC, MCLR, STVREN, LVP, NOXINST, NODEBUG, NOPROTECT, NOCPB, NOCPD, NOWRT, NOWRTC, NOWRTB, NOWRTD, NOEBTR, NOEBTRB
+#use delay(clock=20000000)
+#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)
+#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0xA0)
+
+)",
+     R"(#include "slave.h"
+
+
+void main()
+{
+
+   setup_adc_ports(NO_ANALOGS|VSS_VDD);
+   setup_adc(ADC_OFF|ADC_TAD_MUL_0);
+   setup_psp(PSP_DISABLED);
+   setup_wdt(WDT_OFF);
+   setup_timer_0(RTCC_INTERNAL);
+   setup_timer_1(T1_DISABLED);
+   setup_timer_2(T2_DISABLED,0,1);
+   setup_timer_3(T3_DISABLED|T3_DIV_BY_1);
+   setup_comparator(NC_NC_NC_NC);
+   setup_vref(FALSE);
+   setup_low_volt_detect(FALSE);
+   setup_oscillator(False);
+
+}
+)"},
+    // A 24-bit part: its frame offers no fuses and it has no timer 0; it
+    // has no port C, so the serial pins fall back to A3 and A2.
+    {"core24",
+     "PIC24FJ64GA002",
+     {{"General", SingleLineFuses}},
+     {},
+     R"(#include <24FJ64GA002.h>
+#FUSES NOWDT
+#use delay(clock=20000000)
+#use rs232(baud=9600,parity=N,xmit=PIN_A3,rcv=PIN_A2,bits=9)
+
+)",
+     R"(#include "core24.h"
+
+
+void main()
+{
+
+   setup_timer_1(T1_DISABLED);
+   setup_oscillator(False);
+
+}
+)"},
+};
+
+enum class TOrder { None, Forward, Reverse, Twice };
+
+std::string OrderName(TOrder order) {
+    switch (order) {
+        case TOrder::None:
+            return "no tab opened";
+        case TOrder::Forward:
+            return "every tab in order";
+        case TOrder::Reverse:
+            return "every tab in reverse order";
+        default:
+            return "every tab twice";
+    }
+}
+
+// Makes the case's choices in order: with no tab opened each page's
+// choices are made as they are; otherwise each tab is shown and its
+// choices made there, every later visit only showing it.
+void MakeChoices(TPicWizard& w, const TOrderCase& c, TOrder order) {
+    const auto choose = [&](int page) {
+        const auto it = c.choices.find(WizardPages()[size_t(page)].caption);
+        if (it != c.choices.end()) it->second(w);
+    };
+    std::vector<int> tabs;
+    for (int i = 0; i < kPageCount; ++i) tabs.push_back(i);
+    if (order == TOrder::Reverse) std::reverse(tabs.begin() + 1, tabs.end());
+    if (order == TOrder::None) {
+        for (const int page : tabs) choose(page);
+        return;
+    }
+    std::set<int> chosen;
+    for (int round = 0; round < (order == TOrder::Twice ? 2 : 1); ++round) {
+        for (const int page : tabs) {
+            ShowPage(w, page);
+            if (chosen.insert(page).second) choose(page);
+        }
+    }
+}
+
+class PicWizardOrder : public ::testing::Test {
+ protected:
+    wizardtest::TPicWizardBase base;
+    platform::ui::TScriptedUi ui;
+};
+
+TEST_F(PicWizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
+    for (const TOrderCase& c : kCases) {
+        for (const TOrder order : {TOrder::None, TOrder::Forward, TOrder::Reverse, TOrder::Twice}) {
+            const std::string what = std::string(c.name) + ", " + OrderName(order);
+            TPicWizard w;
+            const auto& items = w.general.NP_DEVICE.items;
+            const auto device = std::find(items.begin(), items.end(), c.device);
+            ASSERT_NE(device, items.end()) << c.device;
+            w.general.NP_DEVICE.itemIndex = int(device - items.begin());
+            const fs::path folder = base.Work() / OrderName(order);
+            fs::create_directories(folder);
+            ui.AnswerFile((folder / c.name).string());
+            std::string cFile, hFile;
+            RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& shown) {
+                MakeChoices(shown, c, order);
+                return true;
+            });
+            ASSERT_FALSE(cFile.empty()) << what;
+            const std::string header = qeltest::ReadText(hFile);
+            const std::string main = qeltest::ReadText(cFile);
+            EXPECT_EQ(header, Crlf(c.header)) << what;
+            EXPECT_EQ(main, Crlf(c.main)) << what;
+            std::set<std::string> pins;
+            for (const TPin& pin : w.pins.pins) pins.insert(pin.name);
+            ExpectCompilable(header, main, pins, c.drivers, what);
+        }
+    }
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+// Pins are claimed again as the code is made: a driver ticked after the
+// I/O Pins tab was shown gets its pins, and the names the user typed there
+// stay; a table that is up to date is written as the user left it.
+TEST_F(PicWizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
+    TPicWizard w;
+    const auto& items = w.general.NP_DEVICE.items;
+    w.general.NP_DEVICE.itemIndex =
+        int(std::find(items.begin(), items.end(), "PIC16F877A") - items.begin());
+    NP_DEVICEChange(w);
+    Tick(w.driversPage.driverlist, "Status LEDs, on any two free pins");
+    ShowPage(w, 9);  // I/O Pins
+    ASSERT_EQ(w.pins.Find("A4")->identifiers, "PIN_A4,LED_RED");
+    w.pins.Find("A4")->identifiers = "PIN_A4,BLINK,LED_RED";
+    w.pins.Find("B1")->identifiers = "HORN";
+    PrepareCode(w);
+    EXPECT_EQ(w.pins.Find("A4")->identifiers, "PIN_A4,BLINK,LED_RED") << "up to date: as typed";
+
+    Tick(w.driversPage.driverlist, "Push button, on any free pin");
+    PrepareCode(w);
+    const std::string header = HeaderFileText(w);
+    for (const char* line : {"#define BLINK   PIN_A4\r\n", "#define LED_RED   PIN_A4\r\n",
+                             "#define LED_GREEN   PIN_A5\r\n", "#define BUTTON   PIN_B0\r\n",
+                             "#define HORN   PIN_B1\r\n"})
+        EXPECT_NE(header.find(line), std::string::npos) << line << header;
+    PrepareCode(w);
+    EXPECT_EQ(HeaderFileText(w), header) << "claiming twice claims nothing more";
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+// The Analog page's lists start after the line that names their call, so
+// a template whose such lines are "//" comments, as compiler headers write
+// them, still gives its choices.
+TEST_F(PicWizardOrder, AnalogListsStartAfterTheLineNamingTheirCall) {
+    const std::vector<std::string> lines = {
+        "// Constants used for SETUP_ADC() are:",
+        "#define ADC_OFF 0 // A/D off",
+        "#define ADC_CLOCK_INTERNAL 0xC0 // Internal",
+        "// Constants used in SETUP_ADC_PORTS() are:",
+        "#define NO_ANALOGS 7 // None",
+        "#define ALL_ANALOG 0 // A0 A1 A2",
+        "// the end",
+    };
+    TPicWizard w;
+    const auto& items = w.general.NP_DEVICE.items;
+    w.general.NP_DEVICE.itemIndex =
+        int(std::find(items.begin(), items.end(), "PIC16F877A") - items.begin());
+    NP_DEVICEChange(w);
+    LoadAnalogOptions(w);
+    TAnalogPage& a = w.analog;
+    for (TComboBox* list : {&a.adcclock, &a.adcrange, &a.adctad}) list->items.clear();
+    a.clockNames.clear();
+    a.pinNames.clear();
+    a.adc_pinsrb.items.clear();
+    LoadAnalogOptions(w, lines);
+    EXPECT_EQ(a.clockNames, (std::vector<std::string>{"ADC_OFF", "ADC_CLOCK_INTERNAL"}));
+    EXPECT_EQ(a.adcclock.itemIndex, 1) << "the internal clock is chosen";
+    EXPECT_EQ(a.pinNames, (std::vector<std::string>{"NO_ANALOGS", "ALL_ANALOG"}));
+    a.adc_pinsrb.itemIndex = 1;
+    EXPECT_EQ(AnalogPageCode(w, 3),
+              "   setup_adc_ports(ALL_ANALOG);\r\n   setup_adc(ADC_CLOCK_INTERNAL);\r\n");
+}
+
+}  // namespace
