@@ -66,8 +66,12 @@ TDeviceDbFile::TDeviceDbFile(const std::string& path) : path_(path) {
     std::error_code ec;
     if (!in_ || !std::filesystem::is_regular_file(path, ec))
         throw EDeviceDbError("Cannot open device database " + path);
-    uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) throw EDeviceDbError("Cannot open device database " + path);
+    // The size of the file opened: an editor may replace the name's file
+    // meanwhile, and blocks are read from this one.
+    in_.seekg(0, std::ios::end);
+    const std::streamoff end = in_.tellg();
+    if (!in_ || end < 0) throw EDeviceDbError("Cannot open device database " + path);
+    const auto size = uintmax_t(end);
     if (size % kBlockSize != 0)
         throw EDeviceDbError("Damaged device database " + path + ": not a whole number of blocks");
     if (size / kBlockSize > UINT32_MAX) throw EDeviceDbError("Device database too large: " + path);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include "common/pc_chipr.h"
 #include "common/pc_int.h"
@@ -40,6 +42,8 @@ struct TField {
     TSet set;
 };
 
+// The entry's range never passes what the field stores: a larger value
+// would be cut to its low bytes without a word.
 template <typename T>
 TField Byte(const char* group, std::string caption, TItemKind kind, T (TDeviceRecord::*get)() const,
             void (TDeviceRecord::*set)(T), int64_t max = 0, int64_t min = 0) {
@@ -47,7 +51,7 @@ TField Byte(const char* group, std::string caption, TItemKind kind, T (TDeviceRe
             std::move(caption),
             kind,
             min,
-            max,
+            std::min<int64_t>(max, int64_t(std::numeric_limits<T>::max())),
             {},
             [get](const TDeviceRecord& r) { return int64_t((r.*get)()); },
             [set](TDeviceRecord& r, int64_t v) { (r.*set)(static_cast<T>(v)); }};
@@ -159,10 +163,10 @@ std::vector<TField> DeviceFields(TDeviceFamily family, const std::vector<std::st
             Byte(g, "Config Location", kHex, &R::ConfigLocation, &R::SetConfigLocation, 0xFFFF));
     f.push_back(Flag(g, "SFR in 100-1FF", &R::SfrIn100, &R::SetSfrIn100));
     f.push_back(Flag(g, "70-7F in all RAM banks", &R::Shared70To7F, &R::SetShared70To7F));
-    f.push_back(Byte(g, "C Scratch RAM", kHex, &R::CScratchRam, &R::SetCScratchRam, 0xFFF));
+    f.push_back(Byte(g, "C Scratch RAM", kHex, &R::CScratchRam, &R::SetCScratchRam, 0xFF));
     if (family == TDeviceFamily::Pic18)
         f.push_back(
-            Byte(g, "Last access loc", kHex, &R::LastAccessLoc, &R::SetLastAccessLoc, 0xFFF));
+            Byte(g, "Last access loc", kHex, &R::LastAccessLoc, &R::SetLastAccessLoc, 0xFF));
     f.push_back(Choice(g, "Flash access", &R::FlashAccess, &R::SetFlashAccess,
                        lists::Split(lists::kFlashAccess)));
     f.push_back(Flag(g, "Supports external mem", &R::ExternalMemory, &R::SetExternalMemory));
@@ -209,7 +213,7 @@ std::vector<TField> DeviceFields(TDeviceFamily family, const std::vector<std::st
     f.push_back(Flag(g, "PWM Shutdown", &R::PwmShutdown, &R::SetPwmShutdown));
     f.push_back(Flag(g, "Power PWM", &R::PowerPwm, &R::SetPowerPwm));
     g = "Internal Clock";
-    f.push_back(Byte(g, "OSCCAL location", kHex, &R::OsccalLocation, &R::SetOsccalLocation, 0xFFF));
+    f.push_back(Byte(g, "OSCCAL location", kHex, &R::OsccalLocation, &R::SetOsccalLocation, 0xFF));
     f.push_back(Choice(g, "OSCCON format", &R::OscconFormat, &R::SetOscconFormat,
                        lists::Split(lists::kOscconFormat)));
     g = "Other Features";
@@ -364,6 +368,7 @@ bool TDeviceEditModel::Load(const std::string& name) {
     if (!ReadRecordToEdit(name, rec, kTitle)) return false;
     name_ = name;
     position_ = pc_chipr::LastPosition();
+    onDisk_ = rec;
     read_ = rec;
     work_ = rec;
     family_ = rec.Family();
@@ -578,7 +583,8 @@ bool TDeviceEditModel::Save(double now) {
         TDeviceRecord out = work_;
         if (!(out == read_)) out.SetChanged(now);
         pc_chipr::SetLastPosition(position_);
-        pc_chipr::UpdateDevice(out);
+        onDisk_ = pc_chipr::ReplaceDevice(onDisk_, out);
+        position_ = pc_chipr::LastPosition();
         read_ = out;
         work_ = saved;
         work_.SetChanged(out.Changed());
@@ -628,17 +634,33 @@ double DateTimeOf(std::time_t t) {
 
 bool ReadRecordToEdit(const std::string& name, pc_chipr::TDeviceRecord& rec, const char* title) {
     bool found = false;
+    std::optional<pc_chipr::TCutRecord> cut;
+    uint32_t at = 0;
     try {
         found = pc_chipr::FindDevice(name, rec);
+        at = pc_chipr::LastPosition();
+        if (found) cut = pc_chipr::RecordCutShort();
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), title, platform::ui::TBoxKind::Error);
         return false;
     }
+    pc_chipr::SetLastPosition(at);
     if (!found)
         platform::ui::Ui().MessageBox(
             name + " is not in the device database " + pc_chipr::DeviceDb(), title,
             platform::ui::TBoxKind::Error);
+    // Half a record would be edited and saved as if it were whole.
+    if (found && cut && cut->block == at) {
+        platform::ui::Ui().MessageBox(DamagedRecordText(name), title,
+                                      platform::ui::TBoxKind::Error);
+        return false;
+    }
     return found;
+}
+
+std::string DamagedRecordText(const std::string& name) {
+    return "The record " + name + " in " + pc_chipr::DeviceDb() +
+           " is damaged: its second block is missing, so it cannot be opened.";
 }
 
 std::string DateTimeText(double dateTime) {

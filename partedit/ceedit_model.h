@@ -2,8 +2,8 @@
 // (8-bit families and every device the 24-bit form does not take) and the
 // Edit 24 bit Device form. It holds the record as read and a working copy
 // that the property sheet, the fuse table, the RAM map, the bank flags, the
-// port fields and the check lists edit, and writes the record back at the
-// block it was read from.
+// port fields and the check lists edit, and writes the record back where
+// it is, as long as no other program has changed it since it was read.
 #pragma once
 
 #include <array>
@@ -55,9 +55,10 @@ class TDeviceEditModel {
     // Reads the record named name. False, with a message and nothing else
     // changed, when the database has no such record.
     bool Load(const std::string& name);
-    // Writes the working copy back at the block it was read from, Changed
-    // set to now when any byte differs. False, with the error shown, when
-    // the database could not be written; the file then stays as it was.
+    // Writes the working copy over the record read, Changed set to now when
+    // any byte differs. False, with the error shown and the edits kept, when
+    // the database could not be written or another program changed or
+    // removed the record meanwhile; the file then stays as it was.
     bool Save(double now);
 
     TEditorKind Kind() const { return kind_; }
@@ -117,6 +118,8 @@ class TDeviceEditModel {
     std::vector<std::string> icdNames_{"none"};
     std::string name_;
     uint32_t position_ = 0;
+    // The record as the file holds it: what a save expects to replace.
+    pc_chipr::TDeviceRecord onDisk_;
     pc_chipr::TDeviceRecord read_, work_;
     pc_chipr::TDeviceFamily family_ = pc_chipr::TDeviceFamily::Pic12Bit;
     cegrid::TInspectorGrid grid_;
@@ -138,10 +141,13 @@ class TDeviceEditModel {
 void AddSheetAndPackage(cegrid::TInspectorGrid& grid, const pc_chipr::TDeviceRecord& rec);
 void StoreSheetAndPackage(const cegrid::TInspectorGrid& grid, pc_chipr::TDeviceRecord& rec);
 
-// Reads name's record for an edit form: a database that cannot be read or a
-// name it lacks is said in a box captioned title, and the result is false.
-// pc_chipr::LastPosition() is the record's place after a true result.
+// Reads name's record for an edit form: a database that cannot be read, a
+// name it lacks or a record whose second block is missing is said in a box
+// captioned title, and the result is false. pc_chipr::LastPosition() is the
+// record's place after a true result.
 bool ReadRecordToEdit(const std::string& name, pc_chipr::TDeviceRecord& rec, const char* title);
+// What is said of a record whose second block is missing.
+std::string DamagedRecordText(const std::string& name);
 
 // Days since 30 December 1899, the fraction the time of day, as the record
 // keeps dates; and its text "dd-MMM-yy hh:mm".

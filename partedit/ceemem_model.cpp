@@ -17,6 +17,7 @@ bool TMemoryEditModel::Load(const std::string& name) {
     name_ = name;
     position_ = pc_chipr::LastPosition();
     rec_ = rec;
+    onDisk_ = rec;
 
     grid_.Clear();
     cegrid::AddGroup(grid_, "Identification");
@@ -43,7 +44,8 @@ bool TMemoryEditModel::Save() {
     out.SetObsolete(cegrid::GetFlag(grid_, "Obsolete") ? 1 : 0);
     try {
         pc_chipr::SetLastPosition(position_);
-        pc_chipr::UpdateDevice(out);
+        onDisk_ = pc_chipr::ReplaceDevice(onDisk_, out);
+        position_ = pc_chipr::LastPosition();
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), kTitle, platform::ui::TBoxKind::Error);
         return false;

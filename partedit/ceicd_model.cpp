@@ -74,6 +74,9 @@ int LoadIcdImage(const std::filesystem::path& file, TIcdRecord& rec, uint32_t fi
         if (block.Kind == hexfile::kRecData) blocks.push_back(std::move(block));
 
     TIcdRecord out = rec;
+    // A byte that later records write again is counted once: the count is
+    // of the image's bytes, not of what the file repeats.
+    std::vector<bool> taken(TIcdRecord::kImageSize, false);
     int count = 0;
     for (const hexfile::memdata& b : blocks) {
         for (size_t i = 0; i < b.Data.size(); ++i) {
@@ -93,7 +96,10 @@ int LoadIcdImage(const std::filesystem::path& file, TIcdRecord& rec, uint32_t fi
                 trace += "OOR\n";
             } else {
                 out.SetImage(index, b.Data[i]);
-                ++count;
+                if (!taken[index]) {
+                    taken[index] = true;
+                    ++count;
+                }
                 trace += "used " + Hex(b.Data[i], 2) + "\n";
             }
         }
@@ -132,6 +138,7 @@ bool TIcdEditModel::Load(const std::string& name) {
     name_ = name;
     style_ = style;
     position_ = pc_chipr::LastPosition();
+    onDisk_ = rec;
     family_ = family;
     chips_ = std::move(chips);
     read_ = TIcdRecord(rec);
@@ -187,7 +194,8 @@ bool TIcdEditModel::Save(double now) {
         out.MarkContinuation();
         out.SetU8(pc_chipr::kRecordSize - 1, 0);
         pc_chipr::SetLastPosition(position_);
-        pc_chipr::UpdateDevice(out.ToDeviceRecord());
+        onDisk_ = pc_chipr::ReplaceDevice(onDisk_, out.ToDeviceRecord());
+        position_ = pc_chipr::LastPosition();
         read_ = out;
         work_ = out;
         name_ = out.Name();

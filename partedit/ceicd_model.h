@@ -18,7 +18,8 @@ namespace partedit {
 // the byte at address A goes to image index A - first while A lies within
 // the length bytes from first. packed24 drops every fourth byte (the zero high byte of a
 // 24-bit instruction word) and packs the other three. Every byte gets a
-// line in trace. Returns the number of bytes taken. A file that cannot be
+// line in trace. Returns the number of image bytes taken, each counted once
+// however often the file writes it. A file that cannot be
 // read or is damaged throws and leaves rec as it was; records other than
 // data records (end of file, addresses, start addresses) carry no image.
 int LoadIcdImage(const std::filesystem::path& file, pc_chipr::TIcdRecord& rec, uint32_t first,
@@ -37,8 +38,10 @@ class TIcdEditModel {
     // chips that use it. False, with a message, when it is not there.
     bool Load(const std::string& name);
     // Stores the forced fuses and the name into the working copy and writes
-    // it, Changed set to now when any byte differs from the record read.
-    // False, with the error shown, when the database could not be written.
+    // it over the record read, Changed set to now when any byte differs from
+    // it. False, with the error shown and the edits kept, when the database
+    // could not be written or another program changed or removed the record
+    // meanwhile.
     bool Save(double now);
 
     const std::string& Name() const { return name_; }
@@ -99,6 +102,7 @@ class TIcdEditModel {
     pc_chipr::TDeviceFamily family_ = pc_chipr::TDeviceFamily::Pic14Bit;
     std::vector<std::string> chips_;
     pc_chipr::TIcdRecord read_, work_;
+    pc_chipr::TDeviceRecord onDisk_;  // what a save expects to replace
 };
 
 }  // namespace partedit

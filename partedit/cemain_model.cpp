@@ -1,5 +1,6 @@
 #include "partedit/cemain_model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -64,6 +65,9 @@ TReviewDevModel::TReviewDevModel(TRecordEditors& editors, std::string firstParam
 
 void TReviewDevModel::FormCreate() {
     pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+    // Said once here; the lists then stay empty without more boxes.
+    if (const std::string problem = pc_chipr::DeviceDbProblem(); !problem.empty())
+        platform::ui::Ui().MessageBox(problem, kCaption, platform::ui::TBoxKind::Error);
     LoadIt();
     BuildIcdStyleNames();
     Select(0);
@@ -77,6 +81,7 @@ void TReviewDevModel::LoadIt() {
     }
     entries_.clear();
     selected_ = -1;
+    if (!pc_chipr::DeviceDbProblem().empty()) return;
     auto add = [this](TDeviceRecord& rec, void*) {
         entries_.push_back(WithoutAt(rec.Name()));
         return true;
@@ -93,6 +98,12 @@ void TReviewDevModel::LoadIt() {
                 pc_chipr::EnumerateChips(add, pc_chipr::FamilyBit(TDeviceFamily::Memory), nullptr);
                 break;
         }
+        // A file cut short lists its last record from half its bytes.
+        const auto cut = pc_chipr::RecordCutShort();
+        if (cut &&
+            std::find(entries_.begin(), entries_.end(), WithoutAt(cut->name)) != entries_.end())
+            platform::ui::Ui().MessageBox(DamagedRecordText(cut->name), kCaption,
+                                          platform::ui::TBoxKind::Warning);
     } catch (const std::exception& e) {
         ShowError(e);
     }
@@ -110,6 +121,10 @@ void TReviewDevModel::Select(int index) {
 void TReviewDevModel::BuildIcdStyleNames() {
     std::vector<std::string> names(kStyles + 1);
     names[0] = "none";
+    if (!pc_chipr::DeviceDbProblem().empty()) {
+        icdNames_ = {"none"};
+        return;
+    }
     try {
         pc_chipr::EnumerateIcdRecords(
             [&](TDeviceRecord& rec, void*) {
@@ -180,8 +195,9 @@ void TReviewDevModel::Delete() {
     try {
         TDeviceRecord rec;
         if (!pc_chipr::FindDevice(mode_ == lmIcdStyles ? "@" + entry : entry, rec)) return;
-        rec.SetName("@UNUSED");
-        pc_chipr::UpdateDevice(rec);
+        TDeviceRecord unused = rec;
+        unused.SetName("@UNUSED");
+        pc_chipr::ReplaceDevice(rec, unused);
     } catch (const std::exception& e) {
         ShowError(e);
         return;
@@ -197,6 +213,17 @@ void TReviewDevModel::Delete() {
 void TReviewDevModel::Copy() {
     if (selected_ < 0) return;
     const std::string source = entries_[size_t(selected_)];
+    try {
+        // A copy of half a record would be stored as a whole one.
+        if (const auto cut = pc_chipr::RecordCutShort(); cut && WithoutAt(cut->name) == source) {
+            platform::ui::Ui().MessageBox(DamagedRecordText(cut->name), kCaption,
+                                          platform::ui::TBoxKind::Error);
+            return;
+        }
+    } catch (const std::exception& e) {
+        ShowError(e);
+        return;
+    }
     std::string name;
     if (!platform::ui::Ui().InputQuery("Make New Device", "New Device Name:", name)) return;
     try {

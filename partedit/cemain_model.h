@@ -34,9 +34,11 @@ class TReviewDevModel {
     TReviewDevModel(TRecordEditors& editors, std::string firstParam);
 
     // The database in the utils folder, the list, the ICD style names and
-    // the first entry selected.
+    // the first entry selected. A database that cannot be used is said,
+    // naming the file and why, and the lists stay empty.
     void FormCreate();
     // Fills the list for the mode; the first time "+ICD" selects ICD Styles.
+    // A record whose second block is missing is said to be damaged.
     void LoadIt();
     void SetMode(TListMode mode);
     TListMode Mode() const { return mode_; }

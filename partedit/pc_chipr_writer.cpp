@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/atomicfile.h"
@@ -17,10 +19,12 @@ constexpr size_t kTableBytesPerHeader = kBlockSize - 2;
 // A record keeps a fuse name index in 9 bits.
 constexpr int kMaxFuseNameIndex = 511;
 
-// The whole database in memory, written back in one step.
+// The whole database in memory, written back in one step. It holds the
+// file's lock from its reading to its writing, so another editor's change
+// is either all in what it read or waits until its write is done.
 class TDatabaseImage {
  public:
-    TDatabaseImage() : path_(DeviceDb()) {
+    TDatabaseImage() : path_(DeviceDb()), lock_(path_) {
         std::ifstream in(path_, std::ios::binary);
         if (path_.empty() || !in) throw EDeviceDbError("Cannot open device database " + path_);
         bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -67,8 +71,26 @@ class TDatabaseImage {
     }
     void Write() { platform::WriteFileAtomically(path_, bytes_); }
 
+    // Blocks at which records begin, as a reader walks the file.
+    std::vector<uint32_t> RecordStarts() {
+        std::vector<uint32_t> starts;
+        for (uint32_t b = HeaderBlocks(); b < Blocks(); b += TwoBlocks(b) ? 2 : 1)
+            starts.push_back(b);
+        return starts;
+    }
+    // The record at b as a reader reads it.
+    TDeviceRecord RecordAt(uint32_t b) {
+        TDeviceRecord rec;
+        auto bytes = rec.Bytes();
+        std::copy_n(Block(b), kBlockSize, bytes.begin());
+        if (TwoBlocks(b)) std::copy_n(Block(b + 1), kBlockSize, bytes.begin() + kBlockSize);
+        rec.MarkContinuation();
+        return rec;
+    }
+
  private:
     std::string path_;
+    platform::TFileLock lock_;
     std::string bytes_;
 };
 
@@ -77,6 +99,29 @@ void PutRecord(TDatabaseImage& db, uint32_t b, const TDeviceRecord& rec) {
     auto bytes = rec.Bytes();
     db.Put(b, bytes.first<kBlockSize>());
     if (rec.SecondBlock() != 0) db.Put(b + 1, bytes.last<kBlockSize>());
+}
+
+// Writes rec over the record that begins at b, growing or shrinking it.
+void ReplaceAt(TDatabaseImage& db, uint32_t b, const TDeviceRecord& rec) {
+    bool wasTwo = db.TwoBlocks(b);
+    bool isTwo = rec.SecondBlock() != 0;
+    if (isTwo && !wasTwo) db.InsertBlockAfter(b);
+    if (wasTwo && !isTwo) db.MakeContinuation(b + 1);
+    PutRecord(db, b, rec);
+}
+
+uint32_t IndexOfFuseName(const std::string& table, const std::string& upper, bool& found) {
+    int index = 1;
+    for (;; ++index) {
+        std::string entry = FuseNameIn(table, static_cast<uint16_t>(index));
+        if (entry.empty()) break;
+        if (entry == upper) {
+            found = true;
+            return uint32_t(index);
+        }
+    }
+    found = false;
+    return uint32_t(index);
 }
 
 }  // namespace
@@ -89,20 +134,28 @@ int AddFuseName(std::string_view name) {
     if (upper.find('\0') != std::string::npos)
         throw EDeviceDbError("A fuse name cannot hold a zero byte");
 
+    // Names are only ever appended, so an index found without the lock
+    // stays right.
     std::string table;
     {
         TDeviceDbFile file(DeviceDb());
         ReadFuseNames(file, table);
     }
     SetFuseNameTable(table);
-    int index = 1;
-    for (;; ++index) {
-        std::string entry = FuseNameIn(table, static_cast<uint16_t>(index));
-        if (entry.empty()) break;
-        if (entry == upper) return index;
-    }
+    bool found = false;
+    int index = int(IndexOfFuseName(table, upper, found));
+    if (found) return index;
 
     TDatabaseImage db;
+    // Another editor may have added names since: the table is read again
+    // under the lock.
+    {
+        TDeviceDbFile file(DeviceDb());
+        ReadFuseNames(file, table);
+    }
+    SetFuseNameTable(table);
+    index = int(IndexOfFuseName(table, upper, found));
+    if (found) return index;
     if (!db.HasTag(0, "@3") || !db.HasTag(1, "@A"))
         throw EDeviceDbError("The device database " + DeviceDb() + " has no fuse name table");
     uint32_t headers = db.HeaderBlocks();
@@ -146,15 +199,77 @@ void AppendDevice(const TDeviceRecord& rec) {
 void UpdateDevice(const TDeviceRecord& rec) {
     TDatabaseImage db;
     uint32_t at = LastPosition();
-    if (at < db.HeaderBlocks() || at >= db.Blocks())
+    const auto starts = db.RecordStarts();
+    if (std::find(starts.begin(), starts.end(), at) == starts.end())
         throw EDeviceDbError("Block " + std::to_string(at) + " of " + DeviceDb() +
                              " holds no device record");
-    bool wasTwo = db.TwoBlocks(at);
-    bool isTwo = rec.SecondBlock() != 0;
-    if (isTwo && !wasTwo) db.InsertBlockAfter(at);
-    if (wasTwo && !isTwo) db.MakeContinuation(at + 1);
-    PutRecord(db, at, rec);
+    ReplaceAt(db, at, rec);
     db.Write();
+}
+
+TDeviceRecord ReplaceDevice(const TDeviceRecord& read, const TDeviceRecord& rec) {
+    TDatabaseImage db;
+    const std::string name = read.Name();
+    const uint32_t hint = LastPosition();
+    bool named = false, found = false;
+    uint32_t at = 0;
+    for (uint32_t b : db.RecordStarts()) {
+        if (db.NameAt(b) != name) continue;
+        named = true;
+        if (!(db.RecordAt(b) == read) || (found && b != hint)) continue;
+        at = b;
+        found = true;
+    }
+    if (!found)
+        throw EDeviceDbError(
+            named ? name + " has been changed in " + DeviceDb() +
+                        " by another program since it was opened here, so these changes are "
+                        "not saved. Open it again to edit it as it is now."
+                  : name + " is no longer in " + DeviceDb() +
+                        ": another program has removed or renamed it since it was opened "
+                        "here, so these changes are not saved.");
+    ReplaceAt(db, at, rec);
+    db.Write();
+    SetLastPosition(at);
+    return db.RecordAt(at);
+}
+
+std::optional<TCutRecord> RecordCutShort() {
+    auto file = TDeviceDbFile::TryOpen(DeviceDb());
+    if (!file) return std::nullopt;
+    file->Seek(FirstRecordBlock(*file));
+    TDeviceRecord rec;
+    auto first = rec.Bytes().first<kBlockSize>();
+    while (!file->AtEnd()) {
+        const uint32_t start = file->Position();
+        file->ReadBlock(first);
+        if (first[kSecondBlockOffset] == 0) continue;
+        if (file->AtEnd()) return TCutRecord{start, rec.Name()};
+        file->Seek(start + 2);
+    }
+    return std::nullopt;
+}
+
+std::string DeviceDbProblem() {
+    const std::string& path = DeviceDb();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (path.empty() || !std::filesystem::exists(status))
+        return "The device database " + path + " is missing.";
+    if (!std::filesystem::is_regular_file(status))
+        return path + " is not a device database: it is not a file.";
+    std::ifstream in(path, std::ios::binary);
+    char tag[2] = {};
+    if (!in) return "The device database " + path + " cannot be read.";
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return "The device database " + path + " cannot be read.";
+    if (size == 0 || size % kBlockSize != 0)
+        return path + " is not a device database: its size is not a whole number of " +
+               std::to_string(kBlockSize) + "-byte blocks.";
+    if (!in.read(tag, 2)) return "The device database " + path + " cannot be read.";
+    if (tag[0] != '@' || tag[1] != '3')
+        return path + " is not a device database: it does not begin with the fuse name table.";
+    return {};
 }
 
 bool EnumerateRecords(const TDeviceCallback& callback, void* user) {

@@ -1,6 +1,7 @@
 #include "platform/atomicfile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,44 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// As many links as the system itself follows before it gives up.
+constexpr int kMaxLinks = 40;
+
+[[noreturn]] void Fail(const fs::path& path, int error) {
+    throw EFileWriteError("Unable to write to " + path.string() + ": " + std::strerror(error));
+}
+
+// The file a write of path lands in: the end of its chain of symbolic links,
+// so the link stays a link and its target gets the new content. A link that
+// points nowhere yet names the file to make.
+fs::path LinkTarget(const fs::path& path) {
+    fs::path p = path;
+    for (int n = 0;; ++n) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        if (n == kMaxLinks) Fail(path, ELOOP);
+        fs::path to = fs::read_symlink(p, ec);
+        if (ec) Fail(path, ec.value());
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+}
+
+// The folder's entry for the renamed file reaches the disk too; without it
+// a power failure can bring the old file back.
+bool SyncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+}  // namespace
+
 bool IsReadOnlyFile(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
@@ -20,11 +59,13 @@ bool IsReadOnlyFile(const fs::path& path) {
 
 void WriteFileAtomically(const fs::path& path, std::string_view content, TDurability durability) {
     if (IsReadOnlyFile(path)) throw EFileWriteError("Unable to write to " + path.string());
-    fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    const fs::path target = LinkTarget(path);
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        throw EFileWriteError("Unable to write to " + path.string() + ": " + std::strerror(errno));
+    if (fd < 0) Fail(path, errno);
+    // From here on the temporary file goes again on every way out but the
+    // rename.
     const char* p = content.data();
     size_t left = content.size();
     bool ok = true;
@@ -32,6 +73,7 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, TDurabi
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            if (n == 0) errno = EIO;
             ok = false;
             break;
         }
@@ -40,15 +82,51 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, TDurabi
     }
     struct stat st {};
     mode_t mode = 0644;
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
     ok = ok && ::fchmod(fd, mode) == 0 && (durability == TDurability::Visible || ::fsync(fd) == 0);
     int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmpl.c_str(), path.c_str()) != 0) {
-        saved = ok ? errno : saved;
-        ::unlink(tmpl.c_str());
-        throw EFileWriteError("Unable to write to " + path.string() + ": " + std::strerror(saved));
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
     }
+    if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        Fail(path, saved);
+    }
+    // The new content is whole in place; a folder that cannot be synced
+    // does not undo that, so only the file's own fsync decides success.
+    if (durability == TDurability::Durable) SyncFolder(dir);
+}
+
+TFileLock::TFileLock(const fs::path& path) {
+    for (;;) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        int r;
+        do r = ::flock(fd, LOCK_EX);
+        while (r != 0 && errno == EINTR);
+        struct stat held {
+        }, named{};
+        if (r != 0 || ::fstat(fd, &held) != 0) {
+            ::close(fd);
+            return;
+        }
+        // Replaced while we waited: the lock on the old file guards nothing.
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+TFileLock::~TFileLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace platform

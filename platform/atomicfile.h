@@ -1,6 +1,7 @@
 // Replacing a file in one step: the new content goes to a temporary file
 // beside the old one, which is then renamed over it, so a failure at any
-// point leaves the old file whole.
+// point leaves the old file whole. A symbolic link stays a link: the file it
+// points to (through any chain of links) is the one replaced.
 #pragma once
 
 #include <filesystem>
@@ -25,8 +26,27 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 enum class TDurability { Durable, Visible };
 
 // Throws EFileWriteError naming the file when it is read-only or cannot be
-// written; the old content then stays as it was.
+// written; the old content then stays as it was and no temporary file is
+// left. The new file keeps the old one's permissions.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
+
+// An exclusive lock on an existing file, held between processes while one
+// reads the file, changes it and replaces it, so that two programs changing
+// one file take turns and each works on what the other wrote. Every program
+// that changes the file in this way takes it. A replacement made while this
+// one waited is followed: the lock ends on the file the name now names. A
+// file that is missing or cannot be opened is not locked (its reading fails
+// on its own).
+class TFileLock {
+ public:
+    explicit TFileLock(const std::filesystem::path& path);
+    ~TFileLock();
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+
+ private:
+    int fd_ = -1;
+};
 
 }  // namespace platform

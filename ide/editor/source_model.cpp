@@ -671,6 +671,14 @@ bool FormatActivePage(TSourceFormatSite& site, const TSourceFormatOptions& optio
     TOvcTextFileEditorSyntax* ed = site.ActiveSourceEditor();
     if (ed == nullptr || ed->FileName().empty()) return false;
     const std::string file = ed->FileName().string();
+    // A listing or hex page shows a file for reading; formatting would
+    // rewrite it on disk and bring it back as an editable page.
+    if (ed->ReadOnly()) {
+        platform::ui::Ui().MessageBox(
+            file + " is open read-only: Format File changes only a file open for editing.",
+            "Format Source Code", platform::ui::TBoxKind::Warning);
+        return false;
+    }
     std::vector<std::string> lines;
     for (int i = 1; i <= ed->LineCount(); ++i) lines.push_back(ed->Line(i));
     lines.emplace_back();

@@ -56,7 +56,8 @@ class TSourceFormatSite {
 // Formats the lines of the active editor page into its file and opens the
 // file again. The file is replaced in one step: when it cannot be written
 // the error is shown and the file, as it still is on disk, opens again.
-// True when the formatted file was written.
+// A read-only page (a listing, a hex file) is refused with a message and
+// left as it is. True when the formatted file was written.
 bool FormatActivePage(TSourceFormatSite& site, const TSourceFormatOptions& options);
 
 }  // namespace editor

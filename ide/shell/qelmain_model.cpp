@@ -553,6 +553,9 @@ void TQelMainModel::qelIdleHandler(const TIdleFacts& facts) {
           "ActionEditMatchBraceExt", "ActionEditSelectAll", "ActionEditFind", "ActionEditFindNext"})
         Action(name).enabled = pages > 0;
     Action("ActionEditformatSelection").enabled = isEditor && (kind & pkReadOnly) == 0 && selection;
+    // Shown while pages are open; usable on a page that may be written.
+    Action("ActionFormatFile").enabled =
+        Action("ActionFormatFile").visible && isEditor && (kind & pkReadOnly) == 0;
     Action("ActionEditUndo").enabled = isEditor;
     Action("ActionEditReplace").enabled = isEditor;
     PageCommandStates();

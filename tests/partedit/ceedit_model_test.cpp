@@ -350,4 +350,100 @@ TEST_F(EditModel, TheOpcodeRadiosDecideTheFamilyAndTheListsTheirBits) {
     EXPECT_EQ(s.Obsolete(), 1);
 }
 
+// The IDE starts a partedit for each of its device windows, so two editors
+// can hold records of one file. Each save lands on the record its form
+// read, wherever the other's saves have moved it, or is refused with the
+// device's name when the other changed or removed that record; no save
+// ever writes over another record.
+TEST_F(EditModel, TwoEditorsOnOneFileNeverWriteOneRecordOverAnother) {
+    using TRecords = std::vector<std::pair<std::string, int>>;  // name and Stack, in file order
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;  // the other editor's doing
+        const char* refusal;              // nullptr: the save works
+        TRecords after;
+    };
+    auto otherEdits = [this](const char* name, const std::function<void(TDeviceEditModel&)>& edit) {
+        TDeviceEditModel other(TEditorKind::Device);
+        ASSERT_TRUE(other.Load(name));
+        edit(other);
+        ASSERT_TRUE(other.Save(kNow)) << ui_.HistoryText();
+    };
+    const Case cases[] = {
+        {"the other grows an earlier record to two blocks",
+         [&] {
+             otherEdits("PIC18F452", [](TDeviceEditModel& o) {
+                 o.Fuse(81).name = "XINST";
+                 o.SetFuseMask(81, 0x40);
+             });
+         },
+         nullptr,
+         {{"PIC18F452", 1}, {"PIC18F4520", 2}, {"PIC18F4550", 31}, {"PIC18F4620", 4}}},
+        {"the other saves a later record",
+         [&] {
+             otherEdits("PIC18F4620", [this](TDeviceEditModel& o) {
+                 o.Grid().SetValue(size_t(Item(o, "Stack")), 40);
+             });
+         },
+         nullptr,
+         {{"PIC18F452", 1}, {"PIC18F4520", 2}, {"PIC18F4550", 31}, {"PIC18F4620", 40}}},
+        {"the other saves the same device first",
+         [&] {
+             otherEdits("PIC18F4550", [this](TDeviceEditModel& o) {
+                 o.Grid().SetValue(size_t(Item(o, "Stack")), 20);
+             });
+         },
+         "PIC18F4550 has been changed in",
+         {{"PIC18F452", 1}, {"PIC18F4520", 2}, {"PIC18F4550", 20}, {"PIC18F4620", 4}}},
+        {"the other deletes the device",
+         [&] {
+             TDeviceRecord rec = Find("PIC18F4550");
+             TDeviceRecord unused = rec;
+             unused.SetName("@UNUSED");
+             pc_chipr::ReplaceDevice(rec, unused);
+         },
+         "PIC18F4550 is no longer in",
+         {{"PIC18F452", 1}, {"PIC18F4520", 2}, {"@UNUSED", 3}, {"PIC18F4620", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDbFixture db({"NOWDT"});
+        int stack = 0;
+        for (const char* name : {"PIC18F452", "PIC18F4520", "PIC18F4550", "PIC18F4620"}) {
+            TDeviceRecord r = TDbFixture::Device(name, TDeviceFamily::Pic18);
+            r.SetStack(uint8_t(++stack));
+            db.Add(r);
+        }
+        Use(db);
+        ui_.ClearHistory();
+        TDeviceEditModel mine(TEditorKind::Device);
+        ASSERT_TRUE(mine.Load("PIC18F4550"));
+        mine.Grid().SetValue(size_t(Item(mine, "Stack")), 31);
+        c.meanwhile();
+        const std::string before = Bytes();
+        EXPECT_EQ(mine.Save(kNow), c.refusal == nullptr) << ui_.HistoryText();
+        // Every record of the file, as a reader walks it.
+        TRecords records;
+        pc_chipr::TDeviceDbFile file(path_.string());
+        file.Seek(pc_chipr::FirstRecordBlock(file));
+        while (!file.AtEnd()) {
+            TDeviceRecord rec;
+            pc_chipr::ReadDeviceRecord(file, rec);
+            if (rec.Name() != "@CONT") records.emplace_back(rec.Name(), rec.Stack());
+        }
+        EXPECT_EQ(records, c.after);
+        if (c.refusal == nullptr) {
+            // The next save finds the record as this one left it.
+            mine.Grid().SetValue(size_t(Item(mine, "Stack")), 32);
+            EXPECT_TRUE(mine.Save(kNow)) << ui_.HistoryText();
+            EXPECT_EQ(Find("PIC18F4550").Stack(), 32);
+            continue;
+        }
+        EXPECT_TRUE(Bytes() == before) << "a refused save writes nothing";
+        ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+        EXPECT_NE(ui_.History()[0].text.find(c.refusal), std::string::npos) << ui_.HistoryText();
+        EXPECT_EQ(mine.Grid().Display(size_t(Item(mine, "Stack"))), "31") << "the edit is kept";
+    }
+}
+
 }  // namespace

@@ -12,12 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "common/pc_chipr.h"
 #include "partedit/ceeditdsp.h"
@@ -93,6 +95,45 @@ TEST_F(EditForms, AMaskTypedIntoTheFuseTableIsSavedAndShownOnReopening) {
     EXPECT_EQ(after.RawFuseMask(1), 0x3FFF);
     EXPECT_GT(after.Changed(), before.Changed());
     EXPECT_EQ(newChanged, partedit::DateTimeText(after.Changed()));
+}
+
+// Fields the record keeps in one byte take no more than two hex digits:
+// a third typed digit is refused, so what the sheet shows is what is saved.
+TEST_F(EditForms, OneByteFieldsTakeTwoHexDigitsAndSaveWhatTheyShow) {
+    struct Field {
+        const char* caption;
+        uint8_t (TDeviceRecord::*stored)() const;
+    };
+    const Field fields[] = {{"C Scratch RAM", &TDeviceRecord::CScratchRam},
+                            {"OSCCAL location", &TDeviceRecord::OsccalLocation},
+                            {"Last access loc", &TDeviceRecord::LastAccessLoc}};
+    partedit::Tedit_device form;
+    form.SetIcdStyleNames(styles_);
+    std::map<std::string, int> shown;
+    WhenShown(&form, [&] {
+        auto* grid = Child<cegrid::TInspectorView>(form, "Grid1");
+        for (const Field& f : fields) {
+            auto* box = qobject_cast<QSpinBox*>(grid->Editor(f.caption));
+            if (box == nullptr) {
+                ADD_FAILURE() << f.caption << " has no number box";
+                continue;
+            }
+            EXPECT_EQ(box->maximum(), 0xFF) << f.caption;
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, "1AB");
+            shown[f.caption] = box->value();
+        }
+        QTest::mouseClick(Child<QPushButton>(form, "BitBtn1"), Qt::LeftButton);
+    });
+    std::string result;
+    ASSERT_TRUE(form.EditDevice("PIC18F452", result));
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+    const TDeviceRecord after = Find("PIC18F452");
+    for (const Field& f : fields) {
+        EXPECT_EQ(shown[f.caption], 0x1A) << f.caption << ": the third digit is refused";
+        EXPECT_EQ((after.*f.stored)(), shown[f.caption]) << f.caption << " saved as shown";
+    }
 }
 
 TEST_F(EditForms, TheTwentyFourBitFormSavesAPortTypedAsSixteenBitsAndQuitWritesNothing) {

@@ -187,6 +187,11 @@ TEST_F(IcdModel, DamagedAndForeignHexRecordsLeaveTheImageAsItWas) {
          Record(0, 2, {0x03, 0xE0}) + Record(0, 0, {0x5A}) + Record(0, 1, {}),
          true,
          {{0, 0x5A}}},
+        {"a record given twice and one overlapping it: each byte counts once",
+         Record(0x3E00, 0, {1, 2, 3, 4}) + Record(0x3E00, 0, {1, 2, 3, 4}) +
+             Record(0x3E02, 0, {7, 8, 9}),
+         true,
+         {{0, 1}, {1, 2}, {2, 7}, {3, 8}, {4, 9}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "common/pc_chipr.h"
@@ -260,6 +261,96 @@ TEST_F(Program, CopyRefusesNamesInUseInAnyCaseAndCutsBeforeChecking) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Shown("That device is already defined."), 3) << ui_.HistoryText();
     EXPECT_TRUE(qeltest::ReadText(db_) == before) << "a refused or empty name writes nothing";
+}
+
+// A database the program cannot use is named with the reason, in the list
+// window and in the selection tool alone, and the list stays empty.
+TEST_F(Program, ADatabaseItCannotUseIsNamedWithTheReason) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", [&] { fs::remove(db_); }, "is missing"},
+        {"a text file", [&] { qeltest::WriteText(db_, "PIC16F877A 8192 368\n"); },
+         "is not a device database: its size is not a whole number of 1024-byte blocks"},
+        {"blocks without the fuse name table",
+         [&] { qeltest::WriteText(db_, std::string(2048, 'x')); },
+         "is not a device database: it does not begin with the fuse name table"},
+        {"a folder",
+         [&] {
+             fs::remove(db_);
+             fs::create_directory(db_);
+         },
+         "is not a device database: it is not a file"},
+    };
+    for (const Case& c : cases) {
+        for (const char* param : {"", "+S"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + param);
+            if (fs::is_directory(db_)) fs::remove(db_);
+            fs::copy_file(std::string(QEL_TEST_BASE) + "/utils/devices.dat", db_,
+                          fs::copy_options::overwrite_existing);
+            c.make();
+            ui_.ClearHistory();
+            QStringList entries{"not read"};
+            std::vector<Step> steps;
+            if (*param == 0) {
+                steps = {[&] {
+                             if (!Window("Device Table Editor")) return false;
+                             entries = Entries();
+                             return true;
+                         },
+                         Close()};
+            } else {
+                steps = {[&] {
+                    auto* tool = qobject_cast<QDialog*>(Window("Device Selection Tool"));
+                    if (tool) tool->reject();
+                    return tool != nullptr;
+                }};
+            }
+            EXPECT_EQ(RunWith(param, steps), 0);
+            ASSERT_FALSE(ui_.History().empty()) << "nothing was said";
+            const auto& box = ui_.History()[0];
+            EXPECT_NE(box.text.find(db_.string()), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
+            EXPECT_EQ(box.kind, platform::ui::TBoxKind::Error);
+            if (*param == 0) {
+                EXPECT_TRUE(entries.isEmpty()) << entries.join(",").toStdString();
+            }
+        }
+    }
+}
+
+// A file cut one block short lists its last record from half its bytes:
+// the record is said to be damaged, and neither opens nor copies.
+TEST_F(Program, ARecordWhoseSecondBlockIsMissingIsSaidDamagedAndNotOpened) {
+    TDeviceRecord cut = Find("PIC18F452");
+    cut.SetName("PIC18F9999");
+    cut.SetSecondBlock(1);
+    {
+        std::ofstream out(db_, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(cut.Bytes().data()), 1024);
+    }
+    const std::string before = qeltest::ReadText(db_);
+    QStringList entries;
+    const int code = RunWith("", {[&] {
+                                      QWidget* w = Window("Device Table Editor");
+                                      if (!w || !SelectEntry("PIC18F9999")) return w != nullptr;
+                                      entries = Entries();
+                                      ChildOf<QPushButton>(w, "BitBtn2")->click();
+                                      ChildOf<QPushButton>(w, "BitBtn4")->click();
+                                      return true;
+                                  },
+                                  Close()});
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(entries.contains("PIC18F9999"));
+    const std::string damaged = "The record PIC18F9999 in " + db_.string() +
+                                " is damaged: its second block is missing, so it cannot be opened.";
+    EXPECT_EQ(Shown(damaged), 3) << "at the list, at Edit and at Copy\n" << ui_.HistoryText();
+    EXPECT_EQ(Window("Edit Device"), nullptr);
+    EXPECT_TRUE(qeltest::ReadText(db_) == before) << "nothing was written";
 }
 
 TEST_F(Program, StartingWithIcdListsTheStylesOnceAndAStyleLetterIsTakenOnce) {

@@ -422,3 +422,67 @@ TEST_F(Writer, AWriteBeyondTheFileSizeLimitFailsAndLeavesTheOldFileWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// One editor process's work: fuse names of its own and repeated saves of
+// its own device, which grows to two blocks and shrinks again, so that the
+// other process's records move under it. 0 when every step worked.
+int EditorProcess(const std::string& device, char tag, int rounds) {
+    try {
+        for (int i = 1; i <= rounds; ++i) {
+            pc_chipr::AddFuseName(std::string("F") + tag + std::to_string(i));
+            TDeviceRecord read;
+            if (!pc_chipr::FindDevice(device, read)) return 5;
+            TDeviceRecord rec = read;
+            rec.SetCDeviceId(uint16_t(i));
+            rec.SetSecondBlock(i % 2);
+            rec.MarkContinuation();
+            pc_chipr::ReplaceDevice(read, rec);
+        }
+    } catch (const std::exception&) {
+        return 6;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Two processes on one file take turns: no fuse name is lost and no save
+// lands on the other's record, however their reads and writes interleave.
+TEST_F(Writer, TwoProcessesSavingAtOnceLoseNothing) {
+    TDbFixture db({"NOWDT"});
+    db.Add(Device("PIC18F452"));
+    db.Add(Device("PIC18F4520"));
+    db.Add(Device("PIC18F4550"));
+    Use(db);
+    constexpr int kRounds = 25;
+    std::vector<pid_t> children;
+    for (auto [device, tag] : {std::pair{"PIC18F452", 'A'}, std::pair{"PIC18F4550", 'B'}}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(EditorProcess(device, tag, kRounds));
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "an editor process failed: " << status;
+    }
+    std::map<std::string, int> seen;
+    for (const std::string& name : Walk()) ++seen[name];
+    EXPECT_EQ(seen["PIC18F452"], 1);
+    EXPECT_EQ(seen["PIC18F4520"], 1);
+    EXPECT_EQ(seen["PIC18F4550"], 1);
+    EXPECT_EQ(Find("PIC18F452").CDeviceId(), kRounds);
+    EXPECT_EQ(Find("PIC18F4550").CDeviceId(), kRounds);
+    EXPECT_EQ(Find("PIC18F4520").CDeviceId(), 0) << "the record between them is untouched";
+    for (char tag : {'A', 'B'})
+        for (int i = 1; i <= kRounds; ++i) {
+            const std::string name = std::string("F") + tag + std::to_string(i);
+            bool found = false;
+            for (uint16_t k = 1; k < 200 && !found; ++k) found = pc_chipr::FuseName(k) == name;
+            EXPECT_TRUE(found) << name << " was lost";
+        }
+}

@@ -70,4 +70,69 @@ TEST(AtomicFile, MissingFolderIsReported) {
                  platform::EFileWriteError);
 }
 
+size_t EntriesIn(const std::filesystem::path& dir) {
+    return size_t(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+// A save through a link writes the file the link points to; the link stays.
+TEST(AtomicFile, ALinkStaysALinkAndItsTargetGetsTheContent) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* link;    // relative to the test folder
+        const char* points;  // what the link holds
+        const char* target;  // the file that gets the content, relative to the folder
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"relative link", "link.c", "real.c", "real.c", true},
+        {"link into another folder", "link.c", "src/real.c", "src/real.c", true},
+        {"link from a folder upwards", "src/link.c", "../real.c", "real.c", true},
+        {"link to a link", "link.c", "middle.c", "real.c", true},
+        {"link to a file not made yet", "link.c", "new.c", "new.c", false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fs::create_directories(dir / "src");
+        if (c.targetExists) {
+            qeltest::WriteText(dir / c.target, "old");
+            fs::permissions(dir / c.target, fs::perms(0600));
+        }
+        if (std::string(c.points) == "middle.c") fs::create_symlink("real.c", dir / "middle.c");
+        fs::create_symlink(c.points, dir / c.link);
+        platform::WriteFileAtomically(dir / c.link, "new");
+        EXPECT_TRUE(fs::is_symlink(dir / c.link)) << c.what;
+        EXPECT_EQ(fs::read_symlink(dir / c.link), c.points) << c.what;
+        EXPECT_EQ(qeltest::ReadText(dir / c.target), "new") << c.what;
+        if (c.targetExists) {
+            EXPECT_EQ(fs::status(dir / c.target).permissions(), fs::perms(0600))
+                << c.what << ": the target keeps its permissions";
+        }
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+            EXPECT_NE(e.path().filename().string()[0], '.')
+                << c.what << ": a temporary file is left: " << e.path();
+    }
+}
+
+TEST(AtomicFile, FailuresLeaveNoTemporaryFileAndTheOldContent) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    // The rename fails: a folder stands where the file would go.
+    fs::create_directory(dir / "taken.c");
+    EXPECT_THROW(platform::WriteFileAtomically(dir / "taken.c", "x"), platform::EFileWriteError);
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "only the folder is left";
+
+    // A cycle of links names no file.
+    fs::create_symlink("b.c", dir / "a.c");
+    fs::create_symlink("a.c", dir / "b.c");
+    try {
+        platform::WriteFileAtomically(dir / "a.c", "x");
+        ADD_FAILURE() << "a cycle of links was written";
+    } catch (const platform::EFileWriteError& e) {
+        EXPECT_NE(std::string(e.what()).find("a.c"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "a.c"));
+    EXPECT_EQ(EntriesIn(dir.Path()), 3u);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/qelcomp_model.h"
+#include "ide/editor/source_model.h"
 #include "ide/shell/dockinglib_model.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
@@ -615,6 +616,41 @@ TEST_F(QelMain, ActionsFollowThePagesAndTheCompilersOutputFiles) {
     M().updateactions(1);
     EXPECT_TRUE(M().Action("ActionViewMap").enabled);
     EXPECT_EQ(M().Panel(2), mainC);
+}
+
+// Saves and formats go to the file a page shows: through a symbolic link
+// to its target, and never into a page opened for reading.
+TEST_F(QelMain, SaveThroughALinkWritesItsTargetAndFormatFileLeavesAListingAlone) {
+    const std::string real = File("real.c", "int a;\r\n");
+    const fs::path link = work / "link.c";
+    fs::create_symlink("real.c", link);
+    ASSERT_GE(M().doopenfile(link.string(), 'R'), 0);
+    Pages().ActiveEditor().InsertTextAt({1, 1}, "/* new */ ");
+    M().Save1Click();
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(ReadText(real), "/* new */ int a;\r\n") << "the target has the new text";
+    EXPECT_TRUE(editor::FormatActivePage(M(), {})) << Boxes();
+    EXPECT_TRUE(fs::is_symlink(link)) << "formatting keeps the link too";
+    EXPECT_EQ(ReadText(real).substr(0, 9), "/* new */");
+    EXPECT_NE(ReadText(real).find("INT a;"), std::string::npos) << ReadText(real);
+
+    const std::string listing = File("prog.lst", "x=1;\r\n");
+    M().doopenreadonly(listing, 'R');
+    const int pages = Pages().PageCount();
+    TIdleFacts facts;
+    M().qelIdleHandler(facts);
+    EXPECT_FALSE(M().Action("ActionFormatFile").enabled) << "a listing page";
+    EXPECT_TRUE(M().Action("ActionFormatFile").visible);
+    // The Format Source Code window may still be open from another page.
+    EXPECT_FALSE(editor::FormatActivePage(M(), {}));
+    EXPECT_EQ(ReadText(listing), "x=1;\r\n") << "the file on disk is unchanged";
+    EXPECT_EQ(Pages().PageCount(), pages);
+    EXPECT_EQ(Pages().ActiveFileName(), listing);
+    EXPECT_TRUE(Pages().ActiveEditor().ReadOnly()) << "the page stays read-only";
+    EXPECT_NE(Boxes().find("prog.lst is open read-only"), std::string::npos) << Boxes();
+    Pages().SetActivePage(0);
+    M().qelIdleHandler(facts);
+    EXPECT_TRUE(M().Action("ActionFormatFile").enabled) << "an editable page";
 }
 
 TEST_F(QelMain, IdleRulesByThePageAndTheClipboard) {
