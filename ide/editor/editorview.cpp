@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -141,9 +142,19 @@ TTextPos TEditorView::PosAt(const QPoint& p) const {
     return {line, std::clamp(col, 1, TEditorBase::kMaxColumn)};
 }
 
+int LockCellWidth(QPainter& p) {
+    QFont font = p.font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    const int cw = std::max(1, QFontMetrics(font).horizontalAdvance('H'));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, cw - QFontMetricsF(font).horizontalAdvance('H'));
+    p.setFont(font);
+    return cw;
+}
+
 void TEditorView::DrawLineBase(TDrawLineArgs& a, const TEditorColors& colors, int tabSize) {
     QPainter& p = *a.Canvas;
-    const int cw = std::max(1, p.fontMetrics().horizontalAdvance('H'));
+    p.save();
+    const int cw = LockCellWidth(p);
     const std::string shown = ExpandTabs(a.Text, tabSize);
     p.fillRect(a.Rect, colors.Background);
     // Selected display columns of this row, [selFrom, selTo).
@@ -158,7 +169,6 @@ void TEditorView::DrawLineBase(TDrawLineArgs& a, const TEditorColors& colors, in
     }
     const int x0 = a.Rect.left() - a.FirstColumn * cw;
     const int baseline = a.Rect.top() + p.fontMetrics().ascent();
-    p.save();
     p.setClipRect(a.Rect);
     p.setPen(colors.Text);
     p.drawText(x0, baseline, QString::fromLatin1(shown.data(), static_cast<int>(shown.size())));
