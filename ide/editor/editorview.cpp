@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -143,10 +144,18 @@ TTextPos TEditorView::PosAt(const QPoint& p) const {
 }
 
 int LockCellWidth(QPainter& p) {
+    // Pages (printed, or recorded for the preview) are laid out in the
+    // printer's own units, with no selection or caret to line up with:
+    // their text keeps the font's own advance.
+    const int device = p.device() != nullptr ? p.device()->devType() : QInternal::Widget;
+    if (device == QInternal::Printer || device == QInternal::Picture)
+        return std::max(1, p.fontMetrics().horizontalAdvance('H'));
     QFont font = p.font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-    const int cw = std::max(1, QFontMetrics(font).horizontalAdvance('H'));
-    font.setLetterSpacing(QFont::AbsoluteSpacing, cw - QFontMetricsF(font).horizontalAdvance('H'));
+    p.setFont(font);
+    const int cw = std::max(1, p.fontMetrics().horizontalAdvance('H'));
+    const qreal exact = QFontMetricsF(p.font(), p.device()).horizontalAdvance('H');
+    font.setLetterSpacing(QFont::AbsoluteSpacing, cw - exact);
     p.setFont(font);
     return cw;
 }

@@ -48,7 +48,8 @@ std::string ExpandTabs(std::string_view text, int tabSize);
 // cell of the whole-pixel width columns are measured in, and returns that
 // width. A font whose glyphs are a fraction wider would drift off the cells
 // that selection, caret and mouse use: a selection reaching the line's end
-// would end short of its last character, drawn white on white.
+// would end short of its last character, drawn white on white. A printer's
+// painter is left as it is.
 int LockCellWidth(QPainter& p);
 
 // The system clipboard (8-bit text as Latin-1).
