@@ -134,15 +134,27 @@ void TDebugFormConfigureModel::SetItemIndex(int index) {
     Changed();
 }
 
+int TDebugFormConfigureModel::IndexOfName(std::string_view name) const {
+    for (size_t i = 0; i < names_.size() && !name.empty(); ++i)
+        if (platform::SameText(names_[i], name)) return static_cast<int>(i);
+    return -1;
+}
+
 void TDebugFormConfigureModel::SelectStoredDebugger() {
     const platform::TIniFile ini(IniFilePath());
     const std::string stored = ini.ReadString("qeldebug", "Debugger-type", "");
     int index = names_.empty() ? -1 : 0;
-    for (size_t i = 0; i < names_.size() && !stored.empty(); ++i) {
-        if (platform::SameText(names_[i], stored)) {
-            index = static_cast<int>(i);
-            break;
-        }
+    if (!stored.empty()) {
+        if (const int found = IndexOfName(stored); found >= 0) index = found;
+    } else {
+        // Nothing chosen yet: the build icd connected through last (its
+        // driver index), else the USB build, so a first debug session
+        // reaches the ICD without a visit to Configure.
+        const long icdKind = ini.ReadInteger(kIcdKindSection, kIcdKindKey, -1);
+        int preferred = -1;
+        if (icdKind == kIcdSerialIndex) preferred = IndexOfName(kSerialDriverName);
+        if (preferred < 0) preferred = IndexOfName(kUsbDriverName);
+        if (preferred >= 0) index = preferred;
     }
     SetItemIndex(index);
 }

@@ -20,8 +20,14 @@ namespace debugger {
 
 class TDbgProxy;
 
-// The name the USB build of the ICD driver gives itself.
+// The names the USB and the serial builds of the ICD driver give themselves.
 inline constexpr const char* kUsbDriverName = "VED-IDO";
+inline constexpr const char* kSerialDriverName = "ZER-Izivur";
+// Where icd keeps the build it connected through: its driver index, 0 the
+// serial build and 1 the USB build.
+inline constexpr const char* kIcdKindSection = "Tavi-DEBUGGER";
+inline constexpr const char* kIcdKindKey = "ICD-KIND";
+inline constexpr long kIcdSerialIndex = 0;
 
 // Upper case, every blank replaced by "_": the qel.ini section of a debugger
 // and the key of an option.
@@ -68,6 +74,8 @@ class TDebugFormConfigureModel {
     // Shows entry index (-1 none) as the chosen one.
     void SetItemIndex(int index);
     // [qeldebug] "Debugger-type": its entry (without case), else the first.
+    // With no stored choice: the build icd last used (qel.ini's ICD kind),
+    // else the USB build, else the first.
     void SelectStoredDebugger();
     void StoreDebuggerChoice();
     // The shown entry's text; empty when none is shown.
@@ -136,6 +144,8 @@ class TDebugFormConfigureModel {
  private:
     void AddIdeRows();
     void Changed();
+    // The entry of that name (without case); -1 when none.
+    int IndexOfName(std::string_view name) const;
 
     std::vector<std::string> names_;
     std::vector<std::string> paths_;

@@ -3,9 +3,11 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintDevice>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -141,9 +143,27 @@ TTextPos TEditorView::PosAt(const QPoint& p) const {
     return {line, std::clamp(col, 1, TEditorBase::kMaxColumn)};
 }
 
+int LockCellWidth(QPainter& p) {
+    // Pages (printed, or recorded for the preview) are laid out in the
+    // printer's own units, with no selection or caret to line up with:
+    // their text keeps the font's own advance.
+    const int device = p.device() != nullptr ? p.device()->devType() : QInternal::Widget;
+    if (device == QInternal::Printer || device == QInternal::Picture)
+        return std::max(1, p.fontMetrics().horizontalAdvance('H'));
+    QFont font = p.font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    p.setFont(font);
+    const int cw = std::max(1, p.fontMetrics().horizontalAdvance('H'));
+    const qreal exact = QFontMetricsF(p.font(), p.device()).horizontalAdvance('H');
+    font.setLetterSpacing(QFont::AbsoluteSpacing, cw - exact);
+    p.setFont(font);
+    return cw;
+}
+
 void TEditorView::DrawLineBase(TDrawLineArgs& a, const TEditorColors& colors, int tabSize) {
     QPainter& p = *a.Canvas;
-    const int cw = std::max(1, p.fontMetrics().horizontalAdvance('H'));
+    p.save();
+    const int cw = LockCellWidth(p);
     const std::string shown = ExpandTabs(a.Text, tabSize);
     p.fillRect(a.Rect, colors.Background);
     // Selected display columns of this row, [selFrom, selTo).
@@ -158,7 +178,6 @@ void TEditorView::DrawLineBase(TDrawLineArgs& a, const TEditorColors& colors, in
     }
     const int x0 = a.Rect.left() - a.FirstColumn * cw;
     const int baseline = a.Rect.top() + p.fontMetrics().ascent();
-    p.save();
     p.setClipRect(a.Rect);
     p.setPen(colors.Text);
     p.drawText(x0, baseline, QString::fromLatin1(shown.data(), static_cast<int>(shown.size())));

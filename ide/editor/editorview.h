@@ -44,6 +44,13 @@ int DisplayColumn(std::string_view text, int col, int tabSize);
 // The character column shown at display column x (0-based).
 int CharColumnAt(std::string_view text, int x, int tabSize);
 std::string ExpandTabs(std::string_view text, int tabSize);
+// Sets the painter's font so that every character advances exactly one
+// cell of the whole-pixel width columns are measured in, and returns that
+// width. A font whose glyphs are a fraction wider would drift off the cells
+// that selection, caret and mouse use: a selection reaching the line's end
+// would end short of its last character, drawn white on white. A printer's
+// painter is left as it is.
+int LockCellWidth(QPainter& p);
 
 // The system clipboard (8-bit text as Latin-1).
 std::unique_ptr<TEditorClipboard> MakeSystemClipboard();

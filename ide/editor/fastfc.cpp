@@ -6,8 +6,10 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/atomicfile.h"
 #include "platform/ui.h"
@@ -369,6 +371,16 @@ std::string_view Trimmed(std::string_view line) {
     return line.substr(b, e - b);
 }
 
+// A line as the result shows it: the trimmed text with the blanks and Tabs
+// that indent it in the file (text: the start of the file's text). Lines are
+// compared trimmed; a line of blanks shows empty.
+std::string_view Indented(std::string_view line, const char* text) {
+    if (line.empty()) return line;
+    const char* from = line.data();
+    while (from > text && (from[-1] == ' ' || from[-1] == '\t')) --from;
+    return {from, static_cast<size_t>(line.data() + line.size() - from)};
+}
+
 // Reads the whole file into `text` and splits it at LF; the lines are
 // trimmed views into `text`.
 bool ReadLines(const std::filesystem::path& file, std::unique_ptr<char[]>& text,
@@ -470,19 +482,33 @@ std::string CFileCompare::LineKey(std::string_view line) const {
     return key;
 }
 
+namespace {
+
+// What a listing's first line holds, by kind, in the order they are tried.
+constexpr std::pair<const char*, TListingKind> kListingMarkers[] = {
+    {"ZUV", lkZuv}, {"MPASM", lkMpasm}, {"PIC", lkPic}};
+constexpr size_t kShortestListingLine = 5;
+
+}  // namespace
+
+bool IsComparableListingLine(std::string_view firstLine) {
+    const std::string_view line = Trimmed(firstLine);
+    return line.size() >= kShortestListingLine &&
+           std::any_of(std::begin(kListingMarkers), std::end(kListingMarkers),
+                       [line](const auto& m) { return line.find(m.first) != line.npos; });
+}
+
 bool CFileCompare::DetectListingKind(std::string& out) {
     listingKind = lkNone;
-    if (!lines1_.empty() && !lines2_.empty() && lines1_[0].size() >= 5 && lines2_[0].size() >= 5) {
-        const auto both = [this](const char* marker) {
-            return lines1_[0].find(marker) != std::string::npos &&
-                   lines2_[0].find(marker) != std::string::npos;
-        };
-        if (both("ZUV"))
-            listingKind = lkZuv;
-        else if (both("MPASM"))
-            listingKind = lkMpasm;
-        else if (both("PIC"))
-            listingKind = lkPic;
+    if (!lines1_.empty() && !lines2_.empty() && lines1_[0].size() >= kShortestListingLine &&
+        lines2_[0].size() >= kShortestListingLine) {
+        for (const auto& [marker, kind] : kListingMarkers) {
+            if (lines1_[0].find(marker) != std::string::npos &&
+                lines2_[0].find(marker) != std::string::npos) {
+                listingKind = kind;
+                break;
+            }
+        }
     }
     if (listingKind == lkNone) out += std::string("Files are not list file") + kEol;
     return listingKind != lkNone;
@@ -560,8 +586,9 @@ bool CFileCompare::Compare() {
     // Every line is written at most once, with at most 7 characters added,
     // so the result fits in this much room and is put in place directly.
     size_t room = header.size();
-    for (const auto* lines : {&lines1_, &lines2_})
-        for (std::string_view line : *lines) room += line.size() + 7;
+    for (const auto& [lines, text] :
+         {std::pair(&lines1_, text1_.get()), std::pair(&lines2_, text2_.get())})
+        for (std::string_view line : *lines) room += Indented(line, text).size() + 7;
     const auto out = std::make_unique_for_overwrite<char[]>(room);
     char* p = std::copy(header.begin(), header.end(), out.get());
     const auto put = [&p](std::string_view mark, std::string_view line) {
@@ -574,16 +601,16 @@ bool CFileCompare::Compare() {
     CIntArrayDiff diff(std::move(keys1), std::move(keys2));
     size_t written = 0;  // lines of file 1 already written
     const auto writeCommonUpTo = [&](size_t last) {
-        for (; written < last; ++written) put("  ", lines1_[written]);
+        for (; written < last; ++written) put("  ", Indented(lines1_[written], text1_.get()));
     };
     for (const TEdit& e : diff.GetEditScript()) {
         if (e.kind == ekDelete) {
             writeCommonUpTo(e.a - 1);
             written = e.a;
-            put("D <! ", lines1_[e.a - 1]);
+            put("D <! ", Indented(lines1_[e.a - 1], text1_.get()));
         } else {
             writeCommonUpTo(e.a);
-            put("I !> ", lines2_[e.b - 1]);
+            put("I !> ", Indented(lines2_[e.b - 1], text2_.get()));
         }
     }
     writeCommonUpTo(lines1_.size());

@@ -126,6 +126,10 @@ class CFileCompare {
     std::vector<std::string_view> lines1_, lines2_;
 };
 
+// Whether the Listing type reads a file that begins with this line: one of
+// our compiler's, an MPASM or a PIC listing, as its first line says.
+bool IsComparableListingLine(std::string_view firstLine);
+
 bool CompareFiles(const std::filesystem::path& file1, const std::filesystem::path& file2,
                   const std::filesystem::path& outFile, bool ignoreCase, bool ignoreMOVLW,
                   bool ignoreMOVLB, bool maskRam, bool maskRom);

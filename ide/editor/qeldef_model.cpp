@@ -74,14 +74,18 @@ void TDefinesModel::LoadDefFile(const std::filesystem::path& file) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.compare(0, kDefine.size(), kDefine) != 0) continue;
         // Blanks after the keyword are skipped; a define without a value
-        // keeps its name.
+        // keeps its name. A Tab parts name and value as a blank does, as
+        // it does for the compiler.
         size_t start = line.find_first_not_of(" \t", kDefine.size());
         if (start == std::string::npos) start = line.size();
-        const size_t blank = line.find(' ', start);
-        if (blank == std::string::npos)
+        const size_t blank = line.find_first_of(" \t", start);
+        if (blank == std::string::npos) {
             loaded[count++] = {line.substr(start), ""};
-        else
-            loaded[count++] = {line.substr(start, blank - start), line.substr(blank + 1)};
+        } else {
+            const size_t value = line.find_first_not_of(" \t", blank);
+            loaded[count++] = {line.substr(start, blank - start),
+                               value == std::string::npos ? "" : line.substr(value)};
+        }
     }
     if (in.bad()) throw std::runtime_error("Cannot read " + file.string());
     rows = loaded;

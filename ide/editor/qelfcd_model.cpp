@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <filesystem>
+#include <fstream>
 
 #include "common/pc_dirs.h"
 #include "ide/editor/fastfc.h"
@@ -19,11 +20,25 @@ void TfqelfcdModel::ChooseFileType(TCompareFileType type) {
     IgnoreMOVLB = listing;
 }
 
+namespace {
+
+// A .lst the Listing type cannot read (gpasm's, say) is compared as text;
+// one not readable yet goes by its extension.
+bool ReadsAsListing(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::string first;
+    if (!in || !std::getline(in, first)) return true;
+    return fastfc::IsComparableListingLine(first);
+}
+
+}  // namespace
+
 void TfqelfcdModel::FileNameChanged(const std::string& name) {
     // The extension of the file's own name, so a dot in a folder name
     // does not count.
     const TCompareFileType type =
-        strcasecmp(pc_dirs::FileExt(name).c_str(), "lst") == 0 ? ftListing : ftSource;
+        strcasecmp(pc_dirs::FileExt(name).c_str(), "lst") == 0 && ReadsAsListing(name) ? ftListing
+                                                                                       : ftSource;
     if (type != fileType_) ChooseFileType(type);
 }
 

@@ -1,7 +1,9 @@
 #include "ide/editor/qeltools.h"
 
 #include <QComboBox>
+#include <QDataStream>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeySequenceEdit>
 #include <QLabel>
@@ -11,7 +13,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,6 +24,8 @@
 #include <map>
 
 #include "platform/inifile.h"
+#include "platform/ui.h"
+#include "widgets/screenplace.h"
 
 namespace editor {
 
@@ -38,7 +44,10 @@ const std::pair<const char*, Qt::Key> kKeyNames[] = {
     {"Down", Qt::Key_Down},      {"Ins", Qt::Key_Insert},  {"Del", Qt::Key_Delete},
 };
 const std::pair<const char*, Qt::KeyboardModifier> kModifierNames[] = {
-    {"Shift+", Qt::ShiftModifier}, {"Ctrl+", Qt::ControlModifier}, {"Alt+", Qt::AltModifier}};
+    {"Shift+", Qt::ShiftModifier},
+    {"Ctrl+", Qt::ControlModifier},
+    {"Alt+", Qt::AltModifier},
+    {"Meta+", Qt::MetaModifier}};
 
 constexpr const char* kNone = "(none)";
 // The bit of an action's tag that its [Toolbar] flag keeps.
@@ -48,6 +57,108 @@ constexpr const char* kTagProperty = "qelTag";
 constexpr const char* kShownProperty = "qelShown";
 
 bool IsButtonItem(const std::string& name) { return name.find(' ') != std::string::npos; }
+
+// The main window's state ends with its toolbars: a marker, the number of
+// rows, and per row its area and the number of its toolbars, then per
+// toolbar its name, a shown flag, its offset and its width in the row (-1:
+// as wide as it would be) and two words that hold its rectangle when it
+// floats (0 when docked), all big-endian.
+constexpr quint8 kToolbarStateMarker = 0xfc;
+constexpr qint32 kTopToolBarArea = 2;
+constexpr qint32 kToolBarAreas = 4;
+
+struct TStateToolbar {
+    QString name;
+    quint8 shown = 1;
+    qint32 offset = -1, width = -1;
+    quint32 window0 = 0, window1 = 0;
+};
+struct TStateRow {
+    qint32 area = kTopToolBarArea;
+    std::vector<TStateToolbar> toolbars;
+};
+
+// The floating rectangle's words: the left and top moved by 0x7fff so that
+// a place left of or above the first screen stays positive, the width and
+// height above them, and the lowest bit of the first set.
+void PackFloatingRect(const QRect& r, quint32& first, quint32& second) {
+    const auto low = [](int v) { return static_cast<quint32>(std::clamp(v, 0, 0xffff)); };
+    first = (low(r.width()) << 16 | low(r.x() + 0x7fff)) << 1 | 1;
+    second = low(r.height()) << 16 | low(r.y() + 0x7fff);
+}
+
+QByteArray WriteToolbarState(const std::vector<TStateRow>& rows) {
+    QByteArray section;
+    QDataStream out(&section, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_0);
+    out << kToolbarStateMarker << static_cast<qint32>(rows.size());
+    for (const TStateRow& row : rows) {
+        out << row.area << static_cast<qint32>(row.toolbars.size());
+        for (const TStateToolbar& t : row.toolbars)
+            out << t.name << t.shown << t.offset << t.width << t.window0 << t.window1;
+    }
+    return section;
+}
+
+// Where the toolbars' part of state starts, and its rows: the one offset
+// from which it reads to its very end as rows of the named toolbars; -1
+// when none does.
+qsizetype ReadToolbarState(const QByteArray& state, const QSet<QString>& names,
+                           std::vector<TStateRow>& rows) {
+    for (qsizetype at = state.size() - 1; at >= 0; --at) {
+        if (static_cast<quint8>(state[at]) != kToolbarStateMarker) continue;
+        QDataStream in(state.mid(at));
+        in.setVersion(QDataStream::Qt_5_0);
+        quint8 marker = 0;
+        qint32 count = 0;
+        in >> marker >> count;
+        bool fits = in.status() == QDataStream::Ok && count >= 0 && count <= state.size();
+        rows.clear();
+        for (qint32 r = 0; fits && r < count; ++r) {
+            TStateRow row;
+            qint32 toolbars = -1;
+            in >> row.area >> toolbars;
+            fits = in.status() == QDataStream::Ok && row.area >= 0 && row.area < kToolBarAreas &&
+                   toolbars >= 0 && toolbars <= state.size();
+            for (qint32 k = 0; fits && k < toolbars; ++k) {
+                TStateToolbar t;
+                in >> t.name >> t.shown >> t.offset >> t.width >> t.window0 >> t.window1;
+                fits = in.status() == QDataStream::Ok && names.contains(t.name);
+                row.toolbars.push_back(std::move(t));
+            }
+            rows.push_back(std::move(row));
+        }
+        if (fits && in.atEnd()) return at;
+    }
+    rows.clear();
+    return -1;
+}
+
+// The width a docked toolbar takes in its row when nothing widens it.
+int NaturalWidth(const QToolBar& bar) {
+    return bar.sizeHint()
+        .expandedTo(bar.minimumSizeHint())
+        .boundedTo(bar.maximumSize())
+        .expandedTo(bar.minimumSize())
+        .width();
+}
+
+}  // namespace
+
+namespace {
+
+// A key the table does not name (Pause, Print, Menu, a letter beyond ASCII)
+// goes by Qt's own portable name; empty when it has none.
+std::string PortableKeyName(Qt::Key code) {
+    // A modifier alone is no key to run a command with.
+    if (code == Qt::Key_unknown || code == 0 || code == Qt::Key_Shift || code == Qt::Key_Control ||
+        code == Qt::Key_Meta || code == Qt::Key_Alt || code == Qt::Key_AltGr)
+        return {};
+    const QString text = QKeySequence(code).toString(QKeySequence::PortableText);
+    // A name that itself holds a "+" would read back as modifiers.
+    if (text.isEmpty() || (text.contains('+') && text != QStringLiteral("+"))) return {};
+    return text.toStdString();
+}
 
 }  // namespace
 
@@ -61,6 +172,7 @@ std::string KeyName(const QKeySequence& key) {
     if (name.empty() && code >= Qt::Key_F1 && code <= Qt::Key_F24)
         name = "F" + std::to_string(code - Qt::Key_F1 + 1);
     if (name.empty() && code > 0x20 && code < 0x7F) name = std::string(1, static_cast<char>(code));
+    if (name.empty()) name = PortableKeyName(code);
     if (name.empty()) return {};
     std::string prefix;
     for (const auto& [text, modifier] : kModifierNames)
@@ -94,6 +206,16 @@ QKeySequence KeyFromName(const std::string& name) {
     if (rest.size() == 1 && rest[0] > 0x20 && rest[0] < 0x7F) {
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
         return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(c)));
+    }
+    // Qt's portable name of a key the table does not name; only a name
+    // KeyName itself writes counts ("Insert" is no name of ours).
+    if (!rest.empty()) {
+        const QKeySequence key = QKeySequence::fromString(
+            QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size())),
+            QKeySequence::PortableText);
+        if (key.count() == 1 && key[0].keyboardModifiers() == Qt::NoModifier &&
+            PortableKeyName(key[0].key()) == rest && KeyName(key) == rest)
+            return QKeySequence(QKeyCombination(modifiers, key[0].key()));
     }
     return {};
 }
@@ -321,6 +443,7 @@ void Tfqeltools::BuildToolbars(const platform::TIniFile& ini) {
             made_.push_back(bar);
         }
         items_.Add({name, bar});
+        bar->installEventFilter(this);
         QMenu* menu = bar->objectName() == QStringLiteral("ToolBarCompilerSelect")
                           ? nullptr
                           : TopMenu(ToolbarMenu(name));
@@ -365,31 +488,121 @@ void Tfqeltools::LoadToolbarSettings(const platform::TIniFile& ini) {
 void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPlace>>& places) {
     // Docked toolbars in rows by their top, each row left to right; a
     // floating one stands alone at its rectangle.
-    std::vector<std::pair<QToolBar*, TToolbarPlace>> docked;
+    std::vector<std::pair<QToolBar*, TToolbarPlace>> docked, floating;
     for (const auto& [bar, place] : places) {
         if (!place.hasLeft) continue;
-        if (place.docked) {
-            docked.emplace_back(bar, place);
-            continue;
-        }
-        const bool shown = !bar->isHidden();
-        main_.removeToolBar(bar);
-        bar->setParent(&main_, Qt::Tool | Qt::FramelessWindowHint);
-        bar->setGeometry(place.left, place.top, std::max(place.width, 1),
-                         std::max(place.height, 1));
-        bar->setVisible(shown);
+        (place.docked ? docked : floating).emplace_back(bar, place);
     }
     std::stable_sort(docked.begin(), docked.end(), [](const auto& a, const auto& b) {
         return std::pair(a.second.top, a.second.left) < std::pair(b.second.top, b.second.left);
     });
+    std::vector<std::vector<std::pair<QToolBar*, TToolbarPlace>>> rows;
     for (size_t i = 0; i < docked.size(); ++i) {
         QToolBar* bar = docked[i].first;
         const bool shown = !bar->isHidden();
-        if (i > 0 && docked[i].second.top != docked[i - 1].second.top)
+        if (i > 0 && docked[i].second.top != docked[i - 1].second.top) {
             main_.addToolBarBreak(Qt::TopToolBarArea);
+            rows.emplace_back();
+        }
+        if (rows.empty()) rows.emplace_back();
+        rows.back().push_back(docked[i]);
         main_.addToolBar(Qt::TopToolBarArea, bar);
         bar->setVisible(shown);
     }
+    // Where each stands in its row, and floating, only the main window's
+    // own state can say: it is written for these toolbars and read back.
+    std::vector<TStateRow> state;
+    const auto entry = [](QToolBar* bar) {
+        TStateToolbar t;
+        t.name = bar->objectName();
+        t.shown = bar->isHidden() ? 0 : 1;
+        return t;
+    };
+    for (const auto& row : rows) {
+        TStateRow& out = state.emplace_back();
+        // The row packs its shown toolbars from its left edge; one that
+        // stood clear of the next is as wide as the room up to it, which
+        // keeps the next one at its left.
+        int x = 0;
+        for (size_t i = 0; i < row.size(); ++i) {
+            QToolBar* bar = row[i].first;
+            TStateToolbar& t = out.toolbars.emplace_back(entry(bar));
+            if (bar->isHidden()) continue;
+            const int own = NaturalWidth(*bar);
+            size_t next = i + 1;
+            while (next < row.size() && row[next].first->isHidden()) ++next;
+            const int room = next < row.size() ? row[next].second.left - x : -1;
+            if (room > own) t.width = room;
+            x += room > own ? room : own;
+        }
+    }
+    for (const auto& [bar, place] : floating) {
+        TStateToolbar& t = state.emplace_back().toolbars.emplace_back(entry(bar));
+        const QRect stored(place.left, place.top, std::max(place.width, 1),
+                           std::max(place.height, 1));
+        PackFloatingRect(widgets::PlaceOnScreen(stored), t.window0, t.window1);
+    }
+    std::vector<TStateRow> current;
+    const QByteArray before = main_.saveState();
+    const qsizetype start = ReadToolbarState(before, ToolbarNames(), current);
+    if (start < 0) return;
+    main_.restoreState(before.left(start) + WriteToolbarState(state));
+    // A floating toolbar shown before its main window is on the screen is
+    // not kept above it by the window manager: it shows once that is.
+    for (const auto& [bar, place] : floating) {
+        if (bar->isHidden() || !bar->isFloating()) continue;
+        bar->hide();
+        QTimer::singleShot(0, bar, [bar] { bar->show(); });
+    }
+}
+
+QSet<QString> Tfqeltools::ToolbarNames() const {
+    QSet<QString> names;
+    for (const QToolBar* bar : main_.findChildren<QToolBar*>()) names.insert(bar->objectName());
+    return names;
+}
+
+bool Tfqeltools::eventFilter(QObject* watched, QEvent* event) {
+    // A toolbar let go after a drag along its row: once the main window has
+    // placed it, give back what the drag squeezed out of its neighbours.
+    if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QToolBar*>(watched))
+        QTimer::singleShot(0, this, [this] { UnsqueezeToolbars(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfqeltools::UnsqueezeToolbars() {
+    // Dragged against its neighbours, a toolbar pushes them down to their
+    // first button and a chevron, and they would stay so. Each squeezed one
+    // takes its own width again from the nearest room to its left, so the
+    // dragged one keeps its place where there is room for it.
+    std::vector<TStateRow> rows;
+    const QByteArray before = main_.saveState();
+    const qsizetype start = ReadToolbarState(before, ToolbarNames(), rows);
+    if (start < 0) return;
+    bool changed = false;
+    for (TStateRow& row : rows) {
+        for (size_t i = 0; i < row.toolbars.size(); ++i) {
+            TStateToolbar& t = row.toolbars[i];
+            auto* bar = main_.findChild<QToolBar*>(t.name);
+            if (bar == nullptr || bar->isHidden() || bar->isFloating() || t.width <= 0) continue;
+            const int own = NaturalWidth(*bar);
+            if (t.width >= own) continue;
+            int missing = own - t.width;
+            t.width = -1;
+            changed = true;
+            for (size_t k = i; k-- > 0 && missing > 0;) {
+                TStateToolbar& left = row.toolbars[k];
+                auto* leftBar = main_.findChild<QToolBar*>(left.name);
+                if (leftBar == nullptr || left.width <= 0) continue;
+                const int spare = left.width - NaturalWidth(*leftBar);
+                if (spare <= 0) continue;
+                const int take = std::min(spare, missing);
+                left.width -= take;
+                missing -= take;
+            }
+        }
+    }
+    if (changed) main_.restoreState(before.left(start) + WriteToolbarState(rows));
 }
 
 void Tfqeltools::SetItemVisible(int index, bool visible) {
@@ -568,6 +781,16 @@ void Tfqeltools::AssignKey() {
     if (command == nullptr || key.isEmpty()) return;
     QList<QKeySequence> keys = command->shortcuts();
     const QKeySequence single(key[0]);
+    // A key qel.ini cannot name would come back as another key, or none,
+    // after a restart: it is not taken.
+    if (KeyFromName(KeyName(single)) != single) {
+        platform::ui::Ui().MessageBox("The key " +
+                                          single.toString(QKeySequence::NativeText).toStdString() +
+                                          " cannot be kept as a shortcut. Choose another key.",
+                                      "Customize Window", platform::ui::TBoxKind::Warning);
+        hotKey_->clear();
+        return;
+    }
     if (keys_->count() == 1 && keys_->item(0)->text() == kNone) {
         keys_->clear();
         if (keys.isEmpty())

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QKeySequence>
+#include <QSet>
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +68,7 @@ class Tfqeltools final : public QDialog {
 
  protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
     struct TCommand {
@@ -81,6 +84,10 @@ class Tfqeltools final : public QDialog {
     // Separators between visible buttons only; an empty toolbar hides.
     void TidyToolbars();
     void PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPlace>>& places);
+    // The object names of the main window's toolbars.
+    QSet<QString> ToolbarNames() const;
+    // The toolbars a drag squeezed get their width back.
+    void UnsqueezeToolbars();
 
     // The window.
     void MakeWindow();

@@ -276,10 +276,14 @@ class TReindenter {
             } else {
                 if (inDefine_ && !EndsWithBackslash()) break;
                 const int count = BraceCount();
-                if (count > 0 && !deepest)
+                if (count > 0 && !deepest) {
                     Block(level + 1);
-                else if (count < 0 && level > 0)
+                    // A #define whose last line closed that block ends
+                    // every block it opened.
+                    if (inDefine_ && !EndsWithBackslash()) break;
+                } else if (count < 0 && level > 0) {
                     break;
+                }
             }
         }
         --depth_;

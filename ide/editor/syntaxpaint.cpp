@@ -27,13 +27,13 @@ QFont EditorQFont(const TEditorFont& f) {
 
 void PaintSyntaxSpans(QPainter& p, const QRect& rect, int firstColumn, std::string_view text,
                       int tabSize, const TSyntaxLine& line, const TColorTable& colors) {
-    const int cw = std::max(1, p.fontMetrics().horizontalAdvance('H'));
+    p.save();
+    const int cw = LockCellWidth(p);
     const int baseline = rect.top() + p.fontMetrics().ascent();
     const std::string shown = ExpandTabs(text, tabSize);
     const int shownLen = static_cast<int>(shown.size());
     const int len = static_cast<int>(text.size());
     const int x0 = rect.left() - firstColumn * cw;
-    p.save();
     p.setClipRect(rect);
     p.fillRect(rect, WinColor(colors[ceFont].Bg));
     for (const TSyntaxSpan& s : line.Spans) {
@@ -63,9 +63,9 @@ void PaintDiffLine(QPainter& p, const QRect& rect, int firstColumn, std::string_
                                      : (printing ? kInsertedPrintColor : kInsertedColor));
         pen = Qt::white;
     }
-    const int cw = std::max(1, p.fontMetrics().horizontalAdvance('H'));
     const std::string shown = ExpandTabs(text, tabSize);
     p.save();
+    const int cw = LockCellWidth(p);
     p.setClipRect(rect);
     p.fillRect(rect, fill);
     p.setPen(pen);

@@ -162,14 +162,8 @@ void Tfqelmain::MakeEditCommands() {
     connect(actions_.at("ActionViewCOFF"), &QAction::triggered, this,
             [this] { model_->ActionViewCOFFExecute(); });
 
-    // Options > Global Defines.
-    QAction* defines = Act("ActionGlobalDefines", "&Global Defines...");
-    connect(defines, &QAction::triggered, this, [this] {
-        if (neighbours_.defines != nullptr) neighbours_.defines->exec();
-    });
     for (QAction* menu : menuBar()->actions()) {
         if (menu->menu() == nullptr) continue;
-        if (menu->text() == QStringLiteral("&Options")) menu->menu()->addAction(defines);
         if (menu->text() == QStringLiteral("&Edit")) {
             menu->menu()->addSeparator();
             menu->menu()->addActions(

@@ -71,15 +71,6 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
-// Files live in pages under their full names, so that a page keeps its
-// file when the current folder changes.
-std::string FullName(const std::string& file) {
-    if (file.empty()) return file;
-    std::error_code ec;
-    const fs::path p = fs::absolute(fs::path(file), ec);
-    return ec ? file : p.lexically_normal().string();
-}
-
 bool Exists(const std::string& file) {
     std::error_code ec;
     return !file.empty() && fs::is_regular_file(file, ec);
@@ -112,6 +103,13 @@ class TUpdateLock {
 };
 
 }  // namespace
+
+std::string FullName(const std::string& file) {
+    if (file.empty()) return file;
+    std::error_code ec;
+    const fs::path p = fs::absolute(fs::path(file), ec);
+    return ec ? file : p.lexically_normal().string();
+}
 
 const editor::TEditorOptions& TQelMainSite::EditorOptions() { return defaultOptions_; }
 

@@ -468,5 +468,9 @@ bool IsBinaryFile(const std::string& file);
 void SystemErrorText(int code, std::string& text);
 // The name without its folder and a trailing ".c" (any case).
 std::string ProjectNameOf(const std::string& file);
+// Files and projects are kept under their full names, so that a page, a
+// project and the Reopen items keep their file when the current folder
+// changes; a name that cannot be made full comes back as it is.
+std::string FullName(const std::string& file);
 
 }  // namespace shell

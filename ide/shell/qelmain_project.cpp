@@ -85,7 +85,8 @@ std::string TQelMainModel::ProjectBasePath() const { return projectdir + project
 
 // ------------------------------------------------------------------ opening and closing
 
-int TQelMainModel::doopenproject(const std::string& file) {
+int TQelMainModel::doopenproject(const std::string& name) {
+    const std::string file = FullName(name);
     notebook_.SetEnabled(true);
     RememberProject(file);
     const platform::TIniFile pjt(file);

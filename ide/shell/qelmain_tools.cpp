@@ -55,7 +55,7 @@ void Tfqelmain::MakeToolCommands() {
     command("Action104", "e-mail tech support", [this] { editor::ShowSupportRequest(this); });
 
     // Options and View.
-    command("Action68", "Global Defines...", [this] {
+    command("Action68", "&Global Defines...", [this] {
         if (neighbours_.defines != nullptr) neighbours_.defines->exec();
     });
     command("ActionViewFuses", "Valid Fuses",

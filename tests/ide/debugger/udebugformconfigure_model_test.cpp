@@ -19,6 +19,7 @@ using namespace debugger;
 namespace {
 
 std::string UsbDriver() { return std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so"; }
+std::string SerialDriver() { return std::string(QEL_TEST_BASE) + "/debuggers/ZUVICD/zuvicd.so"; }
 
 class ConfigureOptions : public ::testing::Test {
  protected:
@@ -55,7 +56,8 @@ TEST_F(ConfigureOptions, OnlyLibrariesThatNameThemselvesAreListedAndTheStoredOne
     struct Case {
         const char* stored;
         int index;
-    } cases[] = {{"", 0}, {"ved-ido", 1}, {"Simulator", 0}, {"Gone", 0}};
+    } cases[] = {
+        {"", 1}, {"ved-ido", 1}, {"Simulator", 0}, {"Gone", 0}};  // none stored: the USB build
     for (const auto& c : cases) {
         Choose(c.stored);
         EXPECT_EQ(model.DebuggerNames(), (std::vector<std::string>{"Simulator", "VED-IDO"}));
@@ -78,6 +80,39 @@ TEST_F(ConfigureOptions, OnlyLibrariesThatNameThemselvesAreListedAndTheStoredOne
     EXPECT_EQ(model.ItemIndex(), -1);
     EXPECT_EQ(model.DebuggerName(), "");
     EXPECT_THROW(model.DriverPath(), std::out_of_range);
+}
+
+// A fresh install has no stored choice: the build icd connected through
+// (its driver index in qel.ini), else the USB build; a choice, once stored,
+// is kept whatever icd used.
+TEST_F(ConfigureOptions, WithoutAStoredChoiceTheBuildIcdUsesElseTheUsbBuildIsChosen) {
+    candidates = {SerialDriver(), UsbDriver(), QEL_FAKE_SIMULATOR};
+    struct Case {
+        const char* stored;
+        const char* icdKind;  // nullptr: no key
+        const char* chosen;
+    } cases[] = {
+        {"", nullptr, "VED-IDO"},
+        {"", "0", "ZER-Izivur"},
+        {"", "1", "VED-IDO"},
+        {"", "7", "VED-IDO"},
+        {"", "x", "VED-IDO"},
+        {"Simulator", "0", "Simulator"},
+        {"ZER-IZIVUR", "1", "ZER-Izivur"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(ini);
+        if (c.icdKind != nullptr) Ini().WriteString("Tavi-DEBUGGER", "ICD-KIND", c.icdKind);
+        Choose(c.stored);
+        ASSERT_EQ(model.DebuggerNames().size(), 3u);
+        EXPECT_EQ(model.DebuggerName(), c.chosen)
+            << "stored '" << c.stored << "', ICD kind " << (c.icdKind ? c.icdKind : "none");
+    }
+    // Only the serial build installed: it is the one there is.
+    std::filesystem::remove(ini);
+    candidates = {QEL_FAKE_SIMULATOR, SerialDriver()};
+    model.ListDebuggers();
+    EXPECT_EQ(model.DebuggerName(), "Simulator") << "no USB build: the first entry";
 }
 
 TEST_F(ConfigureOptions, TheIdeRowsComeFirstAndTheGridShowsTheValuesStoredForTheDebugger) {

@@ -53,8 +53,10 @@ TEST_F(FastFc, MarksCommonDeletedAndInsertedLines) {
         {Crlf({"x", "y"}), "", Crlf({"D <! x", "D <! y"})},
         {Crlf({"a", "b", "c"}), Crlf({"a", "B", "c"}), Crlf({"  a", "D <! b", "I !> B", "  c"})},
         {Crlf({"a", "c"}), Crlf({"a", "b", "c", "d"}), Crlf({"  a", "I !> b", "  c", "I !> d"})},
-        // Leading and trailing blanks and control characters never count.
-        {"  a \t\r\n\tb\r\n", "a\nb   \n", Crlf({"  a", "  b"})},
+        // Leading and trailing blanks and control characters never count;
+        // the result shows file 1's indentation.
+        {"  a \t\r\n\tb\r\n", "a\nb   \n", Crlf({"    a", "  \tb"})},
+        {"x\n", "\t x\n y\n", Crlf({"  x", "I !>  y"})},
         // "BB" and "DA" share the weak line hash but are different lines.
         {Crlf({"BB"}), Crlf({"DA"}), Crlf({"D <! BB", "I !> DA"})},
     };
@@ -99,7 +101,8 @@ TEST_F(FastFc, SplitsTrimsAndMatchesLinesAsRecorded) {
 }
 
 // Random files from a pool of look-alike lines, under each option alone and
-// some together: the outputs are pinned by checksum.
+// some together: the outputs (indented lines shown with their indentation)
+// are pinned by checksum.
 TEST_F(FastFc, OptionSetsGiveTheRecordedOutputs) {
     const char* const pool[] = {"x = 1;",  "X = 1;",  "  x = 1;\t", "",         " ",
                                 "movlw 5", "MOVLW 5", "MOVLB 2",    "y",        "Y",
@@ -112,11 +115,11 @@ TEST_F(FastFc, OptionSetsGiveTheRecordedOutputs) {
         uint64_t sum;
     };
     const Options sets[] = {
-        {false, false, false, false, false, 0x644D2370FF18F445ull},
-        {true, false, false, false, false, 0xA66E814B8ABC619Eull},
-        {false, true, false, false, false, 0x5CDE9451B3E84498ull},
-        {false, false, true, false, false, 0x334D4CDD45BAC9DEull},
-        {true, true, true, false, false, 0x37F04FFE57F11B7Cull},
+        {false, false, false, false, false, 0x1EED6AB7B9F4778Dull},
+        {true, false, false, false, false, 0x238B8370F697C33Eull},
+        {false, true, false, false, false, 0xDE4092E69CE11340ull},
+        {false, false, true, false, false, 0x06FBB3F03ADC342Eull},
+        {true, true, true, false, false, 0x7422B072C2BAA48Cull},
         {false, false, false, true, false, 0xD479AADBEF84BA56ull},
         {false, false, false, false, true, 0x52A4E99FF3028A70ull},
         {true, false, true, true, true, 0x0E0DB8C6EE109476ull},

@@ -42,8 +42,8 @@ TEST(DefFiles, LoadSkipsOtherLinesAndSaveWritesNormalizedNames) {
     const fs::path file = dir / "a.def";
     std::string text =
         "#define DEBUG\r\n#define  X 1\r\n#DEFINE A 1\r\n// note\r\n"
-        "#define LONG some value here\r\n";
-    for (int i = 0; i < 8; ++i)
+        "#define LONG some value here\r\n#define T\t1\r\n#define U \t two\r\n";
+    for (int i = 0; i < 6; ++i)
         text += "#define N" + std::to_string(i) + " " + std::to_string(i) + "\n";
     WriteText(file, text);
     TDefinesModel m;
@@ -55,7 +55,11 @@ TEST(DefFiles, LoadSkipsOtherLinesAndSaveWritesNormalizedNames) {
     EXPECT_EQ(m.rows[1].value, "1");
     EXPECT_EQ(m.rows[2].name, "LONG");
     EXPECT_EQ(m.rows[2].value, "some value here");
-    EXPECT_EQ(m.rows[8].name, "N5") << "nine rows: later lines are not loaded";
+    EXPECT_EQ(m.rows[3].name, "T") << "a Tab parts name and value";
+    EXPECT_EQ(m.rows[3].value, "1");
+    EXPECT_EQ(m.rows[4].name, "U");
+    EXPECT_EQ(m.rows[4].value, "two");
+    EXPECT_EQ(m.rows[8].name, "N3") << "nine rows: later lines are not loaded";
 
     m.Clear();
     m.rows[0] = {"my flag", "1"};

@@ -160,6 +160,43 @@ TEST(CompareDialog, ListingNamesCheckTheIgnoreChoicesAndMissingFilesCancel) {
     EXPECT_FALSE(fs::exists(dir / "compare.$$$"));
 }
 
+// gpasm's listing is no listing the Listing type reads: typed in, it is
+// compared as Source, and the result keeps the lines' indentation.
+TEST(CompareDialog, AListingOfAnotherKindIsComparedAsSourceWithItsIndentation) {
+    QApplication app(argc, argv);
+    platform::ui::TScriptedUi ui;
+    qeltest::TempDir dir;
+    const fs::path gpasm = fs::path(QEL_TEST_FIXTURES) / "coddump" / "p14.lst";
+    fs::copy_file(gpasm, dir / "old.lst");
+    WriteText(dir / "ours.lst", "ZUV listing of blink.c\r\n0000:  GOTO   004\r\n");
+    WriteText(dir / "main.c", "int f()\r\n{\r\n\treturn 1;\r\n    }\r\n");
+    WriteText(dir / "main2.c", "int f()\r\n{\r\n\treturn 2;\r\n    }\r\n");
+    Tfqelfcd d;
+    d.show();
+    auto* file1 = Child<QLineEdit>(d, "file1");
+    const struct {
+        fs::path file;
+        const char* type;
+    } cases[] = {
+        {dir / "ours.lst", "filetypelisting"},
+        {dir / "old.lst", "filetypesource"},
+        {dir / "missing.lst", "filetypelisting"},  // by its name until it is there
+        {dir / "main.c", "filetypesource"},
+    };
+    for (const auto& c : cases) {
+        file1->clear();
+        QTest::keyClicks(file1, QString::fromStdString(c.file.string()));
+        EXPECT_TRUE(Checked(d, c.type)) << c.file;
+    }
+    QTest::keyClicks(Child<QLineEdit>(d, "file2"),
+                     QString::fromStdString((dir / "main2.c").string()));
+    QTimer::singleShot(0, [&] { Child<QPushButton>(d, "Compare")->click(); });
+    ASSERT_EQ(d.exec(), mrYes) << ui.HistoryText();
+    EXPECT_EQ(ReadText(dir / "compare.$$$"),
+              "Comparing " + (dir / "main.c").string() + " and " + (dir / "main2.c").string() +
+                  "\r\n  int f()\r\n  {\r\nD <! \treturn 1;\r\nI !> \treturn 2;\r\n      }\r\n");
+}
+
 TEST(CalibrationDialog, OkWritesTheIncludeFileItNames) {
     QApplication app(argc, argv);
     platform::ui::TScriptedUi ui;

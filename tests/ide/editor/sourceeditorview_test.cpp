@@ -7,11 +7,13 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QUrl>
+#include <cmath>
 #include <functional>
 
 #include "ide/editor/syntaxpaint.h"
@@ -99,6 +101,64 @@ TEST_F(SourceEditorViewTest, ARowShowsItsElementsInTheirColours) {
     const QRect after = view->LineRect(1).adjusted(23 * view->CharWidth(), 0, 0, 0);
     EXPECT_TRUE(HasColour(image, after, Qt::white)) << "text background right of the text";
     EXPECT_FALSE(HasColour(image, after, yellow));
+}
+
+// A font whose characters are a fraction of a pixel wider than the columns
+// drifted right along a line: a selection to the line's end then covered the
+// cell of its last character while the character, drawn white, lay past
+// the selection on the white background.
+TEST_F(SourceEditorViewTest, ASelectionToTheLineEndShowsTheLastCharacter) {
+    TEditorOptions options = TestOptions();
+    options.Font.Size = 0;
+    for (int size : {9, 10, 13, 11}) {
+        QFont font(QString::fromStdString(options.Font.Name));
+        font.setPointSize(size);
+        const qreal advance = QFontMetricsF(font).horizontalAdvance('H');
+        if (advance != std::floor(advance)) {
+            options.Font.Size = size;
+            break;
+        }
+    }
+    if (options.Font.Size == 0) GTEST_SKIP() << "no size of the font has a fractional width";
+    ed.ApplyOptions(options);
+    ed.SetText("abcdefghijklmnopqrstuvwxyz0123456789;\nint count0123456789abcdefghij = 0;");
+    view->resize(600, 120);
+    // The x of the rightmost pixel of the row that pred picks; -1 for none.
+    const auto rightmost = [&](const QImage& image, int line, auto pred) {
+        const QRect row = view->LineRect(line);
+        for (int x = row.right(); x >= row.left(); --x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (pred(image.pixelColor(x, y))) return x;
+        return -1;
+    };
+    const auto light = [](QColor c) { return c.lightness() > 200 && c != QColor(Qt::white); };
+    const auto onNavy = [&](QColor c) { return light(c) || c == QColor(0, 0, 0x80); };
+    ed.ClearSelection();
+    const QImage plain = Shot(*view);
+    int ink[3] = {};
+    for (int line : {1, 2}) {
+        const int end = view->LineRect(line).left() +
+                        static_cast<int>(ed.Line(line).size()) * view->CharWidth();
+        ink[line] = rightmost(plain, line, Dark);
+        EXPECT_GT(ink[line], end - view->CharWidth()) << "line " << line;
+        EXPECT_LT(ink[line], end) << "line " << line << ": the text stays within its columns";
+    }
+    const struct {
+        const char* how;
+        std::function<void()> select;
+        int line;
+    } cases[] = {
+        {"Home, Shift+End", [&] { ed.SetSelection(1, 1, 1, 38, true); }, 1},
+        {"Select All, a line before the last", [&] { ed.SelectAll(); }, 1},
+        {"Select All, the last line", [&] { ed.SelectAll(); }, 2},
+    };
+    for (const auto& c : cases) {
+        c.select();
+        const QImage image = Shot(*view);
+        // The last character in white on the selection, where it stood.
+        EXPECT_GE(rightmost(image, c.line, light), ink[c.line] - 1) << c.how;
+        EXPECT_GE(rightmost(image, c.line, onNavy), ink[c.line]) << c.how;
+    }
 }
 
 TEST_F(SourceEditorViewTest, APrintedRowShowsNoSelection) {

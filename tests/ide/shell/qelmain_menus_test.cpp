@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -136,6 +137,20 @@ TEST_F(QelMenus, ReopenItemsListRecentFilesAndProjectsAcrossARestart) {
               (QStringList{QString::fromStdString("&1: " + a), QString::fromStdString("&2: " + c),
                            QString::fromStdString("&3: " + b)}));
     EXPECT_EQ(Captions(Reopen(again, "ReopenProject1")).size(), 1);
+
+    // A project opened by a name relative to the current folder (qel
+    // blink.pjt) is kept by its full name, which opens it from anywhere.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(work);
+    File("blink.c", "int a;\r\n");
+    File("blink.pjt", "[Target Data]\r\nFileList=blink.c\r\n");
+    again.Model().doopenproject("blink.pjt");
+    fs::current_path(cwd);
+    EXPECT_EQ(Reopen(again, "ReopenProject1")->actions().at(0)->text(),
+              QString::fromStdString("&1: " + (work / "blink.pjt").string()));
+    again.close();
+    Settle();
+    EXPECT_EQ(platform::TIniFile(ini).ReadString("MRUP", "0", ""), (work / "blink.pjt").string());
 }
 
 TEST_F(QelMenus, ThePagesPopupNamesTheWordAndTheIncludeAtTheClick) {
@@ -258,6 +273,27 @@ TEST_F(QelMenus, EveryActionReachesAHandlerAndIdleEnablesOnlyWhatCanAct) {
         if (!Wired(*action)) unwired << where + " (" + action->objectName() + ")";
     EXPECT_TRUE(unwired.isEmpty()) << unwired.join('\n').toStdString();
 
+    // One command, one entry: no menu lists a command twice, whether by one
+    // action added twice or by two actions with the same caption.
+    QStringList twice;
+    std::function<void(QMenu&, const QString&)> once = [&](QMenu& menu, const QString& path) {
+        std::set<QString> captions;
+        std::set<QAction*> actions;
+        for (QAction* a : menu.actions()) {
+            if (a->isSeparator()) continue;
+            const QString caption = a->text().remove('&');
+            // Entries without a caption yet (unnamed tools) stand apart.
+            if ((!caption.isEmpty() && !captions.insert(caption).second) ||
+                !actions.insert(a).second)
+                twice << path + " > " + caption;
+            if (a->menu() != nullptr) once(*a->menu(), path + " > " + caption);
+        }
+    };
+    for (QAction* top : m.menuBar()->actions())
+        if (top->menu() != nullptr) once(*top->menu(), top->text().remove('&'));
+    once(*m.EditorPopup(), QStringLiteral("pop-up"));
+    EXPECT_TRUE(twice.isEmpty()) << "listed twice:\n" << twice.join('\n').toStdString();
+
     // Submenus with nothing in them are not offered.
     std::function<void(QMenu&)> menus = [&](QMenu& menu) {
         for (QAction* a : menu.actions()) {
@@ -332,35 +368,57 @@ TEST_F(QelMenus, EveryActionReachesAHandlerAndIdleEnablesOnlyWhatCanAct) {
         EXPECT_TRUE(m.ActionNamed(name)->isEnabled()) << name;
 }
 
-// Docked toolbars stand in rows by their top, left to right; a floating one
-// stands at its rectangle, and both are saved as they stand.
+// Docked toolbars stand in rows by their top, left to right, each at its
+// left when it stood clear of the one before; a floating one floats at its
+// rectangle, brought onto the screen, as the main window's own floating
+// toolbar; all are saved as they stand and come back so after a restart.
 TEST_F(QelMenus, ToolbarsTakeTheirPlacesFromQelIni) {
     {
         platform::TIniFile first(ini);
         editor::WriteDefaultToolbarPlaces(first);
         first.WriteInteger("Toolbar Position", "View top", 40);
+        first.WriteInteger("Toolbar Position", "Help left", 700);
         first.WriteBool("Toolbar Position", "Edit docked", false);
         first.WriteInteger("Toolbar Position", "Edit left", 300);
         first.WriteInteger("Toolbar Position", "Edit top", 200);
+        first.WriteBool("Toolbar Position", "Project docked", false);
+        first.WriteInteger("Toolbar Position", "Project left", 5000);
+        first.WriteInteger("Toolbar Position", "Project top", -3000);
     }
-    shell::Tfqelmain& m = Start();
-    auto* file = m.findChild<QToolBar*>("General");
-    auto* view = m.findChild<QToolBar*>("View");
-    auto* edit = m.findChild<QToolBar*>("Edit");
-    ASSERT_TRUE(file && view && edit);
-    EXPECT_FALSE(file->isFloating());
-    EXPECT_GT(view->y(), file->y()) << "a row of its own";
-    EXPECT_TRUE(edit->isFloating());
-    EXPECT_TRUE(edit->isVisible());
-    EXPECT_EQ(edit->pos(), QPoint(300, 200));
-    m.close();
-    Settle();
-    const platform::TIniFile saved(ini);
-    EXPECT_EQ(saved.ReadString("Toolbar Position", "Edit docked", ""), "0");
-    EXPECT_EQ(saved.ReadInteger("Toolbar Position", "Edit left", 0), 300);
-    EXPECT_EQ(saved.ReadString("Toolbar Position", "File docked", ""), "1");
-    EXPECT_LT(saved.ReadInteger("Toolbar Position", "File top", -1),
-              saved.ReadInteger("Toolbar Position", "View top", -1));
+    shell::Tfqelmain* m = &Start();
+    const QRect screen = m->screen()->availableGeometry();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "from the places written" : "after a restart");
+        auto* file = m->findChild<QToolBar*>("General");
+        auto* view = m->findChild<QToolBar*>("View");
+        auto* help = m->findChild<QToolBar*>("Help");
+        auto* edit = m->findChild<QToolBar*>("Edit");
+        auto* project = m->findChild<QToolBar*>("Project");
+        ASSERT_TRUE(file && view && help && edit && project);
+        EXPECT_FALSE(file->isFloating());
+        EXPECT_GT(view->y(), file->y()) << "a row of its own";
+        EXPECT_EQ(help->y(), file->y());
+        EXPECT_EQ(help->x(), 700) << "where it stood in its row";
+        for (QToolBar* floating : {edit, project}) {
+            EXPECT_TRUE(floating->isFloating()) << floating->objectName().toStdString();
+            EXPECT_TRUE(floating->isVisible());
+            // The main window's own: it keeps its area, to dock again into.
+            EXPECT_EQ(m->toolBarArea(floating), Qt::TopToolBarArea);
+            EXPECT_TRUE(screen.contains(floating->frameGeometry()))
+                << floating->objectName().toStdString();
+        }
+        EXPECT_EQ(edit->pos(), QPoint(300, 200));
+        m->close();
+        Settle();
+        const platform::TIniFile saved(ini);
+        EXPECT_EQ(saved.ReadString("Toolbar Position", "Edit docked", ""), "0");
+        EXPECT_EQ(saved.ReadInteger("Toolbar Position", "Edit left", 0), 300);
+        EXPECT_EQ(saved.ReadString("Toolbar Position", "File docked", ""), "1");
+        EXPECT_EQ(saved.ReadInteger("Toolbar Position", "Help left", 0), 700);
+        EXPECT_LT(saved.ReadInteger("Toolbar Position", "File top", -1),
+                  saved.ReadInteger("Toolbar Position", "View top", -1));
+        if (run == 0) m = &Start();
+    }
 }
 
 // [Shortcuts] keeps the key names qel.ini has always held.
@@ -381,13 +439,20 @@ TEST(ShortcutNames, MapToKeysAndBack) {
         {"Ctrl+Alt+I", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
         {"Del", QKeySequence(Qt::Key_Delete)},
         {"Ctrl+1", QKeySequence(Qt::CTRL | Qt::Key_1)},
+        // The Meta key and keys the table does not name read back the same.
+        {"Meta+S", QKeySequence(Qt::META | Qt::Key_S)},
+        {"Shift+Ctrl+Alt+Meta+F4",
+         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_F4)},
+        {"Pause", QKeySequence(Qt::Key_Pause)},
+        {"Ctrl+Print", QKeySequence(Qt::CTRL | Qt::Key_Print)},
+        {"Alt+Menu", QKeySequence(Qt::ALT | Qt::Key_Menu)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(editor::KeyFromName(c.name), c.key) << c.name;
         EXPECT_EQ(editor::KeyName(c.key), c.name) << c.name;
     }
     // Unknown names load as no key; "ctrl+s" is read as written by others.
-    for (const char* unknown : {"Hyper+Q", "F25", "Ctrl+", "Insert", ""})
+    for (const char* unknown : {"Hyper+Q", "F36", "Ctrl+", "Insert", "", "Meta", "Ctrl+Alt"})
         EXPECT_TRUE(editor::KeyFromName(unknown).isEmpty()) << unknown;
     EXPECT_EQ(editor::KeyFromName("Ctrl+s"), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(editor::KeyName(QKeySequence()), "");
@@ -455,6 +520,22 @@ TEST_F(QelMenus, CustomizeSetsToolbarsAndKeysThatSurviveARestart) {
         hotKey->setKeySequence(QKeySequence(Qt::SHIFT | Qt::Key_F2));
         assign->click();
         EXPECT_EQ(keys->count(), 2);
+        // Keys beyond the table's names are kept as they are; one that
+        // qel.ini could not give back is refused with a word why.
+        for (const QKeySequence& key :
+             {QKeySequence(Qt::META | Qt::Key_S), QKeySequence(Qt::Key_Pause)}) {
+            hotKey->setKeySequence(key);
+            assign->click();
+        }
+        EXPECT_EQ(keys->count(), 4);
+        EXPECT_EQ(keys->item(2)->text(), "Meta+S");
+        EXPECT_EQ(keys->item(3)->text(), "Pause");
+        ui.ClearHistory();
+        hotKey->setKeySequence(QKeySequence(Qt::KeypadModifier | Qt::Key_5));
+        assign->click();
+        EXPECT_EQ(keys->count(), 4) << "not taken";
+        EXPECT_NE(ui.HistoryText().find("cannot be kept as a shortcut"), std::string::npos)
+            << ui.HistoryText();
         SavePicture(w, "customize_keyboard.png");
         // Compile's only key removed: "(none)".
         category->setCurrentIndex(category->findText("Compile"));
@@ -472,15 +553,16 @@ TEST_F(QelMenus, CustomizeSetsToolbarsAndKeysThatSurviveARestart) {
     EXPECT_FALSE(bar(m, "Project")->isVisibleTo(&m));
     EXPECT_TRUE(button(m, "General", "SaveAs1")->isVisible());
     EXPECT_FALSE(button(m, "General", "ActionFilePrint")->isVisible());
-    EXPECT_EQ(
-        m.ActionNamed("Save1")->shortcuts(),
-        (QList<QKeySequence>{QKeySequence(Qt::Key_F2), QKeySequence(Qt::SHIFT | Qt::Key_F2)}));
+    const QList<QKeySequence> saveKeys = {
+        QKeySequence(Qt::Key_F2), QKeySequence(Qt::SHIFT | Qt::Key_F2),
+        QKeySequence(Qt::META | Qt::Key_S), QKeySequence(Qt::Key_Pause)};
+    EXPECT_EQ(m.ActionNamed("Save1")->shortcuts(), saveKeys);
     EXPECT_TRUE(m.ActionNamed("ActionCompile")->shortcut().isEmpty());
     {
         const platform::TIniFile saved(ini);
         EXPECT_EQ(saved.ReadString("Toolbar", "File Save As...", ""), "1");
         EXPECT_EQ(saved.ReadString("Toolbar", "Project", ""), "0");
-        EXPECT_EQ(saved.ReadString("Shortcuts", "File Save", ""), "F2\\tShift+F2");
+        EXPECT_EQ(saved.ReadString("Shortcuts", "File Save", ""), "F2\\tShift+F2\\tMeta+S\\tPause");
         EXPECT_EQ(saved.ReadString("Shortcuts", "Compile Compile", "?"), "");
     }
 
@@ -497,7 +579,7 @@ TEST_F(QelMenus, CustomizeSetsToolbarsAndKeysThatSurviveARestart) {
     EXPECT_TRUE(bar(again, "General")->isVisibleTo(&again));
     EXPECT_TRUE(button(again, "General", "SaveAs1")->isVisible());
     EXPECT_FALSE(button(again, "General", "ActionFilePrint")->isVisible());
-    EXPECT_EQ(again.ActionNamed("Save1")->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_EQ(again.ActionNamed("Save1")->shortcuts(), saveKeys);
     EXPECT_TRUE(again.ActionNamed("ActionCompile")->shortcut().isEmpty());
     EXPECT_EQ(again.ActionNamed("ActionEditUndo")->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(),
