@@ -134,10 +134,12 @@ QEL_ZUVICD_EXPORT uint8_t DBG_ICD_RESET(uint8_t* ErrBuf, int32_t MaxLen);
  * per test, each ended by CR LF: "Port result: ", "Reset result: ",
  * "Packet result: " and "Baud result: ", each followed by "ok" (the baud
  * line by "ok for all rates") or what failed, the baud line ending in
- * "Baud rates that failed:" and the rates. Answers 0 when a driver
- * exception stopped the tests: the lines so far, then "Interrupted by
- * exception: " and its class name. The tested port stays the driver's when
- * it opens; otherwise the driver's own port comes back. */
+ * "Baud rates that failed:" and the rates. Answers 0 when an exception
+ * stopped the tests: the lines so far, then "Interrupted by exception: "
+ * and a driver exception's class name or a serial port error's message.
+ * The tested port stays the driver's when it opens; otherwise the driver's
+ * own port comes back. Without a connection (-1: the port the settings
+ * name) the tests open the port themselves and leave no port behind. */
 QEL_ZUVICD_EXPORT uint8_t DBG_TEST_COMM(int32_t Port, uint8_t* Report, int32_t MaxLen);
 /* The ICD's hardware revision (or its boot loader's revision byte). */
 QEL_ZUVICD_EXPORT uint8_t DBG_READ_REVISION(uint8_t* Revision, uint8_t* ErrBuf, int32_t MaxLen);

@@ -342,7 +342,9 @@ double TDebugCapable::DebugClockMhz() {
 
 void TDebugCapable::PrepareCalibrationConfig() {
     ConfigBlock = {};
+    // A file address: the next download converts it, whatever went before.
     ConfigBlock.Address = 0x400E;
+    ConfigAddressConverted = false;
     ConfigBlock.Data = {0x84, 0x31};
 }
 

@@ -183,8 +183,9 @@ void TComDiagnostics::RestorePort() {
 
 bool TestCommunication(int port, uint8_t* report, int32_t maxLen) {
     const TDiagnosticPorts& ports = DiagnosticPorts();
-    if (port == -1 && comdeviceu::IcdPort() && ports.NumberOf)
-        port = ports.NumberOf(*comdeviceu::IcdPort());
+    const bool held = comdeviceu::IcdPort() != nullptr;
+    if (port == -1 && held && ports.NumberOf) port = ports.NumberOf(*comdeviceu::IcdPort());
+    if (port == -1 && !held && ports.SettingsPort) port = ports.SettingsPort();
     TComDiagnostics diagnostics(ports);
     std::vector<std::string> lines;
     try {
@@ -212,10 +213,16 @@ bool TestCommunication(int port, uint8_t* report, int32_t maxLen) {
         lines.push_back(Trimmed(text).empty() ? "Baud result: ok for all rates"
                                               : "Baud result: " + text);
 
-        // The port just tested stays the driver's when it opens; otherwise
-        // the driver's own comes back.
-        diagnostics.PortTest(port, text);
-        if (!text.empty()) diagnostics.RestorePort();
+        if (!held) {
+            // The tests borrowed the port; a driver without a connection
+            // keeps none.
+            comdeviceu::FreeIcdPort();
+        } else {
+            // The port just tested stays the driver's when it opens;
+            // otherwise the driver's own comes back.
+            diagnostics.PortTest(port, text);
+            if (!text.empty()) diagnostics.RestorePort();
+        }
         zuvicdimp::StoreError(report, maxLen, Joined(lines));
         return true;
     } catch (const EICDException& e) {
@@ -225,10 +232,25 @@ bool TestCommunication(int port, uint8_t* report, int32_t maxLen) {
         // not answer again must not hide it.
         try {
             diagnostics.RestorePort();
-        } catch (const EICDException&) {
+        } catch (const std::exception&) {
         }
         zuvicdimp::StoreError(report, maxLen,
                               Joined(lines) + "Interrupted by exception: " + e.ClassName());
+        return false;
+    } catch (const std::exception& e) {
+        // A serial port's own error. The port in hand is one under test,
+        // unless the driver's own was being put back: that one stays, as
+        // it is.
+        if (!held || diagnostics.HoldsSavedPort()) {
+            comdeviceu::FreeIcdPort();
+            comdeviceu::Delay(100);
+            try {
+                diagnostics.RestorePort();
+            } catch (const std::exception&) {
+            }
+        }
+        zuvicdimp::StoreError(report, maxLen,
+                              Joined(lines) + "Interrupted by exception: " + e.what());
         return false;
     }
 }

@@ -30,6 +30,9 @@ struct TDiagnosticPorts {
     std::function<std::string(int port)> Missing;
     // The number of the port that port is (what port -1 tests).
     std::function<int(TIcdTransport& port)> NumberOf;
+    // The number of the port the driver's settings name (what port -1
+    // tests while the driver holds no port).
+    std::function<int()> SettingsPort;
     // Lets go of the device of the driver's own port, keeping its settings,
     // and takes it again.
     std::function<void(TIcdTransport& port)> Suspend;
@@ -63,8 +66,11 @@ class TComDiagnostics {
     // of its device, so the tests can open it themselves.
     void SavePort();
     // Frees IcdPort; the saved port, if any, becomes IcdPort again, is
-    // opened and made to answer (raises when the ICD does not).
+    // opened and made to answer (raises when the ICD does not, or the port
+    // does not open; the saved port is IcdPort all the same).
     void RestorePort();
+    // SavePort found a port, and RestorePort has not handed it back yet.
+    bool HoldsSavedPort() const { return savedPort_ != nullptr; }
 
  private:
     // The opening every test starts with; false with the reason in text.
@@ -76,8 +82,12 @@ class TComDiagnostics {
 
 // The whole series and its report, lines ended by CR LF, into report (cut
 // to 255 and then to maxLen characters). Port -1 tests the port of the
-// current IcdPort. False when a driver exception stopped the series; the
-// report then ends with the exception's class name.
+// current IcdPort, or without one the port the settings name. Without a
+// port to begin with, the tests open their own and leave none behind, so a
+// silent or foreign ICD can be looked at. False when an exception stopped
+// the series; the report then ends with a driver exception's class name,
+// or the message of another (a serial port's), and the driver's own port
+// is back.
 bool TestCommunication(int port, uint8_t* report, int32_t maxLen);
 
 }  // namespace comdiag

@@ -1,6 +1,7 @@
 #include "icddriver/exports/usbdiag.h"
 
 #include <memory>
+#include <utility>
 
 #include "icddriver/exports/comdiag.h"
 #include "icddriver/exports/icdconnect.h"
@@ -49,10 +50,11 @@ void Resume(icdtransport::TIcdTransport& port) {
 
 }  // namespace
 
-void InstallUsbPortSteps() {
+void InstallUsbPortSteps(std::function<int()> settingsPort) {
     comdiag::TDiagnosticPorts ports;
     ports.Open = OpenForTest;
     ports.NumberOf = [](icdtransport::TIcdTransport& port) { return Usb(port).DeviceIndex(); };
+    ports.SettingsPort = std::move(settingsPort);
     ports.Suspend = Suspend;
     ports.Resume = Resume;
     ports.BaudAfterBaudTest = kTestBaudRate;

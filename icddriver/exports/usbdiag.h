@@ -4,9 +4,12 @@
 // as it is.
 #pragma once
 
+#include <functional>
+
 namespace usbdiag {
 
-// Installs both, at library load.
-void InstallUsbPortSteps();
+// Installs both, at library load; settingsPort gives the device index
+// the driver's settings name.
+void InstallUsbPortSteps(std::function<int()> settingsPort);
 
 }  // namespace usbdiag

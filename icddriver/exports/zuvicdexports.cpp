@@ -162,10 +162,13 @@ uint8_t DBG_ICD_RESET(uint8_t* ErrBuf, int32_t MaxLen) {
     });
 }
 
+// Also without a connection: the tests are for the ICD that would not
+// connect.
 uint8_t DBG_TEST_COMM(int32_t Port, uint8_t* Report, int32_t MaxLen) {
     LoadLibraryOnce();
-    return RunLocked("DBG_TEST_COMM", Report, MaxLen, kEveryIcdType,
-                     [&] { return comdiag::TestCommunication(Port, Report, MaxLen); });
+    return RunLocked(
+        "DBG_TEST_COMM", Report, MaxLen, kEveryIcdType,
+        [&] { return comdiag::TestCommunication(Port, Report, MaxLen); }, false);
 }
 
 uint8_t DBG_READ_REVISION(uint8_t* Revision, uint8_t* ErrBuf, int32_t MaxLen) {

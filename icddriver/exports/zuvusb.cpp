@@ -35,6 +35,7 @@ constexpr int kDefaultUsbBaudRate = 250000;
 // statics of the modules it starts are only certain to exist by then.
 bool Establish(const std::string& iniFile, uint8_t* ErrBuf, int32_t MaxLen);
 bool SwitchPort(bool open);
+int SettingsDeviceIndex();
 
 struct TLibraryLifetime {
     TLibraryLifetime() noexcept {
@@ -44,7 +45,7 @@ struct TLibraryLifetime {
             zuvicdimp::SetEstablishHandler(Establish);
             tavilauncher::SetPortSwitch(SwitchPort);
             icdproduction::SetProductionRules(icdproduction::kUsbRules);
-            usbdiag::InstallUsbPortSteps();
+            usbdiag::InstallUsbPortSteps(SettingsDeviceIndex);
         } catch (...) {
         }
     }
@@ -75,6 +76,8 @@ TPortSettings ReadPortSettings() {
     return {ini.ReadString(section, "PORT", kDefaultPort),
             static_cast<int>(ini.ReadInteger(section, "BAUD_RATE", kDefaultUsbBaudRate))};
 }
+
+int SettingsDeviceIndex() { return DeviceIndex(ReadPortSettings().port); }
 
 d2commu::TD2Comm* UsbPort() { return dynamic_cast<d2commu::TD2Comm*>(comdeviceu::IcdPort()); }
 

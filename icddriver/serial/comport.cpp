@@ -57,7 +57,9 @@ std::string ComDevicePath(const std::string& deviceName, const std::string& iniP
 // --- TComPort ---
 
 TComPort::~TComPort() {
-    if (active_) Close();
+    if (!active_) return;
+    Close();
+    PortTracker().Unmark(PortNumber());
 }
 
 void TComPort::Open() {

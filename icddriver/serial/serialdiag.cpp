@@ -7,6 +7,7 @@
 #include "icddriver/exports/llprocessor.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/serial/comport.h"
+#include "icddriver/serial/serialconnect.h"
 
 namespace serialdiag {
 
@@ -59,6 +60,7 @@ void InstallSerialPortSteps() {
     ports.Open = OpenForTest;
     ports.Missing = Missing;
     ports.NumberOf = [](icdtransport::TIcdTransport& port) { return Com(port).PortNumber(); };
+    ports.SettingsPort = serialconnect::PortNumber;
     ports.Suspend = Close;
     ports.Resume = Open;
     comdiag::SetDiagnosticPorts(std::move(ports));

@@ -297,6 +297,10 @@ struct TPort {
     // Openings still to come before the line carries again.
     int muteOpens = 0;
     bool muted = false;
+    // Pulled out: a held line fails every call, and nothing opens it.
+    bool unplugged = false;
+    // The speed that pulls it out when its line is set to it (0: none).
+    int unplugAtBaud = 0;
 };
 
 // The port number of "\\.\COMn" or "COMn" (any case), or 0.
@@ -336,7 +340,7 @@ class TStandIn {
         Start();
         const int n = name != nullptr ? PortNumber(name) : 0;
         const auto it = ports_.find(n);
-        if (it == ports_.end() || it->second.held) return nullptr;
+        if (it == ports_.end() || it->second.held || it->second.unplugged) return nullptr;
         TPort& port = it->second;
         std::string error;
         if (!port.device->Start(error)) {
@@ -376,6 +380,15 @@ class TStandIn {
         if (it == ports_.end()) return 0;
         it->second.muteOpens = std::max(opens, 0);
         it->second.muted = opens > 0;
+        return 1;
+    }
+
+    int Unplug(int n, int baud) {
+        Start();
+        const auto it = ports_.find(n);
+        if (it == ports_.end()) return 0;
+        it->second.unplugged = baud == 0;
+        it->second.unplugAtBaud = std::max(baud, 0);
         return 1;
     }
 
@@ -454,7 +467,7 @@ template <typename Fn>
 int32_t WithPort(SL_HANDLE handle, int32_t failed, Fn fn) {
     std::lock_guard lock(standIn.mutex);
     TPort* port = standIn.Lookup(handle);
-    if (port == nullptr) return failed;
+    if (port == nullptr || port->unplugged) return failed;
     return fn(*port, TStandIn::Now());
 }
 
@@ -469,6 +482,10 @@ SL_HANDLE SL_Open(const char* name) {
 
 int32_t SL_Setup(SL_HANDLE line, int32_t baud) {
     return WithPort(line, 0, [&](TPort& port, int64_t) {
+        if (port.unplugAtBaud != 0 && baud == port.unplugAtBaud) {
+            port.unplugged = true;
+            return 0;
+        }
         port.device->SetBaud(baud);
         return 1;
     });
@@ -540,6 +557,11 @@ void qel_serial_reset(void) {
 int qel_serial_mute(int port, int opens) {
     std::lock_guard lock(standIn.mutex);
     return standIn.Mute(port, opens);
+}
+
+int qel_serial_unplug(int port, int baud) {
+    std::lock_guard lock(standIn.mutex);
+    return standIn.Unplug(port, baud);
 }
 
 int qel_serial_is_open(int port) {

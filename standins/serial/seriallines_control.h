@@ -21,6 +21,11 @@ QEL_SERIAL_CONTROL void qel_serial_reset(void);
  * reach the device) until the port has been opened `opens` more times; 0
  * makes it carry again at once. 0 when there is no such port. */
 QEL_SERIAL_CONTROL int qel_serial_mute(int port, int opens);
+/* Pulls the device of COM port `port` out: a line held on it fails every
+ * call and it cannot be opened. baud 0 pulls it out now, a speed once its
+ * line is set to that speed; -1 plugs it in again. 0 when there is no such
+ * port. */
+QEL_SERIAL_CONTROL int qel_serial_unplug(int port, int baud);
 /* 1 while somebody holds COM port `port` open. */
 QEL_SERIAL_CONTROL int qel_serial_is_open(int port);
 /* The script of the test fixture on COM port `port`: the replies to its

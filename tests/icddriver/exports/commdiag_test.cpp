@@ -95,14 +95,19 @@ class CommDiag : public ::testing::TestWithParam<TBuild> {
         return lines_.Function<decltype(&qel_serial_is_open)>("qel_serial_is_open")(port) == 1;
     }
 
-    void Connect() {
+    void Connect() { ASSERT_EQ(Establish(), "") << "the connection failed"; }
+    // The connection's error text ("" when it was made).
+    std::string Establish() {
         driver_ = std::make_unique<drivertest::TDriver>(driverFile_);
         d_ = driver_.get();
-        ASSERT_EQ(d_->DBG_SET_DIRECTORY_(), 1);
+        EXPECT_EQ(d_->DBG_SET_DIRECTORY_(), 1);
         qeltest::WriteText(dir_ / "qel.ini", settings_);
         TShort ini((dir_ / "qel.ini").string());
         TShortString err = {};
-        ASSERT_EQ(d_->DBG_ESTABLISH_COMMUNICATION_(ini.buf, err, 255), 1) << Text(err);
+        return d_->DBG_ESTABLISH_COMMUNICATION_(ini.buf, err, 255) == 1 ? "" : Text(err);
+    }
+    int Unplug(int port, int baud) {
+        return lines_.Function<decltype(&qel_serial_unplug)>("qel_serial_unplug")(port, baud);
     }
     TReport TestComm(int32_t port, int32_t maxLen = 255) {
         TShortString report = {};
@@ -212,6 +217,101 @@ TEST_P(CommDiag, AnExceptionEndsTheReportWithItsClassName) {
         "\r\nInterrupted by exception: EICDZUVNoRsp";
     EXPECT_EQ(r.text, report.substr(0, 255));
     EXPECT_EQ(IcdTest(), kNotConnected + " ");
+}
+
+// The ICD would not connect (silent, or another device on its port): the
+// tests open the port themselves, the one asked for or the one the settings
+// name, and leave no port behind.
+TEST_P(CommDiag, WithoutAConnectionTheTestsOpenThePortThemselvesAndFreeIt) {
+    const std::string silent =
+        "Port result: ok\r\n"
+        "Reset result: No response from the device.\r\n"
+        "Packet result: No Acknowledgment\r\n"
+        "Baud result: COMM test failed: No response from the device.\r\n";
+    // The serial build's foreign device greets with a packet of its own.
+    const std::string foreign =
+        usb() ? silent
+              : "Port result: ok\r\n"
+                "Reset result: Bad response from the ICD.\r\n"
+                "Packet result: No Acknowledgment\r\n"
+                "Baud result: COMM test failed: Bad response from the ICD.\r\n";
+    const std::string silentRefusal =
+        usb() ? "No response from icd" : "No response from icd, check connection and power to icd";
+    const struct {
+        const char* what;
+        bool foreign;
+        int32_t port;  // 0: the settings' own
+        std::string connection;
+        const std::string& report;
+    } rows[] = {
+        {"a silent ICD, port -1", false, -1, silentRefusal, silent},
+        {"a silent ICD, its number", false, 0, silentRefusal, silent},
+        {"a foreign device, port -1", true, -1,
+         usb() ? "No response from icd" : "No response from icd, The firmware loaded is wrong ",
+         foreign},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int port = IcdPortNumber();
+        if (row.foreign && usb()) {
+            Restart();
+            port = usb_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device")(
+                0x0403, 0x6001, "Other", "X1");
+            settings_ = "[VED-IDO]\r\nPORT=Other" + std::to_string(port) + "\r\n";
+        } else if (row.foreign) {
+            env("QEL_SERIAL_PORTS", "1=icd,4=foreign");
+            Restart();
+            port = 4;
+            settings_ = "[ZER-IZIVUR]\r\nPORT=Com4\r\n";
+        } else {
+            Restart();
+            SilenceIcd();
+        }
+        EXPECT_EQ(Establish(), row.connection);
+        const TReport r = TestComm(row.port == 0 ? port : row.port);
+        EXPECT_EQ(r.ok, 1);
+        EXPECT_EQ(r.text, row.report);
+        EXPECT_EQ(IcdTest(), kNotConnected + " ");
+        if (!usb()) {
+            EXPECT_FALSE(SerialHeld(port));
+        }
+    }
+}
+
+// A serial port that fails under the tests: the report keeps its lines and
+// says what failed, and the driver keeps its own port, which works again
+// once the device is back.
+TEST_P(CommDiag, ASerialPortErrorEndsTheReportAndTheDriverKeepsItsPort) {
+    if (usb()) GTEST_SKIP() << "only a serial port raises its own errors";
+    const struct {
+        const char* what;
+        int unplugAtBaud;  // 0: before the tests
+        int32_t port;
+        std::string report;
+    } rows[] = {
+        {"while the baud test restarts the ICD", 250000, 1,
+         "Port result: ok\r\nReset result: ok\r\nPacket result: ok\r\n"
+         "Interrupted by exception: Could not purge buffers"},
+        {"while the driver's port is put back", 0, 5,
+         "Port result: Port number: 5 is not avalible\r\n"
+         "Reset result: Invalid com port number: 5\r\n"
+         "Packet result: Invalid com port number: 5\r\n"
+         "Baud result: Invalid com port number: 5\r\n"
+         "Interrupted by exception: Could not open device: \\\\.\\COM1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Restart();
+        Connect();
+        ASSERT_EQ(Unplug(1, row.unplugAtBaud), 1);
+        const TReport r = TestComm(row.port);
+        EXPECT_EQ(r.ok, 0);
+        EXPECT_EQ(r.text, row.report);
+        EXPECT_NE(IcdTest(), kNotConnected + " ");
+        ASSERT_EQ(Unplug(1, -1), 1);
+        EXPECT_EQ(TestComm(-1).text, kAllOk);
+        EXPECT_EQ(IcdTest(), "") << "the tested port stays the driver's";
+    }
 }
 
 TEST_P(CommDiag, TheLowLevelCommandsWorkTheDriversPort) {

@@ -360,6 +360,25 @@ TEST_P(Production, APic12f675IsCalibratedAndTheWordKept) {
     EXPECT_EQ(word, value);
 }
 
+// Each calibration starts the part afresh, so one connection calibrates
+// again and again, with the calibration program or the debug executive alone.
+TEST_P(Production, CalibrationsFollowOneAnotherOnOneConnection) {
+    env("QEL_SIMICD_TARGET", "PIC12F675");
+    Connect();
+    int n = 0;
+    for (const uint8_t flag : {0, 0, 1, 0, 1}) {
+        SCOPED_TRACE("calibration " + std::to_string(++n) + ", flag " + std::to_string(flag));
+        uint16_t value = 0;
+        double mhz = 0;
+        TShortString err = {};
+        ASSERT_EQ(d_->DBG_CALIBRATE_TARGET_(&value, &mhz, err, 255, flag), 1) << Text(err);
+        EXPECT_NEAR(mhz, 4.0, 0.05);
+        uint16_t word = 0;
+        ASSERT_EQ(d_->DBG_READ_ROM_(0, 0x3FF, 1, &word, err, 255), 1) << Text(err);
+        EXPECT_EQ(word, value);
+    }
+}
+
 TEST_P(Production, APartWithoutACalibrationProgramIsRefused) {
     Connect();
     uint16_t value = 0x1234;

@@ -156,6 +156,20 @@ TEST_F(ComPortTest, PortNumbersSelectExistingPortsOnly) {
     EXPECT_FALSE(comport::IsComPortAvailable(7));
 }
 
+// A port freed while open lets go of its mark as well as its line: once
+// someone else holds the line, the port is no longer offered.
+TEST_F(ComPortTest, APortFreedWhileOpenIsNoLongerMarked) {
+    AddLoop(4);
+    auto port = std::make_unique<TComPort>();
+    port->SetPortNumber(4);
+    port->SetActive(true);
+    ASSERT_TRUE(comport::PortTracker().IsMarked(4));
+    port.reset();
+    EXPECT_FALSE(comport::PortTracker().IsMarked(4));
+    system.devices["\\\\.\\COM4"].held = true;
+    EXPECT_FALSE(comport::IsComPortAvailable(4));
+}
+
 TEST_F(ComPortTest, PortNumberIsTheNumberAfterCom) {
     struct Case {
         const char* name;

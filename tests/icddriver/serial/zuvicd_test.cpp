@@ -198,6 +198,8 @@ TEST_F(ZuvIcd, EachIcdIsConnectedWithItsOptionLines) {
         {"1=microchip,3=loopback", "Com1", "MC b.05", "", "Com1,Com3;Com1"},
         // Only the last character counts.
         {"2=icd,3=loopback", "Com12", "ZUV 2.05", "PIC16F877A", "Com2,Com3;Com2"},
+        // The list runs to the last port there is.
+        {"3=loopback,9=icd", "Com9", "ZUV 2.05", "PIC16F877A", "Com3,Com9;Com9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ports + std::string(" ") + c.setting);

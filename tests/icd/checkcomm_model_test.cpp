@@ -1,0 +1,117 @@
+// The main window's Check COMM against both driver builds when the ICD did
+// not connect: the simulated ICD silenced, or a foreign device on the port
+// the settings name. The communication test still runs on that port and
+// its report reaches the user.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "icd/controlwnd_model.h"
+#include "standins/serial/seriallines_control.h"
+#include "tests/icd/icdprogtest.h"
+
+namespace {
+
+enum class TBuild { Usb, Serial };
+
+struct TCase {
+    TBuild build;
+    bool foreign;  // a foreign device, else the ICD silenced
+};
+
+std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
+    return std::string(info.param.build == TBuild::Usb ? "Usb" : "Serial") +
+           (info.param.foreign ? "Foreign" : "Silent");
+}
+
+class CheckCommWithoutAConnection : public ::testing::TestWithParam<TCase> {
+ protected:
+    void SetUp() override {
+        icdtest::ResetProgramState();
+        pc_dirs::ResetForTest("");
+        const std::string base = QEL_TEST_BASE;
+        ASSERT_TRUE(lines_.TryLoad(base + "/standins/seriallines.so"));
+        lines_.Function<decltype(&qel_serial_reset)>("qel_serial_reset")();
+        ASSERT_TRUE(usb_.TryLoad(base + "/standins/libftd2xx.so"));
+        usb_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        ASSERT_TRUE(icd::LoadDriverLibraries());
+        ASSERT_TRUE(icd::SelectDriver(usb() ? icd::kUsbDriver : icd::kSerialDriver))
+            << ui_.HistoryText();
+    }
+    void TearDown() override {
+        icdtest::ResetProgramState();
+        usb_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        lines_.Function<decltype(&qel_serial_reset)>("qel_serial_reset")();
+    }
+    bool usb() const { return GetParam().build == TBuild::Usb; }
+    // The connection with these settings; its error text.
+    std::string Establish(const std::string& settings) {
+        const std::string file = (dir_ / "qel.ini").string();
+        qeltest::WriteText(file, settings);
+        TShortString ini = {}, err = {};
+        ini[0] = static_cast<uint8_t>(file.size());
+        std::memcpy(ini + 1, file.data(), file.size());
+        icd::Driver().DBG_SET_DIRECTORY();
+        if (icd::Driver().DBG_ESTABLISH_COMMUNICATION(ini, err, 255)) return "";
+        return icdtest::Short(err);
+    }
+
+    qeltest::TempDir dir_;
+    qeltest::ScopedEnv xdgState_{"XDG_STATE_HOME", (dir_ / "state").string()};
+    qeltest::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    qeltest::ScopedEnv library_{"QEL_FTD2XX",
+                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
+    qeltest::ScopedEnv serialLines_{"QEL_SERIAL_LINES",
+                                    std::string(QEL_TEST_BASE) + "/standins/seriallines.so"};
+    qeltest::ScopedEnv ports_{"QEL_SERIAL_PORTS",
+                              GetParam().build == TBuild::Usb ? "" : "1=icd,4=foreign"};
+    qeltest::ScopedEnv state_{"QEL_SIMICD_STATE", ""};
+    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    platform::ui::TScriptedUi ui_;
+    platform::TDynamicLibrary lines_;
+    platform::TDynamicLibrary usb_;
+    icd::TControlWndModel model_;
+};
+
+}  // namespace
+
+TEST_P(CheckCommWithoutAConnection, TheTestsRunOnThePortAndTheReportIsShown) {
+    std::string settings, port;
+    if (usb()) {
+        int index = 0;
+        if (GetParam().foreign)
+            index = usb_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device")(
+                0x0403, 0x6001, "ZUV Other", "X1");
+        else
+            usb_.Function<decltype(&qel_ftd2xx_silence)>("qel_ftd2xx_silence")(1);
+        settings = "[VED-IDO]\r\nPORT=Umbo4" + std::to_string(index) + "\r\n";
+        // The window's port text ends in the device number it tests.
+        port = index == 0 ? "ZUV Umbo40" : "ZUV Other " + std::to_string(index);
+    } else {
+        const bool foreign = GetParam().foreign;
+        if (!foreign) {
+            ASSERT_EQ(lines_.Function<decltype(&qel_serial_mute)>("qel_serial_mute")(1, 1000), 1);
+        }
+        settings = std::string("[ZER-IZIVUR]\r\nPORT=") + (foreign ? "Com4" : "Com1") + "\r\n";
+        port = foreign ? "COM4" : "COM1";
+    }
+    ASSERT_NE(Establish(settings), "");
+    model_.Connection.Port = port;
+    ui_.ClearHistory();
+    model_.CheckCommClick();
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    const auto& box = ui_.History()[0];
+    EXPECT_EQ(box.caption, "ICD Interface Program") << "the report in a plain box";
+    EXPECT_EQ(box.text.rfind("Port result: ok\r\nReset result: ", 0), 0u) << box.text;
+    EXPECT_NE(box.text.find("Baud result: COMM test failed: "), std::string::npos) << box.text;
+    EXPECT_FALSE(model_.Busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CheckCommWithoutAConnection,
+                         ::testing::Values(TCase{TBuild::Usb, false}, TCase{TBuild::Usb, true},
+                                           TCase{TBuild::Serial, false},
+                                           TCase{TBuild::Serial, true}),
+                         CaseName);
