@@ -161,6 +161,7 @@ uint16_t ParseTargets(const std::string& list) {
 }
 
 void TFirmwareFinder::ScanFolder(const std::string& folder, std::vector<std::string>& list) const {
+    skipped_.clear();
     std::error_code ec;
     if (folder.empty() || !fs::is_directory(folder, ec)) return;
     const std::string dir = folder.back() == '/' ? folder : folder + "/";
@@ -178,7 +179,12 @@ void TFirmwareFinder::ScanFolder(const std::string& folder, std::vector<std::str
     for (const auto& name : names) {
         if (!EndsWithNoCase(name, ".fw")) continue;
         std::vector<std::string> members;
-        FWArchiveAccess().ListMembers(dir + name, members, true);
+        try {
+            FWArchiveAccess().ListMembers(dir + name, members, true);
+        } catch (const EFWArchiveError& e) {
+            skipped_.push_back(std::string(e.what()) + " (skipped)");
+            continue;
+        }
         for (const auto& member : members)
             if (member.find('|') == std::string::npos) list.push_back(dir + name + "|" + member);
     }
@@ -187,8 +193,14 @@ void TFirmwareFinder::ScanFolder(const std::string& folder, std::vector<std::str
 void TFirmwareFinder::ListOwnFirmware(std::vector<std::string>& list) const {
     std::vector<std::string> all;
     ScanFolder(pc_dirs::CompilerDir(), all);
-    for (const auto& reference : all)
-        if (Describe(reference).starts_with("ZUV")) list.push_back(reference);
+    for (const auto& reference : all) {
+        // A member that cannot be taken out is skipped like a damaged archive.
+        try {
+            if (Describe(reference).starts_with("ZUV")) list.push_back(reference);
+        } catch (const EFWArchiveError& e) {
+            skipped_.push_back(std::string(e.what()) + " (skipped)");
+        }
+    }
 }
 
 TFirmwareInfo TFirmwareFinder::ReadFirmwareInfo(const std::string& reference) const {

@@ -48,9 +48,11 @@ class TFirmwareFinder {
     // Appends folder + name for each *.hex file, then folder + archive +
     // "|" + member for each .HEX member of each *.fw archive; files by name,
     // members in archive order. Names holding "|" cannot be told apart in a
-    // reference and are left out. Throws EFWArchiveError for an archive that
-    // cannot be read.
+    // reference and are left out. An archive that cannot be read adds
+    // nothing: it is skipped, and SkippedArchives says so.
     void ScanFolder(const std::string& folder, std::vector<std::string>& list) const;
+    // One line for each archive the last scan skipped, naming it and why.
+    const std::vector<std::string>& SkippedArchives() const { return skipped_; }
     // The maker's images in the compiler folder.
     void ListOwnFirmware(std::vector<std::string>& list) const;
     TFirmwareInfo ReadFirmwareInfo(const std::string& reference) const;
@@ -73,6 +75,10 @@ class TFirmwareFinder {
     // version "M.m" (both hexadecimal).
     bool IsOlderThanNewest(uint8_t revision, uint16_t mask, const std::string& versionText) const;
     bool MplabFirmwarePresent() const;
+
+ private:
+    // A half-downloaded archive must not hide the good ones beside it.
+    mutable std::vector<std::string> skipped_;
 };
 
 // The program's one finder.

@@ -185,12 +185,20 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
     try {
         if (!CheckProgramFile(fileName)) {
             reloadMessage = false;
+            why = "the file was refused";
             return false;
         }
         std::string target;
         if (!CheckTarget(fileName, Connection.IcdKind == ikOwn, target, 255)) {
             reloadMessage = false;
             why = "the target was not confirmed";
+            return false;
+        }
+        // The part is known: a file with nothing for it, or with data where
+        // it has no memory, goes no further.
+        if (!CheckFileForPart(fileName, target)) {
+            reloadMessage = false;
+            why = "the file does not fit the " + target;
             return false;
         }
         Connection.Processor = target;
@@ -413,13 +421,24 @@ void TControlWndModel::CheckCommClick() {
         const char last = port.empty() ? '\0' : port.back();
         number = last >= '1' && last <= '9' ? last - '0' : 0;
     }
+    // The tests take a while with every button off: the message pane says
+    // what runs, and afterwards how it ended.
+    const std::string what = "Check COMM on " + (port.empty() ? std::string("the ICD") : port);
+    result_ = what + " running ...";
+    Changed();
     try {
         TShortString report = {};
-        if (Driver().DBG_TEST_COMM(number, report, 255))
-            PlainMessage(FromShortString(report));
+        const bool passed = Driver().DBG_TEST_COMM(number, report, 255) != 0;
+        const std::string text = FromShortString(report);
+        result_ = what + (passed ? " done" : " failed: " + text.substr(0, text.find('\r')));
+        Changed();
+        if (passed)
+            PlainMessage(text);
         else
-            IcdMessageBox(FromShortString(report), "ICD", imbOK);
+            IcdMessageBox(text, "ICD", imbOK);
     } catch (const EICDDLLError& e) {
+        result_ = what + " failed: " + e.what();
+        Changed();
         IcdMessageBox(e.what(), "ICD Error", imbOK);
     }
 }
@@ -558,6 +577,7 @@ void TControlWndModel::UpdateFirmwareClick() {
     try {
         UpdateFirmware();
     } catch (const std::exception& e) {
+        result_ = std::string("Firmware not updated: ") + e.what();
         IcdMessageBox(e.what(), "ICD Error", imbOK);
     }
 }
@@ -611,6 +631,7 @@ void TControlWndModel::UpdateFirmware() {
     TFirmwareSelectionModel& selection =
         Views.FirmwareSelection != nullptr ? *Views.FirmwareSelection : headless;
     selection.SetLists(files, descriptions, indexes);
+    selection.SetSkippedArchives(FirmwareFinder().SkippedArchives());
     std::string firmwareFile;
     switch (selection.SelectFirmware(sources, revision, exact)) {
         case fcListEntry:
@@ -666,6 +687,9 @@ void TControlWndModel::UpdateFirmware() {
         return;
 
     DisableControls();
+    const std::string shown = pc_dirs::StripPath(firmwareFile);
+    result_ = "Updating the firmware to " + shown + " ...";
+    Changed();
     TShortString file = {};
     ToShortString(localFile, file);
     err[0] = 0;
@@ -676,8 +700,20 @@ void TControlWndModel::UpdateFirmware() {
         TActiveProgress progress(Views.Progress);
         updated = Driver().DBG_UPDATE_FIRMWARE(file, &ShowDownloadProgress, err, 255) != 0;
     }
+    result_ =
+        updated ? "Firmware updated to " + shown : "Firmware not updated: " + FromShortString(err);
+    Changed();
     if (!updated) IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
-    if (!Connect(true)) CloseAfterFailedConnect();
+    if (!Connect(true)) {
+        CloseAfterFailedConnect();
+        return;
+    }
+    if (updated)
+        IcdMessageBox(
+            "Firmware update completed." + (Connection.Firmware.empty()
+                                                ? std::string()
+                                                : " The ICD runs " + Connection.Firmware + "."),
+            "ICD", imbOK);
 }
 
 }  // namespace icd

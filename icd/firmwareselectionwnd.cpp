@@ -61,6 +61,11 @@ Tfirmwareselectionwnd::Tfirmwareselectionwnd(QWidget* parent) : QDialog(parent) 
     bold.setBold(true);
     noFirmware_->setFont(bold);
     inner->addWidget(noFirmware_);
+    // Archives the listing could not read, so a user knows why one is missing.
+    skipped_ = new QLabel(group);
+    skipped_->setObjectName("skippedArchives");
+    skipped_->setWordWrap(true);
+    inner->addWidget(skipped_);
     auto* versions = new QLabel("Other Versions", group);
     versions->setObjectName("Label1");
     inner->addWidget(versions);
@@ -210,6 +215,8 @@ void Tfirmwareselectionwnd::ViewChanged() {
     description_->setText(text);
     noFirmware_->setText(Q(NoFirmwareText()));
     noFirmware_->setVisible(!NoFirmwareText().empty());
+    skipped_->setText(Q(SkippedText()));
+    skipped_->setVisible(!SkippedText().empty());
     ok_->setEnabled(OkEnabled());
 }
 

@@ -48,6 +48,7 @@ class Tfirmwareselectionwnd final : public QDialog, public TFirmwareSelectionMod
     QPushButton* browse_;
     QLabel* description_;
     QLabel* noFirmware_;
+    QLabel* skipped_;
     QPushButton* ok_;
     QTimer timer_;
 };

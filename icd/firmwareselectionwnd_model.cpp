@@ -73,6 +73,17 @@ void TFirmwareSelectionModel::SetLists(const std::vector<std::string>& files,
     Changed();
 }
 
+void TFirmwareSelectionModel::SetSkippedArchives(const std::vector<std::string>& lines) {
+    skipped_ = lines;
+    Changed();
+}
+
+std::string TFirmwareSelectionModel::SkippedText() const {
+    std::string text;
+    for (const auto& line : skipped_) text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
 int TFirmwareSelectionModel::SelectFirmware(uint8_t flags, uint8_t revision, bool exact) {
     chosenFile_.clear();
     openDialog_.InitialDir = pc_dirs::IcdDir();

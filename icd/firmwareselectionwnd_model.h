@@ -69,6 +69,11 @@ class TFirmwareSelectionModel : public ITargetStateListener {
     void SetLists(const std::vector<std::string>& files,
                   const std::vector<std::string>& descriptions,
                   const std::vector<int>& latestIndexes);
+    // One line for each archive the listing skipped (damaged, cut short);
+    // the window says so beside the list.
+    void SetSkippedArchives(const std::vector<std::string>& lines);
+    // The skipped archives' lines, one a line; empty when none was.
+    std::string SkippedText() const;
     // A TFirmwareChoice. exact: the ICD reports its exact revision.
     int SelectFirmware(uint8_t flags, uint8_t revision, bool exact);
     // The reference chosen: the file a preference chose; else the selected
@@ -145,6 +150,7 @@ class TFirmwareSelectionModel : public ITargetStateListener {
     std::vector<std::string> files_;
     std::vector<std::string> descriptions_;
     std::vector<int> latestIndexes_;
+    std::vector<std::string> skipped_;
     std::vector<std::string> radioItems_;
     int radioIndex_ = -1;
     int comboIndex_ = -1;

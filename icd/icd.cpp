@@ -36,6 +36,7 @@
 #include "icd/icdwindows.h"
 #include "icd/imageconfigure.h"
 #include "icd/picframe.h"
+#include "icd/targetloadsup.h"
 #include "icd/targetstate.h"
 #include "icd/writeone.h"
 #include "icd/xmessagebox.h"
@@ -201,9 +202,11 @@ void CheckFirmwareAge(const Tconnectioninfo& connection) {
     TShortString err = {};
     if (!Driver().DBG_READ_REVISION(&revision, err, 255)) return;
     if (!connection.NewFirmware) revision &= 0xE0;
-    if (FirmwareFinder().IsOlderThanNewest(revision, 0xFFFF,
-                                           FirmwareVersionText(connection.Firmware)))
-        IcdMessageBox(kOlderFirmware, "ICD", imbOK);
+    const bool older = FirmwareFinder().IsOlderThanNewest(revision, 0xFFFF,
+                                                          FirmwareVersionText(connection.Firmware));
+    for (const auto& line : FirmwareFinder().SkippedArchives())
+        std::fprintf(stderr, "icd: %s\n", line.c_str());
+    if (older) IcdMessageBox(kOlderFirmware, "ICD", imbOK);
 }
 
 // Why an unattended run has no ICD, for the error file: a run that ends
@@ -234,6 +237,14 @@ int ConnectAndRun(bool display, const TIcdParams& params, TIcdProgram& program,
                   TSingleInstance& instance) {
     TControlWndModel& control = program.Control();
     int code = 0;
+    // A file that cannot be read is said at once, not after connecting.
+    if (!params.DownloadFile.empty()) {
+        OpenErrorFile();
+        if (!CheckFileReadable(params.DownloadFile)) {
+            HideDisplayMessage();
+            return 1;
+        }
+    }
     const bool connected = control.Connect(true);
     program.StartConnectionDone();
     // In an interactive run the connection notice has done its work: the

@@ -125,15 +125,22 @@ void TPrdTstModel::RunTests(uint8_t revision) {
     // earlier ones measured (6 and 7 check the voltages that 5 took).
     TShortString firmware = {};
     uint8_t current = 0, vdd = 0, vpp = 0;
+    bool failed = false;
     for (uint8_t test = 1; test <= kProductionTests; ++test) {
+        // The run takes a while with every button off: the box says which
+        // test runs.
+        results_ = {"Running test " + std::to_string(test) + " of " +
+                    std::to_string(kProductionTests) + " ..."};
+        ViewChanged();
         TShortString err = {};
         if (!Driver().DBG_TEST_PRODUCTION(test, revision, firmware, 255, &current, &vdd, &vpp, err,
                                           255)) {
             results_ = {"(Test #" + std::to_string(test) + ") " + FromShortString(err)};
+            failed = true;
             break;
         }
     }
-    if (results_.empty())
+    if (!failed)
         results_ = {"All tests passed", "Firmware Version: " + FromShortString(firmware),
                     "Current: " + std::to_string(current) + "mA", "Vdd: " + std::to_string(vdd),
                     "Vpp: " + std::to_string(vpp)};

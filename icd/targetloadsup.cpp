@@ -1,15 +1,20 @@
 #include "icd/targetloadsup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 
 #include "common/coff_dump_base.h"
+#include "common/hexfile.h"
 #include "common/icdtext.h"
+#include "common/partmemory.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "icd/burncode_model.h"
@@ -96,26 +101,101 @@ bool IsHexFileName(const std::string& fileName) {
     return lower.find(".hex") != std::string::npos || lower.find(".obj") != std::string::npos;
 }
 
-bool CheckProgramFile(const std::string& fileName) {
-    if (!IsHexFileName(fileName)) return true;
-    std::vector<std::string> lines;
+bool CheckFileReadable(const std::string& fileName) {
     std::error_code ec;
-    if (std::filesystem::is_directory(fileName, ec) || !ReadTextLines(fileName, lines)) return true;
-    auto hexByte = [](const std::string& line, size_t at) {
-        int value = -1;
-        const char* first = line.data() + at;
-        const auto [end, error] = std::from_chars(first, first + 2, value, 16);
-        return error == std::errc() && end == first + 2 ? value : -1;
-    };
-    for (const auto& raw : lines) {
-        // ':', the byte count, two address bytes, the record type.
-        const std::string line = Trim(raw);
-        if (line.size() >= 9 && line[0] == ':' && hexByte(line, 7) == 0 && hexByte(line, 1) > 0)
-            return true;
+    const auto status = std::filesystem::status(fileName, ec);
+    std::string why;
+    if (!std::filesystem::exists(status)) {
+        why = "not found";
+    } else if (std::filesystem::is_directory(status)) {
+        why = "a folder, not a file";
+    } else if (const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+        why = errno == EACCES || errno == EPERM ? "no permission to read it"
+                                                : std::string(std::strerror(errno));
+    } else {
+        ::close(fd);
     }
-    ShowError("The file " + fileName +
-              " holds no program (no Intel HEX data records): the chip was left as it was");
+    if (why.empty()) return true;
+    ShowError("Could not open file: " + fileName + " (" + why + ")");
     return false;
+}
+
+namespace {
+
+// Every record of a hex file through the one reader, to its end-of-file
+// record; false when a record is damaged.
+bool ReadHexRecords(const std::string& fileName, std::vector<hexfile::memdata>& records) {
+    hexfile::THEXLoader loader;
+    if (!loader.Open(fileName)) return false;
+    try {
+        hexfile::memdata block;
+        while (loader.ReadRecord(false, block) && block.Kind != hexfile::kRecEndOfFile) {
+            if (block.Kind == hexfile::kRecData && !block.Data.empty())
+                records.push_back(std::move(block));
+            block = {};
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+constexpr const char* kLeftAsItWas = ": the chip was left as it was";
+
+}  // namespace
+
+bool CheckProgramFile(const std::string& fileName) {
+    if (!CheckFileReadable(fileName)) return false;
+    if (!IsHexFileName(fileName)) return true;
+    std::vector<hexfile::memdata> records;
+    if (!ReadHexRecords(fileName, records)) {
+        ShowError("The file " + fileName +
+                  " is not a valid Intel HEX file (bad format or checksum)" + kLeftAsItWas);
+        return false;
+    }
+    if (!records.empty()) return true;
+    ShowError("The file " + fileName + " holds no program (no Intel HEX data records)" +
+              kLeftAsItWas);
+    return false;
+}
+
+bool CheckFileForPart(const std::string& fileName, const std::string& part) {
+    if (part.empty() || !IsHexFileName(fileName)) return true;
+    std::string name;
+    pc_chipr::TDeviceRecord record;
+    if (!FindPart(part, name) || !pc_chipr::FindDevice(name, record)) return true;
+    const auto memories = partmemory::HexMemories(record);
+    if (memories.empty()) return true;
+    std::vector<hexfile::memdata> records;
+    if (!ReadHexRecords(fileName, records)) return true;  // the download says why
+    const std::string where = " (" + partmemory::MemoriesText(memories) + ")";
+    bool any = false;
+    std::vector<uint32_t> dropped;
+    for (const auto& r : records) {
+        switch (partmemory::PlaceOf(record, r.Address, static_cast<uint32_t>(r.Data.size()))) {
+            case partmemory::TPlace::Inside:
+                any = true;
+                break;
+            case partmemory::TPlace::Dropped:
+                dropped.push_back(r.Address);
+                break;
+            case partmemory::TPlace::Outside:
+                ShowError("The file " + fileName + " holds data at " +
+                          partmemory::HexAddress(r.Address) + ", outside the memories of the " +
+                          name + where + kLeftAsItWas);
+                return false;
+        }
+    }
+    if (!any) {
+        ShowError("The file " + fileName + " holds no data for the " + name + where + kLeftAsItWas);
+        return false;
+    }
+    if (!dropped.empty())
+        NoticeLine("The file " + fileName + " holds " + std::to_string(dropped.size()) +
+                   (dropped.size() == 1 ? " record" : " records") + " beyond the memories of the " +
+                   name + ", the first at " + partmemory::HexAddress(dropped.front()) +
+                   ": ignored");
+    return true;
 }
 
 std::string CodeTarget(const std::string& fileName) {
@@ -256,6 +336,45 @@ bool CounterCanAdvance(const THexCommentInfo& info, bool found, std::string& why
     return false;
 }
 
+// Where a burn field lies outside the part's memory, in the field's own
+// units (program words, PIC18 bytes, EEPROM bytes from 0 or from where hex
+// files place the EEPROM), and which memory; empty when it fits or the
+// part is not in the database.
+std::string BurnFieldOutsidePart(const THexCommentInfo& info, const std::string& part, bool pic18) {
+    std::string name;
+    pc_chipr::TDeviceRecord record;
+    if (!FindPart(part, name) || !pc_chipr::FindDevice(name, record)) return {};
+    const auto family = record.Family();
+    using pc_chipr::TDeviceFamily;
+    if (family != TDeviceFamily::Pic12Bit && family != TDeviceFamily::Pic14Bit &&
+        family != TDeviceFamily::Memory && family != TDeviceFamily::Pic18)
+        return {};
+    const std::string range = partmemory::HexAddress(static_cast<uint32_t>(info.BurnFrom)) + "-" +
+                              partmemory::HexAddress(static_cast<uint32_t>(info.BurnTo));
+    if (info.BurnEeprom) {
+        const uint32_t eeprom = record.DataEeBytes();
+        const int64_t start = EepromBurnAddress(info.BurnFrom, pic18);
+        const int64_t end = start + (int64_t{info.BurnTo} - info.BurnFrom + 1);
+        if (end <= eeprom) return {};
+        if (eeprom == 0) return range + " is in data EEPROM, and the " + name + " has none";
+        return range + " lies outside the " + name + "'s data EEPROM (" +
+               partmemory::HexAddress(0) + "-" + partmemory::HexAddress(eeprom - 1) + ")";
+    }
+    // The memories count file bytes: two a program word below the PIC18.
+    const uint32_t unit = pic18 ? 1 : 2;
+    const uint64_t from = uint64_t(uint32_t(info.BurnFrom)) * unit;
+    const uint64_t to = (uint64_t(uint32_t(info.BurnTo)) + 1) * unit;
+    std::string memories;
+    for (const auto& m : partmemory::HexMemories(record)) {
+        if (m.Name != "program memory" && m.Name != "ID locations") continue;
+        if (from >= m.From && to <= m.To) return {};
+        memories += (memories.empty() ? "" : " and ") + m.Name + " (" +
+                    partmemory::HexAddress(m.From / unit) + "-" +
+                    partmemory::HexAddress(m.To / unit - 1) + ")";
+    }
+    return range + " lies outside the " + name + "'s " + memories;
+}
+
 }  // namespace
 
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job) {
@@ -320,6 +439,14 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
                           : size <= kMaxProgramField;
     if (!fits) {
         ShowError("The ID code location is too large for the memory");
+        return false;
+    }
+    if (const std::string outside = BurnFieldOutsidePart(info, FromShortString(name), pic18);
+        !outside.empty()) {
+        // Found before anything is erased: the chip would be programmed
+        // and the field's write then fail.
+        ShowError("The ID code location " + outside + ": " + fileName +
+                  " was refused before programming");
         return false;
     }
     const auto buffer = BurnBuffer(info, value, pic18);

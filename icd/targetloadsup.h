@@ -29,10 +29,19 @@ std::string CodeTarget(const std::string& fileName);
 
 // Whether a download file is read as Intel HEX (by its name) rather than COFF.
 bool IsHexFileName(const std::string& fileName);
-// A hex file must hold at least one data record: programming an empty
-// image would only erase the chip. False, and why, otherwise; a file that
-// cannot be read is left to the download to report.
+// The download file can be opened for reading; false, and why (not found,
+// no permission, a folder), otherwise. Asked before anything connects.
+bool CheckFileReadable(const std::string& fileName);
+// The file can be read, and a hex file is read whole: a damaged record
+// refuses it, and so does a file without data records (programming an
+// empty image would only erase the chip). False, and why, otherwise.
 bool CheckProgramFile(const std::string& fileName);
+// A hex file against the part it is for (the database's record of part):
+// a record outside the part's memories or no word for it at all refuses
+// it, naming the address; records beyond the part that the driver drops
+// are said on standard error and in the error file. True without a record
+// of the part or for a COFF file, which the driver judges alone.
+bool CheckFileForPart(const std::string& fileName, const std::string& part);
 
 // Compares the file's target with the detected chip (detect), or offers to
 // assign an undetectable part. targetName gets the detected (or assigned)

@@ -74,6 +74,13 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
+// Each line reaches the disk at once: an unattended run may end any time.
+void AppendLine(std::FILE* file, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fputc('\n', file);
+    std::fflush(file);
+}
+
 void WriteErrorLine(const std::string& message) {
     OpenErrorFile();
     auto& s = State();
@@ -82,10 +89,7 @@ void WriteErrorLine(const std::string& message) {
         std::cerr << "ICD Error: " << text << '\n';
         return;
     }
-    // Each line reaches the disk at once: an unattended run may end any time.
-    std::fwrite(text.data(), 1, text.size(), s.errorFile.get());
-    std::fputc('\n', s.errorFile.get());
-    std::fflush(s.errorFile.get());
+    AppendLine(s.errorFile.get(), text);
 }
 
 }  // namespace
@@ -101,6 +105,12 @@ int IcdMessageBox(const std::string& text, const std::string& caption, uint8_t b
         return imrOK;
     }
     return platform::ui::Ui().QueryBox(text, caption, flags, KindFor(caption, set));
+}
+
+void NoticeLine(const std::string& text) {
+    std::cerr << "icd: " << text << '\n';
+    auto& s = State();
+    if (s.errorFile) AppendLine(s.errorFile.get(), OneLine(text));
 }
 
 void PlainMessage(const std::string& text) {

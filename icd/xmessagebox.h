@@ -41,6 +41,10 @@ int IcdMessageBox(const std::string& text, const std::string& caption, uint8_t b
 // button; never written to the error file.
 void PlainMessage(const std::string& text);
 
+// A notice that asks nothing and stops nothing: on standard error, and a
+// line of the error file when one is open.
+void NoticeLine(const std::string& text);
+
 // Creates (or empties) error.txt in the icd folder, or in the per-user
 // state folder when the icd folder cannot take it, and keeps it open for
 // the rest of the run; a file already open stays as it is. Every line is

@@ -24,6 +24,8 @@ class TFZUVICD : public TFPIC {
 
     bool VerifyAfterProgram() override { return false; }
     bool AddHexRecord(const memdata& record, hexfile::THEXLoader* loader) override;
+    // Firmware images follow the ICD's own filing rules, not a target's.
+    std::string RefuseRecords(const std::vector<memdata>&) override { return {}; }
     void ReadRomBlock(uint32_t address, uint32_t count, memdata& block) override;
     void Program(const TProgressCallback& progress, bool canCancel, bool verifyCanCancel,
                  int writeStart, int writeEnd, int verifyStart, int verifyEnd, bool erase) override;
@@ -47,6 +49,8 @@ class TFMCICD : public TFPIC {
  public:
     bool VerifyAfterProgram() override { return false; }
     bool AddHexRecord(const memdata& record, hexfile::THEXLoader* loader) override;
+    // Firmware images follow the ICD's own filing rules, not a target's.
+    std::string RefuseRecords(const std::vector<memdata>&) override { return {}; }
     void Program(const TProgressCallback& progress, bool canCancel, bool verifyCanCancel,
                  int writeStart, int writeEnd, int verifyStart, int verifyEnd, bool erase) override;
     uint32_t HexToDeviceAddress(uint32_t address) override { return address; }
@@ -63,6 +67,8 @@ class TFMCTARGET : public TFPIC {
  public:
     bool VerifyAfterProgram() override { return false; }
     bool AddHexRecord(const memdata& record, hexfile::THEXLoader* loader) override;
+    // Microchip's ICD files a target image by its own rules.
+    std::string RefuseRecords(const std::vector<memdata>&) override { return {}; }
     void EraseProgram(uint32_t address, bool erase) override;
     void WriteRomBlock(const memdata& block) override;
     void WriteEepromBlock(const memdata& block) override;

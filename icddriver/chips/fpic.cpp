@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/partmemory.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/zuvcommands.h"
@@ -110,6 +111,33 @@ void TFPIC::ClearImage() {
 
 void TFPIC::CheckConfigBits() { ConfigRecords.clear(); }
 
+std::string TFPIC::RefuseRecords(const std::vector<memdata>& records) {
+    if (!DeviceLoaded) return {};
+    const auto memories = partmemory::HexMemories(DeviceRecord);
+    if (memories.empty()) return {};
+    const std::string part = DeviceRecord.Name();
+    const std::string where = " (" + partmemory::MemoriesText(memories) + ")";
+    bool any = false;
+    for (const auto& r : records) {
+        if (r.Kind != 0 || r.Data.empty()) continue;
+        // A 24-bit part's record holds three bytes of each four file bytes.
+        const auto size = static_cast<uint32_t>(r.Data.size());
+        const uint32_t units = DsPicAddressing ? size / 3 * 4 + size % 3 : size;
+        switch (partmemory::PlaceOf(DeviceRecord, r.Address, units)) {
+            case partmemory::TPlace::Inside:
+                any = true;
+                break;
+            case partmemory::TPlace::Dropped:
+                break;
+            case partmemory::TPlace::Outside:
+                return "holds data at " + partmemory::HexAddress(r.Address) +
+                       ", outside the memories of the " + part + where;
+        }
+    }
+    if (!any) return "holds no data for the " + part + where;
+    return {};
+}
+
 void TFPIC::ApplyIcdRecord(const pc_chipr::TDeviceRecord& record) {
     IcdRecord = pc_chipr::TIcdRecord(record);
     IcdRecordLoaded = true;
@@ -182,17 +210,20 @@ void TFPIC::LoadHexFile(const std::string& fileName, std::string& comment, std::
         error = "Could not open file: " + fileName;
         return;
     }
-    ClearImage();
+    // Read and judged whole first: a damaged or refused file leaves the
+    // images as they were.
+    std::vector<memdata> records;
     try {
-        memdata block;
-        while (loader.ReadRecord(DsPicAddressing, block) && !block.Data.empty()) {
-            AddHexRecord(block, &loader);
-            block = {};
-        }
+        records = ReadHexRecords(loader, DsPicAddressing);
     } catch (const std::exception&) {
         error = "Bad file format or checksum";
         return;
     }
+    if (const std::string why = RefuseRecords(records); !why.empty()) {
+        error = std::filesystem::path(fileName).filename().string() + " " + why;
+        return;
+    }
+    FillImages(records, &loader);
     FileName = std::filesystem::path(fileName).filename().string();
     comment = hexfile::THEXLoader::ReadTrailerComment(fileName);
     CheckConfigBits();

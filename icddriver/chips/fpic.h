@@ -38,6 +38,8 @@ class TFPIC : public TVirtualChip {
     void ClearProgramImage() override;
     void ClearImage() override;
     void CheckConfigBits() override;
+    // A record outside the part's memories, or no word for the part.
+    std::string RefuseRecords(const std::vector<memdata>& records) override;
 
     virtual void Program(const TProgressCallback& progress, bool canCancel, bool verifyCanCancel,
                          int writeStart, int writeEnd, int verifyStart, int verifyEnd, bool erase);

@@ -21,6 +21,12 @@ using TProgressCallback = std::function<bool(int percent, bool canCancel, const 
 
 class TVirtualChip;
 
+// Every record of an open HEX file up to its end-of-file record: a data
+// record without data ends nothing, and nothing after a damaged record is
+// taken (EHexFormatError). The records of an image are all read before any
+// of them is used.
+std::vector<memdata> ReadHexRecords(hexfile::THEXLoader& loader, bool wordMode24);
+
 // A file loader: fills a chip's images from one file; the loaders and their
 // registry live with the link layer. Loaders never raise: every failure is
 // errorText.
@@ -75,6 +81,14 @@ class TVirtualChip {
 
     // Lets loader fill the images; errorText stays empty on success.
     void LoadFile(IFileLoader* loader, std::string& errorText);
+
+    // Why records, as a loader would hand them to AddHexRecord, must not
+    // reach the images: one lies outside the part's memories, or none holds
+    // a word for the part. Empty when they may; asked before the images are
+    // touched, so that a refused file changes nothing.
+    virtual std::string RefuseRecords(const std::vector<memdata>& /*records*/) { return {}; }
+    // ClearImage, then every record to AddHexRecord with the loader.
+    void FillImages(const std::vector<memdata>& records, hexfile::THEXLoader* loader);
 
     // Shown in progress texts.
     std::string FileName;

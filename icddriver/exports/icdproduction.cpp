@@ -62,8 +62,10 @@ class TFixturePort {
             port_.SetBaudRate(kFixtureBaud);
             port_.SetActive(true);
         } catch (const std::exception& e) {
+            // Which QEL.INI and which key: the user's own settings file is
+            // another one, and changing it changes nothing here.
             throw TFail{"Could not set up COMM port: " + std::string(e.what()) +
-                        ". Try modifying QEL.INI."};
+                        ". Try modifying " + HostIni().string() + " ([" + section + "] Port)."};
         }
     }
     ~TFixturePort() {

@@ -51,14 +51,22 @@ void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
         errorText = "Could not open file: " + fileName;
         return;
     }
+    // The whole file is read and judged before the images are touched: a
+    // damaged or refused file leaves them as they were.
+    std::vector<hexfile::memdata> records;
     try {
-        chip.ClearImage();
-        hexfile::memdata block;
-        while (loader.ReadRecord(chip.DsPicAddressing, block) && !block.Data.empty()) {
-            chip.AdjustAddress(block.Address);
-            chip.AddHexRecord(block, &loader);
-            block = {};
-        }
+        records = icdchips::ReadHexRecords(loader, chip.DsPicAddressing);
+        for (auto& r : records) chip.AdjustAddress(r.Address);
+    } catch (const std::exception&) {
+        errorText = "Bad file format or checksum";
+        return;
+    }
+    if (const std::string why = chip.RefuseRecords(records); !why.empty()) {
+        errorText = BaseName(fileName) + " " + why;
+        return;
+    }
+    try {
+        chip.FillImages(records, &loader);
     } catch (const std::exception&) {
         errorText = "Bad file format or checksum";
         return;
@@ -92,8 +100,8 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
         errorText = failed;
         return;
     }
+    std::vector<hexfile::memdata> blocks;
     try {
-        chip.ClearImage();
         using pc_chipr::TDeviceFamily;
         const TDeviceFamily family = reader.Device().Family();
         const bool found = reader.DeviceFound();
@@ -109,8 +117,19 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
             block.Kind = 0;
             for (size_t k = 0; k < section.RawData.size(); ++k)
                 if (!threeBytes || (k + 1) % 4 != 0) block.Data.push_back(section.RawData[k]);
-            chip.AddHexRecord(block, nullptr);
+            blocks.push_back(std::move(block));
         }
+    } catch (const std::exception&) {
+        errorText = failed;
+        return;
+    }
+    // Judged whole before the images are touched, as a HEX file is.
+    if (const std::string why = chip.RefuseRecords(blocks); !why.empty()) {
+        errorText = BaseName(fileName) + " " + why;
+        return;
+    }
+    try {
+        chip.FillImages(blocks, nullptr);
         chip.FileName = BaseName(fileName);
     } catch (const std::exception&) {
         errorText = failed;

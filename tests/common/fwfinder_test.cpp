@@ -125,8 +125,31 @@ TEST_F(Finder, TheScanTakesHexFilesThenArchiveMembersAndNothingElse) {
     finder_.ScanFolder(base_.Dir().string() + "/missing/", none);
     EXPECT_TRUE(none.empty());
 
-    qeltest::WriteText(Ref("broken.fw"), "no archive");
-    EXPECT_THROW(finder_.ScanFolder(base_.Compiler().string() + "/", none), icd::EFWArchiveError);
+    EXPECT_TRUE(finder_.SkippedArchives().empty());
+}
+
+TEST_F(Finder, ADamagedArchiveIsSkippedWithALineAndTheGoodOnesStayListed) {
+    Image("good.hex", "0x02", "0x10");
+    Tar("good.fw", {"good.hex"});
+    fs::remove(Ref("good.hex"));
+    Image("loose.hex", "0x01", "0x00");
+    // Half a download: the archive ends inside its member.
+    std::string bytes = qeltest::ReadText(Ref("good.fw"));
+    qeltest::WriteText(Ref("cut.fw"), bytes.substr(0, 700));
+    qeltest::WriteText(Ref("junk.fw"), "no archive");
+
+    Refs list;
+    finder_.ScanFolder(base_.Compiler().string() + "/", list);
+    EXPECT_EQ(list, (Refs{Ref("loose.hex"), Ref("good.fw") + "|good.hex"}));
+    const Refs& skipped = finder_.SkippedArchives();
+    ASSERT_EQ(skipped.size(), 2u);
+    EXPECT_NE(skipped[0].find(Ref("cut.fw")), std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[1].find(Ref("junk.fw")), std::string::npos) << skipped[1];
+
+    // What the start's check and the update road ask still works.
+    EXPECT_EQ(finder_.FindNewest(0x60, 0xFFFF), Ref("good.fw") + "|good.hex");
+    EXPECT_TRUE(finder_.IsOlderThanNewest(0x60, 0xFFFF, "1.0"));
+    EXPECT_EQ(finder_.SkippedArchives().size(), 2u) << "each scan says it again";
 }
 
 TEST_F(Finder, NewestAndLatestPerTargetFollowTheScanOrder) {

@@ -174,11 +174,12 @@ TEST_F(ConnectOnTheSimulatedIcd, TheShippedFirmwareArchiveUpdatesTheSimulatedIcd
               "ZUV Tavi-20 for PIC16, PIC18, DSPIC targets v02.06");
 
     // The maker's firmware as the source: the newest suitable image goes
-    // without the window; only the last question is asked.
+    // without the window; only the last question is asked, and the end said.
     icd::TargetState().SetFirmwareSource(icd::fsOwn);
     ui_.Answer(platform::ui::qrYes);
     main.UpdateFirmwareClick();
-    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    ASSERT_EQ(ui_.History().size(), 2u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[1].text, "Firmware update completed. The ICD runs ZUV 2.06.");
     EXPECT_TRUE(
         platform::SameText(ui_.History()[0].text,
                            "Are you sure you want to update your firmware to: " + archive + "?"))

@@ -369,14 +369,25 @@ TEST_F(MainWindowModel, CheckCommTestsTheDriversPortOrTheDeviceNumber) {
         model_.CheckCommClick();
         EXPECT_EQ(usb_->CallsOf("DBG_TEST_COMM"), std::string(c.tested) + "\n") << c.port;
     }
+    // The message pane says what runs while every button is off, then how
+    // it ended.
+    std::vector<std::string> shown;
+    model_.OnChanged = [&] {
+        if (!model_.Enabled(icd::ctCheckComm)) shown.push_back(model_.ResultText());
+    };
     ui_.ClearHistory();
-    usb_->fail("DBG_TEST_COMM", "Port 2 does not answer");
+    dialog_.SetPortText("COM2");
+    usb_->fail("DBG_TEST_COMM", "Port 2 does not answer\rCheck the cable");
     model_.CheckCommClick();
+    EXPECT_EQ(model_.ResultText(), "Check COMM on COM2 failed: Port 2 does not answer");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Check COMM on COM2 running ..."), shown.end());
     usb_->fail("DBG_TEST_COMM", nullptr);
     model_.CheckCommClick();
+    EXPECT_EQ(model_.ResultText(), "Check COMM on COM2 done");
+    model_.OnChanged = nullptr;
     ASSERT_EQ(ui_.History().size(), 2u);
     EXPECT_EQ(ui_.History()[0].caption, "ICD");
-    EXPECT_EQ(ui_.History()[0].text, "Port 2 does not answer");
+    EXPECT_EQ(ui_.History()[0].text, "Port 2 does not answer\rCheck the cable");
     EXPECT_EQ(ui_.History()[1].caption, "ICD Interface Program") << "the report in a plain box";
 }
 
@@ -698,6 +709,7 @@ class TChooser final : public icd::TFirmwareSelectionModel {
     int shown = 0;
     bool mplabEnabled = false;
     std::vector<std::string> listed;
+    std::string skipped;
     std::function<bool(TChooser&)> user;
 
  protected:
@@ -705,6 +717,7 @@ class TChooser final : public icd::TFirmwareSelectionModel {
         ++shown;
         mplabEnabled = ButtonEnabled(icd::fbMplab);
         listed = Files();
+        skipped = SkippedText();
         return user ? user(*this) : true;
     }
 };
@@ -736,6 +749,10 @@ std::function<bool(TChooser&)> OtherFile(const std::string& file) {
 size_t FilesIn(const fs::path& dir) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
 }
+
+// The box that ends an update that worked, with the firmware the stub
+// announces.
+const std::string kCompleted = "ICD: Firmware update completed. The ICD runs ZUV 2.05.\n";
 
 class FirmwareRoad : public icdtest::TStubBase {
  protected:
@@ -867,8 +884,8 @@ TEST_F(FirmwareRoad, AnUnknownRevisionIsAskedForAndTheUnitsRevisionUsed) {
         units_.shown = 0;
         EXPECT_EQ(chooser_.listed, c.listed) << c.what;
         EXPECT_EQ(chooser_.mplabEnabled, c.mplabOffered) << c.what;
-        EXPECT_EQ(ui_.HistoryText(),
-                  "ICD: Are you sure you want to update your firmware to: " + c.listed[0] + "?\n")
+        EXPECT_EQ(ui_.HistoryText(), "ICD: Are you sure you want to update your firmware to: " +
+                                         c.listed[0] + "?\n" + kCompleted)
             << c.what << ": the unit's revision, not the ICD's, is checked";
         EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), c.listed[0] + " present\n") << c.what;
         ExpectUsable(c.what);
@@ -918,7 +935,7 @@ TEST_F(FirmwareRoad, TheMplabChoiceNeedsItsFile) {
     ui_.Answer(qrYes);
     model_.UpdateFirmwareClick();
     EXPECT_TRUE(chooser_.mplabEnabled);
-    ASSERT_EQ(ui_.History().size(), 2u) << ui_.HistoryText();
+    ASSERT_EQ(ui_.History().size(), 3u) << ui_.HistoryText();
     EXPECT_EQ(ui_.History()[0].caption, "ICD Error");
     EXPECT_EQ(ui_.History()[0].text.rfind("You are about to download MPLAB firmware.", 0), 0u);
     EXPECT_EQ(ui_.History()[1].text,
@@ -946,8 +963,7 @@ TEST_F(FirmwareRoad, EveryWayOutEnablesTheControlsAndDeletesTheCopies) {
     } cases[] = {
         {"a damaged archive among the images",
          [&] { qeltest::WriteText(File("zorvu/damaged.fw"), std::string(700, 'x')); },
-         "ICD Error: Cannot read the firmware archive " + File("zorvu/damaged.fw").string(), true,
-         false, 0},
+         question + kCompleted, false, true, 0},
         {"the archive replaced while the window was open",
          [&] {
              chooser_.user = [&](TChooser&) {
@@ -1001,6 +1017,13 @@ TEST_F(FirmwareRoad, EveryWayOutEnablesTheControlsAndDeletesTheCopies) {
             EXPECT_EQ(update, "") << c.what;
         }
         EXPECT_EQ(closed_, c.closed) << c.what;
+        if (fs::exists(File("zorvu/damaged.fw"))) {
+            EXPECT_EQ(
+                chooser_.skipped.rfind(
+                    "Cannot read the firmware archive " + File("zorvu/damaged.fw").string(), 0),
+                0u)
+                << c.what << ": the window names the archive it skipped: " << chooser_.skipped;
+        }
         EXPECT_FALSE(model_.Busy()) << c.what;
         EXPECT_EQ(icd::FWArchiveAccess().CacheSize(), 0u) << c.what;
         EXPECT_EQ(FilesIn(File("tmp")), 0u) << c.what << ": no copy of a member is left";
@@ -1113,8 +1136,9 @@ TEST_F(FirmwareOnTheSimulatedIcd, TheFirmwareIsReplacedFromALooseFileAndFromAnAr
     const std::string loose = Image(dir_ / "zorvu" / "umbo25.hex", 6);
     ui_.Answer(qrYes);
     model_.UpdateFirmwareClick();
-    EXPECT_EQ(ui_.HistoryText(),
-              "ICD: Are you sure you want to update your firmware to: " + loose + "?\n");
+    EXPECT_EQ(ui_.HistoryText(), "ICD: Are you sure you want to update your firmware to: " + loose +
+                                     "?\nICD: Firmware update completed. The ICD runs ZUV 2.06.\n");
+    EXPECT_EQ(model_.ResultText(), "Firmware updated to umbo25.hex") << "the status line says so";
     EXPECT_EQ(chooser_.listed, std::vector<std::string>{loose});
     EXPECT_EQ(Reloads(0), 1u) << "the ICD took a new application";
     EXPECT_EQ(model_.Connection.Firmware, "ZUV 2.06") << "the new version announced";
@@ -1125,13 +1149,19 @@ TEST_F(FirmwareOnTheSimulatedIcd, TheFirmwareIsReplacedFromALooseFileAndFromAnAr
     Image(dir_ / "stage" / "umbo25.hex", 7);
     qeltest::WriteText(dir_ / "stage" / "ver.txt", "2.07\r\n");
     const std::string archive = Archive("umbo.fw", {"ver.txt", "umbo25.hex"});
+    // Beside it the same archive half downloaded: skipped, and said.
+    const std::string cut = (dir_ / "zorvu" / "cut.fw").string();
+    qeltest::WriteText(cut, qeltest::ReadText(archive).substr(0, 700));
     ui_.ClearHistory();
     ui_.Answer(qrYes);
     const int before = TranscriptSize();
     model_.UpdateFirmwareClick();
     EXPECT_EQ(ui_.HistoryText(),
-              "ICD: Are you sure you want to update your firmware to: " + archive + "?\n");
+              "ICD: Are you sure you want to update your firmware to: " + archive +
+                  "?\nICD: Firmware update completed. The ICD runs ZUV 2.07.\n");
     EXPECT_EQ(chooser_.listed, std::vector<std::string>{archive + "|umbo25.hex"});
+    EXPECT_EQ(chooser_.skipped.rfind("Cannot read the firmware archive " + cut, 0), 0u)
+        << chooser_.skipped;
     EXPECT_EQ(Reloads(before), 1u);
     EXPECT_EQ(model_.Connection.Firmware, "ZUV 2.07");
     ExpectUsable("archive");

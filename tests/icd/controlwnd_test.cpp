@@ -171,15 +171,11 @@ TEST_F(MainWindow, PanesAreAsWideAsTheirTextsAndADownloadSaysHowItEnded) {
     const std::string hex = icdtest::Pic16Fixture("f877a.hex");
     form_->RecentFiles.Add(hex);
     QString folder, name, filter;
-    QTimer::singleShot(50, form_.get(), [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "no file dialog";
-        folder = dialog->directory().absolutePath();
-        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) name = edit->text();
-        filter = dialog->selectedNameFilter();
-        icdtest::Picture(*dialog, "download_dialog");
-        dialog->selectFile(QString::fromStdString(hex));
-        static_cast<QDialog*>(dialog)->accept();
+    icdtest::AnswerFileDialog(hex, [&](QFileDialog& dialog) {
+        folder = dialog.directory().absolutePath();
+        if (auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit")) name = edit->text();
+        filter = dialog.selectedNameFilter();
+        icdtest::Picture(dialog, "download_dialog");
     });
     Child<QAbstractButton>(*form_, "downloadbutton")->click();
     EXPECT_EQ(folder.toStdString(), fs::path(hex).parent_path().string());

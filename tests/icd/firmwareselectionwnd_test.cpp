@@ -138,7 +138,7 @@ TEST_F(FirmwareWindow, TheUserPicksAnArchiveMemberAsTheOtherFile) {
               "ICD Error: Please select a valid firmware file.\n"
               "ICD: ZUV firmware\r\rAre you sure you want to continue?\n"
               "ICD: Are you sure you want to update your firmware to: " +
-                  archive + "?\n");
+                  archive + "?\nICD: Firmware update completed. The ICD runs ZUV 2.05.\n");
     const std::string update = usb_->CallsOf("DBG_UPDATE_FIRMWARE");
     EXPECT_EQ(update.rfind(File("tmp").string(), 0), 0u) << update;
     EXPECT_NE(update.find(" present"), std::string::npos) << update;
@@ -151,14 +151,18 @@ TEST_F(FirmwareWindow, WithNoFirmwareToChooseOkIsOffAndTheWindowSaysSo) {
     usb_->set("revision", "0x25");
     auto* window = dynamic_cast<icd::Tfirmwareselectionwnd*>(model_.Views.FirmwareSelection);
     ASSERT_NE(window, nullptr);
+    // A half-downloaded archive is all there is: the window names it.
+    qeltest::WriteText(File("zorvu/cut.fw"), std::string(700, 'x'));
     bool okWhenEmpty = true, okForOther = false;
-    QString said;
+    QString said, skipped;
     icdtest::WhenShown(
         window,
         [&] {
             okWhenEmpty = Child<QPushButton>(window, "Button2")->isEnabled();
             auto* note = Child<QLabel>(window, "nofirmware");
             said = note->isVisible() ? note->text() : QString();
+            auto* damaged = Child<QLabel>(window, "skippedArchives");
+            skipped = damaged->isVisible() ? damaged->text() : QString();
             icdtest::Picture(*window, "firmwareselectionwnd_none");
             Child<QRadioButton>(window, "RadioButton3")->click();
             okForOther = Child<QPushButton>(window, "Button2")->isEnabled();
@@ -170,6 +174,9 @@ TEST_F(FirmwareWindow, WithNoFirmwareToChooseOkIsOffAndTheWindowSaysSo) {
     EXPECT_FALSE(okWhenEmpty) << "nothing to choose";
     EXPECT_TRUE(said.startsWith("No ZUV firmware for this ICD was found in "))
         << said.toStdString();
+    EXPECT_TRUE(skipped.startsWith(QString::fromStdString("Cannot read the firmware archive " +
+                                                          File("zorvu/cut.fw").string())))
+        << skipped.toStdString();
     EXPECT_TRUE(okForOther) << "another file can still be given";
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
     EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "");

@@ -9,6 +9,7 @@
 // modes that need a display.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QLockFile>
 #include <cstdio>
 #include <string>
@@ -86,6 +87,12 @@ class IcdProgram : public ::testing::Test {
                                     std::string(QEL_TEST_BASE) + "/standins/seriallines.so"};
     qeltest::ScopedEnv noSerialPorts_{"QEL_SERIAL_PORTS", ""};
 };
+
+const std::string kEnd = ":00000001FF\r\n";
+// The PIC16F877A's memories as a refusal names them.
+const std::string k877aMemories =
+    "PIC16F877A (program memory 0x0000-0x3FFF, ID locations 0x4000-0x4007, configuration "
+    "0x400E-0x400F, data EEPROM 0x4200-0x43FF)";
 
 // Runs a tool of srecord; its exit code.
 int Srec(const std::string& command) { return std::system(command.c_str()); }
@@ -188,7 +195,9 @@ TEST_F(IcdProgram, FailedUnattendedRunsEndWithExitCodeOne) {
     body.replace(body.find(":0A0020"), 3, ":0B");
     const TRun damaged = Icd({"-T" + Hex("bad.hex", "", body), "+L", "+DEBUGLOG"});
     EXPECT_EQ(damaged.exitCode, 1) << damaged.err;
-    EXPECT_EQ(ErrorFile(), "Bad file format or checksum\n");
+    EXPECT_EQ(ErrorFile(), "The file " + (dir_ / "bad.hex").string() +
+                               " is not a valid Intel HEX file (bad format or checksum): the "
+                               "chip was left as it was\n");
     const std::string log = ReadText(base_ / "icd" / "umbolog.txt");
     EXPECT_NE(log.find("End of log"), std::string::npos) << "the log was not finished:\n" << log;
 }
@@ -236,7 +245,26 @@ TEST_F(IcdProgram, AFileThatCannotMakeAWholeChipIsRefusedBeforeTheChipIsTouched)
              " holds no program (no Intel HEX data records): the chip was left as it was"},
         {"a text file", Hex("text.hex", "", "Hello\r\n:not a record\r\n"), false,
          "The file " + (dir_ / "text.hex").string() +
-             " holds no program (no Intel HEX data records): the chip was left as it was"},
+             " is not a valid Intel HEX file (bad format or checksum): the chip was left as it "
+             "was"},
+        {"a file that is not there", (dir_ / "gone.hex").string(), true,
+         "Could not open file: " + (dir_ / "gone.hex").string() + " (not found)"},
+        {"a folder", dir_.Path().string(), false,
+         "Could not open file: " + dir_.Path().string() + " (a folder, not a file)"},
+        {"a record beyond the part's memories",
+         Hex("beyond.hex", "", Record(0, {0x00, 0x00}) + Record(0x4100, {1, 0}) + kEnd), true,
+         "The file " + (dir_ / "beyond.hex").string() +
+             " holds data at 0x4100, outside the memories of the " + k877aMemories +
+             ": the chip was left as it was"},
+        {"data only behind an extended address",
+         Hex("far.hex", "", ":020000041234B4\r\n" + Record(0, {0x00, 0x00}) + kEnd), true,
+         "The file " + (dir_ / "far.hex").string() + " holds no data for the " + k877aMemories +
+             ": the chip was left as it was"},
+        {"an ID burned where the part has no program memory",
+         Hex("id.hex", ";BURNTIME 0x2100,0x2101 BINARY NEXT=\"1\"\r\n"), true,
+         "The ID code location 0x2100-0x2101 lies outside the PIC16F877A's program memory "
+         "(0x0000-0x1FFF) and ID locations (0x2000-0x2003): " +
+             (dir_ / "id.hex").string() + " was refused before programming"},
         {"a value only a user can give",
          Hex("prompt.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"1\" PROMPT=\"Serial\"\r\n"), true,
          "The ID burn of " + (dir_ / "prompt.hex").string() +
@@ -267,6 +295,42 @@ TEST_F(IcdProgram, AFileThatCannotMakeAWholeChipIsRefusedBeforeTheChipIsTouched)
         EXPECT_EQ(run.err.find("should now be running"), std::string::npos) << c.what;
         EXPECT_EQ(Chip().program.at(0x10), 0x1234) << c.what << ": the chip was touched";
     }
+}
+
+TEST_F(IcdProgram, AnEmptyDataRecordEndsNothingAndRecordsTheDriverDropsAreSaid) {
+    const std::string file = Hex("gap.hex", "",
+                                 Record(0, {0x00, 0x00}) + ":0000000000\r\n" +
+                                     Record(0x20, {0x34, 0x12}) + Record(0x4400, {1, 0}) + kEnd);
+    const TRun run = Icd({"-T" + file, "+L"});
+    ASSERT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+    EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "the word after the empty record";
+    const std::string notice = "The file " + file +
+                               " holds 1 record beyond the memories of the PIC16F877A, the "
+                               "first at 0x4400: ignored";
+    EXPECT_NE(run.err.find("icd: " + notice + "\n"), std::string::npos) << run.err;
+    EXPECT_EQ(ErrorFile(), notice + "\n");
+}
+
+TEST_F(IcdProgram, AFileThatCannotBeReadIsSaidBeforeConnecting) {
+    // No ICD is there: a run that connected first would say that instead.
+    qeltest::ScopedEnv gone("QEL_FTD2XX", (dir_ / "none.so").string());
+    const fs::path locked = dir_ / "locked.hex";
+    WriteText(locked, ReadText(kFixture));
+    fs::permissions(locked, fs::perms::none);
+    struct Case {
+        fs::path file;
+        const char* why;
+    };
+    std::vector<Case> cases = {{dir_ / "gone.hex", "not found"}};
+    // Root reads every file.
+    if (::geteuid() != 0) cases.push_back({locked, "no permission to read it"});
+    for (const auto& c : cases) {
+        const TRun run = Icd({"-T" + c.file.string(), "+L"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(ErrorFile(), "Could not open file: " + c.file.string() + " (" + c.why + ")\n");
+        EXPECT_EQ(run.err.find("no port was found"), std::string::npos) << run.err;
+    }
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(IcdProgram, FailuresAfterProgrammingSayWhatTheChipHolds) {

@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace icdtest {
@@ -66,25 +68,47 @@ inline void Deadline(QDialog* w, const char* what = "window") {
 }
 
 // Answers the next file dialog with file (polled every 5 ms), or cancels it
-// when file is empty. After 5 s without one the test fails.
-inline void AnswerFileDialog(const std::string& file) {
+// when file is empty; inspect sees the dialog first. The name goes into the
+// dialog's name field itself: selectFile leaves a field that has the focus
+// alone, and which window has it depends on what the tests before left
+// active. A dialog that does not take the answer is asked again; after 5 s
+// without a dialog, or with one that stays open, the test fails and the
+// dialog is cancelled, so no modal loop is left waiting.
+inline void AnswerFileDialog(const std::string& file,
+                             std::function<void(QFileDialog&)> inspect = {}) {
     // Owned by the application: nothing else outlives the dialog's loop.
     auto* timer = new QTimer(QCoreApplication::instance());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto inspected = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr && std::chrono::steady_clock::now() <= deadline) return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog == nullptr) {
-            ADD_FAILURE() << "no file dialog within 5 s";
-        } else if (file.empty()) {
+        const bool late = std::chrono::steady_clock::now() > deadline;
+        if (dialog == nullptr && !late) return;
+        if (dialog == nullptr || late) {
+            timer->stop();
+            timer->deleteLater();
+            if (dialog == nullptr) {
+                ADD_FAILURE() << "no file dialog within 5 s";
+            } else {
+                ADD_FAILURE() << "the file dialog did not take " << file << " within 5 s";
+                dialog->reject();
+            }
+            return;
+        }
+        if (inspect && !*inspected) inspect(*dialog);
+        *inspected = true;
+        if (file.empty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(QString::fromStdString(file));
-            // As its Open or Save button does (the dialog's own accept checks the name).
+            const QString name = QString::fromStdString(file);
+            dialog->selectFile(name);
+            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) edit->setText(name);
+            // As its Open or Save button does (its own accept checks the name).
             static_cast<QDialog*>(dialog)->accept();
         }
+        if (dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
     });
     timer->start(5);
 }

@@ -9,7 +9,7 @@ fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
          linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate \
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
-         compilerfiles icdparams romhex partedit_writer icdhex; do
+         compilerfiles icdparams romhex partedit_writer icdhex chipimage; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -167,3 +167,18 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
 # before the gpasm-made files.
 { printf '\000\037\000\040'; cat $fx/icdhex/icd14.hex; } > icdhex/seed-icd14
 { printf '\001\200\000\002'; cat $fx/icdhex/icd24.hex; } > icdhex/seed-icd24
+
+# The chip image of a download: a head (part 0-3: PIC16F877A, PIC12F508,
+# PIC18F452, DSPIC30F2010; the way in 0-2: HEX loader, LoadHexFile, COFF)
+# before gpasm-made files and the cases that must be refused.
+{ printf '\000\000'; cat $fx/pic16/f877a.hex; } > chipimage/seed-f877a-hex
+{ printf '\000\002'; cat $fx/pic16/f877a.cof; } > chipimage/seed-f877a-cof
+{ printf '\002\001'; cat $fx/pic18/f452.hex; } > chipimage/seed-f452-hex
+{ printf '\000\001:020000000528D1\r\n:0000000000\r\n:02002000341298\r\n:00000001FF\r\n'; } \
+    > chipimage/seed-empty-record
+{ printf '\000\000:020000000528D1\r\n:024100000100BC\r\n:00000001FF\r\n'; } \
+    > chipimage/seed-beyond
+{ printf '\003\000:020000041234B4\r\n:0400000001020300F6\r\n:00000001FF\r\n'; } \
+    > chipimage/seed-dspic-far
+{ printf '\001\001:020000000A0AEA\r\n:02080000FF0FE8\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
+    > chipimage/seed-f508-outside

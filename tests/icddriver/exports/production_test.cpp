@@ -229,7 +229,9 @@ TEST_P(Production, QelIniBesideTheHostNamesTheFixturePort) {
     step = Run(8);
     EXPECT_EQ(step.ok, 0);
     EXPECT_EQ(step.error.rfind("Could not set up COMM port: ", 0), 0u) << step.error;
-    EXPECT_TRUE(step.error.ends_with(". Try modifying QEL.INI.")) << step.error;
+    EXPECT_TRUE(step.error.ends_with(". Try modifying " + HostIni().string() +
+                                     " ([Production Tests] Port)."))
+        << step.error;
 }
 
 TEST_P(Production, AFailedPinTestSwitchesTheProgrammingVoltageOff) {

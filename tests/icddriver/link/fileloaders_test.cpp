@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
+#include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "icddriver/chips/chip_pic16.h"
 #include "icddriver/link/icdexceptions.h"
 #include "tests/support/tempdir.h"
 
@@ -40,6 +44,34 @@ struct TLoadChip : icdchips::TVirtualChip {
     bool withLoader = false;
     bool configFails = false;
 };
+
+// The 14-bit model as the driver has it, with the configuration the part
+// would give (the loaders lay the file's over it; no ICD is asked here).
+struct TPic16 : icdchips::TFPIC16 {
+    void CheckConfigBits() override { ConfigRecords.clear(); }
+};
+
+// One Intel HEX record of the given type.
+std::string Record(uint8_t type, uint16_t address, const std::vector<uint8_t>& data) {
+    unsigned sum = unsigned(data.size()) + (address >> 8) + (address & 0xFF) + type;
+    char text[16];
+    std::snprintf(text, sizeof text, ":%02X%04X%02X", unsigned(data.size()), unsigned(address),
+                  unsigned(type));
+    std::string line = text;
+    for (uint8_t b : data) {
+        std::snprintf(text, sizeof text, "%02X", b);
+        line += text;
+        sum += b;
+    }
+    std::snprintf(text, sizeof text, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return line + text;
+}
+
+std::vector<std::pair<int32_t, std::vector<uint8_t>>> Blocks(const icdchips::TMemImage& image) {
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> out;
+    for (const auto& b : image) out.emplace_back(b.Address, b.Data);
+    return out;
+}
 
 std::string Fixture(const std::string& name) {
     return (std::filesystem::path(QEL_TEST_FIXTURES) / name).string();
@@ -178,4 +210,83 @@ TEST_F(FileLoaders, CoffFailuresLeaveTheChipAlone) {
     const std::string missing = (dir.Path() / "none.cof").string();
     chip.LoadFile(FileLoaderRegistry().LoaderFor(missing).get(), error);
     EXPECT_EQ(error, "Error loading the COF file: " + missing);
+}
+
+TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
+    pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
+    pc_chipr::TDeviceRecord part;
+    ASSERT_TRUE(pc_chipr::FindDevice("PIC16F877A", part));
+    qeltest::TempDir dir;
+    const std::string end = Record(1, 0, {});
+    const std::string word = Record(0, 0, {0x10, 0x28});
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error;             // the start of it; "" when the file loads
+        std::vector<int32_t> program;  // addresses of the program image when it loads
+    } cases[] = {
+        {"an empty data record ends nothing",
+         word + Record(0, 0x10, {}) + Record(0, 0x20, {0x55, 0x30}) + end,
+         "",
+         {0, 0x20}},
+        {"a record beyond the program memory",
+         word + Record(0, 0x4100, {1, 2}) + end,
+         "f.hex holds data at 0x4100, outside the memories of the PIC16F877A (program memory "
+         "0x0000-0x3FFF, ID locations 0x4000-0x4007, configuration 0x400E-0x400F, data EEPROM "
+         "0x4200-0x43FF)",
+         {}},
+        {"a record that runs past the program memory",
+         Record(0, 0x3FFE, {1, 2, 3, 4}) + end,
+         "f.hex holds data at 0x3FFE, outside",
+         {}},
+        {"data only behind an extended address",
+         Record(4, 0, {0x12, 0x34}) + Record(0, 0, {1, 2}) + end,
+         "f.hex holds no data for the PIC16F877A",
+         {}},
+        {"a damaged record after good ones",
+         word + ":0200100001FF00\r\n" + end,
+         "Bad file format or checksum",
+         {}},
+    };
+    const auto file = dir.Path() / "f.hex";
+    using TLoad = std::function<std::string(TPic16&)>;
+    const std::pair<const char*, TLoad> loads[] = {
+        {"the HEX loader",
+         [&](TPic16& chip) {
+             std::string error;
+             chip.LoadFile(FileLoaderRegistry().LoaderFor(file.string()).get(), error);
+             return error;
+         }},
+        {"LoadHexFile",
+         [&](TPic16& chip) {
+             std::string comment, error;
+             chip.LoadHexFile(file.string(), comment, error);
+             return error;
+         }},
+    };
+    for (const auto& [how, load] : loads) {
+        for (const auto& c : cases) {
+            TPic16 chip;
+            chip.SetDeviceRecord(part);
+            // What an earlier file left: a refused file must not change it.
+            qeltest::WriteText(file, Record(0, 0x100, {7, 0}) + Record(0, 0x4200, {9, 0}) + end);
+            ASSERT_EQ(load(chip), "") << how;
+            const auto program = Blocks(chip.ProgramImage);
+            const auto eeprom = Blocks(chip.EepromImage);
+
+            qeltest::WriteText(file, c.text);
+            const std::string error = load(chip);
+            if (c.error.empty()) {
+                EXPECT_EQ(error, "") << how << ": " << c.what;
+                std::vector<int32_t> addresses;
+                for (const auto& b : chip.ProgramImage) addresses.push_back(b.Address);
+                EXPECT_EQ(addresses, c.program) << how << ": " << c.what;
+                EXPECT_TRUE(chip.EepromImage.empty()) << how << ": " << c.what;
+                continue;
+            }
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << how << ": " << c.what << ": " << error;
+            EXPECT_EQ(Blocks(chip.ProgramImage), program) << how << ": " << c.what;
+            EXPECT_EQ(Blocks(chip.EepromImage), eeprom) << how << ": " << c.what;
+        }
+    }
 }

@@ -1,0 +1,121 @@
+#include "common/partmemory.h"
+
+#include <cstdio>
+
+#include "common/fuseinfo.h"
+
+namespace partmemory {
+
+using pc_chipr::TDeviceFamily;
+
+namespace {
+
+// Where the 14-bit parts' hex files hold the configuration word and the
+// data EEPROM (two file bytes an EEPROM byte).
+constexpr uint32_t kPic14Config = 0x400E;
+constexpr uint32_t kPic14Eeprom = 0x4200;
+// The 12-bit parts' configuration word in the file, wherever the part has it.
+constexpr uint32_t kPic12Config = 0x1FFE;
+// The 12-bit chip model files records below this; others it drops.
+constexpr uint32_t kPic12Filed = 0x1000;
+constexpr uint32_t kPic18Id = 0x200000;
+constexpr uint32_t kPic18Config = 0x300000;
+constexpr uint32_t kPic18Eeprom = 0xF00000;
+// 24-bit parts: the data EEPROM ends where the device area the read-back
+// takes (2944 file bytes) begins; the configuration in file bytes.
+constexpr uint32_t kDsPicEepromEnd = 0x1000000;
+constexpr uint32_t kDsPicDeviceArea = 2944;
+constexpr uint32_t kDsPicConfig = 0x1F00000;
+
+void Add(std::vector<TMemory>& out, const char* name, uint32_t from, uint32_t size) {
+    if (size > 0) out.push_back({name, from, from + size});
+}
+
+// The first file address that the chip model drops rather than files.
+uint32_t DroppedFrom(const pc_chipr::TDeviceRecord& record) {
+    switch (record.Family()) {
+        case TDeviceFamily::Pic12Bit:
+            return kPic12Filed;
+        case TDeviceFamily::Pic14Bit:
+        case TDeviceFamily::Memory:
+            return kPic14Eeprom + 2 * record.DataEeBytes();
+        case TDeviceFamily::Pic18:
+            return kPic18Eeprom + record.DataEeBytes();
+        default:
+            return UINT32_MAX;
+    }
+}
+
+}  // namespace
+
+std::vector<TMemory> HexMemories(const pc_chipr::TDeviceRecord& record) {
+    std::vector<TMemory> out;
+    const uint32_t words = record.ProgramSize();
+    const uint32_t config = fuseinfo::ConfigWordCount(record);
+    switch (record.Family()) {
+        case TDeviceFamily::Pic12Bit:
+            Add(out, "program memory", 0, 2 * words);
+            if (record.IdLocation() != 0) Add(out, "ID locations", 2u * record.IdLocation(), 8);
+            Add(out, "configuration", kPic12Config, 2);
+            break;
+        case TDeviceFamily::Pic14Bit:
+        case TDeviceFamily::Memory: {
+            // "MCP250XX" files its program 32 file bytes up.
+            const uint32_t shift = record.Name() == "MCP250XX" ? 32 : 0;
+            Add(out, "program memory", 0, 2 * words + shift);
+            const uint32_t id = record.IdLocation() != 0 ? record.IdLocation() : 0x2000;
+            Add(out, "ID locations", 2 * id, 8);
+            Add(out, "configuration", kPic14Config, 2 * config);
+            Add(out, "data EEPROM", kPic14Eeprom, 2 * record.DataEeBytes());
+            break;
+        }
+        case TDeviceFamily::Pic18:
+            Add(out, "program memory", 0, 2 * words);
+            Add(out, "ID locations", kPic18Id, 8);
+            Add(out, "configuration", kPic18Config, 2 * config);
+            Add(out, "data EEPROM", kPic18Eeprom, record.DataEeBytes());
+            break;
+        case TDeviceFamily::Pic24Bit: {
+            // As the read-back counts them: a word address is doubled below
+            // 0x18000, and a word takes two such addresses.
+            const uint32_t units = 2 * (words < 0x18000 ? 2 * words : words);
+            Add(out, "program memory", 0, units);
+            const uint32_t eeprom = 2 * record.DataEeBytes();
+            Add(out, "data EEPROM", kDsPicEepromEnd - eeprom, eeprom);
+            Add(out, "ID locations", kDsPicEepromEnd, kDsPicDeviceArea);
+            Add(out, "configuration", kDsPicConfig, 4 * config);
+            break;
+        }
+        default:
+            break;
+    }
+    return out;
+}
+
+TPlace PlaceOf(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t units) {
+    const auto memories = HexMemories(record);
+    if (memories.empty()) return TPlace::Inside;
+    const uint64_t end = uint64_t{address} + units;
+    for (const auto& m : memories)
+        if (address >= m.From && end <= m.To) return TPlace::Inside;
+    // A record that begins inside a memory and runs past it would be filed
+    // whole; only one that begins where the model drops records is dropped.
+    if (address >= DroppedFrom(record)) return TPlace::Dropped;
+    return TPlace::Outside;
+}
+
+std::string HexAddress(uint32_t address) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%04X", address);
+    return buf;
+}
+
+std::string MemoriesText(const std::vector<TMemory>& memories) {
+    std::string text;
+    for (const auto& m : memories)
+        text += (text.empty() ? "" : ", ") + m.Name + " " + HexAddress(m.From) + "-" +
+                HexAddress(m.To - 1);
+    return text;
+}
+
+}  // namespace partmemory

@@ -1,0 +1,72 @@
+// Where a record of a part's image lands, for a part of each family the ICD
+// programs: inside a memory, dropped beyond the part, or outside it; and
+// the texts that name the memories.
+#include "common/partmemory.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/common/dbfixture.h"
+
+using partmemory::TPlace;
+using pc_chipr::TDeviceFamily;
+
+namespace {
+
+pc_chipr::TDeviceRecord Part(const char* name, TDeviceFamily family, uint32_t words,
+                             uint32_t eeprom, uint16_t id) {
+    auto rec = qeltest::TDbFixture::Device(name, family);
+    rec.SetProgramSize(words);
+    rec.SetDataEeBytes(eeprom);
+    rec.SetIdLocation(id);
+    return rec;
+}
+
+}  // namespace
+
+TEST(PartMemory, RecordsLandInsideDroppedOrOutside) {
+    const auto f877a = Part("PIC16F877A", TDeviceFamily::Pic14Bit, 8192, 256, 0x2000);
+    const auto f508 = Part("PIC12F508", TDeviceFamily::Pic12Bit, 512, 0, 0x200);
+    const auto f452 = Part("PIC18F452", TDeviceFamily::Pic18, 16384, 256, 0);
+    const auto f2010 = Part("DSPIC30F2010", TDeviceFamily::Pic24Bit, 8192, 1024, 0);
+    const struct {
+        const pc_chipr::TDeviceRecord& part;
+        uint32_t address, units;
+        TPlace place;
+    } cases[] = {
+        {f877a, 0x0000, 16, TPlace::Inside},    {f877a, 0x3FFE, 2, TPlace::Inside},
+        {f877a, 0x3FFE, 4, TPlace::Outside},  // runs past the program memory
+        {f877a, 0x4000, 8, TPlace::Inside},   // ID locations
+        {f877a, 0x4008, 2, TPlace::Outside},    {f877a, 0x400E, 2, TPlace::Inside},
+        {f877a, 0x4100, 2, TPlace::Outside},  // would be written as program memory
+        {f877a, 0x43FE, 2, TPlace::Inside},   // the last EEPROM byte
+        {f877a, 0x4400, 2, TPlace::Dropped},    {f877a, 0x12340000, 16, TPlace::Dropped},
+        {f508, 0x03FE, 2, TPlace::Inside},      {f508, 0x0400, 8, TPlace::Inside},  // ID locations
+        {f508, 0x0800, 2, TPlace::Outside},     {f508, 0x1FFE, 2, TPlace::Inside},
+        {f508, 0x1000, 2, TPlace::Dropped},     {f452, 0x7FF0, 16, TPlace::Inside},
+        {f452, 0x8000, 2, TPlace::Outside},     {f452, 0x200000, 8, TPlace::Inside},
+        {f452, 0x300000, 2, TPlace::Inside},    {f452, 0x3FFFFE, 2, TPlace::Outside},
+        {f452, 0xF000FF, 1, TPlace::Inside},    {f452, 0xF00100, 1, TPlace::Dropped},
+        {f2010, 0x7FFC, 4, TPlace::Inside},     {f2010, 0x8000, 4, TPlace::Outside},
+        {f2010, 0x100000, 16, TPlace::Outside},  // data behind an extended address
+        {f2010, 0xFFF800, 16, TPlace::Inside},   // data EEPROM
+        {f2010, 0x1F00000, 4, TPlace::Inside},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(partmemory::PlaceOf(c.part, c.address, c.units), c.place)
+            << c.part.Name() << " at " << partmemory::HexAddress(c.address) << " +" << c.units;
+
+    // A family the ICD does not program has no memories and nothing to refuse.
+    EXPECT_EQ(partmemory::PlaceOf(Part("SX28", TDeviceFamily::Sx, 2048, 0, 0), 0x100000, 2),
+              TPlace::Inside);
+}
+
+TEST(PartMemory, TheTextNamesEachMemoryWithItsRange) {
+    const auto f84 = Part("PIC16F84A", TDeviceFamily::Pic14Bit, 1024, 64, 0x2000);
+    EXPECT_EQ(partmemory::MemoriesText(partmemory::HexMemories(f84)),
+              "program memory 0x0000-0x07FF, ID locations 0x4000-0x4007, configuration "
+              "0x400E-0x400F, data EEPROM 0x4200-0x427F");
+    const auto f54 = Part("PIC16F54", TDeviceFamily::Pic12Bit, 512, 0, 0);
+    EXPECT_EQ(partmemory::MemoriesText(partmemory::HexMemories(f54)),
+              "program memory 0x0000-0x03FF, configuration 0x1FFE-0x1FFF")
+        << "no ID locations and no EEPROM where the part has none";
+}
