@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/filelimit.h"
+
 namespace pc_chipr {
 
 namespace {
@@ -66,11 +68,13 @@ TDeviceDbFile::TDeviceDbFile(const std::string& path) : path_(path) {
     std::error_code ec;
     if (!in_ || !std::filesystem::is_regular_file(path, ec))
         throw EDeviceDbError("Cannot open device database " + path);
-    uintmax_t size = std::filesystem::file_size(path, ec);
+    const uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) throw EDeviceDbError("Cannot open device database " + path);
+    if (size > kMaxBlocks * kBlockSize)
+        throw EDeviceDbError(
+            platform::FileTooLargeText(path, size, kMaxBlocks * kBlockSize, "a device database"));
     if (size % kBlockSize != 0)
         throw EDeviceDbError("Damaged device database " + path + ": not a whole number of blocks");
-    if (size / kBlockSize > UINT32_MAX) throw EDeviceDbError("Device database too large: " + path);
     blocks_ = static_cast<uint32_t>(size / kBlockSize);
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/coff_dump_base.h"
+#include "common/hexfile.h"
 #include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
@@ -16,6 +17,7 @@
 #include "icd/icddll.h"
 #include "icd/targetstate.h"
 #include "icd/xmessagebox.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace icd {
@@ -98,6 +100,12 @@ bool IsHexFileName(const std::string& fileName) {
 
 bool CheckProgramFile(const std::string& fileName) {
     if (!IsHexFileName(fileName)) return true;
+    try {
+        platform::CheckFileSize(fileName, hexfile::kMaxFileBytes, hexfile::kFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        ShowError(std::string(e.what()) + ": the chip was left as it was");
+        return false;
+    }
     std::vector<std::string> lines;
     std::error_code ec;
     if (std::filesystem::is_directory(fileName, ec) || !ReadTextLines(fileName, lines)) return true;

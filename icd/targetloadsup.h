@@ -31,7 +31,8 @@ std::string CodeTarget(const std::string& fileName);
 bool IsHexFileName(const std::string& fileName);
 // A hex file must hold at least one data record: programming an empty
 // image would only erase the chip. False, and why, otherwise; a file that
-// cannot be read is left to the download to report.
+// cannot be read is left to the download to report; one far larger than a
+// HEX file can be is refused before it is read.
 bool CheckProgramFile(const std::string& fileName);
 
 // Compares the file's target with the detected chip (detect), or offers to
