@@ -317,7 +317,7 @@ TEST_F(HexDasmFiles, WritersReplaceTheOutputOnlyAfterReadingTheInput) {
     EXPECT_EQ(qeltest::ReadText(out), "0000: 3012  MOVLW  0x12\r\n");
     DisassemblePic18File(Hex(":02000000120EDE\r\n:00000001FF\r\n"), out);
     EXPECT_EQ(qeltest::ReadText(out), "0000 MOVLW  12\r\n0002 NOP(FFFF)\r\n");
-    Disassemble24BitFile(Hex(":04000000F1FF2F00EC\r\n:00000001FF\r\n"), out);
+    Disassemble24BitFile(Hex(":04000000F1FF2F00DD\r\n:00000001FF\r\n"), out);
     EXPECT_EQ(qeltest::ReadText(out).substr(0, 34), "00000   2FFFF1   MOV  #0xFFFF,  W1");
 }
 
