@@ -108,7 +108,8 @@ TEST_F(ZuvcProgram, ABuildFileFarLargerThanAProjectIsRefusedBeforeItIsRead) {
         const TRun run = Zuvc({"+ST", "BUILD=" + name});
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << name;
         EXPECT_EQ(run.exitCode, 1) << name;
-        const std::string message = "Error: " + file.string() + " is " +
+        // The file as the command line names it.
+        const std::string message = "Error: " + name + " is " +
                                     std::to_string(qeltest::kHugeFileBytes) +
                                     " bytes; a settings or project file holds at most 4194304 "
                                     "bytes\r\n";
