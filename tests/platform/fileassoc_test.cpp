@@ -14,13 +14,16 @@ TEST(FileAssociations, RemovingOurEntryLeavesItDefaultNowhere) {
         const char* what;
         std::string before, after;
     } cases[] = {
-        {"others keep their order", "[Default Applications]\n" + type + "=a.desktop;qel.desktop;b.desktop;\n",
+        {"others keep their order",
+         "[Default Applications]\n" + type + "=a.desktop;qel.desktop;b.desktop;\n",
          "[Default Applications]\n" + type + "=a.desktop;b.desktop;\n"},
-        {"a line of ours alone goes", "[Default Applications]\nx/y=a.desktop;\n" + type + "=qel.desktop;\n",
+        {"a line of ours alone goes",
+         "[Default Applications]\nx/y=a.desktop;\n" + type + "=qel.desktop;\n",
          "[Default Applications]\nx/y=a.desktop;\n"},
         // A hand-edited file naming the type twice: the second line would
         // make us the default again.
-        {"the type named twice", "[Default Applications]\n" + type + "=qel.desktop;\n" + type + "=qel.desktop;\n",
+        {"the type named twice",
+         "[Default Applications]\n" + type + "=qel.desktop;\n" + type + "=qel.desktop;\n",
          "[Default Applications]\n"},
         {"another section is not ours", "[Added Associations]\n" + type + "=qel.desktop;\n",
          "[Added Associations]\n" + type + "=qel.desktop;\n"},
