@@ -12,6 +12,8 @@
 #include "compiler/buildunits.h"
 #include "compiler/compilertable.h"
 #include "compiler/qelcomp_model.h"
+#include "platform/filelimit.h"
+#include "platform/inifile.h"
 #include "platform/ui.h"
 
 namespace zuvc {
@@ -172,6 +174,10 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
     toCompile.clear();
     objects.clear();
     if (IsFile(buildFile)) {
+        // A list names a unit a line, as a project does: one far larger
+        // than a project file can be is none.
+        platform::CheckFileSize(buildFile, platform::TIniFile::kMaxFileBytes,
+                                platform::TIniFile::kFileKind);
         std::ifstream in(buildFile, std::ios::binary);
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -228,7 +234,12 @@ void BuildProject(const std::string& buildFile) {
             return;
         }
     } else {
-        ReadBuildList(buildFile, hexFile, toCompile, objects);
+        try {
+            ReadBuildList(buildFile, hexFile, toCompile, objects);
+        } catch (const platform::EFileTooLarge& e) {
+            ReportBuildError(std::string("Error: ") + e.what());
+            return;
+        }
     }
     if (objects.empty()) {
         ReportBuildError("Error: No files to build in " + buildFile);

@@ -31,7 +31,8 @@ bool AskSourceName();
 
 void BuildProject(const std::string& buildFile);
 // A plain build list: one object per line, the units that need compiling,
-// and the hex file named after the list.
+// and the hex file named after the list. Throws platform::EFileTooLarge for
+// a list larger than a project file can be.
 void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
                    TStringList& objects);
 // One compile of a build; kind 'C' whole program, 'E' one unit, 'L' the

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/icdtext.h"
+#include "platform/filelimit.h"
 
 namespace icd {
 
@@ -39,6 +40,11 @@ class TTarReader {
  public:
     explicit TTarReader(const std::string& file) : file_(file), a_(archive_read_new()) {
         if (!a_) throw EFWArchiveError("Cannot read the firmware archive " + file_);
+        try {
+            platform::CheckFileSize(file_, kMaxArchiveBytes, "a firmware archive");
+        } catch (const platform::EFileTooLarge& e) {
+            throw EFWArchiveError(e.what());
+        }
         archive_read_support_format_tar(a());
         if (archive_read_open_filename(a(), file_.c_str(), 16384) != ARCHIVE_OK) Fail();
         std::error_code ec;

@@ -5,6 +5,7 @@
 // deleted again on Release or CleanUp.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ class EFWArchiveError : public std::runtime_error {
 std::string ReferenceArchive(const std::string& reference);
 std::string ReferenceMember(const std::string& reference);
 std::string ReferenceLast(const std::string& reference);
+
+// An archive holds a few firmware images, each a HEX file of an ICD's
+// processor: one far larger than this is no firmware archive, and is
+// refused before it is read.
+constexpr uint64_t kMaxArchiveBytes = 64u << 20;
 
 class TFWArchiveAccess {
  public:

@@ -1,22 +1,74 @@
 #include "common/hexfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <string_view>
 
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 
 namespace hexfile {
 
 namespace {
 
-using Traits = std::char_traits<char>;
+// The value of each character as a hexadecimal digit (either case), -1 for
+// any other.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        t['A' + i] = static_cast<int8_t>(10 + i);
+        t['a' + i] = static_cast<int8_t>(10 + i);
+    }
+    return t;
+}();
 
-int HexValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+int HexValue(char c) { return kHexDigits[static_cast<uint8_t>(c)]; }
+
+// The whole file in one read of its size, then to its end should it have
+// grown meanwhile; false when it cannot be opened or read.
+bool ReadWhole(const std::filesystem::path& path, std::string& out) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out.reserve(static_cast<size_t>(st.st_size));
+    bool ok = true;
+    char buf[65536];
+    for (;;) {
+        const size_t room = out.capacity() - out.size();
+        ssize_t n;
+        if (room > 0) {
+            const size_t at = out.size();
+            out.resize(out.capacity());
+            n = ::read(fd, out.data() + at, room);
+            out.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        } else {
+            n = ::read(fd, buf, sizeof buf);
+            if (n > 0) out.append(buf, static_cast<size_t>(n));
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        // Another program may write to the file while it is read.
+        if (out.size() > kMaxFileBytes) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
 }
 
 // Blanks and control characters at both ends go, as with the settings code.
@@ -48,47 +100,57 @@ uint32_t ParseKeyValue(const std::string& comment) {
     return result;
 }
 
-void AppendHexByte(std::string& out, uint8_t b) {
+char* PutHexByte(char* out, uint8_t b) {
     static const char kDigits[] = "0123456789ABCDEF";
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
+    out[0] = kDigits[b >> 4];
+    out[1] = kDigits[b & 15];
+    return out + 2;
 }
+
+// The longest record: ":", the count, address and type, 255 bytes, the
+// checksum, CR LF.
+constexpr size_t kMaxRecordChars = 1 + 2 * (4 + 255 + 1) + 2;
 
 void AppendRecord(std::string& out, uint16_t address, uint8_t recType, const uint8_t* data,
                   size_t count) {
+    char line[kMaxRecordChars];
     uint8_t sum = static_cast<uint8_t>(count + (address >> 8) + (address & 0xFF) + recType);
-    out += ':';
-    AppendHexByte(out, static_cast<uint8_t>(count));
-    AppendHexByte(out, static_cast<uint8_t>(address >> 8));
-    AppendHexByte(out, static_cast<uint8_t>(address));
-    AppendHexByte(out, recType);
+    char* p = line;
+    *p++ = ':';
+    p = PutHexByte(p, static_cast<uint8_t>(count));
+    p = PutHexByte(p, static_cast<uint8_t>(address >> 8));
+    p = PutHexByte(p, static_cast<uint8_t>(address));
+    p = PutHexByte(p, recType);
     for (size_t i = 0; i < count; ++i) {
-        AppendHexByte(out, data[i]);
+        p = PutHexByte(p, data[i]);
         sum = static_cast<uint8_t>(sum + data[i]);
     }
-    AppendHexByte(out, static_cast<uint8_t>(-sum));
-    out += "\r\n";
+    p = PutHexByte(p, static_cast<uint8_t>(-sum));
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(line, static_cast<size_t>(p - line));
 }
 
 }  // namespace
 
 bool THEXLoader::Open(const std::filesystem::path& fileName) {
-    if (file_.is_open()) file_.close();
-    file_.clear();
+    text_.clear();
+    pos_ = 0;
     base_ = 0;
-    file_.open(fileName, std::ios::binary);
-    return file_.is_open();
+    platform::CheckFileSize(fileName, kMaxFileBytes, kFileKind);
+    return ReadWhole(fileName, text_);
+}
+
+void THEXLoader::OpenText(std::string text) {
+    text_ = std::move(text);
+    pos_ = 0;
+    base_ = 0;
 }
 
 void THEXLoader::ScanComment() {
-    std::string text;
-    auto* buf = file_.rdbuf();
-    for (;;) {
-        int c = buf->sgetc();
-        if (c == Traits::eof() || c == '\r' || c == '\n') break;
-        text += static_cast<char>(c);
-        buf->sbumpc();
-    }
+    const size_t end = std::min(text_.find_first_of("\r\n", pos_), text_.size());
+    const std::string text = text_.substr(pos_, end - pos_);
+    pos_ = end;
     if (text.find('=') == std::string::npos) return;
     if (text.find("SWITCH_CODE_START") != std::string::npos)
         switchCodeStart_ = ParseKeyValue(text);
@@ -97,24 +159,28 @@ void THEXLoader::ScanComment() {
 }
 
 bool THEXLoader::FindNextRecord() {
-    if (!file_.is_open()) return false;
-    auto* buf = file_.rdbuf();
     for (;;) {
-        int c = buf->sbumpc();
-        if (c == Traits::eof()) return false;
-        if (c == ':') return true;
-        if (c == ';') ScanComment();
+        const size_t at = text_.find_first_of(":;", pos_);
+        if (at == std::string::npos) {
+            pos_ = text_.size();
+            return false;
+        }
+        pos_ = at + 1;
+        if (text_[at] == ':') return true;
+        ScanComment();
     }
 }
 
 uint8_t THEXLoader::ReadHexByte() {
-    auto* buf = file_.rdbuf();
-    int hi = buf->sbumpc();
-    int lo = hi == Traits::eof() ? hi : buf->sbumpc();
-    if (lo == Traits::eof()) throw EHexFormatError("Record cut short by the end of the file");
-    int h = HexValue(hi), l = HexValue(lo);
-    if (h < 0 || l < 0) throw EHexFormatError("Bad hex digit in record");
-    return static_cast<uint8_t>(h * 16 + l);
+    if (text_.size() - pos_ < 2) {
+        pos_ = text_.size();
+        throw EHexFormatError("Record cut short by the end of the file");
+    }
+    const int h = kHexDigits[static_cast<uint8_t>(text_[pos_])];
+    const int l = kHexDigits[static_cast<uint8_t>(text_[pos_ + 1])];
+    pos_ += 2;
+    if ((h | l) < 0) throw EHexFormatError("Bad hex digit in record");
+    return static_cast<uint8_t>(h << 4 | l);
 }
 
 bool THEXLoader::ReadOneRecord(bool wordMode24, hexrecord& rec) {
@@ -124,23 +190,22 @@ bool THEXLoader::ReadOneRecord(bool wordMode24, hexrecord& rec) {
     uint8_t addrLo = ReadHexByte();
     rec.Address = static_cast<uint16_t>(addrHi << 8 | addrLo);
     rec.RecType = ReadHexByte();
-    rec.Data.clear();
+    uint8_t sum = static_cast<uint8_t>(rec.Count + addrHi + addrLo + rec.RecType);
     if (wordMode24 && rec.RecType == kRecData) {
         // dsPIC words stand as four bytes with a zero high byte; the dropped
         // byte stays out of the sum, so a non-zero one fails the checksum.
-        rec.Data.reserve(rec.Count / 4 * 3);
-        for (int i = 0; i < rec.Count / 4; ++i) {
-            for (int k = 0; k < 3; ++k) rec.Data.push_back(ReadHexByte());
+        rec.Data.resize(rec.Count / 4 * 3);
+        for (size_t i = 0; i < rec.Data.size(); i += 3) {
+            for (size_t k = 0; k < 3; ++k)
+                sum = static_cast<uint8_t>(sum + (rec.Data[i + k] = ReadHexByte()));
             ReadHexByte();
         }
     } else {
-        rec.Data.reserve(rec.Count);
-        for (int i = 0; i < rec.Count; ++i) rec.Data.push_back(ReadHexByte());
+        rec.Data.resize(rec.Count);
+        for (uint8_t& b : rec.Data) sum = static_cast<uint8_t>(sum + (b = ReadHexByte()));
     }
     rec.Checksum = ReadHexByte();
-    uint8_t sum = static_cast<uint8_t>(rec.Count + addrHi + addrLo + rec.RecType + rec.Checksum);
-    for (uint8_t b : rec.Data) sum = static_cast<uint8_t>(sum + b);
-    if (sum != 0) throw EHexFormatError("Bad checksum");
+    if (static_cast<uint8_t>(sum + rec.Checksum) != 0) throw EHexFormatError("Bad checksum");
     return true;
 }
 
@@ -160,9 +225,13 @@ bool THEXLoader::ReadRecord(bool wordMode24, memdata& block) {
 }
 
 std::string THEXLoader::ReadTrailerComment(const std::filesystem::path& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return "";
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    try {
+        platform::CheckFileSize(fileName, kMaxFileBytes, kFileKind);
+    } catch (const platform::EFileTooLarge&) {
+        return "";
+    }
+    if (!ReadWhole(fileName, text)) return "";
 
     // Lines end at CR, LF or CR LF; a final line end opens no further line.
     std::vector<std::string_view> lines;
@@ -198,6 +267,12 @@ bool THEXLoader::HasTrailerComment(const std::filesystem::path& fileName) {
 
 std::string THEXWriter::Format(const std::string& trailer, bool leadingAddressRecord) const {
     std::string out;
+    // Room for every record and an address record for each of them: the
+    // text is built once, without moving.
+    size_t chars = 2 * 17 + 11 + trailer.size() + 2;
+    for (const memdata& block : blocks_)
+        chars += 2 * block.Data.size() + (block.Data.size() / 255 + 1) * (13 + 17);
+    out.reserve(chars);
     uint16_t upper = 0;
     auto writeUpper = [&out](uint16_t value) {
         const uint8_t data[2] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};

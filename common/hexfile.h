@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,12 +43,24 @@ enum : uint8_t {
     kRecExtendedLinear = 4,
 };
 
+// The largest HEX file a part of ours can have. The largest part's memories
+// hold under 512 KiB as HEX data (a 24-bit word takes four bytes); written
+// one byte a record, a byte takes 15 characters: under 8 MiB. Twice that
+// leaves room for comments and blank lines.
+constexpr uint64_t kMaxFileBytes = 16u << 20;
+// What a refusal calls such a file.
+constexpr const char* kFileKind = "an Intel HEX file";
+
 class THEXLoader {
  public:
     THEXLoader() = default;
 
-    // Closes a file opened before; false when the file cannot be opened.
+    // Takes the file in whole, dropping one opened before; false when it
+    // cannot be opened or read. Throws platform::EFileTooLarge, before
+    // reading, for a file larger than kMaxFileBytes.
     bool Open(const std::filesystem::path& fileName);
+    // Reads text in place of a file.
+    void OpenText(std::string text);
 
     // Reads the next record into block (extended address records are taken
     // in and the record after them delivered). Digits may be upper or lower
@@ -78,7 +89,8 @@ class THEXLoader {
     uint8_t ReadHexByte();
     bool ReadOneRecord(bool wordMode24, hexrecord& rec);
 
-    std::ifstream file_;
+    std::string text_;
+    size_t pos_ = 0;
     uint32_t base_ = 0;
     uint32_t switchCodeStart_ = 0;
     uint32_t switchCodeLength_ = 0;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/filelimit.h"
+
 namespace pc_chipr {
 
 namespace {
@@ -72,9 +74,11 @@ TDeviceDbFile::TDeviceDbFile(const std::string& path) : path_(path) {
     const std::streamoff end = in_.tellg();
     if (!in_ || end < 0) throw EDeviceDbError("Cannot open device database " + path);
     const auto size = uintmax_t(end);
+    if (size > kMaxBlocks * kBlockSize)
+        throw EDeviceDbError(
+            platform::FileTooLargeText(path, size, kMaxBlocks * kBlockSize, "a device database"));
     if (size % kBlockSize != 0)
         throw EDeviceDbError("Damaged device database " + path + ": not a whole number of blocks");
-    if (size / kBlockSize > UINT32_MAX) throw EDeviceDbError("Device database too large: " + path);
     blocks_ = static_cast<uint32_t>(size / kBlockSize);
 }
 

@@ -36,8 +36,12 @@ class EConvertError : public std::runtime_error {
 // is a block number.
 class TDeviceDbFile {
  public:
-    // Throws EDeviceDbError when the file cannot be opened or is not a whole
-    // number of blocks.
+    // A "@#" key names a record's block in at most five decimal digits: a
+    // database has no more blocks than that.
+    static constexpr uint64_t kMaxBlocks = 100000;
+
+    // Throws EDeviceDbError when the file cannot be opened, is not a whole
+    // number of blocks or has more than kMaxBlocks.
     explicit TDeviceDbFile(const std::string& path);
     // Nullptr when the file is missing or cannot be opened; a damaged file
     // still throws.

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 
@@ -159,11 +160,16 @@ std::string IniFilePath() {
     if (IsFile(perUser)) {
         try {
             useOwn = platform::TIniFile(perUser).ReadBool("qelform", "userini", true);
+        } catch (const platform::EFileTooLarge&) {
+            // Taking the shared file instead would hide what went wrong.
+            throw;
         } catch (const std::exception&) {
             useOwn = false;  // an unreadable own copy leaves the shared file in force
         }
     }
-    c.ini = useOwn ? perUser : CompilerDir() + "qel.ini";
+    const std::string ini = useOwn ? perUser : CompilerDir() + "qel.ini";
+    platform::CheckFileSize(ini, platform::TIniFile::kMaxFileBytes, platform::TIniFile::kFileKind);
+    c.ini = ini;
     return c.ini;
 }
 
@@ -173,6 +179,12 @@ void SetUserIni(bool userIni) {
     if (userIni) Caches().ini = perUser;
     if (!IsFile(perUser)) {
         std::string shared = CompilerDir() + "qel.ini";
+        try {
+            platform::CheckFileSize(shared, platform::TIniFile::kMaxFileBytes,
+                                    platform::TIniFile::kFileKind);
+        } catch (const platform::EFileTooLarge& e) {
+            throw EDirsError(e.what());
+        }
         std::ifstream in(shared, std::ios::binary);
         if (!in) throw EDirsError("Cannot read " + shared);
         std::string text, line;

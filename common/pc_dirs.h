@@ -37,6 +37,8 @@ std::string DownloadDir();
 
 // Full path of qel.ini: the per-user copy when it exists and its
 // [qelform] userini is not false, else the shared one in CompilerDir.
+// Throws platform::EFileTooLarge when the file is larger than a settings
+// file can be.
 std::string IniFilePath();
 // Switches between the per-user and the shared settings file; the per-user
 // file is made as a copy of the shared one when it does not exist yet.

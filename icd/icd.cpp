@@ -41,6 +41,7 @@
 #include "icd/writeone.h"
 #include "icd/xmessagebox.h"
 #include "platform/display.h"
+#include "platform/filelimit.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
@@ -332,6 +333,14 @@ int Run(int argc, char** argv) {
         return 1;
     }
     SetErrorsToFile(params.ErrorsToFile);
+    // A settings file far larger than one can be is refused before anything
+    // reads it, and left as it is.
+    try {
+        pc_dirs::IniFilePath();
+    } catch (const platform::EFileTooLarge& e) {
+        PlainMessage(e.what());
+        return 1;
+    }
 
     if (!LoadDriverLibraries()) {
         PlainMessage(kNoDriver);

@@ -21,6 +21,7 @@
 #include "icd/icddll.h"
 #include "icd/targetstate.h"
 #include "icd/xmessagebox.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace icd {
@@ -126,8 +127,8 @@ namespace {
 // record; false when a record is damaged.
 bool ReadHexRecords(const std::string& fileName, std::vector<hexfile::memdata>& records) {
     hexfile::THEXLoader loader;
-    if (!loader.Open(fileName)) return false;
     try {
+        if (!loader.Open(fileName)) return false;
         hexfile::memdata block;
         while (loader.ReadRecord(false, block) && block.Kind != hexfile::kRecEndOfFile) {
             if (block.Kind == hexfile::kRecData && !block.Data.empty())
@@ -147,6 +148,12 @@ constexpr const char* kLeftAsItWas = ": the chip was left as it was";
 bool CheckProgramFile(const std::string& fileName) {
     if (!CheckFileReadable(fileName)) return false;
     if (!IsHexFileName(fileName)) return true;
+    try {
+        platform::CheckFileSize(fileName, hexfile::kMaxFileBytes, hexfile::kFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        ShowError(std::string(e.what()) + kLeftAsItWas);
+        return false;
+    }
     std::vector<hexfile::memdata> records;
     if (!ReadHexRecords(fileName, records)) {
         ShowError("The file " + fileName +

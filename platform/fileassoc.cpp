@@ -192,18 +192,26 @@ void TFileAssociations::SetDefault(const std::string& type) {
 
 void TFileAssociations::RemoveDefault(const std::string& type) {
     TLines file = ReadLines(MimeAppsPath());
-    const TDefaultPlace place = FindDefault(file.lines, type);
-    if (place.key < 0) return;
-    const std::string& line = file.lines[static_cast<size_t>(place.key)];
-    std::vector<std::string> apps = SplitList(line.substr(line.find('=') + 1));
-    const auto before = apps.size();
-    std::erase(apps, entry_);
-    if (apps.size() == before) return;
-    if (apps.empty())
+    bool changed = false;
+    // A type named twice in the section (a hand edit) names our entry again
+    // once its first line goes: the lines are taken until the one in force
+    // leaves us out.
+    for (;;) {
+        const TDefaultPlace place = FindDefault(file.lines, type);
+        if (place.key < 0) break;
+        const std::string& line = file.lines[static_cast<size_t>(place.key)];
+        std::vector<std::string> apps = SplitList(line.substr(line.find('=') + 1));
+        const auto before = apps.size();
+        std::erase(apps, entry_);
+        if (apps.size() == before) break;
+        changed = true;
+        if (!apps.empty()) {
+            file.lines[static_cast<size_t>(place.key)] = type + "=" + JoinList(apps);
+            break;
+        }
         file.lines.erase(file.lines.begin() + place.key);
-    else
-        file.lines[static_cast<size_t>(place.key)] = type + "=" + JoinList(apps);
-    WriteLines(MimeAppsPath(), file.lines);
+    }
+    if (changed) WriteLines(MimeAppsPath(), file.lines);
 }
 
 void TFileAssociations::WriteDesktopEntry(const std::string& name, const std::string& program,

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 
 namespace platform {
 
@@ -181,6 +182,9 @@ void TIniFile::Fresh() const {
     if (updates_ > 0 && loaded_) return;
     Stamp now;
     if (!DiskDiffers(now)) return;
+    if (now.exists && static_cast<uint64_t>(now.size) > kMaxFileBytes)
+        throw EFileTooLarge(
+            FileTooLargeText(path_, static_cast<uint64_t>(now.size), kMaxFileBytes, kFileKind));
     const int64_t at = Now();
     std::string text;
     if (now.exists) ReadWhole(path_, text);

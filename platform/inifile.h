@@ -8,6 +8,8 @@
 // file makes a new one) and reads it again when they changed, so another
 // program's change is seen. A file changed within the grain of the file
 // system's clock is compared by content until its time lies safely behind.
+// A file larger than kMaxFileBytes is refused before it is read: every read
+// and write then throws EFileTooLarge and the file stays as it is.
 // An instance serves one thread.
 #pragma once
 
@@ -30,6 +32,11 @@ class EIniFileError : public std::runtime_error {
 
 class TIniFile {
  public:
+    // No settings or project file the system writes comes near 1 MiB; four
+    // leave a hand-edited one room.
+    static constexpr uint64_t kMaxFileBytes = 4u << 20;
+    static constexpr const char* kFileKind = "a settings or project file";
+
     explicit TIniFile(std::filesystem::path path);
 
     const std::filesystem::path& FileName() const { return path_; }

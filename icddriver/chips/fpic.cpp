@@ -206,7 +206,14 @@ bool TFPIC::Report(const TProgressCallback& progress, double percent, bool canCa
 void TFPIC::LoadHexFile(const std::string& fileName, std::string& comment, std::string& error) {
     error.clear();
     hexfile::THEXLoader loader;
-    if (!loader.Open(fileName)) {
+    bool opened = false;
+    try {
+        opened = loader.Open(fileName);
+    } catch (const std::exception& e) {
+        error = e.what();  // far larger than a HEX file can be
+        return;
+    }
+    if (!opened) {
         error = "Could not open file: " + fileName;
         return;
     }

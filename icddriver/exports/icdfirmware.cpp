@@ -18,6 +18,7 @@
 #include "icddriver/link/mcll.h"
 #include "icddriver/link/zuvcommands.h"
 #include "icddriver/link/zuvll.h"
+#include "platform/filelimit.h"
 
 namespace icdfirmware {
 
@@ -119,6 +120,13 @@ bool UpdateFirmware(const std::string& fileName, const icdchips::TProgressCallba
                     uint8_t* errBuf, int32_t maxLen) {
     const uint8_t type = State().IcdType;
     const bool bootloaderFile = IsBootloaderFile(fileName);
+    // Every step below reads the file whole.
+    try {
+        platform::CheckFileSize(fileName, hexfile::kMaxFileBytes, hexfile::kFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        StoreError(errBuf, maxLen, e.what());
+        return false;
+    }
     try {
         if (type != zuvicdimp::itNone) {
             icdconnect::EnsureIcdResponds();

@@ -47,7 +47,14 @@ void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     errorText.clear();
     const std::string fileName = GetFileName();
     hexfile::THEXLoader loader;
-    if (!loader.Open(fileName)) {
+    bool opened = false;
+    try {
+        opened = loader.Open(fileName);
+    } catch (const std::exception& e) {
+        errorText = e.what();  // far larger than a HEX file can be
+        return;
+    }
+    if (!opened) {
         errorText = "Could not open file: " + fileName;
         return;
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 
 namespace editor {
 
@@ -96,7 +97,10 @@ void TEditorBase::SetText(std::string_view text) {
         const size_t nl = text.find('\n', start);
         std::string_view piece =
             text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+        // A CR belongs to the line break only when an LF follows: a last
+        // line ending in CR keeps it, so a save gives the file back.
+        if (nl != std::string_view::npos && !piece.empty() && piece.back() == '\r')
+            piece.remove_suffix(1);
         if (nl == std::string_view::npos) {
             // A text that ends with a line break has no further line after it.
             finalBreak_ = start > 0 && start == text.size();
@@ -119,11 +123,27 @@ void TEditorBase::SetText(std::string_view text) {
 
 // ---------------------------------------------------------------- files
 
+void CheckEditorFileSize(const std::filesystem::path& path) {
+    try {
+        platform::CheckFileSize(path, kMaxEditorFileBytes, "a file the editor opens");
+    } catch (const platform::EFileTooLarge& e) {
+        throw EEditorError(e.what());
+    }
+}
+
 void TEditorBase::LoadFromFile(const std::filesystem::path& path) {
+    CheckEditorFileSize(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EEditorError("Unable to open file " + path.string());
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw EEditorError("Unable to read file " + path.string());
+    if (content.size() > kMaxEditorFileBytes)
+        throw EEditorError("Unable to read file " + path.string());
+    const auto lines = std::count(content.begin(), content.end(), '\n');
+    if (lines > kMaxEditorFileLines)
+        throw EEditorError(path.string() + " has " + std::to_string(lines) +
+                           " lines; a file the editor opens has at most " +
+                           std::to_string(kMaxEditorFileLines) + " lines");
     SetText(content);
     fileName_ = path;
     open_ = true;

@@ -59,6 +59,14 @@ class EEditorError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What an editor or viewer page holds: a file of at most 32 MiB and, as each
+// line of the editor is a string of its own, of at most 1 Mi lines.
+constexpr uint64_t kMaxEditorFileBytes = 32u << 20;
+constexpr int64_t kMaxEditorFileLines = 1 << 20;
+// Throws EEditorError naming the file, its size and the limit when the file
+// is larger than kMaxEditorFileBytes; a missing file passes.
+void CheckEditorFileSize(const std::filesystem::path& path);
+
 class TEditorBase {
  public:
     static constexpr int kMaxColumn = 4096;

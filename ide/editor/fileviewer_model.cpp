@@ -9,6 +9,7 @@
 namespace editor {
 
 void TFileViewerModel::LoadFromFile(const std::filesystem::path& path) {
+    CheckEditorFileSize(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EEditorError("Unable to open file " + path.string());
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,7 +1,9 @@
 // Program images for the hex disassembler: an Intel HEX file (or, for the
 // 12-bit and 14-bit cores, a raw binary file) read into an array of
-// instruction words. Each listing kind has its own reader because the word
-// width and the address scale differ.
+// instruction words. The records come from the one HEX reader; each listing
+// kind lays them out its own way because the word width and the address
+// scale differ. A damaged record, a file that cannot be read and one far
+// too large for a HEX file throw EDasmInputError.
 #pragma once
 
 #include <cstdint>

@@ -5,25 +5,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "common/hexfile.h"
 #include "common/hexstuff.h"
 #include "common/qelutils.h"
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 
 namespace editor {
 
 namespace {
 
 constexpr const char* kEol = "\r\n";
-
-// The value of the two digits at 0-based index at of line.
-uint32_t ByteAt(const std::string& line, size_t at) {
-    try {
-        return hexstuff::HexToInt(std::string_view(line).substr(at, 2));
-    } catch (const hexstuff::EHexError&) {
-        throw ECalibrationRead("A record holds a character that is not a hexadecimal digit");
-    }
-}
 
 const char* const kConstantNames[4] = {" // Kref=", " // Kbg=", " // Ktherm=", " // Ktc="};
 
@@ -46,38 +40,39 @@ TCalWindow CalibrationWindow(TCalDevice device) {
 std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device) {
     const TCalWindow window = CalibrationWindow(device);
     std::vector<uint16_t> words(window.count, 0);
-    bool lowByteFirst = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] != ':') continue;
-        // ":" count(2) address(4) type(2) data(2 per byte)
-        if (line.size() < 9) throw ECalibrationRead("A record is shorter than its byte count");
-        const uint32_t count = ByteAt(line, 1);
-        const uint32_t address = ByteAt(line, 3) * 256 + ByteAt(line, 5);
-        if (count < 2) continue;
-        if (line.size() < 9 + 2 * count)
-            throw ECalibrationRead("A record is shorter than its byte count");
-        std::vector<uint32_t> bytes(count);
-        for (uint32_t k = 0; k < count; ++k) bytes[k] = ByteAt(line, 9 + 2 * k);
-        const uint32_t e = address / 2;
-        for (uint32_t i = e; i < e + count / 2; ++i) {
-            if (i < window.first || i >= window.first + window.count) continue;
-            const uint32_t first = bytes[2 * (i - e)];
-            const uint32_t second = bytes[2 * (i - e) + 1];
-            if (i == window.first) {
-                // A RETLW (0x34) or a 12-bit MOVLW (0x0C) in the second byte
-                // shows the file stores the low byte first. "34 0C" keeps the
-                // high-byte-first reading: a RETLW 0x0C.
-                if (second == 0x34 || (second == 0x0C && first != 0x34)) lowByteFirst = true;
-            }
-            uint16_t& word = words[i - window.first];
-            if (word == 0)
-                word = static_cast<uint16_t>(lowByteFirst ? second * 256 + first
-                                                          : first * 256 + second);
-        }
-    }
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) throw ECalibrationRead("The input file cannot be read");
+    hexfile::THEXLoader loader;
+    loader.OpenText(std::move(text));
+    bool lowByteFirst = false;
+    hexfile::memdata block;
+    try {
+        while (loader.ReadRecord(false, block)) {
+            if (block.Kind != hexfile::kRecData || block.Data.size() < 2) continue;
+            const std::vector<uint8_t>& bytes = block.Data;
+            const uint32_t e = block.Address / 2;
+            for (uint32_t i = e; i < e + bytes.size() / 2; ++i) {
+                if (i < window.first || i >= window.first + window.count) continue;
+                const uint32_t first = bytes[2 * (i - e)];
+                const uint32_t second = bytes[2 * (i - e) + 1];
+                if (i == window.first) {
+                    // A RETLW (0x34) or a 12-bit MOVLW (0x0C) in the second
+                    // byte shows the file stores the low byte first. Where a
+                    // 14-bit part may be meant, "34 0C" is a RETLW 0x0C
+                    // stored high byte first; a 12-bit part has no RETLW
+                    // there, so for it the same bytes are a MOVLW 0x34.
+                    if (second == 0x34 || (second == 0x0C && (first != 0x34 || device == cdIs512)))
+                        lowByteFirst = true;
+                }
+                uint16_t& word = words[i - window.first];
+                if (word == 0)
+                    word = static_cast<uint16_t>(lowByteFirst ? second * 256 + first
+                                                              : first * 256 + second);
+            }
+        }
+    } catch (const hexfile::EHexFormatError& e) {
+        throw ECalibrationRead(e.what());
+    }
     return words;
 }
 
@@ -131,6 +126,12 @@ std::string CalibrationInclude(const std::vector<uint16_t>& words, TCalDevice de
 }
 
 TModalResult TfqelgcalModel::Extract() {
+    try {
+        platform::CheckFileSize(InputFile, hexfile::kMaxFileBytes, hexfile::kFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        shell::ErrorBox(e.what());
+        return mrCancel;
+    }
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(InputFile, ec)) in.open(InputFile, std::ios::binary);

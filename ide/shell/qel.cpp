@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pc_dirs.h"
 #include "common/qelhelp.h"
 #include "compiler/compilertable.h"
 #include "ide/shell/dockinglib_model.h"
@@ -13,6 +14,7 @@
 #include "ide/shell/qelapp.h"
 #include "ide/shell/qelstart.h"
 #include "platform/display.h"
+#include "platform/filelimit.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
@@ -48,6 +50,14 @@ int Run(int argc, char** argv) {
     platform::ui::SetUi(&qtUi);
     qelhelp::SetHelpViewer(&helpViewer);
     qelhelp::LoadHtmlHelp();
+    // A settings file far larger than one can be is refused before any
+    // window reads it, and left as it is.
+    try {
+        pc_dirs::IniFilePath();
+    } catch (const platform::EFileTooLarge& e) {
+        platform::ui::Ui().MessageBox(e.what(), "ZUV C", platform::ui::TBoxKind::Error);
+        return 1;
+    }
     shell::DebugLog("B");
     QApplication::setApplicationName(QStringLiteral("ZUV C"));
     shell::DebugLog("D");

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/common/dbfixture.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -107,6 +108,30 @@ TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {
     fs::rename(work / "util.keep", work / "util.c");
     EXPECT_EQ(Zuvc({"BUILD=main.pjt"}).exitCode, 0) << ReadText(work / "main.err");
     EXPECT_TRUE(fs::exists(work / "main.hex"));
+}
+
+TEST_F(ZuvcProgram, ABuildFileFarLargerThanAProjectIsRefusedBeforeItIsRead) {
+    for (const std::string name : {"huge.pjt", "huge.txt"}) {
+        const fs::path file = work / name;
+        qeltest::MakeSparseFile(file);
+        const qeltest::TFileStamp before = qeltest::StampOf(file);
+        const auto start = std::chrono::steady_clock::now();
+        const TRun run = Zuvc({"+ST", "BUILD=" + name});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << name;
+        EXPECT_EQ(run.exitCode, 1) << name;
+        // The file as the command line names it.
+        const std::string message = "Error: " + name + " is " +
+                                    std::to_string(qeltest::kHugeFileBytes) +
+                                    " bytes; a settings or project file holds at most 4194304 "
+                                    "bytes\r\n";
+        EXPECT_EQ(ReadText(work / "huge.err"), message) << name;
+        EXPECT_NE(run.err.find(message.substr(0, message.size() - 2)), std::string::npos)
+            << name << "\n"
+            << run.err;
+        EXPECT_LT(qeltest::ChildrenPeakBytes(), qeltest::kRefusalPeakBytes) << name;
+        EXPECT_EQ(qeltest::StampOf(file), before) << name << ": the file was changed";
+        fs::remove(file);
+    }
 }
 
 TEST_F(ZuvcProgram, ACleanCompileWritesTheProgramAndNothingOnStandardError) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/bigfile.h"
 #include "tests/support/icdtest.h"
 #include "tests/support/tempdir.h"
 
@@ -144,6 +145,7 @@ TEST_F(FWArchive, TheCacheSharesACopyUntilItIsReleased) {
 
 TEST_F(FWArchive, DamagedArchivesAndMissingMembersLeaveNothingBehind) {
     WriteText(dir_ / "text.fw", "this is no tar archive at all\n");
+    qeltest::MakeSparseFile(dir_ / "huge.fw");
     const struct {
         std::string archive;
         std::string member;
@@ -154,6 +156,8 @@ TEST_F(FWArchive, DamagedArchivesAndMissingMembersLeaveNothingBehind) {
         {archive_, "sub", true},
         {(dir_ / "none.fw").string(), "a.HEX", false},
         {(dir_ / "text.fw").string(), "a.HEX", false},
+        // Far larger than a few firmware images can make: not even opened.
+        {(dir_ / "huge.fw").string(), "a.HEX", false},
         // The header of a.HEX is whole but its contents are cut.
         {Truncated(512 + 40), "a.HEX", false},
         // b.hex is whole, but what follows it is cut: no member of a
@@ -176,6 +180,15 @@ TEST_F(FWArchive, DamagedArchivesAndMissingMembersLeaveNothingBehind) {
         }
         EXPECT_EQ(access_.CacheSize(), 0u) << c.archive << "|" << c.member;
         EXPECT_EQ(TempFiles(), 0u) << c.archive << "|" << c.member;
+    }
+    std::vector<std::string> list;
+    try {
+        access_.ListMembers((dir_ / "huge.fw").string(), list, true);
+    } catch (const EFWArchiveError& e) {
+        EXPECT_EQ(std::string(e.what()), (dir_ / "huge.fw").string() + " is " +
+                                             std::to_string(qeltest::kHugeFileBytes) +
+                                             " bytes; a firmware archive holds at most "
+                                             "67108864 bytes");
     }
 }
 

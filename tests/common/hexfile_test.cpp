@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using hexfile::EHexFormatError;
@@ -225,6 +227,28 @@ TEST(HexLoader, OpenFailsForAMissingFileAndReadsNothing) {
     memdata block{7, {1}, 0};
     EXPECT_FALSE(loader.ReadRecord(false, block));
     EXPECT_EQ(block.Address, 7u);
+}
+
+TEST(HexLoader, AFileLargerThanAnyPartsImageIsRefusedBeforeItIsRead) {
+    qeltest::TempDir dir;
+    const auto file = dir / "huge.hex";
+    qeltest::MakeSparseFile(file, hexfile::kMaxFileBytes + 1);
+    THEXLoader loader;
+    try {
+        loader.Open(file);
+        ADD_FAILURE() << "opened";
+    } catch (const platform::EFileTooLarge& e) {
+        EXPECT_EQ(std::string(e.what()), file.string() +
+                                             " is 16777217 bytes; an Intel HEX file "
+                                             "holds at most 16777216 bytes");
+    }
+    memdata block;
+    EXPECT_FALSE(loader.ReadRecord(false, block));
+    EXPECT_EQ(THEXLoader::ReadTrailerComment(file), "");
+    // At the limit a file is read: zeros hold no record.
+    std::filesystem::resize_file(file, hexfile::kMaxFileBytes);
+    EXPECT_TRUE(loader.Open(file));
+    EXPECT_FALSE(loader.ReadRecord(false, block));
 }
 
 TEST(HexWriter, AddressRecordsOnlyWhenTheUpperAddressChanges) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -191,6 +193,34 @@ TEST_F(PcDirsIniTest, SetUserIniFalseStillCreatesTheOwnCopy) {
 TEST_F(PcDirsIniTest, SetUserIniReportsAMissingSharedFileAfterSwitching) {
     EXPECT_THROW(pc_dirs::SetUserIni(true), pc_dirs::EDirsError);
     EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini");
+    EXPECT_FALSE(fs::exists(tmp_ / "home/qel.ini"));
+}
+
+// A settings file far too large is refused, not passed over for the shared
+// one (that would hide why the user's settings are gone), and never copied.
+TEST_F(PcDirsIniTest, ASettingsFileFarTooLargeIsRefusedWhereverItLies) {
+    const auto huge = [](const fs::path& file) {
+        qeltest::MakeSparseFile(file, platform::TIniFile::kMaxFileBytes + 1);
+        return file.string() +
+               " is 4194305 bytes; a settings or project file holds at most "
+               "4194304 bytes";
+    };
+    std::string message = huge(tmp_ / "home/qel.ini");
+    try {
+        pc_dirs::IniFilePath();
+        ADD_FAILURE() << "an own copy far too large was taken";
+    } catch (const platform::EFileTooLarge& e) {
+        EXPECT_EQ(e.what(), message);
+    }
+    fs::remove(tmp_ / "home/qel.ini");
+    message = huge(tmp_ / "zorvu/qel.ini");
+    EXPECT_THROW(pc_dirs::IniFilePath(), platform::EFileTooLarge);
+    try {
+        pc_dirs::SetUserIni(true);
+        ADD_FAILURE() << "a shared file far too large was copied";
+    } catch (const pc_dirs::EDirsError& e) {
+        EXPECT_EQ(e.what(), message);
+    }
     EXPECT_FALSE(fs::exists(tmp_ / "home/qel.ini"));
 }
 

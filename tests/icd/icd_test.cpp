@@ -17,6 +17,7 @@
 
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simicdstate.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -331,6 +332,39 @@ TEST_F(IcdProgram, AFileThatCannotBeReadIsSaidBeforeConnecting) {
         EXPECT_EQ(run.err.find("no port was found"), std::string::npos) << run.err;
     }
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(IcdProgram, FilesFarLargerThanTheirKindAreRefusedBeforeTheyAreRead) {
+    const auto size = std::to_string(qeltest::kHugeFileBytes);
+    const struct {
+        const char* what;
+        fs::path file;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"a program file",
+         dir_ / "huge.hex",
+         {"-T" + (dir_ / "huge.hex").string()},
+         (dir_ / "huge.hex").string() + " is " + size +
+             " bytes; an Intel HEX file holds at most 16777216 bytes"},
+        {"the settings file",
+         dir_ / "home" / "qel.ini",
+         {"-T" + kFixture},
+         (dir_ / "home" / "qel.ini").string() + " is " + size +
+             " bytes; a settings or project file holds at most 4194304 bytes"},
+    };
+    for (const auto& c : cases) {
+        qeltest::MakeSparseFile(c.file);
+        const qeltest::TFileStamp before = qeltest::StampOf(c.file);
+        const auto start = std::chrono::steady_clock::now();
+        const TRun run = Icd(c.args);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
+        EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
+        EXPECT_LT(qeltest::ChildrenPeakBytes(), qeltest::kRefusalPeakBytes) << c.what;
+        EXPECT_EQ(qeltest::StampOf(c.file), before) << c.what << ": the file was changed";
+        fs::remove(c.file);
+    }
 }
 
 TEST_F(IcdProgram, FailuresAfterProgrammingSayWhatTheChipHolds) {

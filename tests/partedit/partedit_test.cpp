@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "platform/ui.h"
 #include "tests/partedit/formtest.h"
 #include "tests/partedit/installbase.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -146,6 +148,30 @@ class Program : public ::testing::Test {
     partedittest::TInstallBase base_;
     const std::filesystem::path& db_ = base_.Db();
 };
+
+TEST_F(Program, ADatabaseFarLargerThanItsBlockNumbersReachIsRefusedBeforeItIsRead) {
+    std::filesystem::remove(db_);
+    qeltest::MakeSparseFile(db_);
+    const qeltest::TFileStamp before = qeltest::StampOf(db_);
+    QStringList entries{"not read"};
+    const auto start = std::chrono::steady_clock::now();
+    const int code = RunWith("", {[&] {
+                                      if (!Window("Device Table Editor")) return false;
+                                      entries = Entries();
+                                      return true;
+                                  },
+                                  Close()});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(entries.isEmpty()) << entries.join(",").toStdString();
+    const std::string message = db_.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                                " bytes; a device database holds at most 102400000 bytes";
+    EXPECT_NE(ui_.HistoryText().find(message), std::string::npos) << ui_.HistoryText();
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
+    EXPECT_EQ(qeltest::StampOf(db_), before) << "the database was changed";
+}
 
 TEST_F(Program, CopyMakesAnUpperCaseDeviceCreatedTodayThatOpensAndSavesInItsEditor) {
     const TDeviceRecord source = Find("PIC16F877A");

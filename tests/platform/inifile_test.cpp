@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 
+#include "platform/filelimit.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using platform::TIniFile;
@@ -52,6 +55,34 @@ TEST(IniFile, ReadsFollowTheProfileRules) {
     for (const auto& c : cases)
         EXPECT_EQ(ini.ReadString(c.section, c.key, "dflt"), c.expected)
             << "[" << c.section << "] " << c.key;
+}
+
+TEST(IniFile, AFileFarLargerThanASettingsFileIsRefusedAndLeftAsItIs) {
+    TempDir dir;
+    const auto path = dir / "qel.ini";
+    qeltest::MakeSparseFile(path, TIniFile::kMaxFileBytes + 1);
+    const qeltest::TFileStamp before = qeltest::StampOf(path);
+    TIniFile ini(path);
+    const std::string message = path.string() +
+                                " is 4194305 bytes; a settings or project file holds at most "
+                                "4194304 bytes";
+    const std::function<void()> uses[] = {
+        [&] { ini.ReadString("a", "b", ""); },
+        [&] { ini.WriteString("a", "b", "c"); },
+        [&] { ini.BeginUpdate(); },
+    };
+    for (const auto& use : uses) {
+        try {
+            use();
+            ADD_FAILURE() << "the file was taken in";
+        } catch (const platform::EFileTooLarge& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+    EXPECT_EQ(qeltest::StampOf(path), before);
+    // Cut back to what a settings file may be, it is read again.
+    std::filesystem::resize_file(path, TIniFile::kMaxFileBytes);
+    EXPECT_EQ(ini.ReadString("a", "b", "none"), "none");
 }
 
 TEST(IniFile, NumbersAndBooleans) {

@@ -9,7 +9,9 @@ fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
          linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate \
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
-         compilerfiles icdparams romhex partedit_writer icdhex chipimage; do
+         compilerfiles icdparams romhex partedit_writer icdhex chipimage fwfolder fwhex \
+         zuvcbuild zuvcsetup globaldefines reviewfiles newtemplates editorload findinfiles \
+         mimeapps; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -182,3 +184,47 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
     > chipimage/seed-dspic-far
 { printf '\001\001:020000000A0AEA\r\n:02080000FF0FE8\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
     > chipimage/seed-f508-outside
+
+# A firmware folder: files as a name length, the name, a two-byte size
+# (low byte first) and the bytes; a loose image, an archive, a text file.
+fwhex=';ZUV firmware\r\n;$\r\n;FIRMWARE_TYPES=0x60,0x61\r\n;TARGET_TYPES=3\r\n;FIRMWARE_MAJOR=0x02\r\n;FIRMWARE_MINOR=0x1A\r\n:0400000001020300F6\r\n:00000001FF\r\n'
+{
+    printf '\11ZUV40.HEX\215\000'; printf "$fwhex"
+    printf '\6old.fw\000\024'; cat fwarchive/seed-ustar.fw
+    printf '\10read.txt\3\000abc'
+} > fwfolder/seed-folder
+
+# Firmware images: the maker's ICD with PIC16 and with PIC18 firmware (one
+# record past the PIC16 range), Microchip's ICD with its switch code.
+{ printf '\0'; printf "$fwhex"; } > fwhex/seed-pic16
+printf '\1:020000040001F9\r\n:0400000001020300F6\r\n:020000040000FA\r\n:04001000EFEFEFEF30\r\n:00000001FF\r\n;PIC18\r\n' \
+    > fwhex/seed-pic18
+printf '\2;SWITCH_CODE_START=0x1F00\r\n;SWITCH_CODE_LENGTH=$100\r\n:043E0000FF3FFF3F42\r\n:04000000803000004C\r\n:00000001FF\r\n;ICD\r\n' \
+    > fwhex/seed-microchip
+
+# A plain build list with a blank line, and a project with units.
+printf '\0main.c\r\n\r\nmotor.c\r\nlib.x.c\nlast' > zuvcbuild/seed-list
+{ printf '\1'; cat project/seed-units.pjt; } > zuvcbuild/seed-project
+
+# mplab.ini (its length first, low byte first), then icepic32.ini.
+printf '\046\000[Other]\r\nx=1\r\n[ZUV]\r\nC-COMPILER=old\r\n[App]\r\nCompiler=c:\\old\\zuvc +FM\r\nPath=c:\\icepic\r\n' \
+    > zuvcsetup/seed-both
+
+printf '#define A 1\r\n#define  B\r\n// #define X 2\r\n#define C two words\r\n#define\t1st\r\n#define \r\n' \
+    > globaldefines/seed-defines.def
+
+printf 'NOWDT No Watch Dog Timer\r\nWDT Watch Dog Timer\r\nRB Port B change\r\nTIMER0 Timer 0 overflow\r\nWDT  later description wins\r\nlong %0100d\r\n' 0 \
+    > reviewfiles/seed-fuses.txt
+
+printf '[PROJECT]\r\nTarget=%%F.hex\r\nDevelopment_Mode=\r\nProcessor=0x%%P\r\nToolSuite=ZUV\r\n\r\n[Directories]\r\nInclude=%%I\r\n%%O %%E %%S %%%% 100%%\r\nLast line' \
+    > newtemplates/seed-default.pjt
+
+printf '#include <16f877.h>\r\nvoid main() {\r\n\twhile (TRUE) ;\r\n}\r\n' > editorload/seed-crlf.c
+printf 'one\ntwo\r\nthree\rfour\n\n' > editorload/seed-mixed.c
+printf 'MZ\0\1\2\377text' > editorload/seed-binary
+
+printf '\1main\nvoid main() {\r\n  MAIN();\r\n  Main\r\n}\r\n' > findinfiles/seed-ignorecase
+printf '\0x\nax\nbx\r\ncx' > findinfiles/seed-matchcase
+
+printf '[Default Applications]\ntext/x-csrc=gedit.desktop;\napplication/x-qel-project=other.desktop;qel.desktop;\n\n[Added Associations]\napplication/x-qel-project=qel.desktop;\n# comment\n' \
+    > mimeapps/seed-defaults.list

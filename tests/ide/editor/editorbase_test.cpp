@@ -28,8 +28,8 @@ TEST(EditorBaseText, ReadsCrLfAndLfAndWritesTheSameBreaksBack) {
         int lines;
         bool crlf;
     } cases[] = {
-        {"a\r\nbb\r\n", 2, true}, {"a\nbb\n", 2, false}, {"a\nbb", 2, false}, {"", 1, true},
-        {"x\r\n\r\n", 2, true},
+        {"a\r\nbb\r\n", 2, true}, {"a\nbb\n", 2, false},   {"a\nbb", 2, false}, {"", 1, true},
+        {"x\r\n\r\n", 2, true},   {"a\r\nb\r\r", 2, true},
     };
     for (const auto& c : cases) {
         const auto path = dir.Path() / "f.c";
@@ -42,6 +42,26 @@ TEST(EditorBaseText, ReadsCrLfAndLfAndWritesTheSameBreaksBack) {
         e.SaveToFile(path);
         EXPECT_EQ(qeltest::ReadText(path), c.content);
     }
+}
+
+TEST(EditorBaseText, AFileOfMoreLinesThanThePageHoldsIsRefused) {
+    qeltest::TempDir dir;
+    const auto path = dir.Path() / "lines.c";
+    qeltest::WriteText(path, std::string(size_t(kMaxEditorFileLines), '\n'));
+    TEditorBase e;
+    e.LoadFromFile(path);
+    EXPECT_EQ(e.LineCount(), kMaxEditorFileLines);
+    qeltest::WriteText(path, std::string(size_t(kMaxEditorFileLines) + 1, '\n'));
+    try {
+        e.LoadFromFile(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const EEditorError& ex) {
+        EXPECT_EQ(std::string(ex.what()),
+                  path.string() +
+                      " has 1048577 lines; a file the editor opens has at most "
+                      "1048576 lines");
+    }
+    EXPECT_EQ(e.LineCount(), kMaxEditorFileLines) << "the page keeps what it showed";
 }
 
 TEST(EditorBaseText, SaveKeepsABackupAndMissingFileIsAnError) {

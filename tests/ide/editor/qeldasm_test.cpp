@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+
 #include "ide/editor/qeldasm_input.h"
 #include "ide/editor/qeldasm_listing.h"
 #include "ide/editor/qeldasm_pic14.h"
 #include "platform/atomicfile.h"
 #include "tests/common/external_tools.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -142,6 +146,43 @@ TEST_F(HexDasmFiles, DamagedRecordsAreRejected) {
     EXPECT_THROW(ReadPic18Hex(Hex(":02000000G0300E\r\n")), EDasmInputError);
     EXPECT_THROW(Read24BitHex(Hex(":04000000\r\n")), EDasmInputError);
     EXPECT_THROW(ReadWordImageHex(dir / "missing.hex"), EDasmInputError);
+    // The one HEX reader's rules: a checksum that does not add up is damage,
+    // and a file far larger than any part's image is not read at all.
+    const auto file = Hex(":0200000012300C\r\n");
+    try {
+        ReadWordImageHex(file);
+        ADD_FAILURE() << "a bad checksum was read";
+    } catch (const EDasmInputError& e) {
+        EXPECT_EQ(std::string(e.what()), file.string() + ": Bad checksum");
+    }
+    qeltest::MakeSparseFile(file);
+    for (const auto& read : std::initializer_list<std::function<void()>>{
+             [&] { ReadWordImageHex(file); }, [&] { ReadPic18Hex(file); },
+             [&] { Read24BitHex(file); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "a huge file was read";
+        } catch (const EDasmInputError& e) {
+            EXPECT_NE(std::string(e.what()).find(" bytes; an Intel HEX file holds at most "),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST(HexDasmGpasmFiles, LowerCaseDigitsReadAsUpperCase) {
+    const qeltest::TempDir dir;
+    for (const char* name : {"p14pages.hex", "p18prog.hex"}) {
+        const auto upper = std::filesystem::path(QEL_TEST_FIXTURES) / "hexdasm" / name;
+        std::string text = qeltest::ReadText(upper);
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_NE(text, qeltest::ReadText(upper)) << name;
+        const auto lower = dir / name;
+        qeltest::WriteText(lower, text);
+        EXPECT_EQ(ReadWordImageHex(lower), ReadWordImageHex(upper)) << name;
+        EXPECT_EQ(ReadPic18Hex(lower).words, ReadPic18Hex(upper).words) << name;
+        EXPECT_EQ(Read24BitHex(lower), Read24BitHex(upper)) << name;
+    }
 }
 
 TEST_F(HexDasmFiles, BinaryInputStopsAfter16384Bytes) {
@@ -276,7 +317,7 @@ TEST_F(HexDasmFiles, WritersReplaceTheOutputOnlyAfterReadingTheInput) {
     EXPECT_EQ(qeltest::ReadText(out), "0000: 3012  MOVLW  0x12\r\n");
     DisassemblePic18File(Hex(":02000000120EDE\r\n:00000001FF\r\n"), out);
     EXPECT_EQ(qeltest::ReadText(out), "0000 MOVLW  12\r\n0002 NOP(FFFF)\r\n");
-    Disassemble24BitFile(Hex(":04000000F1FF2F00EC\r\n:00000001FF\r\n"), out);
+    Disassemble24BitFile(Hex(":04000000F1FF2F00DD\r\n:00000001FF\r\n"), out);
     EXPECT_EQ(qeltest::ReadText(out).substr(0, 34), "00000   2FFFF1   MOV  #0xFFFF,  W1");
 }
 

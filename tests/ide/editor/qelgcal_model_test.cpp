@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -47,6 +48,10 @@ TEST(CalibrationWords, EitherByteOrderFillsTheWindow) {
         {"RETLW 0x80 stored low byte first", cdIs1024, Record(0x7FE, "8034") + end, 0x3480},
         {"RETLW 0x80 stored high byte first", cdIs2048, Record(0xFFE, "3480") + end, 0x3480},
         {"RETLW 0x0C stored high byte first", cdIs1024, Record(0x7FE, "340C") + end, 0x340C},
+        // A 12-bit part has no RETLW there: the same bytes are a MOVLW 0x34.
+        {"12-bit MOVLW 0x34 stored low byte first", cdIs512, Record(0x3FE, "340C") + end, 0x0C34},
+        {"an extended address record moves the records after it", cdIs512,
+         ":020000040001F9\r\n" + Record(0x3FE, "5A0C") + end, 0x0000},
         {"lower-case digits", cdIs512, Record(0x3FE, "5a0c") + end, 0x0C5A},
         {"the window's word at the end of a longer record", cdIs512,
          Record(0x3F0, std::string(28, '0') + "0C77") + end, 0x0C77},
@@ -73,6 +78,7 @@ TEST(CalibrationWords, DamagedRecordsAreRefused) {
              ":0203F-005A0C97\r\n",  // nor in the address
              ":0403FE005A0C\r\n",    // shorter than its count
              ":02\r\n",              // no address at all
+             ":0203FE005A0C98\r\n",  // a checksum that does not add up
          })
         EXPECT_THROW(Read(file, cdIs512), ECalibrationRead) << file;
 }
@@ -133,10 +139,15 @@ TEST(CalibrationExtract, WritesTheIncludeFileOnlyAfterAWholeRead) {
     EXPECT_EQ(model.Extract(), mrOk) << ui.HistoryText();
     EXPECT_EQ(ReadText(out), "#rom 0x1ff={0x0C5A}\r\n");
 
+    const auto huge = dir / "huge.hex";
+    qeltest::MakeSparseFile(huge);
     const struct {
         std::string input, output;
-        const char* message;
+        std::string message;
     } failures[] = {
+        {huge.string(), out.string(),
+         huge.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
+             " bytes; an Intel HEX file holds at most 16777216 bytes"},
         {(dir / "missing.hex").string(), out.string(), "Can not open input file"},
         {dir.Path().string(), out.string(), "Can not open input file"},
         {bad.string(), out.string(), "Can not read input file"},

@@ -38,6 +38,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
 
@@ -226,6 +227,39 @@ TEST_F(QelWindows, HoldingEscapeClosesTheOutputWindowOnceAndNothingElse) {
     m.ActionNamed("erroraction")->trigger();
     EXPECT_TRUE(m.DockingLib().IsDockFormVisible(output));
     m.SetOutputForm(nullptr);
+}
+
+TEST_F(QelWindows, AFileFarLargerThanAPageHoldsIsRefusedWithAMessage) {
+    // Text at its start makes the open take it for a source, zeros for a
+    // binary file that the viewer shows.
+    const struct {
+        const char* what;
+        std::string start;
+    } cases[] = {{"a source", std::string(1024, 'x')}, {"a binary file", ""}};
+    for (const auto& c : cases) {
+        const fs::path file = work / "huge.c";
+        qeltest::MakeSparseFile(file);
+        if (!c.start.empty()) {
+            std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+            out.write(c.start.data(), static_cast<std::streamsize>(c.start.size()));
+        }
+        const qeltest::TFileStamp before = qeltest::StampOf(file);
+        ui.ClearHistory();
+        const auto start = std::chrono::steady_clock::now();
+        Tfqelmain& m = Show(file.string());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
+        EXPECT_EQ(m.Pages().PageCount(), 0) << c.what;
+        const std::string message = file.string() + " is " +
+                                    std::to_string(qeltest::kHugeFileBytes) +
+                                    " bytes; a file the editor opens holds at most 33554432 bytes";
+        ASSERT_FALSE(ui.History().empty()) << c.what;
+        EXPECT_EQ(ui.History().back().text, message) << c.what;
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes) << c.what;
+        EXPECT_EQ(qeltest::StampOf(file), before) << c.what << ": the file was changed";
+        app.reset();
+    }
 }
 
 TEST_F(QelWindows, TheCloseIsRefusedWhileAPageCannotBeSaved) {

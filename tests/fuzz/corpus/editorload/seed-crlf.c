@@ -1,0 +1,4 @@
+#include <16f877.h>
+void main() {
+	while (TRUE) ;
+}

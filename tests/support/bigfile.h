@@ -1,0 +1,51 @@
+// Hostile files as a user may hand them over: far larger than their kind
+// can be, made sparse so they cost no disk space, and what tells that a
+// program left such a file as it was and never took it into memory.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+namespace qeltest {
+
+inline constexpr uint64_t kHugeFileBytes = uint64_t{3} << 30;
+
+inline void MakeSparseFile(const std::filesystem::path& file, uint64_t size = kHugeFileBytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc).close();
+    std::filesystem::resize_file(file, size);
+}
+
+// Size, inode and change times: a rewrite through a temporary file changes
+// the inode, a write in place the times.
+struct TFileStamp {
+    int64_t size = -1;
+    uint64_t inode = 0;
+    int64_t modified = 0, changed = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+inline TFileStamp StampOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {st.st_size, st.st_ino, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
+            st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// The largest resident set any waited-for child of this process has had.
+inline uint64_t ChildrenPeakBytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// What one process of ours may take while it refuses a huge file: a
+// sanitized program with Qt stays far below it, and taking the file in
+// would go far above.
+inline constexpr uint64_t kRefusalPeakBytes = uint64_t{768} << 20;
+
+}  // namespace qeltest
