@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "icd/xmessagebox.h"
+#include "platform/qtui/titlefit.h"
+
 namespace icd {
 
 Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
@@ -38,6 +41,8 @@ Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(connect_);
     buttons->addWidget(abort_);
     grid->addLayout(buttons, 2, 0, 1, 2);
+    // Room beyond what the controls need (a long title's) goes to the combos.
+    grid->setColumnStretch(1, 1);
 
     connect(comport_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         SetPortText(text.toStdString());
@@ -53,10 +58,15 @@ Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
         reject();
     });
 
+    platform::ui::FitTitle(*this);
     FormCreate();
 }
 
-bool Tcntdlg::ShowDialog() { return exec() == QDialog::Accepted; }
+bool Tcntdlg::ShowDialog() {
+    // The notice of the automatic connection gives way to the question.
+    HideDisplayMessage();
+    return exec() == QDialog::Accepted;
+}
 
 void Tcntdlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -22,6 +22,7 @@
 #include "icd/prdtst.h"
 #include "icd/targetstate.h"
 #include "platform/qtui/qtui.h"
+#include "widgets/screenplace.h"
 
 namespace icd {
 
@@ -280,12 +281,16 @@ void Tcontrolwnd::CloseWindow() { close(); }
 
 void Tcontrolwnd::MoveWindow(int32_t left, int32_t top) {
     TControlWndModel::MoveWindow(left, top);
-    move(left, top);
+    // The stored place is the frame's: the window is made (though hidden)
+    // by the time the settings are read, when a plain move would put its
+    // client area there, a title bar higher on every start.
+    widgets::PlaceFrame(*this, QPoint(left, top));
 }
 
 void Tcontrolwnd::WindowPosition(int32_t& left, int32_t& top) const {
-    left = x();
-    top = y();
+    const QPoint place = widgets::FramePlace(*this);
+    left = place.x();
+    top = place.y();
 }
 
 void Tcontrolwnd::BringToFront() {

@@ -19,6 +19,9 @@ class Tdisplaymessage final : public QDialog, public TNoticeWindow {
     void HideNotice() override;
 
  private:
+    // Centred on the parent when it is shown, else on the screen.
+    void Centre();
+
     QLabel* label_;
 };
 

@@ -92,8 +92,10 @@ class TIcdProgram {
         if (TFirmwareSelectionModel* firmware = windows_->Views().FirmwareSelection)
             TargetState().AddListener(firmware);
         // The connection takes a while: the notice says so at once, with a
-        // display also in an interactive run, and follows its steps.
-        if (params.Unattended() || display_) ShowDisplayMessage("ICD", kConnecting);
+        // display also in an interactive run, and follows its steps. The
+        // serial runs make no connection of their own.
+        const bool connecting = !params.SerialTest && !params.SerialCheck();
+        if (connecting && (params.Unattended() || display_)) ShowDisplayMessage("ICD", kConnecting);
         TargetState().AddListener(control_);
         if (display_) {
             advancedWindow_ = std::make_unique<TAdvancedCtrl>(control_, mainWindow_.get());

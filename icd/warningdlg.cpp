@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/qtui/titlefit.h"
+
 namespace icd {
 
 namespace {
@@ -53,6 +55,7 @@ bool Twarningdlg::Execute(const std::string& text, const std::string& caption, b
         showWarnings_->setChecked(showWarnings);
     }
     setWindowTitle(Q(caption));
+    platform::ui::FitTitle(*this);
     text_->setPlainText(Q(text));
     const bool goOn = exec() == QDialog::Accepted;
     showWarnings = showWarnings_->isChecked();

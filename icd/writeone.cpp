@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "icd/xmessagebox.h"
+#include "platform/qtui/titlefit.h"
 #include "platform/ui.h"
 
 namespace icd {
@@ -31,6 +32,7 @@ TWriteOne::TWriteOne(TAdvancedCtrlModel& window, QWidget* parent)
     layout->addWidget(write_, 0, Qt::AlignHCenter);
     connect(write_, &QPushButton::clicked, this, [this] { Button1Click(); });
     addressbox_->setFocus();
+    platform::ui::FitTitle(*this);
 }
 
 void TWriteOne::Button1Click() {

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <algorithm>
 #include <climits>
 
 namespace cegrid {
@@ -30,8 +32,22 @@ TInspectorView::TInspectorView(QWidget* parent) : QTreeWidget(parent) {
 }
 
 void TInspectorView::SetColumnWidths(int caption, int value) {
+    captionWidth_ = caption;
+    valueWidth_ = value;
     setColumnWidth(0, caption);
     setColumnWidth(1, value);
+}
+
+void TInspectorView::FitColumns() {
+    // Each column at least its designed width and as wide as what it holds:
+    // the captions with their indentation, the editors (a choice's arrow
+    // included) at their full width.
+    const int caption = std::max(captionWidth_, sizeHintForColumn(0));
+    int value = valueWidth_;
+    for (const auto& [name, editor] : editors_) value = std::max(value, editor->sizeHint().width());
+    setColumnWidth(0, caption);
+    setColumnWidth(1, value);
+    setMinimumWidth(caption + value + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
 }
 
 QWidget* TInspectorView::Editor(const std::string& caption) const {
@@ -64,6 +80,7 @@ void TInspectorView::Show(TInspectorGrid* grid) {
         editors_.emplace(it.caption, editor);
     }
     expandAll();
+    FitColumns();
 }
 
 QWidget* TInspectorView::MakeEditor(size_t item) {

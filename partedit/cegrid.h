@@ -18,6 +18,7 @@ class TInspectorView final : public QTreeWidget {
 
     // Shows grid (not owned) afresh; nullptr clears the view.
     void Show(TInspectorGrid* grid);
+    // The columns' designed widths; Show widens them to what they hold.
     void SetColumnWidths(int caption, int value);
     // The editor of the first item with the caption, nullptr when none.
     QWidget* Editor(const std::string& caption) const;
@@ -27,11 +28,14 @@ class TInspectorView final : public QTreeWidget {
 
  private:
     QWidget* MakeEditor(size_t item);
+    void FitColumns();
     void Changed(size_t item) {
         if (OnChange) OnChange(item);
     }
 
     TInspectorGrid* grid_ = nullptr;
+    int captionWidth_ = 0;
+    int valueWidth_ = 0;
     std::map<std::string, QWidget*> editors_;
 };
 

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "widgets/fnpnumericedit.h"
@@ -134,6 +136,9 @@ Tfcesel::Tfcesel(QWidget* parent) : QDialog(parent) {
     auto* close = new QPushButton("Close");
     close->setObjectName("BitBtn1");
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // As wide as the largest count, so that the row does not shift as the
+    // count changes.
+    selected_->setMinimumWidth(QFontMetrics(big).horizontalAdvance("8888 Selected"));
     side->addWidget(selected_);
     side->addStretch();
     side->addWidget(close);
@@ -150,6 +155,10 @@ Tfcesel::Tfcesel(QWidget* parent) : QDialog(parent) {
     table_->verticalHeader()->setDefaultSectionSize(18);
     for (int c = 0; c < TSelectionModel::kColumns; ++c)
         table_->setColumnWidth(c, TSelectionModel::kWidths[size_t(c)]);
+    // "Features" takes the room the grid has beside the other columns.
+    table_->horizontalHeader()->setStretchLastSection(true);
+    // Columns are fitted to every row, not to the first thousand.
+    table_->verticalHeader()->setResizeContentsPrecision(-1);
     connect(table_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { TableDblClick(index.row() + 1); });
 
@@ -163,7 +172,34 @@ Tfcesel::~Tfcesel() = default;
 
 void Tfcesel::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!fitted_) FitColumns();
     SIOClick();
+}
+
+void Tfcesel::FitColumns() {
+    fitted_ = true;
+    // Every record the database holds, whatever the controls say; the
+    // controls' filters come back with the next SIOClick.
+    TSelectionFilters& f = model_.Filters();
+    const TSelectionFilters kept = f;
+    f = TSelectionFilters{};
+    f.brisa = f.calvo = f.ferix = f.klym = f.nimbo = true;
+    f.skipRevisions = f.skipObsolete = false;
+    model_.Rebuild();
+    static_cast<TSelectionTable*>(tableModel_.get())->Reset();
+    // "Features" measured at its own width, then stretched again.
+    table_->horizontalHeader()->setStretchLastSection(false);
+    int total = 0;
+    for (int c = 0; c < TSelectionModel::kColumns; ++c) {
+        table_->resizeColumnToContents(c);
+        const int width = std::max(TSelectionModel::kWidths[size_t(c)], table_->columnWidth(c));
+        table_->setColumnWidth(c, width);
+        total += width;
+    }
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setMinimumWidth(total + 2 * table_->frameWidth() +
+                            table_->verticalScrollBar()->sizeHint().width());
+    f = kept;
 }
 
 void Tfcesel::SIOClick() {

@@ -43,6 +43,10 @@ class Tfcesel final : public QDialog {
     void showEvent(QShowEvent* event) override;
 
  private:
+    // The columns as wide as the widest texts any filter can list, so that
+    // no filter moves them.
+    void FitColumns();
+
     TSelectionModel model_;
     std::unique_ptr<QAbstractTableModel> tableModel_;
     QTableView* table_ = nullptr;
@@ -54,6 +58,7 @@ class Tfcesel final : public QDialog {
     QCheckBox* skipRevisions_ = nullptr;
     QCheckBox* skipObsolete_ = nullptr;
     QLabel* selected_ = nullptr;
+    bool fitted_ = false;
 };
 
 }  // namespace partedit

@@ -2,10 +2,43 @@
 
 #include "widgets/screenplace.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 namespace widgets {
+
+namespace {
+
+// Watches a window until the window manager has framed it, then moves its
+// frame where it was asked to stand, once.
+class TFrameCorrection final : public QObject {
+ public:
+    TFrameCorrection(QWidget& window, QPoint place) : QObject(&window), place_(place) {
+        setObjectName("framecorrection");
+        window.installEventFilter(this);
+    }
+
+ protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The frame's extents come with no event of their own (with
+        // openbox, before the window is first activated): every event asks.
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() != QEvent::DeferredDelete && window->isVisible() &&
+            window->frameGeometry() != window->geometry()) {
+            window->removeEventFilter(this);
+            if (window->frameGeometry().topLeft() != place_) window->move(place_);
+            deleteLater();
+        }
+        return false;
+    }
+
+ private:
+    QPoint place_;
+};
+
+}  // namespace
 
 QRect PlaceOnScreen(const QRect& frame) {
     if (frame.isEmpty()) return frame;
@@ -34,5 +67,19 @@ QRect PlaceOnScreen(const QRect& frame) {
     if (placed.top() < area.top()) placed.moveTop(area.top());
     return placed;
 }
+
+void PlaceFrame(QWidget& window, QPoint place) {
+    // A place asked for earlier and not yet reached gives way to this one.
+    for (QObject* pending : window.findChildren<QObject*>(QStringLiteral("framecorrection"),
+                                                          Qt::FindDirectChildrenOnly))
+        delete pending;
+    const QPoint placed = PlaceOnScreen(QRect(place, window.frameGeometry().size())).topLeft();
+    window.move(placed);
+    // Framed already, or never made: the move put the frame there.
+    const bool framed = window.frameGeometry() != window.geometry();
+    if (window.windowHandle() != nullptr && !framed) new TFrameCorrection(window, placed);
+}
+
+QPoint FramePlace(const QWidget& window) { return window.frameGeometry().topLeft(); }
 
 }  // namespace widgets

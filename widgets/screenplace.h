@@ -3,7 +3,10 @@
 // still shows its title bar where the user can reach it.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
+
+class QWidget;
 
 namespace widgets {
 
@@ -12,5 +15,15 @@ namespace widgets {
 // the primary screen. A frame already wholly on a screen comes back as it
 // is. Without screens (or an empty frame) it comes back unchanged.
 QRect PlaceOnScreen(const QRect& frame);
+
+// Puts the frame of the top-level window (title bar and border included)
+// at place, brought onto a screen: where FramePlace read it when it was
+// saved. A window whose native window is made but not yet framed by the
+// window manager has its client area put at the point by the window
+// system; it is moved again once its frame is known.
+void PlaceFrame(QWidget& window, QPoint place);
+
+// Where the frame of the top-level window stands, for saving.
+QPoint FramePlace(const QWidget& window);
 
 }  // namespace widgets

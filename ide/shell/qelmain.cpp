@@ -49,6 +49,7 @@
 #include "ide/shell/qelstart.h"
 #include "ide/wizards/qelsxwiz.h"
 #include "ide/wizards/qelwizard.h"
+#include "widgets/screenplace.h"
 
 namespace shell {
 
@@ -834,8 +835,9 @@ std::vector<std::string> Tfqelmain::FindHistory() {
 }
 
 void Tfqelmain::ApplyWindowPlace(const TWindowPlace& place) {
-    move(place.left, place.top);
+    // The size is the client area's, the place the frame's (as saved).
     resize(place.width, place.height);
+    widgets::PlaceFrame(*this, QPoint(place.left, place.top));
     switch (place.size) {
         case kSizeMinimised:
             setWindowState(Qt::WindowMinimized);
@@ -854,8 +856,9 @@ TWindowPlace Tfqelmain::CurrentWindowPlace() {
     place.size = (windowState() & Qt::WindowMaximized)   ? kSizeMaximised
                  : (windowState() & Qt::WindowMinimized) ? kSizeMinimised
                                                          : kSizeNormal;
-    place.left = pos().x();
-    place.top = pos().y();
+    const QPoint frame = widgets::FramePlace(*this);
+    place.left = frame.x();
+    place.top = frame.y();
     place.width = width();
     place.height = height();
     return place;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "platform/pump/qelpump.h"
+#include "platform/qtui/titlefit.h"
 
 namespace platform::ui {
 
@@ -57,6 +58,7 @@ int TQtUi::QueryBox(const std::string& text, const std::string& caption, int but
             break;
     }
     QMessageBox box(IconOf(kind), Q(caption), Q(text), set, Parent());
+    FitTitle(box);
     switch (box.exec()) {
         case QMessageBox::Ok:
         case QMessageBox::Retry:
@@ -74,15 +76,23 @@ int TQtUi::QueryBox(const std::string& text, const std::string& caption, int but
 
 void TQtUi::MessageBox(const std::string& text, const std::string& caption, TBoxKind kind) {
     QMessageBox box(IconOf(kind), Q(caption), Q(text), QMessageBox::Ok, Parent());
+    FitTitle(box);
     box.exec();
 }
 
 bool TQtUi::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    bool ok = false;
-    QString answer =
-        QInputDialog::getText(Parent(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
-    if (ok) value = answer.toStdString();
-    return ok;
+    QInputDialog dialog(Parent());
+    dialog.setObjectName(QStringLiteral("inputquery"));
+    dialog.setWindowTitle(Q(caption));
+    dialog.setLabelText(Q(prompt));
+    dialog.setTextValue(Q(value));
+    // The question makes its layout when first measured; the title's width
+    // goes into it.
+    static_cast<void>(dialog.sizeHint());
+    FitTitle(dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue().toStdString();
+    return true;
 }
 
 QStringList QtNameFilters(const std::string& filter) {

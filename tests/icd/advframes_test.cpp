@@ -17,6 +17,7 @@
 #include "icd/writeone.h"
 #include "tests/icd/advframestest.h"
 #include "tests/support/icdtest.h"
+#include "tests/support/textfit.h"
 
 namespace {
 
@@ -163,6 +164,9 @@ TEST_F(TFrames, ACancelledVerifyKeepsTheOpenDialogsTitleAndVerifiesNothing) {
 TEST_F(TFrames, WriteOneWordWritesAndReadsBackInBothModes) {
     auto* write = dynamic_cast<icd::TWriteOne*>(form_->findChild<QDialog*>("WriteOne"));
     ASSERT_NE(write, nullptr);
+    // It is never narrower than its title, the program's name after it.
+    EXPECT_GE(write->minimumSizeHint().width(),
+              qeltest::TitleRoom(QString("Write One Word \u2014 ") + icdtest::TApp::kDisplayName));
     auto* address = Child<QLineEdit>(write, "addressbox");
     auto* value = Child<QLineEdit>(write, "valuebox");
     auto writeWord = [&](const char* a, const char* v) {

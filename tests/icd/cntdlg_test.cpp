@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "icd/displaymessage.h"
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
+#include "tests/support/textfit.h"
 
 namespace {
 
@@ -44,7 +46,15 @@ class ConnectionDialog : public icdtest::TStubBase {
 TEST_F(ConnectionDialog, ThePortDecidesTheBaudRateAndConnectClosesTheDialog) {
     std::vector<std::string> ports;
     std::string usbBaud, comBaud;
+    int width = 0;
+    // The notice of the automatic connection stands behind no question.
+    icd::Tdisplaymessage notice;
+    icd::SetNoticeWindow(&notice);
+    icd::ShowDisplayMessage("ICD", "Connecting to ICD");
+    bool noticeShown = true;
     icdtest::WhenShown(form_.get(), [&] {
+        width = form_->width();
+        noticeShown = notice.isVisible();
         auto* port = Child<QComboBox>("comport");
         for (int i = 0; i < port->count(); ++i) ports.push_back(port->itemText(i).toStdString());
         usbBaud = Baud();
@@ -57,7 +67,11 @@ TEST_F(ConnectionDialog, ThePortDecidesTheBaudRateAndConnectClosesTheDialog) {
     });
     icdtest::Deadline(form_.get(), "connection dialog");
     form_->ConnectFromSettings(false, info_);
+    icd::SetNoticeWindow(nullptr);
 
+    EXPECT_FALSE(noticeShown);
+    EXPECT_GE(width, qeltest::TitleRoom(QString("Start Connection \u2014 ") +
+                                        icdtest::TApp::kDisplayName));
     EXPECT_EQ(ports, (std::vector<std::string>{"ZUV Umbo40", "COM3"}))
         << "the USB devices, then the COM ports the serial build finds";
     EXPECT_EQ(usbBaud, "250000 editable disabled");

@@ -22,7 +22,10 @@ namespace icdtest {
 // their own, one at a time).
 class TApp {
  public:
-    TApp() : app_(argc_, argv_) {}
+    // The display name the program sets, which the window system puts
+    // after every title.
+    TApp() : app_(argc_, argv_) { QGuiApplication::setApplicationDisplayName(kDisplayName); }
+    static constexpr const char* kDisplayName = "ICD Interface Program";
 
  private:
     int argc_ = 1;

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "platform/ui.h"
 #include "tests/partedit/formtest.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/textfit.h"
 
 namespace {
 
@@ -173,6 +175,61 @@ TEST_F(EditForms, TheTwentyFourBitFormSavesAPortTypedAsSixteenBitsAndQuitWritesN
     EXPECT_FALSE(form.EditDspDevice("NO SUCH PART", result)) << "a missing record opens nothing";
     EXPECT_EQ(result, "NO SUCH PART");
     EXPECT_TRUE(qeltest::ReadText(path_) == bytes);
+}
+
+// Every caption of the property sheet shows whole beside its indentation,
+// and every choice shows its text and arrow, on each form and family.
+TEST_F(EditForms, EveryCaptionAndChoiceOfTheSheetShowsWhole) {
+    struct Case {
+        const char* device;
+        bool dsp;
+        const char* picture;
+    } cases[] = {
+        {"PIC16F877A", false, "edit_device_sheet_pic16"},
+        {"PIC18F452", false, "edit_device_sheet_pic18"},
+        {"DSPIC30F2010", true, "edit_24bit_device_sheet"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<partedit::TDeviceEditForm> form;
+        if (c.dsp)
+            form = std::make_unique<partedit::TFceeditdsp>();
+        else
+            form = std::make_unique<partedit::Tedit_device>();
+        form->SetIcdStyleNames(styles_);
+        std::vector<std::string> cut;
+        int captions = 0, choices = 0;
+        WhenShown(form.get(), [&] {
+            auto* grid = Child<cegrid::TInspectorView>(*form, "Grid1");
+            const int margins = qeltest::CellMargins(*grid);
+            for (QTreeWidgetItemIterator it(grid); *it; ++it) {
+                QTreeWidgetItem* item = *it;
+                if (item->isFirstColumnSpanned()) continue;  // a group's heading
+                int depth = 1;                               // the root is decorated
+                for (auto* p = item->parent(); p != nullptr; p = p->parent()) ++depth;
+                const int need = depth * grid->indentation() +
+                                 QFontMetrics(item->font(0)).horizontalAdvance(item->text(0)) +
+                                 margins;
+                ++captions;
+                if (need > grid->columnWidth(0))
+                    cut.push_back(item->text(0).toStdString() + " needs " + std::to_string(need));
+                if (auto* combo = qobject_cast<QComboBox*>(grid->itemWidget(item, 1))) {
+                    ++choices;
+                    if (combo->width() < combo->sizeHint().width())
+                        cut.push_back("the choice of " + item->text(0).toStdString());
+                }
+            }
+            Picture(*form, c.picture);
+            QTest::mouseClick(Child<QPushButton>(*form, "Quit"), Qt::LeftButton);
+        });
+        std::string result;
+        ASSERT_TRUE(c.dsp
+                        ? static_cast<partedit::TFceeditdsp&>(*form).EditDspDevice(c.device, result)
+                        : static_cast<partedit::Tedit_device&>(*form).EditDevice(c.device, result))
+            << c.device;
+        EXPECT_GT(captions, 20) << c.device;
+        EXPECT_GT(choices, 0) << c.device;
+        for (const std::string& what : cut) ADD_FAILURE() << c.device << ": " << what;
+    }
 }
 
 }  // namespace

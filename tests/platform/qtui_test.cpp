@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 
 #include "platform/pump/qelpump.h"
+#include "tests/support/textfit.h"
 
 namespace {
 
@@ -115,6 +119,64 @@ TEST(QtUi, FileChooserStartsOnItsFilterAndAnswersTheFileAndFilterChosen) {
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_FALSE(ui.OpenFileDialog(d)) << "closing the chooser cancels it";
     EXPECT_EQ(d.FilterIndex, 3);
+}
+
+// The narrow boxes show their whole titles: the questions for a name, and a
+// short message in a program that puts its display name after every title.
+TEST(QtUi, NarrowBoxesAreWideEnoughForTheirWholeTitles) {
+    int argc = 1;
+    char name[] = "qtui_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    platform::ui::TQtUi ui;
+    std::filesystem::create_directories(QEL_SCREENSHOT_DIR);
+    const auto picture = [](QWidget* w, const std::string& file) {
+        const std::string path = std::string(QEL_SCREENSHOT_DIR) + "/" + file + ".png";
+        EXPECT_TRUE(w->grab().save(QString::fromStdString(path))) << path;
+    };
+    struct Case {
+        const char* caption;
+        const char* prompt;
+        const char* picture;
+    } cases[] = {
+        {"Make New Device", "New Device Name:", "inputquery_make_new_device"},
+        {"Enter filename", "Enter file to compile: ", "inputquery_enter_filename"},
+        {"Goto Line", "New line number:", "inputquery_goto_line"},
+    };
+    for (const Case& c : cases) {
+        int width = 0;
+        std::string typedIn;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            picture(box, c.picture);
+            auto* edit = box->findChild<QLineEdit*>();
+            ASSERT_NE(edit, nullptr);
+            edit->setText("PIC16F877X");
+            QMetaObject::invokeMethod(box, "accept", Qt::DirectConnection);
+        });
+        std::string value = "old";
+        EXPECT_TRUE(ui.InputQuery(c.caption, c.prompt, value)) << c.caption;
+        EXPECT_EQ(value, "PIC16F877X") << c.caption;
+        EXPECT_GE(width, qeltest::TitleRoom(c.caption)) << c.caption;
+    }
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    std::string kept = "kept";
+    EXPECT_FALSE(ui.InputQuery("Make New Device", "New Device Name:", kept));
+    EXPECT_EQ(kept, "kept") << "a cancelled question leaves the value";
+
+    QGuiApplication::setApplicationDisplayName("ICD Interface Program");
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        picture(box, "messagebox_icd_title");
+        box->close();
+    });
+    ui.MessageBox("Done", "ICD", platform::ui::TBoxKind::Information);
+    EXPECT_GE(width, qeltest::TitleRoom("ICD \u2014 ICD Interface Program"));
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# A program's main window started three times under a window manager, from
+# an install base and per-user folders of its own, closed each time as a
+# user closes it (Alt+F4 through openbox): its frame stands where it stood
+# the time before and where the saved settings say. Then a place saved off
+# every screen comes back onto the screen whole.
+# Usage: window_place.sh icd|qel <the build's install base>
+# Run it on a display of its own (xvfb-run); it starts openbox there.
+set -u
+kind=$1
+built=$(cd "$2" && pwd)
+work=$(mktemp -d)
+wm=
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset QT_QPA_PLATFORM
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_STATE_HOME=$work/home/state
+export XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+fail() {
+  echo "$kind: $*" >&2
+  exit 1
+}
+
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+
+base=$work/base
+ini=$base/zorvu/qel.ini
+mkdir -p "$base/zorvu"
+case $kind in
+  icd)
+    mkdir -p "$base/icd"
+    for f in icd icd.version spbu.bmp; do cp "$built/icd/$f" "$base/icd/"; done
+    for d in dll debuggers utils; do ln -s "$built/$d" "$base/$d"; done
+    program=("$base/icd/icd" +U)
+    title='^ICD Control Program'
+    section=
+    # The ICD on the D2XX stand-in; the serial build sees no port.
+    export QEL_FTD2XX=$built/standins/libftd2xx.so QEL_SIMICD_STATE=$work/simicd.state
+    export QEL_SIMICD_TARGET=PIC16F877A QEL_FTD2XX_DESCRIPTION="ZUV Umbo40"
+    export QEL_SERIAL_LINES=$built/standins/seriallines.so QEL_SERIAL_PORTS=
+    # The split firmware notice asks to be read for seconds at every start.
+    printf '[Global Warnings]\r\nSplitFW=False\r\n' >"$ini"
+    ;;
+  qel)
+    mkdir -p "$base/ide"
+    cp "$built"/ide/* "$base/ide/"
+    cp "$built"/zorvu/* "$base/zorvu/"
+    for d in "$built"/*; do [ -e "$base/$(basename "$d")" ] || ln -s "$d" "$base/"; done
+    program=("$base/ide/qel")
+    title='^QEL C Compiler IDE'
+    section=qelform
+    # Not maximised (the first start's default), so its place is saved.
+    printf '[qelform]\r\nsize=0\r\nleft=150\r\ntop=100\r\nwidth=700\r\nheight=500\r\n' >"$ini"
+    ;;
+  *) fail "no such program" ;;
+esac
+
+# The value of key in the ini file's section (the first key of that name
+# anywhere when no section is given).
+saved() {
+  awk -v want="$section" -v key="$1" '
+    { sub(/\r$/, "") }
+    /^\[/ { s = tolower(substr($0, 2, length($0) - 2)); next }
+    (want == "" || s == want) && tolower($0) ~ "^" key "=" { sub(/^[^=]*=/, ""); print; exit }
+  ' "$ini"
+}
+
+# Starts the program, waits for its main window, prints the frame's place
+# ("left top"), closes the window with Alt+F4 and waits for the program to end.
+start_and_close() {
+  "${program[@]}" >"$work/out.txt" 2>&1 &
+  local pid=$! w= extents=
+  for _ in $(seq 1 300); do
+    w=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$w" ] || { cat "$work/out.txt" >&2; kill "$pid" 2>/dev/null; fail "no main window appeared"; }
+  for _ in $(seq 1 100); do
+    extents=$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')
+    [ -n "$extents" ] && break
+    sleep 0.1
+  done
+  [ -n "$extents" ] || fail "openbox did not frame the window"
+  # The window is placed again once its frame is known.
+  sleep 1
+  local geometry x y fl ft
+  geometry=$(xwininfo -id "$w")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+  IFS=', ' read -r fl _ ft _ <<<"$extents"
+  echo "$((x - fl)) $((y - ft))"
+  xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    fail "still runs after Alt+F4"
+  fi
+  wait "$pid"
+  local code=$?
+  [ "$code" -eq 0 ] || { cat "$work/out.txt" >&2; fail "ended with exit code $code"; }
+}
+
+first=
+for run in 1 2 3; do
+  place=$(start_and_close) || exit 1
+  stored="$(saved left) $(saved top)"
+  echo "start $run: frame at $place, saved $stored"
+  [ "$place" = "$stored" ] || fail "start $run: the frame stood at $place but $stored was saved"
+  if [ -z "$first" ]; then
+    first=$place
+    [ "$kind" = qel ] && [ "$place" != "150 100" ] &&
+      fail "the frame stood at $place, not at the saved 150 100"
+  fi
+  [ "$place" = "$first" ] || fail "start $run: the frame moved from $first to $place"
+done
+
+# A place past the screen's top right corner: the frame comes back whole.
+sed -i -E 's/^(left)=[^\r]*/\1=5000/I; s/^(top)=[^\r]*/\1=-300/I' "$ini"
+place=$(start_and_close) || exit 1
+read -r left top <<<"$place"
+read -r width height < <(xwininfo -root | sed -n 's/.*Width: *//p; s/.*Height: *//p' | tr '\n' ' ')
+echo "from 5000 -300: frame at $place on a $width x $height screen"
+[ "$top" -ge 0 ] && [ "$left" -ge 0 ] && [ "$left" -lt "$width" ] && [ "$top" -lt "$height" ] ||
+  fail "a place off the screen stayed off it: $place"
+exit 0
