@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 
 namespace pc_chipr {
 
@@ -263,6 +264,9 @@ std::string DeviceDbProblem() {
     if (!in) return "The device database " + path + " cannot be read.";
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return "The device database " + path + " cannot be read.";
+    constexpr uint64_t kMaxBytes = TDeviceDbFile::kMaxBlocks * kBlockSize;
+    if (size > kMaxBytes)
+        return platform::FileTooLargeText(path, size, kMaxBytes, "a device database");
     if (size == 0 || size % kBlockSize != 0)
         return path + " is not a device database: its size is not a whole number of " +
                std::to_string(kBlockSize) + "-byte blocks.";

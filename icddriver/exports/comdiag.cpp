@@ -181,6 +181,22 @@ void TComDiagnostics::RestorePort() {
     icdconnect::EnsureIcdResponds();
 }
 
+namespace {
+
+// After a test that failed: the port under test goes and the driver's own
+// comes back. The report says what stopped the series; a saved port that
+// does not answer again must not hide it.
+void PutPortBack(TComDiagnostics& diagnostics) {
+    comdeviceu::FreeIcdPort();
+    comdeviceu::Delay(100);
+    try {
+        diagnostics.RestorePort();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
 bool TestCommunication(int port, uint8_t* report, int32_t maxLen) {
     const TDiagnosticPorts& ports = DiagnosticPorts();
     const bool held = comdeviceu::IcdPort() != nullptr;
@@ -226,14 +242,7 @@ bool TestCommunication(int port, uint8_t* report, int32_t maxLen) {
         zuvicdimp::StoreError(report, maxLen, Joined(lines));
         return true;
     } catch (const EICDException& e) {
-        comdeviceu::FreeIcdPort();
-        comdeviceu::Delay(100);
-        // The report says what stopped the series; a saved port that does
-        // not answer again must not hide it.
-        try {
-            diagnostics.RestorePort();
-        } catch (const std::exception&) {
-        }
+        PutPortBack(diagnostics);
         zuvicdimp::StoreError(report, maxLen,
                               Joined(lines) + "Interrupted by exception: " + e.ClassName());
         return false;
@@ -241,14 +250,7 @@ bool TestCommunication(int port, uint8_t* report, int32_t maxLen) {
         // A serial port's own error. The port in hand is one under test,
         // unless the driver's own was being put back: that one stays, as
         // it is.
-        if (!held || diagnostics.HoldsSavedPort()) {
-            comdeviceu::FreeIcdPort();
-            comdeviceu::Delay(100);
-            try {
-                diagnostics.RestorePort();
-            } catch (const std::exception&) {
-            }
-        }
+        if (!held || diagnostics.HoldsSavedPort()) PutPortBack(diagnostics);
         zuvicdimp::StoreError(report, maxLen,
                               Joined(lines) + "Interrupted by exception: " + e.what());
         return false;

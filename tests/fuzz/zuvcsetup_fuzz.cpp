@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (said("Installed into ICEPIC32"))
         Expect(platform::TIniFile(dir / "c" / "windows" / "icepic32.ini")
                    .ReadString("App", "Compiler", "") ==
-               places.zuvcProgram + " +F" + model.FamilyLetter);
+               "\"" + places.zuvcProgram + "\" +F" + model.FamilyLetter);
     if (said("Installed in " + model.MplabDir))
         Expect(platform::TIniFile(dir / "c" / "MPLAB" / "MPLAB.INI")
-                   .ReadString("ZUV", "C-COMPILER", "") == places.zuvcProgram + "w");
+                   .ReadString("ZUV", "C-COMPILER", "") == "\"" + places.zuvcProgram + "\"w");
     return 0;
 }
