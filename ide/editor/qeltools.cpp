@@ -549,7 +549,8 @@ void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPl
     main_.restoreState(before.left(start) + WriteToolbarState(state));
     // A floating toolbar shown before its main window is on the screen is
     // not kept above it by the window manager: it shows once that is.
-    for (const auto& [bar, place] : floating) {
+    for (const auto& entry : floating) {
+        QToolBar* const bar = entry.first;
         if (bar->isHidden() || !bar->isFloating()) continue;
         bar->hide();
         QTimer::singleShot(0, bar, [bar] { bar->show(); });
