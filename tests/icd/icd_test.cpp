@@ -18,6 +18,7 @@
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/hexrecord.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -100,17 +101,7 @@ int Srec(const std::string& command) { return std::system(command.c_str()); }
 
 // One Intel HEX data record.
 std::string Record(uint16_t address, const std::vector<uint8_t>& data) {
-    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF);
-    char text[16];
-    std::snprintf(text, sizeof text, ":%02X%04X00", unsigned(data.size()), unsigned(address));
-    std::string line = text;
-    for (uint8_t b : data) {
-        std::snprintf(text, sizeof text, "%02X", b);
-        line += text;
-        sum += b;
-    }
-    std::snprintf(text, sizeof text, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    return line + text;
+    return qeltest::HexRecord(0, address, data);
 }
 
 }  // namespace

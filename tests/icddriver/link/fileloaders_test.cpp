@@ -12,6 +12,7 @@
 #include "common/pc_dirs.h"
 #include "icddriver/chips/chip_pic16.h"
 #include "icddriver/link/icdexceptions.h"
+#include "tests/support/hexrecord.h"
 #include "tests/support/tempdir.h"
 
 using fileloaders::FileLoaderRegistry;
@@ -51,21 +52,7 @@ struct TPic16 : icdchips::TFPIC16 {
     void CheckConfigBits() override { ConfigRecords.clear(); }
 };
 
-// One Intel HEX record of the given type.
-std::string Record(uint8_t type, uint16_t address, const std::vector<uint8_t>& data) {
-    unsigned sum = unsigned(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    char text[16];
-    std::snprintf(text, sizeof text, ":%02X%04X%02X", unsigned(data.size()), unsigned(address),
-                  unsigned(type));
-    std::string line = text;
-    for (uint8_t b : data) {
-        std::snprintf(text, sizeof text, "%02X", b);
-        line += text;
-        sum += b;
-    }
-    std::snprintf(text, sizeof text, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    return line + text;
-}
+using qeltest::HexRecord;
 
 std::vector<std::pair<int32_t, std::vector<uint8_t>>> Blocks(const icdchips::TMemImage& image) {
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> out;
@@ -217,8 +204,8 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
     pc_chipr::TDeviceRecord part;
     ASSERT_TRUE(pc_chipr::FindDevice("PIC16F877A", part));
     qeltest::TempDir dir;
-    const std::string end = Record(1, 0, {});
-    const std::string word = Record(0, 0, {0x10, 0x28});
+    const std::string end = HexRecord(1, 0, {});
+    const std::string word = HexRecord(0, 0, {0x10, 0x28});
     const struct {
         const char* what;
         std::string text;
@@ -226,21 +213,21 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
         std::vector<int32_t> program;  // addresses of the program image when it loads
     } cases[] = {
         {"an empty data record ends nothing",
-         word + Record(0, 0x10, {}) + Record(0, 0x20, {0x55, 0x30}) + end,
+         word + HexRecord(0, 0x10, {}) + HexRecord(0, 0x20, {0x55, 0x30}) + end,
          "",
          {0, 0x20}},
         {"a record beyond the program memory",
-         word + Record(0, 0x4100, {1, 2}) + end,
+         word + HexRecord(0, 0x4100, {1, 2}) + end,
          "f.hex holds data at 0x4100, outside the memories of the PIC16F877A (program memory "
          "0x0000-0x3FFF, ID locations 0x4000-0x4007, configuration 0x400E-0x400F, data EEPROM "
          "0x4200-0x43FF)",
          {}},
         {"a record that runs past the program memory",
-         Record(0, 0x3FFE, {1, 2, 3, 4}) + end,
+         HexRecord(0, 0x3FFE, {1, 2, 3, 4}) + end,
          "f.hex holds data at 0x3FFE, outside",
          {}},
         {"data only behind an extended address",
-         Record(4, 0, {0x12, 0x34}) + Record(0, 0, {1, 2}) + end,
+         HexRecord(4, 0, {0x12, 0x34}) + HexRecord(0, 0, {1, 2}) + end,
          "f.hex holds no data for the PIC16F877A",
          {}},
         {"a damaged record after good ones",
@@ -269,7 +256,8 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
             TPic16 chip;
             chip.SetDeviceRecord(part);
             // What an earlier file left: a refused file must not change it.
-            qeltest::WriteText(file, Record(0, 0x100, {7, 0}) + Record(0, 0x4200, {9, 0}) + end);
+            qeltest::WriteText(file,
+                               HexRecord(0, 0x100, {7, 0}) + HexRecord(0, 0x4200, {9, 0}) + end);
             ASSERT_EQ(load(chip), "") << how;
             const auto program = Blocks(chip.ProgramImage);
             const auto eeprom = Blocks(chip.EepromImage);
