@@ -49,6 +49,10 @@ bool SyncFolder(const fs::path& dir) {
     return ok;
 }
 
+fs::path FolderOf(const fs::path& file) {
+    return file.parent_path().empty() ? fs::path(".") : file.parent_path();
+}
+
 }  // namespace
 
 bool IsReadOnlyFile(const fs::path& path) {
@@ -57,10 +61,25 @@ bool IsReadOnlyFile(const fs::path& path) {
     return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
+bool CanWriteFileAtomically(const fs::path& path) {
+    if (IsReadOnlyFile(path)) return false;
+    try {
+        return ::access(FolderOf(LinkTarget(path)).c_str(), W_OK | X_OK) == 0;
+    } catch (const EFileWriteError&) {
+        return false;  // a cycle of links names no file
+    }
+}
+
 void WriteFileAtomically(const fs::path& path, std::string_view content, TDurability durability) {
-    if (IsReadOnlyFile(path)) throw EFileWriteError("Unable to write to " + path.string());
+    // The checks of IsReadOnlyFile, each with its reason.
+    if (struct stat st{}; ::stat(path.c_str(), &st) == 0) {
+        if ((st.st_mode & S_IWUSR) == 0)
+            throw EFileWriteError("Unable to write to " + path.string() +
+                                  ": the file is read-only");
+        if (::access(path.c_str(), W_OK) != 0) Fail(path, errno);
+    }
     const fs::path target = LinkTarget(path);
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const fs::path dir = FolderOf(target);
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) Fail(path, errno);

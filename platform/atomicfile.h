@@ -19,14 +19,19 @@ class EFileWriteError : public std::runtime_error {
 // its owner (the read-only attribute) or none for this process.
 bool IsReadOnlyFile(const std::filesystem::path& path);
 
+// True when WriteFileAtomically may replace or make the file as far as
+// permissions go: the file is not read-only and its folder (that of the
+// file its links lead to) lets this process make a file beside it.
+bool CanWriteFileAtomically(const std::filesystem::path& path);
+
 // How far a write goes before it returns. Durable: the new content is on
 // the disk (what the user keeps). Visible: other programs see the whole new
 // file, but a power failure may still lose it (outputs that are made again
 // from their inputs, such as listings).
 enum class TDurability { Durable, Visible };
 
-// Throws EFileWriteError naming the file when it is read-only or cannot be
-// written; the old content then stays as it was and no temporary file is
+// Throws EFileWriteError naming the file and why when it is read-only or
+// cannot be written; the old content then stays as it was and no temporary file is
 // left. The new file keeps the old one's permissions.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);

@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "platform/registrystore.h"
 #include "platform/userdirs.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 using qeltest::ScopedEnv;
@@ -133,6 +134,56 @@ TEST(AtomicFile, FailuresLeaveNoTemporaryFileAndTheOldContent) {
     }
     EXPECT_TRUE(fs::is_symlink(dir / "a.c"));
     EXPECT_EQ(EntriesIn(dir.Path()), 3u);
+}
+
+// A file the user may not write, as in an install that belongs to another
+// user, is refused with the file's name and the reason, and nothing is
+// left behind.
+TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    const struct {
+        const char* what;
+        const char* file;
+        bool exists, fileReadOnly, folderReadOnly;
+        const char* reason;  // nullptr: written
+    } cases[] = {
+        {"read-only file", "a/file.ini", true, true, false, ": the file is read-only"},
+        {"writable file in a read-only folder", "b/file.ini", true, false, true,
+         ": Permission denied"},
+        {"new file in a read-only folder", "c/file.ini", false, false, true, ": Permission denied"},
+        {"new file in a writable folder", "d/file.ini", false, false, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir / c.file;
+        fs::create_directories(file.parent_path());
+        if (c.exists) qeltest::WriteText(file, "old");
+        qeltest::GiveToOtherUser(file.parent_path());
+        if (c.fileReadOnly) fs::permissions(file, qeltest::kAllWrite, fs::perm_options::remove);
+        if (c.folderReadOnly)
+            fs::permissions(file.parent_path(), qeltest::kAllWrite, fs::perm_options::remove);
+        const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+            const bool may = platform::CanWriteFileAtomically(file);
+            try {
+                platform::WriteFileAtomically(file, "new");
+            } catch (const platform::EFileWriteError& e) {
+                return std::string(may ? "may write, " : "") + e.what();
+            }
+            return may ? "" : "may not write, but wrote";
+        });
+        fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::add);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(outcome, "") << c.what;
+            EXPECT_EQ(qeltest::ReadText(file), "new") << c.what;
+        } else {
+            EXPECT_EQ(outcome, "Unable to write to " + file.string() + c.reason) << c.what;
+            EXPECT_EQ(qeltest::ReadText(file), c.exists ? "old" : "") << c.what;
+            EXPECT_EQ(EntriesIn(file.parent_path()), c.exists ? 1u : 0u)
+                << c.what << ": a temporary file is left";
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// A user whom file permissions bind, for what happens where he may not write
+// (an install base that belongs to someone else). Permissions do not bind
+// root, so a test that runs as root (as CI does) takes uid and gid 65534 for
+// that user; a test run by anyone else is that user itself.
+#pragma once
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qeltest {
+
+constexpr uid_t kOtherId = 65534;
+
+constexpr auto kAllWrite = std::filesystem::perms::owner_write |
+                           std::filesystem::perms::group_write |
+                           std::filesystem::perms::others_write;
+
+inline bool RunsAsRoot() { return ::geteuid() == 0; }
+
+// Hands a folder and everything in it to that user (nothing to do unless
+// the test runs as root).
+inline void GiveToOtherUser(const std::filesystem::path& folder) {
+    if (!RunsAsRoot()) return;
+    ::lchown(folder.c_str(), kOtherId, kOtherId);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        ::lchown(entry.path().c_str(), kOtherId, kOtherId);
+}
+
+// Takes the write permission of a tree away from everyone, as an install
+// that belongs to another user is to the user; folders stay open to read.
+inline void MakeReadOnlyTree(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const auto readOnly = [](const fs::path& p) {
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(p, ec))) return;
+        fs::permissions(p, kAllWrite, fs::perm_options::remove, ec);
+        constexpr auto readAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec;
+        if (fs::is_directory(p, ec)) fs::permissions(p, readAndEnter, fs::perm_options::add, ec);
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) readOnly(entry.path());
+    readOnly(folder);
+}
+
+// Runs body in a child process as that user; returns what body returns
+// (empty when it passed, else what went wrong) or why the child failed.
+// The child ends without running the parent's exit handlers.
+inline std::string AsOtherUser(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe to the child";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string result;
+        if (RunsAsRoot() &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherId, kOtherId, kOtherId) != 0 ||
+             ::setresuid(kOtherId, kOtherId, kOtherId) != 0)) {
+            result = "the child could not become uid and gid 65534";
+        } else {
+            try {
+                result = body();
+            } catch (const std::exception& e) {
+                result = std::string("the child threw: ") + e.what();
+            }
+        }
+        for (size_t at = 0; at < result.size();) {
+            const ssize_t n = ::write(fds[1], result.data() + at, result.size() - at);
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) result.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status));
+    return result;
+}
+
+// The words that start a program as that user: none when the test is not
+// root, setpriv's under root; nothing when neither is possible (root without
+// setpriv, which util-linux ships).
+inline std::optional<std::vector<std::string>> OtherUserCommand() {
+    if (!RunsAsRoot()) return std::vector<std::string>{};
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string program = dirs.substr(start, end - start) + "/setpriv";
+        if (::access(program.c_str(), X_OK) == 0)
+            return std::vector<std::string>{program, "--reuid=65534", "--regid=65534",
+                                            "--clear-groups", "--"};
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace qeltest
