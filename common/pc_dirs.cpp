@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/atomicfile.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
@@ -73,18 +75,13 @@ std::string TestedFolder(std::string& cache, const char* sub, std::string (*fall
     return cache;
 }
 
-// "%UserProfile%\qel.ini" when $HOME names an existing folder and the
-// expansion fits the old 255-character buffer; else the per-user state folder
-// stands in for the drive root.
-std::string PerUserIniPath() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        std::string path = std::string(home);
-        if (path.back() != '/') path += '/';
-        path += "qel.ini";
-        if (path.size() <= 255 && IsDir(home)) return path;
-    }
-    return (platform::UserStateDir() / "qel.ini").string();
+// A folder this process may make files in: the folder itself when it
+// exists, else the folder it would be made in.
+bool MayMakeFilesIn(std::string dir) {
+    while (!dir.empty() && dir.back() == '/') dir.pop_back();
+    std::error_code ec;
+    if (!dir.empty() && !fs::exists(dir, ec)) dir = fs::path(dir).parent_path().string();
+    return !dir.empty() && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/' || ch == ':'; }
@@ -137,7 +134,18 @@ std::string DllDir() {
 std::string DebuggerProfilesDir() {
     std::lock_guard g(Lock());
     auto& c = Caches();
-    if (c.profiles.empty()) c.profiles = BaseDir() + "Debugger Profiles/";
+    if (c.profiles.empty()) {
+        std::string dir = BaseDir() + "Debugger Profiles/";
+        // Profiles are saved there; a user who may not write there (an
+        // installed base) keeps his own.
+        if (!MayMakeFilesIn(dir)) {
+            const fs::path own = platform::UserStateDir() / "Debugger Profiles";
+            std::error_code ec;
+            fs::create_directories(own, ec);
+            dir = own.string() + "/";
+        }
+        c.profiles = dir;
+    }
     return c.profiles;
 }
 
@@ -155,7 +163,7 @@ std::string IniFilePath() {
     std::lock_guard g(Lock());
     auto& c = Caches();
     if (!c.ini.empty()) return c.ini;
-    std::string perUser = PerUserIniPath();
+    std::string perUser = UserIniPath();
     bool useOwn = false;
     if (IsFile(perUser)) {
         try {
@@ -175,10 +183,13 @@ std::string IniFilePath() {
 
 void SetUserIni(bool userIni) {
     std::lock_guard g(Lock());
-    std::string perUser = PerUserIniPath();
+    std::string perUser = UserIniPath();
     if (userIni) Caches().ini = perUser;
-    if (!IsFile(perUser)) {
-        std::string shared = CompilerDir() + "qel.ini";
+    std::string shared = CompilerDir() + "qel.ini";
+    std::error_code ec;
+    // An install ships no shared file: the own one then starts with the key
+    // below alone, as the shared one reads.
+    if (!IsFile(perUser) && fs::exists(shared, ec)) {
         try {
             platform::CheckFileSize(shared, platform::TIniFile::kMaxFileBytes,
                                     platform::TIniFile::kFileKind);
@@ -205,6 +216,36 @@ void SetUserIni(bool userIni) {
     } catch (const std::exception& e) {
         throw EDirsError(e.what());
     }
+}
+
+// "%UserProfile%\qel.ini" when $HOME names an existing folder and the
+// expansion fits the old 255-character buffer; else the per-user state folder
+// stands in for the drive root.
+std::string UserIniPath() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        std::string path = std::string(home);
+        if (path.back() != '/') path += '/';
+        path += "qel.ini";
+        if (path.size() <= 255 && IsDir(home)) return path;
+    }
+    return (platform::UserStateDir() / "qel.ini").string();
+}
+
+bool SharedIniWritable() { return platform::CanWriteFileAtomically(CompilerDir() + "qel.ini"); }
+
+std::string TakeUserIniWhenSharedIsReadOnly() {
+    std::lock_guard g(Lock());
+    const std::string shared = CompilerDir() + "qel.ini";
+    if (IniFilePath() != shared || SharedIniWritable()) return {};
+    try {
+        SetUserIni(true);
+    } catch (const EDirsError&) {
+        Caches().ini = shared;  // nothing was taken: the shared file stays in force
+        throw;
+    }
+    return "The shared settings file " + shared + " cannot be written; your settings are kept in " +
+           "your own file " + Caches().ini + " (Options > Specific to User).";
 }
 
 void ListDebuggerDlls(std::vector<std::string>& list) {

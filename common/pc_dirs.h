@@ -22,6 +22,8 @@ class EDirsError : public std::runtime_error {
 // that holds one, else the grandparent.
 std::string BaseDir();
 std::string DllDir();
+// "Debugger Profiles" below the base, or in the per-user state folder when
+// this user may not write in the base's one (it is made there).
 std::string DebuggerProfilesDir();
 // The named folders below the base; each falls back to the base (WatchDir to
 // DllDir) when the folder is missing at the first call.
@@ -41,8 +43,20 @@ std::string DownloadDir();
 // file can be.
 std::string IniFilePath();
 // Switches between the per-user and the shared settings file; the per-user
-// file is made as a copy of the shared one when it does not exist yet.
+// file is made as a copy of the shared one when it does not exist yet (a
+// new file when there is no shared one, as an install ships none).
 void SetUserIni(bool userIni);
+// The per-user settings file, whether it exists or not: qel.ini in the
+// home folder, else in the per-user state folder.
+std::string UserIniPath();
+// Whether the shared settings file may be written (or made) by this user.
+bool SharedIniWritable();
+// An install its users cannot write: when the settings file in force is the
+// shared one and this user may not write it, his own file is taken instead,
+// made as SetUserIni(true) makes it when he has none. Returns what to tell
+// him, once (empty when nothing changed); throws EDirsError when his own
+// file cannot be made.
+std::string TakeUserIniWhenSharedIsReadOnly();
 
 // Clears the list and fills it with the full paths of the candidate debugger
 // libraries (plain *.so files).

@@ -8,6 +8,7 @@
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +129,51 @@ TEST_F(PcDirsTest, DriverLibraryLiesInItsOwnDebuggersFolderElseInDll) {
     EXPECT_EQ(pc_dirs::DebuggerDllPath("ZuvUsb"), Root() + "debuggers/ZUVUSB/ZuvUsb.so");
 }
 
+// Profiles are saved where the user may write: in the base's folder, or
+// in his state folder when the base belongs to another user.
+TEST_F(PcDirsTest, DebuggerProfilesLieWhereTheUserMayWrite) {
+    struct Case {
+        const char* what;
+        bool baseReadOnly, folderInBase;
+        bool inBase;
+    } cases[] = {
+        {"writable base", false, false, true},
+        {"read-only base", true, false, false},
+        {"writable folder in a read-only base", true, true, true},
+    };
+    for (const auto& c : cases) {
+        qeltest::TempDir t;
+        fs::permissions(t.Path(), fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
+        const fs::path base = t / "base";
+        fs::create_directories(base / "dll");
+        if (c.folderInBase) fs::create_directories(base / "Debugger Profiles");
+        fs::create_directories(t / "state");
+        qeltest::GiveToOtherUser(t.Path());
+        if (c.baseReadOnly) {
+            qeltest::MakeReadOnlyTree(base);
+            if (c.folderInBase) {
+                fs::permissions(base / "Debugger Profiles", fs::perms::owner_write,
+                                fs::perm_options::add);
+            }
+        }
+        ScopedEnv state("XDG_STATE_HOME", (t / "state").string());
+        const std::string expected = c.inBase ? (base / "Debugger Profiles").string() + "/"
+                                              : (t / "state/qel/Debugger Profiles").string() + "/";
+        EXPECT_EQ(qeltest::AsOtherUser([&]() -> std::string {
+                      pc_dirs::ResetForTest((base / "qel").string());
+                      const std::string dir = pc_dirs::DebuggerProfilesDir();
+                      if (dir != expected) return "the profiles lie in " + dir;
+                      if (!c.inBase && !fs::is_directory(dir)) return dir + " was not made";
+                      return "";
+                  }),
+                  "")
+            << c.what;
+        fs::permissions(base, fs::perms::owner_write, fs::perm_options::add);
+        fs::permissions(base / "dll", fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
 class PcDirsIniTest : public PcDirsTest {
  protected:
     void SetUp() override {
@@ -190,10 +236,75 @@ TEST_F(PcDirsIniTest, SetUserIniFalseStillCreatesTheOwnCopy) {
     EXPECT_FALSE(own.ReadBool("qelform", "userini", true));
 }
 
-TEST_F(PcDirsIniTest, SetUserIniReportsAMissingSharedFileAfterSwitching) {
+TEST_F(PcDirsIniTest, SetUserIniWithoutASharedFileMakesAnOwnFileOfTheKeyAlone) {
+    // An install ships no shared qel.ini: its settings read as defaults.
+    pc_dirs::SetUserIni(true);
+    EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini");
+    EXPECT_EQ(qeltest::ReadText(tmp_ / "home/qel.ini"), "[qelform]\r\nuserini=1\r\n");
+}
+
+TEST_F(PcDirsIniTest, SetUserIniReportsASharedFileItCannotRead) {
+    MakeDir("zorvu/qel.ini");
     EXPECT_THROW(pc_dirs::SetUserIni(true), pc_dirs::EDirsError);
     EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini");
     EXPECT_FALSE(fs::exists(tmp_ / "home/qel.ini"));
+}
+
+// An install its users cannot write: the shared file in force but not
+// writable, the user's own file is taken, made as Specific to User makes
+// it. A file without its owner's write bit is read-only to root too.
+TEST_F(PcDirsIniTest, AReadOnlySharedFileHandsTheSettingsToTheUsersOwnFile) {
+    struct Case {
+        const char* what;
+        const char* shared;  // nullptr: none
+        bool sharedReadOnly;
+        const char* own;       // nullptr: none
+        const char* ownAfter;  // nullptr: not taken
+    } cases[] = {
+        {"writable shared file", "[Editor]\r\nTabSize=4\r\n", false, nullptr, nullptr},
+        {"no own file", "[Editor]\r\nTabSize=4\r\n", true, nullptr,
+         "[Editor]\r\nTabSize=4\r\n[qelform]\r\nuserini=1\r\n"},
+        {"own file in force", "[Editor]\r\nTabSize=4\r\n", true, "[Editor]\r\nTabSize=2\r\n",
+         nullptr},
+        {"own file left for the shared one", "[Editor]\r\nTabSize=4\r\n", true,
+         "[qelform]\r\nuserini=0\r\n", "[qelform]\r\nuserini=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(tmp_ / "home/qel.ini");
+        fs::remove(tmp_ / "zorvu/qel.ini");
+        if (c.shared) Touch("zorvu/qel.ini", c.shared);
+        if (c.sharedReadOnly)
+            fs::permissions(tmp_ / "zorvu/qel.ini", qeltest::kAllWrite, fs::perm_options::remove);
+        if (c.own) Touch("home/qel.ini", c.own);
+        RunFrom("qel");
+        const std::string before = pc_dirs::IniFilePath();
+        EXPECT_EQ(pc_dirs::SharedIniWritable(), !c.sharedReadOnly) << c.what;
+        const std::string notice = pc_dirs::TakeUserIniWhenSharedIsReadOnly();
+        if (c.ownAfter == nullptr) {
+            EXPECT_EQ(notice, "") << c.what;
+            EXPECT_EQ(pc_dirs::IniFilePath(), before) << c.what;
+            EXPECT_EQ(qeltest::ReadText(tmp_ / "home/qel.ini"), c.own ? c.own : "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(notice, "The shared settings file " + Shared() +
+                              " cannot be written; your settings are kept in your own file " +
+                              Home() + "qel.ini (Options > Specific to User).")
+            << c.what;
+        EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini") << c.what;
+        EXPECT_EQ(qeltest::ReadText(tmp_ / "home/qel.ini"), c.ownAfter) << c.what;
+        RunFrom("qel");
+        EXPECT_EQ(pc_dirs::IniFilePath(), Home() + "qel.ini") << c.what << ": the next start";
+        EXPECT_EQ(pc_dirs::TakeUserIniWhenSharedIsReadOnly(), "") << c.what << ": said once";
+    }
+}
+
+TEST_F(PcDirsIniTest, AnOwnFileThatCannotBeMadeLeavesTheSharedFileInForce) {
+    Touch("zorvu/qel.ini", "[Editor]\r\nTabSize=4\r\n");
+    fs::permissions(tmp_ / "zorvu/qel.ini", qeltest::kAllWrite, fs::perm_options::remove);
+    // A folder in the own file's place: no process, root included, makes it.
+    MakeDir("home/qel.ini");
+    EXPECT_THROW(pc_dirs::TakeUserIniWhenSharedIsReadOnly(), pc_dirs::EDirsError);
+    EXPECT_EQ(pc_dirs::IniFilePath(), Shared());
 }
 
 // A settings file far too large is refused, not passed over for the shared
