@@ -82,6 +82,11 @@ const char* FamilyName(char letter) {
 TSetupPlaces InstalledSetupPlaces() {
     TSetupPlaces places;
     places.installFolder = pc_dirs::BaseDir();
+    try {
+        places.qelIniNotice = pc_dirs::TakeUserIniWhenSharedIsReadOnly();
+    } catch (const pc_dirs::EDirsError& e) {
+        places.qelIniNotice = e.what();  // a write to the shared file then says why it failed
+    }
     places.qelIni = pc_dirs::IniFilePath();
     places.zuvcProgram = pc_dirs::ZuvcDir() + "zuvc";
     places.icdProgram = pc_dirs::IcdDir() + "icd";
@@ -133,6 +138,7 @@ fs::path TZuvcSetupModel::IcepicIni() const {
 }
 
 void TZuvcSetupModel::SetupIdle() {
+    if (!places_.qelIniNotice.empty()) Add(places_.qelIniNotice);
     if (SxKeyMode) {
         LinkSxKey();
     } else {

@@ -20,6 +20,9 @@ struct TSetupPlaces {
     std::string installFolder;
     // The IDE's settings file, the one it reads its tool entries from.
     std::filesystem::path qelIni;
+    // The first progress line when there is one: why qelIni is the user's
+    // own file (an install he cannot write), or why it could not be.
+    std::string qelIniNotice;
     // The zuvc program the outside tools are to start, and the ICD program
     // that replaced the old one.
     std::string zuvcProgram, icdProgram;
@@ -31,8 +34,9 @@ struct TSetupPlaces {
     std::filesystem::path registryFile;
 };
 
-// The places of this installation: pc_dirs' base, zuvc and settings file,
-// the per-user drive root and registry.
+// The places of this installation: pc_dirs' base, zuvc and settings file
+// (the user's own, made as the IDE makes it, when he may not write the
+// shared one), the per-user drive root and registry.
 TSetupPlaces InstalledSetupPlaces();
 
 class TZuvcSetupModel {

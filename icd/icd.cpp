@@ -343,6 +343,14 @@ int Run(int argc, char** argv) {
         PlainMessage(e.what());
         return 1;
     }
+    // On an install this user cannot write, his own copy takes the settings
+    // (a failure to make it leaves the shared one, whose writes then say so).
+    try {
+        if (const std::string notice = pc_dirs::TakeUserIniWhenSharedIsReadOnly(); !notice.empty())
+            NoticeLine(notice);
+    } catch (const pc_dirs::EDirsError& e) {
+        NoticeLine(e.what());
+    }
 
     if (!LoadDriverLibraries()) {
         PlainMessage(kNoDriver);

@@ -2,6 +2,7 @@
 // Qt platform such as offscreen named in QT_QPA_PLATFORM); without one it
 // says so and ends with exit code 1, as it has no command-line mode.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ide/shell/dockinglib_model.h"
 #include "ide/shell/printfile_model.h"
 #include "ide/shell/qelapp.h"
+#include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
 #include "platform/display.h"
 #include "platform/filelimit.h"
@@ -51,10 +53,13 @@ int Run(int argc, char** argv) {
     qelhelp::SetHelpViewer(&helpViewer);
     qelhelp::LoadHtmlHelp();
     // A settings file far larger than one can be is refused before any
-    // window reads it, and left as it is.
+    // window reads it, and left as it is. On an install this user cannot
+    // write, his own copy takes the settings before any window writes them.
+    std::string settingsNotice;
     try {
         pc_dirs::IniFilePath();
-    } catch (const platform::EFileTooLarge& e) {
+        settingsNotice = pc_dirs::TakeUserIniWhenSharedIsReadOnly();
+    } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), "ZUV C", platform::ui::TBoxKind::Error);
         return 1;
     }
@@ -65,6 +70,12 @@ int Run(int argc, char** argv) {
     {
         shell::TQelApplication windows;
         windows.CreateWindows(startFile);
+        // Said once the window is up, where the first show has placed the
+        // Output window.
+        if (!settingsNotice.empty())
+            QTimer::singleShot(0, &windows.Main(), [&windows, &settingsNotice] {
+                windows.Main().Model().ShowNotice(settingsNotice);
+            });
         code = windows.Run();
     }
     shell::DebugLog("Z");

@@ -333,7 +333,9 @@ void TQelMainModel::FormShow() {
     site_.LoadEditorSettings(ini);
 
     Action("recallopenfilesaction").checked = ini.ReadBool("editoptions", "recall", false);
-    Action("iniuser").checked = ini.ReadBool("qelform", "userini", false);
+    // The mark shows the file that is in force, whatever a file says: a
+    // per-user file without the key is in force, and stays so.
+    Action("iniuser").checked = IniFilePath() == pc_dirs::UserIniPath();
     Action("ActionOrderOpenFiles").checked = ini.ReadBool("editoptions", "orderfiles", false);
     notebook_.SetSortedTabs(Action("ActionOrderOpenFiles").checked);
     Changed();
@@ -644,6 +646,15 @@ void TQelMainModel::onshowstatus(int line, int column) {
         resultshown = false;
         SetPanel(2, notebook_.ActiveFileName());
     }
+}
+
+void TQelMainModel::ShowNotice(const std::string& text) {
+    if (editor::TErrorListModel* list = site_.ErrorList()) {
+        list->AddLine(text);
+        site_.ShowCompilerList();
+    }
+    resultshown = true;
+    SetPanel(2, text);
 }
 
 std::string TQelMainModel::ProjectFileName() const { return projectdir + projectname + ".pjt"; }
@@ -1061,6 +1072,13 @@ bool TQelMainModel::CloseActivePage() {
 
 void TQelMainModel::iniuserExecute() {
     auto& a = Action("iniuser");
+    // The next start would find the shared file unwritable and come back.
+    if (a.checked && !pc_dirs::SharedIniWritable()) {
+        ErrorBox("The shared settings file " + pc_dirs::CompilerDir() +
+                 "qel.ini cannot be written; your settings stay in your own file " + IniFilePath() +
+                 ".");
+        return;
+    }
     try {
         pc_dirs::SetUserIni(!a.checked);
         a.checked = !a.checked;

@@ -282,6 +282,10 @@ class TQelMainModel : public editor::TOutputSite,
     void NotebookPageChanged();
     void updateactions(int kind);
     void onshowstatus(int line, int column);
+    // Something the user is to read once: status panel 2 holds it as it
+    // holds a compile's result, and the Output window's compiler list keeps
+    // it as a row until the next compile.
+    void ShowNotice(const std::string& text);
     void setprojectfile(const std::string& file);
     void setunitfile(const std::string& file) override;
     void ApplyEditorOptions();

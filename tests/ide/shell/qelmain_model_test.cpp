@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/pc_dirs.h"
 #include "compiler/qelcomp_model.h"
 #include "ide/editor/source_model.h"
 #include "ide/shell/dockinglib_model.h"
@@ -200,6 +201,44 @@ TEST_F(QelMain, SettingsAndFilesAreRestoredAtTheNextStart) {
     const TWindowPlace& p = ide->site.applied;
     EXPECT_EQ((std::vector<int>{p.left, p.top, p.width, p.height, p.size}),
               (std::vector<int>{20, 10, 600, 300, kSizeNormal}));
+}
+
+// Specific to User shows the settings file in force, whatever the file in
+// force says, so an own file without the key is in force at the next start
+// too. Where the shared file cannot be written it cannot be switched off.
+TEST_F(QelMain, SpecificToUserShowsTheSettingsFileInForce) {
+    const qeltest::ScopedEnv home("HOME", dir.Path().string());  // its qel.ini is ini
+    pc_dirs::ResetForTest((base.Dir() / "ide" / "qel").string());
+    const fs::path shared = base.Dir() / "zorvu" / "qel.ini";
+    WriteText(ini, "[editoptions]\r\nrecall=0\r\n");
+    ASSERT_EQ(pc_dirs::IniFilePath(), ini.string());
+    M().FormShow();
+    EXPECT_TRUE(M().Action("iniuser").checked) << "an own file without the key is in force";
+    ASSERT_TRUE(M().FormClose());
+    EXPECT_TRUE(platform::TIniFile(ini).ReadBool("qelform", "userini", false));
+
+    ide = std::make_unique<TIde>(shared);
+    M().FormShow();
+    EXPECT_FALSE(M().Action("iniuser").checked) << "the shared file in force";
+
+    ide = std::make_unique<TIde>(ini);
+    M().FormShow();
+    WriteText(shared, "");
+    fs::permissions(shared,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    M().iniuserExecute();
+    EXPECT_EQ(Boxes(), "Error: The shared settings file " + shared.string() +
+                           " cannot be written; your settings stay in your own file " +
+                           ini.string() + ".\n");
+    EXPECT_TRUE(M().Action("iniuser").checked);
+    EXPECT_TRUE(platform::TIniFile(ini).ReadBool("qelform", "userini", false));
+
+    fs::permissions(shared, fs::perms::owner_write, fs::perm_options::add);
+    M().iniuserExecute();
+    EXPECT_FALSE(M().Action("iniuser").checked);
+    EXPECT_FALSE(platform::TIniFile(ini).ReadBool("qelform", "userini", true));
+    pc_dirs::ResetForTest("");
 }
 
 TEST_F(QelMain, TheMainFileThatWasSetIsRestoredNotTheFirstFileOpened) {
