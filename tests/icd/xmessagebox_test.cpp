@@ -17,6 +17,7 @@
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "tests/icd/icdprogtest.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -146,12 +147,22 @@ TEST_F(IcdMessages, AnErrorFileThatLeadsBelowAFileGoesToTheUserStateFolder) {
     EXPECT_EQ(qeltest::ReadText(UserErrorFile()), "No target\n");
 }
 
+// An icd folder that belongs to another user, as an installed one does.
 TEST_F(IcdMessages, AReadOnlyIcdFolderSendsTheFileToTheUserStateFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    fs::permissions(dir_ / "icd", fs::perms::owner_write, fs::perm_options::remove);
-    icd::OpenErrorFile();
+    fs::permissions(dir_.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::create_directories(dir_ / "state");
+    qeltest::GiveToOtherUser(dir_ / "state");
+    qeltest::MakeReadOnlyTree(dir_ / "icd");
+    const std::string failure = qeltest::AsOtherUser([this]() -> std::string {
+        icd::OpenErrorFile();
+        if (icd::ErrorFilePath() != UserErrorFile())
+            return "the error file is \"" + icd::ErrorFilePath().string() + "\"";
+        return "";
+    });
     fs::permissions(dir_ / "icd", fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(icd::ErrorFilePath(), UserErrorFile());
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(fs::exists(UserErrorFile()));
     EXPECT_FALSE(fs::exists(IcdErrorFile()));
 }
 
