@@ -31,6 +31,7 @@
 #include "ide/editor/qelnotebook.h"
 #include "ide/editor/source.h"
 #include "ide/editor/sourceeditorview.h"
+#include "ide/editor/uoutputform.h"
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/printfile.h"
 #include "ide/shell/qelapp.h"
@@ -164,6 +165,20 @@ TEST_F(QelWindows, MainWindowWithPagesAndTheRedErrorPanel) {
     Settle();
     EXPECT_FALSE(m.StatusPanel(2)->Error());
     EXPECT_EQ(m.StatusPanel(0)->Text(), "8:7");
+}
+
+// A notice the user is to read once (his settings moved to his own file):
+// status panel 2 and a row of the Output window, which comes into view.
+TEST_F(QelWindows, ANoticeShowsInTheStatusBarAndTheOutputWindow) {
+    const std::string source = File("blink.c", "void main() {}\r\n");
+    Tfqelmain& m = Show(source);
+    const std::string notice = "Your settings are kept in your own file.";
+    m.Model().ShowNotice(notice);
+    Settle();
+    EXPECT_EQ(m.StatusPanel(2)->Text().toStdString(), notice);
+    EXPECT_EQ(m.OutputWindow().Errors().Lines(), std::vector<std::string>{notice});
+    EXPECT_TRUE(m.OutputWindow().isVisible());
+    SavePicture(m, "main-window-notice.png");
 }
 
 TEST_F(QelWindows, DroppedFilesOpenEachByItsExtension) {
