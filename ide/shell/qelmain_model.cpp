@@ -899,7 +899,7 @@ bool TQelMainModel::SavePage(int page) {
     return true;
 }
 
-bool TQelMainModel::doclosefile(int page) {
+bool TQelMainModel::doclosefile(int page, bool ask) {
     if (page < 0 || page >= notebook_.PageCount()) return true;
     const int wasActive = notebook_.ActivePage();
     if (page == wasActive) {
@@ -908,7 +908,7 @@ bool TQelMainModel::doclosefile(int page) {
         else if (notebook_.PageCount() > 1)
             notebook_.SetActivePage(1);
     }
-    if (notebook_.IsEditor(page) && notebook_.Editor(page).Modified()) {
+    if (ask && notebook_.IsEditor(page) && notebook_.Editor(page).Modified()) {
         const std::string text = "Save changes to " + notebook_.PageFileName(page);
         if (Ui().QueryBox(text, kConfirm, platform::ui::mbYes | platform::ui::mbNo) ==
                 platform::ui::qrYes &&
@@ -1052,11 +1052,11 @@ editor::TOvcTextFileEditorSyntax* TQelMainModel::ActiveSourceEditor() {
     return notebook_.IsEditor(notebook_.ActivePage()) ? &notebook_.ActiveEditor() : nullptr;
 }
 
-bool TQelMainModel::CloseActivePage() {
+void TQelMainModel::CloseActivePage() {
     const int page = notebook_.ActivePage();
-    if (page < 0 || !doclosefile(page)) return false;
+    if (page < 0) return;
+    doclosefile(page, false);
     if (notebook_.PageCount() == 0) FormatFileCommand(false);
-    return true;
 }
 
 void TQelMainModel::iniuserExecute() {

@@ -409,6 +409,39 @@ TEST_F(QelWindows, AcceptedEditorPropertiesGoToEveryPage) {
     EXPECT_EQ(platform::TIniFile(ini).ReadInteger("editoroptions", "tabsize", 0), 6);
 }
 
+// A file marked read-only opens with a warning in a page that may still be
+// edited; Format File then cannot write it and says why, and the page keeps
+// what the user typed.
+TEST_F(QelWindows, FormatFileOfAFileMarkedReadOnlyKeepsTheTypedText) {
+    const std::string text = "void main()\r\n{\r\nx=1;\r\n}\r\n";
+    const std::string source = File("ro.c", text);
+    fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Tfqelmain& m = Show(source);
+    EXPECT_EQ(ui.HistoryText(), "Warning: File is marked READ ONLY\n");
+    ASSERT_EQ(m.Pages().PageCount(), 1);
+    QWidget* page = m.Notebook().EditorWindow(0);
+    page->setFocus();
+    QTest::keyClicks(page, "/* typed */ ");
+    Settle();
+    ASSERT_EQ(m.Pages().Editor(0).Line(1), "/* typed */ void main()");
+    ui.ClearHistory();
+    ASSERT_TRUE(m.ActionNamed("ActionFormatFile")->isEnabled());
+    m.ActionNamed("ActionFormatFile")->trigger();
+    editor::Tfsource* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<editor::Tfsource*>(w); f != nullptr && f->isVisible()) form = f;
+    ASSERT_NE(form, nullptr);
+    form->findChild<QPushButton*>("OK")->click();
+    Settle();
+    EXPECT_EQ(ui.HistoryText(),
+              "Error: Unable to write to " + source + ": the file is read-only\n");
+    ASSERT_EQ(m.Pages().PageCount(), 1) << "the page was never closed";
+    EXPECT_EQ(m.Pages().Editor(0).Line(1), "/* typed */ void main()");
+    EXPECT_TRUE(m.Pages().Editor(0).Modified());
+    EXPECT_EQ(ReadText(source), text);
+    SavePicture(m, "qelmain_formatreadonly.png");
+}
+
 TEST_F(QelWindows, FormatFileAndFormatSelectionWorkOnTheActivePage) {
     const std::string source = File("fmt.c", "void main()\r\n{\r\n  x=1;\r\n}\r\n");
     Tfqelmain& m = Show(source);
