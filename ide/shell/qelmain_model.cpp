@@ -609,6 +609,11 @@ void TQelMainModel::updateactions(int kind) {
     if (pages > 0) {
         UpdateCaretPanel();
         if (!errorshown && !resultshown) SetPanel(2, notebook_.ActiveFileName());
+    } else {
+        // No caret and no file once the last page went; a compile's message
+        // stays.
+        SetPanel(0, "");
+        if (!errorshown && !resultshown) SetPanel(2, "");
     }
     if (kind == 0) {
         if (pages > 0) {

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <chrono>
 #include <thread>
@@ -440,6 +441,41 @@ TEST_F(QelWindows, FormatFileOfAFileMarkedReadOnlyKeepsTheTypedText) {
     EXPECT_TRUE(m.Pages().Editor(0).Modified());
     EXPECT_EQ(ReadText(source), text);
     SavePicture(m, "qelmain_formatreadonly.png");
+}
+
+// Once the last page is closed nothing on the status bar speaks of it, and
+// the page commands rest.
+TEST_F(QelWindows, ClosingTheLastPageClearsTheStatusBarAndTheCloseButton) {
+    Tfqelmain& m = Show(File("last.c", "int a;\r\nint b;\r\n"));
+    m.Pages().Editor(0).MoveCaretTo(2, 3, false);
+    Settle();
+    EXPECT_EQ(m.Model().Panel(0), "2:3");
+    EXPECT_EQ(m.Model().Panel(2), (work / "last.c").string());
+    QToolButton* close = nullptr;
+    for (QToolBar* bar : m.findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (a->objectName() == "Close1")
+                close = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+    ASSERT_NE(close, nullptr) << "Close stands on a toolbar";
+    ASSERT_TRUE(close->isEnabled());
+    // Usable, its image has colour; greyed out, none: the user sees which.
+    const auto coloured = [close] {
+        const QImage image = close->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).hsvSaturation() > 100) return true;
+        return false;
+    };
+    EXPECT_TRUE(coloured());
+    close->click();
+    Settle();
+    EXPECT_EQ(m.Pages().PageCount(), 0);
+    EXPECT_EQ(m.Model().Panel(0), "");
+    EXPECT_EQ(m.Model().Panel(2), "");
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_FALSE(coloured()) << "Close looks usable without a page";
+    EXPECT_FALSE(m.ActionNamed("CloseAll1")->isEnabled());
+    SavePicture(m, "qelmain_nopages.png");
 }
 
 TEST_F(QelWindows, FormatFileAndFormatSelectionWorkOnTheActivePage) {
