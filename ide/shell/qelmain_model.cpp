@@ -23,6 +23,7 @@
 namespace shell {
 
 namespace fs = std::filesystem;
+using editor::pkCompare;
 using editor::pkEditor;
 using editor::pkHex;
 using editor::pkReadOnly;
@@ -750,11 +751,25 @@ int TQelMainModel::doopenfile(const std::string& name, char kind) {
 }
 
 int TQelMainModel::ShowCompareResult(const std::string& name) {
-    const int page = PageOfFile(name);
-    if (page < 0) return doopenfile(name, 'D');
+    const std::string file = FullName(name);
+    // One page shows the comparisons: the page of this result, else any
+    // compare page (one of another folder's result, or this one reached by
+    // another path) takes the new result rather than lie beside it stale.
+    int page = PageOfFile(file);
+    for (int i = 0; page < 0 && i < notebook_.PageCount(); ++i)
+        if (notebook_.IsEditor(i) && (notebook_.PageKind(i) & pkCompare) != 0) page = i;
+    if (page < 0) return doopenfile(file, 'D');
     notebook_.SetActivePage(page);
-    ReloadPage(page);
+    auto& editor = notebook_.Editor(page);
+    try {
+        editor.LoadFromFile(file);
+        editor.SetFileName(file);
+    } catch (const std::exception& e) {
+        // The page keeps what it showed.
+        ErrorBox(e.what());
+    }
     notebook_.RefreshFileAge(page);
+    updateactions(0);
     return page;
 }
 
