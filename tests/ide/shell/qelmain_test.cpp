@@ -389,6 +389,19 @@ TEST_F(QelWindows, FilePrintPrintsTheActiveEditorOrViewerPageToThePrinter) {
     SetPrinter(nullptr);
 }
 
+// A tab size far beyond any editor's in qel.ini (a billion ended qel at its
+// first paint) is kept to the widest an editor offers: the page paints its
+// tabbed lines at once.
+TEST_F(QelWindows, AHugeTabSizeInQelIniIsKeptToTheWidestAndThePagePaints) {
+    WriteText(ini, "[editoroptions]\r\ntabsize=1000000000\r\n");
+    Tfqelmain& m = Show(File("tabs.c", "\t\tint x;\r\n\tx\t=\t1;\r\n"));
+    ASSERT_EQ(m.Pages().PageCount(), 1);
+    EXPECT_EQ(m.Pages().Editor(0).TabSize(), 32);
+    const QImage shot = m.Notebook().EditorWindow(0)->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    SavePicture(m, "qelmain_hugetabsize.png");
+}
+
 TEST_F(QelWindows, AcceptedEditorPropertiesGoToEveryPage) {
     WriteText(ini, "[editoroptions]\r\ntabsize=3\r\n[editoptions]\r\nlinenumvisible=0\r\n");
     const std::string source = File("props.c", "int x;\r\n");
