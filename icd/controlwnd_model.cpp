@@ -678,13 +678,19 @@ void TControlWndModel::UpdateFirmware() {
                       imbYesNo) != imrYes)
         return;
 
+    const std::string status = Status();
+    const std::string port = Panel(spPort);
     SetStatus("Updating firmware");
     if (Connection.IcdKind == ikOwn || Connection.IcdKind == ikNeedsReload)
         SetPanel(spPort, "19200");
     if (IcdMessageBox("Are you sure you want to update your firmware to: " +
                           archives.ArchiveOfLocalFile(localFile) + "?",
-                      "ICD", imbYesNo) != imrYes)
+                      "ICD", imbYesNo) != imrYes) {
+        // Nothing was updated: the panes show the connection again.
+        SetStatus(status);
+        SetPanel(spPort, port);
         return;
+    }
 
     DisableControls();
     const std::string shown = pc_dirs::StripPath(firmwareFile);
