@@ -427,15 +427,12 @@ void TControlWndModel::CheckCommClick() {
     result_ = what + " running ...";
     Changed();
     try {
-        TShortString report = {};
-        const bool passed = Driver().DBG_TEST_COMM(number, report, 255) != 0;
-        const std::string text = FromShortString(report);
-        result_ = what + (passed ? " done" : " failed: " + text.substr(0, text.find('\r')));
+        // The pane names the step that failed; the box shows the report.
+        const TCommTest test = TestComm(number);
+        const std::string failure = test.FirstFailure();
+        result_ = what + (failure.empty() ? " done" : " failed: " + failure);
         Changed();
-        if (passed)
-            PlainMessage(text);
-        else
-            IcdMessageBox(text, "ICD", imbOK);
+        ShowCommReport(test);
     } catch (const EICDDLLError& e) {
         result_ = what + " failed: " + e.what();
         Changed();

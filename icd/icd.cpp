@@ -7,7 +7,8 @@
 // Exit codes: 5 when another copy runs; 1 when an unattended download or
 // read fails, also when its drivers do not load or its connection is not
 // made (the IDE never waits for icd, so only the code says so); 1 when the
-// windows a run needs cannot be shown; otherwise 0.
+// serial check finds a fault; 1 when the windows a run needs cannot be
+// shown; otherwise 0.
 //
 // Without a display the unattended operations run whole with their boxes
 // on standard error and their timed notices printed without waiting; the
@@ -220,18 +221,22 @@ std::string ConnectionFailure(const TCntdlgModel& connection) {
     return "The connection to the ICD was not made";
 }
 
-// The serial check: the port tests of the serial build on one port.
-void SerialCheck(int32_t port) {
+// The serial check: the port tests of the serial build on one port. A
+// report that names a failed step is shown as well as one the tests could
+// not finish (a dead ICD's tests run to their end); the exit code.
+int SerialCheck(int32_t port) {
     ShowDisplayMessage("Serial test", "Performing serial communication test");
     TShortString ini = {}, err = {};
     ToShortString(pc_dirs::IniFilePath(), ini);
-    // The port tests need the driver's port; hosts open it first and go on
-    // whatever the answer.
+    // The driver reads the settings (where a COM port's device is named) in
+    // a connection attempt; its answer is what the tests look into.
     Driver().DBG_ESTABLISH_COMMUNICATION(ini, err, 255);
-    TShortString report = {};
-    if (!Driver().DBG_TEST_COMM(port, report, 255)) PlainMessage(FromShortString(report));
+    const TCommTest test = TestComm(port);
+    const bool failed = !test.FirstFailure().empty();
+    if (failed) PlainMessage(test.Report);
     UnloadDrivers();
     HideDisplayMessage();
+    return failed ? 1 : 0;
 }
 
 // Connects and runs the operation the command line asks for, or the main
@@ -375,7 +380,7 @@ int Run(int argc, char** argv) {
                 if (params.DebugLog) FinishLogs();
                 UnloadDrivers();
             } else {
-                SerialCheck(params.SerialCheckPort);
+                code = SerialCheck(params.SerialCheckPort);
             }
         } else {
             code = ConnectAndRun(display, params, program, instance);

@@ -5,7 +5,8 @@
 // read-back through the USB driver library and the D2XX stand-in, their
 // failures with their exit codes and the reason each gives (on standard
 // error, or in error.txt with +L), files refused before the chip is
-// touched, an ID burned into the data EEPROM, the one-copy rule and the
+// touched, an ID burned into the data EEPROM, the serial check on the
+// serial build with the serial-lines stand-in, the one-copy rule and the
 // modes that need a display.
 #include <gtest/gtest.h>
 
@@ -323,6 +324,39 @@ TEST_F(IcdProgram, AFileThatCannotBeReadIsSaidBeforeConnecting) {
         EXPECT_EQ(run.err.find("no port was found"), std::string::npos) << run.err;
     }
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(IcdProgram, TheSerialCheckShowsAReportThatNamesAFailedStepAndSaysSoInItsCode) {
+    const struct {
+        const char* what;
+        const char* ports;
+        const char* fault;
+        const char* port;
+        int code;
+        std::string report;  // its start; empty: none shown
+    } cases[] = {
+        {"a silent ICD", "1=icd", "19200:mute", "1", 1,
+         "Port result: ok\r\nReset result: No response from the device.\r\n"},
+        {"a foreign device", "1=foreign", "", "1", 1,
+         "Port result: ok\r\nReset result: Bad response from the ICD.\r\n"},
+        {"a port that is not there", "1=icd", "", "5", 1,
+         "Port result: Port number: 5 is not avalible\r\n"},
+        {"an ICD that answers", "1=icd", "", "1", 0, ""},
+    };
+    for (const auto& c : cases) {
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", c.ports);
+        qeltest::ScopedEnv fault("QEL_SIMICD_BAUD_FAULT", c.fault);
+        const TRun run = Icd({"+S", std::string("+SERIALCHECK") + c.port}, false);
+        EXPECT_EQ(run.exitCode, c.code) << c.what << "\n" << run.err;
+        const size_t at = run.err.find("ICD Interface Program: ");
+        if (c.report.empty()) {
+            EXPECT_EQ(at, std::string::npos) << c.what << "\n" << run.err;
+        } else {
+            ASSERT_NE(at, std::string::npos) << c.what << "\n" << run.err;
+            EXPECT_EQ(run.err.compare(at + 23, c.report.size(), c.report), 0) << c.what << "\n"
+                                                                              << run.err;
+        }
+    }
 }
 
 TEST_F(IcdProgram, FilesFarLargerThanTheirKindAreRefusedBeforeTheyAreRead) {
