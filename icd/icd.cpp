@@ -245,10 +245,18 @@ int ConnectAndRun(bool display, const TIcdParams& params, TIcdProgram& program,
                   TSingleInstance& instance) {
     TControlWndModel& control = program.Control();
     int code = 0;
-    // A file that cannot be read is said at once, not after connecting.
-    if (!params.DownloadFile.empty()) {
+    // What can be judged of the files without the chip is said at once, not
+    // after connecting: the download file whole, the read-back's place.
+    if (!params.DownloadFile.empty() || !params.ReadProgramFile.empty() ||
+        !params.ReadDataFile.empty()) {
         OpenErrorFile();
-        if (!CheckFileReadable(params.DownloadFile)) {
+        const bool canPrompt = control.Views.BurnPrompt != nullptr;
+        const bool ok =
+            !params.DownloadFile.empty()
+                ? CheckFileBeforeConnecting(params.DownloadFile, canPrompt)
+                : CheckOutputFile(!params.ReadProgramFile.empty() ? params.ReadProgramFile
+                                                                  : params.ReadDataFile);
+        if (!ok) {
             HideDisplayMessage();
             return 1;
         }
