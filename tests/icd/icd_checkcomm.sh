@@ -7,22 +7,10 @@
 # exit code 0 (no connection was made).
 # Usage: icd_checkcomm.sh <the build's install base>
 # Run it on a display of its own (xvfb-run); it starts openbox there.
-set -u
 built=$(cd "$1" && pwd)
-work=$(mktemp -d)
-wm=
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-unset QT_QPA_PLATFORM
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_STATE_HOME=$work/home/state
-export XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-
+xsession_name=icd
+. "$(dirname "$0")/../support/xsession.sh"
+# What the program said goes with a failure.
 fail() {
   echo "icd: $*" >&2
   [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2
@@ -42,18 +30,8 @@ window() {
   echo "$w"
 }
 
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
-
 base=$work/base
-mkdir -p "$base/icd" "$base/zorvu"
-for f in icd icd.version spbu.bmp; do cp "$built/icd/$f" "$base/icd/"; done
-for d in dll debuggers utils; do ln -s "$built/$d" "$base/$d"; done
+icd_base "$base" "$built"
 # COM1 alone (no USB device): the ICD there is silent at the speed it
 # announces itself at.
 export QEL_FTD2XX=$work/no-d2xx.so QEL_SERIAL_LINES=$built/standins/seriallines.so
