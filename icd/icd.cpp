@@ -92,11 +92,6 @@ class TIcdProgram {
         // settings of each connection.
         if (TFirmwareSelectionModel* firmware = windows_->Views().FirmwareSelection)
             TargetState().AddListener(firmware);
-        // The connection takes a while: the notice says so at once, with a
-        // display also in an interactive run, and follows its steps. The
-        // serial runs make no connection of their own.
-        const bool connecting = !params.SerialTest && !params.SerialCheck();
-        if (connecting && (params.Unattended() || display_)) ShowDisplayMessage("ICD", kConnecting);
         TargetState().AddListener(control_);
         if (display_) {
             advancedWindow_ = std::make_unique<TAdvancedCtrl>(control_, mainWindow_.get());
@@ -256,11 +251,11 @@ int ConnectAndRun(bool display, const TIcdParams& params, TIcdProgram& program,
                 ? CheckFileBeforeConnecting(params.DownloadFile, canPrompt)
                 : CheckOutputFile(!params.ReadProgramFile.empty() ? params.ReadProgramFile
                                                                   : params.ReadDataFile);
-        if (!ok) {
-            HideDisplayMessage();
-            return 1;
-        }
+        if (!ok) return 1;
     }
+    // The connection takes a while: the notice says so, with a display also
+    // in an interactive run, and follows its steps.
+    if (params.Unattended() || display) ShowDisplayMessage("ICD", kConnecting);
     const bool connected = control.Connect(true);
     program.StartConnectionDone();
     // In an interactive run the connection notice has done its work: the

@@ -470,15 +470,21 @@ bool IsPic18(const std::string& part) { return UpperCase(part).find("PIC18") != 
 
 bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt) {
     if (!CheckProgramFile(fileName)) return false;
-    if (LowerCase(fileName).find(".hex") == std::string::npos) return true;
+    if (!IsHexFileName(fileName)) return true;
+    // The burn road reads the header of a ".hex" file alone.
+    const bool burns = LowerCase(fileName).find(".hex") != std::string::npos;
     THexCommentInfo info;
-    if (!JudgeBurnLine(fileName, info, canPrompt)) return false;
+    if (burns) {
+        if (!JudgeBurnLine(fileName, info, canPrompt)) return false;
+    } else {
+        info.LoadFromFile(fileName);
+    }
     // The part the file names is the one it is judged against before the
     // chip is found; the chip found is judged again after connecting.
     std::string part;
     if (info.GetTargetName().empty() || !FindPart(info.GetTargetName(), part)) return true;
     if (!CheckFileForPart(fileName, part, false)) return false;
-    return !info.BurnSpecValid || JudgeBurnField(fileName, info, part, IsPic18(part));
+    return !burns || !info.BurnSpecValid || JudgeBurnField(fileName, info, part, IsPic18(part));
 }
 
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job) {

@@ -375,6 +375,7 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
             EXPECT_EQ(run.exitCode, 1) << what << "\n" << run.err;
             EXPECT_EQ(ErrorFile(), c.error + "\n") << what;
             EXPECT_EQ(run.err.find("no port was found"), std::string::npos) << what << run.err;
+            EXPECT_EQ(run.err.find("Connecting to ICD"), std::string::npos) << what << run.err;
             const std::string bytes = fs::exists(transcript) ? ReadText(transcript) : "";
             EXPECT_TRUE(bytes.empty())
                 << what << ": " << std::count(bytes.begin(), bytes.end(), '\n')
