@@ -148,5 +148,33 @@ TEST_P(Sessions, ASecondSessionKeepsNothingOfTheFirst) {
     }
 }
 
+// The host learns why the file cannot go to the part, in the words of the
+// loader that refused it.
+TEST_P(Sessions, ADownloadTheTargetCannotTakeIsRefusedInTheLoadersWords) {
+    qeltest::WriteText(dir_ / "cut.hex", ":10000000FFFF");
+    const struct {
+        const char* target;
+        std::string file;
+        std::string error;  // the start of it
+    } cases[] = {
+        {"DSPIC30F2010", Fixture("pic16", "f877a.hex"),
+         "f877a.hex holds data at 0x400E, outside the memories of the DSPIC30F2010 (program "
+         "memory 0x0000-"},
+        {"PIC16F877A", (dir_ / "cut.hex").string(),
+         "Bad file format or checksum: Record cut short by the end of the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        env("QEL_SIMICD_TARGET", c.target);
+        Restart();
+        ASSERT_EQ(Establish(), 1) << Error();
+        TShort hex(c.file);
+        uint8_t debug = 0;
+        EXPECT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 0);
+        EXPECT_EQ(Error().rfind(c.error, 0), 0u) << Error();
+        ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Sessions, ::testing::Values(TBuild::Usb, TBuild::Serial),
                          BuildName);

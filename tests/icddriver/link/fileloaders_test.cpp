@@ -10,6 +10,7 @@
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "icddriver/chips/chip_dspic.h"
 #include "icddriver/chips/chip_pic16.h"
 #include "icddriver/link/icdexceptions.h"
 #include "tests/support/hexrecord.h"
@@ -49,6 +50,9 @@ struct TLoadChip : icdchips::TVirtualChip {
 // The 14-bit model as the driver has it, with the configuration the part
 // would give (the loaders lay the file's over it; no ICD is asked here).
 struct TPic16 : icdchips::TFPIC16 {
+    void CheckConfigBits() override { ConfigRecords.clear(); }
+};
+struct TDsPic : icdchips::Tfdspic {
     void CheckConfigBits() override { ConfigRecords.clear(); }
 };
 
@@ -136,7 +140,7 @@ TEST_F(FileLoaders, HexFailuresBecomeTheErrorText) {
     const auto bad = dir.Path() / "bad.hex";
     qeltest::WriteText(bad, ":020000001028C7\n:00000001FF\n");
     chip.LoadFile(FileLoaderRegistry().LoaderFor(bad.string()).get(), error);
-    EXPECT_EQ(error, "Bad file format or checksum");
+    EXPECT_EQ(error, "Bad file format or checksum: Bad checksum");
     EXPECT_EQ(chip.configChecks, 0) << "no final check after a bad record";
 
     const auto noEnd = dir.Path() / "noend.hex";
@@ -232,7 +236,7 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
          {}},
         {"a damaged record after good ones",
          word + ":0200100001FF00\r\n" + end,
-         "Bad file format or checksum",
+         "Bad file format or checksum: Bad checksum",
          {}},
     };
     const auto file = dir.Path() / "f.hex";
@@ -275,6 +279,65 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
             EXPECT_EQ(error.rfind(c.error, 0), 0u) << how << ": " << c.what << ": " << error;
             EXPECT_EQ(Blocks(chip.ProgramImage), program) << how << ": " << c.what;
             EXPECT_EQ(Blocks(chip.EepromImage), eeprom) << how << ": " << c.what;
+        }
+    }
+}
+
+// A 24-bit part takes a file's words as four bytes with a zero fourth. A
+// file made for another family is refused for where its data lie, in both
+// ways in, before a checksum of words it never held could be blamed.
+TEST_F(FileLoaders, AFileOfAnotherFamilyIsRefusedForWhereItsDataLie) {
+    pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
+    pc_chipr::TDeviceRecord part;
+    ASSERT_TRUE(pc_chipr::FindDevice("DSPIC30F2010", part));
+    qeltest::TempDir dir;
+    const std::string end = HexRecord(1, 0, {});
+    const struct {
+        const char* what;
+        std::string file;
+        std::string error;  // the start of it; "" when the file loads
+    } cases[] = {
+        {"a PIC16 program", Fixture("pic16/f877a.hex"),
+         "f877a.hex holds data at 0x400E, outside the memories of the DSPIC30F2010 ("},
+        {"a word with its fourth byte set", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 9}) + end,
+         "Bad file format or checksum: Bad checksum"},
+        {"two words", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 0, 4, 5, 6, 0}) + end, ""},
+    };
+    using TLoad = std::function<std::string(TDsPic&, const std::string&)>;
+    const std::pair<const char*, TLoad> loads[] = {
+        {"the HEX loader",
+         [](TDsPic& chip, const std::string& file) {
+             std::string error;
+             chip.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
+             return error;
+         }},
+        {"LoadHexFile",
+         [](TDsPic& chip, const std::string& file) {
+             std::string comment, error;
+             chip.LoadHexFile(file, comment, error);
+             return error;
+         }},
+    };
+    for (const auto& [how, load] : loads) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(how) + ": " + c.what);
+            std::string file = c.file;
+            if (const size_t bar = file.find('|'); bar != std::string::npos) {
+                qeltest::WriteText(dir.Path() / file.substr(0, bar), file.substr(bar + 1));
+                file = (dir.Path() / file.substr(0, bar)).string();
+            }
+            TDsPic chip;
+            chip.SetDeviceRecord(part);
+            chip.DsPicAddressing = true;
+            const std::string error = load(chip, file);
+            if (!c.error.empty()) {
+                EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+                EXPECT_TRUE(chip.ProgramImage.empty());
+                continue;
+            }
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(chip.ProgramImage.size(), 1u);
+            EXPECT_EQ(chip.ProgramImage[0].Data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
         }
     }
 }
