@@ -176,5 +176,31 @@ TEST_P(Sessions, ADownloadTheTargetCannotTakeIsRefusedInTheLoadersWords) {
     }
 }
 
+// A line that carries the ICD's talk at the speeds it starts at but fails
+// at the one the settings ask for: the connection is refused, saying so and
+// leaving no port; at a speed the line holds it is made.
+TEST_P(Sessions, ALineThatFailsAtTheSettingsSpeedIsNoConnection) {
+    for (const std::string fault : {"250000:drop", "250000:mute"}) {
+        SCOPED_TRACE(fault);
+        env("QEL_SIMICD_BAUD_FAULT", fault);
+        Restart();
+        Settings(250000);
+        EXPECT_EQ(Establish(), 0);
+        EXPECT_EQ(Error(),
+                  "The ICD does not communicate at 250000 baud, choose a lower baud rate: RS232 "
+                  "link test failed: Did not ack message 12");
+        TShortString name = {};
+        EXPECT_EQ(d_->DBG_GET_TARGET_NAME_(name, 255, 0, err_, 255), 0);
+        EXPECT_EQ(Error(), "No communication has been established");
+
+        Settings(115200);
+        ASSERT_EQ(Establish(), 1) << Error();
+        EXPECT_EQ(Error(), "");
+        ASSERT_EQ(d_->DBG_GET_TARGET_NAME_(name, 255, 0, err_, 255), 1) << Error();
+        EXPECT_EQ(Text(name), "PIC16F877A");
+        ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Sessions, ::testing::Values(TBuild::Usb, TBuild::Serial),
                          BuildName);
