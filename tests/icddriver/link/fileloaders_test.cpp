@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 
 #include "common/pc_chipr.h"
@@ -57,6 +56,21 @@ struct TDsPic : icdchips::Tfdspic {
 };
 
 using qeltest::HexRecord;
+
+// The two ways a HEX file reaches a chip model: the loader the registry
+// hands out, and the chip's own LoadHexFile. The error text of each.
+std::string ThroughTheLoader(icdchips::TFPIC& chip, const std::string& file) {
+    std::string error;
+    chip.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
+    return error;
+}
+std::string ThroughLoadHexFile(icdchips::TFPIC& chip, const std::string& file) {
+    std::string comment, error;
+    chip.LoadHexFile(file, comment, error);
+    return error;
+}
+const std::pair<const char*, std::string (*)(icdchips::TFPIC&, const std::string&)> kHexLoads[] = {
+    {"the HEX loader", ThroughTheLoader}, {"LoadHexFile", ThroughLoadHexFile}};
 
 std::vector<std::pair<int32_t, std::vector<uint8_t>>> Blocks(const icdchips::TMemImage& image) {
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> out;
@@ -240,34 +254,19 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
          {}},
     };
     const auto file = dir.Path() / "f.hex";
-    using TLoad = std::function<std::string(TPic16&)>;
-    const std::pair<const char*, TLoad> loads[] = {
-        {"the HEX loader",
-         [&](TPic16& chip) {
-             std::string error;
-             chip.LoadFile(FileLoaderRegistry().LoaderFor(file.string()).get(), error);
-             return error;
-         }},
-        {"LoadHexFile",
-         [&](TPic16& chip) {
-             std::string comment, error;
-             chip.LoadHexFile(file.string(), comment, error);
-             return error;
-         }},
-    };
-    for (const auto& [how, load] : loads) {
+    for (const auto& [how, load] : kHexLoads) {
         for (const auto& c : cases) {
             TPic16 chip;
             chip.SetDeviceRecord(part);
             // What an earlier file left: a refused file must not change it.
             qeltest::WriteText(file,
                                HexRecord(0, 0x100, {7, 0}) + HexRecord(0, 0x4200, {9, 0}) + end);
-            ASSERT_EQ(load(chip), "") << how;
+            ASSERT_EQ(load(chip, file.string()), "") << how;
             const auto program = Blocks(chip.ProgramImage);
             const auto eeprom = Blocks(chip.EepromImage);
 
             qeltest::WriteText(file, c.text);
-            const std::string error = load(chip);
+            const std::string error = load(chip, file.string());
             if (c.error.empty()) {
                 EXPECT_EQ(error, "") << how << ": " << c.what;
                 std::vector<int32_t> addresses;
@@ -303,22 +302,7 @@ TEST_F(FileLoaders, AFileOfAnotherFamilyIsRefusedForWhereItsDataLie) {
          "Bad file format or checksum: Bad checksum"},
         {"two words", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 0, 4, 5, 6, 0}) + end, ""},
     };
-    using TLoad = std::function<std::string(TDsPic&, const std::string&)>;
-    const std::pair<const char*, TLoad> loads[] = {
-        {"the HEX loader",
-         [](TDsPic& chip, const std::string& file) {
-             std::string error;
-             chip.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
-             return error;
-         }},
-        {"LoadHexFile",
-         [](TDsPic& chip, const std::string& file) {
-             std::string comment, error;
-             chip.LoadHexFile(file, comment, error);
-             return error;
-         }},
-    };
-    for (const auto& [how, load] : loads) {
+    for (const auto& [how, load] : kHexLoads) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(how) + ": " + c.what);
             std::string file = c.file;
