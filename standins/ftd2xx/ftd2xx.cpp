@@ -21,16 +21,40 @@
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simicdenv.h"
 
-// The library's side must match what the transport binds.
-static_assert(std::is_same_v<decltype(&FT_ListDevices), FT_ListDevices_t>);
-static_assert(std::is_same_v<decltype(&FT_Open), FT_Open_t>);
-static_assert(std::is_same_v<decltype(&FT_OpenEx), FT_OpenEx_t>);
-static_assert(std::is_same_v<decltype(&FT_Read), FT_Read_t>);
-static_assert(std::is_same_v<decltype(&FT_Write), FT_Write_t>);
-static_assert(std::is_same_v<decltype(&FT_SetDtr), FT_SetLine_t>);
-static_assert(std::is_same_v<decltype(&FT_GetStatus), FT_GetStatus_t>);
-static_assert(std::is_same_v<decltype(&FT_EE_Read), FT_EE_Read_t>);
-static_assert(std::is_same_v<decltype(&FT_SetChars), FT_SetChars_t>);
+// Every entry point, with the type the transport binds it by.
+#define QEL_FT_ENTRY_POINTS(X)                                \
+    X(FT_ListDevices, FT_ListDevices_t)                       \
+    X(FT_Open, FT_Open_t)                                     \
+    X(FT_OpenEx, FT_OpenEx_t)                                 \
+    X(FT_Close, FT_Close_t)                                   \
+    X(FT_Read, FT_Read_t)                                     \
+    X(FT_Write, FT_Write_t)                                   \
+    X(FT_SetBaudRate, FT_SetBaudRate_t)                       \
+    X(FT_SetDivisor, FT_SetDivisor_t)                         \
+    X(FT_SetDataCharacteristics, FT_SetDataCharacteristics_t) \
+    X(FT_SetFlowControl, FT_SetFlowControl_t)                 \
+    X(FT_ResetDevice, FT_ResetDevice_t)                       \
+    X(FT_SetDtr, FT_SetLine_t)                                \
+    X(FT_ClrDtr, FT_SetLine_t)                                \
+    X(FT_SetRts, FT_SetLine_t)                                \
+    X(FT_ClrRts, FT_SetLine_t)                                \
+    X(FT_GetModemStatus, FT_GetModemStatus_t)                 \
+    X(FT_SetChars, FT_SetChars_t)                             \
+    X(FT_Purge, FT_Purge_t)                                   \
+    X(FT_SetTimeouts, FT_SetTimeouts_t)                       \
+    X(FT_GetQueueStatus, FT_GetQueueStatus_t)                 \
+    X(FT_SetBreakOn, FT_SetLine_t)                            \
+    X(FT_SetBreakOff, FT_SetLine_t)                           \
+    X(FT_GetStatus, FT_GetStatus_t)                           \
+    X(FT_EE_Read, FT_EE_Read_t)                               \
+    X(FT_EE_Program, FT_EE_Program_t)
+
+// The library's side, at this build's widths, must be what the transport
+// binds.
+#define QEL_FT_CHECK_BOUND(name, bound)                                        \
+    static_assert(std::is_same_v<qeld2xx::TBoundType<decltype(&name)>, bound>, \
+                  #name " is bound as the library declares it");
+QEL_FT_ENTRY_POINTS(QEL_FT_CHECK_BOUND)
 
 namespace {
 
@@ -328,18 +352,18 @@ void Called(const char* entry) {
 
 extern "C" {
 
-FT_STATUS FT_ListDevices(void* arg1, void* arg2, uint32_t flags) {
+FT_STATUS FT_ListDevices(void* arg1, void* arg2, FT_DWORD flags) {
     Called(__func__);
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     if (flags & FT_LIST_NUMBER_ONLY) {
         if (arg1 == nullptr) return FT_INVALID_PARAMETER;
-        *static_cast<uint32_t*>(arg1) = static_cast<uint32_t>(s.Visible().size());
+        *static_cast<FT_DWORD*>(arg1) = static_cast<FT_DWORD>(s.Visible().size());
         return FT_OK;
     }
     if (flags & FT_LIST_BY_INDEX) {
         const int index = static_cast<int>(reinterpret_cast<intptr_t>(arg1));
-        return s.ListText(index, flags & 3u, static_cast<char*>(arg2));
+        return s.ListText(index, static_cast<uint32_t>(flags & 3u), static_cast<char*>(arg2));
     }
     return FT_INVALID_PARAMETER;
 }
@@ -351,13 +375,13 @@ FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* handle) {
     return s.OpenIndex(deviceNumber, handle);
 }
 
-FT_STATUS FT_OpenEx(void* arg1, uint32_t flags, FT_HANDLE* handle) {
+FT_STATUS FT_OpenEx(void* arg1, FT_DWORD flags, FT_HANDLE* handle) {
     Called(__func__);
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     if (flags != FT_OPEN_BY_SERIAL_NUMBER && flags != FT_OPEN_BY_DESCRIPTION)
         return FT_INVALID_PARAMETER;
-    return s.OpenNamed(static_cast<const char*>(arg1), flags, handle);
+    return s.OpenNamed(static_cast<const char*>(arg1), static_cast<uint32_t>(flags), handle);
 }
 
 FT_STATUS FT_Close(FT_HANDLE handle) {
@@ -367,7 +391,7 @@ FT_STATUS FT_Close(FT_HANDLE handle) {
     return s.Close(handle);
 }
 
-FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* read) {
+FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, FT_DWORD count, FT_DWORD* read) {
     Called(__func__);
     if (read == nullptr || (buffer == nullptr && count > 0)) return FT_INVALID_PARAMETER;
     *read = 0;
@@ -379,7 +403,7 @@ FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* read
     });
 }
 
-FT_STATUS FT_Write(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* written) {
+FT_STATUS FT_Write(FT_HANDLE handle, void* buffer, FT_DWORD count, FT_DWORD* written) {
     Called(__func__);
     if (written == nullptr || (buffer == nullptr && count > 0)) return FT_INVALID_PARAMETER;
     *written = 0;
@@ -390,7 +414,7 @@ FT_STATUS FT_Write(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* wri
     });
 }
 
-FT_STATUS FT_SetBaudRate(FT_HANDLE handle, unsigned long baud) {
+FT_STATUS FT_SetBaudRate(FT_HANDLE handle, FT_ULONG baud) {
     Called(__func__);
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t) {
         icd.HostSetBaudRate(static_cast<int>(baud));
@@ -424,7 +448,7 @@ FT_STATUS FT_SetChars(FT_HANDLE handle, uint8_t, uint8_t, uint8_t, uint8_t) {
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
-FT_STATUS FT_SetTimeouts(FT_HANDLE handle, unsigned long, unsigned long) {
+FT_STATUS FT_SetTimeouts(FT_HANDLE handle, FT_ULONG, FT_ULONG) {
     Called(__func__);
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
@@ -471,7 +495,7 @@ FT_STATUS FT_ClrRts(FT_HANDLE handle) {
     });
 }
 
-FT_STATUS FT_GetModemStatus(FT_HANDLE handle, unsigned long* status) {
+FT_STATUS FT_GetModemStatus(FT_HANDLE handle, FT_ULONG* status) {
     Called(__func__);
     if (status == nullptr) return FT_INVALID_PARAMETER;
     *status = 0;  // the ICD drives CTS only, never DSR
@@ -481,7 +505,7 @@ FT_STATUS FT_GetModemStatus(FT_HANDLE handle, unsigned long* status) {
     });
 }
 
-FT_STATUS FT_Purge(FT_HANDLE handle, unsigned long mask) {
+FT_STATUS FT_Purge(FT_HANDLE handle, FT_ULONG mask) {
     Called(__func__);
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
         if (mask & FT_PURGE_RX) icd.HostPurgeRx(now);
@@ -489,24 +513,24 @@ FT_STATUS FT_Purge(FT_HANDLE handle, unsigned long mask) {
     });
 }
 
-FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, uint32_t* rxBytes) {
+FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, FT_DWORD* rxBytes) {
     Called(__func__);
     if (rxBytes == nullptr) return FT_INVALID_PARAMETER;
     *rxBytes = 0;
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
-        *rxBytes = static_cast<uint32_t>(icd.HostAvailable(now));
+        *rxBytes = static_cast<FT_DWORD>(icd.HostAvailable(now));
         return FT_STATUS{FT_OK};
     });
 }
 
-FT_STATUS FT_GetStatus(FT_HANDLE handle, uint32_t* rxBytes, uint32_t* txBytes,
-                       uint32_t* eventStatus) {
+FT_STATUS FT_GetStatus(FT_HANDLE handle, FT_DWORD* rxBytes, FT_DWORD* txBytes,
+                       FT_DWORD* eventStatus) {
     Called(__func__);
     if (rxBytes == nullptr || txBytes == nullptr || eventStatus == nullptr)
         return FT_INVALID_PARAMETER;
     *rxBytes = *txBytes = *eventStatus = 0;
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
-        *rxBytes = static_cast<uint32_t>(icd.HostAvailable(now));
+        *rxBytes = static_cast<FT_DWORD>(icd.HostAvailable(now));
         return FT_STATUS{FT_OK};
     });
 }
@@ -564,7 +588,7 @@ int qel_ftd2xx_add_device(uint16_t vendorId, uint16_t productId, const char* des
                         serial != nullptr ? serial : ""});
 }
 
-void qel_ftd2xx_fail_listing(int index, FT_STATUS status) {
+void qel_ftd2xx_fail_listing(int index, uint32_t status) {
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     s.FailListing(index, status);

@@ -47,7 +47,7 @@ QEL_FTD2XX_CONTROL void qel_ftd2xx_hold(int held);
 QEL_FTD2XX_CONTROL int qel_ftd2xx_add_device(uint16_t vendorId, uint16_t productId,
                                              const char* description, const char* serial);
 /* Listing calls for device index fail with status (index -1: none fail). */
-QEL_FTD2XX_CONTROL void qel_ftd2xx_fail_listing(int index, FT_STATUS status);
+QEL_FTD2XX_CONTROL void qel_ftd2xx_fail_listing(int index, uint32_t status);
 /* Writes the state file now; 0 when it could not (see the last error). */
 QEL_FTD2XX_CONTROL int qel_ftd2xx_save(void);
 /* 1 starts recording the names of the entry points called (and forgets
