@@ -21,6 +21,7 @@
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/ftd2xxstandin.h"
 #include "tests/support/hexrecord.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
@@ -81,8 +82,7 @@ class IcdProgram : public ::testing::Test {
     qeltest::ScopedEnv stateHome_{"XDG_STATE_HOME", (dir_ / "home/state").string()};
     qeltest::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "home/config").string()};
     qeltest::ScopedEnv data_{"XDG_DATA_HOME", (dir_ / "home/data").string()};
-    qeltest::ScopedEnv library_{"QEL_FTD2XX",
-                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv library_{"QEL_FTD2XX", qeltest::Ftd2xxStandIn()};
     qeltest::ScopedEnv simState_{"QEL_SIMICD_STATE", state_.string()};
     qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
     qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
@@ -366,9 +366,8 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
         // fault is said, not the missing ICD.
         const fs::path transcript = dir_ / "line.txt";
         qeltest::ScopedEnv line("QEL_FTD2XX_TRANSCRIPT", transcript.string());
-        qeltest::ScopedEnv library("QEL_FTD2XX",
-                                   attached ? std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"
-                                            : (dir_ / "none.so").string());
+        qeltest::ScopedEnv library(
+            "QEL_FTD2XX", attached ? qeltest::Ftd2xxStandIn() : (dir_ / "none.so").string());
         for (const auto& c : cases) {
             const std::string what = std::string(c.what) + (attached ? ", ICD attached" : "");
             const TRun run = Icd({c.arg, "+L"});

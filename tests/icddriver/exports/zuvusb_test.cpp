@@ -25,6 +25,7 @@
 #include "platform/pump/qelpump.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/icddriver/exports/driverlib.h"
+#include "tests/support/ftd2xxstandin.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -129,14 +130,13 @@ class ZuvUsb : public ::testing::Test {
     }
     static constexpr std::chrono::seconds kHaltDeadline{20};
 
-    qeltest::ScopedEnv library_{"QEL_FTD2XX",
-                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv library_{"QEL_FTD2XX", qeltest::Ftd2xxStandIn()};
     qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
     qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
     qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
     qeltest::TempDir dir_;
     int inis_ = 0;
-    platform::TDynamicLibrary standIn_{std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    platform::TDynamicLibrary standIn_{qeltest::Ftd2xxStandIn()};
     std::unique_ptr<TDriver> driver_;
     TDriver* d_ = nullptr;
     TShortString err_ = {};
@@ -686,7 +686,7 @@ TEST_F(ZuvUsb, AProgramBuiltByZuvcIsDebuggedAtItsCLinesWithItsGlobalReadFromTheT
 // still be whole then, whether the host frees the driver or the exit does.
 TEST(ZuvUsbHost, AHostThatEndsWhileConnectedExitsCleanly) {
     qeltest::TempDir dir;
-    qeltest::ScopedEnv library{"QEL_FTD2XX", std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv library{"QEL_FTD2XX", qeltest::Ftd2xxStandIn()};
     qeltest::ScopedEnv target{"QEL_SIMICD_TARGET", "PIC16F877A"};
     qeltest::ScopedEnv description{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
     const auto ini = dir / "qel.ini";
