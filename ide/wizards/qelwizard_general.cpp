@@ -115,8 +115,7 @@ void update_general_page(TPicWizard& w) {
     w.general.enable16.enabled = w.record.SixteenBitPointers();
 
     // The serial and I2C pins.
-    std::vector<std::string> names;
-    for (const auto& pin : w.pins.pins) names.push_back(pin.name);
+    const std::vector<std::string> names = w.pins.Names();
     TCommunicationsPage& c = w.communications;
     for (TComboBox* list :
          {&c.np_rs232_x, &c.np_rs232_r, &c.np_rs232_eble, &c.np_I2C_sda, &c.np_I2C_scl})

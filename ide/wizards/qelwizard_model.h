@@ -480,10 +480,9 @@ void BuildPinTable(TPicWizard& w);
 // The marks of every page and the drivers' pins, in the I/O Pins page's
 // order.
 void MarkPins(TPicWizard& w);
-// Marks the pins again as the code is written, so that a driver or page
-// chosen after the last visit of the I/O Pins page still gets its pins;
-// names the user typed stay, and a table that is up to date is left as it
-// is.
+// Marks the pins again (wizards::ClaimPins) for the I/O Pins page and for
+// the code, so that a driver or page chosen after the last visit of that
+// page still gets its pins and the names the user typed stay.
 void ClaimPins(TPicWizard& w);
 
 // Communications and SPI and LCD pages (qelwizard_comms.cpp).

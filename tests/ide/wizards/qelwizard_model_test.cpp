@@ -448,20 +448,28 @@ TEST_F(PicWizard, TimerOneTwoThreeAndFourLines) {
     EXPECT_EQ(FerixTimersPageCode(w, 3), "");
 }
 
-TEST_F(PicWizard, PinNamesBecomeDefinesAndShowingThePageCutsThemBack) {
+// The names typed on the I/O Pins page stay when the page is shown again,
+// as they do when the code is made.
+TEST_F(PicWizard, PinNamesBecomeDefinesAndShowingThePageAgainKeepsThem) {
     TPicWizard w;
     Select(w, "PIC16F877A");
     const int pins = Page("I/O Pins");
     ShowPage(w, pins);
     w.pins.Find("B0")->identifiers = "LED,BUTTON";
     w.pins.Find("B1")->identifiers = "PIN_B1, MOTOR ,,\"text\",(USE),PIN_B12";
-    EXPECT_EQ(IoPinsPageCode(w, 1),
-              "#define LED   PIN_B0\r\n#define BUTTON   PIN_B0\r\n"
-              "#define MOTOR   PIN_B1\r\n#define PIN_B12   PIN_B1\r\n");
+    w.pins.Find("B2")->identifiers = "PIN_B2,LAMP";
+    const std::string defines =
+        "#define LED   PIN_B0\r\n#define BUTTON   PIN_B0\r\n"
+        "#define MOTOR   PIN_B1\r\n#define PIN_B12   PIN_B1\r\n#define LAMP   PIN_B2\r\n";
+    EXPECT_EQ(IoPinsPageCode(w, 1), defines);
     EXPECT_EQ(IoPinsPageCode(w, 2), "");
+    ShowPage(w, Page("Timers"));
     ShowPage(w, pins);
-    EXPECT_EQ(w.pins.Find("B0")->identifiers, "LED");
-    EXPECT_EQ(IoPinsPageCode(w, 1), "#define LED   PIN_B0\r\n");
+    EXPECT_EQ(w.pins.Find("B0")->identifiers, "LED,BUTTON");
+    EXPECT_EQ(w.pins.Find("B2")->identifiers, "PIN_B2,LAMP");
+    EXPECT_EQ(IoPinsPageCode(w, 1), defines);
+    PrepareCode(w);
+    EXPECT_NE(HeaderFileText(w).find("#define LAMP   PIN_B2\r\n"), std::string::npos);
 
     // The pull-ups of port B, or of port A on a part without one.
     struct Case {
