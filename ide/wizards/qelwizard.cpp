@@ -271,7 +271,7 @@ QWidget* Tfqelwizard::GeneralPage() {
     grid->addWidget(device, 1, 1);
 
     auto* clock = NumberField(group, "np_clock");
-    binder_->Bind(clock, g.np_clock);
+    binder_->Bind(clock, g.np_clock, [this] { FitOscillatorToClock(model_); });
     auto* clockRow = new QHBoxLayout;
     clockRow->addWidget(clock);
     clockRow->addWidget(new QLabel(QStringLiteral("HZ"), group));

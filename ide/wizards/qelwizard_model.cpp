@@ -121,6 +121,7 @@ std::string PageCode(TPicWizard& w, int section) {
 
 void PrepareCode(TPicWizard& w) {
     update_communications_page(w);
+    FitOscillatorToClock(w);
     ClaimPins(w);
 }
 

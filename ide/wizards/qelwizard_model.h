@@ -402,8 +402,8 @@ std::string PageCode(TPicWizard& w, int section);
 // The code view of the page shown.
 std::string ViewCode(TPicWizard& w);
 // What the code is written from, read as it is written: the RS-232 fields
-// (the baud field has no handler of its own) and the pins every page and
-// driver takes.
+// (the baud field has no handler of its own), the oscillator that suits
+// the clock and the pins every page and driver takes.
 void PrepareCode(TPicWizard& w);
 // Handlers of the General page.
 void NP_DEVICEChange(TPicWizard& w);
@@ -444,7 +444,9 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
 void update_general_page(TPicWizard& w);
 std::string GeneralPageCode(TPicWizard& w, int section);
 // A device whose data names no erased-state oscillator gets the one that
-// suits the clock: HS above 4 MHz, XT above 200 kHz, else LP.
+// suits the clock: HS above 4 MHz, XT above 200 kHz, else LP (a part
+// without LP or XT takes the next faster mode); unless the user chose one. Runs when the device or
+// the clock changes and when the code is made.
 void FitOscillatorToClock(TPicWizard& w);
 // The fuses of list (", "-separated), one "#FUSES" line each with their
 // fuses.txt descriptions, between two empty lines; throws

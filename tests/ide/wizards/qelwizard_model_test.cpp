@@ -239,6 +239,87 @@ TEST_F(PicWizard, APic18FuseListCarriesTheWatchdogPostscaler) {
     }
 }
 
+// The oscillator fuses of a header.
+std::string Oscillator(const std::string& header) {
+    std::string found;
+    for (const std::string& fuse : wizardtest::FuseNames(header))
+        if (fuse == "LP" || fuse == "XT" || fuse == "HS" || fuse == "RC")
+            found += (found.empty() ? "" : " ") + fuse;
+    return found;
+}
+
+// Chooses keyword in the frame's oscillator list as the user does.
+void ChooseOscillator(TPicWizard& w, const std::string& keyword) {
+    auto& frame = w.general.OtherFusesFrame1;
+    const auto& controls = frame.Controls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const auto first = frame.Names.begin() + std::ptrdiff_t(controls[i].FirstName);
+        const auto last = first + std::ptrdiff_t(controls[i].Items.size());
+        if (controls[i].Kind != fuseselection::TFuseControl::TKind::DropDown ||
+            std::find(first, last, "HS") == last)
+            continue;
+        frame.Choose(i, int(std::find(first, last, keyword) - first));
+        return;
+    }
+    ADD_FAILURE() << "no oscillator list";
+}
+
+// On a part whose data name no erased-state oscillator the oscillator
+// suits the clock, whether the clock or the device was set last and
+// whether or not the clock's field was left, until the user chooses one.
+TEST_F(PicWizard, TheOscillatorFitsTheClockWhicheverWasSetLast) {
+    struct Case {
+        int64_t clock;
+        const char* pic18f4520;
+        const char* pic18f4550;  // which has no LP mode
+    } cases[] = {
+        {200000, "LP", "XT"},  {200001, "XT", "XT"},   {4000000, "XT", "XT"},
+        {4000001, "HS", "HS"}, {20000000, "HS", "HS"},
+    };
+    for (const Case& c : cases) {
+        for (const char* device : {"PIC18F4520", "PIC18F4550"}) {
+            const std::string what = std::string(device) + " at " + std::to_string(c.clock);
+            const std::string oscillator =
+                std::string(device) == "PIC18F4520" ? c.pic18f4520 : c.pic18f4550;
+            TPicWizard deviceFirst;
+            Select(deviceFirst, device);
+            deviceFirst.general.np_clock.value = 32768;
+            FitOscillatorToClock(deviceFirst);  // the field left
+            deviceFirst.general.np_clock.value = c.clock;
+            FitOscillatorToClock(deviceFirst);
+            TPicWizard clockFirst;
+            clockFirst.general.np_clock.value = c.clock;
+            Select(clockFirst, device);
+            TPicWizard typedOnly;
+            Select(typedOnly, device);
+            typedOnly.general.np_clock.value = c.clock;  // OK pressed in the field
+            for (TPicWizard* w : {&deviceFirst, &clockFirst, &typedOnly}) {
+                PrepareCode(*w);
+                const std::string header = HeaderFileText(*w);
+                EXPECT_EQ(Oscillator(header), oscillator) << what << "\n" << header;
+                EXPECT_NE(header.find("#use delay(clock=" + std::to_string(c.clock) + ")"),
+                          std::string::npos)
+                    << what;
+            }
+        }
+    }
+
+    // The user's own choice stays whatever the clock; so does the
+    // erased-state oscillator of a part whose data name it.
+    TPicWizard w;
+    Select(w, "PIC18F4520");
+    ChooseOscillator(w, "XT");
+    w.general.np_clock.value = 32768;
+    PrepareCode(w);
+    EXPECT_EQ(Oscillator(HeaderFileText(w)), "XT");
+    Select(w, "PIC16F877A");
+    PrepareCode(w);
+    EXPECT_EQ(Oscillator(HeaderFileText(w)), "RC");
+    w.general.np_clock.value = 20000000;
+    PrepareCode(w);
+    EXPECT_EQ(Oscillator(HeaderFileText(w)), "RC");
+}
+
 TEST_F(PicWizard, OneFusePerLinePadsNamesToTheColumnAndAddsTheirDescriptions) {
     WriteText(
         base.Compiler() / "fuses.txt",
