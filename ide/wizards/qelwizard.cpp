@@ -247,6 +247,17 @@ void Tfqelwizard::np_viewClick() {
     show_code_popup(text, this);
 }
 
+void Tfqelwizard::accept() {
+    std::string error;
+    binder_->Run([this, &error] { error = TypedFieldsError(model_); });
+    if (error.empty()) {
+        QDialog::accept();
+        return;
+    }
+    ShowModel();
+    platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
+}
+
 void Tfqelwizard::Run(std::string& cFile, std::string& hFile, const std::string& includeDirs) {
     wizards::RunPicWizard(model_, cFile, hFile, includeDirs, [this](TPicWizard&) {
         ShowModel();

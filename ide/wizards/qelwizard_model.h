@@ -366,10 +366,12 @@ class TPicWizard {
     std::array<std::string, 4> rs232Texts;
     std::array<std::string, 5> ccpTexts;
     std::array<std::string, 5> ccpUsage;
-    // The pins each stream's text took, marked again whenever the pin
-    // table is rebuilt.
+    // What each stream's text was made from: the pins it took, marked
+    // again whenever the pin table is rebuilt, and the baud rate as typed,
+    // checked when the wizard closes with OK.
     struct TRs232Pins {
         std::string xmit, rcv, enable;
+        std::string baud;
     };
     std::array<TRs232Pins, 4> rs232Pins;
     bool sameLineBraces = false;
@@ -432,11 +434,11 @@ std::string ExistingFolders(const std::string& includeDirs);
 // Shows the wizard modally; true when it closes with OK.
 using TPicWizardShow = std::function<bool(TPicWizard&)>;
 // A run of the wizard: resets what a run resets, asks for the main file,
-// shows the wizard and on OK writes <name>.c, <name>.h and the project
-// file. cFile and hFile then hold the two paths; a cancelled wizard leaves
-// them empty, a cancelled save dialog as they were. Data files that cannot
-// be read and files that cannot be written throw; nothing is written when
-// the texts cannot be made.
+// shows the wizard (again, after the message, while TypedFieldsError
+// refuses its fields) and on OK writes <name>.c, <name>.h and the project file. cFile and hFile
+// then hold the two paths; a cancelled wizard leaves them empty, a cancelled save dialog as they
+// were. Data files that cannot be read and files that cannot be written throw; nothing is written
+// when the texts cannot be made.
 void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
                   const std::string& includeDirs, const TPicWizardShow& show);
 
@@ -493,6 +495,11 @@ void update_communications_page(TPicWizard& w);
 // and its pins marked.
 void BuildRs232Text(TPicWizard& w);
 std::string CommunicationsPageCode(TPicWizard& w, int section);
+// What keeps OK from closing the wizard: a message that names the first
+// typed field whose value no compiler takes (the baud rate of a stream that
+// has a line, the I2C slave address in hexadecimal, with or without 0x),
+// with the Communications page shown; empty when every one can be written.
+std::string TypedFieldsError(TPicWizard& w);
 void ReserveBusPins(TPicWizard& w);
 // Marks again the pins the streams' texts took.
 void ReserveRs232Pins(TPicWizard& w);

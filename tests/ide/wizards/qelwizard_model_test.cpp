@@ -679,6 +679,84 @@ TEST_F(PicWizard, CancellingTheWizardOrAMissingDataFileWritesNothing) {
     EXPECT_TRUE(fs::is_empty(base.Work()));
 }
 
+// A typed value no compiler takes keeps the wizard open with a message that
+// names its field, on the page that holds it; what the user plainly means
+// is written as a compiler takes it.
+TEST_F(PicWizard, TypedFieldsACompilerRefusesKeepTheWizardOpen) {
+    struct Case {
+        const char* baud;
+        int stream;           // the stream the rate is typed for (0 is RS232#1)
+        const char* address;  // nullptr: no I2C slave
+        const char* refused;  // how the message starts; nullptr: accepted
+        const char* written;  // in the header when accepted
+    } cases[] = {
+        {"", 0, nullptr, "Baud (RS232#1): enter the rate in bits per second", nullptr},
+        {"96OO", 0, nullptr, "Baud (RS232#1): \"96OO\" is not a rate in bits per second", nullptr},
+        {"0", 0, nullptr, "Baud (RS232#1): \"0\" is not a rate", nullptr},
+        {"9,600", 1, nullptr, "Baud (RS232#2): \"9,600\" is not a rate", nullptr},
+        {" 019200 ", 0, nullptr, nullptr, "#use rs232(baud=19200,parity=N,"},
+        {"9600", 0, "", "Slave Address: enter the I2C address in hexadecimal", nullptr},
+        {"9600", 0, "0x", "Slave Address: \"0x\" is not a hexadecimal number", nullptr},
+        {"9600", 0, "5O", "Slave Address: \"5O\" is not a hexadecimal number", nullptr},
+        {"9600", 0, "0x50", nullptr, ",address=0x50)"},
+        {"9600", 0, "50", nullptr, ",address=0x50)"},
+        {"9600", 0, " 0XaF ", nullptr, ",address=0xaF)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string what = std::string("baud \"") + c.baud + "\", address \"" +
+                                 (c.address != nullptr ? c.address : "-") + "\"";
+        TPicWizard w;
+        Select(w, "PIC16F877A");
+        ui.ClearHistory();
+        ui.AnswerFile((base.Work() / ("typed" + std::to_string(++n))).string());
+        int shown = 0;
+        std::string cFile, hFile;
+        RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& s) {
+            TCommunicationsPage& comms = s.communications;
+            if (++shown == 1) {
+                comms.np_rs232x.itemIndex = c.stream;
+                update_communications_page(s);
+                comms.np_rs232_b.text = c.baud;
+                update_communications_page(s);  // another of the stream's controls clicked
+                if (c.stream != 0) {            // then the first stream, at a sound rate
+                    comms.np_rs232x.itemIndex = 0;
+                    update_communications_page(s);
+                    comms.np_rs232_b.text = "9600";
+                }
+                if (c.address != nullptr) {
+                    comms.NP_I2C.checked = true;
+                    comms.np_i2c_mode.itemIndex = 1;
+                    update_communications_page(s);
+                    comms.np_i2c_add.text = c.address;
+                }
+            } else {
+                EXPECT_EQ(WizardPages()[size_t(s.shownPage)].caption, std::string("Communications"))
+                    << what;
+                comms.np_rs232x.itemIndex = c.stream;
+                update_communications_page(s);
+                comms.np_rs232_b.text = "4800";
+                comms.np_i2c_add.text = "A0";
+            }
+            return shown < 3;
+        });
+        const std::string header = ReadText(hFile);
+        if (c.refused != nullptr) {
+            EXPECT_EQ(shown, 2) << what << ": shown again";
+            ASSERT_EQ(ui.History().size(), 1u) << what;
+            EXPECT_EQ(ui.History()[0].text.rfind(c.refused, 0), 0u) << ui.History()[0].text;
+            EXPECT_NE(header.find("baud=4800,"), std::string::npos) << what << "\n" << header;
+        } else {
+            EXPECT_EQ(shown, 1) << what;
+            EXPECT_TRUE(ui.History().empty()) << what << ": " << ui.HistoryText();
+            EXPECT_NE(header.find(c.written), std::string::npos) << what << "\n" << header;
+        }
+        std::set<std::string> pins;
+        for (const TPin& pin : w.pins.pins) pins.insert(pin.name);
+        wizardtest::ExpectCompilable(header, ReadText(cFile), pins, {}, what);
+    }
+}
+
 TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
     struct Case {
         const char* device;
@@ -878,7 +956,7 @@ void RandomizeNewPages(TPicWizard& w, std::mt19937& rnd) {
     c.np_i2c_frchw.checked = coin();
     radio(c.np_i2c_mode);
     radio(c.np_i2c_speed);
-    c.np_i2c_add.text = coin() ? "" : "A0";  // left empty: the default stands
+    c.np_i2c_add.text = coin() ? "0xA0" : "A0";  // with or without 0x: 0xA0
     update_communications_page(w);
 
     TSpiLcdPage& s = w.spiLcd;

@@ -279,8 +279,8 @@ void main()
 
 }
 )"},
-    // An I2C slave whose address is left empty; the PIC18F4520's data name
-    // no erased-state oscillator, so HS suits the 20 MHz clock.
+    // An I2C slave whose address is typed with its "0x"; the PIC18F4520's
+    // data name no erased-state oscillator, so HS suits the 20 MHz clock.
     {"slave",
      "PIC18F4520",
      {{"General", SingleLineFuses},
@@ -290,6 +290,7 @@ void main()
            update_communications_page(w);
            w.communications.np_i2c_mode.itemIndex = 1;
            update_communications_page(w);
+           w.communications.np_i2c_add.text = "0x50";
        }}},
      {},
      R"(#include <18F4520.h>
@@ -297,7 +298,7 @@ void main()
 #FUSES NOWDT, WDT128, HS, FCMEN, IESO, NOPUT, BROWNOUT, BORV21, PBADEN, LPT1OSC, MCLR, STVREN, LVP, NOXINST, NODEBUG, NOPROTECT, NOCPB, NOCPD, NOWRT, NOWRTC, NOWRTB, NOWRTD, NOEBTR, NOEBTRB
 #use delay(clock=20000000)
 #use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)
-#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0xA0)
+#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0x50)
 
 )",
      R"(#include "slave.h"
