@@ -50,8 +50,10 @@ void ClaimPins(TPicWizard& w) {
 }
 
 void update_iopins_page(TPicWizard& w) {
-    // The names the user typed stay, as they do when the code is made.
-    ClaimPins(w);
+    // The page shows the pins as the code will take them, the serial
+    // stream's too though its page was never shown; the names the user
+    // typed stay.
+    PrepareCode(w);
 
     TCheckBox& pullups = w.ioPins.pullups;
     pullups.enabled = true;
