@@ -40,10 +40,11 @@ std::string Crlf(const std::string& text) {
 // A case: the device, and the choices each page holds, made as the user
 // makes them there (a click runs the control's handler; typing into a
 // field without one runs nothing).
+template <typename TWizard>
 struct TOrderCase {
     const char* name;
     const char* device;
-    std::map<std::string, std::function<void(TPicWizard&)>> choices;
+    std::map<std::string, std::function<void(TWizard&)>> choices;
     std::vector<std::string> drivers;  // identifiers the checked drivers ask for
     const char* header;
     const char* main;
@@ -51,7 +52,7 @@ struct TOrderCase {
 
 void SingleLineFuses(TPicWizard& w) { w.general.Fuses_Display.checked = false; }
 
-const TOrderCase kCases[] = {
+const TOrderCase<TPicWizard> kCases[] = {
     {"defaults",
      "PIC16F877A",
      {},
@@ -390,17 +391,16 @@ void MakeChoices(TWizard& w, const std::map<std::string, std::function<void(TWiz
 
 constexpr TOrder kOrders[] = {TOrder::None, TOrder::Forward, TOrder::Reverse, TOrder::Twice};
 
-class PicWizardOrder : public ::testing::Test {
+class WizardOrder : public ::testing::Test {
  protected:
-    wizardtest::TPicWizardBase base;
-    platform::ui::TScriptedUi ui;
-};
-
-TEST_F(PicWizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
-    for (const TOrderCase& c : kCases) {
+    // Runs the case in every order through run (the wizard's run with a
+    // show step) and checks the project each writes.
+    template <typename TWizard, typename TPages, typename TRun>
+    void ExpectEveryOrder(const TOrderCase<TWizard>& c, const TPages& pages,
+                          void (*show)(TWizard&, int), const TRun& run) {
         for (const TOrder order : kOrders) {
             const std::string what = std::string(c.name) + ", " + OrderName(order);
-            TPicWizard w;
+            TWizard w;
             const auto& items = w.general.NP_DEVICE.items;
             const auto device = std::find(items.begin(), items.end(), c.device);
             ASSERT_NE(device, items.end()) << c.device;
@@ -409,8 +409,8 @@ TEST_F(PicWizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
             fs::create_directories(folder);
             ui.AnswerFile((folder / c.name).string());
             std::string cFile, hFile;
-            RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& shown) {
-                MakeChoices(shown, c.choices, order, WizardPages(), ShowPage);
+            run(w, cFile, hFile, [&](TWizard& shown) {
+                MakeChoices(shown, c.choices, order, pages, show);
                 return true;
             });
             ASSERT_FALSE(cFile.empty()) << what;
@@ -423,22 +423,27 @@ TEST_F(PicWizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
             ExpectCompilable(header, main, pins, c.drivers, what);
         }
     }
+
+    wizardtest::TPicWizardBase base;
+    platform::ui::TScriptedUi ui;
+};
+
+TEST_F(WizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
+    for (const auto& c : kCases)
+        ExpectEveryOrder(
+            c, WizardPages(), ShowPage,
+            [](TPicWizard& w, std::string& cFile, std::string& hFile, const TPicWizardShow& show) {
+                RunPicWizard(w, cFile, hFile, "", show);
+            });
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
 // The SX Wizard's cases, made as the PIC Wizard's are.
-struct TSxOrderCase {
-    const char* name;
-    const char* device;
-    std::map<std::string, std::function<void(TSxWizard&)>> choices;
-    const char* header;
-    const char* main;
-};
-
-const TSxOrderCase kSxCases[] = {
+const TOrderCase<TSxWizard> kSxCases[] = {
     // RS-232 is used at first: its transmit pin C6 is an output.
     {"sxdefaults",
      "SX28AC",
+     {},
      {},
      R"(#include <SX28AC.h>
 #use delay(clock=20000000)
@@ -515,6 +520,7 @@ void main() {
            for (TSxPin& pin : w.pins.pins)
                if (pin.name[0] == 'E') pin.ChooseDirection(smNotUsed);
        }}},
+     {},
      R"(#include <SX52BD.h>
 #use delay(clock=4000000)
 #fuses XT,WDT
@@ -571,39 +577,17 @@ void main() {
 )"},
 };
 
-TEST_F(PicWizardOrder, EveryTabOrderWritesTheSxProjectItsRulesGive) {
-    for (const TSxOrderCase& c : kSxCases) {
-        for (const TOrder order : kOrders) {
-            const std::string what = std::string(c.name) + ", " + OrderName(order);
-            TSxWizard w;
-            const auto& items = w.general.NP_DEVICE.items;
-            const auto device = std::find(items.begin(), items.end(), c.device);
-            ASSERT_NE(device, items.end()) << c.device;
-            w.general.NP_DEVICE.itemIndex = int(device - items.begin());
-            const fs::path folder = base.Work() / OrderName(order);
-            fs::create_directories(folder);
-            ui.AnswerFile((folder / c.name).string());
-            std::string cFile, hFile;
-            RunSxWizard(w, cFile, hFile, [&](TSxWizard& shown) {
-                MakeChoices(shown, c.choices, order, SxWizardPages(), ShowSxPage);
-                return true;
-            });
-            ASSERT_FALSE(cFile.empty()) << what;
-            const std::string header = qeltest::ReadText(hFile);
-            const std::string main = qeltest::ReadText(cFile);
-            EXPECT_EQ(header, Crlf(c.header)) << what;
-            EXPECT_EQ(main, Crlf(c.main)) << what;
-            std::set<std::string> pins;
-            for (const TSxPin& pin : w.pins.pins) pins.insert(pin.name);
-            ExpectCompilable(header, main, pins, {}, what);
-        }
-    }
+TEST_F(WizardOrder, EveryTabOrderWritesTheSxProjectItsRulesGive) {
+    for (const auto& c : kSxCases)
+        ExpectEveryOrder(c, SxWizardPages(), ShowSxPage,
+                         [](TSxWizard& w, std::string& cFile, std::string& hFile,
+                            const TSxWizardShow& show) { RunSxWizard(w, cFile, hFile, show); });
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
 // The PWM values are worked out at the clock the code is written with,
 // though the clock was changed after the Other page was last shown.
-TEST_F(PicWizardOrder, SxPwmValuesFollowAClockSetAfterTheOtherPage) {
+TEST_F(WizardOrder, SxPwmValuesFollowAClockSetAfterTheOtherPage) {
     TSxWizard w;
     w.general.NP_DEVICE.itemIndex = 1;
     ASSERT_EQ(w.general.NP_DEVICE.Selected(), "SX52BD");
@@ -626,7 +610,7 @@ TEST_F(PicWizardOrder, SxPwmValuesFollowAClockSetAfterTheOtherPage) {
 // Pins are claimed again as the code is made: a driver ticked after the
 // I/O Pins tab was shown gets its pins, and the names the user typed there
 // stay; a table that is up to date is written as the user left it.
-TEST_F(PicWizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
+TEST_F(WizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
     TPicWizard w;
     const auto& items = w.general.NP_DEVICE.items;
     w.general.NP_DEVICE.itemIndex =
@@ -655,7 +639,7 @@ TEST_F(PicWizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
 // The Analog page's lists start after the line that names their call, so
 // a template whose such lines are "//" comments, as compiler headers write
 // them, still gives its choices.
-TEST_F(PicWizardOrder, AnalogListsStartAfterTheLineNamingTheirCall) {
+TEST_F(WizardOrder, AnalogListsStartAfterTheLineNamingTheirCall) {
     const std::vector<std::string> lines = {
         "// Constants used for SETUP_ADC() are:",
         "#define ADC_OFF 0 // A/D off",
