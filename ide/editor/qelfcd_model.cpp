@@ -6,7 +6,9 @@
 
 #include "common/pc_dirs.h"
 #include "ide/editor/fastfc.h"
+#include "platform/atomicfile.h"
 #include "platform/ui.h"
+#include "platform/userdirs.h"
 
 namespace editor {
 
@@ -50,7 +52,12 @@ TModalResult TfqelfcdModel::Compare() {
         return mrCancel;
     }
     const fs::path first = fs::absolute(fs::path(File1), ec);
-    outputFile_ = ((ec ? fs::path(File1) : first).parent_path() / kCompareFileName).string();
+    fs::path output = (ec ? fs::path(File1) : first).parent_path() / kCompareFileName;
+    // Beside the first file, unless its folder is one this user may not
+    // write (an installed example's): then in his own state folder.
+    if (!platform::CanWriteFileAtomically(output))
+        output = platform::UserStateDir() / kCompareFileName;
+    outputFile_ = output.string();
     if (!fastfc::CompareFiles(File1, File2, outputFile_, IgnoreCase, IgnoreMOVLW, IgnoreMOVLB,
                               RamCheck, RomCheck))
         return mrCancel;

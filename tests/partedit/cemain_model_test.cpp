@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/pc_chipr.h"
 #include "platform/ui.h"
@@ -97,6 +98,35 @@ TEST_F(ListModel, DeleteAnsweredNoAndCancelledCopiesWriteNothing) {
     EXPECT_EQ(m.Entries().size(), entries);
     EXPECT_TRUE(qeltest::ReadText(db_) == before);
     EXPECT_EQ(editors_.opened, "");
+}
+
+// A devices.dat the user may not write (an installed one) is shown, and a
+// change to it is refused with a box that names the file and why; the list
+// and the file stay as they were.
+TEST_F(ListModel, AChangeToADatabaseItCannotWriteIsRefusedNamingTheFile) {
+    namespace fs = std::filesystem;
+    const std::string before = qeltest::ReadText(db_);
+    fs::permissions(db_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    TReviewDevModel m(editors_, "");
+    m.FormCreate();
+    const auto entries = m.Entries();
+    ASSERT_FALSE(entries.empty());
+    const std::string refused = "Unable to write to " + db_.string() + ": the file is read-only";
+
+    m.Select(IndexOf(m, "PIC16F877A"));
+    ui_.Answer(platform::ui::qrYes);
+    m.Delete();
+    ui_.AnswerInput("PIC16F877B");
+    m.Copy();
+    ASSERT_EQ(ui_.History().size(), 4u) << ui_.HistoryText();
+    for (const size_t box : {1u, 3u}) {
+        EXPECT_EQ(ui_.History()[box].text, refused) << box;
+        EXPECT_EQ(ui_.History()[box].kind, platform::ui::TBoxKind::Error);
+    }
+    EXPECT_EQ(m.Entries(), entries);
+    EXPECT_EQ(editors_.opened, "") << "no editor for a copy that was not made";
+    EXPECT_TRUE(qeltest::ReadText(db_) == before);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ide/editor/qelpdf_model.h"
 #include "platform/ui.h"
 #include "tests/common/dbfixture.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -98,6 +99,35 @@ TEST(CompareModel, AFailedComparisonIsNotShown) {
     EXPECT_EQ(model.OutputFile(), (dir / "compare.$$$").string());
     EXPECT_EQ(ReadText(model.OutputFile()), "Comparing " + model.File1 + " and " + model.File2 +
                                                 "\r\nD <! int a;\r\nI !> int b;\r\n");
+}
+
+// Files in a folder this user may not write (an installed example): the
+// result goes to his own state folder and is shown from there.
+TEST(CompareModel, TheResultOfFilesInAFolderTheUserCannotWriteGoesToHisStateFolder) {
+    qeltest::TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    WriteText(dir / "examples" / "a.c", "int a;\r\n");
+    WriteText(dir / "examples" / "b.c", "int b;\r\n");
+    fs::create_directories(dir / "state");
+    qeltest::GiveToOtherUser(dir.Path());
+    qeltest::MakeReadOnlyTree(dir / "examples");
+    const qeltest::ScopedEnv state("XDG_STATE_HOME", (dir / "state").string());
+    const std::string result = (dir / "state" / "qel" / "compare.$$$").string();
+    EXPECT_EQ(qeltest::AsOtherUser([&]() -> std::string {
+                  platform::ui::TScriptedUi ui;
+                  TfqelfcdModel model;
+                  model.File1 = (dir / "examples" / "a.c").string();
+                  model.File2 = (dir / "examples" / "b.c").string();
+                  if (model.Compare() != mrYes) return "refused: " + ui.HistoryText();
+                  if (model.OutputFile() != result) return "the result is " + model.OutputFile();
+                  if (ReadText(result).find("D <! int a;\r\nI !> int b;\r\n") == std::string::npos)
+                      return "the result reads " + ReadText(result);
+                  return "";
+              }),
+              "");
+    EXPECT_FALSE(fs::exists(dir / "examples" / "compare.$$$"));
+    fs::permissions(dir / "examples", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST(DataSheetModel, TheProjectsProcessorPicksTheDevice) {
