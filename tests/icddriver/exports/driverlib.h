@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "abi/zuvicd.h"
 #include "platform/dynamiclibrary.h"
+#include "tests/support/hexrecord.h"
 
 namespace drivertest {
 
@@ -23,6 +25,19 @@ struct TShort {
     }
     std::string str() const { return Text(buf); }
 };
+
+// A copy at to of a 14-bit part's HEX file whose configuration word (the
+// record at 0x400E) is word.
+inline void WithConfigWord(const std::string& from, uint16_t word, const std::string& to) {
+    std::ifstream in(from);
+    std::ofstream out(to, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(":02400E00", 0) == 0)
+            out << qeltest::HexRecord(0, 0x400E, {uint8_t(word), uint8_t(word >> 8)});
+        else
+            out << line << "\n";
+    }
+}
 
 struct TDriver {
     platform::TDynamicLibrary lib;

@@ -234,6 +234,19 @@ TEST_F(SimTargetTest, ConfigurationWordsReadAsTheDataSheetsSay) {
     }
 }
 
+TEST(SimTargetTable, EveryPartHasEachOfItsConfigurationCells) {
+    for (const char* name : {"PIC16F877A", "PIC12F675", "PIC12F629", "PIC16F630", "PIC16F676",
+                             "PIC16F84A", "PIC16F628A", "PIC16F887", "PIC18F452", "PIC18F4520",
+                             "PIC18F4550", "PIC18F6720", "DSPIC30F2010", "DSPIC33FJ128GP7"}) {
+        const simicd::TTargetInfo* info = simicd::FindTargetInfo(name);
+        ASSERT_NE(info, nullptr) << name;
+        // PIC18 cells are bytes, two to a configuration word.
+        const size_t cells = static_cast<size_t>(info->configWords) *
+                             (info->family == simicd::TTargetFamily::Pic18 ? 2 : 1);
+        EXPECT_EQ(simicd::ConfigCells(info->name).size(), cells) << name;
+    }
+}
+
 TEST_F(SimTargetTest, TheTargetComesFromTheEnvironment) {
     TSimIcd icd;
     {
