@@ -261,33 +261,10 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
 
 TEST_F(ZuvUsb, AConfigurationWordIsVerifiedInTheBitsThePartHas) {
     ASSERT_TRUE(Connect()) << Error();
-    // The file's word 0x3F72 is written as 0x2F42 under the PIC16F877A's
-    // RESERVED bits; the part reads bits 12, 5 and 4 as 1.
     TShort hex(Fixture("f877a.hex"));
     uint8_t debug = 0;
     ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
-    struct {
-        uint16_t word;
-        bool differs;
-    } cases[] = {{0x3F72, false}, {0x2F42, false}, {0x3F76, true}, {0x1F72, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.word);
-        const std::string file = (dir_.Path() / "config.hex").string();
-        drivertest::WithConfigWord(hex.str(), c.word, file);
-        TShort other(file);
-        ASSERT_EQ(d_->DBG_VERIFY_HEX_FILE_(other.buf, nullptr, err_, 255), 1) << Error();
-        uint32_t size = 0;
-        TShortString msg = {};
-        ASSERT_EQ(d_->DBG_GET_VERIFICATION_RESULTS_(nullptr, 0, &size, msg), 1) << Text(msg);
-        EXPECT_EQ(size != 0, c.differs) << "a verify fails exactly when an implemented bit differs";
-        if (size != 0) {
-            std::string text(size, '\0');
-            ASSERT_EQ(d_->DBG_GET_VERIFICATION_RESULTS_(text.data(), static_cast<int32_t>(size),
-                                                        &size, msg),
-                      1);
-            EXPECT_NE(text.find("00002007\t"), std::string::npos) << "the configuration word";
-        }
-    }
+    drivertest::CheckConfigWordVerify(*d_, hex.str(), (dir_.Path() / "config.hex").string());
 }
 
 TEST_F(ZuvUsb, AHostSeesTheTargetsRamAndW) {
