@@ -70,6 +70,18 @@ bool NoDebugBits(const TDeviceRecord& record, uint16_t& bits) {
     return KeywordBits(record, "NODEBUG", bits);
 }
 
+uint16_t ConfigWordBits(const TDeviceRecord& record, uint8_t wordNumber) {
+    const bool wide = record.Family() == TDeviceFamily::Pic24Bit;
+    uint16_t bits = 0;
+    WalkFuses(record, [&](const TFuseEntry& e) {
+        if (e.keyword.empty()) return;
+        const uint8_t word =
+            wide ? record.RawFuseConfigWord(e.number) : EntryConfigWord(record, e.number);
+        if (word == wordNumber) bits |= e.mask;
+    });
+    return bits;
+}
+
 // Entries past 130 read as empty, so the walk always ends.
 void WalkFuses(const TDeviceRecord& record, std::string_view nameTable,
                const std::function<void(const TFuseEntry&)>& visit) {

@@ -27,6 +27,12 @@ std::string FuseNamesForConfigWord(const pc_chipr::TDeviceRecord& record, uint8_
 bool ReservedBits(const pc_chipr::TDeviceRecord& record, uint16_t& bits);
 bool NoDebugBits(const pc_chipr::TDeviceRecord& record, uint16_t& bits);
 
+// The bits of configuration word wordNumber (from 1) that the part's fuse
+// entries name, their masks or-ed together: the bits the part implements as
+// its table describes them. 24-bit parts number their words in the record
+// (in address order) as PIC18 parts do.
+uint16_t ConfigWordBits(const pc_chipr::TDeviceRecord& record, uint8_t wordNumber);
+
 // One fuse entry as the family rules of the reader give it.
 struct TFuseEntry {
     int number;

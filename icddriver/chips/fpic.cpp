@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/fuseinfo.h"
 #include "common/partmemory.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/icdexceptions.h"
@@ -398,7 +399,36 @@ void TFPIC::VerifyConfiguration() {
         same = VerifyRomBlock(ConfigBlock, actual);
     if (same) return;
     if (actual.Data.size() != ConfigBlock.Data.size()) throw EICDMemoryVerifyFailed(kWrongAmount);
-    CompareBlock(ConfigBlock, actual, 2);
+    // A part reads its unimplemented configuration bits as its data sheet
+    // says, whatever was written: only the bits it implements are compared,
+    // and a difference is reported with the others as the part reads them.
+    memdata expected = ConfigBlock;
+    const auto implemented = IsPart(kMcp250xx) ? std::vector<uint8_t>{} : ImplementedConfigBits();
+    if (!implemented.empty()) {
+        for (size_t i = 0; i < expected.Data.size(); ++i)
+            expected.Data[i] = static_cast<uint8_t>((expected.Data[i] & implemented[i]) |
+                                                    (actual.Data[i] & ~implemented[i]));
+        if (expected.Data == actual.Data) return;
+    }
+    CompareBlock(expected, actual, 2);
+}
+
+std::vector<uint8_t> TFPIC::ImplementedConfigBits() const {
+    if (!DeviceLoaded) return {};
+    // A 24-bit part's word is three bytes, the upper one unimplemented.
+    const size_t width = Family() == TDeviceFamily::Pic24Bit ? 3 : 2;
+    const size_t words = (ConfigBlock.Data.size() + width - 1) / width;
+    std::vector<uint8_t> mask(ConfigBlock.Data.size(), 0);
+    bool named = false;
+    for (size_t n = 1; n <= std::max<size_t>(words, fuseinfo::ConfigWordCount(DeviceRecord)); ++n) {
+        const uint16_t bits = fuseinfo::ConfigWordBits(DeviceRecord, static_cast<uint8_t>(n));
+        named = named || bits != 0;
+        const size_t at = (n - 1) * width;
+        if (at < mask.size()) mask[at] = static_cast<uint8_t>(bits);
+        if (at + 1 < mask.size()) mask[at + 1] = static_cast<uint8_t>(bits >> 8);
+    }
+    // A table that names nothing tells nothing: every bit is compared.
+    return named ? mask : std::vector<uint8_t>{};
 }
 
 // Reading back -------------------------------------------------------------

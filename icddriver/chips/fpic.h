@@ -81,6 +81,9 @@ class TFPIC : public TVirtualChip {
                    bool callHooks);
     void WriteConfiguration();
     void VerifyConfiguration();
+    // The bits of each byte of ConfigBlock that the part implements, as its
+    // fuse table names them; empty when the table names none.
+    std::vector<uint8_t> ImplementedConfigBits() const;
     void ReadTarget(const TProgressCallback& progress, bool canCancel, bool withEeprom);
     bool SaveHexFile(const std::string& fileName);
 

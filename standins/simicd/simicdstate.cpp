@@ -274,6 +274,9 @@ void LoadState(std::span<const uint8_t> image, TSimIcd& icd, TSimStateInfo& info
         const auto it = found.find(m.tag);
         if (it != found.end()) m.put(it->second);
     }
+    // A file holds bytes, not a part: its configuration cells read as the
+    // part's do.
+    if (!targetMemories.empty()) icd.Target()->SettleConfiguration();
     info.target = part;
     if (device != found.end()) ApplyDevice(device->second, icd);
 }

@@ -55,9 +55,11 @@ const TTargetInfo* FindTargetInfo(std::string_view name) {
     return nullptr;
 }
 
-TSimTarget::TSimTarget(const TTargetInfo& info) : info_(info) {
+TSimTarget::TSimTarget(const TTargetInfo& info)
+    : info_(info), configCells_(ConfigCells(info.name)) {
     if (Wide()) {
         InitWide();
+        SettleConfiguration();
         return;
     }
     s_.program.assign(info.programWords, kErasedWord);
@@ -69,6 +71,7 @@ TSimTarget::TSimTarget(const TTargetInfo& info) : info_(info) {
     if (info.bandgapMask != 0)
         s_.config[TTargetState::kConfigWord - TTargetState::kConfigBase] =
             static_cast<uint16_t>((kErasedWord & ~info.bandgapMask) | kFactoryBandgap);
+    SettleConfiguration();
     s_.core.ram.assign(static_cast<size_t>(info.map.banks) * 128, 0);
     Exec().Reset();
     if (info.osccalRegister >= 0) WriteRam(static_cast<uint16_t>(info.osccalRegister), 0x80);
@@ -97,6 +100,25 @@ uint16_t TSimTarget::Word(uint32_t address) const {
         address - TTargetState::kConfigBase < s_.config.size())
         return s_.config[address - TTargetState::kConfigBase];
     return kErasedWord;
+}
+
+void TSimTarget::SettleConfiguration() {
+    if (Wide()) {
+        // PIC18 cells are bytes, dsPIC cells three bytes (low first).
+        const size_t width = info_.family == TTargetFamily::DsPic ? 3 : 1;
+        for (size_t i = 0; i < configCells_.size() && (i + 1) * width <= s_.fuses.size(); ++i) {
+            uint32_t value = 0;
+            for (size_t b = 0; b < width; ++b)
+                value |= uint32_t{s_.fuses[i * width + b]} << (8 * b);
+            value = configCells_[i].Settle(value);
+            for (size_t b = 0; b < width; ++b)
+                s_.fuses[i * width + b] = static_cast<uint8_t>(value >> (8 * b));
+        }
+        return;
+    }
+    const size_t first = TTargetState::kConfigWord - TTargetState::kConfigBase;
+    for (size_t i = 0; i < configCells_.size() && first + i < s_.config.size(); ++i)
+        s_.config[first + i] = static_cast<uint16_t>(configCells_[i].Settle(s_.config[first + i]));
 }
 
 bool TSimTarget::CodeProtected() const {
@@ -162,6 +184,7 @@ bool TSimTarget::WriteRom(uint32_t address, const Bytes& data) {
         uint16_t* slot = WordSlot(a);
         *slot = programOnly ? static_cast<uint16_t>(*slot & value) : value;
     }
+    SettleConfiguration();
     return true;
 }
 
@@ -189,6 +212,7 @@ bool TSimTarget::Erase(int kind) {
         const uint16_t id = Word(TTargetState::kDeviceIdWord);
         std::fill(s_.config.begin(), s_.config.end(), kErasedWord);
         s_.config[TTargetState::kDeviceIdWord - TTargetState::kConfigBase] = id;
+        SettleConfiguration();
     }
     if (kind != 0) std::fill(s_.eeprom.begin(), s_.eeprom.end(), 0xFF);
     return true;

@@ -50,7 +50,8 @@
 // access code of another family set, reads give zeros and writes and erases
 // are refused.
 //
-// The parts come from a small table of public datasheet facts of our own.
+// The parts come from a small table of public datasheet facts of our own;
+// their configuration cells, read as the data sheets say, from simconfig.h.
 // The state lives in plain containers (TTargetState) so it can be saved.
 #pragma once
 
@@ -61,6 +62,7 @@
 #include <string_view>
 #include <vector>
 
+#include "standins/simicd/simconfig.h"
 #include "standins/simicd/simexec14.h"
 
 namespace simicd {
@@ -211,8 +213,14 @@ class TSimTarget {
     // The bytes from a device address as the ICD's commands carry them
     // (dsPIC: three per word); none outside the part's memories.
     std::optional<Bytes> Peek(uint32_t address, size_t count) const;
-    // Stores bytes as they are, with no programming rules (test set-up).
+    // Stores bytes as they are, with no programming rules (test set-up);
+    // configuration cells still hold only what the part can.
     bool Poke(uint32_t address, const Bytes& data);
+
+    // Puts every configuration cell as the part holds it: its unimplemented
+    // bits as the data sheet says they read (after anything that changes
+    // the memories from outside, such as a state file).
+    void SettleConfiguration();
 
  private:
     bool WritableForProgramming() const;
@@ -269,6 +277,7 @@ class TSimTarget {
     TRunStop WideRun(int64_t budget);
 
     const TTargetInfo& info_;
+    std::span<const TConfigCell> configCells_;
     TTargetState s_;
 };
 

@@ -111,6 +111,7 @@ bool TSimTarget::Poke(uint32_t address, const Bytes& data) {
     if (!span) return false;
     std::copy(data.begin(), data.end(),
               Region(span->kind).begin() + static_cast<long>(span->offset));
+    if (span->kind == TRegionKind::Config) SettleConfiguration();
     return true;
 }
 
@@ -164,6 +165,7 @@ bool TSimTarget::WideWriteRom(uint32_t address, const Bytes& data) {
         uint8_t& cell = r[span->offset + i];
         cell = programOnly ? static_cast<uint8_t>(cell & data[i]) : data[i];
     }
+    if (span->kind == TRegionKind::Config) SettleConfiguration();
     return true;
 }
 
@@ -183,6 +185,7 @@ bool TSimTarget::WideErase(int kind) {
         if (info_.family == TTargetFamily::Pic18)
             std::fill(s_.test.begin(), s_.test.end(), kErased);
         std::fill(s_.fuses.begin(), s_.fuses.end(), kErased);
+        SettleConfiguration();
     }
     if (kind != 0) std::fill(s_.eeprom.begin(), s_.eeprom.end(), kErased);
     return true;

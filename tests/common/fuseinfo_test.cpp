@@ -94,3 +94,37 @@ TEST_F(FuseInfo, ReservedAndNoDebugBitsOnlyFor14BitParts) {
     EXPECT_FALSE(fuseinfo::ReservedBits(rec, bits));
     EXPECT_EQ(bits, 0x1234);
 }
+
+TEST_F(FuseInfo, TheBitsOfAConfigurationWordAreTheMasksOfItsEntries) {
+    // A 14-bit part whose second word has entries of its own.
+    auto pic16 = Part(TDeviceFamily::Pic14Bit);
+    pic16.SetFuse(1, 0x2000, 0x0000, 1);  // PROTECT
+    pic16.SetFuse(2, 0x2FCF, 0x2FCF, 3);  // RESERVED names bits too
+    pic16.SetFuse(3, 0x0700, 0x0700, 5);  // WDT in word 2
+    pic16.SetFuseConfigWord2(3, true);
+    // PIC18 and 24-bit parts keep each entry's word in the record.
+    auto pic18 = Part(TDeviceFamily::Pic18);
+    auto dspic = Part(TDeviceFamily::Pic24Bit);
+    for (TDeviceRecord* rec : {&pic18, &dspic}) {
+        rec->SetFuse(1, 0x0700, 0x0000, 7);  // XT
+        rec->SetRawFuseConfigWord(1, 1);
+        rec->SetFuse(2, 0x2000, 0x2000, 8);  // HS
+        rec->SetRawFuseConfigWord(2, 1);
+        rec->SetFuse(3, 0x0003, 0x0000, 1);  // PROTECT
+        rec->SetRawFuseConfigWord(3, 6);
+    }
+    // Entries after the first without a keyword are not walked.
+    pic18.SetFuse(5, 0x8000, 0x8000, 5);
+    pic18.SetRawFuseConfigWord(5, 1);
+    struct {
+        const TDeviceRecord* rec;
+        uint8_t word;
+        uint16_t bits;
+    } cases[] = {{&pic16, 1, 0x2FCF}, {&pic16, 2, 0x0700}, {&pic16, 3, 0},
+                 {&pic18, 1, 0x2700}, {&pic18, 6, 0x0003}, {&pic18, 2, 0},
+                 {&dspic, 1, 0x2700}, {&dspic, 6, 0x0003}, {&dspic, 4, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(fuseinfo::ConfigWordBits(*c.rec, c.word), c.bits)
+            << static_cast<int>(c.rec->Family()) << " word " << int(c.word);
+    }
+}

@@ -1,16 +1,19 @@
 // The shipped fuses.txt, ints.txt and QEL.HT in the compiler folder: every
 // fuse name of the shipped devices.dat and every interrupt name of every
 // family has its line, keyword, blank and description, and every A/D
-// variant a device names has its choices.
+// variant a device names has its choices. The RESERVED entries of the
+// shipped database suit both their readers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
+#include "common/fuseinfo.h"
 #include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "common/pc_int.h"
+#include "ide/wizards/fuseselection_model.h"
 #include "ide/wizards/wiztemplate.h"
 
 namespace {
@@ -111,4 +114,32 @@ TEST_F(ShippedWizardData, EveryAdVariantOfTheDatabaseHasItsChoices) {
         }
     }
     EXPECT_GE(checked, 10) << "the devices' A/D variants were read";
+}
+
+TEST_F(ShippedWizardData, EveryFuseTheWizardSelectsSurvivesTheDriversReservedBits) {
+    // The wizard starts a word from its RESERVED entry's forced bits; the
+    // driver keeps of the file's word only the bits that entry names (a part
+    // holds no others). Every fuse chosen on that start must reach the chip
+    // as chosen.
+    pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
+    std::string names;
+    ASSERT_TRUE(pc_chipr::LoadFuseNames(names));
+    std::vector<std::string> devices;
+    pc_chipr::ListDevices(devices, 0xFF, 0);
+    int checked = 0;
+    for (const auto& device : devices) {
+        pc_chipr::TDeviceRecord rec;
+        ASSERT_TRUE(pc_chipr::FindDevice(device, rec)) << device;
+        uint16_t kept = 0;
+        if (!fuseinfo::ReservedBits(rec, kept)) continue;
+        const uint16_t start = fuseselection::DefaultConfigWord(1, rec, names);
+        fuseinfo::WalkFuses(rec, names, [&](const fuseinfo::TFuseEntry& e) {
+            if (e.keyword.empty() || e.keyword == "RESERVED") return;
+            const auto chosen = static_cast<uint16_t>((start & ~e.mask) | (e.value & e.mask));
+            EXPECT_EQ(chosen & kept & e.mask, e.value & e.mask)
+                << device << ": " << e.keyword << " is lost under RESERVED";
+        });
+        ++checked;
+    }
+    EXPECT_GE(checked, 7) << "the parts with a RESERVED entry were read";
 }

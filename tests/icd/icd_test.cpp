@@ -125,8 +125,9 @@ TEST_F(IcdProgram, DownloadRunsTheProgramAndTheReadBacksEqualTheFile) {
     EXPECT_NE(bytes.find(" > "), std::string::npos) << "no byte to the ICD in the transcript";
     EXPECT_NE(bytes.find(" < "), std::string::npos) << "no byte from the ICD in the transcript";
 
-    // The chip holds the file; the configuration word keeps only the bits
-    // the part's fuses define (0x3F72 reads 0x2F42).
+    // The chip holds the file; its configuration word 0x3F72 is written as
+    // 0x2F42 under the part's RESERVED bits, and the part reads its
+    // unimplemented bits 12, 5 and 4 as 1: the file's word again.
     const auto chip = Chip();
     struct Word {
         uint32_t address;
@@ -138,27 +139,21 @@ TEST_F(IcdProgram, DownloadRunsTheProgramAndTheReadBacksEqualTheFile) {
         ASSERT_LT(w.address, chip.program.size());
         EXPECT_EQ(chip.program[w.address], w.value) << std::hex << "program word 0x" << w.address;
     }
-    EXPECT_EQ(chip.config.at(7), 0x2F42) << "configuration word";
+    EXPECT_EQ(chip.config.at(7), 0x3F72) << "configuration word";
     EXPECT_EQ(std::string(chip.eeprom.begin(), chip.eeprom.begin() + 7),
               std::string("EEPROM\0", 7));
 
-    // The program read back, cropped to the file's addresses, is the file
-    // with the configuration word as the chip keeps it.
+    // The program read back, cropped to the file's addresses, is the file,
+    // configuration word and all.
     const fs::path readBack = dir_ / "read.hex";
     const TRun read = Icd({"/RA" + readBack.string()});
     ASSERT_EQ(read.exitCode, 0) << read.err;
     EXPECT_NE(read.err.find("ICD: The device is read to the supplied file"), std::string::npos)
         << read.err;
-    std::string expected = ReadText(kFixture);
-    const std::string config = ":02400E00723FFF";
-    ASSERT_NE(expected.find(config), std::string::npos);
-    expected.replace(expected.find(config), config.size(), ":02400E00422F3F");
-    WriteText(dir_ / "expected.hex", expected);
     const std::string crop = "srec_cat " + readBack.string() + " -intel -crop -within " + kFixture +
                              " -intel -o " + (dir_ / "crop.hex").string() + " -intel 2>/dev/null";
     ASSERT_EQ(Srec(crop), 0) << crop;
-    EXPECT_EQ(Srec("srec_cmp " + (dir_ / "crop.hex").string() + " -intel " +
-                   (dir_ / "expected.hex").string() + " -intel"),
+    EXPECT_EQ(Srec("srec_cmp " + (dir_ / "crop.hex").string() + " -intel " + kFixture + " -intel"),
               0)
         << "the read-back differs from the file:\n"
         << ReadText(dir_ / "crop.hex");

@@ -246,8 +246,11 @@ TEST_F(VerificationWindow, ARealDriverReportOpensOnTheRightTab) {
     EXPECT_EQ(Text(fuses, 0, 0) + " " + Text(fuses, 0, 1), "HS XT");
     EXPECT_EQ(fuses->item(0, 0)->foreground().color(), QColor(Qt::red));
     EXPECT_EQ(fuses->item(1, 0)->foreground().color(), QColor(Qt::black));
-    EXPECT_EQ(Child<QLineEdit>("actualfuses")->text().toStdString(), "42 2F ");
-    EXPECT_EQ(Child<QLineEdit>("expectedfuses")->text().toStdString(), "41 2F ");
+    // The part reads its unimplemented bits 12, 5 and 4 as 1; the file's
+    // word is shown with them as the part reads them, so only the
+    // oscillator bits differ.
+    EXPECT_EQ(Child<QLineEdit>("actualfuses")->text().toStdString(), "72 3F ");
+    EXPECT_EQ(Child<QLineEdit>("expectedfuses")->text().toStdString(), "71 3F ");
     Screenshot("verification_driver_report");
     Screenshot("verification_driver_fuses", [this] { Tabs()->setCurrentIndex(icd::vsFuses); });
 

@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "common/pc_chipr.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/icdexceptions.h"
 #include "platform/clock.h"
@@ -254,6 +255,93 @@ TEST_F(Fpic, Mcp250xxConfigurationIsComparedInItsLowThreeBitsOnly) {
             << int(c.readBack[0])
             << (c.problem ? ": a difference was missed" : ": bits outside the mask were compared");
     }
+}
+
+TEST_F(Fpic, ConfigurationIsComparedInTheBitsThePartsFuseTableNames) {
+    const std::string savedNames = pc_chipr::FuseNameTable();
+    pc_chipr::SetFuseNameTable(std::string("A\0B", 4));
+    struct Case {
+        const char* what;
+        TDeviceFamily family;
+        uint16_t named;  // the fuse table's bits of word 1, 0 for no entry
+        std::vector<uint8_t> written, readBack;
+        int differing;  // the byte reported as differing, -1 none
+        uint8_t shownExpected;
+    } cases[] = {
+        // Bits 12, 5 and 4 unnamed: they read 1 whatever was written.
+        {"unnamed bits read otherwise",
+         TDeviceFamily::Pic14Bit,
+         0x2FCF,
+         {0x0A, 0x2F},
+         {0x3A, 0x3F},
+         -1,
+         0},
+        {"a named bit differs",
+         TDeviceFamily::Pic14Bit,
+         0x2FCF,
+         {0x0A, 0x2F},
+         {0x3E, 0x3F},
+         0,
+         0x3A},
+        {"a table without entries",
+         TDeviceFamily::Pic14Bit,
+         0,
+         {0x0A, 0x2F},
+         {0x3A, 0x2F},
+         0,
+         0x0A},
+        {"a 24-bit word's upper byte",
+         TDeviceFamily::Pic24Bit,
+         0xC30F,
+         {0x03, 0xC3, 0x00},
+         {0x03, 0xC3, 0xFF},
+         -1,
+         0},
+        {"a 24-bit word's named bit",
+         TDeviceFamily::Pic24Bit,
+         0xC30F,
+         {0x03, 0xC3, 0x00},
+         {0x03, 0xC7, 0x00},
+         -1,
+         0},
+        {"a 24-bit word's named bit",
+         TDeviceFamily::Pic24Bit,
+         0xC30F,
+         {0x03, 0xC3, 0x00},
+         {0x03, 0x43, 0x00},
+         1,
+         0xC3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        icdchips::VerificationResults().Clear();
+        TRecordingChip chip(2);
+        auto rec = Part("PART", c.family, 8);
+        if (c.named != 0) {
+            rec.SetFuse(1, c.named, c.named, 1);
+            rec.SetRawFuseConfigWord(1, 1);
+        }
+        chip.SetDeviceRecord(rec);
+        chip.ConfigBlock = {0x2007, c.written, 0};
+        chip.ConfigAddressConverted = true;
+        chip.PutRom(0x2007, c.readBack);
+        chip.VerifyConfiguration();
+        const auto& problems = icdchips::VerificationResults().Problems(icdchips::pkConfigByte);
+        if (c.differing < 0) {
+            EXPECT_TRUE(problems.empty()) << "only the bits the part implements are compared";
+            continue;
+        }
+        ASSERT_EQ(problems.size(), c.written.size()) << "every byte of the word is listed";
+        const auto& p = problems[size_t(c.differing)];
+        EXPECT_EQ(p.Actual, c.readBack[size_t(c.differing)]);
+        EXPECT_EQ(p.Expected, c.shownExpected) << "unimplemented bits shown as the part reads them";
+        for (size_t i = 0; i < problems.size(); ++i) {
+            if (int(i) != c.differing) {
+                EXPECT_EQ(problems[i].Expected, problems[i].Actual);
+            }
+        }
+    }
+    pc_chipr::SetFuseNameTable(savedNames);
 }
 
 TEST_F(Fpic, LoadHexFileFillsTheImagesAndReportsFileProblems) {

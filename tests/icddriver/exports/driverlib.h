@@ -3,11 +3,15 @@
 // they trade in.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "abi/zuvicd.h"
 #include "platform/dynamiclibrary.h"
+#include "tests/support/hexrecord.h"
 
 namespace drivertest {
 
@@ -76,5 +80,41 @@ struct TDriver {
     BIND(DBG_READ_VDD);
 #undef BIND
 };
+
+// After a download of f877a.hex (word 0x3F72, written as 0x2F42 under the
+// PIC16F877A's RESERVED bits), verifies copies of it with other words at
+// scratch: only a word that differs in a bit the part implements is a
+// mismatch, listed at the configuration word.
+inline void CheckConfigWordVerify(TDriver& d, const std::string& hex, const std::string& scratch) {
+    struct {
+        uint16_t word;
+        bool differs;
+    } cases[] = {{0x3F72, false}, {0x2F42, false}, {0x3F76, true}, {0x1F72, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        {
+            std::ifstream in(hex);
+            std::ofstream out(scratch, std::ios::binary);
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind(":02400E00", 0) == 0)
+                    out << qeltest::HexRecord(0, 0x400E, {uint8_t(c.word), uint8_t(c.word >> 8)});
+                else
+                    out << line << "\n";
+            }
+        }
+        TShort other(scratch);
+        TShortString err = {};
+        ASSERT_EQ(d.DBG_VERIFY_HEX_FILE_(other.buf, nullptr, err, 255), 1) << Text(err);
+        uint32_t size = 0;
+        ASSERT_EQ(d.DBG_GET_VERIFICATION_RESULTS_(nullptr, 0, &size, err), 1) << Text(err);
+        EXPECT_EQ(size != 0, c.differs) << "a verify fails exactly when an implemented bit differs";
+        if (size == 0) continue;
+        std::string text(size, '\0');
+        ASSERT_EQ(
+            d.DBG_GET_VERIFICATION_RESULTS_(text.data(), static_cast<int32_t>(size), &size, err),
+            1);
+        EXPECT_NE(text.find("00002007\t"), std::string::npos) << "the configuration word";
+    }
+}
 
 }  // namespace drivertest

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "common/hexfile.h"
@@ -20,6 +21,7 @@
 #include "platform/clock.h"
 #include "standins/simicd/simicdport.h"
 #include "tests/icddriver/exports/simicd_fixture.h"
+#include "tests/support/hexrecord.h"
 #include "tests/support/tempdir.h"
 
 using namespace zuvicdimp;
@@ -238,11 +240,180 @@ TEST_F(Programming, ConfigurationWordsWithTheirFuseNames) {
         << Error();
     std::string values, fuses;
     ASSERT_TRUE(icdprogram::ReadConfigurationWords(values, 255, fuses, 255, err_, 255)) << Error();
-    // The image's word 0x3F72 under the part's RESERVED mask 0x2FCF.
-    EXPECT_EQ(values, "42\t2F");
+    // The image's word 0x3F72 written under the part's RESERVED mask 0x2FCF
+    // as 0x2F42; the part reads its unimplemented bits 12, 5 and 4 as 1.
+    EXPECT_EQ(values, "72\t3F");
     EXPECT_NE(fuses.find("HS"), std::string::npos) << fuses;
     EXPECT_EQ(fuses.find(' '), std::string::npos);
     EXPECT_NE(fuses.front(), '\t');
+}
+
+// The configuration cells of a part as its data sheet gives them, written
+// here apart from the stand-in's table: the bits each cell implements, what
+// the others read, and a setting of the implemented bits for the image
+// (debugging off, no protection, the bandgap bits of the parts' factory
+// calibration, so the driver writes the image's bits as they are).
+struct TConfigCell {
+    uint32_t implemented, reads, setting;
+};
+
+struct TConfigPart {
+    const char* part;
+    int width;      // bytes a cell: 2 (14-bit word), 1 (PIC18 byte), 3 (dsPIC word)
+    uint32_t keep;  // bits the driver takes from the part (the bandgap calibration)
+    std::vector<TConfigCell> cells;
+    uint32_t Base() const { return width == 2 ? 0x2007 : width == 1 ? 0x300000 : 0xF80000; }
+    uint32_t Address(size_t cell) const {
+        return Base() + static_cast<uint32_t>(width == 3 ? 2 * cell : cell);
+    }
+    uint32_t All() const { return width == 2 ? 0x3FFF : width == 1 ? 0xFF : 0xFFFFFF; }
+};
+
+std::vector<TConfigPart> ConfigParts() {
+    const std::vector<TConfigCell> f675 = {{0x31FF, 0, 0x11B4}};
+    auto bytes = [](std::vector<uint8_t> implemented, std::vector<uint8_t> setting) {
+        std::vector<TConfigCell> cells;
+        for (size_t i = 0; i < implemented.size(); ++i)
+            cells.push_back({implemented[i], 0, setting[i]});
+        return cells;
+    };
+    return {
+        {"PIC16F877A", 2, 0, {{0x2FCF, 0x1030, 0x2F0A}}},
+        {"PIC12F675", 2, 0x3000, f675},
+        {"PIC12F629", 2, 0x3000, f675},
+        {"PIC16F630", 2, 0x3000, f675},
+        {"PIC16F676", 2, 0x3000, f675},
+        {"PIC16F84A", 2, 0, {{0x3FFF, 0, 0x3FF1}}},
+        {"PIC16F628A", 2, 0, {{0x21FF, 0, 0x2118}}},
+        {"PIC16F887", 2, 0, {{0x3FFF, 0, 0x23F4}, {0x0700, 0x38FF, 0x0700}}},
+        {"PIC18F452", 1, 0,
+         bytes(
+             {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+             {0x00, 0x22, 0x0E, 0x0E, 0x00, 0x01, 0x81, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40})},
+        {"PIC18F4520", 1, 0,
+         bytes(
+             {0x00, 0xCF, 0x1F, 0x1F, 0x00, 0x87, 0xC5, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+             {0x00, 0x02, 0x1E, 0x1E, 0x00, 0x87, 0x81, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40})},
+        {"PIC18F4550", 1, 0,
+         bytes(
+             {0x3F, 0xCF, 0x3F, 0x1F, 0x00, 0x87, 0xE5, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
+             {0x24, 0x0E, 0x3E, 0x1E, 0x00, 0x87, 0x81, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40})},
+        // CONFIG3H's bit 1 reads 1.
+        {"PIC18F6720", 1, 0,
+         [&] {
+             auto cells = bytes({0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0xFF, 0xC0, 0xFF,
+                                 0xE0, 0xFF, 0x40},
+                                {0x00, 0x22, 0x0E, 0x0E, 0x00, 0x01, 0x81, 0x00, 0xFF, 0xC0, 0xFF,
+                                 0xE0, 0xFF, 0x40});
+             cells[5].reads = 0x02;
+             return cells;
+         }()},
+        // FOSC, FWDT, FBORPOR (BOREN set: the driver's debug-off bit), FBS,
+        // FSS, FGS, FICD.
+        {"DSPIC30F2010",
+         3,
+         0,
+         {{0xC30F, 0, 0xC302},
+          {0x803F, 0, 0x003F},
+          {0x87B3, 0, 0x8783},
+          {0, 0, 0},
+          {0, 0, 0},
+          {0x0003, 0, 0x0003},
+          {0xC003, 0, 0xC003}}},
+        // FBS, FSS, FGS, FOSCSEL, FOSC, FWDT, FPOR: eight bits each.
+        {"DSPIC33FJ128GP7",
+         3,
+         0,
+         {{0xCF, 0, 0xCF},
+          {0xCF, 0, 0xCF},
+          {0x07, 0, 0x07},
+          {0x87, 0, 0x82},
+          {0xC7, 0, 0xC6},
+          {0xDF, 0, 0x5F},
+          {0x07, 0, 0x07}}},
+    };
+}
+
+// A HEX file that holds only the part's configuration, each cell's
+// unimplemented bits set or clear.
+void WriteConfigImage(const TConfigPart& p, bool unimplementedSet, const std::string& file) {
+    std::vector<uint8_t> data;
+    for (const auto& c : p.cells) {
+        const uint32_t v = c.setting | (unimplementedSet ? p.All() & ~c.implemented : 0);
+        for (int b = 0; b < p.width; ++b) data.push_back(static_cast<uint8_t>(v >> (8 * b)));
+        if (p.width == 3) data.push_back(0);  // the hex file's fourth byte of a word
+    }
+    const uint32_t hex = p.width == 2 ? 0x400E : p.width == 1 ? 0x300000 : 0x1F00000;
+    std::ofstream out(file, std::ios::binary);
+    out << qeltest::HexRecord(4, 0,
+                              {static_cast<uint8_t>(hex >> 24), static_cast<uint8_t>(hex >> 16)});
+    for (size_t at = 0; at < data.size(); at += 16) {
+        const std::vector<uint8_t> chunk(
+            data.begin() + static_cast<long>(at),
+            data.begin() + static_cast<long>(std::min(at + 16, data.size())));
+        out << qeltest::HexRecord(0, static_cast<uint16_t>(hex + at), chunk);
+    }
+    out << qeltest::HexRecord(1, 0, {});
+}
+
+TEST_F(Programming, ConfigurationWordsAreVerifiedInTheBitsThePartImplements) {
+    qeltest::TempDir dir;
+    for (const auto& p : ConfigParts()) {
+        SCOPED_TRACE(p.part);
+        LibraryUnload();
+        LibraryLoad();
+        icd_ = std::make_shared<simicd::TSimIcd>();
+        err_[0] = 0;
+        ASSERT_TRUE(Connect(p.part)) << Error();
+        const std::string set = (dir.Path() / "set.hex").string();
+        const std::string clear = (dir.Path() / "clear.hex").string();
+        WriteConfigImage(p, true, set);
+        WriteConfigImage(p, false, clear);
+        // What the part reads, cell by cell, as the driver reads it back.
+        std::string wanted;
+        for (const auto& c : p.cells) {
+            const uint32_t v = c.setting | (c.reads & ~c.implemented);
+            for (int b = 0; b < p.width; ++b)
+                wanted += (wanted.empty() ? "" : "\t") + icdexceptions::Hex2(uint8_t(v >> (8 * b)));
+        }
+        // The images differ from each other and from the part only where
+        // the part has no bits: each downloads and verifies clean.
+        for (const auto* file : {&set, &clear}) {
+            uint8_t debug = 0;
+            ASSERT_TRUE(icdprogram::DownloadToTarget(*file, debug, nullptr, true, err_, 255))
+                << Error();
+            EXPECT_EQ(Report(), "") << *file;
+            std::string values, fuses;
+            ASSERT_TRUE(icdprogram::ReadConfigurationWords(values, 255, fuses, 255, err_, 255));
+            EXPECT_EQ(values, wanted) << *file;
+            for (const auto* other : {&set, &clear}) {
+                ASSERT_TRUE(icdprogram::VerifyHexFile(*other, nullptr, err_, 255)) << Error();
+                EXPECT_EQ(Report(), "") << *other << " on a part programmed from " << *file;
+            }
+        }
+        // Every implemented bit that the part holds otherwise fails the verify.
+        auto* target = icd_->Target();
+        for (size_t i = 0; i < p.cells.size(); ++i) {
+            for (uint32_t bit = 1; bit <= p.All(); bit <<= 1) {
+                if ((p.cells[i].implemented & bit) == 0 || (p.keep & bit) != 0) continue;
+                SCOPED_TRACE("cell " + std::to_string(i) + " bit " + std::to_string(bit));
+                const uint32_t address = p.Address(i);
+                auto flip = [&] {
+                    if (p.width == 2) {
+                        target->State().config.at(address - 0x2000) ^= static_cast<uint16_t>(bit);
+                        return;
+                    }
+                    auto cell = target->Peek(address, static_cast<size_t>(p.width)).value();
+                    for (int b = 0; b < p.width; ++b) cell[size_t(b)] ^= uint8_t(bit >> (8 * b));
+                    ASSERT_TRUE(target->Poke(address, cell));
+                };
+                flip();
+                ASSERT_TRUE(icdprogram::VerifyHexFile(clear, nullptr, err_, 255)) << Error();
+                EXPECT_NE(Report(), "") << "a differing implemented bit is never a clean verify";
+                flip();
+            }
+        }
+    }
 }
 
 TEST_F(Programming, TheKindOfIcdDecidesTheConnection) {

@@ -210,6 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Pic18Download,
 struct TDsPicImage {
     std::map<uint32_t, uint32_t> words;  // program memory, by device address
     std::vector<uint32_t> config;        // from 0xF80000
+    std::vector<uint32_t> read;          // the configuration as the part reads it
 };
 
 TDsPicImage DsPicImage() {
@@ -218,6 +219,9 @@ TDsPicImage DsPicImage() {
                    {0x102, 0x883A20}, {0x104, 0x37FFFE}, {0x106, 0x000000}};
     // FOSC, FWDT, FBORPOR, FBS, FSS, FGS (no protection), FICD.
     image.config = {0x00C703, 0x00003F, 0x0087B3, 0x00310F, 0x00330F, 0x000007, 0x00C003};
+    // The dsPIC30F2010 has no FBS or FSS, nor FOSC's bit 10 or FGS's bit 2:
+    // they read 0, and the download verifies in the bits the part has.
+    image.read = {0x00C303, 0x00003F, 0x0087B3, 0x000000, 0x000000, 0x000003, 0x00C003};
     return image;
 }
 
@@ -259,7 +263,7 @@ TEST_F(WideChips, ADsPicImageFromOurHexWriterIsWrittenVerifiedReadBackAndErased)
         EXPECT_EQ(Peek(address, 3), Word24(word)) << std::hex << address;
     EXPECT_EQ(Peek(0x004, 3), Word24(0xFFFFFF)) << "untouched words stay erased";
     for (size_t i = 0; i < image.config.size(); ++i)
-        EXPECT_EQ(Peek(0xF80000 + 2 * static_cast<uint32_t>(i), 3), Word24(image.config[i])) << i;
+        EXPECT_EQ(Peek(0xF80000 + 2 * static_cast<uint32_t>(i), 3), Word24(image.read[i])) << i;
 
     EXPECT_TRUE(icdprogram::VerifyHexFile(file.string(), nullptr, err_, 255)) << Error();
     EXPECT_EQ(Report(), "");
@@ -277,7 +281,7 @@ TEST_F(WideChips, ADsPicImageFromOurHexWriterIsWrittenVerifiedReadBackAndErased)
     for (size_t i = 0; i < image.config.size(); ++i) {
         const uint32_t hex = 0x1F00000 + 4 * static_cast<uint32_t>(i);
         ASSERT_TRUE(back.count(hex)) << std::hex << hex;
-        EXPECT_EQ(back.at(hex) | back.at(hex + 1) << 8 | back.at(hex + 2) << 16, image.config[i]);
+        EXPECT_EQ(back.at(hex) | back.at(hex + 1) << 8 | back.at(hex + 2) << 16, image.read[i]);
         EXPECT_EQ(back.at(hex + 3), 0);
     }
 

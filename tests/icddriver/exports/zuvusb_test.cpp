@@ -264,6 +264,14 @@ TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
     EXPECT_EQ(Error(), "No communication has been established");
 }
 
+TEST_F(ZuvUsb, AConfigurationWordIsVerifiedInTheBitsThePartHas) {
+    ASSERT_TRUE(Connect()) << Error();
+    TShort hex(Fixture("f877a.hex"));
+    uint8_t debug = 0;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+    drivertest::CheckConfigWordVerify(*d_, hex.str(), (dir_.Path() / "config.hex").string());
+}
+
 TEST_F(ZuvUsb, AHostSeesTheTargetsRamAndW) {
     ASSERT_NO_FATAL_FAILURE(StartDebugging());
 

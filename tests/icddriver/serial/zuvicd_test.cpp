@@ -285,6 +285,14 @@ TEST_F(ZuvIcd, AProgramIsDownloadedVerifiedAndReadBackAndTheIcdLetGoOfTwice) {
     EXPECT_EQ(Error(), "No communication has been established");
 }
 
+TEST_F(ZuvIcd, AConfigurationWordIsVerifiedInTheBitsThePartHas) {
+    ASSERT_TRUE(Connect()) << Error();
+    TShort hex(Fixture("pic16", "f877a.hex"));
+    uint8_t debug = 0;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+    drivertest::CheckConfigWordVerify(*d_, hex.str(), (dir_ / "config.hex").string());
+}
+
 TEST_F(ZuvIcd, TheMakersBootloaderTakesNewFirmware) {
     qeltest::ScopedEnv state("QEL_SIMICD_STATE", (dir_ / "icd.state").string());
     Ports("1=icd-bootloader");

@@ -227,7 +227,7 @@ TEST(SimIcdState, KeepsTheAttachedPartsMemoriesForThatPartOnly) {
         auto& s = icd.Target()->State();
         if (icd.Target()->Wide()) {
             ASSERT_TRUE(icd.Target()->Poke(0x10, {1, 2, 3, 4, 5, 6}));
-            s.fuses[1] = 0x22;
+            s.fuses[1] = 0x02;  // a bit both parts' second configuration cell has
             s.test[0] = 0x33;
         } else {
             s.program[0x10] = 0x1234;
@@ -268,4 +268,21 @@ TEST(SimIcdState, KeepsTheAttachedPartsMemoriesForThatPartOnly) {
         EXPECT_THROW(simicd::LoadState(image, fresh, info), simicd::ESimStateError);
         EXPECT_EQ(fresh.Target()->State().eeprom[3], 0xFF);
     }
+}
+
+TEST(SimIcdState, AConfigurationWordFromAFileReadsAsThePartsDoes) {
+    // A file may hold a word the part cannot: one written by a stand-in
+    // that kept every bit. The PIC16F877A reads its bits 12, 5 and 4 as 1.
+    simicd::TSimIcd icd;
+    ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+    Bytes image = simicd::SaveState(icd, {"PIC16F877A"});
+    const size_t at = SectionData(image, "PCFG");
+    ASSERT_NE(at, 0u);
+    byteorder::PutU16(image, at + 2 * 7, 0x2F42);
+    Reseal(image);
+    simicd::TSimIcd loaded;
+    ASSERT_TRUE(loaded.AttachTarget("PIC16F877A"));
+    simicd::TSimStateInfo info;
+    simicd::LoadState(image, loaded, info);
+    EXPECT_EQ(loaded.Target()->State().config.at(7), 0x3F72);
 }

@@ -190,16 +190,61 @@ TEST_F(SimTargetTest, TheFactoryCalibrationIsLostByAnErase) {
     Attach("PIC12F675");
     ASSERT_EQ(Send(0x40, {0}), Done());
     EXPECT_EQ(Read(0x3FF, 1), std::vector<uint16_t>{0x3480}) << "OSCCAL's RETLW";
-    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x1FFF}) << "bandgap bits 01";
+    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x11FF}) << "bandgap bits 01";
     EXPECT_EQ(Read(0x400, 1), std::vector<uint16_t>{}) << "1K words";
     ASSERT_EQ(Send(0x41, {0x17}), Done());
     ASSERT_EQ(Send(0x43, {2}), Done());
     EXPECT_EQ(Read(0x3FF, 1), std::vector<uint16_t>{0x3FFF});
-    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x3FFF});
+    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x31FF});
     // Restoring them by programming clears only the bits that are zero.
     ASSERT_EQ(Write(0x2007, Words({0x1FFF})), Done());
-    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x1FFF});
+    EXPECT_EQ(Read(0x2007, 1), std::vector<uint16_t>{0x11FF});
     EXPECT_EQ(Send(0x60, {0x90, 0x00, 1}), Frame(0xE0, {0x90, 0x00, 0x80})) << "OSCCAL register";
+}
+
+TEST_F(SimTargetTest, ConfigurationWordsReadAsTheDataSheetsSay) {
+    // A word holds its implemented bits; the others read as the data sheet
+    // says, whatever was written, and so does the erased word.
+    struct Case {
+        const char* part;
+        uint8_t access;  // the part's access code for programming
+        uint32_t address;
+        uint16_t erased, written, read;
+    } cases[] = {
+        // Bits 12, 5 and 4 are unimplemented and read 1.
+        {"PIC16F877A", kProgramErase877A, 0x2007, 0x3FFF, 0x2F0A, 0x3F3A},
+        {"PIC16F877A", kProgramErase877A, 0x2007, 0x3FFF, 0x0000, 0x1030},
+        // Bits 11-9 read 0; bits 13-12 are the bandgap calibration.
+        {"PIC12F675", 0x17, 0x2007, 0x31FF, 0x3FFF, 0x31FF},
+        {"PIC16F676", 0x17, 0x2007, 0x31FF, 0x0E00, 0x0000},
+        {"PIC16F628A", 0x1C, 0x2007, 0x21FF, 0x3F18, 0x2118},
+        {"PIC16F84A", 0x18, 0x2007, 0x3FFF, 0x0000, 0x0000},
+        // The second word keeps bits 10-8; the rest reads 1.
+        {"PIC16F887", 0x1D, 0x2008, 0x3FFF, 0x0000, 0x38FF},
+        {"PIC16F887", 0x1D, 0x2007, 0x3FFF, 0x0000, 0x0000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + " " + std::to_string(c.written));
+        Attach(c.part);
+        EnterProgramming(c.access);
+        ASSERT_EQ(Send(0x43, {2}), Done());
+        EXPECT_EQ(Read(c.address, 1), std::vector<uint16_t>{c.erased});
+        ASSERT_EQ(Write(c.address, Words({c.written})), Done());
+        EXPECT_EQ(Read(c.address, 1), std::vector<uint16_t>{c.read});
+    }
+}
+
+TEST(SimTargetTable, EveryPartHasEachOfItsConfigurationCells) {
+    for (const char* name : {"PIC16F877A", "PIC12F675", "PIC12F629", "PIC16F630", "PIC16F676",
+                             "PIC16F84A", "PIC16F628A", "PIC16F887", "PIC18F452", "PIC18F4520",
+                             "PIC18F4550", "PIC18F6720", "DSPIC30F2010", "DSPIC33FJ128GP7"}) {
+        const simicd::TTargetInfo* info = simicd::FindTargetInfo(name);
+        ASSERT_NE(info, nullptr) << name;
+        // PIC18 cells are bytes, two to a configuration word.
+        const size_t cells = static_cast<size_t>(info->configWords) *
+                             (info->family == simicd::TTargetFamily::Pic18 ? 2 : 1);
+        EXPECT_EQ(simicd::ConfigCells(info->name).size(), cells) << name;
+    }
 }
 
 TEST_F(SimTargetTest, TheTargetComesFromTheEnvironment) {

@@ -95,7 +95,7 @@ TEST_F(SimWideTargetTest, WritesFollowEachFamilysMemoryMapAndAccessCodes) {
         {"an odd count", "PIC18F452", kOnly452, 0x10, {0x12}, false},
         {"the larger 6720's last word", "PIC18F6720", 0x29, 0x1FFFE, w2, true},
         {"ID locations", "PIC18F452", kOnly452, 0x200000, w2, true},
-        {"one configuration byte", "PIC18F452", kOnly452, 0x300004, {0x83}, true},
+        {"one configuration byte", "PIC18F452", kOnly452, 0x300001, {0x22}, true},
         {"the last configuration byte", "PIC18F452", kOnly452, 0x30000D, {0x40}, true},
         {"past the configuration", "PIC18F452", kOnly452, 0x30000D, w2, false},
         {"the device ID", "PIC18F452", kOnly452, 0x3FFFFE, w2, false},
@@ -105,7 +105,7 @@ TEST_F(SimWideTargetTest, WritesFollowEachFamilysMemoryMapAndAccessCodes) {
         {"dsPIC part of a word", "DSPIC30F2010", kDsPic, 0x10, w2, false},
         {"dsPIC last word", "DSPIC30F2010", kDsPic, 0x1FFE, w24, true},
         {"dsPIC past program memory", "DSPIC30F2010", kDsPic, 0x2000, w24, false},
-        {"dsPIC configuration", "DSPIC30F2010", kDsPic, 0xF8000C, w24, true},
+        {"dsPIC configuration", "DSPIC30F2010", kDsPic, 0xF8000C, {0x03, 0xC0, 0x00}, true},
         {"dsPIC past the configuration", "DSPIC30F2010", kDsPic, 0xF8000E, w24, false},
         {"dsPIC executive memory", "DSPIC30F2010", kDsPic, 0x800000, w24, true},
         {"dsPIC device ID", "DSPIC30F2010", kDsPic, 0xFF0000, w24, false},
@@ -133,27 +133,27 @@ TEST_F(SimWideTargetTest, TheDeviceIdsAndErasedMemoriesReadAsTheDatasheetsSay) {
         Bytes id;
         uint32_t program;  // an address in program memory
         Bytes erased;      // one word there
-        uint32_t config;
+        Bytes config;      // the first configuration cells, erased
     };
     const Case cases[] = {
-        {"PIC18F452", kOnly452, 0x3FFFFE, {0x27, 0x04}, 0x7FFE, {0xFF, 0xFF}, 0x300000},
-        {"PIC18F4520", kOnly452, 0x3FFFFE, {0x87, 0x10}, 0x7FFE, {0xFF, 0xFF}, 0x300000},
-        {"PIC18F4550", kOnly452, 0x3FFFFE, {0x03, 0x12}, 0x7FFE, {0xFF, 0xFF}, 0x300000},
-        {"PIC18F6720", kOnly452, 0x3FFFFE, {0x21, 0x06}, 0x1FFFE, {0xFF, 0xFF}, 0x300000},
+        {"PIC18F452", kOnly452, 0x3FFFFE, {0x27, 0x04}, 0x7FFE, {0xFF, 0xFF}, {0x00, 0x27}},
+        {"PIC18F4520", kOnly452, 0x3FFFFE, {0x87, 0x10}, 0x7FFE, {0xFF, 0xFF}, {0x00, 0xCF}},
+        {"PIC18F4550", kOnly452, 0x3FFFFE, {0x03, 0x12}, 0x7FFE, {0xFF, 0xFF}, {0x3F, 0xCF}},
+        {"PIC18F6720", kOnly452, 0x3FFFFE, {0x21, 0x06}, 0x1FFFE, {0xFF, 0xFF}, {0x00, 0x27}},
         {"DSPIC30F2010",
          kDsPic,
          0xFF0000,
          {0x40, 0x00, 0x00},
          0x1FFE,
          {0xFF, 0xFF, 0xFF},
-         0xF80000},
+         {0x0F, 0xC3, 0x00}},
         {"DSPIC33FJ128GP7",
          kDsPic,
          0xFF0000,
          {0xD9, 0x00, 0x00},
          0x157FE,
          {0xFF, 0xFF, 0xFF},
-         0xF80000},
+         {0xCF, 0x00, 0x00}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
@@ -164,7 +164,8 @@ TEST_F(SimWideTargetTest, TheDeviceIdsAndErasedMemoriesReadAsTheDatasheetsSay) {
         Program(c.access);
         EXPECT_EQ(Read(c.idAddress, static_cast<uint8_t>(c.id.size())), c.id);
         EXPECT_EQ(Read(c.program, static_cast<uint8_t>(c.erased.size())), c.erased);
-        EXPECT_EQ(Read(c.config, static_cast<uint8_t>(c.erased.size())), c.erased);
+        const uint32_t config = c.id.size() == 3 ? 0xF80000 : 0x300000;
+        EXPECT_EQ(Read(config, static_cast<uint8_t>(c.config.size())), c.config);
         EXPECT_EQ(Read(c.program + 2, static_cast<uint8_t>(c.erased.size())), Bytes{})
             << "past program memory";
         // Another family's protocol gets no answer from the part: zeros.
@@ -178,6 +179,58 @@ TEST_F(SimWideTargetTest, TheDeviceIdsAndErasedMemoriesReadAsTheDatasheetsSay) {
     EXPECT_EQ(Send(0x46, {0xFF, 0x00, 2}), Refused()) << "past the data EEPROM";
     ASSERT_EQ(Send(0x41, {kDsPic}), Done());
     EXPECT_EQ(Read(0xFF0000, 3), (Bytes{0, 0, 0})) << "a PIC18 read as a dsPIC";
+}
+
+TEST_F(SimWideTargetTest, ConfigurationCellsReadAsTheDataSheetsSay) {
+    // A cell holds its implemented bits; the others read 0 whatever was
+    // written, and so do the cells a part lacks.
+    struct Case {
+        const char* part;
+        uint8_t access;
+        uint32_t address;
+        Bytes written, read;
+    } cases[] = {
+        {"PIC18F452", kOnly452, 0x300000, {0xFF, 0xFF}, {0x00, 0x27}},  // no CONFIG1L
+        {"PIC18F452", kOnly452, 0x300006, {0xFF, 0xFF}, {0x85, 0x00}},  // no CONFIG4H
+        {"PIC18F452", kOnly452, 0x300008, {0xFF, 0xFF, 0xFF}, {0x0F, 0xC0, 0x0F}},
+        {"PIC18F4520", kOnly4520, 0x300002, {0xFF, 0xFF, 0xFF, 0xFF}, {0x1F, 0x1F, 0x00, 0x87}},
+        {"PIC18F4520", kOnly4520, 0x300006, {0xFF}, {0xC5}},
+        {"PIC18F4550", 0x25, 0x300000, {0xFF, 0xFF, 0xFF}, {0x3F, 0xCF, 0x3F}},
+        {"PIC18F4550", 0x25, 0x300006, {0xFF}, {0xE5}},
+        {"PIC18F6720", 0x29, 0x300004, {0x00, 0x00}, {0x00, 0x02}},  // no CONFIG3L; 3H bit 1
+        {"PIC18F6720", 0x29, 0x30000C, {0xFF, 0xFF}, {0xFF, 0x40}},
+        {"PIC18F452", kOnly452, 0x300001, {0x02}, {0x02}},
+        // dsPIC: FOSC, FWDT; no FBS on the dsPIC30F2010; FGS; bits 23-16 read 0.
+        {"DSPIC30F2010",
+         kDsPic,
+         0xF80000,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         {0x0F, 0xC3, 0x00, 0x3F, 0x80, 0x00}},
+        {"DSPIC30F2010", kDsPic, 0xF80006, {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}},
+        {"DSPIC30F2010",
+         kDsPic,
+         0xF8000A,
+         {0x07, 0x00, 0x00, 0xFF, 0xFF, 0x00},
+         {0x03, 0x00, 0x00, 0x03, 0xC0, 0x00}},
+        // The dsPIC33F's registers are eight bits wide: FGS, FOSCSEL.
+        {"DSPIC33FJ128GP7",
+         kDsPic,
+         0xF80004,
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         {0x07, 0x00, 0x00, 0x87, 0x00, 0x00}},
+        {"DSPIC33FJ128GP7", kDsPic, 0xF8000A, {0xFF, 0xFF, 0xFF}, {0xDF, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part + (" at " + std::to_string(c.address)));
+        Attach(c.part);
+        Program(c.access);
+        ASSERT_EQ(Write(c.address, c.written), Done());
+        EXPECT_EQ(Read(c.address, static_cast<uint8_t>(c.read.size())), c.read);
+    }
+    // What a test puts there directly reads as the part's cells do.
+    Attach("PIC18F452");
+    ASSERT_TRUE(icd_->Target()->Poke(0x300001, {0xFF}));
+    EXPECT_EQ(S().fuses[1], 0x27);
 }
 
 TEST_F(SimWideTargetTest, ProgramOnlyWritesAndIntoTheFlashAndErasesRestoreIt) {
@@ -197,7 +250,7 @@ TEST_F(SimWideTargetTest, ProgramOnlyWritesAndIntoTheFlashAndErasesRestoreIt) {
 
     ASSERT_EQ(Send(0x43, {0}), Done());
     EXPECT_EQ(Read(0x20, 2), (Bytes{0xFF, 0xFF}));
-    EXPECT_EQ(Read(0x300001, 1), Bytes{0xFF});
+    EXPECT_EQ(Read(0x300001, 1), Bytes{0x27}) << "erased: OSCSEN and FOSC2:0 set";
     EXPECT_EQ(Send(0x46, {0x10, 0x00, 1}), Frame(0xE2, {0x10, 0x00, 0x55})) << "kept";
     ASSERT_EQ(Send(0x43, {1}), Done());
     EXPECT_EQ(Send(0x46, {0x10, 0x00, 1}), Frame(0xE2, {0x10, 0x00, 0xFF}));
@@ -233,8 +286,8 @@ TEST_F(SimWideTargetTest, CodeProtectionHidesMemoriesUntilAnErase) {
         {"PIC18 CPD", "PIC18F452", kErase452, 0x300009, {0x40}, false, true},
         {"PIC18 none", "PIC18F452", kErase452, 0x300008, {0x0F, 0xC0}, false, false},
         {"PIC18F6720 CP7", "PIC18F6720", 0x2C, 0x300008, {0x7F}, true, false},
-        {"dsPIC GCP", "DSPIC30F2010", kDsPic, 0xF8000A, {0xFD, 0xFF, 0xFF}, true, false},
-        {"dsPIC GWRP only", "DSPIC30F2010", kDsPic, 0xF8000A, {0xFE, 0xFF, 0xFF}, false, false},
+        {"dsPIC GCP", "DSPIC30F2010", kDsPic, 0xF8000A, {0x01, 0x00, 0x00}, true, false},
+        {"dsPIC GWRP only", "DSPIC30F2010", kDsPic, 0xF8000A, {0x02, 0x00, 0x00}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
