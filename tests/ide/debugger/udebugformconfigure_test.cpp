@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
 
 #include "common/pc_chipr.h"
@@ -121,6 +122,18 @@ TEST_F(ConfigureWindow, AbortRestoresTheStoredValuesAndApplyWritesThemUnderTheSe
     Enable("Simulator");
     ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
     TDebugFormConfigure& w = Window();
+    // The wheel over a drop-down of the grid edits nothing.
+    for (QComboBox* combo : {Combo("Compile Reload"), Combo("Mouse over radix")}) {
+        ASSERT_NE(combo, nullptr);
+        const QString was = combo->currentText();
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+        Settle();
+        EXPECT_EQ(combo->currentText(), was) << "the wheel changed the value";
+    }
+    EXPECT_FALSE(w.ApplyButton()->isEnabled()) << "the wheel edited an item";
     Pick(Combo("Compile Reload"), "False");
     Select("Compile Reload");
     EXPECT_EQ(w.Hint()->toPlainText().toStdString(),
