@@ -527,7 +527,8 @@ TEST_F(QelMenus, CustomizeSetsToolbarsAndKeysThatSurviveARestart) {
             hotKey->setKeySequence(key);
             assign->click();
         }
-        EXPECT_EQ(keys->count(), 4);
+        // A wrong count stops here: the rows read next would not be there.
+        ASSERT_EQ(keys->count(), 4);
         EXPECT_EQ(keys->item(2)->text(), "Meta+S");
         EXPECT_EQ(keys->item(3)->text(), "Pause");
         ui.ClearHistory();
