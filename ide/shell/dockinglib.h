@@ -111,6 +111,9 @@ class TDockingLib : public QObject, public TDockingObserver {
     void ApplyPanelSize(TDockPanelModel& panel, bool force);
     void WireTitleBar(TDockHostWindow& window, TDockClientModel* client, const void* host);
     void ApplyGeometry(QWidget& widget, const void* key, const TDockRect& rect);
+    // Shows or hides a host or floating window; see the definition for why
+    // showing may wait.
+    void ShowWindow(QWidget& widget, bool visible);
     TDropTarget FindTarget(QPoint global);
     QRect DockRegion() const;
     std::vector<QDockWidget*> AreaDocks(const TDockPanelModel& panel) const;
