@@ -6,12 +6,14 @@
 // screenshots/.
 #include "partedit/ceicd.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include "common/pc_chipr.h"
 #include "platform/ui.h"
@@ -69,6 +71,13 @@ TEST_F(IcdForm, EditsAreSavedOnOkAndReadBackFromTheDatabase) {
         reads->edit(how);
         auto* box = qobject_cast<QComboBox*>(reads->indexWidget(how));
         ASSERT_NE(box, nullptr) << "no list for How";
+        // The wheel over the open list scrolls the table and chooses nothing.
+        const int shown = box->currentIndex();
+        const QPointF at(box->width() / 2.0, box->height() / 2.0);
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_EQ(box->currentIndex(), shown) << "the wheel changed How";
         box->setCurrentIndex(box->findText("Use Alias ==>"));
         reads->setCurrentIndex(reads->model()->index(0, 0));
         aliasRow =
