@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
-#include <QWheelEvent>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -32,6 +31,7 @@
 #include "tests/partedit/formtest.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/textfit.h"
+#include "tests/support/wheel.h"
 
 namespace {
 
@@ -165,13 +165,7 @@ TEST_F(EditForms, TheWheelOverTheSheetScrollsItAndChangesNoValue) {
             grid->scrollToItem(grid->itemAt(editor->mapTo(grid->viewport(), QPoint())));
             const int was = value(editor);
             const int top = grid->verticalScrollBar()->value();
-            // Qt gives the wheel to the control under the pointer.
-            for (int notch : {-120, -120, 120}) {
-                const QPointF at(editor->width() / 2.0, editor->height() / 2.0);
-                QWheelEvent wheel(at, editor->mapToGlobal(at), QPoint(), QPoint(0, notch),
-                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(editor, &wheel);
-            }
+            for (int notch : {-120, -120, 120}) qeltest::TurnWheel(*editor, notch);
             shown[caption] = value(editor) - was;
             if (grid->verticalScrollBar()->value() != top) ++scrolled;
             EXPECT_FALSE(editor->hasFocus()) << caption << " took the focus from the wheel";

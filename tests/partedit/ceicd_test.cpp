@@ -6,19 +6,18 @@
 // screenshots/.
 #include "partedit/ceicd.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
-#include <QWheelEvent>
 
 #include "common/pc_chipr.h"
 #include "platform/ui.h"
 #include "tests/partedit/formtest.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/wheel.h"
 
 namespace {
 
@@ -73,10 +72,7 @@ TEST_F(IcdForm, EditsAreSavedOnOkAndReadBackFromTheDatabase) {
         ASSERT_NE(box, nullptr) << "no list for How";
         // The wheel over the open list scrolls the table and chooses nothing.
         const int shown = box->currentIndex();
-        const QPointF at(box->width() / 2.0, box->height() / 2.0);
-        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(box, &wheel);
+        qeltest::TurnWheel(*box, -120);
         EXPECT_EQ(box->currentIndex(), shown) << "the wheel changed How";
         box->setCurrentIndex(box->findText("Use Alias ==>"));
         reads->setCurrentIndex(reads->model()->index(0, 0));

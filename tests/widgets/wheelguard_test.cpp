@@ -15,24 +15,16 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <functional>
 #include <memory>
+
+#include "tests/support/wheel.h"
 
 namespace {
 
 int argc = 1;
 char appName[] = "widgets_wheel_test";
 char* argv[] = {appName, nullptr};
-
-// One notch of the wheel, down, over the middle of w, delivered to w as Qt
-// delivers it to the control under the pointer.
-void TurnWheel(QWidget& w) {
-    const QPointF at(w.width() / 2.0, w.height() / 2.0);
-    QWheelEvent e(at, w.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&w, &e);
-}
 
 QComboBox* MakeCombo() {
     auto* combo = new QComboBox;
@@ -111,7 +103,7 @@ TEST(WheelOverASheet, ScrollsTheSheetAndLeavesTheValue) {
         elsewhere->setFocus();
         const int value = ValueOf(control);
         ASSERT_GT(sheet->verticalScrollBar()->maximum(), 0) << "the sheet must scroll";
-        TurnWheel(*control);
+        qeltest::TurnWheel(*control, -120);
         EXPECT_EQ(ValueOf(control), value) << "the wheel changed the value";
         EXPECT_GT(sheet->verticalScrollBar()->value(), 0) << "the sheet did not scroll";
         EXPECT_FALSE(control->hasFocus());
@@ -136,7 +128,7 @@ TEST(WheelOverASheet, AGuardedControlOutsideASheetKeepsItsValue) {
     widgets::LeaveWheelToSheet(*combo);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    TurnWheel(*combo);
+    qeltest::TurnWheel(*combo, -120);
     EXPECT_EQ(combo->currentIndex(), 0);
 }
 

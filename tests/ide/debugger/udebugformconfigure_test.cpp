@@ -19,7 +19,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QWheelEvent>
 #include <memory>
 
 #include "common/pc_chipr.h"
@@ -40,6 +39,7 @@
 #include "tests/ide/debugger/debugwindowtest.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/wheel.h"
 
 using namespace debugger;
 using namespace sessiontest;
@@ -126,10 +126,7 @@ TEST_F(ConfigureWindow, AbortRestoresTheStoredValuesAndApplyWritesThemUnderTheSe
     for (QComboBox* combo : {Combo("Compile Reload"), Combo("Mouse over radix")}) {
         ASSERT_NE(combo, nullptr);
         const QString was = combo->currentText();
-        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
-        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo, &wheel);
+        qeltest::TurnWheel(*combo, -120);
         Settle();
         EXPECT_EQ(combo->currentText(), was) << "the wheel changed the value";
     }

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTest>
-#include <QWheelEvent>
 
 #include "tests/ide/wizards/fusefixture.h"
 #include "tests/ide/wizards/wizarduitest.h"
+#include "tests/support/wheel.h"
 
 using fuseselection::TOtherFusesFrame;
 
@@ -49,10 +48,7 @@ TEST(FuseFrameWindow, ControlsShowTheChoicesAndClicksChangeThem) {
     ASSERT_EQ(firstWords.size(), 2u);
     EXPECT_EQ(firstWords.back(), 0x3FF6);
     // The wheel over a list changes no fuse: in the wizard it scrolls the frame.
-    const QPointF at(osc->width() / 2.0, osc->height() / 2.0);
-    QWheelEvent wheel(at, osc->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(osc, &wheel);
+    qeltest::TurnWheel(*osc, 120);
     EXPECT_EQ(frame.FuseList(false), "HS, PUT, BROWNOUT, BORV21");
 
     wizardtest::Picture(frame, "fuses.png");
