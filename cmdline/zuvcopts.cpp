@@ -8,6 +8,7 @@
 
 #include "common/qelhelp.h"
 #include "platform/display.h"
+#include "platform/filelimit.h"
 #include "platform/ui.h"
 
 namespace zuvc {
@@ -348,6 +349,12 @@ void ReadOptionFile(const std::string& fileName) {
     if (std::filesystem::is_regular_file(fileName, ec)) in.open(fileName, std::ios::binary);
     if (!in.is_open()) {
         OptionError("File not found: " + fileName);
+        return;
+    }
+    try {
+        platform::CheckFileSize(fileName, kMaxOptionFileBytes, kOptionFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        OptionError(e.what());
         return;
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

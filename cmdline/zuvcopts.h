@@ -59,6 +59,11 @@ void ResetOptions();
 // command-line parameters, program name excluded).
 void LoadCommandOptions(const std::string& installDir, const std::vector<std::string>& args);
 void ParseCommandOption(const std::string& token);
+// An option file holds what a command line holds, and a command line holds
+// at most 32 KiB: a file far past that is refused before it is read.
+constexpr uint64_t kMaxOptionFileBytes = 1u << 20;
+// What a refusal calls such a file.
+constexpr const char* kOptionFileKind = "an option file";
 void ReadOptionFile(const std::string& fileName);
 // Cuts the text of an option file into its tokens.
 std::vector<std::string> OptionFileTokens(const std::string& text);

@@ -61,6 +61,11 @@ class THEXLoader {
     bool Open(const std::filesystem::path& fileName);
     // Reads text in place of a file.
     void OpenText(std::string text);
+    // Reads the records again from the start of what was taken in.
+    void Rewind() {
+        pos_ = 0;
+        base_ = 0;
+    }
 
     // Reads the next record into block (extended address records are taken
     // in and the record after them delivered). Digits may be upper or lower

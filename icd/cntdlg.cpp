@@ -35,10 +35,15 @@ Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
     connect_ = new QPushButton("Connect", this);
     connect_->setObjectName("Button1");
     connect_->setDefault(true);
+    // An ICD that does not connect is looked into from here: the main
+    // window's Check COMM is out of reach until a connection is made.
+    checkComm_ = new QPushButton("Check &COMM", this);
+    checkComm_->setObjectName("checkcomm");
     abort_ = new QPushButton("Abort", this);
     abort_->setObjectName("abortbutton");
     buttons->addStretch();
     buttons->addWidget(connect_);
+    buttons->addWidget(checkComm_);
     buttons->addWidget(abort_);
     grid->addLayout(buttons, 2, 0, 1, 2);
     // Room beyond what the controls need (a long title's) goes to the combos.
@@ -53,6 +58,7 @@ Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
     connect(connect_, &QPushButton::clicked, this, [this] {
         if (Button1Click()) accept();
     });
+    connect(checkComm_, &QPushButton::clicked, this, [this] { CheckCommClick(); });
     connect(abort_, &QPushButton::clicked, this, [this] {
         AbortClick();
         reject();
@@ -105,6 +111,7 @@ void Tcntdlg::ViewChanged() {
     comport_->setEnabled(ControlsEnabled());
     baudrate_->setEnabled(ControlsEnabled() && BaudEnabled());
     connect_->setEnabled(ConnectEnabled());
+    checkComm_->setEnabled(ConnectEnabled());
     abort_->setEnabled(ControlsEnabled());
 }
 

@@ -1,5 +1,5 @@
-// The "Start Connection" dialog: the port and baud combos, Connect and
-// Abort, a thin form over TCntdlgModel.
+// The "Start Connection" dialog: the port and baud combos, Connect, Check
+// COMM and Abort, a thin form over TCntdlgModel.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +26,7 @@ class Tcntdlg final : public QDialog, public TCntdlgModel {
     QComboBox* comport_;
     QComboBox* baudrate_;
     QPushButton* connect_;
+    QPushButton* checkComm_;
     QPushButton* abort_;
 };
 

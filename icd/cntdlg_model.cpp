@@ -73,10 +73,55 @@ std::string DisplaySection(const std::string& port) {
     return platform::SameText(port.substr(0, 3), "COM") ? "ZER-IZIVUR" : "VED-IDO";
 }
 
+namespace {
+
+// A report line that says its step passed: "Port result: ok", "Baud result:
+// ok for all rates".
+bool PassedLine(const std::string& line) {
+    const size_t at = line.find("result: ");
+    if (at == std::string::npos) return false;
+    const std::string rest = line.substr(at + 8);
+    return rest == "ok" || rest == "ok for all rates";
+}
+
+}  // namespace
+
+std::string TCommTest::FirstFailure() const {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= Report.size()) {
+        const size_t end = Report.find_first_of("\r\n", start);
+        const std::string line = Report.substr(start, end - start);
+        if (!line.empty()) lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    for (const auto& line : lines)
+        if (!PassedLine(line)) return line;
+    if (Ran) return {};
+    return lines.empty() ? "the test was interrupted" : lines.back();
+}
+
+TCommTest TestComm(int32_t port) {
+    TCommTest test;
+    TShortString report = {};
+    test.Ran = Driver().DBG_TEST_COMM(port, report, 255) != 0;
+    test.Report = FromShortString(report);
+    return test;
+}
+
+void ShowCommReport(const TCommTest& test) {
+    if (test.Ran)
+        PlainMessage(test.Report);
+    else
+        IcdMessageBox(test.Report, "ICD", imbOK);
+}
+
 TCntdlgModel::TCntdlgModel() = default;
 
 void TCntdlgModel::FormCreate() {
     ports_.clear();
+    portNumbers_.clear();
     std::vector<TUsbDeviceInfo> devices(ZUVICD_MAX_USB_DEVICES);
     int32_t count = 0;
     GetUsbDeviceInfo(count, devices.data());
@@ -86,9 +131,13 @@ void TCntdlgModel::FormCreate() {
         std::string entry = FromShortString(d.Description);
         if (d.Index != 0) entry += std::to_string(d.Index);
         ports_.push_back(entry);
+        portNumbers_.push_back(d.Index);
     }
-    for (int n = 1; n <= 8; ++n)
-        if (IsPortAvailable(n)) ports_.push_back("COM" + std::to_string(n));
+    for (int n = 1; n <= 8; ++n) {
+        if (!IsPortAvailable(n)) continue;
+        ports_.push_back("COM" + std::to_string(n));
+        portNumbers_.push_back(n);
+    }
     if (std::find(ports_.begin(), ports_.end(), portText_) == ports_.end())
         portText_ = ports_.empty() ? std::string() : ports_.front();
     Changed();
@@ -155,6 +204,49 @@ void TCntdlgModel::DisableAll() {
 
 void TCntdlgModel::AbortClick() {
     if (OnAbort) OnAbort();
+}
+
+int32_t TCntdlgModel::PortNumber() const {
+    const auto it = std::find(ports_.begin(), ports_.end(), portText_);
+    if (it != ports_.end()) return portNumbers_[static_cast<size_t>(it - ports_.begin())];
+    int32_t number = 0;
+    const size_t com = UpperCase(portText_).find("COM");
+    if (com != std::string::npos && StrToInt(portText_.substr(com + 3), number)) return number;
+    return 0;
+}
+
+void TCntdlgModel::CheckCommClick() {
+    if (portText_.empty()) return;
+    DisableAll();
+    try {
+        if (!SelectDriver(IsComPort(portText_) ? kSerialDriver : kUsbDriver)) {
+            IcdMessageBox("Cannot find debuggers", "Connection", imbOK);
+        } else {
+            // The port goes to the settings as Connect writes it, and the
+            // driver reads them in a connection attempt: a COM port's device
+            // is named there. The attempt's failure is what the test looks
+            // into, and the test names its port itself, so neither stops it.
+            const std::string iniPath = pc_dirs::IniFilePath();
+            try {
+                platform::TIniFile ini(iniPath);
+                WriteConnection(ini, portText_, baudText_);
+            } catch (const platform::EIniFileError&) {
+            }
+            Driver().DBG_SET_DIRECTORY();
+            TShortString file = {}, err = {};
+            ToShortString(iniPath, file);
+            // The tests take seconds on an ICD that does not answer.
+            ShowDisplayMessage("ICD", "Checking the communication on " + portText_);
+            Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255);
+            const TCommTest test = TestComm(PortNumber());
+            HideDisplayMessage();
+            ShowCommReport(test);
+        }
+    } catch (const EICDDLLError& e) {
+        HideDisplayMessage();
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
+    }
+    EnableAll();
 }
 
 void TCntdlgModel::ReadOptions(bool automatic) {

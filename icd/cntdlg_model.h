@@ -65,6 +65,22 @@ std::string DisplaySection(const std::string& port);
 inline constexpr const char* kDebuggerSection = "Tavi-DEBUGGER";
 inline constexpr const char* kIcdKindKey = "ICD-KIND";
 
+// The communication test of the selected build on one port (USB: a device
+// index; serial: a COM port number; -1: the driver's own port). Ran: the
+// tests went through to their report; otherwise Report says what
+// interrupted them.
+struct TCommTest {
+    bool Ran = false;
+    std::string Report;
+    // The line of the first step that failed, or what interrupted the
+    // tests; empty when every step passed.
+    std::string FirstFailure() const;
+};
+TCommTest TestComm(int32_t port);
+// The report as Check COMM shows it: in a plain box when the tests ran,
+// with caption "ICD" when they were interrupted.
+void ShowCommReport(const TCommTest& test);
+
 // The baud rates the list offers, and the fixed speed of a USB ICD.
 inline const std::vector<std::string> kBaudRates = {"9600", "19200", "38400", "57600", "115200"};
 inline constexpr const char* kUsbBaudText = "250000";
@@ -105,6 +121,9 @@ class TCntdlgModel {
     void ComportChange();
     // Connect: true when the dialog closes with OK.
     bool Button1Click();
+    // Check COMM: the communication test on the port chosen, for an ICD
+    // that does not connect; the report is shown and the dialog stays.
+    void CheckCommClick();
     void AbortClick();
     void EnableAll();
     void DisableAll();
@@ -158,8 +177,13 @@ class TCntdlgModel {
         if (OnProgress) OnProgress(step);
     }
     void Changed() { ViewChanged(); }
+    // The chosen entry's number for the communication test: a COM port's
+    // number, a USB entry's device index.
+    int32_t PortNumber() const;
 
     std::vector<std::string> ports_;
+    // The number of each entry of ports_.
+    std::vector<int32_t> portNumbers_;
     std::string portText_;
     std::string baudText_ = "115200";
     bool baudList_ = true;

@@ -427,15 +427,12 @@ void TControlWndModel::CheckCommClick() {
     result_ = what + " running ...";
     Changed();
     try {
-        TShortString report = {};
-        const bool passed = Driver().DBG_TEST_COMM(number, report, 255) != 0;
-        const std::string text = FromShortString(report);
-        result_ = what + (passed ? " done" : " failed: " + text.substr(0, text.find('\r')));
+        // The pane names the step that failed; the box shows the report.
+        const TCommTest test = TestComm(number);
+        const std::string failure = test.FirstFailure();
+        result_ = what + (failure.empty() ? " done" : " failed: " + failure);
         Changed();
-        if (passed)
-            PlainMessage(text);
-        else
-            IcdMessageBox(text, "ICD", imbOK);
+        ShowCommReport(test);
     } catch (const EICDDLLError& e) {
         result_ = what + " failed: " + e.what();
         Changed();
@@ -678,13 +675,19 @@ void TControlWndModel::UpdateFirmware() {
                       imbYesNo) != imrYes)
         return;
 
+    const std::string status = Status();
+    const std::string port = Panel(spPort);
     SetStatus("Updating firmware");
     if (Connection.IcdKind == ikOwn || Connection.IcdKind == ikNeedsReload)
         SetPanel(spPort, "19200");
     if (IcdMessageBox("Are you sure you want to update your firmware to: " +
                           archives.ArchiveOfLocalFile(localFile) + "?",
-                      "ICD", imbYesNo) != imrYes)
+                      "ICD", imbYesNo) != imrYes) {
+        // Nothing was updated: the panes show the connection again.
+        SetStatus(status);
+        SetPanel(spPort, port);
         return;
+    }
 
     DisableControls();
     const std::string shown = pc_dirs::StripPath(firmwareFile);

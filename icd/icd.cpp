@@ -7,7 +7,8 @@
 // Exit codes: 5 when another copy runs; 1 when an unattended download or
 // read fails, also when its drivers do not load or its connection is not
 // made (the IDE never waits for icd, so only the code says so); 1 when the
-// windows a run needs cannot be shown; otherwise 0.
+// serial check finds a fault; 1 when the windows a run needs cannot be
+// shown; otherwise 0.
 //
 // Without a display the unattended operations run whole with their boxes
 // on standard error and their timed notices printed without waiting; the
@@ -91,11 +92,6 @@ class TIcdProgram {
         // settings of each connection.
         if (TFirmwareSelectionModel* firmware = windows_->Views().FirmwareSelection)
             TargetState().AddListener(firmware);
-        // The connection takes a while: the notice says so at once, with a
-        // display also in an interactive run, and follows its steps. The
-        // serial runs make no connection of their own.
-        const bool connecting = !params.SerialTest && !params.SerialCheck();
-        if (connecting && (params.Unattended() || display_)) ShowDisplayMessage("ICD", kConnecting);
         TargetState().AddListener(control_);
         if (display_) {
             advancedWindow_ = std::make_unique<TAdvancedCtrl>(control_, mainWindow_.get());
@@ -220,18 +216,22 @@ std::string ConnectionFailure(const TCntdlgModel& connection) {
     return "The connection to the ICD was not made";
 }
 
-// The serial check: the port tests of the serial build on one port.
-void SerialCheck(int32_t port) {
+// The serial check: the port tests of the serial build on one port. A
+// report that names a failed step is shown as well as one the tests could
+// not finish (a dead ICD's tests run to their end); the exit code.
+int SerialCheck(int32_t port) {
     ShowDisplayMessage("Serial test", "Performing serial communication test");
     TShortString ini = {}, err = {};
     ToShortString(pc_dirs::IniFilePath(), ini);
-    // The port tests need the driver's port; hosts open it first and go on
-    // whatever the answer.
+    // The driver reads the settings (where a COM port's device is named) in
+    // a connection attempt; its answer is what the tests look into.
     Driver().DBG_ESTABLISH_COMMUNICATION(ini, err, 255);
-    TShortString report = {};
-    if (!Driver().DBG_TEST_COMM(port, report, 255)) PlainMessage(FromShortString(report));
+    const TCommTest test = TestComm(port);
+    const bool failed = !test.FirstFailure().empty();
+    if (failed) PlainMessage(test.Report);
     UnloadDrivers();
     HideDisplayMessage();
+    return failed ? 1 : 0;
 }
 
 // Connects and runs the operation the command line asks for, or the main
@@ -240,14 +240,22 @@ int ConnectAndRun(bool display, const TIcdParams& params, TIcdProgram& program,
                   TSingleInstance& instance) {
     TControlWndModel& control = program.Control();
     int code = 0;
-    // A file that cannot be read is said at once, not after connecting.
-    if (!params.DownloadFile.empty()) {
+    // What can be judged of the files without the chip is said at once, not
+    // after connecting: the download file whole, the read-back's place.
+    if (!params.DownloadFile.empty() || !params.ReadProgramFile.empty() ||
+        !params.ReadDataFile.empty()) {
         OpenErrorFile();
-        if (!CheckFileReadable(params.DownloadFile)) {
-            HideDisplayMessage();
-            return 1;
-        }
+        const bool canPrompt = control.Views.BurnPrompt != nullptr;
+        const bool ok =
+            !params.DownloadFile.empty()
+                ? CheckFileBeforeConnecting(params.DownloadFile, canPrompt)
+                : CheckOutputFile(!params.ReadProgramFile.empty() ? params.ReadProgramFile
+                                                                  : params.ReadDataFile);
+        if (!ok) return 1;
     }
+    // The connection takes a while: the notice says so, with a display also
+    // in an interactive run, and follows its steps.
+    if (params.Unattended() || display) ShowDisplayMessage("ICD", kConnecting);
     const bool connected = control.Connect(true);
     program.StartConnectionDone();
     // In an interactive run the connection notice has done its work: the
@@ -375,7 +383,7 @@ int Run(int argc, char** argv) {
                 if (params.DebugLog) FinishLogs();
                 UnloadDrivers();
             } else {
-                SerialCheck(params.SerialCheckPort);
+                code = SerialCheck(params.SerialCheckPort);
             }
         } else {
             code = ConnectAndRun(display, params, program, instance);

@@ -21,6 +21,7 @@
 #include "icd/icddll.h"
 #include "icd/targetstate.h"
 #include "icd/xmessagebox.h"
+#include "platform/atomicfile.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
 
@@ -121,6 +122,27 @@ bool CheckFileReadable(const std::string& fileName) {
     return false;
 }
 
+bool CheckOutputFile(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // A link is written where it leads.
+    const fs::path file =
+        fs::exists(fileName, ec) ? fs::canonical(fileName, ec) : fs::path(fileName);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::string why;
+    if (fs::is_directory(file, ec))
+        why = "a folder, not a file";
+    else if (!fs::is_directory(folder, ec))
+        why = "its folder " + folder.string() + " does not exist";
+    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        why = "its folder " + folder.string() + " cannot be written";
+    else if (platform::IsReadOnlyFile(file))
+        why = "the file is read-only";
+    if (why.empty()) return true;
+    ShowError("Could not write file: " + fileName + " (" + why + ")");
+    return false;
+}
+
 namespace {
 
 // Every record of a hex file through the one reader, to its end-of-file
@@ -166,7 +188,7 @@ bool CheckProgramFile(const std::string& fileName) {
     return false;
 }
 
-bool CheckFileForPart(const std::string& fileName, const std::string& part) {
+bool CheckFileForPart(const std::string& fileName, const std::string& part, bool sayDropped) {
     if (part.empty() || !IsHexFileName(fileName)) return true;
     std::string name;
     pc_chipr::TDeviceRecord record;
@@ -197,7 +219,7 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part) {
         ShowError("The file " + fileName + " holds no data for the " + name + where + kLeftAsItWas);
         return false;
     }
-    if (!dropped.empty())
+    if (sayDropped && !dropped.empty())
         NoticeLine("The file " + fileName + " holds " + std::to_string(dropped.size()) +
                    (dropped.size() == 1 ? " record" : " records") + " beyond the memories of the " +
                    name + ", the first at " + partmemory::HexAddress(dropped.front()) +
@@ -384,16 +406,92 @@ std::string BurnFieldOutsidePart(const THexCommentInfo& info, const std::string&
 
 }  // namespace
 
+namespace {
+
+// The ID burn of a hex file judged without the chip, so that a file that
+// cannot be burned goes no further: a burn line that cannot be read
+// (programming without its ID would give a chip that looks right and is
+// not), a counter that cannot move on, and, when nobody can answer, a
+// value that needs the user. The header is loaded into info; false, and
+// said, when the file is refused.
+bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canPrompt) {
+    if (!info.LoadFromFile(fileName) && !info.RejectedBurnLine.empty()) {
+        ShowError("The ID burn line of " + fileName + " is not valid:\n;" + info.RejectedBurnLine);
+        return false;
+    }
+    if (!info.BurnSpecValid) return true;
+    const bool found = info.GetSerialValue();
+    std::string why;
+    if (!CounterCanAdvance(info, found, why)) {
+        ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
+        return false;
+    }
+    const std::string& value = info.SerialValue;
+    if (canPrompt || (info.ValueFits(value) && info.BurnPrompt.empty() && !value.empty()))
+        return true;
+    // Nobody can answer, and a chip without its ID must not be made.
+    const int64_t width = int64_t{info.BurnTo} - info.BurnFrom + 1;
+    const std::string need = !info.BurnPrompt.empty() ? "it asks \"" + info.BurnPrompt + "\""
+                             : value.empty()          ? "it has no value to burn"
+                                             : "its value " + value + " does not fit the " +
+                                                   std::to_string(width) + "-byte field";
+    ShowError("The ID burn of " + fileName + " needs an answer from the user (" + need +
+              "), and without a display nobody can give one");
+    return false;
+}
+
+// The burn field against the driver's patch calls and the part's memory
+// (pic18: the part's fields are bytes); false, and said, when it does not
+// fit. Found before anything is erased: the chip would be programmed and
+// the field's write then fail.
+bool JudgeBurnField(const std::string& fileName, const THexCommentInfo& info,
+                    const std::string& part, bool pic18) {
+    const int64_t width = int64_t{info.BurnTo} - info.BurnFrom + 1;
+    const int64_t size = info.BurnEeprom || pic18 ? width : width * 2;
+    const int64_t start = info.BurnEeprom ? EepromBurnAddress(info.BurnFrom, pic18) : 0;
+    const bool fits = info.BurnEeprom
+                          ? size <= kMaxEepromField && start + size <= kMaxEepromField + 1
+                          : size <= kMaxProgramField;
+    if (!fits) {
+        ShowError("The ID code location is too large for the memory");
+        return false;
+    }
+    if (const std::string outside = BurnFieldOutsidePart(info, part, pic18); !outside.empty()) {
+        ShowError("The ID code location " + outside + ": " + fileName +
+                  " was refused before programming");
+        return false;
+    }
+    return true;
+}
+
+bool IsPic18(const std::string& part) { return UpperCase(part).find("PIC18") != std::string::npos; }
+
+}  // namespace
+
+bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt) {
+    if (!CheckProgramFile(fileName)) return false;
+    if (!IsHexFileName(fileName)) return true;
+    // The burn road reads the header of a ".hex" file alone.
+    const bool burns = LowerCase(fileName).find(".hex") != std::string::npos;
+    THexCommentInfo info;
+    if (burns) {
+        if (!JudgeBurnLine(fileName, info, canPrompt)) return false;
+    } else {
+        info.LoadFromFile(fileName);
+    }
+    // The part the file names is the one it is judged against before the
+    // chip is found; the chip found is judged again after connecting.
+    std::string part;
+    if (info.GetTargetName().empty() || !FindPart(info.GetTargetName(), part)) return true;
+    if (!CheckFileForPart(fileName, part, false)) return false;
+    return !burns || !info.BurnSpecValid || JudgeBurnField(fileName, info, part, IsPic18(part));
+}
+
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job) {
     job = TBurnJob{};
     if (LowerCase(fileName).find(".hex") == std::string::npos) return true;
     THexCommentInfo& info = job.Info;
-    if (!info.LoadFromFile(fileName) && !info.RejectedBurnLine.empty()) {
-        // Programming it without its ID would give a chip that looks right
-        // and is not.
-        ShowError("The ID burn line of " + fileName + " is not valid:\n;" + info.RejectedBurnLine);
-        return false;
-    }
+    if (!JudgeBurnLine(fileName, info, prompt != nullptr)) return false;
     if (!info.BurnSpecValid) return true;
 
     TShortString name = {}, err = {};
@@ -401,33 +499,15 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
         ShowError(FromShortString(err));
         return false;
     }
-    const bool pic18 = UpperCase(FromShortString(name)).find("PIC18") != std::string::npos;
+    const bool pic18 = IsPic18(FromShortString(name));
 
-    const bool found = info.GetSerialValue();
-    std::string why;
-    if (!CounterCanAdvance(info, found, why)) {
-        ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
-        return false;
-    }
     std::string value = info.SerialValue;
     std::string advanceWith;
-    const int64_t width = int64_t{info.BurnTo} - info.BurnFrom + 1;
     if (!(info.ValueFits(value) && info.BurnPrompt.empty() && !value.empty())) {
         std::string text = info.BurnPrompt;
         if (value.empty()) text = "There is a missing or invalid ID code. Please provide one.";
         if (!info.ValueFits(value) && text.empty())
             text = "There is a problem with the ID please enter a new one";
-        if (prompt == nullptr) {
-            // Nobody can answer, and a chip without its ID must not be made.
-            const std::string need = !info.BurnPrompt.empty()
-                                         ? "it asks \"" + info.BurnPrompt + "\""
-                                     : value.empty() ? "it has no value to burn"
-                                                     : "its value " + value + " does not fit the " +
-                                                           std::to_string(width) + "-byte field";
-            ShowError("The ID burn of " + fileName + " needs an answer from the user (" + need +
-                      "), and without a display nobody can give one");
-            return false;
-        }
         const bool numericOnly = !(info.BurnSource == bsListFile && !info.BurnBinary);
         std::string newValue;
         for (;;) {
@@ -439,23 +519,8 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
         value = newValue;
     }
 
-    const int64_t size = info.BurnEeprom || pic18 ? width : width * 2;
+    if (!JudgeBurnField(fileName, info, FromShortString(name), pic18)) return false;
     const int64_t start = info.BurnEeprom ? EepromBurnAddress(info.BurnFrom, pic18) : 0;
-    const bool fits = info.BurnEeprom
-                          ? size <= kMaxEepromField && start + size <= kMaxEepromField + 1
-                          : size <= kMaxProgramField;
-    if (!fits) {
-        ShowError("The ID code location is too large for the memory");
-        return false;
-    }
-    if (const std::string outside = BurnFieldOutsidePart(info, FromShortString(name), pic18);
-        !outside.empty()) {
-        // Found before anything is erased: the chip would be programmed
-        // and the field's write then fail.
-        ShowError("The ID code location " + outside + ": " + fileName +
-                  " was refused before programming");
-        return false;
-    }
     const auto buffer = BurnBuffer(info, value, pic18);
     bool ok = false;
     if (info.BurnEeprom) {

@@ -40,9 +40,22 @@ bool CheckProgramFile(const std::string& fileName);
 // A hex file against the part it is for (the database's record of part):
 // a record outside the part's memories or no word for it at all refuses
 // it, naming the address; records beyond the part that the driver drops
-// are said on standard error and in the error file. True without a record
-// of the part or for a COFF file, which the driver judges alone.
-bool CheckFileForPart(const std::string& fileName, const std::string& part);
+// are said on standard error and in the error file (sayDropped). True
+// without a record of the part or for a COFF file, which the driver judges
+// alone.
+bool CheckFileForPart(const std::string& fileName, const std::string& part, bool sayDropped = true);
+// Everything of a download file that needs no chip, before anything
+// connects: CheckProgramFile; a hex file's ID burn line that cannot be
+// read, a counter that cannot move on, or, unless a user can answer
+// (canPrompt), a value that needs one; and against the part its header
+// names, when the database knows it, its records and its burn field. False,
+// and why, when the file is refused; the chip found is judged again.
+bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt);
+// The file a read-back writes can be made there: its folder exists and
+// takes new files (the file is written beside itself and renamed), and the
+// file, when there, is no folder and can be written. False, and why,
+// otherwise. Asked before anything connects.
+bool CheckOutputFile(const std::string& fileName);
 
 // Compares the file's target with the detected chip (detect), or offers to
 // assign an undetectable part. targetName gets the detected (or assigned)

@@ -58,7 +58,8 @@ bool IsReadOnlyFile(const fs::path& path) {
 }
 
 void WriteFileAtomically(const fs::path& path, std::string_view content, TDurability durability) {
-    if (IsReadOnlyFile(path)) throw EFileWriteError("Unable to write to " + path.string());
+    if (IsReadOnlyFile(path))
+        throw EFileWriteError("Unable to write to " + path.string() + ": the file is read-only");
     const fs::path target = LinkTarget(path);
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();

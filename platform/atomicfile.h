@@ -25,9 +25,9 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 // from their inputs, such as listings).
 enum class TDurability { Durable, Visible };
 
-// Throws EFileWriteError naming the file when it is read-only or cannot be
-// written; the old content then stays as it was and no temporary file is
-// left. The new file keeps the old one's permissions.
+// Throws EFileWriteError naming the file and the reason when it is read-only
+// or cannot be written; the old content then stays as it was and no
+// temporary file is left. The new file keeps the old one's permissions.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
 

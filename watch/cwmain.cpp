@@ -8,6 +8,7 @@
 
 #include "common/byteorder.h"
 #include "common/coff_dump_base.h"
+#include "platform/filelimit.h"
 #include "watch/coff_cwmain.h"
 #include "watch/cw_expr.h"
 #include "watch/cw_funct.h"
@@ -24,6 +25,9 @@ std::array<std::uint32_t, 2> debuggerIo{};
 
 constexpr std::size_t kBlockSize = 512;
 constexpr std::uint16_t kFormatError = 0x8000;
+// Blocks are named by 16-bit numbers: no COD file reaches a block past
+// these, and a larger file is refused before it is read.
+constexpr std::uint64_t kMaxCodBytes = std::uint64_t{65536} * kBlockSize;
 
 // Directory fields, by offset in the block.
 constexpr std::size_t kDirListFirst = 434, kDirListLast = 436, kDirHighAddress = 439,
@@ -315,6 +319,7 @@ std::uint16_t LoadCod(std::uint16_t minVersion, const std::filesystem::path& pat
     cw_ids::Reset();
     cw_funct::ResetFunctions();
     std::vector<std::uint8_t> bytes;
+    bool tooLarge = false;
     {
         errno = 0;
         std::ifstream in(path, std::ios::binary);
@@ -322,10 +327,17 @@ std::uint16_t LoadCod(std::uint16_t minVersion, const std::filesystem::path& pat
         if (!in || std::filesystem::is_directory(path, ec))
             return IoErrorCode(
                 std::error_code(errno != 0 ? errno : EISDIR, std::generic_category()));
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        try {
+            platform::CheckFileSize(path, kMaxCodBytes, "a COD file");
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const platform::EFileTooLarge&) {
+            tooLarge = true;
+        }
     }
     cw_read::Reset();
     cw_funct::ResetLines();
+    // Opened, but no directory of it is read.
+    if (tooLarge) return kFormatError;
     TCodReader reader(std::move(bytes), minVersion);
     return reader.Read();
 }

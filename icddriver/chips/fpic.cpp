@@ -120,9 +120,7 @@ std::string TFPIC::RefuseRecords(const std::vector<memdata>& records) {
     bool any = false;
     for (const auto& r : records) {
         if (r.Kind != 0 || r.Data.empty()) continue;
-        // A 24-bit part's record holds three bytes of each four file bytes.
-        const auto size = static_cast<uint32_t>(r.Data.size());
-        const uint32_t units = DsPicAddressing ? size / 3 * 4 + size % 3 : size;
+        const auto units = static_cast<uint32_t>(r.Data.size());
         switch (partmemory::PlaceOf(DeviceRecord, r.Address, units)) {
             case partmemory::TPlace::Inside:
                 any = true;
@@ -220,16 +218,8 @@ void TFPIC::LoadHexFile(const std::string& fileName, std::string& comment, std::
     // Read and judged whole first: a damaged or refused file leaves the
     // images as they were.
     std::vector<memdata> records;
-    try {
-        records = ReadHexRecords(loader, DsPicAddressing);
-    } catch (const std::exception&) {
-        error = "Bad file format or checksum";
-        return;
-    }
-    if (const std::string why = RefuseRecords(records); !why.empty()) {
-        error = std::filesystem::path(fileName).filename().string() + " " + why;
-        return;
-    }
+    error = ReadHexImage(loader, *this, fileName, false, records);
+    if (!error.empty()) return;
     FillImages(records, &loader);
     FileName = std::filesystem::path(fileName).filename().string();
     comment = hexfile::THEXLoader::ReadTrailerComment(fileName);

@@ -45,6 +45,10 @@ class TGetPic {
     TFPIC* IcdChip(uint8_t kind);
     TFPIC* TargetChip() const { return HasTargetChip ? targetChip_.get() : nullptr; }
 
+    // Lets the held target chip go with its images, breakpoints and run
+    // state; the modes stay, for the chips given out later.
+    void DropTarget();
+
     void SetEraseMode(uint8_t mode);
     void SetProgramMode(uint8_t mode);
     void SetFlags(uint8_t flags);
@@ -61,7 +65,6 @@ class TGetPic {
  private:
     TFPIC* TakeFound(TChipClass chipClass);
     void ApplyModes(TFPIC& chip);
-    void DropTarget();
 
     std::unique_ptr<TFPIC> icdChip_;
     TChipClass icdChipClass_ = TChipClass::None;

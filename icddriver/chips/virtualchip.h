@@ -21,11 +21,19 @@ using TProgressCallback = std::function<bool(int percent, bool canCancel, const 
 
 class TVirtualChip;
 
-// Every record of an open HEX file up to its end-of-file record: a data
-// record without data ends nothing, and nothing after a damaged record is
-// taken (EHexFormatError). The records of an image are all read before any
-// of them is used.
-std::vector<memdata> ReadHexRecords(hexfile::THEXLoader& loader, bool wordMode24);
+// What a loader says of a file it cannot take in: the reason the HEX
+// reader or the chip gave, after the head every host knows.
+inline constexpr const char* kBadHexFile = "Bad file format or checksum: ";
+
+// Every record of the open HEX file for chip, each address adjusted by the
+// chip when adjust is set, read whole and judged before any image is
+// touched: "" with records in the chip's own form (three bytes a word for a
+// 24-bit part), or why the file is refused. The file's addresses are judged
+// as the file holds them, before they are taken as 24-bit words, so a file
+// made for another family is refused for where its data lie, not for a
+// checksum of words it never held.
+std::string ReadHexImage(hexfile::THEXLoader& loader, TVirtualChip& chip,
+                         const std::string& fileName, bool adjust, std::vector<memdata>& records);
 
 // A file loader: fills a chip's images from one file; the loaders and their
 // registry live with the link layer. Loaders never raise: every failure is
@@ -82,10 +90,11 @@ class TVirtualChip {
     // Lets loader fill the images; errorText stays empty on success.
     void LoadFile(IFileLoader* loader, std::string& errorText);
 
-    // Why records, as a loader would hand them to AddHexRecord, must not
-    // reach the images: one lies outside the part's memories, or none holds
-    // a word for the part. Empty when they may; asked before the images are
-    // touched, so that a refused file changes nothing.
+    // Why records, as the file holds them (four bytes a word for a 24-bit
+    // part), must not reach the images: one lies outside the part's
+    // memories, or none holds a word for the part. Empty when they may;
+    // asked before the images are touched, so that a refused file changes
+    // nothing.
     virtual std::string RefuseRecords(const std::vector<memdata>& /*records*/) { return {}; }
     // ClearImage, then every record to AddHexRecord with the loader.
     void FillImages(const std::vector<memdata>& records, hexfile::THEXLoader* loader);

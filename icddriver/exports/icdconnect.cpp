@@ -1,6 +1,7 @@
 #include "icddriver/exports/icdconnect.h"
 
 #include <algorithm>
+#include <string>
 
 #include "common/pc_chipr.h"
 #include "icddriver/chips/getpic.h"
@@ -50,6 +51,18 @@ std::string UnknownId(const char* family, uint16_t id) {
     return std::string("Unknown ") + family + " device, ID: " + Hex4(id) +
            " if this is a valid id, then make sure the algorithm inside partedit is set "
            "correctly.";
+}
+
+// The ICD now talks at baud: a line that fails only there (it carries the
+// short commands, or nothing at all) is no connection. A frame as long as
+// a download's must go both ways before the connection counts as made.
+void ProveLinkAt(int baud) {
+    try {
+        zuvcommands::TestRs232Link(1000);
+    } catch (const EICDException& e) {
+        throw EICDException("The ICD does not communicate at " + std::to_string(baud) +
+                            " baud, choose a lower baud rate: " + e.Message());
+    }
 }
 
 std::string VersionText(const std::string& version) {
@@ -146,6 +159,7 @@ bool EstablishCommunication(uint8_t* errBuf, int32_t maxLen) {
         zuvcommands::GetFirmwareVersion(500, version);
         State().IcdFirmwareText = VersionText(version);
         zuvcommands::ChangeBaudRate(State().BaudRate, 1000);
+        ProveLinkAt(State().BaudRate);
         if (State().IcdType == zuvicdimp::itZuvIcd) {
             std::string message;
             icdchips::TFPIC* chip = DetectTarget(false, message);

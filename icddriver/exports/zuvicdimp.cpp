@@ -142,6 +142,13 @@ std::vector<std::string> OptionLines(const std::string& portLine, const std::str
     };
 }
 
+void ForgetConnection() {
+    zuvll::IcdBootloaderPresent = false;
+    zuvll::VorkaBootloaderPresent = false;
+    icdchips::GetPic().DropTarget();
+    icdchips::VerificationResults().Clear();
+}
+
 namespace {
 TEstablish establishHandler;
 }  // namespace

@@ -97,6 +97,12 @@ void ShowIcdWarning(const std::string& text, const std::string& caption = "ICD W
 // firmware text, the processor, the port, the baud rate, two warnings.
 std::vector<std::string> OptionLines(const std::string& portLine, const std::string& baudLine);
 
+// A connection starts, or ends: nothing of the last one reaches the next.
+// The target chip goes with its images, breakpoints and run state, and so
+// do unfetched verification results and the boot loaders' announcements;
+// what the host set (modes, forced part, callbacks) stays.
+void ForgetConnection();
+
 // Connecting again inside a running locked call (the firmware update of
 // Microchip's ICD needs it): each build hands in the connection step of its
 // DBG_ESTABLISH_COMMUNICATION, which Reestablish runs with the settings file

@@ -16,7 +16,6 @@
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/d2commu.h"
 #include "icddriver/link/d2xxunit.h"
-#include "icddriver/link/zuvll.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 
@@ -129,8 +128,7 @@ std::string DeviceList() {
 // The connection step under the lock: the firmware update runs it again
 // without letting go of the lock.
 bool Establish(const std::string& iniFile, uint8_t* ErrBuf, int32_t MaxLen) {
-    zuvll::IcdBootloaderPresent = false;
-    zuvll::VorkaBootloaderPresent = false;
+    ForgetConnection();
     State().SettingsFile = iniFile;
     if (!comdeviceu::IcdPort()) {
         auto port = std::make_unique<d2commu::TD2Comm>();
@@ -217,6 +215,7 @@ uint8_t DBG_DISCONNECT(uint8_t* ErrBuf, int32_t MaxLen) {
         // The ICD needs the line down a while; the host's messages wait.
         platform::Clock().SleepMs(1000);
         comdeviceu::FreeIcdPort();
+        ForgetConnection();
         return true;
     });
     EndCommand();

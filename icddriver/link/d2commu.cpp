@@ -55,7 +55,7 @@ TD2Comm::~TD2Comm() { Close(); }
 
 std::string TD2Comm::LastErrorText() const { return d2xxunit::LastStatusText(); }
 
-bool TD2Comm::Opened(FT_STATUS status) {
+bool TD2Comm::Opened(uint32_t status) {
     isOpen_ = FtdiStatusText(status);
     if (!isOpen_) {
         handle_ = nullptr;
@@ -248,7 +248,7 @@ void TD2Comm::PurgeTx() {
 void TD2Comm::SetBaudRate(int baud) {
     if (isOpen_) {
         Check();
-        if (isOpen_) FtdiStatusText(Ftdi().SetBaudRate(handle_, static_cast<unsigned long>(baud)));
+        if (isOpen_) FtdiStatusText(Ftdi().SetBaudRate(handle_, static_cast<uint32_t>(baud)));
     }
     baudRate_ = baud;
 }
@@ -301,22 +301,28 @@ void TD2Comm::SetFlowControlMode(uint16_t mode) {
     if (mode != flowControl_) SetFlowControl(mode, xonChar_, xoffChar_);
 }
 
-void TD2Comm::SetLine(bool on, bool& cache, FT_SetLine_t set, FT_SetLine_t clear) {
+void TD2Comm::SetLine(bool on, bool& cache, d2xxunit::TLineCall set, d2xxunit::TLineCall clear) {
     if (on == cache) return;
-    if (isOpen_ && !FtdiStatusText((on ? set : clear)(handle_))) return;
+    if (isOpen_ && !FtdiStatusText((Ftdi().*(on ? set : clear))(handle_))) return;
     cache = on;
 }
 
-void TD2Comm::SetDtr(bool on) { SetLine(on, dtr_, Ftdi().SetDtr, Ftdi().ClrDtr); }
+void TD2Comm::SetDtr(bool on) {
+    SetLine(on, dtr_, &d2xxunit::TFtdi::SetDtr, &d2xxunit::TFtdi::ClrDtr);
+}
 
-void TD2Comm::SetRts(bool on) { SetLine(on, rts_, Ftdi().SetRts, Ftdi().ClrRts); }
+void TD2Comm::SetRts(bool on) {
+    SetLine(on, rts_, &d2xxunit::TFtdi::SetRts, &d2xxunit::TFtdi::ClrRts);
+}
 
-void TD2Comm::SetBreak(bool on) { SetLine(on, break_, Ftdi().SetBreakOn, Ftdi().SetBreakOff); }
+void TD2Comm::SetBreak(bool on) {
+    SetLine(on, break_, &d2xxunit::TFtdi::SetBreakOn, &d2xxunit::TFtdi::SetBreakOff);
+}
 
 void TD2Comm::SetTimeouts(int readMs, int writeMs) {
     if (isOpen_)
-        FtdiStatusText(Ftdi().SetTimeouts(handle_, static_cast<unsigned long>(readMs),
-                                          static_cast<unsigned long>(writeMs)));
+        FtdiStatusText(Ftdi().SetTimeouts(handle_, static_cast<uint32_t>(readMs),
+                                          static_cast<uint32_t>(writeMs)));
     readTimeout_ = readMs;
     writeTimeout_ = writeMs;
 }
@@ -328,7 +334,7 @@ void TD2Comm::SetWriteTimeout(int writeMs) { SetTimeouts(readTimeout_, writeMs);
 void TD2Comm::GetModemStatus() {
     if (!isOpen_) return;
     Check();
-    unsigned long status = 0;
+    uint32_t status = 0;
     if (!isOpen_ || !FtdiStatusText(Ftdi().GetModemStatus(handle_, &status))) return;
     cts_ = (status & FT_MODEM_STATUS_CTS) != 0;
     dsr_ = (status & FT_MODEM_STATUS_DSR) != 0;
@@ -347,37 +353,18 @@ bool TD2Comm::GetStatus(uint32_t& rxBytes, uint32_t& txBytes, uint32_t& eventSta
 
 namespace {
 
-struct TEeprom {
-    uint16_t vendorId = 0;
-    uint16_t productId = 0;
-    std::string description;
-};
+using d2xxunit::TEeprom;
 
 bool ReadEeprom(FT_HANDLE handle, TEeprom& out) {
-    std::array<char, FT_EE_MANUFACTURER_SIZE> manufacturer{};
-    std::array<char, FT_EE_MANUFACTURER_ID_SIZE> manufacturerId{};
-    std::array<char, FT_EE_DESCRIPTION_SIZE> description{};
-    std::array<char, FT_EE_SERIAL_NUMBER_SIZE> serial{};
-    FT_PROGRAM_DATA data{};
-    data.Signature1 = 0x00000000;
-    data.Signature2 = 0xFFFFFFFF;
-    data.Manufacturer = manufacturer.data();
-    data.ManufacturerId = manufacturerId.data();
-    data.Description = description.data();
-    data.SerialNumber = serial.data();
-    if (!FtdiStatusText(Ftdi().EE_Read(handle, &data))) return false;
-    out.vendorId = data.VendorId;
-    out.productId = data.ProductId;
-    out.description.assign(description.data(), strnlen(description.data(), description.size()));
-    return true;
+    return FtdiStatusText(Ftdi().EE_Read(handle, out));
 }
 
 bool IsMakerDevice(const TEeprom& e) {
-    const bool ids = e.vendorId == kFtdiVendorId &&
-                     (e.productId == kUmboProductId || e.productId == kUmbo40ProductId ||
-                      e.productId == kVorkaProductId);
-    const bool text = e.description == "ZUV Umbo40" || e.description == "ZUV Umbo" ||
-                      e.description == "ZUV VORKA";
+    const bool ids = e.VendorId == kFtdiVendorId &&
+                     (e.ProductId == kUmboProductId || e.ProductId == kUmbo40ProductId ||
+                      e.ProductId == kVorkaProductId);
+    const bool text = e.Description == "ZUV Umbo40" || e.Description == "ZUV Umbo" ||
+                      e.Description == "ZUV VORKA";
     return ids && text;
 }
 
@@ -415,8 +402,8 @@ bool CheckOne(std::initializer_list<uint16_t> productIds) {
     TEeprom e;
     bool result = true;
     if (ReadEeprom(handle, e))
-        result = e.vendorId == kFtdiVendorId &&
-                 std::find(productIds.begin(), productIds.end(), e.productId) != productIds.end();
+        result = e.VendorId == kFtdiVendorId &&
+                 std::find(productIds.begin(), productIds.end(), e.ProductId) != productIds.end();
     FtdiStatusText(Ftdi().Close(handle));
     return result;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "abi/d2xx.h"
+#include "icddriver/link/d2xxunit.h"
 #include "icddriver/link/icdtransport.h"
 
 namespace d2commu {
@@ -88,7 +89,7 @@ class TD2Comm final : public icdtransport::TIcdTransport {
     int DeviceIndex() const { return deviceIndex_; }
 
  private:
-    bool Opened(FT_STATUS status);
+    bool Opened(uint32_t status);
     void ApplySettings();
     void CheckConnection();
     // The connection check runs only while the port is open and not inside
@@ -96,7 +97,7 @@ class TD2Comm final : public icdtransport::TIcdTransport {
     void Check() {
         if (isOpen_ && !checking_) CheckConnection();
     }
-    void SetLine(bool on, bool& cache, FT_SetLine_t set, FT_SetLine_t clear);
+    void SetLine(bool on, bool& cache, d2xxunit::TLineCall set, d2xxunit::TLineCall clear);
 
     TReconnectCallback reconnectCallback_;
     uint8_t openMode_ = 0;  // 0 by index, 1 by serial number, 2 by description

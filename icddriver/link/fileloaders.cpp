@@ -61,21 +61,12 @@ void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     // The whole file is read and judged before the images are touched: a
     // damaged or refused file leaves them as they were.
     std::vector<hexfile::memdata> records;
-    try {
-        records = icdchips::ReadHexRecords(loader, chip.DsPicAddressing);
-        for (auto& r : records) chip.AdjustAddress(r.Address);
-    } catch (const std::exception&) {
-        errorText = "Bad file format or checksum";
-        return;
-    }
-    if (const std::string why = chip.RefuseRecords(records); !why.empty()) {
-        errorText = BaseName(fileName) + " " + why;
-        return;
-    }
+    errorText = icdchips::ReadHexImage(loader, chip, fileName, true, records);
+    if (!errorText.empty()) return;
     try {
         chip.FillImages(records, &loader);
-    } catch (const std::exception&) {
-        errorText = "Bad file format or checksum";
+    } catch (const std::exception& e) {
+        errorText = icdchips::kBadHexFile + std::string(e.what());
         return;
     }
     chip.FileName = BaseName(fileName);
@@ -107,14 +98,18 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
         errorText = failed;
         return;
     }
+    // The code sections as the file holds them (four bytes a word for a
+    // 24-bit part), judged whole before the images are touched, as a HEX
+    // file is.
     std::vector<hexfile::memdata> blocks;
+    bool threeBytes = false;
     try {
         using pc_chipr::TDeviceFamily;
         const TDeviceFamily family = reader.Device().Family();
         const bool found = reader.DeviceFound();
         const bool wordAddressed =
             found && (family == TDeviceFamily::Pic14Bit || family == TDeviceFamily::Pic24Bit);
-        const bool threeBytes = found && family == TDeviceFamily::Pic24Bit;
+        threeBytes = found && family == TDeviceFamily::Pic24Bit;
         for (size_t i = 0; i < reader.SectionCount(); ++i) {
             const auto& section = reader.Section(static_cast<long>(i));
             if (!(section.Header.s_flags & pc_coff_def::STYP_TEXT) || section.Header.s_size == 0)
@@ -122,18 +117,25 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
             hexfile::memdata block;
             block.Address = section.Header.s_paddr * (wordAddressed ? 2u : 1u);
             block.Kind = 0;
-            for (size_t k = 0; k < section.RawData.size(); ++k)
-                if (!threeBytes || (k + 1) % 4 != 0) block.Data.push_back(section.RawData[k]);
+            block.Data = section.RawData;
             blocks.push_back(std::move(block));
         }
     } catch (const std::exception&) {
         errorText = failed;
         return;
     }
-    // Judged whole before the images are touched, as a HEX file is.
     if (const std::string why = chip.RefuseRecords(blocks); !why.empty()) {
         errorText = BaseName(fileName) + " " + why;
         return;
+    }
+    // A 24-bit part's image keeps three bytes of each word.
+    if (threeBytes) {
+        for (auto& block : blocks) {
+            std::vector<uint8_t> kept;
+            for (size_t k = 0; k < block.Data.size(); ++k)
+                if ((k + 1) % 4 != 0) kept.push_back(block.Data[k]);
+            block.Data = std::move(kept);
+        }
     }
     try {
         chip.FillImages(blocks, nullptr);

@@ -8,7 +8,6 @@
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/mccommands.h"
 #include "icddriver/link/mcll.h"
-#include "icddriver/link/zuvll.h"
 #include "icddriver/serial/comholder.h"
 #include "icddriver/serial/comport.h"
 #include "platform/clock.h"
@@ -98,8 +97,7 @@ bool McConnect(uint8_t* errBuf, int32_t maxLen) {
 }
 
 bool EstablishCommunication(const std::string& iniFile, uint8_t* errBuf, int32_t maxLen) {
-    zuvll::IcdBootloaderPresent = false;
-    zuvll::VorkaBootloaderPresent = false;
+    zuvicdimp::ForgetConnection();
     State().SettingsFile = iniFile;
     const platform::TIniFile ini(iniFile);
     const std::string section = zuvicdimp::IniSectionName(kDriverName);

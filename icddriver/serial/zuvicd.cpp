@@ -114,6 +114,7 @@ uint8_t DBG_DISCONNECT(uint8_t* ErrBuf, int32_t MaxLen) {
         "DBG_DISCONNECT", ErrBuf, MaxLen, kEveryIcdType,
         [] {
             comholder::ReleaseIcdPort();
+            ForgetConnection();
             return true;
         },
         false);

@@ -362,6 +362,7 @@ void TFrmEditorProperties::ReadControls() {
     o.LineNumbersVisible = chkLineNumbers_->isChecked();
     o.Font = EditorFont();
     o.ColorSpeed = cbSpeed_->currentIndex();
+    KeepInRange(o);
 }
 
 void TFrmEditorProperties::UpdateMarginFields() {

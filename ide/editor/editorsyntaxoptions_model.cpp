@@ -1,7 +1,9 @@
 #include "ide/editor/editorsyntaxoptions_model.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "ide/editor/editorbase.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -109,6 +111,7 @@ TEditorOptions ReadEditorOptions(const platform::TIniFile& ini) {
     TColorClass scheme;
     scheme.Load(ini);
     o.Colors = scheme.Pairs;
+    KeepInRange(o);
     return o;
 }
 
@@ -151,18 +154,30 @@ int ReadIntegerField(std::string_view text, std::string_view hint) {
     return 0;
 }
 
+namespace {
+
+// What the size box takes: up to three digits, else the default size.
+int FontSizeOf(long size) { return size > 0 && size < 1000 ? static_cast<int>(size) : 9; }
+
+}  // namespace
+
 TEditorFont MakeEditorFont(std::string name, std::string_view sizeText, bool italic, bool bold,
                            bool underline) {
     TEditorFont font;
     font.Name = std::move(name);
     long size = 0;
-    font.Size = platform::ParseInteger(sizeText, size) && size > 0 && size < 1000
-                    ? static_cast<int>(size)
-                    : 9;
+    font.Size = platform::ParseInteger(sizeText, size) ? FontSizeOf(size) : 9;
     font.Italic = italic;
     font.Bold = bold;
     font.Underline = underline;
     return font;
+}
+
+void KeepInRange(TEditorOptions& o) {
+    o.TabSize = std::clamp(o.TabSize, 0, TEditorBase::kMaxTabSize);
+    o.LeftMarginWidth = std::clamp(o.LeftMarginWidth, 0, kMaxLeftMarginWidth);
+    o.RightMarginWidth = std::clamp(o.RightMarginWidth, 0, TEditorBase::kMaxColumn);
+    o.Font.Size = FontSizeOf(o.Font.Size);
 }
 
 std::vector<std::string> SampleLines() {

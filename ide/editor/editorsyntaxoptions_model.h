@@ -45,7 +45,7 @@ class TColorClass {
 bool ConvertOldColorKeys(platform::TIniFile& ini);
 
 // Every option of [editoptions], [editoroptions], [font] and [colors],
-// with the defaults of a fresh installation.
+// with the defaults of a fresh installation, each number kept in range.
 TEditorOptions ReadEditorOptions(const platform::TIniFile& ini);
 void WriteEditorOptions(platform::TIniFile& ini, const TEditorOptions& options);
 
@@ -59,6 +59,16 @@ constexpr int kMinFontSize = 7, kMaxFontSize = 30;
 // box gives size 9.
 TEditorFont MakeEditorFont(std::string name, std::string_view sizeText, bool italic, bool bold,
                            bool underline);
+
+// The widest gutter the left margin width may ask for, in pixels.
+constexpr int kMaxLeftMarginWidth = 200;
+// The numbers of the options brought into what the editor offers, as a
+// hand-edited qel.ini or a typed field may hold any: the tab size at most
+// TEditorBase::kMaxTabSize (0, a field that held no number, stays: the
+// editor takes it as 1), the gutter 0 to kMaxLeftMarginWidth pixels, the
+// right margin 0 to the last column, and the font size as the size box
+// reads it.
+void KeepInRange(TEditorOptions& options);
 
 // The sample editor: its lines (each but the last padded to 35 columns),
 // the line it shows selected, and its permanent bracket highlight.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace editor {
@@ -65,6 +66,7 @@ void TDefinesModel::SaveSettings(platform::TIniFile& ini) const {
 }
 
 void TDefinesModel::LoadDefFile(const std::filesystem::path& file) {
+    platform::CheckFileSize(file, kMaxDefFileBytes, kDefFileKind);
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open " + file.string());
     std::array<TDefineRow, kRows> loaded{};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -40,8 +41,14 @@ class TDefinesModel {
     // The rows with a name, numbered from 1, then an empty pair that ends
     // the list.
     void SaveSettings(platform::TIniFile& ini) const;
+    // Nine short lines; a file of a megabyte is no defines file.
+    static constexpr uint64_t kMaxDefFileBytes = 1u << 20;
+    static constexpr const char* kDefFileKind = "a global defines file";
+
     // Lines beginning "#define " fill the rows from the first; the rest are
-    // skipped. Throws std::runtime_error when the file cannot be read.
+    // skipped. Throws std::runtime_error when the file cannot be read, and
+    // platform::EFileTooLarge, before reading, for one above
+    // kMaxDefFileBytes.
     void LoadDefFile(const std::filesystem::path& file);
     // One "#define name value" line per row with a name, written anew.
     void SaveDefFile(const std::filesystem::path& file) const;

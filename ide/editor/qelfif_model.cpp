@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/qelutils.h"
+#include "ide/editor/editorbase.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -24,6 +25,9 @@ namespace {
 void ToUpper(std::string& s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
+
+// The row of a file too large to search; it is no source position.
+const std::string kNotSearched = "Not searched: ";
 
 void NotFound() {
     platform::ui::Ui().MessageBox("String not found.", "Find", platform::ui::TBoxKind::Warning);
@@ -70,16 +74,20 @@ bool TFindModel::FindAll() {
     results_ = host_.FindResults();
     if (results_ == nullptr) return false;
     results_->ClearResults();
+    firstHit_ = -1;
     if (findInFiles) {
         if (!SearchScope()) return false;
     } else {
         host_.FindAllLines(text, !ignoreCase, direction - 1);
+        if (results_->Count() > 0) firstHit_ = 0;
     }
-    if (results_->Count() == 0) {
+    if (firstHit_ < 0) {
+        // The files that were too large to search are listed all the same.
+        if (results_->Count() > 0) host_.ShowFindResults();
         NotFound();
         return false;
     }
-    results_->SetSelected(0);
+    results_->SetSelected(firstHit_);
     host_.ShowFindResults();
     results_->JumpToResult();
     return true;
@@ -175,6 +183,14 @@ void TFindModel::SearchFile(const std::string& file) {
     host_.SaveOpenFile(file);
     if (results_ == nullptr) results_ = host_.FindResults();
     if (wanted_.empty()) return;
+    // A file larger than the editor opens is named in the list and skipped:
+    // its hits could not be shown, and reading it would stall the search.
+    try {
+        CheckEditorFileSize(file);
+    } catch (const EEditorError& e) {
+        if (results_ != nullptr) results_->AddResult(kNotSearched + e.what(), "");
+        return;
+    }
     std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), std::fclose);
     if (!in) throw std::runtime_error("Cannot open " + file + ": " + std::strerror(errno));
     std::string data;
@@ -201,6 +217,8 @@ void TFindModel::SearchFile(const std::string& file) {
         } else {
             at = line.find(wanted_);
         }
+        if (at != std::string::npos && results_ != nullptr && firstHit_ < 0)
+            firstHit_ = results_->Count();
         if (at != std::string::npos && results_ != nullptr)
             results_->AddResult(FindRowText(file, lineNo, static_cast<int>(at) + 1,
                                             static_cast<int>(wanted_.size()), std::string(line)),

@@ -80,7 +80,8 @@ class TFindModel {
     // Find All for a word over the project's files, case ignored.
     bool FindAllInProject(const std::string& word);
 
-    // One file's hits; throws std::runtime_error when it cannot be read.
+    // One file's hits; throws std::runtime_error when it cannot be read. A
+    // file larger than the editor opens is not read: a row names it.
     void SearchFile(const std::string& file);
 
  private:
@@ -92,6 +93,7 @@ class TFindModel {
     std::vector<std::string> history_;
     TFindResultsModel* results_ = nullptr;
     std::string wanted_;  // the text as compared
+    int firstHit_ = -1;   // the row of the first hit; -1 before one
     // Folders searched in this run, by device and inode.
     std::set<std::pair<uint64_t, uint64_t>> visited_;
 };

@@ -9,6 +9,7 @@
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "common/pc_int.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace editor {
@@ -32,6 +33,11 @@ uint16_t ReviewProcessorId(const std::string& projectFile) {
 
 std::vector<std::string> ReadReviewFile(const std::string& name) {
     const std::string path = pc_dirs::CompilerDir() + name;
+    try {
+        platform::CheckFileSize(path, kMaxReviewFileBytes, kReviewFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        throw EReviewFileError(e.what());
+    }
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -29,7 +29,12 @@ constexpr uint16_t kNoProjectProcessor = 21829;
 // [PROJECT] Processor of the project file ("0x" or "$" introduce hex;
 // 0 without the key); kNoProjectProcessor when the file does not exist.
 uint16_t ReviewProcessorId(const std::string& projectFile);
-// The lines of name in the compiler folder; throws EReviewFileError.
+// The shipped lists are a few kilobytes; a megabyte leaves a user's own
+// room.
+constexpr uint64_t kMaxReviewFileBytes = 1u << 20;
+constexpr const char* kReviewFileKind = "a fuse or interrupt description file";
+// The lines of name in the compiler folder; throws EReviewFileError, also
+// before reading a file above kMaxReviewFileBytes.
 std::vector<std::string> ReadReviewFile(const std::string& name);
 // The description of key in a data file's lines: the text after the first
 // blank of the last line whose text before that blank is key (case

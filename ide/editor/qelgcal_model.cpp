@@ -1,9 +1,12 @@
 #include "ide/editor/qelgcal_model.h"
 
+#include <sys/stat.h>
+
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -132,24 +135,33 @@ TModalResult TfqelgcalModel::Extract() {
         shell::ErrorBox(e.what());
         return mrCancel;
     }
-    std::error_code ec;
+    // Each message names the file and the reason, as the reader gives it.
     std::ifstream in;
-    if (std::filesystem::is_regular_file(InputFile, ec)) in.open(InputFile, std::ios::binary);
-    if (!in.is_open()) {
-        shell::ErrorBox("Can not open input file");
+    struct stat st {};
+    int error = ::stat(InputFile.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    // Only a regular file: a pipe or a device could keep the dialog waiting.
+    if (error == 0 && !S_ISREG(st.st_mode)) error = EINVAL;
+    if (error == 0) {
+        errno = 0;
+        in.open(InputFile, std::ios::binary);
+        if (!in.is_open()) error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        shell::ErrorBox("Can not open input file " + InputFile + ": " +
+                        (error == EINVAL ? "not a regular file" : std::strerror(error)));
         return mrCancel;
     }
     std::string text;
     try {
         text = CalibrationInclude(ReadCalibrationWords(in, Device), Device);
-    } catch (const ECalibrationRead&) {
-        shell::ErrorBox("Can not read input file");
+    } catch (const ECalibrationRead& e) {
+        shell::ErrorBox("Can not read input file " + InputFile + ": " + e.what());
         return mrCancel;
     }
     try {
         platform::WriteFileAtomically(OutFile, text);
-    } catch (const std::exception&) {
-        shell::ErrorBox("Can not open output file");
+    } catch (const std::exception& e) {
+        shell::ErrorBox(std::string("Can not open output file: ") + e.what());
         return mrCancel;
     }
     return mrOk;

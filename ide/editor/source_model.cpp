@@ -682,19 +682,20 @@ bool FormatActivePage(TSourceFormatSite& site, const TSourceFormatOptions& optio
     std::vector<std::string> lines;
     for (int i = 1; i <= ed->LineCount(); ++i) lines.push_back(ed->Line(i));
     lines.emplace_back();
-    const std::vector<std::string> formatted = FormatSource(lines, options);
-    if (!site.CloseActivePage()) return false;
     std::string content;
-    for (const std::string& line : formatted) content += line + "\r\n";
-    bool written = true;
+    for (const std::string& line : FormatSource(lines, options)) content += line + "\r\n";
+    // Written before the page goes, so a file marked read-only or a failed
+    // write costs nothing the user typed; once written, the file holds every
+    // change of the page.
     try {
         platform::WriteFileAtomically(file, content);
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
-        written = false;
+        return false;
     }
+    site.CloseActivePage();
     site.OpenSourcePage(file);
-    return written;
+    return true;
 }
 
 }  // namespace editor

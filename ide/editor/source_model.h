@@ -47,17 +47,18 @@ class TSourceFormatSite {
     virtual ~TSourceFormatSite() = default;
     // The active page's editor; nullptr when the active page is none.
     virtual TOvcTextFileEditorSyntax* ActiveSourceEditor() = 0;
-    // Closes the active page, asking first to save a modified one; false
-    // when the page stays.
-    virtual bool CloseActivePage() = 0;
+    // Closes the active page without asking to save it: its file already
+    // holds the page's text, formatted.
+    virtual void CloseActivePage() = 0;
     virtual void OpenSourcePage(const std::string& file) = 0;
 };
 
-// Formats the lines of the active editor page into its file and opens the
-// file again. The file is replaced in one step: when it cannot be written
-// the error is shown and the file, as it still is on disk, opens again.
-// A read-only page (a listing, a hex file) is refused with a message and
-// left as it is. True when the formatted file was written.
+// Formats the lines of the active editor page into its file, then closes
+// the page and opens the file again. The file is replaced in one step and
+// before the page is touched: a page open for reading (a listing, a hex
+// file), a file marked read-only on disk and a write that fails are
+// reported with the reason, and the page stays as it was, with the user's
+// text. True when the formatted file was written.
 bool FormatActivePage(TSourceFormatSite& site, const TSourceFormatOptions& options);
 
 }  // namespace editor

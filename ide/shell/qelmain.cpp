@@ -216,7 +216,9 @@ void Tfqelmain::MakeActions() {
         QPageSetupDialog dialog(&Printer(), this);
         dialog.exec();
     });
-    Act("Close1", "&Close")->setIcon(icon(QStyle::SP_DialogCloseButton));
+    // Close's image is a glyph as Close All's is: the style's black cross
+    // looks the same greyed out, so the button seemed usable without pages.
+    Act("Close1", "&Close");
     Act("CloseAll1", "Close All");
     Act("eXit1", "E&xit");
     connect(actions_["New1"], &QAction::triggered, this, [this] { model_->New1Click(); });

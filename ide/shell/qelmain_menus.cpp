@@ -246,6 +246,7 @@ void Tfqelmain::GiveToolbarImages() {
     } images[] = {
         {"SaveAs1", "SA", Qt::blue},
         {"SaveAll1", "S*", Qt::blue},
+        {"Close1", "C", Qt::darkRed},
         {"CloseAll1", "C*", Qt::darkRed},
         {"ActionFilePrint", "P", Qt::darkGray},
         {"ActionFilePrinterSetup", "PS", Qt::darkGray},

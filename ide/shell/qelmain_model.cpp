@@ -23,6 +23,7 @@
 namespace shell {
 
 namespace fs = std::filesystem;
+using editor::pkCompare;
 using editor::pkEditor;
 using editor::pkHex;
 using editor::pkReadOnly;
@@ -620,6 +621,11 @@ void TQelMainModel::updateactions(int kind) {
     if (pages > 0) {
         UpdateCaretPanel();
         if (!errorshown && !resultshown) SetPanel(2, notebook_.ActiveFileName());
+    } else {
+        // No caret and no file once the last page went; a compile's message
+        // stays.
+        SetPanel(0, "");
+        if (!errorshown && !resultshown) SetPanel(2, "");
     }
     if (kind == 0) {
         if (pages > 0) {
@@ -756,11 +762,25 @@ int TQelMainModel::doopenfile(const std::string& name, char kind) {
 }
 
 int TQelMainModel::ShowCompareResult(const std::string& name) {
-    const int page = PageOfFile(name);
-    if (page < 0) return doopenfile(name, 'D');
+    const std::string file = FullName(name);
+    // One page shows the comparisons: the page of this result, else any
+    // compare page (one of another folder's result, or this one reached by
+    // another path) takes the new result rather than lie beside it stale.
+    int page = PageOfFile(file);
+    for (int i = 0; page < 0 && i < notebook_.PageCount(); ++i)
+        if (notebook_.IsEditor(i) && (notebook_.PageKind(i) & pkCompare) != 0) page = i;
+    if (page < 0) return doopenfile(file, 'D');
     notebook_.SetActivePage(page);
-    ReloadPage(page);
+    auto& editor = notebook_.Editor(page);
+    try {
+        editor.LoadFromFile(file);
+        editor.SetFileName(file);
+    } catch (const std::exception& e) {
+        // The page keeps what it showed.
+        ErrorBox(e.what());
+    }
     notebook_.RefreshFileAge(page);
+    updateactions(0);
     return page;
 }
 
@@ -910,7 +930,7 @@ bool TQelMainModel::SavePage(int page) {
     return true;
 }
 
-bool TQelMainModel::doclosefile(int page) {
+bool TQelMainModel::doclosefile(int page, bool ask) {
     if (page < 0 || page >= notebook_.PageCount()) return true;
     const int wasActive = notebook_.ActivePage();
     if (page == wasActive) {
@@ -919,7 +939,7 @@ bool TQelMainModel::doclosefile(int page) {
         else if (notebook_.PageCount() > 1)
             notebook_.SetActivePage(1);
     }
-    if (notebook_.IsEditor(page) && notebook_.Editor(page).Modified()) {
+    if (ask && notebook_.IsEditor(page) && notebook_.Editor(page).Modified()) {
         const std::string text = "Save changes to " + notebook_.PageFileName(page);
         if (Ui().QueryBox(text, kConfirm, platform::ui::mbYes | platform::ui::mbNo) ==
                 platform::ui::qrYes &&
@@ -1063,11 +1083,11 @@ editor::TOvcTextFileEditorSyntax* TQelMainModel::ActiveSourceEditor() {
     return notebook_.IsEditor(notebook_.ActivePage()) ? &notebook_.ActiveEditor() : nullptr;
 }
 
-bool TQelMainModel::CloseActivePage() {
+void TQelMainModel::CloseActivePage() {
     const int page = notebook_.ActivePage();
-    if (page < 0 || !doclosefile(page)) return false;
+    if (page < 0) return;
+    doclosefile(page, false);
     if (notebook_.PageCount() == 0) FormatFileCommand(false);
-    return true;
 }
 
 void TQelMainModel::iniuserExecute() {

@@ -299,8 +299,9 @@ class TQelMainModel : public editor::TOutputSite,
     // A comparison's result: the page that shows it becomes active and reads
     // it again, else it opens as a compare page.
     int ShowCompareResult(const std::string& file);
-    // False when the page stays: its changes could not be saved.
-    bool doclosefile(int page);
+    // With ask, a modified page asks to be saved first; false when the page
+    // stays: its changes could not be saved.
+    bool doclosefile(int page, bool ask = true);
     bool CurrentFilePos(std::string& fileName, int& line) const;
     // Saves an editor page to its file; false (reported) when that failed.
     bool SavePage(int page);
@@ -328,7 +329,7 @@ class TQelMainModel : public editor::TOutputSite,
 
     // ---- what the Format Source Code window asks of the pages
     editor::TOvcTextFileEditorSyntax* ActiveSourceEditor() override;
-    bool CloseActivePage() override;
+    void CloseActivePage() override;
     void OpenSourcePage(const std::string& file) override { doopenfile(file, 'R'); }
 
     // ---- projects

@@ -226,6 +226,7 @@ std::string TOtherFusesFrameModel::FuseDescription(const std::string& name) cons
 
 void TOtherFusesFrameModel::Click(size_t i, bool checked) {
     controls_.at(i).Checked = checked;
+    controls_.at(i).Chosen = true;
     FuseControlChange();
 }
 
@@ -233,6 +234,7 @@ void TOtherFusesFrameModel::Choose(size_t i, int item) {
     auto& control = controls_.at(i);
     if (item < -1 || item >= static_cast<int>(control.Items.size())) return;
     control.ItemIndex = item;
+    control.Chosen = true;
     FuseControlChange();
 }
 

@@ -87,6 +87,9 @@ struct TFuseControl {
     bool Checked = false;
     int ItemIndex = -1;
     size_t FirstName = 0;  // its first entry in Names
+    // Set by the user's click or choice, never by a selection the program
+    // makes, so that the wizard leaves a choice of his alone.
+    bool Chosen = false;
 };
 
 class TOtherFusesFrameModel {

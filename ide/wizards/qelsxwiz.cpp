@@ -87,8 +87,9 @@ class TSxPinModel final : public QAbstractTableModel {
             case 0:
                 return Q(pin.name);
             case 1:
-                if (role == Qt::EditRole) return pin.mode;
-                return pin.mode >= 0 && pin.mode < 6 ? QString(kSxPinModes[pin.mode]) : QString();
+                if (role == Qt::EditRole) return pin.direction;
+                return pin.direction >= 0 && pin.direction < 6 ? QString(kSxPinModes[pin.direction])
+                                                               : QString();
             default:
                 return Q(pin.identifiers);
         }
@@ -109,7 +110,7 @@ class TSxPinModel final : public QAbstractTableModel {
         } else if (index.column() == 1 && role == Qt::EditRole) {
             const int item = value.toInt();
             if (item < 0 || item >= 6) return false;
-            pin.mode = item;
+            pin.ChooseDirection(item);
         } else if (index.column() == 3 && role == Qt::EditRole) {
             pin.identifiers = value.toString().toStdString().substr(0, kMaxIdentifiers);
         } else {
@@ -158,8 +159,13 @@ Tfqelsxwiz::Tfqelsxwiz(QWidget* parent) : QDialog(parent), binder_(new TWizardBi
     helpBtn_ = frame.help;
     viewBtn_ = frame.view;
     connect(tabSet_, &QTabBar::currentChanged, this, [this](int index) { TabSetClick(index); });
-    connect(viewBtn_, &QPushButton::clicked, this,
-            [this] { show_code_popup(ViewSxCode(model_), this); });
+    connect(viewBtn_, &QPushButton::clicked, this, [this] {
+        // Making the code claims pins and reruns the timer calculators: the
+        // pages show what it worked out.
+        std::string text;
+        binder_->Run([this, &text] { text = ViewSxCode(model_); });
+        show_code_popup(text, this);
+    });
     resize(720, 520);
 
     instance = this;

@@ -15,11 +15,6 @@ namespace {
 
 constexpr pc_chipr::TDeviceFamilies kSxFamilies = pc_chipr::FamilyBit(pc_chipr::TDeviceFamily::Sx);
 
-void Append(TSxPin& pin, const std::string& text) {
-    pin.identifiers += "," + text;
-    if (pin.identifiers.size() > kMaxIdentifiers) pin.identifiers.resize(kMaxIdentifiers);
-}
-
 // The text an internal oscillator's fuse name stands for.
 std::string InternalClockText(const std::string& name) {
     static const std::pair<const char*, const char*> texts[] = {
@@ -102,72 +97,9 @@ void ReserveSxDriverPins(TSxWizard& w) {
 // ------------------------------------------------------------------ pin table
 
 void TSxPinTable::Rebuild(const pc_chipr::TDeviceRecord& record) {
-    pins.clear();
-    for (const char port : {'A', 'B', 'C', 'D', 'E', 'F', 'G'}) {
-        const uint8_t mask = record.PortMask(port);
-        for (int bit = 0; bit < 8; ++bit) {
-            if (((mask >> bit) & 1) == 0 || pins.size() + 1 >= kSxPinRows) continue;
-            TSxPin pin;
-            pin.name = std::string(1, port) + static_cast<char>('0' + bit);
-            pin.identifiers = "PIN_" + pin.name;
-            pins.push_back(std::move(pin));
-        }
-    }
-}
-
-TSxPin* TSxPinTable::Find(std::string_view name) {
-    for (auto& pin : pins)
-        if (pin.name == name) return &pin;
-    return nullptr;
-}
-
-const TSxPin* TSxPinTable::Find(std::string_view name) const {
-    return const_cast<TSxPinTable*>(this)->Find(name);
-}
-
-std::vector<std::string> TSxPinTable::Names() const {
-    std::vector<std::string> names;
-    for (const auto& pin : pins) names.push_back(pin.name);
-    return names;
-}
-
-std::string TSxPinTable::PinIdentifier(std::string_view name) const {
-    const TSxPin* pin = Find(name);
-    return pin == nullptr ? std::string() : pin->identifiers.substr(0, pin->identifiers.find(','));
-}
-
-void TSxPinTable::AddPinFunction(std::string_view name, const std::string& function, int mode) {
-    TSxPin* pin = Find(name);
-    if (pin == nullptr) return;
-    const std::string mark = "(" + function + ")";
-    if (pin->identifiers.find(mark) != std::string::npos) return;
-    Append(*pin, mark);
-    pin->mode = mode;
-    pin->used = true;
-}
-
-void TSxPinTable::AddPinIdentifier(std::string_view name, const std::string& identifier, int mode,
-                                   bool used) {
-    TSxPin* pin = Find(name);
-    if (pin == nullptr) return;
-    Append(*pin, identifier);
-    if (mode != kKeepDirection) pin->mode = mode;
-    pin->used = used;
-}
-
-std::string TSxPinTable::AllocatePin(int kind) {
-    for (auto& pin : pins) {
-        if (pin.used) continue;
-        if (kind == smInputOutput && pin.mode == smInputOutput) return pin.name;
-        if (kind >= smTtlInput && kind <= smStInput && pin.mode >= smTtlInput &&
-            pin.mode <= smStInput) {
-            if (pin.mode != kind) pin.mode = smStInput;
-            return pin.name;
-        }
-    }
-    platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
-                                  platform::ui::TBoxKind::Warning);
-    return pins.empty() ? std::string() : pins.front().name;
+    Clear();
+    for (const char port : {'A', 'B', 'C', 'D', 'E', 'F', 'G'})
+        AddPortPins(port, record.PortMask(port));
 }
 
 // ------------------------------------------------------------------ the wizard
@@ -221,6 +153,7 @@ std::string PageText(TSxWizard& w, int section) {
 }
 
 std::string ViewSxCode(TSxWizard& w) {
+    PrepareSxCode(w);
     return PreviewText([&w](int section) { return PageText(w, section); });
 }
 
@@ -287,10 +220,7 @@ void update_interrupts_page(TSxWizard& w) {
         box->enabled = w.HasTimers();
 }
 
-void update_iopins_page(TSxWizard& w) {
-    // The rows are made again from the device: what was typed goes. The
-    // pins chosen on the Communications page stay.
-    w.pins.Rebuild(w.record);
+void MarkSxPins(TSxWizard& w) {
     TSxPinTable& p = w.pins;
     const TSxCommunicationsPage& c = w.communications;
     if (c.NP_RS232.checked) {
@@ -339,6 +269,23 @@ void update_iopins_page(TSxWizard& w) {
     ReserveSxDriverPins(w);
 }
 
+void ClaimSxPins(TSxWizard& w) {
+    ClaimPins(w.pins, [&w] { MarkSxPins(w); });
+}
+
+void PrepareSxCode(TSxWizard& w) {
+    // The PWM compare values follow the clock, which may have changed since
+    // the Other page was last shown.
+    update_other_page(w);
+    ClaimSxPins(w);
+}
+
+void update_iopins_page(TSxWizard& w) {
+    // What the user typed, chose and ticked in the table stays, as it does
+    // when the code is made.
+    ClaimSxPins(w);
+}
+
 // ------------------------------------------------------------------ the run
 
 std::string SxHeaderName(const std::string& cFile) {
@@ -375,6 +322,7 @@ void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSx
 
     const std::string c = w.general.MAIN_NAME.caption;
     const std::string h = SxHeaderName(c);
+    PrepareSxCode(w);
     const std::string cText = SxMainFileText(w, h);
     const std::string hText = SxHeaderFileText(w);
     WriteSourceFiles(c, cText, h, hText);

@@ -1,4 +1,4 @@
-// The SX Wizard without its window: the state of its seven pages, its own
+// The SX Wizard without its window: the state of its seven pages, its
 // pin table (six I/O types and pull-ups), the timer calculators and each
 // page's generator, and the writing of a new project's main file and
 // header. The form (qelsxwiz.h) binds its widgets to these fields and calls
@@ -29,41 +29,21 @@ enum TSxPinMode : int {
     smNotUsed = 5,
 };
 extern const char* const kSxPinModes[6];
-// The table's rows, the heading included.
-constexpr size_t kSxPinRows = 61;
 
-struct TSxPin {
-    std::string name;  // port letter and bit digit, "A0"
-    int mode = smTtlInput;
-    bool pullup = false;
-    std::string identifiers;  // comma-separated; "(FUNCTION)" marks a page's use
-    bool used = false;
-};
+// The SX Wizard's rows: the direction is the pin's mode (TSxPinMode), and a
+// pin a page or driver took is reserved.
+using TSxPin = TPin;
 
-class TSxPinTable {
+class TSxPinTable : public TPinTable {
  public:
-    std::vector<TSxPin> pins;
-
     // Rows for the set bits of ports A to G, in port and bit order:
     // "PIN_" + name, TTL input, no pull-up, free.
     void Rebuild(const pc_chipr::TDeviceRecord& record);
-    TSxPin* Find(std::string_view name);
-    const TSxPin* Find(std::string_view name) const;
-    std::vector<std::string> Names() const;
-    // The identifiers up to the first comma; empty for a pin not in the table.
-    std::string PinIdentifier(std::string_view name) const;
-    // Once per function: adds ",(" + function + ")", sets the mode and marks
-    // the pin used. Nothing for a pin not in the table.
-    void AddPinFunction(std::string_view name, const std::string& function, int mode);
-    // Adds "," + identifier, sets the mode unless kKeepDirection and the
-    // used mark to used.
-    void AddPinIdentifier(std::string_view name, const std::string& identifier, int mode,
-                          bool used);
-    // The first free row whose mode suits kind: kind 4 an Input/Output row;
-    // kinds 0 to 2 an input row, which becomes ST Input when its input kind
-    // differs; kind 3 none. When none suits, "Can not allocate all pins" is
-    // shown and the first row taken; empty without rows.
-    std::string AllocatePin(int kind);
+    // Marks the pin once with "(" + function + ")", sets its mode and
+    // reserves it (ReservePin).
+    void AddPinFunction(std::string_view name, const std::string& function, int mode) {
+        ReservePin(name, function, mode);
+    }
 };
 
 // "General".
@@ -204,7 +184,7 @@ void ShowSxPage(TSxWizard& w, int page);
 // give nothing).
 std::string PageText(TSxWizard& w, int section);
 std::string PageText(TSxWizard& w, std::string_view page, int section);
-// The code view of the page shown.
+// The code view of the page shown, from what PrepareSxCode works out.
 std::string ViewSxCode(TSxWizard& w);
 
 // Page updates and handlers.
@@ -218,6 +198,16 @@ void TimerBoxClick(TSxWizard& w, int which);
 void SpinButton1UpClick(TSxWizard& w);
 void SpinButton1DownClick(TSxWizard& w);
 void update_interrupts_page(TSxWizard& w);
+// The marks of every page and the drivers' pins, in the I/O Pins page's
+// order.
+void MarkSxPins(TSxWizard& w);
+// Marks the pins again (ClaimPins) for the I/O Pins page and for the code:
+// the names, modes and pull-ups the user set stay.
+void ClaimSxPins(TSxWizard& w);
+// What the code is written from, worked out as it is written: the timer
+// calculators' values at the clock set and the pins every page and driver
+// takes.
+void PrepareSxCode(TSxWizard& w);
 void update_iopins_page(TSxWizard& w);
 
 // The generators.

@@ -346,9 +346,9 @@ std::string IoPinsText(TSxWizard& w, int section) {
             const auto has = [&rows](auto test) {
                 return std::any_of(rows.begin(), rows.end(), test);
             };
-            if (has([](const TSxPin* p) { return p->mode == smInputOutput; }))
+            if (has([](const TSxPin* p) { return p->direction == smInputOutput; }))
                 text += "#use standard_io(" + letter + ")" + kEol;
-            else if (has([](const TSxPin* p) { return p->mode != smNotUsed; }))
+            else if (has([](const TSxPin* p) { return p->direction != smNotUsed; }))
                 text += "#use fast_io(" + letter + ")" + kEol;
             continue;
         }
@@ -358,11 +358,11 @@ std::string IoPinsText(TSxWizard& w, int section) {
         for (int bit = 7; bit >= 0; --bit) {
             const TSxPin* pin = table.Find(letter + static_cast<char>('0' + bit));
             // A bit the chip lacks and a pin not used are written as 0.
-            if (pin == nullptr || pin->mode < 0 || pin->mode >= smNotUsed) {
+            if (pin == nullptr || pin->direction < 0 || pin->direction >= smNotUsed) {
                 text += "0";
             } else {
-                text += modes[pin->mode];
-                if (pin->mode <= smOutput && pin->pullup) text += "|mPULLUP";
+                text += modes[pin->direction];
+                if (pin->direction <= smOutput && pin->pullup) text += "|mPULLUP";
             }
             if (bit > 0) text += ",";
         }

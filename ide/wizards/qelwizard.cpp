@@ -247,6 +247,17 @@ void Tfqelwizard::np_viewClick() {
     show_code_popup(text, this);
 }
 
+void Tfqelwizard::accept() {
+    std::string error;
+    binder_->Run([this, &error] { error = TypedFieldsError(model_); });
+    if (error.empty()) {
+        QDialog::accept();
+        return;
+    }
+    ShowModel();
+    platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
+}
+
 void Tfqelwizard::Run(std::string& cFile, std::string& hFile, const std::string& includeDirs) {
     wizards::RunPicWizard(model_, cFile, hFile, includeDirs, [this](TPicWizard&) {
         ShowModel();
@@ -271,7 +282,7 @@ QWidget* Tfqelwizard::GeneralPage() {
     grid->addWidget(device, 1, 1);
 
     auto* clock = NumberField(group, "np_clock");
-    binder_->Bind(clock, g.np_clock);
+    binder_->Bind(clock, g.np_clock, [this] { FitOscillatorToClock(model_); });
     auto* clockRow = new QHBoxLayout;
     clockRow->addWidget(clock);
     clockRow->addWidget(new QLabel(QStringLiteral("HZ"), group));

@@ -51,6 +51,11 @@ class Tfqelwizard final : public QDialog {
     QPushButton* ccp1new() const { return ccp1new_; }
     fuseselection::TOtherFusesFrame* OtherFusesFrame1() const { return fuses_; }
 
+ protected:
+    // OK closes the wizard only when its typed fields can be written; else
+    // the page that holds the first that cannot is shown with a message.
+    void accept() override;
+
  private:
     QWidget* GeneralPage();
     QWidget* TimersPage();

@@ -2,6 +2,7 @@
 // parallel slave port, the SPI ports and the LCD module, the pins they
 // take and their lines.
 #include <algorithm>
+#include <cctype>
 
 #include "common/devicerecord.h"
 #include "common/icdtext.h"
@@ -22,8 +23,33 @@ const char* const kLcdModes[9] = {"LCD_STATIC", "LCD_MUX12",     "LCD_MUX13",
 const char* const kSegments[9] = {"SEG0_4",   "SEG5_8",   "SEG9_11",  "SEG12_15",    "SEG16_19",
                                   "SEG20_26", "SEG27_28", "SEG29_31", "ALL_LCD_PINS"};
 
-// The slave address written when the field is left empty.
-constexpr const char* kDefaultI2cAddress = "A0";
+// The rate typed into a baud field as the code writes it: decimal digits
+// without leading zeros (a compiler reads 09600 as a bad octal number);
+// empty when the text is no rate.
+std::string BaudRate(const std::string& typed) {
+    const std::string text = icd::Trim(typed);
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isdigit(ch); }))
+        return {};
+    const size_t digit = text.find_first_not_of('0');
+    return digit == std::string::npos ? std::string() : text.substr(digit);
+}
+
+// The slave address typed, with or without "0x", as the hexadecimal digits
+// the code writes after its own "0x"; empty when the text is no number.
+std::string AddressDigits(const std::string& typed) {
+    std::string text = icd::Trim(typed);
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.erase(0, 2);
+    if (!std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isxdigit(ch); }))
+        return {};
+    return text;
+}
+
+// A typed value as the code writes it: what the user plainly meant, or the
+// text itself for a value OK refuses, so that the code view shows it.
+std::string Written(const std::string& value, const std::string& typed) {
+    return value.empty() ? icd::Trim(typed) : value;
+}
 
 bool I2cInUse(const TPicWizard& w) {
     const TCommunicationsPage& c = w.communications;
@@ -111,9 +137,10 @@ void BuildRs232Text(TPicWizard& w) {
     pins.xmit = c.np_rs232_x.Selected();
     pins.rcv = c.np_rs232_r.Selected();
     pins.enable = c.np_rs232_eblel.checked ? c.np_rs232_eble.Selected() : std::string();
-    text = "#use rs232(baud=" + c.np_rs232_b.text + ",parity=" + parity.substr(0, 1) +
-           ",xmit=" + w.pins.PinIdentifier(pins.xmit) + ",rcv=" + w.pins.PinIdentifier(pins.rcv) +
-           ",bits=" + c.np_rs232_bit.Selected();
+    pins.baud = c.np_rs232_b.text;
+    text = "#use rs232(baud=" + Written(BaudRate(pins.baud), pins.baud) +
+           ",parity=" + parity.substr(0, 1) + ",xmit=" + w.pins.PinIdentifier(pins.xmit) +
+           ",rcv=" + w.pins.PinIdentifier(pins.rcv) + ",bits=" + c.np_rs232_bit.Selected();
     if (!c.np_rs232_stream.text.empty()) text += ",stream=" + c.np_rs232_stream.text;
     if (c.np_rs232_eblel.checked) text += ",enable=" + w.pins.PinIdentifier(pins.enable);
     if (c.np_rs232_wdt.checked) text += ",restart_wdt";
@@ -148,12 +175,9 @@ std::string CommunicationsPageCode(TPicWizard& w, int section) {
                     ",scl=" + w.pins.PinIdentifier(c.np_I2C_scl.Selected());
             if (c.np_i2c_wdt.checked) text += ",restart_wdt";
             if (c.np_i2c_frchw.checked) text += ",force_hw";
-            if (slave) {
-                // An empty address would leave the operand out.
-                const std::string address = icd::Trim(c.np_i2c_add.text);
+            if (slave)
                 text +=
-                    ",address=0x" + (address.empty() ? std::string(kDefaultI2cAddress) : address);
-            }
+                    ",address=0x" + Written(AddressDigits(c.np_i2c_add.text), c.np_i2c_add.text);
             text += ")\r\n";
         }
     } else if (section == 3 && w.Byte(542) != 0 && c.NP_PSP.enabled) {
@@ -161,6 +185,37 @@ std::string CommunicationsPageCode(TPicWizard& w, int section) {
             c.NP_PSP.checked ? "   setup_psp(PSP_ENABLED);\r\n" : "   setup_psp(PSP_DISABLED);\r\n";
     }
     return text;
+}
+
+std::string TypedFieldsError(TPicWizard& w) {
+    // The selected stream's line is made from the fields, as for the code.
+    update_communications_page(w);
+    TCommunicationsPage& c = w.communications;
+    std::string message;
+    for (size_t n = 0; n < w.rs232Texts.size() && message.empty(); ++n) {
+        const std::string& typed = w.rs232Pins[n].baud;
+        if (w.rs232Texts[n].empty() || !BaudRate(typed).empty()) continue;
+        const std::string field = "Baud (RS232#" + std::to_string(n + 1) + "): ";
+        message = icd::Trim(typed).empty()
+                      ? field + "enter the rate in bits per second, such as 9600."
+                      : field + "\"" + icd::Trim(typed) +
+                            "\" is not a rate in bits per second; enter a whole number such "
+                            "as 9600.";
+    }
+    if (message.empty() && I2cInUse(w) && Slave(c.np_i2c_mode) &&
+        AddressDigits(c.np_i2c_add.text).empty()) {
+        const std::string typed = icd::Trim(c.np_i2c_add.text);
+        message = typed.empty() ? "Slave Address: enter the I2C address in hexadecimal, such as "
+                                  "A0 or 0xA0."
+                                : "Slave Address: \"" + typed +
+                                      "\" is not a hexadecimal number; enter one such as A0 or "
+                                      "0xA0.";
+    }
+    if (!message.empty())
+        for (int page = 0; page < kPageCount; ++page)
+            if (std::string(WizardPages()[size_t(page)].caption) == "Communications")
+                ShowPage(w, page);
+    return message;
 }
 
 void ReserveBusPins(TPicWizard& w) {

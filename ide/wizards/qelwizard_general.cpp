@@ -36,10 +36,13 @@ std::string TrimListEnd(std::string list) {
     return list;
 }
 
-// The oscillator keyword that suits a crystal at clock Hz.
-const char* OscillatorForClock(int64_t clock) {
-    if (clock > 4000000) return "HS";
-    return clock > 200000 ? "XT" : "LP";
+// The oscillator keywords that suit a crystal at clock Hz, best first: LP
+// up to 200 kHz, XT up to 4 MHz, HS above; a part without the slower modes
+// drives a slow crystal in a faster one.
+std::vector<std::string> OscillatorsForClock(int64_t clock) {
+    if (clock > 4000000) return {"HS"};
+    if (clock > 200000) return {"XT", "HS"};
+    return {"LP", "XT", "HS"};
 }
 
 }  // namespace
@@ -56,14 +59,19 @@ void FitOscillatorToClock(TPicWizard& w) {
         if (std::find(names.begin(), names.end(), "HS") == names.end() &&
             std::find(names.begin(), names.end(), "XT") == names.end())
             continue;
-        // A choice the erased configuration names stays.
+        // The user's own choice stays, and so does one the erased
+        // configuration names.
+        if (control.Chosen) return;
         if (control.ItemIndex >= 0 && size_t(control.ItemIndex) < names.size()) {
             const auto fuse =
                 fuseselection::FindFuse(names[size_t(control.ItemIndex)], w.record, w.fuseNames);
             if (fuse.found && fuse.value == fuse.mask) return;
         }
-        const std::string wanted = OscillatorForClock(w.general.np_clock.value);
-        if (std::find(names.begin(), names.end(), wanted) != names.end()) frame.SelectFuse(wanted);
+        for (const std::string& wanted : OscillatorsForClock(w.general.np_clock.value))
+            if (std::find(names.begin(), names.end(), wanted) != names.end()) {
+                frame.SelectFuse(wanted);
+                return;
+            }
         return;
     }
 }
@@ -115,8 +123,7 @@ void update_general_page(TPicWizard& w) {
     w.general.enable16.enabled = w.record.SixteenBitPointers();
 
     // The serial and I2C pins.
-    std::vector<std::string> names;
-    for (const auto& pin : w.pins.pins) names.push_back(pin.name);
+    const std::vector<std::string> names = w.pins.Names();
     TCommunicationsPage& c = w.communications;
     for (TComboBox* list :
          {&c.np_rs232_x, &c.np_rs232_r, &c.np_rs232_eble, &c.np_I2C_sda, &c.np_I2C_scl})

@@ -7,6 +7,7 @@
 #include "common/pc_dirs.h"
 #include "ide/shell/qelmnew_model.h"
 #include "platform/inifile.h"
+#include "platform/ui.h"
 
 namespace wizards {
 
@@ -121,6 +122,7 @@ std::string PageCode(TPicWizard& w, int section) {
 
 void PrepareCode(TPicWizard& w) {
     update_communications_page(w);
+    FitOscillatorToClock(w);
     ClaimPins(w);
 }
 
@@ -176,7 +178,14 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
     w.general.MAIN_NAME.caption = mainFile;
     cFile.clear();
     hFile.clear();
-    if (!show || !show(w)) return;
+    // The window refuses OK itself; a caller that closes it anyway gets it
+    // shown again.
+    for (;;) {
+        if (!show || !show(w)) return;
+        const std::string error = TypedFieldsError(w);
+        if (error.empty()) break;
+        platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
+    }
 
     const TWizardOutput out = OutputNames(w.general.MAIN_NAME.caption);
     PrepareCode(w);

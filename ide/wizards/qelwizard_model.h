@@ -366,10 +366,12 @@ class TPicWizard {
     std::array<std::string, 4> rs232Texts;
     std::array<std::string, 5> ccpTexts;
     std::array<std::string, 5> ccpUsage;
-    // The pins each stream's text took, marked again whenever the pin
-    // table is rebuilt.
+    // What each stream's text was made from: the pins it took, marked
+    // again whenever the pin table is rebuilt, and the baud rate as typed,
+    // checked when the wizard closes with OK.
     struct TRs232Pins {
         std::string xmit, rcv, enable;
+        std::string baud;
     };
     std::array<TRs232Pins, 4> rs232Pins;
     bool sameLineBraces = false;
@@ -402,8 +404,8 @@ std::string PageCode(TPicWizard& w, int section);
 // The code view of the page shown.
 std::string ViewCode(TPicWizard& w);
 // What the code is written from, read as it is written: the RS-232 fields
-// (the baud field has no handler of its own) and the pins every page and
-// driver takes.
+// (the baud field has no handler of its own), the oscillator that suits
+// the clock and the pins every page and driver takes.
 void PrepareCode(TPicWizard& w);
 // Handlers of the General page.
 void NP_DEVICEChange(TPicWizard& w);
@@ -432,11 +434,11 @@ std::string ExistingFolders(const std::string& includeDirs);
 // Shows the wizard modally; true when it closes with OK.
 using TPicWizardShow = std::function<bool(TPicWizard&)>;
 // A run of the wizard: resets what a run resets, asks for the main file,
-// shows the wizard and on OK writes <name>.c, <name>.h and the project
-// file. cFile and hFile then hold the two paths; a cancelled wizard leaves
-// them empty, a cancelled save dialog as they were. Data files that cannot
-// be read and files that cannot be written throw; nothing is written when
-// the texts cannot be made.
+// shows the wizard (again, after the message, while TypedFieldsError
+// refuses its fields) and on OK writes <name>.c, <name>.h and the project file. cFile and hFile
+// then hold the two paths; a cancelled wizard leaves them empty, a cancelled save dialog as they
+// were. Data files that cannot be read and files that cannot be written throw; nothing is written
+// when the texts cannot be made.
 void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
                   const std::string& includeDirs, const TPicWizardShow& show);
 
@@ -444,7 +446,9 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
 void update_general_page(TPicWizard& w);
 std::string GeneralPageCode(TPicWizard& w, int section);
 // A device whose data names no erased-state oscillator gets the one that
-// suits the clock: HS above 4 MHz, XT above 200 kHz, else LP.
+// suits the clock: HS above 4 MHz, XT above 200 kHz, else LP (a part
+// without LP or XT takes the next faster mode); unless the user chose one. Runs when the device or
+// the clock changes and when the code is made.
 void FitOscillatorToClock(TPicWizard& w);
 // The fuses of list (", "-separated), one "#FUSES" line each with their
 // fuses.txt descriptions, between two empty lines; throws
@@ -480,10 +484,9 @@ void BuildPinTable(TPicWizard& w);
 // The marks of every page and the drivers' pins, in the I/O Pins page's
 // order.
 void MarkPins(TPicWizard& w);
-// Marks the pins again as the code is written, so that a driver or page
-// chosen after the last visit of the I/O Pins page still gets its pins;
-// names the user typed stay, and a table that is up to date is left as it
-// is.
+// Marks the pins again (wizards::ClaimPins) for the I/O Pins page and for
+// the code, so that a driver or page chosen after the last visit of that
+// page still gets its pins and the names the user typed stay.
 void ClaimPins(TPicWizard& w);
 
 // Communications and SPI and LCD pages (qelwizard_comms.cpp).
@@ -492,6 +495,11 @@ void update_communications_page(TPicWizard& w);
 // and its pins marked.
 void BuildRs232Text(TPicWizard& w);
 std::string CommunicationsPageCode(TPicWizard& w, int section);
+// What keeps OK from closing the wizard: a message that names the first
+// typed field whose value no compiler takes (the baud rate of a stream that
+// has a line, the I2C slave address in hexadecimal, with or without 0x),
+// with the Communications page shown; empty when every one can be written.
+std::string TypedFieldsError(TPicWizard& w);
 void ReserveBusPins(TPicWizard& w);
 // Marks again the pins the streams' texts took.
 void ReserveRs232Pins(TPicWizard& w);

@@ -1,9 +1,6 @@
 // The I/O Pins and Drivers pages: the pin table with the marks of every
 // page, the identifiers' #define lines, the pull-ups and the drivers.
-#include <algorithm>
-
 #include "ide/wizards/qelwizard_model.h"
-#include "platform/ui.h"
 
 namespace wizards {
 
@@ -16,20 +13,6 @@ bool HasPortB(const TPicWizard& w) { return w.record.PortMask('B') != 0; }
 bool DefinesName(const std::string& id) {
     return !id.empty() && id[0] != '(' && id[0] != '"' &&
            !(id.size() == 6 && id.rfind("PIN_", 0) == 0);
-}
-
-// The entries of an identifier list, in sorted order.
-std::vector<std::string> Entries(const std::string& identifiers) {
-    std::vector<std::string> entries;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = identifiers.find(',', start);
-        entries.push_back(identifiers.substr(start, comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
 }
 
 std::string TrimBlanks(const std::string& s) {
@@ -62,42 +45,15 @@ void MarkPins(TPicWizard& w) {
     ReserveSpiPins(w);
 }
 
-namespace {
-
-// Whether two tables hold the same marks and names, in whatever order.
-bool SameClaims(const TPinTable& a, const TPinTable& b) {
-    if (a.pins.size() != b.pins.size()) return false;
-    for (size_t i = 0; i < a.pins.size(); ++i) {
-        const TPin& p = a.pins[i];
-        const TPin& q = b.pins[i];
-        if (p.reserved != q.reserved || Entries(p.identifiers) != Entries(q.identifiers))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 void ClaimPins(TPicWizard& w) {
-    const TPinTable before = w.pins;
-    w.pins.ClearClaims();
-    w.pins.quiet = true;
-    w.pins.allocationFailed = false;
-    MarkPins(w);
-    w.pins.quiet = false;
-    // A table the pages' marks already match stays as the user left it.
-    if (SameClaims(before, w.pins)) {
-        w.pins = before;
-        return;
-    }
-    if (w.pins.allocationFailed)
-        platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
-                                      platform::ui::TBoxKind::Warning);
+    wizards::ClaimPins(w.pins, [&w] { MarkPins(w); });
 }
 
 void update_iopins_page(TPicWizard& w) {
-    w.pins.ClearMarks();
-    MarkPins(w);
+    // The page shows the pins as the code will take them, the serial
+    // stream's too though its page was never shown; the names the user
+    // typed stay.
+    PrepareCode(w);
 
     TCheckBox& pullups = w.ioPins.pullups;
     pullups.enabled = true;

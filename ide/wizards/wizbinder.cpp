@@ -90,7 +90,7 @@ class TPinTableModel final : public QAbstractTableModel {
         if (index.column() == 1) {
             const int item = value.toInt();
             if (item < 0 || size_t(item) >= directions_.size()) return false;
-            pin.direction = item;
+            pin.ChooseDirection(item);
         } else if (index.column() == 2) {
             pin.identifiers = value.toString().toStdString().substr(0, kMaxIdentifiers);
         } else {

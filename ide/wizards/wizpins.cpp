@@ -27,6 +27,39 @@ bool HasIdentifier(const std::string& identifiers, std::string_view wanted) {
     }
 }
 
+// A mark sets the pin's direction; the first one keeps the direction it
+// found, to be given back when the marks are cleared.
+void SetClaimedDirection(TPin& pin, int direction) {
+    if (pin.ownDirection < 0) pin.ownDirection = pin.direction;
+    pin.direction = direction;
+}
+
+// The entries of an identifier list, in sorted order.
+std::vector<std::string> Entries(const std::string& identifiers) {
+    std::vector<std::string> entries;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = identifiers.find(',', start);
+        entries.push_back(identifiers.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Whether two tables hold the same marks and names, in whatever order.
+bool SameClaims(const TPinTable& a, const TPinTable& b) {
+    if (a.pins.size() != b.pins.size()) return false;
+    for (size_t i = 0; i < a.pins.size(); ++i) {
+        const TPin& p = a.pins[i];
+        const TPin& q = b.pins[i];
+        if (p.reserved != q.reserved || Entries(p.identifiers) != Entries(q.identifiers))
+            return false;
+    }
+    return true;
+}
+
 std::string Cut(std::string text, size_t length) {
     if (text.size() > length) text.resize(length);
     return text;
@@ -54,6 +87,12 @@ const TPin* TPinTable::Find(std::string_view name) const {
     return const_cast<TPinTable*>(this)->Find(name);
 }
 
+std::vector<std::string> TPinTable::Names() const {
+    std::vector<std::string> names;
+    for (const auto& pin : pins) names.push_back(pin.name);
+    return names;
+}
+
 std::string TPinTable::PinIdentifier(std::string_view name) const {
     const TPin* pin = Find(name);
     return pin == nullptr ? std::string() : pin->identifiers.substr(0, pin->identifiers.find(','));
@@ -65,7 +104,7 @@ void TPinTable::ReservePin(std::string_view name, const std::string& usage, int 
     const std::string mark = "(" + usage + ")";
     if (HasIdentifier(pin->identifiers, mark)) return;
     AppendIdentifier(*pin, mark);
-    pin->direction = direction;
+    SetClaimedDirection(*pin, direction);
     pin->reserved = true;
 }
 
@@ -75,7 +114,7 @@ void TPinTable::AddPinIdentifier(std::string_view name, const std::string& ident
     if (pin == nullptr) return;
     AppendIdentifier(*pin, identifier);
     pin->claimed.push_back(identifier);
-    if (direction != kKeepDirection) pin->direction = direction;
+    if (direction != kKeepDirection) SetClaimedDirection(*pin, direction);
     pin->reserved = reserved;
 }
 
@@ -86,7 +125,7 @@ std::string TPinTable::AllocatePin(int kind) {
         if (kind == pdAnalog
                 ? pin.direction == pdAnalog
                 : digital && pin.direction >= pdInput && pin.direction <= pdInputOutput) {
-            if (digital && pin.direction != kind) pin.direction = pdInputOutput;
+            if (digital && pin.direction != kind) SetClaimedDirection(pin, pdInputOutput);
             return pin.name;
         }
     }
@@ -95,14 +134,6 @@ std::string TPinTable::AllocatePin(int kind) {
         platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
                                       platform::ui::TBoxKind::Warning);
     return pins.empty() ? std::string() : pins.front().name;
-}
-
-void TPinTable::ClearMarks() {
-    for (auto& pin : pins) {
-        pin.reserved = false;
-        pin.identifiers.resize(std::min(pin.identifiers.find(','), pin.identifiers.size()));
-        pin.claimed.clear();
-    }
 }
 
 void TPinTable::ClearClaims() {
@@ -127,7 +158,27 @@ void TPinTable::ClearClaims() {
         pin.identifiers = kept;
         pin.reserved = false;
         pin.claimed.clear();
+        if (pin.ownDirection >= 0) pin.direction = pin.ownDirection;
+        pin.ownDirection = -1;
     }
+}
+
+void ClaimPins(TPinTable& table, const std::function<void()>& mark) {
+    const TPinTable before = table;
+    table.ClearClaims();
+    table.quiet = true;
+    table.allocationFailed = false;
+    mark();
+    table.quiet = false;
+    if (SameClaims(before, table)) {
+        // The same marks: the names stay in the order the user left them.
+        for (size_t i = 0; i < table.pins.size(); ++i)
+            table.pins[i].identifiers = before.pins[i].identifiers;
+        return;
+    }
+    if (table.allocationFailed)
+        platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
+                                      platform::ui::TBoxKind::Warning);
 }
 
 int PreselectPin(const std::vector<std::string>& names, std::string_view first,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,21 @@ struct TPin {
     int direction = pdInput;
     std::string identifiers;
     bool reserved = false;
-    // The identifiers drivers added, so that a new marking can take them
-    // back without the names the user typed.
+    // The SX Wizard's pull-up of this pin; the PIC Wizard's are a port's.
+    bool pullup = false;
+    // What pages and drivers changed, so that a new marking can take it
+    // back and keep what the user typed or chose: the identifiers drivers
+    // added, and the direction the pin had before a mark set it (-1: no
+    // mark did).
     std::vector<std::string> claimed;
+    int ownDirection = -1;
+
+    // The user's choice of direction. A mark that took the pin sets it
+    // again; the choice is what the pin gets back when no mark takes it.
+    void ChooseDirection(int chosen) {
+        direction = chosen;
+        if (ownDirection >= 0) ownDirection = chosen;
+    }
 };
 
 class TPinTable {
@@ -51,6 +64,8 @@ class TPinTable {
     // The row of a pin name; nullptr when the device has no such pin.
     TPin* Find(std::string_view name);
     const TPin* Find(std::string_view name) const;
+    // The pin names in table order.
+    std::vector<std::string> Names() const;
     // The first identifier (the pin's name in code); empty for no such pin.
     std::string PinIdentifier(std::string_view name) const;
     // Marks a pin as taken by usage, once: "(" + usage + ")" is added to its
@@ -61,15 +76,14 @@ class TPinTable {
     // kKeepDirection) and its reserved mark.
     void AddPinIdentifier(std::string_view name, const std::string& identifier, int direction,
                           bool reserved);
-    // The first free pin whose direction suits kind (4: analog pins; 0 to
-    // 2: pins of direction 0 to 2, which become input/output when they
-    // differ from kind). When none suits, "Can not allocate all pins" is
-    // shown and the first pin is used; empty when the table has no pins.
+    // The first free pin whose direction suits kind (4: pins of direction
+    // 4; 0 to 2: pins of direction 0 to 2, which become direction 2 when
+    // they differ from kind). When none suits, "Can not allocate all pins"
+    // is shown and the first pin is used; empty when the table has no pins.
     std::string AllocatePin(int kind);
-    // Every pin free again with its first identifier only.
-    void ClearMarks();
     // Every pin free again without the usage marks and the identifiers
-    // drivers added; the names the user typed stay, in their order.
+    // drivers added, and with the direction it had before a mark set it;
+    // the names the user typed stay, in their order.
     void ClearClaims();
 
     // While set, AllocatePin shows no message; allocationFailed tells that
@@ -77,6 +91,14 @@ class TPinTable {
     bool quiet = false;
     bool allocationFailed = false;
 };
+
+// Marks the pins again as mark does (every page's marks and the drivers'
+// pins), for the page that shows them or for the code about to be written:
+// the names the user typed and the directions he chose stay, except where
+// a mark sets the direction of a pin it takes; while the marks are the same
+// the names keep the order the user left them in. A request no free pin
+// could serve shows "Can not allocate all pins" once.
+void ClaimPins(TPinTable& table, const std::function<void()>& mark);
 
 // A pin choice preset by a search among the pin names, which are sorted:
 // the row of first, else of second, else where second would sort (the last

@@ -21,16 +21,52 @@
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simicdenv.h"
 
-// The library's side must match what the transport binds.
-static_assert(std::is_same_v<decltype(&FT_ListDevices), FT_ListDevices_t>);
-static_assert(std::is_same_v<decltype(&FT_Open), FT_Open_t>);
-static_assert(std::is_same_v<decltype(&FT_OpenEx), FT_OpenEx_t>);
-static_assert(std::is_same_v<decltype(&FT_Read), FT_Read_t>);
-static_assert(std::is_same_v<decltype(&FT_Write), FT_Write_t>);
-static_assert(std::is_same_v<decltype(&FT_SetDtr), FT_SetLine_t>);
-static_assert(std::is_same_v<decltype(&FT_GetStatus), FT_GetStatus_t>);
-static_assert(std::is_same_v<decltype(&FT_EE_Read), FT_EE_Read_t>);
-static_assert(std::is_same_v<decltype(&FT_SetChars), FT_SetChars_t>);
+// Every entry point, with the type the transport binds it by.
+#define QEL_FT_ENTRY_POINTS(X)                                \
+    X(FT_ListDevices, FT_ListDevices_t)                       \
+    X(FT_Open, FT_Open_t)                                     \
+    X(FT_OpenEx, FT_OpenEx_t)                                 \
+    X(FT_Close, FT_Close_t)                                   \
+    X(FT_Read, FT_Read_t)                                     \
+    X(FT_Write, FT_Write_t)                                   \
+    X(FT_SetBaudRate, FT_SetBaudRate_t)                       \
+    X(FT_SetDivisor, FT_SetDivisor_t)                         \
+    X(FT_SetDataCharacteristics, FT_SetDataCharacteristics_t) \
+    X(FT_SetFlowControl, FT_SetFlowControl_t)                 \
+    X(FT_ResetDevice, FT_ResetDevice_t)                       \
+    X(FT_SetDtr, FT_SetLine_t)                                \
+    X(FT_ClrDtr, FT_SetLine_t)                                \
+    X(FT_SetRts, FT_SetLine_t)                                \
+    X(FT_ClrRts, FT_SetLine_t)                                \
+    X(FT_GetModemStatus, FT_GetModemStatus_t)                 \
+    X(FT_SetChars, FT_SetChars_t)                             \
+    X(FT_Purge, FT_Purge_t)                                   \
+    X(FT_SetTimeouts, FT_SetTimeouts_t)                       \
+    X(FT_GetQueueStatus, FT_GetQueueStatus_t)                 \
+    X(FT_SetBreakOn, FT_SetLine_t)                            \
+    X(FT_SetBreakOff, FT_SetLine_t)                           \
+    X(FT_GetStatus, FT_GetStatus_t)                           \
+    X(FT_EE_Read, FT_EE_Read_t)                               \
+    X(FT_EE_Program, FT_EE_Program_t)
+
+// The library's side, at this build's widths, must be what the transport
+// binds.
+#define QEL_FT_CHECK_BOUND(name, bound)                                        \
+    static_assert(std::is_same_v<qeld2xx::TBoundType<decltype(&name)>, bound>, \
+                  #name " is bound as the library declares it");
+QEL_FT_ENTRY_POINTS(QEL_FT_CHECK_BOUND)
+
+// A library whose status is 32 bits wide may leave anything in the upper
+// half of the result register. Built so, the stand-in leaves garbage there:
+// each entry point is reached through a trampoline that calls the C++ one
+// and then fills those bits, so a binding that reads more than the low 32
+// bits of a status fails.
+#if QEL_D2XX_ULONG_BITS == 32 && defined(__x86_64__)
+#define QEL_FT_DIRTY_STATUS 1
+#define QEL_FT_ENTRY(name) StandIn_##name
+#else
+#define QEL_FT_ENTRY(name) name
+#endif
 
 namespace {
 
@@ -328,47 +364,47 @@ void Called(const char* entry) {
 
 extern "C" {
 
-FT_STATUS FT_ListDevices(void* arg1, void* arg2, uint32_t flags) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_ListDevices)(void* arg1, void* arg2, FT_DWORD flags) {
+    Called("FT_ListDevices");
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     if (flags & FT_LIST_NUMBER_ONLY) {
         if (arg1 == nullptr) return FT_INVALID_PARAMETER;
-        *static_cast<uint32_t*>(arg1) = static_cast<uint32_t>(s.Visible().size());
+        *static_cast<FT_DWORD*>(arg1) = static_cast<FT_DWORD>(s.Visible().size());
         return FT_OK;
     }
     if (flags & FT_LIST_BY_INDEX) {
         const int index = static_cast<int>(reinterpret_cast<intptr_t>(arg1));
-        return s.ListText(index, flags & 3u, static_cast<char*>(arg2));
+        return s.ListText(index, static_cast<uint32_t>(flags & 3u), static_cast<char*>(arg2));
     }
     return FT_INVALID_PARAMETER;
 }
 
-FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_Open)(int deviceNumber, FT_HANDLE* handle) {
+    Called("FT_Open");
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     return s.OpenIndex(deviceNumber, handle);
 }
 
-FT_STATUS FT_OpenEx(void* arg1, uint32_t flags, FT_HANDLE* handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_OpenEx)(void* arg1, FT_DWORD flags, FT_HANDLE* handle) {
+    Called("FT_OpenEx");
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     if (flags != FT_OPEN_BY_SERIAL_NUMBER && flags != FT_OPEN_BY_DESCRIPTION)
         return FT_INVALID_PARAMETER;
-    return s.OpenNamed(static_cast<const char*>(arg1), flags, handle);
+    return s.OpenNamed(static_cast<const char*>(arg1), static_cast<uint32_t>(flags), handle);
 }
 
-FT_STATUS FT_Close(FT_HANDLE handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_Close)(FT_HANDLE handle) {
+    Called("FT_Close");
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     return s.Close(handle);
 }
 
-FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* read) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_Read)(FT_HANDLE handle, void* buffer, FT_DWORD count, FT_DWORD* read) {
+    Called("FT_Read");
     if (read == nullptr || (buffer == nullptr && count > 0)) return FT_INVALID_PARAMETER;
     *read = 0;
     // Never blocks: hands over what has arrived, up to count.
@@ -379,8 +415,9 @@ FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* read
     });
 }
 
-FT_STATUS FT_Write(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* written) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_Write)(FT_HANDLE handle, void* buffer, FT_DWORD count,
+                                 FT_DWORD* written) {
+    Called("FT_Write");
     if (written == nullptr || (buffer == nullptr && count > 0)) return FT_INVALID_PARAMETER;
     *written = 0;
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
@@ -390,8 +427,8 @@ FT_STATUS FT_Write(FT_HANDLE handle, void* buffer, uint32_t count, uint32_t* wri
     });
 }
 
-FT_STATUS FT_SetBaudRate(FT_HANDLE handle, unsigned long baud) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetBaudRate)(FT_HANDLE handle, FT_ULONG baud) {
+    Called("FT_SetBaudRate");
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t) {
         icd.HostSetBaudRate(static_cast<int>(baud));
         return FT_STATUS{FT_OK};
@@ -399,80 +436,80 @@ FT_STATUS FT_SetBaudRate(FT_HANDLE handle, unsigned long baud) {
 }
 
 // Settings the simulated line has no use for are taken and forgotten.
-FT_STATUS FT_SetDivisor(FT_HANDLE handle, uint16_t) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetDivisor)(FT_HANDLE handle, uint16_t) {
+    Called("FT_SetDivisor");
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
-FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t, uint8_t, uint8_t) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetDataCharacteristics)(FT_HANDLE handle, uint8_t, uint8_t, uint8_t) {
+    Called("FT_SetDataCharacteristics");
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
-FT_STATUS FT_SetFlowControl(FT_HANDLE handle, uint16_t, uint8_t, uint8_t) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetFlowControl)(FT_HANDLE handle, uint16_t, uint8_t, uint8_t) {
+    Called("FT_SetFlowControl");
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
-FT_STATUS FT_ResetDevice(FT_HANDLE handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_ResetDevice)(FT_HANDLE handle) {
+    Called("FT_ResetDevice");
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
-FT_STATUS FT_SetChars(FT_HANDLE handle, uint8_t, uint8_t, uint8_t, uint8_t) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetChars)(FT_HANDLE handle, uint8_t, uint8_t, uint8_t, uint8_t) {
+    Called("FT_SetChars");
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
-FT_STATUS FT_SetTimeouts(FT_HANDLE handle, unsigned long, unsigned long) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetTimeouts)(FT_HANDLE handle, FT_ULONG, FT_ULONG) {
+    Called("FT_SetTimeouts");
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
-FT_STATUS FT_SetBreakOn(FT_HANDLE handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetBreakOn)(FT_HANDLE handle) {
+    Called("FT_SetBreakOn");
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
-FT_STATUS FT_SetBreakOff(FT_HANDLE handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetBreakOff)(FT_HANDLE handle) {
+    Called("FT_SetBreakOff");
     return WithIcd(handle, [](simicd::TSimIcd&, int64_t) { return FT_STATUS{FT_OK}; });
 }
 
-FT_STATUS FT_SetDtr(FT_HANDLE handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetDtr)(FT_HANDLE handle) {
+    Called("FT_SetDtr");
     return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
         icd.HostSetDtr(true, now);
         return FT_STATUS{FT_OK};
     });
 }
 
-FT_STATUS FT_ClrDtr(FT_HANDLE handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_ClrDtr)(FT_HANDLE handle) {
+    Called("FT_ClrDtr");
     return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
         icd.HostSetDtr(false, now);
         return FT_STATUS{FT_OK};
     });
 }
 
-FT_STATUS FT_SetRts(FT_HANDLE handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_SetRts)(FT_HANDLE handle) {
+    Called("FT_SetRts");
     return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
         icd.HostSetRts(true, now);
         return FT_STATUS{FT_OK};
     });
 }
 
-FT_STATUS FT_ClrRts(FT_HANDLE handle) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_ClrRts)(FT_HANDLE handle) {
+    Called("FT_ClrRts");
     return WithIcd(handle, [](simicd::TSimIcd& icd, int64_t now) {
         icd.HostSetRts(false, now);
         return FT_STATUS{FT_OK};
     });
 }
 
-FT_STATUS FT_GetModemStatus(FT_HANDLE handle, unsigned long* status) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_GetModemStatus)(FT_HANDLE handle, FT_ULONG* status) {
+    Called("FT_GetModemStatus");
     if (status == nullptr) return FT_INVALID_PARAMETER;
     *status = 0;  // the ICD drives CTS only, never DSR
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t) {
@@ -481,46 +518,46 @@ FT_STATUS FT_GetModemStatus(FT_HANDLE handle, unsigned long* status) {
     });
 }
 
-FT_STATUS FT_Purge(FT_HANDLE handle, unsigned long mask) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_Purge)(FT_HANDLE handle, FT_ULONG mask) {
+    Called("FT_Purge");
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
         if (mask & FT_PURGE_RX) icd.HostPurgeRx(now);
         return FT_STATUS{FT_OK};
     });
 }
 
-FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, uint32_t* rxBytes) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_GetQueueStatus)(FT_HANDLE handle, FT_DWORD* rxBytes) {
+    Called("FT_GetQueueStatus");
     if (rxBytes == nullptr) return FT_INVALID_PARAMETER;
     *rxBytes = 0;
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
-        *rxBytes = static_cast<uint32_t>(icd.HostAvailable(now));
+        *rxBytes = static_cast<FT_DWORD>(icd.HostAvailable(now));
         return FT_STATUS{FT_OK};
     });
 }
 
-FT_STATUS FT_GetStatus(FT_HANDLE handle, uint32_t* rxBytes, uint32_t* txBytes,
-                       uint32_t* eventStatus) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_GetStatus)(FT_HANDLE handle, FT_DWORD* rxBytes, FT_DWORD* txBytes,
+                                     FT_DWORD* eventStatus) {
+    Called("FT_GetStatus");
     if (rxBytes == nullptr || txBytes == nullptr || eventStatus == nullptr)
         return FT_INVALID_PARAMETER;
     *rxBytes = *txBytes = *eventStatus = 0;
     return WithIcd(handle, [&](simicd::TSimIcd& icd, int64_t now) {
-        *rxBytes = static_cast<uint32_t>(icd.HostAvailable(now));
+        *rxBytes = static_cast<FT_DWORD>(icd.HostAvailable(now));
         return FT_STATUS{FT_OK};
     });
 }
 
-FT_STATUS FT_EE_Read(FT_HANDLE handle, FT_PROGRAM_DATA* data) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_EE_Read)(FT_HANDLE handle, FT_PROGRAM_DATA* data) {
+    Called("FT_EE_Read");
     if (data == nullptr) return FT_INVALID_PARAMETER;
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     return s.ReadEeprom(handle, *data);
 }
 
-FT_STATUS FT_EE_Program(FT_HANDLE, FT_PROGRAM_DATA*) {
-    Called(__func__);
+FT_STATUS QEL_FT_ENTRY(FT_EE_Program)(FT_HANDLE, FT_PROGRAM_DATA*) {
+    Called("FT_EE_Program");
     return FT_OTHER_ERROR;
 }
 
@@ -564,7 +601,7 @@ int qel_ftd2xx_add_device(uint16_t vendorId, uint16_t productId, const char* des
                         serial != nullptr ? serial : ""});
 }
 
-void qel_ftd2xx_fail_listing(int index, FT_STATUS status) {
+void qel_ftd2xx_fail_listing(int index, uint32_t status) {
     auto& s = StandIn();
     std::lock_guard lock(s.mutex);
     s.FailListing(index, status);
@@ -617,4 +654,36 @@ const char* qel_ftd2xx_last_error(void) {
     return s.LastError().c_str();
 }
 
+void qel_ftd2xx_widths(int* ulongBits, int* dwordBits) {
+    if (ulongBits != nullptr) *ulongBits = QEL_D2XX_ULONG_BITS;
+    if (dwordBits != nullptr) *dwordBits = QEL_D2XX_DWORD_BITS;
+}
+
 }  // extern "C"
+
+#ifdef QEL_FT_DIRTY_STATUS
+// The exported name calls the C++ entry point (its arguments still in their
+// registers, the stack aligned again for the call) and ors garbage into the
+// upper half of the result.
+// clang-format off
+#define QEL_FT_TRAMPOLINE(name, bound)                                         \
+    static_assert(std::is_same_v<decltype(&StandIn_##name), decltype(&name)>); \
+    asm(".pushsection .text\n"                                                 \
+        ".globl " #name "\n"                                                   \
+        ".type " #name ", @function\n"                                         \
+        #name ":\n"                                                            \
+        "  .cfi_startproc\n"                                                   \
+        "  subq $8, %rsp\n"                                                    \
+        "  .cfi_adjust_cfa_offset 8\n"                                         \
+        "  call StandIn_" #name "@PLT\n"                                       \
+        "  movabsq $0x5A5A5A5A00000000, %rcx\n"                                \
+        "  orq %rcx, %rax\n"                                                   \
+        "  addq $8, %rsp\n"                                                    \
+        "  .cfi_adjust_cfa_offset -8\n"                                        \
+        "  ret\n"                                                              \
+        "  .cfi_endproc\n"                                                     \
+        ".size " #name ", . - " #name "\n"                                     \
+        ".popsection\n");
+// clang-format on
+QEL_FT_ENTRY_POINTS(QEL_FT_TRAMPOLINE)
+#endif

@@ -2,7 +2,8 @@
  * points, for tests and demos: the clock the simulated ICD runs on, plugging
  * and unplugging, a device held by another program, further (foreign)
  * devices, a failing listing call, a record of the calls made, the bytes on
- * the simulated ICD's line, and the last error in words.
+ * the simulated ICD's line, the last error in words, and the widths the
+ * build gives the library's values.
  *
  * From the environment, read when the stand-in first starts its device:
  * QEL_SIMICD_TARGET (the attached chip, a name in devices.dat; default
@@ -47,7 +48,7 @@ QEL_FTD2XX_CONTROL void qel_ftd2xx_hold(int held);
 QEL_FTD2XX_CONTROL int qel_ftd2xx_add_device(uint16_t vendorId, uint16_t productId,
                                              const char* description, const char* serial);
 /* Listing calls for device index fail with status (index -1: none fail). */
-QEL_FTD2XX_CONTROL void qel_ftd2xx_fail_listing(int index, FT_STATUS status);
+QEL_FTD2XX_CONTROL void qel_ftd2xx_fail_listing(int index, uint32_t status);
 /* Writes the state file now; 0 when it could not (see the last error). */
 QEL_FTD2XX_CONTROL int qel_ftd2xx_save(void);
 /* 1 starts recording the names of the entry points called (and forgets
@@ -69,6 +70,9 @@ typedef struct qel_ftd2xx_wire_byte {
 QEL_FTD2XX_CONTROL int qel_ftd2xx_transcript(int first, qel_ftd2xx_wire_byte* bytes, int count);
 /* Why the simulated ICD is not attached or its state not kept; "" when all is well. */
 QEL_FTD2XX_CONTROL const char* qel_ftd2xx_last_error(void);
+/* The widths in bits that this build of the stand-in gives the library's
+ * ULONG values (the status among them) and DWORD values (abi/d2xx.h). */
+QEL_FTD2XX_CONTROL void qel_ftd2xx_widths(int* ulongBits, int* dwordBits);
 
 #undef QEL_FTD2XX_CONTROL
 

@@ -301,6 +301,9 @@ struct TPort {
     bool unplugged = false;
     // The speed that pulls it out when its line is set to it (0: none).
     int unplugAtBaud = 0;
+    // Pulled out when a host next drops DTR on its line after raising it.
+    bool unplugAtReset = false;
+    bool dtrUp = false;
 };
 
 // The port number of "\\.\COMn" or "COMn" (any case), or 0.
@@ -360,6 +363,7 @@ class TStandIn {
         TPort* port = Lookup(handle);
         if (port == nullptr) return;
         port->held = false;
+        port->dtrUp = false;
         port->device->Closed(Now());
         std::string error;
         if (!port->device->Save(error)) lastError_ = error;
@@ -389,6 +393,15 @@ class TStandIn {
         if (it == ports_.end()) return 0;
         it->second.unplugged = baud == 0;
         it->second.unplugAtBaud = std::max(baud, 0);
+        it->second.unplugAtReset = false;
+        return 1;
+    }
+
+    int UnplugAtReset(int n) {
+        Start();
+        const auto it = ports_.find(n);
+        if (it == ports_.end()) return 0;
+        it->second.unplugAtReset = true;
         return 1;
     }
 
@@ -521,6 +534,12 @@ int32_t SL_Purge(SL_HANDLE line, int32_t what) {
 
 int32_t SL_SetDtr(SL_HANDLE line, int32_t on) {
     return WithPort(line, 0, [&](TPort& port, int64_t now) {
+        if (on == 0 && port.dtrUp && port.unplugAtReset) {
+            port.unplugAtReset = false;
+            port.unplugged = true;
+            return 0;
+        }
+        port.dtrUp = on != 0;
         port.device->SetDtr(on != 0, now);
         return 1;
     });
@@ -562,6 +581,11 @@ int qel_serial_mute(int port, int opens) {
 int qel_serial_unplug(int port, int baud) {
     std::lock_guard lock(standIn.mutex);
     return standIn.Unplug(port, baud);
+}
+
+int qel_serial_unplug_at_reset(int port) {
+    std::lock_guard lock(standIn.mutex);
+    return standIn.UnplugAtReset(port);
 }
 
 int qel_serial_is_open(int port) {

@@ -1,8 +1,8 @@
 /* Knobs of the serial-lines stand-in beyond the serial lines' own entry
  * points (abi/seriallines.h), for tests and demos: starting again from the
- * environment, a line that carries nothing for a while, whether a port is
- * held, and the last error in words. The environment it reads is told in
- * standins/serial/README.md. */
+ * environment, a line that carries nothing for a while, a device pulled
+ * out, whether a port is held, and the last error in words. The
+ * environment it reads is told in standins/serial/README.md. */
 #ifndef QEL_STANDINS_SERIALLINES_CONTROL_H
 #define QEL_STANDINS_SERIALLINES_CONTROL_H
 
@@ -26,6 +26,12 @@ QEL_SERIAL_CONTROL int qel_serial_mute(int port, int opens);
  * line is set to that speed; -1 plugs it in again. 0 when there is no such
  * port. */
 QEL_SERIAL_CONTROL int qel_serial_unplug(int port, int baud);
+/* Pulls the device of COM port `port` out while it is in use: its line
+ * opens and carries until a host next drops DTR on it after raising it (as
+ * a reset pulse does); that call and every later one fail, and the port cannot be opened
+ * until qel_serial_unplug(port, -1) plugs it in again. 0 when there is no
+ * such port. */
+QEL_SERIAL_CONTROL int qel_serial_unplug_at_reset(int port);
 /* 1 while somebody holds COM port `port` open. */
 QEL_SERIAL_CONTROL int qel_serial_is_open(int port);
 /* The script of the test fixture on COM port `port`: the replies to its

@@ -134,6 +134,33 @@ TEST_F(ZuvcProgram, ABuildFileFarLargerThanAProjectIsRefusedBeforeItIsRead) {
     }
 }
 
+TEST_F(ZuvcProgram, AnOptionFileFarLargerThanACommandLineIsRefusedBeforeItIsRead) {
+    WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    const struct {
+        const char* what;
+        fs::path file;
+        std::string named;  // as the message names it
+        std::vector<std::string> args;
+    } rows[] = {
+        {"a response file", work / "huge.opt", "huge.opt", {"@huge.opt", "m.c"}},
+        {"zuvc.ini", base / "zuvc.ini", (base / "zuvc.ini").string(), {"m.c"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        qeltest::MakeSparseFile(row.file);
+        const qeltest::TFileStamp before = qeltest::StampOf(row.file);
+        const TRun run = Zuvc(row.args);
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string message = row.named + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                                    " bytes; an option file holds at most 1048576 bytes";
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(work / "m.err")) << "nothing was compiled";
+        EXPECT_LT(qeltest::ChildrenPeakBytes(), qeltest::kRefusalPeakBytes);
+        EXPECT_EQ(qeltest::StampOf(row.file), before) << "the file was changed";
+        fs::remove(row.file);
+    }
+}
+
 TEST_F(ZuvcProgram, ACleanCompileWritesTheProgramAndNothingOnStandardError) {
     WriteText(work / "m.c", "int main(void) { return 0; }\n");
     WriteText(base / "zuvc.ini", "+FH I=\"/inc a;/inc b\" ");

@@ -1,16 +1,21 @@
-// The main window's Check COMM against both driver builds when the ICD did
-// not connect: the simulated ICD silenced, or a foreign device on the port
-// the settings name. The communication test still runs on that port and
-// its report reaches the user.
+// Check COMM against both driver builds when the ICD did not connect: the
+// simulated ICD silenced, or a foreign device on the port the settings
+// name. From the main window, and from the connection dialog that a failed
+// connection leaves the user in, the communication test runs on that port
+// and its report, naming the step that failed, reaches the user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "icd/controlwnd_model.h"
 #include "standins/serial/seriallines_control.h"
 #include "tests/icd/icdprogtest.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,7 +63,31 @@ class CheckCommWithoutAConnection : public ::testing::TestWithParam<TCase> {
         return icdtest::Short(err);
     }
 
+    // Silences the ICD (or attaches the foreign device) as the case says;
+    // the settings that name its port, and the port as the dialog lists it.
+    void Arrange(std::string& settings, std::string& port) {
+        if (usb()) {
+            int index = 0;
+            if (GetParam().foreign)
+                index = usb_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device")(
+                    0x0403, 0x6001, "ZUV Other", "X1");
+            else
+                usb_.Function<decltype(&qel_ftd2xx_silence)>("qel_ftd2xx_silence")(1);
+            settings = "[VED-IDO]\r\nPORT=Umbo4" + std::to_string(index) + "\r\n";
+            port = index == 0 ? "ZUV Umbo40" : "ZUV Other" + std::to_string(index);
+        } else {
+            const bool foreign = GetParam().foreign;
+            if (!foreign) {
+                ASSERT_EQ(lines_.Function<decltype(&qel_serial_mute)>("qel_serial_mute")(1, 1000),
+                          1);
+            }
+            settings = std::string("[ZER-IZIVUR]\r\nPORT=") + (foreign ? "Com4" : "Com1") + "\r\n";
+            port = foreign ? "COM4" : "COM1";
+        }
+    }
+
     qeltest::TempDir dir_;
+    qeltest::ScopedEnv home_{"HOME", (dir_ / "home").string()};
     qeltest::ScopedEnv xdgState_{"XDG_STATE_HOME", (dir_ / "state").string()};
     qeltest::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
     qeltest::ScopedEnv library_{"QEL_FTD2XX",
@@ -80,24 +109,7 @@ class CheckCommWithoutAConnection : public ::testing::TestWithParam<TCase> {
 
 TEST_P(CheckCommWithoutAConnection, TheTestsRunOnThePortAndTheReportIsShown) {
     std::string settings, port;
-    if (usb()) {
-        int index = 0;
-        if (GetParam().foreign)
-            index = usb_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device")(
-                0x0403, 0x6001, "ZUV Other", "X1");
-        else
-            usb_.Function<decltype(&qel_ftd2xx_silence)>("qel_ftd2xx_silence")(1);
-        settings = "[VED-IDO]\r\nPORT=Umbo4" + std::to_string(index) + "\r\n";
-        // The window's port text ends in the device number it tests.
-        port = index == 0 ? "ZUV Umbo40" : "ZUV Other " + std::to_string(index);
-    } else {
-        const bool foreign = GetParam().foreign;
-        if (!foreign) {
-            ASSERT_EQ(lines_.Function<decltype(&qel_serial_mute)>("qel_serial_mute")(1, 1000), 1);
-        }
-        settings = std::string("[ZER-IZIVUR]\r\nPORT=") + (foreign ? "Com4" : "Com1") + "\r\n";
-        port = foreign ? "COM4" : "COM1";
-    }
+    Arrange(settings, port);
     ASSERT_NE(Establish(settings), "");
     model_.Connection.Port = port;
     ui_.ClearHistory();
@@ -107,7 +119,60 @@ TEST_P(CheckCommWithoutAConnection, TheTestsRunOnThePortAndTheReportIsShown) {
     EXPECT_EQ(box.caption, "ICD Interface Program") << "the report in a plain box";
     EXPECT_EQ(box.text.rfind("Port result: ok\r\nReset result: ", 0), 0u) << box.text;
     EXPECT_NE(box.text.find("Baud result: COMM test failed: "), std::string::npos) << box.text;
+    EXPECT_EQ(model_.ResultText().rfind("Check COMM on " + port + " failed: Reset result: ", 0), 0u)
+        << model_.ResultText();
     EXPECT_FALSE(model_.Busy());
+}
+
+namespace {
+
+// The connection dialog after the automatic connection failed: the user
+// chooses the port and presses Check COMM, then Abort.
+class TDialog final : public icd::TCntdlgModel {
+ public:
+    std::string port;
+    int shown = 0;
+
+ protected:
+    bool ShowDialog() override {
+        ++shown;
+        SelectPort(port);
+        CheckCommClick();
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_P(CheckCommWithoutAConnection, TheConnectionDialogTestsItsPortAfterAFailedConnection) {
+    if (usb() && GetParam().foreign)
+        GTEST_SKIP() << "the dialog lists the maker's USB devices only";
+    std::string settings, port;
+    Arrange(settings, port);
+    fs::create_directories(dir_ / "home");
+    qeltest::WriteText(dir_ / "home" / "qel.ini",
+                       settings + "[Tavi-DEBUGGER]\r\nICD-KIND=" + (usb() ? "1" : "0") + "\r\n");
+    pc_dirs::ResetForTest("");
+    ASSERT_EQ(pc_dirs::IniFilePath(), (dir_ / "home" / "qel.ini").string());
+    TDialog dialog;
+    dialog.port = port;
+    dialog.FormCreate();
+    ASSERT_NE(std::find(dialog.Ports().begin(), dialog.Ports().end(), port), dialog.Ports().end())
+        << port << " in " << ::testing::PrintToString(dialog.Ports());
+    icd::Tconnectioninfo info;
+    ui_.ClearHistory();
+    dialog.ConnectFromSettings(true, info);
+    EXPECT_FALSE(info.Connected);
+    EXPECT_EQ(dialog.shown, 1);
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    const auto& box = ui_.History()[0];
+    EXPECT_EQ(box.caption, "ICD Interface Program") << "the report in a plain box";
+    // A foreign device answers wrongly, a silent ICD not at all: the port
+    // chosen was the one tested.
+    const std::string reset = GetParam().foreign ? "Reset result: Bad response from the ICD."
+                                                 : "Reset result: No response from the device.";
+    EXPECT_EQ(box.text.rfind("Port result: ok\r\n" + reset + "\r\n", 0), 0u) << box.text;
+    EXPECT_TRUE(dialog.ControlsEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CheckCommWithoutAConnection,

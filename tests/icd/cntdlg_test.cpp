@@ -1,7 +1,8 @@
 // The "Start Connection" dialog offscreen, against the scripted driver as
 // both builds: its port list and the baud combo following the port, Connect
 // closing it with the connection made, a failed Connect keeping it open,
-// and Abort. Pictures go to screenshots/.
+// Check COMM testing the chosen port with the dialog left open, and Abort.
+// Pictures go to screenshots/.
 #include "icd/cntdlg.h"
 
 #include <gtest/gtest.h>
@@ -103,4 +104,28 @@ TEST_F(ConnectionDialog, AFailedConnectKeepsTheDialogOpenAndAbortEndsIt) {
     EXPECT_TRUE(aborted);
     EXPECT_FALSE(info_.Connected);
     EXPECT_EQ(ui_.HistoryText(), "Connection: Could not connect: No response from icd\n");
+}
+
+TEST_F(ConnectionDialog, CheckCommTestsTheChosenPortAndTheDialogStaysOpen) {
+    // An ICD that does not connect: the test is where the user now stands.
+    usb_->fail("DBG_ESTABLISH_COMMUNICATION", "No response from icd");
+    bool stillOpen = false, enabled = false;
+    icdtest::WhenShown(form_.get(), [&] {
+        auto* port = Child<QComboBox>("comport");
+        port->setCurrentIndex(port->findText("ZUV Umbo40"));
+        Child<QPushButton>("checkcomm")->click();
+        stillOpen = form_->isVisible();
+        enabled = Child<QPushButton>("checkcomm")->isEnabled() &&
+                  Child<QPushButton>("Button1")->isEnabled();
+        icdtest::Picture(*form_, "cntdlg_checkcomm");
+        Child<QPushButton>("abortbutton")->click();
+    });
+    icdtest::Deadline(form_.get(), "connection dialog");
+    form_->ConnectFromSettings(false, info_);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(enabled) << "the controls are enabled again";
+    EXPECT_FALSE(info_.Connected);
+    EXPECT_EQ(usb_->CallsOf("DBG_TEST_COMM"), "0\n") << "the chosen device's index";
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[0].caption, "ICD Interface Program") << "the report in a plain box";
 }

@@ -1035,6 +1035,27 @@ TEST_F(FirmwareRoad, EveryWayOutEnablesTheControlsAndDeletesTheCopies) {
     }
 }
 
+TEST_F(FirmwareRoad, DecliningTheUpdateLeavesTheStatusBarAsTheConnectionHasIt) {
+    usb_->set("revision", "0x63");
+    // What the status and port panes said, each change in turn.
+    std::vector<std::string> shown;
+    model_.OnChanged = [&] {
+        const std::string panes = model_.Status() + " | " + model_.Panel(icd::spPort);
+        if (shown.empty() || shown.back() != panes) shown.push_back(panes);
+    };
+    ui_.Answer(qrNo);
+    model_.UpdateFirmwareClick();
+    model_.OnChanged = nullptr;
+    EXPECT_EQ(ui_.HistoryText(), "ICD: Are you sure you want to update your firmware to: " +
+                                     File("zorvu/umbo63.hex").string() + "?\n");
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Updating firmware | 19200"), shown.end())
+        << "while the question is asked";
+    EXPECT_EQ(shown.back(), "PIC16F877A | USB - 250000") << "after No";
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "");
+    ExpectUsable("declined");
+}
+
 // ---------------------------------------------------------------------------
 // The firmware update against the USB driver library on the simulated ICD
 // (revision 0x25, firmware 2.05, a PIC18 inside).

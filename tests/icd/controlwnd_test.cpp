@@ -1,8 +1,9 @@
 // icd's main window offscreen, its real controls pressed, against the
 // scripted driver: the controls each kind of ICD and an "MCP250XX" target
-// allow, F2, F7 and closing refused while a download runs and working
-// again afterwards, the recent files' menu, the "targets supported"
-// message with "%T", and the display configuration's Apply, Cancel and Ok.
+// allow, the status bar after a declined firmware update, F2, F7 and
+// closing refused while a download runs and working again afterwards, the
+// recent files' menu, the "targets supported" message with "%T", and the
+// display configuration's Apply, Cancel and Ok.
 // Pictures go to screenshots/.
 #include "icd/controlwnd.h"
 
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "icd/firmwareselectionwnd_model.h"
 #include "icd/imageconfigure.h"
 #include "icd/progressview_model.h"
 #include "platform/inifile.h"
@@ -137,6 +139,39 @@ TEST_F(MainWindow, TheControlsFollowTheKindOfIcdAndTheTarget) {
     EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "");
     EXPECT_FALSE(form_->Busy());
     EXPECT_EQ(Buttons(), "1111111111");
+}
+
+namespace {
+
+// The firmware window, where it would be shown: Ok on what it offers.
+class TFirmwareOk final : public icd::TFirmwareSelectionModel {
+ protected:
+    bool ShowModal() override { return true; }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, DecliningTheFirmwareUpdatePutsTheStatusBarBack) {
+    qeltest::WriteText(File("zorvu/umbo63.hex"),
+                       ";$\r\n;FIRMWARE_MAJOR=0x02\r\n;FIRMWARE_MINOR=0x08\r\n"
+                       ";FIRMWARE_TYPES=0x63\r\n;TARGET_TYPES=1\r\n\r\n" +
+                           qeltest::ReadText(icdtest::Fixture("fw.hex")));
+    usb_->set("revision", "0x63");
+    TFirmwareOk chooser;
+    form_->Views.FirmwareSelection = &chooser;
+    ASSERT_TRUE(form_->Connect(true)) << ui_.HistoryText();
+    form_->EnableControls(true);
+    ShowActive();
+    ui_.Answer(platform::ui::qrNo);
+    Child<QAbstractButton>(*form_, "updatefirmware")->click();
+    EXPECT_EQ(ui_.HistoryText(), "ICD: Are you sure you want to update your firmware to: " +
+                                     File("zorvu/umbo63.hex").string() + "?\n");
+    EXPECT_EQ(PanelText(0), "PIC16F877A");
+    EXPECT_EQ(PanelText(4), "USB - 250000");
+    EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "");
+    EXPECT_EQ(Buttons(), "1111111111");
+    icdtest::Picture(*form_, "controlwnd_firmware_declined");
+    form_->Views.FirmwareSelection = nullptr;
 }
 
 TEST_F(MainWindow, PanesAreAsWideAsTheirTextsAndADownloadSaysHowItEnded) {

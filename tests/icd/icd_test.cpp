@@ -5,12 +5,15 @@
 // read-back through the USB driver library and the D2XX stand-in, their
 // failures with their exit codes and the reason each gives (on standard
 // error, or in error.txt with +L), files refused before the chip is
-// touched, an ID burned into the data EEPROM, the one-copy rule and the
-// modes that need a display.
+// touched, and before anything connects where no chip is needed, an ID
+// burned into the data EEPROM, the serial check on the serial build with
+// the serial-lines stand-in, the one-copy rule and the modes that need a
+// display.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <QLockFile>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/ftd2xxstandin.h"
 #include "tests/support/hexrecord.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
@@ -78,8 +82,7 @@ class IcdProgram : public ::testing::Test {
     qeltest::ScopedEnv stateHome_{"XDG_STATE_HOME", (dir_ / "home/state").string()};
     qeltest::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "home/config").string()};
     qeltest::ScopedEnv data_{"XDG_DATA_HOME", (dir_ / "home/data").string()};
-    qeltest::ScopedEnv library_{"QEL_FTD2XX",
-                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv library_{"QEL_FTD2XX", qeltest::Ftd2xxStandIn()};
     qeltest::ScopedEnv simState_{"QEL_SIMICD_STATE", state_.string()};
     qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
     qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
@@ -323,6 +326,96 @@ TEST_F(IcdProgram, AFileThatCannotBeReadIsSaidBeforeConnecting) {
         EXPECT_EQ(run.err.find("no port was found"), std::string::npos) << run.err;
     }
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
+    const fs::path huge = dir_ / "huge.hex";
+    qeltest::MakeSparseFile(huge, uint64_t{2} << 30);
+    WriteText(dir_ / "empty.hex", "");
+    std::string body = ReadText(kFixture);
+    body.replace(body.find(":0A0020"), 3, ":0B");
+    const std::string damaged = Hex("damaged.hex", "", body);
+    const std::string outside =
+        Hex("outside.hex", ";PIC16F877A\r\n", Record(0, {0, 0}) + Record(0x4100, {1, 0}) + kEnd);
+    fs::create_directories(dir_ / "folder.hex");
+    const std::string left = ": the chip was left as it was";
+    const struct {
+        const char* what;
+        std::string arg;
+        std::string error;
+    } cases[] = {
+        {"a 2 GB file", "-T" + huge.string(),
+         huge.string() + " is 2147483648 bytes; an Intel HEX file holds at most 16777216 bytes" +
+             left},
+        {"a damaged file", "-T" + damaged,
+         "The file " + damaged + " is not a valid Intel HEX file (bad format or checksum)" + left},
+        {"an empty file", "-T" + (dir_ / "empty.hex").string(),
+         "The file " + (dir_ / "empty.hex").string() +
+             " holds no program (no Intel HEX data records)" + left},
+        {"data outside the part the file names", "-T" + outside,
+         "The file " + outside + " holds data at 0x4100, outside the memories of the " +
+             k877aMemories + left},
+        {"a program read into a folder that is not there", "/RA" + (dir_ / "no/read.hex").string(),
+         "Could not write file: " + (dir_ / "no/read.hex").string() + " (its folder " +
+             (dir_ / "no").string() + " does not exist)"},
+        {"data EEPROM read onto a folder", "/RD" + (dir_ / "folder.hex").string(),
+         "Could not write file: " + (dir_ / "folder.hex").string() + " (a folder, not a file)"},
+    };
+    for (const bool attached : {true, false}) {
+        // Attached, the ICD's line carries no byte; without it, the file's
+        // fault is said, not the missing ICD.
+        const fs::path transcript = dir_ / "line.txt";
+        qeltest::ScopedEnv line("QEL_FTD2XX_TRANSCRIPT", transcript.string());
+        qeltest::ScopedEnv library(
+            "QEL_FTD2XX", attached ? qeltest::Ftd2xxStandIn() : (dir_ / "none.so").string());
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (attached ? ", ICD attached" : "");
+            const TRun run = Icd({c.arg, "+L"});
+            EXPECT_EQ(run.exitCode, 1) << what << "\n" << run.err;
+            EXPECT_EQ(ErrorFile(), c.error + "\n") << what;
+            EXPECT_EQ(run.err.find("no port was found"), std::string::npos) << what << run.err;
+            EXPECT_EQ(run.err.find("Connecting to ICD"), std::string::npos) << what << run.err;
+            const std::string bytes = fs::exists(transcript) ? ReadText(transcript) : "";
+            EXPECT_TRUE(bytes.empty())
+                << what << ": " << std::count(bytes.begin(), bytes.end(), '\n')
+                << " bytes crossed the ICD's line";
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "no")) << "nothing was made";
+    fs::remove(huge);
+}
+
+TEST_F(IcdProgram, TheSerialCheckShowsAReportThatNamesAFailedStepAndSaysSoInItsCode) {
+    const struct {
+        const char* what;
+        const char* ports;
+        const char* fault;
+        const char* port;
+        int code;
+        std::string report;  // its start; empty: none shown
+    } cases[] = {
+        {"a silent ICD", "1=icd", "19200:mute", "1", 1,
+         "Port result: ok\r\nReset result: No response from the device.\r\n"},
+        {"a foreign device", "1=foreign", "", "1", 1,
+         "Port result: ok\r\nReset result: Bad response from the ICD.\r\n"},
+        {"a port that is not there", "1=icd", "", "5", 1,
+         "Port result: Port number: 5 is not avalible\r\n"},
+        {"an ICD that answers", "1=icd", "", "1", 0, ""},
+    };
+    for (const auto& c : cases) {
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", c.ports);
+        qeltest::ScopedEnv fault("QEL_SIMICD_BAUD_FAULT", c.fault);
+        const TRun run = Icd({"+S", std::string("+SERIALCHECK") + c.port}, false);
+        EXPECT_EQ(run.exitCode, c.code) << c.what << "\n" << run.err;
+        const size_t at = run.err.find("ICD Interface Program: ");
+        if (c.report.empty()) {
+            EXPECT_EQ(at, std::string::npos) << c.what << "\n" << run.err;
+        } else {
+            ASSERT_NE(at, std::string::npos) << c.what << "\n" << run.err;
+            EXPECT_EQ(run.err.compare(at + 23, c.report.size(), c.report), 0) << c.what << "\n"
+                                                                              << run.err;
+        }
+    }
 }
 
 TEST_F(IcdProgram, FilesFarLargerThanTheirKindAreRefusedBeforeTheyAreRead) {

@@ -14,6 +14,7 @@
 
 #include "icd/burncode_model.h"
 #include "tests/icd/icdprogtest.h"
+#include "tests/support/hexrecord.h"
 #include "tests/support/icdtest.h"
 
 using platform::ui::qrNo;
@@ -435,6 +436,148 @@ TEST_F(TargetLoadSup, ARejectedBurnLineRefusesTheFileAndFilesWithoutOneBurnNothi
     EXPECT_TRUE(icd::BurnSerialValue(File("missing.hex").string(), nullptr, job));
     EXPECT_FALSE(job.Pending);
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+TEST_F(TargetLoadSup, BurnFieldsAreTakenToTheLastByteOfEachMemoryAndNotOnePast) {
+    // The field's own units: 14-bit program words, PIC18 bytes, EEPROM
+    // bytes from 0 or from where hex files place the EEPROM.
+    const std::string a877 = "PIC16F877A's ";
+    const std::string a452 = "PIC18F452's ";
+    const std::string rom877 = "program memory (0x0000-0x1FFF) and ID locations (0x2000-0x2003)";
+    const std::string rom452 =
+        "program memory (0x0000-0x7FFF) and ID locations (0x200000-0x200007)";
+    struct Case {
+        const char* part;
+        const char* range;
+        const char* kind;     // " EEPROM" or ""
+        std::string outside;  // the refusal's middle; empty: burned
+    } cases[] = {
+        {"PIC16F877A", "0x0000,0x0001", "", ""},
+        {"PIC16F877A", "0x1FFE,0x1FFF", "", ""},
+        {"PIC16F877A", "0x1FFF,0x2000", "", "0x1FFF-0x2000 lies outside the " + a877 + rom877},
+        {"PIC16F877A", "0x2000,0x2003", "", ""},
+        {"PIC16F877A", "0x2003,0x2004", "", "0x2003-0x2004 lies outside the " + a877 + rom877},
+        {"PIC16F877A", "0x00,0x01", " EEPROM", ""},
+        {"PIC16F877A", "0xFE,0xFF", " EEPROM", ""},
+        {"PIC16F877A", "0xFF,0x100", " EEPROM",
+         "0x00FF-0x0100 lies outside the " + a877 + "data EEPROM (0x0000-0x00FF)"},
+        {"PIC16F877A", "0x2100,0x2101", " EEPROM", ""},
+        {"PIC16F877A", "0x21FE,0x21FF", " EEPROM", ""},
+        {"PIC16F877A", "0x21FF,0x2200", " EEPROM",
+         "0x21FF-0x2200 lies outside the " + a877 + "data EEPROM (0x0000-0x00FF)"},
+        {"PIC18F452", "0x0000,0x0001", "", ""},
+        {"PIC18F452", "0x7FFE,0x7FFF", "", ""},
+        {"PIC18F452", "0x7FFF,0x8000", "", "0x7FFF-0x8000 lies outside the " + a452 + rom452},
+        {"PIC18F452", "0x200000,0x200007", "", ""},
+        {"PIC18F452", "0x200007,0x200008", "",
+         "0x200007-0x200008 lies outside the " + a452 + rom452},
+        {"PIC18F452", "0xF00000,0xF00001", " EEPROM", ""},
+        {"PIC18F452", "0xF000FE,0xF000FF", " EEPROM", ""},
+        {"PIC18F452", "0xF000FF,0xF00100", " EEPROM",
+         "0xF000FF-0xF00100 lies outside the " + a452 + "data EEPROM (0x0000-0x00FF)"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.part) + " " + c.range + c.kind;
+        usb_->set("target", c.part);
+        const std::string hex = Hex("field.hex", {std::string(";BURNTIME ") + c.range + " BINARY" +
+                                                  c.kind + " NEXT=\"1\""});
+        ui_.ClearHistory();
+        icd::TBurnJob job;
+        EXPECT_EQ(icd::BurnSerialValue(hex, nullptr, job), c.outside.empty()) << what;
+        EXPECT_EQ(ui_.HistoryText(), c.outside.empty()
+                                         ? std::string()
+                                         : "ICD Error: The ID code location " + c.outside + ": " +
+                                               hex + " was refused before programming\n")
+            << what;
+        icd::DropBurn(job);
+    }
+}
+
+TEST_F(TargetLoadSup, WhatNeedsNoChipIsJudgedBeforeTheDriverIsAsked) {
+    // The part the header names stands for the chip not yet found.
+    const std::string outside =
+        "The ID code location 0x21FF-0x2200 lies outside the PIC16F877A's "
+        "data EEPROM (0x0000-0x00FF)";
+    struct Case {
+        const char* what;
+        std::vector<std::string> header;
+        std::string body;
+        bool canPrompt;
+        std::string error;  // after the file's name; empty: accepted
+        const char* name;
+    } cases[] = {
+        {"a whole file",
+         {";PIC16F877A", ";BURNTIME 0x21FE,0x21FF BINARY EEPROM NEXT=\"1\""},
+         "",
+         false,
+         "",
+         "pre.hex"},
+        {"a record outside the part it names",
+         {";PIC16F877A"},
+         qeltest::HexRecord(0, 0x4100, {1, 0}) + ":00000001FF\r\n",
+         false,
+         " holds data at 0x4100, outside the memories of the PIC16F877A",
+         "pre.hex"},
+        {"the same in an .obj file",
+         {";PIC16F877A"},
+         qeltest::HexRecord(0, 0x4100, {1, 0}) + ":00000001FF\r\n",
+         false,
+         " holds data at 0x4100, outside the memories of the PIC16F877A",
+         "pre.obj"},
+        {"a burn field outside the part it names",
+         {";PIC16F877A", ";BURNTIME 0x21FF,0x2200 BINARY EEPROM NEXT=\"1\""},
+         "",
+         false,
+         outside,
+         "pre.hex"},
+        {"a burn line that cannot be read",
+         {";BURNTIME 0x2100 BINARY NEXT=\"1\""},
+         "",
+         false,
+         " is not valid",
+         "pre.hex"},
+        {"a counter that cannot move on",
+         {";BURNTIME 0x10,0x11 BINARY NEXT=\"-x3\""},
+         "",
+         false,
+         " was refused before programming: the NEXT counter",
+         "pre.hex"},
+        {"a value only a user can give, and nobody there",
+         {";BURNTIME 0x10,0x11 BINARY NEXT=\"1\" PROMPT=\"Serial\""},
+         "",
+         false,
+         " needs an answer from the user",
+         "pre.hex"},
+        {"a value a user can give",
+         {";BURNTIME 0x10,0x11 BINARY NEXT=\"1\" PROMPT=\"Serial\""},
+         "",
+         true,
+         "",
+         "pre.hex"},
+        {"a part the database does not know",
+         {";PIC99X1"},
+         qeltest::HexRecord(0, 0x4100, {1, 0}) + ":00000001FF\r\n",
+         false,
+         "",
+         "pre.hex"},
+    };
+    for (const auto& c : cases) {
+        std::string hex = Hex(c.name, c.header);
+        if (!c.body.empty()) {
+            std::string text = ";$\r\n\r\n";
+            for (const auto& l : c.header) text += l + "\r\n";
+            qeltest::WriteText(hex, text + c.body);
+        }
+        usb_->reset();
+        ui_.ClearHistory();
+        EXPECT_EQ(icd::CheckFileBeforeConnecting(hex, c.canPrompt), c.error.empty()) << c.what;
+        if (c.error.empty())
+            EXPECT_EQ(ui_.HistoryText(), "") << c.what;
+        else
+            EXPECT_NE(ui_.HistoryText().find(c.error), std::string::npos)
+                << c.what << ": " << ui_.HistoryText();
+        EXPECT_EQ(usb_->calls(), std::string()) << c.what << ": the driver was asked";
+    }
 }
 
 TEST_F(TargetLoadSup, DownloadWarningsByModeRevisionAndSupply) {

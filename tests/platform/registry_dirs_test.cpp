@@ -133,6 +133,19 @@ TEST(AtomicFile, FailuresLeaveNoTemporaryFileAndTheOldContent) {
     }
     EXPECT_TRUE(fs::is_symlink(dir / "a.c"));
     EXPECT_EQ(EntriesIn(dir.Path()), 3u);
+
+    // A file marked read-only (also for root, who could write it) is
+    // refused with the reason.
+    qeltest::WriteText(dir / "ro.c", "old");
+    fs::permissions(dir / "ro.c", fs::perms::owner_read | fs::perms::group_read);
+    try {
+        platform::WriteFileAtomically(dir / "ro.c", "x");
+        ADD_FAILURE() << "a read-only file was written";
+    } catch (const platform::EFileWriteError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + (dir / "ro.c").string() + ": the file is read-only");
+    }
+    EXPECT_EQ(EntriesIn(dir.Path()), 4u);
 }
 
 }  // namespace

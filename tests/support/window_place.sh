@@ -6,42 +6,17 @@
 # every screen comes back onto the screen whole.
 # Usage: window_place.sh icd|qel <the build's install base>
 # Run it on a display of its own (xvfb-run); it starts openbox there.
-set -u
 kind=$1
 built=$(cd "$2" && pwd)
-work=$(mktemp -d)
-wm=
-cleanup() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-unset QT_QPA_PLATFORM
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_STATE_HOME=$work/home/state
-export XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-fail() {
-  echo "$kind: $*" >&2
-  exit 1
-}
-
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+xsession_name=$kind
+. "$(dirname "$0")/xsession.sh"
 
 base=$work/base
 ini=$base/zorvu/qel.ini
 mkdir -p "$base/zorvu"
 case $kind in
   icd)
-    mkdir -p "$base/icd"
-    for f in icd icd.version spbu.bmp; do cp "$built/icd/$f" "$base/icd/"; done
-    for d in dll debuggers utils; do ln -s "$built/$d" "$base/$d"; done
+    icd_base "$base" "$built"
     program=("$base/icd/icd" +U)
     title='^ICD Control Program'
     section=

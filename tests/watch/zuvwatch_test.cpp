@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/dynamiclibrary.h"
 #include "tests/common/coffwriter.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 #include "tests/watch/codwriter.h"
 
@@ -204,6 +206,13 @@ class WatchTest : public ::testing::Test {
         CodWriter::WriteBytes(file, bytes);
         return file;
     }
+    // The sample with zeros after it, to size bytes (sparse).
+    std::string Padded(const char* name, uint64_t size) {
+        const std::string file = Write(SampleCod(), name);
+        std::filesystem::resize_file(file, size);
+        return file;
+    }
+    static constexpr uint64_t kCodBlocks = 65536;
     void LoadSample() { ASSERT_EQ(1, W().ZUVWATCH_LOAD_COD_(2, Write(SampleCod()).c_str())); }
 };
 
@@ -261,11 +270,19 @@ TEST_F(WatchTest, CodLoadResults) {
         {"file cut inside a later directory's blocks", Write(cutInSecondDirectory, "i.cod"), 2,
          0x8000},
         {"empty file", WriteBytes({}, "h.cod"), 2, 0x8000},
+        // Blocks are named by 16-bit numbers: a file past 65536 blocks is
+        // refused before it is read, which for the last would cost gigabytes.
+        {"padded to 65536 blocks", Padded("m.cod", kCodBlocks * 512), 2, 1},
+        {"one byte past 65536 blocks", Padded("n.cod", kCodBlocks * 512 + 1), 2, 0x8000},
+        {"padded far past them", Padded("o.cod", qeltest::kHugeFileBytes), 2, 0x8000},
         {"missing file", (tmp / "none.cod").string(), 2, 2 << 8},
         {"folder", tmp.Path().string(), 2, 5 << 8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.result, W().ZUVWATCH_LOAD_COD_(c.minVersion, c.file.c_str())) << c.what;
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }
 
 TEST_F(WatchTest, NothingLoadedAnswersZero) {

@@ -272,7 +272,7 @@ TEST_F(Fpic, LoadHexFileFillsTheImagesAndReportsFileProblems) {
     qeltest::TempDir dir;
     qeltest::WriteText(dir / "bad.hex", ":020000000528D2\r\n:00000001FF\r\n");
     chip.LoadHexFile((dir / "bad.hex").string(), comment, error);
-    EXPECT_EQ(error, "Bad file format or checksum");
+    EXPECT_EQ(error, "Bad file format or checksum: Bad checksum");
 }
 
 TEST_F(Fpic, ReadTargetAndSaveHexFileRoundTrip) {

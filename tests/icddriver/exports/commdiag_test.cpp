@@ -280,35 +280,49 @@ TEST_P(CommDiag, WithoutAConnectionTheTestsOpenThePortThemselvesAndFreeIt) {
 
 // A serial port that fails under the tests: the report keeps its lines and
 // says what failed, and the driver keeps its own port, which works again
-// once the device is back.
+// once the device is back. A second port failing in use (the loop-back plug
+// on COM3 pulled out at its reset pulse) leaves the driver's own port
+// working at once.
 TEST_P(CommDiag, ASerialPortErrorEndsTheReportAndTheDriverKeepsItsPort) {
     if (usb()) GTEST_SKIP() << "only a serial port raises its own errors";
     const struct {
         const char* what;
-        int unplugAtBaud;  // 0: before the tests
+        int pulled;        // the port whose device is pulled out
+        int unplugAtBaud;  // 0: before the tests; -1: at its reset pulse
         int32_t port;
         std::string report;
     } rows[] = {
-        {"while the baud test restarts the ICD", 250000, 1,
+        {"while the baud test restarts the ICD", 1, 250000, 1,
          "Port result: ok\r\nReset result: ok\r\nPacket result: ok\r\n"
          "Interrupted by exception: Could not purge buffers"},
-        {"while the driver's port is put back", 0, 5,
+        {"while the driver's port is put back", 1, 0, 5,
          "Port result: Port number: 5 is not avalible\r\n"
          "Reset result: Invalid com port number: 5\r\n"
          "Packet result: Invalid com port number: 5\r\n"
          "Baud result: Invalid com port number: 5\r\n"
          "Interrupted by exception: Could not open device: \\\\.\\COM1"},
+        {"while a second port is reset", 3, -1, 3,
+         "Port result: ok\r\nInterrupted by exception: Error changing DTR"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Restart();
         Connect();
-        ASSERT_EQ(Unplug(1, row.unplugAtBaud), 1);
+        if (row.unplugAtBaud < 0)
+            ASSERT_EQ(lines_.Function<decltype(&qel_serial_unplug_at_reset)>(
+                          "qel_serial_unplug_at_reset")(row.pulled),
+                      1);
+        else
+            ASSERT_EQ(Unplug(row.pulled, row.unplugAtBaud), 1);
         const TReport r = TestComm(row.port);
         EXPECT_EQ(r.ok, 0);
         EXPECT_EQ(r.text, row.report);
-        EXPECT_NE(IcdTest(), kNotConnected + " ");
-        ASSERT_EQ(Unplug(1, -1), 1);
+        if (row.pulled != 1) {
+            EXPECT_EQ(IcdTest(), "") << "the driver's own port is back";
+        } else {
+            EXPECT_NE(IcdTest(), kNotConnected + " ");
+        }
+        ASSERT_EQ(Unplug(row.pulled, -1), 1);
         EXPECT_EQ(TestComm(-1).text, kAllOk);
         EXPECT_EQ(IcdTest(), "") << "the tested port stays the driver's";
     }

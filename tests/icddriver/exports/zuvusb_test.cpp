@@ -25,6 +25,7 @@
 #include "platform/pump/qelpump.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/icddriver/exports/driverlib.h"
+#include "tests/support/ftd2xxstandin.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -63,6 +64,9 @@ class ZuvUsb : public ::testing::Test {
         output.clear();
         onMessages = nullptr;
         qel_pump_register(Pump);
+        // The stand-in stays loaded for the whole process: each case starts
+        // from an ICD and chip as a new process finds them.
+        ResetStandIn();
         driver_ =
             std::make_unique<TDriver>(std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so");
         d_ = driver_.get();
@@ -72,6 +76,7 @@ class ZuvUsb : public ::testing::Test {
         onMessages = nullptr;
         driver_.reset();
     }
+    void ResetStandIn() { standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")(); }
     // A settings file with the driver's section.
     TShort Ini(const std::string& port, int baud) {
         const auto file = dir_.Path() / ("qel" + std::to_string(inis_++) + ".ini");
@@ -125,13 +130,13 @@ class ZuvUsb : public ::testing::Test {
     }
     static constexpr std::chrono::seconds kHaltDeadline{20};
 
-    qeltest::ScopedEnv library_{"QEL_FTD2XX",
-                                std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv library_{"QEL_FTD2XX", qeltest::Ftd2xxStandIn()};
     qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
     qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
     qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
     qeltest::TempDir dir_;
     int inis_ = 0;
+    platform::TDynamicLibrary standIn_{qeltest::Ftd2xxStandIn()};
     std::unique_ptr<TDriver> driver_;
     TDriver* d_ = nullptr;
     TShortString err_ = {};
@@ -325,8 +330,6 @@ TEST_F(ZuvUsb, ABreakpointOutsideProgramMemoryIsRefused) {
         {"PIC18F452", 0x8000, false},    {"DSPIC30F2010", 0x1FFE, true},
         {"DSPIC30F2010", 0x2000, false},
     };
-    platform::TDynamicLibrary standIn(std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so");
-    const auto reset = standIn.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset");
     ASSERT_TRUE(Connect()) << Error();
     std::string part = "PIC16F877A";
     TShortString name = {};
@@ -338,7 +341,7 @@ TEST_F(ZuvUsb, ABreakpointOutsideProgramMemoryIsRefused) {
             part = c.part;
             ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
             qeltest::ScopedEnv target("QEL_SIMICD_TARGET", part);
-            reset();
+            ResetStandIn();
             ASSERT_TRUE(Connect()) << Error();
             ASSERT_EQ(d_->DBG_GET_TARGET_NAME_(name, 255, 0, err_, 255), 1) << Error();
             ASSERT_EQ(Text(name), part);
@@ -683,7 +686,7 @@ TEST_F(ZuvUsb, AProgramBuiltByZuvcIsDebuggedAtItsCLinesWithItsGlobalReadFromTheT
 // still be whole then, whether the host frees the driver or the exit does.
 TEST(ZuvUsbHost, AHostThatEndsWhileConnectedExitsCleanly) {
     qeltest::TempDir dir;
-    qeltest::ScopedEnv library{"QEL_FTD2XX", std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
+    qeltest::ScopedEnv library{"QEL_FTD2XX", qeltest::Ftd2xxStandIn()};
     qeltest::ScopedEnv target{"QEL_SIMICD_TARGET", "PIC16F877A"};
     qeltest::ScopedEnv description{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};
     const auto ini = dir / "qel.ini";

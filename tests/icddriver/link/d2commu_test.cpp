@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
+#include <string>
+#include <utility>
 
 #include "common/byteorder.h"
 #include "icddriver/link/comdeviceu.h"
@@ -20,6 +23,8 @@ using icdtransport::TBytes;
 
 class D2CommTest : public ftdtest::TStandInFixture {
  protected:
+    explicit D2CommTest(std::string path = ftdtest::StandInPath())
+        : TStandInFixture(std::move(path)) {}
     // Opens device 0 as the driver's port at the reset speed.
     TD2Comm& OpenPort() {
         auto port = std::make_unique<TD2Comm>();
@@ -228,6 +233,86 @@ TEST_F(D2CommTest, TheLostConnectionQuestionCanGoToTheHost) {
     d2commu::SetConnectionLostHandler(nullptr);
     EXPECT_EQ(asked, 1);
 }
+
+// The library's releases give its ULONG and DWORD values (the status among
+// them) 32 or 64 bits. The stand-in is built both ways, the build with the
+// 32-bit status leaving garbage in the upper half of its result register.
+struct TWidths {
+    const char* file;
+    int ulongBits;
+    int dwordBits;
+};
+
+void PrintTo(const TWidths& w, std::ostream* os) { *os << w.file; }
+
+class D2CommWidthsTest : public D2CommTest, public ::testing::WithParamInterface<TWidths> {
+ protected:
+    D2CommWidthsTest() : D2CommTest(std::string(QEL_TEST_BASE) + "/standins/" + GetParam().file) {}
+};
+
+TEST_P(D2CommWidthsTest, EveryValueTheLibraryGivesReadsTheSame) {
+    int ulongBits = 0, dwordBits = 0;
+    knobs->widths(&ulongBits, &dwordBits);
+    ASSERT_EQ(ulongBits, GetParam().ulongBits);
+    ASSERT_EQ(dwordBits, GetParam().dwordBits);
+    knobs->addDevice(0x0403, 0x6001, "USB Serial", "FT000001");
+
+    // The EEPROM record follows the DWORD width, which the first read
+    // learns from a count of its own.
+    const auto& ftdi = d2xxunit::Ftdi();
+    FT_HANDLE handle = nullptr;
+    ASSERT_EQ(ftdi.Open(1, &handle), FT_OK);
+    d2xxunit::TEeprom e;
+    ASSERT_EQ(ftdi.EE_Read(handle, e), FT_OK);
+    EXPECT_EQ(ftdi.DwordBits(), dwordBits);
+    EXPECT_EQ(e.VendorId, 0x0403);
+    EXPECT_EQ(e.ProductId, 0x6001);
+    EXPECT_EQ(e.Manufacturer, "ZUV");
+    EXPECT_EQ(e.ManufacturerId, "ZU");
+    EXPECT_EQ(e.Description, "USB Serial");
+    EXPECT_EQ(e.SerialNumber, "FT000001");
+    EXPECT_EQ(ftdi.Close(handle), FT_OK);
+    uint32_t count = 0;
+    EXPECT_EQ(ftdi.ListDevicesCount(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
+    EXPECT_EQ(count, 2u);
+
+    // Failing statuses keep their codes and texts.
+    TD2Comm missing;
+    EXPECT_FALSE(missing.OpenBySerial("NOSUCH"));
+    EXPECT_EQ(d2xxunit::LastStatus(), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(missing.LastErrorText(), "Device Not Found.");
+    std::array<uint8_t, 2 * d2commu::kUsbDeviceInfoSize> list{};
+    int32_t listed = -1;
+    knobs->failListing(0, FT_OTHER_ERROR);
+    EXPECT_FALSE(d2commu::GetDeviceInfo(listed, list));
+    EXPECT_EQ(d2xxunit::LastStatusText(), "ERROR CODE 18");
+    knobs->failListing(-1, FT_OK);
+    EXPECT_TRUE(d2commu::GetDeviceInfo(listed, list));
+    EXPECT_EQ(listed, 1) << "the ICD, not the foreign device";
+    EXPECT_TRUE(d2commu::UmboCheck());
+
+    // Byte counts both ways: the announcement waits in the queue, and the
+    // ICD answers a packet.
+    TD2Comm& port = OpenPort();
+    comdeviceu::PulseIcdReset();
+    comdeviceu::Delay(500);
+    uint32_t rx = 0, tx = 99, events = 99;
+    EXPECT_TRUE(port.GetStatus(rx, tx, events));
+    EXPECT_EQ(rx, 7u);
+    EXPECT_EQ(tx, 0u);
+    EXPECT_EQ(events, 0u);
+    EXPECT_EQ(port.QueueStatus(), 7);
+    EXPECT_EQ(zuvll::WaitForIcdAnnouncement(), 0x90);
+    EXPECT_EQ(Exchange(0x10, {}, 0x90), 0x90);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandInBuilds, D2CommWidthsTest,
+                         ::testing::Values(TWidths{"libftd2xx.so", 64, 32},
+                                           TWidths{"libftd2xx_ulong32_dword64.so", 32, 64}),
+                         [](const ::testing::TestParamInfo<TWidths>& info) {
+                             return "Ulong" + std::to_string(info.param.ulongBits) + "Dword" +
+                                    std::to_string(info.param.dwordBits);
+                         });
 
 // --- enumeration ---
 

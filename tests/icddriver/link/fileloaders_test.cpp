@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "icddriver/chips/chip_dspic.h"
 #include "icddriver/chips/chip_pic16.h"
 #include "icddriver/link/icdexceptions.h"
 #include "tests/support/hexrecord.h"
@@ -51,8 +51,26 @@ struct TLoadChip : icdchips::TVirtualChip {
 struct TPic16 : icdchips::TFPIC16 {
     void CheckConfigBits() override { ConfigRecords.clear(); }
 };
+struct TDsPic : icdchips::Tfdspic {
+    void CheckConfigBits() override { ConfigRecords.clear(); }
+};
 
 using qeltest::HexRecord;
+
+// The two ways a HEX file reaches a chip model: the loader the registry
+// hands out, and the chip's own LoadHexFile. The error text of each.
+std::string ThroughTheLoader(icdchips::TFPIC& chip, const std::string& file) {
+    std::string error;
+    chip.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
+    return error;
+}
+std::string ThroughLoadHexFile(icdchips::TFPIC& chip, const std::string& file) {
+    std::string comment, error;
+    chip.LoadHexFile(file, comment, error);
+    return error;
+}
+const std::pair<const char*, std::string (*)(icdchips::TFPIC&, const std::string&)> kHexLoads[] = {
+    {"the HEX loader", ThroughTheLoader}, {"LoadHexFile", ThroughLoadHexFile}};
 
 std::vector<std::pair<int32_t, std::vector<uint8_t>>> Blocks(const icdchips::TMemImage& image) {
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> out;
@@ -136,7 +154,7 @@ TEST_F(FileLoaders, HexFailuresBecomeTheErrorText) {
     const auto bad = dir.Path() / "bad.hex";
     qeltest::WriteText(bad, ":020000001028C7\n:00000001FF\n");
     chip.LoadFile(FileLoaderRegistry().LoaderFor(bad.string()).get(), error);
-    EXPECT_EQ(error, "Bad file format or checksum");
+    EXPECT_EQ(error, "Bad file format or checksum: Bad checksum");
     EXPECT_EQ(chip.configChecks, 0) << "no final check after a bad record";
 
     const auto noEnd = dir.Path() / "noend.hex";
@@ -232,38 +250,23 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
          {}},
         {"a damaged record after good ones",
          word + ":0200100001FF00\r\n" + end,
-         "Bad file format or checksum",
+         "Bad file format or checksum: Bad checksum",
          {}},
     };
     const auto file = dir.Path() / "f.hex";
-    using TLoad = std::function<std::string(TPic16&)>;
-    const std::pair<const char*, TLoad> loads[] = {
-        {"the HEX loader",
-         [&](TPic16& chip) {
-             std::string error;
-             chip.LoadFile(FileLoaderRegistry().LoaderFor(file.string()).get(), error);
-             return error;
-         }},
-        {"LoadHexFile",
-         [&](TPic16& chip) {
-             std::string comment, error;
-             chip.LoadHexFile(file.string(), comment, error);
-             return error;
-         }},
-    };
-    for (const auto& [how, load] : loads) {
+    for (const auto& [how, load] : kHexLoads) {
         for (const auto& c : cases) {
             TPic16 chip;
             chip.SetDeviceRecord(part);
             // What an earlier file left: a refused file must not change it.
             qeltest::WriteText(file,
                                HexRecord(0, 0x100, {7, 0}) + HexRecord(0, 0x4200, {9, 0}) + end);
-            ASSERT_EQ(load(chip), "") << how;
+            ASSERT_EQ(load(chip, file.string()), "") << how;
             const auto program = Blocks(chip.ProgramImage);
             const auto eeprom = Blocks(chip.EepromImage);
 
             qeltest::WriteText(file, c.text);
-            const std::string error = load(chip);
+            const std::string error = load(chip, file.string());
             if (c.error.empty()) {
                 EXPECT_EQ(error, "") << how << ": " << c.what;
                 std::vector<int32_t> addresses;
@@ -275,6 +278,50 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
             EXPECT_EQ(error.rfind(c.error, 0), 0u) << how << ": " << c.what << ": " << error;
             EXPECT_EQ(Blocks(chip.ProgramImage), program) << how << ": " << c.what;
             EXPECT_EQ(Blocks(chip.EepromImage), eeprom) << how << ": " << c.what;
+        }
+    }
+}
+
+// A 24-bit part takes a file's words as four bytes with a zero fourth. A
+// file made for another family is refused for where its data lie, in both
+// ways in, before a checksum of words it never held could be blamed.
+TEST_F(FileLoaders, AFileOfAnotherFamilyIsRefusedForWhereItsDataLie) {
+    pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
+    pc_chipr::TDeviceRecord part;
+    ASSERT_TRUE(pc_chipr::FindDevice("DSPIC30F2010", part));
+    qeltest::TempDir dir;
+    const std::string end = HexRecord(1, 0, {});
+    const struct {
+        const char* what;
+        std::string file;
+        std::string error;  // the start of it; "" when the file loads
+    } cases[] = {
+        {"a PIC16 program", Fixture("pic16/f877a.hex"),
+         "f877a.hex holds data at 0x400E, outside the memories of the DSPIC30F2010 ("},
+        {"a word with its fourth byte set", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 9}) + end,
+         "Bad file format or checksum: Bad checksum"},
+        {"two words", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 0, 4, 5, 6, 0}) + end, ""},
+    };
+    for (const auto& [how, load] : kHexLoads) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(how) + ": " + c.what);
+            std::string file = c.file;
+            if (const size_t bar = file.find('|'); bar != std::string::npos) {
+                qeltest::WriteText(dir.Path() / file.substr(0, bar), file.substr(bar + 1));
+                file = (dir.Path() / file.substr(0, bar)).string();
+            }
+            TDsPic chip;
+            chip.SetDeviceRecord(part);
+            chip.DsPicAddressing = true;
+            const std::string error = load(chip, file);
+            if (!c.error.empty()) {
+                EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+                EXPECT_TRUE(chip.ProgramImage.empty());
+                continue;
+            }
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(chip.ProgramImage.size(), 1u);
+            EXPECT_EQ(chip.ProgramImage[0].Data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "ide/editor/editorbase.h"
 #include "ide/editor/editorsyntaxoptions_model.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/editor/syntaxpaint.h"
@@ -106,6 +107,46 @@ TEST(EditorOptionsIni, DefaultsAndARoundTripKeepTheirSectionsAndKeys) {
     EXPECT_EQ(ini.ReadInteger("colors", "fgKeywords", 0), 0x123456);
     EXPECT_EQ(ini.ReadInteger("colors", "bgKeywords", 0), 0x1FFFFFFF);
     EXPECT_EQ(ini.ReadString("font", "underline", ""), "1");
+}
+
+// A hand-edited qel.ini may hold any number; each comes back within what
+// the editor offers.
+TEST(EditorOptionsIni, NumbersOutOfRangeAreKeptToWhatTheEditorOffers) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        int TEditorOptions::*field;
+        int want;
+    };
+    const Case cases[] = {
+        {"editoroptions", "tabsize", "1000000000", &TEditorOptions::TabSize, 32},
+        {"editoroptions", "tabsize", "10000000", &TEditorOptions::TabSize, 32},
+        {"editoroptions", "tabsize", "4294967298", &TEditorOptions::TabSize, 3},  // no int
+        {"editoroptions", "tabsize", "-5", &TEditorOptions::TabSize, 0},
+        {"editoroptions", "tabsize", "32", &TEditorOptions::TabSize, 32},
+        {"editoptions", "lmarginwidth", "2147483647", &TEditorOptions::LeftMarginWidth, 200},
+        {"editoptions", "lmarginwidth", "-40", &TEditorOptions::LeftMarginWidth, 0},
+        {"editoptions", "rmarginwidth", "1000000000", &TEditorOptions::RightMarginWidth, 4096},
+        {"editoptions", "rmarginwidth", "-1", &TEditorOptions::RightMarginWidth, 0},
+    };
+    qeltest::TempDir dir;
+    for (const Case& c : cases) {
+        qeltest::WriteText(dir / "qel.ini",
+                           std::string("[") + c.section + "]\r\n" + c.key + "=" + c.value + "\r\n");
+        EXPECT_EQ(ReadEditorOptions(platform::TIniFile(dir / "qel.ini")).*c.field, c.want)
+            << c.key << "=" << c.value;
+    }
+    for (const char* size : {"1000000000", "0", "-12"}) {
+        qeltest::WriteText(dir / "qel.ini", std::string("[font]\r\nsize=") + size + "\r\n");
+        EXPECT_EQ(ReadEditorOptions(platform::TIniFile(dir / "qel.ini")).Font.Size, 9) << size;
+    }
+    // The editor itself takes no tab stop beyond the widest either.
+    TEditorBase editor;
+    editor.SetTabSize(1000000000);
+    EXPECT_EQ(editor.TabSize(), TEditorBase::kMaxTabSize);
+    editor.SetTabSize(0);
+    EXPECT_EQ(editor.TabSize(), 1);
 }
 
 TEST(EditorOptionsIni, OldColourKeysAreConvertedOnce) {
@@ -264,6 +305,27 @@ TEST_F(EditorPropertiesWindow, LettersInTheSizeBoxDoNothing) {
     EXPECT_TRUE(leftWidth->isEnabled());
     left->click();
     EXPECT_FALSE(leftWidth->isEnabled()) << "the width field follows its margin";
+}
+
+TEST_F(EditorPropertiesWindow, ATypedTabSizeOrMarginBeyondTheirRangeIsKeptToIt) {
+    platform::ui::TScriptedUi ui;
+    form->show();
+    const std::pair<const char*, const char*> typed[] = {
+        {"edtTabSize", "1000000000"}, {"edtLeftMargin", "99999"}, {"edtRightMargin", "123456"}};
+    for (const auto& [field, text] : typed) {
+        auto* edit = Child<QLineEdit>(field);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    Child<QPushButton>("OK")->click();
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    EXPECT_EQ(form->TabSize(), 32);
+    EXPECT_EQ(form->Options().LeftMarginWidth, 200);
+    EXPECT_EQ(form->Options().RightMarginWidth, 4096);
+    const platform::TIniFile ini(iniPath());
+    EXPECT_EQ(ini.ReadInteger("editoroptions", "tabsize", -1), 32);
+    EXPECT_EQ(ini.ReadInteger("editoptions", "lmarginwidth", -1), 200);
+    EXPECT_EQ(ini.ReadInteger("editoptions", "rmarginwidth", -1), 4096);
 }
 
 TEST_F(EditorPropertiesWindow, OkWritesQelIniAndABadTabSizeIsReportedAsZero) {

@@ -11,6 +11,7 @@
 #include "ide/editor/qeldef.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace editor;
@@ -138,4 +139,27 @@ TEST(DefinesWindow, GridButtonsAndTheSettingsAcrossARestart) {
     EXPECT_EQ(again.Grid()->item(1, 0)->text(), "B");
     EXPECT_FALSE(again.EnabledBox()->isChecked());
     EXPECT_EQ(again.GlobalDefinesText(), "");
+}
+
+// Load of a file far larger than nine defines is refused before a byte of it
+// is read, with the file named; the grid keeps its rows.
+TEST(DefinesWindow, LoadRefusesAHugeFileAndKeepsTheRows) {
+    QApplication app(argc, argv);
+    platform::ui::TScriptedUi ui;
+    qeltest::TempDir dir;
+    const std::string ini = (dir / "qel.ini").string();
+    Tfqeldef w([ini] { return ini; }, [&dir] { return dir.Path().string(); });
+    w.Grid()->item(0, 0)->setText("KEEP");
+    const fs::path huge = dir / "huge.def";
+    qeltest::MakeSparseFile(huge);
+    ui.AnswerFile(huge.string());
+    w.LoadButton()->click();
+    EXPECT_EQ(ui.HistoryText(), "Error: " + huge.string() + " is " +
+                                    std::to_string(qeltest::kHugeFileBytes) +
+                                    " bytes; a global defines file holds at most 1048576 bytes\n");
+    EXPECT_EQ(w.Grid()->item(0, 0)->text(), "KEEP");
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes)
+        << "the file was taken into memory";
 }

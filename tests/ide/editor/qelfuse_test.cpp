@@ -14,6 +14,7 @@
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
 #include "tests/ide/wizards/picwizardfixture.h"
+#include "tests/support/bigfile.h"
 #include "widgets/myhtcombou_ui.h"
 
 namespace {
@@ -92,16 +93,40 @@ TEST_F(ReviewDialog, InterruptReviewFollowsTheDevicePicked) {
         });
 }
 
-TEST_F(ReviewDialog, AMissingDataFileGivesAnErrorBoxAndNoDialog) {
-    fs::remove(base.Compiler() / "fuses.txt");
-    fs::remove(base.Compiler() / "ints.txt");
-    ShowFuseReview(Pjt());
-    ShowInterruptReview(Pjt());
-    ASSERT_EQ(ui.History().size(), 2u) << ui.HistoryText();
-    EXPECT_EQ(ui.History()[0].caption, "Fuse Review");
-    EXPECT_NE(ui.History()[0].text.find("fuses.txt: No such file or directory"), std::string::npos);
-    EXPECT_EQ(ui.History()[1].caption, "Interrupt Review");
-    EXPECT_NE(ui.History()[1].text.find("ints.txt: No such file or directory"), std::string::npos);
+// A data file missing, or far larger than such a list can be (refused before
+// a byte of it is read): an error box that names it, and no dialog.
+TEST_F(ReviewDialog, AMissingOrHugeDataFileGivesAnErrorBoxAndNoDialog) {
+    const fs::path fuses = base.Compiler() / "fuses.txt", ints = base.Compiler() / "ints.txt";
+    const std::string huge = " is " + std::to_string(qeltest::kHugeFileBytes) +
+                             " bytes; a fuse or interrupt description file holds at most "
+                             "1048576 bytes";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string fusesText, intsText;
+    } cases[] = {
+        {"missing", [](const fs::path& f) { fs::remove(f); },
+         "Cannot read " + fuses.string() + ": No such file or directory",
+         "Cannot read " + ints.string() + ": No such file or directory"},
+        {"huge", [](const fs::path& f) { qeltest::MakeSparseFile(f); }, fuses.string() + huge,
+         ints.string() + huge},
+    };
+    for (const auto& c : cases) {
+        c.make(fuses);
+        c.make(ints);
+        ui.ClearHistory();
+        ShowFuseReview(Pjt());
+        ShowInterruptReview(Pjt());
+        ASSERT_EQ(ui.History().size(), 2u) << c.what << ": " << ui.HistoryText();
+        EXPECT_EQ(ui.History()[0].caption, "Fuse Review");
+        EXPECT_EQ(ui.History()[0].text, c.fusesText);
+        EXPECT_EQ(ui.History()[1].caption, "Interrupt Review");
+        EXPECT_EQ(ui.History()[1].text, c.intsText);
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes)
+        << "a huge file was taken into memory";
 }
 
 }  // namespace

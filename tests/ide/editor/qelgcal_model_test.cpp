@@ -3,6 +3,8 @@
 // decoded, and the include file written only after a whole read.
 #include "ide/editor/qelgcal_model.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -139,6 +141,7 @@ TEST(CalibrationExtract, WritesTheIncludeFileOnlyAfterAWholeRead) {
     EXPECT_EQ(model.Extract(), mrOk) << ui.HistoryText();
     EXPECT_EQ(ReadText(out), "#rom 0x1ff={0x0C5A}\r\n");
 
+    ASSERT_EQ(::mkfifo((dir / "pipe.hex").c_str(), 0600), 0);
     const auto huge = dir / "huge.hex";
     qeltest::MakeSparseFile(huge);
     const struct {
@@ -148,10 +151,18 @@ TEST(CalibrationExtract, WritesTheIncludeFileOnlyAfterAWholeRead) {
         {huge.string(), out.string(),
          huge.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
              " bytes; an Intel HEX file holds at most 16777216 bytes"},
-        {(dir / "missing.hex").string(), out.string(), "Can not open input file"},
-        {dir.Path().string(), out.string(), "Can not open input file"},
-        {bad.string(), out.string(), "Can not read input file"},
-        {good.string(), (dir / "no" / "cal.h").string(), "Can not open output file"},
+        {(dir / "missing.hex").string(), out.string(),
+         "Can not open input file " + (dir / "missing.hex").string() +
+             ": No such file or directory"},
+        {dir.Path().string(), out.string(),
+         "Can not open input file " + dir.Path().string() + ": Is a directory"},
+        {bad.string(), out.string(),
+         "Can not read input file " + bad.string() + ": Bad hex digit in record"},
+        {(dir / "pipe.hex").string(), out.string(),
+         "Can not open input file " + (dir / "pipe.hex").string() + ": not a regular file"},
+        {good.string(), (dir / "no" / "cal.h").string(),
+         "Can not open output file: Unable to write to " + (dir / "no" / "cal.h").string() +
+             ": No such file or directory"},
     };
     for (const auto& f : failures) {
         ui.ClearHistory();

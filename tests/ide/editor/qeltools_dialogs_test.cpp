@@ -222,6 +222,21 @@ TEST(CalibrationDialog, OkWritesTheIncludeFileItNames) {
 
     shelltest::OnModal<Tfqelgcal>([&](Tfqelgcal& d) { Child<QPushButton>(d, "Cancel")->click(); });
     EXPECT_EQ(ShowCalibrationDialog(), "");
+
+    // A damaged file is named with what is wrong in it.
+    WriteText(dir / "bad.hex", ":0203FE005A0C98\r\n");
+    ui.ClearHistory();
+    shelltest::OnModal<Tfqelgcal>([&](Tfqelgcal& d) {
+        QTest::keyClicks(Child<QLineEdit>(d, "inputfile"),
+                         QString::fromStdString((dir / "bad.hex").string()));
+        QTest::keyClicks(Child<QLineEdit>(d, "outfile"),
+                         QString::fromStdString((dir / "cal.h").string()));
+        Child<QPushButton>(d, "OK")->click();
+    });
+    EXPECT_EQ(ShowCalibrationDialog(), "");
+    EXPECT_EQ(ui.HistoryText(),
+              "Error: Can not read input file " + (dir / "bad.hex").string() + ": Bad checksum\n");
+    EXPECT_EQ(ReadText(dir / "cal.h"), "#rom 0x3ff={0x0000}\r\n");
 }
 
 // Catches the file: URLs that the desktop would open.

@@ -295,11 +295,7 @@ class TFakeSite final : public TSourceFormatSite {
         editor.LoadFromFile(file);
     }
     TOvcTextFileEditorSyntax* ActiveSourceEditor() override { return open ? &editor : nullptr; }
-    bool CloseActivePage() override {
-        if (!mayClose) return false;
-        open = false;
-        return true;
-    }
+    void CloseActivePage() override { open = false; }
     void OpenSourcePage(const std::string& file) override {
         reopened.push_back(file);
         open = true;
@@ -307,7 +303,6 @@ class TFakeSite final : public TSourceFormatSite {
 
     TOvcTextFileEditorSyntax editor;
     bool open = true;
-    bool mayClose = true;
     std::vector<std::string> reopened;
 };
 
@@ -323,29 +318,44 @@ TEST(SourceFormatCommand, TheFileIsReplacedAndOpenedAgain) {
     EXPECT_TRUE(FormatActivePage(site, {}));
     EXPECT_EQ(qeltest::ReadText(file), "VOID main()\r\n{\r\n   x = 1;\r\n}\r\n\r\n");
     EXPECT_EQ(site.reopened, std::vector<std::string>{file.string()});
-    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
-
-    site.mayClose = false;  // the user kept the page
-    qeltest::WriteText(file, "x=1;\r\n");
-    site.editor.LoadFromFile(file);
-    EXPECT_FALSE(FormatActivePage(site, {}));
-    EXPECT_EQ(qeltest::ReadText(file), "x=1;\r\n");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText() << ": the file holds the changes";
 }
 
-TEST(SourceFormatCommand, AReadOnlyFileStaysWholeAndTheErrorShows) {
+// A file that cannot take the formatted text: marked read-only (refused also
+// for root, who could write it), or a write that fails (its folder gone).
+// The page is never closed, so what the user typed stays on it.
+TEST(SourceFormatCommand, AFileThatCannotBeWrittenLeavesThePageWithTheTypedText) {
     qeltest::TempDir dir;
-    const auto file = dir / "locked.c";
     const std::string text = "int  f(){return 1;}\r\n";
-    qeltest::WriteText(file, text);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
-    platform::ui::TScriptedUi ui;
-    TFakeSite site(file);
-    EXPECT_FALSE(FormatActivePage(site, {}));
-    EXPECT_EQ(qeltest::ReadText(file), text);
-    ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_NE(ui.History()[0].text.find("locked.c"), std::string::npos) << ui.HistoryText();
-    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
-    EXPECT_EQ(site.reopened, std::vector<std::string>{file.string()})
-        << "the file opens again as it is on disk";
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        std::string reason;
+    } cases[] = {
+        {"read-only", dir / "locked.c", "the file is read-only"},
+        {"folder gone", dir / "gone" / "main.c", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(c.file.parent_path());
+        qeltest::WriteText(c.file, text);
+        platform::ui::TScriptedUi ui;
+        TFakeSite site(c.file);
+        site.editor.InsertTextAt({1, 1}, "/* typed */ ");
+        if (c.reason == "the file is read-only")
+            std::filesystem::permissions(c.file, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::remove);
+        else
+            std::filesystem::remove_all(c.file.parent_path());
+        EXPECT_FALSE(FormatActivePage(site, {})) << c.what;
+        ASSERT_EQ(ui.History().size(), 1u) << c.what << ": " << ui.HistoryText();
+        EXPECT_EQ(ui.History()[0].text, "Unable to write to " + c.file.string() + ": " + c.reason);
+        EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
+        EXPECT_TRUE(site.open) << c.what << ": the page stays";
+        EXPECT_TRUE(site.reopened.empty()) << c.what;
+        EXPECT_EQ(site.editor.Line(1), "/* typed */ int  f(){return 1;}") << c.what;
+        EXPECT_TRUE(site.editor.Modified()) << c.what;
+        if (std::filesystem::exists(c.file)) {
+            EXPECT_EQ(qeltest::ReadText(c.file), text) << c.what;
+        }
+    }
 }

@@ -27,10 +27,7 @@ struct TApp {
 class TPageSite final : public TSourceFormatSite {
  public:
     TOvcTextFileEditorSyntax* ActiveSourceEditor() override { return open ? &editor : nullptr; }
-    bool CloseActivePage() override {
-        open = false;
-        return true;
-    }
+    void CloseActivePage() override { open = false; }
     void OpenSourcePage(const std::string& file) override {
         editor.LoadFromFile(file);
         open = true;

@@ -28,6 +28,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -319,6 +320,41 @@ TEST_F(FindInFiles, AFolderTreeWithALinkLoopAPipeAndAModifiedPage) {
     EXPECT_EQ(found.FileName(2), b);
     EXPECT_EQ(ReadText(tree / "c.c"), "a foo here\r\n");
     EXPECT_FALSE(e.Modified());
+}
+
+// A file larger than the editor opens is named in the list and not read:
+// the hits of the other files come first to the editor, and a search that
+// finds nothing else still shows which file it left out.
+TEST_F(FindInFiles, AHugeFileIsNamedInTheListAndNotRead) {
+    Show();
+    WriteText(tree / "a.c", "int foo;\r\n");
+    const fs::path huge = tree / "0huge.bin";
+    qeltest::MakeSparseFile(huge);
+    const std::string skipped = "Not searched: " + huge.string() + " is " +
+                                std::to_string(qeltest::kHugeFileBytes) +
+                                " bytes; a file the editor opens holds at most 33554432 bytes";
+    RunInFolder(tree.string(), "foo");
+    auto& found = Output().FindResults();
+    ASSERT_EQ(found.Count(), 2) << ui.HistoryText();
+    EXPECT_EQ(found.Line(0), skipped);
+    EXPECT_EQ(found.Line(1), "... \"" + (tree / "a.c").string() + "\" Line 1(5,8): int foo;");
+    EXPECT_EQ(found.Selected(), 1) << "the first hit, not the note";
+    ASSERT_EQ(app->Main().Pages().PageCount(), 1);
+    EXPECT_EQ(app->Main().Pages().ActiveFileName(), (tree / "a.c").string());
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+
+    RunInFolder(tree.string(), "absent");
+    ASSERT_EQ(found.Count(), 1);
+    EXPECT_EQ(found.Line(0), skipped);
+    EXPECT_TRUE(app->Main().DockingLib().IsDockFormVisible(Output()));
+    EXPECT_EQ(ui.HistoryText(), "Find: String not found.\n");
+    found.SetSelected(0);
+    found.JumpToResult();
+    EXPECT_EQ(app->Main().Pages().PageCount(), 1) << "the note opens nothing";
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes)
+        << "the huge file was read";
 }
 
 TEST_F(FindInFiles, ErrorBoxesAndTheHistoryOfTen) {

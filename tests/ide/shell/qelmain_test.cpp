@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <chrono>
 #include <thread>
@@ -388,6 +389,19 @@ TEST_F(QelWindows, FilePrintPrintsTheActiveEditorOrViewerPageToThePrinter) {
     SetPrinter(nullptr);
 }
 
+// A tab size far beyond any editor's in qel.ini (a billion ended qel at its
+// first paint) is kept to the widest an editor offers: the page paints its
+// tabbed lines at once.
+TEST_F(QelWindows, AHugeTabSizeInQelIniIsKeptToTheWidestAndThePagePaints) {
+    WriteText(ini, "[editoroptions]\r\ntabsize=1000000000\r\n");
+    Tfqelmain& m = Show(File("tabs.c", "\t\tint x;\r\n\tx\t=\t1;\r\n"));
+    ASSERT_EQ(m.Pages().PageCount(), 1);
+    EXPECT_EQ(m.Pages().Editor(0).TabSize(), 32);
+    const QImage shot = m.Notebook().EditorWindow(0)->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    SavePicture(m, "qelmain_hugetabsize.png");
+}
+
 TEST_F(QelWindows, AcceptedEditorPropertiesGoToEveryPage) {
     WriteText(ini, "[editoroptions]\r\ntabsize=3\r\n[editoptions]\r\nlinenumvisible=0\r\n");
     const std::string source = File("props.c", "int x;\r\n");
@@ -407,6 +421,74 @@ TEST_F(QelWindows, AcceptedEditorPropertiesGoToEveryPage) {
     EXPECT_EQ(m.Pages().Editor(0).TabSize(), 6);
     EXPECT_TRUE(m.Pages().Editor(0).ShowLineNumbers());
     EXPECT_EQ(platform::TIniFile(ini).ReadInteger("editoroptions", "tabsize", 0), 6);
+}
+
+// A file marked read-only opens with a warning in a page that may still be
+// edited; Format File then cannot write it and says why, and the page keeps
+// what the user typed.
+TEST_F(QelWindows, FormatFileOfAFileMarkedReadOnlyKeepsTheTypedText) {
+    const std::string text = "void main()\r\n{\r\nx=1;\r\n}\r\n";
+    const std::string source = File("ro.c", text);
+    fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Tfqelmain& m = Show(source);
+    EXPECT_EQ(ui.HistoryText(), "Warning: File is marked READ ONLY\n");
+    ASSERT_EQ(m.Pages().PageCount(), 1);
+    QWidget* page = m.Notebook().EditorWindow(0);
+    page->setFocus();
+    QTest::keyClicks(page, "/* typed */ ");
+    Settle();
+    ASSERT_EQ(m.Pages().Editor(0).Line(1), "/* typed */ void main()");
+    ui.ClearHistory();
+    ASSERT_TRUE(m.ActionNamed("ActionFormatFile")->isEnabled());
+    m.ActionNamed("ActionFormatFile")->trigger();
+    editor::Tfsource* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = dynamic_cast<editor::Tfsource*>(w); f != nullptr && f->isVisible()) form = f;
+    ASSERT_NE(form, nullptr);
+    form->findChild<QPushButton*>("OK")->click();
+    Settle();
+    EXPECT_EQ(ui.HistoryText(),
+              "Error: Unable to write to " + source + ": the file is read-only\n");
+    ASSERT_EQ(m.Pages().PageCount(), 1) << "the page was never closed";
+    EXPECT_EQ(m.Pages().Editor(0).Line(1), "/* typed */ void main()");
+    EXPECT_TRUE(m.Pages().Editor(0).Modified());
+    EXPECT_EQ(ReadText(source), text);
+    SavePicture(m, "qelmain_formatreadonly.png");
+}
+
+// Once the last page is closed nothing on the status bar speaks of it, and
+// the page commands rest.
+TEST_F(QelWindows, ClosingTheLastPageClearsTheStatusBarAndTheCloseButton) {
+    Tfqelmain& m = Show(File("last.c", "int a;\r\nint b;\r\n"));
+    m.Pages().Editor(0).MoveCaretTo(2, 3, false);
+    Settle();
+    EXPECT_EQ(m.Model().Panel(0), "2:3");
+    EXPECT_EQ(m.Model().Panel(2), (work / "last.c").string());
+    QToolButton* close = nullptr;
+    for (QToolBar* bar : m.findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (a->objectName() == "Close1")
+                close = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+    ASSERT_NE(close, nullptr) << "Close stands on a toolbar";
+    ASSERT_TRUE(close->isEnabled());
+    // Usable, its image has colour; greyed out, none: the user sees which.
+    const auto coloured = [close] {
+        const QImage image = close->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).hsvSaturation() > 100) return true;
+        return false;
+    };
+    EXPECT_TRUE(coloured());
+    close->click();
+    Settle();
+    EXPECT_EQ(m.Pages().PageCount(), 0);
+    EXPECT_EQ(m.Model().Panel(0), "");
+    EXPECT_EQ(m.Model().Panel(2), "");
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_FALSE(coloured()) << "Close looks usable without a page";
+    EXPECT_FALSE(m.ActionNamed("CloseAll1")->isEnabled());
+    SavePicture(m, "qelmain_nopages.png");
 }
 
 TEST_F(QelWindows, FormatFileAndFormatSelectionWorkOnTheActivePage) {

@@ -86,16 +86,17 @@ TEST_F(QelTools, ADisassemblyOfAGpasmHexOpensAsATextPage) {
 TEST_F(QelTools, ASecondCompareReloadsTheOpenResultPage) {
     WriteText(dir / "a.c", "int a;\r\nint b;\r\n");
     WriteText(dir / "b.c", "int a;\r\nint c;\r\n");
-    const auto compare = [&] {
+    const auto compareIn = [&](const fs::path& folder) {
         shelltest::OnModal<editor::Tfqelfcd>([&](editor::Tfqelfcd& d) {
             d.findChild<QLineEdit*>("file1")->setText(
-                QString::fromStdString((dir / "a.c").string()));
+                QString::fromStdString((folder / "a.c").string()));
             d.findChild<QLineEdit*>("file2")->setText(
-                QString::fromStdString((dir / "b.c").string()));
+                QString::fromStdString((folder / "b.c").string()));
             d.findChild<QPushButton*>("Compare")->click();
         });
         Trigger("ActionToolsFileCompare");
     };
+    const auto compare = [&] { compareIn(dir.Path()); };
     compare();
     const std::string result = (dir / "compare.$$$").string();
     ASSERT_EQ(Main().Pages().PageCount(), 1) << ui.HistoryText();
@@ -109,6 +110,23 @@ TEST_F(QelTools, ASecondCompareReloadsTheOpenResultPage) {
     EXPECT_EQ(Main().Pages().Editor(0).Text(), ReadText(result));
     EXPECT_EQ(Main().Pages().Editor(0).Line(4), "I !> int d;");
     EXPECT_EQ(Main().Pages().PageFileAge(0), editor::FileAge(result));
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+
+    // The same folder reached through a link, and another folder: their
+    // results go to the one compare page, which never shows a stale one.
+    fs::create_directory_symlink(dir.Path(), dir / "link");
+    WriteText(dir / "b.c", "int a;\r\nint e;\r\n");
+    compareIn(dir / "link");
+    ASSERT_EQ(Main().Pages().PageCount(), 1) << ui.HistoryText();
+    EXPECT_EQ(Main().Pages().Editor(0).Line(4), "I !> int e;");
+    fs::create_directory(dir / "other");
+    WriteText(dir / "other" / "a.c", "x;\r\n");
+    WriteText(dir / "other" / "b.c", "y;\r\n");
+    compareIn(dir / "other");
+    ASSERT_EQ(Main().Pages().PageCount(), 1);
+    EXPECT_EQ(Main().Pages().PageFileName(0), (dir / "other" / "compare.$$$").string());
+    EXPECT_EQ(Main().Pages().Editor(0).Line(3), "I !> y;");
+    EXPECT_EQ(Main().Pages().PageFileAge(0), editor::FileAge(dir / "other" / "compare.$$$"));
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 
     // A comparison that cannot run leaves the page as it is.

@@ -25,7 +25,8 @@ inline std::vector<std::string> Lines(const std::string& text) {
 inline std::vector<std::string> FuseNames(const std::string& header) {
     std::vector<std::string> names;
     for (const std::string& line : Lines(header)) {
-        if (line.rfind("#FUSES ", 0) != 0) continue;
+        // The SX Wizard writes the directive in lower case.
+        if (line.rfind("#FUSES ", 0) != 0 && line.rfind("#fuses ", 0) != 0) continue;
         const std::string rest = line.substr(7, line.find('\t') - 7);
         size_t start = 0;
         for (;;) {

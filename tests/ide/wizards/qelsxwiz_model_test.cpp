@@ -227,7 +227,10 @@ TEST_F(SxWizard, TheComparatorStepsThroughItsModesBothWays) {
     EXPECT_EQ(OtherText(w, 3), "   read_comp(COMP_DISABLE);\r\n") << "SX28AC: no timers";
 }
 
-TEST_F(SxWizard, ThePinTableIsMadeAgainOnEveryVisit) {
+// The pages mark their pins; a later visit keeps what the user typed, chose
+// and ticked in the table, and gives a pin whose page no longer takes it
+// back its own mode.
+TEST_F(SxWizard, ThePagesMarkTheirPinsAndAVisitKeepsWhatTheUserSet) {
     TSxWizard w;
     Select(w, "SX52BD");
     w.communications.NP_I2C.checked = true;
@@ -265,22 +268,35 @@ TEST_F(SxWizard, ThePinTableIsMadeAgainOnEveryVisit) {
         const TSxPin* pin = w.pins.Find(c.pin);
         ASSERT_NE(pin, nullptr) << c.pin;
         EXPECT_EQ(pin->identifiers, c.identifiers) << c.pin;
-        EXPECT_EQ(pin->mode, c.mode) << c.pin;
-        EXPECT_EQ(pin->used, std::string(c.identifiers).find('(') != std::string::npos) << c.pin;
+        EXPECT_EQ(pin->direction, c.mode) << c.pin;
+        EXPECT_EQ(pin->reserved, std::string(c.identifiers).find('(') != std::string::npos)
+            << c.pin;
     }
 
     w.pins.Find("B3")->identifiers = "LED,STATUS";
-    w.pins.Find("A0")->mode = smNotUsed;
+    w.pins.Find("A0")->direction = smNotUsed;
     w.pins.Find("A0")->pullup = true;
+    w.pins.Find("C3")->pullup = true;
     ShowSxPage(w, Page("Timers"));
     ShowSxPage(w, Page("I/O Pins"));
     ASSERT_EQ(w.pins.pins.size(), first.size());
     EXPECT_EQ(w.communications.np_rs232_x.Selected(), "A1");
-    for (size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(w.pins.pins[i].identifiers, first[i].identifiers) << first[i].name;
-        EXPECT_EQ(w.pins.pins[i].mode, first[i].mode) << first[i].name;
-        EXPECT_EQ(w.pins.pins[i].pullup, false) << first[i].name;
-    }
+    EXPECT_EQ(w.pins.Find("B3")->identifiers, "LED,STATUS,(EXTINT)");
+    EXPECT_EQ(w.pins.Find("A0")->direction, smNotUsed);
+    EXPECT_TRUE(w.pins.Find("A0")->pullup);
+    EXPECT_TRUE(w.pins.Find("C3")->pullup);
+    EXPECT_EQ(w.pins.Find("C2")->identifiers, "PIN_C2,(PWM2)");
+
+    // Transmitting on C6 now: A1 is free again, an input as it was.
+    TComboBox& xmit = w.communications.np_rs232_x;
+    xmit.itemIndex =
+        int(std::find(xmit.items.begin(), xmit.items.end(), "C6") - xmit.items.begin());
+    ShowSxPage(w, Page("I/O Pins"));
+    EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1");
+    EXPECT_EQ(w.pins.Find("A1")->direction, smTtlInput);
+    EXPECT_FALSE(w.pins.Find("A1")->reserved);
+    EXPECT_EQ(w.pins.Find("C6")->identifiers, "PIN_C6,(RS232_XMIT)");
+    EXPECT_EQ(w.pins.Find("C6")->direction, smOutput);
 }
 
 TEST_F(SxWizard, DriversTakeTheirPinsInTwoPasses) {
@@ -298,16 +314,16 @@ TEST_F(SxWizard, DriversTakeTheirPinsInTwoPasses) {
     // B0 and B1 go in the first pass; the N requests then take the first
     // free input rows.
     EXPECT_EQ(w.pins.Find("B0")->identifiers, "PIN_B0,LCD_E");
-    EXPECT_EQ(w.pins.Find("B0")->mode, smOutput);
-    EXPECT_TRUE(w.pins.Find("B0")->used);
-    EXPECT_EQ(w.pins.Find("B1")->mode, smTtlInput);
+    EXPECT_EQ(w.pins.Find("B0")->direction, smOutput);
+    EXPECT_TRUE(w.pins.Find("B0")->reserved);
+    EXPECT_EQ(w.pins.Find("B1")->direction, smTtlInput);
     EXPECT_EQ(w.pins.Find("C4")->identifiers, "PIN_C4,LCD_DATA");
-    EXPECT_EQ(w.pins.Find("C4")->mode, smInputOutput);
-    EXPECT_FALSE(w.pins.Find("C4")->used) << "the I2C data pin stays shared";
+    EXPECT_EQ(w.pins.Find("C4")->direction, smInputOutput);
+    EXPECT_FALSE(w.pins.Find("C4")->reserved) << "the I2C data pin stays shared";
     EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED1");
-    EXPECT_TRUE(w.pins.Find("A0")->used) << "S: reserved";
+    EXPECT_TRUE(w.pins.Find("A0")->reserved) << "S: reserved";
     EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1,LED2");
-    EXPECT_FALSE(w.pins.Find("A1")->used);
+    EXPECT_FALSE(w.pins.Find("A1")->reserved);
     EXPECT_EQ(w.pins.Find("A0")->identifiers.find("NEVER"), std::string::npos);
     EXPECT_EQ(DriversText(w, 2), "#include <lcd.c>\r\n#include <led.c>\r\n");
     EXPECT_EQ(DriversText(w, 3), "   lcd_init();\r\n   led_init();\r\n");
@@ -316,10 +332,10 @@ TEST_F(SxWizard, DriversTakeTheirPinsInTwoPasses) {
     // Allocation: kinds 0 to 2 take input rows (a different input kind
     // becomes ST Input), 4 an Input/Output row, 3 nothing.
     w.pins.Rebuild(w.record);
-    for (auto& pin : w.pins.pins) pin.used = pin.name != "B2" && pin.name != "B5";
-    w.pins.Find("B2")->mode = smInputOutput;
+    for (auto& pin : w.pins.pins) pin.reserved = pin.name != "B2" && pin.name != "B5";
+    w.pins.Find("B2")->direction = smInputOutput;
     EXPECT_EQ(w.pins.AllocatePin(smCmosInput), "B5");
-    EXPECT_EQ(w.pins.Find("B5")->mode, smStInput);
+    EXPECT_EQ(w.pins.Find("B5")->direction, smStInput);
     EXPECT_EQ(w.pins.AllocatePin(smInputOutput), "B2");
     EXPECT_TRUE(ui.History().empty());
     EXPECT_EQ(w.pins.AllocatePin(smOutput), "A0");
@@ -330,14 +346,14 @@ TEST_F(SxWizard, DriversTakeTheirPinsInTwoPasses) {
 TEST_F(SxWizard, PortLinesFollowThePinModes) {
     TSxWizard w;
     Select(w, "SX28AC");
-    for (auto& pin : w.pins.pins) pin.mode = pin.name[0] == 'A' ? smNotUsed : smTtlInput;
-    w.pins.Find("B0")->mode = smOutput;
+    for (auto& pin : w.pins.pins) pin.direction = pin.name[0] == 'A' ? smNotUsed : smTtlInput;
+    w.pins.Find("B0")->direction = smOutput;
     w.pins.Find("B0")->pullup = true;
-    w.pins.Find("B1")->mode = smCmosInput;
-    w.pins.Find("B2")->mode = smStInput;
-    w.pins.Find("B3")->mode = smNotUsed;
+    w.pins.Find("B1")->direction = smCmosInput;
+    w.pins.Find("B2")->direction = smStInput;
+    w.pins.Find("B3")->direction = smNotUsed;
     w.pins.Find("B3")->pullup = true;
-    w.pins.Find("B4")->mode = smInputOutput;
+    w.pins.Find("B4")->direction = smInputOutput;
     w.pins.Find("B4")->pullup = true;
     w.pins.Find("B3")->identifiers = "LED,STATUS,(EXTINT),PIN_B3,,PIN_B33";
     EXPECT_EQ(IoPinsText(w, 1),
@@ -394,11 +410,11 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
              w.interrupts.intt2comp.checked = true;
              ShowSxPage(w, Page("I/O Pins"));
              w.pins.Find("B3")->identifiers = "LED,STATUS";
-             w.pins.Find("B3")->mode = smOutput;
-             w.pins.Find("D0")->mode = smInputOutput;
+             w.pins.Find("B3")->direction = smOutput;
+             w.pins.Find("D0")->direction = smInputOutput;
              w.pins.Find("D1")->pullup = true;
              for (auto& pin : w.pins.pins)
-                 if (pin.name[0] == 'E' || pin.name == "A7") pin.mode = smNotUsed;
+                 if (pin.name[0] == 'E' || pin.name == "A7") pin.direction = smNotUsed;
          }},
         {"SX52BD", "sxcount", "sxcount",
          [](TSxWizard& w) {

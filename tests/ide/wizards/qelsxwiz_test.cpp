@@ -99,6 +99,11 @@ TEST_F(SxWizardWindow, OkWritesWhatThePagesSetAndCancelWritesNothing) {
         EXPECT_TRUE(table->model()->setData(b3, "LED,(EXTINT)", Qt::EditRole));
         EXPECT_TRUE(table->model()->setData(table->model()->index(8, 2), Qt::Checked,
                                             Qt::CheckStateRole));  // B0's pull-up
+        // Another tab and back: what was typed and ticked stays.
+        ClickTab(w, "Timers");
+        ClickTab(w, "I/O Pins");
+        EXPECT_EQ(table->model()->index(11, 3).data().toString(), "LED,(EXTINT)");
+        EXPECT_EQ(table->model()->index(8, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
         Picture(w, "sxwizard-pins.png");
 
         shelltest::OnModal<Tfqelpopup>([](Tfqelpopup& code) {
@@ -125,6 +130,7 @@ TEST_F(SxWizardWindow, OkWritesWhatThePagesSetAndCancelWritesNothing) {
     EXPECT_NE(main.find("   setup_miwu(miwuOFF,miwuOFF,miwuOFF,miwuOFF,miwuH2L,"),
               std::string::npos);
     EXPECT_NE(main.find(",mTTLIN|mPULLUP);\r\n"), std::string::npos) << main;
+    EXPECT_NE(main.find("   set_mode_C(mTTLIN,mOUTPUT,"), std::string::npos) << "C6 transmits";
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 
     // Cancel after a file name was chosen.

@@ -239,6 +239,87 @@ TEST_F(PicWizard, APic18FuseListCarriesTheWatchdogPostscaler) {
     }
 }
 
+// The oscillator fuses of a header.
+std::string Oscillator(const std::string& header) {
+    std::string found;
+    for (const std::string& fuse : wizardtest::FuseNames(header))
+        if (fuse == "LP" || fuse == "XT" || fuse == "HS" || fuse == "RC")
+            found += (found.empty() ? "" : " ") + fuse;
+    return found;
+}
+
+// Chooses keyword in the frame's oscillator list as the user does.
+void ChooseOscillator(TPicWizard& w, const std::string& keyword) {
+    auto& frame = w.general.OtherFusesFrame1;
+    const auto& controls = frame.Controls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const auto first = frame.Names.begin() + std::ptrdiff_t(controls[i].FirstName);
+        const auto last = first + std::ptrdiff_t(controls[i].Items.size());
+        if (controls[i].Kind != fuseselection::TFuseControl::TKind::DropDown ||
+            std::find(first, last, "HS") == last)
+            continue;
+        frame.Choose(i, int(std::find(first, last, keyword) - first));
+        return;
+    }
+    ADD_FAILURE() << "no oscillator list";
+}
+
+// On a part whose data name no erased-state oscillator the oscillator
+// suits the clock, whether the clock or the device was set last and
+// whether or not the clock's field was left, until the user chooses one.
+TEST_F(PicWizard, TheOscillatorFitsTheClockWhicheverWasSetLast) {
+    struct Case {
+        int64_t clock;
+        const char* pic18f4520;
+        const char* pic18f4550;  // which has no LP mode
+    } cases[] = {
+        {200000, "LP", "XT"},  {200001, "XT", "XT"},   {4000000, "XT", "XT"},
+        {4000001, "HS", "HS"}, {20000000, "HS", "HS"},
+    };
+    for (const Case& c : cases) {
+        for (const char* device : {"PIC18F4520", "PIC18F4550"}) {
+            const std::string what = std::string(device) + " at " + std::to_string(c.clock);
+            const std::string oscillator =
+                std::string(device) == "PIC18F4520" ? c.pic18f4520 : c.pic18f4550;
+            TPicWizard deviceFirst;
+            Select(deviceFirst, device);
+            deviceFirst.general.np_clock.value = 32768;
+            FitOscillatorToClock(deviceFirst);  // the field left
+            deviceFirst.general.np_clock.value = c.clock;
+            FitOscillatorToClock(deviceFirst);
+            TPicWizard clockFirst;
+            clockFirst.general.np_clock.value = c.clock;
+            Select(clockFirst, device);
+            TPicWizard typedOnly;
+            Select(typedOnly, device);
+            typedOnly.general.np_clock.value = c.clock;  // OK pressed in the field
+            for (TPicWizard* w : {&deviceFirst, &clockFirst, &typedOnly}) {
+                PrepareCode(*w);
+                const std::string header = HeaderFileText(*w);
+                EXPECT_EQ(Oscillator(header), oscillator) << what << "\n" << header;
+                EXPECT_NE(header.find("#use delay(clock=" + std::to_string(c.clock) + ")"),
+                          std::string::npos)
+                    << what;
+            }
+        }
+    }
+
+    // The user's own choice stays whatever the clock; so does the
+    // erased-state oscillator of a part whose data name it.
+    TPicWizard w;
+    Select(w, "PIC18F4520");
+    ChooseOscillator(w, "XT");
+    w.general.np_clock.value = 32768;
+    PrepareCode(w);
+    EXPECT_EQ(Oscillator(HeaderFileText(w)), "XT");
+    Select(w, "PIC16F877A");
+    PrepareCode(w);
+    EXPECT_EQ(Oscillator(HeaderFileText(w)), "RC");
+    w.general.np_clock.value = 20000000;
+    PrepareCode(w);
+    EXPECT_EQ(Oscillator(HeaderFileText(w)), "RC");
+}
+
 TEST_F(PicWizard, OneFusePerLinePadsNamesToTheColumnAndAddsTheirDescriptions) {
     WriteText(
         base.Compiler() / "fuses.txt",
@@ -448,20 +529,28 @@ TEST_F(PicWizard, TimerOneTwoThreeAndFourLines) {
     EXPECT_EQ(FerixTimersPageCode(w, 3), "");
 }
 
-TEST_F(PicWizard, PinNamesBecomeDefinesAndShowingThePageCutsThemBack) {
+// The names typed on the I/O Pins page stay when the page is shown again,
+// as they do when the code is made.
+TEST_F(PicWizard, PinNamesBecomeDefinesAndShowingThePageAgainKeepsThem) {
     TPicWizard w;
     Select(w, "PIC16F877A");
     const int pins = Page("I/O Pins");
     ShowPage(w, pins);
     w.pins.Find("B0")->identifiers = "LED,BUTTON";
     w.pins.Find("B1")->identifiers = "PIN_B1, MOTOR ,,\"text\",(USE),PIN_B12";
-    EXPECT_EQ(IoPinsPageCode(w, 1),
-              "#define LED   PIN_B0\r\n#define BUTTON   PIN_B0\r\n"
-              "#define MOTOR   PIN_B1\r\n#define PIN_B12   PIN_B1\r\n");
+    w.pins.Find("B2")->identifiers = "PIN_B2,LAMP";
+    const std::string defines =
+        "#define LED   PIN_B0\r\n#define BUTTON   PIN_B0\r\n"
+        "#define MOTOR   PIN_B1\r\n#define PIN_B12   PIN_B1\r\n#define LAMP   PIN_B2\r\n";
+    EXPECT_EQ(IoPinsPageCode(w, 1), defines);
     EXPECT_EQ(IoPinsPageCode(w, 2), "");
+    ShowPage(w, Page("Timers"));
     ShowPage(w, pins);
-    EXPECT_EQ(w.pins.Find("B0")->identifiers, "LED");
-    EXPECT_EQ(IoPinsPageCode(w, 1), "#define LED   PIN_B0\r\n");
+    EXPECT_EQ(w.pins.Find("B0")->identifiers, "LED,BUTTON");
+    EXPECT_EQ(w.pins.Find("B2")->identifiers, "PIN_B2,LAMP");
+    EXPECT_EQ(IoPinsPageCode(w, 1), defines);
+    PrepareCode(w);
+    EXPECT_NE(HeaderFileText(w).find("#define LAMP   PIN_B2\r\n"), std::string::npos);
 
     // The pull-ups of port B, or of port A on a part without one.
     struct Case {
@@ -588,6 +677,84 @@ TEST_F(PicWizard, CancellingTheWizardOrAMissingDataFileWritesNothing) {
                               }),
                  EWizardFileError);
     EXPECT_TRUE(fs::is_empty(base.Work()));
+}
+
+// A typed value no compiler takes keeps the wizard open with a message that
+// names its field, on the page that holds it; what the user plainly means
+// is written as a compiler takes it.
+TEST_F(PicWizard, TypedFieldsACompilerRefusesKeepTheWizardOpen) {
+    struct Case {
+        const char* baud;
+        int stream;           // the stream the rate is typed for (0 is RS232#1)
+        const char* address;  // nullptr: no I2C slave
+        const char* refused;  // how the message starts; nullptr: accepted
+        const char* written;  // in the header when accepted
+    } cases[] = {
+        {"", 0, nullptr, "Baud (RS232#1): enter the rate in bits per second", nullptr},
+        {"96OO", 0, nullptr, "Baud (RS232#1): \"96OO\" is not a rate in bits per second", nullptr},
+        {"0", 0, nullptr, "Baud (RS232#1): \"0\" is not a rate", nullptr},
+        {"9,600", 1, nullptr, "Baud (RS232#2): \"9,600\" is not a rate", nullptr},
+        {" 019200 ", 0, nullptr, nullptr, "#use rs232(baud=19200,parity=N,"},
+        {"9600", 0, "", "Slave Address: enter the I2C address in hexadecimal", nullptr},
+        {"9600", 0, "0x", "Slave Address: \"0x\" is not a hexadecimal number", nullptr},
+        {"9600", 0, "5O", "Slave Address: \"5O\" is not a hexadecimal number", nullptr},
+        {"9600", 0, "0x50", nullptr, ",address=0x50)"},
+        {"9600", 0, "50", nullptr, ",address=0x50)"},
+        {"9600", 0, " 0XaF ", nullptr, ",address=0xaF)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string what = std::string("baud \"") + c.baud + "\", address \"" +
+                                 (c.address != nullptr ? c.address : "-") + "\"";
+        TPicWizard w;
+        Select(w, "PIC16F877A");
+        ui.ClearHistory();
+        ui.AnswerFile((base.Work() / ("typed" + std::to_string(++n))).string());
+        int shown = 0;
+        std::string cFile, hFile;
+        RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& s) {
+            TCommunicationsPage& comms = s.communications;
+            if (++shown == 1) {
+                comms.np_rs232x.itemIndex = c.stream;
+                update_communications_page(s);
+                comms.np_rs232_b.text = c.baud;
+                update_communications_page(s);  // another of the stream's controls clicked
+                if (c.stream != 0) {            // then the first stream, at a sound rate
+                    comms.np_rs232x.itemIndex = 0;
+                    update_communications_page(s);
+                    comms.np_rs232_b.text = "9600";
+                }
+                if (c.address != nullptr) {
+                    comms.NP_I2C.checked = true;
+                    comms.np_i2c_mode.itemIndex = 1;
+                    update_communications_page(s);
+                    comms.np_i2c_add.text = c.address;
+                }
+            } else {
+                EXPECT_EQ(WizardPages()[size_t(s.shownPage)].caption, std::string("Communications"))
+                    << what;
+                comms.np_rs232x.itemIndex = c.stream;
+                update_communications_page(s);
+                comms.np_rs232_b.text = "4800";
+                comms.np_i2c_add.text = "A0";
+            }
+            return shown < 3;
+        });
+        const std::string header = ReadText(hFile);
+        if (c.refused != nullptr) {
+            EXPECT_EQ(shown, 2) << what << ": shown again";
+            ASSERT_EQ(ui.History().size(), 1u) << what;
+            EXPECT_EQ(ui.History()[0].text.rfind(c.refused, 0), 0u) << ui.History()[0].text;
+            EXPECT_NE(header.find("baud=4800,"), std::string::npos) << what << "\n" << header;
+        } else {
+            EXPECT_EQ(shown, 1) << what;
+            EXPECT_TRUE(ui.History().empty()) << what << ": " << ui.HistoryText();
+            EXPECT_NE(header.find(c.written), std::string::npos) << what << "\n" << header;
+        }
+        std::set<std::string> pins;
+        for (const TPin& pin : w.pins.pins) pins.insert(pin.name);
+        wizardtest::ExpectCompilable(header, ReadText(cFile), pins, {}, what);
+    }
 }
 
 TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
@@ -789,7 +956,7 @@ void RandomizeNewPages(TPicWizard& w, std::mt19937& rnd) {
     c.np_i2c_frchw.checked = coin();
     radio(c.np_i2c_mode);
     radio(c.np_i2c_speed);
-    c.np_i2c_add.text = coin() ? "" : "A0";  // left empty: the default stands
+    c.np_i2c_add.text = coin() ? "0xA0" : "A0";  // with or without 0x: 0xA0
     update_communications_page(w);
 
     TSpiLcdPage& s = w.spiLcd;

@@ -1,7 +1,7 @@
-// The PIC Wizard's output does not depend on which tabs the user opened:
-// each case makes its choices on the pages that hold them, reached with no
-// tab opened, every tab in order, every tab in reverse order, and every
-// tab twice; all four runs must write the same project, equal to a golden
+// Neither wizard's output depends on which tabs the user opened: each case
+// makes its choices on the pages that hold them, reached with no tab
+// opened, every tab in order, every tab in reverse order, and every tab
+// twice; all four runs must write the same project, equal to a golden
 // written by hand from the pages' rules. Every text is also checked for
 // what a compiler needs of it.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "ide/wizards/qelsxwiz_model.h"
 #include "ide/wizards/qelwizard_model.h"
 #include "platform/ui.h"
 #include "tests/ide/wizards/compilable.h"
@@ -39,10 +40,11 @@ std::string Crlf(const std::string& text) {
 // A case: the device, and the choices each page holds, made as the user
 // makes them there (a click runs the control's handler; typing into a
 // field without one runs nothing).
+template <typename TWizard>
 struct TOrderCase {
     const char* name;
     const char* device;
-    std::map<std::string, std::function<void(TPicWizard&)>> choices;
+    std::map<std::string, std::function<void(TWizard&)>> choices;
     std::vector<std::string> drivers;  // identifiers the checked drivers ask for
     const char* header;
     const char* main;
@@ -50,7 +52,7 @@ struct TOrderCase {
 
 void SingleLineFuses(TPicWizard& w) { w.general.Fuses_Display.checked = false; }
 
-const TOrderCase kCases[] = {
+const TOrderCase<TPicWizard> kCases[] = {
     {"defaults",
      "PIC16F877A",
      {},
@@ -278,8 +280,8 @@ void main()
 
 }
 )"},
-    // An I2C slave whose address is left empty; the PIC18F4520's data name
-    // no erased-state oscillator, so HS suits the 20 MHz clock.
+    // An I2C slave whose address is typed with its "0x"; the PIC18F4520's
+    // data name no erased-state oscillator, so HS suits the 20 MHz clock.
     {"slave",
      "PIC18F4520",
      {{"General", SingleLineFuses},
@@ -289,6 +291,7 @@ void main()
            update_communications_page(w);
            w.communications.np_i2c_mode.itemIndex = 1;
            update_communications_page(w);
+           w.communications.np_i2c_add.text = "0x50";
        }}},
      {},
      R"(#include <18F4520.h>
@@ -296,7 +299,7 @@ void main()
 #FUSES NOWDT, WDT128, HS, FCMEN, IESO, NOPUT, BROWNOUT, BORV21, PBADEN, LPT1OSC, MCLR, STVREN, LVP, NOXINST, NODEBUG, NOPROTECT, NOCPB, NOCPD, NOWRT, NOWRTC, NOWRTB, NOWRTD, NOEBTR, NOEBTRB
 #use delay(clock=20000000)
 #use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)
-#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0xA0)
+#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0x50)
 
 )",
      R"(#include "slave.h"
@@ -360,16 +363,18 @@ std::string OrderName(TOrder order) {
     }
 }
 
-// Makes the case's choices in order: with no tab opened each page's
-// choices are made as they are; otherwise each tab is shown and its
-// choices made there, every later visit only showing it.
-void MakeChoices(TPicWizard& w, const TOrderCase& c, TOrder order) {
+// Makes the choices in order: with no tab opened each page's choices are
+// made as they are; otherwise each tab is shown and its choices made
+// there, every later visit only showing it.
+template <typename TWizard, typename TPages>
+void MakeChoices(TWizard& w, const std::map<std::string, std::function<void(TWizard&)>>& choices,
+                 TOrder order, const TPages& pages, void (*show)(TWizard&, int)) {
     const auto choose = [&](int page) {
-        const auto it = c.choices.find(WizardPages()[size_t(page)].caption);
-        if (it != c.choices.end()) it->second(w);
+        const auto it = choices.find(pages[size_t(page)].caption);
+        if (it != choices.end()) it->second(w);
     };
     std::vector<int> tabs;
-    for (int i = 0; i < kPageCount; ++i) tabs.push_back(i);
+    for (int i = 0; i < int(pages.size()); ++i) tabs.push_back(i);
     if (order == TOrder::Reverse) std::reverse(tabs.begin() + 1, tabs.end());
     if (order == TOrder::None) {
         for (const int page : tabs) choose(page);
@@ -378,23 +383,24 @@ void MakeChoices(TPicWizard& w, const TOrderCase& c, TOrder order) {
     std::set<int> chosen;
     for (int round = 0; round < (order == TOrder::Twice ? 2 : 1); ++round) {
         for (const int page : tabs) {
-            ShowPage(w, page);
+            show(w, page);
             if (chosen.insert(page).second) choose(page);
         }
     }
 }
 
-class PicWizardOrder : public ::testing::Test {
- protected:
-    wizardtest::TPicWizardBase base;
-    platform::ui::TScriptedUi ui;
-};
+constexpr TOrder kOrders[] = {TOrder::None, TOrder::Forward, TOrder::Reverse, TOrder::Twice};
 
-TEST_F(PicWizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
-    for (const TOrderCase& c : kCases) {
-        for (const TOrder order : {TOrder::None, TOrder::Forward, TOrder::Reverse, TOrder::Twice}) {
+class WizardOrder : public ::testing::Test {
+ protected:
+    // Runs the case in every order through run (the wizard's run with a
+    // show step) and checks the project each writes.
+    template <typename TWizard, typename TPages, typename TRun>
+    void ExpectEveryOrder(const TOrderCase<TWizard>& c, const TPages& pages,
+                          void (*show)(TWizard&, int), const TRun& run) {
+        for (const TOrder order : kOrders) {
             const std::string what = std::string(c.name) + ", " + OrderName(order);
-            TPicWizard w;
+            TWizard w;
             const auto& items = w.general.NP_DEVICE.items;
             const auto device = std::find(items.begin(), items.end(), c.device);
             ASSERT_NE(device, items.end()) << c.device;
@@ -403,8 +409,8 @@ TEST_F(PicWizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
             fs::create_directories(folder);
             ui.AnswerFile((folder / c.name).string());
             std::string cFile, hFile;
-            RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& shown) {
-                MakeChoices(shown, c, order);
+            run(w, cFile, hFile, [&](TWizard& shown) {
+                MakeChoices(shown, c.choices, order, pages, show);
                 return true;
             });
             ASSERT_FALSE(cFile.empty()) << what;
@@ -417,13 +423,194 @@ TEST_F(PicWizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
             ExpectCompilable(header, main, pins, c.drivers, what);
         }
     }
+
+    wizardtest::TPicWizardBase base;
+    platform::ui::TScriptedUi ui;
+};
+
+TEST_F(WizardOrder, EveryTabOrderWritesTheProjectItsRulesGive) {
+    for (const auto& c : kCases)
+        ExpectEveryOrder(
+            c, WizardPages(), ShowPage,
+            [](TPicWizard& w, std::string& cFile, std::string& hFile, const TPicWizardShow& show) {
+                RunPicWizard(w, cFile, hFile, "", show);
+            });
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+// The SX Wizard's cases, made as the PIC Wizard's are.
+const TOrderCase<TSxWizard> kSxCases[] = {
+    // RS-232 is used at first: its transmit pin C6 is an output.
+    {"sxdefaults",
+     "SX28AC",
+     {},
+     {},
+     R"(#include <SX28AC.h>
+#use delay(clock=20000000)
+#fuses HS,NOWDT
+#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7)
+
+)",
+     R"(#include "sxdefaults.h"
+#use fast_io(A)
+#use fast_io(B)
+#use fast_io(C)
+
+
+void main() {
+
+   set_mode_A(0,0,0,0,mTTLIN,mTTLIN,mTTLIN,mTTLIN);
+   set_mode_B(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);
+   set_mode_C(mTTLIN,mOUTPUT,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);
+   setup_counters(RTCC_INTERNAL,RTCC_DIV_2);
+   read_comp(COMP_DISABLE);
+
+}
+)"},
+    // Every page's pins, a name typed beside a pin's own, an input/output
+    // pin, a pull-up and an unused port; the PWM values at the 4 MHz clock.
+    {"sxpins",
+     "SX52BD",
+     {{"General",
+       [](TSxWizard& w) {
+           w.general.osc.itemIndex = 1;  // XT
+           oscClick(w);
+           w.general.np_clock.value = 4000000;
+       }},
+      {"Communications",
+       [](TSxWizard& w) {
+           w.communications.NP_I2C.checked = true;
+           update_communications_page(w);
+           w.communications.NP_rs232p.itemIndex = 1;
+       }},
+      {"Timers",
+       [](TSxWizard& w) {
+           w.timers.wdt.itemIndex = 3;  // 72 ms
+           update_timers_page(w);
+       }},
+      {"Other",
+       [](TSxWizard& w) {
+           SpinButton1UpClick(w);
+           TSxTimerBox& t1 = w.other.t1_box;
+           t1.mode.itemIndex = 1;
+           t1.pwmf.value = 1000;
+           t1.pwmd.value = 25;
+           TimerBoxClick(w, 1);
+           TSxTimerBox& t2 = w.other.t2_box;
+           t2.mode.itemIndex = 2;
+           t2.edge.itemIndex = 0;
+           t2.prescale.itemIndex = 2;
+           t2.comp1.value = 5000;
+           TimerBoxClick(w, 2);
+       }},
+      {"Interrupts",
+       [](TSxWizard& w) {
+           TSxInterruptsPage& i = w.interrupts;
+           i.intrbn[0].checked = true;
+           i.intrbn[5].checked = true;
+           i.intrbf[5].checked = true;
+           i.intrtcc.checked = true;
+           i.intt1.checked = true;
+       }},
+      {"I/O Pins",
+       [](TSxWizard& w) {
+           w.pins.Find("B3")->identifiers = "PIN_B3,LED";
+           w.pins.Find("D0")->ChooseDirection(smInputOutput);
+           w.pins.Find("D1")->pullup = true;
+           for (TSxPin& pin : w.pins.pins)
+               if (pin.name[0] == 'E') pin.ChooseDirection(smNotUsed);
+       }}},
+     {},
+     R"(#include <SX52BD.h>
+#use delay(clock=4000000)
+#fuses XT,WDT
+#define LED   51
+#use rs232(baud=9600,parity=E,xmit=PIN_C6,rcv=PIN_C7)
+#use i2c(master,sda=PIN_C4,scl=PIN_C3)
+
+)",
+     R"(#include "sxpins.h"
+#use fast_io(A)
+#use fast_io(B)
+#use fast_io(C)
+#use standard_io(D)
+
+#int_rb0
+rb0_isr() {
+
+}
+
+
+#int_rb5
+rb5_isr() {
+
+}
+
+
+#int_rtcc
+rtcc_isr() {
+
+}
+
+
+#int_timer1
+timer1_isr() {
+
+}
+
+
+
+void main() {
+
+   set_mode_A(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);
+   set_mode_B(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);
+   set_mode_C(mTTLIN,mOUTPUT,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);
+   set_mode_D(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN|mPULLUP,mTTLIN);
+   set_mode_E(0,0,0,0,0,0,0,0);
+   setup_counters(RTCC_INTERNAL|INT_RTCC,WDT_72MS);
+   setup_timer_1(tPWM|OVFL_INT,DIV_BY_1,1000,3000);
+   setup_timer_2(tCC|CAPT_H2L,DIV_BY_4,5000,65535);
+   read_comp(COMP_ENABLE);
+   setup_miwu(miwuOFF,miwuOFF,miwuH2L,miwuOFF,miwuOFF,miwuOFF,miwuOFF,miwuL2H);
+
+}
+)"},
+};
+
+TEST_F(WizardOrder, EveryTabOrderWritesTheSxProjectItsRulesGive) {
+    for (const auto& c : kSxCases)
+        ExpectEveryOrder(c, SxWizardPages(), ShowSxPage,
+                         [](TSxWizard& w, std::string& cFile, std::string& hFile,
+                            const TSxWizardShow& show) { RunSxWizard(w, cFile, hFile, show); });
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+// The PWM values are worked out at the clock the code is written with,
+// though the clock was changed after the Other page was last shown.
+TEST_F(WizardOrder, SxPwmValuesFollowAClockSetAfterTheOtherPage) {
+    TSxWizard w;
+    w.general.NP_DEVICE.itemIndex = 1;
+    ASSERT_EQ(w.general.NP_DEVICE.Selected(), "SX52BD");
+    ui.AnswerFile((base.Work() / "pwm").string());
+    std::string cFile, hFile;
+    RunSxWizard(w, cFile, hFile, [](TSxWizard& shown) {
+        ShowSxPage(shown, 3);  // Other
+        shown.other.t1_box.mode.itemIndex = 1;
+        shown.other.t1_box.pwmf.value = 1000;
+        TimerBoxClick(shown, 1);
+        EXPECT_EQ(shown.other.t1_box.comp1.value, 10000) << "20 MHz";
+        ShowSxPage(shown, 0);
+        shown.general.np_clock.value = 4000000;
+        return true;
+    });
+    EXPECT_NE(qeltest::ReadText(cFile).find("   setup_timer_1(tPWM,DIV_BY_1,2000,2000);\r\n"),
+              std::string::npos);
 }
 
 // Pins are claimed again as the code is made: a driver ticked after the
 // I/O Pins tab was shown gets its pins, and the names the user typed there
 // stay; a table that is up to date is written as the user left it.
-TEST_F(PicWizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
+TEST_F(WizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
     TPicWizard w;
     const auto& items = w.general.NP_DEVICE.items;
     w.general.NP_DEVICE.itemIndex =
@@ -452,7 +639,7 @@ TEST_F(PicWizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
 // The Analog page's lists start after the line that names their call, so
 // a template whose such lines are "//" comments, as compiler headers write
 // them, still gives its choices.
-TEST_F(PicWizardOrder, AnalogListsStartAfterTheLineNamingTheirCall) {
+TEST_F(WizardOrder, AnalogListsStartAfterTheLineNamingTheirCall) {
     const std::vector<std::string> lines = {
         "// Constants used for SETUP_ADC() are:",
         "#define ADC_OFF 0 // A/D off",

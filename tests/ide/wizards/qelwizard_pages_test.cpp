@@ -308,7 +308,8 @@ TEST_F(PicWizardPages, CheckBoxPortsAndTheTemplatesOddLines) {
     // A reference part of another kind and one cut short are passed over.
     ShowPage(w, Page("I/O Pins"));
     EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(ADC)");
-    EXPECT_EQ(w.pins.Find("A2")->identifiers, "PIN_A2,(ADC)");
+    // RS-232 is used at first; without port C it receives on A2.
+    EXPECT_EQ(w.pins.Find("A2")->identifiers, "PIN_A2,(RS232_RCV1),(ADC)");
     EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1,(Vrefh)");
 }
 

@@ -257,14 +257,37 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
         ClickTab(w, "Header Files");
         Click(Child<QCheckBox>(w, "stdlib.h"));
         Picture(w, "picwizard-headers.png");
+
+        // The slave address left empty, then the baud rate: OK is refused
+        // with a message that names the field, on the page that holds it.
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
+        EXPECT_EQ(w.Notebook()->currentIndex(), w.TabSet()->currentIndex());
+        ASSERT_EQ(ui.History().size(), 1u);
+        EXPECT_EQ(ui.History()[0].text,
+                  "Slave Address: enter the I2C address in hexadecimal, such as A0 or 0xA0.");
+        QTest::keyClicks(Child<QLineEdit>(w, "np_i2c_add"), "0x50");
+        auto* rate = Child<QLineEdit>(w, "np_rs232_b");
+        rate->selectAll();
+        QTest::keyClick(rate, Qt::Key_Backspace);
+        QTest::keyClick(rate, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(ui.History().size(), 2u);
+        EXPECT_EQ(ui.History()[1].text,
+                  "Baud (RS232#1): enter the rate in bits per second, such as 9600.");
+        Picture(w, "picwizard-refused.png");
+        QTest::keyClicks(rate, "38400");
         QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
     });
     std::string c, h;
     form.Run(c, h, "");
     ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
     const std::string header = ReadText(base.Work() / "robot.h");
-    // The slave address was left empty: the default takes its place.
-    EXPECT_NE(header.find("stream=PC)\r\n#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0xA0)"),
+    EXPECT_NE(header.find("#use rs232(baud=38400,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,stream=PC)"
+                          "\r\n#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0x50)"),
               std::string::npos)
         << header;
     const std::string main = ReadText(base.Work() / "robot.c");

@@ -56,10 +56,63 @@ TEST(PinTable, AUsageIsMarkedOnceAndTheFirstIdentifierStaysTheName) {
     t.AddPinIdentifier("C6", "MORE", pdOutput, true);
     EXPECT_EQ(t.pins[13].identifiers.size(), kMaxIdentifiers);
     EXPECT_EQ(t.PinIdentifier("C6"), "TXD");
+}
 
-    t.ClearMarks();
-    EXPECT_EQ(t.pins[13].identifiers, "TXD");
-    EXPECT_FALSE(t.pins[13].reserved);
+// Marking again takes back what marks added and keeps what the user typed
+// and chose: a mark sets the direction of the pin it takes, a pin no mark
+// takes any more is as the user chose it or as it was before the mark.
+TEST(PinTable, ClaimingAgainKeepsWhatTheUserTypedAndChose) {
+    platform::ui::TScriptedUi ui;
+    TPinTable t = Table();
+    bool serial = true, analog = false;
+    const auto mark = [&] {
+        if (serial) t.ReservePin("C6", "RS232_XMIT1", pdOutput);
+        if (serial) t.ReservePin("C7", "RS232_RCV1", pdInput);
+        t.AddPinIdentifier("B7", "LED", pdOutput, true);
+        t.AddPinIdentifier(t.AllocatePin(pdOutput), "BUZZ", kKeepDirection, true);
+        if (analog) t.AddPinIdentifier(t.AllocatePin(pdAnalog), "SENSE", kKeepDirection, true);
+    };
+    t.Find("C7")->direction = pdNotUsed;
+    ClaimPins(t, mark);
+    EXPECT_EQ(t.Find("A0")->identifiers, "PIN_A0,BUZZ");
+    EXPECT_EQ(t.Find("A0")->direction, pdInputOutput);
+    EXPECT_EQ(t.Find("C7")->direction, pdInput);
+
+    // While the marks are the same the names keep the user's order; the
+    // page's pin keeps the page's direction.
+    t.Find("B7")->identifiers = "PIN_B7,LED,BLINK";
+    t.Find("C6")->identifiers += ",TX";
+    t.Find("C6")->ChooseDirection(pdNotUsed);
+    ClaimPins(t, mark);
+    EXPECT_EQ(t.Find("B7")->identifiers, "PIN_B7,LED,BLINK");
+    EXPECT_EQ(t.Find("C6")->identifiers, "PIN_C6,(RS232_XMIT1),TX");
+    EXPECT_EQ(t.Find("C6")->direction, pdOutput);
+
+    // A pin the user sets aside is left alone: the driver takes the next.
+    t.Find("A0")->ChooseDirection(pdNotUsed);
+    ClaimPins(t, mark);
+    EXPECT_EQ(t.Find("A0")->identifiers, "PIN_A0");
+    EXPECT_EQ(t.Find("A0")->direction, pdNotUsed);
+    EXPECT_FALSE(t.Find("A0")->reserved);
+    EXPECT_EQ(t.Find("A1")->identifiers, "PIN_A1,BUZZ");
+    EXPECT_EQ(t.Find("B7")->identifiers, "PIN_B7,BLINK,LED") << "typed names first, then marks";
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+
+    // Without the serial line its pins are the user's again.
+    serial = false;
+    ClaimPins(t, mark);
+    EXPECT_EQ(t.Find("C6")->identifiers, "PIN_C6,TX");
+    EXPECT_EQ(t.Find("C6")->direction, pdNotUsed) << "as the user chose";
+    EXPECT_FALSE(t.Find("C6")->reserved);
+    EXPECT_EQ(t.Find("C7")->identifiers, "PIN_C7");
+    EXPECT_EQ(t.Find("C7")->direction, pdNotUsed) << "as it was before the mark";
+
+    // A request no pin can serve is said once, not at every marking.
+    analog = true;
+    ClaimPins(t, mark);
+    ClaimPins(t, mark);
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text, "Can not allocate all pins");
 }
 
 TEST(PinTable, AllocationTakesTheFirstFreePinOfItsKindOrSaysItCannot) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
@@ -13,11 +14,12 @@
 #include "platform/clock.h"
 #include "platform/dynamiclibrary.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/support/ftd2xxstandin.h"
 #include "tests/support/tempdir.h"
 
 namespace ftdtest {
 
-inline std::string StandInPath() { return std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"; }
+inline std::string StandInPath() { return qeltest::Ftd2xxStandIn(); }
 
 struct TKnobs {
     explicit TKnobs(const platform::TDynamicLibrary& lib)
@@ -31,7 +33,8 @@ struct TKnobs {
           recordCalls(lib.Function<decltype(&qel_ftd2xx_record_calls)>("qel_ftd2xx_record_calls")),
           calls(lib.Function<decltype(&qel_ftd2xx_calls)>("qel_ftd2xx_calls")),
           transcript(lib.Function<decltype(&qel_ftd2xx_transcript)>("qel_ftd2xx_transcript")),
-          lastError(lib.Function<decltype(&qel_ftd2xx_last_error)>("qel_ftd2xx_last_error")) {}
+          lastError(lib.Function<decltype(&qel_ftd2xx_last_error)>("qel_ftd2xx_last_error")),
+          widths(lib.Function<decltype(&qel_ftd2xx_widths)>("qel_ftd2xx_widths")) {}
     // The entry points called since recording started, without the status
     // queries that precede every transfer.
     std::string Calls() const {
@@ -59,20 +62,23 @@ struct TKnobs {
     decltype(&qel_ftd2xx_calls) calls;
     decltype(&qel_ftd2xx_transcript) transcript;
     decltype(&qel_ftd2xx_last_error) lastError;
+    decltype(&qel_ftd2xx_widths) widths;
 };
 
 inline int64_t VirtualNow() { return platform::Clock().NowMs(); }
 
 // Every test starts with a fresh stand-in (one simulated ICD, nothing held,
-// no state file) bound by the driver, on a virtual clock.
+// no state file) bound by the driver, on a virtual clock: the one at path.
 class TStandInFixture : public ::testing::Test {
  protected:
+    explicit TStandInFixture(std::string path = StandInPath())
+        : path_(std::move(path)), library{"QEL_FTD2XX", path_} {}
     void SetUp() override {
         comdeviceu::InitComDevice();
         applicationinfo::ApplicationInfo().SetIdleCallback([] {});
         d2xxunit::LoadFtdiDriver();
         ASSERT_TRUE(d2xxunit::FtdiDriverLoaded()) << d2xxunit::LoadErrorText();
-        ASSERT_TRUE(lib.TryLoad(StandInPath())) << lib.LastError();
+        ASSERT_TRUE(lib.TryLoad(path_)) << lib.LastError();
         knobs = std::make_unique<TKnobs>(lib);
         knobs->reset();
         knobs->setClock(VirtualNow);
@@ -86,7 +92,8 @@ class TStandInFixture : public ::testing::Test {
         applicationinfo::FreeApplicationInfo();
     }
 
-    qeltest::ScopedEnv library{"QEL_FTD2XX", StandInPath()};
+    std::string path_;
+    qeltest::ScopedEnv library;
     // Tests choose their own knobs; none comes from the caller's environment.
     qeltest::ScopedEnv noState{"QEL_SIMICD_STATE", ""};
     qeltest::ScopedEnv defaultTarget{"QEL_SIMICD_TARGET", ""};

@@ -1,0 +1,41 @@
+# Sourced by the scripts that run a built program on a display of their own
+# (xvfb-run): a scratch folder ($work) with the per-user folders in it,
+# openbox started on the display, and a program started as $pid; all of
+# them go when the script ends. Set xsession_name (the prefix of fail's
+# message) before sourcing.
+set -u
+work=$(mktemp -d)
+wm=
+pid=
+xsession_cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  rm -rf "$work"
+}
+trap xsession_cleanup EXIT
+unset QT_QPA_PLATFORM
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_STATE_HOME=$work/home/state
+export XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+fail() {
+  echo "$xsession_name: $*" >&2
+  exit 1
+}
+
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+
+# An install base of icd's own at $1 from the build's base $2: the program's
+# files copied (icd writes beside itself), the libraries and the device
+# database linked (they are only read).
+icd_base() {
+  mkdir -p "$1/icd" "$1/zorvu"
+  for f in icd icd.version spbu.bmp; do cp "$2/icd/$f" "$1/icd/"; done
+  for d in dll debuggers utils; do ln -s "$2/$d" "$1/$d"; done
+}
