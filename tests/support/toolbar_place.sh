@@ -2,33 +2,15 @@
 # The built IDE under a window manager, started from an install base and
 # per-user folders of its own and closed as a user closes it (Alt+F4): toolbars
 # that stand clear of their left neighbours and a floating Project Tree are
-# where they were left after each of three restarts; a toolbar dragged with
-# the mouse onto its neighbours leaves none of them narrower than its own
-# width (which shows the extension button) and moves none beyond it, also
-# after a restart.
+# where they were left after each of three restarts, the Project Tree above the
+# main window; a toolbar dragged with the mouse onto its neighbours leaves none
+# of them narrower than its own width (which shows the extension button) and
+# moves none beyond it, also after a restart.
 # Usage: toolbar_place.sh <the build's install base>
 # Run it on a display of its own (xvfb-run); it starts openbox there.
-set -u
 built=$(cd "$1" && pwd)
-work=$(mktemp -d)
-wm=
-pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$wm" ] && kill "$wm" 2>/dev/null; rm -rf "$work"' EXIT
-unset QT_QPA_PLATFORM
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_STATE_HOME=$work/home/state
-export XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-fail() {
-  echo "toolbar_place: $*" >&2
-  exit 1
-}
-
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 1 300); do wm_ready && break || sleep 0.1; done
-wm_ready || fail "openbox did not start"
+xsession_name=toolbar_place
+. "$(dirname "$0")/xsession.sh"
 
 base=$work/base
 ini=$base/zorvu/qel.ini
@@ -159,12 +141,21 @@ put fqelnavigate Width 260
 put fqelnavigate Height 320
 put fqelnavigate Visible 1
 
+# The Project Tree's place on the screen ("left top") and whether the window
+# manager stacks it above the main window ("above" or "below"), or "none".
 tree_place() {
-  local t
+  local t id m= n=0 place
   t=$(xdotool search --onlyvisible --name '^Project Tree$' 2>/dev/null | head -n 1)
   [ -n "$t" ] || { echo none; return; }
-  xwininfo -id "$t" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    END { print x, y }'
+  place=$(xwininfo -id "$t" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    END { print x, y }')
+  # The stacking order lists the windows bottom to top.
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do
+    n=$((n + 1))
+    [ $((id)) -eq "$w" ] && m=$n
+    [ $((id)) -eq "$t" ] && [ -n "$m" ] && { echo "$place above"; return; }
+  done
+  echo "$place below"
 }
 
 for run in 1 2 3; do
@@ -174,7 +165,8 @@ for run in 1 2 3; do
     "saved $(get fqelnavigate Left) $(get fqelnavigate Top)"
   [ "$(tb Edit left)" = "$edit_left" ] || fail "restart $run: Edit moved from $edit_left"
   [ "$(tb Help left)" = "$help_left" ] || fail "restart $run: Help moved from $help_left"
-  [ "$shown" = "400 300" ] || fail "restart $run: the Project Tree stood at $shown, not 400 300"
+  [ "$shown" = "400 300 above" ] ||
+    fail "restart $run: the Project Tree stood at $shown, not 400 300 above the main window"
   [ "$(get fqelnavigate Docked)" = 0 ] || fail "restart $run: the Project Tree was saved docked"
   [ "$(get fqelnavigate Left) $(get fqelnavigate Top)" = "400 300" ] ||
     fail "restart $run: the Project Tree's place was saved as another"
