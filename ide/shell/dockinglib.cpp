@@ -587,6 +587,10 @@ void TDockingLib::ShowWindow(QWidget& widget, bool visible) {
     // A floating window shown while the main window is on its way to the
     // screen (its layout is read as it shows) is not kept above it by the
     // window manager: it shows once the main window is exposed.
+    if (visible && widget.isWindow() && mainClosed_) {
+        widget.hide();
+        return;
+    }
     QWindow* mainWindow = main_.windowHandle();
     if (visible && widget.isWindow() && main_.isVisible() && mainWindow != nullptr &&
         !mainWindow->isExposed()) {
@@ -595,6 +599,14 @@ void TDockingLib::ShowWindow(QWidget& widget, bool visible) {
         return;
     }
     widget.setVisible(visible);
+}
+
+void TDockingLib::HideFloatingWindows() {
+    mainClosed_ = true;
+    for (auto* f : forms_)
+        if (f->isWindow()) f->hide();
+    for (auto& [key, window] : hosts_)
+        if (window && window->isWindow()) window->hide();
 }
 
 void TDockingLib::ApplyGeometry(QWidget& widget, const void* key, const TDockRect& rect) {

@@ -76,6 +76,9 @@ class TDockingLib : public QObject, public TDockingObserver {
     void CaptureGeometry();
     // Shows the model's state.
     void Sync();
+    // The main window has closed: the floating windows go with it (their
+    // places are saved) and none shows again, so the program can end.
+    void HideFloatingWindows();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -133,6 +136,7 @@ class TDockingLib : public QObject, public TDockingObserver {
     std::map<const TDockPanelModel*, std::string> panelShares_;
     std::map<const void*, std::string> conjoinShapes_;
     bool syncing_ = false;
+    bool mainClosed_ = false;
     bool resync_ = false;
     bool deliverQueued_ = false;
 

@@ -424,9 +424,9 @@ TEST_F(QelMenus, ToolbarsTakeTheirPlacesFromQelIni) {
 }
 
 // Toolbars that stand clear of their left neighbours and a floating Project
-// Tree are where they were left after each of three restarts, every toolbar
-// at least its own width; a tool window saved off the screen comes back onto
-// it.
+// Tree and Output window are where they were left after each of three
+// restarts, every toolbar at least its own width; a tool window saved off the
+// screen comes back onto it.
 TEST_F(QelMenus, ToolbarsAndToolWindowsKeepTheirPlacesOverRestarts) {
     // The first row packed from the left, as the toolbars' own widths have
     // it, save Edit and Help, which each stand 20 pixels clear; two toolbars
@@ -457,6 +457,9 @@ TEST_F(QelMenus, ToolbarsAndToolWindowsKeepTheirPlacesOverRestarts) {
     m->close();
     Settle();
     int editLeft = -1, helpLeft = -1;
+    // The floating tool windows: their sections and places.
+    const std::pair<const char*, QRect> floating[] = {{"fqelnavigate", QRect(300, 200, 300, 300)},
+                                                      {"OutputForm", QRect(20, 420, 260, 120)}};
     {
         platform::TIniFile seed(ini);
         int x = 0;
@@ -470,13 +473,15 @@ TEST_F(QelMenus, ToolbarsAndToolWindowsKeepTheirPlacesOverRestarts) {
         ASSERT_GT(editLeft, 0) << "Edit is in the first row";
         ASSERT_GT(helpLeft, editLeft) << "Help follows Edit in the first row";
         ASSERT_LT(x, m->width()) << "the row fits the window";
-        seed.WriteBool("fqelnavigate", "Docked", false);
-        seed.WriteInteger("fqelnavigate", "Dock Host", 0);
-        seed.WriteInteger("fqelnavigate", "Left", 300);
-        seed.WriteInteger("fqelnavigate", "Top", 200);
-        seed.WriteInteger("fqelnavigate", "Width", 300);
-        seed.WriteInteger("fqelnavigate", "Height", 300);
-        seed.WriteBool("fqelnavigate", "Visible", true);
+        for (const auto& [section, place] : floating) {
+            seed.WriteBool(section, "Docked", false);
+            seed.WriteInteger(section, "Dock Host", 0);
+            seed.WriteInteger(section, "Left", place.x());
+            seed.WriteInteger(section, "Top", place.y());
+            seed.WriteInteger(section, "Width", place.width());
+            seed.WriteInteger(section, "Height", place.height());
+            seed.WriteBool(section, "Visible", true);
+        }
     }
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE("start " + std::to_string(run));
@@ -493,11 +498,14 @@ TEST_F(QelMenus, ToolbarsAndToolWindowsKeepTheirPlacesOverRestarts) {
             for (QWidget* child : bar->findChildren<QWidget*>("qt_toolbar_ext_button"))
                 EXPECT_FALSE(child->isVisible()) << name << " shows its extension button";
         }
+        for (const auto& [section, place] : floating) {
+            auto* window = m->findChild<QDockWidget*>(section);
+            ASSERT_NE(window, nullptr) << section;
+            EXPECT_TRUE(window->isFloating()) << section;
+            EXPECT_TRUE(window->isVisible()) << section;
+            EXPECT_EQ(window->geometry(), place) << section;
+        }
         auto* tree = m->findChild<QDockWidget*>("fqelnavigate");
-        ASSERT_NE(tree, nullptr);
-        EXPECT_TRUE(tree->isFloating());
-        EXPECT_TRUE(tree->isVisible());
-        EXPECT_EQ(tree->geometry(), QRect(300, 200, 300, 300));
         auto* files = tree->findChild<QTreeWidget*>("TreeView1");
         ASSERT_NE(files, nullptr);
         EXPECT_GT(files->topLevelItemCount(), 0) << "shown again, the tree shows the project";
@@ -505,12 +513,18 @@ TEST_F(QelMenus, ToolbarsAndToolWindowsKeepTheirPlacesOverRestarts) {
         SavePicture(*m, "qel_toolbars_clear.png");
         m->close();
         Settle();
+        // The floating windows go with the main window: one left showing
+        // would keep qel running.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString() << " still shows";
         const platform::TIniFile saved(ini);
         EXPECT_EQ(saved.ReadInteger("Toolbar Position", "Edit left", 0), editLeft);
         EXPECT_EQ(saved.ReadInteger("Toolbar Position", "Help left", 0), helpLeft);
-        EXPECT_EQ(saved.ReadString("fqelnavigate", "Docked", ""), "0");
-        EXPECT_EQ(saved.ReadInteger("fqelnavigate", "Left", 0), 300);
-        EXPECT_EQ(saved.ReadInteger("fqelnavigate", "Top", 0), 200);
+        for (const auto& [section, place] : floating) {
+            EXPECT_EQ(saved.ReadString(section, "Docked", ""), "0") << section;
+            EXPECT_EQ(saved.ReadInteger(section, "Left", 0), place.x()) << section;
+            EXPECT_EQ(saved.ReadInteger(section, "Top", 0), place.y()) << section;
+        }
     }
 
     // Saved where no screen is: it floats on the screen, whole.
