@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The built IDE under a window manager, started from an install base and
 # per-user folders of its own and closed as a user closes it (Alt+F4): toolbars
-# that stand clear of their left neighbours and a floating Project Tree are
-# where they were left after each of three restarts, the Project Tree above the
-# main window; a toolbar dragged with the mouse onto its neighbours leaves none
+# that stand clear of their left neighbours and a floating Project Tree and
+# Output window are where they were left after each of three restarts, above
+# the main window; a toolbar dragged with the mouse onto its neighbours leaves none
 # of them narrower than its own width (which shows the extension button) and
 # moves none beyond it, also after a restart.
 # Usage: toolbar_place.sh <the build's install base>
@@ -127,49 +127,66 @@ last=$(first_row | tail -n 1 | cut -d' ' -f1)
 unset 'own[Help]'
 echo "packed: $(first_row | tr '\n' ';')"
 
-# Edit and Help stand clear of their left neighbours; the Project Tree floats.
+# Edit and Help stand clear of their left neighbours; the Project Tree and
+# the Output window float (section, caption, left, top, width, height).
 edit_left=$(($(tb Edit left) + 60))
 help_left=$((edit_left + own[Edit] + 80))
 [ "$help_left" -lt 1100 ] || fail "no room for Help at $help_left"
 put "Toolbar Position" "Edit left" "$edit_left"
 put "Toolbar Position" "Help left" "$help_left"
-put fqelnavigate Docked 0
-put fqelnavigate "Dock Host" 0
-put fqelnavigate Left 400
-put fqelnavigate Top 300
-put fqelnavigate Width 260
-put fqelnavigate Height 320
-put fqelnavigate Visible 1
+floating=("fqelnavigate|Project Tree|400|300|260|320" "OutputForm|Output|700|500|400|200")
+for f in "${floating[@]}"; do
+  IFS='|' read -r section _ left top width height <<<"$f"
+  put "$section" Docked 0
+  put "$section" "Dock Host" 0
+  put "$section" Left "$left"
+  put "$section" Top "$top"
+  put "$section" Width "$width"
+  put "$section" Height "$height"
+  put "$section" Visible 1
+done
 
-# The Project Tree's place on the screen ("left top") and whether the window
-# manager stacks it above the main window ("above" or "below"), or "none".
-tree_place() {
-  local t id m= n=0 place
-  t=$(xdotool search --onlyvisible --name '^Project Tree$' 2>/dev/null | head -n 1)
+# The place on the screen ("left top") of the window of the caption given and
+# whether the window manager stacks it above the main window ("above" or
+# "below"), or "none".
+tool_place() {
+  local t id m= place
+  t=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
   [ -n "$t" ] || { echo none; return; }
   place=$(xwininfo -id "$t" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
     END { print x, y }')
   # The stacking order lists the windows bottom to top.
   for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do
-    n=$((n + 1))
-    [ $((id)) -eq "$w" ] && m=$n
+    [ $((id)) -eq "$w" ] && m=1
     [ $((id)) -eq "$t" ] && [ -n "$m" ] && { echo "$place above"; return; }
   done
   echo "$place below"
 }
 
+tool_places() {
+  local f section caption left top
+  for f in "${floating[@]}"; do
+    IFS='|' read -r section caption left top _ <<<"$f"
+    echo "$caption|$(tool_place "$caption")"
+  done
+}
+
 for run in 1 2 3; do
   shown=
-  start_and_close eval 'shown=$(tree_place)'
-  echo "restart $run: Edit $(tb Edit left), Help $(tb Help left), Project Tree at $shown," \
-    "saved $(get fqelnavigate Left) $(get fqelnavigate Top)"
+  start_and_close eval 'shown=$(tool_places)'
+  echo "restart $run: Edit $(tb Edit left), Help $(tb Help left);" \
+    "$(tr '\n' ';' <<<"$shown")"
   [ "$(tb Edit left)" = "$edit_left" ] || fail "restart $run: Edit moved from $edit_left"
   [ "$(tb Help left)" = "$help_left" ] || fail "restart $run: Help moved from $help_left"
-  [ "$shown" = "400 300 above" ] ||
-    fail "restart $run: the Project Tree stood at $shown, not 400 300 above the main window"
-  [ "$(get fqelnavigate Docked)" = 0 ] || fail "restart $run: the Project Tree was saved docked"
-  [ "$(get fqelnavigate Left) $(get fqelnavigate Top)" = "400 300" ] ||
-    fail "restart $run: the Project Tree's place was saved as another"
+  for f in "${floating[@]}"; do
+    IFS='|' read -r section caption left top _ <<<"$f"
+    place=$(grep "^$caption|" <<<"$shown" | cut -d'|' -f2)
+    [ "$place" = "$left $top above" ] ||
+      fail "restart $run: $caption stood at $place, not $left $top above the main window"
+    [ "$(get "$section" Docked)" = 0 ] || fail "restart $run: $caption was saved docked"
+    [ "$(get "$section" Left) $(get "$section" Top)" = "$left $top" ] ||
+      fail "restart $run: the place of $caption was saved as another"
+  done
   check_row "restart $run"
 done
 
