@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "widgets/wheelguard.h"
+
 namespace cegrid {
 
 namespace {
@@ -105,6 +107,7 @@ QWidget* TInspectorView::MakeEditor(size_t item) {
             e->setRange(int(std::max<int64_t>(it.min, INT_MIN)),
                         int(std::min<int64_t>(it.max, INT_MAX)));
             e->setValue(int(std::clamp<int64_t>(it.value, INT_MIN, INT_MAX)));
+            widgets::LeaveWheelToSheet(*e);
             connect(e, &QSpinBox::valueChanged, this, [this, item](int v) {
                 grid_->SetValue(item, v);
                 Changed(item);
@@ -115,6 +118,7 @@ QWidget* TInspectorView::MakeEditor(size_t item) {
             auto* e = new QComboBox;
             for (const auto& c : it.choices) e->addItem(QString::fromStdString(c));
             e->setCurrentIndex(int(it.value));
+            widgets::LeaveWheelToSheet(*e);
             connect(e, &QComboBox::currentIndexChanged, this, [this, item](int v) {
                 grid_->SetValue(item, v);
                 Changed(item);

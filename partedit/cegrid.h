@@ -1,6 +1,7 @@
 // The inspector view of a property sheet (cegrid_model.h): a tree of the
 // groups and their items, each value with an editor of its kind always open
-// in the second column, writing into the sheet as the user edits.
+// in the second column, writing into the sheet as the user edits. The wheel
+// scrolls the sheet: a value changes only when the user works its editor.
 #pragma once
 
 #include <QTreeWidget>

@@ -20,6 +20,7 @@
 
 #include "partedit/ceedit_model.h"
 #include "partedit/cetable.h"
+#include "widgets/wheelguard.h"
 
 namespace partedit {
 
@@ -143,6 +144,7 @@ class THowDelegate final : public QStyledItemDelegate {
         if (index.column() != 2) return QStyledItemDelegate::createEditor(parent, option, index);
         auto* box = new QComboBox(parent);
         for (const auto& n : HowNames()) box->addItem(QString::fromStdString(n));
+        widgets::LeaveWheelToSheet(*box);
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {

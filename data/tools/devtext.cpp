@@ -46,6 +46,13 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+// A fuse name the text can hold: one word of no lower-case letters.
+bool FuseNameFits(const std::string& name) {
+    return !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+        return c <= ' ' || std::islower(static_cast<unsigned char>(c));
+    });
+}
+
 // A place in the sources for error messages.
 struct TWhere {
     std::string file;
@@ -373,7 +380,9 @@ const char* const kPorts8 = "ABCDEFGHJK";
 class TParser {
  public:
     explicit TParser(TDatabase& db) : db_(db) {
-        for (size_t i = 0; i < db.fuseNames.size(); ++i) index_[db.fuseNames[i]] = int(i + 1);
+        // A name the table holds twice is found at its first place.
+        for (size_t i = 0; i < db.fuseNames.size(); ++i)
+            index_.emplace(db.fuseNames[i], int(i + 1));
         for (const auto& r : db.records) names_.insert(r.Name());
     }
 
@@ -408,25 +417,32 @@ class TParser {
         TWhere where;
     };
 
+    // A fuse named in a record: "-" is none, "#n" the n-th of the table, a
+    // name its first place in the table, appended when it has none.
     int NameIndex(const std::string& name) {
         if (name == "-") return 0;
         if (name[0] == '#') return int(ParseNumber(where_, name.substr(1), 10, 511));
-        for (char c : name)
-            if (c <= ' ' || std::islower(static_cast<unsigned char>(c)))
-                Fail(where_, "fuse name '" + name + "' must be upper case without blanks");
         auto it = index_.find(name);
         if (it != index_.end()) return it->second;
+        return AppendName(name);
+    }
+
+    // The next place of the table, taken literally: a name listed twice
+    // keeps both places, so the indexes after it stay as they were.
+    int AppendName(const std::string& name) {
+        if (!FuseNameFits(name))
+            Fail(where_, "fuse name '" + name + "' must be upper case without blanks");
         db_.fuseNames.push_back(name);
         int n = int(db_.fuseNames.size());
         if (n > 511) Fail(where_, "more than 511 fuse names");
-        index_[name] = n;
+        index_.emplace(name, n);
         return n;
     }
 
     void Line(const std::string& key, const std::string& value) {
         if (key == kFuseNames) {
             if (cur_) Fail(where_, "'Fuse Names' belongs before the first record");
-            for (const auto& n : Words(value)) NameIndex(n);
+            for (const auto& n : Words(value)) AppendName(n);
             return;
         }
         if (key == kDevice || key == kIcd) {
@@ -716,13 +732,24 @@ class TParser {
 
 class TPrinter {
  public:
-    explicit TPrinter(const TDatabase& db) : db_(db) {}
+    explicit TPrinter(const TDatabase& db) : db_(db) {
+        // Empty names at the end are the table's end as read, written back
+        // by the end of the names before them; one before a name is not.
+        while (tableSize_ > 0 && db_.fuseNames[tableSize_ - 1].empty()) --tableSize_;
+        for (size_t i = 0; i < tableSize_; ++i) {
+            const std::string& name = db_.fuseNames[i];
+            if (!FuseNameFits(name))
+                throw EDevTextError("fuse name " + std::to_string(i + 1) + " '" + name +
+                                    "' is not one upper-case word; the text cannot hold it");
+            first_.emplace(name, i + 1);
+        }
+    }
 
     std::string Run() {
         out_ << "# devices.dat as text; mkdevdb turns it back into the same file.\n";
-        for (size_t i = 0; i < db_.fuseNames.size(); i += 10) {
+        for (size_t i = 0; i < tableSize_; i += 10) {
             out_ << kFuseNames << " =";
-            for (size_t j = i; j < std::min(i + 10, db_.fuseNames.size()); ++j)
+            for (size_t j = i; j < std::min(i + 10, tableSize_); ++j)
                 out_ << ' ' << db_.fuseNames[j];
             out_ << '\n';
         }
@@ -735,10 +762,14 @@ class TPrinter {
     }
 
  private:
+    // By name only where the name reads back as this index: its first
+    // place in the table, and no "-" or "#n" of its own.
     std::string FuseNameText(uint16_t index) const {
         if (index == 0) return "-";
-        if (index <= db_.fuseNames.size() && !db_.fuseNames[index - 1].empty())
-            return db_.fuseNames[index - 1];
+        if (index <= tableSize_) {
+            const std::string& name = db_.fuseNames[index - 1];
+            if (name != "-" && name[0] != '#' && first_.at(name) == index) return name;
+        }
         return "#" + std::to_string(index);
     }
 
@@ -935,6 +966,8 @@ class TPrinter {
     }
 
     const TDatabase& db_;
+    size_t tableSize_ = db_.fuseNames.size();
+    std::map<std::string, size_t> first_;  // each name's first place in the table
     std::ostringstream out_;
 };
 

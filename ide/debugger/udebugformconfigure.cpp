@@ -16,6 +16,7 @@
 
 #include "common/pc_dirs.h"
 #include "platform/ui.h"
+#include "widgets/wheelguard.h"
 
 namespace debugger {
 
@@ -192,6 +193,7 @@ void TDebugFormConfigure::BuildGrid() {
             connect(combo, &QComboBox::activated, this, [this, combo, i](int) {
                 if (!showing_) Model().EditItem(i, combo->currentText().toStdString());
             });
+            widgets::LeaveWheelToSheet(*combo);
             editor = combo;
         } else {
             auto* edit = new QLineEdit;

@@ -481,8 +481,10 @@ void Tfqeltools::LoadToolbarSettings(const platform::TIniFile& ini) {
         }
         SetItemVisible(i, StoredVisible(source, item.Name));
     }
-    PlaceToolbars(places);
+    // Tidied first: the row is laid out by the widths the toolbars show,
+    // which a separator about to hide would otherwise widen.
     TidyToolbars();
+    PlaceToolbars(places);
 }
 
 void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPlace>>& places) {
@@ -575,7 +577,9 @@ void Tfqeltools::UnsqueezeToolbars() {
     // Dragged against its neighbours, a toolbar pushes them down to their
     // first button and a chevron, and they would stay so. Each squeezed one
     // takes its own width again from the nearest room to its left, so the
-    // dragged one keeps its place where there is room for it.
+    // dragged one keeps its place where there is room for it, else from the
+    // nearest room to its right (the width the drag gave the dragged one),
+    // so the toolbars beyond it stay where they stood.
     std::vector<TStateRow> rows;
     const QByteArray before = main_.saveState();
     const qsizetype start = ReadToolbarState(before, ToolbarNames(), rows);
@@ -591,16 +595,17 @@ void Tfqeltools::UnsqueezeToolbars() {
             int missing = own - t.width;
             t.width = -1;
             changed = true;
-            for (size_t k = i; k-- > 0 && missing > 0;) {
-                TStateToolbar& left = row.toolbars[k];
-                auto* leftBar = main_.findChild<QToolBar*>(left.name);
-                if (leftBar == nullptr || left.width <= 0) continue;
-                const int spare = left.width - NaturalWidth(*leftBar);
-                if (spare <= 0) continue;
-                const int take = std::min(spare, missing);
-                left.width -= take;
+            const auto takeFrom = [&](TStateToolbar& other) {
+                auto* otherBar = main_.findChild<QToolBar*>(other.name);
+                if (otherBar == nullptr || otherBar->isHidden() || other.width <= 0) return;
+                const int take = std::min(other.width - NaturalWidth(*otherBar), missing);
+                if (take <= 0) return;
+                other.width -= take;
                 missing -= take;
-            }
+            };
+            for (size_t k = i; k-- > 0 && missing > 0;) takeFrom(row.toolbars[k]);
+            for (size_t k = i + 1; k < row.toolbars.size() && missing > 0; ++k)
+                takeFrom(row.toolbars[k]);
         }
     }
     if (changed) main_.restoreState(before.left(start) + WriteToolbarState(rows));

@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -21,6 +22,7 @@
 #include "ide/shell/dockhosts.h"
 #include "ide/shell/mydocktree.h"
 #include "platform/inifile.h"
+#include "widgets/screenplace.h"
 
 namespace shell {
 
@@ -196,6 +198,13 @@ TConjoinDockHost* TDockingLib::ConjoinHostWindow(const TConjoinDockHostModel& ho
 }
 
 bool TDockingLib::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == main_.windowHandle()) {
+        if (event->type() == QEvent::Expose && main_.windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { Sync(); });
+        }
+        return false;
+    }
     auto* bar = qobject_cast<QTabBar*>(watched);
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (bar == nullptr || mouse == nullptr) return false;
@@ -574,10 +583,42 @@ void TDockingLib::ApplyPanelSize(TDockPanelModel& panel, bool force) {
     shares(root);
 }
 
+void TDockingLib::ShowWindow(QWidget& widget, bool visible) {
+    // A floating window shown while the main window is on its way to the
+    // screen (its layout is read as it shows) is not kept above it by the
+    // window manager: it shows once the main window is exposed.
+    if (visible && widget.isWindow() && mainClosed_) {
+        widget.hide();
+        return;
+    }
+    QWindow* mainWindow = main_.windowHandle();
+    if (visible && widget.isWindow() && main_.isVisible() && mainWindow != nullptr &&
+        !mainWindow->isExposed()) {
+        widget.hide();
+        mainWindow->installEventFilter(this);
+        return;
+    }
+    widget.setVisible(visible);
+}
+
+void TDockingLib::HideFloatingWindows() {
+    mainClosed_ = true;
+    for (auto* f : forms_)
+        if (f->isWindow()) f->hide();
+    for (auto& [key, window] : hosts_)
+        if (window && window->isWindow()) window->hide();
+}
+
 void TDockingLib::ApplyGeometry(QWidget& widget, const void* key, const TDockRect& rect) {
     auto it = applied_.find(key);
     if (it != applied_.end() && it->second == rect) return;
-    if (rect.width > 0 && rect.height > 0) widget.setGeometry(ToQt(rect));
+    if (rect.width > 0 && rect.height > 0) {
+        QRect place = ToQt(rect);
+        // A window that has just come to float stands where it was saved,
+        // brought onto a screen: the monitor it stood on may have gone.
+        if (it == applied_.end() && widget.isWindow()) place = widgets::PlaceOnScreen(place);
+        widget.setGeometry(place);
+    }
     applied_[key] = rect;
 }
 
@@ -722,7 +763,7 @@ void TDockingLib::SyncHosts() {
             window->SetFloatingWindow(true, &main_);
             ApplyGeometry(*window, host, host->bounds);
         }
-        window->setVisible(host->Visible());
+        ShowWindow(*window, host->Visible());
     }
     for (auto* host : model_.ConjoinHosts()) {
         TConjoinDockHost* window = ConjoinHostWindow(*host);
@@ -730,7 +771,7 @@ void TDockingLib::SyncHosts() {
         window->TitleBar()->SetCaption(QString::fromStdString(host->Caption()));
         window->setWindowTitle(QString::fromStdString(host->Caption()));
         ApplyGeometry(*window, host, host->bounds);
-        window->setVisible(host->Visible());
+        ShowWindow(*window, host->Visible());
     }
     for (auto& [site, pages] : customPages_) SyncPages(pages, *site);
 }
@@ -772,7 +813,7 @@ void TDockingLib::Sync() {
             }
             f->ShowTitleBar(true, false);
             ApplyGeometry(*f, f, f->bounds);
-            f->setVisible(f->Visible());
+            ShowWindow(*f, f->Visible());
         }
         SyncHosts();
         // Windows in the panels: bars, captions, who shows.

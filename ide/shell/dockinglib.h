@@ -76,6 +76,9 @@ class TDockingLib : public QObject, public TDockingObserver {
     void CaptureGeometry();
     // Shows the model's state.
     void Sync();
+    // The main window has closed: the floating windows go with it (their
+    // places are saved) and none shows again, so the program can end.
+    void HideFloatingWindows();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -111,6 +114,9 @@ class TDockingLib : public QObject, public TDockingObserver {
     void ApplyPanelSize(TDockPanelModel& panel, bool force);
     void WireTitleBar(TDockHostWindow& window, TDockClientModel* client, const void* host);
     void ApplyGeometry(QWidget& widget, const void* key, const TDockRect& rect);
+    // Shows or hides a host or floating window; see the definition for why
+    // showing may wait.
+    void ShowWindow(QWidget& widget, bool visible);
     TDropTarget FindTarget(QPoint global);
     QRect DockRegion() const;
     std::vector<QDockWidget*> AreaDocks(const TDockPanelModel& panel) const;
@@ -130,6 +136,7 @@ class TDockingLib : public QObject, public TDockingObserver {
     std::map<const TDockPanelModel*, std::string> panelShares_;
     std::map<const void*, std::string> conjoinShapes_;
     bool syncing_ = false;
+    bool mainClosed_ = false;
     bool resync_ = false;
     bool deliverQueued_ = false;
 

@@ -45,9 +45,11 @@ enum class TCloseAction { None, Hide, Free };
 constexpr int kLeftPanelTag = 0, kBottomPanelTag = 1, kRightPanelTag = 2;
 constexpr int kSplitterSize = 3;
 // The qel.ini sections of the IDE's layout: the Output window, the Debug
-// window and the three panels; each debug window uses its class name.
+// window, the Project Tree and the three panels; each debug window uses its
+// class name.
 constexpr const char* kOutputFormSection = "OutputForm";
 constexpr const char* kDebugFormSection = "fqeldebug";
+constexpr const char* kProjectTreeSection = "fqelnavigate";
 constexpr const char* kDockSitesSection = "Dock Sites";
 // A panel takes a drop this many pixels beyond its edges, so a panel of
 // width 0 can still be reached.

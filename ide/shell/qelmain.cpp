@@ -678,6 +678,9 @@ void Tfqelmain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A floating tool window left showing would keep the program running
+    // with no main window.
+    docking_->HideFloatingWindows();
     event->accept();
 }
 

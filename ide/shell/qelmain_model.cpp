@@ -409,7 +409,16 @@ void TQelMainModel::LoadDockLayout(const platform::TIniFile& ini) {
         debug != nullptr && !docking_.LoadDockForm(ini, *debug, kDebugFormSection))
         docking_.ManualDock(*debug, docking_.RightPanel());
     site_.RestoreDebugWindowLayout(ini);
+    // Floating, the project tree is in no panel: its own section keeps its
+    // place. Without one it stays where it was made, hidden on the left.
+    if (TDockFormModel* tree = site_.ProjectTreeForm())
+        docking_.LoadDockForm(ini, *tree, kProjectTreeSection);
     docking_.LoadPanels(ini, kDockSitesSection);
+    // Shown again as it was left, the tree shows the project as View >
+    // Project Tree would.
+    if (const TDockFormModel* tree = site_.ProjectTreeForm();
+        tree != nullptr && docking_.IsDockFormVisible(*tree))
+        site_.RebuildProjectTree();
 }
 
 void TQelMainModel::SaveDockLayout() {
@@ -422,6 +431,8 @@ void TQelMainModel::SaveDockLayout() {
         if (TDockFormModel* debug = site_.DebugForm())
             docking_.SaveDockForm(ini, *debug, kDebugFormSection);
         site_.SaveDebugWindowLayout(ini);
+        if (TDockFormModel* tree = site_.ProjectTreeForm())
+            docking_.SaveDockForm(ini, *tree, kProjectTreeSection);
         docking_.SavePanels(ini, kDockSitesSection);
         ini.EndUpdate();
     } catch (const std::exception& e) {

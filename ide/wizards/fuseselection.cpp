@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include "widgets/wheelguard.h"
+
 namespace fuseselection {
 
 TOtherFusesFrame::TOtherFusesFrame(QWidget* parent, TOtherFusesFrameModel* model)
@@ -44,6 +46,8 @@ void TOtherFusesFrame::ShowControls() {
             for (const auto& item : c.Items) list->addItem(QString::fromStdString(item));
             connect(list, &QComboBox::activated, this,
                     [this, i](int item) { model_.Choose(i, item); });
+            // The frame scrolls in the wizard: the wheel is the scroll's.
+            widgets::LeaveWheelToSheet(*list);
             widget = list;
         }
         widget->setGeometry(c.Left, c.Top, c.Width, widget->sizeHint().height());

@@ -26,6 +26,7 @@
 
 #include "common/qelhelp.h"
 #include "widgets/fnpnumericedit.h"
+#include "widgets/wheelguard.h"
 
 namespace wizards {
 
@@ -130,6 +131,8 @@ class TPinCellDelegate final : public QStyledItemDelegate {
             auto* list = new QComboBox(parent);
             for (const auto& item : choices_) list->addItem(Q(item));
             list->setMaxVisibleItems(5);
+            // The wheel over a direction left open scrolls the pins.
+            widgets::LeaveWheelToSheet(*list);
             return list;
         }
         auto* editor = QStyledItemDelegate::createEditor(parent, option, index);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "common/byteorder.h"
 #include "common/pc_chipr.h"
@@ -229,17 +231,44 @@ std::string RunTool(const std::string& program, const std::vector<std::string>& 
 }
 
 // The dumper prints the file as text that the build tool turns back into
-// the same bytes; the text itself survives a second round.
+// the same bytes; the text itself survives a second round. So does a file
+// whose fuse-name table holds a name twice (as one edited by hand may): the
+// places after the repeat keep their indexes.
 TEST_F(ShippedDevices, RoundTripsThroughTheDumper) {
     qeltest::TempDir tmp;
-    const std::string db = pc_chipr::DeviceDb();
-    ASSERT_EQ(RunTool("devdump", {db, (tmp / "a.txt").string()}), "");
-    ASSERT_EQ(RunTool("mkdevdb", {"-o", (tmp / "b.dat").string(), (tmp / "a.txt").string()}), "");
-    EXPECT_EQ(qeltest::ReadText(tmp / "b.dat"), qeltest::ReadText(db));
-    ASSERT_EQ(RunTool("devdump", {(tmp / "b.dat").string(), (tmp / "b.txt").string()}), "");
-    EXPECT_EQ(qeltest::ReadText(tmp / "b.txt"), qeltest::ReadText(tmp / "a.txt"));
-    EXPECT_EQ(qeltest::ReadText(tmp / "a.txt").find("Byte ="), std::string::npos)
-        << "every byte of the shipped records is described by a field";
+    std::string repeated = qeltest::ReadText(pc_chipr::DeviceDb());
+    {
+        // A later name of the first header block becomes an earlier one of
+        // the same length, so that nothing else moves.
+        std::vector<std::pair<size_t, size_t>> names;  // offset, length
+        for (size_t at = 2; at < 1024 && repeated[at] != '\0';) {
+            const size_t end = repeated.find('\0', at);
+            names.emplace_back(at, end - at);
+            at = end + 1;
+        }
+        bool done = false;
+        for (size_t i = 0; i < names.size() && !done; ++i)
+            for (size_t j = i + 1; j < names.size() && !done; ++j)
+                if (names[j].second == names[i].second) {
+                    repeated.replace(names[j].first, names[j].second,
+                                     repeated.substr(names[i].first, names[i].second));
+                    done = true;
+                }
+        ASSERT_TRUE(done) << "no two fuse names of one length";
+    }
+    qeltest::WriteText(tmp / "repeated.dat", repeated);
+    for (const std::string& db : {pc_chipr::DeviceDb(), (tmp / "repeated.dat").string()}) {
+        SCOPED_TRACE(db);
+        ASSERT_EQ(RunTool("devdump", {db, (tmp / "a.txt").string()}), "");
+        ASSERT_EQ(RunTool("mkdevdb", {"-o", (tmp / "b.dat").string(), (tmp / "a.txt").string()}),
+                  "");
+        EXPECT_TRUE(qeltest::ReadText(tmp / "b.dat") == qeltest::ReadText(db))
+            << "mkdevdb did not give the same file back";
+        ASSERT_EQ(RunTool("devdump", {(tmp / "b.dat").string(), (tmp / "b.txt").string()}), "");
+        EXPECT_EQ(qeltest::ReadText(tmp / "b.txt"), qeltest::ReadText(tmp / "a.txt"));
+        EXPECT_EQ(qeltest::ReadText(tmp / "a.txt").find("Byte ="), std::string::npos)
+            << "every byte of the records is described by a field";
+    }
 }
 
 TEST_F(ShippedDevices, BuildToolRefusesBadDescriptionsAndKeepsTheOldFile) {

@@ -204,6 +204,53 @@ TEST(DevText, DumpRefusesARecordWhoseDateIsOutOfRange) {
     }
 }
 
+// A table that holds a name twice (or a name that reads as "none" or as a
+// place) keeps every place through a dump: the records' fuses and forced
+// fuses still name the same places, none shifted.
+TEST(DevText, AFuseNameTableWithRepeatsComesBackAsItWas) {
+    TDatabase db = ParseText(
+        "device = PIC16F84A\nFamily = 14 Bit\n"
+        "icd = @ICDB\nStart Address = 7DC0\n");
+    db.fuseNames = {"NOWDT", "HS", "NOWDT", "-", "#2", "XT", "HS", "PUT"};
+    TDeviceRecord& dev = db.records[0];
+    for (uint16_t i = 1; i <= db.fuseNames.size(); ++i)
+        dev.SetFuse(uint8_t(i), uint16_t(1u << i), 0, i);
+    pc_chipr::TIcdRecord icd(db.records[1]);
+    icd.SetForcedFuse(0, 3);
+    icd.SetForcedFuse(1, 7);
+    icd.SetForcedFuse(2, 8);
+    db.records[1] = icd.ToDeviceRecord();
+
+    const TDatabase read = ThroughFile(db);
+    ASSERT_EQ(read.fuseNames, db.fuseNames);
+    const std::string text = devtext::Print(read);
+    TDatabase again = ParseText(text);
+    EXPECT_EQ(again.fuseNames, read.fuseNames) << text;
+    EXPECT_EQ(devtext::Encode(again), devtext::Encode(read)) << text;
+    EXPECT_EQ(text.find("Byte ="), std::string::npos) << "each place is written as a fuse\n"
+                                                      << text;
+    // Names that mean one place are written by name.
+    EXPECT_NE(text.find("Fuse = PUT "), std::string::npos) << text;
+    EXPECT_NE(text.find("Forced Fuses = #3, #7, PUT"), std::string::npos) << text;
+}
+
+// A table entry the text cannot hold as one word is refused by name before
+// anything is written, not turned into another table.
+TEST(DevText, DumpRefusesAFuseNameTheTextCannotHold) {
+    for (const char* name : {"nowdt", "NO WDT", ""}) {
+        TDatabase db;
+        db.fuseNames = {"HS", name, "XT"};
+        try {
+            devtext::Print(db);
+            ADD_FAILURE() << "printed the name '" << name << "'";
+        } catch (const devtext::EDevTextError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("fuse name 2 '") + name + "'"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(DevText, ManyFuseNamesTakeAThirdHeaderBlock) {
     TDatabase db;
     for (int i = 0; i < 150; ++i) db.fuseNames.push_back("FUSE_KEYWORD_" + std::to_string(i));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -30,6 +31,7 @@
 #include "tests/partedit/formtest.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/textfit.h"
+#include "tests/support/wheel.h"
 
 namespace {
 
@@ -136,6 +138,49 @@ TEST_F(EditForms, OneByteFieldsTakeTwoHexDigitsAndSaveWhatTheyShow) {
         EXPECT_EQ(shown[f.caption], 0x1A) << f.caption << ": the third digit is refused";
         EXPECT_EQ((after.*f.stored)(), shown[f.caption]) << f.caption << " saved as shown";
     }
+}
+
+// The wheel turned over the sheet's drop-downs and number boxes scrolls the
+// sheet: Save writes the record as it was, save its changed date.
+TEST_F(EditForms, TheWheelOverTheSheetScrollsItAndChangesNoValue) {
+    const char* const captions[] = {"Emulator", "Data EE type", "Timer 1", "Stack",
+                                    "C Scratch RAM"};
+    TDeviceRecord before = Find("PIC16F877A");
+    partedit::Tedit_device form;
+    form.SetIcdStyleNames(styles_);
+    std::map<std::string, int> shown;
+    int scrolled = 0;
+    WhenShown(&form, [&] {
+        auto* grid = Child<cegrid::TInspectorView>(form, "Grid1");
+        const auto value = [&](QWidget* w) {
+            if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentIndex();
+            return qobject_cast<QSpinBox*>(w)->value();
+        };
+        for (const char* caption : captions) {
+            QWidget* editor = grid->Editor(caption);
+            if (editor == nullptr) {
+                ADD_FAILURE() << "no editor for " << caption;
+                continue;
+            }
+            grid->scrollToItem(grid->itemAt(editor->mapTo(grid->viewport(), QPoint())));
+            const int was = value(editor);
+            const int top = grid->verticalScrollBar()->value();
+            for (int notch : {-120, -120, 120}) qeltest::TurnWheel(*editor, notch);
+            shown[caption] = value(editor) - was;
+            if (grid->verticalScrollBar()->value() != top) ++scrolled;
+            EXPECT_FALSE(editor->hasFocus()) << caption << " took the focus from the wheel";
+        }
+        Picture(form, "edit_device_wheel");
+        QTest::mouseClick(Child<QPushButton>(form, "BitBtn1"), Qt::LeftButton);
+    });
+    std::string result;
+    ASSERT_TRUE(form.EditDevice("PIC16F877A", result));
+    for (const char* caption : captions)
+        EXPECT_EQ(shown[caption], 0) << "the wheel changed " << caption;
+    EXPECT_GT(scrolled, 0) << "the wheel never scrolled the sheet";
+    const TDeviceRecord after = Find("PIC16F877A");
+    before.SetChanged(after.Changed());
+    EXPECT_TRUE(after == before) << "Save wrote a value the wheel changed";
 }
 
 TEST_F(EditForms, TheTwentyFourBitFormSavesAPortTypedAsSixteenBitsAndQuitWritesNothing) {

@@ -17,6 +17,7 @@
 #include "platform/ui.h"
 #include "tests/partedit/formtest.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/wheel.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ TEST_F(IcdForm, EditsAreSavedOnOkAndReadBackFromTheDatabase) {
         reads->edit(how);
         auto* box = qobject_cast<QComboBox*>(reads->indexWidget(how));
         ASSERT_NE(box, nullptr) << "no list for How";
+        // The wheel over the open list scrolls the table and chooses nothing.
+        const int shown = box->currentIndex();
+        qeltest::TurnWheel(*box, -120);
+        EXPECT_EQ(box->currentIndex(), shown) << "the wheel changed How";
         box->setCurrentIndex(box->findText("Use Alias ==>"));
         reads->setCurrentIndex(reads->model()->index(0, 0));
         aliasRow =

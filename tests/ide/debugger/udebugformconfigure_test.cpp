@@ -39,6 +39,7 @@
 #include "tests/ide/debugger/debugwindowtest.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/wheel.h"
 
 using namespace debugger;
 using namespace sessiontest;
@@ -121,6 +122,15 @@ TEST_F(ConfigureWindow, AbortRestoresTheStoredValuesAndApplyWritesThemUnderTheSe
     Enable("Simulator");
     ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
     TDebugFormConfigure& w = Window();
+    // The wheel over a drop-down of the grid edits nothing.
+    for (QComboBox* combo : {Combo("Compile Reload"), Combo("Mouse over radix")}) {
+        ASSERT_NE(combo, nullptr);
+        const QString was = combo->currentText();
+        qeltest::TurnWheel(*combo, -120);
+        Settle();
+        EXPECT_EQ(combo->currentText(), was) << "the wheel changed the value";
+    }
+    EXPECT_FALSE(w.ApplyButton()->isEnabled()) << "the wheel edited an item";
     Pick(Combo("Compile Reload"), "False");
     Select("Compile Reload");
     EXPECT_EQ(w.Hint()->toPlainText().toStdString(),

@@ -1,10 +1,12 @@
 // Driving modal windows from a test: the step runs once the window it looks
-// for is up; a window still up after five seconds is closed and the test fails.
+// for is up; a window that does not come up within five seconds fails the
+// test, and one left up by a step that failed an assertion is closed.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -20,7 +22,12 @@ void OnModal(std::function<void(W&)> step) {
         if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
+            QPointer<QWidget> window(w);
             step(*w);
+            // A step stopped by a failed assertion left its window up, and
+            // the test would wait for it for ever.
+            if (::testing::Test::HasFatalFailure() && window && window->isVisible())
+                window->close();
             return;
         }
         if (++polls < 500) return;

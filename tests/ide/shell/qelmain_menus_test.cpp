@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QKeySequenceEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QWidgetAction>
 #include <functional>
 #include <set>
@@ -421,6 +423,124 @@ TEST_F(QelMenus, ToolbarsTakeTheirPlacesFromQelIni) {
     }
 }
 
+// Toolbars that stand clear of their left neighbours and a floating Project
+// Tree and Output window are where they were left after each of three
+// restarts, every toolbar at least its own width; a tool window saved off the
+// screen comes back onto it.
+TEST_F(QelMenus, ToolbarsAndToolWindowsKeepTheirPlacesOverRestarts) {
+    // The first row packed from the left, as the toolbars' own widths have
+    // it, save Edit and Help, which each stand 20 pixels clear; two toolbars
+    // fewer, so that it fits the offscreen screen.
+    {
+        platform::TIniFile seed(ini);
+        seed.WriteBool("Toolbar", "Project", false);
+        seed.WriteBool("Toolbar", "Compiler-Select", false);
+    }
+    shell::Tfqelmain* m = &Start();
+    std::vector<std::pair<std::string, int>> row;  // name, own width
+    {
+        std::vector<QToolBar*> bars;
+        for (QToolBar* bar : m->findChildren<QToolBar*>())
+            if (bar->isVisible() && !bar->isFloating() &&
+                bar->y() == m->findChild<QToolBar*>("General")->y())
+                bars.push_back(bar);
+        std::sort(bars.begin(), bars.end(),
+                  [](QToolBar* a, QToolBar* b) { return a->x() < b->x(); });
+        for (QToolBar* bar : bars) {
+            const QString name = bar->objectName();
+            row.emplace_back(name == "General"                 ? "File"
+                             : name == "ToolBarCompilerSelect" ? "Compiler-Select"
+                                                               : name.toStdString(),
+                             bar->sizeHint().expandedTo(bar->minimumSizeHint()).width());
+        }
+    }
+    m->close();
+    Settle();
+    int editLeft = -1, helpLeft = -1;
+    // The floating tool windows: their sections and places.
+    const std::pair<const char*, QRect> floating[] = {{"fqelnavigate", QRect(300, 200, 300, 300)},
+                                                      {"OutputForm", QRect(20, 420, 260, 120)}};
+    {
+        platform::TIniFile seed(ini);
+        int x = 0;
+        for (const auto& [name, width] : row) {
+            if (name == "Edit" || name == "Help") x += 20;
+            if (name == "Edit") editLeft = x;
+            if (name == "Help") helpLeft = x;
+            seed.WriteInteger("Toolbar Position", name + " left", x);
+            x += width;
+        }
+        ASSERT_GT(editLeft, 0) << "Edit is in the first row";
+        ASSERT_GT(helpLeft, editLeft) << "Help follows Edit in the first row";
+        ASSERT_LT(x, m->width()) << "the row fits the window";
+        for (const auto& [section, place] : floating) {
+            seed.WriteBool(section, "Docked", false);
+            seed.WriteInteger(section, "Dock Host", 0);
+            seed.WriteInteger(section, "Left", place.x());
+            seed.WriteInteger(section, "Top", place.y());
+            seed.WriteInteger(section, "Width", place.width());
+            seed.WriteInteger(section, "Height", place.height());
+            seed.WriteBool(section, "Visible", true);
+        }
+    }
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("start " + std::to_string(run));
+        m = &Start();
+        auto* edit = m->findChild<QToolBar*>("Edit");
+        auto* help = m->findChild<QToolBar*>("Help");
+        ASSERT_TRUE(edit && help);
+        EXPECT_EQ(edit->x(), editLeft);
+        EXPECT_EQ(help->x(), helpLeft);
+        for (QToolBar* bar : m->findChildren<QToolBar*>()) {
+            if (!bar->isVisible() || bar->isFloating()) continue;
+            const std::string name = bar->objectName().toStdString();
+            EXPECT_GE(bar->width(), bar->sizeHint().width()) << name << " is squeezed";
+            for (QWidget* child : bar->findChildren<QWidget*>("qt_toolbar_ext_button"))
+                EXPECT_FALSE(child->isVisible()) << name << " shows its extension button";
+        }
+        for (const auto& [section, place] : floating) {
+            auto* window = m->findChild<QDockWidget*>(section);
+            ASSERT_NE(window, nullptr) << section;
+            EXPECT_TRUE(window->isFloating()) << section;
+            EXPECT_TRUE(window->isVisible()) << section;
+            EXPECT_EQ(window->geometry(), place) << section;
+        }
+        auto* tree = m->findChild<QDockWidget*>("fqelnavigate");
+        auto* files = tree->findChild<QTreeWidget*>("TreeView1");
+        ASSERT_NE(files, nullptr);
+        EXPECT_GT(files->topLevelItemCount(), 0) << "shown again, the tree shows the project";
+        EXPECT_TRUE(m->ActionNamed("projecttree")->isChecked());
+        SavePicture(*m, "qel_toolbars_clear.png");
+        m->close();
+        Settle();
+        // The floating windows go with the main window: one left showing
+        // would keep qel running.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString() << " still shows";
+        const platform::TIniFile saved(ini);
+        EXPECT_EQ(saved.ReadInteger("Toolbar Position", "Edit left", 0), editLeft);
+        EXPECT_EQ(saved.ReadInteger("Toolbar Position", "Help left", 0), helpLeft);
+        for (const auto& [section, place] : floating) {
+            EXPECT_EQ(saved.ReadString(section, "Docked", ""), "0") << section;
+            EXPECT_EQ(saved.ReadInteger(section, "Left", 0), place.x()) << section;
+            EXPECT_EQ(saved.ReadInteger(section, "Top", 0), place.y()) << section;
+        }
+    }
+
+    // Saved where no screen is: it floats on the screen, whole.
+    {
+        platform::TIniFile seed(ini);
+        seed.WriteInteger("fqelnavigate", "Left", 5000);
+        seed.WriteInteger("fqelnavigate", "Top", -3000);
+    }
+    m = &Start();
+    auto* tree = m->findChild<QDockWidget*>("fqelnavigate");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isFloating());
+    EXPECT_TRUE(m->screen()->availableGeometry().contains(tree->frameGeometry()))
+        << tree->frameGeometry().x() << "," << tree->frameGeometry().y();
+}
+
 // [Shortcuts] keeps the key names qel.ini has always held.
 TEST(ShortcutNames, MapToKeysAndBack) {
     const struct {
@@ -527,7 +647,8 @@ TEST_F(QelMenus, CustomizeSetsToolbarsAndKeysThatSurviveARestart) {
             hotKey->setKeySequence(key);
             assign->click();
         }
-        EXPECT_EQ(keys->count(), 4);
+        // A wrong count stops here: the rows read next would not be there.
+        ASSERT_EQ(keys->count(), 4);
         EXPECT_EQ(keys->item(2)->text(), "Meta+S");
         EXPECT_EQ(keys->item(3)->text(), "Pause");
         ui.ClearHistory();

@@ -10,6 +10,7 @@
 
 #include "tests/ide/wizards/fusefixture.h"
 #include "tests/ide/wizards/wizarduitest.h"
+#include "tests/support/wheel.h"
 
 using fuseselection::TOtherFusesFrame;
 
@@ -46,6 +47,9 @@ TEST(FuseFrameWindow, ControlsShowTheChoicesAndClicksChangeThem) {
     EXPECT_EQ(frame.FuseList(false), "HS, PUT, BROWNOUT, BORV21");
     ASSERT_EQ(firstWords.size(), 2u);
     EXPECT_EQ(firstWords.back(), 0x3FF6);
+    // The wheel over a list changes no fuse: in the wizard it scrolls the frame.
+    qeltest::TurnWheel(*osc, 120);
+    EXPECT_EQ(frame.FuseList(false), "HS, PUT, BROWNOUT, BORV21");
 
     wizardtest::Picture(frame, "fuses.png");
 

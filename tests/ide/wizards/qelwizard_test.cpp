@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -26,6 +27,7 @@
 #include "tests/ide/shell/modaltest.h"
 #include "tests/ide/wizards/picwizardfixture.h"
 #include "tests/ide/wizards/wizarduitest.h"
+#include "tests/support/wheel.h"
 #include "widgets/fnpnumericedit.h"
 
 using namespace wizards;
@@ -126,6 +128,17 @@ TEST_F(PicWizardWindow, OkWritesWhatTheControlsSetAndCancelWritesNothing) {
         grid->model()->setData(grid->model()->index(8, 2), "PIN_B0,HORN");
         grid->model()->setData(grid->model()->index(8, 1), 1);
         EXPECT_EQ(w.Model().pins.pins[8].identifiers, "PIN_B0,HORN");
+        EXPECT_EQ(w.Model().pins.pins[8].direction, pdOutput);
+        // A direction opens as soon as its cell is current; the wheel over it
+        // scrolls the pins and changes no direction.
+        grid->setCurrentIndex(grid->model()->index(8, 1));
+        auto* direction = grid->viewport()->findChild<QComboBox*>();
+        ASSERT_NE(direction, nullptr);
+        const int scrolled = grid->verticalScrollBar()->value();
+        qeltest::TurnWheel(*direction, -120);
+        EXPECT_EQ(direction->currentIndex(), 1) << "the wheel changed B0's direction";
+        EXPECT_GT(grid->verticalScrollBar()->value(), scrolled) << "the pins did not scroll";
+        grid->setCurrentIndex(grid->model()->index(8, 0));
         EXPECT_EQ(w.Model().pins.pins[8].direction, pdOutput);
         // Typed into the cell, which edits as soon as it is current; Enter
         // moves on.

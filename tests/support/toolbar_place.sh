@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# The built IDE under a window manager, started from an install base and
+# per-user folders of its own and closed as a user closes it (Alt+F4): toolbars
+# that stand clear of their left neighbours and a floating Project Tree and
+# Output window are where they were left after each of three restarts, above
+# the main window; a toolbar dragged with the mouse onto its neighbours leaves none
+# of them narrower than its own width (which shows the extension button) and
+# moves none beyond it, also after a restart.
+# Usage: toolbar_place.sh <the build's install base>
+# Run it on a display of its own (xvfb-run); it starts openbox there.
+built=$(cd "$1" && pwd)
+xsession_name=toolbar_place
+. "$(dirname "$0")/xsession.sh"
+
+base=$work/base
+ini=$base/zorvu/qel.ini
+mkdir -p "$base/ide" "$base/zorvu"
+cp "$built"/ide/* "$base/ide/"
+cp "$built"/zorvu/* "$base/zorvu/"
+for d in "$built"/*; do [ -e "$base/$(basename "$d")" ] || ln -s "$d" "$base/"; done
+# Wide enough for the whole row of toolbars, and not maximised.
+printf '[qelform]\r\nsize=0\r\nleft=20\r\ntop=40\r\nwidth=1200\r\nheight=700\r\n' >"$ini"
+
+# get SECTION KEY: the value in qel.ini (sections and keys without case).
+get() {
+  awk -v want="$1" -v key="$2" '
+    BEGIN { want = tolower(want); key = tolower(key) }
+    { sub(/\r$/, "") }
+    /^\[/ { s = tolower(substr($0, 2, length($0) - 2)); next }
+    s == want && index(tolower($0), key "=") == 1 { print substr($0, length(key) + 2); exit }
+  ' "$ini"
+}
+
+# put SECTION KEY VALUE: sets the value, adding the key or section.
+put() {
+  awk -v want="$1" -v key="$2" -v value="$3" '
+    BEGIN { lwant = tolower(want); lkey = tolower(key) }
+    { sub(/\r$/, "") }
+    /^\[/ {
+      if (in_section && !done) { print key "=" value "\r"; done = 1 }
+      in_section = tolower(substr($0, 2, length($0) - 2)) == lwant
+    }
+    in_section && index(tolower($0), lkey "=") == 1 {
+      if (!done) print key "=" value "\r"
+      done = 1
+      next
+    }
+    { print $0 "\r" }
+    END {
+      if (!done && !in_section) print "[" want "]\r"
+      if (!done) print key "=" value "\r"
+    }
+  ' "$ini" >"$work/ini.new" && mv "$work/ini.new" "$ini"
+}
+
+tb() { get "Toolbar Position" "$1 $2"; }
+
+# Starts the IDE, waits for its main window (in $w) to be framed, runs the
+# command given (if any), closes the window with Alt+F4 and waits for the end.
+start_and_close() {
+  "$base/ide/qel" >"$work/out.txt" 2>&1 &
+  pid=$!
+  w=
+  for _ in $(seq 1 300); do
+    w=$(xdotool search --onlyvisible --name '^QEL C Compiler IDE' 2>/dev/null | head -n 1)
+    [ -n "$w" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$w" ] || { cat "$work/out.txt" >&2; fail "no main window appeared"; }
+  for _ in $(seq 1 100); do
+    xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = ' && break
+    sleep 0.1
+  done
+  sleep 1
+  "$@"
+  xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "still runs after Alt+F4"
+  wait "$pid"
+  local code=$?
+  pid=
+  [ "$code" -eq 0 ] || { cat "$work/out.txt" >&2; fail "ended with exit code $code"; }
+}
+
+# The shown toolbars of the first row, left to right: "name left width".
+first_row() {
+  local top name
+  top=$(tb File top)
+  for name in File Compiler-Select Compile Project Debug View Edit Help Tools; do
+    [ "$(get Toolbar "$name")" = 1 ] && [ "$(tb "$name" docked)" = 1 ] &&
+      [ "$(tb "$name" top)" = "$top" ] && echo "$name $(tb "$name" left) $(tb "$name" width)"
+  done | sort -k2,2n
+}
+
+# No toolbar of the first row narrower than its own width or overlapping
+# the next one.
+check_row() {
+  local name left width next_left=
+  while read -r name left width; do
+    [ "$width" -ge "${own[$name]:-1}" ] ||
+      fail "$1: $name is $width wide, narrower than its own ${own[$name]} (squeezed)"
+  done < <(first_row)
+  first_row | awk -v when="$1" '
+    NR > 1 && $2 < end { print when ": " prev " reaches over " $1; bad = 1 }
+    { end = $2 + $3; prev = $1 }
+    END { exit bad }' >&2 || fail "$1: toolbars overlap"
+}
+
+# A first start with the row packed (each toolbar a pixel to the right of the
+# one before): the widths it saves are the toolbars' own, save the last one's,
+# which reaches to the end of the row.
+x=0
+for name in File Compiler-Select Compile Project Debug View Edit Help; do
+  put "Toolbar Position" "$name docked" 1
+  put "Toolbar Position" "$name top" 2
+  put "Toolbar Position" "$name left" $((x += 1))
+done
+start_and_close
+declare -A own
+while read -r name left width; do own[$name]=$width; done < <(first_row)
+last=$(first_row | tail -n 1 | cut -d' ' -f1)
+[ "$last" = Help ] && [ -n "${own[Edit]:-}" ] || fail "Edit and Help do not end the first row"
+unset 'own[Help]'
+echo "packed: $(first_row | tr '\n' ';')"
+
+# Edit and Help stand clear of their left neighbours; the Project Tree and
+# the Output window float (section, caption, left, top, width, height).
+edit_left=$(($(tb Edit left) + 60))
+help_left=$((edit_left + own[Edit] + 80))
+[ "$help_left" -lt 1100 ] || fail "no room for Help at $help_left"
+put "Toolbar Position" "Edit left" "$edit_left"
+put "Toolbar Position" "Help left" "$help_left"
+floating=("fqelnavigate|Project Tree|400|300|260|320" "OutputForm|Output|700|500|400|200")
+for f in "${floating[@]}"; do
+  IFS='|' read -r section _ left top width height <<<"$f"
+  put "$section" Docked 0
+  put "$section" "Dock Host" 0
+  put "$section" Left "$left"
+  put "$section" Top "$top"
+  put "$section" Width "$width"
+  put "$section" Height "$height"
+  put "$section" Visible 1
+done
+
+# The place on the screen ("left top") of the window of the caption given and
+# whether the window manager stacks it above the main window ("above" or
+# "below"), or "none".
+tool_place() {
+  local t id m= place
+  t=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+  [ -n "$t" ] || { echo none; return; }
+  place=$(xwininfo -id "$t" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    END { print x, y }')
+  # The stacking order lists the windows bottom to top.
+  for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do
+    [ $((id)) -eq "$w" ] && m=1
+    [ $((id)) -eq "$t" ] && [ -n "$m" ] && { echo "$place above"; return; }
+  done
+  echo "$place below"
+}
+
+tool_places() {
+  local f section caption left top
+  for f in "${floating[@]}"; do
+    IFS='|' read -r section caption left top _ <<<"$f"
+    echo "$caption|$(tool_place "$caption")"
+  done
+}
+
+for run in 1 2 3; do
+  shown=
+  start_and_close eval 'shown=$(tool_places)'
+  echo "restart $run: Edit $(tb Edit left), Help $(tb Help left);" \
+    "$(tr '\n' ';' <<<"$shown")"
+  [ "$(tb Edit left)" = "$edit_left" ] || fail "restart $run: Edit moved from $edit_left"
+  [ "$(tb Help left)" = "$help_left" ] || fail "restart $run: Help moved from $help_left"
+  for f in "${floating[@]}"; do
+    IFS='|' read -r section caption left top _ <<<"$f"
+    place=$(grep "^$caption|" <<<"$shown" | cut -d'|' -f2)
+    [ "$place" = "$left $top above" ] ||
+      fail "restart $run: $caption stood at $place, not $left $top above the main window"
+    [ "$(get "$section" Docked)" = 0 ] || fail "restart $run: $caption was saved docked"
+    [ "$(get "$section" Left) $(get "$section" Top)" = "$left $top" ] ||
+      fail "restart $run: the place of $caption was saved as another"
+  done
+  check_row "restart $run"
+done
+
+# Edit dragged by its handle onto its left neighbours: the main window's
+# toolbars start below its menu bar, about 25 pixels high.
+drag_edit() {
+  local x=$((edit_left + 4)) y=$((25 + $(tb Edit top) + $(tb Edit height) / 2)) step
+  xdotool mousemove --window "$w" "$x" "$y" mousedown 1
+  for step in $(seq 1 12); do
+    sleep 0.05
+    xdotool mousemove --window "$w" $((x - step * 20)) "$y"
+  done
+  xdotool mouseup 1
+  sleep 1
+}
+start_and_close drag_edit
+dragged=$(tb Edit left)
+echo "dragged: $(first_row | tr '\n' ';')"
+[ "$dragged" -lt "$edit_left" ] || fail "the drag did not move Edit from $edit_left"
+[ "$(tb Help left)" = "$help_left" ] ||
+  fail "dragging Edit moved Help, which stood clear of it, from $help_left to $(tb Help left)"
+check_row "after the drag"
+start_and_close
+[ "$(tb Edit left)" = "$dragged" ] || fail "after a restart Edit moved from $dragged to $(tb Edit left)"
+check_row "after the drag and a restart"
+exit 0
