@@ -17,18 +17,8 @@ fail() {
   exit 1
 }
 
-# The first visible window whose name matches, waited for up to a minute
-# (the failing connection and the tests take their seconds).
-window() {
-  local w=
-  for _ in $(seq 1 600); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$w" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "$w"
-}
+# The failing connection and the tests take their seconds: a minute.
+window() { visible_window "$1" 600; }
 
 base=$work/base
 icd_base "$base" "$built"

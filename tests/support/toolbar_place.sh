@@ -60,13 +60,7 @@ tb() { get "Toolbar Position" "$1 $2"; }
 start_and_close() {
   "$base/ide/qel" >"$work/out.txt" 2>&1 &
   pid=$!
-  w=
-  for _ in $(seq 1 300); do
-    w=$(xdotool search --onlyvisible --name '^QEL C Compiler IDE' 2>/dev/null | head -n 1)
-    [ -n "$w" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  w=$(visible_window '^QEL C Compiler IDE')
   [ -n "$w" ] || { cat "$work/out.txt" >&2; fail "no main window appeared"; }
   for _ in $(seq 1 100); do
     xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = ' && break

@@ -56,12 +56,7 @@ saved() {
 start_and_close() {
   "${program[@]}" >"$work/out.txt" 2>&1 &
   local pid=$! w= extents=
-  for _ in $(seq 1 300); do
-    w=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1)
-    [ -n "$w" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  w=$(visible_window "$title")
   [ -n "$w" ] || { cat "$work/out.txt" >&2; kill "$pid" 2>/dev/null; fail "no main window appeared"; }
   for _ in $(seq 1 100); do
     extents=$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')

@@ -32,6 +32,20 @@ for _ in $(seq 1 300); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
 
+# The first visible window whose name matches $1, waited for while the
+# program ($pid) runs, up to $2 tenths of a second (300 unless given); empty
+# when none came.
+visible_window() {
+  local w=
+  for _ in $(seq 1 "${2:-300}"); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$w" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$w"
+}
+
 # An install base of icd's own at $1 from the build's base $2: the program's
 # files copied (icd writes beside itself), the libraries and the device
 # database linked (they are only read).

@@ -297,7 +297,7 @@ TEST_F(Fpic, ConfigurationIsComparedInTheBitsThePartsFuseTableNames) {
          {0x03, 0xC3, 0xFF},
          -1,
          0},
-        {"a 24-bit word's named bit",
+        {"a 24-bit word's unnamed bit",
          TDeviceFamily::Pic24Bit,
          0xC30F,
          {0x03, 0xC3, 0x00},
