@@ -47,13 +47,5 @@ done
 dialog=$(window '^Start Connection')
 [ -n "$dialog" ] || fail "the dialog went with the report"
 xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape
-for _ in $(seq 1 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still runs after the dialog closed"
-wait "$pid"
-code=$?
-pid=
-[ "$code" -eq 0 ] || fail "ended with exit code $code"
+program_ends "the dialog closed"
 exit 0

@@ -73,17 +73,7 @@ start_and_close() {
   IFS=', ' read -r fl _ ft _ <<<"$extents"
   echo "$((x - fl)) $((y - ft))"
   xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4
-  for _ in $(seq 1 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    fail "still runs after Alt+F4"
-  fi
-  wait "$pid"
-  local code=$?
-  [ "$code" -eq 0 ] || { cat "$work/out.txt" >&2; fail "ended with exit code $code"; }
+  program_ends "Alt+F4"
 }
 
 first=

@@ -46,6 +46,27 @@ visible_window() {
   echo "$w"
 }
 
+# Waits up to 20 s for the program ($pid) to end once $1 closed it; fails
+# when it still runs (it is ended then) or ends with an exit code other than
+# 0 (showing its output, $work/out.txt, where there is one).
+program_ends() {
+  for _ in $(seq 1 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    fail "still runs after $1"
+  fi
+  local code=0
+  wait "$pid" || code=$?
+  pid=
+  if [ "$code" -ne 0 ]; then
+    [ -f "$work/out.txt" ] && cat "$work/out.txt" >&2
+    fail "ended with exit code $code"
+  fi
+}
+
 # An install base of icd's own at $1 from the build's base $2: the program's
 # files copied (icd writes beside itself), the libraries and the device
 # database linked (they are only read).
