@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace widgets {
 
@@ -35,6 +36,51 @@ class TFrameCorrection final : public QObject {
     }
 
  private:
+    QPoint place_;
+};
+
+// Watches a window's showings for the window manager's first report of a
+// place other than the one it was shown at, before the window is exposed.
+class TMappingHold final : public QObject {
+ public:
+    explicit TMappingHold(QWidget& window) : QObject(&window) {
+        setObjectName("mappinghold");
+        window.installEventFilter(this);
+    }
+
+ protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        const QWindow* handle = window->windowHandle();
+        switch (event->type()) {
+            case QEvent::Show:
+                // A window shown without a place is the window manager's to place.
+                armed_ = window->isWindow() && window->testAttribute(Qt::WA_Moved);
+                place_ = window->geometry().topLeft();
+                break;
+            case QEvent::Hide:
+                armed_ = false;
+                break;
+            case QEvent::Move:
+                if (!armed_) break;
+                if (handle != nullptr && handle->isExposed()) {
+                    armed_ = false;
+                } else if (!event->spontaneous()) {
+                    place_ = window->geometry().topLeft();
+                } else if (window->geometry().topLeft() != place_) {
+                    // Once only: a window manager that keeps its own place wins.
+                    armed_ = false;
+                    window->setGeometry(QRect(place_, window->size()));
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+ private:
+    bool armed_ = false;
     QPoint place_;
 };
 
@@ -78,6 +124,12 @@ void PlaceFrame(QWidget& window, QPoint place) {
     // Framed already, or never made: the move put the frame there.
     const bool framed = window.frameGeometry() != window.geometry();
     if (window.windowHandle() != nullptr && !framed) new TFrameCorrection(window, placed);
+}
+
+void HoldPlaceWhileMapping(QWidget& window) {
+    if (window.findChild<QObject*>(QStringLiteral("mappinghold"), Qt::FindDirectChildrenOnly) ==
+        nullptr)
+        new TMappingHold(window);
 }
 
 QPoint FramePlace(const QWidget& window) { return window.frameGeometry().topLeft(); }

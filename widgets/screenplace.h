@@ -23,6 +23,16 @@ QRect PlaceOnScreen(const QRect& frame);
 // system; it is moved again once its frame is known.
 void PlaceFrame(QWidget& window, QPoint place);
 
+// Keeps the top-level window, each time it is shown at a place of its own,
+// where it was put until the window system has exposed it. A window
+// manager that frames a window as it maps it may report it at another place
+// (openbox, on a busy machine, reports the screen's origin) though it
+// stands where it was put, and no later report corrects that: the window
+// would keep, and be saved at, a place it never had. The first such report
+// of a showing puts it back, which has the window manager confirm the
+// place. Once exposed, moves are the user's.
+void HoldPlaceWhileMapping(QWidget& window);
+
 // Where the frame of the top-level window stands, for saving.
 QPoint FramePlace(const QWidget& window);
 

@@ -555,6 +555,7 @@ void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPl
         QToolBar* const bar = entry.first;
         if (bar->isHidden() || !bar->isFloating()) continue;
         bar->hide();
+        widgets::HoldPlaceWhileMapping(*bar);
         QTimer::singleShot(0, bar, [bar] { bar->show(); });
     }
 }

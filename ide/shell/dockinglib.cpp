@@ -598,6 +598,7 @@ void TDockingLib::ShowWindow(QWidget& widget, bool visible) {
         mainWindow->installEventFilter(this);
         return;
     }
+    if (visible && widget.isWindow()) widgets::HoldPlaceWhileMapping(widget);
     widget.setVisible(visible);
 }
 

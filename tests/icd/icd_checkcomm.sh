@@ -6,7 +6,8 @@
 # in a box while the dialog stays; closing the dialog then ends icd with
 # exit code 0 (no connection was made).
 # Usage: icd_checkcomm.sh <the build's install base>
-# Run it on a display of its own (xvfb-run); it starts openbox there.
+# Run it on a display of its own (tests/support/xdisplay.sh); it starts
+# openbox there.
 built=$(cd "$1" && pwd)
 xsession_name=icd
 . "$(dirname "$0")/../support/xsession.sh"

@@ -114,7 +114,9 @@ class TDisplay {
             missing_ = "no pipe for Xvfb";
             return;
         }
-        // Xvfb takes a free display and names it through -displayfd.
+        // Xvfb takes a free display and names it through -displayfd. It
+        // must not reset when its last client leaves: openbox connecting
+        // while a poll for it comes and goes would be turned away.
         const std::string fd = std::to_string(fds[1]);
         xvfb_ = ::fork();
         if (xvfb_ == 0) {
@@ -124,7 +126,7 @@ class TDisplay {
             ::dup2(null, 1);
             ::dup2(null, 2);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);

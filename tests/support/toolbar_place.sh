@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The built IDE under a window manager, started from an install base and
 # per-user folders of its own and closed as a user closes it (Alt+F4): toolbars
-# that stand clear of their left neighbours and a floating Project Tree and
-# Output window are where they were left after each of three restarts, above
-# the main window; a toolbar dragged with the mouse onto its neighbours leaves none
-# of them narrower than its own width (which shows the extension button) and
-# moves none beyond it, also after a restart.
+# that stand clear of their left neighbours, a floating toolbar and a floating
+# Project Tree and Output window are where they were left after each of three
+# restarts, the tool windows above the main window; a toolbar dragged with the
+# mouse onto its neighbours leaves none of them narrower than its own width
+# (which shows the extension button) and moves none beyond it, also after a
+# restart.
 # Usage: toolbar_place.sh <the build's install base>
-# Run it on a display of its own (xvfb-run); it starts openbox there.
+# Run it on a display of its own (tests/support/xdisplay.sh); it starts
+# openbox there.
 built=$(cd "$1" && pwd)
 xsession_name=toolbar_place
 . "$(dirname "$0")/xsession.sh"
@@ -120,6 +122,10 @@ help_left=$((edit_left + own[Edit] + 80))
 [ "$help_left" -lt 1100 ] || fail "no room for Help at $help_left"
 put "Toolbar Position" "Edit left" "$edit_left"
 put "Toolbar Position" "Help left" "$help_left"
+# So does the Debug toolbar.
+put "Toolbar Position" "Debug docked" 0
+put "Toolbar Position" "Debug left" 300
+put "Toolbar Position" "Debug top" 600
 floating=("fqelnavigate|Project Tree|400|300|260|320" "OutputForm|Output|700|500|400|200")
 for f in "${floating[@]}"; do
   IFS='|' read -r section _ left top width height <<<"$f"
@@ -157,6 +163,19 @@ tool_places() {
   done
 }
 
+# The floating windows and toolbar were saved floating, at their places.
+saved_floating() {
+  local f section caption left top
+  for f in "${floating[@]}"; do
+    IFS='|' read -r section caption left top _ <<<"$f"
+    [ "$(get "$section" Docked)" = 0 ] || fail "$1: $caption was saved docked"
+    [ "$(get "$section" Left) $(get "$section" Top)" = "$left $top" ] ||
+      fail "$1: the place of $caption was saved as $(get "$section" Left) $(get "$section" Top)"
+  done
+  [ "$(tb Debug docked) $(tb Debug left) $(tb Debug top)" = "0 300 600" ] ||
+    fail "$1: the floating Debug toolbar was saved as $(tb Debug docked) $(tb Debug left) $(tb Debug top) (docked, left, top)"
+}
+
 for run in 1 2 3; do
   shown=
   start_and_close eval 'shown=$(tool_places)'
@@ -164,17 +183,13 @@ for run in 1 2 3; do
     "$(tr '\n' ';' <<<"$shown")"
   [ "$(tb Edit left)" = "$edit_left" ] || fail "restart $run: Edit moved from $edit_left"
   [ "$(tb Help left)" = "$help_left" ] || fail "restart $run: Help moved from $help_left"
-  # The floating windows come back floating and above the main window. Their
-  # exact place is checked by the offscreen restart test: here openbox, on a
-  # busy machine, now and then reports a tool window just mapped at the
-  # screen's origin though it stands at its place, and that report is what
-  # qel then keeps.
   for f in "${floating[@]}"; do
-    IFS='|' read -r section caption _ <<<"$f"
+    IFS='|' read -r section caption left top _ <<<"$f"
     place=$(grep "^$caption|" <<<"$shown" | cut -d'|' -f2)
-    [ "${place##* }" = above ] || fail "restart $run: $caption stood at $place, not above the main window"
-    [ "$(get "$section" Docked)" = 0 ] || fail "restart $run: $caption was saved docked"
+    [ "$place" = "$left $top above" ] ||
+      fail "restart $run: $caption stood at $place, not $left $top above the main window"
   done
+  saved_floating "restart $run"
   check_row "restart $run"
 done
 
@@ -197,7 +212,9 @@ echo "dragged: $(first_row | tr '\n' ';')"
 [ "$(tb Help left)" = "$help_left" ] ||
   fail "dragging Edit moved Help, which stood clear of it, from $help_left to $(tb Help left)"
 check_row "after the drag"
+saved_floating "after the drag"
 start_and_close
 [ "$(tb Edit left)" = "$dragged" ] || fail "after a restart Edit moved from $dragged to $(tb Edit left)"
 check_row "after the drag and a restart"
+saved_floating "after the drag and a restart"
 exit 0

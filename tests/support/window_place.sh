@@ -5,7 +5,8 @@
 # the time before and where the saved settings say. Then a place saved off
 # every screen comes back onto the screen whole.
 # Usage: window_place.sh icd|qel <the build's install base>
-# Run it on a display of its own (xvfb-run); it starts openbox there.
+# Run it on a display of its own (tests/support/xdisplay.sh); it starts
+# openbox there.
 kind=$1
 built=$(cd "$2" && pwd)
 xsession_name=$kind

@@ -1,8 +1,8 @@
 # Sourced by the scripts that run a built program on a display of their own
-# (xvfb-run): a scratch folder ($work) with the per-user folders in it,
-# openbox started on the display, and a program started as $pid; all of
-# them go when the script ends. Set xsession_name (the prefix of fail's
-# message) before sourcing.
+# (tests/support/xdisplay.sh): a scratch folder ($work) with the per-user
+# folders in it, openbox started on the display, and a program started as
+# $pid; all of them go when the script ends. Set xsession_name (the prefix of
+# fail's message) before sourcing.
 set -u
 work=$(mktemp -d)
 wm=

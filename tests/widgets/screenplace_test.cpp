@@ -1,12 +1,23 @@
 // A stored window place brought back onto the (offscreen) screen: a place
 // on the screen stays as it is, one past any edge comes back whole with its
-// title bar reachable, one larger than the screen is cut to it.
+// title bar reachable, one larger than the screen is cut to it. A window
+// shown at its place keeps it against a window manager's report of another
+// place before the window is exposed.
 #include "widgets/screenplace.h"
 
 #include <gtest/gtest.h>
 
+#include <QtTest/qtestspontaneevent.h>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+// Places read as "x,y" in a failure.
+void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << ',' << p.y(); }
 
 namespace {
 
@@ -38,6 +49,59 @@ TEST(PlaceOnScreen, KeepsAPlaceOnTheScreenAndBringsBackOneBeyondAnEdge) {
         {"empty", QRect(), QRect()},
     };
     for (const Case& c : cases) EXPECT_EQ(widgets::PlaceOnScreen(c.frame), c.expected) << c.what;
+}
+
+// What the window system does when a window manager reports a window at
+// another place: the native window's position changes under the widget,
+// which learns it through a move from the window system.
+void ReportPlace(QWidget& window, QPoint at) {
+    QWindow* handle = window.windowHandle();
+    const QPoint before = handle->position();
+    handle->setPosition(at);
+    QMoveEvent move(at, before);
+    // Sent as the window system sends it (sendEvent would take that away).
+    QSpontaneKeyEvent::setSpontaneous(&move);
+    QCoreApplication::instance()->notify(handle, &move);
+}
+
+TEST(HoldPlaceWhileMapping, AReportBeforeTheWindowIsExposedIsNotKept) {
+    QApplication app(argc, argv);
+    const QPoint place(400, 300), origin(0, 0);
+    struct Case {
+        const char* what;
+        bool hold, exposedFirst;
+        QPoint expected;
+    } cases[] = {
+        {"held, reported while mapping", true, false, place},
+        {"held, moved once exposed (the user's move)", true, true, origin},
+        {"not held, reported while mapping", false, false, origin},
+    };
+    for (const Case& c : cases) {
+        QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        window.setGeometry(QRect(place, QSize(260, 320)));
+        if (c.hold) widgets::HoldPlaceWhileMapping(window);
+        window.show();
+        if (c.exposedFirst) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+        } else {
+            ASSERT_FALSE(window.windowHandle()->isExposed()) << c.what;
+        }
+        ReportPlace(window, origin);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.geometry().topLeft(), c.expected) << c.what;
+        // Shown again, it is held at the place it had.
+        if (c.hold) {
+            window.hide();
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(window.windowHandle()->isExposed()) << c.what;
+            window.show();
+            ReportPlace(window, QPoint(5, 5));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window.geometry().topLeft(), c.expected) << c.what << ", shown again";
+        }
+    }
 }
 
 }  // namespace
