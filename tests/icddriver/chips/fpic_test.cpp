@@ -350,7 +350,7 @@ TEST_F(Fpic, LoadHexFileFillsTheImagesAndReportsFileProblems) {
     chip.LoadHexFile("/nonexistent/x.hex", comment, error);
     EXPECT_EQ(error, "Could not open file: /nonexistent/x.hex");
 
-    chip.LoadHexFile(QEL_TEST_FIXTURES "/hex/prog14.hex", comment, error);
+    chip.LoadHexFile(std::string(QEL_TEST_FIXTURES) + "/hex/prog14.hex", comment, error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(chip.FileName, "prog14.hex");
     EXPECT_TRUE(chip.Called("CheckConfigBits"));
