@@ -10,8 +10,7 @@ come.
   atspi.py [--timeout S] wait APP ROLE PATTERN    a showing control; prints
                                                   "x y width height" on the screen
   atspi.py [--timeout S] enabled APP ROLE PATTERN the same, once it is enabled
-  atspi.py [--timeout S] press APP ROLE PATTERN   waits until it is enabled and
-                                                  runs its action (a button's press)
+                                                  (where to click it)
   atspi.py [--timeout S] gone APP ROLE PATTERN    waits until none shows
   atspi.py [--timeout S] text APP ROLE PATTERN    prints the text of the first
                                                   showing control whose own text
@@ -170,20 +169,11 @@ def first(iterable):
     return next(iter(iterable), None)
 
 
-def run_action(node):
-    iface = node.get_action_iface()
-    if iface is None or iface.get_n_actions() == 0:
-        return False
-    names = [iface.get_action_name(i).lower() for i in range(iface.get_n_actions())]
-    index = next((i for i, n in enumerate(names) if n in ("press", "click", "activate")), 0)
-    return iface.do_action(index)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("command",
-                        choices=["wait", "enabled", "press", "gone", "text", "list", "dump"])
+                        choices=["wait", "enabled", "gone", "text", "list", "dump"])
     parser.add_argument("app")
     parser.add_argument("role", nargs="?", default="*")
     parser.add_argument("pattern", nargs="?", default="")
@@ -199,8 +189,8 @@ def main():
             print(extents(node), node.get_name())
         return 0 if nodes else 1
     what = "%s %r" % (args.role, args.pattern)
-    if args.command in ("wait", "enabled", "press"):
-        need_enabled = args.command != "wait"
+    if args.command in ("wait", "enabled"):
+        need_enabled = args.command == "enabled"
         node = wait_for(
             lambda: first(n for n in find(args.app, args.role, args.pattern)
                           if not need_enabled or enabled(n)),
@@ -210,12 +200,7 @@ def main():
             print("atspi: no%s %s in %s within %g s; it shows:\n%s"
                   % (state, what, args.app, args.timeout, dump(args.app)), file=sys.stderr)
             return 1
-        if args.command == "press":
-            if not run_action(node):
-                print("atspi: %s in %s has no action" % (what, args.app), file=sys.stderr)
-                return 1
-        else:
-            print(extents(node))
+        print(extents(node))
         return 0
     if args.command == "gone":
         if wait_for(lambda: True if first(find(args.app, args.role, args.pattern)) is None
