@@ -117,43 +117,18 @@ class TDisplay {
     // user: the words that start a program as the user.
     TDisplay(std::vector<std::string> user, const fs::path& helper)
         : user_(std::move(user)), helper_(helper.string()) {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            missing_ = "no pipe for Xvfb";
-            return;
-        }
         // Xvfb takes a free display and names it through -displayfd. It
         // must not reset when its last client leaves: openbox connecting
         // while a poll for it comes and goes would be turned away.
-        const std::string fd = std::to_string(fds[1]);
-        xvfb_ = ::fork();
-        if (xvfb_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        const std::string number = ReadLine(fds[0]);
+        const std::string number = StartAnnounced({"Xvfb", "-displayfd", "{fd}", "-screen", "0",
+                                                   "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                                                  xvfb_);
         if (number.empty()) {
             missing_ = "Xvfb did not start (scripts/setup installs xvfb)";
             return;
         }
         name_ = ":" + number;
-        wm_ = ::fork();
-        if (wm_ == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::setenv("DISPLAY", name_.c_str(), 1);
-            ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        wm_ = Start({"openbox"});
         const bool managed = WaitFor(
             [this] {
                 return Contains(Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out,
@@ -264,33 +239,43 @@ class TDisplay {
         ::close(fd);
         return line;
     }
-    // The user's session bus; the accessibility bus is started from it as
-    // the first program asks for it.
-    void StartBus() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            missing_ = "no pipe for dbus-daemon";
-            return;
-        }
-        std::vector<std::string> args = user_;
-        args.insert(args.end(), {"dbus-daemon", "--session", "--nofork",
-                                 "--print-address=" + std::to_string(fds[1])});
+    // Starts a program with no input or output, on this display once it
+    // has one; the child leaves the descriptor given closed.
+    pid_t Start(std::vector<std::string> args, int closed = -1) const {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        bus_ = ::fork();
-        if (bus_ == 0) {
-            ::close(fds[0]);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (closed >= 0) ::close(closed);
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            ::setenv("DISPLAY", name_.c_str(), 1);
+            if (!name_.empty()) ::setenv("DISPLAY", name_.c_str(), 1);
             ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
+        return pid;
+    }
+    // Starts a program that names what it serves, on the descriptor that
+    // stands for "{fd}" in its arguments; that name, or "" when none came.
+    std::string StartAnnounced(std::vector<std::string> args, pid_t& pid) const {
+        int fds[2];
+        if (::pipe(fds) != 0) return "";
+        for (auto& a : args)
+            if (const size_t at = a.find("{fd}"); at != std::string::npos)
+                a.replace(at, 4, std::to_string(fds[1]));
+        pid = Start(std::move(args), fds[0]);
         ::close(fds[1]);
-        address_ = ReadLine(fds[0]);
+        return ReadLine(fds[0]);
+    }
+    // The user's session bus; the accessibility bus is started from it as
+    // the first program asks for it.
+    void StartBus() {
+        std::vector<std::string> args = user_;
+        args.insert(args.end(), {"dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
+        address_ = StartAnnounced(std::move(args), bus_);
         if (address_.empty()) {
             missing_ = "dbus-daemon did not start (scripts/setup installs dbus-daemon)";
             return;
@@ -477,9 +462,10 @@ TEST_F(ReadOnlyInstall, PartEditShowsTheDatabaseAndRefusesAChange) {
     ASSERT_NE(main, "") << "no window captioned \"Device Table Editor\": " << partedit->Output();
     // The first device chosen, its Delete confirmed: the write is refused
     // with a box that names the file.
-    display->Key(main, "Down");
+    ASSERT_EQ(display->Press(app, "list item", "^PIC10F200$"), "");
     ASSERT_EQ(display->Press(app, "push button", "^Delete$"), "");
     ASSERT_NE(display->Window("^Confirm$"), "") << partedit->Output();
+    EXPECT_TRUE(Contains(display->Text(app, "label", "^Delete "), "PIC10F200"));
     ASSERT_EQ(display->Press(app, "push button", "^(Yes|OK)$"), "");
     EXPECT_EQ(display->Text(app, "label", "devices\\.dat"),
               "Unable to write to " + Program("utils/devices.dat") + ": the file is read-only");
@@ -506,16 +492,18 @@ TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {
     EXPECT_EQ(display->Text(app, "list item", "^The shared settings file"), Notice())
         << "the Output window does not say it";
 
-    // Compile > Compile.
-    display->Key(main, "F9");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(Blink() / "blink.lst"); }, 120s)) << qel->Output();
+    // The Compile toolbar's button: done when the Output window reports it.
+    ASSERT_EQ(display->Press(app, "push button", "^Compile$"), "");
+    ASSERT_EQ(display->Atspi("wait", app, "list item", "Errors, +[0-9]+ Warnings").exitCode, 0)
+        << qel->Output();
+    ASSERT_TRUE(fs::exists(Blink() / "blink.lst"));
     // Options > Recall Open Files, so that the next start opens the example.
-    display->Key(main, "alt+o");
+    ASSERT_EQ(display->Press(app, "menu item", "^Options$"), "");
     ASSERT_EQ(display->Press(app, "menu item", "^Recall Open Files$"), "");
     // Debug > Enable Debugger; yes, compile it for the debugger. The session
     // loads the program into the simulated ICD's chip, whose firmware is
     // older than the one the install holds: the notice is read and closed.
-    display->Key(main, "alt+d");
+    ASSERT_EQ(display->Press(app, "menu item", "^Debug$"), "");
     ASSERT_EQ(display->Press(app, "menu item", "^Enable Debugger$"), "");
     ASSERT_NE(display->Window("^Qel$"), "") << qel->Output();
     ASSERT_EQ(display->Press(app, "push button", "^Yes$"), "");
