@@ -20,7 +20,7 @@ come.
                                                   name"
   atspi.py dump APP                               what shows, one control a line
 
-APP is the name the program registers ("ZUV C" for qel); ROLE
+APP matches the whole name the program registers ("ZUV C" for qel); ROLE
 may be "*" for any role. Patterns are Python regular expressions, searched.
 Programs built with Qt register on the bus when QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 is set.
@@ -96,7 +96,7 @@ def applications(name):
     for i in range(desktop.get_child_count()):
         try:
             app = desktop.get_child_at_index(i)
-            if app is not None and app.get_name() == name:
+            if app is not None and re.fullmatch(name, app.get_name() or ""):
                 yield app
         except GLib.Error:
             continue

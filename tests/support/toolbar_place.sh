@@ -17,7 +17,6 @@ support=$(cd "$(dirname "$0")" && pwd)
 xsession_name=toolbar_place
 . "$support/xsession.sh"
 app="ZUV C"
-atspi() { /usr/bin/python3 "$support/atspi.py" "$@"; }
 
 base=$work/base
 ini=$base/zorvu/qel.ini
