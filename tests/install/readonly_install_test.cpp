@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -221,6 +222,24 @@ class TDisplay {
         Run({"xdotool", "mousemove", std::to_string(x + width / 2), std::to_string(y + height / 2),
              "click", "1"});
         return "";
+    }
+    // Types text into the window of the title once it shows, waits for a
+    // field to hold it and confirms with Return, as a user fills a dialog
+    // in; what went wrong, or "".
+    std::string Enter(const std::string& app, const std::string& title,
+                      const std::string& text) const {
+        const std::string window = Window(title);
+        if (window.empty()) return "no window " + title;
+        Type(window, text);
+        std::string pattern = "^";
+        for (char c : text) {
+            if (std::isalnum(static_cast<unsigned char>(c)) == 0) pattern += '\\';
+            pattern += c;
+        }
+        const TRun typed = Atspi("text", app, "text", pattern + "$");
+        if (typed.exitCode != 0) return typed.err;
+        Key(window, "Return");
+        return WindowGone(title) ? "" : title + " stays";
     }
     // The text of the first showing control of the role whose own text
     // matches the pattern; what went wrong when none came.
@@ -517,25 +536,16 @@ TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {
     // away, and back with the profile.
     ASSERT_EQ(display->Press(app, "page tab", "^Watches$"), "");
     ASSERT_EQ(display->Press(app, "push button", "^Add$"), "");
-    const std::string entry = display->Window("^Watch entry$");
-    ASSERT_NE(entry, "");
-    display->Type(entry, "blinks");
-    ASSERT_EQ(display->Atspi("text", app, "text", "^blinks$").exitCode, 0);
-    display->Key(entry, "Return");
+    ASSERT_EQ(display->Enter(app, "^Watch entry$", "blinks"), "");
     ASSERT_EQ(display->Atspi("wait", app, "table cell", "^blinks$").exitCode, 0)
         << "no watch shows the counter";
 
     const fs::path profiles = StateDir() / "Debugger Profiles";
     ASSERT_EQ(display->Press(app, "page tab", "^Debug Configure$"), "");
     ASSERT_EQ(display->Press(app, "push button", "^Save profile of all debugger settings$"), "");
-    const std::string save = display->Window("^Save As$");
-    ASSERT_NE(save, "");
-    display->Type(save, "mine");
-    ASSERT_EQ(display->Atspi("text", app, "text", "^mine$").exitCode, 0);
-    display->Key(save, "Return");
+    ASSERT_EQ(display->Enter(app, "^Save As$", "mine"), "");
     EXPECT_TRUE(WaitFor([&] { return fs::exists(profiles / "mine.dbg"); }, 60s))
         << "no profile in " << profiles;
-    ASSERT_TRUE(display->WindowGone("^Save As$"));
     ASSERT_EQ(display->Press(app, "page tab", "^Watches$"), "");
     ASSERT_EQ(display->Press(app, "table cell", "^blinks$"), "");
     ASSERT_EQ(display->Press(app, "push button", "^Delete$"), "");
@@ -543,12 +553,7 @@ TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {
     ASSERT_EQ(display->Press(app, "page tab", "^Debug Configure$"), "");
 
     ASSERT_EQ(display->Press(app, "push button", "^Load profile of all debugger settings$"), "");
-    const std::string load = display->Window("^Open$");
-    ASSERT_NE(load, "");
-    display->Type(load, "mine.dbg");
-    ASSERT_EQ(display->Atspi("text", app, "text", "^mine\\.dbg$").exitCode, 0);
-    display->Key(load, "Return");
-    ASSERT_TRUE(display->WindowGone("^Open$"));
+    ASSERT_EQ(display->Enter(app, "^Open$", "mine.dbg"), "");
     ASSERT_EQ(display->Press(app, "page tab", "^Watches$"), "");
     EXPECT_EQ(display->Atspi("wait", app, "table cell", "^blinks$").exitCode, 0)
         << "the profile was not found where it was saved, or its watch did not come back";
