@@ -210,8 +210,9 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
                 break;
             case partmemory::TPlace::Outside:
                 ShowError("The file " + fileName + " holds data at " +
-                          partmemory::HexAddress(r.Address) + ", outside the memories of the " +
-                          name + where + kLeftAsItWas);
+                          partmemory::HexAddress(partmemory::FirstOutside(
+                              record, r.Address, static_cast<uint32_t>(r.Data.size()))) +
+                          ", outside the memories of the " + name + where + kLeftAsItWas);
                 return false;
         }
     }

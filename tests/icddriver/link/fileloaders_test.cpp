@@ -240,9 +240,9 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
          "0x0000-0x3FFF, ID locations 0x4000-0x4007, configuration 0x400E-0x400F, data EEPROM "
          "0x4200-0x43FF)",
          {}},
-        {"a record that runs past the program memory",
+        {"a record that runs past the program memory names its first byte past it",
          HexRecord(0, 0x3FFE, {1, 2, 3, 4}) + end,
-         "f.hex holds data at 0x3FFE, outside",
+         "f.hex holds data at 0x4000, outside",
          {}},
         {"data only behind an extended address",
          HexRecord(4, 0, {0x12, 0x34}) + HexRecord(0, 0, {1, 2}) + end,
@@ -301,6 +301,10 @@ TEST_F(FileLoaders, AFileOfAnotherFamilyIsRefusedForWhereItsDataLie) {
         {"a word with its fourth byte set", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 9}) + end,
          "Bad file format or checksum: Bad checksum"},
         {"two words", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 0, 4, 5, 6, 0}) + end, ""},
+        {"a dsPIC33F's FICD and user ID bytes on a dsPIC30F",
+         "d.hex|" + HexRecord(4, 0, {0x01, 0xF0}) +
+             HexRecord(0, 0x0018, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}) + end,
+         "d.hex holds data at 0x1F0001C, outside the memories of the DSPIC30F2010 ("},
     };
     for (const auto& [how, load] : kHexLoads) {
         for (const auto& c : cases) {
