@@ -58,8 +58,8 @@ std::string NoChipMessage(const std::string& fileName) {
         coff::TCoff reader;
         try {
             reader.LoadFromFile(fileName);
-        } catch (const std::exception&) {
-            return "Error loading the COF file: " + fileName;
+        } catch (const std::exception& e) {
+            return "Error loading the COF file: " + fileName + ": " + e.what();
         }
         if (!reader.IsLoaded()) return "Error loading the COF file: " + fileName;
         part = reader.PartName();
