@@ -31,6 +31,13 @@ Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
     baudrate_->setObjectName("baudrate");
     baudLabel->setBuddy(baudrate_);
     grid->addWidget(baudrate_, 1, 1);
+    // Why the connection failed, or that no ICD is there, as the dialog opens.
+    message_ = new QLabel(this);
+    message_->setObjectName("message");
+    message_->setWordWrap(true);
+    message_->setMaximumWidth(420);
+    message_->hide();
+    grid->addWidget(message_, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     connect_ = new QPushButton("Connect", this);
     connect_->setObjectName("Button1");
@@ -45,7 +52,7 @@ Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(connect_);
     buttons->addWidget(checkComm_);
     buttons->addWidget(abort_);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(buttons, 3, 0, 1, 2);
     // Room beyond what the controls need (a long title's) goes to the combos.
     grid->setColumnStretch(1, 1);
 
@@ -95,21 +102,25 @@ void Tcntdlg::ViewChanged() {
     }
     {
         const QSignalBlocker block(baudrate_);
-        if (BaudList()) {
-            baudrate_->setEditable(false);
-            if (baudrate_->count() != static_cast<int>(kBaudRates.size())) {
-                baudrate_->clear();
-                for (const auto& b : kBaudRates) baudrate_->addItem(QString::fromStdString(b));
-            }
-            const int index = baudrate_->findText(QString::fromStdString(BaudText()));
-            baudrate_->setCurrentIndex(index);
-        } else {
-            baudrate_->setEditable(true);
-            baudrate_->setEditText(QString::fromStdString(BaudText()));
+        QStringList rates;
+        for (const auto& b : BaudRates()) rates << QString::fromStdString(b);
+        QStringList shown;
+        for (int i = 0; i < baudrate_->count(); ++i) shown << baudrate_->itemText(i);
+        if (shown != rates) {
+            baudrate_->clear();
+            baudrate_->addItems(rates);
         }
+        baudrate_->setCurrentIndex(baudrate_->findText(QString::fromStdString(BaudText())));
+    }
+    const QString message = QString::fromStdString(Message());
+    if (message != message_->text() || message_->isHidden() != message.isEmpty()) {
+        message_->setText(message);
+        message_->setVisible(!message.isEmpty());
+        // The wrapped lines need their height: the dialog grows to them.
+        if (isVisible()) adjustSize();
     }
     comport_->setEnabled(ControlsEnabled());
-    baudrate_->setEnabled(ControlsEnabled() && BaudEnabled());
+    baudrate_->setEnabled(ControlsEnabled());
     connect_->setEnabled(ConnectEnabled());
     checkComm_->setEnabled(ConnectEnabled());
     abort_->setEnabled(ControlsEnabled());
