@@ -427,6 +427,24 @@ TEST_F(Fpic, ReadTargetOfA24BitPartPutsBackTheZeroByteOfEachWord) {
               (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0}));
     EXPECT_EQ(chip.ConfigBlock.Data.size(), 8u) << "configuration words widened too";
     EXPECT_FALSE(chip.Called("ReadEepromBlock"));
+
+    // However many words the part has (a dsPIC33F's twelve here), all of
+    // them are written back, in records of four words.
+    chip.ConfigBlock.Data = Bytes(48);
+    qeltest::TempDir dir;
+    const std::string file = (dir.Path() / "ds.hex").string();
+    chip.Flags = icdchips::mfConfig;
+    ASSERT_TRUE(chip.SaveHexFile(file));
+    hexfile::THEXLoader loader;
+    ASSERT_TRUE(loader.Open(file));
+    std::vector<uint8_t> config;
+    hexfile::memdata b;
+    while (loader.ReadRecord(false, b) && !b.Data.empty()) {
+        EXPECT_EQ(b.Address, chip.DeviceToHexAddress(chip.ConfigBlock.Address) + config.size());
+        config.insert(config.end(), b.Data.begin(), b.Data.end());
+        b = {};
+    }
+    EXPECT_EQ(config, Bytes(48));
 }
 
 TEST_F(Fpic, DirectReadsOfWordAddressedMemoryTakeConsecutiveWords) {
