@@ -692,4 +692,10 @@ TEST_F(Programming, ADownloadWithoutATargetSaysSo) {
     EXPECT_EQ(Error(), "Could not detect the target chip");
     EXPECT_FALSE(icdprogram::UploadFromTarget(file.string(), nullptr, err_, 255));
     EXPECT_EQ(Error(), "Could not detect the target chip");
+    // A COFF file the reader cannot take says why, as the loader would.
+    const auto junk = dir.Path() / "junk.cof";
+    qeltest::WriteText(junk, std::string(200, 'x'));
+    EXPECT_FALSE(icdprogram::DownloadToTarget(junk.string(), debug, nullptr, true, err_, 255));
+    EXPECT_EQ(Error(), "Error loading the COF file: " + junk.string() + ": Coff file '" +
+                           junk.string() + "' does not appear to be a valid COFF file.");
 }
