@@ -86,32 +86,29 @@ void Tcntdlg::showEvent(QShowEvent* event) {
     FormShow();
 }
 
+namespace {
+
+// The combo lists items (refilled only when they changed, so the user's
+// place in an open list stays) with current selected.
+void ShowItems(QComboBox& combo, const std::vector<std::string>& items,
+               const std::string& current) {
+    const QSignalBlocker block(&combo);
+    QStringList wanted;
+    for (const auto& item : items) wanted << QString::fromStdString(item);
+    QStringList shown;
+    for (int i = 0; i < combo.count(); ++i) shown << combo.itemText(i);
+    if (shown != wanted) {
+        combo.clear();
+        combo.addItems(wanted);
+    }
+    combo.setCurrentIndex(combo.findText(QString::fromStdString(current)));
+}
+
+}  // namespace
+
 void Tcntdlg::ViewChanged() {
-    {
-        const QSignalBlocker block(comport_);
-        QStringList ports;
-        for (const auto& p : Ports()) ports << QString::fromStdString(p);
-        QStringList shown;
-        for (int i = 0; i < comport_->count(); ++i) shown << comport_->itemText(i);
-        if (shown != ports) {
-            comport_->clear();
-            comport_->addItems(ports);
-        }
-        const int index = comport_->findText(QString::fromStdString(PortText()));
-        comport_->setCurrentIndex(index);
-    }
-    {
-        const QSignalBlocker block(baudrate_);
-        QStringList rates;
-        for (const auto& b : BaudRates()) rates << QString::fromStdString(b);
-        QStringList shown;
-        for (int i = 0; i < baudrate_->count(); ++i) shown << baudrate_->itemText(i);
-        if (shown != rates) {
-            baudrate_->clear();
-            baudrate_->addItems(rates);
-        }
-        baudrate_->setCurrentIndex(baudrate_->findText(QString::fromStdString(BaudText())));
-    }
+    ShowItems(*comport_, Ports(), PortText());
+    ShowItems(*baudrate_, BaudRates(), BaudText());
     const QString message = QString::fromStdString(Message());
     if (message != message_->text() || message_->isHidden() != message.isEmpty()) {
         message_->setText(message);
