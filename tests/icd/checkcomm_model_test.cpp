@@ -172,9 +172,8 @@ TEST_P(CheckCommWithoutAConnection, TheConnectionDialogTestsItsPortAfterAFailedC
     const std::string reset = GetParam().foreign ? "Reset result: Bad response from the ICD."
                                                  : "Reset result: No response from the device.";
     const std::string kind = usb() ? " (a USB ICD)" : " (a serial port of this computer)";
-    EXPECT_EQ(box.text.rfind("Port tested: " + port + kind + "\r\nPort result: ok\r\n" + reset +
-                                 "\r\n",
-                             0),
+    EXPECT_EQ(box.text.rfind(
+                  "Port tested: " + port + kind + "\r\nPort result: ok\r\n" + reset + "\r\n", 0),
               0u)
         << box.text;
     EXPECT_TRUE(dialog.ControlsEnabled());
