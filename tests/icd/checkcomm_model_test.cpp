@@ -90,6 +90,9 @@ class CheckCommWithoutAConnection : public ::testing::TestWithParam<TCase> {
     qeltest::ScopedEnv home_{"HOME", (dir_ / "home").string()};
     qeltest::ScopedEnv xdgState_{"XDG_STATE_HOME", (dir_ / "state").string()};
     qeltest::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    // What is tested is not the time the driver waits: the process runs on
+    // a virtual clock, and its delays and timeouts cost nothing.
+    qeltest::ScopedEnv clock_{"QEL_SIMICD_CLOCK", "virtual"};
     qeltest::ScopedEnv library_{"QEL_FTD2XX",
                                 std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
     qeltest::ScopedEnv description_{"QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40"};

@@ -82,6 +82,9 @@ class IcdProgram : public ::testing::Test {
     qeltest::ScopedEnv stateHome_{"XDG_STATE_HOME", (dir_ / "home/state").string()};
     qeltest::ScopedEnv config_{"XDG_CONFIG_HOME", (dir_ / "home/config").string()};
     qeltest::ScopedEnv data_{"XDG_DATA_HOME", (dir_ / "home/data").string()};
+    // What is tested is not the time the driver waits: the process runs on
+    // a virtual clock, and its delays and timeouts cost nothing.
+    qeltest::ScopedEnv clock_{"QEL_SIMICD_CLOCK", "virtual"};
     qeltest::ScopedEnv library_{"QEL_FTD2XX", qeltest::Ftd2xxStandIn()};
     qeltest::ScopedEnv simState_{"QEL_SIMICD_STATE", state_.string()};
     qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};

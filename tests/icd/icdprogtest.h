@@ -164,6 +164,9 @@ class TSimulatedIcd : public ::testing::Test {
 
     qeltest::TempDir dir_;
     std::filesystem::path stateFile_ = dir_ / "simicd.state";
+    // What is tested is not the time the driver waits: the process runs on
+    // a virtual clock, and its delays and timeouts cost nothing.
+    qeltest::ScopedEnv clock_{"QEL_SIMICD_CLOCK", "virtual"};
     qeltest::ScopedEnv library_{"QEL_FTD2XX",
                                 std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
     qeltest::ScopedEnv state_{"QEL_SIMICD_STATE", stateFile_.string()};
@@ -222,6 +225,9 @@ class TConnectBase : public ::testing::Test {
     qeltest::ScopedEnv home_{"HOME", (dir_ / "home").string()};
     qeltest::ScopedEnv xdgState_{"XDG_STATE_HOME", (dir_ / "state").string()};
     qeltest::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    // What is tested is not the time the driver waits: the process runs on
+    // a virtual clock, and its delays and timeouts cost nothing.
+    qeltest::ScopedEnv clock_{"QEL_SIMICD_CLOCK", "virtual"};
     qeltest::ScopedEnv library_{"QEL_FTD2XX",
                                 std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
     std::filesystem::path stateFile_ = dir_ / "simicd.state";

@@ -70,6 +70,9 @@ class TSerialIcd : public ::testing::Test {
     qeltest::TempDir dir_;
     qeltest::ScopedEnv xdgState_{"XDG_STATE_HOME", (dir_ / "state").string()};
     qeltest::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    // What is tested is not the time the driver waits: the process runs on
+    // a virtual clock, and its delays and timeouts cost nothing.
+    qeltest::ScopedEnv clock_{"QEL_SIMICD_CLOCK", "virtual"};
     qeltest::ScopedEnv serialLines_{"QEL_SERIAL_LINES",
                                     std::string(QEL_TEST_BASE) + "/standins/seriallines.so"};
     qeltest::ScopedEnv noUsb_{"QEL_FTD2XX", (dir_ / "none.so").string()};

@@ -28,6 +28,9 @@ class SignalThreadsOnTheSimulatedIcd : public icdtest::TFramesOnTheSimulatedIcd 
         qel_pump_register(nullptr);
         TFramesOnTheSimulatedIcd::TearDown();
     }
+    // The threads run until the user stops them, reading at the pace of the
+    // real clock; on a virtual one the device ID thread outruns its texts.
+    qeltest::ScopedEnv steadyClock_{"QEL_SIMICD_CLOCK", "steady"};
     // Serves the events until done() holds or seconds pass; false then.
     bool ServeUntil(const std::function<bool()>& done, int seconds = 20) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -39,6 +39,9 @@ class CommDiag : public ::testing::TestWithParam<TBuild> {
  protected:
     void SetUp() override {
         qel_pump_register(nullptr);
+        // What is tested is not the time the driver waits: the process runs on
+        // a virtual clock, and its delays and timeouts cost nothing.
+        env("QEL_SIMICD_CLOCK", "virtual");
         env("QEL_SIMICD_STATE", "");
         env("QEL_SIMICD_TARGET", "PIC16F877A");
         env("QEL_SIMICD_BAUD_FAULT", "");

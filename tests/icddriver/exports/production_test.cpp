@@ -45,6 +45,9 @@ class Production : public ::testing::TestWithParam<TBuild> {
     void SetUp() override {
         qel_pump_register(nullptr);
         fs::remove(HostIni());
+        // What is tested is not the time the driver waits: the process runs on
+        // a virtual clock, and its delays and timeouts cost nothing.
+        env("QEL_SIMICD_CLOCK", "virtual");
         env("QEL_SIMICD_STATE", "");
         env("QEL_SIMICD_TARGET", "PIC16F877A");
         env("QEL_SERIAL_LINES", kBase + "/standins/seriallines.so");

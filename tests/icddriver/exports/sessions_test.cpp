@@ -50,6 +50,9 @@ class Sessions : public ::testing::TestWithParam<TBuild> {
  protected:
     void SetUp() override {
         qel_pump_register(StopLateRuns);
+        // What is tested is not the time the driver waits: the process runs on
+        // a virtual clock, and its delays and timeouts cost nothing.
+        env("QEL_SIMICD_CLOCK", "virtual");
         env("QEL_SIMICD_STATE", "");
         env("QEL_SIMICD_TARGET", "PIC16F877A");
         env("QEL_SIMICD_BAUD_FAULT", "");

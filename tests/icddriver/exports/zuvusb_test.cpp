@@ -130,6 +130,9 @@ class ZuvUsb : public ::testing::Test {
     }
     static constexpr std::chrono::seconds kHaltDeadline{20};
 
+    // What is tested is not the time the driver waits: the process runs on
+    // a virtual clock, and its delays and timeouts cost nothing.
+    qeltest::ScopedEnv clock_{"QEL_SIMICD_CLOCK", "virtual"};
     qeltest::ScopedEnv library_{"QEL_FTD2XX", qeltest::Ftd2xxStandIn()};
     qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};
     qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};

@@ -127,6 +127,9 @@ class ZuvIcd : public ::testing::Test {
     }
 
     qeltest::TempDir dir_;
+    // What is tested is not the time the driver waits: the process runs on
+    // a virtual clock, and its delays and timeouts cost nothing.
+    qeltest::ScopedEnv clock_{"QEL_SIMICD_CLOCK", "virtual"};
     qeltest::ScopedEnv lines_{"QEL_SERIAL_LINES", kBase + "/standins/seriallines.so"};
     qeltest::ScopedEnv noUsb_{"QEL_FTD2XX", (dir_ / "none.so").string()};
     qeltest::ScopedEnv noState_{"QEL_SIMICD_STATE", ""};

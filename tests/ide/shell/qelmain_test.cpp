@@ -327,11 +327,34 @@ TEST_F(QelWindows, TheCompilerSelectorAndTheOptionsChecks) {
     EXPECT_TRUE(m.ActionNamed("ActionToolbarsGeneral")->isChecked());
 }
 
+// A base of qel's own for a run of the built program: a first start writes
+// the shared qel.ini beside the compiler files, so ide/ and zorvu/ are this
+// base's (qel finds its base from where it runs, hence a link or a copy of
+// the program, not a symbolic link; the program is never written), and the
+// rest is only read.
+std::string OwnBase(const fs::path& base) {
+    const fs::path built = QEL_TEST_BASE;
+    for (const char* d : {"ide", "zorvu"}) {
+        fs::create_directories(base / d);
+        for (const auto& entry : fs::directory_iterator(built / d)) {
+            const fs::path to = base / d / entry.path().filename();
+            // A hard link would let a write in place reach the build's file.
+            std::error_code linked;
+            if (std::string(d) == "ide") fs::create_hard_link(entry.path(), to, linked);
+            if (std::string(d) != "ide" || linked) fs::copy_file(entry.path(), to);
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(built))
+        if (!fs::exists(base / entry.path().filename()))
+            fs::create_directory_symlink(entry.path(), base / entry.path().filename());
+    return (base / "ide" / "qel").string();
+}
+
 // qel as a program: it runs until closed, so the run ends once the trace
 // shows the first show.
 TEST(QelProgram, StartsOffscreenAndShowsItsMainWindow) {
     qeltest::TempDir dir;
-    const std::string qel = std::string(QEL_TEST_BASE) + "/ide/qel";
+    const std::string qel = OwnBase(dir / "base");
     WriteText(dir / "a.c", "int a;\r\n");
     const fs::path trace = dir / "state" / "qel" / "qeldbg.txt";
     const pid_t pid = ::fork();
