@@ -13,6 +13,9 @@ namespace {
 
 int tabHostCount = 1;
 int conjoinHostCount = 1;
+// The largest host tag a stored layout may name: every drop that makes a
+// host counts one up, and no session drops that often.
+constexpr long kMaxHostTag = 0xFFFF;
 
 // Our panel stream: a tag and a version, then the zone tree.
 constexpr uint8_t kStreamTag[4] = {'Q', 'D', 'Z', 'T'};
@@ -1104,7 +1107,10 @@ bool TDockingLibModel::LoadDockForm(const platform::TIniFile& ini, TDockFormMode
     const int height = static_cast<int>(ini.ReadInteger(section, "Height", 200));
     const int width = static_cast<int>(ini.ReadInteger(section, "Width", 200));
     const std::string dockHost = ini.ReadString(section, "Dock Host", "");
-    const int hostTag = static_cast<int>(ini.ReadInteger(section, "Dock Host Tag", 1));
+    // Host tags count the hosts a layout made, from 1; a number far past
+    // any layout would leave the next host's count beyond an int.
+    const int hostTag =
+        static_cast<int>(ini.ReadInteger(section, "Dock Host Tag", 1, 0, kMaxHostTag));
     const bool visible = ini.ReadBool(section, "Visible", true);
     const bool docked = ini.ReadBool(section, "Docked", true);
     const TDockRect place{left, top, width, height};
@@ -1141,8 +1147,8 @@ bool TDockingLibModel::LoadDockForm(const platform::TIniFile& ini, TDockFormMode
             host->PageControl1().tag = hostTag;
             host->bounds = hostPlace();
             host->screenOrigin = {host->bounds.left, host->bounds.top};
-            const int panelTag =
-                static_cast<int>(ini.ReadInteger(section, "Dock Tab Host Tag", -1));
+            const int panelTag = static_cast<int>(
+                ini.ReadInteger(section, "Dock Tab Host Tag", -1, kLeftPanelTag, kRightPanelTag));
             if (panelTag != -1)
                 if (auto* panel = PanelByTag(panelTag)) ManualDock(*host, *panel);
             Changed();

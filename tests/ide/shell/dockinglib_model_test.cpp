@@ -527,6 +527,26 @@ TEST_F(DockLayout, ATabHostTagNoHostHasMakesOneThatTheNextWindowJoins) {
     EXPECT_EQ(lib.NewTabDockHost().PageControl1().tag, 8);
 }
 
+TEST_F(DockLayout, AHostTagPastAnyLayoutTakesTheDefaultAndTheCountersStayCounting) {
+    // 2147483647 once raised the counter to the last int: the next drop's
+    // host overflowed it.
+    for (const char* kind : {"TPageControl", "TConjoinDockHost"}) {
+        SCOPED_TRACE(kind);
+        ResetHostCounters();
+        TDockingLibModel next;
+        TestForm out("OutputForm", "OutputForm caption");
+        next.CreateDocked(out);
+        qeltest::WriteText(ini, std::string("[OutputForm]\r\nDocked=1\r\nDock Host=") + kind +
+                                    "\r\nDock Host Tag=2147483647\r\nDock Tab Host Tag=70000\r\n"
+                                    "Visible=1\r\n");
+        EXPECT_TRUE(next.LoadDockForm(platform::TIniFile(ini), out, "OutputForm"));
+        EXPECT_EQ(TabHostCount(), 1);
+        EXPECT_EQ(ConjoinHostCount(), 1);
+        EXPECT_EQ(next.NewTabDockHost().PageControl1().tag, 2);
+        EXPECT_EQ(next.NewConjoinDockHost().tag, 2);
+    }
+}
+
 TEST_F(DockLayout, ConjoinAndCustomHostsAndCountersComeBack) {
     TestForm& a = Form("A", {10, 20, 200, 150});
     TestForm& b = Form("B");
