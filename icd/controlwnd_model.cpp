@@ -514,10 +514,10 @@ void TControlWndModel::LoadSettings(platform::TIniFile& ini, const std::string& 
     std::string image = ini.ReadString(section, "BMP", DefaultImage());
     std::error_code ec;
     if (!std::filesystem::exists(image, ec)) image = DefaultImage();
-    const auto x =
-        static_cast<int32_t>(ini.ReadInteger(section, "Target Message X", kDefaultMessageX));
-    const auto y =
-        static_cast<int32_t>(ini.ReadInteger(section, "Target Message Y", kDefaultMessageY));
+    const auto x = static_cast<int32_t>(
+        ini.ReadInteger(section, "Target Message X", kDefaultMessageX, 0, kPictureWidth - 1));
+    const auto y = static_cast<int32_t>(
+        ini.ReadInteger(section, "Target Message Y", kDefaultMessageY, 0, kPictureHeight - 1));
     const bool visible = ini.ReadBool(section, "Target Message Visible", true);
     const std::string text = ini.ReadString(section, "Target Message Text", kDefaultMessageText);
     const auto left = static_cast<int32_t>(ini.ReadInteger(section, "Left", kDefaultLeft));

@@ -412,7 +412,7 @@ TEST_F(MainWindowModel, DisplaySettingsLoadWithTheirDefaultsAndSaveBack) {
     for (const auto& [key, value] :
          std::vector<std::pair<const char*, std::string>>{{"BMP", File("mine.bmp").string()},
                                                           {"Target Message X", "10"},
-                                                          {"Target Message Y", "-3"},
+                                                          {"Target Message Y", "3"},
                                                           {"Target Message Visible", "0"},
                                                           {"Target Message Text", "Only %T"},
                                                           {"Left", "50"},
@@ -424,6 +424,36 @@ TEST_F(MainWindowModel, DisplaySettingsLoadWithTheirDefaultsAndSaveBack) {
     EXPECT_FALSE(ts.MessageVisible());
     model_.SaveSettings(ini, "copy");
     EXPECT_EQ(ini.ReadSectionValues("copy"), ini.ReadSectionValues("ZER-IZIVUR"));
+}
+
+TEST_F(MainWindowModel, AMessagePlaceOffThePictureReadsAsTheDefaultAndIsSavedSo) {
+    // The picture is 440 x 300; a place off it showed no message, and was
+    // written back as it was read.
+    struct Case {
+        const char* x;
+        const char* y;
+        int32_t messageX, messageY;
+    } cases[] = {
+        {"0", "0", 0, 0},
+        {"439", "299", 439, 299},
+        {"440", "300", 208, 114},
+        {"1000000000", "-1", 208, 114},
+        {"-2147483648", "2147483647", 208, 114},
+        {"$FFFFFFFF", "1e3", 208, 114},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + ", " + c.y);
+        fs::remove(IniPath());
+        platform::TIniFile ini(IniPath());
+        ini.WriteString("VED-IDO", "Target Message X", c.x);
+        ini.WriteString("VED-IDO", "Target Message Y", c.y);
+        model_.LoadSettings(ini, "VED-IDO");
+        EXPECT_EQ(icd::TargetState().MessageX(), c.messageX);
+        EXPECT_EQ(icd::TargetState().MessageY(), c.messageY);
+        model_.SaveSettings(ini, "VED-IDO");
+        EXPECT_EQ(ini.ReadString("VED-IDO", "Target Message X", ""), std::to_string(c.messageX));
+        EXPECT_EQ(ini.ReadString("VED-IDO", "Target Message Y", ""), std::to_string(c.messageY));
+    }
 }
 
 TEST_F(MainWindowModel, ModesShowInTheirPanels) {
