@@ -77,6 +77,9 @@ inline constexpr int32_t kPictureHeight = 300;
 inline constexpr const char* kDefaultMessageText = "Targets Supported: %t";
 inline constexpr int32_t kDefaultLeft = 208;
 inline constexpr int32_t kDefaultTop = 114;
+// The window's stored Left and Top lie within the window system's 16-bit
+// coordinates; one outside reads as the default.
+inline constexpr int32_t kMaxWindowCoordinate = 32767;
 
 class TControlWndModel : public ITargetStateListener {
  public:

@@ -53,9 +53,6 @@ struct TWindowPlace {
     int size = 2;
 };
 constexpr int kSizeNormal = 0, kSizeMinimised = 1, kSizeMaximised = 2;
-// The window system's coordinates are 16-bit: a stored place or size
-// beyond them is damage, and reads as the default.
-constexpr int kMaxWindowCoordinate = 32767;
 
 // What the idle handler looks at besides the pages.
 struct TIdleFacts {

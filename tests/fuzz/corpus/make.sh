@@ -261,6 +261,10 @@ printf '%s\r\n' '[MRU]' \
     'File top=2' \
     'Edit docked=0' \
     'Edit left=x' \
+    'View top=2' \
+    'View left=-2147483648' \
+    'Help left=2147483647' \
+    'Help width=4294967296' \
     '[Shortcuts]' \
     'File Save=Ctrl+S\tF2' \
     'Edit Undo=Shift+Ctrl+Alt+BkSp\t\tHyper+Q\tF25' \

@@ -618,6 +618,37 @@ TEST_F(DockLayout, NumbersThatDoNotParseAndBadPanelDataTakeTheDefaults) {
     EXPECT_EQ(a.bounds.top, 200);
 }
 
+TEST_F(DockLayout, PlacesAndSizesBeyondTheWindowSystemsTakeTheDefault) {
+    // 16-bit coordinates: 4294967496 once wrapped to 200 and 2147483648 to
+    // a negative width.
+    struct Case {
+        const char* place;  // Left, Top
+        const char* size;   // Width, Height, the right panel's width
+        TDockRect bounds;
+        int panelWidth;
+    } cases[] = {
+        {"-32768", "32767", {-32768, -32768, 32767, 32767}, 32767},
+        {"32767", "0", {32767, 32767, 0, 0}, 0},
+        {"-32769", "-1", {200, 200, 200, 200}, 200},
+        {"1000000000", "2147483648", {200, 200, 200, 200}, 200},
+        {"4294967496", "32768", {200, 200, 200, 200}, 200},
+    };
+    platform::TIniFile file(ini);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place) + " / " + c.size);
+        const std::string p = c.place, s = c.size;
+        qeltest::WriteText(ini, "[Dock Sites]\r\nRight Width=" + s +
+                                    "\r\n[F]\r\nDocked=0\r\nLeft=" + p + "\r\nTop=" + p +
+                                    "\r\nWidth=" + s + "\r\nHeight=" + s + "\r\n");
+        TestForm& f = Form("F");
+        EXPECT_TRUE(lib.LoadDockForm(file, f, "F"));
+        EXPECT_EQ(f.bounds, c.bounds);
+        lib.LoadPanels(file, "Dock Sites");
+        // The width the panel opens at: it holds no window yet.
+        EXPECT_EQ(lib.RightWidth(), c.panelWidth);
+    }
+}
+
 TEST_F(DockLayout, AFileThatCannotBeWrittenFailsNothing) {
     TestForm& a = Form("A");
     std::filesystem::create_directories(dir / "folder.ini");
