@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "common/pc_dirs.h"
+#include "widgets/screenplace.h"
 
 namespace shell {
 
@@ -107,7 +108,9 @@ Tfqelcomp::Tfqelcomp(TCompileStatusModel& model, QWidget* parent) : QDialog(pare
         model_.SetSettingsFile([] { return std::filesystem::path(pc_dirs::IniFilePath()); });
     model_.FormCreate();
     resize(model_.State().width, kFormHeight);
-    move(model_.State().left, model_.State().top);
+    // A stored place off every screen would hide a window that may wait
+    // for a key.
+    widgets::PlaceFrame(*this, QPoint(model_.State().left, model_.State().top));
     StateChanged(false);
 }
 

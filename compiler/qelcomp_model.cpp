@@ -26,8 +26,15 @@ void TCompileStatusModel::FormCreate() {
         platform::TIniFile ini(file);
         state_.width = FormConstrainedResize(
             static_cast<int>(ini.ReadInteger("compilestatus", "width", state_.width)));
-        state_.top = static_cast<int>(ini.ReadInteger("compilestatus", "top", state_.top));
-        state_.left = static_cast<int>(ini.ReadInteger("compilestatus", "left", state_.left));
+        // Within the window system's 16-bit coordinates; the window brings
+        // the place onto a screen.
+        constexpr long kMaxCoordinate = 32767;
+        const auto coordinate = [&](const char* key, int def) {
+            return static_cast<int>(
+                ini.ReadInteger("compilestatus", key, def, -kMaxCoordinate - 1, kMaxCoordinate));
+        };
+        state_.top = coordinate("top", state_.top);
+        state_.left = coordinate("left", state_.left);
     }
     // Sizing the window from the settings runs the resize handler, which
     // arms the position save as any resize does.

@@ -239,7 +239,8 @@ void TAdvancedCtrlModel::LoadSettings(platform::TIniFile& ini, const std::string
     ts.SetShowWarnings(UpperCase(ini.ReadString(section, "CPU_FUSE_WARNING", "True")) == "TRUE");
     ts.SetLowVoltageWarning(UpperCase(ini.ReadString(section, "LOW_VOLTAGE_WARNING", "True")) ==
                             "TRUE");
-    ts.SetFirmwareSource(static_cast<uint8_t>(ini.ReadInteger("ICD Settings", "Update Index", 0)));
+    ts.SetFirmwareSource(static_cast<uint8_t>(
+        ini.ReadInteger("ICD Settings", "Update Index", 0, 0, kFirmwareItems - 1)));
     ts.SetShowDownloadComplete(
         LowerCase(ini.ReadString(section, "Download Complete Message", "False")) == "true");
 }

@@ -30,9 +30,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The picture's size as the window shows it (the image is stretched).
-constexpr int kPictureWidth = 440;
-constexpr int kPictureHeight = 300;
 constexpr int kPanelWidths[spPanelCount] = {90, 90, 75, 250, 100};
 // What the targets-supported message keeps from the picture's edges.
 constexpr int kMessageMargin = 4;

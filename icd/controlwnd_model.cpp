@@ -514,14 +514,18 @@ void TControlWndModel::LoadSettings(platform::TIniFile& ini, const std::string& 
     std::string image = ini.ReadString(section, "BMP", DefaultImage());
     std::error_code ec;
     if (!std::filesystem::exists(image, ec)) image = DefaultImage();
-    const auto x =
-        static_cast<int32_t>(ini.ReadInteger(section, "Target Message X", kDefaultMessageX));
-    const auto y =
-        static_cast<int32_t>(ini.ReadInteger(section, "Target Message Y", kDefaultMessageY));
+    const auto x = static_cast<int32_t>(
+        ini.ReadInteger(section, "Target Message X", kDefaultMessageX, 0, kPictureWidth - 1));
+    const auto y = static_cast<int32_t>(
+        ini.ReadInteger(section, "Target Message Y", kDefaultMessageY, 0, kPictureHeight - 1));
     const bool visible = ini.ReadBool(section, "Target Message Visible", true);
     const std::string text = ini.ReadString(section, "Target Message Text", kDefaultMessageText);
-    const auto left = static_cast<int32_t>(ini.ReadInteger(section, "Left", kDefaultLeft));
-    const auto top = static_cast<int32_t>(ini.ReadInteger(section, "Top", kDefaultTop));
+    // Within the window system's 16-bit coordinates; the window brings the
+    // place onto a screen.
+    const auto left = static_cast<int32_t>(ini.ReadInteger(
+        section, "Left", kDefaultLeft, -kMaxWindowCoordinate - 1, kMaxWindowCoordinate));
+    const auto top = static_cast<int32_t>(ini.ReadInteger(
+        section, "Top", kDefaultTop, -kMaxWindowCoordinate - 1, kMaxWindowCoordinate));
     ts.SetMessageVisible(visible);
     ts.SetImageFile(image);
     ts.SetMessagePosition(x, y);

@@ -69,9 +69,17 @@ inline constexpr const char* kDefaultImage = "spbu.bmp";
 // The display settings' defaults: the message's place and text, the window's place.
 inline constexpr int32_t kDefaultMessageX = 208;
 inline constexpr int32_t kDefaultMessageY = 114;
+// The picture's size as the window shows it (the image is stretched). The
+// message's place lies on it: from 0 to one less than each; a stored place
+// off the picture reads as the default.
+inline constexpr int32_t kPictureWidth = 440;
+inline constexpr int32_t kPictureHeight = 300;
 inline constexpr const char* kDefaultMessageText = "Targets Supported: %t";
 inline constexpr int32_t kDefaultLeft = 208;
 inline constexpr int32_t kDefaultTop = 114;
+// The window's stored Left and Top lie within the window system's 16-bit
+// coordinates; one outside reads as the default.
+inline constexpr int32_t kMaxWindowCoordinate = 32767;
 
 class TControlWndModel : public ITargetStateListener {
  public:

@@ -11,7 +11,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <limits>
+
+#include "icd/controlwnd_model.h"
 
 namespace icd {
 
@@ -59,8 +60,9 @@ Timageconfigure::Timageconfigure(QWidget* parent) : QDialog(parent) {
     x_->setObjectName("messagex");
     y_ = new QSpinBox(group);
     y_->setObjectName("messagey");
-    for (QSpinBox* s : {x_, y_})
-        s->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    // The message stands on the picture.
+    x_->setRange(0, kPictureWidth - 1);
+    y_->setRange(0, kPictureHeight - 1);
     grid->addWidget(posLabel, 2, 0);
     grid->addWidget(new QLabel("X", group), 2, 1);
     grid->addWidget(x_, 2, 2);

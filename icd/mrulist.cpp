@@ -17,6 +17,8 @@ void TMRUList::LoadFromIni(const platform::TIniFile& ini, const std::string& sec
     if (count.empty()) return;
     long n = 0;
     if (!platform::ParseInteger(count, n)) n = 0;
+    // The menu shows the newest kMaxItems; more are damage.
+    n = std::clamp<long>(n, 0, static_cast<long>(kMaxItems));
     items_.clear();
     for (long i : ini.ListNumbers(section, n, "Item", 0))
         items_.push_back(ini.ReadString(section, "Item" + std::to_string(i), ""));

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -397,6 +399,24 @@ void TIniFile::EndUpdate() {
     Save();
 }
 
+bool ParseFloat(std::string_view text, double& value) {
+    const std::string t = Trim(text);
+    const char* first = t.data();
+    const char* last = t.data() + t.size();
+    // from_chars takes a minus sign only, and "inf" and "nan"; it reads no
+    // locale.
+    const bool plus = first != last && *first == '+';
+    if (plus) ++first;
+    if (first == last || (*first == '-' && plus) ||
+        (*first != '-' && *first != '.' && !std::isdigit(static_cast<unsigned char>(*first))))
+        return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec != std::errc() || end != last || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
 // ------------------------------------------------------------------ reads and writes
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
@@ -412,6 +432,18 @@ long TIniFile::ReadInteger(std::string_view section, std::string_view key, long 
     return ParseInteger(ReadString(section, key, ""), v) ? v : def;
 }
 
+long TIniFile::ReadInteger(std::string_view section, std::string_view key, long def, long min,
+                           long max) const {
+    const long v = ReadInteger(section, key, def);
+    return v >= min && v <= max ? v : def;
+}
+
+double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def, double min,
+                           double max) const {
+    double v;
+    return ParseFloat(ReadString(section, key, ""), v) && v >= min && v <= max ? v : def;
+}
+
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
@@ -422,6 +454,12 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, long value) {
     WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    WriteString(section, key, ec == std::errc() ? std::string_view(buf, end - buf) : "0");
 }
 
 void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {

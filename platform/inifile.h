@@ -46,6 +46,14 @@ class TIniFile {
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view def) const;
     long ReadInteger(std::string_view section, std::string_view key, long def) const;
+    // A number as the control that sets it offers it: one outside
+    // [min, max], like one that is missing or no number, reads as def. A
+    // hand-edited file may hold any number; clamping one far out to the
+    // nearest end would only make another wrong setting of it.
+    long ReadInteger(std::string_view section, std::string_view key, long def, long min,
+                     long max) const;
+    double ReadFloat(std::string_view section, std::string_view key, double def, double min,
+                     double max) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
     // Each write goes to disk at once, unless an update is open; the file is
@@ -53,6 +61,9 @@ class TIniFile {
     // file whole.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, long value);
+    // The shortest text that reads back as value, with a point whatever the
+    // locale.
+    void WriteFloat(std::string_view section, std::string_view key, double value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
     bool SectionExists(std::string_view section) const;
@@ -148,6 +159,11 @@ class TIniFile {
 // Parses an integer the way the settings code always has: optional sign,
 // decimal, "$" or "0x" hexadecimal. Returns false when the text is no number.
 bool ParseInteger(std::string_view text, long& value);
+
+// Parses a decimal number with an optional sign, fraction and exponent, with
+// a point whatever the locale. Returns false for any other text, "nan" and
+// "inf" among them, and for a number beyond a double's range.
+bool ParseFloat(std::string_view text, double& value);
 
 // Case-insensitive comparison for names that are not paths.
 bool SameText(std::string_view a, std::string_view b);

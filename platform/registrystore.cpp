@@ -26,6 +26,10 @@ std::string TRegistryStore::ReadString(std::string_view keyPath, std::string_vie
 long TRegistryStore::ReadInteger(std::string_view keyPath, std::string_view name, long def) const {
     return ini_.ReadInteger(Section(keyPath), name, def);
 }
+long TRegistryStore::ReadInteger(std::string_view keyPath, std::string_view name, long def,
+                                 long min, long max) const {
+    return ini_.ReadInteger(Section(keyPath), name, def, min, max);
+}
 bool TRegistryStore::ReadBool(std::string_view keyPath, std::string_view name, bool def) const {
     return ini_.ReadBool(Section(keyPath), name, def);
 }

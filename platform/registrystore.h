@@ -19,6 +19,9 @@ class TRegistryStore {
     std::string ReadString(std::string_view keyPath, std::string_view name,
                            std::string_view def) const;
     long ReadInteger(std::string_view keyPath, std::string_view name, long def) const;
+    // def for a value outside [min, max], as TIniFile reads one.
+    long ReadInteger(std::string_view keyPath, std::string_view name, long def, long min,
+                     long max) const;
     bool ReadBool(std::string_view keyPath, std::string_view name, bool def) const;
     void WriteString(std::string_view keyPath, std::string_view name, std::string_view value);
     void WriteInteger(std::string_view keyPath, std::string_view name, long value);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <span>
+#include <stdexcept>
+#include <string>
 
 #include "common/pc_dirs.h"
 #include "icddriver/chips/debugcapable.h"
@@ -49,13 +51,20 @@ std::filesystem::path HostIni() {
     return applicationinfo::ApplicationInfo().ExeName().parent_path() / "QEL.INI";
 }
 
+constexpr long kMaxFixturePort = 255;
+
 // A fixture's COM port, held for one operation and closed at every end.
 class TFixturePort {
  public:
     TFixturePort(const char* section, int defaultPort) {
         try {
             const platform::TIniFile ini(HostIni());
-            number_ = static_cast<int>(ini.ReadInteger(section, "Port", defaultPort));
+            // COM1 to COM255; a number past them once wrapped onto another
+            // port (4294967299 opened COM3).
+            const long number = ini.ReadInteger(section, "Port", defaultPort);
+            if (number < 1 || number > kMaxFixturePort)
+                throw std::runtime_error("COM" + std::to_string(number) + " is no port");
+            number_ = static_cast<int>(number);
             // Named rather than numbered: a number is first tried by
             // opening the port, and the fixture is opened only once.
             port_.SetDeviceName("\\\\.\\COM" + std::to_string(number_));

@@ -64,8 +64,9 @@ bool LaunchConfiguration(const std::string& dir, TConnectionSettings& settings, 
         }
     }
     const platform::TIniFile tavi(std::filesystem::path(dir) / "tavi.ini");
-    settings.Baud = static_cast<int32_t>(tavi.ReadInteger("CONNECTION", "Baud", 19200));
-    settings.Port = static_cast<int32_t>(tavi.ReadInteger("CONNECTION", "Port", 1));
+    // What the connection dialog offers: the ICD's baud rates and COM1-COM9.
+    settings.Baud = zuvicdimp::ReadBaudRate(tavi, "CONNECTION", "Baud", 19200);
+    settings.Port = static_cast<int32_t>(tavi.ReadInteger("CONNECTION", "Port", 1, 1, 9));
     return true;
 }
 

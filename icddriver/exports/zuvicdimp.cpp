@@ -17,6 +17,7 @@
 #include "icddriver/link/fileloaders.h"
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/zuvll.h"
+#include "platform/inifile.h"
 
 namespace zuvicdimp {
 
@@ -82,6 +83,13 @@ std::string IniSectionName(std::string_view name) {
     for (char& c : section)
         c = c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return section;
+}
+
+int32_t ReadBaudRate(const platform::TIniFile& ini, std::string_view section, std::string_view key,
+                     int32_t def) {
+    // Integers of a settings file fit 32 bits.
+    const auto baud = static_cast<int32_t>(ini.ReadInteger(section, key, def));
+    return zuvll::BaudToCode(baud) != 255 ? baud : def;
 }
 
 bool Guarded(uint8_t* errBuf, int32_t maxLen, const std::function<bool()>& op) noexcept {

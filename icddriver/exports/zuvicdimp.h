@@ -13,6 +13,10 @@
 #include "abi/zuvicd.h"
 #include "icddriver/chips/virtualchip.h"
 
+namespace platform {
+class TIniFile;
+}
+
 namespace zuvicdimp {
 
 // The kind of ICD the last identification found.
@@ -75,6 +79,10 @@ void EndCommand();
 bool CheckConnected(uint8_t* errBuf, int32_t maxLen);
 // Upper case, blanks as "_": the settings section of a driver name.
 std::string IniSectionName(std::string_view name);
+// A baud rate of a settings file: one the ICD can be switched to, else def,
+// as for a key that is missing or no number.
+int32_t ReadBaudRate(const platform::TIniFile& ini, std::string_view section, std::string_view key,
+                     int32_t def);
 
 // Runs op and turns any exception into the error text and false, so that
 // nothing the driver raises reaches the host.

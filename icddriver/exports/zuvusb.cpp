@@ -73,7 +73,7 @@ TPortSettings ReadPortSettings() {
     platform::TIniFile ini(State().SettingsFile);
     const std::string section = IniSectionName(kDriverName);
     return {ini.ReadString(section, "PORT", kDefaultPort),
-            static_cast<int>(ini.ReadInteger(section, "BAUD_RATE", kDefaultUsbBaudRate))};
+            ReadBaudRate(ini, section, "BAUD_RATE", kDefaultUsbBaudRate)};
 }
 
 int SettingsDeviceIndex() { return DeviceIndex(ReadPortSettings().port); }

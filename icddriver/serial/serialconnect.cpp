@@ -102,8 +102,7 @@ bool EstablishCommunication(const std::string& iniFile, uint8_t* errBuf, int32_t
     const platform::TIniFile ini(iniFile);
     const std::string section = zuvicdimp::IniSectionName(kDriverName);
     State().PortSetting = ini.ReadString(section, "PORT", "Com1");
-    State().BaudRate =
-        static_cast<int32_t>(ini.ReadInteger(section, "BAUD_RATE", kDefaultBaudRate));
+    State().BaudRate = zuvicdimp::ReadBaudRate(ini, section, "BAUD_RATE", kDefaultBaudRate);
     if (!OpenPort(State().PortSetting, errBuf, maxLen)) return false;
 
     try {

@@ -79,9 +79,11 @@ void TfqeldbgsnapModel::ResetCounters() {
 void TfqeldbgsnapModel::ReadProfile(const std::string& fileName) {
     const platform::TIniFile ini(fileName);
     for (const auto& k : kBoolKeys) Choices.*k.field = ini.ReadBool(kSection, k.key, false);
-    // The fields hold four hexadecimal digits.
+    // The fields hold four hexadecimal digits: a larger number is no address
+    // of theirs.
     for (const auto& k : kRangeKeys)
-        Choices.*k.field = static_cast<uint16_t>(ini.ReadInteger(kSection, k.key, k.def));
+        Choices.*k.field =
+            static_cast<uint16_t>(ini.ReadInteger(kSection, k.key, k.def, 0, 0xFFFF));
     const long where = ini.ReadInteger(kSection, "where", 0);
     Choices.Where = where >= swPrinter && where <= swOverwrite ? static_cast<int>(where) : 0;
     Choices.FileName = ini.ReadString(kSection, "filename", "debuglog.txt");

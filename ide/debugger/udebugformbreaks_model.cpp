@@ -73,6 +73,12 @@ std::string TDebugFormBreaksModel::Label(int index) const {
 
 int TDebugFormBreaksModel::AddBreakpointAtLine(const std::string& fileName, int line) {
     if (fileName.empty()) return -1;
+    // The debug files number lines in 16 bits: a line past them would wrap
+    // onto another line of the file.
+    if (line < 1 || line > 0xFFFF) {
+        Message("Error adding the breakpoint at " + fileName + ", line: " + std::to_string(line));
+        return -1;
+    }
     TLine l;
     uint16_t result = 0;
     if (!IsListFile(fileName)) {

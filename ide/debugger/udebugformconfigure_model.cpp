@@ -319,10 +319,11 @@ void TDebugFormConfigureModel::ReadIdeOptions() {
         MouseOverRadix = mrHexadecimal;
     else if (radix == "Binary")
         MouseOverRadix = mrBinary;
-    // A size that is no number (a hand-edited qel.ini, no rows yet) keeps
-    // the last one rather than failing the whole read.
+    // A size that is no number or none a font takes (a hand-edited qel.ini,
+    // no rows yet) keeps the last one rather than failing the whole read.
     long size = 0;
-    if (platform::ParseInteger(GetOption("Monitor Font Size"), size))
+    if (platform::ParseInteger(GetOption("Monitor Font Size"), size) &&
+        size >= kMinMonitorFontSize && size <= kMaxMonitorFontSize)
         MonitorFontSize = static_cast<int>(size);
     const bool changed = multiple != MultipleBreakpoints;
     MultipleBreakpoints = multiple;

@@ -125,6 +125,8 @@ class TDebugFormConfigureModel {
     bool EchoOnMonitor = true;
     bool MultipleBreakpoints = false;
     TMouseOverRadix MouseOverRadix = mrDefault;
+    // In points, among the sizes font choosers offer.
+    static constexpr int kMinMonitorFontSize = 6, kMaxMonitorFontSize = 72;
     int MonitorFontSize = 9;
     // MultipleBreakpoints changed: the Breaks window sets its breakpoints
     // again (when a driver is bound). The Monitor window's font size.

@@ -109,7 +109,7 @@ void TDebugFormWatchesModel::Started() { DeleteAll(); }
 void TDebugFormWatchesModel::Stopped() { DeleteAll(); }
 
 void TDebugFormWatchesModel::LoadSettings(const platform::TIniFile& ini) {
-    Col0Width = ini.ReadInteger("qeldebug", "watchcol0", 75);
+    Col0Width = static_cast<int>(ini.ReadInteger("qeldebug", "watchcol0", 75, 1, kMaxCol0Width));
     // A profile loaded during a session replaces the watches; it does not
     // add its own to them.
     elements_.clear();

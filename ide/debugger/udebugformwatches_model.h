@@ -58,7 +58,9 @@ class TDebugFormWatchesModel {
     void Stopped();
     void LoadSettings(const platform::TIniFile& ini);
     void SaveSettings(platform::TIniFile& ini);
-    // Column 0's width, kept in [qeldebug] "watchcol0".
+    // Column 0's width, kept in [qeldebug] "watchcol0": a column no wider
+    // than a wide screen; a stored width outside takes the default.
+    static constexpr int kMaxCol0Width = 4096;
     int Col0Width = 75;
 
  private:

@@ -16,9 +16,12 @@ constexpr const char* kEditOptions = "editoptions";
 constexpr const char* kEditorOptions = "editoroptions";
 constexpr const char* kFont = "font";
 
+// What the colour boxes offer: a colour 0x00BBGGRR, or none.
 TWinColor ReadColor(const platform::TIniFile& ini, std::string_view section, std::string_view key,
                     TWinColor def) {
-    return static_cast<TWinColor>(ini.ReadInteger(section, key, static_cast<long>(def)));
+    const long v = ini.ReadInteger(section, key, static_cast<long>(def));
+    return v == static_cast<long>(kNoColor) || (v >= 0 && v <= 0xFFFFFF) ? static_cast<TWinColor>(v)
+                                                                         : def;
 }
 
 }  // namespace
@@ -102,7 +105,8 @@ TEditorOptions ReadEditorOptions(const platform::TIniFile& ini) {
     o.LeftMarginWidth = number(kEditOptions, "lmarginwidth", 25);
     o.RightMarginWidth = number(kEditOptions, "rmarginwidth", 80);
     o.LineNumbersVisible = flag("linenumvisible", false);
-    o.ColorSpeed = number(kEditOptions, "clrspeed", 0);
+    o.ColorSpeed =
+        static_cast<int>(ini.ReadInteger(kEditOptions, "clrspeed", 0, 0, kColorPresetCount - 1));
     o.Font.Name = ini.ReadString(kFont, "name", "Fixedsys");
     o.Font.Size = number(kFont, "size", 9);
     o.Font.Italic = ini.ReadBool(kFont, "italic", false);

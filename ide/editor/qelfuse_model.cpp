@@ -27,8 +27,9 @@ void DropTrailingZero(std::string& name) {
 uint16_t ReviewProcessorId(const std::string& projectFile) {
     std::error_code ec;
     if (!std::filesystem::exists(projectFile, ec)) return kNoProjectProcessor;
+    // A 16-bit device ID; a larger number names no device.
     return static_cast<uint16_t>(
-        platform::TIniFile(projectFile).ReadInteger("PROJECT", "Processor", 0));
+        platform::TIniFile(projectFile).ReadInteger("PROJECT", "Processor", 0, 0, 0xFFFF));
 }
 
 std::vector<std::string> ReadReviewFile(const std::string& name) {

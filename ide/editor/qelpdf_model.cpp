@@ -40,8 +40,9 @@ void ShowError(const std::string& text) {
 
 uint16_t ProjectDeviceId(const std::string& projectFile) {
     if (!IsFile(projectFile)) return kDefaultDeviceId;
+    // A 16-bit device ID; a larger number names no device.
     return static_cast<uint16_t>(
-        platform::TIniFile(projectFile).ReadInteger("PROJECT", "Processor", 0));
+        platform::TIniFile(projectFile).ReadInteger("PROJECT", "Processor", 0, 0, 0xFFFF));
 }
 
 TDeviceChoice ListDataSheetDevices(uint16_t mplabId, bool includeSx) {
@@ -113,7 +114,8 @@ void TfqelpdfModel::Load(const std::string& projectFile, bool includeSx) {
     const uint16_t id = ProjectDeviceId(projectFile);
     const platform::TIniFile ini(iniFile_);
     directory_ = ini.ReadString(kSection, "directory", baseDir_ + "Data Sheets/");
-    runmode_ = static_cast<int>(ini.ReadInteger(kSection, "runmode", 0));
+    // Plain (0) or extended (1) shell open: another number opened nothing.
+    runmode_ = static_cast<int>(ini.ReadInteger(kSection, "runmode", 0, 0, 1));
     try {
         TDeviceChoice choice = ListDataSheetDevices(id, includeSx);
         Targets = std::move(choice.names);

@@ -138,7 +138,8 @@ uint16_t ProjectProcessor(const std::string& pjtFile) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
     if (value.empty() || value.size() > 9) return 0;
     n = std::stol(value);
-    return static_cast<uint16_t>(n);
+    // A 16-bit device ID; a larger number names no device.
+    return n <= 0xFFFF ? static_cast<uint16_t>(n) : 0;
 }
 
 TLaunchSite DefaultLaunchSite() {

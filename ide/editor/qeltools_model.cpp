@@ -168,10 +168,17 @@ TToolbarPlace ReadToolbarPlace(const platform::TIniFile& ini, const std::string&
     TToolbarPlace place;
     place.docked = ini.ReadBool(kPositions, iniName + " docked", false);
     place.hasLeft = ini.ValueExists(kPositions, iniName + " left");
-    place.left = static_cast<int>(ini.ReadInteger(kPositions, iniName + " left", 0));
-    place.top = static_cast<int>(ini.ReadInteger(kPositions, iniName + " top", 28));
-    place.height = static_cast<int>(ini.ReadInteger(kPositions, iniName + " height", 0));
-    place.width = static_cast<int>(ini.ReadInteger(kPositions, iniName + " width", 0));
+    // The window system's coordinates are 16-bit; a row of docked toolbars
+    // adds up their lefts and widths, which a number past them overflowed.
+    constexpr long kMaxCoordinate = 32767;
+    const auto number = [&](const char* key, long def, long min) {
+        return static_cast<int>(
+            ini.ReadInteger(kPositions, iniName + key, def, min, kMaxCoordinate));
+    };
+    place.left = number(" left", 0, -kMaxCoordinate - 1);
+    place.top = number(" top", 28, -kMaxCoordinate - 1);
+    place.height = number(" height", 0, 0);
+    place.width = number(" width", 0, 0);
     return place;
 }
 

@@ -13,6 +13,20 @@ namespace {
 
 int tabHostCount = 1;
 int conjoinHostCount = 1;
+// The largest host tag a stored layout may name: every drop that makes a
+// host counts one up, and no session drops that often.
+constexpr long kMaxHostTag = 0xFFFF;
+
+// A stored place or size of a layout, 200 when it is none the window system
+// holds; a panel may be closed to nothing.
+int WindowCoordinate(const platform::TIniFile& ini, std::string_view section,
+                     std::string_view key) {
+    return static_cast<int>(
+        ini.ReadInteger(section, key, 200, -kMaxWindowCoordinate - 1, kMaxWindowCoordinate));
+}
+int WindowSize(const platform::TIniFile& ini, std::string_view section, std::string_view key) {
+    return static_cast<int>(ini.ReadInteger(section, key, 200, 0, kMaxWindowCoordinate));
+}
 
 // Our panel stream: a tag and a version, then the zone tree.
 constexpr uint8_t kStreamTag[4] = {'Q', 'D', 'Z', 'T'};
@@ -1099,12 +1113,15 @@ void TDockingLibModel::SaveDockForm(platform::TIniFile& ini, TDockFormModel& for
 bool TDockingLibModel::LoadDockForm(const platform::TIniFile& ini, TDockFormModel& form,
                                     std::string_view section) {
     TChange change(*this);
-    const int top = static_cast<int>(ini.ReadInteger(section, "Top", 200));
-    const int left = static_cast<int>(ini.ReadInteger(section, "Left", 200));
-    const int height = static_cast<int>(ini.ReadInteger(section, "Height", 200));
-    const int width = static_cast<int>(ini.ReadInteger(section, "Width", 200));
+    const int top = WindowCoordinate(ini, section, "Top");
+    const int left = WindowCoordinate(ini, section, "Left");
+    const int height = WindowSize(ini, section, "Height");
+    const int width = WindowSize(ini, section, "Width");
     const std::string dockHost = ini.ReadString(section, "Dock Host", "");
-    const int hostTag = static_cast<int>(ini.ReadInteger(section, "Dock Host Tag", 1));
+    // Host tags count the hosts a layout made, from 1; a number far past
+    // any layout would leave the next host's count beyond an int.
+    const int hostTag =
+        static_cast<int>(ini.ReadInteger(section, "Dock Host Tag", 1, 0, kMaxHostTag));
     const bool visible = ini.ReadBool(section, "Visible", true);
     const bool docked = ini.ReadBool(section, "Docked", true);
     const TDockRect place{left, top, width, height};
@@ -1118,10 +1135,10 @@ bool TDockingLibModel::LoadDockForm(const platform::TIniFile& ini, TDockFormMode
     if (!ini.SectionExists(section)) return false;
 
     auto hostPlace = [&] {
-        return TDockRect{static_cast<int>(ini.ReadInteger(section, "Dock Host Left", 200)),
-                         static_cast<int>(ini.ReadInteger(section, "Dock Host Top", 200)),
-                         static_cast<int>(ini.ReadInteger(section, "Dock Host Width", 200)),
-                         static_cast<int>(ini.ReadInteger(section, "Dock Host Height", 200))};
+        return TDockRect{WindowCoordinate(ini, section, "Dock Host Left"),
+                         WindowCoordinate(ini, section, "Dock Host Top"),
+                         WindowSize(ini, section, "Dock Host Width"),
+                         WindowSize(ini, section, "Dock Host Height")};
     };
     const bool hostVisible = ini.ReadBool(section, "Dock Host Visible", false);
 
@@ -1141,8 +1158,8 @@ bool TDockingLibModel::LoadDockForm(const platform::TIniFile& ini, TDockFormMode
             host->PageControl1().tag = hostTag;
             host->bounds = hostPlace();
             host->screenOrigin = {host->bounds.left, host->bounds.top};
-            const int panelTag =
-                static_cast<int>(ini.ReadInteger(section, "Dock Tab Host Tag", -1));
+            const int panelTag = static_cast<int>(
+                ini.ReadInteger(section, "Dock Tab Host Tag", -1, kLeftPanelTag, kRightPanelTag));
             if (panelTag != -1)
                 if (auto* panel = PanelByTag(panelTag)) ManualDock(*host, *panel);
             Changed();
@@ -1258,9 +1275,9 @@ void TDockingLibModel::LoadPanels(const platform::TIniFile& ini, std::string_vie
         }
         // The alignment keeps the other dimension at the main window's size.
         if (panel->Vertical())
-            panel->width = static_cast<int>(ini.ReadInteger(section, name + " Width", 200));
+            panel->width = WindowSize(ini, section, name + " Width");
         else
-            panel->height = static_cast<int>(ini.ReadInteger(section, name + " Height", 200));
+            panel->height = WindowSize(ini, section, name + " Height");
         Changed();
     }
     left_.remembered = left_.width;

@@ -44,6 +44,9 @@ enum class TCloseAction { None, Hide, Free };
 
 constexpr int kLeftPanelTag = 0, kBottomPanelTag = 1, kRightPanelTag = 2;
 constexpr int kSplitterSize = 3;
+// The window system's coordinates are 16-bit: a stored place or size
+// beyond them is damage, and reads as the default.
+constexpr int kMaxWindowCoordinate = 32767;
 // The qel.ini sections of the IDE's layout: the Output window, the Debug
 // window, the Project Tree and the three panels; each debug window uses its
 // class name.

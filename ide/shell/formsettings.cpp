@@ -11,6 +11,7 @@
 
 #include "platform/inifile.h"
 #include "platform/registrystore.h"
+#include "widgets/screenplace.h"
 
 namespace shell {
 
@@ -43,12 +44,15 @@ void TFormSettings::LoadPosition(const std::string& key) {
     if (!reg.KeyExists(key)) return;
     QWidget& form = *owner_.window();
     const QRect g = form.geometry();
+    // A size no window can have keeps the form's own; the place is brought
+    // onto a screen, and a size larger than it cut to it.
     const long left = reg.ReadInteger(key, "Left", g.left());
     const long top = reg.ReadInteger(key, "Top", g.top());
-    const long width = reg.ReadInteger(key, "Width", g.width());
-    const long height = reg.ReadInteger(key, "Height", g.height());
-    form.setGeometry(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
-                     static_cast<int>(height));
+    const long width = reg.ReadInteger(key, "Width", g.width(), 1, QWIDGETSIZE_MAX);
+    const long height = reg.ReadInteger(key, "Height", g.height(), 1, QWIDGETSIZE_MAX);
+    form.setGeometry(
+        widgets::PlaceOnScreen(QRect(static_cast<int>(left), static_cast<int>(top),
+                                     static_cast<int>(width), static_cast<int>(height))));
     const std::string state = reg.ReadString(key, "WindowState", "Normal");
     if (platform::SameText(state, "MAXIMIZED"))
         form.setWindowState(Qt::WindowMaximized);
@@ -78,9 +82,12 @@ void TFormSettings::LoadControlValues(const std::string& key) {
         } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
             r->setChecked(reg.ReadBool(key, name, r->isChecked()));
         } else if (auto* l = qobject_cast<QListWidget*>(w)) {
-            l->setCurrentRow(static_cast<int>(reg.ReadInteger(key, name, l->currentRow())));
+            // A row or item the control has, or none (-1).
+            l->setCurrentRow(
+                static_cast<int>(reg.ReadInteger(key, name, l->currentRow(), -1, l->count() - 1)));
         } else if (auto* b = qobject_cast<QComboBox*>(w)) {
-            b->setCurrentIndex(static_cast<int>(reg.ReadInteger(key, name, b->currentIndex())));
+            b->setCurrentIndex(static_cast<int>(
+                reg.ReadInteger(key, name, b->currentIndex(), -1, b->count() - 1)));
         }
     }
 }

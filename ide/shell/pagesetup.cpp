@@ -12,23 +12,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <cstdlib>
+#include <string>
 
+#include "ide/shell/printfile_model.h"
+#include "platform/inifile.h"
 #include "platform/ui.h"
 
 namespace shell {
 
 std::optional<double> ParseMargin(const std::string& text) {
-    const size_t b = text.find_first_not_of(' ');
-    if (b == std::string::npos) return std::nullopt;
-    const size_t e = text.find_last_not_of(' ');
-    const std::string t = text.substr(b, e - b + 1);
-    // Digits, one point, an optional sign and exponent: what a number field
-    // may hold, never "inf" or "nan".
-    if (t.find_first_not_of("0123456789.+-eE") != std::string::npos) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size()) return std::nullopt;
+    double v = 0;
+    if (!platform::ParseFloat(text, v)) return std::nullopt;
     return v;
 }
 
@@ -215,11 +209,15 @@ bool TPageSetupForm::TakeControls(bool report) {
     for (int i = 0; i < 6; ++i) {
         const std::string text = edits[i]->text().toStdString();
         const std::optional<double> v = ParseMargin(text);
-        if (!v) {
+        // The Print File dialog's margin fields end at the same width.
+        const bool inRange = v && *v >= 0 && *v <= kMaxMarginInches;
+        if (!inRange) {
             if (report)
-                platform::ui::Ui().MessageBox("'" + text + "' is not a valid floating point value",
-                                              windowTitle().toStdString(),
-                                              platform::ui::TBoxKind::Error);
+                platform::ui::Ui().MessageBox(
+                    !v ? "'" + text + "' is not a valid floating point value"
+                       : "'" + text + "' is not a margin from 0 to " +
+                             std::to_string(static_cast<int>(kMaxMarginInches)) + " inches",
+                    windowTitle().toStdString(), platform::ui::TBoxKind::Error);
             return false;
         }
         values[i] = *v;

@@ -54,7 +54,7 @@ QDoubleSpinBox* MarginField(const char* name) {
     auto* f = new QDoubleSpinBox;
     f->setObjectName(QString::fromLatin1(name));
     f->setDecimals(2);
-    f->setRange(0, 99);
+    f->setRange(0, kMaxMarginInches);
     f->setSingleStep(0.1);
     return f;
 }
@@ -205,15 +205,15 @@ void TFPrintFile::PrepareShow() {
     editRightMargin->setValue(settings_.MarginRight);
     editBottomMargin->setValue(settings_.MarginBottom);
     TTextOptions& o = printer_.TextOptions();
-    o.PrintPageNumber = static_cast<TPrintPageNumber>(std::clamp(settings_.PageNumStyle, 0, 2));
-    o.PageNumAlign = static_cast<TAlignment>(std::clamp(settings_.PageNumAlign, 0, 2));
+    o.PrintPageNumber = static_cast<TPrintPageNumber>(settings_.PageNumStyle);
+    o.PageNumAlign = static_cast<TAlignment>(settings_.PageNumAlign);
     o.PageNumText = settings_.PageNumString;
     o.Header = settings_.HeaderString;
     o.HeaderMargin = settings_.HeaderMargin;
-    o.HeaderAlign = static_cast<TAlignment>(std::clamp(settings_.HeaderAlign, 0, 2));
+    o.HeaderAlign = static_cast<TAlignment>(settings_.HeaderAlign);
     o.Footer = settings_.FooterString;
     o.FooterMargin = settings_.FooterMargin;
-    o.FooterAlign = static_cast<TAlignment>(std::clamp(settings_.FooterAlign, 0, 2));
+    o.FooterAlign = static_cast<TAlignment>(settings_.FooterAlign);
     o.lineheader = settings_.HeaderLine;
     o.linefooter = settings_.FooterLine;
 

@@ -1,7 +1,6 @@
 #include "ide/shell/printfile_model.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "common/pc_dirs.h"
 #include "platform/inifile.h"
@@ -12,18 +11,13 @@ namespace {
 int printLines = 0;
 std::function<std::string()> iniPath;
 
-double ReadFloat(const platform::TIniFile& ini, const char* key, double def) {
-    const std::string text = ini.ReadString("printer", key, "");
-    if (text.empty()) return def;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    return end == text.c_str() ? def : v;
+double ReadMargin(const platform::TIniFile& ini, const char* key, double def) {
+    return ini.ReadFloat("printer", key, def, 0, kMaxMarginInches);
 }
 
-std::string FloatText(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
+// The page number's place and the alignments are items of three.
+int ReadItem(const platform::TIniFile& ini, const char* key, int def) {
+    return static_cast<int>(ini.ReadInteger("printer", key, def, 0, 2));
 }
 }  // namespace
 
@@ -45,37 +39,37 @@ void TPrintChoices::Write(platform::TIniFile& ini) const {
 
 void TPrinterSettings::Read(const platform::TIniFile& ini) {
     const TPrinterSettings d;
-    MarginLeft = ReadFloat(ini, "margin_left", d.MarginLeft);
-    MarginRight = ReadFloat(ini, "margin_right", d.MarginRight);
-    MarginTop = ReadFloat(ini, "margin_top", d.MarginTop);
-    MarginBottom = ReadFloat(ini, "margin_bottom", d.MarginBottom);
-    PageNumStyle = static_cast<int>(ini.ReadInteger("printer", "pagenum_style", d.PageNumStyle));
-    PageNumAlign = static_cast<int>(ini.ReadInteger("printer", "pagenum_align", d.PageNumAlign));
+    MarginLeft = ReadMargin(ini, "margin_left", d.MarginLeft);
+    MarginRight = ReadMargin(ini, "margin_right", d.MarginRight);
+    MarginTop = ReadMargin(ini, "margin_top", d.MarginTop);
+    MarginBottom = ReadMargin(ini, "margin_bottom", d.MarginBottom);
+    PageNumStyle = ReadItem(ini, "pagenum_style", d.PageNumStyle);
+    PageNumAlign = ReadItem(ini, "pagenum_align", d.PageNumAlign);
     PageNumString = ini.ReadString("printer", "pagenum_string", d.PageNumString);
     HeaderString = ini.ReadString("printer", "header_string", d.HeaderString);
-    HeaderMargin = ReadFloat(ini, "margin_header", d.HeaderMargin);
-    HeaderAlign = static_cast<int>(ini.ReadInteger("printer", "header_align", d.HeaderAlign));
+    HeaderMargin = ReadMargin(ini, "margin_header", d.HeaderMargin);
+    HeaderAlign = ReadItem(ini, "header_align", d.HeaderAlign);
     FooterString = ini.ReadString("printer", "footer_string", d.FooterString);
-    FooterMargin = ReadFloat(ini, "margin_footer", d.FooterMargin);
-    FooterAlign = static_cast<int>(ini.ReadInteger("printer", "footer_align", d.FooterAlign));
+    FooterMargin = ReadMargin(ini, "margin_footer", d.FooterMargin);
+    FooterAlign = ReadItem(ini, "footer_align", d.FooterAlign);
     HeaderLine = ini.ReadBool("printer", "header_line", d.HeaderLine);
     FooterLine = ini.ReadBool("printer", "footer_line", d.FooterLine);
 }
 
 void TPrinterSettings::Write(platform::TIniFile& ini) const {
     ini.BeginUpdate();
-    ini.WriteString("printer", "margin_left", FloatText(MarginLeft));
-    ini.WriteString("printer", "margin_right", FloatText(MarginRight));
-    ini.WriteString("printer", "margin_top", FloatText(MarginTop));
-    ini.WriteString("printer", "margin_bottom", FloatText(MarginBottom));
+    ini.WriteFloat("printer", "margin_left", MarginLeft);
+    ini.WriteFloat("printer", "margin_right", MarginRight);
+    ini.WriteFloat("printer", "margin_top", MarginTop);
+    ini.WriteFloat("printer", "margin_bottom", MarginBottom);
     ini.WriteInteger("printer", "pagenum_style", PageNumStyle);
     ini.WriteInteger("printer", "pagenum_align", PageNumAlign);
     ini.WriteString("printer", "pagenum_string", PageNumString);
     ini.WriteString("printer", "header_string", HeaderString);
-    ini.WriteString("printer", "margin_header", FloatText(HeaderMargin));
+    ini.WriteFloat("printer", "margin_header", HeaderMargin);
     ini.WriteInteger("printer", "header_align", HeaderAlign);
     ini.WriteString("printer", "footer_string", FooterString);
-    ini.WriteString("printer", "margin_footer", FloatText(FooterMargin));
+    ini.WriteFloat("printer", "margin_footer", FooterMargin);
     ini.WriteInteger("printer", "footer_align", FooterAlign);
     ini.WriteBool("printer", "header_line", HeaderLine);
     ini.WriteBool("printer", "footer_line", FooterLine);

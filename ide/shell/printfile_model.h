@@ -24,7 +24,12 @@ struct TPrintChoices {
     void Write(platform::TIniFile& ini) const;
 };
 
-// [printer]: read each time the dialog is shown, written by "&Ok".
+// The widest margin the margin fields offer, in inches; a stored margin
+// outside 0 to this is damage and reads as the default.
+constexpr double kMaxMarginInches = 99;
+
+// [printer]: read each time the dialog is shown, written by "&Ok". A number
+// outside what its control offers reads as the default.
 struct TPrinterSettings {
     double MarginLeft = 1.0, MarginRight = 1.0, MarginTop = 0.5, MarginBottom = 0.5;
     int PageNumStyle = 1;  // 0 bottom, 1 top, 2 none

@@ -319,11 +319,15 @@ void TQelMainModel::FormCreate() {
 void TQelMainModel::FormShow() {
     const platform::TIniFile ini(IniFilePath());
     TWindowPlace place;
-    place.top = static_cast<int>(ini.ReadInteger("qelform", "top", 0));
-    place.left = static_cast<int>(ini.ReadInteger("qelform", "left", 0));
-    place.height = static_cast<int>(ini.ReadInteger("qelform", "height", 400));
-    place.width = static_cast<int>(ini.ReadInteger("qelform", "width", 500));
-    place.size = static_cast<int>(ini.ReadInteger("qelform", "size", kSizeMaximised));
+    const auto coordinate = [&](const char* key, int def, int min) {
+        return static_cast<int>(ini.ReadInteger("qelform", key, def, min, kMaxWindowCoordinate));
+    };
+    place.top = coordinate("top", 0, -kMaxWindowCoordinate - 1);
+    place.left = coordinate("left", 0, -kMaxWindowCoordinate - 1);
+    place.height = coordinate("height", 400, 1);
+    place.width = coordinate("width", 500, 1);
+    place.size = static_cast<int>(
+        ini.ReadInteger("qelform", "size", kSizeMaximised, kSizeNormal, kSizeMaximised));
     site_.ApplyWindowPlace(place);
 
     const std::string lastDir = ini.ReadString("lastproject", "dir", "");

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -84,6 +85,22 @@ TEST_F(StatusWindow, TakesItsPlaceFromTheSettingsAndKeepsItsHeight) {
     EXPECT_TRUE(CompileStatusWindow().PositionSave());
     CompileStatusWindow().SaveCompileWindowPos();
     EXPECT_NE(ReadText(ini).find("width=700"), std::string::npos);
+}
+
+TEST_F(StatusWindow, APlaceOffEveryScreenIsBroughtBackOntoOne) {
+    // A hand-edited place: the window that waits for a key on an error
+    // would stand where nobody sees it.
+    for (const char* place : {"top=1000000000\r\nleft=-1000000000", "top=-5000\r\nleft=90000"}) {
+        SCOPED_TRACE(place);
+        WriteText(ini, std::string("[compilestatus]\r\nwidth=600\r\n") + place + "\r\n");
+        CompileStatusWindow() = TCompileStatusModel();
+        CompileStatusWindow().SetSettingsFile(ini);
+        Tfqelcomp moved;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(area.contains(moved.frameGeometry()))
+            << moved.frameGeometry().x() << "," << moved.frameGeometry().y() << " off "
+            << area.width() << "x" << area.height();
+    }
 }
 
 TEST_F(StatusWindow, HoldUpIgnoresKeysUntilTheHideButton) {

@@ -19,7 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzsupport::Expect(list.Count() >= 0 && list.Count() <= shell::TRecentList::kSize);
     }
     for (const char* toolbar : editor::kCustomToolbars) {
-        editor::ReadToolbarPlace(ini, editor::IniItemName(toolbar));
+        // Within the window system's 16-bit coordinates, which a row of
+        // docked toolbars adds up.
+        const editor::TToolbarPlace p = editor::ReadToolbarPlace(ini, editor::IniItemName(toolbar));
+        for (int coordinate : {p.left, p.top})
+            fuzzsupport::Expect(coordinate >= -32768 && coordinate <= 32767);
+        for (int size : {p.width, p.height}) fuzzsupport::Expect(size >= 0 && size <= 32767);
         editor::StoredVisible(ini, toolbar);
     }
     for (const auto& [key, value] : ini.ReadSectionValues("Shortcuts")) {

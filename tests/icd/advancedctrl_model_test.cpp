@@ -89,6 +89,26 @@ TEST_F(AdvancedModel, LoadSettingsReadsTheOptionsOfTheSection) {
     EXPECT_EQ(model_.FirmwareItemChecked(), 2);
 }
 
+TEST_F(AdvancedModel, AnUpdateIndexOffTheFirmwareMenuReadsAsUserSelectsAndIsSavedSo) {
+    // The menu's four items; 259 once wrapped to 3 (other firmware).
+    struct Case {
+        const char* stored;
+        int source;
+    } cases[] = {{"3", 3}, {"0", 0}, {"4", 0}, {"-1", 0}, {"259", 0}, {"$102", 0}, {"two", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        fs::remove(File("qel.ini"));
+        auto ini = Ini();
+        ini.WriteString("ICD Settings", "Update Index", c.stored);
+        icd::TargetState().SetFirmwareSource(2);
+        model_.LoadSettings(ini, "VED-IDO");
+        EXPECT_EQ(icd::TargetState().FirmwareSource(), c.source);
+        EXPECT_EQ(model_.FirmwareItemChecked(), c.source);
+        model_.SaveSettings(ini, "VED-IDO");
+        EXPECT_EQ(ini.ReadString("ICD Settings", "Update Index", ""), std::to_string(c.source));
+    }
+}
+
 TEST_F(AdvancedModel, SaveSettingsWritesTheModesAndOptions) {
     auto& ts = icd::TargetState();
     ts.SetEraseMode(icd::deLimitedErase);

@@ -412,7 +412,7 @@ TEST_F(MainWindowModel, DisplaySettingsLoadWithTheirDefaultsAndSaveBack) {
     for (const auto& [key, value] :
          std::vector<std::pair<const char*, std::string>>{{"BMP", File("mine.bmp").string()},
                                                           {"Target Message X", "10"},
-                                                          {"Target Message Y", "-3"},
+                                                          {"Target Message Y", "3"},
                                                           {"Target Message Visible", "0"},
                                                           {"Target Message Text", "Only %T"},
                                                           {"Left", "50"},
@@ -424,6 +424,44 @@ TEST_F(MainWindowModel, DisplaySettingsLoadWithTheirDefaultsAndSaveBack) {
     EXPECT_FALSE(ts.MessageVisible());
     model_.SaveSettings(ini, "copy");
     EXPECT_EQ(ini.ReadSectionValues("copy"), ini.ReadSectionValues("ZER-IZIVUR"));
+}
+
+TEST_F(MainWindowModel, AMessageOrWindowPlaceOutOfRangeReadsAsTheDefaultAndIsSavedSo) {
+    // The picture is 440 x 300; a place off it showed no message, and was
+    // written back as it was read. The window's Left and Top take the same
+    // numbers, within the window system's 16-bit coordinates.
+    struct Case {
+        const char* x;
+        const char* y;
+        int32_t messageX, messageY, left, top;
+    } cases[] = {
+        {"0", "0", 0, 0, 0, 0},
+        {"439", "299", 439, 299, 439, 299},
+        {"440", "300", 208, 114, 440, 300},
+        {"1000000000", "-1", 208, 114, 208, -1},
+        {"-32768", "32767", 208, 114, -32768, 32767},
+        {"-2147483648", "2147483647", 208, 114, 208, 114},
+        {"$FFFFFFFF", "1e3", 208, 114, 208, 114},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + ", " + c.y);
+        fs::remove(IniPath());
+        platform::TIniFile ini(IniPath());
+        ini.WriteString("VED-IDO", "Target Message X", c.x);
+        ini.WriteString("VED-IDO", "Target Message Y", c.y);
+        ini.WriteString("VED-IDO", "Left", c.x);
+        ini.WriteString("VED-IDO", "Top", c.y);
+        model_.LoadSettings(ini, "VED-IDO");
+        EXPECT_EQ(icd::TargetState().MessageX(), c.messageX);
+        EXPECT_EQ(icd::TargetState().MessageY(), c.messageY);
+        model_.SaveSettings(ini, "VED-IDO");
+        for (const auto& [key, value] :
+             std::vector<std::pair<const char*, int32_t>>{{"Target Message X", c.messageX},
+                                                          {"Target Message Y", c.messageY},
+                                                          {"Left", c.left},
+                                                          {"Top", c.top}})
+            EXPECT_EQ(ini.ReadString("VED-IDO", key, ""), std::to_string(value)) << key;
+    }
 }
 
 TEST_F(MainWindowModel, ModesShowInTheirPanels) {

@@ -52,4 +52,11 @@ TEST(MRUList, IniSectionRoundTripAndItsGaps) {
     ini.WriteString("ICDMRU", "Item0", "x.hex");
     back.LoadFromIni(ini, "ICDMRU");
     EXPECT_EQ(back.Items(), (Items{"x.hex", ""}));
+
+    // A Count beyond the menu's five takes the newest five.
+    ini.WriteString("ICDMRU", "Count", "7");
+    for (int i = 0; i < 7; ++i)
+        ini.WriteString("ICDMRU", "Item" + std::to_string(i), std::to_string(i) + ".hex");
+    back.LoadFromIni(ini, "ICDMRU");
+    EXPECT_EQ(back.Items(), (Items{"0.hex", "1.hex", "2.hex", "3.hex", "4.hex"}));
 }

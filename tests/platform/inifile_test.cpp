@@ -188,6 +188,56 @@ TEST(IniFile, ParseIntegerTable) {
     }
 }
 
+TEST(IniFile, ParseFloatTakesPlainDecimalNumbersOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"1", true, 1},    {" 0.75 ", true, 0.75}, {"+2.5", true, 2.5}, {"-0.5", true, -0.5},
+        {".5", true, 0.5}, {"1e2", true, 100},     {"1E-1", true, 0.1}, {"nan", false, 0},
+        {"inf", false, 0}, {"-inf", false, 0},     {"1e999", false, 0}, {"0x10", false, 0},
+        {"1,5", false, 0}, {"1.5in", false, 0},    {"", false, 0},      {"e5", false, 0},
+        {"--1", false, 0}, {"1e", false, 0},       {"+-1", false, 0},   {"-.25", true, -0.25},
+        {".", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(platform::ParseFloat(c.text, v), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST(IniFile, ANumberOutsideItsRangeReadsAsTheDefault) {
+    TempDir dir;
+    WriteText(dir / "a.ini",
+              "[N]\r\nIn=5\r\nLow=-1\r\nHigh=11\r\nEdge=10\r\nText=ten\r\n"
+              "[F]\r\nIn=0.25\r\nNan=nan\r\nInf=inf\r\nHuge=1e300\r\nNeg=-0.5\r\n");
+    TIniFile ini(dir / "a.ini");
+    struct Case {
+        const char* key;
+        long value;
+    } integers[] = {{"In", 5}, {"Low", 7}, {"High", 7}, {"Edge", 10}, {"Text", 7}, {"None", 7}};
+    for (const auto& c : integers)
+        EXPECT_EQ(ini.ReadInteger("N", c.key, 7, 0, 10), c.value) << c.key;
+    struct FloatCase {
+        const char* key;
+        double value;
+    } floats[] = {{"In", 0.25}, {"Nan", 1}, {"Inf", 1}, {"Huge", 1}, {"Neg", 1}, {"None", 1}};
+    for (const auto& c : floats)
+        EXPECT_DOUBLE_EQ(ini.ReadFloat("F", c.key, 1, 0, 99), c.value) << c.key;
+
+    // What is written reads back exactly, with a point.
+    for (const double v : {0.0, 0.1, 1.0, 2.75, 98.99}) {
+        ini.WriteFloat("F", "Out", v);
+        EXPECT_EQ(ini.ReadFloat("F", "Out", -1, 0, 99), v);
+    }
+    ini.WriteFloat("F", "Out", 0.1);
+    EXPECT_EQ(ini.ReadString("F", "Out", ""), "0.1");
+}
+
 }  // namespace
 
 namespace {

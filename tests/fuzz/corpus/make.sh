@@ -11,7 +11,7 @@ for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile z
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
          compilerfiles icdparams romhex partedit_writer icdhex chipimage fwfolder fwhex \
          zuvcbuild zuvcsetup globaldefines reviewfiles newtemplates editorload findinfiles \
-         mimeapps; do
+         mimeapps customize toolcommand wizanalog; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -131,6 +131,18 @@ printf '[Target Data]\r\nFileList=prog.c\r\n[Units]\r\nCount=2147483647\r\nLink=
 printf '[qelform]\r\ntop=10\r\nleft=20\r\nheight=600\r\nwidth=800\r\nsize=0\r\n[editoptions]\r\nrecall=1\r\norderfiles=1\r\n[openfiles]\r\ncount=2\r\nf1=prog.c\r\nf2=notes.txt\r\nprojectfile=prog\r\ncurrentfile=prog.c\r\n[default]\r\nincludes=inc;/usr/include\r\ndir=.\r\n[compiler]\r\nindex=1\r\n[ProjectList]\r\nCount=2\r\n1=prog.pjt\r\n2=other.pjt\r\n[OutputForm]\r\nDocked=1\r\nDock Host=TPageControl\r\nDock Host Tag=1\r\nDock Tab Host Tag=1\r\nDock Host Height=150\r\nDock Host Width=800\r\nDock Host Top=400\r\nDock Host Left=0\r\nDock Host Visible=1\r\nHeight=150\r\nWidth=800\r\nTop=0\r\nLeft=0\r\nVisible=1\r\n[fqeldebug]\r\nDocked=1\r\nDock Host=TPanel\r\nDock Host Tag=2\r\nHeight=300\r\nWidth=200\r\nTop=0\r\nLeft=0\r\nVisible=1\r\nOrientation=1\r\n[TDebugForm0]\r\nDocked=1\r\nDock Host=TPanel\r\nDock Host Tag=2\r\nVisible=1\r\n[TDebugForm1]\r\nDocked=0\r\nDock Host=0\r\nTop=50\r\nLeft=60\r\nHeight=100\r\nWidth=200\r\nVisible=1\r\n[TDebugForm2]\r\nDocked=1\r\nDock Host=TConjoinDockHost\r\nDock Host Tag=1\r\nDock Host Left=100\r\nDock Host Top=100\r\nDock Host Width=300\r\nDock Host Height=200\r\nDock Host Visible=1\r\n[Dock Sites]\r\nLeft Width=0\r\nBottom Height=150\r\nRight Width=200\r\nRight Data=51445A540101022C01000001020096000000096671656C646562756700960000000B544465627567466F726D30\r\n' \
     > qelini/seed-layout.ini
 
+# Every number the IDE reads from qel.ini, off what its control offers: the
+# Debug Configure rows stand before the first section.
+printf '%s\r\n' 'MONITOR_FONT_SIZE=0' '[printer]' 'margin_left=nan' 'margin_right=inf' \
+    'margin_top=1e300' 'margin_bottom=-1' 'margin_header=99.5' 'margin_footer=0.25' \
+    'pagenum_style=7' 'pagenum_align=-1' 'header_align=3' 'footer_align=2' '[fileformats]' \
+    'forcecoff=0' 'debug=9' 'error=-1' 'object=3' 'list=4' 'stayupne=99' 'stayupoe=2' \
+    '[editoptions]' 'clrspeed=9' 'lmarginwidth=2147483647' '[colors]' 'fgComments=-1' \
+    'bgFont=16777216' '[font]' 'size=0' '[datasheets]' 'runmode=7' '[encrypt]' 'seed=256' \
+    '[compilestatus]' 'width=100000' 'top=1000000000' 'left=-1000000000' '[qelform]' \
+    'width=100000' 'height=100000' 'top=1000000000' 'left=-1' 'size=7' '[compiler]' 'index=99' \
+    > qelini/seed-numbers.ini
+
 # A debug profile: watches, breakpoints, the windows' options, the snapshot.
 printf '[qeldebug]\r\nwatchcol0=90\r\n[debugwatch]\r\ncount=3\r\ne1=counter\r\ne2=pt.x + 1\r\ne3=buf[2]\r\n[debugbreak]\r\ncount=2\r\nf1=prog.c\r\nl1=12\r\nf2=prog.lst\r\nl2=40\r\n[debugram]\r\nautoread=0\r\n[debugeedata]\r\nautoread=1\r\n[debugexpr]\r\nexpr=a*2\r\nsideeffects=1\r\n[debugperif]\r\nselected=Timer 1\r\n[snapshot]\r\nwhere=2\r\nfilename=log.txt\r\nstatus=1\r\nram=1\r\nramstart=$20\r\nramend=$7F\r\n' \
     > debugprofile/seed-profile.dbg
@@ -145,6 +157,8 @@ printf '\006TIMER1\377\000\002# peripherals\nTIMER0\n:TMR0,01,FF\n\nTIMER1\n:T1C
 # strings and brackets.
 printf '\016\000UINT8\r\nBOOLEAN\000/* head\r\n   comment */\r\n#include <pic.h>\r\nint1 f(UINT8 a) { return a ? "/*" : \x27x\x27; } // end\r\nx = a /* in */ + b;\r\n' \
     > tokens/seed-source
+# Comment marks inside strings and strings inside comments, one left open.
+printf '\016\000\016 t t*\007"/* /t/ t/**/*\007"/* *//* t' > tokens/seed-ranges-in-a-string
 
 # The .err (its length first), the .sym (its length first), the .osym.
 printf '\127\000*** Error 12 "prog.c" Line 7(5,9): Undefined identifier\r\n      1 Errors,  0 Warnings.\r\n\146\000Project Files:\r\n    prog.c\r\n    prog.h\r\n    lib.o (link)\r\n\r\nOutput Files:\r\n    Files:       prog.hex\r\n\r\nProject Files:\r\n    unit.c\r\n' \
@@ -228,3 +242,125 @@ printf '\0x\nax\nbx\r\ncx' > findinfiles/seed-matchcase
 
 printf '[Default Applications]\ntext/x-csrc=gedit.desktop;\napplication/x-qel-project=other.desktop;qel.desktop;\n\n[Added Associations]\napplication/x-qel-project=qel.desktop;\n# comment\n' \
     > mimeapps/seed-defaults.list
+
+# qel.ini's recent lists, toolbars and shortcut keys.
+printf '%s\r\n' '[MRU]' \
+    'count=3' \
+    '0=/w/a.c' \
+    '2=/w/b.c' \
+    '[MRUP]' \
+    'count=12' \
+    '0=/w/p.pjt' \
+    '[Toolbar]' \
+    'File=1' \
+    'File Save As...=1' \
+    'Project=0' \
+    '[Toolbar Position]' \
+    'File docked=1' \
+    'File left=11' \
+    'File top=2' \
+    'Edit docked=0' \
+    'Edit left=x' \
+    'View top=2' \
+    'View left=-2147483648' \
+    'Help left=2147483647' \
+    'Help width=4294967296' \
+    '[Shortcuts]' \
+    'File Save=Ctrl+S\tF2' \
+    'Edit Undo=Shift+Ctrl+Alt+BkSp\t\tHyper+Q\tF25' \
+    'Edit Cut=Shift+Del\tCtrl+' \
+    > customize/seed-settings.ini
+
+# A programmer entry's hex file, project and command line at once.
+printf '%s\r\n' ':00000001FF' \
+    '[PROJECT]' \
+    'Processor=0x877A' \
+    '"C:\Program Files\x.exe" -p %H "-T%H" %D' \
+    'c:\my.company\run.bat %p %c' \
+    ';PIC16F877A "x" ; y' \
+    > toolcommand/seed-entry.txt
+printf '%s\n' '/usr/bin/tool %h %H %%D '\''a b'\'' "unclosed' \
+    > toolcommand/seed-quotes.txt
+
+# The result width, check boxes and choices, then A/D lines of QEL.HT.
+{ printf '\030\377\000'
+  printf '%s\n' 'SETUP_ADC_PORTS(): one ANSEL bit per pin, combined; ADPREF1:ADPREF0 are ADCON1 bits 1:0, ADNREF bit 2' \
+    '#define NO_ANALOGS               0x0000 //! no pin analog' \
+    '#define sAN0                     0x0001 //|A0' \
+    '#define sAN1                     0x0002 //|A1' \
+    '#define sAN2                     0x0004 //|A2' \
+    '#define sAN3                     0x0008 //|A3' \
+    '#define sAN4                     0x0010 //|A5' \
+    '#define sAN5                     0x0020 //|E0' \
+    '#define sAN6                     0x0040 //|E1' \
+    '#define sAN7                     0x0080 //|E2' \
+    '#define sAN8                     0x0100 //|B2' \
+    '#define sAN9                     0x0200 //|B3' \
+    '#define sAN10                    0x0400 //|B1' \
+    '#define sAN11                    0x0800 //|B4' \
+    '#define sAN12                    0x1000 //|B0' \
+    '#define sAN13                    0x2000 //|B5' \
+    '// reference range, using | to join it to the pins' \
+    '#define VSS_VDD                  0x000000 // Vss to Vdd' \
+    '#define VSS_VREF                 0x020000 // Vss to Vref+ (A3)' \
+    '#define VSS_FVR                  0x030000 // Vss to the fixed voltage reference' \
+    '#define VREF_VDD                 0x040000 // Vref- (A2) to Vdd' \
+    '#define VREF_VREF                0x060000 // Vref- (A2) to Vref+ (A3)' \
+    '#define VREF_FVR                 0x070000 // Vref- (A2) to the fixed voltage reference' \
+    '// end of the ranges' \
+    '' \
+    '#define X 1 //|V' \
+    '#define Y 2 //|GP' \
+    '#define Z 3 // Vrefh='; } > wizanalog/seed-checkboxes
+{ printf '\012\005\003'
+  printf '%s\n' '// Constants used for SETUP_ADC() are:' \
+    '#define ADC_OFF 0 // A/D off' \
+    '#define ADC_CLOCK_INTERNAL 0xC0 // Internal' \
+    '// Constants used in SETUP_ADC_PORTS() are:' \
+    '#define NO_ANALOGS 7 // None' \
+    '#define ALL_ANALOG 0 // A0 A1 A2' \
+    '#define AN0 0x0E //|A0' \
+    '// the end'; } > wizanalog/seed-comment-lines
+{ printf '\012\005\003'
+  printf '%s\n' 'SETUP_ADC(): ADCS2:ADCS0 are ADCON2 bits 2:0, ACQT2:ACQT0 ADCON2 bits 5:3' \
+    '#define ADC_OFF               0x0000   // A/D converter off' \
+    '#define ADC_CLOCK_DIV_2       0x0100   // Fosc/2' \
+    '#define ADC_CLOCK_DIV_4       0x0104   // Fosc/4' \
+    '#define ADC_CLOCK_DIV_8       0x0101   // Fosc/8' \
+    '#define ADC_CLOCK_DIV_16      0x0105   // Fosc/16' \
+    '#define ADC_CLOCK_DIV_32      0x0102   // Fosc/32' \
+    '#define ADC_CLOCK_DIV_64      0x0106   // Fosc/64' \
+    '#define ADC_CLOCK_INTERNAL    0x0107   // Internal RC, 1.2-5 us' \
+    '// acquisition time, using | to join it to the clock' \
+    '#define ADC_TAD_MUL_0         0x0000   // = 0 Tad (manual)' \
+    '#define ADC_TAD_MUL_2         0x0008   // = 2 Tad' \
+    '#define ADC_TAD_MUL_4         0x0010   // = 4 Tad' \
+    '#define ADC_TAD_MUL_6         0x0018   // = 6 Tad' \
+    '#define ADC_TAD_MUL_8         0x0020   // = 8 Tad' \
+    '#define ADC_TAD_MUL_12        0x0028   // = 12 Tad' \
+    '#define ADC_TAD_MUL_16        0x0030   // = 16 Tad' \
+    '#define ADC_TAD_MUL_20        0x0038   // = 20 Tad' \
+    '// end of the acquisition times' \
+    '' \
+    'SETUP_ADC_PORTS(): PCFG3:PCFG0 are ADCON1 bits 3:0, VCFG1:VCFG0 bits 5:4' \
+    '#define NO_ANALOGS               0x0F   // None' \
+    '#define ALL_ANALOG               0x00   // A0 A1 A2 A3 A5 E0 E1 E2 B2 B3 B1 B4 B0' \
+    '#define AN0_TO_AN11              0x03   // A0 A1 A2 A3 A5 E0 E1 E2 B2 B3 B1 B4' \
+    '#define AN0_TO_AN10              0x04   // A0 A1 A2 A3 A5 E0 E1 E2 B2 B3 B1' \
+    '#define AN0_TO_AN9               0x05   // A0 A1 A2 A3 A5 E0 E1 E2 B2 B3' \
+    '#define AN0_TO_AN8               0x06   // A0 A1 A2 A3 A5 E0 E1 E2 B2' \
+    '#define AN0_TO_AN7               0x07   // A0 A1 A2 A3 A5 E0 E1 E2' \
+    '#define AN0_TO_AN6               0x08   // A0 A1 A2 A3 A5 E0 E1' \
+    '#define AN0_TO_AN5               0x09   // A0 A1 A2 A3 A5 E0' \
+    '#define AN0_TO_AN4               0x0A   // A0 A1 A2 A3 A5' \
+    '#define AN0_TO_AN3               0x0B   // A0 A1 A2 A3' \
+    '#define AN0_TO_AN2               0x0C   // A0 A1 A2' \
+    '#define AN0_TO_AN1               0x0D   // A0 A1' \
+    '#define AN0                      0x0E   // A0' \
+    '// reference range, using | to join it to the pins' \
+    '#define VSS_VDD                  0x00   // Vss to Vdd' \
+    '#define VSS_VREF                 0x10   // Vss to Vref+ (A3)' \
+    '#define VREF_VDD                 0x20   // Vref- (A2) to Vdd' \
+    '#define VREF_VREF                0x30   // Vref- (A2) to Vref+ (A3)' \
+    '// end of the ranges' \
+    ''; } > wizanalog/seed-pic18

@@ -181,6 +181,11 @@ TEST_P(LaunchIcd, WithoutAConnectionTheSettingsAreStillRead) {
         {nullptr, 1, 19200},
         {"[CONNECTION]\r\nBaud=9600\r\n", 1, 9600},
         {"[connection]\r\nport=4\r\n", 4, 19200},
+        // What the connection offers: the ICD's rates and COM1-COM9.
+        {"[CONNECTION]\r\nPort=9\r\nBaud=250000\r\n", 9, 250000},
+        {"[CONNECTION]\r\nPort=10\r\nBaud=12345\r\n", 1, 19200},
+        {"[CONNECTION]\r\nPort=0\r\nBaud=-9600\r\n", 1, 19200},
+        {"[CONNECTION]\r\nPort=-1\r\nBaud=2147483647\r\n", 1, 19200},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -228,13 +228,19 @@ TEST_P(Production, QelIniBesideTheHostNamesTheFixturePort) {
     EXPECT_EQ(step.ok, 1) << step.error;
     EXPECT_EQ(FixtureGot(), std::vector<uint8_t>{'C'});
 
-    qeltest::WriteText(HostIni(), "[Production Tests]\r\nPort=7\r\n");
-    step = Run(8);
-    EXPECT_EQ(step.ok, 0);
-    EXPECT_EQ(step.error.rfind("Could not set up COMM port: ", 0), 0u) << step.error;
-    EXPECT_TRUE(step.error.ends_with(". Try modifying " + HostIni().string() +
-                                     " ([Production Tests] Port)."))
-        << step.error;
+    // A port with no fixture, and numbers no port has (4294967299 once
+    // wrapped onto COM3 and its fixture).
+    for (const char* port : {"7", "0", "-3", "256", "4294967299"}) {
+        SCOPED_TRACE(port);
+        qeltest::WriteText(HostIni(), std::string("[Production Tests]\r\nPort=") + port + "\r\n");
+        step = Run(8);
+        EXPECT_EQ(step.ok, 0);
+        EXPECT_EQ(step.error.rfind("Could not set up COMM port: ", 0), 0u) << step.error;
+        EXPECT_TRUE(step.error.ends_with(". Try modifying " + HostIni().string() +
+                                         " ([Production Tests] Port)."))
+            << step.error;
+    }
+    EXPECT_EQ(FixtureGot(), std::vector<uint8_t>{'C'}) << "no other test reached the fixture";
 }
 
 TEST_P(Production, AFailedPinTestSwitchesTheProgrammingVoltageOff) {

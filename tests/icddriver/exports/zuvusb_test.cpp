@@ -188,6 +188,30 @@ TEST_F(ZuvUsb, APortThatNamesAMissingDeviceIsReported) {
     EXPECT_EQ(d_->DBG_LOCK_(), 0);
 }
 
+// BAUD_RATE of the settings: a rate the ICD lacks, or none, connects at the
+// default, which the options then show; one it has is taken.
+TEST_F(ZuvUsb, ABaudRateTheIcdLacksConnectsAtTheDefault) {
+    struct Case {
+        const char* stored;
+        int rate;
+    } cases[] = {{"57600", 57600},       {"12345", 250000}, {"0", 250000},   {"-1", 250000},
+                 {"1000000000", 250000}, {"fast", 250000},  {"$E100", 57600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const auto file = dir_.Path() / ("baud" + std::to_string(inis_++) + ".ini");
+        qeltest::WriteText(file,
+                           std::string("[VED-IDO]\nPORT=Umbo40\nBAUD_RATE=") + c.stored + "\n");
+        TShort ini(file.string());
+        ASSERT_EQ(d_->DBG_SET_DIRECTORY_(), 1);
+        ASSERT_EQ(d_->DBG_ESTABLISH_COMMUNICATION_(ini.buf, err_, 255), 1) << Error();
+        const auto options = Options();
+        ASSERT_GE(options.size(), 4u);
+        EXPECT_EQ(options[3].rfind("Baud Rate;IR;;" + std::to_string(c.rate) + ";", 0), 0u)
+            << options[3];
+        ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+    }
+}
+
 TEST_F(ZuvUsb, TheRoadOfADebuggingSession) {
     ASSERT_TRUE(Connect()) << Error();
     const auto options = Options();

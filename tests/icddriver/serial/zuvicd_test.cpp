@@ -226,6 +226,30 @@ TEST_F(ZuvIcd, EachIcdIsConnectedWithItsOptionLines) {
     }
 }
 
+// BAUD_RATE of the settings: a rate the ICD lacks, or none, connects at the
+// default, which the options then show; one it has is taken.
+TEST_F(ZuvIcd, ABaudRateTheIcdLacksConnectsAtTheDefault) {
+    struct Case {
+        const char* stored;
+        int rate;
+    } cases[] = {{"57600", 57600},       {"12345", 115200}, {"0", 115200},   {"-1", 115200},
+                 {"1000000000", 115200}, {"fast", 115200},  {"$E100", 57600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(d_->DBG_SET_DIRECTORY_(), 1);
+        const auto file = dir_ / ("baud" + std::to_string(inis_++) + ".ini");
+        qeltest::WriteText(
+            file, std::string("[ZER-IZIVUR]\r\nPORT=Com1\r\nBAUD_RATE=") + c.stored + "\r\n");
+        TShort ini(file.string());
+        ASSERT_EQ(d_->DBG_ESTABLISH_COMMUNICATION_(ini.buf, err_, 255), 1) << Error();
+        const auto options = Options();
+        ASSERT_GE(options.size(), 4u);
+        EXPECT_EQ(options[3].rfind("Baud Rate;I;;" + std::to_string(c.rate) + ";", 0), 0u)
+            << options[3];
+        Disconnect();
+    }
+}
+
 TEST_F(ZuvIcd, WhatCannotBeUsedIsReported) {
     const std::string reload = "The ZUV firmware needs to be reloaded";
     struct Case {

@@ -103,6 +103,20 @@ TEST(SnapshotProfile, MissingKeysTakeTheProfileDefaultsNotAFreshDialogs) {
     }
 }
 
+TEST(SnapshotProfile, AnAddressPastTheFieldsFourDigitsTakesTheDefault) {
+    // 73727 is 0x11FFF: it once came back as 0x1FFF.
+    qeltest::TempDir dir;
+    qeltest::WriteText(dir / "far.sna",
+                       "[snapshot]\r\nromstart=73727\r\nromend=-1\r\nramstart=$FFFF\r\n"
+                       "ramend=65536\r\n");
+    TfqeldbgsnapModel m;
+    m.ReadProfile((dir / "far.sna").string());
+    EXPECT_EQ(m.Choices.RomStart, 0);
+    EXPECT_EQ(m.Choices.RomEnd, 8191);
+    EXPECT_EQ(m.Choices.RamStart, 0xFFFF);
+    EXPECT_EQ(m.Choices.RamEnd, 255);
+}
+
 TEST(SnapshotProfile, AListNamesTheSnaFilesOfTheProfilesFolder) {
     qeltest::TempDir dir;
     for (const char* name : {"b.sna", "a.SNA", "c.dbg", "d.sna.txt"})

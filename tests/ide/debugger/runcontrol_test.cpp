@@ -517,3 +517,30 @@ TEST_F(RunControl, ADamagedBreakpointCountLoadsTheEntriesThereAre) {
         EXPECT_TRUE(ui_.History().empty()) << c.count << ": " << ui_.HistoryText();
     }
 }
+
+// Lines are 16-bit in the debug files: a profile's line past them (65549
+// once wrapped onto line 13) or below 1 is refused by its number.
+TEST_F(RunControl, AProfilesBreakpointLineOutsideTheDebugFilesIsReportedNotWrapped) {
+    StartReady();
+    struct Case {
+        const char* line;
+        int loaded;
+        const char* shown;  // the line the message names; nullptr: none
+    } cases[] = {{"13", 1, nullptr}, {"65549", 0, "65549"}, {"-65523", 0, "-65523"}, {"0", 0, "0"}};
+    for (const auto& c : cases) {
+        const fs::path profile = dir_ / "lines.dbg";
+        qeltest::WriteText(
+            profile, "[debugbreak]\r\ncount=1\r\nf1=" + Source() + "\r\nl1=" + c.line + "\r\n");
+        ui_.ClearHistory();
+        model_->LoadProfile(profile.string());
+        EXPECT_EQ(breaks_->Count(), c.loaded) << c.line;
+        if (c.shown == nullptr) {
+            EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+            EXPECT_EQ(breaks_->Item(0).Line, 13);
+        } else {
+            ASSERT_EQ(ui_.History().size(), 1u) << c.line;
+            EXPECT_EQ(ui_.History()[0].text,
+                      "Error adding the breakpoint at " + Source() + ", line: " + c.shown);
+        }
+    }
+}

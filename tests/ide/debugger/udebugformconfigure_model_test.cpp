@@ -225,6 +225,13 @@ TEST_F(ConfigureOptions, TheIdeOptionsReadTheRowsAsTheyStand) {
         // Not a number: the last size stays, nothing is raised.
         {"MONITOR_FONT_SIZE", "large", [&] { return model.MonitorFontSize == 14; }},
         {"MONITOR_FONT_SIZE", "", [&] { return model.MonitorFontSize == 14; }},
+        // Nor is a size no font takes, or one that would fill the screen
+        // with a letter.
+        {"MONITOR_FONT_SIZE", "0", [&] { return model.MonitorFontSize == 14 && fontSize == 14; }},
+        {"MONITOR_FONT_SIZE", "-9", [&] { return model.MonitorFontSize == 14; }},
+        {"MONITOR_FONT_SIZE", "1000000", [&] { return model.MonitorFontSize == 14; }},
+        {"MONITOR_FONT_SIZE", "72", [&] { return model.MonitorFontSize == 72 && fontSize == 72; }},
+        {"MONITOR_FONT_SIZE", "6", [&] { return model.MonitorFontSize == 6 && fontSize == 6; }},
     };
     for (const auto& c : cases) {
         Ini().WriteString("SIMULATOR", c.key, c.value);

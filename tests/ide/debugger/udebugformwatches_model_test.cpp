@@ -77,6 +77,16 @@ TEST_F(Watches, ADamagedCountLoadsTheWatchesThereAre) {
     }
 }
 
+TEST_F(Watches, AColumnWidthNoScreenHoldsTakesTheDefault) {
+    for (const auto& [stored, width] : std::vector<std::pair<std::string, int>>{
+             {"120", 120}, {"4096", 4096}, {"4097", 75}, {"0", 75}, {"-20", 75}, {"wide", 75}}) {
+        qeltest::WriteText(shell_.base + ".pjt", "[qeldebug]\r\nwatchcol0=" + stored + "\r\n");
+        TDebugFormWatchesModel m(*model_);
+        m.LoadSettings(platform::TIniFile(shell_.base + ".pjt"));
+        EXPECT_EQ(m.Col0Width, width) << stored;
+    }
+}
+
 TEST_F(Watches, ValuesAtAHaltNoneWhileRunning) {
     ASSERT_NO_FATAL_FAILURE(Start());
     Poke(kX, {42});

@@ -149,6 +149,31 @@ TEST(EditorOptionsIni, NumbersOutOfRangeAreKeptToWhatTheEditorOffers) {
     EXPECT_EQ(editor.TabSize(), 1);
 }
 
+// The colour boxes offer a colour 0x00BBGGRR or Automatic, the scheme box
+// its five presets: anything else stored reads as the default.
+TEST(EditorOptionsIni, AColourOrSchemeNoBoxOffersReadsAsTheDefault) {
+    const TColorTable defaults = DefaultColorScheme();
+    qeltest::TempDir dir;
+    for (const auto& [stored, want] :
+         std::vector<std::pair<std::string, TWinColor>>{{"255", 255},
+                                                        {"16777215", 0xFFFFFF},
+                                                        {"536870911", kNoColor},
+                                                        {"16777216", defaults[ceComments].Fg},
+                                                        {"-1", defaults[ceComments].Fg},
+                                                        {"$7FFFFFFF", defaults[ceComments].Fg}}) {
+        qeltest::WriteText(dir / "qel.ini", "[colors]\r\nfgComments=" + stored + "\r\n");
+        EXPECT_EQ(ReadEditorOptions(platform::TIniFile(dir / "qel.ini")).Colors[ceComments].Fg,
+                  want)
+            << stored;
+    }
+    for (const auto& [stored, want] :
+         std::vector<std::pair<std::string, int>>{{"4", 4}, {"5", 0}, {"-1", 0}, {"1e1", 0}}) {
+        qeltest::WriteText(dir / "qel.ini", "[editoptions]\r\nclrspeed=" + stored + "\r\n");
+        EXPECT_EQ(ReadEditorOptions(platform::TIniFile(dir / "qel.ini")).ColorSpeed, want)
+            << stored;
+    }
+}
+
 TEST(EditorOptionsIni, OldColourKeysAreConvertedOnce) {
     qeltest::TempDir dir;
     qeltest::WriteText(dir / "qel.ini",

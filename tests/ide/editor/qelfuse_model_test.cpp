@@ -108,6 +108,7 @@ TEST_F(Review, TheProjectsProcessorIsSelected) {
         // the list, so none is selected and the second is taken.
         {"Other=1", "second"},
         {"Processor=junk", "second"},
+        {"Processor=100218", "second"},  // past 16 bits: no device (once 0x877A)
     };
     for (const auto& c : cases) {
         const std::string pjt =

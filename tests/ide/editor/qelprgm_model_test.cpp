@@ -205,7 +205,11 @@ TEST_F(Launch, TheOlderMplabGetsTheProjectsProcessorOrTheSetupRuns) {
         .WriteString(toolcmd::kQelRegistryKey, "MPLAB", R"(C:\MPLAB\mplab.exe)");
     fs::create_directories(dir / "c" / "mplab");
     const std::pair<const char*, const char*> cases[] = {
-        {"0x877Azz", "0x877A"}, {"2175", "0x087F"}, {"junk", "0x0000"}, {"", "0x0000"}};
+        {"0x877Azz", "0x877A"},
+        {"2175", "0x087F"},
+        {"junk", "0x0000"},
+        {"", "0x0000"},
+        {"100218", "0x0000"}};  // past 16 bits: no device (once 0x877A)
     for (const auto& [processor, written] : cases) {
         platform::TIniFile(base + ".pjt").WriteString("PROJECT", "Processor", processor);
         m.PrepareOlderMplab(base);

@@ -141,6 +141,7 @@ TEST(DataSheetModel, TheProjectsProcessorPicksTheDevice) {
         {"no Processor key", "[PROJECT]\r\nTarget=x\r\n", 0},
         {"hexadecimal", "[PROJECT]\r\nProcessor=0x6C74\r\n", 0x6C74},
         {"decimal", "[project]\r\nprocessor=1234\r\n", 1234},
+        {"past 16 bits", "[PROJECT]\r\nProcessor=100218\r\n", 0},
     };
     for (const auto& c : cases) {
         const fs::path file = dir / "p.pjt";
@@ -208,7 +209,9 @@ TEST(DataSheetModel, OpeningReportsFailuresInEachRunMode) {
         {1, "%QEL_SHEETS%/sheet.pdf", true, true, nullptr},
         {1, missing, true, false, "ERROR: No such file or directory"},
         {1, present, false, false, "ERROR: No program is set up to open this kind of document."},
-        {2, present, true, false, nullptr},
+        // A run mode the settings do not have opens as the plain one.
+        {2, present, true, true, nullptr},
+        {-1, present, true, true, nullptr},
     };
     for (const auto& c : cases) {
         WriteText(dir / "qel.ini", "[datasheets]\r\nrunmode=" + std::to_string(c.runmode) + "\r\n");

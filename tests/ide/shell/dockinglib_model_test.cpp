@@ -527,6 +527,26 @@ TEST_F(DockLayout, ATabHostTagNoHostHasMakesOneThatTheNextWindowJoins) {
     EXPECT_EQ(lib.NewTabDockHost().PageControl1().tag, 8);
 }
 
+TEST_F(DockLayout, AHostTagPastAnyLayoutTakesTheDefaultAndTheCountersStayCounting) {
+    // 2147483647 once raised the counter to the last int: the next drop's
+    // host overflowed it.
+    for (const char* kind : {"TPageControl", "TConjoinDockHost"}) {
+        SCOPED_TRACE(kind);
+        ResetHostCounters();
+        TDockingLibModel next;
+        TestForm out("OutputForm", "OutputForm caption");
+        next.CreateDocked(out);
+        qeltest::WriteText(ini, std::string("[OutputForm]\r\nDocked=1\r\nDock Host=") + kind +
+                                    "\r\nDock Host Tag=2147483647\r\nDock Tab Host Tag=70000\r\n"
+                                    "Visible=1\r\n");
+        EXPECT_TRUE(next.LoadDockForm(platform::TIniFile(ini), out, "OutputForm"));
+        EXPECT_EQ(TabHostCount(), 1);
+        EXPECT_EQ(ConjoinHostCount(), 1);
+        EXPECT_EQ(next.NewTabDockHost().PageControl1().tag, 2);
+        EXPECT_EQ(next.NewConjoinDockHost().tag, 2);
+    }
+}
+
 TEST_F(DockLayout, ConjoinAndCustomHostsAndCountersComeBack) {
     TestForm& a = Form("A", {10, 20, 200, 150});
     TestForm& b = Form("B");
@@ -596,6 +616,37 @@ TEST_F(DockLayout, NumbersThatDoNotParseAndBadPanelDataTakeTheDefaults) {
     EXPECT_TRUE(lib.LoadDockForm(file, a, "A"));
     EXPECT_EQ(a.HostDockSite(), &lib.BottomPanel());
     EXPECT_EQ(a.bounds.top, 200);
+}
+
+TEST_F(DockLayout, PlacesAndSizesBeyondTheWindowSystemsTakeTheDefault) {
+    // 16-bit coordinates: 4294967496 once wrapped to 200 and 2147483648 to
+    // a negative width.
+    struct Case {
+        const char* place;  // Left, Top
+        const char* size;   // Width, Height, the right panel's width
+        TDockRect bounds;
+        int panelWidth;
+    } cases[] = {
+        {"-32768", "32767", {-32768, -32768, 32767, 32767}, 32767},
+        {"32767", "0", {32767, 32767, 0, 0}, 0},
+        {"-32769", "-1", {200, 200, 200, 200}, 200},
+        {"1000000000", "2147483648", {200, 200, 200, 200}, 200},
+        {"4294967496", "32768", {200, 200, 200, 200}, 200},
+    };
+    platform::TIniFile file(ini);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place) + " / " + c.size);
+        const std::string p = c.place, s = c.size;
+        qeltest::WriteText(ini, "[Dock Sites]\r\nRight Width=" + s +
+                                    "\r\n[F]\r\nDocked=0\r\nLeft=" + p + "\r\nTop=" + p +
+                                    "\r\nWidth=" + s + "\r\nHeight=" + s + "\r\n");
+        TestForm& f = Form("F");
+        EXPECT_TRUE(lib.LoadDockForm(file, f, "F"));
+        EXPECT_EQ(f.bounds, c.bounds);
+        lib.LoadPanels(file, "Dock Sites");
+        // The width the panel opens at: it holds no window yet.
+        EXPECT_EQ(lib.RightWidth(), c.panelWidth);
+    }
 }
 
 TEST_F(DockLayout, AFileThatCannotBeWrittenFailsNothing) {

@@ -5,8 +5,10 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "tests/ide/shell/printtest.h"
@@ -50,21 +52,64 @@ TEST_F(PageSetup, ShowsTheOptionsAndTakesThemBackOnOk) {
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
 }
 
-TEST_F(PageSetup, AMarginThatIsNoNumberIsReportedAndNothingIsTaken) {
-    TPageSetupForm form(options, component);
-    form.LeftMargin()->setText("2.5");
-    form.HeaderText()->setText("changed");
-    form.BottomMargin()->setText("1,5x");
-    form.show();
-    QTest::mouseClick(form.OkButton(), Qt::LeftButton);
-    ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_EQ(ui.History()[0].text, "'1,5x' is not a valid floating point value");
-    EXPECT_TRUE(form.isVisible()) << "the dialog stays open to mend the field";
-    EXPECT_DOUBLE_EQ(options.MarginLeft, 1.0) << "fields before the bad one are not taken";
-    EXPECT_EQ(options.Header, "");
+TEST_F(PageSetup, AMarginThatIsNoNumberOrOutOfRangeIsReportedAndNothingIsTaken) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1,5x", "'1,5x' is not a valid floating point value"},
+        {"1e999", "'1e999' is not a valid floating point value"},
+        {"1e300", "'1e300' is not a margin from 0 to 99 inches"},
+        {"-0.5", "'-0.5' is not a margin from 0 to 99 inches"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui.ClearHistory();
+        TPageSetupForm form(options, component);
+        form.LeftMargin()->setText("2.5");
+        form.HeaderText()->setText("changed");
+        form.BottomMargin()->setText(c.text);
+        form.show();
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+        ASSERT_EQ(ui.History().size(), 1u);
+        EXPECT_EQ(ui.History()[0].text, c.message);
+        EXPECT_TRUE(form.isVisible()) << "the dialog stays open to mend the field";
+        EXPECT_DOUBLE_EQ(options.MarginLeft, 1.0) << "fields before the bad one are not taken";
+        EXPECT_EQ(options.Header, "");
+    }
     for (const char* bad : {"", "abc", "inf", "nan", "1.2.3"})
         EXPECT_FALSE(ParseMargin(bad).has_value()) << bad;
     EXPECT_DOUBLE_EQ(*ParseMargin(" 0.75 "), 0.75);
+}
+
+TEST_F(PageSetup, AStoredPlaceAndSizeNoScreenHoldsAreBroughtOntoOne) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* left;
+        const char* top;
+        const char* width;
+        const char* height;
+    } cases[] = {
+        {"-1000000000", "1000000000", "400", "300"},
+        {"10", "10", "1000000000", "16777216"},
+        {"10", "10", "-5", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " " + c.top + " " + c.width + " " + c.height);
+        TPageSetupForm form(options, component);
+        const QSize own = form.size();
+        const std::string key = form.Settings().Key() + "\\Position";
+        registry.WriteString(key, "Left", c.left);
+        registry.WriteString(key, "Top", c.top);
+        registry.WriteString(key, "Width", c.width);
+        registry.WriteString(key, "Height", c.height);
+        form.Settings().Load();
+        EXPECT_TRUE(area.contains(form.geometry()))
+            << form.x() << "," << form.y() << " " << form.width() << "x" << form.height();
+        if (std::string(c.width) == "-5") {
+            EXPECT_EQ(form.size(), own) << "a size no window has keeps the form's";
+        }
+    }
 }
 
 TEST_F(PageSetup, SetDefaultAsksAndFillsTheControlsWithTheIdeDefaults) {

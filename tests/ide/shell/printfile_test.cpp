@@ -154,6 +154,51 @@ TEST_F(PrintFile, PagesFollowTheLinesPerPage) {
     }
 }
 
+TEST_F(PrintFile, StoredNumbersOutsideWhatTheControlsOfferPrintWithTheDefaults) {
+    // A hand-edited qel.ini: every margin and every item of [printer]
+    // damaged alike. A 4-line file still prints on one page, with the
+    // defaults' page number at the top right; a margin in range is taken.
+    struct Case {
+        const char* margin;
+        const char* item;
+        double left, top, other;  // what the fields and text options hold
+    } cases[] = {
+        {"nan", "-1", 1.0, 0.5, 0.5},  {"inf", "3", 1.0, 0.5, 0.5},
+        {"-inf", "7", 1.0, 0.5, 0.5},  {"1e300", "x", 1.0, 0.5, 0.5},
+        {"99.5", "-1", 1.0, 0.5, 0.5}, {"-0.25", "3", 1.0, 0.5, 0.5},
+        {"1,5", "1e2", 1.0, 0.5, 0.5}, {"0.75", "3", 0.75, 0.75, 0.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.margin) + " / " + c.item);
+        std::string text = "[printer]\r\n";
+        for (const char* key : {"margin_left", "margin_right", "margin_top", "margin_bottom",
+                                "margin_header", "margin_footer"})
+            text += std::string(key) + "=" + c.margin + "\r\n";
+        for (const char* key : {"pagenum_style", "pagenum_align", "header_align", "footer_align"})
+            text += std::string(key) + "=" + c.item + "\r\n";
+        qeltest::WriteText(dir / "qel.ini", text);
+        auto form = FileForm(Source("four.c", 4));
+        EXPECT_DOUBLE_EQ(form->editLeftMargin->value(), c.left);
+        EXPECT_DOUBLE_EQ(form->editRightMargin->value(), c.left);
+        EXPECT_DOUBLE_EQ(form->editTopMargin->value(), c.top);
+        EXPECT_DOUBLE_EQ(form->editBottomMargin->value(), c.top);
+        const TTextOptions& o = form->The_printer().TextOptions();
+        EXPECT_DOUBLE_EQ(o.HeaderMargin, c.other);
+        EXPECT_DOUBLE_EQ(o.FooterMargin, c.other);
+        EXPECT_EQ(o.PrintPageNumber, pnTop);
+        EXPECT_EQ(o.PageNumAlign, taRightJustify);
+        EXPECT_EQ(o.HeaderAlign, taLeftJustify);
+        EXPECT_EQ(o.FooterAlign, taLeftJustify);
+        const auto pages = PrintPdf(*form);
+        ASSERT_EQ(pages.size(), 1u);
+        const auto lines = Lines(pages[0]);
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_TRUE(Matches(lines[0], "Page 1 of 1$")) << lines[0];
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_TRUE(Has(lines[static_cast<size_t>(i)], "line000" + std::to_string(i)));
+    }
+}
+
 TEST_F(PrintFile, NoLineFitsStillPrintsALineAPage) {
     set_print_lines(1);
     auto form = FileForm(Source("tiny.c", 3));

@@ -423,6 +423,37 @@ TEST_F(QelMenus, ToolbarsTakeTheirPlacesFromQelIni) {
     }
 }
 
+// Places past the window system's 16-bit coordinates read as unset: a row
+// with lefts at both ends of an int once overflowed adding them up.
+TEST_F(QelMenus, ToolbarPlacesPastTheWindowSystemsStandAsUnset) {
+    {
+        platform::TIniFile first(ini);
+        editor::WriteDefaultToolbarPlaces(first);
+        first.WriteString("Toolbar Position", "View top", "2");
+        first.WriteString("Toolbar Position", "View left", "-2147483648");
+        first.WriteString("Toolbar Position", "Help top", "2");
+        first.WriteString("Toolbar Position", "Help left", "2147483647");
+        first.WriteString("Toolbar Position", "Help width", "2147483647");
+        first.WriteBool("Toolbar Position", "Edit docked", false);
+        first.WriteString("Toolbar Position", "Edit left", "4294967296");
+        first.WriteString("Toolbar Position", "Edit top", "-40000");
+        first.WriteString("Toolbar Position", "Edit width", "-5");
+    }
+    shell::Tfqelmain& m = Start();
+    const QRect screen = m.screen()->availableGeometry();
+    auto* file = m.findChild<QToolBar*>("General");
+    auto* view = m.findChild<QToolBar*>("View");
+    auto* help = m.findChild<QToolBar*>("Help");
+    auto* edit = m.findChild<QToolBar*>("Edit");
+    ASSERT_TRUE(file && view && help && edit);
+    EXPECT_EQ(view->y(), file->y()) << "top 2: the first row";
+    EXPECT_EQ(help->y(), file->y());
+    EXPECT_LE(help->geometry().right(), m.width()) << "within the window";
+    EXPECT_TRUE(edit->isFloating());
+    EXPECT_TRUE(screen.contains(edit->frameGeometry()));
+    SavePicture(m, "qelmain-toolbar-places-out-of-range.png");
+}
+
 // Toolbars that stand clear of their left neighbours and a floating Project
 // Tree and Output window are where they were left after each of three
 // restarts, every toolbar at least its own width; a tool window saved off the

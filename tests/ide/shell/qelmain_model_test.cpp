@@ -161,6 +161,30 @@ TEST_F(QelMain, AFirstRunWithoutQelIni) {
     EXPECT_EQ(ide->site.calls, (std::vector<std::string>{"RestoreDebugWindowLayout"}));
 }
 
+TEST_F(QelMain, APlaceSizeOrStateBeyondTheWindowSystemsReadsAsTheDefault) {
+    struct Case {
+        const char* text;
+        TWindowPlace place;  // left and top stand for themselves: the form puts them on a screen
+    } cases[] = {
+        {"top=-32768\r\nleft=32767\r\nheight=32767\r\nwidth=1\r\nsize=0",
+         {-32768, 32767, 32767, 1, kSizeNormal}},
+        {"top=-32769\r\nleft=1000000000\r\nheight=0\r\nwidth=100000\r\nsize=3",
+         {0, 0, 400, 500, kSizeMaximised}},
+        {"top=x\r\nleft=$FFFF8000\r\nheight=-400\r\nwidth=32768\r\nsize=-1",
+         {0, -32768, 400, 500, kSizeMaximised}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteText(ini, std::string("[qelform]\r\n") + c.text + "\r\n");
+        ide = std::make_unique<TIde>(ini);
+        M().FormShow();
+        const TWindowPlace& p = ide->site.applied;
+        EXPECT_EQ((std::vector<int>{p.top, p.left, p.height, p.width, p.size}),
+                  (std::vector<int>{c.place.top, c.place.left, c.place.height, c.place.width,
+                                    c.place.size}));
+    }
+}
+
 TEST_F(QelMain, ACompilerIndexBeyondTheEntriesSelectsTheFirst) {
     WriteText(ini, "[compiler]\r\nindex=5\r\n");
     M().FormShow();
