@@ -248,21 +248,23 @@ void Tfqelwizard::np_viewClick() {
 }
 
 void Tfqelwizard::accept() {
-    std::string error;
-    binder_->Run([this, &error] { error = TypedFieldsError(model_); });
-    if (error.empty()) {
+    bool written = !ok_;
+    if (ok_) binder_->Run([this, &written] { written = ok_(); });
+    if (written)
         QDialog::accept();
-        return;
-    }
-    ShowModel();
-    platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
+    else
+        ShowModel();
 }
 
 void Tfqelwizard::Run(std::string& cFile, std::string& hFile, const std::string& includeDirs) {
-    wizards::RunPicWizard(model_, cFile, hFile, includeDirs, [this](TPicWizard&) {
-        ShowModel();
-        return exec() == QDialog::Accepted;
-    });
+    wizards::RunPicWizard(model_, cFile, hFile, includeDirs,
+                          [this](TPicWizard&, const TWizardOk& ok) {
+                              ok_ = ok;
+                              ShowModel();
+                              const bool accepted = exec() == QDialog::Accepted;
+                              ok_ = nullptr;
+                              return accepted;
+                          });
 }
 
 QWidget* Tfqelwizard::GeneralPage() {
