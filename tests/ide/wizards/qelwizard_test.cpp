@@ -313,6 +313,44 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
         EXPECT_NE(main.find(line), std::string::npos) << line << main;
 }
 
+// The Fuses frame shows every description whole in a wizard about 900
+// pixels wide, the PIC18F4550's long ones too.
+TEST_F(PicWizardWindow, TheFuseDescriptionsShowWhole) {
+    Tfqelwizard form;
+    ui.AnswerFile((base.Work() / "usb").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        w.resize(900, 640);
+        auto* device = Child<QComboBox>(w, "NP_DEVICE");
+        device->setCurrentIndex(device->findText("PIC18F4550"));
+        emit device->activated(device->currentIndex());
+        QApplication::processEvents();
+        fuseselection::TOtherFusesFrame* frame = w.OtherFusesFrame1();
+        auto* viewport = frame->parentWidget();
+        const auto controls = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(controls.size(), qsizetype(w.Model().general.OtherFusesFrame1.Controls().size()));
+        QStringList texts;
+        for (QWidget* control : controls) {
+            EXPECT_GE(control->width(), control->sizeHint().width())
+                << control->metaObject()->className();
+            EXPECT_LE(control->geometry().right(), viewport->width())
+                << "no scrolling needed at this width";
+            if (auto* box = qobject_cast<QCheckBox*>(control)) texts << box->text();
+            if (auto* list = qobject_cast<QComboBox*>(control))
+                for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+        }
+        for (const char* description : {"PLL prescaler divides by 12 (48 MHz input)",
+                                        "Dedicated in-circuit debug and programming port enabled"})
+            EXPECT_TRUE(texts.contains(description)) << description;
+        Picture(w, "picwizard-fuses-18f4550.png");
+        QTest::mouseClick(w.CancelBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+}
+
 // What OK refuses leaves the wizard open with every entry: a field no
 // compiler takes, named, on its page; a folder the project cannot be written
 // to, named with the reason, the save dialog offering another. The user's
