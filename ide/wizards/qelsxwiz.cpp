@@ -194,12 +194,10 @@ void Tfqelsxwiz::TabSetClick(int index) {
 }
 
 void Tfqelsxwiz::accept() {
-    bool written = !ok_;
-    if (ok_) binder_->Run([this, &written] { written = ok_(); });
-    if (written)
+    if (binder_->RunOk(ok_))
         QDialog::accept();
     else
-        ShowModel();
+        ShowModel();  // the page of the field refused
 }
 
 void Tfqelsxwiz::Run(std::string& cFile, std::string& hFile) {

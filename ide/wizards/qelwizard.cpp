@@ -248,12 +248,10 @@ void Tfqelwizard::np_viewClick() {
 }
 
 void Tfqelwizard::accept() {
-    bool written = !ok_;
-    if (ok_) binder_->Run([this, &written] { written = ok_(); });
-    if (written)
+    if (binder_->RunOk(ok_))
         QDialog::accept();
     else
-        ShowModel();
+        ShowModel();  // the page of the field refused
 }
 
 void Tfqelwizard::Run(std::string& cFile, std::string& hFile, const std::string& includeDirs) {

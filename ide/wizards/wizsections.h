@@ -41,11 +41,11 @@ size_t FileNameStart(std::string_view path);
 
 // The save dialog of a new project's main file; when mainFile holds one
 // already, its file name is offered in the user's home folder. On OK
-// mainFile is the path
-// chosen, with ".c" added when its file name has no "."; when that file or
-// its header (headerOf the main file) exists already and the dialog has not
-// asked about it, the user is asked whether to replace it. False, mainFile
-// as it was, when the dialog is cancelled or the answer is not Yes.
+// mainFile is the path chosen, with ".c" added when its file name has no
+// "."; when that file or its header (headerOf the main file) exists already
+// and the dialog has not asked about it, the user is asked whether to
+// replace it. False, mainFile as it was, when the dialog is cancelled or the
+// answer is not Yes.
 bool AskMainFile(std::string& mainFile,
                  const std::function<std::string(const std::string&)>& headerOf);
 

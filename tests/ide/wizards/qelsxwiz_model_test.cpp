@@ -453,21 +453,13 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
 // names the field, the wizard comes up again on its page, and what the
 // user puts right there is written. The number fields take 0.
 TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
-    using TEntry = std::function<void(TSxWizard&)>;
     const auto pin = [](const char* name, const char* identifiers) {
         return [=](TSxWizard& w) {
             ShowSxPage(w, Page("I/O Pins"));
             w.pins.Find(name)->identifiers = identifiers;
         };
     };
-    struct Case {
-        const char* what;
-        TEntry typed;
-        const char* refused;  // nullptr: accepted at once
-        const char* page;
-        TEntry corrected;
-        const char* written;  // in the header
-    } cases[] = {
+    const wizardtest::TFieldCase<TSxWizard> cases[] = {
         {"clock 0", [](TSxWizard& w) { w.general.np_clock.value = 0; },
          "Oscillator Frequency: enter the clock in Hz, such as 20000000.", "General",
          [](TSxWizard& w) { w.general.np_clock.value = 4000000; }, "#use delay(clock=4000000)"},
@@ -487,35 +479,20 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
              w.communications.NP_RS232.checked = false;
              w.communications.np_rs232_b.value = 0;
          },
-         nullptr, nullptr, nullptr, "#use delay(clock=20000000)\r\n"},
+         "", nullptr, nullptr, "#use delay(clock=20000000)\r\n"},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         TSxWizard w;
         ui.ClearHistory();
         ui.AnswerFile((base.Work() / ("field" + std::to_string(++n))).string());
-        int shown = 0;
-        std::string cFile, hFile;
-        RunSxWizard(w, cFile, hFile, [&](TSxWizard& s, const TWizardOk&) {
-            if (++shown == 1) {
-                c.typed(s);
-            } else {
-                EXPECT_EQ(SxWizardPages()[size_t(s.shownPage)].caption, std::string(c.page))
-                    << c.what;
-                c.corrected(s);
-            }
-            return shown < 3;
-        });
-        if (c.refused != nullptr) {
-            EXPECT_EQ(shown, 2) << c.what << ": shown again";
-            EXPECT_EQ(ui.HistoryText(), "New project: " + std::string(c.refused) + "\n") << c.what;
-        } else {
-            EXPECT_EQ(shown, 1) << c.what;
-            EXPECT_TRUE(ui.History().empty()) << c.what << ": " << ui.HistoryText();
-        }
-        ASSERT_FALSE(hFile.empty()) << c.what;
-        const std::string header = ReadText(hFile);
-        EXPECT_NE(header.find(c.written), std::string::npos) << c.what << "\n" << header;
+        std::string header, main;
+        wizardtest::ExpectFieldCase(
+            c, w,
+            [](TSxWizard& shown, std::string& cFile, std::string& hFile,
+               const TSxWizardShow& show) { RunSxWizard(shown, cFile, hFile, show); },
+            [](const TSxWizard& s) { return SxWizardPages()[size_t(s.shownPage)].caption; }, ui,
+            header, main);
     }
 }
 

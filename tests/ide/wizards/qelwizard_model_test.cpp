@@ -765,7 +765,6 @@ TEST_F(PicWizard, TypedFieldsACompilerRefusesKeepTheWizardOpen) {
 // rate and the address are: the message names the field, the wizard comes
 // up again on its page, and what the user puts right there is written.
 TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
-    using TEntry = std::function<void(TPicWizard&)>;
     const auto pin = [](const char* name, const char* identifiers) {
         return [=](TPicWizard& w) {
             ShowPage(w, Page("I/O Pins"));
@@ -782,14 +781,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
     const std::string advice =
         " is not a name for the code; start it with a letter or _ and use only letters, digits "
         "and _.";
-    struct Case {
-        const char* what;
-        TEntry typed;
-        std::string refused;  // empty: accepted at once
-        const char* page;
-        TEntry corrected;
-        const char* written;  // in the header, or the main file for a pin's line
-    } cases[] = {
+    const wizardtest::TFieldCase<TPicWizard> cases[] = {
         {"clock emptied", [](TPicWizard& w) { w.general.np_clock.value = 0; },
          "Oscilator Frequency: enter the clock in Hz, such as 20000000.", "General",
          [](TPicWizard& w) { w.general.np_clock.value = 4000000; }, "#use delay(clock=4000000)"},
@@ -815,36 +807,21 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,stream=PC)\r\n"},
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         TPicWizard w;
         Select(w, "PIC16F877A");
         ui.ClearHistory();
         ui.AnswerFile((base.Work() / ("field" + std::to_string(++n))).string());
-        int shown = 0;
-        std::string cFile, hFile;
-        RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& s, const TWizardOk&) {
-            if (++shown == 1) {
-                c.typed(s);
-            } else {
-                EXPECT_EQ(WizardPages()[size_t(s.shownPage)].caption, std::string(c.page))
-                    << c.what;
-                c.corrected(s);
-            }
-            return shown < 3;
-        });
-        if (!c.refused.empty()) {
-            EXPECT_EQ(shown, 2) << c.what << ": shown again";
-            EXPECT_EQ(ui.HistoryText(), "New project: " + c.refused + "\n") << c.what;
-        } else {
-            EXPECT_EQ(shown, 1) << c.what;
-            EXPECT_TRUE(ui.History().empty()) << c.what << ": " << ui.HistoryText();
-        }
-        ASSERT_FALSE(hFile.empty()) << c.what;
-        const std::string header = ReadText(hFile);
-        EXPECT_NE(header.find(c.written), std::string::npos) << c.what << "\n" << header;
+        std::string header, main;
+        wizardtest::ExpectFieldCase(
+            c, w,
+            [](TPicWizard& shown, std::string& cFile, std::string& hFile,
+               const TPicWizardShow& show) { RunPicWizard(shown, cFile, hFile, "", show); },
+            [](const TPicWizard& s) { return WizardPages()[size_t(s.shownPage)].caption; }, ui,
+            header, main);
         std::set<std::string> pins;
         for (const TPin& p : w.pins.pins) pins.insert(p.name);
-        wizardtest::ExpectCompilable(header, ReadText(cFile), pins, {}, c.what);
+        wizardtest::ExpectCompilable(header, main, pins, {}, c.what);
     }
 }
 
