@@ -303,14 +303,20 @@ void Tfqeldbgsnap::SaveProfileClick() {
         std::string file = dialog.FileName;
         // The dialog's default extension.
         if (std::filesystem::path(file).extension().empty()) file += ".sna";
-        model_.WriteProfile(file);
+        try {
+            model_.WriteProfile(file);
+        } catch (const std::exception& e) {
+            // Told, the dialog staying as it is: another name can be chosen.
+            platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+        }
     }
     ListProfiles();
 }
 
 void Tfqeldbgsnap::BrowseClick() {
     platform::ui::TFileDialog dialog;
-    dialog.FileName = model_.Choices.FileName;
+    // Where the snapshot would go now.
+    dialog.FileName = model_.FilePath();
     if (!platform::ui::Ui().SaveFileDialog(dialog) || dialog.FileName.empty()) return;
     model_.Choices.FileName = dialog.FileName;
     ShowModel();

@@ -7,6 +7,7 @@
 
 #include "common/pc_dirs.h"
 #include "platform/inifile.h"
+#include "platform/userdirs.h"
 
 namespace debugger {
 
@@ -99,6 +100,14 @@ void TfqeldbgsnapModel::WriteProfile(const std::string& fileName) const {
     ini.EndUpdate();
 }
 
+std::string TfqeldbgsnapModel::FilePath() const {
+    const std::filesystem::path name(Choices.FileName);
+    if (name.is_absolute()) return Choices.FileName;
+    const std::string folder = Folder ? Folder() : std::string();
+    return ((folder.empty() ? platform::UserStateDir() : std::filesystem::path(folder)) / name)
+        .string();
+}
+
 std::vector<std::string> TfqeldbgsnapModel::ListProfiles() const {
     std::vector<std::string> names;
     std::error_code ec;
@@ -112,17 +121,17 @@ std::vector<std::string> TfqeldbgsnapModel::ListProfiles() const {
 }
 
 void TfqeldbgsnapModel::AppendComment(const std::vector<std::string>& lines) const {
+    const std::string file = FilePath();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(Choices.FileName, ec))
-        throw std::runtime_error("File not found: " + Choices.FileName);
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw std::runtime_error("File not found: " + file);
     // The comment ends its lines as the file does (the snapshots are
     // written with LF), so one file holds one kind of line end.
-    const std::string eol = FirstLineEnd(Choices.FileName);
+    const std::string eol = FirstLineEnd(file);
     std::string text = eol + "Comments:" + eol;
     for (const auto& line : lines) text += "     " + line + eol;
-    std::ofstream out(Choices.FileName, std::ios::binary | std::ios::app);
-    if (!out || !(out << text).flush())
-        throw std::runtime_error("I/O error writing " + Choices.FileName);
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (!out || !(out << text).flush()) throw std::runtime_error("I/O error writing " + file);
 }
 
 }  // namespace debugger

@@ -45,6 +45,14 @@ class TfqeldbgsnapModel {
 
     // The Debugger Profiles folder; tests point it elsewhere.
     std::function<std::string()> ProfilesDir;
+    // The folder a file name without one is taken in: the Debug window
+    // gives the project's, where its compile could write; unset or empty,
+    // the user's state folder. Never the working folder, which may be an
+    // installation the user cannot write.
+    std::function<std::string()> Folder;
+    // The snapshot file: the file name as it stands when it is a full path,
+    // else taken in Folder.
+    std::string FilePath() const;
     // Every choice from [snapshot] of fileName; a missing key (or file)
     // gives its profile default, which differs from a fresh dialog's.
     void ReadProfile(const std::string& fileName);
@@ -60,8 +68,9 @@ class TfqeldbgsnapModel {
     bool LastCEnabled() const { return Choices.WhenStep; }
 
     // "Append comment": an empty line, "Comments:" and each line after five
-    // blanks, appended to the snapshot file, which must exist. Throws
-    // std::runtime_error (nothing written) when it cannot be done.
+    // blanks, appended to the snapshot file (FilePath), which must exist.
+    // Throws std::runtime_error naming the file (nothing written) when it
+    // cannot be done.
     void AppendComment(const std::vector<std::string>& lines) const;
 };
 

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 #include "ide/debugger/qeldbgsnap.h"
 #include "ide/debugger/udbgform_snapshot.h"
@@ -431,6 +432,7 @@ void TDbgForm::MakeWindows(QWidget* owner, shell::TDockingLib& docking, TDebugSh
 }
 
 void TDbgForm::SetSnapshotDialog(Tfqeldbgsnap* dialog) {
+    if (snapshot_) snapshot_->Model().Folder = nullptr;
     snapshot_ = dialog;
     if (dialog == nullptr) {
         model_->ReadSnapshotProfile = nullptr;
@@ -448,6 +450,10 @@ void TDbgForm::SetSnapshotDialog(Tfqeldbgsnap* dialog) {
     };
     log_->Model().Cleared = [this] {
         if (snapshot_) snapshot_->Model().LogLinesWritten = -1;
+    };
+    // A snapshot file named without a folder goes beside the project.
+    dialog->Model().Folder = [this] {
+        return std::filesystem::path(shell_.ProjectBasePath()).parent_path().string();
     };
 }
 
@@ -581,6 +587,7 @@ bool TDbgForm::SnapshotAfterBreak() { return snapshot_ && snapshot_->Model().Cho
 bool TDbgForm::SnapshotAfterStep() { return snapshot_ && snapshot_->Model().Choices.WhenStep; }
 
 TDbgForm::~TDbgForm() {
+    SetSnapshotDialog(nullptr);
     stopTimer_.stop();
     model_->SetWindows({});
     model_->SetRamWindow(nullptr);

@@ -894,7 +894,7 @@ void TDbgFormModel::LoadSymbols() {
     if (format == kDebugFormatExpandedCod) {
         const std::string cod = ProjectFile(".cod");
         if (watch_->ZUVWATCH_LOAD_COD(2, cod.c_str()) != 1) {
-            ReportError("Can not read .COD file.");
+            ReportError("Can not read .COD file " + cod);
             SetState(dsNotReady);
             return;
         }

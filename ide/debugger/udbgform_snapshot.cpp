@@ -286,13 +286,13 @@ void WriteSnapshot(TfqeldbgsnapModel& dialog, TSnapshotSource& source) {
                 break;
             case swUnique: {
                 std::error_code ec;
-                while (std::filesystem::exists(c.FileName, ec))
+                while (std::filesystem::exists(dialog.FilePath(), ec))
                     c.FileName = NextSnapshotName(c.FileName);
-                target = c.FileName;
+                target = dialog.FilePath();
                 break;
             }
             default:
-                target = c.FileName;
+                target = dialog.FilePath();
                 break;
         }
     } catch (const std::exception& e) {

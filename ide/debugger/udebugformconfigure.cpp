@@ -259,7 +259,12 @@ void TDebugFormConfigure::SaveProfileClick() {
     std::string file = dialog.FileName;
     // The dialog's default extension.
     if (std::filesystem::path(file).extension().empty()) file += ".dbg";
-    session_.SaveProfile(file);
+    try {
+        session_.SaveProfile(file);
+    } catch (const std::exception& e) {
+        // Told, the window staying as it is: another name can be chosen.
+        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+    }
 }
 
 }  // namespace debugger

@@ -71,9 +71,9 @@ void CheckEditorFileSize(const std::filesystem::path& path);
 class TEditorBase {
  public:
     static constexpr int kMaxColumn = 4096;
-    // The widest tab an editor offers; each tab of a line is drawn as up to
-    // this many blanks.
-    static constexpr int kMaxTabSize = 32;
+    // The tab sizes an editor offers; each tab of a line is drawn as up to
+    // kMaxTabSize blanks.
+    static constexpr int kMinTabSize = 1, kMaxTabSize = 32;
     static constexpr const char* kDefaultWordDelimiters = " \t~!@#$%^&*()-+=[]{}|\\;:'\",.<>/?`";
 
     TEditorBase();
@@ -149,7 +149,7 @@ class TEditorBase {
     // next tab stop.
     bool RealTabs = false;
     int TabSize() const { return tabSize_; }
-    void SetTabSize(int size) { tabSize_ = size < 1 ? 1 : std::min(size, kMaxTabSize); }
+    void SetTabSize(int size) { tabSize_ = std::clamp(size, kMinTabSize, kMaxTabSize); }
     const std::string& WordDelimiters() const { return wordDelims_; }
     void SetWordDelimiters(std::string delims) { wordDelims_ = std::move(delims); }
     bool IsWordDelimiter(char c) const;

@@ -344,8 +344,13 @@ void TFrmEditorProperties::ShowOptions() {
     ShowElementColors();
 }
 
-void TFrmEditorProperties::ReadControls() {
+QLineEdit* TFrmEditorProperties::ReadControls() {
     TEditorOptions& o = options_;
+    QLineEdit* bad = nullptr;
+    const auto number = [&bad](QLineEdit* field, const char* hint, int& value) {
+        if (!ReadIntegerField(field->text().toStdString(), hint, value) && bad == nullptr)
+            bad = field;
+    };
     o.VScroll = chkVScroll_->isChecked();
     o.HScroll = chkHScroll_->isChecked();
     o.SyntaxHighlighting = chkSyntax_->isChecked();
@@ -353,16 +358,17 @@ void TFrmEditorProperties::ReadControls() {
     o.AutoIndent = chkAutoIndent_->isChecked();
     o.WordStar = chkWordStar_->isChecked();
     o.AutoPositionBrace = chkAutoBrace_->isChecked();
-    o.TabSize = ReadIntegerField(edtTabSize_->text().toStdString(), "Tab size");
+    number(edtTabSize_, "Tab size", o.TabSize);
     o.RealTabs = rbKeepTabs_->isChecked();
     o.LeftMarginVisible = chkLeftMargin_->isChecked();
-    o.LeftMarginWidth = ReadIntegerField(edtLeftMargin_->text().toStdString(), "Left margin width");
+    number(edtLeftMargin_, "Left margin width", o.LeftMarginWidth);
     o.RightMarginVisible = chkRightMargin_->isChecked();
-    o.RightMarginWidth = ReadIntegerField(edtRightMargin_->text().toStdString(), "Right margin");
+    number(edtRightMargin_, "Right margin", o.RightMarginWidth);
     o.LineNumbersVisible = chkLineNumbers_->isChecked();
     o.Font = EditorFont();
     o.ColorSpeed = cbSpeed_->currentIndex();
     KeepInRange(o);
+    return bad;
 }
 
 void TFrmEditorProperties::UpdateMarginFields() {
@@ -465,7 +471,18 @@ void TFrmEditorProperties::hideEvent(QHideEvent* event) {
 // ---------------------------------------------------------------- OK and Cancel
 
 void TFrmEditorProperties::accept() {
-    ReadControls();
+    if (QLineEdit* bad = ReadControls()) {
+        // The field shows the value it keeps, and the dialog stays open on
+        // it with every other choice.
+        ShowOptions();
+        for (int i = 0; i < pages_->count(); ++i)
+            if (pages_->widget(i)->isAncestorOf(bad)) pages_->setCurrentIndex(i);
+        bad->setFocus();
+        bad->selectAll();
+        return;
+    }
+    // The fields show what is in force, a number kept to its range too.
+    ShowOptions();
     try {
         platform::TIniFile ini(IniPath());
         SaveSettings(ini);

@@ -94,9 +94,10 @@ class TFrmEditorProperties final : public QDialog {
     QWidget* MakeColorPage();
     QComboBox* MakeColorBox(const char* name);
     // Options into the controls, and the controls (number fields read and
-    // reported) back into the options.
+    // reported) back into the options. A number field that holds no number
+    // keeps its option; the first such field is returned (nullptr: none).
     void ShowOptions();
-    void ReadControls();
+    QLineEdit* ReadControls();
     void ShowElementColors();
     void ShowColor(QComboBox* box, TWinColor color);
     void ColorChosen(QComboBox* box, bool foreground);

@@ -148,14 +148,16 @@ void WriteEditorOptions(platform::TIniFile& ini, const TEditorOptions& o) {
 
 // ---------------------------------------------------------------- fields and font
 
-int ReadIntegerField(std::string_view text, std::string_view hint) {
-    long value = 0;
-    if (platform::ParseInteger(text, value) && value >= std::numeric_limits<int>::min() &&
-        value <= std::numeric_limits<int>::max())
-        return static_cast<int>(value);
+bool ReadIntegerField(std::string_view text, std::string_view hint, int& value) {
+    long number = 0;
+    if (platform::ParseInteger(text, number) && number >= std::numeric_limits<int>::min() &&
+        number <= std::numeric_limits<int>::max()) {
+        value = static_cast<int>(number);
+        return true;
+    }
     platform::ui::Ui().MessageBox("Error converting the value to integer in " + std::string(hint),
                                   "Error", platform::ui::TBoxKind::Error);
-    return 0;
+    return false;
 }
 
 namespace {
@@ -178,7 +180,7 @@ TEditorFont MakeEditorFont(std::string name, std::string_view sizeText, bool ita
 }
 
 void KeepInRange(TEditorOptions& o) {
-    o.TabSize = std::clamp(o.TabSize, 0, TEditorBase::kMaxTabSize);
+    o.TabSize = std::clamp(o.TabSize, TEditorBase::kMinTabSize, TEditorBase::kMaxTabSize);
     o.LeftMarginWidth = std::clamp(o.LeftMarginWidth, 0, kMaxLeftMarginWidth);
     o.RightMarginWidth = std::clamp(o.RightMarginWidth, 0, TEditorBase::kMaxColumn);
     o.Font.Size = FontSizeOf(o.Font.Size);

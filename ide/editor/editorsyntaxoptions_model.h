@@ -49,9 +49,10 @@ bool ConvertOldColorKeys(platform::TIniFile& ini);
 TEditorOptions ReadEditorOptions(const platform::TIniFile& ini);
 void WriteEditorOptions(platform::TIniFile& ini, const TEditorOptions& options);
 
-// A number field's value. Text that is no integer is reported ("Error
-// converting the value to integer in " and the field's hint) and read as 0.
-int ReadIntegerField(std::string_view text, std::string_view hint);
+// A number field's value into value. Text that is no integer is reported
+// ("Error converting the value to integer in " and the field's hint) and
+// leaves value as it was: false then.
+bool ReadIntegerField(std::string_view text, std::string_view hint, int& value);
 
 // The font sizes the size box offers.
 constexpr int kMinFontSize = 7, kMaxFontSize = 30;
@@ -63,11 +64,10 @@ TEditorFont MakeEditorFont(std::string name, std::string_view sizeText, bool ita
 // The widest gutter the left margin width may ask for, in pixels.
 constexpr int kMaxLeftMarginWidth = 200;
 // The numbers of the options brought into what the editor offers, as a
-// hand-edited qel.ini or a typed field may hold any: the tab size at most
-// TEditorBase::kMaxTabSize (0, a field that held no number, stays: the
-// editor takes it as 1), the gutter 0 to kMaxLeftMarginWidth pixels, the
-// right margin 0 to the last column, and the font size as the size box
-// reads it.
+// hand-edited qel.ini or a typed field may hold any: the tab size the
+// editor's TEditorBase::kMinTabSize to kMaxTabSize, the gutter 0 to
+// kMaxLeftMarginWidth pixels, the right margin 0 to the last column, and the
+// font size as the size box reads it.
 void KeepInRange(TEditorOptions& options);
 
 // The sample editor: its lines (each but the last padded to 35 columns),

@@ -571,7 +571,10 @@ bool CFileCompare::Compare() {
     if (maskRam || maskRom) {
         std::string out;
         if (!DetectListingKind(out)) {
-            if (write(out)) ErrorBox("Error! One of the file is not a compatible list file.");
+            // Either may be the other kind: both are named.
+            if (write(out))
+                ErrorBox("Error! One of the file is not a compatible list file.\n" +
+                         file1.string() + "\n" + file2.string());
             return false;
         }
     }

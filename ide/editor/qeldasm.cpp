@@ -157,10 +157,8 @@ void Tfqeldasm::Browse() {
 }
 
 void Tfqeldasm::Dasm() {
-    if (model_.Run())
-        accept();
-    else
-        reject();
+    // A failed run was told; the dialog stays open with the user's choices.
+    if (model_.Run()) accept();
 }
 
 std::string ShowDisassemblerDialog(QWidget* parent) {

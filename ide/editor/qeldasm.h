@@ -34,7 +34,8 @@ class Tfqeldasm final : public QDialog {
 };
 
 // Shows the dialog modally with the output name "asmoutput.c"; the full
-// name of the listing written, empty when cancelled or when it failed.
+// name of the listing written, empty when cancelled. A DASM that fails
+// keeps the dialog open.
 std::string ShowDisassemblerDialog(QWidget* parent = nullptr);
 
 }  // namespace editor

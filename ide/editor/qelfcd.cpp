@@ -91,7 +91,9 @@ Tfqelfcd::Tfqelfcd(QWidget* parent)
     auto* compare = new QPushButton("Compare", this);
     compare->setObjectName("Compare");
     compare->setDefault(true);
-    connect(compare, &QPushButton::clicked, this, [this] { done(model_.Compare()); });
+    connect(compare, &QPushButton::clicked, this, [this] {
+        if (model_.Compare() == mrYes) done(mrYes);
+    });
 
     auto* choices = new QHBoxLayout;
     choices->addWidget(typeBox, 0, Qt::AlignTop);

@@ -1,7 +1,8 @@
 // The "Compare Files" dialog: two files, the file type with the listing's
 // ignore choices and the case option; Compare writes compare.$$$ beside the
 // first file. A thin form over TfqelfcdModel; it closes with mrYes when
-// the result is to be shown, else mrCancel.
+// the result is to be shown; a comparison that cannot run keeps it open
+// with the names typed until the user closes it.
 #pragma once
 
 #include <QDialog>

@@ -46,10 +46,11 @@ void TfqelfcdModel::FileNameChanged(const std::string& name) {
 
 TModalResult TfqelfcdModel::Compare() {
     std::error_code ec;
-    if (!fs::is_regular_file(File1, ec) || !fs::is_regular_file(File2, ec)) {
-        platform::ui::Ui().MessageBox("File not found", "Compare Files",
+    for (const std::string& file : {File1, File2}) {
+        if (fs::is_regular_file(file, ec)) continue;
+        platform::ui::Ui().MessageBox("File not found: " + file, "Compare Files",
                                       platform::ui::TBoxKind::Information);
-        return mrCancel;
+        return mrNone;
     }
     const fs::path first = fs::absolute(fs::path(File1), ec);
     fs::path output = (ec ? fs::path(File1) : first).parent_path() / kCompareFileName;
@@ -60,7 +61,7 @@ TModalResult TfqelfcdModel::Compare() {
     outputFile_ = output.string();
     if (!fastfc::CompareFiles(File1, File2, outputFile_, IgnoreCase, IgnoreMOVLW, IgnoreMOVLB,
                               RamCheck, RomCheck))
-        return mrCancel;
+        return mrNone;
     return mrYes;
 }
 

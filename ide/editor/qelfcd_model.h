@@ -35,8 +35,9 @@ class TfqelfcdModel {
     void FileNameChanged(const std::string& name);
 
     // "Compare": mrYes with OutputFile() holding compare.$$$ of file 1's
-    // folder; mrCancel after "File not found" or a failed comparison (whose
-    // error has been shown), so no old result is shown.
+    // folder; mrNone after "File not found" and the missing file's name, or
+    // a failed comparison (whose error has been shown): the dialog stays
+    // open with the names typed, and no old result is shown.
     TModalResult Compare();
     const std::string& OutputFile() const { return outputFile_; }
 

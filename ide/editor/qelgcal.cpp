@@ -83,7 +83,9 @@ Tfqelgcal::Tfqelgcal(QWidget* parent)
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setObjectName("OK");
     buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("Cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(model_.Extract()); });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (model_.Extract() == mrOk) done(mrOk);
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(mrCancel); });
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

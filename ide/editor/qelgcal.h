@@ -28,8 +28,8 @@ class Tfqelgcal final : public QDialog {
     QButtonGroup* device_;
 };
 
-// Shows the dialog modally; the include file written, empty when cancelled
-// or when it failed.
+// Shows the dialog modally; the include file written, empty when cancelled.
+// An OK that fails keeps the dialog open.
 std::string ShowCalibrationDialog(QWidget* parent = nullptr);
 
 }  // namespace editor

@@ -133,7 +133,7 @@ TModalResult TfqelgcalModel::Extract() {
         platform::CheckFileSize(InputFile, hexfile::kMaxFileBytes, hexfile::kFileKind);
     } catch (const platform::EFileTooLarge& e) {
         shell::ErrorBox(e.what());
-        return mrCancel;
+        return mrNone;
     }
     // Each message names the file and the reason, as the reader gives it.
     std::ifstream in;
@@ -149,20 +149,20 @@ TModalResult TfqelgcalModel::Extract() {
     if (error != 0) {
         shell::ErrorBox("Can not open input file " + InputFile + ": " +
                         (error == EINVAL ? "not a regular file" : std::strerror(error)));
-        return mrCancel;
+        return mrNone;
     }
     std::string text;
     try {
         text = CalibrationInclude(ReadCalibrationWords(in, Device), Device);
     } catch (const ECalibrationRead& e) {
         shell::ErrorBox("Can not read input file " + InputFile + ": " + e.what());
-        return mrCancel;
+        return mrNone;
     }
     try {
         platform::WriteFileAtomically(OutFile, text);
     } catch (const std::exception& e) {
         shell::ErrorBox(std::string("Can not open output file: ") + e.what());
-        return mrCancel;
+        return mrNone;
     }
     return mrOk;
 }

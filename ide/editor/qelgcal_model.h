@@ -56,7 +56,8 @@ class TfqelgcalModel {
     TCalDevice Device = cdIs512;
 
     // OK: reads the input and writes the include file in one step; mrOk, or
-    // mrCancel after the error was shown and with nothing written.
+    // mrNone after the error was shown and with nothing written: the dialog
+    // stays open with what the user entered, so that he can put it right.
     TModalResult Extract();
 };
 

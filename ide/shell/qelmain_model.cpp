@@ -745,7 +745,8 @@ int TQelMainModel::doopenfile(const std::string& name, char kind) {
     const std::string file = FullName(name);
     if (!Exists(file)) return -1;
     if (platform::IsReadOnlyFile(file))
-        Ui().MessageBox("File is marked READ ONLY", "Warning", platform::ui::TBoxKind::Warning);
+        Ui().MessageBox("File is marked READ ONLY: " + file, "Warning",
+                        platform::ui::TBoxKind::Warning);
     if (const int page = PageOfFile(file); page >= 0) {
         // An open page is shown as it is, also for a compare file.
         notebook_.SetActivePage(page);
@@ -966,6 +967,12 @@ bool TQelMainModel::doclosefile(int page, bool ask) {
         }
     }
     notebook_.DeletePage(page);
+    if (notebook_.PageCount() == 0) {
+        // No project or unit is shown once the last page went: the next
+        // page opened names them again.
+        SetPanel(3, "");
+        SetPanel(4, "");
+    }
     updateactions(0);
     return true;
 }

@@ -238,7 +238,8 @@ void TQelMainModel::wizardactionExecute() {
     try {
         site_.RunPicWizard(c, h, includedirs);
     } catch (const std::exception& e) {
-        // A data file the wizard needs, or a file it cannot write.
+        // A data file the wizard needs (a file it cannot write keeps the
+        // wizard open).
         ErrorBox(e.what());
         return;
     }
@@ -250,7 +251,8 @@ void TQelMainModel::sxwizardactionExecute() {
     try {
         site_.RunSxWizard(c, h);
     } catch (const std::exception& e) {
-        // A file the wizard cannot write.
+        // What the wizard could not foresee; a file it cannot write keeps
+        // the wizard open.
         ErrorBox(e.what());
         return;
     }

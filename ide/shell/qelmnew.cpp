@@ -67,7 +67,7 @@ Tfqelmnew::Tfqelmnew(qelmnew::TQelMnewModel& model, QWidget* parent)
     connect(includes, &QPushButton::clicked, this, [this] { model_.BitBtn3Click(); });
     connect(create, &QPushButton::clicked, this, [this] {
         Take();
-        accept();
+        if (!model_.Create || model_.Create()) accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

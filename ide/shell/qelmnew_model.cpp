@@ -180,33 +180,12 @@ std::string TQelMnewModel::SelectedDevice() const {
                : std::string();
 }
 
-void CreateManualProject(const std::string& mainFile, const std::string& includeDirs,
-                         std::string& createdMain, const TManualProjectEnv& env) {
-    TQelMnewModel model;
-    model.includeList = includeDirs;
-    model.includeDialog = env.includeDialog;
-    model.makeDefault = env.makeDefault;
-    createdMain.clear();
-    model.mainfile = mainFile;
+namespace {
 
-    using pc_chipr::TDeviceFamily;
-    pc_chipr::TDeviceFamilies families = pc_chipr::FamilyBit(TDeviceFamily::Pic12Bit) |
-                                         pc_chipr::FamilyBit(TDeviceFamily::Pic14Bit) |
-                                         pc_chipr::FamilyBit(TDeviceFamily::Pic18);
-    if (env.sxWizardVisible) families |= pc_chipr::FamilyBit(TDeviceFamily::Sx);
-    try {
-        pc_chipr::ListDevices(model.devices, families, 0);
-    } catch (const std::exception& e) {
-        // Without the device database the project can still be made.
-        shell::ErrorBox(e.what());
-    }
-    const std::string wanted = env.picWizardVisible ? "PIC16C74" : "SX28AC";
-    for (size_t i = 0; i < model.devices.size(); ++i)
-        if (model.devices[i] == wanted) model.target = static_cast<int>(i);
-
-    if (!env.show || !env.show(model)) return;
-    if (model.mainfile.empty()) model.mainfile = "noname.c";
-    const std::string main = model.mainfile;
+// The skeleton, when the user asks for it, and the project file of the
+// dialog's state; throws shell::EInOutError when one cannot be written.
+void MakeProject(const TQelMnewModel& model) {
+    const std::string main = model.mainfile.empty() ? "noname.c" : model.mainfile;
     const std::string device = model.SelectedDevice();
 
     if (!Exists(main) && platform::ui::Ui().QueryBox(main + " does not exist, Create?", "Confirm",
@@ -238,7 +217,50 @@ void CreateManualProject(const std::string& mainFile, const std::string& include
         family = static_cast<uint8_t>(rec.Family());
     }
     WriteProjectFile(name, ext, mplabId, family, model.includeList);
-    createdMain = model.mainfile;
+}
+
+}  // namespace
+
+void CreateManualProject(const std::string& mainFile, const std::string& includeDirs,
+                         std::string& createdMain, const TManualProjectEnv& env) {
+    TQelMnewModel model;
+    model.includeList = includeDirs;
+    model.includeDialog = env.includeDialog;
+    model.makeDefault = env.makeDefault;
+    createdMain.clear();
+    model.mainfile = mainFile;
+
+    using pc_chipr::TDeviceFamily;
+    pc_chipr::TDeviceFamilies families = pc_chipr::FamilyBit(TDeviceFamily::Pic12Bit) |
+                                         pc_chipr::FamilyBit(TDeviceFamily::Pic14Bit) |
+                                         pc_chipr::FamilyBit(TDeviceFamily::Pic18);
+    if (env.sxWizardVisible) families |= pc_chipr::FamilyBit(TDeviceFamily::Sx);
+    try {
+        pc_chipr::ListDevices(model.devices, families, 0);
+    } catch (const std::exception& e) {
+        // Without the device database the project can still be made.
+        shell::ErrorBox(e.what());
+    }
+    const std::string wanted = env.picWizardVisible ? "PIC16C74" : "SX28AC";
+    for (size_t i = 0; i < model.devices.size(); ++i)
+        if (model.devices[i] == wanted) model.target = static_cast<int>(i);
+
+    bool made = false;
+    model.Create = [&] {
+        try {
+            MakeProject(model);
+        } catch (const std::exception& e) {
+            // Told here: the dialog's button has no one above it to tell.
+            shell::ErrorBox(e.what());
+            return false;
+        }
+        createdMain = model.mainfile.empty() ? "noname.c" : model.mainfile;
+        return made = true;
+    };
+    while (!made) {
+        if (!env.show || !env.show(model)) return;
+        if (!made) model.Create();
+    }
 }
 
 }  // namespace qelmnew

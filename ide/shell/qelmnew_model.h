@@ -72,9 +72,15 @@ class TQelMnewModel {
 
     // The name of the selected entry; empty when none is selected.
     std::string SelectedDevice() const;
+
+    // "Create": makes the project from the dialog's state; false, the
+    // dialog to stay open with what the user entered, after a file that
+    // could not be written was told. Set while CreateManualProject runs.
+    std::function<bool()> Create;
 };
 
-// Shows the dialog modally; true when it was closed with "Create".
+// Shows the dialog modally; true when it was closed with "Create", which
+// the dialog closes on only when TQelMnewModel::Create succeeds.
 using TQelMnewShow = std::function<bool(TQelMnewModel&)>;
 
 struct TManualProjectEnv {
@@ -90,7 +96,9 @@ struct TManualProjectEnv {
 
 // Runs the dialog with mainFile proposed and includeDirs as its list.
 // createdMain is the main file as typed when a project was made, empty when
-// the dialog was cancelled. File errors throw shell::EInOutError.
+// the dialog was cancelled. A file that cannot be written is told and the
+// dialog shown again as the user left it (also when a show closed with
+// Create without calling Create).
 void CreateManualProject(const std::string& mainFile, const std::string& includeDirs,
                          std::string& createdMain, const TManualProjectEnv& env);
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <algorithm>
 
 #include "widgets/wheelguard.h"
 
@@ -34,6 +35,7 @@ void TOtherFusesFrame::ShowControls() {
     for (QWidget* w : controls_) delete w;
     controls_.clear();
     const auto& controls = model_.Controls();
+    int right = 320;
     for (size_t i = 0; i < controls.size(); ++i) {
         const TFuseControl& c = controls[i];
         QWidget* widget = nullptr;
@@ -50,11 +52,15 @@ void TOtherFusesFrame::ShowControls() {
             widgets::LeaveWheelToSheet(*list);
             widget = list;
         }
-        widget->setGeometry(c.Left, c.Top, c.Width, widget->sizeHint().height());
+        // At least the width the model gives, and as wide as the longest
+        // description: the scroll area scrolls a frame too narrow for it.
+        const QSize hint = widget->sizeHint();
+        widget->setGeometry(c.Left, c.Top, std::max(c.Width, hint.width()), hint.height());
         widget->show();
+        right = std::max(right, widget->geometry().right() + c.Left);
         controls_.push_back(widget);
     }
-    setMinimumSize(320, model_.Height());
+    setMinimumSize(right, model_.Height());
     ShowChoices();
     setUpdatesEnabled(true);
 }

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ide/wizards/qelpopup.h"
 #include "ide/wizards/wizbinder.h"
@@ -192,11 +193,24 @@ void Tfqelsxwiz::TabSetClick(int index) {
     binder_->Run([this, index] { ShowSxPage(model_, index); });
 }
 
+void Tfqelsxwiz::accept() {
+    if (binder_->RunOk(ok_))
+        QDialog::accept();
+    else
+        ShowModel();  // the page of the field refused
+}
+
 void Tfqelsxwiz::Run(std::string& cFile, std::string& hFile) {
-    wizards::RunSxWizard(model_, cFile, hFile, [this](TSxWizard& w) {
-        ShowSxPage(w, 0);
+    bool first = true;
+    wizards::RunSxWizard(model_, cFile, hFile, [this, &first](TSxWizard& w, const TWizardOk& ok) {
+        // A run starts on the first page; shown again, the wizard stays on
+        // the page of the field it refused.
+        if (std::exchange(first, false)) ShowSxPage(w, 0);
+        ok_ = ok;
         ShowModel();
-        return exec() == QDialog::Accepted;
+        const bool accepted = exec() == QDialog::Accepted;
+        ok_ = nullptr;
+        return accepted;
     });
 }
 

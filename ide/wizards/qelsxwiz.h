@@ -39,6 +39,12 @@ class Tfqelsxwiz final : public QDialog {
     QStackedWidget* Notebook() const { return notebook_; }
     QTableView* pintable() const { return pintable_; }
 
+ protected:
+    // OK closes the wizard only once the run's OK has written the project;
+    // else the wizard stays open with every entry, showing the page of a
+    // field that cannot be written.
+    void accept() override;
+
  private:
     QWidget* GeneralPage();
     QWidget* CommunicationsPage();
@@ -51,6 +57,8 @@ class Tfqelsxwiz final : public QDialog {
     void TabSetClick(int index);
 
     TSxWizard model_;
+    // The OK of the run under way; none outside a run.
+    TWizardOk ok_;
     TWizardBinder* binder_;
     QPushButton* okBtn_;
     QPushButton* cancelBtn_;
@@ -63,8 +71,8 @@ class Tfqelsxwiz final : public QDialog {
 
 // On OK writes <name>.c and <name>.h and returns their names; both are
 // empty when the wizard is cancelled. Runs the form made at start-up, or
-// one made for the call when there is none. Files that cannot be written
-// throw.
+// one made for the call when there is none. A file that cannot be written
+// keeps the wizard open, another folder offered.
 void RunSxWizard(std::string& cFile, std::string& hFile);
 
 }  // namespace wizards

@@ -311,6 +311,28 @@ std::string SxHeaderFileText(TSxWizard& w) {
     return HeaderFileText(w.general.NP_DEVICE.Selected(), AssembledSxPages(w));
 }
 
+std::string SxTypedFieldsError(TSxWizard& w) {
+    const TSxCommunicationsPage& c = w.communications;
+    return FirstFieldError(
+        {{"General",
+          [&w] {
+              return w.general.np_clock.value > 0
+                         ? std::string()
+                         : "Oscillator Frequency: enter the clock in Hz, such as 20000000.";
+          }},
+         {"Communications",
+          [&c] {
+              return !c.NP_RS232.checked || c.np_rs232_b.value > 0
+                         ? std::string()
+                         : "Baud: enter the rate in bits per second, such as 9600.";
+          }},
+         {"I/O Pins", [&w] { return PinNamesError(w.pins); }}},
+        [&w](const std::string& caption) {
+            for (int page = 0; page < kSxPageCount; ++page)
+                if (SxWizardPages()[size_t(page)].caption == caption) ShowSxPage(w, page);
+        });
+}
+
 void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSxWizardShow& show) {
     cFile.clear();
     hFile.clear();
@@ -318,16 +340,22 @@ void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSx
     std::string mainFile;
     if (!AskMainFile(mainFile, SxHeaderName)) return;
     w.general.MAIN_NAME.caption = mainFile;
-    if (!show || !show(w)) return;
 
-    const std::string c = w.general.MAIN_NAME.caption;
-    const std::string h = SxHeaderName(c);
-    PrepareSxCode(w);
-    const std::string cText = SxMainFileText(w, h);
-    const std::string hText = SxHeaderFileText(w);
-    WriteSourceFiles(c, cText, h, hText);
-    cFile = c;
-    hFile = h;
+    const TWizardOk ok = [&] {
+        PrepareSxCode(w);
+        if (const std::string error = SxTypedFieldsError(w); !error.empty()) {
+            platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
+            return false;
+        }
+        return WriteNewProject(
+            w.general.MAIN_NAME.caption, SxHeaderName, [&](const std::string& c) {
+                const std::string h = SxHeaderName(c);
+                WriteSourceFiles(c, SxMainFileText(w, h), h, SxHeaderFileText(w));
+                cFile = c;
+                hFile = h;
+            });
+    };
+    ShowUntilWritten([&](const TWizardOk& windowOk) { return show && show(w, windowOk); }, ok);
 }
 
 }  // namespace wizards

@@ -225,12 +225,24 @@ std::string SxHeaderFileText(TSxWizard& w);
 // The header's name: the main file's with its extension replaced by ".h".
 std::string SxHeaderName(const std::string& cFile);
 
-// Shows the wizard modally; true when it closes with OK.
-using TSxWizardShow = std::function<bool(TSxWizard&)>;
-// A run: the General page update, the save dialog, the wizard; on OK both
-// files are written and cFile and hFile name them. Both come back empty
-// when the dialog or the wizard is cancelled. Files that cannot be written
-// throw and leave nothing half-written.
+// What keeps OK from writing the project: a message that names the first
+// typed field whose value no compiler takes (the clock, the baud rate while
+// RS-232 is used, the names on the I/O Pins page), with the page that holds
+// it shown; empty when every one can be written. The pins are those
+// PrepareSxCode marked.
+std::string SxTypedFieldsError(TSxWizard& w);
+
+// Shows the wizard modally; true when it closes with OK. The window's OK
+// calls ok, and closes only when it returns true.
+using TSxWizardShow = std::function<bool(TSxWizard&, const TWizardOk& ok)>;
+// A run: the General page update, the save dialog, the wizard. Its OK (also
+// when the window closes with OK without having called it) checks the
+// typed fields and writes both files; a field no compiler takes, or a file
+// that cannot be written, is told and the wizard shown again with every
+// entry as it was (after a refused write the save dialog offers another
+// folder first). cFile and hFile then name the files; both come back empty
+// when the first save dialog or the wizard is cancelled. Nothing is left
+// half-written.
 void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSxWizardShow& show);
 
 }  // namespace wizards

@@ -322,16 +322,8 @@ std::string IoPinsText(TSxWizard& w, int section) {
     if (section == 1) {
         for (const TSxPin& pin : table.pins) {
             const int number = pin.name[0] * 8 + pin.name[1] - 528;
-            size_t start = 0;
-            for (;;) {
-                const size_t comma = pin.identifiers.find(',', start);
-                const std::string token = pin.identifiers.substr(start, comma - start);
-                const bool pinName = token.size() == 6 && token.compare(0, 4, "PIN_") == 0;
-                if (!token.empty() && token[0] != '(' && !pinName)
-                    text += "#define " + token + "   " + std::to_string(number) + kEol;
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
+            for (const std::string& name : DefinedNames(pin))
+                text += "#define " + name + "   " + std::to_string(number) + kEol;
         }
         return text;
     }

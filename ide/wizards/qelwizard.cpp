@@ -248,21 +248,21 @@ void Tfqelwizard::np_viewClick() {
 }
 
 void Tfqelwizard::accept() {
-    std::string error;
-    binder_->Run([this, &error] { error = TypedFieldsError(model_); });
-    if (error.empty()) {
+    if (binder_->RunOk(ok_))
         QDialog::accept();
-        return;
-    }
-    ShowModel();
-    platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
+    else
+        ShowModel();  // the page of the field refused
 }
 
 void Tfqelwizard::Run(std::string& cFile, std::string& hFile, const std::string& includeDirs) {
-    wizards::RunPicWizard(model_, cFile, hFile, includeDirs, [this](TPicWizard&) {
-        ShowModel();
-        return exec() == QDialog::Accepted;
-    });
+    wizards::RunPicWizard(model_, cFile, hFile, includeDirs,
+                          [this](TPicWizard&, const TWizardOk& ok) {
+                              ok_ = ok;
+                              ShowModel();
+                              const bool accepted = exec() == QDialog::Accepted;
+                              ok_ = nullptr;
+                              return accepted;
+                          });
 }
 
 QWidget* Tfqelwizard::GeneralPage() {

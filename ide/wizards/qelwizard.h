@@ -52,8 +52,9 @@ class Tfqelwizard final : public QDialog {
     fuseselection::TOtherFusesFrame* OtherFusesFrame1() const { return fuses_; }
 
  protected:
-    // OK closes the wizard only when its typed fields can be written; else
-    // the page that holds the first that cannot is shown with a message.
+    // OK closes the wizard only once the run's OK has written the project;
+    // else the wizard stays open with every entry, showing the page of a
+    // field that cannot be written.
     void accept() override;
 
  private:
@@ -76,6 +77,8 @@ class Tfqelwizard final : public QDialog {
     void np_viewClick();
 
     TPicWizard model_;
+    // The OK of the run under way; none outside a run.
+    TWizardOk ok_;
     TWizardBinder* binder_;
     QPushButton* okBtn_;
     QPushButton* cancelBtn_;

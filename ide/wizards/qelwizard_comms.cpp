@@ -45,6 +45,12 @@ std::string AddressDigits(const std::string& typed) {
     return text;
 }
 
+// An I2C address is one byte: at most two digits after leading zeros.
+bool FitsAByte(const std::string& digits) {
+    const size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos || digits.size() - first <= 2;
+}
+
 // A typed value as the code writes it: what the user plainly meant, or the
 // text itself for a value OK refuses, so that the code view shows it.
 std::string Written(const std::string& value, const std::string& typed) {
@@ -138,10 +144,11 @@ void BuildRs232Text(TPicWizard& w) {
     pins.rcv = c.np_rs232_r.Selected();
     pins.enable = c.np_rs232_eblel.checked ? c.np_rs232_eble.Selected() : std::string();
     pins.baud = c.np_rs232_b.text;
+    pins.stream = c.np_rs232_stream.text;
     text = "#use rs232(baud=" + Written(BaudRate(pins.baud), pins.baud) +
            ",parity=" + parity.substr(0, 1) + ",xmit=" + w.pins.PinIdentifier(pins.xmit) +
            ",rcv=" + w.pins.PinIdentifier(pins.rcv) + ",bits=" + c.np_rs232_bit.Selected();
-    if (!c.np_rs232_stream.text.empty()) text += ",stream=" + c.np_rs232_stream.text;
+    if (!icd::Trim(pins.stream).empty()) text += ",stream=" + icd::Trim(pins.stream);
     if (c.np_rs232_eblel.checked) text += ",enable=" + w.pins.PinIdentifier(pins.enable);
     if (c.np_rs232_wdt.checked) text += ",restart_wdt";
     if (c.np_rs232_invert.checked) text += ",invert";
@@ -187,35 +194,38 @@ std::string CommunicationsPageCode(TPicWizard& w, int section) {
     return text;
 }
 
-std::string TypedFieldsError(TPicWizard& w) {
+std::string CommunicationsFieldsError(TPicWizard& w) {
     // The selected stream's line is made from the fields, as for the code.
     update_communications_page(w);
     TCommunicationsPage& c = w.communications;
-    std::string message;
-    for (size_t n = 0; n < w.rs232Texts.size() && message.empty(); ++n) {
-        const std::string& typed = w.rs232Pins[n].baud;
-        if (w.rs232Texts[n].empty() || !BaudRate(typed).empty()) continue;
-        const std::string field = "Baud (RS232#" + std::to_string(n + 1) + "): ";
-        message = icd::Trim(typed).empty()
-                      ? field + "enter the rate in bits per second, such as 9600."
-                      : field + "\"" + icd::Trim(typed) +
-                            "\" is not a rate in bits per second; enter a whole number such "
-                            "as 9600.";
+    for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
+        if (w.rs232Texts[n].empty()) continue;
+        const std::string stream = " (RS232#" + std::to_string(n + 1) + "): ";
+        const std::string baud = icd::Trim(w.rs232Pins[n].baud);
+        if (baud.empty())
+            return "Baud" + stream + "enter the rate in bits per second, such as 9600.";
+        if (BaudRate(baud).empty())
+            return "Baud" + stream + "\"" + baud +
+                   "\" is not a rate in bits per second; enter a whole number such as 9600.";
+        const std::string name = icd::Trim(w.rs232Pins[n].stream);
+        if (!name.empty() && !IsCName(name))
+            return "Stream" + stream + "\"" + name +
+                   "\" is not a name for the code; start it with a letter or _ and use only "
+                   "letters, digits and _.";
     }
-    if (message.empty() && I2cInUse(w) && Slave(c.np_i2c_mode) &&
-        AddressDigits(c.np_i2c_add.text).empty()) {
+    if (I2cInUse(w) && Slave(c.np_i2c_mode)) {
         const std::string typed = icd::Trim(c.np_i2c_add.text);
-        message = typed.empty() ? "Slave Address: enter the I2C address in hexadecimal, such as "
-                                  "A0 or 0xA0."
-                                : "Slave Address: \"" + typed +
-                                      "\" is not a hexadecimal number; enter one such as A0 or "
-                                      "0xA0.";
+        const std::string digits = AddressDigits(typed);
+        if (typed.empty())
+            return "Slave Address: enter the I2C address in hexadecimal, such as A0 or 0xA0.";
+        if (digits.empty())
+            return "Slave Address: \"" + typed +
+                   "\" is not a hexadecimal number; enter one such as A0 or 0xA0.";
+        if (!FitsAByte(digits))
+            return "Slave Address: \"" + typed +
+                   "\" is more than a byte; enter one from 0 to FF, such as A0 or 0xA0.";
     }
-    if (!message.empty())
-        for (int page = 0; page < kPageCount; ++page)
-            if (std::string(WizardPages()[size_t(page)].caption) == "Communications")
-                ShowPage(w, page);
-    return message;
+    return {};
 }
 
 void ReserveBusPins(TPicWizard& w) {

@@ -5,7 +5,9 @@
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "compiler/buildunits.h"
 #include "ide/shell/qelmnew_model.h"
+#include "platform/atomicfile.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -164,6 +166,22 @@ std::string HeaderFileText(TPicWizard& w) {
     return HeaderFileText(DeviceHeaderName(w.general.NP_DEVICE.Selected()), AssembledPages(w));
 }
 
+std::string TypedFieldsError(TPicWizard& w) {
+    return FirstFieldError(
+        {{"General",
+          [&w] {
+              return w.general.np_clock.value > 0
+                         ? std::string()
+                         : "Oscilator Frequency: enter the clock in Hz, such as 20000000.";
+          }},
+         {"Communications", [&w] { return CommunicationsFieldsError(w); }},
+         {"I/O Pins", [&w] { return PinNamesError(w.pins); }}},
+        [&w](const std::string& caption) {
+            for (int page = 0; page < kPageCount; ++page)
+                if (WizardPages()[size_t(page)].caption == caption) ShowPage(w, page);
+        });
+}
+
 void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
                   const std::string& includeDirs, const TPicWizardShow& show) {
     ShowPage(w, 0);
@@ -178,26 +196,33 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
     w.general.MAIN_NAME.caption = mainFile;
     cFile.clear();
     hFile.clear();
-    // The window refuses OK itself; a caller that closes it anyway gets it
-    // shown again.
-    for (;;) {
-        if (!show || !show(w)) return;
-        const std::string error = TypedFieldsError(w);
-        if (error.empty()) break;
-        platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
-    }
 
-    const TWizardOutput out = OutputNames(w.general.MAIN_NAME.caption);
-    PrepareCode(w);
-    // Both texts first: a data file that cannot be read stops the run
-    // before anything is written.
-    const std::string cText = MainFileText(w, out.hFile);
-    const std::string hText = HeaderFileText(w);
-    WriteSourceFiles(out.cFile, cText, out.hFile, hText);
-    qelmnew::WriteProjectFile(out.projectBase, out.projectExt, w.record.MplabId(), w.Byte(530),
-                              ExistingFolders(includeDirs));
-    cFile = out.cFile;
-    hFile = out.hFile;
+    const TWizardOk ok = [&] {
+        PrepareCode(w);
+        if (const std::string error = TypedFieldsError(w); !error.empty()) {
+            platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
+            return false;
+        }
+        return WriteNewProject(
+            w.general.MAIN_NAME.caption, [](const std::string& c) { return OutputNames(c).hFile; },
+            [&](const std::string& main) {
+                const TWizardOutput out = OutputNames(main);
+                // Both texts first: a data file that cannot be read stops
+                // the run before anything is written.
+                const std::string cText = MainFileText(w, out.hFile);
+                const std::string hText = HeaderFileText(w);
+                WriteSourceFiles(out.cFile, cText, out.hFile, hText);
+                try {
+                    qelmnew::WriteProjectFile(out.projectBase, out.projectExt, w.record.MplabId(),
+                                              w.Byte(530), ExistingFolders(includeDirs));
+                } catch (const shell::EInOutError& e) {
+                    throw platform::EFileWriteError(e.what());
+                }
+                cFile = out.cFile;
+                hFile = out.hFile;
+            });
+    };
+    ShowUntilWritten([&](const TWizardOk& windowOk) { return show && show(w, windowOk); }, ok);
 }
 
 }  // namespace wizards

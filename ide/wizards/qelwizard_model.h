@@ -367,11 +367,11 @@ class TPicWizard {
     std::array<std::string, 5> ccpTexts;
     std::array<std::string, 5> ccpUsage;
     // What each stream's text was made from: the pins it took, marked
-    // again whenever the pin table is rebuilt, and the baud rate as typed,
-    // checked when the wizard closes with OK.
+    // again whenever the pin table is rebuilt, and the baud rate and stream
+    // name as typed, checked when the wizard closes with OK.
     struct TRs232Pins {
         std::string xmit, rcv, enable;
-        std::string baud;
+        std::string baud, stream;
     };
     std::array<TRs232Pins, 4> rs232Pins;
     bool sameLineBraces = false;
@@ -407,6 +407,12 @@ std::string ViewCode(TPicWizard& w);
 // (the baud field has no handler of its own), the oscillator that suits
 // the clock and the pins every page and driver takes.
 void PrepareCode(TPicWizard& w);
+// What keeps OK from writing the project: a message that names the first
+// typed field whose value no compiler takes (the clock, the
+// Communications page's fields, the names on the I/O Pins page), with the
+// page that holds it shown; empty when every one can be written. The pins
+// are those PrepareCode marked.
+std::string TypedFieldsError(TPicWizard& w);
 // Handlers of the General page.
 void NP_DEVICEChange(TPicWizard& w);
 void functiongenoptionsClick(TPicWizard& w);
@@ -431,14 +437,18 @@ std::string HeaderFileText(TPicWizard& w);
 // same form: a project names no folder its compile cannot look in.
 std::string ExistingFolders(const std::string& includeDirs);
 
-// Shows the wizard modally; true when it closes with OK.
-using TPicWizardShow = std::function<bool(TPicWizard&)>;
-// A run of the wizard: resets what a run resets, asks for the main file,
-// shows the wizard (again, after the message, while TypedFieldsError
-// refuses its fields) and on OK writes <name>.c, <name>.h and the project file. cFile and hFile
-// then hold the two paths; a cancelled wizard leaves them empty, a cancelled save dialog as they
-// were. Data files that cannot be read and files that cannot be written throw; nothing is written
-// when the texts cannot be made.
+// Shows the wizard modally; true when it closes with OK. The window's OK
+// calls ok, and closes only when it returns true.
+using TPicWizardShow = std::function<bool(TPicWizard&, const TWizardOk& ok)>;
+// A run of the wizard: resets what a run resets, asks for the main file and
+// shows the wizard. Its OK (also when the window closes with OK without
+// having called it) checks the typed fields and writes <name>.c, <name>.h
+// and the project file; a field no compiler takes, or a file that cannot be
+// written, is told and the wizard shown again with every entry as it was
+// (after a refused write the save dialog offers another folder first).
+// cFile and hFile then hold the two paths; a cancelled wizard leaves them
+// empty, a cancelled first save dialog as they were. Data files that
+// cannot be read throw; nothing is written when the texts cannot be made.
 void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
                   const std::string& includeDirs, const TPicWizardShow& show);
 
@@ -495,11 +505,10 @@ void update_communications_page(TPicWizard& w);
 // and its pins marked.
 void BuildRs232Text(TPicWizard& w);
 std::string CommunicationsPageCode(TPicWizard& w, int section);
-// What keeps OK from closing the wizard: a message that names the first
-// typed field whose value no compiler takes (the baud rate of a stream that
-// has a line, the I2C slave address in hexadecimal, with or without 0x),
-// with the Communications page shown; empty when every one can be written.
-std::string TypedFieldsError(TPicWizard& w);
+// The Communications page's part of TypedFieldsError: the baud rate and
+// stream name of each stream that has a line, the I2C slave address (one
+// byte in hexadecimal, with or without 0x).
+std::string CommunicationsFieldsError(TPicWizard& w);
 void ReserveBusPins(TPicWizard& w);
 // Marks again the pins the streams' texts took.
 void ReserveRs232Pins(TPicWizard& w);

@@ -8,19 +8,6 @@ namespace {
 
 bool HasPortB(const TPicWizard& w) { return w.record.PortMask('B') != 0; }
 
-// An identifier that names the pin in generated code: not a usage mark, no
-// quoted text and not the pin's own "PIN_" name.
-bool DefinesName(const std::string& id) {
-    return !id.empty() && id[0] != '(' && id[0] != '"' &&
-           !(id.size() == 6 && id.rfind("PIN_", 0) == 0);
-}
-
-std::string TrimBlanks(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 void BuildPinTable(TPicWizard& w) {
@@ -75,17 +62,9 @@ void ReserveDriverPins(TPicWizard& w) {
 std::string IoPinsPageCode(TPicWizard& w, int section) {
     std::string text;
     if (section == 1) {
-        for (const TPin& pin : w.pins.pins) {
-            size_t start = 0;
-            for (;;) {
-                const size_t comma = pin.identifiers.find(',', start);
-                // Blanks typed around a comma belong to no name.
-                const std::string id = TrimBlanks(pin.identifiers.substr(start, comma - start));
-                if (DefinesName(id)) text += "#define " + id + "   PIN_" + pin.name + "\r\n";
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        }
+        for (const TPin& pin : w.pins.pins)
+            for (const std::string& name : DefinedNames(pin))
+                text += "#define " + name + "   PIN_" + pin.name + "\r\n";
     } else if (section == 3 && w.ioPins.pullups.checked) {
         text += HasPortB(w) ? "   port_b_pullups(TRUE);\r\n" : "   port_a_pullups(TRUE);\r\n";
     }

@@ -196,6 +196,12 @@ void TWizardBinder::Run(const THandler& handler) {
     Show();
 }
 
+bool TWizardBinder::RunOk(const TWizardOk& ok) {
+    bool written = !ok;
+    if (ok) Run([&] { written = ok(); });
+    return written;
+}
+
 void TWizardBinder::Bind(QLabel* label, TLabel& field) {
     Add([label, &field] {
         label->setText(Q(field.caption));

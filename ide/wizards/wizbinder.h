@@ -13,6 +13,7 @@
 
 #include "ide/wizards/wizcontrols.h"
 #include "ide/wizards/wizpins.h"
+#include "ide/wizards/wizsections.h"
 
 class QCheckBox;
 class QDialog;
@@ -61,6 +62,9 @@ class TWizardBinder final : public QObject {
     void Show();
     // Runs handler as a user's change does: then every field is shown.
     void Run(const THandler& handler);
+    // A wizard's OK as a handler: true when the project was written, or
+    // when there is no run to write it.
+    bool RunOk(const TWizardOk& ok);
 
     // Where a handler's failure goes (an error box in the forms).
     std::function<void(const std::exception&)> OnError;

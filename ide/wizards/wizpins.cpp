@@ -1,6 +1,7 @@
 #include "ide/wizards/wizpins.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
@@ -179,6 +180,50 @@ void ClaimPins(TPinTable& table, const std::function<void()>& mark) {
     if (table.allocationFailed)
         platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
                                       platform::ui::TBoxKind::Warning);
+}
+
+bool IsCName(std::string_view text) {
+    const auto letter = [](unsigned char ch) { return std::isalpha(ch) != 0 || ch == '_'; };
+    return !text.empty() && letter(static_cast<unsigned char>(text[0])) &&
+           std::all_of(text.begin(), text.end(),
+                       [&](unsigned char ch) { return letter(ch) || std::isdigit(ch) != 0; });
+}
+
+// The entries of a pin's identifiers, blanks around each removed.
+static std::vector<std::string> TrimmedEntries(const std::string& identifiers) {
+    std::vector<std::string> entries;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = identifiers.find(',', start);
+        entries.push_back(icd::Trim(identifiers.substr(start, comma - start)));
+        if (comma == std::string::npos) return entries;
+        start = comma + 1;
+    }
+}
+
+std::vector<std::string> DefinedNames(const TPin& pin) {
+    std::vector<std::string> names;
+    for (std::string& id : TrimmedEntries(pin.identifiers))
+        if (!id.empty() && id[0] != '(' && id[0] != '"' &&
+            !(id.size() == 6 && id.rfind("PIN_", 0) == 0))
+            names.push_back(std::move(id));
+    return names;
+}
+
+std::string PinNamesError(const TPinTable& table) {
+    for (const TPin& pin : table.pins) {
+        const std::string field = "I/O Pins, pin " + pin.name + ": ";
+        for (const std::string& name : DefinedNames(pin))
+            if (!IsCName(name))
+                return field + "\"" + name +
+                       "\" is not a name for the code; start it with a letter or _ and use "
+                       "only letters, digits and _.";
+        // The pages write a pin they took by its first name.
+        if (pin.reserved && !IsCName(TrimmedEntries(pin.identifiers).front()))
+            return field + "the first name is the pin's name in the code; enter one such as PIN_" +
+                   pin.name + ".";
+    }
+    return {};
 }
 
 int PreselectPin(const std::vector<std::string>& names, std::string_view first,

@@ -100,6 +100,21 @@ class TPinTable {
 // could serve shows "Can not allocate all pins" once.
 void ClaimPins(TPinTable& table, const std::function<void()>& mark);
 
+// Whether text is a name C code can use: a letter or "_", then letters,
+// digits and "_".
+bool IsCName(std::string_view text);
+
+// The names a pin's identifiers give the code as #defines, in order and
+// without the blanks typed around them: every identifier but a usage mark
+// in parentheses, quoted text and the pin's own "PIN_" name.
+std::vector<std::string> DefinedNames(const TPin& pin);
+
+// What keeps the code from being written with a pin table's names: a
+// message naming the first pin with a defined name no compiler takes, or a
+// pin a page or driver took whose first identifier, its name in the code,
+// is none; empty when every name can be written.
+std::string PinNamesError(const TPinTable& table);
+
 // A pin choice preset by a search among the pin names, which are sorted:
 // the row of first, else of second, else where second would sort (the last
 // row at most); -1 for an empty list.

@@ -5,6 +5,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/ui.h"
+#include "platform/userdirs.h"
 
 namespace wizards {
 
@@ -76,6 +77,12 @@ bool AskMainFile(std::string& mainFile,
     platform::ui::TFileDialog dialog;
     dialog.Title = "New Project Main File Name";
     dialog.Filter = "C Source Files|*.c|All files|*.*";
+    // Asked again for another folder: the name stays offered, in the
+    // user's own folder.
+    if (!mainFile.empty()) {
+        dialog.FileName = mainFile.substr(FileNameStart(mainFile));
+        dialog.InitialDir = platform::HomeDir().string();
+    }
     if (!platform::ui::Ui().SaveFileDialog(dialog)) return false;
     std::string chosen = dialog.FileName;
     if (chosen.find('.', FileNameStart(chosen)) == std::string::npos) chosen += ".c";
@@ -98,6 +105,43 @@ void WriteSourceFiles(const std::string& cFile, const std::string& cText, const 
                       const std::string& hText) {
     platform::WriteFileAtomically(cFile, cText);
     platform::WriteFileAtomically(hFile, hText);
+}
+
+std::string FirstFieldError(std::initializer_list<TFieldCheck> checks,
+                            const std::function<void(const std::string& page)>& showPage) {
+    for (const TFieldCheck& check : checks) {
+        std::string message = check.error();
+        if (message.empty()) continue;
+        showPage(check.page);
+        return message;
+    }
+    return {};
+}
+
+bool ShowUntilWritten(const std::function<bool(const TWizardOk&)>& show, const TWizardOk& ok) {
+    bool written = false;
+    const TWizardOk tracked = [&] { return written = ok(); };
+    while (!written) {
+        if (!show(tracked)) return false;
+        if (!written) tracked();
+    }
+    return true;
+}
+
+bool WriteNewProject(std::string& mainFile,
+                     const std::function<std::string(const std::string&)>& headerOf,
+                     const std::function<void(const std::string&)>& write) {
+    for (;;) {
+        try {
+            write(mainFile);
+            return true;
+        } catch (const platform::EFileWriteError& e) {
+            platform::ui::Ui().MessageBox(
+                std::string(e.what()) + "\nChoose another folder for the project.", "New project",
+                platform::ui::TBoxKind::Error);
+        }
+        if (!AskMainFile(mainFile, headerOf)) return false;
+    }
 }
 
 }  // namespace wizards

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,13 @@ std::string PreviewText(const TPageCode& page);
 // The file name part of a path (after the last '/' or '\').
 size_t FileNameStart(std::string_view path);
 
-// The save dialog of a new project's main file. On OK mainFile is the path
-// chosen, with ".c" added when its file name has no "."; when that file or
-// its header (headerOf the main file) exists already and the dialog has not
-// asked about it, the user is asked whether to replace it. False, mainFile
-// as it was, when the dialog is cancelled or the answer is not Yes.
+// The save dialog of a new project's main file; when mainFile holds one
+// already, its file name is offered in the user's home folder. On OK
+// mainFile is the path chosen, with ".c" added when its file name has no
+// "."; when that file or its header (headerOf the main file) exists already
+// and the dialog has not asked about it, the user is asked whether to
+// replace it. False, mainFile as it was, when the dialog is cancelled or the
+// answer is not Yes.
 bool AskMainFile(std::string& mainFile,
                  const std::function<std::string(const std::string&)>& headerOf);
 
@@ -50,5 +53,36 @@ bool AskMainFile(std::string& mainFile,
 // platform::EFileWriteError naming a file that cannot be written.
 void WriteSourceFiles(const std::string& cFile, const std::string& cText, const std::string& hFile,
                       const std::string& hText);
+
+// What a wizard's OK does: true when the project was written and the
+// wizard may close; false, the wizard staying open with every entry, after
+// a message.
+using TWizardOk = std::function<bool()>;
+
+// A check of a wizard's typed fields at OK: the caption of the page that
+// holds them and the message for the first that no compiler takes (empty
+// when they can be written).
+struct TFieldCheck {
+    const char* page;
+    std::function<std::string()> error;
+};
+// The message of the first check that finds a field, its page shown with
+// showPage; empty when none does.
+std::string FirstFieldError(std::initializer_list<TFieldCheck> checks,
+                            const std::function<void(const std::string& page)>& showPage);
+
+// Shows a wizard (show gets the OK its window calls) until ok returns true:
+// a show that closes with OK without having called it has ok run here, and
+// the wizard comes up again when it fails. False when a show is cancelled.
+bool ShowUntilWritten(const std::function<bool(const TWizardOk&)>& show, const TWizardOk& ok);
+
+// Writes a new project with write, given the main file's name. A file it
+// cannot write (write throws platform::EFileWriteError) is told, naming the
+// file and the reason, and the save dialog asks for the main file again, so
+// that the user may choose another folder: true once written there, false
+// when he cancels the dialog. mainFile is the name last chosen.
+bool WriteNewProject(std::string& mainFile,
+                     const std::function<std::string(const std::string&)>& headerOf,
+                     const std::function<void(const std::string&)>& write);
 
 }  // namespace wizards

@@ -231,6 +231,14 @@ TEST_F(SnapshotDialog, ProfilesGoThroughTheButtonsAndTheListAndNowAnswersYes) {
     EXPECT_TRUE(dialog.Check("ram")->isChecked());
     EXPECT_EQ(dialog.Field("ramend")->text(), "1FF");
 
+    // A profile that cannot be written is told, the dialog as it was.
+    scripted.AnswerFile((dir / "gone" / "lost").string());
+    QTest::mouseClick(dialog.Button("BitBtn4"), Qt::LeftButton);
+    EXPECT_EQ(scripted.HistoryText(),
+              "Error: Unable to write to " + (dir / "gone" / "lost.sna").string() + "\n");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Field("ramend")->text(), "1FF");
+
     scripted.AnswerFile((dir / "mine.sna").string());
     dialog.Model().Choices.Ram = false;
     QTest::mouseClick(dialog.Button("BitBtn2"), Qt::LeftButton);
@@ -242,9 +250,12 @@ TEST_F(SnapshotDialog, ProfilesGoThroughTheButtonsAndTheListAndNowAnswersYes) {
 }
 
 TEST_F(SnapshotDialog, AppendCommentWritesTheMemoAfterOk) {
+    // The default name, taken in the folder the Debug window gives, where
+    // the snapshots went.
     const auto file = dir / "debuglog.txt";
     qeltest::WriteText(file, "snap\r\n");
-    dialog.Model().Choices.FileName = file.string();
+    dialog.Model().Folder = [this] { return dir.Path().string(); };
+    ASSERT_EQ(dialog.Model().Choices.FileName, "debuglog.txt");
     dialog.ShowModel();
     dialog.show();
     auto answer = [this](bool ok) {

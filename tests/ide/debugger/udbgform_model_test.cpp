@@ -321,7 +321,7 @@ TEST_F(DebugSession, StartFailuresAreReportedInTheirWordsAndLeaveAWayOut) {
          "Error loading the HEX file: \"" + hex + "\"", dsNotReady},
         {"no .hex beside the .cof", kDebugFormatCoff, [&] { fs::remove(hex); },
          "Error loading the HEX file: \"" + hex + "\"", dsNotReady},
-        {"gpasm's .cod", kDebugFormatExpandedCod, codProject, "Can not read .COD file.",
+        {"gpasm's .cod", kDebugFormatExpandedCod, codProject, "Can not read .COD file " + cod,
          dsNotReady},
         {"standard COD", 1, codProject,
          "Only Expanded COD or COFF formats are supported by the debugger.", dsNotReady},

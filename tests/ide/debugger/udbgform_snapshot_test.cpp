@@ -381,6 +381,51 @@ TEST_F(Snapshot, AFailureWhileWritingEndsTheFileWithItsMessage) {
     EXPECT_TRUE(source_.actionEnabled);
 }
 
+// The default file, a name without a folder, goes to the dialog's folder
+// (the project's, in the IDE), or the user's state folder without one;
+// never the working folder, which may be an installation he cannot write.
+// A file that cannot be written is named by its full path.
+TEST_F(Snapshot, AFileNamedWithoutAFolderGoesWhereTheUserMayWrite) {
+    qeltest::ScopedEnv state("XDG_STATE_HOME", (dir_ / "state").string());
+    const fs::path project = dir_ / "project";
+    fs::create_directories(project);
+    dialog_.Choices = Nothing();
+    dialog_.Choices.Status = true;
+    ASSERT_EQ(dialog_.Choices.FileName, "debuglog.txt") << "a fresh dialog's name";
+    const struct {
+        const char* what;
+        std::function<std::string()> folder;
+        int where;
+        fs::path written;
+    } cases[] = {
+        {"the project's folder", [&] { return project.string(); }, swAppend,
+         project / "debuglog.txt"},
+        {"a unique name there", [&] { return project.string(); }, swUnique,
+         project / "debuglog1.txt"},
+        {"no folder given", nullptr, swOverwrite, dir_ / "state" / "qel" / "debuglog.txt"},
+        {"an empty one", [] { return std::string(); }, swOverwrite,
+         dir_ / "state" / "qel" / "debuglog.txt"},
+    };
+    for (const auto& c : cases) {
+        fs::create_directories(dir_ / "state" / "qel");
+        dialog_.Folder = c.folder;
+        dialog_.Choices.Where = c.where;
+        dialog_.Choices.FileName = "debuglog.txt";
+        WriteSnapshot(dialog_, source_);
+        EXPECT_TRUE(ui_.History().empty()) << c.what << ": " << ui_.HistoryText();
+        EXPECT_EQ(ReadFile(c.written).substr(0, 10), "\n12:34:56 ") << c.what;
+    }
+    EXPECT_FALSE(fs::exists(fs::current_path() / "debuglog.txt"));
+
+    dialog_.Folder = [&] { return (dir_ / "gone").string(); };
+    dialog_.Choices.Where = swAppend;
+    dialog_.Choices.FileName = "debuglog.txt";
+    WriteSnapshot(dialog_, source_);
+    EXPECT_EQ(ui_.HistoryText(), ": Error while doing the snapshot. " +
+                                     (dir_ / "gone" / "debuglog.txt").string() +
+                                     ": No such file or directory\n");
+}
+
 TEST_F(Snapshot, AFileThatCannotBeOpenedIsReportedInABox) {
     dialog_.Choices = Nothing();
     dialog_.Choices.Where = swOverwrite;

@@ -255,6 +255,11 @@ TEST_F(ConfigureWindow, ADebugProfileSavedInOneProjectBringsItsWindowsAndSnapsho
     snapshot.Model().Choices.Ram = true;
     snapshot.Model().Choices.RamEnd = 0x7F;
     const auto profile = dir_ / "profiles" / "bench";
+    // A folder that takes no profile: told, and nothing else changes.
+    ui_.ClearHistory();
+    ui_.AnswerFile(profile.string());
+    QTest::mouseClick(Window().SaveProfileButton(), Qt::LeftButton);
+    EXPECT_EQ(ui_.HistoryText(), "Error: Unable to write to " + profile.string() + ".dbg\n");
     fs::create_directories(profile.parent_path());
     ui_.AnswerFile(profile.string());
     QTest::mouseClick(Window().SaveProfileButton(), Qt::LeftButton);
@@ -265,12 +270,16 @@ TEST_F(ConfigureWindow, ADebugProfileSavedInOneProjectBringsItsWindowsAndSnapsho
     for (const char* section :
          {"debugbreak", "debugram", "debugwatch", "debugexpr", "debugperif", "snapshot"})
         EXPECT_TRUE(saved.SectionExists(section)) << section;
+    // A snapshot goes beside the project debugged.
+    EXPECT_EQ(snapshot.Model().FilePath(),
+              (fs::path(shell_.base).parent_path() / "debuglog.txt").string());
     dbg_->StopDebugger(false, nullptr);
     Settle();
 
     // Another project, a fresh start.
     MakeProject(dir_ / "other");
     shell_.base = (dir_ / "other" / "proj").string();
+    EXPECT_EQ(snapshot.Model().FilePath(), (dir_ / "other" / "debuglog.txt").string());
     snapshot.Model().Choices = TSnapshotChoices{};
     dbg_->RamWindow().Model().AutoRead = true;
     dbg_->EnableDebugger();

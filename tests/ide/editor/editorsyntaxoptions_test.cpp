@@ -123,7 +123,8 @@ TEST(EditorOptionsIni, NumbersOutOfRangeAreKeptToWhatTheEditorOffers) {
         {"editoroptions", "tabsize", "1000000000", &TEditorOptions::TabSize, 32},
         {"editoroptions", "tabsize", "10000000", &TEditorOptions::TabSize, 32},
         {"editoroptions", "tabsize", "4294967298", &TEditorOptions::TabSize, 3},  // no int
-        {"editoroptions", "tabsize", "-5", &TEditorOptions::TabSize, 0},
+        {"editoroptions", "tabsize", "-5", &TEditorOptions::TabSize, 1},
+        {"editoroptions", "tabsize", "0", &TEditorOptions::TabSize, 1},  // as the editor takes it
         {"editoroptions", "tabsize", "32", &TEditorOptions::TabSize, 32},
         {"editoptions", "lmarginwidth", "2147483647", &TEditorOptions::LeftMarginWidth, 200},
         {"editoptions", "lmarginwidth", "-40", &TEditorOptions::LeftMarginWidth, 0},
@@ -208,9 +209,12 @@ TEST(EditorOptionsIni, OldColourKeysAreConvertedOnce) {
 
 TEST(EditorOptionsFields, NumberFieldsAndTheEditorFont) {
     platform::ui::TScriptedUi ui;
-    EXPECT_EQ(ReadIntegerField("12", "Tab size"), 12);
+    int value = 4;
+    EXPECT_TRUE(ReadIntegerField("12", "Tab size", value));
+    EXPECT_EQ(value, 12);
     EXPECT_TRUE(ui.History().empty());
-    EXPECT_EQ(ReadIntegerField("3x", "Tab size"), 0);
+    EXPECT_FALSE(ReadIntegerField("3x", "Tab size", value));
+    EXPECT_EQ(value, 12) << "kept";
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text, "Error converting the value to integer in Tab size");
     EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
@@ -351,29 +355,70 @@ TEST_F(EditorPropertiesWindow, ATypedTabSizeOrMarginBeyondTheirRangeIsKeptToIt) 
     EXPECT_EQ(ini.ReadInteger("editoroptions", "tabsize", -1), 32);
     EXPECT_EQ(ini.ReadInteger("editoptions", "lmarginwidth", -1), 200);
     EXPECT_EQ(ini.ReadInteger("editoptions", "rmarginwidth", -1), 4096);
-}
 
-TEST_F(EditorPropertiesWindow, OkWritesQelIniAndABadTabSizeIsReportedAsZero) {
-    platform::ui::TScriptedUi ui;
-    int applied = 0;
-    form->OnOptionsAccepted = [&] {
-        ++applied;
-        EXPECT_EQ(form->TabSize(), 0);
-    };
+    // The smallest tab is the editor's: 0 is taken, shown and kept as 1.
     form->show();
     auto* tab = Child<QLineEdit>("edtTabSize");
-    EXPECT_EQ(tab->text(), "4");
+    EXPECT_EQ(tab->text(), "32");
     tab->clear();
-    QTest::keyClicks(tab, "4x");
-    Child<QCheckBox>("chkWordStar")->click();
+    QTest::keyClicks(tab, "0");
     Child<QPushButton>("OK")->click();
-    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
-    EXPECT_EQ(ui.History()[0].text, "Error converting the value to integer in Tab size");
-    EXPECT_EQ(applied, 1);
-    EXPECT_TRUE(form->WordStar());
-    const platform::TIniFile ini(iniPath());
-    EXPECT_EQ(ini.ReadInteger("editoroptions", "tabsize", -1), 0);
-    EXPECT_EQ(ini.ReadString("editoptions", "wordstar", ""), "1");
-    EXPECT_EQ(ini.ReadString("editoptions", "linenumvisible", ""), "1");
-    EXPECT_EQ(ini.ReadInteger("colors", "bgFont", 0), 14745599);
+    EXPECT_EQ(form->TabSize(), 1);
+    EXPECT_EQ(platform::TIniFile(iniPath()).ReadInteger("editoroptions", "tabsize", -1), 1);
+    form->show();
+    EXPECT_EQ(tab->text(), "1");
+}
+
+TEST_F(EditorPropertiesWindow, AFieldThatHoldsNoNumberKeepsItsValueAndTheDialogOpen) {
+    platform::ui::TScriptedUi ui;
+    int applied = 0;
+    form->OnOptionsAccepted = [&] { ++applied; };
+    const struct {
+        const char* field;
+        const char* hint;
+        const char* page;
+        const char* kept;
+    } cases[] = {
+        {"edtTabSize", "Tab size", "&General", "4"},
+        {"edtLeftMargin", "Left margin width", "&Display", "25"},
+        {"edtRightMargin", "Right margin", "&Display", "80"},
+    };
+    auto* pages = Child<QTabWidget>("PageControl");
+    auto* wordStar = Child<QCheckBox>("chkWordStar");
+    for (const auto& c : cases) {
+        ui.ClearHistory();
+        form->show();
+        auto* edit = Child<QLineEdit>(c.field);
+        edit->clear();
+        QTest::keyClicks(edit, "4x");
+        wordStar->click();
+        const bool chosen = wordStar->isChecked();
+        pages->setCurrentIndex(2);
+        const std::string before = qeltest::ReadText(iniPath());
+        Child<QPushButton>("OK")->click();
+        EXPECT_TRUE(form->isVisible()) << c.field;
+        EXPECT_EQ(ui.HistoryText(),
+                  std::string("Error: Error converting the value to integer in ") + c.hint + "\n");
+        EXPECT_EQ(edit->text(), c.kept) << c.field << ": the value it had";
+        EXPECT_EQ(pages->tabText(pages->currentIndex()), c.page) << c.field;
+        EXPECT_EQ(wordStar->isChecked(), chosen) << c.field << ": the other choices stay";
+        EXPECT_EQ(applied, 0) << c.field;
+        EXPECT_EQ(qeltest::ReadText(iniPath()), before) << c.field << ": nothing written";
+        if (std::string(c.field) == "edtTabSize") {
+            QDir().mkpath(QEL_TEST_SCREENSHOTS);
+            EXPECT_TRUE(form->grab().save(QString(QEL_TEST_SCREENSHOTS) +
+                                          "/editorproperties-bad-number.png"));
+        }
+
+        // OK again takes the kept value and the other choices.
+        Child<QPushButton>("OK")->click();
+        EXPECT_FALSE(form->isVisible()) << c.field;
+        EXPECT_EQ(std::exchange(applied, 0), 1) << c.field;
+        EXPECT_EQ(form->WordStar(), chosen) << c.field;
+        const platform::TIniFile ini(iniPath());
+        EXPECT_EQ(ini.ReadInteger("editoroptions", "tabsize", -1), 4) << c.field;
+        EXPECT_EQ(ini.ReadString("editoptions", "wordstar", ""), chosen ? "1" : "0") << c.field;
+        EXPECT_EQ(ini.ReadString("editoptions", "linenumvisible", ""), "1");
+        EXPECT_EQ(ini.ReadInteger("colors", "bgFont", 0), 14745599);
+    }
 }

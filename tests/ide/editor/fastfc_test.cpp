@@ -226,7 +226,8 @@ TEST_F(FastFc, MaskingNeedsListingsOfOneKind) {
               "Files are not list file\r\n");
     EXPECT_FALSE(ok);
     ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_EQ(ui.History()[0].text, "Error! One of the file is not a compatible list file.");
+    EXPECT_EQ(ui.History()[0].text, "Error! One of the file is not a compatible list file.\n" +
+                                        (dir / "a.lst").string() + "\n" + (dir / "b.lst").string());
     // An empty file is no listing either.
     Run("", Crlf({"ZUV listing"}), false, false, false, false, true, &ok);
     EXPECT_FALSE(ok);

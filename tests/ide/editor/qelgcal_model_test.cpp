@@ -168,7 +168,7 @@ TEST(CalibrationExtract, WritesTheIncludeFileOnlyAfterAWholeRead) {
         ui.ClearHistory();
         model.InputFile = f.input;
         model.OutFile = f.output;
-        EXPECT_EQ(model.Extract(), mrCancel) << f.message;
+        EXPECT_EQ(model.Extract(), mrNone) << f.message << ": the dialog stays open";
         ASSERT_EQ(ui.History().size(), 1u) << f.message;
         EXPECT_EQ(ui.History()[0].text, f.message);
     }

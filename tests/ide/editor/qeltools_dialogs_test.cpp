@@ -1,6 +1,7 @@
 // The tool dialogs offscreen, driven through their controls: the
 // disassembler's option locks and its run, the compare's file type and
-// "File not found", the calibration extraction, and the data sheet viewer
+// "File not found", the calibration extraction (the last three staying open
+// after a failure), and the data sheet viewer
 // on a folder of its own, with documents caught on their way to the
 // desktop. Each writes its picture to screenshots/.
 #include <gtest/gtest.h>
@@ -105,13 +106,29 @@ TEST(DisassemblerDialog, DasmWritesBesideTheInputOrFailsWithoutAName) {
     EXPECT_EQ(ReadText(dir / "asmoutput.c").substr(0, 52),
               "0000: 158A  BSF    0xA,3\r\n0001: 120A  BCF    0xA,4\r\n");
 
+    // A run that fails keeps the dialog open with the user's choices; the
+    // input put right, DASM writes the listing.
     shelltest::OnModal<Tfqeldasm>([&](Tfqeldasm& d) {
-        Child<QLineEdit>(d, "infile")->setText(QString::fromStdString((dir / "gone.hex").string()));
+        Child<QRadioButton>(d, "opcode14")->click();
+        Child<QRadioButton>(d, "filehex")->click();
+        Child<QRadioButton>(d, "labeladdr")->click();
+        auto* infile = Child<QLineEdit>(d, "infile");
+        infile->setText(QString::fromStdString((dir / "gone.hex").string()));
+        auto* output = Child<QLineEdit>(d, "filename");
+        output->setText("second.lst");
+        Child<QPushButton>(d, "DASM")->click();
+        EXPECT_TRUE(d.isVisible());
+        ASSERT_EQ(ui.History().size(), 1u);
+        EXPECT_NE(ui.History()[0].text.find("gone.hex"), std::string::npos) << ui.HistoryText();
+        EXPECT_TRUE(Checked(d, "opcode14") && Checked(d, "filehex") && Checked(d, "labeladdr"));
+        EXPECT_EQ(output->text(), "second.lst");
+        SavePicture(d, "qeldasm-refused.png");
+        infile->setText(QString::fromStdString((dir / "p14pages.hex").string()));
         Child<QPushButton>(d, "DASM")->click();
     });
-    EXPECT_EQ(ShowDisassemblerDialog(), "");
-    ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_NE(ui.History()[0].text.find("gone.hex"), std::string::npos) << ui.HistoryText();
+    EXPECT_EQ(ShowDisassemblerDialog(), (dir / "second.lst").string());
+    EXPECT_EQ(ReadText(dir / "second.lst"), ReadText(dir / "asmoutput.c"));
+    ui.ClearHistory();
 
     platform::ui::TFileDialog chosen;
     ui.AnswerFile((dir / "p14pages.hex").string());
@@ -151,12 +168,19 @@ TEST(CompareDialog, ListingNamesCheckTheIgnoreChoicesAndMissingFilesCancel) {
     EXPECT_FALSE(d.Model().RomCheck || d.Model().RamCheck || d.Model().IgnoreMOVLB);
     EXPECT_TRUE(d.Model().IgnoreMOVLW);
 
-    // Neither file exists: "File not found", nothing written, Cancel.
+    // Neither file exists: "File not found" with the first's name, nothing
+    // written, and the dialog stays open with the names typed.
     QTest::keyClicks(Child<QLineEdit>(d, "file2"),
                      QString::fromStdString((dir / "old.lst").string()));
-    QTimer::singleShot(0, [&] { Child<QPushButton>(d, "Compare")->click(); });
-    EXPECT_EQ(d.exec(), mrCancel);
-    EXPECT_EQ(ui.HistoryText(), "Compare Files: File not found\n");
+    QTimer::singleShot(0, [&] {
+        Child<QPushButton>(d, "Compare")->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(Child<QLineEdit>(d, "file2")->text().toStdString(), (dir / "old.lst").string());
+        d.reject();
+    });
+    EXPECT_EQ(d.exec(), QDialog::Rejected);
+    EXPECT_EQ(ui.HistoryText(),
+              "Compare Files: File not found: " + (dir / "prog.lst").string() + "\n");
     EXPECT_FALSE(fs::exists(dir / "compare.$$$"));
 }
 
@@ -223,19 +247,35 @@ TEST(CalibrationDialog, OkWritesTheIncludeFileItNames) {
     shelltest::OnModal<Tfqelgcal>([&](Tfqelgcal& d) { Child<QPushButton>(d, "Cancel")->click(); });
     EXPECT_EQ(ShowCalibrationDialog(), "");
 
-    // A damaged file is named with what is wrong in it.
+    // A damaged file is named with what is wrong in it, and an include file
+    // that cannot be written with the reason; the dialog stays open with
+    // what was entered, and OK writes once it is put right.
     WriteText(dir / "bad.hex", ":0203FE005A0C98\r\n");
+    const fs::path refused = dir / "gone" / "cal.h";
     ui.ClearHistory();
     shelltest::OnModal<Tfqelgcal>([&](Tfqelgcal& d) {
-        QTest::keyClicks(Child<QLineEdit>(d, "inputfile"),
-                         QString::fromStdString((dir / "bad.hex").string()));
-        QTest::keyClicks(Child<QLineEdit>(d, "outfile"),
-                         QString::fromStdString((dir / "cal.h").string()));
+        auto* input = Child<QLineEdit>(d, "inputfile");
+        auto* output = Child<QLineEdit>(d, "outfile");
+        QTest::keyClicks(input, QString::fromStdString((dir / "bad.hex").string()));
+        QTest::keyClicks(output, QString::fromStdString(refused.string()));
+        Child<QRadioButton>(d, "IS2048")->click();
+        Child<QPushButton>(d, "OK")->click();
+        EXPECT_TRUE(d.isVisible());
+        input->setText(QString::fromStdString((dir / "read.hex").string()));
+        Child<QPushButton>(d, "OK")->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(output->text().toStdString(), refused.string());
+        EXPECT_TRUE(Checked(d, "IS2048"));
+        SavePicture(d, "qelgcal-refused.png");
+        output->setText(QString::fromStdString((dir / "cal2.h").string()));
         Child<QPushButton>(d, "OK")->click();
     });
-    EXPECT_EQ(ShowCalibrationDialog(), "");
+    EXPECT_EQ(ShowCalibrationDialog(), (dir / "cal2.h").string());
     EXPECT_EQ(ui.HistoryText(),
-              "Error: Can not read input file " + (dir / "bad.hex").string() + ": Bad checksum\n");
+              "Error: Can not read input file " + (dir / "bad.hex").string() +
+                  ": Bad checksum\nError: Can not open output file: Unable to write to " +
+                  refused.string() + ": No such file or directory\n");
+    EXPECT_EQ(ReadText(dir / "cal2.h"), "#rom 0x7ff={0x0000}\r\n");
     EXPECT_EQ(ReadText(dir / "cal.h"), "#rom 0x3ff={0x0000}\r\n");
 }
 

@@ -91,9 +91,9 @@ TEST(CompareModel, AFailedComparisonIsNotShown) {
     model.File1 = (dir / "a.c").string();
     model.File2 = (dir / "b.c").string();
     model.ChooseFileType(ftListing);  // these are no listings
-    EXPECT_EQ(model.Compare(), mrCancel);
-    EXPECT_NE(ui.HistoryText().find("not a compatible list file"), std::string::npos)
-        << ui.HistoryText();
+    EXPECT_EQ(model.Compare(), mrNone) << "the dialog stays open";
+    EXPECT_EQ(ui.HistoryText(), "Error: Error! One of the file is not a compatible list file.\n" +
+                                    model.File1 + "\n" + model.File2 + "\n");
     model.ChooseFileType(ftSource);
     EXPECT_EQ(model.Compare(), mrYes);
     EXPECT_EQ(model.OutputFile(), (dir / "compare.$$$").string());

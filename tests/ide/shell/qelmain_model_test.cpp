@@ -418,7 +418,7 @@ TEST_F(QelMain, OpeningAnOpenFileSelectsItsPageAndAReadOnlyFileWarns) {
                     fs::perm_options::remove);
     ASSERT_GE(M().doopenfile(ro, 'R'), 0);
     ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_EQ(ui.History()[0].text, "File is marked READ ONLY");
+    EXPECT_EQ(ui.History()[0].text, "File is marked READ ONLY: " + ro);
 }
 
 TEST_F(QelMain, SearchingASourceInTheCurrentAndTheIncludeFolders) {

@@ -197,10 +197,22 @@ TEST_F(Projects, CloseProjectNeedsTheSymbolFileAndClosesOnlyItsFiles) {
     EXPECT_EQ(platform::TIniFile(work / "prog.pjt").ReadString("Opened Files", "3", ""), notes)
         << "the open pages were recorded first";
     EXPECT_TRUE(model.Action("ActionFormatFile").enabled) << "a page is left";
+    EXPECT_EQ(model.Panel(3), "prog") << "the project stays in force while a page is open";
     model.doclosefile(0);
+    EXPECT_EQ(model.Panel(3), "") << "the last page closed";
+    EXPECT_EQ(model.Panel(4), "");
     model.ActionProjectCloseExecute();
     EXPECT_FALSE(model.Action("ActionFormatFile").enabled);
     EXPECT_FALSE(pages.Enabled());
+
+    // Close Project that closes the last page: no project or unit shown.
+    model.doopenfile(mainC, 'R');
+    EXPECT_EQ(model.Panel(3), "prog");
+    EXPECT_EQ(model.Panel(4), "prog");
+    model.ActionProjectCloseExecute();
+    EXPECT_EQ(pages.PageCount(), 0);
+    EXPECT_EQ(model.Panel(3), "");
+    EXPECT_EQ(model.Panel(4), "");
 }
 
 TEST_F(Projects, OpenAllFilesOpensWhatTheSymbolFileListsAndKeepsTheActivePage) {

@@ -166,6 +166,14 @@ TEST_F(QelWindows, MainWindowWithPagesAndTheRedErrorPanel) {
     Settle();
     EXPECT_FALSE(m.StatusPanel(2)->Error());
     EXPECT_EQ(m.StatusPanel(0)->Text(), "8:7");
+
+    // Every page closed: no caret, file, project or unit is shown.
+    EXPECT_EQ(m.StatusPanel(4)->Text(), "blink");
+    m.ActionNamed("CloseAll1")->trigger();
+    Settle();
+    ASSERT_EQ(m.Pages().PageCount(), 0);
+    for (const int panel : {0, 2, 3, 4}) EXPECT_EQ(m.StatusPanel(panel)->Text(), "") << panel;
+    SavePicture(m, "main-window-no-pages.png");
 }
 
 // A notice the user is to read once (his settings moved to his own file):
@@ -469,7 +477,7 @@ TEST_F(QelWindows, FormatFileOfAFileMarkedReadOnlyKeepsTheTypedText) {
     const std::string source = File("ro.c", text);
     fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     Tfqelmain& m = Show(source);
-    EXPECT_EQ(ui.HistoryText(), "Warning: File is marked READ ONLY\n");
+    EXPECT_EQ(ui.HistoryText(), "Warning: File is marked READ ONLY: " + source + "\n");
     ASSERT_EQ(m.Pages().PageCount(), 1);
     QWidget* page = m.Notebook().EditorWindow(0);
     page->setFocus();

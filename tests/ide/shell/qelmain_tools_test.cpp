@@ -73,11 +73,13 @@ TEST_F(QelTools, ADisassemblyOfAGpasmHexOpensAsATextPage) {
     EXPECT_EQ(page.Line(1), "0000: ");
     EXPECT_EQ(page.Line(4), "       GOTO   L0804");
 
-    // Cancelled or failed, nothing opens.
+    // Failed, the dialog stays open; closed then, nothing opens.
     shelltest::OnModal<editor::Tfqeldasm>([&](editor::Tfqeldasm& d) {
         d.findChild<QLineEdit*>("infile")->setText(
             QString::fromStdString((dir / "gone.hex").string()));
         d.findChild<QPushButton*>("DASM")->click();
+        EXPECT_TRUE(d.isVisible());
+        d.findChild<QPushButton*>("Cancel")->click();
     });
     Trigger("ActionToolsDisassembler");
     EXPECT_EQ(Main().Pages().PageCount(), 1);
@@ -129,11 +131,21 @@ TEST_F(QelTools, ASecondCompareReloadsTheOpenResultPage) {
     EXPECT_EQ(Main().Pages().PageFileAge(0), editor::FileAge(dir / "other" / "compare.$$$"));
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 
-    // A comparison that cannot run leaves the page as it is.
+    // A comparison that cannot run leaves the page as it is, and the dialog
+    // open with the names typed until the user closes it.
     fs::remove(dir / "b.c");
-    compare();
+    shelltest::OnModal<editor::Tfqelfcd>([&](editor::Tfqelfcd& d) {
+        auto* file2 = d.findChild<QLineEdit*>("file2");
+        d.findChild<QLineEdit*>("file1")->setText(QString::fromStdString((dir / "a.c").string()));
+        file2->setText(QString::fromStdString((dir / "b.c").string()));
+        d.findChild<QPushButton*>("Compare")->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(file2->text().toStdString(), (dir / "b.c").string());
+        d.close();
+    });
+    Trigger("ActionToolsFileCompare");
     EXPECT_EQ(Main().Pages().PageCount(), 1);
-    EXPECT_EQ(ui.HistoryText(), "Compare Files: File not found\n");
+    EXPECT_EQ(ui.HistoryText(), "Compare Files: File not found: " + (dir / "b.c").string() + "\n");
 }
 
 }  // namespace

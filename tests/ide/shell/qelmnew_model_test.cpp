@@ -222,6 +222,59 @@ TEST_F(NewProject, CreateWritesTheSkeletonOnYesAndTheProjectInAnyCase) {
               "");
 }
 
+// A project that cannot be written where the user said (a folder gone) is
+// told naming the file, and the dialog stays as he left it; Create then
+// makes it where he puts it right.
+TEST_F(NewProject, ARefusedWriteKeepsTheDialogOpenWithItsEntries) {
+    base.Folders().compilerDir = fs::path(QEL_TEST_BASE) / "zorvu";
+    shell::SetShellFolders(base.Folders());
+    const fs::path gone = work / "gone" / "motor.c";
+    qelmnew::TManualProjectEnv env;
+    int shown = 0;
+    env.show = [&](qelmnew::TQelMnewModel& m) {
+        if (++shown == 1) {
+            m.mainfile = gone.string();
+            const auto it = std::find(m.devices.begin(), m.devices.end(), "PIC18F452");
+            m.target = static_cast<int>(it - m.devices.begin());
+            EXPECT_FALSE(m.Create()) << "the dialog stays open";
+            EXPECT_EQ(m.mainfile, gone.string());
+            EXPECT_EQ(m.SelectedDevice(), "PIC18F452");
+            m.mainfile = (work / "motor.c").string();
+            EXPECT_TRUE(m.Create());
+        }
+        return true;
+    };
+    ui.Answer(platform::ui::qrYes);
+    ui.Answer(platform::ui::qrYes);
+    std::string created;
+    qelmnew::CreateManualProject("", "/inc/;", created, env);
+    EXPECT_EQ(shown, 1) << "made from the open dialog";
+    EXPECT_EQ(created, (work / "motor.c").string());
+    EXPECT_EQ(ui.HistoryText(), "Confirm: " + gone.string() +
+                                    " does not exist, Create?\nError: Unable to write to " +
+                                    gone.string() + ": No such file or directory\nConfirm: " +
+                                    (work / "motor.c").string() + " does not exist, Create?\n");
+    EXPECT_EQ(ReadText(work / "motor.c").substr(0, 21), "#include <18F452.h>\r\n");
+    EXPECT_EQ(platform::TIniFile(work / "motor.pjt").ReadString("Target Data", "OptionString", ""),
+              "+FH");
+    EXPECT_FALSE(fs::exists(work / "gone"));
+
+    // A show that closes with Create without making the project has it
+    // made, and comes up again while it cannot be.
+    shown = 0;
+    env.show = [&](qelmnew::TQelMnewModel& m) {
+        m.mainfile = (++shown == 1 ? gone : work / "bare.c").string();
+        return true;
+    };
+    ui.ClearHistory();
+    ui.Answer(platform::ui::qrNo);
+    ui.Answer(platform::ui::qrNo);
+    qelmnew::CreateManualProject("", "", created, env);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(created, (work / "bare.c").string());
+    EXPECT_TRUE(fs::exists(work / "bare.pjt"));
+}
+
 TEST_F(NewProject, TheDialogsButtonsBrowseInTheHomeFolderAndEditItsOwnList) {
     std::vector<std::string> defaults;
     qelmnew::TManualProjectEnv env;

@@ -8,11 +8,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "common/shellfolders.h"
+#include "platform/ui.h"
 #include "tests/support/tempdir.h"
 
 namespace wizardtest {
@@ -70,6 +72,51 @@ inline void ExpectGolden(const fs::path& file, const fs::path& work, const std::
     const fs::path path = fs::path(QEL_TEST_FIXTURES) / "wizard" / golden;
     if (std::getenv("QEL_UPDATE_GOLDENS") != nullptr) qeltest::WriteText(path, text);
     EXPECT_EQ(text, qeltest::ReadText(path)) << golden;
+}
+
+// A typed field checked at the wizard's OK: what the user types first, the
+// message OK then gives (empty: none, the project written at once), the
+// page the wizard comes up on again and what he corrects there, and a text
+// the header holds once written.
+template <typename TWizard>
+struct TFieldCase {
+    const char* what;
+    std::function<void(TWizard&)> typed;
+    std::string refused;
+    const char* page;
+    std::function<void(TWizard&)> corrected;
+    const char* written;
+};
+
+// Runs a case through run (the wizard's run given its show step; the save
+// dialog is answered already) and checks it; shownPage gives the caption of
+// the page the wizard shows. The header and main file come back.
+template <typename TWizard, typename TRun, typename TShownPage>
+void ExpectFieldCase(const TFieldCase<TWizard>& c, TWizard& w, const TRun& run,
+                     const TShownPage& shownPage, const platform::ui::TScriptedUi& ui,
+                     std::string& header, std::string& main) {
+    int shown = 0;
+    std::string cFile, hFile;
+    run(w, cFile, hFile, [&](TWizard& s, const auto&) {
+        if (++shown == 1) {
+            c.typed(s);
+        } else {
+            EXPECT_EQ(shownPage(s), std::string(c.page)) << c.what;
+            c.corrected(s);
+        }
+        return shown < 3;
+    });
+    if (!c.refused.empty()) {
+        EXPECT_EQ(shown, 2) << c.what << ": shown again";
+        EXPECT_EQ(ui.HistoryText(), "New project: " + c.refused + "\n") << c.what;
+    } else {
+        EXPECT_EQ(shown, 1) << c.what;
+        EXPECT_TRUE(ui.History().empty()) << c.what << ": " << ui.HistoryText();
+    }
+    ASSERT_FALSE(hFile.empty()) << c.what;
+    header = qeltest::ReadText(hFile);
+    main = qeltest::ReadText(cFile);
+    EXPECT_NE(header.find(c.written), std::string::npos) << c.what << "\n" << header;
 }
 
 }  // namespace wizardtest

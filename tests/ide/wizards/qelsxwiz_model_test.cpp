@@ -435,7 +435,7 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
         Select(w, c.device);
         ui.AnswerFile((base.Work() / c.chosen).string());
         std::string cFile = "x", hFile = "y";
-        RunSxWizard(w, cFile, hFile, [&](TSxWizard& shown) {
+        RunSxWizard(w, cFile, hFile, [&](TSxWizard& shown, const TWizardOk&) {
             c.user(shown);
             return true;
         });
@@ -449,15 +449,96 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+// The typed fields that reach the code are checked at OK: the message
+// names the field, the wizard comes up again on its page, and what the
+// user puts right there is written. The number fields take 0.
+TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
+    const auto pin = [](const char* name, const char* identifiers) {
+        return [=](TSxWizard& w) {
+            ShowSxPage(w, Page("I/O Pins"));
+            w.pins.Find(name)->identifiers = identifiers;
+        };
+    };
+    const wizardtest::TFieldCase<TSxWizard> cases[] = {
+        {"clock 0", [](TSxWizard& w) { w.general.np_clock.value = 0; },
+         "Oscillator Frequency: enter the clock in Hz, such as 20000000.", "General",
+         [](TSxWizard& w) { w.general.np_clock.value = 4000000; }, "#use delay(clock=4000000)"},
+        {"baud emptied", [](TSxWizard& w) { w.communications.np_rs232_b.value = 0; },
+         "Baud: enter the rate in bits per second, such as 9600.", "Communications",
+         [](TSxWizard& w) { w.communications.np_rs232_b.value = 19200; }, "#use rs232(baud=19200,"},
+        {"pin name with a blank", pin("B3", "MY LED"),
+         "I/O Pins, pin B3: \"MY LED\" is not a name for the code; start it with a letter or _ "
+         "and use only letters, digits and _.",
+         "I/O Pins", pin("B3", "MY_LED"), "#define MY_LED   51"},
+        {"transmit pin without a name", pin("C6", ""),
+         "I/O Pins, pin C6: the first name is the pin's name in the code; enter one such as "
+         "PIN_C6.",
+         "I/O Pins", pin("C6", "TX"), ",xmit=TX,"},
+        {"no baud without RS-232",
+         [](TSxWizard& w) {
+             w.communications.NP_RS232.checked = false;
+             w.communications.np_rs232_b.value = 0;
+         },
+         "", nullptr, nullptr, "#use delay(clock=20000000)\r\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TSxWizard w;
+        ui.ClearHistory();
+        ui.AnswerFile((base.Work() / ("field" + std::to_string(++n))).string());
+        std::string header, main;
+        wizardtest::ExpectFieldCase(
+            c, w,
+            [](TSxWizard& shown, std::string& cFile, std::string& hFile,
+               const TSxWizardShow& show) { RunSxWizard(shown, cFile, hFile, show); },
+            [](const TSxWizard& s) { return SxWizardPages()[size_t(s.shownPage)].caption; }, ui,
+            header, main);
+    }
+}
+
+// A project that cannot be written where the user chose is refused naming
+// the file and why, and the save dialog offers another folder; cancelled,
+// the wizard stays as the user left it, and his next OK tries again.
+TEST_F(SxWizard, ARefusedWriteOffersAnotherFolderAndKeepsTheEntries) {
+    TSxWizard w;
+    const fs::path gone = base.Work() / "gone";
+    ui.AnswerFile((gone / "robot").string());
+    ui.CancelFile();
+    ui.AnswerFile((base.Work() / "robot").string());
+    int shown = 0;
+    std::string cFile, hFile;
+    RunSxWizard(w, cFile, hFile, [&](TSxWizard& s, const TWizardOk& ok) {
+        ++shown;
+        s.general.np_clock.value = 4000000;
+        ShowSxPage(s, Page("I/O Pins"));
+        s.pins.Find("B3")->identifiers = "LED";
+        EXPECT_FALSE(ok()) << "the window stays open";
+        EXPECT_EQ(s.general.MAIN_NAME.caption, (gone / "robot.c").string());
+        EXPECT_EQ(s.general.np_clock.value, 4000000);
+        EXPECT_EQ(s.pins.Find("B3")->identifiers, "LED");
+        return true;  // OK again, which the run does
+    });
+    EXPECT_EQ(shown, 1);
+    const std::string refused = "New project: Unable to write to " + (gone / "robot.c").string() +
+                                ": No such file or directory\nChoose another folder for the "
+                                "project.\n";
+    EXPECT_EQ(ui.HistoryText(), refused + refused);
+    EXPECT_EQ(cFile, (base.Work() / "robot.c").string());
+    const std::string header = ReadText(base.Work() / "robot.h");
+    EXPECT_NE(header.find("#use delay(clock=4000000)"), std::string::npos) << header;
+    EXPECT_NE(header.find("#define LED   51"), std::string::npos) << header;
+    EXPECT_FALSE(fs::exists(gone));
+}
+
 TEST_F(SxWizard, CancellingTheDialogOrTheWizardWritesNothing) {
     TSxWizard w;
     std::string c = "x", h = "y";
     ui.CancelFile();
-    RunSxWizard(w, c, h, [](TSxWizard&) { return true; });
+    RunSxWizard(w, c, h, [](TSxWizard&, const TWizardOk&) { return true; });
     EXPECT_EQ(c, "");
     EXPECT_EQ(h, "");
     ui.AnswerFile((base.Work() / "gone").string());
-    RunSxWizard(w, c, h, [](TSxWizard&) { return false; });
+    RunSxWizard(w, c, h, [](TSxWizard&, const TWizardOk&) { return false; });
     EXPECT_EQ(c, "");
     EXPECT_EQ(w.general.MAIN_NAME.caption, (base.Work() / "gone.c").string());
     EXPECT_TRUE(fs::is_empty(base.Work()));

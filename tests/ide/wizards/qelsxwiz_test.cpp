@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -144,6 +145,65 @@ TEST_F(SxWizardWindow, OkWritesWhatThePagesSetAndCancelWritesNothing) {
     EXPECT_EQ(c, "");
     EXPECT_EQ(h, "");
     EXPECT_FALSE(fs::exists(base.Work() / "never.c"));
+}
+
+// OK refuses an emptied baud rate and a clock of 0, naming the field on its
+// page, and a folder the project cannot be written to; the wizard stays
+// open with what was typed until the user's next OK writes it.
+TEST_F(SxWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
+    Tfqelsxwiz form;
+    const fs::path gone = base.Work() / "gone";
+    ui.AnswerFile((gone / "robot").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelsxwiz>([&](Tfqelsxwiz& w) {
+        driven = true;
+        w.activateWindow();
+        ClickTab(w, "Communications");
+        auto* baud = Child<QLineEdit>(w, "np_rs232_b");
+        baud->setFocus();
+        baud->selectAll();
+        QTest::keyClick(baud, Qt::Key_Backspace);
+        ClickTab(w, "General");
+        w.OKBtn()->setFocus();  // the focus leaves the field, as a click on a tab takes it
+        EXPECT_EQ(w.Model().communications.np_rs232_b.value, 0);
+        auto* clock = Child<QLineEdit>(w, "np_clock");
+        clock->selectAll();
+        QTest::keyClicks(clock, "0");
+        QTest::keyClick(clock, Qt::Key_Return);  // OK, the default button
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: Oscillator Frequency: enter the clock in Hz, such as 20000000.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "General");
+        clock->selectAll();
+        QTest::keyClicks(clock, "4000000");
+        ui.ClearHistory();
+        QTest::keyClick(clock, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: Baud: enter the rate in bits per second, such as 9600.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
+        QTest::keyClicks(baud, "19200");
+        ui.ClearHistory();
+        ui.CancelFile();
+        QTest::keyClick(baud, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible()) << "open after the refused write";
+        EXPECT_EQ(ui.HistoryText(), "New project: Unable to write to " +
+                                        (gone / "robot.c").string() +
+                                        ": No such file or directory\nChoose another folder "
+                                        "for the project.\n");
+        EXPECT_EQ(clock->text().remove(',').toStdString(), "4000000");
+        Picture(w, "sxwizard-refused.png");
+        ui.AnswerFile((base.Work() / "robot").string());
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h);
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(c, (base.Work() / "robot.c").string());
+    const std::string header = ReadText(base.Work() / "robot.h");
+    EXPECT_NE(header.find("#use delay(clock=4000000)"), std::string::npos) << header;
+    EXPECT_NE(header.find("#use rs232(baud=19200,"), std::string::npos) << header;
 }
 
 TEST_F(SxWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {

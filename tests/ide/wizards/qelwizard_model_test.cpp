@@ -16,6 +16,7 @@
 #include "ide/wizards/wizfiles.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "platform/userdirs.h"
 #include "tests/ide/wizards/compilable.h"
 #include "tests/ide/wizards/picwizardfixture.h"
 
@@ -625,7 +626,7 @@ TEST_F(PicWizard, TheShownPageWritesTheCodeViewAndTheRunResetsToTheFirstPage) {
     w.ccpTexts[1] = "x";
     ui.CancelFile();
     std::string c = "kept.c", h = "kept.h";
-    RunPicWizard(w, c, h, "", [](TPicWizard&) { return true; });
+    RunPicWizard(w, c, h, "", [](TPicWizard&, const TWizardOk&) { return true; });
     EXPECT_EQ(w.shownPage, 0);
     EXPECT_EQ(w.rs232Texts[0], "");
     EXPECT_EQ(w.ccpTexts[1], "");
@@ -662,7 +663,7 @@ TEST_F(PicWizard, CancellingTheWizardOrAMissingDataFileWritesNothing) {
     w.general.NP_DEVICE.itemIndex = 0;
     ui.AnswerFile((base.Work() / "gone").string());
     std::string c = "x", h = "y";
-    RunPicWizard(w, c, h, "", [](TPicWizard&) { return false; });
+    RunPicWizard(w, c, h, "", [](TPicWizard&, const TWizardOk&) { return false; });
     EXPECT_EQ(c, "");
     EXPECT_EQ(h, "");
     EXPECT_EQ(w.general.MAIN_NAME.caption, (base.Work() / "gone.c").string());
@@ -671,7 +672,7 @@ TEST_F(PicWizard, CancellingTheWizardOrAMissingDataFileWritesNothing) {
     // fuses.txt goes while the wizard is up: one fuse per line needs it.
     ui.AnswerFile((base.Work() / "nofuses").string());
     EXPECT_THROW(RunPicWizard(w, c, h, "",
-                              [&](TPicWizard&) {
+                              [&](TPicWizard&, const TWizardOk&) {
                                   fs::remove(base.Compiler() / "fuses.txt");
                                   return true;
                               }),
@@ -701,6 +702,9 @@ TEST_F(PicWizard, TypedFieldsACompilerRefusesKeepTheWizardOpen) {
         {"9600", 0, "0x50", nullptr, ",address=0x50)"},
         {"9600", 0, "50", nullptr, ",address=0x50)"},
         {"9600", 0, " 0XaF ", nullptr, ",address=0xaF)"},
+        {"9600", 0, "0x5", nullptr, ",address=0x5)"},
+        {"9600", 0, "FFF", "Slave Address: \"FFF\" is more than a byte", nullptr},
+        {"9600", 0, "0x00A0", nullptr, ",address=0x00A0)"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -712,7 +716,7 @@ TEST_F(PicWizard, TypedFieldsACompilerRefusesKeepTheWizardOpen) {
         ui.AnswerFile((base.Work() / ("typed" + std::to_string(++n))).string());
         int shown = 0;
         std::string cFile, hFile;
-        RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& s) {
+        RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& s, const TWizardOk&) {
             TCommunicationsPage& comms = s.communications;
             if (++shown == 1) {
                 comms.np_rs232x.itemIndex = c.stream;
@@ -755,6 +759,123 @@ TEST_F(PicWizard, TypedFieldsACompilerRefusesKeepTheWizardOpen) {
         for (const TPin& pin : w.pins.pins) pins.insert(pin.name);
         wizardtest::ExpectCompilable(header, ReadText(cFile), pins, {}, what);
     }
+}
+
+// The other typed fields that reach the code are checked at OK as the baud
+// rate and the address are: the message names the field, the wizard comes
+// up again on its page, and what the user puts right there is written.
+TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
+    const auto pin = [](const char* name, const char* identifiers) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("I/O Pins"));
+            w.pins.Find(name)->identifiers = identifiers;
+        };
+    };
+    const auto stream = [](const char* name) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Communications"));
+            w.communications.np_rs232_stream.text = name;
+            update_communications_page(w);
+        };
+    };
+    const std::string advice =
+        " is not a name for the code; start it with a letter or _ and use only letters, digits "
+        "and _.";
+    const wizardtest::TFieldCase<TPicWizard> cases[] = {
+        {"clock emptied", [](TPicWizard& w) { w.general.np_clock.value = 0; },
+         "Oscilator Frequency: enter the clock in Hz, such as 20000000.", "General",
+         [](TPicWizard& w) { w.general.np_clock.value = 4000000; }, "#use delay(clock=4000000)"},
+        {"stream name with a blank", stream("my stream"),
+         "Stream (RS232#1): \"my stream\"" + advice, "Communications", stream("my_stream"),
+         ",bits=9,stream=my_stream)"},
+        {"pin name led by a digit", pin("B0", "1LED"), "I/O Pins, pin B0: \"1LED\"" + advice,
+         "I/O Pins", pin("B0", "LED1"), "#define LED1   PIN_B0"},
+        {"pin name with a blank", pin("B0", "PIN_B0,MY LED"),
+         "I/O Pins, pin B0: \"MY LED\"" + advice, "I/O Pins", pin("B0", "PIN_B0,MY_LED"),
+         "#define MY_LED   PIN_B0"},
+        {"transmit pin without a name", pin("C6", ""),
+         "I/O Pins, pin C6: the first name is the pin's name in the code; enter one such as "
+         "PIN_C6.",
+         "I/O Pins", pin("C6", "TX"), ",xmit=TX,"},
+        {"blanks around names",
+         [&](TPicWizard& w) {
+             stream(" PC ")(w);
+             pin("B0", " LED , BUTTON ")(w);
+         },
+         "", "", nullptr,
+         "#define LED   PIN_B0\r\n#define BUTTON   PIN_B0\r\n"
+         "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,stream=PC)\r\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TPicWizard w;
+        Select(w, "PIC16F877A");
+        ui.ClearHistory();
+        ui.AnswerFile((base.Work() / ("field" + std::to_string(++n))).string());
+        std::string header, main;
+        wizardtest::ExpectFieldCase(
+            c, w,
+            [](TPicWizard& shown, std::string& cFile, std::string& hFile,
+               const TPicWizardShow& show) { RunPicWizard(shown, cFile, hFile, "", show); },
+            [](const TPicWizard& s) { return WizardPages()[size_t(s.shownPage)].caption; }, ui,
+            header, main);
+        std::set<std::string> pins;
+        for (const TPin& p : w.pins.pins) pins.insert(p.name);
+        wizardtest::ExpectCompilable(header, main, pins, {}, c.what);
+    }
+}
+
+// A project that cannot be written where the user chose (here a folder
+// gone since) is refused naming the file and why, and the save dialog
+// offers another folder; when the user cancels that, the wizard stays as he
+// left it, and his next OK tries again.
+TEST_F(PicWizard, ARefusedWriteKeepsEveryEntryAndOffersAnotherFolder) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    const fs::path gone = base.Work() / "gone";
+    ui.AnswerFile((gone / "robot").string());
+    ui.CancelFile();
+    ui.AnswerFile((base.Work() / "robot").string());
+    int shown = 0;
+    std::string cFile, hFile;
+    RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& s, const TWizardOk& ok) {
+        ++shown;
+        s.general.np_clock.value = 4000000;
+        ShowPage(s, Page("Communications"));
+        s.communications.np_rs232_stream.text = "PC";
+        update_communications_page(s);
+        ShowPage(s, Page("Timers"));
+        s.timers.t1mode.itemIndex = 1;
+        update_timers_page(s);
+        ShowPage(s, Page("I/O Pins"));
+        s.pins.Find("B0")->identifiers = "PIN_B0,LED";
+        EXPECT_FALSE(ok()) << "the window stays open";
+        EXPECT_EQ(s.general.MAIN_NAME.caption, (gone / "robot.c").string());
+        EXPECT_EQ(s.general.np_clock.value, 4000000);
+        EXPECT_EQ(s.communications.np_rs232_stream.text, "PC");
+        EXPECT_EQ(s.timers.t1mode.itemIndex, 1);
+        EXPECT_EQ(s.pins.Find("B0")->identifiers, "PIN_B0,LED");
+        EXPECT_EQ(WizardPages()[size_t(s.shownPage)].caption, std::string("I/O Pins"));
+        return true;  // OK again, which the run does
+    });
+    EXPECT_EQ(shown, 1);
+    const std::string refused = "New project: Unable to write to " + (gone / "robot.c").string() +
+                                ": No such file or directory\nChoose another folder for the "
+                                "project.\n";
+    EXPECT_EQ(ui.HistoryText(), refused + refused);
+    ASSERT_EQ(ui.FileDialogs().size(), 3u);
+    EXPECT_EQ(ui.FileDialogs()[1].FileName, "robot.c") << "the name stays offered";
+    EXPECT_EQ(ui.FileDialogs()[1].InitialDir, platform::HomeDir().string());
+    EXPECT_EQ(cFile, (base.Work() / "robot.c").string());
+    EXPECT_EQ(hFile, (base.Work() / "robot.h").string());
+    const std::string header = ReadText(hFile);
+    EXPECT_NE(header.find("#use delay(clock=4000000)"), std::string::npos) << header;
+    EXPECT_NE(header.find(",stream=PC)"), std::string::npos) << header;
+    EXPECT_NE(header.find("#define LED   PIN_B0"), std::string::npos) << header;
+    EXPECT_NE(ReadText(cFile).find("#include \"robot.h\""), std::string::npos);
+    EXPECT_NE(ReadText(cFile).find("setup_timer_1(T1_INTERNAL"), std::string::npos);
+    EXPECT_TRUE(fs::exists(base.Work() / "robot.pjt"));
+    EXPECT_FALSE(fs::exists(gone));
 }
 
 TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
@@ -901,7 +1022,7 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
         // The project names only the folders that are there.
         fs::create_directories(base.Work() / "inc");
         const std::string includes = (base.Work() / "inc").string() + "/;/opt/pic/include/;";
-        RunPicWizard(w, cFile, hFile, includes, [&](TPicWizard& shown) {
+        RunPicWizard(w, cFile, hFile, includes, [&](TPicWizard& shown, const TWizardOk&) {
             c.user(shown);
             return true;
         });

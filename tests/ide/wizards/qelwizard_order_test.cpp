@@ -409,7 +409,7 @@ class WizardOrder : public ::testing::Test {
             fs::create_directories(folder);
             ui.AnswerFile((folder / c.name).string());
             std::string cFile, hFile;
-            run(w, cFile, hFile, [&](TWizard& shown) {
+            run(w, cFile, hFile, [&](TWizard& shown, const TWizardOk&) {
                 MakeChoices(shown, c.choices, order, pages, show);
                 return true;
             });
@@ -593,7 +593,7 @@ TEST_F(WizardOrder, SxPwmValuesFollowAClockSetAfterTheOtherPage) {
     ASSERT_EQ(w.general.NP_DEVICE.Selected(), "SX52BD");
     ui.AnswerFile((base.Work() / "pwm").string());
     std::string cFile, hFile;
-    RunSxWizard(w, cFile, hFile, [](TSxWizard& shown) {
+    RunSxWizard(w, cFile, hFile, [](TSxWizard& shown, const TWizardOk&) {
         ShowSxPage(shown, 3);  // Other
         shown.other.t1_box.mode.itemIndex = 1;
         shown.other.t1_box.pwmf.value = 1000;

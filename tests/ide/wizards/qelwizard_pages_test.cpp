@@ -473,7 +473,7 @@ TEST_F(PicWizardPages, WithoutIntsTxtTheListCannotBeBuiltAndNothingIsWritten) {
     ui.AnswerFile((base.Work() / "noints").string());
     std::string c, h;
     EXPECT_THROW(RunPicWizard(w, c, h, "",
-                              [](TPicWizard& shown) {
+                              [](TPicWizard& shown, const TWizardOk&) {
                                   ShowPage(shown, Page("Interrupts"));
                                   return true;
                               }),

@@ -313,6 +313,111 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
         EXPECT_NE(main.find(line), std::string::npos) << line << main;
 }
 
+// The Fuses frame shows every description whole in a wizard about 900
+// pixels wide, the PIC18F4550's long ones too.
+TEST_F(PicWizardWindow, TheFuseDescriptionsShowWhole) {
+    Tfqelwizard form;
+    ui.AnswerFile((base.Work() / "usb").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        w.resize(900, 640);
+        auto* device = Child<QComboBox>(w, "NP_DEVICE");
+        device->setCurrentIndex(device->findText("PIC18F4550"));
+        emit device->activated(device->currentIndex());
+        QApplication::processEvents();
+        fuseselection::TOtherFusesFrame* frame = w.OtherFusesFrame1();
+        auto* viewport = frame->parentWidget();
+        const auto controls = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(controls.size(), qsizetype(w.Model().general.OtherFusesFrame1.Controls().size()));
+        QStringList texts;
+        for (QWidget* control : controls) {
+            EXPECT_GE(control->width(), control->sizeHint().width())
+                << control->metaObject()->className();
+            EXPECT_LE(control->geometry().right(), viewport->width())
+                << "no scrolling needed at this width";
+            if (auto* box = qobject_cast<QCheckBox*>(control)) texts << box->text();
+            if (auto* list = qobject_cast<QComboBox*>(control))
+                for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+        }
+        for (const char* description : {"PLL prescaler divides by 12 (48 MHz input)",
+                                        "Dedicated in-circuit debug and programming port enabled"})
+            EXPECT_TRUE(texts.contains(description)) << description;
+        Picture(w, "picwizard-fuses-18f4550.png");
+        QTest::mouseClick(w.CancelBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+}
+
+// What OK refuses leaves the wizard open with every entry: a field no
+// compiler takes, named, on its page; a folder the project cannot be written
+// to, named with the reason, the save dialog offering another. The user's
+// next OK writes where he chooses.
+TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
+    Tfqelwizard form;
+    const fs::path gone = base.Work() / "gone";
+    ui.AnswerFile((gone / "robot").string());
+    const std::string refused = "New project: Unable to write to " + (gone / "robot.c").string() +
+                                ": No such file or directory\nChoose another folder for the "
+                                "project.\n";
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        auto* clock = Child<QLineEdit>(w, "np_clock");
+        clock->selectAll();
+        QTest::keyClick(clock, Qt::Key_Backspace);
+        QTest::keyClick(clock, Qt::Key_Return);  // OK, the default button
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: Oscilator Frequency: enter the clock in Hz, such as 20000000.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "General");
+
+        ClickTab(w, "Communications");
+        auto* stream = Child<QLineEdit>(w, "np_rs232_stream");
+        QTest::keyClicks(stream, "my stream");
+        ClickTab(w, "General");
+        clock->selectAll();
+        QTest::keyClicks(clock, "4000000");
+        ui.ClearHistory();
+        QTest::keyClick(clock, Qt::Key_Return);
+        EXPECT_EQ(w.Model().general.np_clock.value, 4000000);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: Stream (RS232#1): \"my stream\" is not a name for the code; start "
+                  "it with a letter or _ and use only letters, digits and _.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
+        EXPECT_EQ(w.Notebook()->currentIndex(), w.TabSet()->currentIndex());
+        stream->selectAll();
+        QTest::keyClicks(stream, "PC");
+
+        ui.ClearHistory();
+        ui.CancelFile();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible()) << "open after the refused write";
+        EXPECT_EQ(ui.HistoryText(), refused);
+        EXPECT_EQ(Child<QLabel>(w, "MAIN_NAME")->text().toStdString(), (gone / "robot.c").string());
+        EXPECT_EQ(stream->text(), "PC");
+        EXPECT_EQ(w.Model().general.np_clock.value, 4000000);
+        Picture(w, "picwizard-write-refused.png");
+
+        ui.ClearHistory();
+        ui.AnswerFile((base.Work() / "robot").string());
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ui.HistoryText(), refused) << "the same folder refused again, then another chosen";
+    EXPECT_EQ(c, (base.Work() / "robot.c").string());
+    const std::string header = ReadText(base.Work() / "robot.h");
+    EXPECT_NE(header.find("#use delay(clock=4000000)"), std::string::npos) << header;
+    EXPECT_NE(header.find(",stream=PC)"), std::string::npos) << header;
+    EXPECT_FALSE(fs::exists(gone));
+}
+
 TEST_F(PicWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {
     ASSERT_EQ(Tfqelwizard::Instance(), nullptr);
     ui.CancelFile();
