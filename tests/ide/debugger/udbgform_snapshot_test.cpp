@@ -461,6 +461,9 @@ class SnapshotWindow : public sessiontest::TDebugWindowTest {
  protected:
     void SetUp() override {
         TDebugWindowTest::SetUp();
+        // The print dialog keeps its choices in the shell's settings, as the
+        // main window has it: never in the base's shared file.
+        shell::SetPrintIniPath([this] { return shell_.ini; });
         runtest::MakeRunProject(dir_ / "work");
         shell_.format = kDebugFormatExpandedCod;
         Ini().WriteString("qeldebug", "Debugger-type", "VED-IDO");
@@ -473,6 +476,7 @@ class SnapshotWindow : public sessiontest::TDebugWindowTest {
         // The dialog is the main window's child: it goes first.
         if (dbg_) dbg_->SetSnapshotDialog(nullptr);
         snapshot_.reset();
+        shell::SetPrintIniPath(nullptr);
         TDebugWindowTest::TearDown();
     }
     TSnapshotChoices& Choices() { return snapshot_->Model().Choices; }
