@@ -6,6 +6,7 @@
 
 #include "common/coff_dump.h"
 #include "common/hexfile.h"
+#include "platform/filelimit.h"
 
 namespace fileloaders {
 
@@ -90,6 +91,9 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     coff::TCoff reader;
     try {
         reader.LoadFromFile(fileName);
+    } catch (const platform::EFileTooLarge& e) {
+        errorText = e.what();
+        return;
     } catch (const std::exception&) {
         errorText = failed;
         return;
