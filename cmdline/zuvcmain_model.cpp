@@ -99,6 +99,7 @@ void ReportBuildError(const std::string& text) {
 // A compile that left no error file at all reported nothing, so its outputs
 // cannot be trusted either.
 bool ErrorFileHoldsError(const std::string& path) {
+    platform::CheckFileSize(path, shell::kMaxErrorFileBytes, shell::kErrorFileKind);
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;
     for (std::string line; std::getline(in, line);) {

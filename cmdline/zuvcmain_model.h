@@ -39,7 +39,9 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
 // link (name "LINK=" + link list). True when it failed.
 bool CompileUnit(char kind, std::string name);
 // True when a non-empty line of the error file starts with "*" or "Error",
-// and when there is no such file (the compile reported nothing).
+// and when there is no such file (the compile reported nothing). Throws
+// platform::EFileTooLarge, before reading, for one larger than an error
+// file can be.
 bool ErrorFileHoldsError(const std::string& path);
 // ">>" + build base + ".err" during a build.
 const std::string& BuildErrorFile();

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
+
+#include "platform/filelimit.h"
 
 namespace coff {
 
@@ -214,14 +215,22 @@ const TSymbol& TCoff::Symbol(long i) const {
 }
 
 uint64_t TCoff::ReadHeaders() {
+    platform::CheckFileSize(fileName_, kMaxFileBytes, kFileKind);
     uint64_t position = TCoffBase::ReadHeaders();
     std::ifstream in(fileName_, std::ios::binary);
     if (!in)
         throw std::filesystem::filesystem_error(
             "cannot open file", fileName_,
             std::make_error_code(std::errc::no_such_file_or_directory));
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    // In one read of the size the file has now, and never past the limit: a
+    // file replaced since its size was judged is read no further.
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    in.seekg(0);
+    std::vector<uint8_t> file(static_cast<size_t>(
+        std::clamp<std::streamoff>(end, 0, static_cast<std::streamoff>(kMaxFileBytes))));
+    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    file.resize(static_cast<size_t>(in.gcount()));
     ReadStringTable(file, position);
     ReadSymbols(file, position);
     ReadSections(file, position);

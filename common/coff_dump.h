@@ -14,6 +14,12 @@ namespace coff {
 
 class TCoff;
 
+// The file is read whole. A COFF file of the largest part's program, with
+// every line, symbol and list-file line, stays far below this; a file above
+// it is refused before it is read.
+constexpr uint64_t kMaxFileBytes = 64u << 20;
+constexpr const char* kFileKind = "a COFF file";
+
 struct TStringEntry {
     uint32_t Offset = 0;  // from the start of the table's length word
     std::string Text;
@@ -64,6 +70,8 @@ class TCoff : public TCoffBase {
     explicit TCoff(TDeviceWalk deviceWalk = DefaultDeviceWalk());
     ~TCoff() override;
 
+    // As TCoffBase's, and throws platform::EFileTooLarge, before reading,
+    // for a file above kMaxFileBytes.
     uint64_t LoadFromFile(const std::filesystem::path& fileName) override;
     void Dump(std::ostream& out) override;
 

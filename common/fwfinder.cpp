@@ -8,8 +8,10 @@
 #include "common/fwarchive.h"
 #include "common/fwcheck.h"
 #include "common/hexcomment.h"
+#include "common/hexfile.h"
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
+#include "platform/filelimit.h"
 
 namespace icd {
 
@@ -174,8 +176,17 @@ void TFirmwareFinder::ScanFolder(const std::string& folder, std::vector<std::str
     // The directory's own order changes from one file system to the next,
     // and the choice among equal versions depends on it.
     std::sort(names.begin(), names.end());
-    for (const auto& name : names)
-        if (EndsWithNoCase(name, ".hex")) list.push_back(dir + name);
+    for (const auto& name : names) {
+        if (!EndsWithNoCase(name, ".hex")) continue;
+        // Its header would be read whole, for every description.
+        try {
+            platform::CheckFileSize(dir + name, hexfile::kMaxFileBytes, hexfile::kFileKind);
+        } catch (const platform::EFileTooLarge& e) {
+            skipped_.push_back(std::string(e.what()) + " (skipped)");
+            continue;
+        }
+        list.push_back(dir + name);
+    }
     for (const auto& name : names) {
         if (!EndsWithNoCase(name, ".fw")) continue;
         std::vector<std::string> members;

@@ -48,10 +48,11 @@ class TFirmwareFinder {
     // Appends folder + name for each *.hex file, then folder + archive +
     // "|" + member for each .HEX member of each *.fw archive; files by name,
     // members in archive order. Names holding "|" cannot be told apart in a
-    // reference and are left out. An archive that cannot be read adds
-    // nothing: it is skipped, and SkippedArchives says so.
+    // reference and are left out. An archive that cannot be read, or a
+    // *.hex file larger than a HEX file can be, adds nothing: it is skipped,
+    // and SkippedArchives says so.
     void ScanFolder(const std::string& folder, std::vector<std::string>& list) const;
-    // One line for each archive the last scan skipped, naming it and why.
+    // One line for each file the last scan skipped, naming it and why.
     const std::vector<std::string>& SkippedArchives() const { return skipped_; }
     // The maker's images in the compiler folder.
     void ListOwnFirmware(std::vector<std::string>& list) const;

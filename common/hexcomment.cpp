@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/hexfile.h"
 #include "common/icdtext.h"
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 
 namespace icd {
 
@@ -113,7 +115,13 @@ void THexCommentInfo::ClearBurnSpec() {
 bool THexCommentInfo::LoadFromFile(const std::string& path) {
     std::error_code ec;
     std::vector<std::string> lines;
-    if (fs::is_directory(path, ec) || !ReadTextLines(path, lines)) return false;
+    if (fs::is_directory(path, ec)) return false;
+    try {
+        if (!ReadTextLines(path, lines, hexfile::kMaxFileBytes, hexfile::kFileKind)) return false;
+    } catch (const platform::EFileTooLarge&) {
+        // The HEX reader that takes the file says so.
+        return false;
+    }
     FileName = path;
     Notice.clear();
     TargetName.clear();
@@ -266,7 +274,9 @@ bool THexCommentInfo::GetSerialValue() {
         return true;
     }
     std::vector<std::string> lines;
-    if (!ReadTextLines(BurnSourceValue, lines) || lines.empty()) return false;
+    if (!ReadTextLines(BurnSourceValue, lines, kMaxBurnSourceBytes, kBurnSourceKind) ||
+        lines.empty())
+        return false;
     SerialValue = Trim(lines[0]);
     return true;
 }
@@ -316,7 +326,7 @@ bool THexCommentInfo::AdvanceNext(std::string_view value) {
     std::string counter;
     if (!StrToInt(BurnSourceValue, old) || !NextCounter(value, old, counter)) return false;
     std::vector<std::string> lines;
-    if (!ReadTextLines(FileName, lines)) return false;
+    if (!ReadTextLines(FileName, lines, hexfile::kMaxFileBytes, hexfile::kFileKind)) return false;
     bool written = false;
     for (auto& line : lines) {
         const std::string upper = UpperCase(line);
@@ -339,8 +349,8 @@ bool THexCommentInfo::AdvanceNextFile(std::string_view value) {
     std::vector<std::string> lines;
     int32_t old = 0;
     std::string counter;
-    if (!ReadTextLines(BurnSourceValue, lines) || lines.empty() || !StrToInt(Trim(lines[0]), old) ||
-        !NextCounter(value, old, counter))
+    if (!ReadTextLines(BurnSourceValue, lines, kMaxBurnSourceBytes, kBurnSourceKind) ||
+        lines.empty() || !StrToInt(Trim(lines[0]), old) || !NextCounter(value, old, counter))
         return false;
     lines[0] = counter;
     platform::WriteFileAtomically(BurnSourceValue, JoinCrLf(lines));
@@ -349,7 +359,7 @@ bool THexCommentInfo::AdvanceNextFile(std::string_view value) {
 
 bool THexCommentInfo::AdvanceListFile() {
     std::vector<std::string> lines;
-    if (!ReadTextLines(BurnSourceValue, lines)) return false;
+    if (!ReadTextLines(BurnSourceValue, lines, kMaxBurnSourceBytes, kBurnSourceKind)) return false;
     if (lines.empty()) return true;
     lines.erase(lines.begin());
     platform::WriteFileAtomically(BurnSourceValue, JoinCrLf(lines));

@@ -24,12 +24,18 @@ enum TBurnSource : uint8_t {
 // digit, 0 for an empty text. The digits form a 32-bit pattern.
 int32_t ReadHexNumber(std::string_view text);
 
+// A counter file holds a number and a list a value a line, none wider than
+// a burn field: a few hundred thousand values fit. Every burn rewrites the
+// file whole, so a larger one is refused before it is read.
+constexpr uint64_t kMaxBurnSourceBytes = 4u << 20;
+constexpr const char* kBurnSourceKind = "an ID counter or list file";
+
 class THexCommentInfo {
  public:
-    // Reads the header of Path. False when the file cannot be opened (the
-    // record stays as it was) or when a burn request line is rejected
-    // (reading stops there, the burn request is cleared, what was read
-    // before stays).
+    // Reads the header of Path. False when the file cannot be opened or is
+    // larger than a HEX file can be (the record stays as it was), or when a
+    // burn request line is rejected (reading stops there, the burn request
+    // is cleared, what was read before stays).
     bool LoadFromFile(const std::string& path);
 
     const std::string& GetNotice() const { return Notice; }
@@ -40,7 +46,9 @@ class THexCommentInfo {
 
     void ClearBurnSpec();
     // The value to burn into SerialValue; false without a valid burn
-    // request or when the counter or list file has no line.
+    // request or when the counter or list file has no line. Throws
+    // platform::EFileTooLarge, before reading, for a counter or list file
+    // above kMaxBurnSourceBytes.
     bool GetSerialValue();
     // Whether value fits the field: a number below 256 to the power of the
     // width (BINARY) or a text no longer than the width (STRING).

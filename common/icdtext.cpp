@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace icd {
@@ -42,7 +43,9 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines) {
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines,
+                   uint64_t maxBytes, std::string_view kind) {
+    platform::CheckFileSize(file, maxBytes, kind);
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -20,8 +20,11 @@ std::string LowerCase(std::string_view s);
 // line.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// The lines of a text file; false when it cannot be read.
-bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines);
+// The lines of a text file; false when it cannot be read. Throws
+// platform::EFileTooLarge, before reading, for a file above maxBytes (kind:
+// what the file is, as platform::FileTooLargeText says it).
+bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines,
+                   uint64_t maxBytes, std::string_view kind);
 // The lines joined, each ended by CR LF.
 std::string JoinCrLf(const std::vector<std::string>& lines);
 

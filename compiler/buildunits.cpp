@@ -8,6 +8,7 @@
 
 #include "common/pc_dirs.h"
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace shell {
@@ -26,11 +27,12 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// The lines of a text file, CR LF or LF; a missing file has none, one that
+// The lines of a symbol file, CR LF or LF; a missing file has none, one that
 // exists but cannot be read is an input/output error.
 TStringList ReadLines(const std::string& path) {
     TStringList lines;
     if (!Exists(path)) return lines;
+    platform::CheckFileSize(path, kMaxSymbolFileBytes, kSymbolFileKind);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EInOutError("Cannot read " + path);
     std::string line;

@@ -18,6 +18,12 @@ class EInOutError : public std::runtime_error {
 
 using TStringList = std::vector<std::string>;
 
+// A symbol file lists a compile's memory map, symbols and files: far under
+// this for any program. A larger one is refused before it is read
+// (platform::EFileTooLarge) by every reader of symbol files below.
+constexpr uint64_t kMaxSymbolFileBytes = 16u << 20;
+constexpr const char* kSymbolFileKind = "a symbol file";
+
 // part occurs in text, letters compared without case.
 bool ContainsNoCase(const std::string& text, const std::string& part);
 

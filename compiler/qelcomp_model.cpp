@@ -10,6 +10,7 @@
 #include "compiler/compilertable.h"
 #include "compiler/enginebinding.h"
 #include "platform/clock.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/pump/qelpump.h"
 
@@ -193,6 +194,12 @@ void WriteErrorFile(const std::string& basePath, const std::string& line) {
 }
 
 void EchoErrorFile(const std::string& basePath) {
+    try {
+        platform::CheckFileSize(basePath + ".err", kMaxErrorFileBytes, kErrorFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        WriteStdErrLine(e.what());
+        return;
+    }
     std::ifstream in(basePath + ".err", std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {

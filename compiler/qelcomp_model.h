@@ -142,6 +142,11 @@ struct TCompileResult {
     uint16_t ErrorLine = 0, ErrorColumn = 0, ErrorEndColumn = 0;
 };
 
+// An engine's error file holds a line a message. One far larger than any
+// compile's messages is refused before it is read.
+constexpr uint64_t kMaxErrorFileBytes = 16u << 20;
+constexpr const char* kErrorFileKind = "a compiler error file";
+
 // The source a request compiles: its base path and extension.
 std::string SourceFileName(const TCompileRequest& request);
 

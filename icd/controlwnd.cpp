@@ -19,6 +19,7 @@
 #include "common/fwarchive.h"
 #include "icd/cntdlg_model.h"
 #include "icd/imageconfigure.h"
+#include "icd/imageconfigure_model.h"
 #include "icd/prdtst.h"
 #include "icd/targetstate.h"
 #include "platform/qtui/qtui.h"
@@ -190,7 +191,10 @@ void Tcontrolwnd::Refresh() {
 void Tcontrolwnd::ShowDisplay() {
     const auto& ts = TargetState();
     std::error_code ec;
-    if (std::filesystem::is_regular_file(ts.ImageFile(), ec)) {
+    // One the settings name that has since grown past a picture is not
+    // shown, as one that cannot be read.
+    if (std::filesystem::is_regular_file(ts.ImageFile(), ec) &&
+        std::filesystem::file_size(ts.ImageFile(), ec) <= kMaxImageFileBytes && !ec) {
         const QPixmap image(Q(ts.ImageFile()));
         if (!image.isNull()) picture_->setPixmap(image);
     }

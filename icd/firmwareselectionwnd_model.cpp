@@ -9,6 +9,7 @@
 #include "icd/archivesel_model.h"
 #include "icd/xmessagebox.h"
 #include "platform/clock.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace icd {
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* kListError = "Internal error: In UpdateZuvList";
 constexpr const char* kVersionMember = "ver.txt";
+// ver.txt names a version in a line or two; a member far larger is none.
+constexpr uint64_t kMaxVersionTextBytes = 4u << 10;
 
 // By the extension alone: a folder named "x.fw" on the way makes no archive.
 bool HasExtension(const std::string& path, std::string_view ext) {
@@ -38,7 +41,12 @@ std::string ArchiveVersionText(const std::string& archive) {
     TFWArchiveAccess& access = FWArchiveAccess();
     const std::string copy = access.Extract(archive, kVersionMember);
     std::vector<std::string> lines;
-    const bool read = ReadTextLines(copy, lines);
+    bool read = false;
+    try {
+        read = ReadTextLines(copy, lines, kMaxVersionTextBytes, "a firmware version text");
+    } catch (const platform::EFileTooLarge&) {
+        // No version text: the archive is described as one without it.
+    }
     access.Release(archive + "|" + kVersionMember);
     if (!read) return {};
     std::string text;

@@ -4,6 +4,7 @@
 
 #include "icd/targetstate.h"
 #include "icd/xmessagebox.h"
+#include "platform/filelimit.h"
 
 namespace icd {
 
@@ -19,9 +20,17 @@ void TImageConfigureModel::FormShow() {
 
 bool TImageConfigureModel::ImageValid() const {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(ImageFile, ec)) return true;
-    PlainMessage(ImageFile + " is not a valid file");
-    return false;
+    if (!std::filesystem::is_regular_file(ImageFile, ec)) {
+        PlainMessage(ImageFile + " is not a valid file");
+        return false;
+    }
+    try {
+        platform::CheckFileSize(ImageFile, kMaxImageFileBytes, kImageFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        PlainMessage(e.what());
+        return false;
+    }
+    return true;
 }
 
 void TImageConfigureModel::Write(const std::string& image, bool visible, const std::string& text,

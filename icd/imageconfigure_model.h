@@ -10,6 +10,11 @@
 
 namespace icd {
 
+// A picture of the window's size is a few megabytes at most, and an image
+// reader may take its file whole: a larger file is no picture of ours.
+constexpr uint64_t kMaxImageFileBytes = 16u << 20;
+constexpr const char* kImageFileKind = "a background picture";
+
 class TImageConfigureModel {
  public:
     virtual ~TImageConfigureModel() = default;
@@ -24,7 +29,7 @@ class TImageConfigureModel {
     // Copies the target state's values into the fields and remembers them.
     void FormShow();
     // Writes the fields to the target state; false (and a message) when
-    // the picture is not a file.
+    // the picture is not a file or is larger than kMaxImageFileBytes.
     bool ApplyClick();
     // True when the dialog may close with OK: the fields are then written.
     bool OkClick();

@@ -445,7 +445,13 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
         return false;
     }
     if (!info.BurnSpecValid) return true;
-    const bool found = info.GetSerialValue();
+    bool found = false;
+    try {
+        found = info.GetSerialValue();
+    } catch (const platform::EFileTooLarge& e) {
+        ShowError("The ID burn of " + fileName + " was refused before programming: " + e.what());
+        return false;
+    }
     std::string why;
     if (!CounterCanAdvance(info, found, why)) {
         ShowError("The ID burn of " + fileName + " was refused before programming: " + why);

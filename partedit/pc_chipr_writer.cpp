@@ -26,6 +26,13 @@ constexpr int kMaxFuseNameIndex = 511;
 class TDatabaseImage {
  public:
     TDatabaseImage() : path_(DeviceDb()), lock_(path_) {
+        // Judged at start, but another program may have replaced it since.
+        try {
+            platform::CheckFileSize(path_, TDeviceDbFile::kMaxBlocks * kBlockSize,
+                                    "a device database");
+        } catch (const platform::EFileTooLarge& e) {
+            throw EDeviceDbError(e.what());
+        }
         std::ifstream in(path_, std::ios::binary);
         if (path_.empty() || !in) throw EDeviceDbError("Cannot open device database " + path_);
         bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
+#include "platform/inifile.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -34,6 +36,7 @@ struct TLines {
 
 TLines ReadLines(const fs::path& path) {
     TLines out;
+    CheckFileSize(path, TIniFile::kMaxFileBytes, TIniFile::kFileKind);
     std::ifstream in(path, std::ios::binary);
     if (!in) return out;
     out.exists = true;

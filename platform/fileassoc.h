@@ -34,6 +34,10 @@ class TFileAssociations {
     std::filesystem::path MimePackagePath() const;
     std::filesystem::path MimeAppsPath() const;
 
+    // mimeapps.list is read whole and rewritten: the calls on it below
+    // throw EFileTooLarge, before reading, and write nothing, when it is
+    // larger than a settings file can be.
+
     // The default applications of a type in mimeapps.list, in order; empty
     // when the file or the type has none.
     std::vector<std::string> DefaultApplications(const std::string& type) const;

@@ -349,6 +349,9 @@ std::uint16_t LoadCoff(const std::filesystem::path& path) {
         return 1;
     } catch (const coff::TCoffError&) {
         return 0x9000;
+    } catch (const platform::EFileTooLarge&) {
+        // Far larger than a COFF file can be: refused unread, as a damaged one.
+        return 0x9000;
     } catch (const std::filesystem::filesystem_error& e) {
         return IoErrorCode(e.code());
     }

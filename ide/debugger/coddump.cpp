@@ -15,7 +15,9 @@
 
 #include "common/byteorder.h"
 #include "common/pc_dirs.h"
+#include "ide/editor/editorbase.h"
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 
 namespace coddump {
 
@@ -111,6 +113,16 @@ std::string FlagNames(uint8_t flags) {
 bool FileExists(const std::string& name) {
     std::error_code ec;
     return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+// The listing and the sources are read whole, their lines repeated in the
+// dump that opens in the editor: none larger than the editor opens.
+void CheckTextFile(const std::filesystem::path& file) {
+    try {
+        editor::CheckEditorFileSize(file);
+    } catch (const editor::EEditorError& e) {
+        throw ECodDumpError(e.what());
+    }
 }
 
 // The lines of a text file, CR LF or LF, without their breaks.
@@ -412,6 +424,7 @@ class TDumper {
         if (n >= kMaxRemembered || !FileExists(remembered_[n])) return nullptr;
         auto it = sources_.find(remembered_[n]);
         if (it == sources_.end()) {
+            CheckTextFile(remembered_[n]);
             std::ifstream in(remembered_[n], std::ios::binary);
             it = sources_.emplace(remembered_[n], ReadLines(in)).first;
         }
@@ -424,6 +437,7 @@ class TDumper {
             // Every directory pairs its entries with the listing from its
             // start; the file is read once.
             if (!listLines_) {
+                CheckTextFile(listFile_);
                 std::ifstream listing(listFile_, std::ios::binary);
                 listLines_ = listing ? ReadLines(listing) : std::vector<std::string>();
             }
@@ -476,6 +490,11 @@ class TDumper {
 };
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
+    try {
+        platform::CheckFileSize(file, kMaxCodFileBytes, kCodFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        throw ECodDumpError(e.what());
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ECodDumpError("Cannot open " + file.string() + ": " + std::strerror(errno));
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),

@@ -3,6 +3,7 @@
 // table paired with the lines of the listing and of the source files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 
@@ -14,12 +15,18 @@ class ECodDumpError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Blocks are named by 16-bit numbers: no COD file reaches past this.
+constexpr uint64_t kMaxCodFileBytes = uint64_t{65536} * 512;
+constexpr const char* kCodFileKind = "a COD file";
+
 // Writes the dump of codFile into textFile (replaced whole, or left as it
 // was when anything fails); listFile gives the listing lines when it can be
 // opened, else they stay empty. Source file names are looked up as stored,
 // then by their bare name relative to the current folder. Throws
-// ECodDumpError when codFile cannot be read and platform::EFileWriteError
-// when textFile cannot be written.
+// ECodDumpError when codFile cannot be read, when it is larger than
+// kMaxCodFileBytes or the listing or a source larger than the editor opens
+// (each refused before it is read), and platform::EFileWriteError when
+// textFile cannot be written.
 void DumpCodFile(const std::filesystem::path& codFile, const std::filesystem::path& textFile,
                  const std::filesystem::path& listFile);
 

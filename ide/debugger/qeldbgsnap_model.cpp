@@ -56,12 +56,19 @@ constexpr TRangeKey kRangeKeys[] = {
     {"ramend", &TSnapshotChoices::RamEnd, 255},
 };
 
+// A snapshot line is far shorter; a file with no line break is not read
+// beyond this.
+constexpr size_t kFirstLineBytes = 64u << 10;
+
 // The line end of a text file's first line: CR LF or LF (also for a file
 // without one).
 std::string FirstLineEnd(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
-    std::string line;
-    if (std::getline(in, line) && !in.eof() && !line.empty() && line.back() == '\r') return "\r\n";
+    std::string head(kFirstLineBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    const size_t lf = head.find('\n');
+    if (lf != std::string::npos && lf > 0 && head[lf - 1] == '\r') return "\r\n";
     return "\n";
 }
 

@@ -8,18 +8,22 @@
 #include <fstream>
 #include <system_error>
 
-#include "common/coff_dump_base.h"
+#include "common/coff_dump.h"
 #include "common/fwarchive.h"
 #include "common/fwfinder.h"
 #include "common/hexcomment.h"
+#include "common/hexfile.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "ide/debugger/coddump.h"
 #include "ide/debugger/udbgproxy.h"
 #include "ide/debugger/udebugformbreaks_model.h"
 #include "ide/debugger/udebugformlog_model.h"
 #include "ide/debugger/udebugformram_model.h"
 #include "ide/debugger/uwatchproxy.h"
 #include "ide/debugger/warningwnd_model.h"
+#include "ide/editor/editorbase.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -570,6 +574,9 @@ bool TDbgFormModel::ReadCodeTarget() {
     if (shell_.DebugFileFormat() == kDebugFormatCoff) {
         const std::string file = ProjectFile(".cof");
         try {
+            // The headers tell the target; the watch library reads the whole
+            // file after the download, and says only that it could not.
+            platform::CheckFileSize(file, coff::kMaxFileBytes, coff::kFileKind);
             coff::TCoffBase coffFile;
             coffFile.LoadFromFile(file);
             CodeTarget = coffFile.PartName().substr(0, kMaxLen);
@@ -580,6 +587,15 @@ bool TDbgFormModel::ReadCodeTarget() {
         return true;
     }
     const std::string file = ProjectFile(".hex");
+    try {
+        if (shell_.DebugFileFormat() == kDebugFormatExpandedCod)
+            platform::CheckFileSize(ProjectFile(".cod"), coddump::kMaxCodFileBytes,
+                                    coddump::kCodFileKind);
+        platform::CheckFileSize(file, hexfile::kMaxFileBytes, hexfile::kFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        ReportError(e.what());
+        return false;
+    }
     icd::THexCommentInfo info;
     if (!info.LoadFromFile(file)) {
         ReportError("Error loading the HEX file: \"" + file + "\"");
@@ -1327,6 +1343,14 @@ void TDbgFormModel::SourceLineText(int fileNo, int line, std::string& text) cons
                                  : "";
     if (name.empty() || name[0] == '[') {
         text = "File number is invalid.";
+        return;
+    }
+    // Read line by line to the one asked for: a file far larger than a
+    // source the editor opens is not read at all.
+    try {
+        editor::CheckEditorFileSize(SourcePath(fileNo));
+    } catch (const editor::EEditorError& e) {
+        text = e.what();
         return;
     }
     std::ifstream in(SourcePath(fileNo), std::ios::binary);

@@ -7,6 +7,7 @@
 #include "common/pc_dirs.h"
 #include "ide/debugger/qeldbgsup_sfr.h"
 #include "ide/debugger/udebugwindowlinks.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -144,6 +145,12 @@ bool TDebugFormPeripheralsModel::LoadGroup(int index) {
     if (key == kPortsKey) {
         SectionLines = PortLines(Device);
         return true;
+    }
+    try {
+        platform::CheckFileSize(SfrPath, kMaxSfrFileBytes, "a peripheral register file");
+    } catch (const platform::EFileTooLarge& e) {
+        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+        return false;
     }
     try {
         std::ifstream in(SfrPath, std::ios::binary);

@@ -5,6 +5,7 @@
 // and the RAM window's image.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ std::vector<std::string> PortLines(const pc_chipr::TDeviceRecord& device);
 
 class TDebugFormPeripheralsModel {
  public:
+    // sfr.txt is scanned at every refresh; the shipped one is a few dozen
+    // kilobytes. One far larger is refused, unread, as one that cannot be
+    // read, with a message that says why.
+    static constexpr uint64_t kMaxSfrFileBytes = 1u << 20;
+
     TDebugFormPeripheralsModel();
 
     // The definitions file; the compiler folder's sfr.txt.

@@ -131,6 +131,13 @@ void CheckEditorFileSize(const std::filesystem::path& path) {
     }
 }
 
+void CheckEditorLineCount(const std::filesystem::path& path, int64_t lines) {
+    if (lines > kMaxEditorFileLines)
+        throw EEditorError(path.string() + " has " + std::to_string(lines) +
+                           " lines; a file the editor opens has at most " +
+                           std::to_string(kMaxEditorFileLines) + " lines");
+}
+
 void TEditorBase::LoadFromFile(const std::filesystem::path& path) {
     CheckEditorFileSize(path);
     std::ifstream in(path, std::ios::binary);
@@ -139,11 +146,7 @@ void TEditorBase::LoadFromFile(const std::filesystem::path& path) {
     if (in.bad()) throw EEditorError("Unable to read file " + path.string());
     if (content.size() > kMaxEditorFileBytes)
         throw EEditorError("Unable to read file " + path.string());
-    const auto lines = std::count(content.begin(), content.end(), '\n');
-    if (lines > kMaxEditorFileLines)
-        throw EEditorError(path.string() + " has " + std::to_string(lines) +
-                           " lines; a file the editor opens has at most " +
-                           std::to_string(kMaxEditorFileLines) + " lines");
+    CheckEditorLineCount(path, std::count(content.begin(), content.end(), '\n'));
     SetText(content);
     fileName_ = path;
     open_ = true;

@@ -67,6 +67,9 @@ constexpr int64_t kMaxEditorFileLines = 1 << 20;
 // Throws EEditorError naming the file, its size and the limit when the file
 // is larger than kMaxEditorFileBytes; a missing file passes.
 void CheckEditorFileSize(const std::filesystem::path& path);
+// Throws EEditorError naming the file, its line count and the limit when
+// lines is above kMaxEditorFileLines.
+void CheckEditorLineCount(const std::filesystem::path& path, int64_t lines);
 
 class TEditorBase {
  public:

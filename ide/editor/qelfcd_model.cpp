@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/pc_dirs.h"
+#include "ide/editor/editorbase.h"
 #include "ide/editor/fastfc.h"
 #include "platform/atomicfile.h"
 #include "platform/ui.h"
@@ -24,13 +25,19 @@ void TfqelfcdModel::ChooseFileType(TCompareFileType type) {
 
 namespace {
 
+// A listing names its maker in its first line, within the editor's widest
+// line; a file with no line break is not read beyond that.
+constexpr size_t kFirstLineBytes = TEditorBase::kMaxColumn;
+
 // A .lst the Listing type cannot read (gpasm's, say) is compared as text;
 // one not readable yet goes by its extension.
 bool ReadsAsListing(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
-    std::string first;
-    if (!in || !std::getline(in, first)) return true;
-    return fastfc::IsComparableListingLine(first);
+    std::string first(kFirstLineBytes, '\0');
+    if (!in || !in.read(first.data(), static_cast<std::streamsize>(first.size())).gcount())
+        return true;
+    first.resize(static_cast<size_t>(in.gcount()));
+    return fastfc::IsComparableListingLine(first.substr(0, first.find('\n')));
 }
 
 }  // namespace
@@ -51,6 +58,15 @@ TModalResult TfqelfcdModel::Compare() {
         platform::ui::Ui().MessageBox("File not found: " + file, "Compare Files",
                                       platform::ui::TBoxKind::Information);
         return mrNone;
+    }
+    // Both are read whole, and the result opens in the editor.
+    for (const std::string& file : {File1, File2}) {
+        try {
+            CheckEditorFileSize(file);
+        } catch (const EEditorError& e) {
+            platform::ui::Ui().MessageBox(e.what(), "Compare Files", platform::ui::TBoxKind::Error);
+            return mrCancel;
+        }
     }
     const fs::path first = fs::absolute(fs::path(File1), ec);
     fs::path output = (ec ? fs::path(File1) : first).parent_path() / kCompareFileName;

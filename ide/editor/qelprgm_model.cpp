@@ -7,10 +7,12 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/hexfile.h"
 #include "common/hexstuff.h"
 #include "common/pc_dirs.h"
 #include "common/toolcommands.h"
 #include "platform/driveroot.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/process.h"
 #include "platform/registrystore.h"
@@ -113,6 +115,13 @@ std::vector<std::string> ExpandPlaceholders(std::vector<std::string> args,
 }
 
 std::string BasePartNumber(const std::string& hexFile, const std::string& programPath) {
+    try {
+        platform::CheckFileSize(hexFile, hexfile::kMaxFileBytes, hexfile::kFileKind);
+    } catch (const platform::EFileTooLarge&) {
+        // Read through to its last line, it would hold the program up; the
+        // programmer started with it says what is wrong with it.
+        return {};
+    }
     std::ifstream in(hexFile, std::ios::binary);
     if (!in) return {};
     std::string last;

@@ -56,8 +56,9 @@ struct TPlaceholders {
 std::vector<std::string> ExpandPlaceholders(std::vector<std::string> args,
                                             const TPlaceholders& values);
 // The part name a hex file ends with: its last line without the first
-// character; empty when the file cannot be read. For a program whose path
-// holds "WARP" a leading "PIC" goes too.
+// character; empty when the file cannot be read or is larger than a HEX
+// file can be. For a program whose path holds "WARP" a leading "PIC" goes
+// too.
 std::string BasePartNumber(const std::string& hexFile, const std::string& programPath);
 
 // A project's [PROJECT] Processor: "0x" and four hexadecimal digits, or a

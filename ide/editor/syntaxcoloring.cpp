@@ -55,7 +55,7 @@ void TTokensFile::Refresh() {
     time_ = time;
     size_ = size;
     words_.clear();
-    if (!exists) return;
+    if (!exists || size > kMaxFileBytes) return;
     ++reads_;
     std::ifstream in(path_, std::ios::binary);
     std::string line;

@@ -51,6 +51,11 @@ std::span<const std::string_view> BuiltInKeywords();
 // stamp or size changes.
 class TTokensFile {
  public:
+    // A keyword has at most 10 characters, a line each: a file far larger
+    // than any list of them is read as none. It is looked at while lines
+    // are painted, where nothing can say so.
+    static constexpr uintmax_t kMaxFileBytes = 1u << 20;
+
     void SetPath(std::filesystem::path path);
     const std::filesystem::path& Path() const { return path_; }
     // Reads the file again when it changed since the last look.

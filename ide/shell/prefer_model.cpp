@@ -5,6 +5,7 @@
 
 #include "common/qelutils.h"
 #include "compiler/qelcomp_model.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 
@@ -137,12 +138,19 @@ void TPreferencesModel::OKBtnClick() {
 
 void TPreferencesModel::FillAssociationList() {
     lstFileFormats.clear();
+    std::string error;
     for (const auto& kind : FileKinds()) {
         TAssociationItem item;
         item.text = std::string(".") + kind.ext + " (" + kind.description + ")";
-        item.checked = item.initial = associations_.IsDefault(kind.mimeType);
+        try {
+            item.checked = item.initial = error.empty() && associations_.IsDefault(kind.mimeType);
+        } catch (const platform::EFileTooLarge& e) {
+            error = e.what();
+        }
         lstFileFormats.push_back(item);
     }
+    // The kinds show unticked; a change to them is refused as this read was.
+    if (!error.empty()) ErrorBox(error);
 }
 
 bool TPreferencesModel::ApplyAssociations() {
@@ -152,6 +160,9 @@ bool TPreferencesModel::ApplyAssociations() {
         changed = changed || lstFileFormats[i].checked != lstFileFormats[i].initial;
     if (!changed) return false;
     try {
+        // mimeapps.list first: one that cannot be read stops the change
+        // before anything is written.
+        associations_.DefaultApplications(kinds.front().mimeType);
         // Our entry and our types describe the kinds associated now.
         std::vector<std::string> types;
         std::vector<platform::TMimeTypeInfo> own;

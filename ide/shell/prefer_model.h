@@ -85,7 +85,9 @@ class TPreferencesModel {
 
     // ---- associations
     std::vector<TAssociationItem> lstFileFormats;
-    // Fills the list from the desktop's defaults (each time the window shows).
+    // Fills the list from the desktop's defaults (each time the window shows);
+    // a mimeapps.list too large to read leaves every kind unticked, and says
+    // so.
     void FillAssociationList();
     // Associates or frees the kinds whose check changed; false when none did
     // (then nothing is written and nothing run).

@@ -15,6 +15,7 @@
 #include "ide/shell/prefer_model.h"
 #include "ide/shell/qelmain_model.h"
 #include "ide/shell/qelmnew_model.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 
@@ -32,6 +33,11 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ReadErrorFile(const std::string& path) {
+    try {
+        platform::CheckFileSize(path, kMaxErrorFileBytes, kErrorFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        throw EInOutError(e.what());
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EInOutError("Unable to read the compiler's error file " + path);
     std::vector<std::string> rows;
@@ -382,6 +388,12 @@ bool TQelMainModel::checkdebugready() {
     const std::string sym = ProjectBasePath() + ".sym";
     if (!FileExists(sym)) {
         ErrorBox("Project must be compiled first.");
+        return false;
+    }
+    try {
+        platform::CheckFileSize(sym, kMaxSymbolFileBytes, kSymbolFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        ErrorBox(e.what());
         return false;
     }
     std::ifstream in(sym, std::ios::binary);

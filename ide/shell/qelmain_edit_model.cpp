@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/qelutils.h"
+#include "ide/editor/editorbase.h"
 #include "ide/editor/qelfif_model.h"
 #include "ide/shell/qelmain_model.h"
 #include "platform/atomicfile.h"
@@ -369,18 +370,33 @@ void TQelEditModel::CopyFromFile() {
     dialog.Filter = kOpenFilter;
     dialog.FilterIndex = 1;
     if (!platform::ui::Ui().OpenFileDialog(dialog)) return;
+    // What is taken in goes into the page: no more than the editor opens.
+    try {
+        editor::CheckEditorFileSize(dialog.FileName);
+    } catch (const editor::EEditorError& e) {
+        ErrorBox(e.what());
+        return;
+    }
     std::ifstream in(dialog.FileName, std::ios::binary);
     if (!in) {
         ErrorBox("Cannot open " + dialog.FileName);
         return;
     }
     std::string text, line;
+    int64_t lines = 0;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         text += line + "\r\n";
+        ++lines;
     }
     if (in.bad()) {
         ErrorBox("Cannot read " + dialog.FileName);
+        return;
+    }
+    try {
+        editor::CheckEditorLineCount(dialog.FileName, lines);
+    } catch (const editor::EEditorError& e) {
+        ErrorBox(e.what());
         return;
     }
     notebook_.ActiveEditor().InsertText(text);

@@ -190,7 +190,7 @@ int ErrorLineIndex(const std::vector<std::string>& rows);
 std::string CompileResultText(const std::string& source, const std::vector<std::string>& rows);
 
 // The rows of the compiler's error file; throws EInOutError when it is
-// missing or cannot be read.
+// missing, cannot be read or is larger than an error file can be.
 std::vector<std::string> ReadErrorFile(const std::string& path);
 // The link step's base: "LINK=", the program, "=" and the units joined by ",".
 std::string LinkText(const std::string& hexFile, const std::vector<std::string>& units);

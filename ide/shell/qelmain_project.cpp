@@ -30,6 +30,19 @@ std::string FolderOf(const std::string& file) {
     return sep == std::string::npos ? std::string() : file.substr(0, sep + 1);
 }
 
+// The files the compiler listed in a symbol file; false, and said, when it
+// cannot be read.
+bool ListedFiles(const std::string& symbolFile, TStringList& files) {
+    try {
+        ReadProjectFiles(symbolFile, files);
+        return true;
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+        files.clear();
+        return false;
+    }
+}
+
 // Releases the notebook's update lock on every way out.
 class THeldUpdates {
  public:
@@ -136,7 +149,7 @@ void TQelMainModel::ActionProjectCloseExecute() {
         {
             THeldUpdates held(notebook_);
             TStringList files;
-            ReadProjectFiles(sym, files);
+            ListedFiles(sym, files);
             for (const auto& f : files) {
                 const int page = PageOfFile(f);
                 if (page >= 0) doclosefile(page);
@@ -161,7 +174,7 @@ void TQelMainModel::OpenProjectFiles(const std::string& symbolFile) {
     {
         THeldUpdates held(notebook_);
         TStringList files;
-        ReadProjectFiles(symbolFile, files);
+        ListedFiles(symbolFile, files);
         for (const auto& f : files) doopenbyext(f, false);
     }
     if (const int page = PageOfFile(active); page >= 0) notebook_.SetActivePage(page);
@@ -174,7 +187,7 @@ void TQelMainModel::PrintProjectFiles(const std::string& symbolFile) {
     }
     SaveAll1Click();
     TStringList files;
-    ReadProjectFiles(symbolFile, files);
+    if (!ListedFiles(symbolFile, files)) return;
     site_.PrintFiles(files, site_.EditorOptions().TabSize);
 }
 

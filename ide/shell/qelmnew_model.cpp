@@ -11,6 +11,7 @@
 #include "common/shellfolders.h"
 #include "compiler/buildunits.h"
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 
@@ -39,8 +40,15 @@ std::string CutAtFirstDot(const std::string& path) {
     return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
-// The template's lines, CR LF or LF; a template that cannot be opened has none.
+// The template's lines, CR LF or LF; a template that cannot be opened has
+// none. One larger than a project file can be is refused before it is read.
 bool ReadTemplate(const fs::path& path, std::vector<std::string>& lines) {
+    try {
+        platform::CheckFileSize(path, platform::TIniFile::kMaxFileBytes,
+                                platform::TIniFile::kFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        throw shell::EInOutError(e.what());
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     for (std::string line; std::getline(in, line);) {

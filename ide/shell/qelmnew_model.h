@@ -41,7 +41,9 @@ std::string ExpandTemplateLine(std::string_view line, const TTemplateValues& val
 // Writes name + ".pjt" from DEFAULT.PJT of the compiler folder unless that
 // file exists; name is the main file's path without its extension. A
 // missing template leaves an empty project file. Throws shell::EInOutError
-// naming the file when it cannot be written (nothing is left half-written).
+// naming the file when it cannot be written (nothing is left half-written),
+// or naming the template when it is larger than a project file can be
+// (nothing is written).
 void WriteProjectFile(const std::string& name, const std::string& ext, uint16_t mplabId,
                       uint8_t family, const std::string& includeDirs);
 // The same for name + ".mcp" from DEFAULT.MCP.

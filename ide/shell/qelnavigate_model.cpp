@@ -11,6 +11,7 @@
 #include "common/pc_dirs.h"
 #include "common/qelutils.h"
 #include "compiler/buildunits.h"
+#include "ide/editor/editorbase.h"
 #include "platform/inifile.h"
 #include "platform/process.h"
 
@@ -128,8 +129,12 @@ std::string FileSizeText(const std::string& file) {
 }
 
 std::string FileLinesText(const std::string& file) {
+    // Counting reads the file through: one larger than the editor opens is
+    // not counted.
+    std::error_code ec;
+    if (!Exists(file) || fs::file_size(file, ec) > editor::kMaxEditorFileBytes || ec) return "???";
     std::ifstream in(file, std::ios::binary);
-    if (!Exists(file) || !in) return "???";
+    if (!in) return "???";
     long lines = 0;
     char last = '\n';
     char buf[4096];
@@ -306,35 +311,42 @@ void TNavigateModel::buildprojecttree(const std::string& base) {
             units.clear();
         }
     }
-    for (const auto& unit : units) {
-        TTreeNode& node = source_->Add(pc_dirs::BareFileName(unit), {unit, "", "", nkUnit});
-        TStringList files;
-        ReadProjectFiles(unit, files);
-        for (const auto& f : files) node.Add(pc_dirs::StripPath(f), {f, "", "", nkUnitFile});
-    }
-
     output_ = &root_->Add("Output", {"", "", "", nkOutput});
-    if (!basePath.empty()) {
-        TStringList files;
-        ReadOutputFiles(basePath, true, files);
-        for (const auto& f : files) output_->Add(pc_dirs::StripPath(f), {f, "", "", nkOutputFile});
+    try {
         for (const auto& unit : units) {
-            ReadOutputFiles(unit, false, files);
-            if (files.empty()) continue;
-            TTreeNode* parent = output_;
-            if (units.size() > 1) {
-                parent = &output_->Add(pc_dirs::BareFileName(unit), {unit, "", "", nkUnit});
-            } else {
-                // A single unit's list is the project's own when it has no
-                // unit symbol file: each file shows once.
-                std::erase_if(files, [&](const std::string& f) {
-                    return std::any_of(output_->Children.begin(), output_->Children.end(),
-                                       [&](const auto& c) { return c->Data.FileName == f; });
-                });
-            }
-            for (const auto& f : files)
-                parent->Add(pc_dirs::StripPath(f), {f, "", "", nkOutputFile});
+            TTreeNode& node = source_->Add(pc_dirs::BareFileName(unit), {unit, "", "", nkUnit});
+            TStringList files;
+            ReadProjectFiles(unit, files);
+            for (const auto& f : files) node.Add(pc_dirs::StripPath(f), {f, "", "", nkUnitFile});
         }
+
+        if (!basePath.empty()) {
+            TStringList files;
+            ReadOutputFiles(basePath, true, files);
+            for (const auto& f : files)
+                output_->Add(pc_dirs::StripPath(f), {f, "", "", nkOutputFile});
+            for (const auto& unit : units) {
+                ReadOutputFiles(unit, false, files);
+                if (files.empty()) continue;
+                TTreeNode* parent = output_;
+                if (units.size() > 1) {
+                    parent = &output_->Add(pc_dirs::BareFileName(unit), {unit, "", "", nkUnit});
+                } else {
+                    // A single unit's list is the project's own when it has no
+                    // unit symbol file: each file shows once.
+                    std::erase_if(files, [&](const std::string& f) {
+                        return std::any_of(output_->Children.begin(), output_->Children.end(),
+                                           [&](const auto& c) { return c->Data.FileName == f; });
+                    });
+                }
+                for (const auto& f : files)
+                    parent->Add(pc_dirs::StripPath(f), {f, "", "", nkOutputFile});
+            }
+        }
+    } catch (const std::exception& e) {
+        // A symbol file that cannot be read: the tree keeps what was read
+        // before it.
+        ErrorBox(e.what());
     }
 
     documentation_ = &root_->Add("Documentation", {"", "", "", nkDocuments});

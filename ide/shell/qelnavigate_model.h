@@ -198,7 +198,8 @@ class TNavigateModel {
 
 // The Properties texts' parts: the file's last write time as
 // "dd-MMM-yy hh:mm", its size in whole kilobytes ("1K" for 128 to 1023
-// bytes), its line count; "???" for a file that is not there.
+// bytes), its line count; "???" for a file that is not there (and for the
+// line count of one larger than the editor opens).
 std::string FileDateText(const std::string& file);
 std::string FileSizeText(const std::string& file);
 std::string FileLinesText(const std::string& file);

@@ -7,6 +7,7 @@
 #include "common/pc_dirs.h"
 #include "compiler/buildunits.h"
 #include "ide/shell/qelmnew_model.h"
+#include "ide/wizards/wizfiles.h"
 #include "platform/atomicfile.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
@@ -92,7 +93,12 @@ TPicWizard::TPicWizard(std::function<std::string()> iniFilePath)
     for (size_t i = 0; i < general.NP_DEVICE.items.size(); ++i)
         if (general.NP_DEVICE.items[i] == "PIC16C74") general.NP_DEVICE.itemIndex = int(i);
     update_timers_page(*this);
-    drivers = LoadDrivers();
+    try {
+        drivers = LoadDrivers();
+    } catch (const EWizardFileError& e) {
+        // The wizard is made when the IDE starts: the run says it.
+        driversRefused = e.what();
+    }
     FillDriverList(drivers, driversPage.driverlist);
     std::string style = "nextline";
     try {
@@ -184,6 +190,9 @@ std::string TypedFieldsError(TPicWizard& w) {
 
 void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
                   const std::string& includeDirs, const TPicWizardShow& show) {
+    if (!w.driversRefused.empty())
+        platform::ui::Ui().MessageBox(w.driversRefused, "New project",
+                                      platform::ui::TBoxKind::Warning);
     ShowPage(w, 0);
     w.ccpTexts = {};
     w.ccpUsage = {};

@@ -351,7 +351,8 @@ class TPicWizard {
     // What the wizard is made with: the device list from the utils folder's
     // devices.dat ("PIC16C74" selected), the clock 20000000 Hz, the driver
     // catalogue and the code style of the settings file iniFilePath gives
-    // (qel.ini by default).
+    // (qel.ini by default). A driver catalogue larger than a wizard data
+    // file can be is left unread, as a missing one: driversRefused says why.
     explicit TPicWizard(std::function<std::string()> iniFilePath = {});
     // Keeps the code style in the settings file.
     void FormDestroy();
@@ -362,6 +363,8 @@ class TPicWizard {
     std::string fuseNames;
     TPinTable pins;
     std::vector<TWizardDriver> drivers;
+    // Why the driver catalogue was not read; empty when it was, or is missing.
+    std::string driversRefused;
     // Kept by the Communications and Other pages while the user works.
     std::array<std::string, 4> rs232Texts;
     std::array<std::string, 5> ccpTexts;
@@ -440,7 +443,8 @@ std::string ExistingFolders(const std::string& includeDirs);
 // Shows the wizard modally; true when it closes with OK. The window's OK
 // calls ok, and closes only when it returns true.
 using TPicWizardShow = std::function<bool(TPicWizard&, const TWizardOk& ok)>;
-// A run of the wizard: resets what a run resets, asks for the main file and
+// A run of the wizard: says first why the driver catalogue was left unread
+// (driversRefused), then resets what a run resets, asks for the main file and
 // shows the wizard. Its OK (also when the window closes with OK without
 // having called it) checks the typed fields and writes <name>.c, <name>.h
 // and the project file; a field no compiler takes, or a file that cannot be

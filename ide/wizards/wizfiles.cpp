@@ -2,13 +2,22 @@
 
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
+#include "platform/filelimit.h"
 
 namespace wizards {
+
+bool ReadDataFile(const std::string& path, std::vector<std::string>& lines) {
+    try {
+        return icd::ReadTextLines(path, lines, kMaxDataFileBytes, kDataFileKind);
+    } catch (const platform::EFileTooLarge& e) {
+        throw EWizardFileError(e.what());
+    }
+}
 
 std::vector<std::string> ReadCompilerFile(const std::string& name) {
     const std::string path = pc_dirs::CompilerDir() + name;
     std::vector<std::string> lines;
-    if (!icd::ReadTextLines(path, lines)) throw EWizardFileError("Cannot read " + path);
+    if (!ReadDataFile(path, lines)) throw EWizardFileError("Cannot read " + path);
     return lines;
 }
 

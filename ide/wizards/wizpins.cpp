@@ -5,6 +5,7 @@
 
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
+#include "ide/wizards/wizfiles.h"
 #include "platform/ui.h"
 
 namespace wizards {
@@ -275,7 +276,7 @@ std::vector<TWizardDriver> ReadDrivers(const std::vector<std::string>& lines) {
 
 std::vector<TWizardDriver> LoadDrivers() {
     std::vector<std::string> lines;
-    if (!icd::ReadTextLines(pc_dirs::UtilsDir() + "drivers.dat", lines)) return {};
+    if (!ReadDataFile(pc_dirs::UtilsDir() + "drivers.dat", lines)) return {};
     return ReadDrivers(lines);
 }
 

@@ -134,6 +134,7 @@ struct TWizardDriver {
 // fields are cut to 20, 40 and, with the closing ",", 150 characters.
 std::vector<TWizardDriver> ReadDrivers(const std::vector<std::string>& lines);
 // The catalogue in the utils folder; none when the file cannot be read.
+// Throws EWizardFileError for one larger than a wizard data file can be.
 std::vector<TWizardDriver> LoadDrivers();
 // The captions into a check list, in catalogue order.
 void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list);

@@ -6,7 +6,9 @@
 
 #include "cmdline/zuvcopts.h"
 #include "compiler/qelcomp_model.h"
+#include "platform/filelimit.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/shelltest.h"
 
 using namespace zuvc;
@@ -192,6 +194,9 @@ TEST(ZuvcBuildErrors, LinesStartingWithAStarOrErrorFailAUnit) {
         EXPECT_EQ(ErrorFileHoldsError((dir / "b.err").string()), c.failed) << c.text;
     }
     EXPECT_TRUE(ErrorFileHoldsError((dir / "none.err").string()));
+    // One far larger than an error file can be is refused, not scanned.
+    qeltest::MakeSparseFile(dir / "huge.err");
+    EXPECT_THROW(ErrorFileHoldsError((dir / "huge.err").string()), platform::EFileTooLarge);
 }
 
 TEST(ZuvcSourceName, IsAskedForOnlyWhenNeitherSourceNorBuildIsGiven) {

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "common/pc_dirs.h"
+#include "platform/filelimit.h"
 #include "tests/common/coffwriter.h"
 #include "tests/common/dbfixture.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using coff::TCoff;
@@ -447,6 +449,47 @@ TEST(CoffReader, DeviceLookupByProcessorType) {
     TCoffBase base(WalkOf(devices));
     base.LoadFromFile(kFixtures / "p18.cof");
     EXPECT_EQ(base.PartName(), "PIC18F452");
+}
+
+// The whole reader takes the file in: a file far larger than a COFF file can
+// be is refused before it is read, and one at the limit is read. The
+// headers alone, all the IDE and icd read for the target, need no limit.
+TEST(CoffReader, AFileFarLargerThanACoffFileIsRefusedUnread) {
+    qeltest::TempDir dir;
+    const std::vector<TDeviceRecord> devices = {MakeDevice("PIC16F877A", 1, 0x877A)};
+    const auto padded = [&](const char* name, uint64_t size) {
+        std::filesystem::copy_file(kFixtures / "p14.cof", dir / name);
+        std::filesystem::resize_file(dir / name, size);
+        return dir / name;
+    };
+    const std::filesystem::path huge = padded("huge.cof", qeltest::kHugeFileBytes);
+    const std::filesystem::path over = padded("over.cof", coff::kMaxFileBytes + 1);
+    for (const auto& file : {huge, over}) {
+        TCoff c(WalkOf(devices));
+        c.LoadFromFile(kFixtures / "p14.cof");
+        try {
+            c.LoadFromFile(file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const platform::EFileTooLarge& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      file.string() + " is " + std::to_string(std::filesystem::file_size(file)) +
+                          " bytes; a COFF file holds at most 67108864 bytes");
+        }
+        EXPECT_FALSE(c.IsLoaded()) << file;
+        EXPECT_EQ(c.SectionCount(), 0u) << file;
+
+        TCoffBase base(WalkOf(devices));
+        base.LoadFromFile(file);
+        EXPECT_EQ(base.PartName(), "PIC16F877A") << file;
+    }
+
+    TCoff atLimit(WalkOf(devices));
+    atLimit.LoadFromFile(padded("limit.cof", coff::kMaxFileBytes));
+    TCoff fixture(WalkOf(devices));
+    fixture.LoadFromFile(kFixtures / "p14.cof");
+    ASSERT_EQ(atLimit.SectionCount(), fixture.SectionCount());
+    for (size_t i = 0; i < fixture.SectionCount(); ++i)
+        EXPECT_EQ(atLimit.Section(long(i)).RawData, fixture.Section(long(i)).RawData) << i;
 }
 
 // RAM reserved without data may well be larger than a small file.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/fwarchive.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/icdtest.h"
 
 using icdtest::WriteFirmware;
@@ -150,6 +151,26 @@ TEST_F(Finder, ADamagedArchiveIsSkippedWithALineAndTheGoodOnesStayListed) {
     EXPECT_EQ(finder_.FindNewest(0x60, 0xFFFF), Ref("good.fw") + "|good.hex");
     EXPECT_TRUE(finder_.IsOlderThanNewest(0x60, 0xFFFF, "1.0"));
     EXPECT_EQ(finder_.SkippedArchives().size(), 2u) << "each scan says it again";
+}
+
+TEST_F(Finder, AnImageFarLargerThanAHexFileIsSkippedUnreadWithALine) {
+    Image("good.hex", "0x02", "0x10");
+    // The newest version of all, were its header read.
+    Image("huge.hex", "0x09", "0x00");
+    fs::resize_file(Ref("huge.hex"), qeltest::kHugeFileBytes);
+
+    Refs list;
+    finder_.ScanFolder(base_.Compiler().string() + "/", list);
+    EXPECT_EQ(list, Refs{Ref("good.hex")});
+    EXPECT_EQ(finder_.SkippedArchives(),
+              Refs{Ref("huge.hex") + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                   " bytes; an Intel HEX file holds at most 16777216 bytes (skipped)"});
+    EXPECT_EQ(finder_.FindNewest(0x60, 0xFFFF), Ref("good.hex"));
+    // Named by the user: no description, as for a file that cannot be read.
+    EXPECT_EQ(finder_.Describe(Ref("huge.hex")), "");
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }
 
 TEST_F(Finder, NewestAndLatestPerTargetFollowTheScanOrder) {

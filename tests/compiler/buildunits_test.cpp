@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;
@@ -93,6 +96,33 @@ TEST_F(SymbolFiles, NewestProjectFileAgeCountsOnlyExistingFiles) {
     Sym(P("e.sym"), {P("gone.c")});
     EXPECT_EQ(NewestProjectFileAge(P("e.sym")), 0);
     EXPECT_EQ(NewestProjectFileAge(P("missing.sym")), 0);
+}
+
+// Every reader of symbol files refuses one far larger than any compile
+// writes, before reading it.
+TEST_F(SymbolFiles, OneFarLargerThanASymbolFileCanBeIsRefusedUnread) {
+    qeltest::MakeSparseFile(P("m.sym"));
+    const std::string message = P("m.sym") + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                                " bytes; a symbol file holds at most 16777216 bytes";
+    TStringList list, compile, objs, links;
+    std::string hex;
+    const struct {
+        const char* what;
+        std::function<void()> read;
+    } readers[] = {
+        {"project files", [&] { ReadProjectFiles(P("m.c"), list); }},
+        {"output files", [&] { ReadOutputFiles(P("m.c"), true, list); }},
+        {"newest project file", [&] { NewestProjectFileAge(P("m.sym")); }},
+        {"imported units", [&] { CollectBuildUnits(P("m.c"), hex, compile, false, objs, links); }},
+    };
+    for (const auto& r : readers) {
+        try {
+            r.read();
+            ADD_FAILURE() << r.what << ": read";
+        } catch (const platform::EFileTooLarge& e) {
+            EXPECT_EQ(std::string(e.what()), message) << r.what;
+        }
+    }
 }
 
 class BuildProject : public SymbolFiles {

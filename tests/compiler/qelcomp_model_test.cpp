@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "compiler/buildunits.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -74,6 +76,19 @@ class CompileDriver : public ::testing::Test {
 
     void Script(const std::string& text) { WriteText(source + ".engine", text); }
     uint16_t Run() { return RunCompiler(request, result, lastMessage); }
+    // Runs the compile; what it wrote to standard error.
+    std::string RunCapturingStdErr() {
+        const auto captured = base.Dir() / "stderr.txt";
+        fflush(stderr);
+        const int saved = ::dup(2);
+        FILE* f = std::fopen(captured.c_str(), "w");
+        ::dup2(fileno(f), 2);
+        Run();
+        ::dup2(saved, 2);
+        ::close(saved);
+        std::fclose(f);
+        return ReadText(captured);
+    }
     // The arguments of the engine's last call, as it logged them.
     std::map<std::string, std::string> EngineArguments() {
         std::map<std::string, std::string> args;
@@ -339,17 +354,25 @@ TEST_F(CompileDriver, MessagesProcessedDuringCompileCannotStartAnother) {
 TEST_F(CompileDriver, EchoBitCopiesTheErrorFileToStandardError) {
     Script("error||4|1|2|9|Broken\n");
     request.OptionBits = 0x80;
-    const auto captured = base.Dir() / "stderr.txt";
-    fflush(stderr);
-    const int saved = ::dup(2);
-    FILE* f = std::fopen(captured.c_str(), "w");
-    ::dup2(fileno(f), 2);
-    Run();
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::fclose(f);
-    EXPECT_EQ(ReadText(captured), ReadText(source + ".err"));
-    EXPECT_NE(ReadText(captured).find("*** Error 9"), std::string::npos);
+    const std::string captured = RunCapturingStdErr();
+    EXPECT_EQ(captured, ReadText(source + ".err"));
+    EXPECT_NE(captured.find("*** Error 9"), std::string::npos);
+}
+
+// The engine appends to an old error file far larger than one can be: the
+// echo says so in place of reading it.
+TEST_F(CompileDriver, EchoBitRefusesAnErrorFileFarLargerThanItsKind) {
+    const std::string err = source + ".err";
+    qeltest::MakeSparseFile(err);
+    Script("error||4|1|2|9|Broken\n");
+    request.ErrorFileName = ">>" + err;
+    request.OptionBits = 0x80;
+    const std::string captured = RunCapturingStdErr();
+    EXPECT_EQ(captured, err + " is " + std::to_string(std::filesystem::file_size(err)) +
+                            " bytes; a compiler error file holds at most 16777216 bytes\r\n");
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }
 
 TEST_F(CompileDriver, TryNamesAnotherEngineAndTheChainEndsTheCircle) {

@@ -14,14 +14,14 @@
 #include "common/pc_dirs.h"
 #include "common/pc_int.h"
 #include "ide/wizards/fuseselection_model.h"
+#include "ide/wizards/wizfiles.h"
 #include "ide/wizards/wiztemplate.h"
 
 namespace {
 
 // Keyword -> description of each line; a line without both fails.
 std::map<std::string, std::string> Descriptions(const std::string& file) {
-    std::vector<std::string> lines;
-    EXPECT_TRUE(icd::ReadTextLines(pc_dirs::CompilerDir() + file, lines)) << file;
+    const std::vector<std::string> lines = wizards::ReadCompilerFile(file);
     std::map<std::string, std::string> out;
     for (const auto& line : lines) {
         const size_t blank = line.find(' ');

@@ -27,6 +27,7 @@
 #include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
@@ -315,6 +316,16 @@ TEST_F(MainWindow, TheMessageNamesTheTargetsAndConfigureAppliesOrCancels) {
         Child<QAbstractButton>(configure, "applybutton")->click();
         EXPECT_EQ(ui_.HistoryText(),
                   "ICD Interface Program: " + File("no.bmp").string() + " is not a valid file\n");
+        // A file far larger than a picture: refused unread.
+        const std::filesystem::path huge = File("huge.bmp");
+        qeltest::MakeSparseFile(huge);
+        Child<QLineEdit>(configure, "imagefile")->setText(QString::fromStdString(huge.string()));
+        ui_.ClearHistory();
+        Child<QAbstractButton>(configure, "applybutton")->click();
+        EXPECT_EQ(ui_.HistoryText(), "ICD Interface Program: " + huge.string() + " is " +
+                                         std::to_string(qeltest::kHugeFileBytes) +
+                                         " bytes; a background picture holds at most 16777216 "
+                                         "bytes\n");
         Child<QLineEdit>(configure, "imagefile")
             ->setText(QString::fromStdString(File("icd/spbu.bmp")));
         Child<QCheckBox>(configure, "visible")->setChecked(true);

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
@@ -276,6 +277,14 @@ TEST_F(FirmwareSelection, TheOtherFileIsDescribedAtTheNextTickNotWhenTyped) {
     icdtest::RunTool("tar", {"--format=ustar", "-cf", withVersion, "pic16.hex", "ver.txt"},
                      base_.Dir() / "stage");
     auto copies = [&] { return std::distance(fs::directory_iterator(base_.Dir() / "tmp"), {}); };
+    // A ver.txt far longer than a version, and a typed image far larger than
+    // a HEX file: described as nothing, unread.
+    qeltest::WriteText(base_.Dir() / "stage/long/ver.txt", std::string(8192, 'v'));
+    const std::string longVersion = (base_.Dir() / "long.fw").string();
+    icdtest::RunTool("tar", {"--format=ustar", "-cf", longVersion, "ver.txt"},
+                     base_.Dir() / "stage/long");
+    const std::string huge = (base_.Dir() / "huge.hex").string();
+    qeltest::MakeSparseFile(huge);
 
     // Not shown: the timer does not run.
     window_.FirmwareEditChange(hex);
@@ -302,6 +311,8 @@ TEST_F(FirmwareSelection, TheOtherFileIsDescribedAtTheNextTickNotWhenTyped) {
         {archive_, ""},  // no ver.txt
         {(base_.Dir() / "missing.hex").string(), ""},
         {(base_.Dir() / "stage/ver.txt").string(), ""},
+        {longVersion, ""},
+        {huge, ""},
         {hex, hexText},
     };
     std::string before = window_.Description();

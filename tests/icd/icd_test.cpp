@@ -434,25 +434,57 @@ TEST_F(IcdProgram, TheSerialCheckShowsAReportThatNamesAFailedStepAndSaysSoInItsC
 
 TEST_F(IcdProgram, FilesFarLargerThanTheirKindAreRefusedBeforeTheyAreRead) {
     const auto size = std::to_string(qeltest::kHugeFileBytes);
+    const std::string listBurn =
+        Hex("list.hex", ";BURNTIME 0x2110,0x2113 STRING EEPROM LISTFILE=\"list.txt\"\r\n");
+    const std::string counterBurn =
+        Hex("count.hex", ";BURNTIME 0x2110,0x2113 STRING EEPROM NEXTFILE=\"count.txt\"\r\n");
+    const std::string burnRefused = " was refused before programming: ";
     const struct {
         const char* what;
         fs::path file;
         std::vector<std::string> args;
         std::string message;
+        // What the file begins with (a whole file of its kind); zeros follow.
+        fs::path head;
     } cases[] = {
         {"a program file",
          dir_ / "huge.hex",
          {"-T" + (dir_ / "huge.hex").string()},
          (dir_ / "huge.hex").string() + " is " + size +
-             " bytes; an Intel HEX file holds at most 16777216 bytes"},
+             " bytes; an Intel HEX file holds at most 16777216 bytes",
+         {}},
         {"the settings file",
          dir_ / "home" / "qel.ini",
          {"-T" + kFixture},
          (dir_ / "home" / "qel.ini").string() + " is " + size +
-             " bytes; a settings or project file holds at most 4194304 bytes"},
+             " bytes; a settings or project file holds at most 4194304 bytes",
+         {}},
+        {"a COFF file",
+         dir_ / "huge.cof",
+         {"-T" + (dir_ / "huge.cof").string()},
+         (dir_ / "huge.cof").string() + " is " + size +
+             " bytes; a COFF file holds at most 67108864 bytes",
+         fs::path(QEL_TEST_FIXTURES) / "coff" / "p14.cof"},
+        {"the list of IDs to burn",
+         dir_ / "list.txt",
+         {"-T" + listBurn},
+         "The ID burn of " + listBurn + burnRefused + (dir_ / "list.txt").string() + " is " + size +
+             " bytes; an ID counter or list file holds at most 4194304 bytes",
+         {}},
+        {"the counter of IDs to burn",
+         dir_ / "count.txt",
+         {"-T" + counterBurn},
+         "The ID burn of " + counterBurn + burnRefused + (dir_ / "count.txt").string() + " is " +
+             size + " bytes; an ID counter or list file holds at most 4194304 bytes",
+         {}},
     };
     for (const auto& c : cases) {
-        qeltest::MakeSparseFile(c.file);
+        if (c.head.empty()) {
+            qeltest::MakeSparseFile(c.file);
+        } else {
+            fs::copy_file(c.head, c.file);
+            fs::resize_file(c.file, qeltest::kHugeFileBytes);
+        }
         const qeltest::TFileStamp before = qeltest::StampOf(c.file);
         const auto start = std::chrono::steady_clock::now();
         const TRun run = Icd(c.args);

@@ -18,6 +18,7 @@
 
 #include "platform/atomicfile.h"
 #include "tests/common/dbfixture.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -261,6 +262,25 @@ TEST_F(Writer, WritesThatCannotBeMadeChangeNothing) {
         << "a file that is not whole blocks is not extended";
     pc_chipr::SetDeviceDb((dir_ / "missing.dat").string());
     EXPECT_THROW(pc_chipr::AppendDevice(Device("PIC16F877")), pc_chipr::EDeviceDbError);
+
+    // Replaced, since the editor looked at it, by a file far larger than a
+    // database can be: refused unread, left as it is.
+    const std::filesystem::path huge = dir_ / "huge.dat";
+    qeltest::MakeSparseFile(huge);
+    pc_chipr::SetDeviceDb(huge.string());
+    try {
+        pc_chipr::AppendDevice(Device("PIC16F877"));
+        ADD_FAILURE() << "a huge database was read";
+    } catch (const pc_chipr::EDeviceDbError& e) {
+        EXPECT_EQ(std::string(e.what()), huge.string() + " is " +
+                                             std::to_string(qeltest::kHugeFileBytes) +
+                                             " bytes; a device database holds at most "
+                                             "102400000 bytes");
+    }
+    EXPECT_EQ(std::filesystem::file_size(huge), qeltest::kHugeFileBytes);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }
 
 // The fixed sequence of the kill and failure tests: a new fuse name, a

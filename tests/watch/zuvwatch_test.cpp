@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -715,6 +716,9 @@ TEST_F(WatchTest, FailedCoffLoadLeavesCoffModeEmptyAndTheCodTablesWhole) {
     damaged.resize(30);
     std::string bad = WriteBytes(damaged, "bad.cof");
     std::string notCoff = WriteBytes(ReadBytes(Fixture("p14.cod")), "cod.cof");
+    // A good file followed by gigabytes of zeros: refused before it is read.
+    std::string huge = WriteBytes(ReadBytes(Fixture("p14r.cof")), "huge.cof");
+    std::filesystem::resize_file(huge, qeltest::kHugeFileBytes);
     struct Case {
         const char* what;
         std::string file;
@@ -722,17 +726,23 @@ TEST_F(WatchTest, FailedCoffLoadLeavesCoffModeEmptyAndTheCodTablesWhole) {
     } cases[] = {
         {"cut short", bad, 0x9000},
         {"not a COFF file", notCoff, 0x9000},
+        {"far larger than a COFF file can be", huge, 0x9000},
         {"missing", (tmp / "none.cof").string(), 2 << 8},
     };
     TTarget target;
     target.ram[0x22] = 5;
     for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(c.result, W().ZUVWATCH_LOAD_COFF_(c.file.c_str())) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.what;
         EXPECT_EQ(0, FindLine(3, 0, 0, 0, 0).result) << c.what;
         FileName(0, 0);
         EXPECT_EQ(0, FindFunction(0).result) << c.what;
         EXPECT_EQ("5", Evaluate(0, 3, "total", target)) << c.what;  // the COD tables answer
     }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
     // And a good COFF file loaded after a bad one answers again.
     ASSERT_EQ(1, W().ZUVWATCH_LOAD_COFF_(Fixture("p14r.cof").c_str()));
     EXPECT_EQ(1, FindLine(3, 0, 0, 0, 3).result);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/atomicfile.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 #include "tests/watch/codwriter.h"
 
@@ -745,6 +746,44 @@ TEST_F(CodDump, ACodeBlockPastTheEndShowsNoRows) {
     ASSERT_NE(table, std::string::npos) << page;
     EXPECT_EQ(page.substr(table, page.find("Source File Name Table") - table),
               "Code Table\n-------------------\n**** Error reading block 40\n\n\n");
+}
+
+// Each file the dump takes in whole: the COD file, the listing and the
+// sources, which the dump repeats and the editor shows.
+TEST_F(CodDump, AFileFarLargerThanItsKindIsRefusedUnreadAndLeavesTheOldDump) {
+    const std::string huge = std::to_string(qeltest::kHugeFileBytes);
+    const std::string editorLimit = " bytes; a file the editor opens holds at most 33554432 bytes";
+    fs::copy_file(dir_ / "p14.cod", dir_ / "big.cod");
+    fs::resize_file(dir_ / "big.cod", qeltest::kHugeFileBytes);
+    qeltest::MakeSparseFile(dir_ / "big.lst");
+    const struct {
+        const char* cod;
+        const char* lst;
+        const char* source;  // made huge for the case, then put back
+        std::string message;
+    } cases[] = {
+        {"big.cod", "p14.lst", "",
+         (dir_ / "big.cod").string() + " is " + huge +
+             " bytes; a COD file holds at most 33554432 bytes"},
+        {"p14.cod", "big.lst", "", (dir_ / "big.lst").string() + " is " + huge + editorLimit},
+        {"p14.cod", "p14.lst", "p14.asm", "p14.asm is " + huge + editorLimit},
+    };
+    qeltest::WriteText(dir_ / "old.txt", "old dump");
+    for (const auto& c : cases) {
+        const std::string kept = c.source[0] ? qeltest::ReadText(dir_ / c.source) : "";
+        if (c.source[0]) qeltest::MakeSparseFile(dir_ / c.source);
+        try {
+            coddump::DumpCodFile(dir_ / c.cod, dir_ / "old.txt", dir_ / c.lst);
+            ADD_FAILURE() << c.message;
+        } catch (const coddump::ECodDumpError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(qeltest::ReadText(dir_ / "old.txt"), "old dump") << c.message;
+        if (c.source[0]) qeltest::WriteText(dir_ / c.source, kept);
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }
 
 TEST_F(CodDump, AFileThatCannotBeReadOrWrittenLeavesTheOldDump) {

@@ -18,9 +18,11 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace debugger;
@@ -148,6 +150,21 @@ TEST(SnapshotComment, IsAppendedToAnExistingFileOnly) {
         m.AppendComment({"first", "", "third"});
         EXPECT_EQ(qeltest::ReadText(dir / "debuglog.txt"), c.after) << c.before;
     }
+    // A file with no line break is looked at no further than a snapshot
+    // line can reach.
+    qeltest::MakeSparseFile(dir / "debuglog.txt");
+    m.AppendComment({"first"});
+    const std::string tail = "\nComments:\n     first\n";
+    ASSERT_EQ(std::filesystem::file_size(dir / "debuglog.txt"),
+              qeltest::kHugeFileBytes + tail.size());
+    std::ifstream in(dir / "debuglog.txt", std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(qeltest::kHugeFileBytes));
+    std::string appended(tail.size(), '\0');
+    in.read(appended.data(), static_cast<std::streamsize>(appended.size()));
+    EXPECT_EQ(appended, tail);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }
 
 TEST(SnapshotCounters, ASessionStartLeavesTheMonitorsFirstLineToBeWritten) {

@@ -13,6 +13,7 @@
 #include "ide/debugger/udebugformbreaks_model.h"
 #include "ide/debugger/udebugformlog_model.h"
 #include "tests/ide/debugger/runsession.h"
+#include "tests/support/bigfile.h"
 
 using namespace debugger;
 using namespace runtest;
@@ -153,6 +154,14 @@ TEST_F(RunControl, StepOverReturnsFromEveryCall) {
         model_->SourceLineText(c.fileNo, c.line, text);
         EXPECT_EQ(text, c.text) << c.fileNo << ":" << c.line;
     }
+    // One far larger than a file the editor opens is not scanned for its line.
+    const fs::path huge = dir_ / "work" / "f877a_run.asm";
+    qeltest::MakeSparseFile(huge);
+    std::string text;
+    model_->SourceLineText(1, 1, text);
+    EXPECT_EQ(text, huge.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                        " bytes; a file the editor opens holds at most 33554432 bytes");
+    fs::remove(huge);
     int fileNo = -1, line = 0;
     Caret(Source(), 12);
     EXPECT_TRUE(model_->EditorScope(fileNo, line));

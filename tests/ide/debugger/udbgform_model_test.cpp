@@ -24,6 +24,7 @@
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/ide/debugger/simicd.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace debugger;
@@ -297,6 +298,7 @@ TEST_F(DebugSession, FastModeOnALowSupplyAsksFirst) {
 
 TEST_F(DebugSession, StartFailuresAreReportedInTheirWordsAndLeaveAWayOut) {
     const std::string cof = Project(".cof"), hex = Project(".hex"), cod = Project(".cod");
+    const std::string huge = std::to_string(qeltest::kHugeFileBytes);
     // A hex file with the part line our compilers write, and gpasm's COD.
     auto codProject = [&] {
         std::ofstream(hex, std::ios::app) << ";PIC16F877A\r\n";
@@ -325,6 +327,21 @@ TEST_F(DebugSession, StartFailuresAreReportedInTheirWordsAndLeaveAWayOut) {
          dsNotReady},
         {"standard COD", 1, codProject,
          "Only Expanded COD or COFF formats are supported by the debugger.", dsNotReady},
+        // Files far larger than their kind, refused unread before anything
+        // is programmed.
+        {"a huge .cof", kDebugFormatCoff, [&] { fs::resize_file(cof, qeltest::kHugeFileBytes); },
+         "Error loading the COF file: \"" + cof + "\" (" + cof + " is " + huge +
+             " bytes; a COFF file holds at most 67108864 bytes)",
+         dsNotReady},
+        {"a huge .cod", kDebugFormatExpandedCod,
+         [&] {
+             codProject();
+             fs::resize_file(cod, qeltest::kHugeFileBytes);
+         },
+         cod + " is " + huge + " bytes; a COD file holds at most 33554432 bytes", dsNotReady},
+        {"a huge .hex", kDebugFormatExpandedCod, [&] { qeltest::MakeSparseFile(hex); },
+         hex + " is " + huge + " bytes; an Intel HEX file holds at most 16777216 bytes",
+         dsNotReady},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

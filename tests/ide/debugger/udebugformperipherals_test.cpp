@@ -18,6 +18,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/debugger/sessionfakes.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace debugger;
@@ -198,6 +199,18 @@ TEST_F(PeripheralsWindow, SectionsComeFromSfrTxtWithEitherLineEndAndAMissingOneS
     Choose("Timer 1");
     ASSERT_EQ(ui_.History().size(), 1u);
     EXPECT_EQ(ui_.History()[0].text, "Error reading " + (dir_ / "missing.txt").string());
+    EXPECT_EQ(window_->Model().Text, (std::vector<std::string>{"", ""}));
+
+    // One far larger than the file can be is not scanned: it says why.
+    const std::filesystem::path huge = dir_ / "huge.txt";
+    qeltest::MakeSparseFile(huge);
+    window_->Model().SfrPath = huge.string();
+    ui_.ClearHistory();
+    window_->RefreshData();
+    ASSERT_EQ(ui_.History().size(), 1u);
+    EXPECT_EQ(ui_.History()[0].text,
+              huge.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                  " bytes; a peripheral register file holds at most 1048576 bytes");
     EXPECT_EQ(window_->Model().Text, (std::vector<std::string>{"", ""}));
 
     // A malformed value line is an error message; the text stays too.

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/toolcommands.h"
 #include "platform/inifile.h"
 #include "platform/registrystore.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -122,6 +125,12 @@ TEST(ToolCommand, ThePartNameIsTheHexFilesLastLine) {
     EXPECT_EQ(BasePartNumber((dir / "b.hex").string(), "/opt/warp"), "00000001FF");
     EXPECT_EQ(BasePartNumber((dir / "empty.hex").string(), "/opt/icd"), "");
     EXPECT_EQ(BasePartNumber((dir / "none.hex").string(), "/opt/icd"), "");
+    // One far larger than a HEX file can be is not read through to its end.
+    WriteText(dir / "huge.hex", ":00000001FF\r\n;PIC16F877A\r\n");
+    fs::resize_file(dir / "huge.hex", qeltest::kHugeFileBytes);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(BasePartNumber((dir / "huge.hex").string(), "/opt/icd"), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST_F(Launch, EachPlaceholderReachesTheProgramAsOneArgumentWhateverTheHexFileHolds) {

@@ -11,6 +11,7 @@
 #include "ide/editor/qelpdf_model.h"
 #include "platform/ui.h"
 #include "tests/common/dbfixture.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
@@ -99,6 +100,35 @@ TEST(CompareModel, AFailedComparisonIsNotShown) {
     EXPECT_EQ(model.OutputFile(), (dir / "compare.$$$").string());
     EXPECT_EQ(ReadText(model.OutputFile()), "Comparing " + model.File1 + " and " + model.File2 +
                                                 "\r\nD <! int a;\r\nI !> int b;\r\n");
+}
+
+// Both files are read whole and the result opens in the editor: a file the
+// editor would not open is refused, unread, either way round, and the last
+// result stays. Naming a .lst with no line break reads its first line no
+// further than the editor's widest line.
+TEST(CompareModel, AFileFarLargerThanTheEditorOpensIsRefusedUnread) {
+    qeltest::TempDir dir;
+    platform::ui::TScriptedUi ui;
+    WriteText(dir / "a.c", "int a;\r\n");
+    const fs::path huge = dir / "huge.lst";
+    qeltest::MakeSparseFile(huge);
+    WriteText(dir / "compare.$$$", "last result");
+    const std::string refused = huge.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                                " bytes; a file the editor opens holds at most 33554432 bytes";
+    for (const bool second : {true, false}) {
+        ui.ClearHistory();
+        TfqelfcdModel model;
+        model.FileNameChanged(huge.string());
+        EXPECT_EQ(model.FileType(), ftSource) << "zeros are no listing line";
+        model.File1 = second ? (dir / "a.c").string() : huge.string();
+        model.File2 = second ? huge.string() : (dir / "a.c").string();
+        EXPECT_EQ(model.Compare(), mrCancel);
+        EXPECT_EQ(ui.HistoryText(), "Compare Files: " + refused + "\n");
+    }
+    EXPECT_EQ(ReadText(dir / "compare.$$$"), "last result");
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }
 
 // Files in a folder this user may not write (an installed example): the

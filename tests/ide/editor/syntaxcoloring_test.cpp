@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "tests/support/bigfile.h"
 
 using namespace editor;
 
@@ -222,6 +223,11 @@ TEST(SyntaxKeywords, TokensFileIsReadAgainOnlyWhenItChanges) {
     EXPECT_TRUE(ed.iskeyword("while"));
     std::filesystem::remove(tokens);
     EXPECT_FALSE(ed.iskeyword("beta")) << "a removed tokens.txt adds nothing";
+    // One far larger than any list of keywords is not read: it adds none.
+    WriteFile(tokens, "alpha\r\n");
+    std::filesystem::resize_file(tokens, qeltest::kHugeFileBytes);
+    EXPECT_EQ(paint(), "..........");
+    EXPECT_EQ(ed.Tokens().Reads(), 2);
 }
 
 TEST(SyntaxBraceHighlight, EndsAfter400MsOnTheClock) {

@@ -7,6 +7,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "platform/userdirs.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -261,6 +262,27 @@ TEST_F(Associations, UnchangedItemsWriteNothingAndRunNothing) {
     EXPECT_FALSE(fs::exists(data / "mime")) << "no type written, no cache made";
     EXPECT_EQ(
         std::distance(fs::directory_iterator(data / "applications"), fs::directory_iterator()), 1);
+}
+
+// mimeapps.list is read whole and rewritten: one far larger than a settings
+// file can be shows every kind unticked with the reason, and a change is
+// refused before anything of ours is written.
+TEST_F(Associations, AMimeAppsListFarLargerThanASettingsFileIsRefusedAndNothingIsWritten) {
+    TPreferencesModel m = Load("");
+    const fs::path list = config / "mimeapps.list";
+    qeltest::MakeSparseFile(list);
+    const qeltest::TFileStamp before = qeltest::StampOf(list);
+    const std::string refused = list.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                                " bytes; a settings or project file holds at most 4194304 bytes";
+    EXPECT_EQ(Checks(m), std::vector<bool>(9, false));
+    EXPECT_EQ(ui.HistoryText(), "Error: " + refused + "\n");
+    ui.ClearHistory();
+    Check(m, "C", true);
+    EXPECT_TRUE(m.ApplyAssociations());
+    EXPECT_EQ(ui.HistoryText(), "Error: " + refused + "\n");
+    EXPECT_EQ(qeltest::StampOf(list), before);
+    EXPECT_FALSE(fs::exists(data / "applications" / "qel.desktop"));
+    EXPECT_FALSE(fs::exists(data / "mime"));
 }
 
 TEST_F(Associations, TheDesktopsOwnToolFindsOurDefault) {

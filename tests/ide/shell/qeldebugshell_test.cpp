@@ -45,6 +45,7 @@
 #include "platform/pump/qelpump.h"
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -429,6 +430,17 @@ TEST_F(QelDebugging, EnableDebuggerChecksTheSymbolFileAndOffersToRecompile) {
             EXPECT_EQ(Options().debug_format, 4) << "COFF is the debug file now";
         }
     }
+
+    // A symbol file far larger than one can be is not scanned: said, and
+    // nothing is compiled.
+    qeltest::MakeSparseFile(sym);
+    ui.ClearHistory();
+    EXPECT_FALSE(m.Model().checkdebugready());
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text, sym.string() + " is " +
+                                        std::to_string(qeltest::kHugeFileBytes) +
+                                        " bytes; a symbol file holds at most 16777216 bytes");
+    EXPECT_EQ(fs::file_size(sym), qeltest::kHugeFileBytes);
 
     // A recompile that finds an error: not ready.
     qeltest::WriteText(sym, settings + coff + icdNo);

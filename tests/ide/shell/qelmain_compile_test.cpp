@@ -29,6 +29,7 @@
 #include "ide/shell/qelstart.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -323,6 +324,26 @@ TEST_F(CompileRoad, AMissingErrorFileIsReportedAndThePagesAndCompileComeBack) {
     EXPECT_TRUE(m.Pages().Editor(page).IsOpen()) << "the released page has its file again";
     EXPECT_EQ(m.Pages().Editor(page).Line(1), "a listing");
     EXPECT_FALSE(m.StatusPanel(2)->Error());
+}
+
+// An engine that leaves an old error file far larger than one can be: it
+// is not read, and the compile comes back with the reason.
+TEST_F(CompileRoad, AnErrorFileFarLargerThanItsKindIsRefusedUnread) {
+    const fs::path err = work / "blink.err";
+    qeltest::MakeSparseFile(err);
+    base.InstallEngine("ferix", QEL_ENGINE_SILENT);
+    Tfqelmain& m = Show(source);
+    Compile(m);
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text, err.string() + " is " +
+                                        std::to_string(qeltest::kHugeFileBytes) +
+                                        " bytes; a compiler error file holds at most 16777216 "
+                                        "bytes");
+    EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+    EXPECT_EQ(fs::file_size(err), qeltest::kHugeFileBytes);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }
 
 TEST_F(CompileRoad, AListPageIsReleasedForTheCompileAndShowsTheNewListAfterwards) {

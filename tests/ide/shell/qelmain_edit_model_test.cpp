@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "ide/editor/editorbase.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;
@@ -297,4 +299,37 @@ TEST(EditFiles, PasteToFileAndCopyFromFile) {
     t.model.PasteToFile();
     ASSERT_FALSE(ui.History().empty());
     EXPECT_EQ(ui.History().back().kind, platform::ui::TBoxKind::Error);
+}
+
+// What Copy From File takes in goes into the page: a file the editor would
+// not open is refused, unread, and the page stays as it was.
+TEST(EditFiles, CopyFromFileRefusesWhatTheEditorWouldNotOpen) {
+    TEdit t;
+    platform::ui::TScriptedUi ui;
+    auto& e = t.Editor("a.c", "first\r\n");
+    const fs::path huge = t.dir / "huge.h";
+    qeltest::MakeSparseFile(huge);
+    const fs::path many = t.dir / "many.h";
+    WriteText(many, std::string(editor::kMaxEditorFileLines + 1, '\n'));
+    const struct {
+        fs::path file;
+        std::string message;
+    } cases[] = {
+        {huge, huge.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                   " bytes; a file the editor opens holds at most 33554432 bytes"},
+        {many, many.string() + " has 1048577 lines; a file the editor opens has at most " +
+                   "1048576 lines"},
+    };
+    for (const auto& c : cases) {
+        ui.ClearHistory();
+        ui.AnswerFile(c.file.string());
+        t.model.CopyFromFile();
+        ASSERT_EQ(ui.History().size(), 1u) << c.file;
+        EXPECT_EQ(ui.History()[0].text, c.message);
+        EXPECT_EQ(e.Text("|"), "first|");
+        EXPECT_FALSE(e.Modified());
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "common/pc_chipr.h"
@@ -10,6 +11,7 @@
 #include "ide/shell/qelmain_model.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -241,6 +243,36 @@ TEST_F(Projects, PrintAllFilesSavesFirstAndPrintsTheListedFilesInOrder) {
     EXPECT_EQ(site.printed[0], (std::vector<std::string>{mainC, h}));
     EXPECT_EQ(site.printTabSize, site.EditorOptions().TabSize);
     EXPECT_EQ(ReadText(mainC).substr(0, 8), "changed ") << "all files are saved first";
+}
+
+// A symbol file far larger than one can be: each command that reads its
+// list says so and leaves the pages as they were.
+TEST_F(Projects, TheFileCommandsRefuseASymbolFileFarLargerThanOneCanBe) {
+    const std::string mainC = File("prog.c"), notes = File("notes.txt");
+    File("prog.pjt", "[Units]\r\n");
+    const fs::path sym = work / "prog.sym";
+    qeltest::MakeSparseFile(sym);
+    model.doopenfile(mainC, 'R');
+    model.doopenfile(notes, 'T');
+    const std::string refused = sym.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                                " bytes; a symbol file holds at most 16777216 bytes";
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } commands[] = {
+        {"Close Project", [&] { model.ActionProjectCloseExecute(); }},
+        {"Open All Files", [&] { model.OpenProjectFiles(sym.string()); }},
+        {"Print All Files", [&] { model.PrintProjectFiles(sym.string()); }},
+    };
+    for (const auto& c : commands) {
+        ui.ClearHistory();
+        c.run();
+        ASSERT_EQ(ui.History().size(), 1u) << c.what << "\n" << ui.HistoryText();
+        EXPECT_EQ(ui.History()[0].text, refused) << c.what;
+        EXPECT_EQ(Captions(), (std::vector<std::string>{"prog.c", "notes.txt"})) << c.what;
+    }
+    EXPECT_TRUE(site.printed.empty());
+    EXPECT_EQ(fs::file_size(sym), qeltest::kHugeFileBytes);
 }
 
 TEST_F(Projects, SeparateLinkFollowsTheProjectFileAndAReadOnlyOneSaysSo) {

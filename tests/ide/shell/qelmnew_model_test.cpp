@@ -8,6 +8,7 @@
 #include "compiler/buildunits.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/shelltest.h"
 
 using qeltest::ReadText;
@@ -109,6 +110,27 @@ TEST_F(NewProject, AnExistingProjectIsKeptAndAMissingTemplateGivesAnEmptyFile) {
     EXPECT_THROW(qelmnew::WriteProjectFile((work / "no" / "such" / "x").string(), "c", 1, 1, ""),
                  shell::EInOutError);
     EXPECT_FALSE(fs::exists(work / "no"));
+}
+
+// A template is read whole into the project it makes: one far larger than a
+// project file can be is refused unread, and no project is written.
+TEST_F(NewProject, ATemplateFarLargerThanAProjectFileIsRefusedUnread) {
+    for (const char* name : {"DEFAULT.PJT", "DEFAULT.MCP"}) {
+        const fs::path file = base.Folders().compilerDir / name;
+        qeltest::MakeSparseFile(file);
+        try {
+            if (std::string(name) == "DEFAULT.PJT")
+                qelmnew::WriteProjectFile((work / "motor").string(), "c", 1, 1, "");
+            else
+                qelmnew::WriteMplabProject((work / "motor").string(), "c", 1, 1, "");
+            ADD_FAILURE() << name << " was read";
+        } catch (const shell::EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      file.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                          " bytes; a settings or project file holds at most 4194304 bytes");
+        }
+        EXPECT_TRUE(fs::is_empty(work)) << name;
+    }
 }
 
 TEST_F(NewProject, TheShippedTemplateMakesAProjectThatOpens) {

@@ -13,6 +13,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <optional>
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
@@ -27,6 +30,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
 
@@ -54,7 +58,32 @@ class ManualCreateWindow : public ::testing::Test {
     }
     ~ManualCreateWindow() override {
         app.reset();
+        if (wizardData) pc_dirs::ResetForTest("");
         fs::current_path(cwd);
+    }
+    // The wizards read the database and their data files from the install
+    // base: those the build made, until the test ends.
+    void InstallWizardData() {
+        const fs::path built(QEL_TEST_BASE);
+        fs::create_directories(base.Dir() / "utils");
+        for (const char* file : {"devices.dat", "drivers.dat"})
+            fs::copy_file(built / "utils" / file, base.Dir() / "utils" / file);
+        for (const char* file : {"DEFAULT.PJT", "fuses.txt", "ints.txt", "QEL.HT"})
+            fs::copy_file(built / "zorvu" / file, base.Folders().compilerDir / file);
+        pc_dirs::ResetForTest((base.Dir() / "ide" / "qel").string());
+        wizardData = true;
+    }
+    // The IDE's main window over the settings given, in a home of the test's.
+    Tfqelmain& ShowMain(const std::string& settings) {
+        WriteText(ini, settings);
+        home.emplace("HOME", dir.Path().string());
+        app = std::make_unique<TQelApplication>();
+        app->CreateWindows("");
+        Tfqelmain& m = app->Main();
+        m.Model().IniFilePath = [this] { return ini.string(); };
+        m.show();
+        Settle();
+        return m;
     }
 
     fs::path cwd;
@@ -64,6 +93,9 @@ class ManualCreateWindow : public ::testing::Test {
     fs::path work = dir / "work";
     qeltest::ScopedEnv state{"XDG_STATE_HOME", (dir / "state").string()};
     platform::ui::TScriptedUi ui;
+    fs::path ini = dir / "qel.ini";
+    std::optional<qeltest::ScopedEnv> home;
+    bool wizardData = false;
     std::unique_ptr<TQelApplication> app;
 };
 
@@ -115,12 +147,11 @@ TEST_F(ManualCreateWindow, ItShowsTheProposalAndTakesTheListEntryTheComboBoxName
 TEST_F(ManualCreateWindow, AProjectIsCreatedOpenedBuiltGivenIncludeFoldersAndClosed) {
     fs::copy_file(fs::path(QEL_TEST_BASE) / "zorvu" / "DEFAULT.PJT",
                   base.Folders().compilerDir / "DEFAULT.PJT");
-    const fs::path ini = dir / "qel.ini";
     WriteText(ini, "[fileformats]\r\nstayupne=0\r\n[compiler]\r\nindex=0\r\n");
     app = std::make_unique<TQelApplication>();
     app->CreateWindows("");
     Tfqelmain& m = app->Main();
-    m.Model().IniFilePath = [ini] { return ini.string(); };
+    m.Model().IniFilePath = [this] { return ini.string(); };
     dynamic_cast<Tpreferences&>(*app->Window(3)).Model().LoadSettings();
     pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
     m.show();
@@ -183,26 +214,9 @@ TEST_F(ManualCreateWindow, AProjectIsCreatedOpenedBuiltGivenIncludeFoldersAndClo
 }
 
 TEST_F(ManualCreateWindow, ThePicWizardWritesAProjectTheIdeOpensAndZuvcBuilds) {
-    // The wizard reads the database and its data files from the install base.
+    InstallWizardData();
+    Tfqelmain& m = ShowMain("[fileformats]\r\nstayupne=0\r\n[QELWIZARD]\r\nCODESTYLE=sameline\r\n");
     const fs::path built(QEL_TEST_BASE);
-    fs::create_directories(base.Dir() / "utils");
-    for (const char* file : {"devices.dat", "drivers.dat"})
-        fs::copy_file(built / "utils" / file, base.Dir() / "utils" / file);
-    for (const char* file : {"DEFAULT.PJT", "fuses.txt", "ints.txt", "QEL.HT"})
-        fs::copy_file(built / "zorvu" / file, base.Folders().compilerDir / file);
-    pc_dirs::ResetForTest((base.Dir() / "ide" / "qel").string());
-    struct TResetDirs {
-        ~TResetDirs() { pc_dirs::ResetForTest(""); }
-    } resetDirs;
-    const fs::path ini = dir / "qel.ini";
-    WriteText(ini, "[fileformats]\r\nstayupne=0\r\n[QELWIZARD]\r\nCODESTYLE=sameline\r\n");
-    qeltest::ScopedEnv home{"HOME", dir.Path().string()};
-    app = std::make_unique<TQelApplication>();
-    app->CreateWindows("");
-    Tfqelmain& m = app->Main();
-    m.Model().IniFilePath = [ini] { return ini.string(); };
-    m.show();
-    Settle();
 
     // Project > New > PIC Wizard: a PIC16F877A whose delays restart the
     // watchdog.
@@ -233,23 +247,64 @@ TEST_F(ManualCreateWindow, ThePicWizardWritesAProjectTheIdeOpensAndZuvcBuilds) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+// fuses.txt is read when the wizard opens, and refuses the run; drivers.dat
+// when the IDE starts, which it must not hold up: the run then says why the
+// Drivers page is empty. Neither file is taken in.
+TEST_F(ManualCreateWindow, ThePicWizardRefusesADataFileFarLargerThanItsKindUnread) {
+    InstallWizardData();
+    // A wizard that opened anyway is noted and closed, so the test goes on.
+    bool opened = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&opened] {
+        if (auto* w = dynamic_cast<wizards::Tfqelwizard*>(QApplication::activeModalWidget())) {
+            opened = true;
+            w->close();
+        }
+    });
+    guard.start(10);
+
+    constexpr uint64_t kGigabyte = uint64_t{1} << 30;
+    const struct {
+        fs::path file;
+        platform::ui::TBoxKind kind;
+    } cases[] = {
+        {base.Folders().compilerDir / "fuses.txt", platform::ui::TBoxKind::Error},
+        {base.Dir() / "utils" / "drivers.dat", platform::ui::TBoxKind::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        app.reset();
+        const fs::path kept = c.file.string() + ".kept";
+        fs::rename(c.file, kept);
+        qeltest::MakeSparseFile(c.file, kGigabyte);
+        const qeltest::TFileStamp before = qeltest::StampOf(c.file);
+        ui.ClearHistory();
+        opened = false;
+        const auto start = std::chrono::steady_clock::now();
+        Tfqelmain& m = ShowMain("[fileformats]\r\nstayupne=0\r\n");
+        m.ActionNamed("wizardaction")->trigger();
+        Settle();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+        EXPECT_EQ(ui.History()[0].text,
+                  c.file.string() + " is 1073741824 bytes; a wizard data file holds at most " +
+                      "1048576 bytes");
+        EXPECT_EQ(ui.History()[0].kind, c.kind);
+        EXPECT_EQ(m.Pages().PageCount(), 0);
+        EXPECT_EQ(qeltest::StampOf(c.file), before);
+        fs::remove(c.file);
+        fs::rename(kept, c.file);
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing is written";
+}
+
 TEST_F(ManualCreateWindow, TheSxWizardWritesAProjectTheIdeOpens) {
-    const fs::path built(QEL_TEST_BASE);
-    fs::create_directories(base.Dir() / "utils");
-    fs::copy_file(built / "utils" / "devices.dat", base.Dir() / "utils" / "devices.dat");
-    pc_dirs::ResetForTest((base.Dir() / "ide" / "qel").string());
-    struct TResetDirs {
-        ~TResetDirs() { pc_dirs::ResetForTest(""); }
-    } resetDirs;
-    const fs::path ini = dir / "qel.ini";
-    WriteText(ini, "[fileformats]\r\nstayupne=0\r\n");
-    qeltest::ScopedEnv home{"HOME", dir.Path().string()};
-    app = std::make_unique<TQelApplication>();
-    app->CreateWindows("");
-    Tfqelmain& m = app->Main();
-    m.Model().IniFilePath = [ini] { return ini.string(); };
-    m.show();
-    Settle();
+    InstallWizardData();
+    Tfqelmain& m = ShowMain("[fileformats]\r\nstayupne=0\r\n");
 
     // Project > New > SX Wizard: an SX28AC with every default.
     ui.AnswerFile((work / "sx").string());

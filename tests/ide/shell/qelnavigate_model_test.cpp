@@ -15,6 +15,7 @@
 #include "ide/shell/qelmain_model.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -237,6 +238,20 @@ TEST_F(Navigate, TheTreeOfAThreeUnitProjectShowsItsUnitsTheirFilesAndOutputs) {
     nav.RunTreeCommand(tcMakeCurrentUnit);
     EXPECT_EQ(model.unitname, "b");
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+// A unit's symbol file far larger than one can be is refused unread: said
+// once, and the tree keeps what was read before it and the rest of its
+// branches.
+TEST_F(Navigate, AUnitSymbolFileFarLargerThanOneCanBeIsSaidAndTheTreeStands) {
+    File("a.pjt",
+         "[Units]\r\nCount=2\r\nLink=1\r\n1=" + P("a.c") + " (main)\r\n2=" + P("b.c") + "\r\n");
+    qeltest::MakeSparseFile(P("b.osym"));
+    nav.buildprojecttree(P("a"));
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text, P("b.osym") + " is " + std::to_string(qeltest::kHugeFileBytes) +
+                                        " bytes; a symbol file holds at most 16777216 bytes");
+    EXPECT_EQ(TreeText(), "a.pjt\n  Source\n    a\n    b\n  Output\n  Documentation\n");
 }
 
 TEST_F(Navigate, AProjectWithoutUnitsShowsItsMainFileAsTheOneUnit) {
@@ -472,6 +487,12 @@ TEST_F(Navigate, PropertiesShowDatesSizesAndLinesByKind) {
         EXPECT_EQ(FileLinesText(P("l.c")), l.count) << l.text;
     }
     EXPECT_EQ(FileLinesText(P("none")), "???");
+    // Counting reads the file through: not one larger than the editor opens.
+    qeltest::MakeSparseFile(P("huge.lst"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FileLinesText(P("huge.lst")), "???");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(FileSizeText(P("huge.lst")), std::to_string(qeltest::kHugeFileBytes / 1024) + "K");
 
     const std::string date = FileDateText(P("s.lst"));
     File("s.osym", "");
