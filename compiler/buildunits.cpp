@@ -144,8 +144,9 @@ void WriteUnitsLink(const platform::TIniFile& pjt, const std::string& path, bool
     }
     try {
         platform::WriteFileAtomically(path, text);
-    } catch (const std::exception&) {
-        throw EInOutError("Unable to write to " + path);
+    } catch (const std::exception& e) {
+        // The text names the file and the reason.
+        throw EInOutError(e.what());
     }
 }
 
