@@ -328,6 +328,24 @@ TEST_F(ReadOnlyInstall, ZuvcCompilesAndItsSetupSaysWhatItCouldNotWrite) {
     EXPECT_TRUE(fs::exists(Blink() / "blink.hex"));
     EXPECT_FALSE(fs::exists(OwnIni())) << "a compile leaves the settings alone";
 
+    // A copy of the example in a folder he may not write: nothing is
+    // compiled, and the run names the folder and why.
+    const fs::path shared = work_->Path() / "shared" / "blink";
+    fs::create_directories(shared.parent_path());
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", shared,
+             fs::copy_options::recursive);
+    qeltest::MakeReadOnlyTree(shared.parent_path());
+    for (const char* what : {"blink.c", "BUILD=blink.pjt"}) {
+        const TRun run = User({Program("zuvc/zuvc"), "+ST", what}, shared);
+        EXPECT_EQ(run.exitCode, 1) << what;
+        EXPECT_EQ(run.err, "ZUV C Compiler: The compiler cannot write its files in the folder " +
+                               shared.string() + ": Permission denied\n")
+            << what;
+    }
+    for (const fs::path& folder : {shared.parent_path(), shared})
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_FALSE(fs::exists(shared / "blink.enginelog"));
+
     const TRun setup = User({Program("zuvc/zuvc"), "+SETUP"}, Home());
     EXPECT_EQ(setup.exitCode, 1);
     EXPECT_EQ(setup.err, Notice() + "\nCould not write " + Program("zuvc.ini") +
