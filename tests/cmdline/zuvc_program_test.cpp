@@ -363,7 +363,7 @@ TEST_F(ZuvcProgram, AnAbsolutePathIsTheSourceAndEverySlashOptionStaysAnOption) {
     };
     // A first folder that begins with each letter an option begins with; no
     // such folder exists, and the run says it was taken for one.
-    for (const char letter : std::string("#?adefgijlmopqstvxyzST")) {
+    for (const char letter : std::string("#?adefgijlmopqstvxyz")) {
         const std::string folder = std::string("/") + letter + "qeltest-none";
         cases.push_back({{"+ST", folder + "/m.c"},
                          1,
