@@ -117,3 +117,48 @@ if(QEL_BUILD_TESTS OR QEL_BUILD_BENCH)
     endif()
   endforeach()
 endif()
+
+# Tests and benchmarks find the trees through a small library that alone
+# holds their absolute paths (tests/support/testpaths.h).
+if(QEL_BUILD_TESTS OR QEL_BUILD_BENCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/testpaths/testpaths_trees.cpp
+       CONTENT "namespace qel_test {\nextern const char kSourceTree[] = R\"(@CMAKE_SOURCE_DIR@)\";\nextern const char kBuildTree[] = R\"(@CMAKE_BINARY_DIR@)\";\n}  // namespace qel_test\n"
+       @ONLY)
+  add_library(qel_test_paths STATIC ${CMAKE_SOURCE_DIR}/tests/support/testpaths.cpp
+                                    ${CMAKE_BINARY_DIR}/testpaths/testpaths_trees.cpp)
+  target_include_directories(qel_test_paths PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(qel_test_paths PRIVATE ${QEL_WARNINGS})
+endif()
+
+# qel_path_definitions(target NAME path ...): each NAME, in the target's C++
+# sources, is the path at run time: a path below the source or build tree,
+# or a file the build makes ($<TARGET_FILE:...>). The compile line carries
+# only the part below the tree, so it is the same in every clone.
+function(qel_path_definitions target)
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name value)
+    if(value MATCHES "^\\$<")
+      set(tree build)
+      set(rel "$<PATH:RELATIVE_PATH,${value},${CMAKE_BINARY_DIR}>")
+    else()
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${value}" NORMALIZE in_build)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${value}" NORMALIZE in_source)
+      if(in_build)
+        set(tree build)
+        file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${value})
+      elseif(in_source)
+        set(tree source)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${value})
+      else()
+        message(FATAL_ERROR "${target}: ${name} names ${value}, outside the source and build trees")
+      endif()
+    endif()
+    set(fn qel_test_${tree}_path)
+    target_compile_definitions(${target} PRIVATE "${name}=${fn}(\"${rel}\")")
+  endwhile()
+  target_link_libraries(${target} PRIVATE qel_test_paths)
+  # Their declarations reach the sources through the precompiled header of
+  # the tests, or a forced include (QelPrecompiledHeaders.cmake).
+  set_target_properties(${target} PROPERTIES QEL_TEST_PATHS ON)
+endfunction()

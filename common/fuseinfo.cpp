@@ -12,8 +12,32 @@ using pc_chipr::TDeviceRecord;
 
 namespace {
 
+// 24-bit parts: the dsPIC30F's registers, the dsPIC33F's and its user IDs.
+constexpr uint8_t kDsPic30Words = 7;
+constexpr uint8_t kDsPic33Registers = 8;
+constexpr uint8_t kDsPic33UserIds = 4;
+
 void WalkFuses(const TDeviceRecord& rec, const std::function<void(const TFuseEntry&)>& visit) {
     WalkFuses(rec, pc_chipr::FuseNameTable(), visit);
+}
+
+// The word of an entry in every family that numbers its words.
+uint8_t WordOf(const TDeviceRecord& record, int entry) {
+    if (record.Family() == TDeviceFamily::Pic24Bit) return record.RawFuseConfigWord(entry);
+    return EntryConfigWord(record, entry);
+}
+
+// The highest word an entry with a keyword names.
+uint8_t HighestWord(const TDeviceRecord& record) {
+    uint8_t highest = 0;
+    WalkFuses(record, [&](const TFuseEntry& e) {
+        if (!e.keyword.empty()) highest = std::max(highest, WordOf(record, e.number));
+    });
+    return highest;
+}
+
+bool IsDsPic33Layout(const TDeviceRecord& record) {
+    return record.Family() == TDeviceFamily::Pic24Bit && HighestWord(record) >= kDsPic33Registers;
 }
 
 bool KeywordBits(const TDeviceRecord& rec, const char* keyword, uint16_t& bits) {
@@ -31,7 +55,8 @@ bool KeywordBits(const TDeviceRecord& rec, const char* keyword, uint16_t& bits) 
 }  // namespace
 
 uint8_t ConfigWordCount(const TDeviceRecord& record) {
-    if (record.Family() == TDeviceFamily::Pic24Bit) return 7;
+    if (record.Family() == TDeviceFamily::Pic24Bit)
+        return IsDsPic33Layout(record) ? kDsPic33Registers + kDsPic33UserIds : kDsPic30Words;
     if (record.Family() == TDeviceFamily::Pic18) {
         uint8_t highest = 1;
         WalkFuses(record, [&](const TFuseEntry& e) {
@@ -52,10 +77,9 @@ std::string FuseNamesForConfigWord(const TDeviceRecord& record, uint8_t wordNumb
 
 std::string FuseNamesForConfigWord(const TDeviceRecord& record, uint8_t wordNumber, uint16_t word,
                                    std::string_view nameTable) {
-    const bool pic18 = record.Family() == TDeviceFamily::Pic18;
     std::string names;
     WalkFuses(record, nameTable, [&](const TFuseEntry& e) {
-        if (pic18 && EntryConfigWord(record, e.number) != wordNumber) return;
+        if (wordNumber != kEveryConfigWord && WordOf(record, e.number) != wordNumber) return;
         if (e.keyword.empty() || e.mask == 0) return;
         if ((word & e.mask) == e.value) names += " " + e.keyword;
     });
@@ -66,18 +90,25 @@ bool ReservedBits(const TDeviceRecord& record, uint16_t& bits) {
     return KeywordBits(record, "RESERVED", bits);
 }
 
-bool NoDebugBits(const TDeviceRecord& record, uint16_t& bits) {
-    return KeywordBits(record, "NODEBUG", bits);
+bool NoDebugBits(const TDeviceRecord& record, uint8_t& word, uint16_t& bits) {
+    bool found = false;
+    WalkFuses(record, [&](const TFuseEntry& e) {
+        const uint8_t at = WordOf(record, e.number);
+        if (e.keyword != "NODEBUG" || at == 0) return;
+        word = at;
+        bits = e.value & e.mask;
+        found = true;
+    });
+    return found;
 }
 
 uint16_t ConfigWordBits(const TDeviceRecord& record, uint8_t wordNumber) {
-    const bool wide = record.Family() == TDeviceFamily::Pic24Bit;
+    if (IsDsPic33Layout(record) && wordNumber > kDsPic33Registers &&
+        wordNumber <= kDsPic33Registers + kDsPic33UserIds)
+        return 0x00FF;
     uint16_t bits = 0;
     WalkFuses(record, [&](const TFuseEntry& e) {
-        if (e.keyword.empty()) return;
-        const uint8_t word =
-            wide ? record.RawFuseConfigWord(e.number) : EntryConfigWord(record, e.number);
-        if (word == wordNumber) bits |= e.mask;
+        if (!e.keyword.empty() && WordOf(record, e.number) == wordNumber) bits |= e.mask;
     });
     return bits;
 }

@@ -2,6 +2,11 @@
 // words the part has, which fuse keywords a configuration word selects, and
 // the bits of the RESERVED and NODEBUG keywords. The fuse name table must
 // have been loaded by a search of the device database first.
+//
+// A 24-bit part has the dsPIC30F's seven configuration registers (FOSC at
+// 0xF80000 to FICD at 0xF8000C), or, when its table names an eighth, the
+// dsPIC33F's eight (FBS to FICD at 0xF8000E) and after them its four user
+// ID bytes FUID0-FUID3, one in the low byte of each word: twelve words.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +19,10 @@
 namespace fuseinfo {
 
 uint8_t ConfigWordCount(const pc_chipr::TDeviceRecord& record);
-// The keywords word selects, each preceded by one blank, in entry order.
-// Only PIC18 parts look at wordNumber.
+// wordNumber of FuseNamesForConfigWord: the entries of every word.
+inline constexpr uint8_t kEveryConfigWord = 0;
+// The keywords word selects, each preceded by one blank, in entry order:
+// those of the entries of configuration word wordNumber (from 1).
 std::string FuseNamesForConfigWord(const pc_chipr::TDeviceRecord& record, uint8_t wordNumber,
                                    uint16_t word);
 // The same with the keywords taken from nameTable (names each ended by a
@@ -25,12 +32,17 @@ std::string FuseNamesForConfigWord(const pc_chipr::TDeviceRecord& record, uint8_
 // 14-bit parts only: whether the part has the keyword, and its value AND mask
 // (the last such entry wins); bits is left alone otherwise.
 bool ReservedBits(const pc_chipr::TDeviceRecord& record, uint16_t& bits);
-bool NoDebugBits(const pc_chipr::TDeviceRecord& record, uint16_t& bits);
+// The part's debug bit: whether its table has a NODEBUG entry, the word that
+// entry belongs to (from 1) and its value AND mask, the bits set while the
+// debugger is off (the last such entry wins); word and bits are left alone
+// otherwise.
+bool NoDebugBits(const pc_chipr::TDeviceRecord& record, uint8_t& word, uint16_t& bits);
 
 // The bits of configuration word wordNumber (from 1) that the part's fuse
 // entries name, their masks or-ed together: the bits the part implements as
 // its table describes them. 24-bit parts number their words in the record
-// (in address order) as PIC18 parts do.
+// (in address order) as PIC18 parts do; each user ID byte of a 24-bit part
+// is the low byte of its word.
 uint16_t ConfigWordBits(const pc_chipr::TDeviceRecord& record, uint8_t wordNumber);
 
 // One fuse entry as the family rules of the reader give it.

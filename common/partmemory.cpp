@@ -1,5 +1,6 @@
 #include "common/partmemory.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/fuseinfo.h"
@@ -102,6 +103,15 @@ TPlace PlaceOf(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t
     // whole; only one that begins where the model drops records is dropped.
     if (address >= DroppedFrom(record)) return TPlace::Dropped;
     return TPlace::Outside;
+}
+
+uint32_t FirstOutside(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t units) {
+    // The chip models file a record whole by its start: past the memory it
+    // begins in, it is outside, even where another memory adjoins.
+    for (const auto& m : HexMemories(record))
+        if (address >= m.From && address < m.To)
+            return static_cast<uint32_t>(std::min<uint64_t>(m.To, uint64_t{address} + units));
+    return address;
 }
 
 std::string HexAddress(uint32_t address) {

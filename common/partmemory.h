@@ -35,6 +35,12 @@ enum class TPlace : uint8_t {
 // of a family without memories is inside.
 TPlace PlaceOf(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t units);
 
+// The first address of a record of units hex addresses from address that
+// lies outside the memory the record begins in (what a refusal names: a
+// record may begin inside one and run past it); address when it begins in
+// none, address + units when it lies wholly inside.
+uint32_t FirstOutside(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t units);
+
 // The memories as one text: "program memory 0x0000-0x3FFF, ID locations
 // 0x4000-0x4007, ...".
 std::string MemoriesText(const std::vector<TMemory>& memories);

@@ -138,8 +138,21 @@ std::string VerificationSummary(std::string_view text) {
     memory("program memory", report.ProgramRows, report.ProgramMismatches);
     memory("data EEPROM", report.DataRows, report.DataMismatches);
     std::string config;
-    for (const auto& b : report.ConfigBytes)
-        if (b.Actual != b.Expected) config += (config.empty() ? "" : ", ") + at(b);
+    auto differs = [&](const std::string& what) { config += (config.empty() ? "" : ", ") + what; };
+    const auto& bytes = report.ConfigBytes;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const TVerifyRow& low = bytes[i];
+        // A word-addressed part's word gives both its byte lines its own
+        // address: it is told once, as the word.
+        if (i % 2 == 0 && i + 1 < bytes.size() && bytes[i + 1].Address == low.Address) {
+            const TVerifyRow& high = bytes[++i];
+            if (low.Actual != low.Expected || high.Actual != high.Expected)
+                differs(
+                    at({low.Address, high.Actual + low.Actual, high.Expected + low.Expected, {}}));
+        } else if (low.Actual != low.Expected) {
+            differs(at(low));
+        }
+    }
     if (!config.empty()) part("configuration differs at " + config);
     if (summary.empty()) summary = "the chip does not hold what was expected";
     return "Verification failed: " + summary;

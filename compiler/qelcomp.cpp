@@ -101,7 +101,10 @@ Tfqelcomp::Tfqelcomp(TCompileStatusModel& model, QWidget* parent) : QDialog(pare
         model_.State().top = area.y() + (area.height() - kFormHeight) / 2;
     }
     model_.SetView(this);
-    if (model_.SettingsFile().empty()) model_.SetSettingsFile(pc_dirs::IniFilePath());
+    // The settings file in force when the place is read or saved: Options >
+    // Specific to User may switch it while the program runs.
+    if (!model_.HasSettingsFile())
+        model_.SetSettingsFile([] { return std::filesystem::path(pc_dirs::IniFilePath()); });
     model_.FormCreate();
     resize(model_.State().width, kFormHeight);
     move(model_.State().left, model_.State().top);

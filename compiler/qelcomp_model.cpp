@@ -26,8 +26,8 @@ void TCompileStatusModel::FormCreate() {
     state_.ramTop = kTopRamHidden;
     state_.errorTop = kTopErrorHidden;
     state_.aviTop = kTopAviRunning;
-    if (!settingsFile_.empty()) {
-        platform::TIniFile ini(settingsFile_);
+    if (const auto file = SettingsFile(); !file.empty()) {
+        platform::TIniFile ini(file);
         state_.width = FormConstrainedResize(
             static_cast<int>(ini.ReadInteger("compilestatus", "width", state_.width)));
         state_.top = static_cast<int>(ini.ReadInteger("compilestatus", "top", state_.top));
@@ -82,9 +82,11 @@ void TCompileStatusModel::SpeedButton1Click() {
 }
 
 void TCompileStatusModel::SaveCompileWindowPos() {
-    if (!positionSave_ || settingsFile_.empty()) return;
+    if (!positionSave_ || !settingsFile_) return;
     try {
-        platform::TIniFile ini(settingsFile_);
+        const auto file = settingsFile_();
+        if (file.empty()) return;
+        platform::TIniFile ini(file);
         ini.BeginUpdate();
         ini.WriteInteger("compilestatus", "width", state_.width);
         ini.WriteInteger("compilestatus", "top", state_.top);

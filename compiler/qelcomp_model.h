@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "abi/engine.h"
@@ -67,9 +68,18 @@ class TCompileStatusModel {
     void SetView(TCompileStatusView* view) { view_ = view; }
     TCompileStatusView* View() const { return view_; }
 
-    // The settings file that keeps [compilestatus].
-    void SetSettingsFile(std::filesystem::path path) { settingsFile_ = std::move(path); }
-    const std::filesystem::path& SettingsFile() const { return settingsFile_; }
+    // The settings file that keeps [compilestatus]: a fixed one, or the one
+    // its host has in force when the window reads or saves its place.
+    void SetSettingsFile(std::filesystem::path path) {
+        settingsFile_ = [path = std::move(path)] { return path; };
+    }
+    void SetSettingsFile(std::function<std::filesystem::path()> file) {
+        settingsFile_ = std::move(file);
+    }
+    bool HasSettingsFile() const { return static_cast<bool>(settingsFile_); }
+    std::filesystem::path SettingsFile() const {
+        return settingsFile_ ? settingsFile_() : std::filesystem::path();
+    }
 
     void FormCreate();
     void FormResize(int width);
@@ -101,7 +111,7 @@ class TCompileStatusModel {
  private:
     TCompileStatusState state_;
     TCompileStatusView* view_ = nullptr;
-    std::filesystem::path settingsFile_;
+    std::function<std::filesystem::path()> settingsFile_;
     bool modal_ = false;
     bool positionSave_ = false;
     int64_t timerDue_ = -1;

@@ -31,6 +31,13 @@ Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
     baudrate_->setObjectName("baudrate");
     baudLabel->setBuddy(baudrate_);
     grid->addWidget(baudrate_, 1, 1);
+    // Why the connection failed, or that no ICD is there, as the dialog opens.
+    message_ = new QLabel(this);
+    message_->setObjectName("message");
+    message_->setWordWrap(true);
+    message_->setMaximumWidth(420);
+    message_->hide();
+    grid->addWidget(message_, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     connect_ = new QPushButton("Connect", this);
     connect_->setObjectName("Button1");
@@ -45,7 +52,7 @@ Tcntdlg::Tcntdlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(connect_);
     buttons->addWidget(checkComm_);
     buttons->addWidget(abort_);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(buttons, 3, 0, 1, 2);
     // Room beyond what the controls need (a long title's) goes to the combos.
     grid->setColumnStretch(1, 1);
 
@@ -79,37 +86,38 @@ void Tcntdlg::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void Tcntdlg::ViewChanged() {
-    {
-        const QSignalBlocker block(comport_);
-        QStringList ports;
-        for (const auto& p : Ports()) ports << QString::fromStdString(p);
-        QStringList shown;
-        for (int i = 0; i < comport_->count(); ++i) shown << comport_->itemText(i);
-        if (shown != ports) {
-            comport_->clear();
-            comport_->addItems(ports);
-        }
-        const int index = comport_->findText(QString::fromStdString(PortText()));
-        comport_->setCurrentIndex(index);
+namespace {
+
+// The combo lists items (refilled only when they changed, so the user's
+// place in an open list stays) with current selected.
+void ShowItems(QComboBox& combo, const std::vector<std::string>& items,
+               const std::string& current) {
+    const QSignalBlocker block(&combo);
+    QStringList wanted;
+    for (const auto& item : items) wanted << QString::fromStdString(item);
+    QStringList shown;
+    for (int i = 0; i < combo.count(); ++i) shown << combo.itemText(i);
+    if (shown != wanted) {
+        combo.clear();
+        combo.addItems(wanted);
     }
-    {
-        const QSignalBlocker block(baudrate_);
-        if (BaudList()) {
-            baudrate_->setEditable(false);
-            if (baudrate_->count() != static_cast<int>(kBaudRates.size())) {
-                baudrate_->clear();
-                for (const auto& b : kBaudRates) baudrate_->addItem(QString::fromStdString(b));
-            }
-            const int index = baudrate_->findText(QString::fromStdString(BaudText()));
-            baudrate_->setCurrentIndex(index);
-        } else {
-            baudrate_->setEditable(true);
-            baudrate_->setEditText(QString::fromStdString(BaudText()));
-        }
+    combo.setCurrentIndex(combo.findText(QString::fromStdString(current)));
+}
+
+}  // namespace
+
+void Tcntdlg::ViewChanged() {
+    ShowItems(*comport_, Ports(), PortText());
+    ShowItems(*baudrate_, BaudRates(), BaudText());
+    const QString message = QString::fromStdString(Message());
+    if (message != message_->text() || message_->isHidden() != message.isEmpty()) {
+        message_->setText(message);
+        message_->setVisible(!message.isEmpty());
+        // The wrapped lines need their height: the dialog grows to them.
+        if (isVisible()) adjustSize();
     }
     comport_->setEnabled(ControlsEnabled());
-    baudrate_->setEnabled(ControlsEnabled() && BaudEnabled());
+    baudrate_->setEnabled(ControlsEnabled());
     connect_->setEnabled(ConnectEnabled());
     checkComm_->setEnabled(ConnectEnabled());
     abort_->setEnabled(ControlsEnabled());

@@ -1,5 +1,6 @@
-// The "Start Connection" dialog: the port and baud combos, Connect, Check
-// COMM and Abort, a thin form over TCntdlgModel.
+// The "Start Connection" dialog: the port and baud combos, the line that
+// says why the last connection failed, Connect, Check COMM and Abort, a thin
+// form over TCntdlgModel.
 #pragma once
 
 #include <QDialog>
@@ -7,6 +8,7 @@
 #include "icd/cntdlg_model.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace icd {
@@ -25,6 +27,7 @@ class Tcntdlg final : public QDialog, public TCntdlgModel {
  private:
     QComboBox* comport_;
     QComboBox* baudrate_;
+    QLabel* message_;
     QPushButton* connect_;
     QPushButton* checkComm_;
     QPushButton* abort_;

@@ -110,11 +110,12 @@ TCommTest TestComm(int32_t port) {
     return test;
 }
 
-void ShowCommReport(const TCommTest& test) {
+void ShowCommReport(const TCommTest& test, const std::string& heading) {
+    const std::string text = heading.empty() ? test.Report : heading + "\r\n" + test.Report;
     if (test.Ran)
-        PlainMessage(test.Report);
+        PlainMessage(text);
     else
-        IcdMessageBox(test.Report, "ICD", imbOK);
+        IcdMessageBox(text, "ICD", imbOK);
 }
 
 TCntdlgModel::TCntdlgModel() = default;
@@ -156,20 +157,19 @@ void TCntdlgModel::FormShow() {
         FormCreate();
         portText_ = ports_.empty() ? std::string() : ports_.front();
     }
+    // Without a port to choose nothing here can connect: the user is told
+    // what to look at instead.
+    if (ports_.empty()) message_ = kNoIcdFound;
     ComportChange();
 }
 
 void TCntdlgModel::ComportChange() {
-    if (IsComPort(portText_)) {
-        baudList_ = true;
-        baudEnabled_ = true;
-        baudText_ = "115200";
-    } else {
-        baudList_ = false;
-        baudEnabled_ = false;
-        baudText_ = kUsbBaudText;
-    }
+    baudText_ = IsComPort(portText_) ? "115200" : kUsbBaudText;
     Changed();
+}
+
+const std::vector<std::string>& TCntdlgModel::BaudRates() const {
+    return IsComPort(portText_) ? kBaudRates : kUsbBaudRates;
 }
 
 bool TCntdlgModel::SelectPort(const std::string& text) {
@@ -219,28 +219,19 @@ void TCntdlgModel::CheckCommClick() {
     if (portText_.empty()) return;
     DisableAll();
     try {
-        if (!SelectDriver(IsComPort(portText_) ? kSerialDriver : kUsbDriver)) {
+        const bool serial = IsComPort(portText_);
+        if (!SelectDriver(serial ? kSerialDriver : kUsbDriver)) {
             IcdMessageBox("Cannot find debuggers", "Connection", imbOK);
         } else {
-            // The port goes to the settings as Connect writes it, and the
-            // driver reads them in a connection attempt: a COM port's device
-            // is named there. The attempt's failure is what the test looks
-            // into, and the test names its port itself, so neither stops it.
-            const std::string iniPath = pc_dirs::IniFilePath();
-            try {
-                platform::TIniFile ini(iniPath);
-                WriteConnection(ini, portText_, baudText_);
-            } catch (const platform::EIniFileError&) {
-            }
-            Driver().DBG_SET_DIRECTORY();
-            TShortString file = {}, err = {};
-            ToShortString(iniPath, file);
             // The tests take seconds on an ICD that does not answer.
             ShowDisplayMessage("ICD", "Checking the communication on " + portText_);
-            Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255);
             const TCommTest test = TestComm(PortNumber());
             HideDisplayMessage();
-            ShowCommReport(test);
+            // A serial port listed is one of the machine's, ICD or not: the
+            // report says which kind of port it looked at.
+            ShowCommReport(test,
+                           "Port tested: " + portText_ +
+                               (serial ? " (a serial port of this computer)" : " (a USB ICD)"));
         }
     } catch (const EICDDLLError& e) {
         HideDisplayMessage();
@@ -319,27 +310,37 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     // would leave a connection that works once and never again.
     const bool serial = SelectedDriver() == kSerialDriver;
     const std::string stored = ini.ReadString(section, "PORT", "COM1");
+    const auto sameKind = std::find_if(ports_.begin(), ports_.end(),
+                                       [&](const auto& p) { return IsComPort(p) == serial; });
     if (IsComPort(stored) != serial || !SelectPort(stored)) {
-        const auto sameKind = std::find_if(ports_.begin(), ports_.end(),
-                                           [&](const auto& p) { return IsComPort(p) == serial; });
         portText_ = sameKind != ports_.end() ? *sameKind
                     : ports_.empty()         ? std::string()
                                              : ports_.front();
     }
     baudText_ = ini.ReadString(section, "BAUD_RATE", "115200");
     ComportChange();
-    if (portText_.empty()) return arFailed;
+    if (portText_.empty()) {
+        message_ = kNoIcdFound;
+        return arFailed;
+    }
 
     Progress("Opening " + portText_);
     TShortString file = {}, err = {};
     ToShortString(iniPath, file);
     const bool ok = Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255) != 0;
     lastError_ = FromShortString(err);
+    // The dialog that follows a failure opens with its reason.
+    if (!ok && sameKind == ports_.end())
+        message_ = serial ? kNoSerialPortFound : kNoUsbIcdFound;
+    else if (!ok)
+        message_ = "Could not connect to the ICD on " + portText_ +
+                   (lastError_.empty() ? std::string() : ": " + lastError_);
     return ok ? arConnected : arFailed;
 }
 
 void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) {
     info.Connected = false;
+    message_.clear();
     try {
         connected_ = false;
         const bool forced = ForceSerial || ForceUsb;
@@ -419,10 +420,12 @@ bool TCntdlgModel::Button1Click() {
         TShortString file = {}, err = {};
         ToShortString(iniPath, file);
         if (!Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255)) {
-            IcdMessageBox("Could not connect: " + FromShortString(err), "Connection", imbOK);
+            message_ = "Could not connect: " + FromShortString(err);
+            IcdMessageBox(message_, "Connection", imbOK);
             EnableAll();
             return false;
         }
+        message_.clear();
         lastError_ = FromShortString(err);
         // The rule goes by the part of the previous connection; the main
         // window applies it again with the new one.

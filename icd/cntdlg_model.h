@@ -78,12 +78,30 @@ struct TCommTest {
 };
 TCommTest TestComm(int32_t port);
 // The report as Check COMM shows it: in a plain box when the tests ran,
-// with caption "ICD" when they were interrupted.
-void ShowCommReport(const TCommTest& test);
+// with caption "ICD" when they were interrupted; heading, when given, is
+// its first line.
+void ShowCommReport(const TCommTest& test, const std::string& heading = {});
 
-// The baud rates the list offers, and the fixed speed of a USB ICD.
+// The baud rates the list offers for a COM port, and for a USB ICD, whose
+// own speed is 250000: a line that fails there can be taken down to one of
+// the others.
 inline const std::vector<std::string> kBaudRates = {"9600", "19200", "38400", "57600", "115200"};
 inline constexpr const char* kUsbBaudText = "250000";
+inline const std::vector<std::string> kUsbBaudRates = {"9600",  "19200",  "38400",
+                                                       "57600", "115200", kUsbBaudText};
+
+// What the dialog says when it finds no ICD at all, and when it finds none
+// of the kind the settings name.
+inline constexpr const char* kNoIcdFound =
+    "No ICD was found: no USB ICD is listed and no serial port (COM1 to COM8) opens. Check "
+    "that the ICD is plugged in and has power, that the USB driver library (libftd2xx.so) is "
+    "installed, and that you may open the serial port.";
+inline constexpr const char* kNoUsbIcdFound =
+    "No USB ICD was found: check that it is plugged in and has power, and that the USB driver "
+    "library (libftd2xx.so) is installed. The ports listed are serial ports of this computer.";
+inline constexpr const char* kNoSerialPortFound =
+    "No serial port (COM1 to COM8) opens: check that you may open it. The ports listed are USB "
+    "ICDs.";
 
 class TCntdlgModel {
  public:
@@ -116,8 +134,8 @@ class TCntdlgModel {
     // Disconnects the current driver; when that worked, lists the ports
     // again with the first selected. Then the port rule.
     void FormShow();
-    // The port rule: a COM port offers the baud rates, with 115200
-    // selected; any other shows 250000, which cannot be changed.
+    // The port rule: a COM port offers its baud rates with 115200 selected,
+    // a USB ICD its own with 250000 selected.
     void ComportChange();
     // Connect: true when the dialog closes with OK.
     bool Button1Click();
@@ -135,11 +153,13 @@ class TCntdlgModel {
     // changes) when there is none.
     bool SelectPort(const std::string& text);
     void SetPortText(const std::string& text);
-    // The baud combo: a drop-down list of kBaudRates or a fixed text.
+    // The baud combo: a drop-down list of the rates the port's kind offers.
     const std::string& BaudText() const { return baudText_; }
     void SetBaudText(const std::string& text);
-    bool BaudList() const { return baudList_; }
-    bool BaudEnabled() const { return baudEnabled_; }
+    const std::vector<std::string>& BaudRates() const;
+    // What the dialog says above its buttons: why the last connection
+    // failed, or that no ICD was found; empty when there is nothing to say.
+    const std::string& Message() const { return message_; }
     // Connect, Abort and both combos; Connect also needs a port to offer.
     bool ControlsEnabled() const { return controlsEnabled_; }
     bool ConnectEnabled() const { return controlsEnabled_ && !ports_.empty(); }
@@ -186,8 +206,7 @@ class TCntdlgModel {
     std::vector<int32_t> portNumbers_;
     std::string portText_;
     std::string baudText_ = "115200";
-    bool baudList_ = true;
-    bool baudEnabled_ = true;
+    std::string message_;
     bool controlsEnabled_ = true;
 
     bool connected_ = false;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/coff_dump.h"
 #include "common/coff_dump_base.h"
 #include "common/hexfile.h"
 #include "common/icdtext.h"
@@ -167,9 +168,32 @@ constexpr const char* kLeftAsItWas = ": the chip was left as it was";
 
 }  // namespace
 
+namespace {
+
+// A COFF file read whole by the reader the driver loads it with: one that is
+// damaged, cut short or holds no code is refused with the reader's reason.
+bool CheckCoffFile(const std::string& fileName) {
+    coff::TCoff file;
+    try {
+        file.LoadFromFile(fileName);
+        for (size_t i = 0; i < file.SectionCount(); ++i) {
+            const auto& header = file.Section(static_cast<long>(i)).Header;
+            if ((header.s_flags & pc_coff_def::STYP_TEXT) && header.s_size != 0) return true;
+        }
+    } catch (const std::exception& e) {
+        ShowError("The file " + fileName + " is not a valid COFF file (" + e.what() + ")" +
+                  kLeftAsItWas);
+        return false;
+    }
+    ShowError("The file " + fileName + " holds no program (no code sections)" + kLeftAsItWas);
+    return false;
+}
+
+}  // namespace
+
 bool CheckProgramFile(const std::string& fileName) {
     if (!CheckFileReadable(fileName)) return false;
-    if (!IsHexFileName(fileName)) return true;
+    if (!IsHexFileName(fileName)) return CheckCoffFile(fileName);
     try {
         platform::CheckFileSize(fileName, hexfile::kMaxFileBytes, hexfile::kFileKind);
     } catch (const platform::EFileTooLarge& e) {
@@ -210,8 +234,9 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
                 break;
             case partmemory::TPlace::Outside:
                 ShowError("The file " + fileName + " holds data at " +
-                          partmemory::HexAddress(r.Address) + ", outside the memories of the " +
-                          name + where + kLeftAsItWas);
+                          partmemory::HexAddress(partmemory::FirstOutside(
+                              record, r.Address, static_cast<uint32_t>(r.Data.size()))) +
+                          ", outside the memories of the " + name + where + kLeftAsItWas);
                 return false;
         }
     }

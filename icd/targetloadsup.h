@@ -32,10 +32,11 @@ bool IsHexFileName(const std::string& fileName);
 // The download file can be opened for reading; false, and why (not found,
 // no permission, a folder), otherwise. Asked before anything connects.
 bool CheckFileReadable(const std::string& fileName);
-// The file can be read, and a hex file is read whole: a damaged record
-// refuses it, and so does a file without data records (programming an
-// empty image would only erase the chip), and so does one far larger than
-// a HEX file can be, before it is read. False, and why, otherwise.
+// The file can be read, and it is read whole: a damaged hex record or a
+// damaged or cut-short COFF file refuses it, and so does a file without
+// data records or code sections (programming an empty image would only
+// erase the chip), and so does a hex file far larger than one can be,
+// before it is read. False, and why, otherwise.
 bool CheckProgramFile(const std::string& fileName);
 // A hex file against the part it is for (the database's record of part):
 // a record outside the part's memories or no word for it at all refuses

@@ -1,7 +1,8 @@
 #include "platform/clock.h"
 
-#include <atomic>
 #include <thread>
+
+#include "platform/pump/qelpump.h"
 
 namespace platform {
 
@@ -39,17 +40,20 @@ void TVirtualClock::OnAdvance(Observer observer) {
 
 namespace {
 TSteadyClock steadyClock;
-std::atomic<TClock*> currentClock{nullptr};
 }  // namespace
 
+// The process's clock is kept in the shared pump library, so a program and
+// the libraries it loads (each with a copy of this code) run on one clock.
 TClock& Clock() {
-    TClock* c = currentClock.load();
+    auto* c = static_cast<TClock*>(qel_clock_current());
     return c != nullptr ? *c : steadyClock;
 }
 
-void SetClock(TClock* clock) { currentClock.store(clock); }
+void SetClock(TClock* clock) { qel_clock_register(clock); }
 
-TScopedClock::TScopedClock(TClock& clock) : previous_(currentClock.load()) { SetClock(&clock); }
+TScopedClock::TScopedClock(TClock& clock) : previous_(static_cast<TClock*>(qel_clock_current())) {
+    SetClock(&clock);
+}
 
 TScopedClock::~TScopedClock() { SetClock(previous_); }
 

@@ -33,14 +33,17 @@ uint32_t Tfdspic::ConfigCount() const {
 
 bool Tfdspic::SkipErase() const { return DeviceLoaded && Family() == TDeviceFamily::Pic24Bit; }
 
+// The debug bit is the one the part's NODEBUG entry names (BKBUG, bit 15 of
+// a dsPIC30F's FICD). A part whose table names none has no bit that keeps
+// the debugger out, and nothing of its image is touched.
 bool Tfdspic::DebugBitEnabled() {
-    return ConfigBlock.Data.size() >= 2 * ConfigCount() && ConfigBlock.Data.size() > 6 &&
-           (ConfigBlock.Data[6] & 0x80) == 0;
+    if (ConfigBlock.Data.size() < 2 * ConfigCount()) return false;
+    bool known = false;
+    const bool clear = DebugBitClear(known);
+    return known ? clear : true;
 }
 
-void Tfdspic::DisableDebugBit() {
-    if (ConfigBlock.Data.size() > 6) ConfigBlock.Data[6] |= 0x80;
-}
+void Tfdspic::DisableDebugBit() { SetNoDebugBits(); }
 
 void Tfdspic::EnterProgrammingMode() {
     if (!zuvll::VorkaBootloaderPresent)

@@ -105,16 +105,19 @@ uint16_t TFPIC16::ErasedWord() const {
 
 bool TFPIC16::DebugBitEnabled() {
     if (ConfigBlock.Data.size() < 2) return false;
+    // The debug bit lies where the part's NODEBUG entry says (bit 13 of a
+    // PIC16F88x's first word, bit 12 of a PIC16F193x's second); a table that
+    // names none leaves the usual places of the first word.
+    bool known = false;
+    const bool clear = DebugBitClear(known);
+    if (known) return clear;
     const bool bit12 =
         IsPart("PIC16F913") || IsPart("PIC16F914") || IsPart("PIC16F916") || IsPart("PIC16F917");
     return (Word(ConfigBlock.Data) & (bit12 ? 0x1000 : 0x0800)) == 0;
 }
 
 void TFPIC16::DisableDebugBit() {
-    uint16_t bits = 0;
-    if (ConfigBlock.Data.size() > 1 && (Flags & mfConfig) && DeviceLoaded &&
-        fuseinfo::NoDebugBits(DeviceRecord, bits))
-        ConfigBlock.Data[1] |= static_cast<uint8_t>(bits >> 8);
+    if (ConfigBlock.Data.size() > 1 && (Flags & mfConfig)) SetNoDebugBits();
 }
 
 void TFPIC16::BeginConfigWrite() {
@@ -268,8 +271,9 @@ void TFPIC16::CompareBlock(const memdata& expected, const memdata& actual, int k
                 results.Add(expected.Address + static_cast<uint32_t>(i), expected.Data[i], 0,
                             actual.Data[i]);
     } else if (kind == 2) {
+        // Both bytes of a configuration word go under the word's address.
         for (size_t i = 0; i < n; ++i)
-            results.Add(expected.Address + static_cast<uint32_t>(i), expected.Data[i], 3,
+            results.Add(expected.Address + static_cast<uint32_t>(i / 2), expected.Data[i], 3,
                         actual.Data[i]);
     }
 }

@@ -81,13 +81,19 @@ uint32_t TFPIC18::ConfigCount() const {
 
 int TFPIC18::WriteTimeoutMs() const { return ProgramMode == 1 ? kLongWriteMs : kShortWriteMs; }
 
+// DEBUG is bit 7 of CONFIG4L (byte 6) on the parts we know; the NODEBUG
+// entry of the part's table says where when it has one.
 bool TFPIC18::DebugBitEnabled() {
-    return ConfigBlock.Data.size() >= 2 * ConfigCount() && ConfigBlock.Data.size() > 6 &&
-           (ConfigBlock.Data[6] & 0x80) == 0;
+    if (ConfigBlock.Data.size() < 2 * ConfigCount()) return false;
+    bool known = false;
+    const bool clear = DebugBitClear(known);
+    if (known) return clear;
+    return ConfigBlock.Data.size() > 6 && (ConfigBlock.Data[6] & 0x80) == 0;
 }
 
 void TFPIC18::DisableDebugBit() {
-    if ((Flags & mfConfig) && ConfigBlock.Data.size() > 6) ConfigBlock.Data[6] |= 0x80;
+    if (!(Flags & mfConfig) || SetNoDebugBits()) return;
+    if (ConfigBlock.Data.size() > 6) ConfigBlock.Data[6] |= 0x80;
 }
 
 void TFPIC18::EnterProgrammingMode() {

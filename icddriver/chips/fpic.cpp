@@ -72,8 +72,11 @@ void TFPIC::CompareBytes(const memdata& expected, const memdata& actual, int kin
     auto& results = VerificationResults();
     results.SetDeviceRecord(DeviceRecord);
     const size_t n = std::min(expected.Data.size(), actual.Data.size());
+    // A 24-bit part's configuration word is three bytes at two addresses:
+    // each byte is labelled with its word's address.
+    const bool wide = kind == 2 && DeviceLoaded && Family() == TDeviceFamily::Pic24Bit;
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t at = expected.Address + static_cast<uint32_t>(i);
+        const uint32_t at = expected.Address + static_cast<uint32_t>(wide ? i / 3 * 2 : i);
         if (kind == 2)
             results.Add(at, expected.Data[i], pkConfigByte, actual.Data[i]);
         else if ((kind == 1 || kind == 0) && expected.Data[i] != actual.Data[i])
@@ -129,7 +132,9 @@ std::string TFPIC::RefuseRecords(const std::vector<memdata>& records) {
             case partmemory::TPlace::Dropped:
                 break;
             case partmemory::TPlace::Outside:
-                return "holds data at " + partmemory::HexAddress(r.Address) +
+                return "holds data at " +
+                       partmemory::HexAddress(
+                           partmemory::FirstOutside(DeviceRecord, r.Address, units)) +
                        ", outside the memories of the " + part + where;
         }
     }
@@ -332,7 +337,7 @@ void TFPIC::ProgramAll(const TProgressCallback& progress, bool canCancel, bool v
 }
 
 void TFPIC::Verify(const TProgressCallback& progress, bool canCancel, int start, int end,
-                   bool verifyConfig, bool callHooks) {
+                   bool verifyConfig, bool callHooks, bool ignoreDebugBit) {
     ToDeviceAddresses();
     ApplyConfigMask();
     KeepBandgapBits();
@@ -369,12 +374,12 @@ void TFPIC::Verify(const TProgressCallback& progress, bool canCancel, int start,
     if (callHooks)
         PrepareTarget(EepromImage.empty() ? 0 : static_cast<uint32_t>(EepromImage.front().Address));
     if ((Flags & mfEeprom) && !verifyImage(EepromImage, false)) return;
-    if ((Flags & mfConfig) && verifyConfig) VerifyConfiguration();
+    if ((Flags & mfConfig) && verifyConfig) VerifyConfiguration(ignoreDebugBit);
 }
 
 void TFPIC::VerifyAll(const TProgressCallback& progress, bool canCancel, bool verifyConfig,
-                      bool callHooks) {
-    Verify(progress, canCancel, 0, 100, verifyConfig, callHooks);
+                      bool callHooks, bool ignoreDebugBit) {
+    Verify(progress, canCancel, 0, 100, verifyConfig, callHooks, ignoreDebugBit);
 }
 
 void TFPIC::WriteConfiguration() {
@@ -387,7 +392,7 @@ void TFPIC::WriteConfiguration() {
     EndRomWrite();
 }
 
-void TFPIC::VerifyConfiguration() {
+void TFPIC::VerifyConfiguration(bool ignoreDebugBit) {
     if (!(Flags & mfConfig) || ConfigBlock.Data.empty()) return;
     memdata actual;
     bool same;
@@ -403,7 +408,13 @@ void TFPIC::VerifyConfiguration() {
     // says, whatever was written: only the bits it implements are compared,
     // and a difference is reported with the others as the part reads them.
     memdata expected = ConfigBlock;
-    const auto implemented = IsPart(kMcp250xx) ? std::vector<uint8_t>{} : ImplementedConfigBits();
+    auto implemented = IsPart(kMcp250xx) ? std::vector<uint8_t>{} : ImplementedConfigBits();
+    if (const auto debug = ignoreDebugBit ? DebugBitMask() : std::vector<uint8_t>{};
+        !debug.empty()) {
+        if (implemented.empty()) implemented.assign(debug.size(), 0xFF);
+        for (size_t i = 0; i < implemented.size(); ++i)
+            implemented[i] = static_cast<uint8_t>(implemented[i] & ~debug[i]);
+    }
     if (!implemented.empty()) {
         for (size_t i = 0; i < expected.Data.size(); ++i)
             expected.Data[i] = static_cast<uint8_t>((expected.Data[i] & implemented[i]) |
@@ -413,22 +424,50 @@ void TFPIC::VerifyConfiguration() {
     CompareBlock(expected, actual, 2);
 }
 
+void TFPIC::PlaceWordBits(std::vector<uint8_t>& mask, size_t wordNumber, uint16_t bits) const {
+    // A 24-bit part's word is three bytes, the upper one unimplemented.
+    const size_t width = DeviceLoaded && Family() == TDeviceFamily::Pic24Bit ? 3 : 2;
+    const size_t at = (wordNumber - 1) * width;
+    if (at < mask.size()) mask[at] |= static_cast<uint8_t>(bits);
+    if (at + 1 < mask.size()) mask[at + 1] |= static_cast<uint8_t>(bits >> 8);
+}
+
 std::vector<uint8_t> TFPIC::ImplementedConfigBits() const {
     if (!DeviceLoaded) return {};
-    // A 24-bit part's word is three bytes, the upper one unimplemented.
-    const size_t width = Family() == TDeviceFamily::Pic24Bit ? 3 : 2;
-    const size_t words = (ConfigBlock.Data.size() + width - 1) / width;
+    const size_t words = ConfigBlock.Data.size() / 2 + 1;
     std::vector<uint8_t> mask(ConfigBlock.Data.size(), 0);
     bool named = false;
     for (size_t n = 1; n <= std::max<size_t>(words, fuseinfo::ConfigWordCount(DeviceRecord)); ++n) {
         const uint16_t bits = fuseinfo::ConfigWordBits(DeviceRecord, static_cast<uint8_t>(n));
         named = named || bits != 0;
-        const size_t at = (n - 1) * width;
-        if (at < mask.size()) mask[at] = static_cast<uint8_t>(bits);
-        if (at + 1 < mask.size()) mask[at + 1] = static_cast<uint8_t>(bits >> 8);
+        PlaceWordBits(mask, n, bits);
     }
     // A table that names nothing tells nothing: every bit is compared.
     return named ? mask : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> TFPIC::DebugBitMask() const {
+    uint8_t word = 0;
+    uint16_t bits = 0;
+    if (!DeviceLoaded || !fuseinfo::NoDebugBits(DeviceRecord, word, bits) || bits == 0) return {};
+    std::vector<uint8_t> mask(ConfigBlock.Data.size(), 0);
+    PlaceWordBits(mask, word, bits);
+    const bool reached = std::any_of(mask.begin(), mask.end(), [](uint8_t b) { return b != 0; });
+    return reached ? mask : std::vector<uint8_t>{};
+}
+
+bool TFPIC::SetNoDebugBits() {
+    const auto mask = DebugBitMask();
+    for (size_t i = 0; i < mask.size(); ++i) ConfigBlock.Data[i] |= mask[i];
+    return !mask.empty();
+}
+
+bool TFPIC::DebugBitClear(bool& known) const {
+    const auto mask = DebugBitMask();
+    known = !mask.empty();
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (ConfigBlock.Data[i] & mask[i]) return false;
+    return known;
 }
 
 // Reading back -------------------------------------------------------------
@@ -543,10 +582,14 @@ bool TFPIC::SaveHexFile(const std::string& fileName) {
         const uint32_t at = DeviceToHexAddress(ConfigBlock.Address);
         const auto& d = ConfigBlock.Data;
         if (DsPicAddressing) {
-            const size_t first = std::min<size_t>(16, d.size());
-            writer.Add({at, {d.begin(), d.begin() + first}, 0});
-            const size_t second = std::min<size_t>(12, d.size() - first);
-            if (second) writer.Add({at + 16, {d.begin() + first, d.begin() + first + second}, 0});
+            // Records of 16 file bytes (four words), however many words.
+            for (size_t from = 0; from < d.size(); from += 16) {
+                const size_t n = std::min<size_t>(16, d.size() - from);
+                writer.Add(
+                    {at + static_cast<uint32_t>(from),
+                     {d.begin() + static_cast<long>(from), d.begin() + static_cast<long>(from + n)},
+                     0});
+            }
         } else {
             writer.Add({at, d, 0});
         }

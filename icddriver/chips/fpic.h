@@ -75,15 +75,21 @@ class TFPIC : public TVirtualChip {
     void LoadHexFile(const std::string& fileName, std::string& comment, std::string& error);
     void ProgramAll(const TProgressCallback& progress, bool canCancel, bool verifyCanCancel,
                     bool erase);
+    // ignoreDebugBit: the configuration is compared without the part's debug
+    // bit, which a download sets as its session needs, whatever the file says.
     void Verify(const TProgressCallback& progress, bool canCancel, int start, int end,
-                bool verifyConfig, bool callHooks);
+                bool verifyConfig, bool callHooks, bool ignoreDebugBit = false);
     void VerifyAll(const TProgressCallback& progress, bool canCancel, bool verifyConfig,
-                   bool callHooks);
+                   bool callHooks, bool ignoreDebugBit = false);
     void WriteConfiguration();
-    void VerifyConfiguration();
+    void VerifyConfiguration(bool ignoreDebugBit = false);
     // The bits of each byte of ConfigBlock that the part implements, as its
     // fuse table names them; empty when the table names none.
     std::vector<uint8_t> ImplementedConfigBits() const;
+    // The bits of each byte of ConfigBlock that are the part's debug bit, as
+    // its NODEBUG fuse entry names it; empty when the table names none or
+    // ConfigBlock does not reach its word.
+    std::vector<uint8_t> DebugBitMask() const;
     void ReadTarget(const TProgressCallback& progress, bool canCancel, bool withEeprom);
     bool SaveHexFile(const std::string& fileName);
 
@@ -157,6 +163,12 @@ class TFPIC : public TVirtualChip {
     // byte-by-byte comparison of the byte-addressed families, and the checksum
     // over the program image and the configuration.
     void AddBlankEeprom();
+    // Sets the debug bit of ConfigBlock (the debugger off); false when the
+    // part's table names none.
+    bool SetNoDebugBits();
+    // Whether ConfigBlock leaves the debug bit clear (the debugger on);
+    // false, with known cleared, when the part's table names none.
+    bool DebugBitClear(bool& known) const;
     void CompareBytes(const memdata& expected, const memdata& actual, int kind);
     uint16_t ImageChecksum();
     bool IsPart(const char* name) const { return GetPartName() == name; }
@@ -168,6 +180,9 @@ class TFPIC : public TVirtualChip {
 
  private:
     void SplitImage(TMemImage& image, uint32_t packetSize, bool programRules);
+    // A ConfigBlock-sized mask with bits in configuration word wordNumber
+    // (from 1): two bytes a word, three on a 24-bit part.
+    void PlaceWordBits(std::vector<uint8_t>& mask, size_t wordNumber, uint16_t bits) const;
     int WriteBytes(const TProgressCallback& progress, const std::string& text,
                    std::span<const uint8_t> data, uint32_t address, bool program);
     void ReadRomPieces(uint32_t address, uint16_t count, std::span<uint8_t> buffer);

@@ -152,15 +152,22 @@ void TComDiagnostics::BaudTest(int port, std::vector<std::string>& failedRates, 
         return;
     }
     for (const int rate : kBaudRates) {
-        try {
-            zuvcommands::ChangeBaudRate(rate, 500);
-            zuvcommands::TestRs232Link(500);
-        } catch (const std::exception&) {
-            // The ICD is brought back to its start for the next rate; what
-            // that raises ends the series.
-            icdconnect::IdentifyIcd();
-            failedRates.push_back(std::to_string(rate));
+        // A change is asked at the rate before (the port's own speed, the
+        // first time), so a line that fails there fails the change too: a
+        // rate counts as failed only when it fails again from the ICD's
+        // start. After each failure the ICD is brought back to its start;
+        // what that raises ends the series.
+        bool held = false;
+        for (int attempt = 0; attempt < 2 && !held; ++attempt) {
+            try {
+                zuvcommands::ChangeBaudRate(rate, 500);
+                zuvcommands::TestRs232Link(500);
+                held = true;
+            } catch (const std::exception&) {
+                icdconnect::IdentifyIcd();
+            }
         }
+        if (!held) failedRates.push_back(std::to_string(rate));
     }
     if (ports_.BaudAfterBaudTest != 0) Port().SetBaudRate(ports_.BaudAfterBaudTest);
 }

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "common/coff_dump.h"
+#include "common/fuseinfo.h"
 #include "common/hexfile.h"
 #include "icddriver/chips/chip_icd.h"
 #include "icddriver/chips/debugcapable.h"
-#include "common/fuseinfo.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/exports/icdconnect.h"
@@ -58,8 +58,8 @@ std::string NoChipMessage(const std::string& fileName) {
         coff::TCoff reader;
         try {
             reader.LoadFromFile(fileName);
-        } catch (const std::exception&) {
-            return "Error loading the COF file: " + fileName;
+        } catch (const std::exception& e) {
+            return "Error loading the COF file: " + fileName + ": " + e.what();
         }
         if (!reader.IsLoaded()) return "Error loading the COF file: " + fileName;
         part = reader.PartName();
@@ -250,10 +250,11 @@ bool VerifyHexFile(const std::string& fileName, const TProgressCallback& progres
     return Run(errBuf, maxLen, [&] {
         TFPIC* chip = PreparedTarget();
         LoadInto(*chip, fileName);
-        chip->DisableDebugBit();
         chip->ApplyConfigMask();
         chip->KeepBandgapBits();
-        chip->VerifyAll(progress, true, true, true);
+        // Only the debug bit may differ: a download sets it as its session
+        // needs, whatever the file says.
+        chip->VerifyAll(progress, true, true, true, true);
         return true;
     });
 }
@@ -297,10 +298,12 @@ bool ReadConfigurationWords(std::string& values, int32_t valuesLen, std::string&
         hexfile::memdata block;
         chip->GetConfigBlock(block);
         std::string fuseText;
-        for (size_t i = 0; i + 1 < block.Data.size(); i += 2) {
+        // A 24-bit part's word is three bytes, the upper one unimplemented.
+        const size_t width = chip->DeviceRecord.Family() == TDeviceFamily::Pic24Bit ? 3 : 2;
+        for (size_t i = 0; i + 1 < block.Data.size(); i += width) {
             const uint16_t word = static_cast<uint16_t>(block.Data[i] | block.Data[i + 1] << 8);
             fuseText += fuseinfo::FuseNamesForConfigWord(chip->DeviceRecord,
-                                                         static_cast<uint8_t>(i / 2 + 1), word);
+                                                         static_cast<uint8_t>(i / width + 1), word);
         }
         std::replace(fuseText.begin(), fuseText.end(), ' ', '\t');
         const size_t first = fuseText.find_first_not_of(" \t");

@@ -86,12 +86,13 @@ std::shared_ptr<IFileLoader> TCoffFileLoader::Clone() const {
 void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     errorText.clear();
     const std::string fileName = GetFileName();
+    // The reader's own reason follows the head every host knows.
     const std::string failed = "Error loading the COF file: " + fileName;
     coff::TCoff reader;
     try {
         reader.LoadFromFile(fileName);
-    } catch (const std::exception&) {
-        errorText = failed;
+    } catch (const std::exception& e) {
+        errorText = failed + ": " + e.what();
         return;
     }
     if (!reader.IsLoaded()) {
@@ -120,8 +121,8 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
             block.Data = section.RawData;
             blocks.push_back(std::move(block));
         }
-    } catch (const std::exception&) {
-        errorText = failed;
+    } catch (const std::exception& e) {
+        errorText = failed + ": " + e.what();
         return;
     }
     if (const std::string why = chip.RefuseRecords(blocks); !why.empty()) {

@@ -13,11 +13,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -65,6 +67,7 @@ bool IsButtonItem(const std::string& name) { return name.find(' ') != std::strin
 // floats (0 when docked), all big-endian.
 constexpr quint8 kToolbarStateMarker = 0xfc;
 constexpr qint32 kTopToolBarArea = 2;
+constexpr qint32 kBottomToolBarArea = 3;
 constexpr qint32 kToolBarAreas = 4;
 
 struct TStateToolbar {
@@ -520,23 +523,30 @@ void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPl
         t.shown = bar->isHidden() ? 0 : 1;
         return t;
     };
+    const int rowWidth = RowWidth();
     for (const auto& row : rows) {
         TStateRow& out = state.emplace_back();
         // The row packs its shown toolbars from its left edge; one that
         // stood clear of the next is as wide as the room up to it, which
-        // keeps the next one at its left.
+        // keeps the next one at its left, as far as the window is wide.
+        std::vector<size_t> shown;
+        std::vector<int> widths, own;
         int x = 0;
         for (size_t i = 0; i < row.size(); ++i) {
             QToolBar* bar = row[i].first;
-            TStateToolbar& t = out.toolbars.emplace_back(entry(bar));
+            out.toolbars.push_back(entry(bar));
             if (bar->isHidden()) continue;
-            const int own = NaturalWidth(*bar);
             size_t next = i + 1;
             while (next < row.size() && row[next].first->isHidden()) ++next;
             const int room = next < row.size() ? row[next].second.left - x : -1;
-            if (room > own) t.width = room;
-            x += room > own ? room : own;
+            shown.push_back(i);
+            own.push_back(NaturalWidth(*bar));
+            widths.push_back(std::max(room, own.back()));
+            x += widths.back();
         }
+        FitToolbarRow(widths, own, rowWidth);
+        for (size_t k = 0; k < shown.size(); ++k)
+            if (widths[k] > own[k]) out.toolbars[shown[k]].width = widths[k];
     }
     for (const auto& [bar, place] : floating) {
         TStateToolbar& t = state.emplace_back().toolbars.emplace_back(entry(bar));
@@ -586,7 +596,10 @@ void Tfqeltools::UnsqueezeToolbars() {
     const qsizetype start = ReadToolbarState(before, ToolbarNames(), rows);
     if (start < 0) return;
     bool changed = false;
+    const int rowWidth = RowWidth();
     for (TStateRow& row : rows) {
+        // Widths are along the rows above and below the window's middle.
+        if (row.area != kTopToolBarArea && row.area != kBottomToolBarArea) continue;
         for (size_t i = 0; i < row.toolbars.size(); ++i) {
             TStateToolbar& t = row.toolbars[i];
             auto* bar = main_.findChild<QToolBar*>(t.name);
@@ -608,8 +621,37 @@ void Tfqeltools::UnsqueezeToolbars() {
             for (size_t k = i + 1; k < row.toolbars.size() && missing > 0; ++k)
                 takeFrom(row.toolbars[k]);
         }
+        // Dragged towards the row's end, a toolbar makes room before it
+        // that pushes the ones beyond past the window's edge, where the
+        // window squeezes them: the room is given back.
+        std::vector<TStateToolbar*> shown;
+        std::vector<int> widths, own;
+        for (TStateToolbar& t : row.toolbars) {
+            auto* bar = main_.findChild<QToolBar*>(t.name);
+            if (bar == nullptr || bar->isHidden() || bar->isFloating()) continue;
+            shown.push_back(&t);
+            own.push_back(NaturalWidth(*bar));
+            widths.push_back(t.width > 0 ? t.width : own.back());
+        }
+        FitToolbarRow(widths, own, rowWidth);
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const int width = widths[k] > own[k] ? widths[k] : -1;
+            if (std::max(shown[k]->width, own[k]) == std::max(width, own[k])) continue;
+            shown[k]->width = width;
+            changed = true;
+        }
     }
     if (changed) main_.restoreState(before.left(start) + WriteToolbarState(rows));
+}
+
+int Tfqeltools::RowWidth() const {
+    // A window to be maximised keeps its normal size until the window
+    // manager has maximised it.
+    const QWindow* window = main_.windowHandle();
+    const QScreen* screen = main_.screen();
+    if (main_.isMaximized() && (window == nullptr || !window->isExposed()) && screen != nullptr)
+        return screen->availableGeometry().width();
+    return main_.width();
 }
 
 void Tfqeltools::SetItemVisible(int index, bool visible) {

@@ -88,6 +88,8 @@ class Tfqeltools final : public QDialog {
     QSet<QString> ToolbarNames() const;
     // The toolbars a drag squeezed get their width back.
     void UnsqueezeToolbars();
+    // The width of the main window's rows of docked toolbars.
+    int RowWidth() const;
 
     // The window.
     void MakeWindow();

@@ -184,6 +184,20 @@ void WriteToolbarPlace(platform::TIniFile& ini, const std::string& iniName,
     ini.WriteInteger(kPositions, iniName + " width", place.width);
 }
 
+void FitToolbarRow(std::vector<int>& widths, const std::vector<int>& own, int rowWidth) {
+    if (rowWidth <= 0) return;
+    int total = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        widths[i] = std::max(widths[i], own[i]);
+        total += widths[i];
+    }
+    for (size_t i = widths.size(); i-- > 0 && total > rowWidth;) {
+        const int give = std::min(widths[i] - own[i], total - rowWidth);
+        widths[i] -= give;
+        total -= give;
+    }
+}
+
 std::vector<bool> TidySeparators(const std::vector<bool>& separators,
                                  const std::vector<bool>& visible) {
     std::vector<bool> shown = visible;

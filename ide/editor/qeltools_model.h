@@ -65,6 +65,14 @@ TToolbarPlace ReadToolbarPlace(const platform::TIniFile& ini, const std::string&
 void WriteToolbarPlace(platform::TIniFile& ini, const std::string& iniName,
                        const TToolbarPlace& place);
 
+// A row of docked toolbars, left to right: widths holds the width each
+// takes in the row (its own width, own, or more when it stands clear of the
+// next one). Room is given up, the nearest to the row's end first, until
+// the row fits rowWidth, so that no toolbar is squeezed below its own width
+// where the row holds them all; the toolbars beyond the room given up move
+// left. A row whose toolbars alone are wider than rowWidth keeps no room.
+void FitToolbarRow(std::vector<int>& widths, const std::vector<int>& own, int rowWidth);
+
 // Which of a toolbar's separators show, left to right: one shows when a
 // visible button stands between it and the previous shown separator (or
 // the start) and another follows it before the next (or the end). Entries

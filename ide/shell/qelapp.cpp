@@ -1,7 +1,9 @@
 #include "ide/shell/qelapp.h"
 
 #include <QApplication>
+#include <QPointer>
 
+#include "common/pc_dirs.h"
 #include "compiler/qelcomp.h"
 #include "ide/debugger/qeldbgsnap.h"
 #include "ide/debugger/udbgform.h"
@@ -68,7 +70,15 @@ const std::vector<TQelWindowRow>& QelWindowTable() {
              return w.neighbours.docdesc = w.Make<Tfqelgetdocdesc>();
          }},
         {6, "Tfqelcomp", "C Compiler", "F",
-         [](TQelWindows& w) -> QWidget* { return w.Make<Tfqelcomp>(); }},
+         [](TQelWindows& w) -> QWidget* {
+             // The compile window keeps its place where the main window keeps
+             // the settings.
+             QPointer<Tfqelmain> main = w.main;
+             CompileStatusWindow().SetSettingsFile([main]() -> std::filesystem::path {
+                 return main ? main->Model().IniFilePath() : pc_dirs::IniFilePath();
+             });
+             return w.Make<Tfqelcomp>();
+         }},
         {7, "Tfqelabout", "About", "G",
          [](TQelWindows& w) -> QWidget* { return w.neighbours.about = w.Make<Tfqelabout>(); }},
         {8, "Tfqelwizard", "New project", "H",

@@ -72,6 +72,8 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QWidget(parent) {
 void TStatusPanel::SetText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    // Painted, the text is read out by its name.
+    setAccessibleName(text);
     update();
 }
 

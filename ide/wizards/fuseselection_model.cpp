@@ -166,9 +166,13 @@ void TOtherFusesFrameModel::SelectDefaults(const TDeviceRecord& record,
     fuseNames_ = fuseNames;
     Device = record;
     std::string names;
+    // Only a PIC18 part's words are taken one by one here; the others' are
+    // all taken at once.
+    const bool pic18 = record.Family() == TDeviceFamily::Pic18;
     const uint8_t words = ConfigWordCount(record, fuseNames_);
     for (uint8_t n = 1; n <= words; ++n)
-        names += fuseinfo::FuseNamesForConfigWord(record, n, 0xFFFF, fuseNames_);
+        names += fuseinfo::FuseNamesForConfigWord(record, pic18 ? n : fuseinfo::kEveryConfigWord,
+                                                  0xFFFF, fuseNames_);
     size_t start = 0;
     while (start <= names.size()) {
         size_t blank = names.find(' ', start);

@@ -15,3 +15,9 @@ void qel_pump_run(void) {
 }
 
 qel_pump_fn qel_pump_current(void) { return atomic_load(&registered); }
+
+static _Atomic(void*) processClock;
+
+void qel_clock_register(void* clock) { atomic_store(&processClock, clock); }
+
+void* qel_clock_current(void) { return atomic_load(&processClock); }

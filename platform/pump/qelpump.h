@@ -19,6 +19,12 @@ __attribute__((visibility("default"))) void qel_pump_run(void);
 /* The registered pump, or NULL. */
 __attribute__((visibility("default"))) qel_pump_fn qel_pump_current(void);
 
+/* The clock of the process (a platform::TClock, opaque here), shared the
+ * same way so that a clock a test installs reaches the libraries it loads
+ * too; NULL: each uses the steady clock. */
+__attribute__((visibility("default"))) void qel_clock_register(void* clock);
+__attribute__((visibility("default"))) void* qel_clock_current(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "abi/d2xx.h"
+#include "platform/clock.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simicdenv.h"
@@ -97,8 +98,7 @@ class TStandIn {
 
     int64_t Now() {
         if (clock != nullptr) return clock();
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        return platform::Clock().NowMs();
     }
 
     void Start() {

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "abi/seriallines.h"
+#include "platform/clock.h"
 #include "standins/serial/seriallines_control.h"
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simicdenv.h"
@@ -327,10 +328,7 @@ class TStandIn {
 
     std::mutex mutex;
 
-    static int64_t Now() {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    }
+    static int64_t Now() { return platform::Clock().NowMs(); }
 
     void Reset() {
         lines_.clear();
@@ -429,6 +427,11 @@ class TStandIn {
     void Start() {
         if (started_) return;
         started_ = true;
+        try {
+            simicd::UseClockFromEnvironment();
+        } catch (const std::exception& e) {
+            return Fail(e.what());
+        }
         const char* text = std::getenv("QEL_SERIAL_PORTS");
         const std::string list = text != nullptr ? text : "1=icd";
         std::map<int, TPort> ports;

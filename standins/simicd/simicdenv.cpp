@@ -10,6 +10,8 @@
 
 #include "common/devicerecord.h"
 #include "common/pc_chipr.h"
+#include "platform/clock.h"
+#include "platform/pump/qelpump.h"
 #include "standins/simicd/simicdstate.h"
 
 namespace simicd {
@@ -98,7 +100,29 @@ void ApplyBaudFault(TSimIcd& icd) {
 
 }  // namespace
 
+void UseClockFromEnvironment() {
+    const std::string text = Env("QEL_SIMICD_CLOCK");
+    if (text.empty() || text == "steady") return;
+    if (text != "virtual")
+        throw std::runtime_error("QEL_SIMICD_CLOCK " + text + ": not steady or virtual");
+    if (qel_clock_current() != nullptr) return;
+    // The clock's code lives in the stand-in library, which therefore stays
+    // loaded for the rest of the process (or in the program itself).
+    Dl_info info{};
+    std::error_code ec;
+    if (dladdr(reinterpret_cast<void*>(&SetUpFromEnvironment), &info) == 0 ||
+        info.dli_fname == nullptr ||
+        (dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) == nullptr &&
+         !std::filesystem::equivalent(info.dli_fname, "/proc/self/exe", ec)))
+        throw std::runtime_error("QEL_SIMICD_CLOCK virtual: the stand-in cannot stay loaded");
+    static auto* clock = new platform::TVirtualClock;
+    // Time goes on from the real time of the moment, never back.
+    clock->Advance(platform::Clock().NowMs());
+    platform::SetClock(clock);
+}
+
 void SetUpFromEnvironment(TSimIcd& icd, TEnvironmentIcd& setup) {
+    UseClockFromEnvironment();
     setup.target = Env("QEL_SIMICD_TARGET");
     if (setup.target.empty()) setup.target = "PIC16F877A";
     setup.statePath = Env("QEL_SIMICD_STATE");

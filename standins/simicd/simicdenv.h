@@ -2,9 +2,11 @@
 // QEL_SIMICD_TARGET, the chip on its cable (a name in the devices.dat of the
 // base the stand-in lies in; default PIC16F877A), QEL_SIMICD_VDD, the
 // target's supply in volts (0 to 6.6; default 5), QEL_SIMICD_BAUD_FAULT, a
-// line that fails at one speed ("250000:drop" or "250000:mute"), and
+// line that fails at one speed ("250000:drop" or "250000:mute"),
 // QEL_SIMICD_STATE, the file that keeps its memories and its own firmware
-// between processes.
+// between processes, and QEL_SIMICD_CLOCK, "virtual" for a process whose
+// time moves only when its waits sleep (tests whose point is not the time
+// the driver waits).
 #pragma once
 
 #include <string>
@@ -26,6 +28,13 @@ struct TEnvironmentIcd {
 // whose own firmware replaces what the caller set up. Throws
 // std::runtime_error saying what is wrong; the state file is left as it is.
 void SetUpFromEnvironment(TSimIcd& icd, TEnvironmentIcd& setup);
+
+// QEL_SIMICD_CLOCK: "virtual" installs a clock for the process (and every
+// library in it) that moves only when a wait sleeps, so the driver's delays
+// and timeouts and the ICD's own times cost no real time; "steady" or
+// nothing leaves real time, as does a clock the host installed itself.
+// Throws std::runtime_error on another value.
+void UseClockFromEnvironment();
 
 // Writes the state file in one step (nothing without one); false with the
 // reason in error.

@@ -49,7 +49,7 @@ TEST(SetupWindow, ListsTheLinesAndEndsOnOk) {
         modal = true;
         for (int i = 0; i < w.ListBox()->count(); ++i) shown << w.ListBox()->item(i)->text();
         QDir().mkpath(QEL_TEST_SCREENSHOTS);
-        EXPECT_TRUE(w.grab().save(QEL_TEST_SCREENSHOTS "/zuvcsetup.png"));
+        EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/zuvcsetup.png"));
         w.OkButton()->click();
     });
     // The first idle moment runs the setup, which returns on OK.

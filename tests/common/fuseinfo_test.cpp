@@ -39,8 +39,34 @@ TEST_F(FuseInfo, KeywordsOfAWordFollowMaskAndValue) {
     rec.SetFuse(4, 0x0004, 0x0000, 6);  // NOWDT
     EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 1, 0x3FFF), " NOPROTECT");
     EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 1, 0x0FFB), " PROTECT NOWDT");
-    EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 9, 0x3FFB), " NOPROTECT NOWDT")
-        << "only PIC18 parts look at the word number";
+    EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, 2, 0x3FFB), "") << "no entry of word 2";
+    EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(rec, fuseinfo::kEveryConfigWord, 0x3FFB),
+              " NOPROTECT NOWDT");
+}
+
+// A word is told by its own entries only, in every family that numbers them.
+TEST_F(FuseInfo, EachWordIsDecodedWithItsOwnEntries) {
+    auto pic16 = Part(TDeviceFamily::Pic14Bit);
+    pic16.SetFuse(1, 0x0007, 0x0007, 7);  // XT in word 1
+    pic16.SetFuse(2, 0x0100, 0x0100, 8);  // HS in word 2
+    pic16.SetFuseConfigWord2(2, true);
+    auto dspic = Part(TDeviceFamily::Pic24Bit);
+    dspic.SetFuse(1, 0x0007, 0x0007, 7);
+    dspic.SetRawFuseConfigWord(1, 1);
+    dspic.SetFuse(2, 0x0100, 0x0100, 8);
+    dspic.SetRawFuseConfigWord(2, 6);
+    const struct {
+        const TDeviceRecord* rec;
+        uint8_t word;
+        const char* names;
+    } cases[] = {{&pic16, 1, " XT"},
+                 {&pic16, 2, " HS"},
+                 {&dspic, 1, " XT"},
+                 {&dspic, 6, " HS"},
+                 {&dspic, 2, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fuseinfo::FuseNamesForConfigWord(*c.rec, c.word, 0xFFFF), c.names)
+            << static_cast<int>(c.rec->Family()) << " word " << int(c.word);
 }
 
 TEST_F(FuseInfo, TheWalkStopsAtTheFirstEntryWithoutKeyword) {
@@ -68,6 +94,16 @@ TEST_F(FuseInfo, Pic18ListsOnlyTheEntriesOfTheAskedWordAlsoInTheSecondBlock) {
 TEST_F(FuseInfo, ConfigWordCountByFamily) {
     auto pic24 = Part(TDeviceFamily::Pic24Bit);
     EXPECT_EQ(fuseinfo::ConfigWordCount(pic24), 7);
+    pic24.SetFuse(1, 0x0003, 0x0003, 7);
+    pic24.SetRawFuseConfigWord(1, 7);
+    EXPECT_EQ(fuseinfo::ConfigWordCount(pic24), 7) << "a dsPIC30F's FICD is its seventh";
+    pic24.SetFuse(2, 0x0003, 0x0003, 8);
+    pic24.SetRawFuseConfigWord(2, 8);
+    EXPECT_EQ(fuseinfo::ConfigWordCount(pic24), 12)
+        << "a dsPIC33F's eight registers and four user ID bytes";
+    EXPECT_EQ(fuseinfo::ConfigWordBits(pic24, 9), 0x00FF) << "a user ID byte";
+    EXPECT_EQ(fuseinfo::ConfigWordBits(pic24, 12), 0x00FF);
+    EXPECT_EQ(fuseinfo::ConfigWordBits(pic24, 13), 0);
     auto pic18 = Part(TDeviceFamily::Pic18);
     EXPECT_EQ(fuseinfo::ConfigWordCount(pic18), 1) << "at least one word";
     auto pic14 = Part(TDeviceFamily::Pic14Bit);
@@ -78,20 +114,51 @@ TEST_F(FuseInfo, ConfigWordCountByFamily) {
     EXPECT_EQ(fuseinfo::ConfigWordCount(pic14), 2);
 }
 
-TEST_F(FuseInfo, ReservedAndNoDebugBitsOnlyFor14BitParts) {
+TEST_F(FuseInfo, ReservedBitsOnlyFor14BitParts) {
     auto rec = Part(TDeviceFamily::Pic14Bit);
-    rec.SetFuse(1, 0x0800, 0x0800, 4);  // NODEBUG
-    rec.SetFuse(2, 0x3FFF, 0x1F7F, 3);  // RESERVED
-    rec.SetFuse(3, 0x3FFF, 0x3F7F, 3);  // a later RESERVED wins
+    rec.SetFuse(1, 0x3FFF, 0x1F7F, 3);  // RESERVED
+    rec.SetFuse(2, 0x3FFF, 0x3F7F, 3);  // a later RESERVED wins
     uint16_t bits = 0;
     ASSERT_TRUE(fuseinfo::ReservedBits(rec, bits));
     EXPECT_EQ(bits, 0x3F7F);
-    ASSERT_TRUE(fuseinfo::NoDebugBits(rec, bits));
-    EXPECT_EQ(bits, 0x0800);
 
     rec.SetFamily(TDeviceFamily::Pic12Bit);
     bits = 0x1234;
     EXPECT_FALSE(fuseinfo::ReservedBits(rec, bits));
+    EXPECT_EQ(bits, 0x1234);
+}
+
+// The debug bit is where the NODEBUG entry puts it, in every family.
+TEST_F(FuseInfo, TheDebugBitIsTheNoDebugEntrysWordAndBits) {
+    auto pic16 = Part(TDeviceFamily::Pic14Bit);
+    pic16.SetFuse(1, 0x1000, 0x1000, 4);  // NODEBUG in word 2
+    pic16.SetFuseConfigWord2(1, true);
+    auto pic18 = Part(TDeviceFamily::Pic18);
+    pic18.SetFuse(1, 0x0080, 0x0080, 4);
+    pic18.SetRawFuseConfigWord(1, 4);
+    auto dspic = Part(TDeviceFamily::Pic24Bit);
+    dspic.SetFuse(1, 0x8000, 0x0000, 4);  // value 0: no bit set while off
+    dspic.SetRawFuseConfigWord(1, 7);
+    dspic.SetFuse(2, 0x8000, 0x8000, 4);  // the last entry wins
+    dspic.SetRawFuseConfigWord(2, 7);
+    const struct {
+        const TDeviceRecord* rec;
+        uint8_t word;
+        uint16_t bits;
+    } cases[] = {{&pic16, 2, 0x1000}, {&pic18, 4, 0x0080}, {&dspic, 7, 0x8000}};
+    for (const auto& c : cases) {
+        uint8_t word = 0;
+        uint16_t bits = 0;
+        ASSERT_TRUE(fuseinfo::NoDebugBits(*c.rec, word, bits)) << int(c.rec->Family());
+        EXPECT_EQ(word, c.word) << int(c.rec->Family());
+        EXPECT_EQ(bits, c.bits) << int(c.rec->Family());
+    }
+    auto none = Part(TDeviceFamily::Pic14Bit);
+    none.SetFuse(1, 0x0800, 0x0800, 5);  // WDT
+    uint8_t word = 9;
+    uint16_t bits = 0x1234;
+    EXPECT_FALSE(fuseinfo::NoDebugBits(none, word, bits));
+    EXPECT_EQ(word, 9);
     EXPECT_EQ(bits, 0x1234);
 }
 

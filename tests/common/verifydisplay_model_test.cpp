@@ -196,6 +196,10 @@ TEST(VerificationReport, TheSummarySaysWhereEachMemoryDiffersInOneLine) {
          "\r\n" + Line("00", "FF", "45") + Line("01", "FF", "45") + "\r\n" + config,
          "Verification failed: data EEPROM differs at 00 (expected 45, read FF), 01 (expected 45, "
          "read FF); configuration differs at 400E (expected 72, read 42)"},
+        {"a word-addressed part's word, both byte lines under its address",
+         "\r\n\r\n" + Line("00002007", "72", "72") + Line("00002007", "3F", "3F") + "A\r\nA\r\n" +
+             Line("00002008", "00", "00") + Line("00002008", "07", "06") + "B\r\nC\r\n",
+         "Verification failed: configuration differs at 00002008 (expected 0600, read 0700)"},
         {"configuration bytes that all agree",
          "\r\n\r\n" + Line("400E", "72", "72") + Line("400F", "3F", "3F") + "A\r\nA\r\n",
          "Verification failed: the chip does not hold what was expected"},

@@ -161,8 +161,11 @@ TEST_F(ShippedDevices, FuseTablesAreWellFormed) {
                 EXPECT_EQ(mask & 0xC000, 0) << name << keyword;
             }
             if (wide) {
+                // CONFIG1 to CONFIG7 of a PIC18 part; a 24-bit part's
+                // registers, eight on a dsPIC33F.
+                const int words = rec.Family() == TDeviceFamily::Pic18 ? 7 : 8;
                 EXPECT_GE(rec.RawFuseConfigWord(e), 1) << name << " " << keyword;
-                EXPECT_LE(rec.RawFuseConfigWord(e), 7) << name << " " << keyword;
+                EXPECT_LE(rec.RawFuseConfigWord(e), words) << name << " " << keyword;
             }
         }
         if (rec.Family() != TDeviceFamily::Memory) {

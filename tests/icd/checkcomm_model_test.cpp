@@ -171,8 +171,40 @@ TEST_P(CheckCommWithoutAConnection, TheConnectionDialogTestsItsPortAfterAFailedC
     // chosen was the one tested.
     const std::string reset = GetParam().foreign ? "Reset result: Bad response from the ICD."
                                                  : "Reset result: No response from the device.";
-    EXPECT_EQ(box.text.rfind("Port result: ok\r\n" + reset + "\r\n", 0), 0u) << box.text;
+    const std::string kind = usb() ? " (a USB ICD)" : " (a serial port of this computer)";
+    EXPECT_EQ(box.text.rfind(
+                  "Port tested: " + port + kind + "\r\nPort result: ok\r\n" + reset + "\r\n", 0),
+              0u)
+        << box.text;
     EXPECT_TRUE(dialog.ControlsEnabled());
+    EXPECT_EQ(dialog.Message().rfind("Could not connect to the ICD on " + port, 0), 0u)
+        << dialog.Message();
+}
+
+// The settings name the USB build, whose ICD is not there: the dialog says
+// so, and Check COMM on a COM port the user chooses tests that port, with
+// the serial build and no connection attempt, and says what it tested.
+TEST_P(CheckCommWithoutAConnection, AFailedUsbConnectionThenAComPortChosenInTheDialog) {
+    if (usb() || GetParam().foreign) GTEST_SKIP() << "one row: an ICD on COM1";
+    usb_.Function<decltype(&qel_ftd2xx_plug)>("qel_ftd2xx_plug")(0);
+    fs::create_directories(dir_ / "home");
+    qeltest::WriteText(dir_ / "home" / "qel.ini",
+                       "[VED-IDO]\r\nPORT=Umbo40\r\n[Tavi-DEBUGGER]\r\nICD-KIND=1\r\n");
+    pc_dirs::ResetForTest("");
+    TDialog dialog;
+    dialog.port = "COM1";
+    dialog.FormCreate();
+    ASSERT_EQ(dialog.Ports(), (std::vector<std::string>{"COM1", "COM4"}));
+    icd::Tconnectioninfo info;
+    ui_.ClearHistory();
+    dialog.ConnectFromSettings(true, info);
+    EXPECT_FALSE(info.Connected);
+    EXPECT_EQ(dialog.Message(), icd::kNoUsbIcdFound);
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[0].text,
+              "Port tested: COM1 (a serial port of this computer)\r\nPort result: ok\r\nReset "
+              "result: ok\r\nPacket result: ok\r\nBaud result: ok for all rates\r\n");
+    EXPECT_EQ(icd::SelectedDriver(), icd::kSerialDriver);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, CheckCommWithoutAConnection,

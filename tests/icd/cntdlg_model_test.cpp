@@ -148,7 +148,8 @@ TEST_F(ConnectOnTheSimulatedIcd, StoredSettingsConnectThroughTheUsbBuildWhenTheS
     EXPECT_EQ(info_.TargetFamilies, 0x16) << "PIC16, PIC18 and dsPIC";
     EXPECT_EQ(info_.TargetFamiliesRaw, 7);
     EXPECT_EQ(model_.BaudText(), "250000");
-    EXPECT_FALSE(model_.BaudEnabled());
+    EXPECT_EQ(model_.BaudRates(), icd::kUsbBaudRates);
+    EXPECT_EQ(model_.Message(), "");
 
     EXPECT_EQ(Ini("VED-IDO", "PORT"), "ZUV Umbo40");
     EXPECT_EQ(Ini("VED-IDO", "BAUD_RATE"), "250000");
@@ -257,6 +258,65 @@ TEST_F(ConnectOnTheSimulatedIcd, TheProductionProgrammerIsRefusedUnlessTheDialog
     EXPECT_FALSE(info_.IsProgrammer);
     EXPECT_TRUE(main.Connected) << "Connect filled the main window's connection";
     EXPECT_EQ(loads_.log, "VED-IDO ");
+}
+
+// A USB ICD whose line fails at its own speed: the dialog the failed
+// automatic connection leaves opens saying why, and offers the lower rates;
+// the one chosen is kept, and the next start connects at it by itself.
+TEST_F(ConnectOnTheSimulatedIcd, AnIcdThatFailsAt250000BaudIsToldAndConnectsAtALowerRate) {
+    qeltest::ScopedEnv fault("QEL_SIMICD_BAUD_FAULT", "250000:drop");
+    ResetStandIn();
+    model_.FormCreate();
+    icd::Tconnectioninfo main;
+    model_.MainConnection = &main;
+    std::string said;
+    std::vector<std::string> rates;
+    model_.dialog = [&] {
+        model_.FormShow();
+        said = model_.Message();
+        rates = model_.BaudRates();
+        model_.SetBaudText("115200");
+        return model_.Button1Click();
+    };
+    model_.ConnectFromSettings(true, info_);
+    EXPECT_EQ(model_.shown, 1);
+    EXPECT_EQ(said.rfind("Could not connect to the ICD on ZUV Umbo40: The ICD does not "
+                         "communicate at 250000 baud, choose a lower baud rate: ",
+                         0),
+              0u)
+        << said;
+    EXPECT_EQ(rates, icd::kUsbBaudRates);
+    ASSERT_TRUE(info_.Connected) << ui_.HistoryText();
+    EXPECT_EQ(info_.BaudRate, 115200);
+    EXPECT_EQ(model_.Message(), "");
+    EXPECT_EQ(Ini("VED-IDO", "BAUD_RATE"), "115200");
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+
+    icd::Tconnectioninfo again;
+    model_.ConnectFromSettings(true, again);
+    EXPECT_EQ(model_.shown, 1) << "no dialog";
+    ASSERT_TRUE(again.Connected) << ui_.HistoryText();
+    EXPECT_EQ(again.BaudRate, 115200);
+}
+
+// No ICD on USB, no serial port: the dialog says so, with nothing to connect.
+TEST_F(ConnectOnTheSimulatedIcd, WithoutAnyIcdTheDialogSaysWhatToCheck) {
+    standIn_.Function<decltype(&qel_ftd2xx_plug)>("qel_ftd2xx_plug")(0);
+    model_.FormCreate();
+    ASSERT_TRUE(model_.Ports().empty());
+    std::string said;
+    bool connectable = true;
+    model_.dialog = [&] {
+        model_.FormShow();
+        said = model_.Message();
+        connectable = model_.ConnectEnabled();
+        return false;
+    };
+    model_.ConnectFromSettings(true, info_);
+    EXPECT_FALSE(info_.Connected);
+    EXPECT_EQ(model_.shown, 1);
+    EXPECT_EQ(said, icd::kNoIcdFound);
+    EXPECT_FALSE(connectable);
 }
 
 TEST_F(ConnectOnTheSimulatedIcd, AReadOnlySettingsFileLeavesTheConnectionUnmade) {

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include "icd/displaymessage.h"
+#include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
 #include "tests/support/textfit.h"
@@ -75,7 +77,7 @@ TEST_F(ConnectionDialog, ThePortDecidesTheBaudRateAndConnectClosesTheDialog) {
                                         icdtest::TApp::kDisplayName));
     EXPECT_EQ(ports, (std::vector<std::string>{"ZUV Umbo40", "COM3"}))
         << "the USB devices, then the COM ports the serial build finds";
-    EXPECT_EQ(usbBaud, "250000 editable disabled");
+    EXPECT_EQ(usbBaud, "250000 list") << "a USB ICD's line may need a lower rate";
     EXPECT_EQ(comBaud, "115200 list");
     EXPECT_EQ(usb_->CallsOf("DBG_DISCONNECT"), "\n\n")
         << "showing the dialog disconnects, and so does Connect choosing the build";
@@ -128,4 +130,31 @@ TEST_F(ConnectionDialog, CheckCommTestsTheChosenPortAndTheDialogStaysOpen) {
     EXPECT_EQ(usb_->CallsOf("DBG_TEST_COMM"), "0\n") << "the chosen device's index";
     ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
     EXPECT_EQ(ui_.History()[0].caption, "ICD Interface Program") << "the report in a plain box";
+}
+
+// The automatic connection failed at the USB ICD's own speed: the dialog
+// opens saying why, with the lower rates to choose from.
+TEST_F(ConnectionDialog, ItOpensWithWhyTheAutomaticConnectionFailed) {
+    const char* why = "The ICD does not communicate at 250000 baud, choose a lower baud rate";
+    usb_->fail("DBG_ESTABLISH_COMMUNICATION", why);
+    platform::TIniFile(File("zorvu/qel.ini")).WriteInteger("Tavi-DEBUGGER", "ICD-KIND", 1);
+    std::string message, rates;
+    bool messageShown = false, baudEnabled = false;
+    icdtest::WhenShown(form_.get(), [&] {
+        auto* label = Child<QLabel>("message");
+        messageShown = label->isVisible();
+        message = label->text().toStdString();
+        auto* baud = Child<QComboBox>("baudrate");
+        baudEnabled = baud->isEnabled();
+        for (int i = 0; i < baud->count(); ++i) rates += baud->itemText(i).toStdString() + " ";
+        icdtest::Picture(*form_, "cntdlg_failed");
+        Child<QPushButton>("abortbutton")->click();
+    });
+    icdtest::Deadline(form_.get(), "connection dialog");
+    form_->ConnectFromSettings(true, info_);
+    EXPECT_TRUE(messageShown);
+    EXPECT_EQ(message, std::string("Could not connect to the ICD on ZUV Umbo40: ") + why);
+    EXPECT_TRUE(baudEnabled);
+    EXPECT_EQ(rates, "9600 19200 38400 57600 115200 250000 ");
+    EXPECT_FALSE(info_.Connected);
 }

@@ -2,9 +2,9 @@
 # The built icd under a window manager with a serial ICD that does not
 # answer, from an install base and per-user folders of its own: the
 # automatic connection fails and leaves the user in "Start Connection";
-# Check COMM (Alt+C) there runs the communication test and shows its report
-# in a box while the dialog stays; closing the dialog then ends icd with
-# exit code 0 (no connection was made).
+# Check COMM there (found through AT-SPI) runs the communication test and
+# shows its report in a box while the dialog stays; closing the dialog then
+# ends icd with exit code 0 (no connection was made).
 # Usage: icd_checkcomm.sh <the build's install base>
 # Run it on a display of its own (tests/support/xdisplay.sh); it starts
 # openbox there.
@@ -35,7 +35,7 @@ printf '[Global Warnings]\r\nSplitFW=False\r\n[ZER-IZIVUR]\r\nPORT=COM1\r\n[Tavi
 pid=$!
 dialog=$(window '^Start Connection')
 [ -n "$dialog" ] || fail "no \"Start Connection\" after the failed connection"
-xdotool windowactivate --sync "$dialog" key --clearmodifiers alt+c
+click_control "ICD Interface Program|icd" "push button" '^Check COMM$'
 report=$(window '^ICD Interface Program$')
 [ -n "$report" ] || fail "Check COMM showed no report"
 [ -n "$(xdotool search --onlyvisible --name '^Start Connection' 2>/dev/null)" ] ||

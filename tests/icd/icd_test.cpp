@@ -333,6 +333,13 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
     const std::string outside =
         Hex("outside.hex", ";PIC16F877A\r\n", Record(0, {0, 0}) + Record(0x4100, {1, 0}) + kEnd);
     fs::create_directories(dir_ / "folder.hex");
+    // COFF files: junk, empty, and a real one cut short.
+    const std::string junk = (dir_ / "junk.cof").string();
+    WriteText(junk, std::string(200, 'x'));
+    const std::string emptyCoff = (dir_ / "empty.cof").string();
+    WriteText(emptyCoff, "");
+    const std::string cut = (dir_ / "cut.cof").string();
+    WriteText(cut, ReadText(std::string(QEL_TEST_FIXTURES) + "/coff/p14.cof").substr(0, 300));
     const std::string left = ": the chip was left as it was";
     const struct {
         const char* what;
@@ -350,6 +357,15 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
         {"data outside the part the file names", "-T" + outside,
          "The file " + outside + " holds data at 0x4100, outside the memories of the " +
              k877aMemories + left},
+        {"a COFF file of junk", "-T" + junk,
+         "The file " + junk + " is not a valid COFF file (Coff file '" + junk +
+             "' does not appear to be a valid COFF file.)" + left},
+        {"an empty COFF file", "-T" + emptyCoff,
+         "The file " + emptyCoff + " is not a valid COFF file (Coff file '" + emptyCoff +
+             "' couldn't read file header.)" + left},
+        {"a COFF file cut short", "-T" + cut,
+         "The file " + cut + " is not a valid COFF file (Coff file '" + cut +
+             "' could not read string table length.)" + left},
         {"a program read into a folder that is not there", "/RA" + (dir_ / "no/read.hex").string(),
          "Could not write file: " + (dir_ / "no/read.hex").string() + " (its folder " +
              (dir_ / "no").string() + " does not exist)"},

@@ -1,10 +1,13 @@
 // The built programs run by a user who may not write the install base, as
-// with any installed program: a read-only copy of the base, a fresh home,
-// and, when the test runs as root (permissions do not bind root), uid and
-// gid 65534. He walks the README's road (compile the example, debug it,
-// program the chip, read it back) and no program fails for want of writing
-// into the base. The windows run on a virtual X display of their own under
-// a window manager, driven with xdotool as a user drives them.
+// with any installed program: an install that `cmake --install` made of this
+// build, made read-only, a fresh home, and, when the test runs as root
+// (permissions do not bind root), uid and gid 65534. He walks the README's
+// road (compile the example, debug it, program the chip, read it back) and
+// no program fails for want of writing into the base; what the programs say
+// about it is checked where they say it. The windows run on a virtual X
+// display of their own under a window manager; their controls are found
+// through AT-SPI by what they are, and every step waits for the state it
+// needs.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,7 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -104,65 +109,45 @@ class TChild {
     bool ended_ = false;
 };
 
-// A virtual X display with a window manager, and xdotool to drive it; or
-// why there is none.
+// A virtual X display with a window manager, a session bus of the user's
+// with the accessibility bus behind it, xdotool to type and AT-SPI (through
+// tests/support/atspi.py) to find the programs' controls by what they are;
+// or why there is none.
 class TDisplay {
  public:
-    TDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            missing_ = "no pipe for Xvfb";
-            return;
-        }
+    // user: the words that start a program as the user.
+    TDisplay(std::vector<std::string> user, const fs::path& helper)
+        : user_(std::move(user)), helper_(helper.string()) {
         // Xvfb takes a free display and names it through -displayfd. It
         // must not reset when its last client leaves: openbox connecting
         // while a poll for it comes and goes would be turned away.
-        const std::string fd = std::to_string(fds[1]);
-        xvfb_ = ::fork();
-        if (xvfb_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char ch = 0;
-        while (::poll(&p, 1, 20000) > 0 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        ::close(fds[0]);
+        const std::string number = StartAnnounced({"Xvfb", "-displayfd", "{fd}", "-screen", "0",
+                                                   "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+                                                  xvfb_);
         if (number.empty()) {
             missing_ = "Xvfb did not start (scripts/setup installs xvfb)";
             return;
         }
         name_ = ":" + number;
-        wm_ = ::fork();
-        if (wm_ == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::setenv("DISPLAY", name_.c_str(), 1);
-            ::execlp("openbox", "openbox", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        wm_ = Start({"openbox"});
         const bool managed = WaitFor(
             [this] {
                 return Contains(Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out,
                                 "window id");
             },
-            20s);
-        if (!managed)
+            60s);
+        if (!managed) {
             missing_ = "openbox and xprop did not take the display (scripts/setup)";
-        else if (Run({"xdotool", "version"}).exitCode != 0)
+            return;
+        }
+        if (Run({"xdotool", "version"}).exitCode != 0) {
             missing_ = "xdotool did not run (scripts/setup installs it)";
+            return;
+        }
+        StartBus();
     }
     ~TDisplay() {
-        for (pid_t pid : {wm_, xvfb_}) {
+        for (pid_t pid : {bus_, wm_, xvfb_}) {
             if (pid <= 0) continue;
             ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
@@ -172,16 +157,21 @@ class TDisplay {
     TDisplay& operator=(const TDisplay&) = delete;
 
     const std::string& Missing() const { return missing_; }
-    std::string Env() const { return "DISPLAY=" + name_; }
+    // What a program on this display is started with: the display, the
+    // session bus, and Qt's accessibility on it.
+    std::vector<std::string> Env() const {
+        return {"DISPLAY=" + name_, "DBUS_SESSION_BUS_ADDRESS=" + address_,
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+    }
 
     // A tool run on this display.
     TRun Run(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"env", Env()});
+        args.insert(args.begin(), {"env", "DISPLAY=" + name_});
         return qeltest::RunProgram(args, fs::temp_directory_path(), 30s);
     }
     // The first visible window whose title matches, waited for; "" when
     // none came.
-    std::string Window(const std::string& title, std::chrono::seconds deadline = 60s) const {
+    std::string Window(const std::string& title, std::chrono::seconds deadline = 120s) const {
         std::string id;
         WaitFor(
             [&] {
@@ -192,64 +182,173 @@ class TDisplay {
             deadline);
         return id;
     }
-    // The titles of the visible windows, one a line.
-    std::string Titles() const {
-        std::string titles;
-        const TRun r = Run({"xdotool", "search", "--onlyvisible", "--name", "."});
-        for (size_t at = 0; at < r.out.size();) {
-            const size_t end = r.out.find('\n', at);
-            const std::string id = r.out.substr(at, end - at);
-            if (!id.empty()) titles += Run({"xdotool", "getwindowname", id}).out;
-            at = end == std::string::npos ? r.out.size() : end + 1;
-        }
-        return titles;
-    }
-    // Keys to the window as a user types them, with time for a menu to open.
-    void Keys(const std::string& window, std::vector<std::string> keys) const {
-        keys.insert(keys.begin(), {"xdotool", "windowactivate", "--sync", window, "key",
-                                   "--clearmodifiers", "--delay", "400"});
-        Run(keys);
-        std::this_thread::sleep_for(300ms);
-    }
-    void Type(const std::string& text) const {
-        Run({"xdotool", "type", "--delay", "20", text});
-        std::this_thread::sleep_for(300ms);
-    }
-    // Clicks at a place until a window of that title shows: a button there
-    // may wait to be enabled. "" when none came.
-    std::string ClickFor(int x, int y, const std::string& title,
-                         std::chrono::seconds deadline) const {
-        std::string id;
-        WaitFor(
+    // Whether no visible window's title matches, waited for.
+    bool WindowGone(const std::string& title, std::chrono::seconds deadline = 60s) const {
+        return WaitFor(
             [&] {
-                Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-                id = Window(title, 3s);
-                return !id.empty();
+                return Run({"xdotool", "search", "--onlyvisible", "--name", title}).out.empty();
             },
             deadline);
-        return id;
+    }
+    // A key (with its modifiers) to the window, as a user presses it.
+    void Key(const std::string& window, const std::string& key) const {
+        Run({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", key});
+    }
+    void Type(const std::string& window, const std::string& text) const {
+        Run({"xdotool", "windowactivate", "--sync", window, "type", text});
+    }
+
+    // The program's controls through AT-SPI (tests/support/atspi.py): app
+    // is the name it registers, role the control's role ("push button",
+    // "label", "*" for any), pattern what its name, tool tip or text
+    // matches. Each waits for its state up to the deadline.
+    TRun Atspi(const std::string& command, const std::string& app, const std::string& role,
+               const std::string& pattern, std::chrono::seconds deadline = 120s) const {
+        std::vector<std::string> args = user_;
+        args.insert(args.end(),
+                    {"env", "DBUS_SESSION_BUS_ADDRESS=" + address_, "/usr/bin/python3", helper_,
+                     "--timeout", std::to_string(deadline.count()), command, app, role, pattern});
+        return qeltest::RunProgram(args, fs::temp_directory_path(), deadline + 60s);
+    }
+    // Clicks the control once it is enabled, in its middle, as a user
+    // clicks it; what went wrong, or "".
+    std::string Press(const std::string& app, const std::string& role,
+                      const std::string& pattern) const {
+        const TRun r = Atspi("enabled", app, role, pattern);
+        if (r.exitCode != 0) return r.err;
+        int x = 0, y = 0, width = 0, height = 0;
+        if (std::sscanf(r.out.c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4)
+            return "no place for " + role + " " + pattern + ": " + r.out;
+        Run({"xdotool", "mousemove", std::to_string(x + width / 2), std::to_string(y + height / 2),
+             "click", "1"});
+        return "";
+    }
+    // Types text into the window of the title once it shows, waits for a
+    // field to hold it and confirms with Return, as a user fills a dialog
+    // in; what went wrong, or "".
+    std::string Enter(const std::string& app, const std::string& title,
+                      const std::string& text) const {
+        const std::string window = Window(title);
+        if (window.empty()) return "no window " + title;
+        Type(window, text);
+        std::string pattern = "^";
+        for (char c : text) {
+            if (std::isalnum(static_cast<unsigned char>(c)) == 0) pattern += '\\';
+            pattern += c;
+        }
+        const TRun typed = Atspi("text", app, "text", pattern + "$");
+        if (typed.exitCode != 0) return typed.err;
+        Key(window, "Return");
+        return WindowGone(title) ? "" : title + " stays";
+    }
+    // The text of the first showing control of the role whose own text
+    // matches the pattern; what went wrong when none came.
+    std::string Text(const std::string& app, const std::string& role,
+                     const std::string& pattern) const {
+        const TRun r = Atspi("text", app, role, pattern);
+        return r.exitCode == 0 ? r.out.substr(0, r.out.size() - 1) : r.err;
     }
 
  private:
+    static std::string ReadLine(int fd) {
+        std::string line;
+        pollfd p{fd, POLLIN, 0};
+        char ch = 0;
+        while (::poll(&p, 1, 60000) > 0 && ::read(fd, &ch, 1) == 1 && ch != '\n') line += ch;
+        ::close(fd);
+        return line;
+    }
+    // Starts a program with no input or output, on this display once it
+    // has one; the child leaves the descriptor given closed.
+    pid_t Start(std::vector<std::string> args, int closed = -1) const {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (closed >= 0) ::close(closed);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (!name_.empty()) ::setenv("DISPLAY", name_.c_str(), 1);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+    // Starts a program that names what it serves, on the descriptor that
+    // stands for "{fd}" in its arguments; that name, or "" when none came.
+    std::string StartAnnounced(std::vector<std::string> args, pid_t& pid) const {
+        int fds[2];
+        if (::pipe(fds) != 0) return "";
+        for (auto& a : args)
+            if (const size_t at = a.find("{fd}"); at != std::string::npos)
+                a.replace(at, 4, std::to_string(fds[1]));
+        pid = Start(std::move(args), fds[0]);
+        ::close(fds[1]);
+        return ReadLine(fds[0]);
+    }
+    // The user's session bus; the accessibility bus is started from it as
+    // the first program asks for it.
+    void StartBus() {
+        std::vector<std::string> args = user_;
+        args.insert(args.end(), {"dbus-daemon", "--session", "--nofork", "--print-address={fd}"});
+        address_ = StartAnnounced(std::move(args), bus_);
+        if (address_.empty()) {
+            missing_ = "dbus-daemon did not start (scripts/setup installs dbus-daemon)";
+            return;
+        }
+        std::vector<std::string> check = user_;
+        check.insert(check.end(), {"/usr/bin/python3", "-c",
+                                   "import gi; gi.require_version('Atspi', '2.0'); "
+                                   "from gi.repository import Atspi"});
+        if (qeltest::RunProgram(check, fs::temp_directory_path(), 60s).exitCode != 0)
+            missing_ =
+                "python3 cannot use AT-SPI (scripts/setup installs python3-gi, "
+                "gir1.2-atspi-2.0 and at-spi2-core)";
+    }
+
+    std::vector<std::string> user_;
+    std::string helper_;
     std::string missing_;
     std::string name_;
-    pid_t xvfb_ = -1, wm_ = -1;
+    std::string address_;
+    pid_t xvfb_ = -1, wm_ = -1, bus_ = -1;
 };
 
-// One read-only copy of the install base for the suite; each test has a
-// home of its own with a copy of the example.
+// One read-only install for the suite, made by `cmake --install` of this
+// build as a user gets it; each test has a home of its own with a copy of
+// the example.
 class ReadOnlyInstall : public ::testing::Test {
  protected:
     static void SetUpTestSuite() {
         work_ = std::make_unique<qeltest::TempDir>();
         fs::permissions(work_->Path(), fs::perms::others_read | fs::perms::others_exec,
                         fs::perm_options::add);
-        fs::copy(QEL_TEST_BASE, Base(),
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        // The build's folder holds its base.
+        const fs::path build = fs::path(QEL_TEST_BASE).parent_path();
+        const TRun install =
+            qeltest::RunProgram({"cmake", "--install", build.string(), "--prefix", Base().string()},
+                                work_->Path(), 600s);
+        if (install.exitCode != 0)
+            installFailure_ =
+                "cmake --install " + build.string() + " failed: " + install.out + install.err;
         qeltest::MakeReadOnlyTree(Base());
+        // What the user's machine has besides the install: the D2XX library
+        // (the stand-in with the simulated ICD, which takes its chip from
+        // the device database of a base above it) and the tool that finds
+        // controls for the tests.
+        fs::create_directories(Outside() / "standins");
+        fs::copy_file(fs::path(QEL_TEST_BASE) / "standins" / "libftd2xx.so",
+                      Outside() / "standins" / "libftd2xx.so");
+        fs::create_directory_symlink(Base() / "utils", Outside() / "utils");
+        fs::copy_file(fs::path(QEL_TEST_SOURCE_DIR) / "tests" / "support" / "atspi.py",
+                      Outside() / "atspi.py");
+        qeltest::GiveToOtherUser(Outside());
     }
     static void TearDownTestSuite() {
-        // Its owner may remove the copy again.
+        // Its owner may remove the install again.
         for (const auto& e : fs::recursive_directory_iterator(Base()))
             if (e.is_directory() && !e.is_symlink())
                 fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
@@ -257,9 +356,11 @@ class ReadOnlyInstall : public ::testing::Test {
         work_.reset();
     }
     static fs::path Base() { return work_->Path() / "base"; }
+    static fs::path Outside() { return work_->Path() / "outside"; }
     static std::string Program(const std::string& name) { return (Base() / name).string(); }
 
     void SetUp() override {
+        ASSERT_EQ(installFailure_, "");
         const auto command = qeltest::OtherUserCommand();
         if (!command)
             GTEST_SKIP() << "the test runs as root and setpriv (util-linux) is missing, so "
@@ -284,7 +385,7 @@ class ReadOnlyInstall : public ::testing::Test {
     // single-instance locks) and the simulated ICD, nothing of the test's.
     std::vector<std::string> UserEnv() const {
         return {"HOME=" + Home().string(), "XDG_RUNTIME_DIR=" + (dir_ / "run").string(),
-                "QEL_FTD2XX=" + Program("standins/libftd2xx.so"),
+                "QEL_FTD2XX=" + (Outside() / "standins" / "libftd2xx.so").string(),
                 "QEL_SIMICD_STATE=" + (Home() / "simicd.state").string(),
                 "QEL_SIMICD_TARGET=PIC16F877A"};
     }
@@ -299,11 +400,13 @@ class ReadOnlyInstall : public ::testing::Test {
     TRun User(const std::vector<std::string>& args, const fs::path& workDir) const {
         return qeltest::RunProgram(AsUser(args), workDir, 180s);
     }
+    std::unique_ptr<TDisplay> Display() const {
+        return std::make_unique<TDisplay>(prefix_, Outside() / "atspi.py");
+    }
     std::unique_ptr<TChild> UserWindow(const std::vector<std::string>& args,
                                        const fs::path& workDir, const TDisplay& display,
                                        const std::string& log) const {
-        return std::make_unique<TChild>(AsUser(args), workDir,
-                                        std::vector<std::string>{display.Env()}, dir_ / log);
+        return std::make_unique<TChild>(AsUser(args), workDir, display.Env(), dir_ / log);
     }
     void CompileTheExample() const {
         const TRun run = User({Program("zuvc/zuvc"), "+ST", "BUILD=blink.pjt"}, Blink());
@@ -317,11 +420,13 @@ class ReadOnlyInstall : public ::testing::Test {
     }
 
     static std::unique_ptr<qeltest::TempDir> work_;
+    static std::string installFailure_;
     qeltest::TempDir dir_;
     std::vector<std::string> prefix_;
 };
 
 std::unique_ptr<qeltest::TempDir> ReadOnlyInstall::work_;
+std::string ReadOnlyInstall::installFailure_;
 
 TEST_F(ReadOnlyInstall, ZuvcCompilesAndItsSetupSaysWhatItCouldNotWrite) {
     CompileTheExample();
@@ -386,85 +491,113 @@ TEST_F(ReadOnlyInstall, IcdProgramsTheChipAndReadsItBack) {
 }
 
 TEST_F(ReadOnlyInstall, PartEditShowsTheDatabaseAndRefusesAChange) {
-    const TDisplay display;
-    if (!display.Missing().empty()) GTEST_SKIP() << display.Missing();
-    auto partedit = UserWindow({Program("utils/partedit")}, Home(), display, "partedit.txt");
-    const std::string main = display.Window("^Device Table Editor$");
+    const auto display = Display();
+    if (!display->Missing().empty()) GTEST_SKIP() << display->Missing();
+    const std::string app = "Device Table Editor";
+    auto partedit = UserWindow({Program("utils/partedit")}, Home(), *display, "partedit.txt");
+    const std::string main = display->Window("^Device Table Editor$");
     ASSERT_NE(main, "") << "no window captioned \"Device Table Editor\": " << partedit->Output();
-    // The first device's Delete, confirmed: the write is refused with a box.
-    display.Keys(main, {"Down", "Tab", "Tab", "space"});
-    ASSERT_NE(display.Window("^Confirm$", 10s), "") << display.Titles();
-    display.Keys(display.Window("^Confirm$"), {"Return"});
-    EXPECT_TRUE(WaitFor([&] { return Count(display.Titles(), "Device Table Editor\n") == 2; }, 10s))
-        << "no box says that the change was refused: " << display.Titles();
-    display.Keys(display.Window("^Device Table Editor$"), {"Return"});
-    EXPECT_TRUE(WaitFor([&] { return Count(display.Titles(), "Device Table Editor\n") == 1; }, 10s))
-        << display.Titles();
-    display.Keys(main, {"Escape"});
-    EXPECT_EQ(partedit->WaitExit(30s), 0) << partedit->Output();
+    // The first device chosen, its Delete confirmed: the write is refused
+    // with a box that names the file.
+    ASSERT_EQ(display->Press(app, "list item", "^PIC10F200$"), "");
+    ASSERT_EQ(display->Press(app, "push button", "^Delete$"), "");
+    ASSERT_NE(display->Window("^Confirm$"), "") << partedit->Output();
+    EXPECT_TRUE(Contains(display->Text(app, "label", "^Delete "), "PIC10F200"));
+    ASSERT_EQ(display->Press(app, "push button", "^(Yes|OK)$"), "");
+    EXPECT_EQ(display->Text(app, "label", "devices\\.dat"),
+              "Unable to write to " + Program("utils/devices.dat") + ": the file is read-only");
+    ASSERT_EQ(display->Press(app, "push button", "^OK$"), "");
+    EXPECT_TRUE(display->Atspi("gone", app, "label", "devices\\.dat").exitCode == 0)
+        << "the box stays";
+    display->Key(main, "Escape");
+    EXPECT_EQ(partedit->WaitExit(60s), 0) << partedit->Output();
     EXPECT_EQ(ReadText(Base() / "utils" / "devices.dat"),
               ReadText(fs::path(QEL_TEST_BASE) / "utils" / "devices.dat"));
 }
 
 TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {
-    const TDisplay display;
-    if (!display.Missing().empty()) GTEST_SKIP() << display.Missing();
-    auto qel = UserWindow({Program("ide/qel"), "blink.pjt"}, Blink(), display, "qel.txt");
-    const std::string main = display.Window("^QEL C Compiler IDE$");
+    const auto display = Display();
+    if (!display->Missing().empty()) GTEST_SKIP() << display->Missing();
+    const std::string app = "ZUV C";
+    auto qel = UserWindow({Program("ide/qel"), "blink.pjt"}, Blink(), *display, "qel.txt");
+    const std::string main = display->Window("^QEL C Compiler IDE$");
     ASSERT_NE(main, "") << "qel showed no window: " << qel->Output();
     EXPECT_TRUE(Contains(ReadText(OwnIni()), "[qelform]\r\nuserini=1\r\n")) << ReadText(OwnIni());
+    // Said once, in the status bar and in the Output window.
+    EXPECT_EQ(display->Text(app, "filler", "^The shared settings file"), Notice())
+        << "the status bar does not say it";
+    EXPECT_EQ(display->Text(app, "list item", "^The shared settings file"), Notice())
+        << "the Output window does not say it";
 
-    // Compile > Compile.
-    display.Keys(main, {"F9"});
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(Blink() / "blink.lst"); }, 120s))
-        << display.Titles() << qel->Output();
+    // The Compile toolbar's button: done when the Output window reports it.
+    ASSERT_EQ(display->Press(app, "push button", "^Compile$"), "");
+    ASSERT_EQ(display->Atspi("wait", app, "list item", "Errors, +[0-9]+ Warnings").exitCode, 0)
+        << qel->Output();
+    ASSERT_TRUE(fs::exists(Blink() / "blink.lst"));
     // Options > Recall Open Files, so that the next start opens the example.
-    display.Keys(main, {"alt+o", "r"});
+    ASSERT_EQ(display->Press(app, "menu item", "^Options$"), "");
+    ASSERT_EQ(display->Press(app, "menu item", "^Recall Open Files$"), "");
     // Debug > Enable Debugger; yes, compile it for the debugger. The session
-    // loads the program into the simulated ICD's chip.
-    display.Keys(main, {"alt+d", "Return"});
-    const std::string question = display.Window("^Qel$", 30s);
-    ASSERT_NE(question, "") << display.Titles() << qel->Output();
-    display.Keys(question, {"Return"});
+    // loads the program into the simulated ICD's chip, whose firmware is
+    // older than the one the install holds: the notice is read and closed.
+    ASSERT_EQ(display->Press(app, "menu item", "^Debug$"), "");
+    ASSERT_EQ(display->Press(app, "menu item", "^Enable Debugger$"), "");
+    ASSERT_NE(display->Window("^Qel$"), "") << qel->Output();
+    ASSERT_EQ(display->Press(app, "push button", "^Yes$"), "");
+    EXPECT_TRUE(Contains(display->Text(app, "label", "old version of the firmware"),
+                         "Use \"Configure Hardware\""));
+    ASSERT_EQ(display->Press(app, "push button", "^OK$"), "");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Home() / "simicd.state"); }, 120s))
-        << display.Titles() << qel->Output();
+        << qel->Output();
 
-    // Debug Configure's Save Profile and Load Profile buttons, left of its
-    // debugger list; the window stands where a first start puts it on this
-    // screen, and the buttons work once the session has begun.
+    // A watch on the example's counter, kept in a profile of his own; taken
+    // away, and back with the profile.
+    ASSERT_EQ(display->Press(app, "page tab", "^Watches$"), "");
+    ASSERT_EQ(display->Press(app, "push button", "^Add$"), "");
+    ASSERT_EQ(display->Enter(app, "^Watch entry$", "blinks"), "");
+    ASSERT_EQ(display->Atspi("wait", app, "table cell", "^blinks$").exitCode, 0)
+        << "no watch shows the counter";
+
     const fs::path profiles = StateDir() / "Debugger Profiles";
-    const std::string save = display.ClickFor(553, 152, "^Save As$", 90s);
-    ASSERT_NE(save, "") << display.Titles();
-    display.Type("mine");
-    display.Keys(save, {"Return"});
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(profiles / "mine.dbg"); }, 20s))
-        << "no profile in " << profiles << ": " << display.Titles();
-    const std::string load = display.ClickFor(528, 152, "^Open$", 30s);
-    ASSERT_NE(load, "") << display.Titles();
-    display.Type("mine.dbg");
-    display.Keys(load, {"Return"});
-    EXPECT_TRUE(WaitFor([&] { return display.Titles() == "QEL C Compiler IDE\n"; }, 20s))
-        << "the profile was not found where it was saved: " << display.Titles();
+    ASSERT_EQ(display->Press(app, "page tab", "^Debug Configure$"), "");
+    ASSERT_EQ(display->Press(app, "push button", "^Save profile of all debugger settings$"), "");
+    ASSERT_EQ(display->Enter(app, "^Save As$", "mine"), "");
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(profiles / "mine.dbg"); }, 60s))
+        << "no profile in " << profiles;
+    ASSERT_EQ(display->Press(app, "page tab", "^Watches$"), "");
+    ASSERT_EQ(display->Press(app, "table cell", "^blinks$"), "");
+    ASSERT_EQ(display->Press(app, "push button", "^Delete$"), "");
+    ASSERT_EQ(display->Atspi("gone", app, "table cell", "^blinks$").exitCode, 0);
+    ASSERT_EQ(display->Press(app, "page tab", "^Debug Configure$"), "");
+
+    ASSERT_EQ(display->Press(app, "push button", "^Load profile of all debugger settings$"), "");
+    ASSERT_EQ(display->Enter(app, "^Open$", "mine.dbg"), "");
+    ASSERT_EQ(display->Press(app, "page tab", "^Watches$"), "");
+    EXPECT_EQ(display->Atspi("wait", app, "table cell", "^blinks$").exitCode, 0)
+        << "the profile was not found where it was saved, or its watch did not come back";
 
     // Closing stops the session, then keeps the settings in his own file.
-    display.Keys(main, {"alt+F4"});
-    ASSERT_EQ(qel->WaitExit(60s), 0) << display.Titles() << qel->Output();
+    display->Key(main, "alt+F4");
+    ASSERT_EQ(qel->WaitExit(120s), 0) << qel->Output();
     std::string ini = ReadText(OwnIni());
     EXPECT_TRUE(Contains(ini, "[qelform]\r\nuserini=1\r\n")) << ini;
     EXPECT_TRUE(Contains(ini, "recall=1\r\n")) << ini;
     EXPECT_TRUE(Contains(ini, "f1=" + (Blink() / "blink.c").string() + "\r\n")) << ini;
 
-    // The next start, named no file, finds the settings and the example.
-    qel = UserWindow({Program("ide/qel")}, Home(), display, "qel2.txt");
-    const std::string again = display.Window("^QEL C Compiler IDE$");
+    // The next start, named no file, finds the settings and opens the
+    // example again, and has nothing to say about them.
+    qel = UserWindow({Program("ide/qel")}, Home(), *display, "qel2.txt");
+    const std::string again = display->Window("^QEL C Compiler IDE$");
     ASSERT_NE(again, "") << qel->Output();
-    std::this_thread::sleep_for(2s);
-    display.Keys(again, {"alt+F4"});
-    ASSERT_EQ(qel->WaitExit(60s), 0) << display.Titles() << qel->Output();
+    EXPECT_EQ(display->Atspi("wait", app, "page tab", "^blink\\.c$").exitCode, 0)
+        << "the example was not opened again";
+    EXPECT_NE(display->Atspi("text", app, "*", "shared settings", 0s).exitCode, 0)
+        << "the notice came again";
+    display->Key(again, "alt+F4");
+    ASSERT_EQ(qel->WaitExit(120s), 0) << qel->Output();
     ini = ReadText(OwnIni());
     EXPECT_TRUE(Contains(ini, "[qelform]\r\nuserini=1\r\n")) << ini;
-    EXPECT_TRUE(Contains(ini, "f1=" + (Blink() / "blink.c").string() + "\r\n"))
-        << "the example was not opened again: " << ini;
+    EXPECT_TRUE(Contains(ini, "f1=" + (Blink() / "blink.c").string() + "\r\n")) << ini;
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ using qeltest::TempDir;
 
 namespace {
 
-const std::string kTestLib = QEL_TEST_BINARY_DIR "/qeltestlib.so";
-const std::string kArgDump = QEL_TEST_BINARY_DIR "/argdump";
+const std::string kTestLib = std::string(QEL_TEST_BINARY_DIR) + "/qeltestlib.so";
+const std::string kArgDump = std::string(QEL_TEST_BINARY_DIR) + "/argdump";
 
 TEST(DynamicLibrary, LoadsAndBindsByName) {
     platform::TDynamicLibrary lib(kTestLib);

@@ -6,13 +6,17 @@
 # restarts, the tool windows above the main window; a toolbar dragged with the
 # mouse onto its neighbours leaves none of them narrower than its own width
 # (which shows the extension button) and moves none beyond it, also after a
-# restart.
+# restart; so does a toolbar dragged rightward to the edge of a window
+# narrower than the row could stretch (Compile, then Help). The toolbars are
+# found through AT-SPI (tests/support/atspi.py) by their names.
 # Usage: toolbar_place.sh <the build's install base>
 # Run it on a display of its own (tests/support/xdisplay.sh); it starts
 # openbox there.
 built=$(cd "$1" && pwd)
+support=$(cd "$(dirname "$0")" && pwd)
 xsession_name=toolbar_place
-. "$(dirname "$0")/xsession.sh"
+. "$support/xsession.sh"
+app="ZUV C"
 
 base=$work/base
 ini=$base/zorvu/qel.ini
@@ -57,21 +61,73 @@ put() {
 
 tb() { get "Toolbar Position" "$1 $2"; }
 
-# Starts the IDE, waits for its main window (in $w) to be framed, runs the
-# command given (if any), closes the window with Alt+F4 and waits for the end.
+# Starts the IDE, waits for its main window (in $w) to be framed and its
+# toolbars to show, runs the command given (if any), closes the window with
+# Alt+F4 and waits for the end.
 start_and_close() {
   "$base/ide/qel" >"$work/out.txt" 2>&1 &
   pid=$!
   w=$(visible_window '^QEL C Compiler IDE')
   [ -n "$w" ] || { cat "$work/out.txt" >&2; fail "no main window appeared"; }
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = ' && break
     sleep 0.1
   done
-  sleep 1
+  atspi --timeout 60 wait "$app" "tool bar" '^Help$' >/dev/null || fail "the toolbars did not show"
   "$@"
   xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4
   program_ends "Alt+F4"
+}
+
+# The name a toolbar of qel.ini shows to AT-SPI (its caption).
+shown_name() {
+  case $1 in
+    File) echo General ;;
+    Compiler-Select) echo "Compiler Select" ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# Whether the main window now shows every toolbar that has an own width at
+# that width at least.
+none_squeezed() {
+  local x y width height name ini_name
+  while read -r x y width height name; do
+    for ini_name in "${!own[@]}"; do
+      [ "$(shown_name "$ini_name")" = "$name" ] && [ "$width" -lt "${own[$ini_name]}" ] && return 1
+    done
+  done < <(atspi --timeout 10 list "$app" "tool bar" .)
+  return 0
+}
+
+# Drags the toolbar of qel.ini name $1 by its handle (its left end) to x
+# $2 on the screen ("right": the main window's right edge), as a user does
+# with the mouse, and waits up to 20 s for the main window to show none of
+# the toolbars squeezed.
+drag_toolbar() {
+  local bar x y width height to frame fx fw step
+  bar=$(atspi --timeout 60 wait "$app" "tool bar" "^$(shown_name "$1")\$") || fail "no toolbar $1"
+  read -r x y width height <<<"$bar"
+  to=$2
+  if [ "$to" = right ]; then
+    frame=$(atspi --timeout 60 wait "$app" frame '^QEL C Compiler IDE') || fail "no main window"
+    read -r fx _ fw _ <<<"$frame"
+    to=$((fx + fw - 2))
+  fi
+  x=$((x + 4))
+  y=$((y + height / 2))
+  xdotool mousemove "$x" "$y" mousedown 1
+  # The pointer moves in steps, as a hand moves it.
+  for step in $(seq 1 12); do
+    xdotool mousemove $((x + (to - x) * step / 12)) "$y"
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  for _ in $(seq 1 25); do
+    none_squeezed && return 0
+    sleep 0.2
+  done
+  echo "$1 dragged to $to: toolbars still squeezed: $(atspi list "$app" "tool bar" . | tr '\n' ';')" >&2
 }
 
 # The shown toolbars of the first row, left to right: "name left width".
@@ -176,9 +232,24 @@ saved_floating() {
     fail "$1: the floating Debug toolbar was saved as $(tb Debug docked) $(tb Debug left) $(tb Debug top) (docked, left, top)"
 }
 
+# Waits up to 20 s for the floating windows to stand at their places above
+# the main window; what they show then is in $shown.
+floating_shown() {
+  local expected=
+  for f in "${floating[@]}"; do
+    IFS='|' read -r _ caption left top _ <<<"$f"
+    expected+="$caption|$left $top above"$'\n'
+  done
+  for _ in $(seq 1 100); do
+    shown=$(tool_places)
+    [ "$shown"$'\n' = "$expected" ] && return 0
+    sleep 0.2
+  done
+}
+
 for run in 1 2 3; do
   shown=
-  start_and_close eval 'shown=$(tool_places)'
+  start_and_close floating_shown
   echo "restart $run: Edit $(tb Edit left), Help $(tb Help left);" \
     "$(tr '\n' ';' <<<"$shown")"
   [ "$(tb Edit left)" = "$edit_left" ] || fail "restart $run: Edit moved from $edit_left"
@@ -193,17 +264,11 @@ for run in 1 2 3; do
   check_row "restart $run"
 done
 
-# Edit dragged by its handle onto its left neighbours: the main window's
-# toolbars start below its menu bar, about 25 pixels high.
+# Edit dragged by its handle onto its left neighbours.
 drag_edit() {
-  local x=$((edit_left + 4)) y=$((25 + $(tb Edit top) + $(tb Edit height) / 2)) step
-  xdotool mousemove --window "$w" "$x" "$y" mousedown 1
-  for step in $(seq 1 12); do
-    sleep 0.05
-    xdotool mousemove --window "$w" $((x - step * 20)) "$y"
-  done
-  xdotool mouseup 1
-  sleep 1
+  local bar
+  bar=$(atspi --timeout 60 wait "$app" "tool bar" '^Edit$') || fail "no toolbar Edit"
+  drag_toolbar Edit $(($(cut -d' ' -f1 <<<"$bar") - 240))
 }
 start_and_close drag_edit
 dragged=$(tb Edit left)
@@ -217,4 +282,28 @@ start_and_close
 [ "$(tb Edit left)" = "$dragged" ] || fail "after a restart Edit moved from $dragged to $(tb Edit left)"
 check_row "after the drag and a restart"
 saved_floating "after the drag and a restart"
+
+# A window narrower than the row could stretch, the toolbars where a first
+# start puts them (the Debug toolbar docked, the tool windows docked).
+for name in Compile Help; do
+  printf '[qelform]\r\nsize=0\r\nleft=20\r\ntop=40\r\nwidth=1100\r\nheight=700\r\n' >"$ini"
+  start_and_close drag_toolbar "$name" right
+  echo "narrow, $name dragged rightward: $(first_row | tr '\n' ';')"
+  check_row "$name dragged rightward in a narrow window"
+  start_and_close
+  echo "narrow, $name dragged and a restart: $(first_row | tr '\n' ';')"
+  check_row "$name dragged rightward in a narrow window and a restart"
+done
+# A row saved pushed past the window's edge, as such a drag once left it:
+# the toolbars come back at their widths.
+printf '[qelform]\r\nsize=0\r\nleft=20\r\ntop=40\r\nwidth=1100\r\nheight=700\r\n' >"$ini"
+for place in File:0 Compiler-Select:231 Compile:776 Project:830 Debug:884 View:938 Edit:992 \
+             Help:1046; do
+  put "Toolbar Position" "${place%%:*} docked" 1
+  put "Toolbar Position" "${place%%:*} top" 2
+  put "Toolbar Position" "${place%%:*} left" "${place#*:}"
+done
+start_and_close
+echo "narrow, saved squeezed: $(first_row | tr '\n' ';')"
+check_row "a row saved past the edge of a narrow window"
 exit 0

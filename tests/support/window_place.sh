@@ -20,6 +20,7 @@ case $kind in
     icd_base "$base" "$built"
     program=("$base/icd/icd" +U)
     title='^ICD Control Program'
+    first_place="208 114"
     section=
     # The ICD on the D2XX stand-in; the serial build sees no port.
     export QEL_FTD2XX=$built/standins/libftd2xx.so QEL_SIMICD_STATE=$work/simicd.state
@@ -35,6 +36,7 @@ case $kind in
     for d in "$built"/*; do [ -e "$base/$(basename "$d")" ] || ln -s "$d" "$base/"; done
     program=("$base/ide/qel")
     title='^QEL C Compiler IDE'
+    first_place="150 100"
     section=qelform
     # Not maximised (the first start's default), so its place is saved.
     printf '[qelform]\r\nsize=0\r\nleft=150\r\ntop=100\r\nwidth=700\r\nheight=500\r\n' >"$ini"
@@ -52,51 +54,68 @@ saved() {
   ' "$ini"
 }
 
-# Starts the program, waits for its main window, prints the frame's place
-# ("left top"), closes the window with Alt+F4 and waits for the program to end.
-start_and_close() {
-  "${program[@]}" >"$work/out.txt" 2>&1 &
-  local pid=$! w= extents=
-  w=$(visible_window "$title")
-  [ -n "$w" ] || { cat "$work/out.txt" >&2; kill "$pid" 2>/dev/null; fail "no main window appeared"; }
-  for _ in $(seq 1 100); do
-    extents=$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')
-    [ -n "$extents" ] && break
-    sleep 0.1
-  done
-  [ -n "$extents" ] || fail "openbox did not frame the window"
-  # The window is placed again once its frame is known.
-  sleep 1
-  local geometry x y fl ft
-  geometry=$(xwininfo -id "$w")
+# Where the frame of window $1 stands ("left top"), or nothing before the
+# window manager has framed it.
+frame_place() {
+  local extents geometry x y fl ft
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')
+  [ -n "$extents" ] || return 0
+  geometry=$(xwininfo -id "$1" 2>/dev/null) || return 0
   x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
   y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
   IFS=', ' read -r fl _ ft _ <<<"$extents"
   echo "$((x - fl)) $((y - ft))"
-  xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4
-  program_ends "Alt+F4"
 }
 
+# Starts the program, waits for its main window to be framed and for the
+# frame to stand where the command given ($1, called with the place) accepts
+# it, for 20 s at most (a window is placed again once its frame is known),
+# prints where it stands then, closes the window with Alt+F4 and waits for
+# the program to end.
+start_and_close() {
+  "${program[@]}" >"$work/out.txt" 2>&1 &
+  pid=$!
+  local w= place=
+  w=$(visible_window "$title")
+  [ -n "$w" ] || { cat "$work/out.txt" >&2; fail "no main window appeared"; }
+  for _ in $(seq 1 200); do
+    place=$(frame_place "$w")
+    [ -n "$place" ] && "$1" "$place" && break
+    sleep 0.1
+  done
+  [ -n "$place" ] || fail "openbox did not frame the window"
+  echo "$place"
+  xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4
+  program_ends "Alt+F4" >&2
+}
+
+# The places the starts wait for: the saved one (icd's default on its
+# first start), and where the first start stood; then a place wholly on
+# the screen.
 first=
+at_first_place() { [ "$1" = "${first:-$first_place}" ]; }
+read -r screen_width screen_height < <(xwininfo -root | sed -n 's/.*Width: *//p; s/.*Height: *//p' | tr '\n' ' ')
+on_screen() {
+  local left top
+  read -r left top <<<"$1"
+  [ "$top" -ge 0 ] && [ "$left" -ge 0 ] && [ "$left" -lt "$screen_width" ] && [ "$top" -lt "$screen_height" ]
+}
+
 for run in 1 2 3; do
-  place=$(start_and_close) || exit 1
+  place=$(start_and_close at_first_place) || exit 1
   stored="$(saved left) $(saved top)"
   echo "start $run: frame at $place, saved $stored"
   [ "$place" = "$stored" ] || fail "start $run: the frame stood at $place but $stored was saved"
   if [ -z "$first" ]; then
     first=$place
-    [ "$kind" = qel ] && [ "$place" != "150 100" ] &&
-      fail "the frame stood at $place, not at the saved 150 100"
+    [ "$place" = "$first_place" ] || fail "the frame stood at $place, not at $first_place"
   fi
   [ "$place" = "$first" ] || fail "start $run: the frame moved from $first to $place"
 done
 
 # A place past the screen's top right corner: the frame comes back whole.
 sed -i -E 's/^(left)=[^\r]*/\1=5000/I; s/^(top)=[^\r]*/\1=-300/I' "$ini"
-place=$(start_and_close) || exit 1
-read -r left top <<<"$place"
-read -r width height < <(xwininfo -root | sed -n 's/.*Width: *//p; s/.*Height: *//p' | tr '\n' ' ')
-echo "from 5000 -300: frame at $place on a $width x $height screen"
-[ "$top" -ge 0 ] && [ "$left" -ge 0 ] && [ "$left" -lt "$width" ] && [ "$top" -lt "$height" ] ||
-  fail "a place off the screen stayed off it: $place"
+place=$(start_and_close on_screen) || exit 1
+echo "from 5000 -300: frame at $place on a $screen_width x $screen_height screen"
+on_screen "$place" || fail "a place off the screen stayed off it: $place"
 exit 0

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the command given on a virtual X display of its own (Xvfb, one screen
-# of 1280x1024 at 24 bits) and ends the display with it; exits with the
-# command's exit code. Xvfb takes a free display itself and names it
+# of 1280x1024 at 24 bits) and in a session bus of its own, on which Qt
+# programs make their controls known to tests/support/atspi.py; ends both
+# with it and exits with the command's exit code. Xvfb takes a free display itself and names it
 # (-displayfd), so tests run side by side never race for one display number;
 # and it does not reset when its last client leaves, which would turn away
 # a client connecting meanwhile (a window manager starting while a poll for
@@ -25,4 +26,4 @@ if [ -z "$display" ]; then
   cat "$tmp/xvfb.txt" >&2
   exit 1
 fi
-DISPLAY=:$display "$@"
+DISPLAY=:$display QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 dbus-run-session -- "$@"

@@ -46,6 +46,19 @@ visible_window() {
   echo "$w"
 }
 
+# The program's controls through AT-SPI (tests/support/atspi.py).
+atspi() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi.py" "$@"; }
+
+# Clicks the control of program $1 with role $2 whose name, tool tip or text
+# matches $3 in its middle, as a user clicks it, once it shows enabled (60 s
+# at most); fails when it does not.
+click_control() {
+  local x y width height
+  read -r x y width height < <(atspi --timeout 60 enabled "$1" "$2" "$3") ||
+    fail "no $2 \"$3\" to click"
+  xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
+}
+
 # Waits up to 20 s for the program ($pid) to end once $1 closed it; fails
 # when it still runs (it is ended then) or ends with an exit code other than
 # 0 (showing its output, $work/out.txt, where there is one).

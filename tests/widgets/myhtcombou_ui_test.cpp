@@ -91,8 +91,8 @@ TEST(DeviceCombo, ItemsAreDrawnPerCharacterAndSelectedOnTheHighlight) {
     combo.resize(180, 26);
     list.resize(180, 100);
     QDir().mkpath(QEL_SCREENSHOT_DIR);
-    EXPECT_TRUE(combo.grab().save(QEL_SCREENSHOT_DIR "/myhtcombopic.png"));
-    EXPECT_TRUE(list.grab().save(QEL_SCREENSHOT_DIR "/myhtlistboxpic.png"));
+    EXPECT_TRUE(combo.grab().save(QString(QEL_SCREENSHOT_DIR) + "/myhtcombopic.png"));
+    EXPECT_TRUE(list.grab().save(QString(QEL_SCREENSHOT_DIR) + "/myhtlistboxpic.png"));
 }
 
 }  // namespace

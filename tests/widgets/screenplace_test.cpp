@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMoveEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include "tests/support/wmreport.h"
 
 // Places read as "x,y" in a failure.
 void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << ',' << p.y(); }
@@ -51,19 +51,6 @@ TEST(PlaceOnScreen, KeepsAPlaceOnTheScreenAndBringsBackOneBeyondAnEdge) {
     for (const Case& c : cases) EXPECT_EQ(widgets::PlaceOnScreen(c.frame), c.expected) << c.what;
 }
 
-// What the window system does when a window manager reports a window at
-// another place: the native window's position changes under the widget,
-// which learns it through a move from the window system.
-void ReportPlace(QWidget& window, QPoint at) {
-    QWindow* handle = window.windowHandle();
-    const QPoint before = handle->position();
-    handle->setPosition(at);
-    QMoveEvent move(at, before);
-    // Sent as the window system sends it (sendEvent would take that away).
-    QSpontaneKeyEvent::setSpontaneous(&move);
-    QCoreApplication::instance()->notify(handle, &move);
-}
-
 TEST(HoldPlaceWhileMapping, AReportBeforeTheWindowIsExposedIsNotKept) {
     QApplication app(argc, argv);
     const QPoint place(400, 300), origin(0, 0);
@@ -86,7 +73,7 @@ TEST(HoldPlaceWhileMapping, AReportBeforeTheWindowIsExposedIsNotKept) {
         } else {
             ASSERT_FALSE(window.windowHandle()->isExposed()) << c.what;
         }
-        ReportPlace(window, origin);
+        qeltest::ReportPlace(window, origin);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
         QCoreApplication::processEvents();
         EXPECT_EQ(window.geometry().topLeft(), c.expected) << c.what;
@@ -96,7 +83,7 @@ TEST(HoldPlaceWhileMapping, AReportBeforeTheWindowIsExposedIsNotKept) {
             QCoreApplication::processEvents();
             ASSERT_FALSE(window.windowHandle()->isExposed()) << c.what;
             window.show();
-            ReportPlace(window, QPoint(5, 5));
+            qeltest::ReportPlace(window, QPoint(5, 5));
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
             QCoreApplication::processEvents();
             EXPECT_EQ(window.geometry().topLeft(), c.expected) << c.what << ", shown again";

@@ -238,20 +238,26 @@ TEST_F(DsPic, BlankImageHoldsWholeErasedWords) {
 }
 
 TEST_F(DsPic, DebugBitComparisonsAndEepromHexForm) {
+    // BKBUG, bit 15 of FICD (the seventh word): bit 7 of byte 19.
     chip_.ConfigBlock = Rec(0xF80000, Bytes(21, 0xFF));
     EXPECT_FALSE(chip_.DebugBitEnabled());
-    chip_.ConfigBlock.Data[6] = 0x7F;
+    chip_.ConfigBlock.Data[19] = 0x7F;
     EXPECT_TRUE(chip_.DebugBitEnabled());
     chip_.Flags = icdchips::mfProgram;
     chip_.DisableDebugBit();
-    EXPECT_EQ(chip_.ConfigBlock.Data[6], 0xFF) << "whatever the flags";
+    EXPECT_EQ(chip_.ConfigBlock.Data[19], 0xFF) << "whatever the flags";
 
     auto& results = icdchips::VerificationResults();
     chip_.CompareBlock(Rec(0x10, {1, 2, 3}), Rec(0x10, {1, 9, 3}), 1);
-    chip_.CompareBlock(Rec(0xF80000, {1, 2, 3}), Rec(0xF80000, {1, 2, 3}), 2);
+    chip_.CompareBlock(Rec(0xF80000, {1, 2, 3, 4, 5, 6}), Rec(0xF80000, {1, 2, 3, 4, 5, 6}), 2);
     ASSERT_EQ(results.Problems(icdchips::pkProgramByte).size(), 1u);
     EXPECT_EQ(results.Problems(icdchips::pkProgramByte)[0].Address, 0x11u);
-    EXPECT_EQ(results.Problems(icdchips::pkConfigByte).size(), 3u);
+    std::vector<uint32_t> configAddresses;
+    for (const auto& p : results.Problems(icdchips::pkConfigByte))
+        configAddresses.push_back(p.Address);
+    EXPECT_EQ(configAddresses,
+              (std::vector<uint32_t>{0xF80000, 0xF80000, 0xF80000, 0xF80002, 0xF80002, 0xF80002}))
+        << "each byte under its word's address";
 
     hexfile::memdata hex;
     chip_.EepromBlockToHex(Rec(0x20, {5}), hex);

@@ -134,7 +134,9 @@ TEST(TFPIC16, ComparisonRulesOfTheVerificationResults) {
     EXPECT_EQ(words[0].Actual, 0x2800u);
     ASSERT_EQ(results.Problems(icdchips::pkEepromByte).size(), 1u);
     EXPECT_EQ(results.Problems(icdchips::pkEepromByte)[0].Address, 5u);
-    EXPECT_EQ(results.Problems(icdchips::pkConfigByte).size(), 2u) << "every config byte";
+    ASSERT_EQ(results.Problems(icdchips::pkConfigByte).size(), 2u) << "every config byte";
+    EXPECT_EQ(results.Problems(icdchips::pkConfigByte)[1].Address, 0x2007u)
+        << "the high byte under its word's address";
     results.Clear();
 }
 

@@ -5,6 +5,10 @@
 #include <numeric>
 
 #include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "icddriver/chips/chip_dspic.h"
+#include "icddriver/chips/chip_pic16.h"
+#include "icddriver/chips/chip_pic18.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/icdexceptions.h"
 #include "platform/clock.h"
@@ -350,7 +354,7 @@ TEST_F(Fpic, LoadHexFileFillsTheImagesAndReportsFileProblems) {
     chip.LoadHexFile("/nonexistent/x.hex", comment, error);
     EXPECT_EQ(error, "Could not open file: /nonexistent/x.hex");
 
-    chip.LoadHexFile(QEL_TEST_FIXTURES "/hex/prog14.hex", comment, error);
+    chip.LoadHexFile(std::string(QEL_TEST_FIXTURES) + "/hex/prog14.hex", comment, error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(chip.FileName, "prog14.hex");
     EXPECT_TRUE(chip.Called("CheckConfigBits"));
@@ -423,6 +427,24 @@ TEST_F(Fpic, ReadTargetOfA24BitPartPutsBackTheZeroByteOfEachWord) {
               (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0}));
     EXPECT_EQ(chip.ConfigBlock.Data.size(), 8u) << "configuration words widened too";
     EXPECT_FALSE(chip.Called("ReadEepromBlock"));
+
+    // However many words the part has (a dsPIC33F's twelve here), all of
+    // them are written back, in records of four words.
+    chip.ConfigBlock.Data = Bytes(48);
+    qeltest::TempDir dir;
+    const std::string file = (dir.Path() / "ds.hex").string();
+    chip.Flags = icdchips::mfConfig;
+    ASSERT_TRUE(chip.SaveHexFile(file));
+    hexfile::THEXLoader loader;
+    ASSERT_TRUE(loader.Open(file));
+    std::vector<uint8_t> config;
+    hexfile::memdata b;
+    while (loader.ReadRecord(false, b) && !b.Data.empty()) {
+        EXPECT_EQ(b.Address, chip.DeviceToHexAddress(chip.ConfigBlock.Address) + config.size());
+        config.insert(config.end(), b.Data.begin(), b.Data.end());
+        b = {};
+    }
+    EXPECT_EQ(config, Bytes(48));
 }
 
 TEST_F(Fpic, DirectReadsOfWordAddressedMemoryTakeConsecutiveWords) {
@@ -555,4 +577,48 @@ TEST_F(Fpic, StackAndConfigurationAccess) {
     chip.Calls.clear();
     chip.WriteConfiguration();
     EXPECT_EQ(chip.Calls, std::vector<std::string>{"EndRomWrite"});
+}
+
+// The debug bit a download turns off, and a verify leaves out, is the one
+// the part's NODEBUG entry names, in whichever word: no neighbour of it,
+// and nothing on a part whose table names none.
+TEST_F(Fpic, TheDebugBitIsThePartsOwnAndNoOther) {
+    pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel");
+    pc_chipr::SetDeviceDb(pc_dirs::DeviceDbPath(false));
+    const struct {
+        const char* part;
+        size_t bytes;  // the configuration block
+        int byte;      // where the debug bit is (-1: none)
+        uint8_t bit;
+    } cases[] = {
+        {"PIC16F877A", 2, 1, 0x08},     {"PIC16F887", 4, 1, 0x20},
+        {"PIC16F1937", 4, 3, 0x10},     {"PIC16F84A", 2, -1, 0},
+        {"PIC18F452", 14, 6, 0x80},     {"PIC18F4550", 14, 6, 0x80},
+        {"DSPIC30F2010", 21, 19, 0x80}, {"DSPIC33FJ128GP7", 36, 21, 0x80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        pc_chipr::TDeviceRecord rec;
+        ASSERT_TRUE(pc_chipr::FindDevice(c.part, rec));
+        std::unique_ptr<icdchips::TFPIC> chip;
+        if (rec.Family() == TDeviceFamily::Pic18)
+            chip = std::make_unique<icdchips::TFPIC18>();
+        else if (rec.Family() == TDeviceFamily::Pic24Bit)
+            chip = std::make_unique<icdchips::Tfdspic>();
+        else
+            chip = std::make_unique<icdchips::TFPIC16>();
+        chip->SetDeviceRecord(rec);
+        chip->ConfigBlock.Data.assign(c.bytes, 0x00);
+        chip->DisableDebugBit();
+        std::vector<uint8_t> wanted(c.bytes, 0x00);
+        if (c.byte >= 0) wanted[size_t(c.byte)] = c.bit;
+        EXPECT_EQ(chip->ConfigBlock.Data, wanted);
+        if (c.byte < 0) continue;
+        EXPECT_FALSE(chip->DebugBitEnabled());
+        // Every other bit set: the debugger is still on while its bit is clear.
+        chip->ConfigBlock.Data.assign(c.bytes, 0xFF);
+        chip->ConfigBlock.Data[size_t(c.byte)] = static_cast<uint8_t>(~c.bit);
+        EXPECT_TRUE(chip->DebugBitEnabled());
+    }
+    pc_dirs::ResetForTest("");
 }

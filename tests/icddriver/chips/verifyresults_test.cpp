@@ -83,7 +83,8 @@ TEST(TVerificationResults, Dspic24BitConfigurationWordsStayInStep) {
     NameTable names;
     pc_chipr::TDeviceRecord rec;
     rec.SetFamily(TDeviceFamily::Pic24Bit);
-    rec.SetFuse(1, 0x00FF, 0x00C1, 3);  // XT
+    rec.SetFuse(1, 0x00FF, 0x00C1, 3);  // XT, in the first word only
+    rec.SetRawFuseConfigWord(1, 1);
     TVerificationResults r;
     r.SetDeviceRecord(rec);
     const uint8_t expected[] = {0xC1, 0x30, 0x00, 0x3F, 0x80, 0x00};

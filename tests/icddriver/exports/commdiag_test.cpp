@@ -168,16 +168,31 @@ TEST_P(CommDiag, ASilentIcdBehindAWorkingPortFailsEveryTestButThePortTest) {
               "Baud result: COMM test failed: No response from the device.\r\n");
 }
 
+// Connected at a speed the line holds, or not connected at all because the
+// settings ask for the one it fails at: the report names that rate alone,
+// though the USB build's tests open the port at it, where a muted line
+// carries no answer to the first change of rate either.
 TEST_P(CommDiag, AnIcdThatFailsAt250000BaudOnlyFailsThatRate) {
-    env("QEL_SIMICD_BAUD_FAULT", "250000:drop");
-    Restart();
-    if (usb()) settings_ = "[VED-IDO]\r\nPORT=Umbo40\r\nBAUD_RATE=115200\r\n";
-    Connect();
-    const TReport r = TestComm(IcdPortNumber());
-    EXPECT_EQ(r.ok, 1);
-    EXPECT_EQ(r.text,
-              "Port result: ok\r\nReset result: ok\r\nPacket result: ok\r\n"
-              "Baud result: Baud rates that failed: 250000\r\n");
+    const struct {
+        const char* fault;
+        bool connected;
+    } rows[] = {{"250000:drop", true}, {"250000:mute", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.fault) + (row.connected ? ", connected" : ", not connected"));
+        env("QEL_SIMICD_BAUD_FAULT", row.fault);
+        Restart();
+        settings_ = std::string(usb() ? "[VED-IDO]\r\nPORT=Umbo40" : "[ZER-IZIVUR]\r\nPORT=Com1") +
+                    "\r\nBAUD_RATE=" + (row.connected ? "115200" : "250000") + "\r\n";
+        if (row.connected)
+            Connect();
+        else
+            ASSERT_NE(Establish(), "") << "no connection at 250000";
+        const TReport r = TestComm(IcdPortNumber());
+        EXPECT_EQ(r.ok, 1);
+        EXPECT_EQ(r.text,
+                  "Port result: ok\r\nReset result: ok\r\nPacket result: ok\r\n"
+                  "Baud result: Baud rates that failed: 250000\r\n");
+    }
 }
 
 // The port under test is missing, so the driver's own port is put back

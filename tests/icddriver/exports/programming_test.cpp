@@ -4,6 +4,7 @@
 // faults on the link end in an error, never in a false success.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -262,6 +263,10 @@ struct TConfigPart {
     int width;      // bytes a cell: 2 (14-bit word), 1 (PIC18 byte), 3 (dsPIC word)
     uint32_t keep;  // bits the driver takes from the part (the bandgap calibration)
     std::vector<TConfigCell> cells;
+    // The part's debug bit, which a verify against a file leaves out (a
+    // download sets it as its session needs); none on a part without one.
+    size_t debugCell = 0;
+    uint32_t debugBit = 0;
     uint32_t Base() const { return width == 2 ? 0x2007 : width == 1 ? 0x300000 : 0xF80000; }
     uint32_t Address(size_t cell) const {
         return Base() + static_cast<uint32_t>(width == 3 ? 2 * cell : cell);
@@ -278,26 +283,29 @@ std::vector<TConfigPart> ConfigParts() {
         return cells;
     };
     return {
-        {"PIC16F877A", 2, 0, {{0x2FCF, 0x1030, 0x2F0A}}},
+        {"PIC16F877A", 2, 0, {{0x2FCF, 0x1030, 0x2F0A}}, 0, 0x0800},
         {"PIC12F675", 2, 0x3000, f675},
         {"PIC12F629", 2, 0x3000, f675},
         {"PIC16F630", 2, 0x3000, f675},
         {"PIC16F676", 2, 0x3000, f675},
         {"PIC16F84A", 2, 0, {{0x3FFF, 0, 0x3FF1}}},
         {"PIC16F628A", 2, 0, {{0x21FF, 0, 0x2118}}},
-        {"PIC16F887", 2, 0, {{0x3FFF, 0, 0x23F4}, {0x0700, 0x38FF, 0x0700}}},
+        {"PIC16F887", 2, 0, {{0x3FFF, 0, 0x23F4}, {0x0700, 0x38FF, 0x0700}}, 0, 0x2000},
         {"PIC18F452", 1, 0,
          bytes(
              {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
-             {0x00, 0x22, 0x0E, 0x0E, 0x00, 0x01, 0x81, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40})},
+             {0x00, 0x22, 0x0E, 0x0E, 0x00, 0x01, 0x81, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}),
+         6, 0x80},
         {"PIC18F4520", 1, 0,
          bytes(
              {0x00, 0xCF, 0x1F, 0x1F, 0x00, 0x87, 0xC5, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
-             {0x00, 0x02, 0x1E, 0x1E, 0x00, 0x87, 0x81, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40})},
+             {0x00, 0x02, 0x1E, 0x1E, 0x00, 0x87, 0x81, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}),
+         6, 0x80},
         {"PIC18F4550", 1, 0,
          bytes(
              {0x3F, 0xCF, 0x3F, 0x1F, 0x00, 0x87, 0xE5, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40},
-             {0x24, 0x0E, 0x3E, 0x1E, 0x00, 0x87, 0x81, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40})},
+             {0x24, 0x0E, 0x3E, 0x1E, 0x00, 0x87, 0x81, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}),
+         6, 0x80},
         // CONFIG3H's bit 1 reads 1.
         {"PIC18F6720", 1, 0,
          [&] {
@@ -307,20 +315,25 @@ std::vector<TConfigPart> ConfigParts() {
                                  0xE0, 0xFF, 0x40});
              cells[5].reads = 0x02;
              return cells;
-         }()},
-        // FOSC, FWDT, FBORPOR (BOREN set: the driver's debug-off bit), FBS,
-        // FSS, FGS, FICD.
+         }(),
+         6, 0x80},
+        // FOSC, FWDT, FBORPOR (BOREN clear), FBS, FSS, FGS, FICD (BKBUG is
+        // the debug bit).
         {"DSPIC30F2010",
          3,
          0,
          {{0xC30F, 0, 0xC302},
           {0x803F, 0, 0x003F},
-          {0x87B3, 0, 0x8783},
+          {0x87B3, 0, 0x8703},
           {0, 0, 0},
           {0, 0, 0},
           {0x0003, 0, 0x0003},
-          {0xC003, 0, 0xC003}}},
-        // FBS, FSS, FGS, FOSCSEL, FOSC, FWDT, FPOR: eight bits each.
+          {0xC003, 0, 0xC003}},
+         6,
+         0x8000},
+        // FBS, FSS, FGS, FOSCSEL, FOSC, FWDT, FPOR, FICD (the two bits kept
+        // for the development tools, the first the debug bit): eight bits
+        // each; then the four user ID bytes.
         {"DSPIC33FJ128GP7",
          3,
          0,
@@ -330,16 +343,26 @@ std::vector<TConfigPart> ConfigParts() {
           {0x87, 0, 0x82},
           {0xC7, 0, 0xC6},
           {0xDF, 0, 0x5F},
-          {0x07, 0, 0x07}}},
+          {0x07, 0, 0x07},
+          {0xE3, 0, 0xC3},
+          {0xFF, 0, 0x12},
+          {0xFF, 0, 0x34},
+          {0xFF, 0, 0x56},
+          {0xFF, 0, 0x78}},
+         7,
+         0x80},
     };
 }
 
 // A HEX file that holds only the part's configuration, each cell's
-// unimplemented bits set or clear.
-void WriteConfigImage(const TConfigPart& p, bool unimplementedSet, const std::string& file) {
+// unimplemented bits set or clear, and bit flipped in cell flipCell.
+void WriteConfigImage(const TConfigPart& p, bool unimplementedSet, const std::string& file,
+                      size_t flipCell = 0, uint32_t flip = 0) {
     std::vector<uint8_t> data;
-    for (const auto& c : p.cells) {
-        const uint32_t v = c.setting | (unimplementedSet ? p.All() & ~c.implemented : 0);
+    for (size_t i = 0; i < p.cells.size(); ++i) {
+        const auto& c = p.cells[i];
+        const uint32_t v = (c.setting ^ (i == flipCell ? flip : 0)) |
+                           (unimplementedSet ? p.All() & ~c.implemented : 0);
         for (int b = 0; b < p.width; ++b) data.push_back(static_cast<uint8_t>(v >> (8 * b)));
         if (p.width == 3) data.push_back(0);  // the hex file's fourth byte of a word
     }
@@ -391,12 +414,16 @@ TEST_F(Programming, ConfigurationWordsAreVerifiedInTheBitsThePartImplements) {
                 EXPECT_EQ(Report(), "") << *other << " on a part programmed from " << *file;
             }
         }
-        // Every implemented bit that the part holds otherwise fails the verify.
+        // Every implemented bit that the part holds otherwise fails the
+        // verify, whichever way it differs: the part or the file holding it
+        // set. The debug bit alone never does.
         auto* target = icd_->Target();
+        const std::string flipped = (dir.Path() / "flipped.hex").string();
         for (size_t i = 0; i < p.cells.size(); ++i) {
             for (uint32_t bit = 1; bit <= p.All(); bit <<= 1) {
                 if ((p.cells[i].implemented & bit) == 0 || (p.keep & bit) != 0) continue;
                 SCOPED_TRACE("cell " + std::to_string(i) + " bit " + std::to_string(bit));
+                const bool debugBit = i == p.debugCell && bit == p.debugBit;
                 const uint32_t address = p.Address(i);
                 auto flip = [&] {
                     if (p.width == 2) {
@@ -409,9 +436,93 @@ TEST_F(Programming, ConfigurationWordsAreVerifiedInTheBitsThePartImplements) {
                 };
                 flip();
                 ASSERT_TRUE(icdprogram::VerifyHexFile(clear, nullptr, err_, 255)) << Error();
-                EXPECT_NE(Report(), "") << "a differing implemented bit is never a clean verify";
+                EXPECT_EQ(Report() != "", !debugBit)
+                    << "the part differs, holding the bit " << ((p.cells[i].setting & bit) ? 0 : 1);
                 flip();
+                WriteConfigImage(p, false, flipped, i, bit);
+                ASSERT_TRUE(icdprogram::VerifyHexFile(flipped, nullptr, err_, 255)) << Error();
+                EXPECT_EQ(Report() != "", !debugBit)
+                    << "the file differs, holding the bit " << ((p.cells[i].setting & bit) ? 0 : 1);
             }
+        }
+    }
+}
+
+// The four report lines of the configuration word whose byte lines begin
+// with address (eight hex digits); empty when there is none.
+std::vector<std::string> ConfigGroup(const std::string& report, const std::string& address) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < report.size();) {
+        const size_t end = report.find("\r\n", at);
+        lines.push_back(report.substr(at, end == std::string::npos ? end : end - at));
+        if (end == std::string::npos) break;
+        at = end + 2;
+    }
+    // Program lines, an empty line, data lines, an empty line, then four a word.
+    size_t first = 0;
+    for (int empty = 0; first < lines.size() && empty < 2; ++first)
+        if (lines[first].empty()) ++empty;
+    for (size_t i = first; i + 3 < lines.size(); i += 4)
+        if (lines[i].rfind(address + "\t", 0) == 0)
+            return {lines.begin() + long(i), lines.begin() + long(i + 4)};
+    return {};
+}
+
+TEST_F(Programming, AConfigurationDifferenceIsToldAtItsWordWithThatWordsFuses) {
+    const struct {
+        const char* part;
+        size_t cell;
+        uint32_t bit;
+        const char* address;     // the word's, for both its byte lines
+        const char* actual;      // a keyword the part's word selects
+        const char* expected;    // one the file's selects
+        const char* otherWords;  // a keyword only another word has
+    } cases[] = {
+        {"PIC16F887", 1, 0x0100, "00002008", "BORV40", "BORV21", "LP"},
+        {"DSPIC30F2010", 2, 0x0080, "00F80004", "NOBROWNOUT", "BROWNOUT", "WDT"},
+        {"DSPIC33FJ128GP7", 5, 0x0080, "00F8000A", "NOWDT", "WDT", "NOWRTB"},
+        // A PIC18 part's configuration is byte addressed: its low byte's.
+        {"PIC18F452", 6, 0x01, "00300006", "STVREN", "NOSTVREN", "NOOSCSEN"},
+    };
+    qeltest::TempDir dir;
+    const std::string clear = (dir.Path() / "clear.hex").string();
+    const std::string flipped = (dir.Path() / "flipped.hex").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const auto parts = ConfigParts();
+        const auto p = std::find_if(parts.begin(), parts.end(), [&](const TConfigPart& q) {
+            return q.part == std::string(c.part);
+        });
+        ASSERT_NE(p, parts.end());
+        LibraryUnload();
+        LibraryLoad();
+        icd_ = std::make_shared<simicd::TSimIcd>();
+        ASSERT_TRUE(Connect(c.part)) << Error();
+        WriteConfigImage(*p, false, clear);
+        WriteConfigImage(*p, false, flipped, c.cell, c.bit);
+        uint8_t debug = 0;
+        ASSERT_TRUE(icdprogram::DownloadToTarget(clear, debug, nullptr, true, err_, 255))
+            << Error();
+        ASSERT_EQ(Report(), "");
+        const auto names = [](const std::string& line) { return "\t" + line + "\t"; };
+        // The words as the part holds them, each told by its own fuses.
+        std::string values, fuses;
+        ASSERT_TRUE(icdprogram::ReadConfigurationWords(values, 255, fuses, 255, err_, 255));
+        EXPECT_NE(names(fuses).find(names(c.actual)), std::string::npos) << fuses;
+        EXPECT_EQ(names(fuses).find(names(c.expected)), std::string::npos) << fuses;
+
+        ASSERT_TRUE(icdprogram::VerifyHexFile(flipped, nullptr, err_, 255)) << Error();
+        const std::string report = Report();
+        const auto group = ConfigGroup(report, c.address);
+        ASSERT_EQ(group.size(), 4u) << report;
+        EXPECT_NE(names(group[2]).find(names(c.actual)), std::string::npos) << group[2];
+        EXPECT_NE(names(group[3]).find(names(c.expected)), std::string::npos) << group[3];
+        for (const auto& line : {group[2], group[3]})
+            EXPECT_EQ(names(line).find(names(c.otherWords)), std::string::npos)
+                << line << ": a keyword of another word";
+        if (std::string(c.part) != "PIC18F452") {
+            EXPECT_EQ(group[1].rfind(std::string(c.address) + "\t", 0), 0u)
+                << "the high byte under its word's address too: " << group[1];
         }
     }
 }
@@ -581,4 +692,10 @@ TEST_F(Programming, ADownloadWithoutATargetSaysSo) {
     EXPECT_EQ(Error(), "Could not detect the target chip");
     EXPECT_FALSE(icdprogram::UploadFromTarget(file.string(), nullptr, err_, 255));
     EXPECT_EQ(Error(), "Could not detect the target chip");
+    // A COFF file the reader cannot take says why, as the loader would.
+    const auto junk = dir.Path() / "junk.cof";
+    qeltest::WriteText(junk, std::string(200, 'x'));
+    EXPECT_FALSE(icdprogram::DownloadToTarget(junk.string(), debug, nullptr, true, err_, 255));
+    EXPECT_EQ(Error(), "Error loading the COF file: " + junk.string() + ": Coff file '" +
+                           junk.string() + "' does not appear to be a valid COFF file.");
 }

@@ -127,7 +127,8 @@ class Sessions : public ::testing::TestWithParam<TBuild> {
 }  // namespace
 
 // A host that connects again without unloading the driver: the second
-// session's breakpoint is its only one, though the first left its own set.
+// session's breakpoint is its only one, though the first left its own set,
+// and a verification report a session left unfetched goes with it.
 TEST_P(Sessions, ASecondSessionKeepsNothingOfTheFirst) {
     const struct {
         int32_t breakpoint;
@@ -143,8 +144,16 @@ TEST_P(Sessions, ASecondSessionKeepsNothingOfTheFirst) {
         ASSERT_EQ(d_->DBG_SEND_TARGET_INPUT_('x', err_, 255), 1) << Error();
         ASSERT_EQ(d_->DBG_SET_BREAK_(s.breakpoint, err_, 255), 1) << Error();
         EXPECT_EQ(RunToHalt(), s.haltPc);
+        // A file the chip does not hold: its differences wait to be fetched.
+        TShort other(Fixture("pic16", "f877a.hex"));
+        ASSERT_EQ(d_->DBG_VERIFY_HEX_FILE_(other.buf, nullptr, err_, 255), 1) << Error();
+        uint32_t size = 0;
+        ASSERT_EQ(d_->DBG_GET_VERIFICATION_RESULTS_(nullptr, 0, &size, err_), 1) << Error();
+        ASSERT_NE(size, 0u) << "the verify found the debug program";
         // The session ends with its breakpoint still set.
         ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+        ASSERT_EQ(d_->DBG_GET_VERIFICATION_RESULTS_(nullptr, 0, &size, err_), 1) << Error();
+        EXPECT_EQ(size, 0u) << "the report of the session that ended";
     }
 }
 

@@ -202,19 +202,38 @@ TEST_F(FileLoaders, CoffCodeSectionsAtDoubledAddressesForFourteenBitParts) {
     for (const auto& r : withData.records) EXPECT_FALSE(r.Data.empty()) << "no udata section";
 }
 
-TEST_F(FileLoaders, CoffFailuresLeaveTheChipAlone) {
+TEST_F(FileLoaders, CoffFailuresSayTheReadersReasonAndLeaveTheChipAlone) {
     qeltest::TempDir dir;
-    TLoadChip chip;
-    chip.records.push_back({});
-    std::string error;
-    const std::string newer = Fixture("coff/new.o");
-    chip.LoadFile(FileLoaderRegistry().LoaderFor(newer).get(), error);
-    EXPECT_EQ(error, "Error loading the COF file: " + newer);
-    EXPECT_EQ(chip.clears, 0);
-    EXPECT_EQ(chip.configChecks, 0);
-    const std::string missing = (dir.Path() / "none.cof").string();
-    chip.LoadFile(FileLoaderRegistry().LoaderFor(missing).get(), error);
-    EXPECT_EQ(error, "Error loading the COF file: " + missing);
+    const std::string whole = qeltest::ReadText(Fixture("coff/p14.cof"));
+    const struct {
+        const char* what;
+        std::string file;
+        const char* reason;  // part of the reader's message
+    } cases[] = {
+        {"a newer format", Fixture("coff/new.o"), "does not appear to be a valid COFF file"},
+        {"a missing file", (dir.Path() / "none.cof").string(), "cannot open file"},
+        {"an empty file", "empty.cof|", "couldn't read file header"},
+        {"a file cut short", "cut.cof|" + whole.substr(0, whole.size() / 2), "'"},
+        {"junk", "junk.cof|" + std::string(200, 'x'), "does not appear to be a valid COFF file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = c.file;
+        if (const size_t bar = file.find('|'); bar != std::string::npos) {
+            qeltest::WriteText(dir.Path() / file.substr(0, bar), file.substr(bar + 1));
+            file = (dir.Path() / file.substr(0, bar)).string();
+        }
+        TLoadChip chip;
+        chip.records.push_back({});
+        std::string error;
+        chip.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
+        const std::string head = "Error loading the COF file: " + file + ": ";
+        EXPECT_EQ(error.rfind(head, 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason, head.size()), std::string::npos) << error;
+        EXPECT_EQ(chip.clears, 0);
+        EXPECT_EQ(chip.configChecks, 0);
+        EXPECT_EQ(chip.records.size(), 1u);
+    }
 }
 
 TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
@@ -240,9 +259,9 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
          "0x0000-0x3FFF, ID locations 0x4000-0x4007, configuration 0x400E-0x400F, data EEPROM "
          "0x4200-0x43FF)",
          {}},
-        {"a record that runs past the program memory",
+        {"a record that runs past the program memory names its first byte past it",
          HexRecord(0, 0x3FFE, {1, 2, 3, 4}) + end,
-         "f.hex holds data at 0x3FFE, outside",
+         "f.hex holds data at 0x4000, outside",
          {}},
         {"data only behind an extended address",
          HexRecord(4, 0, {0x12, 0x34}) + HexRecord(0, 0, {1, 2}) + end,
@@ -301,6 +320,10 @@ TEST_F(FileLoaders, AFileOfAnotherFamilyIsRefusedForWhereItsDataLie) {
         {"a word with its fourth byte set", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 9}) + end,
          "Bad file format or checksum: Bad checksum"},
         {"two words", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 0, 4, 5, 6, 0}) + end, ""},
+        {"a dsPIC33F's FICD and user ID bytes on a dsPIC30F",
+         "d.hex|" + HexRecord(4, 0, {0x01, 0xF0}) +
+             HexRecord(0, 0x0018, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}) + end,
+         "d.hex holds data at 0x1F0001C, outside the memories of the DSPIC30F2010 ("},
     };
     for (const auto& [how, load] : kHexLoads) {
         for (const auto& c : cases) {

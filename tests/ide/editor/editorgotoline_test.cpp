@@ -72,7 +72,7 @@ TEST(GotoLine, TheEnteredLineOrTheLastOneTakesTheCaret) {
     TGotoLineForm form;
     form.show();
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(form.grab().save(QEL_TEST_SCREENSHOTS "/gotoline.png"));
+    EXPECT_TRUE(form.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/gotoline.png"));
 }
 
 }  // namespace

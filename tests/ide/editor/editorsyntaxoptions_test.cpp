@@ -249,7 +249,7 @@ TEST_F(EditorPropertiesWindow, OceanColoursTheSampleAtOnceAndCancelRestoresQelIn
     EXPECT_EQ(shot.pixelColor(shot.width() - 5, shot.height() - 5), WinColor(0xFFFF00))
         << "the sample's background is Ocean's";
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(form->grab().save(QEL_TEST_SCREENSHOTS "/editorproperties.png"));
+    EXPECT_TRUE(form->grab().save(QString(QEL_TEST_SCREENSHOTS) + "/editorproperties.png"));
 
     Child<QPushButton>("Cancel")->click();
     EXPECT_EQ(form->Sample(), nullptr) << "hiding the window frees the sample";

@@ -42,7 +42,7 @@ class ReviewDialog : public ::testing::Test {
 
 void SavePicture(QWidget& w, const char* name) {
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS "/") + name)) << name;
+    EXPECT_TRUE(w.grab().save((QString(QEL_TEST_SCREENSHOTS) + "/") + name)) << name;
 }
 
 // Opens a review through show, checks it came up for the project's device,

@@ -74,7 +74,7 @@ TEST(ProgrammerOptions, OkStoresTheEntriesAndSetsTheActionsCancelKeepsTheEditsLi
         Retype(f.NameEdit(kDebugger3), "Plain");
         Retype(f.CommandEdit(kDebugger3), QString::fromStdString("\"" + tool.string() + "\" %H"));
         QDir().mkpath(QEL_TEST_SCREENSHOTS);
-        EXPECT_TRUE(f.grab().save(QEL_TEST_SCREENSHOTS "/qelprgm.png"));
+        EXPECT_TRUE(f.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/qelprgm.png"));
         QTest::mouseClick(f.OkButton(), Qt::LeftButton);
     });
     form.EditProgrammerOptions();

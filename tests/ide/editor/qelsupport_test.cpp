@@ -87,7 +87,7 @@ TEST(SupportForm, EachButtonHandsItsMailOverAndCloses) {
     Tfqelsupport form;
     form.show();
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(form.grab().save(QEL_TEST_SCREENSHOTS "/qelsupport.png"));
+    EXPECT_TRUE(form.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/qelsupport.png"));
 }
 
 }  // namespace

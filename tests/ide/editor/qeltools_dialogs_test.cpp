@@ -43,7 +43,7 @@ char* argv[] = {appName, nullptr};
 
 void SavePicture(QWidget& w, const char* name) {
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS "/") + name)) << name;
+    EXPECT_TRUE(w.grab().save((QString(QEL_TEST_SCREENSHOTS) + "/") + name)) << name;
 }
 
 template <typename T>

@@ -118,6 +118,39 @@ TEST(ToolBarItems, SeparatorsShowOnlyBetweenVisibleButtons) {
     }
 }
 
+// A row that would run past the window's edge gives up room, the nearest to
+// its end first, before any toolbar is squeezed below its own width.
+TEST(ToolBarItems, ARowGivesUpRoomToFitTheWindow) {
+    const struct {
+        const char* what;
+        std::vector<int> widths, own;
+        int rowWidth;
+        std::vector<int> want;
+    } cases[] = {
+        {"fits: the room stays", {207, 200, 23, 92}, {207, 126, 23, 92}, 600, {207, 200, 23, 92}},
+        {"one pixel over", {207, 200, 23, 92}, {207, 126, 23, 92}, 521, {207, 199, 23, 92}},
+        {"the room nearest the end goes first",
+         {100, 150, 150, 50},
+         {100, 100, 100, 50},
+         400,
+         {100, 150, 100, 50}},
+        {"then the next one to the left",
+         {100, 150, 150, 50},
+         {100, 100, 100, 50},
+         380,
+         {100, 130, 100, 50}},
+        {"the last toolbar's own stretch", {100, 300}, {100, 50}, 200, {100, 100}},
+        {"too narrow for the toolbars alone", {100, 150, 80}, {100, 100, 80}, 200, {100, 100, 80}},
+        {"a width below its own counts as its own", {10, 150}, {60, 100}, 400, {60, 150}},
+        {"no window width yet", {100, 150}, {100, 100}, 0, {100, 150}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> widths = c.widths;
+        FitToolbarRow(widths, c.own, c.rowWidth);
+        EXPECT_EQ(widths, c.want) << c.what;
+    }
+}
+
 TEST(ToolBarItems, ShortcutValuesSplitOnBackslashT) {
     const struct {
         const char* value;

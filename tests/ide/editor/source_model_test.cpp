@@ -257,7 +257,7 @@ TEST(SourceFormatCorpus, EveryTokenAndDirectiveLineIsKept) {
     options[4] = options[1];
     options[4].Operators = options[4].AndOr = false;
     for (const char* name : {"blink.c", "tricky.c"}) {
-        const auto in = ReadLines(std::string(QEL_TEST_FIXTURES "/formatter/") + name);
+        const auto in = ReadLines((std::string(QEL_TEST_FIXTURES) + "/formatter/") + name);
         ASSERT_FALSE(in.empty()) << name;
         const auto before = qeltest::CTokens(Text(in), BuiltInKeywords());
         for (size_t k = 0; k < options.size(); ++k) {

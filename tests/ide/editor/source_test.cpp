@@ -88,7 +88,7 @@ TEST(FormatSourceWindow, TheTickedOptionsFormatTheActivePage) {
 
     form.show();
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(form.grab().save(QEL_TEST_SCREENSHOTS "/fsource.png"));
+    EXPECT_TRUE(form.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/fsource.png"));
     form.findChild<QPushButton*>("OK")->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(qeltest::ReadText(file), "void main() {\r\n   if (a && b) x = 1;\r\n}\r\n\r\n");

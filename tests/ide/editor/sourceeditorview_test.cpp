@@ -337,7 +337,7 @@ TEST_F(SourceEditorViewTest, Screenshot) {
     ed.SetSelection(9, 4, 9, 9, true);
     const QImage image = view->grab().toImage();
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(image.save(QEL_TEST_SCREENSHOTS "/editor.png"));
+    EXPECT_TRUE(image.save(QString(QEL_TEST_SCREENSHOTS) + "/editor.png"));
 }
 
 // ---------------------------------------------------------------- text drag and drop

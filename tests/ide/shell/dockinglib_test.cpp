@@ -21,6 +21,7 @@
 #include "ide/shell/mydocktree.h"
 #include "platform/inifile.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/wmreport.h"
 
 using namespace shell;
 
@@ -163,6 +164,29 @@ TEST_F(Docking, ADragByTheTitleBarDropsAWindowIntoTheBottomPanel) {
     Settle(*main);
     EXPECT_TRUE(eval.isVisible());
     EXPECT_EQ(model.BottomPanel().height, quarter);
+}
+
+// A floating tool window shown through the docking code stands where it was
+// put, though the window manager reports it at the screen's origin while it
+// maps the window (openbox on a busy machine); shown again, the same.
+TEST_F(Docking, AFloatingWindowKeepsItsPlaceAgainstAReportWhileItIsMapped) {
+    TDockForm& eval = main->Form("Eval");
+    TDockingLibModel& model = main->lib->Model();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->window.get()));
+    const QRect place(300, 150, 200, 120);
+    model.ManualFloat(eval, {place.x(), place.y(), place.width(), place.height()});
+    for (const char* showing : {"first shown", "shown again"}) {
+        model.SetVisible(eval, true);
+        ASSERT_TRUE(eval.isWindow() && eval.isVisible()) << showing;
+        ASSERT_FALSE(eval.windowHandle()->isExposed()) << showing;
+        qeltest::ReportPlace(eval, QPoint(0, 0));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&eval)) << showing;
+        QApplication::processEvents();
+        EXPECT_EQ(eval.geometry().topLeft(), place.topLeft())
+            << showing << ": stands at " << Text(eval.geometry()) << ", not at " << Text(place);
+        model.SetVisible(eval, false);
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(Docking, APageDraggedOutOfAFloatingTabHostLeavesTheOtherFloating) {

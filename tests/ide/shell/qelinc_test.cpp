@@ -87,7 +87,7 @@ TEST_F(IncludeFilesWindow, ItsButtonsEditTheListAndSaveClosesIt) {
     QTest::mouseClick(form.Button(3), Qt::LeftButton);  // Delete
     QTest::mouseClick(form.Box(), Qt::LeftButton);
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(form.grab().save(QEL_TEST_SCREENSHOTS "/include-files.png"));
+    EXPECT_TRUE(form.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/include-files.png"));
     QTest::mouseClick(form.Button(6), Qt::LeftButton);  // Save
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(model.List(), "/opt/pic/devices/;/home/me/inc/;");

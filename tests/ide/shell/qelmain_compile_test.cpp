@@ -195,7 +195,11 @@ TEST_F(CompileRoad, TheResultStaysInTheStatusBarAfterTheStatusWindowHasGone) {
     Settle();
     EXPECT_FALSE(app->Window(5)->isVisible()) << "the status window closed by itself";
     EXPECT_EQ(m.StatusPanel(2)->Text(), "blink.c: 0 Errors, 1 Warnings.");
+    EXPECT_EQ(m.StatusPanel(2)->accessibleName(), m.StatusPanel(2)->Text()) << "read out";
     EXPECT_FALSE(m.StatusPanel(2)->Error());
+    // The status window keeps its place where the main window keeps the
+    // settings, though that file was named after the windows were made.
+    EXPECT_TRUE(platform::TIniFile(ini).ValueExists("compilestatus", "left"));
     SavePicture(m, "main-window-compiled.png");
 
     // Like an error, it gives way to the file name when the caret moves.

@@ -87,7 +87,7 @@ TEST_F(ManualCreateWindow, ItShowsTheProposalAndTakesTheListEntryTheComboBoxName
     EXPECT_EQ(form.Target()->currentText(), "PIC16C74");
     EXPECT_EQ(form.Target()->count(), 3);
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(form.grab().save(QEL_TEST_SCREENSHOTS "/manual-project-create.png"));
+    EXPECT_TRUE(form.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/manual-project-create.png"));
 
     ui.AnswerFile("/home/me/picked.c");
     QTest::mouseClick(form.Button("Button1"), Qt::LeftButton);

@@ -204,7 +204,7 @@ TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
         EXPECT_TRUE(form.Browse()->isVisible());
         form.ExeName()->setText("/usr/bin/reader");
         QDir().mkpath(QEL_TEST_SCREENSHOTS);
-        EXPECT_TRUE(form.grab().save(QEL_TEST_SCREENSHOTS "/documentation-description.png"));
+        EXPECT_TRUE(form.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/documentation-description.png"));
         Choose(form, 1);
         EXPECT_FALSE(form.ExeName()->isVisible());
         form.Desc()->setText("The manual");
@@ -243,7 +243,7 @@ TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
     panel.resize(260, 480);
     Settle();
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(panel.grab().save(QEL_TEST_SCREENSHOTS "/project-tree.png"));
+    EXPECT_TRUE(panel.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/project-tree.png"));
 
     // The Projects page: its own buttons, the opened project on top.
     panel.Pages()->setCurrentIndex(kProjectsPage);
@@ -258,7 +258,7 @@ TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
     EXPECT_EQ(list->item(0)->text(), "old");
     EXPECT_EQ(list->currentRow(), 0) << "the selection follows";
     Settle();
-    EXPECT_TRUE(panel.grab().save(QEL_TEST_SCREENSHOTS "/project-tree-projects.png"));
+    EXPECT_TRUE(panel.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/project-tree-projects.png"));
 
     // Its close box clears the check mark.
     panel.close();

@@ -1,0 +1,43 @@
+# The build's install base is what the tests copy and read; none of them may
+# write into it. Run before the first test (MODE record) and after the last
+# one (MODE compare), it lists every file and link of the base with its
+# content's hash, and fails naming what was added, removed or changed.
+#   cmake -DMODE=record|compare -DBASE=... -DLIST=... -P base_untouched.cmake
+function(base_listing out)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${BASE} ${BASE}/*)
+  list(SORT entries)
+  set(lines "")
+  foreach(e IN LISTS entries)
+    set(path ${BASE}/${e})
+    if(IS_SYMLINK ${path})
+      file(READ_SYMLINK ${path} target)
+      list(APPEND lines "${e} -> ${target}")
+    elseif(IS_DIRECTORY ${path})
+      list(APPEND lines "${e}/")
+    else()
+      file(SHA256 ${path} hash)
+      list(APPEND lines "${e} ${hash}")
+    endif()
+  endforeach()
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+base_listing(now)
+if(MODE STREQUAL "record")
+  file(WRITE ${LIST} "${now}")
+  return()
+endif()
+if(NOT EXISTS ${LIST})
+  message(FATAL_ERROR "no listing of the base was recorded before the tests (${LIST})")
+endif()
+file(READ ${LIST} before)
+set(added ${now})
+list(REMOVE_ITEM added ${before})
+set(gone ${before})
+list(REMOVE_ITEM gone ${now})
+if(added OR gone)
+  string(REPLACE ";" "\n  " added "${added}")
+  string(REPLACE ";" "\n  " gone "${gone}")
+  message(FATAL_ERROR "the tests wrote into the build's base ${BASE}:\n"
+                      "now:\n  ${added}\nbefore:\n  ${gone}")
+endif()
