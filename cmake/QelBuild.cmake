@@ -7,6 +7,19 @@ set(QEL_BASE ${CMAKE_BINARY_DIR}/base)
 # the build asks for it (QEL_WERROR: the test build and CI), so a user's
 # compiler with warnings of its own still builds the tool set.
 set(QEL_WARNINGS -Wall -Wextra $<$<BOOL:${QEL_WERROR}>:-Werror>)
+# g++ 12, once it optimises, reports faults inside the inlined copies of
+# std::string and std::vector where there are none: -Wrestrict (memcpy "may
+# overlap"), -Warray-bounds ("offset 2 is out of the bounds [0, 2]"),
+# where that one is quiet -Wstringop-overread ("reading 1 or more bytes from
+# a region of size 0"), and -Wstringop-overflow ("specified bound between
+# 9223372036854775810 and 18446744073709551615" for "," + std::to_string(n)).
+# Those are quieted for that compiler's optimised builds alone; every other
+# compiler, and the test build (Debug), keeps them.
+set(qel_gcc12_optimised
+    "$<AND:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<NOT:$<CONFIG:Debug>>>")
+foreach(warning restrict array-bounds stringop-overread stringop-overflow)
+  list(APPEND QEL_WARNINGS $<${qel_gcc12_optimised}:-Wno-${warning}>)
+endforeach()
 
 if(QEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -1,9 +1,10 @@
 // zuvc: the command-line front end of the compilers. It takes its work from
 // zuvc.ini, the command line and response files, runs one mode and ends.
 // The exit code is 1 when a compile or build reported errors or could not
-// read its source, when the command line was refused, or when the setup
-// could not write a file or find a tool it links, so an unattended run
-// that failed says so; otherwise 0.
+// read its source or write beside it, when no file was named to compile,
+// when the command line was refused, or when the setup could not write a
+// file or find a tool it links, so an unattended run that failed says so;
+// otherwise 0.
 // Without a display it works without windows: boxes go to standard error
 // and nothing waits for a click.
 #include <QApplication>
@@ -123,7 +124,11 @@ int Run(int argc, char** argv) {
         return setup.Model().Failed() ? 1 : 0;
     }
 
-    if (!zuvc::AskSourceName()) return 0;
+    if (!zuvc::AskSourceName()) {
+        // Nothing is compiled: a script must not take that for success.
+        std::fprintf(stderr, "%s: %s\n", zuvc::kProductName, zuvc::kNoSourceText);
+        return 1;
+    }
     if (headless) {
         zuvc::DoIt();
         return zuvc::Failed() ? 1 : 0;
@@ -137,8 +142,7 @@ int Run(int argc, char** argv) {
             zuvc::DoIt();
         } catch (const std::exception& e) {
             broke = true;
-            platform::ui::Ui().MessageBox(e.what(), zuvc::kProductName,
-                                          platform::ui::TBoxKind::Error);
+            zuvc::ReportError(e.what());
         }
         QApplication::quit();
     });
@@ -153,7 +157,7 @@ int main(int argc, char** argv) {
     try {
         exitCode = Run(argc, argv);
     } catch (const std::exception& e) {
-        platform::ui::Ui().MessageBox(e.what(), zuvc::kProductName, platform::ui::TBoxKind::Error);
+        zuvc::ReportError(e.what());
     }
     shell::UnloadCompilerDll();
     return exitCode;

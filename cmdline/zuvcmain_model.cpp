@@ -87,11 +87,12 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
 // error when asked to.
 void ReportBuildError(const std::string& text) {
     Run().failed = true;
-    {
-        std::ofstream err(Run().buildBase + ".err", std::ios::binary | std::ios::app);
-        err << text << "\r\n";
-    }
-    if (Options().OptionBits & obStdErr) shell::WriteStdErrLine(text);
+    std::ofstream err(Run().buildBase + ".err", std::ios::binary | std::ios::app);
+    err << text << "\r\n";
+    err.flush();
+    // An error file that cannot be written says nothing: the reason goes to
+    // standard error then too.
+    if (!err || (Options().OptionBits & obStdErr)) shell::WriteStdErrLine(text);
 }
 
 }  // namespace
@@ -148,6 +149,9 @@ bool DoIt() {
     return true;
 }
 
+const char* const kNoSourceText =
+    "No file to compile: name a C file, or BUILD= and a project, on the command line";
+
 bool AskSourceName() {
     auto& o = Options();
     // A build names its own units; only a compile without a source asks.
@@ -183,7 +187,8 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty()) continue;  // a blank line names no unit
-            objects.push_back(shell::StripExtension(line) + ".o");
+            objects.push_back(shell::StripExtension(shell::UnitBesideProject(buildFile, line)) +
+                              ".o");
         }
     }
     if (objects.size() > 1) {
@@ -220,6 +225,9 @@ bool CompileUnit(char kind, std::string name) {
 
 void BuildProject(const std::string& buildFile) {
     auto& run = Run();
+    // The build's error file, the link of a project and every output lie
+    // beside the build file.
+    shell::CheckFolderWritable(buildFile);
     run.buildBase = pc_dirs::RemoveExtension(buildFile);
     DeleteFile(run.buildBase + ".err");
     run.buildErrorFile = ">>" + run.buildBase + ".err";

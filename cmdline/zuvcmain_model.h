@@ -26,13 +26,18 @@ bool Failed();
 
 // Before a compile that names no source: asks for one in the "Enter
 // filename" box. OK keeps the window open after the compile (flags 0xC0);
-// false when the user cancelled, and the program ends.
+// false when the user cancelled or nobody can answer (no display), and the
+// program ends, failed, with kNoSourceText on standard error.
 bool AskSourceName();
+extern const char* const kNoSourceText;
 
+// Throws shell::EInOutError, naming the folder and the reason, when the
+// build file's folder cannot be written (as a compile does for its source's).
 void BuildProject(const std::string& buildFile);
-// A plain build list: one object per line, the units that need compiling,
-// and the hex file named after the list. Throws platform::EFileTooLarge for
-// a list larger than a project file can be.
+// A plain build list: one object per line (read from the list's folder, as
+// a project's units are), the units that need compiling, and the hex file
+// named after the list. Throws platform::EFileTooLarge for a list larger
+// than a project file can be.
 void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
                    TStringList& objects);
 // One compile of a build; kind 'C' whole program, 'E' one unit, 'L' the

@@ -285,6 +285,15 @@ void AssignOption(const std::string& t) {
     }
 }
 
+void SourceToken(const std::string& token) {
+    auto& o = State();
+    if (o.Source == "NONAME.C")
+        o.Source = token;
+    else
+        OptionError("Duplicate filename on command line. \"" + o.Source + "\" and \"" + token +
+                    "\"");
+}
+
 }  // namespace
 
 TZuvcOptions& Options() { return State(); }
@@ -296,12 +305,16 @@ void ResetOptions() {
     Terminate() = false;
 }
 
-void OptionError(const std::string& text) {
+void ReportError(const std::string& text) {
     // A box goes unseen by whoever started zuvc from a script or a make
     // file, so the reason also goes to standard error (without a display
     // the box itself is written there).
     if (!platform::NoDisplay()) std::fprintf(stderr, "%s: %s\n", kProductName, text.c_str());
     platform::ui::Ui().MessageBox(text, kProductName, platform::ui::TBoxKind::Error);
+}
+
+void OptionError(const std::string& text) {
+    ReportError(text);
     RequestTerminate();
 }
 
@@ -310,16 +323,22 @@ void ShowCommandLineHelp() {
     qelhelp::ShowHelpTopic("Invoking_the_Command_Line_Compiler");
 }
 
+bool IsPathToken(const std::string& token) {
+    if (token.size() < 2 || token[0] != '/') return false;
+    std::error_code ec;
+    const auto status = std::filesystem::status(token, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return true;
+    // A define's value after "/G" or "/#" may hold a "/"; its "=" comes first.
+    const auto slash = token.find('/', 1);
+    return slash != std::string::npos && slash < token.find('=');
+}
+
 void ParseCommandOption(const std::string& token) {
+    if (IsPathToken(token)) return SourceToken(token);
     if (token.size() >= 2 && token[0] == '-') return MinusOption(Upper(token));
     if (token.size() >= 2 && (token[0] == '+' || token[0] == '/')) return PlusOption(Upper(token));
     if (token.find('=') != std::string::npos) return AssignOption(token);
-    auto& o = State();
-    if (o.Source == "NONAME.C")
-        o.Source = token;
-    else
-        OptionError("Duplicate filename on command line. \"" + o.Source + "\" and \"" + token +
-                    "\"");
+    SourceToken(token);
 }
 
 std::vector<std::string> OptionFileTokens(const std::string& text) {

@@ -59,6 +59,11 @@ void ResetOptions();
 // command-line parameters, program name excluded).
 void LoadCommandOptions(const std::string& installDir, const std::vector<std::string>& args);
 void ParseCommandOption(const std::string& token);
+// Every absolute path here begins with "/", which also leads an option. No
+// option carries a path after "/", so a token that names an existing file,
+// or that holds a second "/" before any "=" (a define's value may hold one),
+// is a file: the source.
+bool IsPathToken(const std::string& token);
 // An option file holds what a command line holds, and a command line holds
 // at most 32 KiB: a file far past that is refused before it is read.
 constexpr uint64_t kMaxOptionFileBytes = 1u << 20;
@@ -68,6 +73,9 @@ void ReadOptionFile(const std::string& fileName);
 // Cuts the text of an option file into its tokens.
 std::vector<std::string> OptionFileTokens(const std::string& text);
 void OptionError(const std::string& text);
+// The error box, and the same text on standard error while a display shows
+// the box (a script that started zuvc sees no box). The program goes on.
+void ReportError(const std::string& text);
 
 // The help topic of the command line ("+?", "-?").
 void ShowCommandLineHelp();

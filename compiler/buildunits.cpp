@@ -146,8 +146,9 @@ void WriteUnitsLink(const platform::TIniFile& pjt, const std::string& path, bool
     }
     try {
         platform::WriteFileAtomically(path, text);
-    } catch (const std::exception&) {
-        throw EInOutError("Unable to write to " + path);
+    } catch (const std::exception& e) {
+        // The text names the file and the reason.
+        throw EInOutError(e.what());
     }
 }
 
@@ -220,6 +221,12 @@ void ReadOutputFiles(const std::string& file, bool useSym, TStringList& list) {
     }
 }
 
+std::string UnitBesideProject(const std::string& buildFile, const std::string& unit) {
+    const size_t sep = buildFile.find_last_of("\\/");
+    if (sep == std::string::npos || unit.empty() || unit[0] == '/') return unit;
+    return buildFile.substr(0, sep + 1) + unit;
+}
+
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
                        bool force, TStringList& objList, TStringList& linkList) {
     compileList.clear();
@@ -244,6 +251,7 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
             const auto found = units.find(std::to_string(n));
             std::string entry = found == units.end() ? std::string() : found->second;
             anyUnit = anyUnit || !entry.empty();
+            entry = UnitBesideProject(pjtFile, entry);
             if (entry.find(" (main)") != std::string::npos) {
                 RemoveMarker(entry, " (main)");
                 if (linkOn)

@@ -45,6 +45,12 @@ void ReadProjectFiles(const std::string& file, TStringList& list);
 // to the .sym).
 void ReadOutputFiles(const std::string& file, bool useSym, TStringList& list);
 
+// A unit as a project or build list names it, read from the folder of that
+// file (buildFile): a unit named without a folder, or with a relative one,
+// lies beside the project wherever the build was started from. An absolute
+// unit stays as it is.
+std::string UnitBesideProject(const std::string& buildFile, const std::string& unit);
+
 // What a build compiles: fills hexFile, the sources to compile, the object
 // list and the link list (empty unless the project links separately).
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,

@@ -1,12 +1,16 @@
 #include "compiler/qelcomp_model.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 
 #include "common/qelhelp.h"
 #include "common/qelutils.h"
+#include "compiler/buildunits.h"
 #include "compiler/compilertable.h"
 #include "compiler/enginebinding.h"
 #include "platform/clock.h"
@@ -225,6 +229,26 @@ void FinishWithoutEngine(TCompileStatusModel& window, uint16_t flags) {
     window.SaveCompileWindowPos();
 }
 
+// The engine writes the error file and every output beside the source
+// without a word when it cannot, which would leave the caller only a
+// missing error file to report. So the places are tried first, and the
+// reason is named.
+void CheckWritable(const TCompileRequest& r) {
+    std::string errorFile = r.ErrorFileName;
+    if (errorFile.rfind(">>", 0) == 0) errorFile.erase(0, 2);
+    CheckFolderWritable(r.BasePath);
+    if (errorFile.empty()) return;
+    CheckFolderWritable(errorFile);
+    // An error file that is there but may not be written is left as it was.
+    if (::access(errorFile.c_str(), F_OK) == 0 && ::access(errorFile.c_str(), W_OK) != 0) {
+        const int error = errno;
+        std::error_code ec;
+        throw EInOutError("The compiler cannot write its error file " +
+                          std::filesystem::absolute(errorFile, ec).string() + ": " +
+                          std::strerror(error));
+    }
+}
+
 struct TRunningGuard {
     bool& flag;
     explicit TRunningGuard(bool& f) : flag(f) { flag = true; }
@@ -289,6 +313,17 @@ extern "C" void CompileStatus(uint8_t value, const char* text, int32_t code) {
     }
 }
 
+void CheckFolderWritable(const std::string& file) {
+    if (file.empty()) return;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+    if (ec || folder.empty()) return;
+    // Through "." a folder that is a file says so.
+    if (::access((folder / ".").c_str(), W_OK | X_OK) != 0)
+        throw EInOutError("The compiler cannot write its files in the folder " + folder.string() +
+                          ": " + std::strerror(errno));
+}
+
 std::string SourceFileName(const TCompileRequest& r) {
     if (!r.SourceExt.empty() && r.SourceExt[0] == '.') return r.BasePath + r.SourceExt;
     return r.BasePath + "." + r.SourceExt;
@@ -299,6 +334,7 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     // The engine processes messages while it runs; a second compile must
     // not start on top of it.
     if (d.running) return 0;
+    CheckWritable(r);
     auto& window = CompileStatusWindow();
     auto& s = window.State();
     uint16_t flags = r.WindowFlags;

@@ -150,9 +150,16 @@ constexpr const char* kErrorFileKind = "a compiler error file";
 // The source a request compiles: its base path and extension.
 std::string SourceFileName(const TCompileRequest& request);
 
+// Throws EInOutError (buildunits.h) naming the folder and the reason when
+// file's folder may not be written: a compile writes its outputs there.
+void CheckFolderWritable(const std::string& file);
+
 // One compile; returns the processor of the compiled program, 0 when the
 // compiler is not installed or the compile could not be started. lastMessage
 // is the caller's word that the engine leaves its last message number in.
+// Throws EInOutError (buildunits.h), naming the folder or file and the
+// reason, when the source's folder, the error file's folder or an existing
+// error file cannot be written: the engine would write nothing there.
 uint16_t RunCompiler(const TCompileRequest& request, TCompileResult& result, uint16_t& lastMessage);
 
 // True while an engine's COMPILE runs. The engine processes window messages

@@ -1,5 +1,7 @@
 #include "icd/icdparams.h"
 
+#include <filesystem>
+
 #include "common/icdtext.h"
 
 namespace icd {
@@ -10,13 +12,25 @@ bool StartsWith(const std::string& upper, const char* prefix) {
     return upper.rfind(prefix, 0) == 0;
 }
 
+// An absolute path begins with "/" as the options do; one that names an
+// existing file is that file, never "/T", "/RA" or "/RD" and the rest of it
+// (which would program from, or read the chip into, some other file).
+bool NamesAFile(const std::string& p) {
+    if (p.empty() || p[0] != '/') return false;
+    std::error_code ec;
+    const auto status = std::filesystem::status(p, ec);
+    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
 }  // namespace
 
 void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& params) {
     params = TIcdParams{};
     for (const std::string& p : parameters) {
         const std::string upper = UpperCase(p);
-        if (p.size() >= 4 && StartsWith(upper, "/RA")) {
+        if (NamesAFile(p)) {
+            continue;  // a bare path matches no rule
+        } else if (p.size() >= 4 && StartsWith(upper, "/RA")) {
             params.ReadProgramFile = p.substr(3);
         } else if (p.size() >= 4 && StartsWith(upper, "/RD")) {
             params.ReadDataFile = p.substr(3);

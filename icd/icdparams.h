@@ -2,8 +2,9 @@
 // filled from the parameters before anything else runs. Each parameter is
 // examined alone and without case; the first rule that matches wins and one
 // that matches none is ignored. A later parameter of the same kind replaces
-// an earlier one. A bare path that begins with "/t", "/ra" or "/rd" reads as
-// that option.
+// an earlier one. A bare path that names an existing file is a file, and so
+// matches no rule; one that names none and begins with "/t", "/ra" or "/rd"
+// reads as that option ("/RA/tmp/chip.hex" reads into /tmp/chip.hex).
 #pragma once
 
 #include <cstdint>

@@ -290,8 +290,13 @@ TEST_F(ZuvcProgram, OptionErrorsStopTheWorkAndNothingWaits) {
     EXPECT_NE(run.err.find("Invalid option: +K"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(work / "m.enginelog"));
 
-    run = Zuvc({});  // the file name prompt cannot be answered: nothing runs
-    EXPECT_EQ(run.exitCode, 0);
+    // The file name prompt cannot be answered: nothing runs, and the run
+    // fails with the reason.
+    run = Zuvc({});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "ZUV C Compiler: No file to compile: name a C file, or BUILD= and a project, on "
+              "the command line\n");
     EXPECT_FALSE(fs::exists(work / "NONAME.enginelog"));
 
     run = Zuvc({"+SETUP"});
@@ -306,6 +311,116 @@ TEST_F(ZuvcProgram, OptionErrorsStopTheWorkAndNothingWaits) {
         << run.err;
     EXPECT_EQ(run.err.find("is not installed"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(work / "m.enginelog"));
+}
+
+// Every absolute path begins with "/", which also leads an option: a source
+// named by its absolute path is compiled whatever letter its first folder
+// begins with, and every option after "/" stays that option.
+TEST_F(ZuvcProgram, AnAbsolutePathIsTheSourceAndEverySlashOptionStaysAnOption) {
+    WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    const std::string noFile =
+        "ZUV C Compiler: No file to compile: name a C file, or BUILD= and a project, on the "
+        "command line\n";
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string compiled;              // the source the engine was handed, or none
+        std::string key = "", value = "";  // a value the engine was handed
+        std::string err = "";              // a part of standard error
+    };
+    std::vector<Case> cases = {
+        // Folders whose names begin with T and P.
+        {{(work / "m.c").string()}, 0, (work / "m.c").string()},
+        {{"/proc/self/cwd/m.c"}, 0, "/proc/self/cwd/m.c"},
+        {{"+ST", (work / "m.c").string()}, 0, (work / "m.c").string(), "OptionBits", "0x0080"},
+        {{"m.c"}, 0, "m.c"},
+        {{}, 1, "", "", "", noFile},
+        {{"+ST"}, 1, "", "", "", noFile},
+        {{"/ST", "/FH"}, 1, "", "", "", noFile},
+        // Each option the command line takes after "/".
+        {{"/A", "m.c"}, 0, "m.c"},
+        {{"/DS", "m.c"}, 0, "m.c", "DebugFormat", "1"},
+        {{"/EA", "m.c"}, 0, "m.c", "ErrorFormat", "0xC000"},
+        {{"/EW", "m.c"}, 0, "m.c", "ErrorFormat", "0x4001"},
+        {{"/ES", "m.c"}, 0, "m.c", "ErrorFormat", "0x0000"},
+        {{"/EXPORT", "m.c"}, 0, "m.c", "OutputMode", "E"},
+        {{"/FH", "m.c"}, 0, "m.c"},
+        {{"/Gdiv=1/2", "/#p=/usr", "m.c"}, 0, "m.c", "GlobalDefines", "DIV=1/2\tP=/USR\t"},
+        {{"/ICD", "m.c"}, 0, "m.c", "OptionBits", "0x0040"},
+        {{"/J", "/M", "m.c"}, 0, "m.c", "OptionBits", "0x0000"},
+        {{"/LS", "m.c"}, 0, "m.c", "ListFormat", "1"},
+        {{"/OW", "m.c"}, 0, "m.c", "ObjectFormat", "1"},
+        {{"/P", "/PN", "/PE", "/P5", "m.c"}, 0, "m.c"},
+        {{"/ST", "m.c"}, 0, "m.c", "OptionBits", "0x0080", "0 Errors"},
+        {{"/T", "/Z", "m.c"}, 0, "m.c", "OptionBits", "0x0009"},
+        {{"/Y=12", "m.c"}, 0, "m.c", "YLevel", "12"},
+        {{"/Y7", "m.c"}, 0, "m.c", "YLevel", "7"},
+        {{"/Q", "m.c"}, 0, ""},
+        {{"/?", "m.c"}, 0, ""},
+        {{"/V", "m.c"}, 0, "", "", "", "Calvo version "},
+        {{"/X", "m.c"}, 0, ""},
+        {{"/K", "m.c"}, 1, "", "", "", "Invalid option: /K"},
+    };
+    // A first folder that begins with each letter an option begins with; no
+    // such folder exists, and the run says it was taken for one.
+    for (const char letter : std::string("#?adefgijlmopqstvxyz")) {
+        const std::string folder = std::string("/") + letter + "qeltest-none";
+        cases.push_back({{"+ST", folder + "/m.c"},
+                         1,
+                         "",
+                         "",
+                         "",
+                         "The compiler cannot write its files in the folder " + folder +
+                             ": No such file or directory"});
+    }
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        fs::remove(work / "m.enginelog");
+        const TRun run = Zuvc(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(Logged("m.enginelog", "SourcePath"), c.compiled.empty()
+                                                           ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{c.compiled});
+        if (!c.key.empty()) {
+            EXPECT_EQ(Logged("m.enginelog", c.key), std::vector<std::string>{c.value});
+        }
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(run.err.find("Invalid option"), std::string::npos) << run.err;
+        }
+    }
+}
+
+// A build started from another folder, as a make file starts one, builds
+// the units beside the project; a plain list's units lie beside it too.
+TEST_F(ZuvcProgram, ABuildFromAnotherFolderFindsTheUnitsBesideTheProject) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    WriteText(work / "two" / "main.c", "int main(void) { return f(); }\n");
+    WriteText(work / "two" / "lib" / "util.c", "int f(void) { return 1; }\n");
+    WriteText(work / "two" / "main.txt", "main.c\r\nlib/util.c\r\n");
+    fs::create_directories(work / "elsewhere");
+    const fs::path blink = work / "blink";
+    const struct {
+        std::string build;
+        fs::path hex;
+    } cases[] = {
+        {"BUILD=../blink/blink.pjt", blink / "blink.hex"},
+        {"BUILD=" + (blink / "blink.pjt").string(), blink / "blink.hex"},
+        {"BUILD=../two/main.txt", work / "two" / "main.hex"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.build);
+        fs::remove(c.hex);
+        fs::remove(blink / "blink.sym");
+        std::vector<std::string> argv{(base / "zuvc" / "zuvc").string(), "+ST", c.build};
+        const TRun run = qeltest::RunProgram(argv, work / "elsewhere");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::exists(c.hex)) << run.err;
+    }
+    EXPECT_TRUE(fs::exists(work / "two" / "lib" / "util.o"));
+    EXPECT_TRUE(fs::is_empty(work / "elsewhere")) << "nothing is written where the build started";
 }
 
 TEST_F(ZuvcProgram, VersionListNamesTheInstalledCompilers) {

@@ -116,6 +116,18 @@ TEST_F(ZuvcOptions, TokensSetTheirFields) {
         {{"-J", "-M"}, [](auto& o) { return o.OptionBits == 48; }, ""},
         {{"-J", "-M", "+J", "+M"}, [](auto& o) { return o.OptionBits == 0; }, ""},
         {{"/t"}, [](auto& o) { return o.OptionBits == 1; }, ""},
+        // An absolute path is a file, whatever letter its first folder has;
+        // a folder alone is not, and a define's value may hold a "/".
+        {{"/srv/x/blink.c"}, [](auto& o) { return o.Source == "/srv/x/blink.c"; }, ""},
+        {{"/Tmp/Blink.C"}, [](auto& o) { return o.Source == "/Tmp/Blink.C"; }, ""},
+        {{"/home/u/a=b.c"}, [](auto& o) { return o.Source == "/home/u/a=b.c"; }, ""},
+        {{"/tmp"}, [](auto& o) { return o.OptionBits == 1 && o.Source == "NONAME.C"; }, ""},
+        {{"/Gdiv=1/2", "/#p=/usr"},
+         [](auto& o) { return o.GlobalDefines == "DIV=1/2\tP=/USR\t" && o.Source == "NONAME.C"; },
+         ""},
+        {{"/a/m.c", "/b/m.c"},
+         [](auto& o) { return o.Source == "/a/m.c"; },
+         "Duplicate filename on command line. \"/a/m.c\" and \"/b/m.c\""},
         {{"+EXPORT"}, [](auto& o) { return o.OptionBits == 4 && o.OutputMode == "E"; }, ""},
         {{"EXPORT=unit"}, [](auto& o) { return o.OptionBits == 4 && o.OutputMode == "Eunit"; }, ""},
         {{"BUILD=prog.txt"}, [](auto& o) { return o.BuildFile == "prog.txt"; }, ""},

@@ -247,6 +247,48 @@ TEST_F(BuildProject, AProjectNamedWithUpperCaseExtensionIsFound) {
     EXPECT_FALSE(fs::exists(P("main.pjt")));
 }
 
+TEST(BuildUnits, AUnitWithoutAFolderOfItsOwnLiesBesideTheProject) {
+    struct Case {
+        const char* project;
+        const char* unit;
+        const char* path;
+    } cases[] = {
+        {"/p/main.pjt", "main.c", "/p/main.c"},
+        {"/p/main.pjt", "lib/util.c", "/p/lib/util.c"},
+        {"/p/main.pjt", "../shared/util.c", "/p/../shared/util.c"},
+        {"/p/main.pjt", "/q/util.c", "/q/util.c"},
+        {"proj/main.pjt", "main.c", "proj/main.c"},
+        {"main.pjt", "main.c", "main.c"},
+        {"/p/main.pjt", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnitBesideProject(c.project, c.unit), c.path) << c.project << " " << c.unit;
+}
+
+// A build started from another folder, as a make file or another tool
+// starts one, finds the units the project names beside it.
+TEST_F(BuildProject, UnitsAreFoundBesideTheProjectFromAnyFolder) {
+    for (auto u : {"main", "c"}) UpToDateUnit(u, true);
+    fs::create_directories(dir / "lib");
+    UpToDateUnit("lib/b", true);
+    WriteText(P("lib/b.c"), "changed");
+    Project(true, {"main.c (main)", "lib/b.c", P("c.c")});
+    const fs::path cwd = fs::current_path();
+    fs::create_directories(dir / "elsewhere");
+    fs::current_path(dir / "elsewhere");
+    Collect(false);
+    EXPECT_EQ(objs, (TStringList{P("main.o"), P("lib/b.o"), P("c.o")}));
+    EXPECT_EQ(compile, TStringList{P("lib/b.c")});
+    // The project named by a relative path: the units keep that road.
+    fs::current_path(dir.Path().parent_path());
+    const std::string project = (dir.Path().filename() / "main.pjt").string();
+    CollectBuildUnits(project, hex, compile, false, objs, links);
+    fs::current_path(cwd);
+    const std::string folder = dir.Path().filename().string() + "/";
+    EXPECT_EQ(objs, (TStringList{folder + "main.o", folder + "lib/b.o", P("c.o")}));
+    EXPECT_EQ(hex, folder + "main.hex");
+}
+
 TEST_F(BuildProject, WithoutProjectFileTheSymbolFileOrTheBaseDecides) {
     UpToDateUnit("main", false);
     Sym(P("main.sym"), {P("main.c")}, {P("lib.o")});

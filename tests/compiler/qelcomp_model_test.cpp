@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -262,6 +263,59 @@ TEST_F(CompileDriver, CompilerNotInstalledWritesTheErrorFileOnly) {
         EXPECT_FALSE(std::filesystem::exists(source + ".enginelog"));
     }
     EXPECT_FALSE(CompileStatusWindow().PositionSave());
+}
+
+// The engine cannot say that it wrote nothing, so the driver names the
+// place and the reason before anything runs.
+TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothingRuns) {
+    namespace fs = std::filesystem;
+    const std::string src = base.Src("").string();
+    struct Case {
+        const char* what;
+        std::string basePath, errorFile;
+        std::string message;
+        bool otherUser;  // permissions bind only a user who is not root
+    } cases[] = {
+        {"a source folder that is gone", src + "gone/main", src + "gone/main.err",
+         "The compiler cannot write its files in the folder " + src +
+             "gone: No such file or "
+             "directory",
+         false},
+        {"a build error file below a file", source, ">>" + source + ".c/main.err",
+         "The compiler cannot write its files in the folder " + source + ".c: Not a directory",
+         false},
+        {"a folder of another user", src + "shared/main", src + "shared/main.err",
+         "The compiler cannot write its files in the folder " + src + "shared: Permission denied",
+         true},
+        {"a read-only error file", source, source + ".err",
+         "The compiler cannot write its error file " + source + ".err: Permission denied", true},
+    };
+    WriteText(src + "shared/main.c", "int a;\n");
+    WriteText(source + ".err", "old\r\n");
+    fs::permissions(source + ".err", fs::perms::owner_read);
+    fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    qeltest::GiveToOtherUser(src);
+    fs::permissions(src + "shared", fs::perms::owner_read | fs::perms::owner_exec);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        request.BasePath = c.basePath;
+        request.ErrorFileName = c.errorFile;
+        const auto attempt = [&]() -> std::string {
+            try {
+                Run();
+            } catch (const EInOutError& e) {
+                if (e.what() != c.message) return std::string("the message is ") + e.what();
+                if (view.shows != 0) return "the status window was shown";
+                return "";
+            }
+            return "no error";
+        };
+        EXPECT_EQ(c.otherUser ? qeltest::AsOtherUser(attempt) : attempt(), "");
+        EXPECT_FALSE(fs::exists(c.basePath + ".enginelog"));
+    }
+    fs::permissions(src + "shared", fs::perms::owner_all);
+    EXPECT_EQ(ReadText(source + ".err"), "old\r\n");
 }
 
 TEST_F(CompileDriver, WindowFlagsDecideHoldsAndTheTimer) {

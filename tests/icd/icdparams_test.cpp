@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/tempdir.h"
+
 namespace {
 
 // The settings as one line, so a case's expectation reads at a glance.
@@ -40,9 +42,11 @@ TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
         {{"/raout.hex"}, "RA=out.hex "},
         {{"/RDee.hex"}, "RD=ee.hex "},
         {{"/rdx"}, "RD=x "},
-        // A bare path is read by the same rules.
-        {{"/tmp/blink.hex"}, "T=mp/blink.hex "},
+        // A bare path that names no file is read by the same rules.
+        {{"/tmp/qeltest-none/blink.hex"}, "T=mp/qeltest-none/blink.hex "},
         {{"/random/x.hex"}, "RA=ndom/x.hex "},
+        {{"/RA/tmp/qeltest-none/chip.hex"}, "RA=/tmp/qeltest-none/chip.hex "},
+        {{"/T/tmp/qeltest-none/chip.hex"}, "T=/tmp/qeltest-none/chip.hex "},
         {{"+debuglog", "+NoDebugLoad", "+s", "+U", "+t", "+l"},
          "log nodebugload serial usb serialtest errorfile "},
         {{"+SERIALCHECK3"}, "check=3 "},
@@ -63,6 +67,20 @@ TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
         for (const auto& a : c.args) args += "'" + a + "' ";
         EXPECT_EQ(Describe(p), c.settings) << args;
     }
+}
+
+// A path that names an existing file (in the temporary folder, whose name
+// begins with "/t") is that file: no chip is programmed from, or read into,
+// the rest of its name.
+TEST(IcdCommandLine, ABarePathToAFileIsNoOption) {
+    qeltest::TempDir dir;
+    const std::string hex = (dir / "blink.hex").string();
+    qeltest::WriteText(hex, ":00000001FF\n");
+    icd::TIcdParams p;
+    icd::ReadCommandLine({hex}, p);
+    EXPECT_EQ(Describe(p), "") << hex;
+    icd::ReadCommandLine({"/RA" + hex, "/T" + hex, hex}, p);
+    EXPECT_EQ(Describe(p), "T=" + hex + " RA=" + hex + " ");
 }
 
 TEST(IcdCommandLine, TheModeFollowsFromTheSettings) {

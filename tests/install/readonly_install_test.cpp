@@ -348,11 +348,10 @@ class ReadOnlyInstall : public ::testing::Test {
         qeltest::GiveToOtherUser(Outside());
     }
     static void TearDownTestSuite() {
-        // Its owner may remove the install again.
-        for (const auto& e : fs::recursive_directory_iterator(Base()))
+        // Its owner may remove the install, and the read-only examples, again.
+        for (const auto& e : fs::recursive_directory_iterator(work_->Path()))
             if (e.is_directory() && !e.is_symlink())
                 fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
-        fs::permissions(Base(), fs::perms::owner_write, fs::perm_options::add);
         work_.reset();
     }
     static fs::path Base() { return work_->Path() / "base"; }
@@ -412,6 +411,21 @@ class ReadOnlyInstall : public ::testing::Test {
         const TRun run = User({Program("zuvc/zuvc"), "+ST", "BUILD=blink.pjt"}, Blink());
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
+    // A copy of the example in a folder of the install's owner, which the
+    // user may read but not write (as an example inside the install is).
+    static fs::path ReadOnlyExample(const std::string& name) {
+        const fs::path folder = work_->Path() / name / "blink";
+        fs::create_directories(folder.parent_path());
+        fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", folder,
+                 fs::copy_options::recursive);
+        qeltest::MakeReadOnlyTree(folder.parent_path());
+        return folder;
+    }
+    // What zuvc and qel say of such a folder before they compile nothing.
+    static std::string CannotWrite(const fs::path& folder) {
+        return "The compiler cannot write its files in the folder " + folder.string() +
+               ": Permission denied";
+    }
     // What a program that takes the settings says, once.
     std::string Notice() const {
         return "The shared settings file " + Program("zorvu/qel.ini") +
@@ -432,6 +446,16 @@ TEST_F(ReadOnlyInstall, ZuvcCompilesAndItsSetupSaysWhatItCouldNotWrite) {
     CompileTheExample();
     EXPECT_TRUE(fs::exists(Blink() / "blink.hex"));
     EXPECT_FALSE(fs::exists(OwnIni())) << "a compile leaves the settings alone";
+
+    // A copy of the example in a folder he may not write: nothing is
+    // compiled, and the run names the folder and why.
+    const fs::path shared = ReadOnlyExample("zuvc");
+    for (const char* what : {"blink.c", "BUILD=blink.pjt"}) {
+        const TRun run = User({Program("zuvc/zuvc"), "+ST", what}, shared);
+        EXPECT_EQ(run.exitCode, 1) << what;
+        EXPECT_EQ(run.err, "ZUV C Compiler: " + CannotWrite(shared) + "\n") << what;
+    }
+    EXPECT_FALSE(fs::exists(shared / "blink.enginelog"));
 
     const TRun setup = User({Program("zuvc/zuvc"), "+SETUP"}, Home());
     EXPECT_EQ(setup.exitCode, 1);
@@ -495,6 +519,32 @@ TEST_F(ReadOnlyInstall, PartEditShowsTheDatabaseAndRefusesAChange) {
     EXPECT_EQ(partedit->WaitExit(60s), 0) << partedit->Output();
     EXPECT_EQ(ReadText(Base() / "utils" / "devices.dat"),
               ReadText(fs::path(QEL_TEST_BASE) / "utils" / "devices.dat"));
+}
+
+// The example inside a folder he may not write: Compile names the folder
+// and the reason in its error box, and nothing is compiled.
+TEST_F(ReadOnlyInstall, QelNamesAFolderItCannotCompileIn) {
+    const auto display = Display();
+    if (!display->Missing().empty()) GTEST_SKIP() << display->Missing();
+    const std::string app = "ZUV C";
+    const fs::path shared = ReadOnlyExample("qel");
+    auto qel = UserWindow({Program("ide/qel"), "blink.pjt"}, shared, *display, "qel.txt");
+    // Opening a file he may not write says so first.
+    ASSERT_NE(display->Window("^Warning$"), "") << qel->Output();
+    EXPECT_EQ(display->Text(app, "label", "READ ONLY"), "File is marked READ ONLY");
+    ASSERT_EQ(display->Press(app, "push button", "^OK$"), "");
+    const std::string main = display->Window("^QEL C Compiler IDE$");
+    ASSERT_NE(main, "") << "qel showed no window: " << qel->Output();
+    ASSERT_EQ(display->Press(app, "push button", "^Compile$"), "");
+    EXPECT_EQ(display->Text(app, "label", "cannot write its files"), CannotWrite(shared))
+        << qel->Output();
+    ASSERT_EQ(display->Press(app, "push button", "^OK$"), "");
+    // Compile comes back for the next try.
+    EXPECT_EQ(display->Atspi("enabled", app, "push button", "^Compile$").exitCode, 0);
+    display->Key(main, "alt+F4");
+    ASSERT_EQ(qel->WaitExit(120s), 0) << qel->Output();
+    for (const char* output : {"blink.err", "blink.enginelog", "blink.hex"})
+        EXPECT_FALSE(fs::exists(shared / output)) << output;
 }
 
 TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {

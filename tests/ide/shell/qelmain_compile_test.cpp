@@ -30,6 +30,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -535,6 +536,29 @@ TEST_F(CompileModel, TheChoicesOfACompile) {
     EXPECT_EQ(DecideCompileMode(File("none.pjt", "[Units]\r\nCount=0\r\n")), 'C');
     EXPECT_EQ(DecideCompileMode(File("on.pjt", "[Units]\r\nLink=1\r\n")), 'E');
     EXPECT_EQ(DecideCompileMode((work / "missing.pjt").string()), 'C');
+}
+
+// A source in a folder the user may not write, as an example inside an
+// install is: the compile says which folder and why, and Compile comes back.
+TEST_F(CompileModel, AFolderTheUserCannotWriteIsNamedWithTheReason) {
+    const std::string src = File("blink.c", "int a;\r\n");
+    model.doopenbyext(src, false);
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    qeltest::GiveToOtherUser(dir.Path());
+    qeltest::MakeReadOnlyTree(work);
+    const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+        model.Compile1Click();
+        const std::string expected = "The compiler cannot write its files in the folder " +
+                                     work.string() + ": Permission denied";
+        if (ui.History().size() != 1 || ui.History()[0].text != expected)
+            return "the boxes: " + ui.HistoryText();
+        if (!model.Action("ActionCompile").enabled) return "Compile stays disabled";
+        return "";
+    });
+    fs::permissions(work, fs::perms::owner_all);
+    EXPECT_EQ(outcome, "");
+    EXPECT_FALSE(fs::exists(work / "blink.enginelog"));
 }
 
 TEST_F(CompileModel, CompileWhileOneRunsDoesNothing) {
