@@ -441,7 +441,9 @@ TEST_F(MainWindowModel, AMessageOrWindowPlaceOutOfRangeReadsAsTheDefaultAndIsSav
         {"1000000000", "-1", 208, 114, 208, -1},
         {"-32768", "32767", 208, 114, -32768, 32767},
         {"-2147483648", "2147483647", 208, 114, 208, 114},
-        {"$FFFFFFFF", "1e3", 208, 114, 208, 114},
+        // A hexadecimal text is a 32-bit pattern: "$FFFFFFFF" is -1, a place
+        // the window may have, though no place of the message.
+        {"$FFFFFFFF", "1e3", 208, 114, -1, 114},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.x) + ", " + c.y);

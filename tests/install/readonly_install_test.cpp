@@ -531,7 +531,8 @@ TEST_F(ReadOnlyInstall, QelNamesAFolderItCannotCompileIn) {
     auto qel = UserWindow({Program("ide/qel"), "blink.pjt"}, shared, *display, "qel.txt");
     // Opening a file he may not write says so first.
     ASSERT_NE(display->Window("^Warning$"), "") << qel->Output();
-    EXPECT_EQ(display->Text(app, "label", "READ ONLY"), "File is marked READ ONLY");
+    EXPECT_EQ(display->Text(app, "label", "READ ONLY"),
+              "File is marked READ ONLY: " + (shared / "blink.c").string());
     ASSERT_EQ(display->Press(app, "push button", "^OK$"), "");
     const std::string main = display->Window("^QEL C Compiler IDE$");
     ASSERT_NE(main, "") << "qel showed no window: " << qel->Output();
