@@ -204,7 +204,8 @@ TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
         EXPECT_TRUE(form.Browse()->isVisible());
         form.ExeName()->setText("/usr/bin/reader");
         QDir().mkpath(QEL_TEST_SCREENSHOTS);
-        EXPECT_TRUE(form.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/documentation-description.png"));
+        EXPECT_TRUE(
+            form.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/documentation-description.png"));
         Choose(form, 1);
         EXPECT_FALSE(form.ExeName()->isVisible());
         form.Desc()->setText("The manual");
