@@ -184,8 +184,13 @@ TEST_F(Launch, WithoutAProjectTheToolStartsWithoutParameters) {
 TEST_F(Launch, MplabGetsItsProjectFileAndTheEmulatorItsIniFile) {
     TQelPrgmModel m = Model();
     const std::string base = (dir / "p" / "blink").string();
-    m.Entry(kDebugger1) = {"Mplab 6", "\"" + tool.string() + "\" %P"};
-    m.Entry(kDebugger2) = {"mplab", "\"" + tool.string() + "\" -dlls %P"};
+    // The commands are told apart by the words they hold, so the tool is
+    // named by its drive path: the temporary folder's random name could
+    // hold such a word.
+    WriteText(dir / "c" / "Bin" / "tool", "");
+    const std::string onDrive = R"(C:\BIN\TOOL)";
+    m.Entry(kDebugger1) = {"Mplab 6", "\"" + onDrive + "\" %P"};
+    m.Entry(kDebugger2) = {"mplab", "\"" + onDrive + "\" -dlls %P"};
     m.LaunchExternalTool(kDebugger1, base + ".hex", base);
     m.LaunchExternalTool(kDebugger2, base + ".hex", base);
     ASSERT_EQ(started.size(), 2u) << ui.HistoryText();
@@ -193,7 +198,7 @@ TEST_F(Launch, MplabGetsItsProjectFileAndTheEmulatorItsIniFile) {
     EXPECT_EQ(started[1].args, (std::vector<std::string>{"-dlls", base + ".mcp"}));
     EXPECT_EQ(mcp, std::vector<std::string>{base}) << "MPLAB with its DLLS folder gets a .mcp";
 
-    m.Entry(kDebugger3) = {"Emulator", "\"" + tool.string() + "\" /icepic32"};
+    m.Entry(kDebugger3) = {"Emulator", "\"" + onDrive + "\" /icepic32"};
     m.LaunchExternalTool(kDebugger3, base + ".hex", base);
     EXPECT_EQ(ReadText(dir / "c" / "windows" / "icepic32.ini"),
               "[Main Window]\r\nFile=" + base +
