@@ -138,6 +138,14 @@ TImage ReadGpasmCod(const fs::path& codPath, const fs::path& image) {
         if (f.is_relative()) f = fs::absolute(image).parent_path() / f;
         if (f.lexically_normal().string() == imageName) img.imageFile = static_cast<int>(i);
     }
+    // A COD name holds at most 63 characters: gpasm cuts a longer path at
+    // its end, so a full name field that begins the image's path is the
+    // image, named whole from here on.
+    for (std::size_t i = 0; img.imageFile < 0 && i < img.files.size(); ++i)
+        if (img.files[i].size() == kNameSize - 1 && imageName.rfind(img.files[i], 0) == 0) {
+            img.files[i] = imageName;
+            img.imageFile = static_cast<int>(i);
+        }
 
     // A code line fills the code addresses up to the next one, as far as the
     // memory is filled without a gap.

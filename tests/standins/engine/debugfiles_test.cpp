@@ -191,6 +191,22 @@ TEST_F(EngineDebugFiles, TheExampleMapsItsCLinesAndTypedGlobalInBothFormats) {
     EXPECT_EQ(Load(TFormat::Cod, base), ZUVWATCH_COD_SIGNATURE);
 }
 
+// A COD file names its files in at most 63 characters, so gpasm cuts a
+// longer path of the image: the compile still finds the image's lines.
+TEST_F(EngineDebugFiles, AnImageWhosePathIsLongerThanACodNameStillMapsItsLines) {
+    work = dir / std::string(40, 'd') / std::string(40, 'e');
+    fs::create_directories(work);
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    ASSERT_GT((work / "blink.asm").string().size(), 63u);
+    Zuvc({"+DC"}, "blink.c");
+    ASSERT_EQ(Load(TFormat::Cod, work / "blink"), 1);
+    for (const auto& c : kBlinkLines) {
+        const TLine of = FindLine(1, 0, c.line, 0);
+        EXPECT_EQ(of.result, 1) << c.line;
+        EXPECT_EQ(of.address, c.address) << "line " << c.line;
+    }
+}
+
 TEST_F(EngineDebugFiles, TheExampleHexNamesItsPartAndGputilsReadsBothDebugFiles) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
     Zuvc({"+DC"}, "blink.c");
