@@ -1,15 +1,18 @@
 // The communication test (DBG_TEST_COMM) and the low-level command processor
 // (DBG_SEND_LL_COMMAND) in both driver builds, loaded as the hosts load
 // them: the simulated ICD behind the USB-serial stand-in, or on COM1 of the
-// serial-lines stand-in. The tests run on the real clock; the ICD is made
-// silent, or its line made to fail at one speed, through the stand-ins.
+// serial-lines stand-in. The tests run on the stand-ins' virtual clock; the
+// ICD is made silent, or its line made to fail at one speed, through the
+// stand-ins.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/pump/qelpump.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "standins/serial/seriallines_control.h"
@@ -159,10 +162,22 @@ TEST_P(CommDiag, TheCurrentPortIsTestedAndTheReportCutToMaxLen) {
     EXPECT_EQ(IcdTest(), "");
 }
 
+// The timeouts of a silent ICD pass on the virtual clock, in no real time
+// to speak of: the driver and the stand-in wait on the process's clock.
 TEST_P(CommDiag, ASilentIcdBehindAWorkingPortFailsEveryTestButThePortTest) {
     Connect();
     SilenceIcd();
+    const auto realStart = std::chrono::steady_clock::now();
+    const int64_t clockStart = platform::Clock().NowMs();
     const TReport r = TestComm(IcdPortNumber());
+    const int64_t waitedMs = platform::Clock().NowMs() - clockStart;
+    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - realStart)
+                            .count();
+    EXPECT_NE(qel_clock_current(), nullptr) << "QEL_SIMICD_CLOCK=virtual installed no clock";
+    EXPECT_GE(waitedMs, 1000) << "the driver's timeouts took no time on the process's clock";
+    EXPECT_LT(realMs, waitedMs / 2)
+        << "the timeouts of " << waitedMs << " ms took " << realMs << " ms of real time";
     EXPECT_EQ(r.ok, 1);
     EXPECT_EQ(r.text,
               "Port result: ok\r\n"
