@@ -45,7 +45,7 @@ void DeleteFile(const std::string& path) {
     fs::remove(path, ec);
 }
 
-std::string Upper(std::string s) {
+std::string UpperPath(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
@@ -234,7 +234,7 @@ void BuildProject(const std::string& buildFile) {
 
     std::string hexFile;
     TStringList toCompile, objects;
-    if (Upper(buildFile).find(".PJT") != std::string::npos) {
+    if (UpperPath(buildFile).find(".PJT") != std::string::npos) {
         TStringList linkList;
         try {
             shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList);

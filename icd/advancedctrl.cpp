@@ -17,12 +17,13 @@
 #include <QVBoxLayout>
 
 #include "icd/configfuses.h"
+#include "widgets/qtext.h"
 
 namespace icd {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "icd/burncode.h"
+#include "widgets/qtext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -7,9 +8,7 @@
 
 namespace icd {
 
-namespace {
-QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), qsizetype(s.size())); }
-}  // namespace
+using widgets::QLocal8Bit;
 
 Tburncode::Tburncode(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -33,8 +32,8 @@ Tburncode::Tburncode(QWidget* parent)
 
 bool Tburncode::Prompt(const std::string& text, const std::string& value, std::string& newValue,
                        bool numericOnly) {
-    label_->setText(Q(text));
-    edit_->setText(Q(value));
+    label_->setText(QLocal8Bit(text));
+    edit_->setText(QLocal8Bit(value));
     numericOnly_ = numericOnly;
     if (parentWidget() != nullptr) move(parentWidget()->geometry().center() - rect().center());
     const bool answered = exec() == QDialog::Accepted;

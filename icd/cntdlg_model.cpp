@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kProgrammerRefused =
     "ICD software will not connect to Vorka unit Choose a icd unit";
 
-bool IsComPort(const std::string& port) { return UpperCase(port).find("COM") != std::string::npos; }
-
 // The build stored in qel.ini; one that cannot be an index selects nothing.
 uint8_t StoredDriver(const platform::TIniFile& ini) {
     const long stored = ini.ReadInteger(kDebuggerSection, kIcdKindKey, 0);
@@ -34,6 +32,8 @@ std::string CurrentDriverName() {
 }
 
 }  // namespace
+
+bool IsComPort(const std::string& port) { return UpperCase(port).find("COM") != std::string::npos; }
 
 void ClassifyFirmware(const std::string& firmware, bool automatic, TFirmwareClass& result) {
     if (!firmware.empty() && firmware[0] == 'Z')

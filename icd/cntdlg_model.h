@@ -61,6 +61,10 @@ std::string DriverSection(const std::string& driverName);
 // port, else "VED-IDO".
 std::string DisplaySection(const std::string& port);
 
+// Whether a port name names a serial port of the computer ("COMn") rather
+// than a USB ICD.
+bool IsComPort(const std::string& port);
+
 // "Tavi-DEBUGGER" / "ICD-KIND" (driver index), the driver section's keys.
 inline constexpr const char* kDebuggerSection = "Tavi-DEBUGGER";
 inline constexpr const char* kIcdKindKey = "ICD-KIND";

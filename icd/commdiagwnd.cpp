@@ -1,4 +1,5 @@
 #include "icd/commdiagwnd.h"
+#include "widgets/qtext.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ namespace icd {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 }  // namespace
 

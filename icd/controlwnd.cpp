@@ -23,13 +23,14 @@
 #include "icd/prdtst.h"
 #include "icd/targetstate.h"
 #include "platform/qtui/qtui.h"
+#include "widgets/qtext.h"
 #include "widgets/screenplace.h"
 
 namespace icd {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 constexpr int kPanelWidths[spPanelCount] = {90, 90, 75, 250, 100};
 // What the targets-supported message keeps from the picture's edges.

@@ -13,6 +13,7 @@
 #include "common/qelhelp.h"
 #include "common/qelutils.h"
 #include "common/verifydisplay_model.h"
+#include "icd/cntdlg_model.h"
 #include "icd/firmwareselectionwnd_model.h"
 #include "icd/icddll.h"
 #include "icd/icdselection_model.h"
@@ -44,8 +45,6 @@ constexpr const char* kMruSection = "ICDMRU";
 constexpr const char* kPathsSection = "ICD Paths";
 constexpr const char* kLastPathKey = "Last Path";
 constexpr uint8_t kNoRevision = 0xFF;
-
-bool IsComPort(const std::string& port) { return UpperCase(port).find("COM") != std::string::npos; }
 
 // Every "%t" of text, in either case, replaced by with.
 std::string ReplaceTargets(const std::string& text, const std::string& with) {

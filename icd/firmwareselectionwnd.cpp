@@ -1,4 +1,5 @@
 #include "icd/firmwareselectionwnd.h"
+#include "widgets/qtext.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -17,7 +18,7 @@ namespace icd {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 }  // namespace
 

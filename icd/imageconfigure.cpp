@@ -13,12 +13,13 @@
 #include <QVBoxLayout>
 
 #include "icd/controlwnd_model.h"
+#include "widgets/qtext.h"
 
 namespace icd {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 }  // namespace
 

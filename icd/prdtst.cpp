@@ -1,4 +1,5 @@
 #include "icd/prdtst.h"
+#include "widgets/qtext.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -15,7 +16,7 @@ namespace icd {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 QPushButton* Button(QWidget* parent, const char* caption, const char* name) {
     auto* b = new QPushButton(caption, parent);

@@ -7,12 +7,11 @@
 #include <QVBoxLayout>
 
 #include "platform/qtui/titlefit.h"
+#include "widgets/qtext.h"
 
 namespace icd {
 
-namespace {
-QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), qsizetype(s.size())); }
-}  // namespace
+using widgets::QLocal8Bit;
 
 Twarningdlg::Twarningdlg(QWidget* parent) : QDialog(parent) {
     setObjectName("warningdlg");
@@ -54,9 +53,9 @@ bool Twarningdlg::Execute(const std::string& text, const std::string& caption, b
         const QSignalBlocker quiet(showWarnings_);
         showWarnings_->setChecked(showWarnings);
     }
-    setWindowTitle(Q(caption));
+    setWindowTitle(QLocal8Bit(caption));
     platform::ui::FitTitle(*this);
-    text_->setPlainText(Q(text));
+    text_->setPlainText(QLocal8Bit(text));
     const bool goOn = exec() == QDialog::Accepted;
     showWarnings = showWarnings_->isChecked();
     return goOn;

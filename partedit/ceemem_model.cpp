@@ -8,12 +8,12 @@
 namespace partedit {
 
 namespace {
-constexpr const char* kTitle = "Memory Device";
+constexpr const char* kMemTitle = "Memory Device";
 }
 
 bool TMemoryEditModel::Load(const std::string& name) {
     pc_chipr::TDeviceRecord rec;
-    if (!ReadRecordToEdit(name, rec, kTitle)) return false;
+    if (!ReadRecordToEdit(name, rec, kMemTitle)) return false;
     name_ = name;
     position_ = pc_chipr::LastPosition();
     rec_ = rec;
@@ -47,7 +47,7 @@ bool TMemoryEditModel::Save() {
         onDisk_ = pc_chipr::ReplaceDevice(onDisk_, out);
         position_ = pc_chipr::LastPosition();
     } catch (const std::exception& e) {
-        platform::ui::Ui().MessageBox(e.what(), kTitle, platform::ui::TBoxKind::Error);
+        platform::ui::Ui().MessageBox(e.what(), kMemTitle, platform::ui::TBoxKind::Error);
         return false;
     }
     rec_ = out;

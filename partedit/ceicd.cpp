@@ -163,9 +163,9 @@ class THowDelegate final : public QStyledItemDelegate {
 };
 
 // "RAM:": the 52 words the debugger reserves.
-class TRamTableModel final : public QAbstractTableModel {
+class TIcdRamTableModel final : public QAbstractTableModel {
  public:
-    explicit TRamTableModel(TIcdEditModel& m) : m_(m) {}
+    explicit TIcdRamTableModel(TIcdEditModel& m) : m_(m) {}
     void Reset() {
         beginResetModel();
         endResetModel();
@@ -269,7 +269,7 @@ Tfceicd::Tfceicd(QWidget* parent) : QDialog(parent) {
     rg->addWidget(romStart_, 0, 1);
     rg->addWidget(new QLabel("ROM End:"), 1, 0);
     rg->addWidget(romEnd_, 1, 1);
-    auto ram = std::make_unique<TRamTableModel>(model_);
+    auto ram = std::make_unique<TIcdRamTableModel>(model_);
     ramTable_ = MakeTable(ram.get(), "rramtable");
     ramModel_ = std::move(ram);
     ramTable_->horizontalHeader()->hide();
@@ -391,7 +391,7 @@ void Tfceicd::Fill() {
     const bool wide = model_.Wide();
     ramTablePlace_->setVisible(!wide);
     ramRangePlace_->setVisible(wide);
-    static_cast<TRamTableModel*>(ramModel_.get())->Reset();
+    static_cast<TIcdRamTableModel*>(ramModel_.get())->Reset();
     static_cast<TReadTableModel*>(readModel_.get())->Repaint();
     chips_->clear();
     for (const auto& c : model_.Chips()) chips_->addItem(QString::fromStdString(c));

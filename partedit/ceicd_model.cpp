@@ -22,7 +22,7 @@ using pc_chipr::TReadAlgorithmEntry;
 
 namespace {
 
-constexpr const char* kTitle = "ICD Information";
+constexpr const char* kIcdTitle = "ICD Information";
 
 std::string Hex(uint32_t v, int digits) {
     char buf[16];
@@ -30,7 +30,7 @@ std::string Hex(uint32_t v, int digits) {
     return buf;
 }
 
-std::string Upper(std::string s) {
+std::string UpperIcdName(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
@@ -131,10 +131,10 @@ bool TIcdEditModel::Load(const std::string& name) {
                 },
                 families, nullptr);
     } catch (const std::exception& e) {
-        platform::ui::Ui().MessageBox(e.what(), kTitle, platform::ui::TBoxKind::Error);
+        platform::ui::Ui().MessageBox(e.what(), kIcdTitle, platform::ui::TBoxKind::Error);
         return false;
     }
-    if (!ReadRecordToEdit(name, rec, kTitle)) return false;
+    if (!ReadRecordToEdit(name, rec, kIcdTitle)) return false;
     name_ = name;
     style_ = style;
     position_ = pc_chipr::LastPosition();
@@ -154,7 +154,7 @@ bool TIcdEditModel::Load(const std::string& name) {
 
 void TIcdEditModel::StoreForcedFuses() {
     for (int k = 0; k < TIcdRecord::kForcedFuses; ++k) work_.SetForcedFuse(k, 0);
-    const std::string text = Upper(forcedFuses);
+    const std::string text = UpperIcdName(forcedFuses);
     size_t pos = 0;
     auto skip = [&] {
         while (pos < text.size() && IsFuseSeparator(text[pos])) ++pos;
@@ -171,7 +171,7 @@ void TIcdEditModel::StoreForcedFuses() {
         if (InFuseTable(token))
             work_.SetForcedFuse(k, static_cast<uint16_t>(pc_chipr::AddFuseName(token)));
         else
-            platform::ui::Ui().MessageBox(token + " is not a valid fuse", kTitle,
+            platform::ui::Ui().MessageBox(token + " is not a valid fuse", kIcdTitle,
                                           platform::ui::TBoxKind::Warning);
     }
 }
@@ -203,13 +203,13 @@ bool TIcdEditModel::Save(double now) {
         return true;
     } catch (const std::exception& e) {
         work_ = saved;
-        platform::ui::Ui().MessageBox(e.what(), kTitle, platform::ui::TBoxKind::Error);
+        platform::ui::Ui().MessageBox(e.what(), kIcdTitle, platform::ui::TBoxKind::Error);
         return false;
     }
 }
 
 bool TIcdEditModel::Wide() const {
-    const std::string n = Upper(name_);
+    const std::string n = UpperIcdName(name_);
     return n.find("30F") != std::string::npos || n.find("33F") != std::string::npos ||
            n.find("24F") != std::string::npos;
 }
@@ -278,7 +278,7 @@ bool TIcdEditModel::LoadFromHexFile() {
             std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(stamp)));
     } catch (const std::exception& e) {
         WriteTrace(trace + e.what() + "\n");
-        platform::ui::Ui().MessageBox(dialog.FileName + ": " + e.what(), kTitle,
+        platform::ui::Ui().MessageBox(dialog.FileName + ": " + e.what(), kIcdTitle,
                                       platform::ui::TBoxKind::Error);
         return false;
     }
@@ -286,7 +286,7 @@ bool TIcdEditModel::LoadFromHexFile() {
     work_ = image;
     work_.SetLastLoad(loaded);
     work_.SetBytesLoaded(uint16_t(count));
-    platform::ui::Ui().MessageBox(std::to_string(count) + " bytes loaded.", kTitle);
+    platform::ui::Ui().MessageBox(std::to_string(count) + " bytes loaded.", kIcdTitle);
     return true;
 }
 

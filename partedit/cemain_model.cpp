@@ -24,12 +24,14 @@ constexpr const char* kIcdPrefix = "@ICD";
 constexpr int kCreatedBase = 30000;
 constexpr int kStyles = 52;
 
-std::string Upper(std::string s) {
+std::string UpperDeviceName(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool SameText(const std::string& a, const std::string& b) {
+    return UpperDeviceName(a) == UpperDeviceName(b);
+}
 
 std::string WithoutAt(const std::string& name) {
     return !name.empty() && name[0] == '@' ? name.substr(1) : name;
@@ -61,7 +63,7 @@ bool OpensDspForm(const std::string& name, int family) {
 }
 
 TReviewDevModel::TReviewDevModel(TRecordEditors& editors, std::string firstParam)
-    : editors_(editors), firstParam_(Upper(std::move(firstParam))) {}
+    : editors_(editors), firstParam_(UpperDeviceName(std::move(firstParam))) {}
 
 void TReviewDevModel::FormCreate() {
     pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
@@ -230,7 +232,7 @@ void TReviewDevModel::Copy() {
         if (mode_ == lmIcdStyles)
             CopyIcdStyle(source, std::move(name));
         else
-            CopyDevice(source, Upper(std::move(name)));
+            CopyDevice(source, UpperDeviceName(std::move(name)));
     } catch (const std::exception& e) {
         ShowError(e);
     }

@@ -1,4 +1,5 @@
 #include "widgets/verifydisplay.h"
+#include "widgets/qtext.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -12,7 +13,7 @@ namespace icd {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), qsizetype(s.size())); }
+using widgets::QLocal8Bit;
 
 QColor WindowsColour(uint32_t c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -32,7 +33,7 @@ QTableWidget* MakeList(QWidget* parent, const char* name, const QStringList& col
 }
 
 QTableWidgetItem* Item(const std::string& text, Qt::Alignment align = Qt::AlignLeft) {
-    auto* item = new QTableWidgetItem(Q(text));
+    auto* item = new QTableWidgetItem(QLocal8Bit(text));
     item->setTextAlignment(align | Qt::AlignVCenter);
     return item;
 }
@@ -94,8 +95,8 @@ bool TVerificationDisplay::Fill(const std::string& report) {
     if (!report_.Load(report)) return false;
     FillMemoryList(proglist_, report_.ProgramRows);
     FillMemoryList(datalist_, report_.DataRows);
-    actualfuses_->setText(Q(report_.ActualFuses));
-    expectedfuses_->setText(Q(report_.ExpectedFuses));
+    actualfuses_->setText(QLocal8Bit(report_.ActualFuses));
+    expectedfuses_->setText(QLocal8Bit(report_.ExpectedFuses));
     FillFuseList();
     QWidget* const sheets[] = {progSheet_, dataSheet_, fuseSheet_};
     for (int s = vsProgram; s <= vsFuses; ++s)
@@ -123,7 +124,8 @@ void TVerificationDisplay::FillMemoryList(QTableWidget* list, const std::vector<
         list->setItem(r, 3, Item(row.Note));
         // The marker's message needs its column opened up.
         if (!row.Note.empty())
-            list->setColumnWidth(3, list->fontMetrics().horizontalAdvance(Q(row.Note)) + 20);
+            list->setColumnWidth(3,
+                                 list->fontMetrics().horizontalAdvance(QLocal8Bit(row.Note)) + 20);
     }
 }
 

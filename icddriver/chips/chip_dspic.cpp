@@ -16,11 +16,11 @@ using pc_chipr::TDeviceFamily;
 
 namespace {
 
-constexpr uint8_t kBreakWord[2] = {0xE0, 0x00};
+constexpr uint8_t kDspicBreakWord[2] = {0xE0, 0x00};
 constexpr uint8_t kDsPicAlgorithm = 20;
 constexpr int kDsPicAccess = 34;
-constexpr int kLongWriteMs = 8000;
-constexpr int kShortWriteMs = 5000;
+constexpr int kDspicLongWriteMs = 8000;
+constexpr int kDspicShortWriteMs = 5000;
 // Three data bytes per program word, four hex-address units.
 constexpr uint32_t kWordBytes = 3;
 constexpr uint32_t kWordHexUnits = 4;
@@ -83,7 +83,8 @@ void Tfdspic::EraseEeprom(uint32_t /*address*/, bool erase) {
 }
 
 void Tfdspic::WriteRomBlock(const memdata& block) {
-    zuvcommands::WriteTargetRomTimeout(block, ProgramMode == 1 ? kLongWriteMs : kShortWriteMs);
+    zuvcommands::WriteTargetRomTimeout(block,
+                                       ProgramMode == 1 ? kDspicLongWriteMs : kDspicShortWriteMs);
 }
 
 void Tfdspic::WriteStackBlock(const memdata& block) { zuvcommands::DebugWriteStack(block); }
@@ -218,8 +219,8 @@ bool Tfdspic::Patch(TBreakPoint& bp) {
     const StoredMem& original = ProgramImage[static_cast<size_t>(index)];
     bp.SetSavedBytes({original.Data[offset], original.Data[offset + 1]});
     StoredMem patched = CurrentBlock(index);
-    patched.Data[offset] = kBreakWord[0];
-    patched.Data[offset + 1] = kBreakWord[1];
+    patched.Data[offset] = kDspicBreakWord[0];
+    patched.Data[offset + 1] = kDspicBreakWord[1];
     memdata block;
     block.Address = start;
     block.Data = patched.Data;

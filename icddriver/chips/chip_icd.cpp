@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "icddriver/chips/chiptexts.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/icdexceptions.h"
@@ -18,8 +19,6 @@ using icdexceptions::EICDMemoryWriteFailed;
 
 namespace {
 
-constexpr const char* kCanceled = "Canceled by the user";
-constexpr const char* kWrongAmount = "The ICD did not return the request amount of data";
 constexpr const char* kUpdateText = "Update Firmware";
 
 // The PIC16 hex-file places of the configuration word and data EEPROM.
@@ -29,7 +28,7 @@ constexpr uint32_t kPic16EepromHex = 0x4200;
 constexpr uint32_t kPic18ConfigHex = 0x300000;
 constexpr uint32_t kPic18EepromHex = 0xF00000;
 // Word addresses of a 14-bit part: the configuration word and data EEPROM.
-constexpr uint32_t kConfigWord = 0x2007;
+constexpr uint32_t kIcdConfigWord = 0x2007;
 constexpr uint32_t kEepromWord = 0x2100;
 constexpr uint32_t kEepromWordEnd = 0x21FF;
 // The highest hex address a PIC16 firmware can hold (the end of its EEPROM).
@@ -49,7 +48,7 @@ void FileWords(TMemImage& image, uint32_t wordAddress, const std::vector<uint8_t
     }
 }
 
-std::string Hex(uint32_t value) {
+std::string Hex4(uint32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.4X", value);
     return buf;
@@ -146,7 +145,8 @@ void TFZUVICD::Program(const TProgressCallback& progress, bool canCancel, bool v
         }
         if (differing)
             throw EICDMemoryVerifyFailed("Verify Firmware failed: " + std::to_string(differing) +
-                                         " block(s) differ, the first at address " + Hex(firstBad));
+                                         " block(s) differ, the first at address " +
+                                         Hex4(firstBad));
     }
 }
 
@@ -158,7 +158,7 @@ bool TFMCICD::AddHexRecord(const memdata& record, hexfile::THEXLoader* loader) {
         SwitchCodeLength = loader->SwitchCodeLength();
     }
     const uint32_t word = record.Address / 2;
-    if (word == kConfigWord) return true;
+    if (word == kIcdConfigWord) return true;
     // Data EEPROM begins at word 0x2100 itself; this model never writes it.
     FileWords(word >= kEepromWord ? EepromImage : ProgramImage, word, record.Data);
     return true;
@@ -219,7 +219,7 @@ void TFMCICD::Program(const TProgressCallback& progress, bool canCancel, bool /*
 
 bool TFMCTARGET::AddHexRecord(const memdata& record, hexfile::THEXLoader* /*loader*/) {
     const uint32_t word = record.Address / 2;
-    if (word == kConfigWord) return true;
+    if (word == kIcdConfigWord) return true;
     if (word >= kEepromWord && word <= kEepromWordEnd)
         FileWords(EepromImage, word & 0xFF, record.Data);
     else

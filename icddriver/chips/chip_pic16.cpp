@@ -19,9 +19,9 @@ using pc_chipr::TDeviceFamily;
 namespace {
 
 constexpr uint32_t kConfigHex = 0x400E;
-constexpr uint32_t kConfigWord = 0x2007;
+constexpr uint32_t kPic16ConfigWord = 0x2007;
 constexpr uint32_t kEepromHex = 0x4200;
-constexpr uint8_t kBreakWord[2] = {0x61, 0x00};
+constexpr uint8_t kPic16BreakWord[2] = {0x61, 0x00};
 
 uint16_t Word(const std::vector<uint8_t>& d, size_t at = 0) {
     return static_cast<uint16_t>(d.at(at) | d.at(at + 1) << 8);
@@ -96,7 +96,7 @@ bool TFPIC16::WordFamily() const {
 
 uint32_t TFPIC16::ConfigAddress() const {
     if (DeviceLoaded && Family() == TDeviceFamily::Pic12Bit) return DeviceRecord.ConfigLocation();
-    return kConfigWord;
+    return kPic16ConfigWord;
 }
 
 uint16_t TFPIC16::ErasedWord() const {
@@ -233,7 +233,7 @@ void TFPIC16::MergeRomPatch() {
 void TFPIC16::KeepBandgapBits() {
     if (!IsBandgapPart() || ConfigBlock.Data.size() < 2) return;
     uint8_t part[2] = {0, 0};
-    ReadProgramBytes(kConfigWord, 2, part);
+    ReadProgramBytes(kPic16ConfigWord, 2, part);
     const uint16_t partWord = static_cast<uint16_t>(part[0] | part[1] << 8);
     const uint16_t image = Word(ConfigBlock.Data);
     ConfigBlock.Data = Bytes(static_cast<uint16_t>(image & ((partWord & 0x3000) | 0x0FFF)));
@@ -242,11 +242,11 @@ void TFPIC16::KeepBandgapBits() {
 void TFPIC16::RestoreBandgapBits() {
     if (!IsBandgapPart() || ConfigBlock.Data.size() < 2) return;
     uint8_t part[2] = {0, 0};
-    ReadProgramBytes(kConfigWord, 2, part);
+    ReadProgramBytes(kPic16ConfigWord, 2, part);
     const uint16_t partWord = static_cast<uint16_t>(part[0] | part[1] << 8);
     const auto word =
         Bytes(static_cast<uint16_t>((Word(ConfigBlock.Data) & 0x3000) | (partWord & 0x0FFF)));
-    WriteProgramBytes(nullptr, "", word, kConfigWord);
+    WriteProgramBytes(nullptr, "", word, kPic16ConfigWord);
 }
 
 void TFPIC16::ApplyConfigMask() {
@@ -356,8 +356,8 @@ bool TFPIC16::AddBreakpoint(uint32_t address) {
         throw icdexceptions::EICDMemoryReadFailed(
             "The ICD did not return the request amount of data");
     bp->SetSavedBytes({group.Data[2 * offset], group.Data[2 * offset + 1]});
-    group.Data[2 * offset] = kBreakWord[0];
-    group.Data[2 * offset + 1] = kBreakWord[1];
+    group.Data[2 * offset] = kPic16BreakWord[0];
+    group.Data[2 * offset + 1] = kPic16BreakWord[1];
     group.Address = base;
     zuvcommands::DebugWriteRom(group);
     return true;
@@ -385,7 +385,7 @@ void TFPIC16::SetBreakMode(uint8_t mode) {
             memdata word;
             zuvcommands::DebugReadRom(bp.Address, 2, word);
             if (word.Data.size() >= 2) bp.SetSavedBytes({word.Data[0], word.Data[1]});
-            WriteBreakWord(bp.Address, {kBreakWord[0], kBreakWord[1]});
+            WriteBreakWord(bp.Address, {kPic16BreakWord[0], kPic16BreakWord[1]});
         }
     }
     zuvcommands::ResetIntoDebugger();

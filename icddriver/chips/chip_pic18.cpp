@@ -16,15 +16,15 @@ namespace icdchips {
 
 namespace {
 
-constexpr uint8_t kBreakWord[2] = {0xE0, 0x00};
+constexpr uint8_t kPic18BreakWord[2] = {0xE0, 0x00};
 // CONFIG3L of the PIC18FXX20 parts: microcontroller mode, so that the whole
 // flash is reachable while the part is erased and written.
 constexpr uint32_t kConfig3L = 0x300004;
 constexpr uint8_t kMicrocontrollerMode = 0x83;
 // CONFIG5L/5H: the code protection bits.
 constexpr uint32_t kConfig5L = 0x300008;
-constexpr int kLongWriteMs = 8000;
-constexpr int kShortWriteMs = 5000;
+constexpr int kPic18LongWriteMs = 8000;
+constexpr int kPic18ShortWriteMs = 5000;
 
 constexpr const char* kBootBlockWarning =
     "The file being downloaded is for Microprocessor Boot Block mode. Any code beyond the boot "
@@ -34,7 +34,7 @@ constexpr const char* kMicroprocessorWarning =
     "will be written.";
 constexpr const char* kWarningCaption = "ICD Warning";
 
-std::string Hex(uint32_t value) {
+std::string Hex2(uint32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%.2X", value);
     return buf;
@@ -79,7 +79,9 @@ uint32_t TFPIC18::ConfigCount() const {
     return DeviceLoaded ? fuseinfo::ConfigWordCount(DeviceRecord) : 0;
 }
 
-int TFPIC18::WriteTimeoutMs() const { return ProgramMode == 1 ? kLongWriteMs : kShortWriteMs; }
+int TFPIC18::WriteTimeoutMs() const {
+    return ProgramMode == 1 ? kPic18LongWriteMs : kPic18ShortWriteMs;
+}
 
 // DEBUG is bit 7 of CONFIG4L (byte 6) on the parts we know; the NODEBUG
 // entry of the part's table says where when it has one.
@@ -129,7 +131,8 @@ void TFPIC18::EraseBeforeProgram(bool erase) {
         mode.Address = kConfig3L;
         mode.Data = {kMicrocontrollerMode};
         // The configuration write waits the other way round from program blocks.
-        zuvcommands::WriteTargetRomTimeout(mode, ProgramMode == 0 ? kLongWriteMs : kShortWriteMs);
+        zuvcommands::WriteTargetRomTimeout(
+            mode, ProgramMode == 0 ? kPic18LongWriteMs : kPic18ShortWriteMs);
     }
     EnterProgrammingMode();
     memdata protection;
@@ -285,11 +288,11 @@ int TFPIC18::PatchRow(uint32_t address, const std::vector<uint8_t>& bytes,
 bool TFPIC18::SetPatch(TBreakPoint& bp) {
     bp.Mode = 1;
     std::vector<uint8_t> saved;
-    const int attempt = PatchRow(bp.Address, {kBreakWord[0], kBreakWord[1]}, &saved);
+    const int attempt = PatchRow(bp.Address, {kPic18BreakWord[0], kPic18BreakWord[1]}, &saved);
     if (saved.size() == 2) bp.SetSavedBytes(saved);
     if (attempt == 0) return false;
-    debuglog::DebugLog().WriteLine("added breakpoint at " + Hex(bp.Address) + " on " +
-                                   Hex(static_cast<uint32_t>(attempt)) + " attempt");
+    debuglog::DebugLog().WriteLine("added breakpoint at " + Hex2(bp.Address) + " on " +
+                                   Hex2(static_cast<uint32_t>(attempt)) + " attempt");
     return true;
 }
 
@@ -297,8 +300,8 @@ bool TFPIC18::ClearPatch(TBreakPoint& bp) {
     if (bp.SavedBytes.size() != 2) return true;
     const int attempt = PatchRow(bp.Address, bp.SavedBytes, nullptr);
     if (attempt == 0) return false;
-    debuglog::DebugLog().WriteLine("removed breakpoint at " + Hex(bp.Address) + " on " +
-                                   Hex(static_cast<uint32_t>(attempt)) + " attempt");
+    debuglog::DebugLog().WriteLine("removed breakpoint at " + Hex2(bp.Address) + " on " +
+                                   Hex2(static_cast<uint32_t>(attempt)) + " attempt");
     return true;
 }
 

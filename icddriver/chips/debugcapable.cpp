@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "icddriver/chips/chiptexts.h"
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/cmdutil.h"
 #include "icddriver/link/comdeviceu.h"
@@ -17,8 +18,6 @@ using icdexceptions::EICDMemoryWriteFailed;
 
 namespace {
 
-constexpr const char* kCanceled = "Canceled by the user";
-constexpr const char* kWrongAmount = "The ICD did not return the request amount of data";
 constexpr const char* kCannotCalibrate =
     "Cannot calibrate target, the device does not support this functionality.";
 // The largest piece the debugger's RAM and EEPROM commands move at once.

@@ -6,6 +6,7 @@
 
 #include "common/fuseinfo.h"
 #include "common/partmemory.h"
+#include "icddriver/chips/chiptexts.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/zuvcommands.h"
@@ -19,8 +20,6 @@ using pc_chipr::TDeviceFamily;
 
 namespace {
 
-constexpr const char* kCanceled = "Canceled by the user";
-constexpr const char* kWrongAmount = "The ICD did not return the request amount of data";
 constexpr const char* kMcp250xx = "MCP250XX";
 // Direct reads and read-back steps take at most this many bytes a command.
 constexpr uint32_t kReadPiece = 16;

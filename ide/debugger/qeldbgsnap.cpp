@@ -17,12 +17,13 @@
 #include <filesystem>
 
 #include "platform/ui.h"
+#include "widgets/qtext.h"
 
 namespace debugger {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 // The check boxes: control name, caption, choice.
 struct TCheck {
@@ -65,7 +66,7 @@ constexpr TRange kRanges[] = {
     {"romstart", &TSnapshotChoices::RomStart},
     {"romend", &TSnapshotChoices::RomEnd},
 };
-constexpr const char* kProfileFilter = "Snapshot Profiles|*.sna";
+constexpr const char* kSnapshotProfileFilter = "Snapshot Profiles|*.sna";
 
 }  // namespace
 
@@ -286,7 +287,7 @@ void Tfqeldbgsnap::ListProfiles() {
 
 void Tfqeldbgsnap::LoadProfileClick() {
     platform::ui::TFileDialog dialog;
-    dialog.Filter = kProfileFilter;
+    dialog.Filter = kSnapshotProfileFilter;
     dialog.InitialDir = model_.ProfilesDir();
     if (platform::ui::Ui().OpenFileDialog(dialog) && !dialog.FileName.empty()) {
         model_.ReadProfile(dialog.FileName);
@@ -297,7 +298,7 @@ void Tfqeldbgsnap::LoadProfileClick() {
 
 void Tfqeldbgsnap::SaveProfileClick() {
     platform::ui::TFileDialog dialog;
-    dialog.Filter = kProfileFilter;
+    dialog.Filter = kSnapshotProfileFilter;
     dialog.InitialDir = model_.ProfilesDir();
     if (platform::ui::Ui().SaveFileDialog(dialog) && !dialog.FileName.empty()) {
         std::string file = dialog.FileName;

@@ -33,7 +33,6 @@ namespace {
 
 using platform::ui::Ui;
 
-constexpr int32_t kMaxLen = ZUVICD_SHORT_STRING_SIZE - 1;
 constexpr const char* kVerificationErrors = "There were program verification errors";
 constexpr const char* kUnknownFile = "[Unknown file]";
 // The PIC18 stack pointer register, read after a reset.
@@ -41,11 +40,7 @@ constexpr uint16_t kStkPtr = 0xFFC;
 // Room for a source file name of the watch library.
 constexpr size_t kFileNameRoom = 301;
 
-std::string Text(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-std::string Hex(uint32_t value, int digits) {
+std::string PaddedHex(uint32_t value, int digits) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%0*X", digits, value);
     return buf;
@@ -204,8 +199,8 @@ void TDbgFormModel::ShowState() {
     configure_.EnableSessionButtons(state_ == dsNotReady || state_ == dsReady ||
                                     state_ == dsNoCommunication);
     if (state_ == dsReady || state_ == dsUpdating || state_ == dsBusy) {
-        display_.Pc = "PC=" + Hex(static_cast<uint32_t>(PC), 4);
-        display_.W = "W=" + Hex(W, 2);
+        display_.Pc = "PC=" + PaddedHex(static_cast<uint32_t>(PC), 4);
+        display_.W = "W=" + PaddedHex(W, 2);
     } else if (state_ != dsOff) {
         display_.Pc.clear();
         display_.W.clear();

@@ -15,12 +15,6 @@ namespace debugger {
 
 namespace {
 
-constexpr int32_t kMaxLen = ZUVICD_SHORT_STRING_SIZE - 1;
-
-std::string Text(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
 std::string Hex4(uint32_t value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04X", value);

@@ -16,15 +16,16 @@
 
 #include "common/pc_dirs.h"
 #include "platform/ui.h"
+#include "widgets/qtext.h"
 #include "widgets/wheelguard.h"
 
 namespace debugger {
 
 namespace {
 
-constexpr const char* kProfileFilter = "Debug Profiles|*.dbg";
+constexpr const char* kDebugProfileFilter = "Debug Profiles|*.dbg";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 }  // namespace
 
@@ -243,7 +244,7 @@ void TDebugFormConfigure::Stopped() {
 
 void TDebugFormConfigure::LoadProfileClick() {
     platform::ui::TFileDialog dialog;
-    dialog.Filter = kProfileFilter;
+    dialog.Filter = kDebugProfileFilter;
     dialog.FilterIndex = 1;
     dialog.InitialDir = pc_dirs::DebuggerProfilesDir();
     if (!platform::ui::Ui().OpenFileDialog(dialog) || dialog.FileName.empty()) return;
@@ -252,7 +253,7 @@ void TDebugFormConfigure::LoadProfileClick() {
 
 void TDebugFormConfigure::SaveProfileClick() {
     platform::ui::TFileDialog dialog;
-    dialog.Filter = kProfileFilter;
+    dialog.Filter = kDebugProfileFilter;
     dialog.FilterIndex = 1;
     dialog.InitialDir = pc_dirs::DebuggerProfilesDir();
     if (!platform::ui::Ui().SaveFileDialog(dialog) || dialog.FileName.empty()) return;

@@ -15,8 +15,8 @@ namespace debugger {
 
 namespace {
 
-constexpr int kAddressWidth = 35;
-constexpr int kByteWidth = 25;
+constexpr int kDataEeAddressWidth = 35;
+constexpr int kDataEeByteWidth = 25;
 
 }  // namespace
 
@@ -110,8 +110,8 @@ TDebugFormDataEE::TDebugFormDataEE(QWidget* parent, TDbgFormModel& session)
     eetable_->setModel(table_.get());
     eetable_->verticalHeader()->hide();
     eetable_->verticalHeader()->setDefaultSectionSize(20);
-    eetable_->horizontalHeader()->setMinimumSectionSize(kByteWidth);
-    eetable_->horizontalHeader()->setDefaultSectionSize(kByteWidth);
+    eetable_->horizontalHeader()->setMinimumSectionSize(kDataEeByteWidth);
+    eetable_->horizontalHeader()->setDefaultSectionSize(kDataEeByteWidth);
     eetable_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                               QAbstractItemView::AnyKeyPressed);
     layout->addWidget(eetable_, 1);
@@ -133,8 +133,8 @@ void TDebugFormDataEE::ShowSize() {
     eetable_->setVisible(has);
     memo_->setVisible(!has);
     table_->Reload();
-    eetable_->setColumnWidth(0, kAddressWidth);
-    for (int c = 1; c <= model_.Columns; ++c) eetable_->setColumnWidth(c, kByteWidth);
+    eetable_->setColumnWidth(0, kDataEeAddressWidth);
+    for (int c = 1; c <= model_.Columns; ++c) eetable_->setColumnWidth(c, kDataEeByteWidth);
 }
 
 void TDebugFormDataEE::SetSize(int size) {

@@ -10,13 +10,8 @@ namespace debugger {
 
 namespace {
 
-constexpr int32_t kMaxLen = ZUVICD_SHORT_STRING_SIZE - 1;
 constexpr size_t kDataEeUnits = 536;  // record byte: the EEPROM in 16-byte units
-constexpr int kWideAbove = 434;
-
-std::string Text(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
+constexpr int kDataEeWideAbove = 434;
 
 }  // namespace
 
@@ -102,11 +97,11 @@ void TDebugFormDataEEModel::DoneEdit(int row, int column, uint8_t value) {
 }
 
 bool TDebugFormDataEEModel::Resize(int width) {
-    if (Columns == 8 && width > kWideAbove) {
+    if (Columns == 8 && width > kDataEeWideAbove) {
         Columns = 16;
         return true;
     }
-    if (Columns == 16 && width <= kWideAbove) {
+    if (Columns == 16 && width <= kDataEeWideAbove) {
         Columns = 8;
         return true;
     }

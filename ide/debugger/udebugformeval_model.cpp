@@ -16,15 +16,14 @@ namespace {
 
 constexpr size_t kEvalBuffer = 65535;
 constexpr size_t kTaskBuffer = 256;
-constexpr size_t kSymbolBuffer = 102400;
-constexpr int32_t kMaxLen = ZUVICD_SHORT_STRING_SIZE - 1;
+constexpr size_t kEvalSymbolBuffer = 102400;
 constexpr size_t kBlockSize = 7;
 
 std::string DriverText(const uint8_t* s) {
     return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
 }
 
-std::string Trim(const std::string& s) {
+std::string TrimBlanks(const std::string& s) {
     const size_t first = s.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
@@ -51,7 +50,7 @@ bool TDebugFormEvalModel::NotingReader(void* context, uint32_t address, uint16_t
 }
 
 void TDebugFormEvalModel::Evaluate() {
-    const std::string expr = Trim(Expression);
+    const std::string expr = TrimBlanks(Expression);
     if (expr.empty()) return;
     IWatchMemory* memory = Memory ? Memory() : nullptr;
     memory_ = memory;
@@ -117,7 +116,7 @@ void TDebugFormTasksModel::FillTaskList() {
     Items.clear();
     Selected = -1;
     if (TWatchProxy* watch = session_.WatchProxy()) {
-        std::vector<char> out(kSymbolBuffer, '\0');
+        std::vector<char> out(kEvalSymbolBuffer, '\0');
         watch->ZUVWATCH_GET_SYMBOL_LIST(static_cast<uint16_t>(session_.CurrentFile),
                                         static_cast<uint16_t>(session_.CurrentLine),
                                         ZUVWATCH_LIST_GLOBALS, out.data(), UINT16_MAX);

@@ -7,8 +7,6 @@ namespace debugger {
 
 namespace {
 
-constexpr int32_t kMaxLen = ZUVICD_SHORT_STRING_SIZE - 1;
-
 // The monitor the driver's output goes to.
 TDebugFormMonitorModel* connected = nullptr;
 

@@ -15,7 +15,7 @@ namespace debugger {
 
 namespace {
 
-constexpr int kAddressWidth = 35, kByteWidth = 25, kRowHeight = 20;
+constexpr int kAddressWidth = 35, kByteWidth = 25, kRamRowHeight = 20;
 
 // Two hexadecimal digits, edited in place.
 class THexByteDelegate final : public QStyledItemDelegate {
@@ -126,7 +126,7 @@ TDebugFormRAM::TDebugFormRAM(QWidget* parent, TDbgFormModel& session)
     table_->setModel(tableModel_.get());
     table_->setItemDelegate(new THexByteDelegate(table_));
     table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table_->verticalHeader()->setDefaultSectionSize(kRamRowHeight);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setMinimumSectionSize(kByteWidth);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

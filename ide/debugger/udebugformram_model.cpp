@@ -11,16 +11,11 @@ namespace debugger {
 
 namespace {
 
-constexpr int32_t kMaxLen = ZUVICD_SHORT_STRING_SIZE - 1;
 // An evaluation fetches at most this many bytes past the one it asks for.
 constexpr int64_t kChunkExtra = 16;
 constexpr int kWideColumns = 16, kNarrowColumns = 8;
 // 16 columns only when the window is wider than this; 8 again below it + 1.
 constexpr int kWideAbove = 434, kNarrowBelow = 435;
-
-std::string Text(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
 
 }  // namespace
 

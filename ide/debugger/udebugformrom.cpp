@@ -12,7 +12,7 @@ namespace debugger {
 namespace {
 
 constexpr int kColumnWidth = 235;
-constexpr int kRowHeight = 17;
+constexpr int kRomRowHeight = 17;
 
 QColor Colour(TWinColour c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
@@ -79,7 +79,7 @@ TDebugFormROM::TDebugFormROM(QWidget* parent, TDbgFormModel& session)
     romtable_->horizontalHeader()->hide();
     romtable_->verticalHeader()->hide();
     romtable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    romtable_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    romtable_->verticalHeader()->setDefaultSectionSize(kRomRowHeight);
     romtable_->horizontalHeader()->setDefaultSectionSize(kColumnWidth);
     romtable_->setShowGrid(false);
     romtable_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -110,7 +110,7 @@ std::string TDebugFormROM::RowText(int row) {
 
 void TDebugFormROM::RefreshData() {
     romtable_->viewport()->update();
-    const int visible = romtable_->viewport()->height() / kRowHeight;
+    const int visible = romtable_->viewport()->height() / kRomRowHeight;
     const int top = romtable_->rowAt(0) < 0 ? 0 : romtable_->rowAt(0);
     const int newTop =
         TDebugFormROMModel::TopRowFor(session_.PC, session_.Device.Family(), top, visible);

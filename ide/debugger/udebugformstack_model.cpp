@@ -8,16 +8,11 @@ namespace debugger {
 
 namespace {
 
-constexpr int32_t kMaxLen = ZUVICD_SHORT_STRING_SIZE - 1;
 constexpr uint16_t kOutSize = 4097;
 constexpr const char* kStackError = "Error getting the stack information";
 
-std::string Text(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
 // Without a RAM window nothing of the target's RAM can be read.
-bool NoMemory(void*, uint32_t, uint16_t, uint8_t**) { return false; }
+bool NoRamReader(void*, uint32_t, uint16_t, uint8_t**) { return false; }
 
 }  // namespace
 
@@ -83,7 +78,7 @@ void TDebugFormStackModel::RefreshData(IRamWindow* ram) {
     std::string out(kOutSize, '\0');
     const uint16_t result = watch->ZUVWATCH_INTERPRET_STACK2(
         static_cast<uint32_t>(session_.PC), static_cast<uint8_t>(entries.size()), entries.data(),
-        out.data(), kOutSize, ram != nullptr ? ram->Reader() : &NoMemory,
+        out.data(), kOutSize, ram != nullptr ? ram->Reader() : &NoRamReader,
         ram != nullptr ? ram->ReaderContext() : nullptr);
     if (result != 1) {
         Items = {kStackError};

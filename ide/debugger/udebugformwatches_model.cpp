@@ -15,7 +15,7 @@ namespace {
 
 // The values of large structures: the output buffer holds 64 KiB.
 constexpr size_t kValueBuffer = 65536;
-constexpr size_t kSymbolBuffer = 102400;
+constexpr size_t kWatchSymbolBuffer = 102400;
 
 std::string Cut(const std::string& s) { return s.substr(0, kWatchTextMax); }
 
@@ -142,9 +142,9 @@ void TWatchDialogModel::FillSymbolLists(TDbgFormModel& session, int fileNo, int 
     Defines.clear();
     TWatchProxy* watch = session.WatchProxy();
     if (watch != nullptr) {
-        std::vector<char> out(kSymbolBuffer, '\0');
+        std::vector<char> out(kWatchSymbolBuffer, '\0');
         auto list = [&](uint16_t file, uint8_t flags, std::vector<std::string>& into) {
-            out.assign(kSymbolBuffer, '\0');
+            out.assign(kWatchSymbolBuffer, '\0');
             watch->ZUVWATCH_GET_SYMBOL_LIST(file, static_cast<uint16_t>(line), flags, out.data(),
                                             UINT16_MAX);
             out.back() = '\0';

@@ -28,12 +28,13 @@
 #include "ide/editor/syntaxpaint.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "widgets/qtext.h"
 
 namespace editor {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 // The named colours the colour boxes offer after "Automatic".
 struct TNamedColor {

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kRowHeight = 17;
 
-QString Latin1(const std::string& s) {
+QString Latin1Text(const std::string& s) {
     return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
 }
 
@@ -81,8 +81,8 @@ void Tfqeldef::ShowRows() {
     showing_ = true;
     for (int r = 0; r < TDefinesModel::kRows; ++r) {
         const auto& row = model_.rows[size_t(r)];
-        grid_->setItem(r, 0, new QTableWidgetItem(Latin1(row.name)));
-        grid_->setItem(r, 1, new QTableWidgetItem(Latin1(row.value)));
+        grid_->setItem(r, 0, new QTableWidgetItem(Latin1Text(row.name)));
+        grid_->setItem(r, 1, new QTableWidgetItem(Latin1Text(row.value)));
     }
     showing_ = false;
 }

@@ -27,13 +27,14 @@
 
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "widgets/qtext.h"
 #include "widgets/screenplace.h"
 
 namespace editor {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 std::string S(const QString& s) { return s.toStdString(); }
 
 // The keys whose names are words; letters, digits and punctuation are

@@ -17,11 +17,11 @@ namespace editor {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-bool SameWord(std::string_view a, std::string_view b) {
+bool SameKeyword(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
@@ -30,30 +30,30 @@ bool SameWord(std::string_view a, std::string_view b) {
 
 // One token from the start of a line: ":", "#", an identifier, or anything
 // else (one character).
-struct TToken {
+struct TLeadToken {
     enum TKind { None, Colon, Hash, Ident, Other } Kind = None;
     std::string_view Text;
-    bool Is(std::string_view word) const { return Kind == Ident && SameWord(Text, word); }
+    bool Is(std::string_view word) const { return Kind == Ident && SameKeyword(Text, word); }
 };
 
-std::array<TToken, 3> FirstTokens(std::string_view text) {
-    std::array<TToken, 3> tokens{};
+std::array<TLeadToken, 3> FirstTokens(std::string_view text) {
+    std::array<TLeadToken, 3> tokens{};
     size_t i = 0;
-    for (TToken& t : tokens) {
-        while (i < text.size() && IsBlank(text[i])) ++i;
+    for (TLeadToken& t : tokens) {
+        while (i < text.size() && IsSpaceOrTab(text[i])) ++i;
         if (i >= text.size()) break;
         const size_t from = i;
         if (text[i] == ':') {
-            t.Kind = TToken::Colon;
+            t.Kind = TLeadToken::Colon;
             ++i;
         } else if (text[i] == '#') {
-            t.Kind = TToken::Hash;
+            t.Kind = TLeadToken::Hash;
             ++i;
         } else if (IsIdentStart(text[i])) {
-            t.Kind = TToken::Ident;
+            t.Kind = TLeadToken::Ident;
             while (i < text.size() && IsIdentChar(text[i])) ++i;
         } else {
-            t.Kind = TToken::Other;
+            t.Kind = TLeadToken::Other;
             ++i;
         }
         t.Text = text.substr(from, i - from);
@@ -121,7 +121,7 @@ TLineCode ScanLine(std::string_view text) {
         scan.CodeEnd = lineComment;
     } else {
         int e = static_cast<int>(text.size()) - 1;
-        while (e >= 0 && IsBlank(text[e])) --e;
+        while (e >= 0 && IsSpaceOrTab(text[e])) --e;
         // A comment the line ends in is no code: it ends where it opens.
         scan.CodeEnd =
             e >= 0 && opened[static_cast<size_t>(e)] >= 0 ? opened[static_cast<size_t>(e)] : e;
@@ -202,7 +202,7 @@ class TReindenter {
         int e = scan_.CodeEnd;
         if (inDefine_ && At(e) == '\\') {
             --e;
-            while (e >= 0 && IsBlank(text_[e])) --e;
+            while (e >= 0 && IsSpaceOrTab(text_[e])) --e;
         }
         return e;
     }
@@ -244,13 +244,14 @@ class TReindenter {
             if (level > 0) --level;
         } else {
             const auto t = FirstTokens(text_);
-            if (t[0].Kind == TToken::Hash && t[1].Is("asm"))
+            if (t[0].Kind == TLeadToken::Hash && t[1].Is("asm"))
                 inAsm_ = true;
-            else if (t[0].Kind == TToken::Hash && t[1].Is("endasm"))
+            else if (t[0].Kind == TLeadToken::Hash && t[1].Is("endasm"))
                 inAsm_ = false;
-            else if (t[0].Is("case") && t[1].Kind == TToken::Ident && t[2].Kind == TToken::Colon)
+            else if (t[0].Is("case") && t[1].Kind == TLeadToken::Ident &&
+                     t[2].Kind == TLeadToken::Colon)
                 level = std::max(0, level - 1);
-            else if (t[0].Kind == TToken::Ident && t[1].Kind == TToken::Colon)
+            else if (t[0].Kind == TLeadToken::Ident && t[1].Kind == TLeadToken::Colon)
                 label = true;
         }
         const std::string indented =

@@ -1,4 +1,5 @@
 #include "ide/shell/qelinc.h"
+#include "widgets/qtext.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -14,7 +15,7 @@ namespace shell {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 }  // namespace
 

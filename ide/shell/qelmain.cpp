@@ -49,13 +49,14 @@
 #include "ide/shell/qelstart.h"
 #include "ide/wizards/qelsxwiz.h"
 #include "ide/wizards/qelwizard.h"
+#include "widgets/qtext.h"
 #include "widgets/screenplace.h"
 
 namespace shell {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 // Panel widths as designed; panels 2 to 4 follow the bar's width.
 constexpr int kPanel0Width = 75, kPanel1Width = 75;

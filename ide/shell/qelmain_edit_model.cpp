@@ -19,7 +19,7 @@ constexpr size_t kLineRead = 256;  // what the proposals read of a line
 
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
-std::string Upper(std::string_view s) {
+std::string UpperText(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return r;
@@ -54,7 +54,7 @@ bool IdentifierAt(std::string_view line, int column, bool allowDigit, std::strin
     if (at(first - 1) == '#') --first;
     int last = column - 1;
     while (IsIdentChar(at(last + 1))) ++last;
-    if (first >= 1 && first + 3 <= len && Upper(line.substr(size_t(first - 1), 4)) == "#USE") {
+    if (first >= 1 && first + 3 <= len && UpperText(line.substr(size_t(first - 1), 4)) == "#USE") {
         while (at(last + 1) == ' ' || at(last + 1) == '\t') ++last;
         while (IsIdentChar(at(last + 1))) ++last;
     }
@@ -184,12 +184,12 @@ void TQelEditModel::FindAllLines(const std::string& text, bool matchCase, int mo
     const int64_t first = mode == 0 ? 1 : caretLine;
     const int64_t last = mode == -1 ? 1 : lineCount();
     const int64_t step = mode == -1 ? -1 : 1;
-    const std::string wanted = matchCase ? text : Upper(text);
+    const std::string wanted = matchCase ? text : UpperText(text);
     const std::string& caption = notebook_.PageCaption(page);
     const std::string file = notebook_.PageFileName(page);
     for (int64_t n = first; step > 0 ? n <= last : n >= last; n += step) {
         const std::string line = lineAt(n);
-        const size_t at = matchCase ? line.find(wanted) : Upper(line).find(wanted);
+        const size_t at = matchCase ? line.find(wanted) : UpperText(line).find(wanted);
         if (at == std::string::npos) continue;
         results->AddResult(editor::FindRowText(caption, n, static_cast<int>(at) + 1,
                                                static_cast<int>(text.size()), line),
@@ -260,7 +260,7 @@ void TQelEditModel::ReplaceDialogReplace(const std::string& findText, const std:
 // ------------------------------------------------------------------ pop-up
 
 std::string IncludeNameOf(std::string_view line) {
-    if (Upper(line).find("#INCLUDE") == std::string::npos) return {};
+    if (UpperText(line).find("#INCLUDE") == std::string::npos) return {};
     const size_t angle = line.find('<');
     const char close = angle != std::string_view::npos ? '>' : '"';
     const size_t open = angle != std::string_view::npos ? angle : line.find('"');

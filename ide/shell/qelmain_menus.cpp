@@ -17,12 +17,13 @@
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelnavigate.h"
 #include "platform/inifile.h"
+#include "widgets/qtext.h"
 
 namespace shell {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 constexpr const char* kRecentSections[2] = {"MRU", "MRUP"};
 constexpr const char* kRecentActions[2] = {"MRUFile", "MRUProj"};

@@ -19,13 +19,13 @@ namespace {
 
 constexpr const char* kNotCompiled = "Project must be compiled first.";
 
-bool Exists(const std::string& file) {
+bool ProjectFileExists(const std::string& file) {
     std::error_code ec;
     return !file.empty() && fs::is_regular_file(file, ec);
 }
 
 // The folder of a stored or typed path, with its separator.
-std::string FolderOf(const std::string& file) {
+std::string FileFolder(const std::string& file) {
     const auto sep = file.find_last_of("\\/");
     return sep == std::string::npos ? std::string() : file.substr(0, sep + 1);
 }
@@ -83,12 +83,13 @@ std::string CompilerOfOption(char letter) {
 // names no main file, and the default "noname.c" is rarely there.
 std::string WhyProjectDoesNotOpen(const std::string& file, const platform::TIniFile& pjt,
                                   const std::string& main) {
-    if (!Exists(file)) return "The project file " + file + " does not exist.";
+    if (!ProjectFileExists(file)) return "The project file " + file + " does not exist.";
     if (!pjt.SectionExists("Target Data"))
         return file +
                " is not a project file: it has no [Target Data] section naming the project's "
                "main file.";
-    if (!Exists(main)) return "The main file of the project " + file + " does not exist: " + main;
+    if (!ProjectFileExists(main))
+        return "The main file of the project " + file + " does not exist: " + main;
     return {};
 }
 
@@ -106,7 +107,7 @@ int TQelMainModel::doopenproject(const std::string& name) {
     std::string main = pjt.ReadString("Target Data", "FileList", "noname.c");
     main = main.substr(0, main.find(';'));
     // A name without a folder lies beside the project file.
-    if (main.find_first_of("\\/") == std::string::npos) main = FolderOf(file) + main;
+    if (main.find_first_of("\\/") == std::string::npos) main = FileFolder(file) + main;
 
     const std::string options = pjt.ReadString("Target Data", "OptionString", "");
     if (const auto f = options.find("+F"); f != std::string::npos && f + 2 < options.size()) {
@@ -141,7 +142,7 @@ void TQelMainModel::ActionProjectOpenExecute() {
 
 void TQelMainModel::ActionProjectCloseExecute() {
     const std::string sym = ProjectBasePath() + ".sym";
-    if (!Exists(sym)) {
+    if (!ProjectFileExists(sym)) {
         ErrorBox(kNotCompiled);
     } else {
         SaveOpenedFiles();
@@ -164,7 +165,7 @@ void TQelMainModel::ActionProjectCloseExecute() {
 }
 
 void TQelMainModel::OpenProjectFiles(const std::string& symbolFile) {
-    if (!Exists(symbolFile)) {
+    if (!ProjectFileExists(symbolFile)) {
         ErrorBox(kNotCompiled);
         return;
     }
@@ -181,7 +182,7 @@ void TQelMainModel::OpenProjectFiles(const std::string& symbolFile) {
 }
 
 void TQelMainModel::PrintProjectFiles(const std::string& symbolFile) {
-    if (!Exists(symbolFile)) {
+    if (!ProjectFileExists(symbolFile)) {
         ErrorBox(kNotCompiled);
         return;
     }
@@ -199,7 +200,7 @@ void TQelMainModel::separatelinkExecute() {
     auto& link = Action("separatelink");
     const bool on = !link.checked;
     const std::string pjt = ProjectFileName();
-    if (Exists(pjt)) {
+    if (ProjectFileExists(pjt)) {
         try {
             platform::TIniFile(pjt).WriteBool("Units", "Link", on);
         } catch (const std::exception& e) {
@@ -274,7 +275,7 @@ void TQelMainModel::sxwizardactionExecute() {
 
 void TQelMainModel::ActionProjectIncludeDirsExecute() {
     const std::string pjt = ProjectFileName();
-    if (!Exists(pjt)) {
+    if (!ProjectFileExists(pjt)) {
         // Without a project the dialog that makes one stands in; what it
         // makes is not opened.
         std::string created;
@@ -308,7 +309,8 @@ void TQelMainModel::Action70Execute() {
                            site_.IncludeDialog()))
         return;
     const std::string pjt = ProjectFileName();
-    if (notebook_.PageCount() > 0 && Exists(pjt) && ticked) WriteProjectIncludes(pjt, includedirs);
+    if (notebook_.PageCount() > 0 && ProjectFileExists(pjt) && ticked)
+        WriteProjectIncludes(pjt, includedirs);
 }
 
 }  // namespace shell

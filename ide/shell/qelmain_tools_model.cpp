@@ -24,7 +24,7 @@ constexpr uint16_t kMessageHelpBase = 1000;
 constexpr uint16_t kNoMessage = 0xFFFF;
 // How many cut lines the Encrypt message names before it only counts them.
 constexpr size_t kCutLinesNamed = 10;
-constexpr const char* kConfirm = "Confirm";
+constexpr const char* kToolsConfirm = "Confirm";
 
 std::string CutLinesNote(const std::vector<int>& lines) {
     if (lines.empty()) return {};
@@ -162,7 +162,7 @@ void TQelMainModel::EncryptActivePage() {
     const std::string target = notebook_.PageFileName(page) + ".encrypted";
     std::error_code ec;
     if (std::filesystem::exists(target, ec) &&
-        Ui().QueryBox("Overwrite " + target, kConfirm, mbYes | mbNo) != qrYes)
+        Ui().QueryBox("Overwrite " + target, kToolsConfirm, mbYes | mbNo) != qrYes)
         return;
     qeldll::CipherInit(0, static_cast<uint8_t>(EncryptSeed(IniFilePath())));
     std::string bytes;

@@ -14,7 +14,7 @@ namespace shell {
 
 namespace {
 
-bool Exists(const std::string& file) {
+bool ViewedFileExists(const std::string& file) {
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec);
 }
@@ -52,14 +52,14 @@ int TQelMainModel::statsview(const std::string& file) { return doopenreadonly(fi
 
 void TQelMainModel::CASMList1Click() {
     const std::string file = projectdir + projectname + ".lst";
-    if (!projectname.empty() && Exists(file))
+    if (!projectname.empty() && ViewedFileExists(file))
         listview(file);
     else
         NotCompiled();
 }
 
 void TQelMainModel::Symbols1Click() {
-    if (projectname.empty() || !Exists(projectdir + projectname + ".sym")) {
+    if (projectname.empty() || !ViewedFileExists(projectdir + projectname + ".sym")) {
         NotCompiled();
         return;
     }
@@ -73,7 +73,7 @@ void TQelMainModel::Symbols1Click() {
 
 void TQelMainModel::CallTree1Click() {
     const std::string file = projectdir + projectname + ".tre";
-    if (!projectname.empty() && Exists(file))
+    if (!projectname.empty() && ViewedFileExists(file))
         treeview(file);
     else
         NotCompiled();
@@ -81,7 +81,7 @@ void TQelMainModel::CallTree1Click() {
 
 void TQelMainModel::Statistics1Click() {
     const std::string file = projectdir + projectname + ".sta";
-    if (!projectname.empty() && Exists(file))
+    if (!projectname.empty() && ViewedFileExists(file))
         statsview(file);
     else
         NotCompiled();

@@ -1,4 +1,5 @@
 #include "ide/shell/qelmnew.h"
+#include "widgets/qtext.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,7 +14,7 @@ namespace shell {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 }  // namespace
 

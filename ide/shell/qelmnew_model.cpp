@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Exists(const std::string& path) {
+bool PathExists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
 }
@@ -152,7 +152,7 @@ void WriteProjectFile(const std::string& name, const std::string& ext, uint16_t 
     if (base.find(".C", NameStart(base)) != std::string::npos) base = CutAtFirstDot(base);
     // Every reader looks for ".pjt"; file names here are case-sensitive.
     const std::string target = base + ".pjt";
-    if (Exists(target)) return;
+    if (PathExists(target)) return;
     WriteFromTemplate(base, ext, mplabId, family, includeDirs, "DEFAULT.PJT", target);
 }
 
@@ -160,7 +160,7 @@ void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t
                        uint8_t family, const std::string& includeDirs) {
     const std::string base = CutAtFirstDot(name);
     const std::string target = base + ".mcp";
-    if (Exists(target)) return;
+    if (PathExists(target)) return;
     WriteFromTemplate(base, ext, mplabId, family, includeDirs, "DEFAULT.MCP", target);
 }
 
@@ -196,9 +196,9 @@ void MakeProject(const TQelMnewModel& model) {
     const std::string main = model.mainfile.empty() ? "noname.c" : model.mainfile;
     const std::string device = model.SelectedDevice();
 
-    if (!Exists(main) && platform::ui::Ui().QueryBox(main + " does not exist, Create?", "Confirm",
-                                                     platform::ui::mbYes | platform::ui::mbNo) ==
-                             platform::ui::qrYes) {
+    if (!PathExists(main) && platform::ui::Ui().QueryBox(
+                                 main + " does not exist, Create?", "Confirm",
+                                 platform::ui::mbYes | platform::ui::mbNo) == platform::ui::qrYes) {
         const std::string header = device.size() > 3 ? device.substr(3, 10) : std::string();
         const std::string skeleton =
             "#include <" + header + ".h>\r\n\r\nvoid main() {\r\n\r\n}\r\n";

@@ -16,12 +16,13 @@
 #include <QVBoxLayout>
 
 #include "ide/shell/qelgetdocdesc.h"
+#include "widgets/qtext.h"
 
 namespace shell {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 // The tool buttons' pictures, by command.
 QStyle::StandardPixmap ImageOf(int command) {

@@ -23,12 +23,12 @@ namespace {
 
 constexpr const char* kPanelFilter = "Project Files|*.pjt|Source Files|*.c;*.h|All Files|*.*";
 
-bool Exists(const std::string& file) {
+bool SourceFileExists(const std::string& file) {
     std::error_code ec;
     return !file.empty() && fs::is_regular_file(file, ec);
 }
 
-std::string Upper(std::string s) {
+std::string UpperName(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
@@ -58,7 +58,7 @@ const TOutputKind* OutputKindOf(const std::string& file) {
     const std::string name = pc_dirs::StripPath(file);
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return nullptr;
-    const std::string ext = Upper(name.substr(dot + 1));
+    const std::string ext = UpperName(name.substr(dot + 1));
     for (const auto& k : kOutputKinds)
         if (ext == k.ext) return &k;
     return nullptr;
@@ -101,7 +101,7 @@ TTreeNode& TTreeNode::Add(std::string text, TreeNodeData data) {
 
 std::string FileDateText(const std::string& file) {
     std::error_code ec;
-    if (!Exists(file)) return "???";
+    if (!SourceFileExists(file)) return "???";
     const auto stamp = fs::last_write_time(file, ec);
     if (ec) return "???";
     const std::time_t t = std::chrono::system_clock::to_time_t(
@@ -120,7 +120,7 @@ std::string FileDateText(const std::string& file) {
 
 std::string FileSizeText(const std::string& file) {
     std::error_code ec;
-    if (!Exists(file)) return "???";
+    if (!SourceFileExists(file)) return "???";
     const auto size = fs::file_size(file, ec);
     if (ec) return "???";
     if (size < 128) return "0K";
@@ -132,7 +132,8 @@ std::string FileLinesText(const std::string& file) {
     // Counting reads the file through: one larger than the editor opens is
     // not counted.
     std::error_code ec;
-    if (!Exists(file) || fs::file_size(file, ec) > editor::kMaxEditorFileBytes || ec) return "???";
+    if (!SourceFileExists(file) || fs::file_size(file, ec) > editor::kMaxEditorFileBytes || ec)
+        return "???";
     std::ifstream in(file, std::ios::binary);
     if (!in) return "???";
     long lines = 0;
@@ -566,7 +567,7 @@ void TNavigateModel::RunFilesCommand(int command) {
     // The symbol file of the selected node for Print and Open all source.
     auto symbolFile = [&] {
         const std::string base = StripExtension(data.FileName);
-        return Exists(base + ".sym") ? base + ".sym" : base + ".osym";
+        return SourceFileExists(base + ".sym") ? base + ".sym" : base + ".osym";
     };
     switch (command) {
         case tcOpen:

@@ -14,7 +14,7 @@ namespace {
 
 int level = kTraceOff;
 
-std::string Upper(std::string s) {
+std::string UpperArg(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
@@ -51,7 +51,7 @@ std::string ReadCommandLine(const std::vector<std::string>& params) {
     static constexpr std::string_view kPrintLines = "PRINTLINES=";
     std::string startFile;
     for (const auto& param : params) {
-        const std::string upper = Upper(param);
+        const std::string upper = UpperArg(param);
         if (upper == "+DEBUGLOG") {
             SetDebugLogLevel(kTraceCommLog);
         } else if (upper == "+DEBUG") {

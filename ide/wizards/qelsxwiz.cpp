@@ -25,20 +25,15 @@
 #include "ide/wizards/wizbinder.h"
 #include "platform/ui.h"
 #include "widgets/fnpnumericedit.h"
+#include "widgets/qtext.h"
 
 namespace wizards {
 
 namespace {
 
-Tfqelsxwiz* instance = nullptr;
+Tfqelsxwiz* sxWizard = nullptr;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-template <typename T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(QString::fromUtf8(name));
-    return w;
-}
+using widgets::Q;
 
 template <typename T>
 T* Named(T* w, const std::string& name) {
@@ -169,15 +164,15 @@ Tfqelsxwiz::Tfqelsxwiz(QWidget* parent) : QDialog(parent), binder_(new TWizardBi
     });
     resize(720, 520);
 
-    instance = this;
+    sxWizard = this;
     ShowModel();
 }
 
 Tfqelsxwiz::~Tfqelsxwiz() {
-    if (instance == this) instance = nullptr;
+    if (sxWizard == this) sxWizard = nullptr;
 }
 
-Tfqelsxwiz* Tfqelsxwiz::Instance() { return instance; }
+Tfqelsxwiz* Tfqelsxwiz::Instance() { return sxWizard; }
 
 void Tfqelsxwiz::ShowModel() {
     {

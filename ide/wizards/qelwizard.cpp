@@ -33,15 +33,9 @@ namespace wizards {
 
 namespace {
 
-Tfqelwizard* instance = nullptr;
+Tfqelwizard* picWizard = nullptr;
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
-
-template <typename T>
-T* Named(T* w, const char* name) {
-    w->setObjectName(Q(name));
-    return w;
-}
 
 fnpnumericedit::TFnpNumericEdit* NumberField(QWidget* parent, const char* name) {
     auto* edit = Named(new fnpnumericedit::TFnpNumericEdit(parent), name);
@@ -210,12 +204,12 @@ Tfqelwizard::Tfqelwizard(QWidget* parent, std::function<std::string()> iniFilePa
     connect(npView_, &QPushButton::clicked, this, [this] { np_viewClick(); });
     resize(760, 560);
 
-    instance = this;
+    picWizard = this;
     ShowModel();
 }
 
 Tfqelwizard::~Tfqelwizard() {
-    if (instance == this) instance = nullptr;
+    if (picWizard == this) picWizard = nullptr;
     try {
         model_.FormDestroy();
     } catch (const std::exception&) {
@@ -223,7 +217,7 @@ Tfqelwizard::~Tfqelwizard() {
     }
 }
 
-Tfqelwizard* Tfqelwizard::Instance() { return instance; }
+Tfqelwizard* Tfqelwizard::Instance() { return picWizard; }
 
 void Tfqelwizard::ShowModel() {
     {

@@ -26,13 +26,14 @@
 
 #include "common/qelhelp.h"
 #include "widgets/fnpnumericedit.h"
+#include "widgets/qtext.h"
 #include "widgets/wheelguard.h"
 
 namespace wizards {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using widgets::Q;
 
 void ShowState(QWidget* w, const TControl& c) {
     w->setEnabled(c.enabled);

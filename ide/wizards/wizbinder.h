@@ -36,6 +36,13 @@ class TFnpNumericEdit;
 
 namespace wizards {
 
+// A control under the object name the binder and the tests find it by.
+template <typename T>
+T* Named(T* w, const char* name) {
+    w->setObjectName(QString::fromUtf8(name));
+    return w;
+}
+
 class TWizardBinder final : public QObject {
  public:
     using THandler = std::function<void()>;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "common/byteorder.h"
+#include "standins/engine/codlayout.h"
 
 namespace engine {
 
@@ -15,15 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kBlock = 512;
 using TBlock = std::array<uint8_t, kBlock>;
 
 // Directory fields, by offset in the block.
 constexpr std::size_t kDirSource = 256, kDirDate = 320, kDirTime = 328, kDirVersion = 330,
                       kDirCompiler = 350, kDirNotice = 362, kDirNames = 430, kDirLines = 434,
-                      kDirMap = 443, kDirCodType = 451, kDirProcessor = 453, kDirLongSymbols = 462,
-                      kDirMessages = 466;
-constexpr std::size_t kNameSize = 64, kNamesPerBlock = 8, kLineEntry = 6, kMapEntry = 4;
+                      kDirMap = 443, kDirCodType = 451, kDirLongSymbols = 462, kDirMessages = 466;
+constexpr std::size_t kNamesPerBlock = 8;
 
 // Line flags: no code; a line of a C source.
 constexpr uint8_t kNoCode = 0x02, kCSource = 0x80;

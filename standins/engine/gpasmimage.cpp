@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/byteorder.h"
+#include "standins/engine/codlayout.h"
 
 namespace engine {
 
@@ -15,13 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kBlock = 512;
-
 // Directory fields, by offset in the block.
 constexpr std::size_t kDirNamesFirst = 430, kDirNamesLast = 432, kDirLinesFirst = 434,
                       kDirLinesLast = 436, kDirHighAddress = 439, kDirNext = 441,
-                      kDirMapFirst = 443, kDirMapLast = 445, kDirProcessor = 453;
-constexpr std::size_t kCodeIndexes = 128, kNameSize = 64, kLineEntry = 6, kMapEntry = 4;
+                      kDirMapFirst = 443, kDirMapLast = 445;
+constexpr std::size_t kCodeIndexes = 128;
 // gpasm marks the listed lines that put no code into memory.
 constexpr uint8_t kGpasmNoCode = 0x10;
 

@@ -10,7 +10,6 @@ namespace {
 constexpr uint8_t kStart = 0x04;
 constexpr uint8_t kNak = 0x05;
 constexpr uint8_t kAck = 0x06;
-constexpr uint8_t kDone = 0x07;
 constexpr uint8_t kUserStream = 0x08;
 constexpr uint8_t kStopTarget = 0x02;
 

@@ -33,6 +33,16 @@ namespace simicd {
 
 using Bytes = std::vector<uint8_t>;
 
+// The frame byte that ends a carried-out command.
+inline constexpr uint8_t kDone = 0x07;
+// A reply holds at most 254 payload bytes: the echoed address comes first.
+inline constexpr size_t kMaxReply = 254;
+// The little-endian address at the start of a command's payload.
+inline uint32_t A16(const Bytes& p) { return p[0] | (p[1] << 8); }
+inline uint32_t A24(const Bytes& p) {
+    return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
+}
+
 enum class TPersonality {
     Application,           // the ICD application: announces 0x90
     ProductionProgrammer,  // the production programmer's application: 0xA1

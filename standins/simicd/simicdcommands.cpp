@@ -10,13 +10,6 @@ namespace simicd {
 
 namespace {
 
-constexpr uint8_t kDone = 0x07;
-// A reply holds at most 254 payload bytes: the echoed address comes first.
-constexpr size_t kMaxReply = 254;
-
-uint32_t A16(const Bytes& p) { return p[0] | (p[1] << 8); }
-uint32_t A24(const Bytes& p) { return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16); }
-
 Bytes Le16(uint32_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
 
 uint8_t ByteAt(const std::map<uint32_t, uint8_t>& m, uint32_t address) {

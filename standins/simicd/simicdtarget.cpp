@@ -9,13 +9,8 @@ namespace simicd {
 
 namespace {
 
-constexpr uint8_t kDone = 0x07;
-constexpr size_t kMaxReply = 254;
 // The longest run carried out in one go, so a far jump of the clock stays cheap.
 constexpr int64_t kMaxRunBudget = 2'000'000;
-
-uint32_t A16(const Bytes& p) { return p[0] | (p[1] << 8); }
-uint32_t A24(const Bytes& p) { return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16); }
 
 // The factor of the debugger's clock count by the ICD's hardware revision.
 double ClockFactor(uint8_t revision) {

@@ -19,16 +19,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int argc = 1;
-char appName[] = "zuvc_ui_test";
-char* argv[] = {appName, nullptr};
+int appArgc = 1;
+char appArgv0[] = "zuvc_ui_test";
+char* appArgv[] = {appArgv0, nullptr};
 
 }  // namespace
 
 TEST(SetupWindow, ListsTheLinesAndEndsOnOk) {
     // The chip list's test keeps its application for the process.
     std::unique_ptr<QApplication> own;
-    if (qApp == nullptr) own = std::make_unique<QApplication>(argc, argv);
+    if (qApp == nullptr) own = std::make_unique<QApplication>(appArgc, appArgv);
     qeltest::TempDir dir;
     platform::ui::TScriptedUi ui;
     zuvc::TSetupPlaces places;

@@ -38,7 +38,7 @@ using platform::ui::qrYes;
 
 namespace {
 
-class TPrompt final : public icd::TBurnPrompt {
+class TControlPrompt final : public icd::TBurnPrompt {
  public:
     bool Prompt(const std::string& text, const std::string&, std::string& newValue, bool) override {
         asked += text + "\n";
@@ -101,7 +101,7 @@ class ControlWnd : public icdtest::TStubBase {
     }
 
     icd::TControlWndModel model_;
-    TPrompt prompt_;
+    TControlPrompt prompt_;
     TProgress progress_;
     TResults results_;
 };
@@ -605,7 +605,7 @@ class ProgramOnTheSimulatedIcd : public icdtest::TSimulatedIcd {
     }
 
     icd::TControlWndModel model_;
-    TPrompt prompt_;
+    TControlPrompt prompt_;
     TProgress progress_;
     TResults results_;
 };

@@ -24,12 +24,12 @@ using Refs = std::vector<std::string>;
 namespace {
 
 // The window, where it would be shown: what it showed, and the user's part.
-class TWindow final : public icd::TFirmwareSelectionModel {
+class TSelectionWindow final : public icd::TFirmwareSelectionModel {
  public:
     int shown = 0;
     bool mplabEnabled = false;
     std::string checkedAtShow;  // "Z", "M", "O" or "R<n>" for a radio item
-    std::function<bool(TWindow&)> user;
+    std::function<bool(TSelectionWindow&)> user;
 
  protected:
     bool ShowModal() override {
@@ -95,7 +95,7 @@ class FirmwareSelection : public ::testing::Test {
     icdtest::TInstallBase base_;
     std::string archive_ = (base_.Dir() / "fw.fw").string();
     platform::ui::TScriptedUi ui_;
-    TWindow window_;
+    TSelectionWindow window_;
     TArchiveWindow archiveWindow_;
 };
 
@@ -112,7 +112,7 @@ TEST_F(FirmwareSelection, EachPreferenceAndChoiceGivesItsFile) {
     const std::string inFwFolder = (base_.Dir() / "x.fw" / "new.hex").string();
     Image(inFwFolder, "0x02", "0x0A", "1");
     auto other = [](std::string file) {
-        return [file](TWindow& w) {
+        return [file](TSelectionWindow& w) {
             w.ButtonClick(icd::fbOther);
             w.FirmwareEditChange(file);
             return w.OkClick();
@@ -125,30 +125,30 @@ TEST_F(FirmwareSelection, EachPreferenceAndChoiceGivesItsFile) {
         uint8_t preference;
         uint8_t flags;
         std::function<void()> arrange;  // file dialog answers, other lists
-        std::function<bool(TWindow&)> user;
+        std::function<bool(TSelectionWindow&)> user;
         int result;
         std::string file;
         int shown;
         std::string checkedAtShow;
         bool mplabEnabled;
     } cases[] = {
-        {"the first latest version", icd::fsUserSelects, 7, nullptr, [](TWindow&) { return true; },
-         icd::fcListEntry, files[0], 1, "R0", true},
+        {"the first latest version", icd::fsUserSelects, 7, nullptr,
+         [](TSelectionWindow&) { return true; }, icd::fcListEntry, files[0], 1, "R0", true},
         {"another latest version", icd::fsUserSelects, 7, nullptr,
-         [](TWindow& w) {
+         [](TSelectionWindow& w) {
              w.RadioGroupClick(1);
              return true;
          },
          icd::fcListEntry, files[1], 1, "R0", true},
         {"another version from the combo", icd::fsUserSelects, 7, nullptr,
-         [](TWindow& w) {
+         [](TSelectionWindow& w) {
              w.ButtonClick(icd::fbZuv);
              w.ComboChange(1);
              return true;
          },
          icd::fcListEntry, files[1], 1, "R0", true},
         {"MPLAB in the window", icd::fsUserSelects, 7, nullptr,
-         [](TWindow& w) {
+         [](TSelectionWindow& w) {
              w.ButtonClick(icd::fbMplab);
              return true;
          },
@@ -162,7 +162,7 @@ TEST_F(FirmwareSelection, EachPreferenceAndChoiceGivesItsFile) {
         {"cancelled", icd::fsUserSelects, 7, nullptr, nullptr, icd::fcCancelled, "", 1, "R0", true},
         {"preference 1", icd::fsOwn, 7, nullptr, nullptr, icd::fcListEntry, files[0], 0, "", false},
         {"preference 1 without latest versions", icd::fsOwn, 7, noLatest,
-         [](TWindow&) { return true; }, icd::fcListEntry, files[0], 1, "Z", true},
+         [](TSelectionWindow&) { return true; }, icd::fcListEntry, files[0], 1, "Z", true},
         {"preference 2", icd::fsMicrochip, 7, nullptr, nullptr, icd::fcMplab, "", 0, "", false},
         {"preference 2 without MPLAB", icd::fsMicrochip, 5, nullptr, nullptr, icd::fcCancelled, "",
          1, "R0", false},

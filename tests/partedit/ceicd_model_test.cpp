@@ -25,7 +25,7 @@ using pc_chipr::TDeviceRecord;
 using pc_chipr::TIcdRecord;
 using pc_chipr::TReadAlgorithmEntry;
 
-constexpr double kNow = 46000.5;
+constexpr double kIcdNow = 46000.5;
 const std::string kFixtures = std::string(QEL_TEST_FIXTURES) + "/icdhex/";
 
 // One HEX record with its checksum.
@@ -307,7 +307,7 @@ TEST_F(IcdModel, ForcedFusesTypedAsTextStoreKnownNamesAndReportOthers) {
     ASSERT_TRUE(m.Load("@ICDA 16F87X"));
     m.forcedFuses = "nowdt, PUT xyz";
     ui_.ClearHistory();
-    ASSERT_TRUE(m.Save(kNow));
+    ASSERT_TRUE(m.Save(kIcdNow));
     ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
     EXPECT_EQ(ui_.History()[0].text, "XYZ is not a valid fuse");
     const TIcdRecord saved = Stored("@ICDA 16F87X");
@@ -323,17 +323,17 @@ TEST_F(IcdModel, SaveKeepsThePrefixTheDateOfAnUnchangedRecordAndTheWholeImage) {
     TIcdEditModel m;
     ASSERT_TRUE(m.Load("@ICDA 16F87X"));
     const double changed = m.Read().Changed();
-    ASSERT_TRUE(m.Save(kNow));
+    ASSERT_TRUE(m.Save(kIcdNow));
     EXPECT_EQ(Stored("@ICDA 16F87X").Changed(), changed);
 
     ASSERT_TRUE(m.Load("@ICDA 16F87X"));
     m.Working().SetImage(639, 0xA5);
     for (size_t i = 1152; i <= 1157; ++i) m.Working().SetImage(i, uint8_t(i));
     m.icdName = "16F87X debug";
-    ASSERT_TRUE(m.Save(kNow));
+    ASSERT_TRUE(m.Save(kIcdNow));
     EXPECT_EQ(m.icdName, "ICDA 16F87X de");
     const TIcdRecord saved = Stored("@ICDA 16F87X de");
-    EXPECT_EQ(saved.Changed(), kNow);
+    EXPECT_EQ(saved.Changed(), kIcdNow);
     EXPECT_EQ(saved.SecondBlock(), 1);
     EXPECT_EQ(saved.ContinuationName(), "@CONT");
     EXPECT_EQ(saved.Image(639), 0xA5);
@@ -351,7 +351,7 @@ TEST_F(IcdModel, AWideStyleKeepsRamStartAndEndInTheFirstTwoWords) {
     EXPECT_EQ(m.Chips(), std::vector<std::string>{"DSPIC30F2010"});
     EXPECT_EQ(m.Working().RamStart(), 2048);
     m.Working().SetReservedRam(1, 2400);
-    ASSERT_TRUE(m.Save(kNow));
+    ASSERT_TRUE(m.Save(kIcdNow));
     EXPECT_EQ(Stored("@ICDK 30F2010").RamEnd(), 2400);
 }
 

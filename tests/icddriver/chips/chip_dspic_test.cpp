@@ -25,7 +25,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-hexfile::memdata Rec(uint32_t address, Bytes data) {
+hexfile::memdata DspicRec(uint32_t address, Bytes data) {
     hexfile::memdata m;
     m.Address = address;
     m.Data = std::move(data);
@@ -123,11 +123,11 @@ TEST_F(DsPic, AddressesConvertByRegion) {
     } records[] = {{0x1EFFFFF, false}, {0x1F00000, true}, {0x1F0001B, true}, {0x1F0001C, false}};
     for (const auto& r : records) {
         chip_.ClearImage();
-        EXPECT_TRUE(chip_.AddHexRecord(Rec(r.address, {1, 2, 3}), nullptr));
+        EXPECT_TRUE(chip_.AddHexRecord(DspicRec(r.address, {1, 2, 3}), nullptr));
         EXPECT_EQ(chip_.ConfigRecords.size(), r.config ? 1u : 0u) << std::hex << r.address;
         EXPECT_EQ(chip_.ProgramImage.size(), r.config ? 0u : 1u) << std::hex << r.address;
     }
-    auto other = Rec(0, {1});
+    auto other = DspicRec(0, {1});
     other.Kind = 4;
     EXPECT_FALSE(chip_.AddHexRecord(other, nullptr));
 }
@@ -163,7 +163,7 @@ TEST_F(DsPic, ImageIsProgrammedWithABulkEraseAndVerified) {
     for (uint8_t i = 0; i < 7; ++i) config.insert(config.end(), {uint8_t(0xC0 + i), 0x3F, 0x00});
     qeltest::TempDir dir;
     const std::string file = (dir / "f2010.hex").string();
-    WriteHex(file, {Rec(0, HexWords(program)), Rec(0x1F00000, HexWords(config))});
+    WriteHex(file, {DspicRec(0, HexWords(program)), DspicRec(0x1F00000, HexWords(config))});
 
     std::string comment, error;
     chip_.LoadHexFile(file, comment, error);
@@ -215,7 +215,7 @@ TEST_F(DsPic, OnlyADownloadOfEveryRegionErases) {
 
 TEST_F(DsPic, BlankImageHoldsWholeErasedWords) {
     chip_.Flags = icdchips::mfEeprom;  // not consulted
-    chip_.ConfigBlock = Rec(0xF80000, Bytes(21, 0));
+    chip_.ConfigBlock = DspicRec(0xF80000, Bytes(21, 0));
     chip_.BlankImage();
     EXPECT_EQ(chip_.FileName, "Blank");
     EXPECT_EQ(chip_.ProgramImageSize(), 4096u * 3) << "4096 words of three bytes";
@@ -239,7 +239,7 @@ TEST_F(DsPic, BlankImageHoldsWholeErasedWords) {
 
 TEST_F(DsPic, DebugBitComparisonsAndEepromHexForm) {
     // BKBUG, bit 15 of FICD (the seventh word): bit 7 of byte 19.
-    chip_.ConfigBlock = Rec(0xF80000, Bytes(21, 0xFF));
+    chip_.ConfigBlock = DspicRec(0xF80000, Bytes(21, 0xFF));
     EXPECT_FALSE(chip_.DebugBitEnabled());
     chip_.ConfigBlock.Data[19] = 0x7F;
     EXPECT_TRUE(chip_.DebugBitEnabled());
@@ -248,8 +248,9 @@ TEST_F(DsPic, DebugBitComparisonsAndEepromHexForm) {
     EXPECT_EQ(chip_.ConfigBlock.Data[19], 0xFF) << "whatever the flags";
 
     auto& results = icdchips::VerificationResults();
-    chip_.CompareBlock(Rec(0x10, {1, 2, 3}), Rec(0x10, {1, 9, 3}), 1);
-    chip_.CompareBlock(Rec(0xF80000, {1, 2, 3, 4, 5, 6}), Rec(0xF80000, {1, 2, 3, 4, 5, 6}), 2);
+    chip_.CompareBlock(DspicRec(0x10, {1, 2, 3}), DspicRec(0x10, {1, 9, 3}), 1);
+    chip_.CompareBlock(DspicRec(0xF80000, {1, 2, 3, 4, 5, 6}),
+                       DspicRec(0xF80000, {1, 2, 3, 4, 5, 6}), 2);
     ASSERT_EQ(results.Problems(icdchips::pkProgramByte).size(), 1u);
     EXPECT_EQ(results.Problems(icdchips::pkProgramByte)[0].Address, 0x11u);
     std::vector<uint32_t> configAddresses;
@@ -260,7 +261,7 @@ TEST_F(DsPic, DebugBitComparisonsAndEepromHexForm) {
         << "each byte under its word's address";
 
     hexfile::memdata hex;
-    chip_.EepromBlockToHex(Rec(0x20, {5}), hex);
+    chip_.EepromBlockToHex(DspicRec(0x20, {5}), hex);
     EXPECT_EQ(hex.Address, 0xF00020u);
 }
 

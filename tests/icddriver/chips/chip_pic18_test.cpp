@@ -29,7 +29,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-hexfile::memdata Rec(uint32_t address, Bytes data) {
+hexfile::memdata Pic18Rec(uint32_t address, Bytes data) {
     hexfile::memdata m;
     m.Address = address;
     m.Data = std::move(data);
@@ -89,7 +89,7 @@ TEST_F(Pic18, HexRecordsAreFiledByRegion) {
     };
     for (const auto& c : cases) {
         chip_.ClearImage();
-        EXPECT_TRUE(chip_.AddHexRecord(Rec(c.address, {1, 2}), nullptr));
+        EXPECT_TRUE(chip_.AddHexRecord(Pic18Rec(c.address, {1, 2}), nullptr));
         const char* where = !chip_.ProgramImage.empty()    ? "program"
                             : !chip_.ConfigRecords.empty() ? "config"
                             : !chip_.EepromImage.empty()   ? "eeprom"
@@ -97,14 +97,14 @@ TEST_F(Pic18, HexRecordsAreFiledByRegion) {
         EXPECT_STREQ(where, c.where) << std::hex << c.address;
     }
     chip_.ClearImage();
-    chip_.AddHexRecord(Rec(0xF00010, {7}), nullptr);
+    chip_.AddHexRecord(Pic18Rec(0xF00010, {7}), nullptr);
     EXPECT_EQ(chip_.EepromImage.at(0).Address, 0x10);
-    auto other = Rec(0, {1});
+    auto other = Pic18Rec(0, {1});
     other.Kind = 4;
     EXPECT_FALSE(chip_.AddHexRecord(other, nullptr));
 
     hexfile::memdata hex;
-    chip_.EepromBlockToHex(Rec(0x10, {0xAB}), hex);
+    chip_.EepromBlockToHex(Pic18Rec(0x10, {0xAB}), hex);
     EXPECT_EQ(hex.Address, 0xF00010u);
     EXPECT_EQ(hex.Data, Bytes{0xAB});
 }
@@ -206,7 +206,7 @@ TEST_F(Pic18, Fxx20BootModesWarnAndMicroprocessorModeWritesNoProgram) {
         chip_.ClearImage();
         chip_.ProgramImage = {{0, {1, 2, 3, 4}}};
         chip_.EepromImage = {{0, {9}}};
-        chip_.ConfigBlock = Rec(0x300000, Bytes(14, 0xFF));
+        chip_.ConfigBlock = Pic18Rec(0x300000, Bytes(14, 0xFF));
         chip_.ConfigBlock.Data[4] = config3l;
     };
 
@@ -258,7 +258,7 @@ TEST_F(Pic18, WriteTimeOutsFollowTheProgramMode) {
             ASSERT_TRUE(pc_chipr::FindDevice("PIC18F6720", rec));
             chip.SetDeviceRecord(rec);
             chip.ProgramMode = c.programMode;
-            chip.ConfigBlock = Rec(0x300000, Bytes(14, 0xFF));
+            chip.ConfigBlock = Pic18Rec(0x300000, Bytes(14, 0xFF));
             if (lateCommand)
                 icd_->Inject(
                     {simicd::TFaultKind::Late, simicd::TDirection::ToIcd, lateCommand, 6500});
@@ -266,7 +266,7 @@ TEST_F(Pic18, WriteTimeOutsFollowTheProgramMode) {
                 if (c.configWrite)
                     chip.EraseBeforeProgram(false);
                 else
-                    chip.WriteRomBlock(Rec(0x100, {1, 2}));
+                    chip.WriteRomBlock(Pic18Rec(0x100, {1, 2}));
             } catch (const icdexceptions::EICDException&) {
             }
         };
@@ -357,7 +357,7 @@ TEST_F(Pic18, ConfigurationChecksComparisonsAndBlankImages) {
     EXPECT_NO_THROW(chip_.CheckConfigBits()) << "configuration not selected";
     chip_.Flags = icdchips::mfAll;
 
-    chip_.ConfigBlock = Rec(0x300000, Bytes(14, 0xFF));
+    chip_.ConfigBlock = Pic18Rec(0x300000, Bytes(14, 0xFF));
     EXPECT_FALSE(chip_.DebugBitEnabled());
     chip_.DisableDebugBit();
     chip_.ConfigBlock.Data[6] = 0x01;
@@ -366,9 +366,9 @@ TEST_F(Pic18, ConfigurationChecksComparisonsAndBlankImages) {
     EXPECT_EQ(chip_.ConfigBlock.Data[6], 0x81);
 
     auto& results = icdchips::VerificationResults();
-    chip_.CompareBlock(Rec(0x10, {1, 2, 3}), Rec(0x10, {1, 9, 3}), 1);
-    chip_.CompareBlock(Rec(0x04, {1, 2}), Rec(0x04, {0, 2}), 0);
-    chip_.CompareBlock(Rec(0x300000, {1, 2}), Rec(0x300000, {1, 2}), 2);
+    chip_.CompareBlock(Pic18Rec(0x10, {1, 2, 3}), Pic18Rec(0x10, {1, 9, 3}), 1);
+    chip_.CompareBlock(Pic18Rec(0x04, {1, 2}), Pic18Rec(0x04, {0, 2}), 0);
+    chip_.CompareBlock(Pic18Rec(0x300000, {1, 2}), Pic18Rec(0x300000, {1, 2}), 2);
     ASSERT_EQ(results.Problems(icdchips::pkProgramByte).size(), 1u);
     EXPECT_EQ(results.Problems(icdchips::pkProgramByte)[0].Address, 0x11u);
     EXPECT_EQ(results.Problems(icdchips::pkEepromByte)[0].Address, 0x04u);

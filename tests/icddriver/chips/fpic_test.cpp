@@ -24,7 +24,7 @@ using qeltest::TRecordingChip;
 
 namespace {
 
-std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0) {
+std::vector<uint8_t> Filled(size_t n, uint8_t first = 0) {
     std::vector<uint8_t> v(n);
     std::iota(v.begin(), v.end(), first);
     return v;
@@ -63,7 +63,7 @@ TEST_F(Fpic, PacketsFollowTheIcdsMaximumPacketSize) {
         chip.SetDeviceRecord(Part("PIC16F877A", TDeviceFamily::Pic14Bit));
         chip.ReportedPacketSize = c.reported;
         chip.Verifies = false;
-        chip.ProgramImage = {{0, Bytes(100)}, {100, Bytes(30)}};
+        chip.ProgramImage = {{0, Filled(100)}, {100, Filled(30)}};
         chip.ProgramAll(nullptr, false, false, true);
         std::vector<size_t> sizes;
         for (const auto& b : chip.ProgramImage) sizes.push_back(b.Data.size());
@@ -88,7 +88,7 @@ TEST_F(Fpic, ThePacketSizeIsAskedOfTheConnectedIcd) {
     icd->SetMaxPacketSize(34);
     comdeviceu::SetIcdPort(std::make_unique<simicd::TSimIcdPort>(icd));
     TSizingChip chip;
-    chip.ProgramImage = {{0, Bytes(70)}};
+    chip.ProgramImage = {{0, Filled(70)}};
     chip.ProgramAll(nullptr, false, false, true);
     comdeviceu::FreeIcdPort();
     EXPECT_EQ(chip.sizes, (std::vector<size_t>{30, 30, 10}));
@@ -109,8 +109,8 @@ TEST_F(Fpic, ProgramWritesEepromThenProgramWithProgressAndVerifies) {
     TRecordingChip chip;
     chip.SetDeviceRecord(Part("PIC16F877A", TDeviceFamily::Pic14Bit));
     chip.FileName = "prog.hex";
-    chip.EepromImage = {{0, Bytes(10)}};
-    chip.ProgramImage = {{0, Bytes(64)}, {64, Bytes(6)}};
+    chip.EepromImage = {{0, Filled(10)}};
+    chip.ProgramImage = {{0, Filled(64)}, {64, Filled(6)}};
     TProgressLog progress;
     chip.Program(progress.Callback(), true, true, 0, 50, 51, 98, true);
     EXPECT_EQ(chip.CallsOf("W"),
@@ -130,7 +130,7 @@ TEST_F(Fpic, ProgramWritesEepromThenProgramWithProgressAndVerifies) {
 TEST_F(Fpic, CancelWhileWritingLeavesProgrammingModeAndSaysSo) {
     TRecordingChip chip;
     chip.SetDeviceRecord(Part("PIC16F877A", TDeviceFamily::Pic14Bit));
-    chip.ProgramImage = {{0, Bytes(128)}};
+    chip.ProgramImage = {{0, Filled(128)}};
     TProgressLog progress;
     progress.refuseAt = 2;
     try {
@@ -143,7 +143,7 @@ TEST_F(Fpic, CancelWhileWritingLeavesProgrammingModeAndSaysSo) {
     EXPECT_EQ(chip.CallsOf("WriteRomBlock").size(), 1u);
 
     TRecordingChip ignoring;
-    ignoring.ProgramImage = {{0, Bytes(128)}};
+    ignoring.ProgramImage = {{0, Filled(128)}};
     ignoring.Verifies = false;
     TProgressLog refuseAll;
     refuseAll.refuseAt = 1;
@@ -169,7 +169,7 @@ TEST_F(Fpic, VerifyRecordsMismatchesAndACancelEndsItQuietly) {
 
 TEST_F(Fpic, AShortReadBackIsAnError) {
     TRecordingChip chip;
-    chip.ProgramImage = {{0, Bytes(8)}};
+    chip.ProgramImage = {{0, Filled(8)}};
     chip.ShortBy = 1;
     try {
         chip.VerifyAll(nullptr, false, false, false);
@@ -194,7 +194,7 @@ TEST_F(Fpic, Pic18PacketsStartEvenAndHoldWholeWords) {
 TEST_F(Fpic, DspicBlocksJoinAcrossFourHexUnitsPerThreeBytes) {
     TRecordingChip chip(2);
     chip.DsPicAddressing = true;
-    chip.ProgramImage = {{0, Bytes(12)}, {16, Bytes(6)}, {32, Bytes(3)}};
+    chip.ProgramImage = {{0, Filled(12)}, {16, Filled(6)}, {32, Filled(3)}};
     chip.SplitBlocks(64);
     EXPECT_EQ(Layout(chip.ProgramImage),
               (std::vector<std::pair<int32_t, size_t>>{{0, 18}, {32, 3}}));
@@ -202,7 +202,7 @@ TEST_F(Fpic, DspicBlocksJoinAcrossFourHexUnitsPerThreeBytes) {
 
 TEST_F(Fpic, AddressesAreConvertedOnce) {
     TRecordingChip chip(2);
-    chip.ProgramImage = {{0x40, Bytes(4)}};
+    chip.ProgramImage = {{0x40, Filled(4)}};
     chip.ConfigBlock.Address = 0x400E;
     chip.ToDeviceAddresses();
     chip.ToDeviceAddresses();
@@ -214,7 +214,7 @@ TEST_F(Fpic, Mcp250xxIsNeverErasedReadsFromHex32AndComparesConfigUnderMask7) {
     TRecordingChip chip(2);
     chip.SetDeviceRecord(Part("MCP250XX", TDeviceFamily::Pic14Bit, 8));
     chip.Verifies = false;
-    chip.ProgramImage = {{0, Bytes(4)}};
+    chip.ProgramImage = {{0, Filled(4)}};
     chip.ProgramAll(nullptr, false, false, true);
     EXPECT_FALSE(chip.Called("EraseBeforeProgram"));
 
@@ -411,7 +411,7 @@ TEST_F(Fpic, ReadTargetOfA24BitPartPutsBackTheZeroByteOfEachWord) {
     TRecordingChip chip(2);
     chip.DsPicAddressing = true;
     chip.SetDeviceRecord(Part("DSPIC30F2010", TDeviceFamily::Pic24Bit, 8));
-    chip.PutRom(0, Bytes(24, 1));
+    chip.PutRom(0, Filled(24, 1));
     chip.ConfigAddress = 0xF80000;
     chip.ConfigSize = 6;
     chip.ReadTarget(nullptr, false, true);
@@ -430,7 +430,7 @@ TEST_F(Fpic, ReadTargetOfA24BitPartPutsBackTheZeroByteOfEachWord) {
 
     // However many words the part has (a dsPIC33F's twelve here), all of
     // them are written back, in records of four words.
-    chip.ConfigBlock.Data = Bytes(48);
+    chip.ConfigBlock.Data = Filled(48);
     qeltest::TempDir dir;
     const std::string file = (dir.Path() / "ds.hex").string();
     chip.Flags = icdchips::mfConfig;
@@ -444,7 +444,7 @@ TEST_F(Fpic, ReadTargetOfA24BitPartPutsBackTheZeroByteOfEachWord) {
         config.insert(config.end(), b.Data.begin(), b.Data.end());
         b = {};
     }
-    EXPECT_EQ(config, Bytes(48));
+    EXPECT_EQ(config, Filled(48));
 }
 
 TEST_F(Fpic, DirectReadsOfWordAddressedMemoryTakeConsecutiveWords) {
@@ -462,7 +462,7 @@ TEST_F(Fpic, DirectReadsOfWordAddressedMemoryTakeConsecutiveWords) {
     for (const auto& c : cases) {
         TRecordingChip chip(c.bytesPerAddress);
         chip.DsPicAddressing = c.dsPic;
-        const auto content = Bytes(0x100);
+        const auto content = Filled(0x100);
         chip.PutRom(0, content);
         std::vector<uint8_t> buffer(32);
         chip.ReadProgramBytes(0x10, 32, buffer);
@@ -502,7 +502,7 @@ TEST_F(Fpic, PatchesLandAtTheirAddressWhateverThePacketSize) {
 }
 
 TEST_F(Fpic, RomPatchesOfWordAddressedPartsAndPatchesOutsideTheImage) {
-    TMemImage image = {{0, Bytes(60)}, {30, Bytes(60, 100)}};  // words 0-29 and 30-59
+    TMemImage image = {{0, Filled(60)}, {30, Filled(60, 100)}};  // words 0-29 and 30-59
     // Word 31 lies in the second block at byte 2; word 58 ends it and word
     // 60 is beyond, so its bytes become a block of their own.
     TRecordingChip::Splice(image, {31, {0xAA, 0xBB}}, 2);
@@ -518,7 +518,7 @@ TEST_F(Fpic, RomPatchesOfWordAddressedPartsAndPatchesOutsideTheImage) {
 TEST_F(Fpic, WriteProgramBytesWritesOneBlockAtTheDeviceAddress) {
     TRecordingChip chip(2);
     TProgressLog progress;
-    const std::vector<uint8_t> data = Bytes(40);
+    const std::vector<uint8_t> data = Filled(40);
     EXPECT_EQ(chip.WriteProgramBytes(progress.Callback(), "Serial", data, 0x123), 40);
     EXPECT_EQ(chip.Calls, (std::vector<std::string>{"BeginWrite", "AfterBeginWrite",
                                                     "BeforeWriteRom 123", "WriteRomBlock 123 28"}));

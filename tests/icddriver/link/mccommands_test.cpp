@@ -19,7 +19,7 @@ using simicd::TMcFaultKind;
 using simicd::TPersonality;
 using simicd::TSimIcd;
 
-memdata Block(uint32_t address, TBytes data) {
+memdata McBlock(uint32_t address, TBytes data) {
     memdata b;
     b.Address = address;
     b.Data = std::move(data);
@@ -102,10 +102,10 @@ TEST_F(McCommandsTest, InitializeIsEchoedAndAcknowledged) {
 }
 
 TEST_F(McCommandsTest, ProgramWordsContinueOrRestartTheSequence) {
-    McStartTargetReload(Block(0x100, {}));
+    McStartTargetReload(McBlock(0x100, {}));
     EXPECT_EQ(McProgramAddress, 0x100u);
     EXPECT_EQ(Commands(), (std::vector<uint16_t>{0x7005, 0x7020, 0x7000, 0x7005, 0x2100}));
-    McWriteProgramWord(Block(0x100, {0x34, 0x12, 0x78, 0x56}));
+    McWriteProgramWord(McBlock(0x100, {0x34, 0x12, 0x78, 0x56}));
     EXPECT_EQ(Commands().size(), 7u);
     EXPECT_EQ(Commands()[5], 0x9234);
     EXPECT_EQ(Commands()[6], 0xD678);
@@ -113,22 +113,22 @@ TEST_F(McCommandsTest, ProgramWordsContinueOrRestartTheSequence) {
     EXPECT_EQ(icd->Mc().ProgramWord(0x100), 0x1234);
     EXPECT_EQ(icd->Mc().ProgramWord(0x101), 0x5678);
 
-    McWriteProgramWord(Block(0x102, {0xFF, 0x3F, 0x01}));  // the odd byte is ignored
+    McWriteProgramWord(McBlock(0x102, {0xFF, 0x3F, 0x01}));  // the odd byte is ignored
     EXPECT_EQ(Commands().size(), 8u) << "continues without a restart";
     EXPECT_EQ(icd->Mc().ProgramWord(0x102), 0x3FFF);
 
-    McWriteProgramWord(Block(0x200, {0x01, 0x00}));
+    McWriteProgramWord(McBlock(0x200, {0x01, 0x00}));
     const std::vector<uint16_t> restart{0x7001, 0x7005, 0x7020, 0x7000, 0x7005, 0x2200, 0x8001};
     EXPECT_EQ(std::vector<uint16_t>(Commands().begin() + 8, Commands().end()), restart);
     EXPECT_EQ(icd->Mc().ProgramWord(0x200), 0x0001);
 
     const size_t before = Commands().size();
-    McWriteProgramWord(Block(0x300, {}));
+    McWriteProgramWord(McBlock(0x300, {}));
     EXPECT_EQ(Commands().size(), before) << "an empty block sends nothing";
 }
 
 TEST_F(McCommandsTest, DataBytesAreTheLowBytesOfTheWords) {
-    McWriteDataByte(Block(0x10, {0x41, 0x00, 0x42, 0x00}));
+    McWriteDataByte(McBlock(0x10, {0x41, 0x00, 0x42, 0x00}));
     EXPECT_EQ(Commands(), (std::vector<uint16_t>{0x7001, 0x7000, 0x7006, 0x2010, 0x8041, 0x8042}));
     EXPECT_EQ(icd->Mc().DataByte(0x10), 0x41);
     EXPECT_EQ(icd->Mc().DataByte(0x11), 0x42);
@@ -136,7 +136,7 @@ TEST_F(McCommandsTest, DataBytesAreTheLowBytesOfTheWords) {
 }
 
 TEST_F(McCommandsTest, IcdMemoryIsOpenedWithItsTwoStepsAndWrittenWordByWord) {
-    McWriteIcdMemory(Block(0x0800, {0x8A, 0x01, 0x00, 0x28}));
+    McWriteIcdMemory(McBlock(0x0800, {0x8A, 0x01, 0x00, 0x28}));
     EXPECT_EQ(Commands(), (std::vector<uint16_t>{0x6308, 0x4800, 0x6356, 0x6365, 0x018A, 0x2800}));
     EXPECT_EQ(icd->Mc().OwnWord(0x0800), 0x018A);
     EXPECT_EQ(icd->Mc().OwnWord(0x0801), 0x2800);
@@ -158,14 +158,14 @@ TEST_F(McCommandsTest, FailuresCarryTheirPrefixAndMessage) {
         {"a program word answered wrongly",
          {TMcFaultKind::WrongAnswer, 1, 0, 0x0041},
          [] {
-             McWriteProgramWord(Block(0, {0xFF, 0x3F}));
+             McWriteProgramWord(McBlock(0, {0xFF, 0x3F}));
          },
          "Cannot write to target program memory: The response 0041 did not match 3FFF",
          false},
         {"a restart that is not answered",
          {TMcFaultKind::Mute, 2},
          [] {
-             McWriteProgramWord(Block(5, {1, 0}));
+             McWriteProgramWord(McBlock(5, {1, 0}));
          },
          "Cannot write to target program memory: Cannot start target reload: "
          "The ICD did not respond to a MC command 7005",
@@ -173,14 +173,14 @@ TEST_F(McCommandsTest, FailuresCarryTheirPrefixAndMessage) {
         {"a data byte answered wrongly",
          {TMcFaultKind::WrongAnswer, 5, 0, 0x3F40},
          [] {
-             McWriteDataByte(Block(1, {0x41, 0}));
+             McWriteDataByte(McBlock(1, {0x41, 0}));
          },
          "Could not write target data: The response 3F40 did not match 3F41",
          false},
         {"data write not opened",
          {TMcFaultKind::Mute, 3},
          [] {
-             McWriteDataByte(Block(1, {0x41, 0}));
+             McWriteDataByte(McBlock(1, {0x41, 0}));
          },
          "Could not write target data: Could not start writting to target data memory: "
          "The ICD did not respond to a MC command 7006",
@@ -188,7 +188,7 @@ TEST_F(McCommandsTest, FailuresCarryTheirPrefixAndMessage) {
         {"own memory not opened",
          {TMcFaultKind::WrongAnswer, 3, 0, 0x0000},
          [] {
-             McWriteIcdMemory(Block(2, {0, 0}));
+             McWriteIcdMemory(McBlock(2, {0, 0}));
          },
          "Could not write to ICD memory: Could not start writting to ICD memory: "
          "The response 0000 did not match 6356",

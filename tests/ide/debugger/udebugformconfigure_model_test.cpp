@@ -18,7 +18,9 @@ using namespace debugger;
 
 namespace {
 
-std::string UsbDriver() { return std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so"; }
+std::string ConfigureUsbDriver() {
+    return std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so";
+}
 std::string SerialDriver() { return std::string(QEL_TEST_BASE) + "/debuggers/ZUVICD/zuvicd.so"; }
 
 class ConfigureOptions : public ::testing::Test {
@@ -45,14 +47,14 @@ class ConfigureOptions : public ::testing::Test {
 
     qeltest::TempDir dir;
     std::filesystem::path ini = dir / "qel.ini";
-    std::vector<std::string> candidates = {QEL_FAKE_SIMULATOR, UsbDriver()};
+    std::vector<std::string> candidates = {QEL_FAKE_SIMULATOR, ConfigureUsbDriver()};
     TDebugFormConfigureModel model;
 };
 
 TEST_F(ConfigureOptions, OnlyLibrariesThatNameThemselvesAreListedAndTheStoredOneIsChosen) {
     const auto notALibrary = dir / "notes.so";
     qeltest::WriteText(notALibrary, "not a library");
-    candidates = {QEL_FAKE_DRIVER, notALibrary.string(), QEL_FAKE_SIMULATOR, UsbDriver()};
+    candidates = {QEL_FAKE_DRIVER, notALibrary.string(), QEL_FAKE_SIMULATOR, ConfigureUsbDriver()};
     struct Case {
         const char* stored;
         int index;
@@ -61,11 +63,12 @@ TEST_F(ConfigureOptions, OnlyLibrariesThatNameThemselvesAreListedAndTheStoredOne
     for (const auto& c : cases) {
         Choose(c.stored);
         EXPECT_EQ(model.DebuggerNames(), (std::vector<std::string>{"Simulator", "VED-IDO"}));
-        EXPECT_EQ(model.DriverPaths(), (std::vector<std::string>{QEL_FAKE_SIMULATOR, UsbDriver()}));
+        EXPECT_EQ(model.DriverPaths(),
+                  (std::vector<std::string>{QEL_FAKE_SIMULATOR, ConfigureUsbDriver()}));
         EXPECT_EQ(model.ItemIndex(), c.index) << "stored " << c.stored;
     }
     Choose("ved-ido");
-    EXPECT_EQ(model.DriverPath(), UsbDriver());
+    EXPECT_EQ(model.DriverPath(), ConfigureUsbDriver());
     EXPECT_EQ(model.SectionName(), "VED-IDO");
     EXPECT_TRUE(model.IsUsbBuild());
     EXPECT_FALSE(model.IsSimulator());
@@ -86,7 +89,7 @@ TEST_F(ConfigureOptions, OnlyLibrariesThatNameThemselvesAreListedAndTheStoredOne
 // (its driver index in qel.ini), else the USB build; a choice, once stored,
 // is kept whatever icd used.
 TEST_F(ConfigureOptions, WithoutAStoredChoiceTheBuildIcdUsesElseTheUsbBuildIsChosen) {
-    candidates = {SerialDriver(), UsbDriver(), QEL_FAKE_SIMULATOR};
+    candidates = {SerialDriver(), ConfigureUsbDriver(), QEL_FAKE_SIMULATOR};
     struct Case {
         const char* stored;
         const char* icdKind;  // nullptr: no key

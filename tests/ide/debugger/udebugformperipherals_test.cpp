@@ -26,9 +26,9 @@ using pc_chipr::TDeviceRecord;
 
 namespace {
 
-int argc = 1;
-char appName[] = "debugger_peripherals_test";
-char* argv[] = {appName, nullptr};
+int appArgc = 1;
+char appArgv0[] = "debugger_peripherals_test";
+char* appArgv[] = {appArgv0, nullptr};
 
 struct TRam final : IRamWindow {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(0x1000, 0);
@@ -70,7 +70,7 @@ class PeripheralsWindow : public ::testing::Test {
     }
     std::string Shown() const { return window_->Text()->toPlainText().toStdString(); }
 
-    QApplication app_{argc, argv};
+    QApplication app_{appArgc, appArgv};
     qeltest::TempDir dir_;
     platform::ui::TScriptedUi ui_;
     sessiontest::TFakeShell shell_;

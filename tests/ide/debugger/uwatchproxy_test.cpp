@@ -14,7 +14,7 @@ using debugger::TWatchProxy;
 
 namespace {
 
-std::string BindError(const std::string& file) {
+std::string WatchBindError(const std::string& file) {
     try {
         TWatchProxy proxy(file);
     } catch (const std::runtime_error& e) {
@@ -38,10 +38,11 @@ TEST(WatchProxy, BindsTheWatchFoldersLibraryAndCallsThroughIt) {
 
 TEST(WatchProxy, ALibraryLackingANameTheIdeNeverCallsIsRefusedAndFreed) {
     const std::string missing = std::string(QEL_TEST_BINARY_DIR) + "/nothere.so";
-    EXPECT_EQ(BindError(missing),
+    EXPECT_EQ(WatchBindError(missing),
               "Couldn't load the watch library. The file \"" + missing + "\" couldn't be found.");
-    EXPECT_EQ(BindError(QEL_FAKE_WATCH_NOIO), std::string("The file \"") + QEL_FAKE_WATCH_NOIO +
-                                                  "\" doesn't seem to be a valid watch library.");
+    EXPECT_EQ(WatchBindError(QEL_FAKE_WATCH_NOIO),
+              std::string("The file \"") + QEL_FAKE_WATCH_NOIO +
+                  "\" doesn't seem to be a valid watch library.");
     void* h = ::dlopen(QEL_FAKE_WATCH_NOIO, RTLD_NOW | RTLD_NOLOAD);
     EXPECT_EQ(h, nullptr) << "the refused library stays loaded";
     if (h != nullptr) ::dlclose(h);

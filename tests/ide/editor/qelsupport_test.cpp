@@ -17,9 +17,9 @@ using namespace editor;
 
 namespace {
 
-int argc = 1;
-char appName[] = "editor_dialogs_test";
-char* argv[] = {appName, nullptr};
+int appArgc = 1;
+char appArgv0[] = "editor_dialogs_test";
+char* appArgv[] = {appArgv0, nullptr};
 
 TEST(SupportMail, TheButtonsPrepareTheirMailsForTheSupportAddress) {
     const struct {
@@ -47,7 +47,7 @@ TEST(SupportMail, TheButtonsPrepareTheirMailsForTheSupportAddress) {
 }
 
 TEST(SupportForm, EachButtonHandsItsMailOverAndCloses) {
-    QApplication app(argc, argv);
+    QApplication app(appArgc, appArgv);
     const struct {
         const char* button;
         bool tracking;

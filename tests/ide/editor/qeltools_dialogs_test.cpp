@@ -38,9 +38,9 @@ using qeltest::ReadText;
 using qeltest::WriteText;
 namespace fs = std::filesystem;
 
-int argc = 1;
-char appName[] = "editor_tooldialogs_test";
-char* argv[] = {appName, nullptr};
+int toolsArgc = 1;
+char toolsArgv0[] = "editor_tooldialogs_test";
+char* toolsArgv[] = {toolsArgv0, nullptr};
 
 void SavePicture(QWidget& w, const char* name) {
     QDir().mkpath(QEL_TEST_SCREENSHOTS);
@@ -58,7 +58,7 @@ bool Checked(QWidget& w, const char* name) { return Child<QAbstractButton>(w, na
 bool Enabled(QWidget& w, const char* name) { return Child<QWidget>(w, name)->isEnabled(); }
 
 TEST(DisassemblerDialog, SixteenAndTwentyFourBitLockTheOtherChoices) {
-    QApplication app(argc, argv);
+    QApplication app(toolsArgc, toolsArgv);
     for (const char* opcode : {"opcode16", "opcode24"}) {
         Tfqeldasm d;
         EXPECT_EQ(d.windowTitle(), "Disassembly Parameters");
@@ -88,7 +88,7 @@ TEST(DisassemblerDialog, SixteenAndTwentyFourBitLockTheOtherChoices) {
 }
 
 TEST(DisassemblerDialog, DasmWritesBesideTheInputOrFailsWithoutAName) {
-    QApplication app(argc, argv);
+    QApplication app(toolsArgc, toolsArgv);
     platform::ui::TScriptedUi ui;
     qeltest::TempDir dir;
     fs::copy_file(fs::path(QEL_TEST_FIXTURES) / "hexdasm" / "p14pages.hex", dir / "p14pages.hex");
@@ -144,7 +144,7 @@ TEST(DisassemblerDialog, DasmWritesBesideTheInputOrFailsWithoutAName) {
 }
 
 TEST(CompareDialog, ListingNamesCheckTheIgnoreChoicesAndMissingFilesCancel) {
-    QApplication app(argc, argv);
+    QApplication app(toolsArgc, toolsArgv);
     platform::ui::TScriptedUi ui;
     qeltest::TempDir dir;
     Tfqelfcd d;
@@ -187,7 +187,7 @@ TEST(CompareDialog, ListingNamesCheckTheIgnoreChoicesAndMissingFilesCancel) {
 // gpasm's listing is no listing the Listing type reads: typed in, it is
 // compared as Source, and the result keeps the lines' indentation.
 TEST(CompareDialog, AListingOfAnotherKindIsComparedAsSourceWithItsIndentation) {
-    QApplication app(argc, argv);
+    QApplication app(toolsArgc, toolsArgv);
     platform::ui::TScriptedUi ui;
     qeltest::TempDir dir;
     const fs::path gpasm = fs::path(QEL_TEST_FIXTURES) / "coddump" / "p14.lst";
@@ -222,7 +222,7 @@ TEST(CompareDialog, AListingOfAnotherKindIsComparedAsSourceWithItsIndentation) {
 }
 
 TEST(CalibrationDialog, OkWritesTheIncludeFileItNames) {
-    QApplication app(argc, argv);
+    QApplication app(toolsArgc, toolsArgv);
     platform::ui::TScriptedUi ui;
     qeltest::TempDir dir;
     WriteText(dir / "read.hex", ":0203FE005A0C97\r\n:00000001FF\r\n");
@@ -350,7 +350,7 @@ class DataSheetDialog : public ::testing::Test {
         return platform::TIniFile(ini).ReadString("datasheets", "directory", "");
     }
 
-    QApplication app{argc, argv};
+    QApplication app{toolsArgc, toolsArgv};
     qeltest::TempDir dir;
     fs::path sheets = dir / "sheets";
     fs::path ini = dir / "qel.ini";

@@ -10,7 +10,7 @@ using namespace editor;
 
 namespace {
 
-std::string Dump(const CCommentList& list) {
+std::string DumpComments(const CCommentList& list) {
     std::ostringstream os;
     for (TCommentRange* n = list.First(); n != list.Tail(); n = n->Next())
         os << "(" << n->StartLine << ":" << n->StartCol << "-" << n->EndLine << ":" << n->EndCol
@@ -23,7 +23,7 @@ std::string FullScan(const TEditorBase& ed) {
     CCommentList fresh;
     fresh.SetText(ed.Text("\n"));
     fresh.Rescan();
-    return Dump(fresh);
+    return DumpComments(fresh);
 }
 
 struct TSyntaxEditor : TOvcTextFileEditorSyntax {
@@ -40,7 +40,7 @@ TEST(SourceEditorType, TextEditorIsFinalAndTheTypeChoosesWritabilityAndList) {
     TSyntaxEditor ed("a /* b */", NormalEditor);
     EXPECT_TRUE(ed.IsEmpty()) << "a normal editor keeps no comment list";
     ed.SetEditorType(SyntaxColoringEditor);
-    EXPECT_EQ(Dump(ed), "(1:3-1:9)") << "switching to syntax colouring scans the text";
+    EXPECT_EQ(DumpComments(ed), "(1:3-1:9)") << "switching to syntax colouring scans the text";
     EXPECT_TRUE(ed.DropTargetRegistered());
     EXPECT_FALSE(ed.ReadOnly());
     ed.SetEditorType(DiffFileViewer);
@@ -168,7 +168,7 @@ TEST(SourceEditorIndent, TabOnASelectionKeepsTheCommentListEqualToAFullScan) {
             }
             ed.SetSelection(1, 4, 5, 3, false);
             ed.HandleKey(vkTab, shift);
-            EXPECT_EQ(Dump(ed), FullScan(ed))
+            EXPECT_EQ(DumpComments(ed), FullScan(ed))
                 << (shift ? "Shift+Tab" : "Tab") << (realTabs ? " real tabs" : " blanks");
             EXPECT_TRUE(ed.HasSelection()) << "the Tab key was taken by the indent";
         }
@@ -212,7 +212,7 @@ TEST(SourceEditorCommands, ATypedClosingBraceTakesTheIndentOfItsOpeningLine) {
         ed.HandleChar('}');
         EXPECT_EQ(ed.Line(4), c.expected) << c.what;
         EXPECT_EQ(ed.CaretPos(), (TTextPos{4, c.caretCol})) << c.what;
-        EXPECT_EQ(Dump(ed), FullScan(ed)) << c.what;
+        EXPECT_EQ(DumpComments(ed), FullScan(ed)) << c.what;
     }
 }
 
@@ -348,7 +348,7 @@ TEST(SourceEditorUpkeep, EditsKeepTheCommentListEqualToAFullScan) {
     };
     for (const Step& s : steps) {
         s.act();
-        EXPECT_EQ(Dump(ed), FullScan(ed)) << s.what << "\n" << ed.Text("\n");
+        EXPECT_EQ(DumpComments(ed), FullScan(ed)) << s.what << "\n" << ed.Text("\n");
         EXPECT_FALSE(ed.SkipNextChange) << s.what;
     }
 }
@@ -533,7 +533,7 @@ TEST(SourceEditorDragDrop, DropsMoveCopyAndSelectTheText) {
         if (c.own) ed.EndTextDrag(c.ctrl ? deCopy : deMove, c.at);
         EXPECT_EQ(ed.Text("\n"), c.want) << c.what;
         EXPECT_EQ(Selection(ed), c.wantSel) << c.what;
-        EXPECT_EQ(Dump(ed), FullScan(ed)) << c.what;
+        EXPECT_EQ(DumpComments(ed), FullScan(ed)) << c.what;
         EXPECT_FALSE(ed.DropCaret()) << c.what;
         ed.Undo();
         EXPECT_EQ(ed.Text("\n"), text) << c.what << ": one undo takes the whole drop back";
@@ -655,7 +655,7 @@ TEST(SourceEditorReindent, LinesTakeTheLevelOfTheirBlock) {
         ed.SetSelection(c.firstLine, 1, ed.LineCount(), ed.LineLength(ed.LineCount()) + 1, true);
         ed.ReindentSelection();
         EXPECT_EQ(ed.Text("\n"), c.want) << c.what;
-        EXPECT_EQ(Dump(ed), FullScan(ed)) << c.what;
+        EXPECT_EQ(DumpComments(ed), FullScan(ed)) << c.what;
         EXPECT_FALSE(ed.SkipNextChange) << c.what;
         ed.Undo();
         EXPECT_EQ(ed.Text("\n"), c.text) << c.what << ": one undo";

@@ -23,7 +23,7 @@ using namespace editor;
 
 namespace {
 
-struct TApp {
+struct TSourceViewApp {
     int argc = 1;
     char name[32] = "qel_source_editor_view_test";
     char* argv[2] = {name, nullptr};
@@ -45,7 +45,7 @@ bool Has(const QImage& image, QRect rect, const std::function<bool(QColor)>& pre
     return false;
 }
 
-bool HasColour(const QImage& image, const QRect& rect, QColor colour) {
+bool HasColourIn(const QImage& image, const QRect& rect, QColor colour) {
     return Has(image, rect, [&](QColor c) { return c == colour; });
 }
 
@@ -80,7 +80,7 @@ class SourceEditorViewTest : public ::testing::Test {
         ed.ApplyOptions(TestOptions());
         ed.SetText("int x; /* c */ #define\nf(a) { b; }\n\nD gone\nI added\n  same");
     }
-    TApp app;
+    TSourceViewApp app;
     TOvcTextFileEditorSyntax ed;
     std::unique_ptr<TSourceEditorView> view;
 };
@@ -89,18 +89,18 @@ TEST_F(SourceEditorViewTest, ARowShowsItsElementsInTheirColours) {
     ASSERT_EQ(ed.EditorType(), SyntaxColoringEditor);
     const QImage image = Shot(*view);
     const QColor yellow(0xFF, 0xFF, 0x00), grey(0xE0, 0xE0, 0xE0), prep(0xC0, 0xE0, 0xFF);
-    EXPECT_TRUE(HasColour(image, Columns(*view, 1, 1, 3), yellow))
+    EXPECT_TRUE(HasColourIn(image, Columns(*view, 1, 1, 3), yellow))
         << "keyword background 0x00FFFF is yellow: red is the low byte";
     EXPECT_TRUE(Has(image, Columns(*view, 1, 1, 3), [](QColor c) {
         return c.blue() > 180 && c.red() < 90 && c.green() < 90;
     })) << "keyword text in blue";
-    EXPECT_FALSE(HasColour(image, Columns(*view, 1, 5, 6), yellow)) << "x is no keyword";
-    EXPECT_TRUE(HasColour(image, Columns(*view, 1, 8, 14), grey)) << "the block comment";
-    EXPECT_FALSE(HasColour(image, Columns(*view, 1, 8, 14), yellow));
-    EXPECT_TRUE(HasColour(image, Columns(*view, 1, 16, 22), prep)) << "#define";
+    EXPECT_FALSE(HasColourIn(image, Columns(*view, 1, 5, 6), yellow)) << "x is no keyword";
+    EXPECT_TRUE(HasColourIn(image, Columns(*view, 1, 8, 14), grey)) << "the block comment";
+    EXPECT_FALSE(HasColourIn(image, Columns(*view, 1, 8, 14), yellow));
+    EXPECT_TRUE(HasColourIn(image, Columns(*view, 1, 16, 22), prep)) << "#define";
     const QRect after = view->LineRect(1).adjusted(23 * view->CharWidth(), 0, 0, 0);
-    EXPECT_TRUE(HasColour(image, after, Qt::white)) << "text background right of the text";
-    EXPECT_FALSE(HasColour(image, after, yellow));
+    EXPECT_TRUE(HasColourIn(image, after, Qt::white)) << "text background right of the text";
+    EXPECT_FALSE(HasColourIn(image, after, yellow));
 }
 
 // A font whose characters are a fraction of a pixel wider than the columns
@@ -164,7 +164,7 @@ TEST_F(SourceEditorViewTest, ASelectionToTheLineEndShowsTheLastCharacter) {
 TEST_F(SourceEditorViewTest, APrintedRowShowsNoSelection) {
     ed.SetSelection(1, 1, 2, 3, true);
     const QColor navy(0, 0, 0x80);
-    EXPECT_TRUE(HasColour(Shot(*view), view->LineRect(1), navy)) << "selected on the screen";
+    EXPECT_TRUE(HasColourIn(Shot(*view), view->LineRect(1), navy)) << "selected on the screen";
     QImage page(500, 40, QImage::Format_RGB32);
     page.fill(Qt::gray);
     {
@@ -179,19 +179,19 @@ TEST_F(SourceEditorViewTest, APrintedRowShowsNoSelection) {
         view->DrawSyntaxLine(a);
         EXPECT_TRUE(a.Handled);
     }
-    EXPECT_FALSE(HasColour(page, page.rect(), navy)) << "printing passes no selection";
-    EXPECT_TRUE(HasColour(page, QRect(0, 0, 3 * view->CharWidth(), 20), QColor(0xFF, 0xFF, 0)))
+    EXPECT_FALSE(HasColourIn(page, page.rect(), navy)) << "printing passes no selection";
+    EXPECT_TRUE(HasColourIn(page, QRect(0, 0, 3 * view->CharWidth(), 20), QColor(0xFF, 0xFF, 0)))
         << "but keeps the colours";
 }
 
 TEST_F(SourceEditorViewTest, DiffRowsAreFilledByTheirFirstCharacter) {
     ed.SetEditorType(DiffFileViewer);
     const QImage screen = Shot(*view);
-    EXPECT_TRUE(HasColour(screen, view->LineRect(4), QColor(0xFF, 0, 0))) << "D: red";
-    EXPECT_TRUE(HasColour(screen, view->LineRect(5), QColor(0, 0x80, 0))) << "I: green";
+    EXPECT_TRUE(HasColourIn(screen, view->LineRect(4), QColor(0xFF, 0, 0))) << "D: red";
+    EXPECT_TRUE(HasColourIn(screen, view->LineRect(5), QColor(0, 0x80, 0))) << "I: green";
     EXPECT_TRUE(Has(screen, view->LineRect(4), [](QColor c) { return c == Qt::white; }))
         << "white text on the fill";
-    EXPECT_FALSE(HasColour(screen, view->LineRect(6), QColor(0xFF, 0, 0)));
+    EXPECT_FALSE(HasColourIn(screen, view->LineRect(6), QColor(0xFF, 0, 0)));
     QImage page(400, 60, QImage::Format_RGB32);
     page.fill(Qt::gray);
     {
@@ -241,9 +241,9 @@ TEST_F(SourceEditorViewTest, LineNumbersWidenTheGutterAndTheTextStaysClearOfThem
     EXPECT_EQ(firstInk(after, ed.LeftMargin()), firstInk(before, plainMargin));
     const QColor red(0xC0, 0, 0);
     const int markCentre = CCodeFlags::kImageSize / 2;
-    EXPECT_TRUE(HasColour(
+    EXPECT_TRUE(HasColourIn(
         before, QRect(plainMargin - 20 + markCentre - 2, row1.top(), 5, row1.height()), red));
-    EXPECT_TRUE(HasColour(
+    EXPECT_TRUE(HasColourIn(
         after, QRect(plainMargin - 20 + markCentre - 2, row1.top(), 5, row1.height()), red))
         << "the marks stay left of the numbers";
 }
@@ -255,17 +255,17 @@ TEST_F(SourceEditorViewTest, MarksShowOnlyInADebugSession) {
     const QRect gutter2(0, view->LineRect(2).top(), view->GutterWidth(), view->RowHeight());
     const QColor red(0xC0, 0, 0), arrow(0xFF, 0xFF, 0);
     QImage image = Shot(*view);
-    EXPECT_FALSE(HasColour(image, gutter1, red)) << "Debug off: no breakpoint mark";
-    EXPECT_FALSE(HasColour(image, gutter2, arrow)) << "Debug off: no arrow";
+    EXPECT_FALSE(HasColourIn(image, gutter1, red)) << "Debug off: no breakpoint mark";
+    EXPECT_FALSE(HasColourIn(image, gutter2, arrow)) << "Debug off: no arrow";
     ed.SetDebug(true);
     image = Shot(*view);
-    EXPECT_TRUE(HasColour(image, gutter1, red));
-    EXPECT_TRUE(HasColour(image, gutter2, arrow));
+    EXPECT_TRUE(HasColourIn(image, gutter1, red));
+    EXPECT_TRUE(HasColourIn(image, gutter2, arrow));
     view->ClearLineMarks();
     view->SetExecutionLine(0);
     image = Shot(*view);
-    EXPECT_FALSE(HasColour(image, gutter1, red));
-    EXPECT_FALSE(HasColour(image, gutter2, arrow));
+    EXPECT_FALSE(HasColourIn(image, gutter1, red));
+    EXPECT_FALSE(HasColourIn(image, gutter2, arrow));
 }
 
 TEST_F(SourceEditorViewTest, AClickOnABracketHighlightsItFor400Ms) {
@@ -279,7 +279,7 @@ TEST_F(SourceEditorViewTest, AClickOnABracketHighlightsItFor400Ms) {
     ASSERT_EQ(ed.CaretPos(), (TTextPos{2, 2}));
     ASSERT_TRUE(ed.BraceActive());
     const QColor lime(0, 0xFF, 0);
-    EXPECT_TRUE(HasColour(Shot(*view), Columns(*view, 2, 4, 4), lime)) << "the partner \")\"";
+    EXPECT_TRUE(HasColourIn(Shot(*view), Columns(*view, 2, 4, 4), lime)) << "the partner \")\"";
     clock.Advance(400);
     // The window's timer fires on its own; wait for it, but not for long.
     QElapsedTimer waited;
@@ -287,7 +287,7 @@ TEST_F(SourceEditorViewTest, AClickOnABracketHighlightsItFor400Ms) {
     while (ed.BraceActive() && waited.elapsed() < 3000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(ed.BraceActive());
-    EXPECT_FALSE(HasColour(Shot(*view), view->LineRect(2), lime)) << "gone after 400 ms";
+    EXPECT_FALSE(HasColourIn(Shot(*view), view->LineRect(2), lime)) << "gone after 400 ms";
 }
 
 TEST_F(SourceEditorViewTest, RightMarginLineAndWheelLines) {
@@ -448,7 +448,7 @@ TEST_F(SourceEditorViewTest, AReleaseOverTheSelectionIsAClickAndACancelledDragTo
 }
 
 TEST(SourceEditorViewLife, TheControlOutlivesItsWindow) {
-    TApp app;
+    TSourceViewApp app;
     TOvcTextFileEditorSyntax ed;
     ed.SetTokensFile("/nonexistent/tokens.txt");
     { TSourceEditorView view(ed); }

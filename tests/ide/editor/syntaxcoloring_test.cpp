@@ -27,11 +27,6 @@ std::string Render(const TSyntaxLine& l, int len) {
     return toEnd ? out + ">" : out;
 }
 
-struct R {
-    int sl, sc, el, ec;
-    bool operator==(const R&) const = default;
-};
-
 std::string Dump(const CCommentList& list) {
     std::ostringstream os;
     for (TCommentRange* n = list.First(); n != list.Tail(); n = n->Next())

@@ -17,6 +17,7 @@
 
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/ide/shell/shelluitest.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;
@@ -26,14 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int argc = 1;
-char appName[] = "shell_ide_ui_test";
-char* argv[] = {appName, nullptr};
-
-void SavePicture(QWidget& w, const char* name) {
-    QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
-}
+using shelluitest::argc;
+using shelluitest::argv;
+using shelluitest::SavePicture;
 
 class FileFormats : public ::testing::Test {
  protected:

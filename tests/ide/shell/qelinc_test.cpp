@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "tests/ide/shell/modaltest.h"
+#include "tests/ide/shell/shelluitest.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;
@@ -20,13 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int argc = 1;
-char appName[] = "shell_ide_ui_test";
-char* argv[] = {appName, nullptr};
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using shelluitest::argc;
+using shelluitest::argv;
+using shelluitest::Settle;
 
 std::vector<std::string> Shown(const QListWidget& list) {
     std::vector<std::string> out;

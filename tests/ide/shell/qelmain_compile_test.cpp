@@ -29,6 +29,7 @@
 #include "ide/shell/qelstart.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/ide/shell/shelluitest.h"
 #include "tests/support/bigfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
@@ -40,18 +41,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int argc = 1;
-char appName[] = "shell_ide_ui_test";
-char* argv[] = {appName, nullptr};
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-void SavePicture(QWidget& w, const char* name) {
-    QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
-}
+using shelluitest::argc;
+using shelluitest::argv;
+using shelluitest::SavePicture;
+using shelluitest::Settle;
 
 // The values of one argument in an engine's log, one per compile.
 std::vector<std::string> Logged(const fs::path& log, const std::string& key) {

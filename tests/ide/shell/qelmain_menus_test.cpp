@@ -32,6 +32,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/ide/shell/shelluitest.h"
 #include "tests/support/shelltest.h"
 
 namespace {
@@ -39,18 +40,10 @@ namespace {
 using qeltest::WriteText;
 namespace fs = std::filesystem;
 
-int argc = 1;
-char appName[] = "shell_menus_test";
-char* argv[] = {appName, nullptr};
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-void SavePicture(QWidget& w, const char* name) {
-    QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
-}
+using shelluitest::argc;
+using shelluitest::argv;
+using shelluitest::SavePicture;
+using shelluitest::Settle;
 
 class QelMenus : public ::testing::Test {
  protected:

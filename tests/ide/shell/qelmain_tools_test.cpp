@@ -18,6 +18,7 @@
 #include "ide/shell/qelstart.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/ide/shell/shelluitest.h"
 #include "tests/support/shelltest.h"
 
 namespace {
@@ -26,9 +27,8 @@ using qeltest::ReadText;
 using qeltest::WriteText;
 namespace fs = std::filesystem;
 
-int argc = 1;
-char appName[] = "shell_tools_test";
-char* argv[] = {appName, nullptr};
+using shelluitest::argc;
+using shelluitest::argv;
 
 class QelTools : public ::testing::Test {
  protected:

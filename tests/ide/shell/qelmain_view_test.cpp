@@ -13,6 +13,7 @@
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
 #include "platform/ui.h"
+#include "tests/ide/shell/shelluitest.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -21,18 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int argc = 1;
-char appName[] = "shell_view_ui_test";
-char* argv[] = {appName, nullptr};
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-void SavePicture(QWidget& w, const char* name) {
-    QDir().mkpath(QEL_TEST_SCREENSHOTS);
-    EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name)) << name;
-}
+using shelluitest::argc;
+using shelluitest::argv;
+using shelluitest::SavePicture;
+using shelluitest::Settle;
 
 const fs::path kFixtures = QEL_TEST_FIXTURES;
 

@@ -30,6 +30,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/ide/shell/shelluitest.h"
 #include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
@@ -41,13 +42,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int argc = 1;
-char appName[] = "shell_ide_ui_test";
-char* argv[] = {appName, nullptr};
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using shelluitest::argc;
+using shelluitest::argv;
+using shelluitest::Settle;
 
 class ManualCreateWindow : public ::testing::Test {
  protected:

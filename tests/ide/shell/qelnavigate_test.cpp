@@ -29,6 +29,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/ide/shell/shelluitest.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -37,13 +38,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int argc = 1;
-char appName[] = "shell_ide_ui_test";
-char* argv[] = {appName, nullptr};
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
+using shelluitest::argc;
+using shelluitest::argv;
+using shelluitest::Settle;
 
 QStringList Texts(QTreeWidgetItem* item, const QString& indent = {}) {
     QStringList out{indent + item->text(0)};

@@ -34,7 +34,7 @@ void Select(TSxWizard& w, const std::string& device) {
     update_general_page(w);
 }
 
-int Page(const char* caption) {
+int SxPage(const char* caption) {
     for (int i = 0; i < kSxPageCount; ++i)
         if (std::string(SxWizardPages()[size_t(i)].caption) == caption) return i;
     ADD_FAILURE() << "no page " << caption;
@@ -96,7 +96,7 @@ TEST_F(SxWizard, TheWatchdogTakesThePrescalerFrom36Milliseconds) {
     TSxWizard w;
     update_general_page(w);
     TSxTimersPage& t = w.timers;
-    ShowSxPage(w, Page("Timers"));
+    ShowSxPage(w, SxPage("Timers"));
     EXPECT_EQ(t.frequency0.value, 5000000);
     EXPECT_FALSE(t.frequency0.enabled);
     EXPECT_EQ(t.res.itemIndex, 1);
@@ -242,7 +242,7 @@ TEST_F(SxWizard, ThePagesMarkTheirPinsAndAVisitKeepsWhatTheUserSet) {
     w.other.t2_box.mode.itemIndex = 1;
     w.other.t2_box.external.checked = true;
     w.interrupts.intrbn[3].checked = true;
-    ShowSxPage(w, Page("I/O Pins"));
+    ShowSxPage(w, SxPage("I/O Pins"));
     const std::vector<TSxPin> first = w.pins.pins;
     ASSERT_EQ(first.size(), 40u);
     struct Case {
@@ -277,8 +277,8 @@ TEST_F(SxWizard, ThePagesMarkTheirPinsAndAVisitKeepsWhatTheUserSet) {
     w.pins.Find("A0")->direction = smNotUsed;
     w.pins.Find("A0")->pullup = true;
     w.pins.Find("C3")->pullup = true;
-    ShowSxPage(w, Page("Timers"));
-    ShowSxPage(w, Page("I/O Pins"));
+    ShowSxPage(w, SxPage("Timers"));
+    ShowSxPage(w, SxPage("I/O Pins"));
     ASSERT_EQ(w.pins.pins.size(), first.size());
     EXPECT_EQ(w.communications.np_rs232_x.Selected(), "A1");
     EXPECT_EQ(w.pins.Find("B3")->identifiers, "LED,STATUS,(EXTINT)");
@@ -291,7 +291,7 @@ TEST_F(SxWizard, ThePagesMarkTheirPinsAndAVisitKeepsWhatTheUserSet) {
     TComboBox& xmit = w.communications.np_rs232_x;
     xmit.itemIndex =
         int(std::find(xmit.items.begin(), xmit.items.end(), "C6") - xmit.items.begin());
-    ShowSxPage(w, Page("I/O Pins"));
+    ShowSxPage(w, SxPage("I/O Pins"));
     EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1");
     EXPECT_EQ(w.pins.Find("A1")->direction, smTtlInput);
     EXPECT_FALSE(w.pins.Find("A1")->reserved);
@@ -310,7 +310,7 @@ TEST_F(SxWizard, DriversTakeTheirPinsInTwoPasses) {
     });
     FillDriverList(w.drivers, w.driverlist);
     w.driverlist.checked = {true, true, false};
-    ShowSxPage(w, Page("I/O Pins"));
+    ShowSxPage(w, SxPage("I/O Pins"));
     // B0 and B1 go in the first pass; the N requests then take the first
     // free input rows.
     EXPECT_EQ(w.pins.Find("B0")->identifiers, "PIN_B0,LCD_E");
@@ -385,10 +385,10 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
              w.communications.NP_I2C.checked = true;
              w.communications.NP_rs232p.itemIndex = 1;
              w.communications.np_rs232_b.value = 19200;
-             ShowSxPage(w, Page("Timers"));
+             ShowSxPage(w, SxPage("Timers"));
              w.timers.wdt.itemIndex = 3;  // 72 ms
              update_timers_page(w);
-             ShowSxPage(w, Page("Other"));
+             ShowSxPage(w, SxPage("Other"));
              TSxOtherPage& o = w.other;
              o.t1_box.mode.itemIndex = 1;
              o.t1_box.pwmf.value = 1000;
@@ -400,7 +400,7 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
              o.t2_box.comp1.value = 5000;
              TimerBoxClick(w, 2);
              SpinButton1DownClick(w);  // mode 2
-             ShowSxPage(w, Page("Interrupts"));
+             ShowSxPage(w, SxPage("Interrupts"));
              w.interrupts.intrbn[0].checked = true;
              w.interrupts.intrbn[5].checked = true;
              w.interrupts.intrbf[5].checked = true;
@@ -408,7 +408,7 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
              w.interrupts.intt1.checked = true;
              w.interrupts.intt2capt.checked = true;
              w.interrupts.intt2comp.checked = true;
-             ShowSxPage(w, Page("I/O Pins"));
+             ShowSxPage(w, SxPage("I/O Pins"));
              w.pins.Find("B3")->identifiers = "LED,STATUS";
              w.pins.Find("B3")->direction = smOutput;
              w.pins.Find("D0")->direction = smInputOutput;
@@ -419,12 +419,12 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
         {"SX52BD", "sxcount", "sxcount",
          [](TSxWizard& w) {
              w.communications.NP_RS232.checked = false;
-             ShowSxPage(w, Page("Other"));
+             ShowSxPage(w, SxPage("Other"));
              w.other.t1_box.external.checked = true;
              w.other.t1_box.edge.itemIndex = 0;
              TimerBoxClick(w, 1);
              SpinButton1UpClick(w);
-             ShowSxPage(w, Page("Interrupts"));
+             ShowSxPage(w, SxPage("Interrupts"));
              w.interrupts.intrb.checked = true;
              w.interrupts.intrbn[7].checked = true;
              w.interrupts.intt1comp.checked = true;
@@ -455,7 +455,7 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
 TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
     const auto pin = [](const char* name, const char* identifiers) {
         return [=](TSxWizard& w) {
-            ShowSxPage(w, Page("I/O Pins"));
+            ShowSxPage(w, SxPage("I/O Pins"));
             w.pins.Find(name)->identifiers = identifiers;
         };
     };
@@ -510,7 +510,7 @@ TEST_F(SxWizard, ARefusedWriteOffersAnotherFolderAndKeepsTheEntries) {
     RunSxWizard(w, cFile, hFile, [&](TSxWizard& s, const TWizardOk& ok) {
         ++shown;
         s.general.np_clock.value = 4000000;
-        ShowSxPage(s, Page("I/O Pins"));
+        ShowSxPage(s, SxPage("I/O Pins"));
         s.pins.Find("B3")->identifiers = "LED";
         EXPECT_FALSE(ok()) << "the window stays open";
         EXPECT_EQ(s.general.MAIN_NAME.caption, (gone / "robot.c").string());

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int Page(const char* caption) {
+int PicPage(const char* caption) {
     for (int i = 0; i < kPageCount; ++i)
         if (std::string(WizardPages()[size_t(i)].caption) == caption) return i;
     ADD_FAILURE() << "no page " << caption;
@@ -41,7 +41,7 @@ class PicWizardPages : public ::testing::Test {
 
 TEST_F(PicWizardPages, TheSelectedStreamGetsItsLineAndKeepsItsPinsFromTheDrivers) {
     Select("PIC16F877A");
-    ShowPage(w, Page("Communications"));
+    ShowPage(w, PicPage("Communications"));
     EXPECT_EQ(w.rs232Texts[0], "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)\r\n");
     TCommunicationsPage& c = w.communications;
     c.np_rs232x.itemIndex = 1;
@@ -61,7 +61,7 @@ TEST_F(PicWizardPages, TheSelectedStreamGetsItsLineAndKeepsItsPinsFromTheDrivers
 
     // Rebuilding the pin table keeps the stream's pins taken, so a driver
     // looking for a free pin passes them by.
-    ShowPage(w, Page("I/O Pins"));
+    ShowPage(w, PicPage("I/O Pins"));
     EXPECT_TRUE(w.pins.Find("C6")->reserved);
     EXPECT_EQ(w.pins.Find("C6")->identifiers, "PIN_C6,(RS232_XMIT1)");
     EXPECT_EQ(w.pins.Find("C7")->identifiers, "PIN_C7,(RS232_RCV1)");
@@ -71,7 +71,7 @@ TEST_F(PicWizardPages, TheSelectedStreamGetsItsLineAndKeepsItsPinsFromTheDrivers
     Select("PIC12F675");
     EXPECT_EQ(w.rs232Texts[0], "");
     c.NP_RS232.checked = true;
-    ShowPage(w, Page("Communications"));
+    ShowPage(w, PicPage("Communications"));
     EXPECT_EQ(c.np_rs232x.itemIndex, 0) << "the stream choice starts again";
     EXPECT_EQ(w.rs232Texts[0].substr(0, 60),
               "#use rs232(baud=9600,parity=N,xmit=PIN_A3,rcv=PIN_A2,bits=9,");
@@ -84,19 +84,19 @@ TEST_F(PicWizardPages, I2cAndParallelSlavePortLines) {
     c.np_i2c_mode.itemIndex = 1;
     c.np_i2c_speed.itemIndex = 1;
     c.np_i2c_add.text = "A0";
-    ShowPage(w, Page("Communications"));
+    ShowPage(w, PicPage("Communications"));
     EXPECT_TRUE(c.np_i2c_add.enabled);
     EXPECT_EQ(CommunicationsPageCode(w, 1),
               "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)\r\n"
               "#use i2c(Slave,Slow,sda=PIN_C4,scl=PIN_C3,force_hw,address=0xA0)\r\n");
     EXPECT_EQ(CommunicationsPageCode(w, 3), "   setup_psp(PSP_ENABLED);\r\n");
-    ShowPage(w, Page("I/O Pins"));
+    ShowPage(w, PicPage("I/O Pins"));
     EXPECT_EQ(w.pins.Find("C4")->identifiers, "PIN_C4,(I2C_SDA)");
     EXPECT_EQ(w.pins.Find("E2")->identifiers, "PIN_E2,(PSP_CS)");
     EXPECT_EQ(w.pins.Find("D7")->direction, pdInputOutput);
 
     Select("PIC16F84A");
-    ShowPage(w, Page("Communications"));
+    ShowPage(w, PicPage("Communications"));
     EXPECT_FALSE(c.NP_I2C.enabled);
     EXPECT_FALSE(c.NP_PSP.enabled);
     EXPECT_EQ(CommunicationsPageCode(w, 3), "");
@@ -122,12 +122,12 @@ TEST_F(PicWizardPages, SpiLinesAndTheSharedPortRule) {
         s.spi1.SPI_MS.itemIndex = c.slave ? 1 : 0;
         s.spi1.spi_ss.checked = c.select;
         w.communications.NP_I2C.checked = c.i2c;
-        ShowPage(w, Page("Communications"));
-        ShowPage(w, Page("SPI and LCD"));
+        ShowPage(w, PicPage("Communications"));
+        ShowPage(w, PicPage("SPI and LCD"));
         EXPECT_EQ(s.spi1.spi_ss.enabled, c.spi && c.slave);
         EXPECT_EQ(SpiLcdPageCode(w, 3), c.line);
     }
-    ShowPage(w, Page("I/O Pins"));
+    ShowPage(w, PicPage("I/O Pins"));
     EXPECT_EQ(w.pins.Find("A5")->identifiers, "PIN_A5,(SPI_SS)");
 
     // The pin-map variant with a second port.
@@ -186,7 +186,7 @@ TEST_F(PicWizardPages, AnalogChoicesComeFromTheDevicesTemplateSections) {
                                         "Vref- (A2) to Vref+ (A3)"}));
     EXPECT_EQ(a.adctad.itemIndex, 0);
     EXPECT_FALSE(a.adcmode.visible);
-    ShowPage(w, Page("Analog"));
+    ShowPage(w, PicPage("Analog"));
     EXPECT_EQ(a.adcclock.items[5], "Clock 6.4 us");  // ADC_CLOCK_DIV_32 at 20 MHz
     EXPECT_EQ(a.adctad.items[2], "Acquisition time .8 us");
     // No analog pins switch the converter's clock off.
@@ -196,7 +196,7 @@ TEST_F(PicWizardPages, AnalogChoicesComeFromTheDevicesTemplateSections) {
 
     a.adc_pinsrb.itemIndex = 11;
     a.adcclock.itemIndex = 3;
-    ShowPage(w, Page("I/O Pins"));
+    ShowPage(w, PicPage("I/O Pins"));
     // The comparators' inputs are marked first (A0 to A3 on this part).
     for (const char* pin : {"A0", "A1", "A2"}) {
         EXPECT_NE(w.pins.Find(pin)->identifiers.find(",(ADC)"), std::string::npos) << pin;
@@ -253,7 +253,7 @@ TEST_F(PicWizardPages, ThePic18F6720ChoosesClockPinsAndRangeButNoAcquisitionTime
     EXPECT_EQ(a.adcbits.items,
               (std::vector<std::string>{"Units: 0-255", "Units: 0-1023", "Units: 0-65472"}));
 
-    ShowPage(w, Page("Analog"));
+    ShowPage(w, PicPage("Analog"));
     EXPECT_FALSE(a.adctad.visible);
     EXPECT_EQ(a.adcclock.items[5], "Clock 6.4 us");  // ADC_CLOCK_DIV_32 at 20 MHz
     EXPECT_EQ(AnalogPageCode(w, 3),
@@ -263,7 +263,7 @@ TEST_F(PicWizardPages, ThePic18F6720ChoosesClockPinsAndRangeButNoAcquisitionTime
     a.adcrange.itemIndex = 1;
     EXPECT_EQ(AnalogPageCode(w, 3),
               "   setup_adc_ports(AN0_TO_AN6|VSS_VREF);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n");
-    ShowPage(w, Page("I/O Pins"));
+    ShowPage(w, PicPage("I/O Pins"));
     for (const char* pin : {"A5", "F0", "F1"})
         EXPECT_EQ(w.pins.Find(pin)->identifiers, std::string("PIN_") + pin + ",(ADC)");
     EXPECT_FALSE(w.pins.Find("F2")->reserved);
@@ -295,7 +295,7 @@ TEST_F(PicWizardPages, CheckBoxPortsAndTheTemplatesOddLines) {
     EXPECT_EQ(a.checkBoxes[1].caption, "Vrefx A1 V");
     EXPECT_FALSE(a.checkBoxes[3].visible);
     EXPECT_EQ(a.pinNames, (std::vector<std::string>{"sAN0", "sAN1", "sAN2"}));
-    ShowPage(w, Page("Analog"));
+    ShowPage(w, PicPage("Analog"));
     EXPECT_TRUE(a.adc_pinscb.visible);
     EXPECT_FALSE(a.adc_pinsrb.visible);
     EXPECT_EQ(AnalogPageCode(w, 3),
@@ -306,7 +306,7 @@ TEST_F(PicWizardPages, CheckBoxPortsAndTheTemplatesOddLines) {
     EXPECT_EQ(AnalogPageCode(w, 3),
               "   setup_adc_ports(sAN0|sAN1|sAN2);\r\n   setup_adc(ADC_CLOCK_DIV_2);\r\n");
     // A reference part of another kind and one cut short are passed over.
-    ShowPage(w, Page("I/O Pins"));
+    ShowPage(w, PicPage("I/O Pins"));
     EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(ADC)");
     // RS-232 is used at first; without port C it receives on A2.
     EXPECT_EQ(w.pins.Find("A2")->identifiers, "PIN_A2,(RS232_RCV1),(ADC)");
@@ -317,7 +317,7 @@ TEST_F(PicWizardPages, CcpTextsLabelsAndPwmPeriods) {
     Select("PIC16F877A");
     TOtherPage& o = w.other;
     EXPECT_EQ(o.ccpx.items, (std::vector<std::string>{"CCP1", "CCP2"}));
-    ShowPage(w, Page("Other"));
+    ShowPage(w, PicPage("Other"));
     EXPECT_EQ(w.ccpTexts[0], "") << "no module chosen";
     o.ccpx.itemIndex = 0;
     struct Case {
@@ -371,7 +371,7 @@ TEST_F(PicWizardPages, CcpTextsLabelsAndPwmPeriods) {
     EXPECT_EQ(w.timers.t2resolution.itemIndex, 1);
     EXPECT_EQ(w.timers.t2p.value, 255);
 
-    ShowPage(w, Page("I/O Pins"));
+    ShowPage(w, PicPage("I/O Pins"));
     EXPECT_EQ(w.pins.Find("C2")->identifiers, "PIN_C2,(PWM1)");
     EXPECT_EQ(w.pins.Find("C2")->direction, pdOutput);
 }
@@ -474,7 +474,7 @@ TEST_F(PicWizardPages, WithoutIntsTxtTheListCannotBeBuiltAndNothingIsWritten) {
     std::string c, h;
     EXPECT_THROW(RunPicWizard(w, c, h, "",
                               [](TPicWizard& shown, const TWizardOk&) {
-                                  ShowPage(shown, Page("Interrupts"));
+                                  ShowPage(shown, PicPage("Interrupts"));
                                   return true;
                               }),
                  EWizardFileError);
@@ -484,7 +484,7 @@ TEST_F(PicWizardPages, WithoutIntsTxtTheListCannotBeBuiltAndNothingIsWritten) {
 TEST_F(PicWizardPages, VoltageDetectLines) {
     TVoltagePage& v = w.voltage;
     Select("PIC18F4520");
-    ShowPage(w, Page("High/Low Voltage"));
+    ShowPage(w, PicPage("High/Low Voltage"));
     EXPECT_FALSE(v.lvd_enable.enabled);
     EXPECT_TRUE(v.hlvd_enable.enabled);
     EXPECT_FALSE(v.hlvd_volt.enabled);
@@ -514,7 +514,7 @@ TEST_F(PicWizardPages, VoltageDetectLines) {
 TEST_F(PicWizardPages, OscillatorLinesByKind) {
     Select("PIC18F4520");
     TOscillatorPage& o = w.oscillator;
-    ShowPage(w, Page("Intr Oscillator Config"));
+    ShowPage(w, PicPage("Intr Oscillator Config"));
     EXPECT_EQ(OscillatorPageCode(w, 3), "   setup_oscillator(False);\r\n");
     o.osc_enable.checked = true;
     o.osc_mode.itemIndex = 7;
