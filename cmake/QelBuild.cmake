@@ -12,14 +12,41 @@ set(QEL_WARNINGS -Wall -Wextra $<$<BOOL:${QEL_WERROR}>:-Werror>)
 # overlap"), -Warray-bounds ("offset 2 is out of the bounds [0, 2]"),
 # where that one is quiet -Wstringop-overread ("reading 1 or more bytes from
 # a region of size 0"), and -Wstringop-overflow ("specified bound between
-# 9223372036854775810 and 18446744073709551615" for "," + std::to_string(n)).
-# Those are quieted for that compiler's optimised builds alone; every other
-# compiler, and the test build (Debug), keeps them.
+# 9223372036854775810 and 18446744073709551615" for "," + std::to_string(n)),
+# -Wmaybe-uninitialized (the members of a std::vector or std::string in a
+# table of cases "may be used uninitialized") and -Wuse-after-free ("pointer
+# used after operator delete" in the allocator). Those are quieted for that
+# compiler's optimised builds alone; every other compiler, and the test
+# build (Debug, its code under test optimised), keeps them.
 set(qel_gcc12_optimised
     "$<AND:$<COMPILE_LANG_AND_ID:CXX,GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<NOT:$<CONFIG:Debug>>>")
-foreach(warning restrict array-bounds stringop-overread stringop-overflow)
+foreach(warning restrict array-bounds stringop-overread stringop-overflow maybe-uninitialized
+                use-after-free)
   list(APPEND QEL_WARNINGS $<${qel_gcc12_optimised}:-Wno-${warning}>)
 endforeach()
+
+# Unity builds: each target's C++ sources compile together, in batches, one
+# compiler run a batch. Most of what a source costs to compile is the
+# headers, templates and inline code it shares with its neighbours, which a
+# batch compiles once. Names local to a source (an anonymous namespace, a
+# static) therefore differ between the sources of a target.
+option(QEL_UNITY "Compile each target's sources together, in batches" ON)
+set(QEL_UNITY_BATCH_SIZE 16 CACHE STRING "Sources a unity batch holds at most (0: all of a target)")
+if(QEL_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QEL_UNITY_BATCH_SIZE})
+  # A batch includes its sources, so GCC takes a test fixture of an
+  # anonymous namespace, which a test's class derives from, for one a header
+  # defines.
+  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+endif()
+
+# The test programs' own code is their checks, each run a few times: in a
+# Debug build (the sanitizer build of scripts/test) it compiles without
+# optimisation, whatever the build's flags ask of the code under test, which
+# keeps them. Optimising the test framework's macros and the sanitizers'
+# checks in them was most of the build's time.
+set(QEL_TEST_CODE_OPTIONS $<$<CONFIG:Debug>:-O0>)
 
 if(QEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -61,6 +88,14 @@ function(qel_place target folder)
     INSTALL_RPATH "${QEL_RPATH}")
   target_compile_options(${target} PRIVATE ${QEL_WARNINGS})
   install(TARGETS ${target} RUNTIME DESTINATION ${folder} LIBRARY DESTINATION ${folder})
+  qel_installs(${target})
+endfunction()
+
+# qel_installs(target...): what `cmake --install` puts down comes from these
+# targets, so whatever installs the base (a test of the install) depends on
+# them all (QEL_INSTALLED_TARGETS).
+function(qel_installs)
+  set_property(GLOBAL APPEND PROPERTY QEL_INSTALLED_TARGETS ${ARGN})
 endfunction()
 
 # qel_shared_module(name folder SOURCES ... DEPS ...): a dlopen'ed library named
