@@ -99,9 +99,28 @@ bool IsUndetectableTarget(const std::string& name) {
     return rest.find('C') != std::string::npos;
 }
 
+namespace {
+
+// The file name's own extension, upper-cased: a folder such as
+// "my.hexfiles" or "v1.obj" on the way tells nothing.
+std::string NameExtension(const std::string& fileName) {
+    return UpperCase(pc_dirs::FileExt(fileName));
+}
+
+// The extensions the driver's COFF loader takes.
+bool IsCoffFileName(const std::string& fileName) {
+    const std::string ext = NameExtension(fileName);
+    return ext == "COF" || ext == "O" || ext == "OUT";
+}
+
+// Only a ".hex" file carries the ID burn line the burn road reads.
+bool IsBurnHexFileName(const std::string& fileName) { return NameExtension(fileName) == "HEX"; }
+
+}  // namespace
+
 bool IsHexFileName(const std::string& fileName) {
-    const std::string lower = LowerCase(fileName);
-    return lower.find(".hex") != std::string::npos || lower.find(".obj") != std::string::npos;
+    const std::string ext = NameExtension(fileName);
+    return ext == "HEX" || ext == "OBJ";
 }
 
 bool CheckFileReadable(const std::string& fileName) {
@@ -193,7 +212,13 @@ bool CheckCoffFile(const std::string& fileName) {
 
 bool CheckProgramFile(const std::string& fileName) {
     if (!CheckFileReadable(fileName)) return false;
-    if (!IsHexFileName(fileName)) return CheckCoffFile(fileName);
+    if (IsCoffFileName(fileName)) return CheckCoffFile(fileName);
+    if (!IsHexFileName(fileName)) {
+        // The driver loads nothing else: it would refuse the file only
+        // after connecting.
+        ShowError("Unrecognized file format for file: " + fileName + kLeftAsItWas);
+        return false;
+    }
     try {
         platform::CheckFileSize(fileName, hexfile::kMaxFileBytes, hexfile::kFileKind);
     } catch (const platform::EFileTooLarge& e) {
@@ -503,7 +528,7 @@ bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt) {
     if (!CheckProgramFile(fileName)) return false;
     if (!IsHexFileName(fileName)) return true;
     // The burn road reads the header of a ".hex" file alone.
-    const bool burns = LowerCase(fileName).find(".hex") != std::string::npos;
+    const bool burns = IsBurnHexFileName(fileName);
     THexCommentInfo info;
     if (burns) {
         if (!JudgeBurnLine(fileName, info, canPrompt)) return false;
@@ -520,7 +545,7 @@ bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt) {
 
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job) {
     job = TBurnJob{};
-    if (LowerCase(fileName).find(".hex") == std::string::npos) return true;
+    if (!IsBurnHexFileName(fileName)) return true;
     THexCommentInfo& info = job.Info;
     if (!JudgeBurnLine(fileName, info, prompt != nullptr)) return false;
     if (!info.BurnSpecValid) return true;

@@ -343,6 +343,11 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
     WriteText(emptyCoff, "");
     const std::string cut = (dir_ / "cut.cof").string();
     WriteText(cut, ReadText(std::string(QEL_TEST_FIXTURES) + "/coff/p14.cof").substr(0, 300));
+    // A whole COFF file for the part whose code section holds nothing.
+    const std::string noCode = std::string(QEL_TEST_FIXTURES) + "/coff/empty.cof";
+    // A program file of no kind the driver loads.
+    const std::string text = (dir_ / "blink.txt").string();
+    WriteText(text, ReadText(kFixture));
     const std::string left = ": the chip was left as it was";
     const struct {
         const char* what;
@@ -369,6 +374,10 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
         {"a COFF file cut short", "-T" + cut,
          "The file " + cut + " is not a valid COFF file (Coff file '" + cut +
              "' could not read string table length.)" + left},
+        {"a COFF file whose code sections are empty", "-T" + noCode,
+         "The file " + noCode + " holds no program (no code sections)" + left},
+        {"a file of no kind the driver loads", "-T" + text,
+         "Unrecognized file format for file: " + text + left},
         {"a program read into a folder that is not there", "/RA" + (dir_ / "no/read.hex").string(),
          "Could not write file: " + (dir_ / "no/read.hex").string() + " (its folder " +
              (dir_ / "no").string() + " does not exist)"},
