@@ -298,8 +298,8 @@ std::string CodeTarget(const std::string& fileName) {
     return info.GetTargetName();
 }
 
-bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName,
-                 int32_t maxLen) {
+bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
+                 bool canAsk) {
     const std::string code = CodeTarget(fileName);
     if (IsUndetectableTarget(code)) {
         if (IcdMessageBox("The code's target cannot be automatically detected. Would you like to "
@@ -328,12 +328,20 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
     }
     targetName = FromShortString(name);
     // Device names compare without case: "PIC16F877a" is the PIC16F877A.
-    if (!code.empty() && !targetName.empty() && !platform::SameText(code, targetName))
-        return IcdMessageBox("The detected target name: " + targetName +
-                                 " does not match the code's target: " + code +
-                                 ". Do you want to continue anyway?",
-                             "ICD", imbYesNo) == imrYes;
-    return true;
+    if (code.empty() || targetName.empty() || platform::SameText(code, targetName)) return true;
+    const std::string mismatch =
+        "The detected target name: " + targetName + " does not match the code's target: " + code;
+    if (!IsHexFileName(fileName)) {
+        ShowError(mismatch + ". A COFF file is programmed only into the part it was built for: " +
+                  fileName + " was not programmed, and the chip was left as it was");
+        return false;
+    }
+    if (!canAsk) {
+        ShowError(mismatch + ", and without a display nobody can say to continue: " + fileName +
+                  " was not programmed, and the chip was left as it was");
+        return false;
+    }
+    return IcdMessageBox(mismatch + ". Do you want to continue anyway?", "ICD", imbYesNo) == imrYes;
 }
 
 std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18) {

@@ -62,8 +62,12 @@ bool CheckOutputFile(const std::string& fileName);
 
 // Compares the file's target with the detected chip (detect), or offers to
 // assign an undetectable part. targetName gets the detected (or assigned)
-// name. False when the road ends.
-bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen);
+// name. A COFF file built for another part is refused (the driver loads it
+// into no other part); a hex file for another part is programmed only when
+// the user says so, and without one to ask (canAsk false) it is refused,
+// saying that nothing was programmed. False when the road ends.
+bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
+                 bool canAsk = true);
 
 // The burn a hex file asks for, registered with the driver before the
 // download and completed after it: only a chip that was programmed moves

@@ -174,13 +174,18 @@ TEST_F(IcdProgram, DownloadRunsTheProgramAndTheReadBacksEqualTheFile) {
 }
 
 TEST_F(IcdProgram, FailedUnattendedRunsEndWithExitCodeOne) {
-    // A file for another part: the question has no one to say yes.
-    const TRun other = Icd({"-T" + Hex("other.hex", ";PIC18F452\r\n")});
+    // A file for another part: the question has no one to say yes, and the
+    // run says that it stopped.
+    const std::string otherHex = Hex("other.hex", ";PIC18F452\r\n");
+    const TRun other = Icd({"-T" + otherHex});
     EXPECT_EQ(other.exitCode, 1) << other.err;
-    EXPECT_NE(other.err.find("ICD: The detected target name: PIC16F877A does not match the "
-                             "code's target: PIC18F452. Do you want to continue anyway?"),
+    EXPECT_NE(other.err.find("ICD Error: The detected target name: PIC16F877A does not match "
+                             "the code's target: PIC18F452, and without a display nobody can "
+                             "say to continue: " +
+                             otherHex + " was not programmed, and the chip was left as it was\n"),
               std::string::npos)
         << other.err;
+    EXPECT_EQ(other.err.find("Do you want to continue"), std::string::npos) << other.err;
 
     // A damaged file with +L: its error goes to error.txt, and the log of
     // +DEBUGLOG is finished on this way out too.
