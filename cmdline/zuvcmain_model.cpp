@@ -1,7 +1,10 @@
 #include "cmdline/zuvcmain_model.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -57,9 +60,21 @@ bool Readable(const std::string& path) {
     return in.good();
 }
 
+// Why a source cannot be read.
+std::string SourceProblem(const std::string& path) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (!fs::exists(status)) return std::strerror(ENOENT);
+    if (fs::is_directory(status)) return std::strerror(EISDIR);
+    std::ifstream in(path, std::ios::binary);
+    return in.good() ? std::string() : std::strerror(errno);
+}
+
 // One compile. False when its source cannot be read; the engine still runs
-// and reports that in the error file like any error.
-bool Compile(const std::string& base, const std::string& ext, const std::string& errorFileText) {
+// and reports that in the error file like any error. A link (readsSource
+// false) reads only the units' objects.
+bool Compile(const std::string& base, const std::string& ext, const std::string& errorFileText,
+             bool readsSource = true) {
     const auto& o = Options();
     shell::TCompileRequest r;
     r.Compiler = o.Family;
@@ -79,8 +94,19 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
     r.WindowFlags = o.WindowFlags;
     shell::TCompileResult result;
     uint16_t lastMessage = 0;
-    shell::RunCompiler(r, result, lastMessage);
-    return Readable(shell::SourceFileName(r));
+    const std::string source = shell::SourceFileName(r);
+    const bool readable = Readable(source);
+    try {
+        shell::RunCompiler(r, result, lastMessage);
+    } catch (const shell::EInOutError&) {
+        // Nothing was compiled: a source that is not there ("/x.c" beside
+        // a folder nobody may write) is the fault to name, not its folder.
+        if (readsSource && !readable)
+            throw shell::EInOutError("Cannot read the source file " + source + ": " +
+                                     SourceProblem(source));
+        throw;
+    }
+    return readable;
 }
 
 // A build that cannot go on says why in its error file, and on standard
@@ -143,6 +169,16 @@ bool DoIt() {
         // source's own .err is where the user and "+ST" look for them.
         const bool readable = Compile(base, ext, base + ".err");
         run.failed = !readable || ErrorFileHoldsError(base + ".err");
+        // A source that is not there is named even when the error file is
+        // not echoed ("+ST" shows its row already).
+        if (!readable && !(o.OptionBits & obStdErr)) {
+            shell::TCompileRequest r;
+            r.BasePath = base;
+            r.SourceExt = ext;
+            const std::string source = shell::SourceFileName(r);
+            std::fprintf(stderr, "%s: Cannot read the source file %s: %s\n", kProductName,
+                         source.c_str(), SourceProblem(source).c_str());
+        }
     } else {
         BuildProject(o.BuildFile);
     }
@@ -201,7 +237,7 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
         if (!UpToDate(n + ".sym", pc_dirs::FileWithExtension(n, ".hex")))
             toCompile.push_back(n + ".c");
     }
-    hexFile = pc_dirs::RemoveExtension(buildFile) + ".hex";
+    hexFile = shell::StripExtension(buildFile) + ".hex";
 }
 
 bool CompileUnit(char kind, std::string name) {
@@ -219,7 +255,7 @@ bool CompileUnit(char kind, std::string name) {
     if (kind == 'E') o.WindowFlags = 0x40;
     if (name + ".err" != Run().buildErrorFile.substr(2)) DeleteFile(name + ".err");
     // A link reads the units' objects, not the source named after the build.
-    const bool readable = Compile(name, ".c", Run().buildErrorFile) || kind == 'L';
+    const bool readable = Compile(name, ".c", Run().buildErrorFile, kind != 'L') || kind == 'L';
     return !readable || ErrorFileHoldsError(Run().buildErrorFile.substr(2));
 }
 
@@ -228,13 +264,15 @@ void BuildProject(const std::string& buildFile) {
     // The build's error file, the link of a project and every output lie
     // beside the build file.
     shell::CheckFolderWritable(buildFile);
-    run.buildBase = pc_dirs::RemoveExtension(buildFile);
+    // The build file's own extension goes, never a dotted folder's name.
+    run.buildBase = shell::StripExtension(buildFile);
     DeleteFile(run.buildBase + ".err");
     run.buildErrorFile = ">>" + run.buildBase + ".err";
 
     std::string hexFile;
     TStringList toCompile, objects;
-    if (UpperPath(buildFile).find(".PJT") != std::string::npos) {
+    // A project by its extension: a list in a folder "x.pjt.d" is a list.
+    if (UpperPath(pc_dirs::FileExt(buildFile)) == "PJT") {
         TStringList linkList;
         try {
             shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList);
@@ -256,7 +294,7 @@ void BuildProject(const std::string& buildFile) {
     }
 
     for (auto it = toCompile.rbegin(); it != toCompile.rend(); ++it) {
-        const std::string name = pc_dirs::RemoveExtension(*it);
+        const std::string name = shell::StripExtension(*it);
         if (CompileUnit(objects.size() == 1 ? 'C' : 'E', name)) {
             run.failed = true;
             return;

@@ -330,7 +330,11 @@ bool IsPathToken(const std::string& token) {
     if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return true;
     // A define's value after "/G" or "/#" may hold a "/"; its "=" comes first.
     const auto slash = token.find('/', 1);
-    return slash != std::string::npos && slash < token.find('=');
+    if (slash != std::string::npos && slash < token.find('=')) return true;
+    // No option ends in ".c": "/x.c" is a source, there or not ("/srv.c"
+    // must not start the setup).
+    return token.find('=') == std::string::npos && token.size() > 3 &&
+           Lower(token.substr(token.size() - 2)) == ".c";
 }
 
 void ParseCommandOption(const std::string& token) {

@@ -61,8 +61,9 @@ void LoadCommandOptions(const std::string& installDir, const std::vector<std::st
 void ParseCommandOption(const std::string& token);
 // Every absolute path here begins with "/", which also leads an option. No
 // option carries a path after "/", so a token that names an existing file,
-// or that holds a second "/" before any "=" (a define's value may hold one),
-// is a file: the source.
+// that holds a second "/" before any "=" (a define's value may hold one),
+// or that holds no "=" and ends in a C source's extension ("/x.c", whether
+// or not it is there), is a file: the source.
 bool IsPathToken(const std::string& token);
 // An option file holds what a command line holds, and a command line holds
 // at most 32 KiB: a file far past that is refused before it is read.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "common/qelhelp.h"
 #include "common/qelutils.h"
@@ -229,24 +230,84 @@ void FinishWithoutEngine(TCompileStatusModel& window, uint16_t flags) {
     window.SaveCompileWindowPos();
 }
 
+// The output files a request asks the engine for: the program (or the
+// object of one unit, or the link's program), its listing and symbols, the
+// debug file of the chosen format, and the call tree and statistics when
+// kept. A link writes beside the program it names. optionBits are the
+// ones the engine gets.
+std::vector<std::string> RequestedOutputs(const TCompileRequest& r, uint16_t optionBits) {
+    const std::string& mode = r.OutputMode;
+    if (mode == "E") return {r.BasePath + ".o", r.BasePath + ".osym"};
+    std::string program = r.BasePath + "." + (mode.empty() ? std::string("hex") : mode);
+    std::string base = r.BasePath;
+    if (!mode.empty() && mode[0] == 'L') {
+        // "L<program>=<unit>,<unit>..."
+        program = mode.substr(1, mode.find('=') - 1);
+        base = StripExtension(program);
+    }
+    std::vector<std::string> files{program, base + ".lst", base + ".sym"};
+    switch (r.DebugFormat) {
+        case 1:
+        case 3:
+            files.push_back(base + ".cod");
+            break;
+        case 2:
+            files.push_back(base + ".map");
+            break;
+        case 4:
+            files.push_back(base + ".cof");
+            break;
+        default:
+            break;
+    }
+    if (optionBits & COMPILE_KEEP_TRE) files.push_back(base + ".tre");
+    if (optionBits & COMPILE_KEEP_STA) files.push_back(base + ".sta");
+    return files;
+}
+
+// A file there that cannot be written over (read-only, another user's, a
+// folder) is named with the reason; a file not yet there is made in a
+// folder that was checked.
+void CheckFileWritable(const std::string& file, const char* what) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return;
+    int error = 0;
+    if (std::filesystem::is_directory(status))
+        error = EISDIR;
+    else if (::access(file.c_str(), W_OK) != 0)
+        error = errno;
+    if (error == 0) return;
+    throw EInOutError(std::string("The compiler cannot write its ") + what + " " +
+                      std::filesystem::absolute(file, ec).string() + ": " + std::strerror(error));
+}
+
 // The engine writes the error file and every output beside the source
-// without a word when it cannot, which would leave the caller only a
-// missing error file to report. So the places are tried first, and the
-// reason is named.
-void CheckWritable(const TCompileRequest& r) {
+// without a word when it cannot: a compile would then report success while
+// the old program stays. So the places are tried first, and the file and
+// the reason are named.
+void CheckWritable(const TCompileRequest& r, uint16_t optionBits) {
     std::string errorFile = r.ErrorFileName;
     if (errorFile.rfind(">>", 0) == 0) errorFile.erase(0, 2);
     CheckFolderWritable(r.BasePath);
-    if (errorFile.empty()) return;
-    CheckFolderWritable(errorFile);
-    // An error file that is there but may not be written is left as it was.
-    if (::access(errorFile.c_str(), F_OK) == 0 && ::access(errorFile.c_str(), W_OK) != 0) {
-        const int error = errno;
-        std::error_code ec;
-        throw EInOutError("The compiler cannot write its error file " +
-                          std::filesystem::absolute(errorFile, ec).string() + ": " +
-                          std::strerror(error));
+    if (!errorFile.empty()) {
+        CheckFolderWritable(errorFile);
+        // An error file that is there but may not be written is left as it was.
+        CheckFileWritable(errorFile, "error file");
     }
+    for (const auto& file : RequestedOutputs(r, optionBits)) {
+        CheckFolderWritable(file);
+        CheckFileWritable(file, "output file");
+    }
+}
+
+// The option word the engine gets: the statistics file is kept only with
+// the IDE installed.
+uint16_t EngineOptionBits(const TCompileRequest& r) {
+    uint16_t optionBits = r.OptionBits;
+    if (ProductTable()[kIdeRow].Status != psPresent)
+        optionBits &= static_cast<uint16_t>(~COMPILE_KEEP_STA);
+    return optionBits;
 }
 
 struct TRunningGuard {
@@ -334,7 +395,7 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     // The engine processes messages while it runs; a second compile must
     // not start on top of it.
     if (d.running) return 0;
-    CheckWritable(r);
+    CheckWritable(r, EngineOptionBits(r));
     auto& window = CompileStatusWindow();
     auto& s = window.State();
     uint16_t flags = r.WindowFlags;
@@ -411,9 +472,8 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     }
     window.ProcessMessages();
 
-    uint16_t optionBits = r.OptionBits;
+    const uint16_t optionBits = EngineOptionBits(r);
     const bool idePresent = ProductTable()[kIdeRow].Status == psPresent;
-    if (!idePresent) optionBits &= static_cast<uint16_t>(~COMPILE_KEEP_STA);
     a.errorLine = 0;
     a.errorColumn = 0;
     a.errorEndColumn = idePresent ? COMPILE_IDE_PRESENT : COMPILE_IDE_ABSENT;

@@ -158,8 +158,11 @@ void CheckFolderWritable(const std::string& file);
 // compiler is not installed or the compile could not be started. lastMessage
 // is the caller's word that the engine leaves its last message number in.
 // Throws EInOutError (buildunits.h), naming the folder or file and the
-// reason, when the source's folder, the error file's folder or an existing
-// error file cannot be written: the engine would write nothing there.
+// reason, before the engine runs, when the source's folder, the error
+// file's folder, an existing error file or an existing output file the
+// request asks for (program, object, listing, symbols, debug file, call
+// tree, statistics) cannot be written: the engine would leave it as it was
+// without a word.
 uint16_t RunCompiler(const TCompileRequest& request, TCompileResult& result, uint16_t& lastMessage);
 
 // True while an engine's COMPILE runs. The engine processes window messages

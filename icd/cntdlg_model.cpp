@@ -18,6 +18,18 @@ namespace {
 constexpr const char* kProgrammerRefused =
     "ICD software will not connect to Vorka unit Choose a icd unit";
 
+// The dialog lists the COM ports up to this one.
+constexpr int kLastListedCom = 8;
+
+// A COM port the list can never hold: one past kLastListedCom, or a name
+// that holds no port number at all.
+bool BeyondTheList(const std::string& port) {
+    const size_t com = UpperCase(port).find("COM");
+    int32_t number = 0;
+    return com != std::string::npos &&
+           !(StrToInt(port.substr(com + 3), number) && number >= 1 && number <= kLastListedCom);
+}
+
 // The build stored in qel.ini; one that cannot be an index selects nothing.
 uint8_t StoredDriver(const platform::TIniFile& ini) {
     const long stored = ini.ReadInteger(kDebuggerSection, kIcdKindKey, 0);
@@ -134,7 +146,7 @@ void TCntdlgModel::FormCreate() {
         ports_.push_back(entry);
         portNumbers_.push_back(d.Index);
     }
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= kLastListedCom; ++n) {
         if (!IsPortAvailable(n)) continue;
         ports_.push_back("COM" + std::to_string(n));
         portNumbers_.push_back(n);
@@ -312,7 +324,14 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     const std::string stored = ini.ReadString(section, "PORT", "COM1");
     const auto sameKind = std::find_if(ports_.begin(), ports_.end(),
                                        [&](const auto& p) { return IsComPort(p) == serial; });
-    if (IsComPort(stored) != serial || !SelectPort(stored)) {
+    // The serial build opens the COM port the settings name. One the list
+    // cannot hold (COM13) is the port shown, named when it fails and stored
+    // again, never another one that the driver did not open.
+    const bool storedComPort = serial && BeyondTheList(stored);
+    if (storedComPort && !SelectPort(stored)) {
+        portText_ = stored;
+        Changed();
+    } else if (IsComPort(stored) != serial || !SelectPort(stored)) {
         portText_ = sameKind != ports_.end() ? *sameKind
                     : ports_.empty()         ? std::string()
                                              : ports_.front();
@@ -330,7 +349,7 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     const bool ok = Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255) != 0;
     lastError_ = FromShortString(err);
     // The dialog that follows a failure opens with its reason.
-    if (!ok && sameKind == ports_.end())
+    if (!ok && sameKind == ports_.end() && !storedComPort)
         message_ = serial ? kNoSerialPortFound : kNoUsbIcdFound;
     else if (!ok)
         message_ = "Could not connect to the ICD on " + portText_ +

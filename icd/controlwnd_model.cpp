@@ -188,7 +188,9 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         std::string target;
-        if (!CheckTarget(fileName, Connection.IcdKind == ikOwn, target, 255)) {
+        // Without a display (no prompt to show) nobody can answer a question.
+        if (!CheckTarget(fileName, Connection.IcdKind == ikOwn, target, 255,
+                         Views.BurnPrompt != nullptr)) {
             reloadMessage = false;
             why = "the target was not confirmed";
             return false;

@@ -337,6 +337,9 @@ int Run(int argc, char** argv) {
 
     TIcdParams params;
     ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), params);
+    // A parameter no rule takes is ignored, but said: a file given apart
+    // from its option would otherwise leave the user guessing.
+    if (!params.Unread.empty()) PlainMessage(UnreadParametersText(params.Unread));
     // The serial tests window and the main window are all these runs show.
     if (!display && (params.SerialTest || (!params.SerialCheck() && !params.Unattended()))) {
         std::fprintf(stderr, "icd: the ICD Interface Program's windows need a display\n");

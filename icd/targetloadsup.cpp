@@ -99,9 +99,28 @@ bool IsUndetectableTarget(const std::string& name) {
     return rest.find('C') != std::string::npos;
 }
 
+namespace {
+
+// The file name's own extension, upper-cased: a folder such as
+// "my.hexfiles" or "v1.obj" on the way tells nothing.
+std::string NameExtension(const std::string& fileName) {
+    return UpperCase(pc_dirs::FileExt(fileName));
+}
+
+// The extensions the driver's COFF loader takes.
+bool IsCoffFileName(const std::string& fileName) {
+    const std::string ext = NameExtension(fileName);
+    return ext == "COF" || ext == "O" || ext == "OUT";
+}
+
+// Only a ".hex" file carries the ID burn line the burn road reads.
+bool IsBurnHexFileName(const std::string& fileName) { return NameExtension(fileName) == "HEX"; }
+
+}  // namespace
+
 bool IsHexFileName(const std::string& fileName) {
-    const std::string lower = LowerCase(fileName);
-    return lower.find(".hex") != std::string::npos || lower.find(".obj") != std::string::npos;
+    const std::string ext = NameExtension(fileName);
+    return ext == "HEX" || ext == "OBJ";
 }
 
 bool CheckFileReadable(const std::string& fileName) {
@@ -193,7 +212,13 @@ bool CheckCoffFile(const std::string& fileName) {
 
 bool CheckProgramFile(const std::string& fileName) {
     if (!CheckFileReadable(fileName)) return false;
-    if (!IsHexFileName(fileName)) return CheckCoffFile(fileName);
+    if (IsCoffFileName(fileName)) return CheckCoffFile(fileName);
+    if (!IsHexFileName(fileName)) {
+        // The driver loads nothing else: it would refuse the file only
+        // after connecting.
+        ShowError("Unrecognized file format for file: " + fileName + kLeftAsItWas);
+        return false;
+    }
     try {
         platform::CheckFileSize(fileName, hexfile::kMaxFileBytes, hexfile::kFileKind);
     } catch (const platform::EFileTooLarge& e) {
@@ -273,8 +298,8 @@ std::string CodeTarget(const std::string& fileName) {
     return info.GetTargetName();
 }
 
-bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName,
-                 int32_t maxLen) {
+bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
+                 bool canAsk) {
     const std::string code = CodeTarget(fileName);
     if (IsUndetectableTarget(code)) {
         if (IcdMessageBox("The code's target cannot be automatically detected. Would you like to "
@@ -303,12 +328,20 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
     }
     targetName = FromShortString(name);
     // Device names compare without case: "PIC16F877a" is the PIC16F877A.
-    if (!code.empty() && !targetName.empty() && !platform::SameText(code, targetName))
-        return IcdMessageBox("The detected target name: " + targetName +
-                                 " does not match the code's target: " + code +
-                                 ". Do you want to continue anyway?",
-                             "ICD", imbYesNo) == imrYes;
-    return true;
+    if (code.empty() || targetName.empty() || platform::SameText(code, targetName)) return true;
+    const std::string mismatch =
+        "The detected target name: " + targetName + " does not match the code's target: " + code;
+    if (!IsHexFileName(fileName)) {
+        ShowError(mismatch + ". A COFF file is programmed only into the part it was built for: " +
+                  fileName + " was not programmed, and the chip was left as it was");
+        return false;
+    }
+    if (!canAsk) {
+        ShowError(mismatch + ", and without a display nobody can say to continue: " + fileName +
+                  " was not programmed, and the chip was left as it was");
+        return false;
+    }
+    return IcdMessageBox(mismatch + ". Do you want to continue anyway?", "ICD", imbYesNo) == imrYes;
 }
 
 std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18) {
@@ -503,7 +536,7 @@ bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt) {
     if (!CheckProgramFile(fileName)) return false;
     if (!IsHexFileName(fileName)) return true;
     // The burn road reads the header of a ".hex" file alone.
-    const bool burns = LowerCase(fileName).find(".hex") != std::string::npos;
+    const bool burns = IsBurnHexFileName(fileName);
     THexCommentInfo info;
     if (burns) {
         if (!JudgeBurnLine(fileName, info, canPrompt)) return false;
@@ -520,7 +553,7 @@ bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt) {
 
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job) {
     job = TBurnJob{};
-    if (LowerCase(fileName).find(".hex") == std::string::npos) return true;
+    if (!IsBurnHexFileName(fileName)) return true;
     THexCommentInfo& info = job.Info;
     if (!JudgeBurnLine(fileName, info, prompt != nullptr)) return false;
     if (!info.BurnSpecValid) return true;

@@ -27,7 +27,8 @@ bool FindPart(const std::string& name, std::string& partName);
 // file's comment header (whose notice is shown first).
 std::string CodeTarget(const std::string& fileName);
 
-// Whether a download file is read as Intel HEX (by its name) rather than COFF.
+// Whether a download file is read as Intel HEX (by its name's extension,
+// ".hex" or ".obj", as the driver's loaders tell it) rather than COFF.
 bool IsHexFileName(const std::string& fileName);
 // The download file can be opened for reading; false, and why (not found,
 // no permission, a folder), otherwise. Asked before anything connects.
@@ -35,8 +36,9 @@ bool CheckFileReadable(const std::string& fileName);
 // The file can be read, and it is read whole: a damaged hex record or a
 // damaged or cut-short COFF file refuses it, and so does a file without
 // data records or code sections (programming an empty image would only
-// erase the chip), and so does a hex file far larger than one can be,
-// before it is read. False, and why, otherwise.
+// erase the chip), a hex file far larger than one can be, before it is
+// read, and a file whose extension no loader of the driver takes. False,
+// and why, otherwise.
 bool CheckProgramFile(const std::string& fileName);
 // A hex file against the part it is for (the database's record of part):
 // a record outside the part's memories or no word for it at all refuses
@@ -60,8 +62,12 @@ bool CheckOutputFile(const std::string& fileName);
 
 // Compares the file's target with the detected chip (detect), or offers to
 // assign an undetectable part. targetName gets the detected (or assigned)
-// name. False when the road ends.
-bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen);
+// name. A COFF file built for another part is refused (the driver loads it
+// into no other part); a hex file for another part is programmed only when
+// the user says so, and without one to ask (canAsk false) it is refused,
+// saying that nothing was programmed. False when the road ends.
+bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
+                 bool canAsk = true);
 
 // The burn a hex file asks for, registered with the driver before the
 // download and completed after it: only a chip that was programmed moves

@@ -96,6 +96,10 @@ class TVirtualChip {
     // asked before the images are touched, so that a refused file changes
     // nothing.
     virtual std::string RefuseRecords(const std::vector<memdata>& /*records*/) { return {}; }
+    // The part the images are for, as the device database names it; empty
+    // when the chip stands for no such part, and a file's part is then not
+    // judged.
+    virtual std::string ImagePartName() const { return {}; }
     // ClearImage, then every record to AddHexRecord with the loader.
     void FillImages(const std::vector<memdata>& records, hexfile::THEXLoader* loader);
 

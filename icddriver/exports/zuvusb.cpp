@@ -2,8 +2,12 @@
 // USB-serial driver library, the option lines built from its device list,
 // and the library's own load and unload, which bind the driver library
 // first and free it last.
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "abi/zuvicd.h"
 #include "common/byteorder.h"
@@ -57,13 +61,6 @@ struct TLibraryLifetime {
     }
 };
 
-// PORT ending in 1-9 names that device index; anything else index 0.
-int DeviceIndex(const std::string& port) {
-    if (port.empty()) return 0;
-    const char last = port.back();
-    return last >= '1' && last <= '9' ? last - '0' : 0;
-}
-
 struct TPortSettings {
     std::string port;
     int baud;
@@ -75,8 +72,6 @@ TPortSettings ReadPortSettings() {
     return {ini.ReadString(section, "PORT", kDefaultPort),
             ReadBaudRate(ini, section, "BAUD_RATE", kDefaultUsbBaudRate)};
 }
-
-int SettingsDeviceIndex() { return DeviceIndex(ReadPortSettings().port); }
 
 d2commu::TD2Comm* UsbPort() { return dynamic_cast<d2commu::TD2Comm*>(comdeviceu::IcdPort()); }
 
@@ -101,29 +96,90 @@ std::string Trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-// The devices as the option line shows them: the description without the
-// maker's prefix, and the index after every device but the first.
-std::string DeviceList() {
+struct TListedDevice {
+    std::string description;  // as the device reports it ("ZUV Umbo40")
+    int32_t index;
+};
+
+// The maker's devices the USB driver lists (none open: the driver's own
+// device is closed first).
+std::vector<TListedDevice> ListedDevices() {
     std::vector<uint8_t> list(static_cast<size_t>(d2commu::kMaxUsbDevices) *
                               d2commu::kUsbDeviceInfoSize);
     int32_t count = 0;
     d2commu::GetDeviceInfo(count, list);
-    std::string text;
+    std::vector<TListedDevice> devices;
     for (int32_t i = 0; i < count; ++i) {
         const std::span<const uint8_t> entry(list.data() + i * d2commu::kUsbDeviceInfoSize,
                                              d2commu::kUsbDeviceInfoSize);
-        const std::string description =
-            FromShortString(entry.data() + d2commu::kUsbInfoDescription);
-        const int32_t index =
-            static_cast<int32_t>(byteorder::GetU32(entry, d2commu::kUsbInfoIndex));
-        const std::string name = Trim(description.size() > 4 ? description.substr(4) : "");
-        if (index == 0)
-            text += name;
+        devices.push_back({FromShortString(entry.data() + d2commu::kUsbInfoDescription),
+                           static_cast<int32_t>(byteorder::GetU32(entry, d2commu::kUsbInfoIndex))});
+    }
+    return devices;
+}
+
+// The description without the maker's prefix, as the option line shows it.
+std::string DeviceShortName(const std::string& description) {
+    return Trim(description.size() > 4 ? description.substr(4) : "");
+}
+
+// The devices as the option line shows them: the description without the
+// maker's prefix, and the index after every device but the first.
+std::string DeviceList() {
+    std::string text;
+    for (const auto& d : ListedDevices()) {
+        if (d.index == 0)
+            text += DeviceShortName(d.description);
         else
-            text += "," + name + std::to_string(index);
+            text += "," + DeviceShortName(d.description) + std::to_string(d.index);
     }
     return text.empty() ? "No USB Devices found" : text;
 }
+
+bool SamePortText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+bool AllPortDigits(const std::string& s) {
+    return !s.empty() && s.size() <= 9 &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+constexpr int kNoDevice = -1;
+
+// The device index a PORT setting names. The hosts store a device's name
+// (its description, with or without the maker's prefix) and its index
+// after it, none for index 0: "Umbo40", "Umbo4013" (index 13, never 3). A
+// setting that begins with a listed device's name takes the whole number
+// after it. Any other names the index of its last character when that is
+// 1-9, else 0; a number of two digits or more ending in 1-9 ("COM13")
+// would then be read by its last digit alone, and names no device the
+// driver can open: kNoDevice.
+int DeviceIndex(const std::string& port) {
+    for (const auto& d : ListedDevices())
+        for (const std::string& name : {d.description, DeviceShortName(d.description)}) {
+            if (name.empty() || port.size() < name.size() ||
+                !SamePortText(port.substr(0, name.size()), name))
+                continue;
+            const std::string rest = port.substr(name.size());
+            if (rest.empty()) return 0;
+            if (AllPortDigits(rest)) return std::stoi(rest);
+        }
+    if (port.empty()) return 0;
+    size_t first = port.size();
+    while (first > 0 && std::isdigit(static_cast<unsigned char>(port[first - 1]))) --first;
+    const char last = port.back();
+    if (last < '1' || last > '9') return 0;
+    return port.size() - first == 1 ? last - '0' : kNoDevice;
+}
+
+// The text of a PORT setting that names no device the driver can open.
+constexpr const char* kNoSuchPort = "COMM port does not exist";
+
+int SettingsDeviceIndex() { return DeviceIndex(ReadPortSettings().port); }
 
 // The connection step under the lock: the firmware update runs it again
 // without letting go of the lock.
@@ -142,7 +198,12 @@ bool Establish(const std::string& iniFile, uint8_t* ErrBuf, int32_t MaxLen) {
     if (!port) throw std::runtime_error("The port is not a USB port");
     if (port->IsOpen()) port->Close();
     port->SetBaudRate(settings.baud);
-    if (!port->OpenByIndex(DeviceIndex(settings.port))) {
+    const int index = DeviceIndex(settings.port);
+    if (index == kNoDevice) {
+        StoreError(ErrBuf, MaxLen, kNoSuchPort);
+        return false;
+    }
+    if (!port->OpenByIndex(index)) {
         StoreError(ErrBuf, MaxLen, "Could not open the USB port. " + port->LastErrorText());
         return false;
     }
@@ -192,7 +253,8 @@ uint8_t DBG_GET_OPTIONS(TShortString* Options, int32_t* Count) {
         const std::string devices = DeviceList();
         const TPortSettings settings = ReadPortSettings();
         if (port) {
-            port->OpenByIndex(DeviceIndex(settings.port));
+            const int index = DeviceIndex(settings.port);
+            if (index != kNoDevice) port->OpenByIndex(index);
             port->SetBaudRate(settings.baud);
         }
         const auto lines = OptionLines(

@@ -99,6 +99,16 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
         errorText = failed;
         return;
     }
+    // A COFF file is built for one part: its addresses, its configuration
+    // and its memory layout are that part's. In another part it would
+    // erase the chip and write nonsense, so it is refused before anything
+    // is touched.
+    const std::string part = chip.ImagePartName();
+    if (reader.DeviceFound() && !part.empty() && Upper(reader.PartName()) != Upper(part)) {
+        errorText = BaseName(fileName) + " was built for the " + reader.PartName() +
+                    ", not for the " + part + " that is attached";
+        return;
+    }
     // The code sections as the file holds them (four bytes a word for a
     // 24-bit part), judged whole before the images are touched, as a HEX
     // file is.

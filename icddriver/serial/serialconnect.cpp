@@ -1,5 +1,6 @@
 #include "icddriver/serial/serialconnect.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "icddriver/exports/icdconnect.h"
@@ -23,11 +24,16 @@ namespace {
 
 int portNumber = 1;
 
-// The port number a PORT setting names: only its last character counts
-// ("Com12" is port 2); 0 when that is no digit 1-9.
+// The port number a PORT setting names: the whole number it ends in
+// ("Com12" is port 12, never port 2); 0 when it ends in none, or in one no
+// port can have.
 int PortOf(const std::string& setting) {
-    const char last = setting.empty() ? '\0' : setting.back();
-    return last >= '1' && last <= '9' ? last - '0' : 0;
+    size_t first = setting.size();
+    while (first > 0 && std::isdigit(static_cast<unsigned char>(setting[first - 1]))) --first;
+    const std::string digits = setting.substr(first);
+    // Nine digits hold any port number there is; more is no port.
+    if (digits.empty() || digits.size() > 9) return 0;
+    return std::stoi(digits);
 }
 
 // Opens the port of the settings; false with the reason in errBuf.

@@ -92,6 +92,17 @@ TEST_F(ZuvcProgram, ASourceThatCannotBeReadIsAnErrorRowAndTheRunFails) {
         EXPECT_EQ(run.err, row + "      1 Errors,  0 Warnings.\r\n") << name;
         EXPECT_FALSE(fs::exists(work / (name + ".hex"))) << name << ": no program was compiled";
     }
+    // Without "+ST" the run still names the source.
+    const struct {
+        const char* name;
+        const char* why;
+    } unechoed[] = {{"nosuch.c", "No such file or directory"}, {"folder.c", "Is a directory"}};
+    for (const auto& c : unechoed) {
+        const TRun run = Zuvc({c.name});
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_EQ(run.err, std::string("ZUV C Compiler: Cannot read the source file ") + c.name +
+                               ": " + c.why + "\n");
+    }
 }
 
 TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {
@@ -362,16 +373,16 @@ TEST_F(ZuvcProgram, AnAbsolutePathIsTheSourceAndEverySlashOptionStaysAnOption) {
         {{"/K", "m.c"}, 1, "", "", "", "Invalid option: /K"},
     };
     // A first folder that begins with each letter an option begins with; no
-    // such folder exists, and the run says it was taken for one.
+    // such folder exists, and the run names the source that is not there.
     for (const char letter : std::string("#?adefgijlmopqstvxyz")) {
         const std::string folder = std::string("/") + letter + "qeltest-none";
-        cases.push_back({{"+ST", folder + "/m.c"},
-                         1,
-                         "",
-                         "",
-                         "",
-                         "The compiler cannot write its files in the folder " + folder +
-                             ": No such file or directory"});
+        cases.push_back(
+            {{"+ST", folder + "/m.c"},
+             1,
+             "",
+             "",
+             "",
+             "Cannot read the source file " + folder + "/m.c: No such file or directory"});
     }
     for (const auto& c : cases) {
         std::string line;
@@ -400,6 +411,10 @@ TEST_F(ZuvcProgram, ABuildFromAnotherFolderFindsTheUnitsBesideTheProject) {
     WriteText(work / "two" / "main.c", "int main(void) { return f(); }\n");
     WriteText(work / "two" / "lib" / "util.c", "int f(void) { return 1; }\n");
     WriteText(work / "two" / "main.txt", "main.c\r\nlib/util.c\r\n");
+    // A list in a folder whose name reads like a project: a list all the
+    // same, and its program is named after the list, not the folder.
+    WriteText(work / "v1.pjt" / "main.c", "int main(void) { return 0; }\n");
+    WriteText(work / "v1.pjt" / "main.txt", "main.c\r\n");
     fs::create_directories(work / "elsewhere");
     const fs::path blink = work / "blink";
     const struct {
@@ -409,6 +424,7 @@ TEST_F(ZuvcProgram, ABuildFromAnotherFolderFindsTheUnitsBesideTheProject) {
         {"BUILD=../blink/blink.pjt", blink / "blink.hex"},
         {"BUILD=" + (blink / "blink.pjt").string(), blink / "blink.hex"},
         {"BUILD=../two/main.txt", work / "two" / "main.hex"},
+        {"BUILD=../v1.pjt/main.txt", work / "v1.pjt" / "main.hex"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.build);

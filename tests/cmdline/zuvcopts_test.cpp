@@ -122,6 +122,14 @@ TEST_F(ZuvcOptions, TokensSetTheirFields) {
         {{"/Tmp/Blink.C"}, [](auto& o) { return o.Source == "/Tmp/Blink.C"; }, ""},
         {{"/home/u/a=b.c"}, [](auto& o) { return o.Source == "/home/u/a=b.c"; }, ""},
         {{"/tmp"}, [](auto& o) { return o.OptionBits == 1 && o.Source == "NONAME.C"; }, ""},
+        // A source in the root folder, there or not, is no option: not the
+        // setup, the examples or the call tree.
+        {{"/srv.c"}, [](auto& o) { return o.Source == "/srv.c" && !o.SetupMode; }, ""},
+        {{"/x.C"}, [](auto& o) { return o.Source == "/x.C" && !o.OpenExample; }, ""},
+        {{"/t.c"}, [](auto& o) { return o.Source == "/t.c" && o.OptionBits == 0; }, ""},
+        {{"/Gname=v.c"},
+         [](auto& o) { return o.GlobalDefines == "NAME=V.C\t" && o.Source == "NONAME.C"; },
+         ""},
         {{"/Gdiv=1/2", "/#p=/usr"},
          [](auto& o) { return o.GlobalDefines == "DIV=1/2\tP=/USR\t" && o.Source == "NONAME.C"; },
          ""},

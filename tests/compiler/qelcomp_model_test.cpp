@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -316,6 +317,83 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
     }
     fs::permissions(src + "shared", fs::perms::owner_all);
     EXPECT_EQ(ReadText(source + ".err"), "old\r\n");
+}
+
+// An output left read-only (as a compile run by root leaves it in the
+// user's folder) or a folder in its place would stay as it was, and the
+// compile would report success over the old program: the driver names
+// the file before anything runs. Only the files the request asks for count.
+TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
+    namespace fs = std::filesystem;
+    const std::string src = base.Src("").string();
+    struct Case {
+        const char* what;
+        std::string blocked;  // made read-only for the user, or a folder ("/" at its end)
+        std::function<void(TCompileRequest&)> change;
+        bool refused;
+    } cases[] = {
+        {"the program", source + ".hex", [](TCompileRequest&) {}, true},
+        {"the listing, a folder", source + ".lst/", [](TCompileRequest&) {}, true},
+        {"the symbols", source + ".sym", [](TCompileRequest&) {}, true},
+        {"the COD file of the standard format", source + ".cod", [](TCompileRequest&) {}, true},
+        {"the COFF file", source + ".cof", [](TCompileRequest& r) { r.DebugFormat = 4; }, true},
+        {"the COD file of a COFF compile: not asked for", source + ".cod",
+         [](TCompileRequest& r) { r.DebugFormat = 4; }, false},
+        {"the call tree, a folder", source + ".tre/", [](TCompileRequest&) {}, true},
+        {"the call tree not kept", source + ".tre/", [](TCompileRequest& r) { r.OptionBits = 0; },
+         false},
+        {"a unit's symbols", source + ".osym", [](TCompileRequest& r) { r.OutputMode = "E"; },
+         true},
+        {"a unit's object, a folder", source + ".o/",
+         [](TCompileRequest& r) { r.OutputMode = "E"; }, true},
+        {"the program a link names", src + "out/prog.hex",
+         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source; }, true},
+        {"the listing of a link, a folder", src + "out/prog.lst/",
+         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source; }, true},
+        {"an output format of its own", source + ".bin",
+         [](TCompileRequest& r) { r.OutputMode = "bin"; }, true},
+    };
+    fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::create_directories(src + "out");
+    // The user's own folders, in which root left files behind.
+    qeltest::GiveToOtherUser(src);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool folder = c.blocked.back() == '/';
+        const std::string blocked = folder ? c.blocked.substr(0, c.blocked.size() - 1) : c.blocked;
+        if (folder)
+            fs::create_directories(blocked);
+        else
+            WriteText(blocked, "old\r\n");
+        if (!folder) fs::permissions(blocked, fs::perms::owner_read | fs::perms::others_read);
+        TCompileRequest r = request;
+        c.change(r);
+        const std::string expected = "The compiler cannot write its output file " + blocked +
+                                     (folder ? ": Is a directory" : ": Permission denied");
+        const auto attempt = [&]() -> std::string {
+            view.shows = 0;
+            try {
+                RunCompiler(r, result, lastMessage);
+            } catch (const EInOutError& e) {
+                if (!c.refused) return std::string("refused: ") + e.what();
+                if (e.what() != expected) return std::string("the message is ") + e.what();
+                if (view.shows != 0) return "the status window was shown";
+                return "";
+            }
+            return c.refused ? "no error" : "";
+        };
+        // A folder is no file for root either.
+        EXPECT_EQ(folder ? attempt() : qeltest::AsOtherUser(attempt), "");
+        EXPECT_EQ(fs::exists(source + ".enginelog"), !c.refused) << "the engine ran";
+        if (!folder) {
+            EXPECT_EQ(ReadText(blocked), "old\r\n");
+        }
+        // What a compile that ran wrote goes too: the next case starts bare.
+        fs::remove_all(blocked);
+        for (const char* ext : {".enginelog", ".err", ".hex", ".lst", ".sym", ".tre", ".cod"})
+            fs::remove(source + ext);
+    }
 }
 
 TEST_F(CompileDriver, WindowFlagsDecideHoldsAndTheTimer) {

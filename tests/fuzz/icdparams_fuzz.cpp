@@ -1,6 +1,6 @@
 // icd's command line, one parameter a line: a file operation takes the rest
-// of its parameter, the debug log is on only when asked for, and whatever an
-// earlier reading left is cleared.
+// of its parameter and never a cut path, the debug log is on only when asked
+// for, and whatever an earlier reading left is cleared.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -24,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::Expect(read.DebugLog == std::any_of(params.begin(), params.end(), [](auto& p) {
                             return icd::UpperCase(p) == "+DEBUGLOG";
                         }));
+    // A path is never cut: what is taken from a lone parameter that holds
+    // a second "/" is an absolute path.
+    if (params.size() == 1 && params[0].size() > 1 && params[0][0] == '/' &&
+        params[0].find('/', 1) != std::string::npos)
+        for (const std::string* file :
+             {&read.DownloadFile, &read.ReadProgramFile, &read.ReadDataFile})
+            fuzzsupport::Expect(file->empty() || (*file)[0] == '/');
+    // Every parameter is taken by a rule or kept to be named.
+    fuzzsupport::Expect(read.Unread.size() <= params.size());
     fuzzsupport::Expect(read.SerialCheckPort != 7 ||
                         std::any_of(params.begin(), params.end(), [](auto& p) {
                             return icd::UpperCase(p).starts_with("+SERIALCHECK");

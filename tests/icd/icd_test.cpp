@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/inifile.h"
 #include "standins/simicd/simicd.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/support/bigfile.h"
@@ -174,13 +175,18 @@ TEST_F(IcdProgram, DownloadRunsTheProgramAndTheReadBacksEqualTheFile) {
 }
 
 TEST_F(IcdProgram, FailedUnattendedRunsEndWithExitCodeOne) {
-    // A file for another part: the question has no one to say yes.
-    const TRun other = Icd({"-T" + Hex("other.hex", ";PIC18F452\r\n")});
+    // A file for another part: the question has no one to say yes, and the
+    // run says that it stopped.
+    const std::string otherHex = Hex("other.hex", ";PIC18F452\r\n");
+    const TRun other = Icd({"-T" + otherHex});
     EXPECT_EQ(other.exitCode, 1) << other.err;
-    EXPECT_NE(other.err.find("ICD: The detected target name: PIC16F877A does not match the "
-                             "code's target: PIC18F452. Do you want to continue anyway?"),
+    EXPECT_NE(other.err.find("ICD Error: The detected target name: PIC16F877A does not match "
+                             "the code's target: PIC18F452, and without a display nobody can "
+                             "say to continue: " +
+                             otherHex + " was not programmed, and the chip was left as it was\n"),
               std::string::npos)
         << other.err;
+    EXPECT_EQ(other.err.find("Do you want to continue"), std::string::npos) << other.err;
 
     // A damaged file with +L: its error goes to error.txt, and the log of
     // +DEBUGLOG is finished on this way out too.
@@ -343,6 +349,11 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
     WriteText(emptyCoff, "");
     const std::string cut = (dir_ / "cut.cof").string();
     WriteText(cut, ReadText(std::string(QEL_TEST_FIXTURES) + "/coff/p14.cof").substr(0, 300));
+    // A whole COFF file for the part whose code section holds nothing.
+    const std::string noCode = std::string(QEL_TEST_FIXTURES) + "/coff/empty.cof";
+    // A program file of no kind the driver loads.
+    const std::string text = (dir_ / "blink.txt").string();
+    WriteText(text, ReadText(kFixture));
     const std::string left = ": the chip was left as it was";
     const struct {
         const char* what;
@@ -369,6 +380,10 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
         {"a COFF file cut short", "-T" + cut,
          "The file " + cut + " is not a valid COFF file (Coff file '" + cut +
              "' could not read string table length.)" + left},
+        {"a COFF file whose code sections are empty", "-T" + noCode,
+         "The file " + noCode + " holds no program (no code sections)" + left},
+        {"a file of no kind the driver loads", "-T" + text,
+         "Unrecognized file format for file: " + text + left},
         {"a program read into a folder that is not there", "/RA" + (dir_ / "no/read.hex").string(),
          "Could not write file: " + (dir_ / "no/read.hex").string() + " (its folder " +
              (dir_ / "no").string() + " does not exist)"},
@@ -560,6 +575,107 @@ TEST_F(IcdProgram, TheUsbBuildKeepsToItsOwnPortOnAMachineWithComPorts) {
     const TRun read = Icd({"/RA" + (dir_ / "read.hex").string()});
     EXPECT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(port(), "ZUV Umbo40");
+}
+
+// A file's kind is its name's extension: a good COFF file in a folder named
+// like a hex file programs the chip, and a damaged one there is called a
+// damaged COFF file.
+TEST_F(IcdProgram, AFilesKindComesFromItsOwnNameNotItsFolders) {
+    const std::string cof = std::string(QEL_TEST_FIXTURES) + "/pic16/f877a.cof";
+    for (const char* folder : {"my.hexfiles", "v1.obj"}) {
+        SCOPED_TRACE(folder);
+        fs::create_directories(dir_ / folder);
+        const fs::path good = dir_ / folder / "f877a.cof";
+        fs::copy_file(cof, good, fs::copy_options::overwrite_existing);
+        const TRun run = Icd({"-T" + good.string(), "+L"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+        EXPECT_EQ(Chip().program.at(0x0010), 0x3055) << "the COFF file's program";
+
+        const fs::path damaged = dir_ / folder / "damaged.cof";
+        WriteText(damaged, std::string(200, 'x'));
+        const TRun refused = Icd({"-T" + damaged.string(), "+L"});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(ErrorFile(), "The file " + damaged.string() +
+                                   " is not a valid COFF file (Coff file '" + damaged.string() +
+                                   "' does not appear to be a valid COFF file.): the chip was left "
+                                   "as it was\n");
+    }
+    // And a hex file in a folder named like a COFF file is a hex file.
+    fs::create_directories(dir_ / "out.cof");
+    fs::copy_file(kFixture, dir_ / "out.cof" / "blink.hex");
+    const TRun hex = Icd({"-T" + (dir_ / "out.cof" / "blink.hex").string(), "+L"});
+    EXPECT_EQ(hex.exitCode, 0) << hex.err << ErrorFile();
+}
+
+// A COFF file built for another part is refused before the chip is erased,
+// naming both parts: the chip keeps its program.
+TEST_F(IcdProgram, ACoffFileForAnotherPartIsNotProgrammed) {
+    {
+        simicd::TSimIcd icd;
+        ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+        icd.Target()->State().program[0x10] = 0x1234;
+        simicd::SaveStateFile(state_, icd, {"PIC16F877A"});
+    }
+    const std::string p18 = std::string(QEL_TEST_FIXTURES) + "/coff/p18.cof";
+    const TRun run = Icd({"-T" + p18, "+L"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(ErrorFile(),
+              "The detected target name: PIC16F877A does not match the code's target: "
+              "PIC18F452. A COFF file is programmed only into the part it was built for: " +
+                  p18 + " was not programmed, and the chip was left as it was\n");
+    EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "the chip was touched";
+}
+
+// A path is never cut into an option and a file: one given apart from its
+// option, or one that begins with an option's letters, is named and
+// nothing is programmed or read.
+TEST_F(IcdProgram, APathIsNeverCutIntoAnOptionAndAFile) {
+    const std::string read = (dir_ / "read2.hex").string();
+    const std::string radio = "/radio-qeltest-none/x.hex";
+    const TRun apart = Icd({"/RA", read, radio});
+    EXPECT_EQ(apart.exitCode, 1) << apart.err;
+    EXPECT_NE(apart.err.find("The parameter /RA names no file"), std::string::npos) << apart.err;
+    EXPECT_NE(apart.err.find("The parameter " + read + " is a path, not an option"),
+              std::string::npos)
+        << apart.err;
+    EXPECT_NE(apart.err.find("The parameter " + radio + " is a path, not an option"),
+              std::string::npos)
+        << apart.err;
+    EXPECT_FALSE(fs::exists(state_)) << "nothing was connected";
+    EXPECT_FALSE(fs::exists(read));
+}
+
+// A serial PORT past COM9: the port it names or none, never the port of
+// its last digit; a refused one stays in the settings.
+TEST_F(IcdProgram, ASerialPortPastCom9IsThePortItNamesOrNone) {
+    // The serial stand-in alone keeps the state file.
+    qeltest::ScopedEnv noUsb("QEL_FTD2XX", (dir_ / "none.so").string());
+    const fs::path ini = base_ / "zorvu" / "qel.ini";
+    const auto port = [&] {
+        return platform::TIniFile(ini).ReadString("ZER-IZIVUR", "PORT", "<none>");
+    };
+    {
+        simicd::TSimIcd icd;
+        ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+        icd.Target()->State().program[0x10] = 0x1234;
+        simicd::SaveStateFile(state_, icd, {"PIC16F877A"});
+    }
+    for (const char* setting : {"COM13", "COM4294967043"}) {
+        SCOPED_TRACE(setting);
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "3=icd");
+        WriteText(ini, std::string("[ZER-IZIVUR]\r\nPORT=") + setting + "\r\n");
+        const TRun run = Icd({"+S", "-T" + kFixture, "+L"}, false);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(ErrorFile(), "Could not connect: COMM port does not exist\n");
+        EXPECT_EQ(port(), setting);
+        EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "the chip on COM3 was programmed";
+    }
+    qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "13=icd");
+    WriteText(ini, "[ZER-IZIVUR]\r\nPORT=COM13\r\n");
+    const TRun run = Icd({"+S", "-T" + kFixture, "+L"}, false);
+    EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+    EXPECT_EQ(Chip().program.at(0x0010), 0x3055);
+    EXPECT_EQ(port(), "COM13");
 }
 
 TEST_F(IcdProgram, ASecondCopyEndsWithExitCodeFive) {

@@ -154,6 +154,23 @@ TEST_F(TargetLoadSup, TheFileKindFollowsTheLowerCasedNameAndNoticesAreShown) {
     EXPECT_EQ(icd::CodeTarget(File("damaged.cof").string()), "");
 }
 
+TEST(FileKind, IsTheExtensionOfTheFilesOwnName) {
+    const struct {
+        const char* name;
+        bool hex;
+    } cases[] = {
+        {"/home/u/my.hexfiles/blink.cof", false},
+        {"/home/u/v1.obj/blink.cof", false},
+        {"/home/u/out.cof/blink.hex", true},
+        {"BLINK.HEX", true},
+        {"/p/blink.obj", true},
+        {"/p/blink.hex.cof", false},
+        {"/p/hex", false},
+        {"/p/blink.hexa", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(icd::IsHexFileName(c.name), c.hex) << c.name;
+}
+
 TEST_F(TargetLoadSup, DetectionFailureExplainsTheFirmwareFamilies) {
     const std::string hex = Hex("a.hex", {});
     usb_->fail("DBG_GET_TARGET_NAME", "Could not detect target chip");

@@ -457,6 +457,30 @@ TEST_F(ReadOnlyInstall, ZuvcCompilesAndItsSetupSaysWhatItCouldNotWrite) {
     }
     EXPECT_FALSE(fs::exists(shared / "blink.enginelog"));
 
+    // The program a compile under sudo left behind, root's and read-only:
+    // no compile is reported clean over it, and it names the file.
+    const fs::path hex = Blink() / "blink.hex";
+    // Run by another user than root the test keeps the file its own, and
+    // read-only to its owner all the same.
+    if (qeltest::RunsAsRoot()) {
+        ASSERT_EQ(::chown(hex.c_str(), 0, 0), 0);
+    }
+    fs::permissions(hex, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string old = ReadText(hex);
+    const TRun stale = User({Program("zuvc/zuvc"), "+ST", "blink.c"}, Blink());
+    EXPECT_EQ(stale.exitCode, 1);
+    EXPECT_EQ(stale.err, "ZUV C Compiler: The compiler cannot write its output file " +
+                             hex.string() + ": Permission denied\n");
+    EXPECT_EQ(ReadText(hex), old);
+
+    // A source in the root folder that is not there is named, and no
+    // setup runs for its first letter.
+    const TRun missing = User({Program("zuvc/zuvc"), "+ST", "/srv-qeltest-none.c"}, Home());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              "ZUV C Compiler: Cannot read the source file /srv-qeltest-none.c: No such file or "
+              "directory\n");
+
     const TRun setup = User({Program("zuvc/zuvc"), "+SETUP"}, Home());
     EXPECT_EQ(setup.exitCode, 1);
     EXPECT_EQ(setup.err, Notice() + "\nCould not write " + Program("zuvc.ini") +

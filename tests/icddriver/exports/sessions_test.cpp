@@ -188,6 +188,40 @@ TEST_P(Sessions, ADownloadTheTargetCannotTakeIsRefusedInTheLoadersWords) {
     }
 }
 
+// A COFF file built for another part names both parts, and the chip keeps
+// what it held; the right file programs it, in a folder whose name reads
+// like another kind of file too.
+TEST_P(Sessions, ACoffFileBuiltForAnotherPartLeavesTheChipAsItWas) {
+    ASSERT_EQ(Establish(), 1) << Error();
+    TShort hex(Fixture("pic16", "f877a.hex"));
+    uint8_t debug = 0;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+    // Whether the chip holds file, as a verification finds it.
+    const auto holds = [&](TShort& file) {
+        uint32_t size = 7;
+        EXPECT_EQ(d_->DBG_VERIFY_HEX_FILE_(file.buf, nullptr, err_, 255), 1) << Error();
+        EXPECT_EQ(d_->DBG_GET_VERIFICATION_RESULTS_(nullptr, 0, &size, err_), 1) << Error();
+        return size == 0;
+    };
+
+    TShort other(Fixture("coff", "p18.cof"));
+    const std::string refused =
+        "p18.cof was built for the PIC18F452, not for the PIC16F877A that is attached";
+    EXPECT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(other.buf, &debug, nullptr, err_, 255), 0);
+    EXPECT_EQ(Error(), refused);
+    EXPECT_TRUE(holds(hex)) << "the chip was erased or written";
+    EXPECT_EQ(d_->DBG_VERIFY_HEX_FILE_(other.buf, nullptr, err_, 255), 0);
+    EXPECT_EQ(Error(), refused);
+
+    const auto folder = dir_ / "v1.hex" / "my.obj";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Fixture("pic16", "f877a.cof"), folder / "f877a.cof");
+    TShort coff((folder / "f877a.cof").string());
+    EXPECT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(coff.buf, &debug, nullptr, err_, 255), 1) << Error();
+    EXPECT_TRUE(holds(coff));
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
 // A line that carries the ICD's talk at the speeds it starts at but fails
 // at the one the settings ask for: the connection is refused, saying so and
 // leaving no port; at a speed the line holds it is made.

@@ -186,6 +186,27 @@ TEST_F(ZuvUsb, APortThatNamesAMissingDeviceIsReported) {
     EXPECT_FALSE(Connect("Umbo402"));
     EXPECT_EQ(Error().rfind("Could not open the USB port. ", 0), 0u) << Error();
     EXPECT_EQ(d_->DBG_LOCK_(), 0);
+
+    // Devices 1 to 3 are there: a setting's index is its whole number,
+    // never its last digit, and a number no device name goes with is no
+    // port at all. Device 3 (no ICD) is never opened for them.
+    const auto add = standIn_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device");
+    for (int i = 1; i <= 3; ++i) ASSERT_EQ(add(0x0403, 0x6001, "Other", "X"), i);
+    const struct {
+        const char* port;
+        const char* error;  // its start
+    } cases[] = {
+        {"Umbo4013", "Could not open the USB port. "},
+        {"COM13", "COMM port does not exist"},
+        {"COM4294967043", "COMM port does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        EXPECT_FALSE(Connect(c.port));
+        EXPECT_EQ(Error().rfind(c.error, 0), 0u) << Error();
+        EXPECT_EQ(d_->DBG_LOCK_(), 0);
+    }
+    EXPECT_TRUE(Connect("Umbo40")) << Error();
 }
 
 // BAUD_RATE of the settings: a rate the ICD lacks, or none, connects at the

@@ -199,8 +199,8 @@ TEST_F(ZuvIcd, EachIcdIsConnectedWithItsOptionLines) {
         {"1=vorka,3=loopback", "Com1", "ZUV VORKA 2.05", "", "Com1,Com3;Com1"},
         // The minor number without its top bit, in lower-case hexadecimal.
         {"1=microchip,3=loopback", "Com1", "MC b.05", "", "Com1,Com3;Com1"},
-        // Only the last character counts.
-        {"2=icd,3=loopback", "Com12", "ZUV 2.05", "PIC16F877A", "Com2,Com3;Com2"},
+        // The whole number counts: COM12, not COM2, past the ports listed.
+        {"2=loopback,12=icd", "Com12", "ZUV 2.05", "PIC16F877A", "Com2;Com12"},
         // The list runs to the last port there is.
         {"3=loopback,9=icd", "Com9", "ZUV 2.05", "PIC16F877A", "Com3,Com9;Com9"},
     };
@@ -272,6 +272,9 @@ TEST_F(ZuvIcd, WhatCannotBeUsedIsReported) {
          nullptr},
         {"1=icd", "Com5", 0, false, "COMM port does not exist", nullptr},
         {"1=icd", "ComX", 0, false, "COMM port does not exist", nullptr},
+        // Never the port of the last digit.
+        {"3=icd", "COM13", 0, false, "COMM port does not exist", nullptr},
+        {"3=icd", "COM4294967043", 0, false, "COMM port does not exist", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ports + std::string(" ") + c.setting);

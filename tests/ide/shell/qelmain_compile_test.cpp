@@ -554,6 +554,32 @@ TEST_F(CompileModel, AFolderTheUserCannotWriteIsNamedWithTheReason) {
     EXPECT_FALSE(fs::exists(work / "blink.enginelog"));
 }
 
+// The program a compile under sudo left in the user's folder, read-only
+// to him: Compile names it, and the compile is no success, so the debugger
+// does not reload the old program into the chip.
+TEST_F(CompileModel, AnOutputTheUserCannotWriteIsNamedAndTheCompileIsNoSuccess) {
+    const std::string src = File("blink.c", "int a;\r\n");
+    model.doopenbyext(src, false);
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    qeltest::GiveToOtherUser(dir.Path());
+    const std::string hex = File("blink.hex", "old\r\n");
+    fs::permissions(hex, fs::perms::owner_read | fs::perms::others_read);
+    const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+        model.Compile1Click();
+        const std::string expected =
+            "The compiler cannot write its output file " + hex + ": Permission denied";
+        if (ui.History().size() != 1 || ui.History()[0].text != expected)
+            return "the boxes: " + ui.HistoryText();
+        if (site.afterCompile != 0) return "the compile counted as a success";
+        if (!model.Action("ActionCompile").enabled) return "Compile stays disabled";
+        return "";
+    });
+    EXPECT_EQ(outcome, "");
+    EXPECT_EQ(ReadText(hex), "old\r\n");
+    EXPECT_FALSE(fs::exists(work / "blink.enginelog"));
+}
+
 TEST_F(CompileModel, CompileWhileOneRunsDoesNothing) {
     const std::string src = File("m.c", "int a;\r\n");
     model.doopenbyext(src, false);
