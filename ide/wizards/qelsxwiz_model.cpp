@@ -350,7 +350,7 @@ void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSx
         return WriteNewProject(
             w.general.MAIN_NAME.caption, SxHeaderName, [&](const std::string& c) {
                 const std::string h = SxHeaderName(c);
-                WriteSourceFiles(c, SxMainFileText(w, h), h, SxHeaderFileText(w));
+                WriteSourceFiles({{c, SxMainFileText(w, h)}, {h, SxHeaderFileText(w)}});
                 cFile = c;
                 hFile = h;
             });

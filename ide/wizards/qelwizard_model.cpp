@@ -218,15 +218,20 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
                 const TWizardOutput out = OutputNames(main);
                 // Both texts first: a data file that cannot be read stops
                 // the run before anything is written.
-                const std::string cText = MainFileText(w, out.hFile);
-                const std::string hText = HeaderFileText(w);
-                WriteSourceFiles(out.cFile, cText, out.hFile, hText);
+                std::vector<TProjectFile> files = {{out.cFile, MainFileText(w, out.hFile)},
+                                                   {out.hFile, HeaderFileText(w)}};
+                // An existing project file is kept; a new one is written with
+                // the sources, all or none.
+                TProjectFile project;
                 try {
-                    qelmnew::WriteProjectFile(out.projectBase, out.projectExt, w.record.MplabId(),
-                                              w.Byte(530), ExistingFolders(includeDirs));
+                    if (qelmnew::ProjectFileText(
+                            out.projectBase, out.projectExt, w.record.MplabId(), w.Byte(530),
+                            ExistingFolders(includeDirs), project.path, project.text))
+                        files.push_back(std::move(project));
                 } catch (const shell::EInOutError& e) {
                     throw platform::EFileWriteError(e.what());
                 }
+                WriteSourceFiles(files);
                 cFile = out.cFile;
                 hFile = out.hFile;
             });

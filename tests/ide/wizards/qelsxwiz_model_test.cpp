@@ -530,6 +530,26 @@ TEST_F(SxWizard, ARefusedWriteOffersAnotherFolderAndKeepsTheEntries) {
     EXPECT_FALSE(fs::exists(gone));
 }
 
+// A header that cannot be written (a folder of its name stands there)
+// leaves no main file behind.
+TEST_F(SxWizard, AHeaderThatCannotBeWrittenLeavesNoMainFile) {
+    TSxWizard w;
+    const fs::path half = base.Work() / "half";
+    fs::create_directory(half.string() + ".h");
+    fs::create_directory(base.Work() / "other");
+    ui.AnswerFile(half.string());
+    ui.Answer(platform::ui::qrYes);  // replace what stands there
+    ui.AnswerFile((base.Work() / "other" / "half").string());
+    std::string cFile, hFile;
+    RunSxWizard(w, cFile, hFile, [](TSxWizard&, const TWizardOk&) { return true; });
+    EXPECT_NE(ui.HistoryText().find("New project: Unable to write to " + half.string() +
+                                    ".h: Is a directory\n"),
+              std::string::npos)
+        << ui.HistoryText();
+    EXPECT_FALSE(fs::exists(half.string() + ".c"));
+    EXPECT_EQ(cFile, (base.Work() / "other" / "half.c").string());
+}
+
 TEST_F(SxWizard, CancellingTheDialogOrTheWizardWritesNothing) {
     TSxWizard w;
     std::string c = "x", h = "y";

@@ -878,6 +878,30 @@ TEST_F(PicWizard, ARefusedWriteKeepsEveryEntryAndOffersAnotherFolder) {
     EXPECT_FALSE(fs::exists(gone));
 }
 
+// The main file, the header and the project file are put in place together
+// or not at all: a header that cannot be written (a folder of its name
+// stands there) leaves no main file or project file behind.
+TEST_F(PicWizard, AHeaderThatCannotBeWrittenLeavesNothingHalfWritten) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    const fs::path half = base.Work() / "half";
+    fs::create_directory(half.string() + ".h");
+    fs::create_directory(base.Work() / "other");
+    ui.AnswerFile(half.string());
+    ui.Answer(platform::ui::qrYes);  // replace what stands there
+    ui.AnswerFile((base.Work() / "other" / "half").string());
+    std::string cFile, hFile;
+    RunPicWizard(w, cFile, hFile, "", [](TPicWizard&, const TWizardOk&) { return true; });
+    EXPECT_EQ(ui.HistoryText(), "Confirm Save: " + half.string() +
+                                    ".h\nalready exists. Do you want to replace it?\n"
+                                    "New project: Unable to write to " +
+                                    half.string() +
+                                    ".h: Is a directory\nChoose another folder for the project.\n");
+    for (const char* ext : {".c", ".pjt"}) EXPECT_FALSE(fs::exists(half.string() + ext)) << ext;
+    EXPECT_EQ(cFile, (base.Work() / "other" / "half.c").string());
+    EXPECT_TRUE(fs::exists(base.Work() / "other" / "half.pjt"));
+}
+
 TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
     struct Case {
         const char* device;
