@@ -484,9 +484,11 @@ QWidget* Tfqelwizard::CommunicationsPage() {
     auto* use = Named(new QCheckBox(rs232), "NP_RS232");
     binder_->Bind(use, c.NP_RS232, update);
     grid->addWidget(use, 0, 0, 1, 2);
-    int row = 1;
-    for (auto [field, name, caption] : {std::tuple{&c.np_rs232x, "np_rs232x", ""},
-                                        {&c.NP_rs232_p, "NP_rs232_p", "Parity:"},
+    auto* streams = Named(new QComboBox(rs232), "np_rs232x");
+    binder_->Bind(streams, c.np_rs232x, [this] { np_rs232xChange(model_); });
+    AddRow(grid, 1, "", streams);
+    int row = 2;
+    for (auto [field, name, caption] : {std::tuple{&c.NP_rs232_p, "NP_rs232_p", "Parity:"},
                                         {&c.np_rs232_x, "np_rs232_x", "Transmit:"},
                                         {&c.np_rs232_r, "np_rs232_r", "Receive:"},
                                         {&c.np_rs232_bit, "np_rs232_bit", "Bits"}}) {
