@@ -134,6 +134,7 @@ void BuildRs232Text(TPicWizard& w) {
     const int stream = c.np_rs232x.itemIndex;
     if (stream < 0 || stream >= 4) return;
     const size_t n = static_cast<size_t>(stream);
+    w.rs232Shown = stream;
     std::string& text = w.rs232Texts[n];
     TPicWizard::TRs232Pins& pins = w.rs232Pins[n];
     if (!c.NP_RS232.checked) {
@@ -196,7 +197,16 @@ void ShowStream(TPicWizard& w, int n) {
 }
 
 void np_rs232xChange(TPicWizard& w) {
-    ShowStream(w, w.communications.np_rs232x.itemIndex);
+    TComboBox& streams = w.communications.np_rs232x;
+    const int chosen = streams.itemIndex;
+    // What was typed for the stream shown (the baud field runs nothing)
+    // stays with it.
+    if (w.rs232Shown >= 0 && w.rs232Shown != chosen) {
+        streams.itemIndex = w.rs232Shown;
+        BuildRs232Text(w);
+        streams.itemIndex = chosen;
+    }
+    ShowStream(w, chosen);
     update_communications_page(w);
 }
 

@@ -222,6 +222,7 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
     w.ccpUsage = {};
     w.rs232Texts = {};
     w.rs232Pins = {};
+    w.rs232Shown = -1;
     update_general_page(w);
 
     std::string mainFile;

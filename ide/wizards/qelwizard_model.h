@@ -381,6 +381,9 @@ class TPicWizard {
              enablePin = false;
     };
     std::array<TRs232Pins, 4> rs232Pins;
+    // The stream whose line the page's choices last made (-1 none): its
+    // choices are taken before another stream is shown.
+    int rs232Shown = -1;
     bool sameLineBraces = false;
     int shownPage = 0;
 
@@ -513,8 +516,10 @@ void update_communications_page(TPicWizard& w);
 // and its pins marked.
 void BuildRs232Text(TPicWizard& w);
 std::string CommunicationsPageCode(TPicWizard& w, int section);
-// Choosing a stream (np_rs232x): a stream that has a line shows the
-// choices it was made with; another is made from the choices shown.
+// Choosing a stream (np_rs232x): the choices shown are taken first for the
+// stream they showed (the baud field runs nothing of its own); then a
+// stream that has a line shows the choices it was made with, and another is
+// made from the choices shown.
 void np_rs232xChange(TPicWizard& w);
 // Selects stream n (0 to 3) and shows the choices its line was made with.
 void ShowStream(TPicWizard& w, int n);
