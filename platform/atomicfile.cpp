@@ -70,18 +70,37 @@ bool CanWriteFileAtomically(const fs::path& path) {
     }
 }
 
-void WriteFileAtomically(const fs::path& path, std::string_view content, TDurability durability) {
-    // The checks of IsReadOnlyFile, each with its reason.
+namespace {
+
+// A file written whole beside the one it is to replace, waiting for the
+// rename that puts it in place.
+struct TStagedAtomicFile {
+    fs::path path;    // as the caller named it
+    fs::path target;  // the end of its links, which the rename replaces
+    std::string temp;
+    bool existed = false;
+};
+
+// Writes content to a temporary file beside path's target, with the target's
+// permissions. Throws EFileWriteError naming path and the reason, leaving no
+// temporary file, when path cannot be written.
+TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content,
+                                  TDurability durability) {
+    // The checks of IsReadOnlyFile, each with its reason; a folder where the
+    // file would go is told before anything is written.
     if (struct stat st{}; ::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) Fail(path, EISDIR);
         if ((st.st_mode & S_IWUSR) == 0)
             throw EFileWriteError("Unable to write to " + path.string() +
                                   ": the file is read-only");
         if (::access(path.c_str(), W_OK) != 0) Fail(path, errno);
     }
-    const fs::path target = LinkTarget(path);
-    const fs::path dir = FolderOf(target);
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
+    TStagedAtomicFile staged;
+    staged.path = path;
+    staged.target = LinkTarget(path);
+    const fs::path dir = FolderOf(staged.target);
+    staged.temp = (dir / ("." + staged.target.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(staged.temp.data());
     if (fd < 0) Fail(path, errno);
     // From here on the temporary file goes again on every way out but the
     // rename.
@@ -101,24 +120,62 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, TDurabi
     }
     struct stat st {};
     mode_t mode = 0644;
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    staged.existed = ::stat(staged.target.c_str(), &st) == 0;
+    if (staged.existed) mode = st.st_mode & 07777;
     ok = ok && ::fchmod(fd, mode) == 0 && (durability == TDurability::Visible || ::fsync(fd) == 0);
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         saved = errno;
     }
-    if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
     if (!ok) {
-        ::unlink(tmpl.c_str());
+        ::unlink(staged.temp.c_str());
         Fail(path, saved);
+    }
+    return staged;
+}
+
+// Puts a staged file in place; on failure its temporary file goes and
+// EFileWriteError names the file.
+void CommitAtomicFile(const TStagedAtomicFile& staged, TDurability durability) {
+    if (::rename(staged.temp.c_str(), staged.target.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(staged.temp.c_str());
+        Fail(staged.path, saved);
     }
     // The new content is whole in place; a folder that cannot be synced
     // does not undo that, so only the file's own fsync decides success.
-    if (durability == TDurability::Durable) SyncFolder(dir);
+    if (durability == TDurability::Durable) SyncFolder(FolderOf(staged.target));
+}
+
+}  // namespace
+
+void WriteFileAtomically(const fs::path& path, std::string_view content, TDurability durability) {
+    CommitAtomicFile(StageAtomicFile(path, content, durability), durability);
+}
+
+void WriteFilesAtomically(const std::vector<TFileContent>& files, TDurability durability) {
+    std::vector<TStagedAtomicFile> staged;
+    const auto dropTemps = [&staged](size_t from) {
+        for (size_t i = from; i < staged.size(); ++i) ::unlink(staged[i].temp.c_str());
+    };
+    try {
+        for (const TFileContent& file : files)
+            staged.push_back(StageAtomicFile(file.path, file.content, durability));
+    } catch (const EFileWriteError&) {
+        dropTemps(0);
+        throw;
+    }
+    for (size_t i = 0; i < staged.size(); ++i) {
+        try {
+            CommitAtomicFile(staged[i], durability);
+        } catch (const EFileWriteError&) {
+            dropTemps(i + 1);
+            for (size_t j = 0; j < i; ++j)
+                if (!staged[j].existed) ::unlink(staged[j].target.c_str());
+            throw;
+        }
+    }
 }
 
 TFileLock::TFileLock(const fs::path& path) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -35,6 +36,18 @@ enum class TDurability { Durable, Visible };
 // temporary file is left. The new file keeps the old one's permissions.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
+
+// Files that belong together (a program's source and its header): each is
+// written as WriteFileAtomically writes one, but none is put in place until
+// every one is whole beside its target, so a file that cannot be written
+// leaves all of them as they were. Should a rename still fail after that, the
+// files this call made anew go again; a replaced one keeps its new content.
+struct TFileContent {
+    std::filesystem::path path;
+    std::string_view content;
+};
+void WriteFilesAtomically(const std::vector<TFileContent>& files,
+                          TDurability durability = TDurability::Durable);
 
 // An exclusive lock on an existing file, held between processes while one
 // reads the file, changes it and replaces it, so that two programs changing

@@ -348,8 +348,10 @@ void TFrmEditorProperties::ShowOptions() {
 QLineEdit* TFrmEditorProperties::ReadControls() {
     TEditorOptions& o = options_;
     QLineEdit* bad = nullptr;
-    const auto number = [&bad](QLineEdit* field, const char* hint, int& value) {
-        if (!ReadIntegerField(field->text().toStdString(), hint, value) && bad == nullptr)
+    // A field that holds no number, or one its option does not take, keeps
+    // its value; the first such field is where the dialog stays.
+    const auto number = [&bad](QLineEdit* field, const char* hint, int min, int max, int& value) {
+        if (!ReadIntegerField(field->text().toStdString(), hint, min, max, value) && bad == nullptr)
             bad = field;
     };
     o.VScroll = chkVScroll_->isChecked();
@@ -359,12 +361,12 @@ QLineEdit* TFrmEditorProperties::ReadControls() {
     o.AutoIndent = chkAutoIndent_->isChecked();
     o.WordStar = chkWordStar_->isChecked();
     o.AutoPositionBrace = chkAutoBrace_->isChecked();
-    number(edtTabSize_, "Tab size", o.TabSize);
+    number(edtTabSize_, "Tab size", TEditorBase::kMinTabSize, TEditorBase::kMaxTabSize, o.TabSize);
     o.RealTabs = rbKeepTabs_->isChecked();
     o.LeftMarginVisible = chkLeftMargin_->isChecked();
-    number(edtLeftMargin_, "Left margin width", o.LeftMarginWidth);
+    number(edtLeftMargin_, "Left margin width", 0, kMaxLeftMarginWidth, o.LeftMarginWidth);
     o.RightMarginVisible = chkRightMargin_->isChecked();
-    number(edtRightMargin_, "Right margin", o.RightMarginWidth);
+    number(edtRightMargin_, "Right margin", 0, TEditorBase::kMaxColumn, o.RightMarginWidth);
     o.LineNumbersVisible = chkLineNumbers_->isChecked();
     o.Font = EditorFont();
     o.ColorSpeed = cbSpeed_->currentIndex();

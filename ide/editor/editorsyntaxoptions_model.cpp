@@ -160,6 +160,19 @@ bool ReadIntegerField(std::string_view text, std::string_view hint, int& value) 
     return false;
 }
 
+bool ReadIntegerField(std::string_view text, std::string_view hint, int min, int max, int& value) {
+    int number = value;
+    if (!ReadIntegerField(text, hint, number)) return false;
+    if (number < min || number > max) {
+        platform::ui::Ui().MessageBox(std::string(hint) + " must be a number from " +
+                                          std::to_string(min) + " to " + std::to_string(max),
+                                      "Error", platform::ui::TBoxKind::Error);
+        return false;
+    }
+    value = number;
+    return true;
+}
+
 namespace {
 
 // What the size box takes: up to three digits, else the default size.

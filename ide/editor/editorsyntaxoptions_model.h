@@ -53,6 +53,10 @@ void WriteEditorOptions(platform::TIniFile& ini, const TEditorOptions& options);
 // ("Error converting the value to integer in " and the field's hint) and
 // leaves value as it was: false then.
 bool ReadIntegerField(std::string_view text, std::string_view hint, int& value);
+// The same for a field whose option takes min to max only: a number outside
+// is reported too (the hint, then "must be a number from" min "to" max), and
+// leaves value as it was.
+bool ReadIntegerField(std::string_view text, std::string_view hint, int min, int max, int& value);
 
 // The font sizes the size box offers.
 constexpr int kMinFontSize = 7, kMaxFontSize = 30;

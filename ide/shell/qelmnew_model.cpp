@@ -58,11 +58,9 @@ bool ReadTemplate(const fs::path& path, std::vector<std::string>& lines) {
     return true;
 }
 
-// Fills a new project file from a template. The whole text is written in one
-// step, so a failure leaves no half-copied file behind.
-void WriteFromTemplate(const std::string& name, const std::string& ext, uint16_t mplabId,
-                       uint8_t family, const std::string& includeDirs, const char* templateName,
-                       const std::string& target) {
+// A new project file's text from a template.
+std::string TemplateText(const std::string& name, const std::string& ext, uint16_t mplabId,
+                         uint8_t family, const std::string& includeDirs, const char* templateName) {
     std::vector<std::string> lines;
     ReadTemplate(shell::ShellFolders().compilerDir / templateName, lines);
     TTemplateValues values;
@@ -73,6 +71,12 @@ void WriteFromTemplate(const std::string& name, const std::string& ext, uint16_t
     values.family = family;
     std::string text;
     for (const auto& line : lines) text += ExpandTemplateLine(line, values) + "\r\n";
+    return text;
+}
+
+// The whole text is written in one step, so a failure leaves no half-copied
+// file behind.
+void WriteProjectText(const std::string& target, const std::string& text) {
     try {
         platform::WriteFileAtomically(target, text);
     } catch (const std::exception& e) {
@@ -146,14 +150,23 @@ std::string ExpandTemplateLine(std::string_view line, const TTemplateValues& val
     return out;
 }
 
-void WriteProjectFile(const std::string& name, const std::string& ext, uint16_t mplabId,
-                      uint8_t family, const std::string& includeDirs) {
+bool ProjectFileText(const std::string& name, const std::string& ext, uint16_t mplabId,
+                     uint8_t family, const std::string& includeDirs, std::string& target,
+                     std::string& text) {
     std::string base = name;
     if (base.find(".C", NameStart(base)) != std::string::npos) base = CutAtFirstDot(base);
     // Every reader looks for ".pjt"; file names here are case-sensitive.
-    const std::string target = base + ".pjt";
-    if (PathExists(target)) return;
-    WriteFromTemplate(base, ext, mplabId, family, includeDirs, "DEFAULT.PJT", target);
+    if (PathExists(base + ".pjt")) return false;
+    text = TemplateText(base, ext, mplabId, family, includeDirs, "DEFAULT.PJT");
+    target = base + ".pjt";
+    return true;
+}
+
+void WriteProjectFile(const std::string& name, const std::string& ext, uint16_t mplabId,
+                      uint8_t family, const std::string& includeDirs) {
+    std::string target, text;
+    if (ProjectFileText(name, ext, mplabId, family, includeDirs, target, text))
+        WriteProjectText(target, text);
 }
 
 void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t mplabId,
@@ -161,7 +174,7 @@ void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t
     const std::string base = CutAtFirstDot(name);
     const std::string target = base + ".mcp";
     if (PathExists(target)) return;
-    WriteFromTemplate(base, ext, mplabId, family, includeDirs, "DEFAULT.MCP", target);
+    WriteProjectText(target, TemplateText(base, ext, mplabId, family, includeDirs, "DEFAULT.MCP"));
 }
 
 // ------------------------------------------------------------------ the dialog

@@ -46,6 +46,13 @@ std::string ExpandTemplateLine(std::string_view line, const TTemplateValues& val
 // (nothing is written).
 void WriteProjectFile(const std::string& name, const std::string& ext, uint16_t mplabId,
                       uint8_t family, const std::string& includeDirs);
+// What WriteProjectFile writes, for a caller that writes it together with
+// other files: false, target and text untouched, when the project file exists
+// and is kept; else target is its path and text its content. Throws
+// shell::EInOutError naming a template larger than a project file can be.
+bool ProjectFileText(const std::string& name, const std::string& ext, uint16_t mplabId,
+                     uint8_t family, const std::string& includeDirs, std::string& target,
+                     std::string& text);
 // The same for name + ".mcp" from DEFAULT.MCP.
 void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t mplabId,
                        uint8_t family, const std::string& includeDirs);

@@ -4,6 +4,7 @@
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "ide/wizards/wizbaud.h"
 #include "platform/ui.h"
 
 namespace wizards {
@@ -311,22 +312,100 @@ std::string SxHeaderFileText(TSxWizard& w) {
     return HeaderFileText(w.general.NP_DEVICE.Selected(), AssembledSxPages(w));
 }
 
-std::string SxTypedFieldsError(TSxWizard& w) {
+namespace {
+
+// A number field's value past its range, named as field; empty when it is
+// within.
+std::string SxRangeError(const char* field, const TNumberEdit& number) {
+    if (number.value >= number.minValue && number.value <= number.maxValue) return {};
+    return std::string(field) + ": " + std::to_string(number.value) +
+           " is not a number the field takes; enter one from " + std::to_string(number.minValue) +
+           " to " + std::to_string(number.maxValue) + ".";
+}
+
+std::string SxCommunicationsError(TSxWizard& w) {
     const TSxCommunicationsPage& c = w.communications;
+    const int64_t clock = w.general.np_clock.value;
+    std::vector<TPinRole> roles;
+    if (c.NP_RS232.checked) {
+        const int64_t baud = c.np_rs232_b.value;
+        if (baud <= 0) return "Baud: enter the rate in bits per second, such as 9600.";
+        if (baud > c.np_rs232_b.maxValue)
+            return "Baud: " + std::to_string(baud) +
+                   " is more than the field takes; enter the rate in bits per second, at most " +
+                   std::to_string(c.np_rs232_b.maxValue) + ".";
+        // The SX makes its UART in software, and runs an instruction a
+        // clock.
+        if (!MakesRate(SoftwareUartGenerator(1), clock, double(baud)))
+            return "Baud: a " + std::to_string(clock) + " Hz clock cannot make " +
+                   std::to_string(baud) +
+                   " bits per second within 3%; enter another rate, or another clock on the "
+                   "General page.";
+        roles.push_back(
+            {c.np_rs232_x.Selected(), "Transmit", "the transmit pin", "transmit", "RS232_XMIT"});
+        roles.push_back(
+            {c.np_rs232_r.Selected(), "Receive", "the receive pin", "receive", "RS232_RCV"});
+    }
+    if (c.NP_I2C.checked) {
+        roles.push_back(
+            {c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", "I2C_SDA"});
+        roles.push_back(
+            {c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", "I2C_SCL"});
+    }
+    // The SX Wizard's marks are the uses its pages make of the pins.
+    size_t failed = 0;
+    return PinRolesError(w.pins, roles, true, failed);
+}
+
+std::string SxTimersError(TSxWizard& w) {
+    if (!w.HasTimers()) return {};
+    for (const auto& [box, name] :
+         {std::pair{&w.other.t1_box, " (Timer 1)"}, std::pair{&w.other.t2_box, " (Timer 2)"}}) {
+        const std::string n = name;
+        const int mode = CheckedIndex(box->mode);
+        std::string error;
+        if (mode == 1) {
+            error = SxRangeError(("PWM frequency" + n).c_str(), box->pwmf);
+            if (error.empty()) error = SxRangeError(("Duty" + n).c_str(), box->pwmd);
+        } else if (mode == 2) {
+            error = SxRangeError(("Compare Value" + n).c_str(), box->comp1);
+            if (error.empty()) error = SxRangeError(("Compare Value" + n).c_str(), box->comp2);
+        }
+        if (!error.empty()) return error;
+    }
+    return {};
+}
+
+}  // namespace
+
+TCodeNames SxCodeNames(TSxWizard& w) {
+    TCodeNames names;
+    names.AddCode(SxHeaderFileText(w));
+    // The main file's include line, which names the header, is not read.
+    names.AddCode(SxMainFileText(w, "main.h"));
+    names.Add("TRUE");
+    names.Add("FALSE");
+    return names;
+}
+
+std::string SxTypedFieldsError(TSxWizard& w) {
+    const TCodeNames code = SxCodeNames(w);
     return FirstFieldError(
         {{"General",
           [&w] {
-              return w.general.np_clock.value > 0
-                         ? std::string()
-                         : "Oscillator Frequency: enter the clock in Hz, such as 20000000.";
+              const TNumberEdit& clock = w.general.np_clock;
+              if (clock.value <= 0)
+                  return std::string(
+                      "Oscillator Frequency: enter the clock in Hz, such as 20000000.");
+              if (clock.value > clock.maxValue)
+                  return "Oscillator Frequency: " + std::to_string(clock.value) +
+                         " is more than the field takes; enter the clock in Hz, at most " +
+                         std::to_string(clock.maxValue) + ".";
+              return std::string();
           }},
-         {"Communications",
-          [&c] {
-              return !c.NP_RS232.checked || c.np_rs232_b.value > 0
-                         ? std::string()
-                         : "Baud: enter the rate in bits per second, such as 9600.";
-          }},
-         {"I/O Pins", [&w] { return PinNamesError(w.pins); }}},
+         {"Communications", [&w] { return SxCommunicationsError(w); }},
+         {"Other", [&w] { return SxTimersError(w); }},
+         {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},
         [&w](const std::string& caption) {
             for (int page = 0; page < kSxPageCount; ++page)
                 if (SxWizardPages()[size_t(page)].caption == caption) ShowSxPage(w, page);
@@ -350,7 +429,7 @@ void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSx
         return WriteNewProject(
             w.general.MAIN_NAME.caption, SxHeaderName, [&](const std::string& c) {
                 const std::string h = SxHeaderName(c);
-                WriteSourceFiles(c, SxMainFileText(w, h), h, SxHeaderFileText(w));
+                WriteSourceFiles({{c, SxMainFileText(w, h)}, {h, SxHeaderFileText(w)}});
                 cFile = c;
                 hFile = h;
             });

@@ -225,11 +225,16 @@ std::string SxHeaderFileText(TSxWizard& w);
 // The header's name: the main file's with its extension replaced by ".h".
 std::string SxHeaderName(const std::string& cFile);
 
+// The names the project's code has: those of the texts it is about to be
+// written with, TRUE and FALSE.
+TCodeNames SxCodeNames(TSxWizard& w);
 // What keeps OK from writing the project: a message that names the first
-// typed field whose value no compiler takes (the clock, the baud rate while
-// RS-232 is used, the names on the I/O Pins page), with the page that holds
-// it shown; empty when every one can be written. The pins are those
-// PrepareSxCode marked.
+// typed field whose value no compiler takes (the clock; while RS-232 is used
+// the baud rate, which the clock must make; a pin that serves two roles of
+// the #use lines, or one of them and another page's use; the timers' compare
+// values, PWM frequency and duty; the names on the I/O Pins page), with the
+// page that holds it shown; empty when every one can be written. The pins
+// are those PrepareSxCode marked.
 std::string SxTypedFieldsError(TSxWizard& w);
 
 // Shows the wizard modally; true when it closes with OK. The window's OK

@@ -478,9 +478,11 @@ QWidget* Tfqelwizard::CommunicationsPage() {
     auto* use = Named(new QCheckBox(rs232), "NP_RS232");
     binder_->Bind(use, c.NP_RS232, update);
     grid->addWidget(use, 0, 0, 1, 2);
-    int row = 1;
-    for (auto [field, name, caption] : {std::tuple{&c.np_rs232x, "np_rs232x", ""},
-                                        {&c.NP_rs232_p, "NP_rs232_p", "Parity:"},
+    auto* streams = Named(new QComboBox(rs232), "np_rs232x");
+    binder_->Bind(streams, c.np_rs232x, [this] { np_rs232xChange(model_); });
+    AddRow(grid, 1, "", streams);
+    int row = 2;
+    for (auto [field, name, caption] : {std::tuple{&c.NP_rs232_p, "NP_rs232_p", "Parity:"},
                                         {&c.np_rs232_x, "np_rs232_x", "Transmit:"},
                                         {&c.np_rs232_r, "np_rs232_r", "Receive:"},
                                         {&c.np_rs232_bit, "np_rs232_bit", "Bits"}}) {
@@ -643,7 +645,7 @@ QWidget* Tfqelwizard::OtherPage() {
     auto* settingsGrid = new QGridLayout(settings);
     auto* mode = Named(new QGroupBox(settings), "ccp1mode");
     binder_->Bind(mode, o.ccp1mode, update);
-    settingsGrid->addWidget(mode, 0, 0, 2, 1);
+    settingsGrid->addWidget(mode, 0, 0, 3, 1);
     // The option groups of the mode in use; the others stand away.
     const auto placed = [this](QWidget* w, const int& left) {
         binder_->Add([w, &left] { w->setVisible(left < TOtherPage::kAway); });
@@ -668,28 +670,40 @@ QWidget* Tfqelwizard::OtherPage() {
     settingsGrid->addWidget(match, 0, 1, 1, 2);
     settingsGrid->addWidget(pwm, 0, 1, 1, 2);
     settingsGrid->addWidget(ccp1new_, 1, 1);
-    int row = 2;
+    // The mode's texts under its options, beside the mode list, and only
+    // those it has: the page stays low enough for a small screen.
+    auto* texts = new QVBoxLayout;
     for (auto [field, name] :
          {std::pair{&o.ccp1l1, "ccp1l1"}, {&o.ccp1l2, "ccp1l2"}, {&o.ccp1l3, "ccp1l3"}}) {
         auto* label = Named(new QLabel(settings), name);
         binder_->Bind(label, *field);
-        settingsGrid->addWidget(label, row++, 0, 1, 3);
+        binder_->Add([label, field = field] { label->setVisible(!field->caption.empty()); });
+        texts->addWidget(label);
     }
+    texts->addStretch(1);
+    settingsGrid->addLayout(texts, 2, 1, 1, 2);
     ccpGrid->addWidget(settings, 1, 0);
 
-    auto* eccp = Named(new QGroupBox(ccp), "eccpbox");
+    auto* eccp = Named(new QGroupBox(page), "eccpbox");
     binder_->Bind(eccp, o.eccpbox);
     auto* eccpGrid = new QGridLayout(eccp);
-    int column = 0;
-    for (auto [field, name] : {std::pair{&o.eccp_out, "eccp_out"},
-                               {&o.eccp_off, "eccp_off"},
-                               {&o.eccp_ac, "eccp_ac"},
-                               {&o.eccp_bd, "eccp_bd"}}) {
-        auto* box = Named(new QGroupBox(eccp), name);
-        binder_->Bind(box, *field, update);
-        eccpGrid->addWidget(box, 0, column++);
+    // The output choices in a row, the eight shutdown sources in two
+    // columns below, the pin states side by side under them: four groups in
+    // a row, or eight sources in a column, would take the wizard past a
+    // small screen.
+    const struct {
+        TRadioGroup& field;
+        const char* name;
+        int columns, row, column, span;
+    } groups[] = {{o.eccp_out, "eccp_out", 3, 0, 0, 2},
+                  {o.eccp_off, "eccp_off", 3, 1, 0, 2},
+                  {o.eccp_ac, "eccp_ac", 1, 2, 0, 1},
+                  {o.eccp_bd, "eccp_bd", 1, 2, 1, 1}};
+    for (const auto& g : groups) {
+        auto* box = Named(new QGroupBox(eccp), g.name);
+        binder_->Bind(box, g.field, update, g.columns);
+        eccpGrid->addWidget(box, g.row, g.column, 1, g.span);
     }
-    ccpGrid->addWidget(eccp, 2, 0);
 
     auto* comparator = new QGroupBox(QStringLiteral("Comparator"), page);
     auto* compGrid = new QGridLayout(comparator);
@@ -736,14 +750,19 @@ QWidget* Tfqelwizard::OtherPage() {
     compGrid->addWidget(source, 3, 1);
 
     auto* vref = Named(new QGroupBox(page), "vref");
-    binder_->Bind(vref, o.vref, {}, 3);
+    // Its 33 levels in four columns, so the page stays low enough for a
+    // small screen.
+    binder_->Bind(vref, o.vref, {}, 4);
     auto* ra2 = Named(new QCheckBox(page), "vrefra2");
     binder_->Bind(ra2, o.vrefra2);
     auto* ra3 = Named(new QCheckBox(page), "Vrefra3");
     binder_->Bind(ra3, o.Vrefra3);
 
+    // The enhanced module's settings under the CCP group, beside the
+    // voltage reference: the page stays low enough for a small screen.
     auto* layout = new QGridLayout(page);
-    layout->addWidget(ccp, 0, 0, 3, 1);
+    layout->addWidget(ccp, 0, 0);
+    layout->addWidget(eccp, 1, 0, 2, 1);
     layout->addWidget(comparator, 0, 1);
     layout->addWidget(vref, 1, 1);
     auto* vrefPins = new QHBoxLayout;

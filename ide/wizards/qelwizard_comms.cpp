@@ -3,10 +3,12 @@
 // take and their lines.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "common/devicerecord.h"
 #include "common/icdtext.h"
 #include "ide/wizards/qelwizard_model.h"
+#include "ide/wizards/wizbaud.h"
 #include "ide/wizards/wiztemplate.h"
 
 namespace wizards {
@@ -132,6 +134,7 @@ void BuildRs232Text(TPicWizard& w) {
     const int stream = c.np_rs232x.itemIndex;
     if (stream < 0 || stream >= 4) return;
     const size_t n = static_cast<size_t>(stream);
+    w.rs232Shown = stream;
     std::string& text = w.rs232Texts[n];
     TPicWizard::TRs232Pins& pins = w.rs232Pins[n];
     if (!c.NP_RS232.checked) {
@@ -145,6 +148,14 @@ void BuildRs232Text(TPicWizard& w) {
     pins.enable = c.np_rs232_eblel.checked ? c.np_rs232_eble.Selected() : std::string();
     pins.baud = c.np_rs232_b.text;
     pins.stream = c.np_rs232_stream.text;
+    pins.parity = c.NP_rs232_p.itemIndex;
+    pins.bits = c.np_rs232_bit.itemIndex;
+    pins.restartWdt = c.np_rs232_wdt.checked;
+    pins.invert = c.np_rs232_invert.checked;
+    pins.floatHigh = c.np_rs232_flt.checked;
+    pins.errors = c.np_rs232_errors.checked;
+    pins.brgh10k = c.np_rs232_brgh10k.checked;
+    pins.enablePin = c.np_rs232_eblel.checked;
     text = "#use rs232(baud=" + Written(BaudRate(pins.baud), pins.baud) +
            ",parity=" + parity.substr(0, 1) + ",xmit=" + w.pins.PinIdentifier(pins.xmit) +
            ",rcv=" + w.pins.PinIdentifier(pins.rcv) + ",bits=" + c.np_rs232_bit.Selected();
@@ -157,6 +168,46 @@ void BuildRs232Text(TPicWizard& w) {
     if (c.np_rs232_brgh10k.checked) text += ",brgh10k";
     text += ")\r\n";
     ReserveRs232Pins(w);
+}
+
+void ShowStream(TPicWizard& w, int n) {
+    TCommunicationsPage& c = w.communications;
+    if (n < 0 || n >= 4) return;
+    c.np_rs232x.itemIndex = n;
+    if (w.rs232Texts[size_t(n)].empty()) return;
+    const TPicWizard::TRs232Pins& p = w.rs232Pins[size_t(n)];
+    const auto select = [](TComboBox& list, const std::string& item) {
+        const auto at = std::find(list.items.begin(), list.items.end(), item);
+        if (at != list.items.end()) list.itemIndex = int(at - list.items.begin());
+    };
+    c.NP_RS232.checked = true;
+    select(c.np_rs232_x, p.xmit);
+    select(c.np_rs232_r, p.rcv);
+    if (p.enablePin) select(c.np_rs232_eble, p.enable);
+    c.np_rs232_b.text = p.baud;
+    c.np_rs232_stream.text = p.stream;
+    c.NP_rs232_p.itemIndex = p.parity;
+    c.np_rs232_bit.itemIndex = p.bits;
+    c.np_rs232_wdt.checked = p.restartWdt;
+    c.np_rs232_invert.checked = p.invert;
+    c.np_rs232_flt.checked = p.floatHigh;
+    c.np_rs232_errors.checked = p.errors;
+    c.np_rs232_brgh10k.checked = p.brgh10k;
+    c.np_rs232_eblel.checked = p.enablePin;
+}
+
+void np_rs232xChange(TPicWizard& w) {
+    TComboBox& streams = w.communications.np_rs232x;
+    const int chosen = streams.itemIndex;
+    // What was typed for the stream shown (the baud field runs nothing)
+    // stays with it.
+    if (w.rs232Shown >= 0 && w.rs232Shown != chosen) {
+        streams.itemIndex = w.rs232Shown;
+        BuildRs232Text(w);
+        streams.itemIndex = chosen;
+    }
+    ShowStream(w, chosen);
+    update_communications_page(w);
 }
 
 void ReserveRs232Pins(TPicWizard& w) {
@@ -194,25 +245,80 @@ std::string CommunicationsPageCode(TPicWizard& w, int section) {
     return text;
 }
 
-std::string CommunicationsFieldsError(TPicWizard& w) {
+std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
     // The selected stream's line is made from the fields, as for the code.
     update_communications_page(w);
     TCommunicationsPage& c = w.communications;
+    // A field of a stream is mended where the page shows that stream.
+    const auto refuse = [&w](size_t n, std::string message) {
+        ShowStream(w, int(n));
+        update_communications_page(w);
+        return message;
+    };
+    std::vector<TPinRole> roles;
+    std::vector<size_t> roleStreams;
     for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
         if (w.rs232Texts[n].empty()) continue;
-        const std::string stream = " (RS232#" + std::to_string(n + 1) + "): ";
-        const std::string baud = icd::Trim(w.rs232Pins[n].baud);
+        const TPicWizard::TRs232Pins& p = w.rs232Pins[n];
+        const std::string name = "RS232#" + std::to_string(n + 1);
+        const std::string stream = " (" + name + "): ";
+        const std::string baud = icd::Trim(p.baud);
+        const std::string rate = BaudRate(baud);
         if (baud.empty())
-            return "Baud" + stream + "enter the rate in bits per second, such as 9600.";
-        if (BaudRate(baud).empty())
-            return "Baud" + stream + "\"" + baud +
-                   "\" is not a rate in bits per second; enter a whole number such as 9600.";
-        const std::string name = icd::Trim(w.rs232Pins[n].stream);
-        if (!name.empty() && !IsCName(name))
-            return "Stream" + stream + "\"" + name +
-                   "\" is not a name for the code; start it with a letter or _ and use only "
-                   "letters, digits and _.";
+            return refuse(n, "Baud" + stream + "enter the rate in bits per second, such as 9600.");
+        if (rate.empty())
+            return refuse(n, "Baud" + stream + "\"" + baud +
+                                 "\" is not a rate in bits per second; enter a whole number "
+                                 "such as 9600.");
+        const TBaudGenerator generator = PicStreamGenerator(w.record, p.xmit, p.rcv);
+        const int64_t clock = w.general.np_clock.value;
+        // A rate of more digits than a clock has is far past any it makes.
+        const double asked = rate.size() > 18 ? 1e18 : std::stod(rate);
+        if (!MakesRate(generator, clock, asked)) {
+            std::string message = "Baud" + stream + "a " + std::to_string(clock) +
+                                  " Hz clock cannot make " + rate + " bits per second within 3%";
+            // The UART's rates, when the clock makes any.
+            if (PicUartOfPins(w.record, p.xmit, p.rcv) != 0 && FastestRate(generator, clock) >= 1)
+                message += " on pins " + p.xmit + " and " + p.rcv + ", whose UART makes " +
+                           std::to_string(int64_t(std::ceil(SlowestRate(generator, clock)))) +
+                           " to " + std::to_string(int64_t(FastestRate(generator, clock)));
+            return refuse(n,
+                          message + "; enter another rate, or another clock on the General page.");
+        }
+        const std::string streamName = icd::Trim(p.stream);
+        if (!streamName.empty()) {
+            const std::string quoted = "\"" + streamName + "\"";
+            if (std::string error = NameError(streamName, code); !error.empty())
+                return refuse(n, "Stream" + stream + error);
+            if (const TPin* pin = PinNamed(w.pins, streamName))
+                return refuse(n, "Stream" + stream + quoted + " is also a name of pin " +
+                                     pin->name + "; choose another name.");
+            for (size_t m = 0; m < n; ++m)
+                if (!w.rs232Texts[m].empty() &&
+                    icd::UpperCase(icd::Trim(w.rs232Pins[m].stream)) == icd::UpperCase(streamName))
+                    return refuse(
+                        n, "Stream" + stream + quoted + " is also the stream name of RS232#" +
+                               std::to_string(m + 1) + "; each stream needs a name of its own.");
+        }
+        const std::string field = " (" + name + ")";
+        roles.push_back(
+            {p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit", {}});
+        roles.push_back({p.rcv, "Receive" + field, "the receive pin of " + name, "receive", {}});
+        if (p.enablePin)
+            roles.push_back(
+                {p.enable, "Enable pin" + field, "the enable pin of " + name, "enable", {}});
+        roleStreams.resize(roles.size(), n);
     }
+    if (I2cInUse(w)) {
+        roles.push_back({c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", {}});
+        roles.push_back({c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", {}});
+    }
+    size_t failed = 0;
+    // The pages' marks of the PIC Wizard are not all uses (the comparator's
+    // diagram marks its inputs while it is off): only the #use lines' own
+    // roles are compared.
+    if (std::string error = PinRolesError(w.pins, roles, false, failed); !error.empty())
+        return failed < roleStreams.size() ? refuse(roleStreams[failed], error) : error;
     if (I2cInUse(w) && Slave(c.np_i2c_mode)) {
         const std::string typed = icd::Trim(c.np_i2c_add.text);
         const std::string digits = AddressDigits(typed);

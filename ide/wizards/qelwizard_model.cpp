@@ -172,16 +172,40 @@ std::string HeaderFileText(TPicWizard& w) {
     return HeaderFileText(DeviceHeaderName(w.general.NP_DEVICE.Selected()), AssembledPages(w));
 }
 
+TCodeNames CodeNames(TPicWizard& w) {
+    TCodeNames names;
+    names.AddCode(HeaderFileText(w));
+    // The main file's include line, which names the header, is not read.
+    names.AddCode(MainFileText(w, "main.h"));
+    // The device header's names the wizard knows beyond those the code
+    // uses.
+    names.Add("TRUE");
+    names.Add("FALSE");
+    for (const std::string& name : w.interrupts.names) names.Add("INT_" + name);
+    const TAnalogPage& a = w.analog;
+    for (const auto* list : {&a.pinNames, &a.clockNames, &a.tadNames, &a.modeNames, &a.triggerNames,
+                             &a.interruptNames, &a.rangeNames})
+        for (const std::string& choice : *list) names.AddCode(choice);
+    return names;
+}
+
 std::string TypedFieldsError(TPicWizard& w) {
+    const TCodeNames code = CodeNames(w);
+    const TNumberEdit& clock = w.general.np_clock;
     return FirstFieldError(
         {{"General",
-          [&w] {
-              return w.general.np_clock.value > 0
-                         ? std::string()
-                         : "Oscilator Frequency: enter the clock in Hz, such as 20000000.";
+          [&clock] {
+              if (clock.value <= 0)
+                  return std::string(
+                      "Oscilator Frequency: enter the clock in Hz, such as 20000000.");
+              if (clock.value > clock.maxValue)
+                  return "Oscilator Frequency: " + std::to_string(clock.value) +
+                         " is more than the field takes; enter the clock in Hz, at most " +
+                         std::to_string(clock.maxValue) + ".";
+              return std::string();
           }},
-         {"Communications", [&w] { return CommunicationsFieldsError(w); }},
-         {"I/O Pins", [&w] { return PinNamesError(w.pins); }}},
+         {"Communications", [&w, &code] { return CommunicationsFieldsError(w, code); }},
+         {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},
         [&w](const std::string& caption) {
             for (int page = 0; page < kPageCount; ++page)
                 if (WizardPages()[size_t(page)].caption == caption) ShowPage(w, page);
@@ -198,6 +222,7 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
     w.ccpUsage = {};
     w.rs232Texts = {};
     w.rs232Pins = {};
+    w.rs232Shown = -1;
     update_general_page(w);
 
     std::string mainFile;
@@ -218,15 +243,20 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
                 const TWizardOutput out = OutputNames(main);
                 // Both texts first: a data file that cannot be read stops
                 // the run before anything is written.
-                const std::string cText = MainFileText(w, out.hFile);
-                const std::string hText = HeaderFileText(w);
-                WriteSourceFiles(out.cFile, cText, out.hFile, hText);
+                std::vector<TProjectFile> files = {{out.cFile, MainFileText(w, out.hFile)},
+                                                   {out.hFile, HeaderFileText(w)}};
+                // An existing project file is kept; a new one is written with
+                // the sources, all or none.
+                TProjectFile project;
                 try {
-                    qelmnew::WriteProjectFile(out.projectBase, out.projectExt, w.record.MplabId(),
-                                              w.Byte(530), ExistingFolders(includeDirs));
+                    if (qelmnew::ProjectFileText(
+                            out.projectBase, out.projectExt, w.record.MplabId(), w.Byte(530),
+                            ExistingFolders(includeDirs), project.path, project.text))
+                        files.push_back(std::move(project));
                 } catch (const shell::EInOutError& e) {
                     throw platform::EFileWriteError(e.what());
                 }
+                WriteSourceFiles(files);
                 cFile = out.cFile;
                 hFile = out.hFile;
             });

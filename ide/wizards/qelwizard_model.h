@@ -370,13 +370,20 @@ class TPicWizard {
     std::array<std::string, 5> ccpTexts;
     std::array<std::string, 5> ccpUsage;
     // What each stream's text was made from: the pins it took, marked
-    // again whenever the pin table is rebuilt, and the baud rate and stream
-    // name as typed, checked when the wizard closes with OK.
+    // again whenever the pin table is rebuilt; the baud rate and stream
+    // name as typed, checked when the wizard closes with OK; and the other
+    // choices, which the page shows again when the stream is chosen.
     struct TRs232Pins {
         std::string xmit, rcv, enable;
         std::string baud, stream;
+        int parity = 0, bits = 3;
+        bool restartWdt = false, invert = false, floatHigh = false, errors = false, brgh10k = false,
+             enablePin = false;
     };
     std::array<TRs232Pins, 4> rs232Pins;
+    // The stream whose line the page's choices last made (-1 none): its
+    // choices are taken before another stream is shown.
+    int rs232Shown = -1;
     bool sameLineBraces = false;
     int shownPage = 0;
 
@@ -509,10 +516,25 @@ void update_communications_page(TPicWizard& w);
 // and its pins marked.
 void BuildRs232Text(TPicWizard& w);
 std::string CommunicationsPageCode(TPicWizard& w, int section);
-// The Communications page's part of TypedFieldsError: the baud rate and
-// stream name of each stream that has a line, the I2C slave address (one
-// byte in hexadecimal, with or without 0x).
-std::string CommunicationsFieldsError(TPicWizard& w);
+// Choosing a stream (np_rs232x): the choices shown are taken first for the
+// stream they showed (the baud field runs nothing of its own); then a
+// stream that has a line shows the choices it was made with, and another is
+// made from the choices shown.
+void np_rs232xChange(TPicWizard& w);
+// Selects stream n (0 to 3) and shows the choices its line was made with.
+void ShowStream(TPicWizard& w, int n);
+// The Communications page's part of TypedFieldsError: for each stream that
+// has a line, the baud rate (a rate its UART makes at the clock), the
+// stream name (see NameError; another stream's or a pin's name is refused
+// too) and a pin serving two of the roles the #use lines give (transmit,
+// receive, enable, I2C data and clock); the I2C slave address (one byte in
+// hexadecimal, with or without 0x). A stream refused is the one shown.
+std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code);
+// The names the project's code has: those of the texts it is about to be
+// written with, TRUE and FALSE, the INT_ name of each of the part's
+// interrupts and the names of its A/D choices. Throws EWizardFileError when
+// a data file the texts need cannot be read.
+TCodeNames CodeNames(TPicWizard& w);
 void ReserveBusPins(TPicWizard& w);
 // Marks again the pins the streams' texts took.
 void ReserveRs232Pins(TPicWizard& w);

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "common/qelhelp.h"
 #include "widgets/fnpnumericedit.h"
@@ -34,6 +35,17 @@ namespace wizards {
 namespace {
 
 using widgets::Q;
+
+// The pages' arithmetic takes numbers up to this size (a frequency times a
+// hundred stays within 64 bits).
+constexpr double kMaxHeldNumber = 1e15;
+
+// What a number field holds of the number v its text gives: v itself within
+// kMaxHeldNumber either way, else that bound; was for no number at all.
+int64_t HeldNumber(double v, int64_t was) {
+    if (std::isnan(v)) return was;
+    return static_cast<int64_t>(std::clamp(v, -kMaxHeldNumber, kMaxHeldNumber));
+}
 
 void ShowState(QWidget* w, const TControl& c) {
     w->setEnabled(c.enabled);
@@ -287,8 +299,9 @@ void TWizardBinder::Bind(fnpnumericedit::TFnpNumericEdit* edit, TNumberEdit& fie
     edit->SetDecimals(0);
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, &field, onExit] {
         try {
-            const double v = edit->Value();
-            field.value = std::clamp(static_cast<int64_t>(v), field.minValue, field.maxValue);
+            // The number typed stays, past the field's range too: OK names a
+            // number the code cannot use, where the field shows it.
+            field.value = HeldNumber(edit->Value(), field.value);
         } catch (const std::exception&) {
             // The field's rules keep a number in it; a stray text changes nothing.
         }
@@ -299,7 +312,7 @@ void TWizardBinder::Bind(fnpnumericedit::TFnpNumericEdit* edit, TNumberEdit& fie
         edit->SetMaxValue(double(field.maxValue));
         bool same = false;
         try {
-            same = static_cast<int64_t>(edit->Value()) == field.value;
+            same = HeldNumber(edit->Value(), field.value + 1) == field.value;
         } catch (const std::exception&) {
         }
         if (!same) edit->SetValue(double(field.value));

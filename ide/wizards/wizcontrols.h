@@ -46,7 +46,9 @@ struct TComboBox : TControl {
     std::string Selected() const;
 };
 
-// A whole-number field (the numeric edit without decimals).
+// A whole-number field (the numeric edit without decimals). The value is
+// what was typed, past minValue..maxValue too: where it reaches the code,
+// the wizard's OK refuses it, naming the field.
 struct TNumberEdit : TControl {
     int64_t value = 0;
     int64_t minValue = 0;

@@ -5,6 +5,7 @@
 
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
+#include "ide/editor/syntaxcoloring.h"
 #include "ide/wizards/wizfiles.h"
 #include "platform/ui.h"
 
@@ -97,7 +98,8 @@ std::vector<std::string> TPinTable::Names() const {
 
 std::string TPinTable::PinIdentifier(std::string_view name) const {
     const TPin* pin = Find(name);
-    return pin == nullptr ? std::string() : pin->identifiers.substr(0, pin->identifiers.find(','));
+    return pin == nullptr ? std::string()
+                          : icd::Trim(pin->identifiers.substr(0, pin->identifiers.find(',')));
 }
 
 void TPinTable::ReservePin(std::string_view name, const std::string& usage, int direction) {
@@ -202,27 +204,181 @@ static std::vector<std::string> TrimmedEntries(const std::string& identifiers) {
     }
 }
 
+static bool IsCodeNameChar(char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_';
+}
+
+static bool SameCodeName(std::string_view a, std::string_view b) {
+    return icd::UpperCase(a) == icd::UpperCase(b);
+}
+
+// The pin (other than self) whose "PIN_" name name is; nullptr for none.
+static const TPin* PinOfPinName(const TPinTable& table, std::string_view name, const TPin* self) {
+    for (const TPin& pin : table.pins)
+        if (&pin != self && SameCodeName(name, "PIN_" + pin.name)) return &pin;
+    return nullptr;
+}
+
+void TCodeNames::AddCode(std::string_view text) {
+    // The options whose operand is a name the user gave.
+    static const std::string_view kUserOperands[] = {"XMIT", "RCV", "ENABLE",
+                                                     "SDA",  "SCL", "STREAM"};
+    const size_t n = text.size();
+    const auto lineEnd = [&](size_t from) {
+        const size_t end = text.find_first_of("\r\n", from);
+        return end == std::string_view::npos ? n : end;
+    };
+    bool lineStart = true;
+    bool userOperand = false;
+    for (size_t i = 0; i < n;) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n') {
+            lineStart = true;
+            userOperand = false;
+            ++i;
+        } else if (lineStart && (ch == ' ' || ch == '\t')) {
+            ++i;
+        } else if (lineStart && ch == '#') {
+            lineStart = false;
+            size_t j = text.find_first_not_of(" \t", i + 1);
+            if (j == std::string_view::npos) j = n;
+            size_t k = j;
+            while (k < n && IsCodeNameChar(text[k])) ++k;
+            const std::string directive = icd::UpperCase(text.substr(j, k - j));
+            // A file name, and the pins' names with what they stand for.
+            i = directive == "INCLUDE" || directive == "DEFINE" ? lineEnd(k) : k;
+        } else if (text.compare(i, 2, "//") == 0) {
+            i = lineEnd(i);
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const size_t end = text.find("*/", i + 2);
+            i = end == std::string_view::npos ? n : end + 2;
+        } else if (ch == '"' || ch == '\'') {
+            size_t j = i + 1;
+            while (j < n && text[j] != ch && text[j] != '\r' && text[j] != '\n')
+                j += text[j] == '\\' ? 2 : 1;
+            i = std::min(j + 1, n);
+            lineStart = false;
+        } else if (IsCodeNameChar(ch)) {
+            lineStart = false;
+            size_t j = i;
+            while (j < n && IsCodeNameChar(text[j])) ++j;
+            const std::string word = icd::UpperCase(text.substr(i, j - i));
+            const bool number = std::isdigit(static_cast<unsigned char>(ch)) != 0;
+            if (!number && !userOperand) Add(word);
+            userOperand = false;
+            if (!number && j < n && text[j] == '=')
+                for (const std::string_view option : kUserOperands)
+                    if (word == option) userOperand = true;
+            i = j;
+        } else {
+            lineStart = false;
+            if (ch == ',' || ch == ')' || ch == ';') userOperand = false;
+            ++i;
+        }
+    }
+}
+
+void TCodeNames::Add(std::string_view name) {
+    std::string upper = icd::UpperCase(name);
+    const auto at = std::lower_bound(names_.begin(), names_.end(), upper);
+    if (at == names_.end() || *at != upper) names_.insert(at, std::move(upper));
+}
+
+bool TCodeNames::Contains(std::string_view name) const {
+    return std::binary_search(names_.begin(), names_.end(), icd::UpperCase(name));
+}
+
+std::string NameError(std::string_view name, const TCodeNames& code) {
+    const std::string quoted = "\"" + std::string(name) + "\"";
+    if (!IsCName(name))
+        return quoted +
+               " is not a name for the code; start it with a letter or _ and use only letters, "
+               "digits and _.";
+    const std::string upper = icd::UpperCase(name);
+    for (const std::string_view keyword : editor::BuiltInKeywords())
+        if (upper == keyword) return quoted + " is a keyword of the compiler; choose another name.";
+    if (code.Contains(name))
+        return quoted +
+               " is a name the code has already, from the compiler, the device's header or the "
+               "wizard; choose another name.";
+    return {};
+}
+
 std::vector<std::string> DefinedNames(const TPin& pin) {
     std::vector<std::string> names;
     for (std::string& id : TrimmedEntries(pin.identifiers))
-        if (!id.empty() && id[0] != '(' && id[0] != '"' &&
-            !(id.size() == 6 && id.rfind("PIN_", 0) == 0))
+        if (!id.empty() && id[0] != '(' && id[0] != '"' && !SameCodeName(id, "PIN_" + pin.name))
             names.push_back(std::move(id));
     return names;
 }
 
-std::string PinNamesError(const TPinTable& table) {
+const TPin* PinNamed(const TPinTable& table, std::string_view name) {
+    if (const TPin* pin = PinOfPinName(table, name, nullptr)) return pin;
+    for (const TPin& pin : table.pins)
+        for (const std::string& defined : DefinedNames(pin))
+            if (SameCodeName(defined, name)) return &pin;
+    return nullptr;
+}
+
+std::string PinNamesError(const TPinTable& table, const TCodeNames& code) {
+    // The names the pins before have, upper case, with the pin of each.
+    std::vector<std::pair<std::string, std::string>> taken;
     for (const TPin& pin : table.pins) {
         const std::string field = "I/O Pins, pin " + pin.name + ": ";
-        for (const std::string& name : DefinedNames(pin))
-            if (!IsCName(name))
-                return field + "\"" + name +
-                       "\" is not a name for the code; start it with a letter or _ and use "
-                       "only letters, digits and _.";
+        std::vector<std::string> own;
+        for (const std::string& name : DefinedNames(pin)) {
+            const std::string quoted = "\"" + name + "\"";
+            if (!IsCName(name)) return field + NameError(name, code);
+            if (const TPin* other = PinOfPinName(table, name, &pin))
+                return field + quoted + " names pin " + other->name +
+                       " in the code; choose a name of this pin's own, such as PIN_" + pin.name +
+                       ".";
+            if (std::string error = NameError(name, code); !error.empty()) return field + error;
+            const std::string upper = icd::UpperCase(name);
+            if (std::find(own.begin(), own.end(), upper) != own.end())
+                return field + quoted + " is given twice; give it once.";
+            for (const auto& [earlier, owner] : taken)
+                if (earlier == upper)
+                    return field + quoted + " is also a name of pin " + owner +
+                           "; a name can stand for one pin only.";
+            own.push_back(upper);
+        }
+        for (std::string& name : own) taken.emplace_back(std::move(name), pin.name);
         // The pages write a pin they took by its first name.
         if (pin.reserved && !IsCName(TrimmedEntries(pin.identifiers).front()))
             return field + "the first name is the pin's name in the code; enter one such as PIN_" +
                    pin.name + ".";
+    }
+    return {};
+}
+
+std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& roles,
+                          bool againstMarks, size_t& failed) {
+    for (size_t i = 0; i < roles.size(); ++i) {
+        const TPinRole& r = roles[i];
+        if (r.pin.empty()) continue;
+        for (size_t j = 0; j < i; ++j) {
+            if (roles[j].pin != r.pin || roles[j].kind == r.kind) continue;
+            failed = i;
+            return r.field + ": pin " + r.pin + " is also " + roles[j].role +
+                   "; a pin can serve one of them.";
+        }
+    }
+    if (!againstMarks) return {};
+    for (size_t i = 0; i < roles.size(); ++i) {
+        const TPin* pin = table.Find(roles[i].pin);
+        if (pin == nullptr) continue;
+        for (const std::string& entry : TrimmedEntries(pin->identifiers)) {
+            if (entry.size() < 2 || entry.front() != '(' || entry.back() != ')') continue;
+            const std::string mark = entry.substr(1, entry.size() - 2);
+            const bool ofARole = std::any_of(roles.begin(), roles.end(), [&](const TPinRole& r) {
+                return r.pin == pin->name && r.mark == mark;
+            });
+            if (ofARole) continue;
+            failed = i;
+            return roles[i].field + ": pin " + pin->name + " is also taken by " + mark +
+                   "; a pin can serve one of them.";
+        }
     }
     return {};
 }

@@ -66,7 +66,8 @@ class TPinTable {
     const TPin* Find(std::string_view name) const;
     // The pin names in table order.
     std::vector<std::string> Names() const;
-    // The first identifier (the pin's name in code); empty for no such pin.
+    // The first identifier (the pin's name in code) without the blanks
+    // typed around it; empty for no such pin.
     std::string PinIdentifier(std::string_view name) const;
     // Marks a pin as taken by usage, once: "(" + usage + ")" is added to its
     // identifiers, the direction set and the pin reserved. Nothing happens
@@ -104,16 +105,64 @@ void ClaimPins(TPinTable& table, const std::function<void()>& mark);
 // digits and "_".
 bool IsCName(std::string_view text);
 
+// The names a project's code has already, which no name typed into a wizard
+// may take. The compiler reads names without regard to case (its keywords
+// are matched so, and the wizards' own code writes some of the device
+// header's names in other cases than the header), so names are kept and
+// compared without case.
+class TCodeNames {
+ public:
+    // Every name of C text a wizard writes: the identifiers outside comments,
+    // strings, the name of a directive, #include lines and the #define lines
+    // of the pins' names, and outside the operands of "xmit=", "rcv=",
+    // "enable=", "sda=", "scl=" and "stream=", which are the names the user
+    // gave.
+    void AddCode(std::string_view text);
+    // A name the device header defines.
+    void Add(std::string_view name);
+    bool Contains(std::string_view name) const;
+
+ private:
+    std::vector<std::string> names_;  // upper case, sorted, once each
+};
+
+// Why a name typed for the code cannot stand there, or empty when it can:
+// no C name, a keyword of the compiler, or a name the code has already.
+std::string NameError(std::string_view name, const TCodeNames& code);
+
 // The names a pin's identifiers give the code as #defines, in order and
 // without the blanks typed around them: every identifier but a usage mark
-// in parentheses, quoted text and the pin's own "PIN_" name.
+// in parentheses, quoted text and the pin's own "PIN_" name (in any case).
 std::vector<std::string> DefinedNames(const TPin& pin);
 
+// The pin a name stands for in the code: the pin whose "PIN_" name it is,
+// or one it is #defined for (any case); nullptr for none.
+const TPin* PinNamed(const TPinTable& table, std::string_view name);
+
 // What keeps the code from being written with a pin table's names: a
-// message naming the first pin with a defined name no compiler takes, or a
-// pin a page or driver took whose first identifier, its name in the code,
-// is none; empty when every name can be written.
-std::string PinNamesError(const TPinTable& table);
+// message naming the first pin with a defined name no compiler takes (see
+// NameError), another pin's "PIN_" name, a name given twice or to two pins,
+// or a pin a page or driver took whose first identifier, its name in the
+// code, is none; empty when every name can be written.
+std::string PinNamesError(const TPinTable& table, const TCodeNames& code);
+
+// A pin the code names for a role (the transmit pin of a serial stream, the
+// data pin of I2C).
+struct TPinRole {
+    std::string pin;    // "C6"
+    std::string field;  // the field that chose it: "Transmit (RS232#1)"
+    std::string role;   // as a message names it: "the transmit pin of RS232#1"
+    std::string kind;   // roles of one kind may share a pin: "transmit"
+    // Its own usage mark without the parentheses ("RS232_XMIT"); with
+    // againstMarks, another page's mark on the pin is another role.
+    std::string mark;
+};
+
+// The message for the first role whose pin serves a role of another kind
+// (with againstMarks also a usage mark no role on that pin brings); failed is
+// then that role's index. Empty when every pin serves one kind of role.
+std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& roles,
+                          bool againstMarks, size_t& failed);
 
 // A pin choice preset by a search among the pin names, which are sorted:
 // the row of first, else of second, else where second would sort (the last

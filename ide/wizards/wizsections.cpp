@@ -101,10 +101,10 @@ bool AskMainFile(std::string& mainFile,
     return true;
 }
 
-void WriteSourceFiles(const std::string& cFile, const std::string& cText, const std::string& hFile,
-                      const std::string& hText) {
-    platform::WriteFileAtomically(cFile, cText);
-    platform::WriteFileAtomically(hFile, hText);
+void WriteSourceFiles(const std::vector<TProjectFile>& files) {
+    std::vector<platform::TFileContent> contents;
+    for (const TProjectFile& file : files) contents.push_back({file.path, file.text});
+    platform::WriteFilesAtomically(contents);
 }
 
 std::string FirstFieldError(std::initializer_list<TFieldCheck> checks,

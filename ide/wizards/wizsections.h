@@ -2,8 +2,8 @@
 // code routine gives three sections of C text (1 the header, 2 the main
 // file before main(), 3 the statements inside main(), indented by three
 // blanks), and the two files are put together from the sections of all
-// pages in a fixed order. Both files are built in memory first and then
-// written each in one step, so a failure on the way writes nothing half.
+// pages in a fixed order. The files are built in memory first and then
+// written together, so a failure on the way writes nothing half.
 #pragma once
 
 #include <functional>
@@ -49,10 +49,16 @@ size_t FileNameStart(std::string_view path);
 bool AskMainFile(std::string& mainFile,
                  const std::function<std::string(const std::string&)>& headerOf);
 
-// Writes both files, each through a temporary file beside it; throws
+// A file of a new project and its text.
+struct TProjectFile {
+    std::string path;
+    std::string text;
+};
+// Writes a new project's files all or none: each goes through a temporary
+// file beside it, and none is put in place before all are whole, so a header
+// that cannot be written leaves no main file either. Throws
 // platform::EFileWriteError naming a file that cannot be written.
-void WriteSourceFiles(const std::string& cFile, const std::string& cText, const std::string& hFile,
-                      const std::string& hText);
+void WriteSourceFiles(const std::vector<TProjectFile>& files);
 
 // What a wizard's OK does: true when the project was written and the
 // wizard may close; false, the wizard staying open with every entry, after

@@ -2,7 +2,8 @@
 // first three bytes are the result width, which check boxes are checked
 // and the choices selected, the rest the lines. Every list keeps its names
 // beside its captions, captions and names keep their cuts, the page writes
-// whole lines and its pins stay among the device's.
+// whole lines and its pins stay among the device's; the names of the
+// choices are read as the code's names.
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Expect(a.adcclock.items.empty() || a.adcclock.itemIndex >= 0);
     for (const auto& name : a.pinNames) Expect(name.size() <= 32);
     for (const auto& caption : a.adc_pinsrb.items) Expect(caption.size() <= 50);
+    // The choices' names are the device header's, which no typed name may
+    // take: each one that is a name is among the code's names.
+    wizards::TCodeNames names;
+    for (const auto* list : {&a.pinNames, &a.clockNames, &a.tadNames, &a.rangeNames})
+        for (const auto& name : *list) names.AddCode(name);
+    for (const auto* list : {&a.pinNames, &a.clockNames, &a.tadNames, &a.rangeNames})
+        for (const auto& name : *list) Expect(!wizards::IsCName(name) || names.Contains(name));
 
     for (size_t i = 0; i < a.checkBoxes.size(); ++i)
         a.checkBoxes[i].checked = (checks >> (i % 8)) & 1;

@@ -336,52 +336,34 @@ TEST_F(EditorPropertiesWindow, LettersInTheSizeBoxDoNothing) {
     EXPECT_FALSE(leftWidth->isEnabled()) << "the width field follows its margin";
 }
 
-TEST_F(EditorPropertiesWindow, ATypedTabSizeOrMarginBeyondTheirRangeIsKeptToIt) {
-    platform::ui::TScriptedUi ui;
-    form->show();
-    const std::pair<const char*, const char*> typed[] = {
-        {"edtTabSize", "1000000000"}, {"edtLeftMargin", "99999"}, {"edtRightMargin", "123456"}};
-    for (const auto& [field, text] : typed) {
-        auto* edit = Child<QLineEdit>(field);
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    Child<QPushButton>("OK")->click();
-    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
-    EXPECT_EQ(form->TabSize(), 32);
-    EXPECT_EQ(form->Options().LeftMarginWidth, 200);
-    EXPECT_EQ(form->Options().RightMarginWidth, 4096);
-    const platform::TIniFile ini(iniPath());
-    EXPECT_EQ(ini.ReadInteger("editoroptions", "tabsize", -1), 32);
-    EXPECT_EQ(ini.ReadInteger("editoptions", "lmarginwidth", -1), 200);
-    EXPECT_EQ(ini.ReadInteger("editoptions", "rmarginwidth", -1), 4096);
-
-    // The smallest tab is the editor's: 0 is taken, shown and kept as 1.
-    form->show();
-    auto* tab = Child<QLineEdit>("edtTabSize");
-    EXPECT_EQ(tab->text(), "32");
-    tab->clear();
-    QTest::keyClicks(tab, "0");
-    Child<QPushButton>("OK")->click();
-    EXPECT_EQ(form->TabSize(), 1);
-    EXPECT_EQ(platform::TIniFile(iniPath()).ReadInteger("editoroptions", "tabsize", -1), 1);
-    form->show();
-    EXPECT_EQ(tab->text(), "1");
-}
-
-TEST_F(EditorPropertiesWindow, AFieldThatHoldsNoNumberKeepsItsValueAndTheDialogOpen) {
+// A number field that holds no number, or one its option does not take
+// (the editor's tab sizes, the gutter's widths, the columns), is refused
+// with a message naming the field and the range; the dialog stays open on
+// it with the value it had and every other choice.
+TEST_F(EditorPropertiesWindow,
+       AFieldThatHoldsNoNumberOrOneOutOfRangeKeepsItsValueAndTheDialogOpen) {
     platform::ui::TScriptedUi ui;
     int applied = 0;
     form->OnOptionsAccepted = [&] { ++applied; };
+    const std::string noNumber = "Error converting the value to integer in ";
     const struct {
         const char* field;
-        const char* hint;
+        const char* typed;
+        std::string message;
         const char* page;
         const char* kept;
     } cases[] = {
-        {"edtTabSize", "Tab size", "&General", "4"},
-        {"edtLeftMargin", "Left margin width", "&Display", "25"},
-        {"edtRightMargin", "Right margin", "&Display", "80"},
+        {"edtTabSize", "4x", noNumber + "Tab size", "&General", "4"},
+        {"edtTabSize", "0", "Tab size must be a number from 1 to 32", "&General", "4"},
+        {"edtTabSize", "-1", "Tab size must be a number from 1 to 32", "&General", "4"},
+        {"edtTabSize", "33", "Tab size must be a number from 1 to 32", "&General", "4"},
+        {"edtTabSize", "1000000000", "Tab size must be a number from 1 to 32", "&General", "4"},
+        {"edtLeftMargin", "4x", noNumber + "Left margin width", "&Display", "25"},
+        {"edtLeftMargin", "201", "Left margin width must be a number from 0 to 200", "&Display",
+         "25"},
+        {"edtRightMargin", "4x", noNumber + "Right margin", "&Display", "80"},
+        {"edtRightMargin", "4097", "Right margin must be a number from 0 to 4096", "&Display",
+         "80"},
     };
     auto* pages = Child<QTabWidget>("PageControl");
     auto* wordStar = Child<QCheckBox>("chkWordStar");
@@ -390,24 +372,25 @@ TEST_F(EditorPropertiesWindow, AFieldThatHoldsNoNumberKeepsItsValueAndTheDialogO
         form->show();
         auto* edit = Child<QLineEdit>(c.field);
         edit->clear();
-        QTest::keyClicks(edit, "4x");
+        QTest::keyClicks(edit, c.typed);
         wordStar->click();
         const bool chosen = wordStar->isChecked();
         pages->setCurrentIndex(2);
         const std::string before = qeltest::ReadText(iniPath());
         Child<QPushButton>("OK")->click();
         EXPECT_TRUE(form->isVisible()) << c.field;
-        EXPECT_EQ(ui.HistoryText(),
-                  std::string("Error: Error converting the value to integer in ") + c.hint + "\n");
+        EXPECT_EQ(ui.HistoryText(), "Error: " + c.message + "\n");
         EXPECT_EQ(edit->text(), c.kept) << c.field << ": the value it had";
         EXPECT_EQ(pages->tabText(pages->currentIndex()), c.page) << c.field;
         EXPECT_EQ(wordStar->isChecked(), chosen) << c.field << ": the other choices stay";
         EXPECT_EQ(applied, 0) << c.field;
         EXPECT_EQ(qeltest::ReadText(iniPath()), before) << c.field << ": nothing written";
-        if (std::string(c.field) == "edtTabSize") {
+        const std::string typed = c.typed;
+        if (std::string(c.field) == "edtTabSize" && (typed == "4x" || typed == "33")) {
             QDir().mkpath(QEL_TEST_SCREENSHOTS);
-            EXPECT_TRUE(form->grab().save(QString(QEL_TEST_SCREENSHOTS) +
-                                          "/editorproperties-bad-number.png"));
+            const QString picture = typed == "4x" ? "/editorproperties-bad-number.png"
+                                                  : "/editorproperties-tab-size-out-of-range.png";
+            EXPECT_TRUE(form->grab().save(QString(QEL_TEST_SCREENSHOTS) + picture));
         }
 
         // OK again takes the kept value and the other choices.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <chrono>
 #include <optional>
+#include <set>
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
@@ -31,6 +32,7 @@
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
 #include "tests/ide/shell/shelluitest.h"
+#include "tests/ide/wizards/compilable.h"
 #include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
@@ -218,12 +220,16 @@ TEST_F(ManualCreateWindow, ThePicWizardWritesAProjectTheIdeOpensAndZuvcBuilds) {
     // Project > New > PIC Wizard: a PIC16F877A whose delays restart the
     // watchdog.
     ui.AnswerFile((work / "wizard").string());
-    shelltest::OnModal<wizards::Tfqelwizard>([](wizards::Tfqelwizard& form) {
+    std::set<std::string> pins;
+    shelltest::OnModal<wizards::Tfqelwizard>([&pins](wizards::Tfqelwizard& form) {
         auto* device = form.findChild<QComboBox*>("NP_DEVICE");
         device->setCurrentIndex(device->findText("PIC16F877A"));
         emit device->activated(device->currentIndex());
         auto* restart = form.findChild<QCheckBox*>("delaywdt");
         QTest::mouseClick(restart, Qt::LeftButton, {}, QPoint(6, restart->height() / 2));
+        form.Model().pins.Find("B0")->identifiers = "PIN_B0,LED";
+        form.Model().pins.Find("C6")->identifiers = "TX";
+        for (const wizards::TPin& pin : form.Model().pins.pins) pins.insert(pin.name);
         QTest::mouseClick(form.OKBtn(), Qt::LeftButton);
     });
     m.ActionNamed("wizardaction")->trigger();
@@ -241,6 +247,10 @@ TEST_F(ManualCreateWindow, ThePicWizardWritesAProjectTheIdeOpensAndZuvcBuilds) {
         qeltest::RunProgram({(built / "zuvc" / "zuvc").string(), "BUILD=wizard.pjt"}, work);
     EXPECT_EQ(built1.exitCode, 0) << built1.out << built1.err << ReadText(work / "wizard.err");
     EXPECT_TRUE(fs::exists(work / "wizard.hex"));
+    // The engine compiles no C: what a compiler needs of the names and
+    // operands is checked on the texts it was given.
+    wizardtest::ExpectCompilable(ReadText(work / "wizard.h"), ReadText(main), pins, {}, "wizard");
+    EXPECT_NE(ReadText(work / "wizard.h").find("xmit=TX,"), std::string::npos);
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 

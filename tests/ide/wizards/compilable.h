@@ -1,15 +1,21 @@
 // What a compiler needs of a project a wizard wrote, checked on its texts:
 // every pin name a line or a driver uses is a pin of the part or
 // #defined, one watchdog keyword among the fuses, no line ending in a
-// comma and no empty operand.
+// comma and no empty operand; and, as the compiler reads names without
+// case, each #defined name or stream name a C name, no keyword of the
+// compiler, given once, not a pin's own PIN_ name, and met elsewhere in the
+// code only where a pin is named.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "ide/editor/syntaxcoloring.h"
 
 namespace wizardtest {
 
@@ -44,9 +50,70 @@ inline std::vector<std::string> FuseNames(const std::string& header) {
 
 // pins: the part's pin names ("A0"); driverNames: the identifiers the
 // checked drivers ask for.
+inline std::string Upper(std::string text) {
+    for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// The names the code gives: the #defines of the header and the stream
+// names; each checked as the compiler takes names.
+inline void ExpectNamesOnce(const std::string& header, const std::string& main,
+                            const std::set<std::string>& pins, const std::string& what) {
+    std::vector<std::string> given;
+    for (const std::string& line : Lines(header)) {
+        if (line.rfind("#define ", 0) == 0) given.push_back(line.substr(8, line.find(' ', 8) - 8));
+        for (size_t at = line.find("stream="); at != std::string::npos;
+             at = line.find("stream=", at + 1))
+            given.push_back(line.substr(at + 7, line.find_first_of(",)", at) - at - 7));
+    }
+    std::set<std::string> seen;
+    for (const std::string& name : given) {
+        const std::string upper = Upper(name);
+        EXPECT_TRUE(!name.empty() &&
+                    (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
+            << what << ": " << name;
+        for (const char ch : name)
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_')
+                << what << ": " << name;
+        for (const std::string_view keyword : editor::BuiltInKeywords())
+            EXPECT_NE(upper, keyword) << what << ": a keyword";
+        EXPECT_TRUE(seen.insert(upper).second) << what << ": " << name << " given twice";
+        for (const std::string& pin : pins)
+            EXPECT_NE(upper, "PIN_" + pin) << what << ": the header's own name";
+    }
+    // Past its #define a name stands only where a pin is named.
+    for (const std::string* text : {&header, &main}) {
+        for (const std::string& line : Lines(*text)) {
+            if (line.rfind("#define ", 0) == 0 || line.rfind("#include", 0) == 0) continue;
+            const std::string code = line.substr(0, line.find("//"));
+            for (size_t i = 0; i < code.size();) {
+                if (!std::isalpha(static_cast<unsigned char>(code[i])) && code[i] != '_') {
+                    ++i;
+                    continue;
+                }
+                size_t j = i;
+                while (j < code.size() &&
+                       (std::isalnum(static_cast<unsigned char>(code[j])) || code[j] == '_'))
+                    ++j;
+                const std::string word = Upper(code.substr(i, j - i));
+                if (seen.count(word) != 0) {
+                    const size_t eq = code.rfind('=', i);
+                    const size_t start = code.find_last_of("(,", eq) + 1;
+                    const std::string option = code.substr(start, eq == i - 1 ? eq - start : 0);
+                    EXPECT_TRUE(option == "xmit" || option == "rcv" || option == "enable" ||
+                                option == "sda" || option == "scl" || option == "stream")
+                        << what << ": " << word << " in " << line;
+                }
+                i = j;
+            }
+        }
+    }
+}
+
 inline void ExpectCompilable(const std::string& header, const std::string& main,
                              const std::set<std::string>& pins,
                              const std::vector<std::string>& driverNames, const std::string& what) {
+    ExpectNamesOnce(header, main, pins, what);
     std::set<std::string> defined;
     for (const std::string& line : Lines(header))
         if (line.rfind("#define ", 0) == 0) defined.insert(line.substr(8, line.find(' ', 8) - 8));

@@ -480,6 +480,71 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
              w.communications.np_rs232_b.value = 0;
          },
          "", nullptr, nullptr, "#use delay(clock=20000000)\r\n"},
+        // Names the compiler refuses: its keywords, names the code has, a
+        // name on two pins, another pin's name.
+        {"pin named void", pin("B3", "void"),
+         "I/O Pins, pin B3: \"void\" is a keyword of the compiler; choose another name.",
+         "I/O Pins", pin("B3", "LED"), "#define LED   51"},
+        {"pin named as a constant of the header", pin("B3", "Rtcc_Internal"),
+         "I/O Pins, pin B3: \"Rtcc_Internal\" is a name the code has already, from the compiler, "
+         "the device's header or the wizard; choose another name.",
+         "I/O Pins", pin("B3", "LED"), "#define LED   51"},
+        {"one name on two pins",
+         [&](TSxWizard& w) {
+             pin("B3", "LED")(w);
+             pin("B4", "LED")(w);
+         },
+         "I/O Pins, pin B4: \"LED\" is also a name of pin B3; a name can stand for one pin only.",
+         "I/O Pins", pin("B4", "LED2"), "#define LED2   52"},
+        {"the transmit pin named as another pin", pin("C6", "PIN_B3"),
+         "I/O Pins, pin C6: \"PIN_B3\" names pin B3 in the code; choose a name of this pin's "
+         "own, such as PIN_C6.",
+         "I/O Pins", pin("C6", " TX "), ",xmit=TX,"},
+        // One pin for two roles of the #use lines, or for one of them and
+        // another page's use.
+        {"one pin transmits and receives",
+         [](TSxWizard& w) {
+             w.communications.np_rs232_r.itemIndex = w.communications.np_rs232_x.itemIndex;
+         },
+         "Receive: pin C6 is also the transmit pin; a pin can serve one of them.", "Communications",
+         [](TSxWizard& w) { ++w.communications.np_rs232_r.itemIndex; }, "xmit=PIN_C6,rcv=PIN_C7)"},
+        {"the I2C clock is timer 2's input",
+         [](TSxWizard& w) {
+             Select(w, "SX52BD");
+             w.communications.NP_I2C.checked = true;
+             w.other.t2_box.external.checked = true;
+         },
+         "SCL: pin C3 is also taken by T2_IN; a pin can serve one of them.", "Communications",
+         [](TSxWizard& w) { w.other.t2_box.external.checked = false; },
+         "#use i2c(master,sda=PIN_C4,scl=PIN_C3)"},
+        // Numbers the code cannot use: a clock past its field, a rate the
+        // clock cannot make (a bit is a whole number of the SX's one-clock
+        // instructions, within 3%), a compare value past 16 bits.
+        {"clock past its field", [](TSxWizard& w) { w.general.np_clock.value = 1234567890123; },
+         "Oscillator Frequency: 1234567890123 is more than the field takes; enter the clock in "
+         "Hz, at most 999999999.",
+         "General", [](TSxWizard& w) { w.general.np_clock.value = 4000000; },
+         "#use delay(clock=4000000)"},
+        {"a 1 Hz clock", [](TSxWizard& w) { w.general.np_clock.value = 1; },
+         "Baud: a 1 Hz clock cannot make 9600 bits per second within 3%; enter another rate, or "
+         "another clock on the General page.",
+         "Communications", [](TSxWizard& w) { w.general.np_clock.value = 4000000; },
+         "#use delay(clock=4000000)"},
+        {"baud past its field", [](TSxWizard& w) { w.communications.np_rs232_b.value = 300001; },
+         "Baud: 300001 is more than the field takes; enter the rate in bits per second, at most "
+         "300000.",
+         "Communications", [](TSxWizard& w) { w.communications.np_rs232_b.value = 115200; },
+         "#use rs232(baud=115200,"},
+        {"a compare value past 16 bits",
+         [](TSxWizard& w) {
+             Select(w, "SX52BD");
+             w.other.t1_box.mode.itemIndex = 2;
+             w.other.t1_box.comp2.value = 65536;
+         },
+         "Compare Value (Timer 1): 65536 is not a number the field takes; enter one from 0 to "
+         "65535.",
+         "Other", [](TSxWizard& w) { w.other.t1_box.comp2.value = 65535; },
+         "#use delay(clock=20000000)"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -528,6 +593,26 @@ TEST_F(SxWizard, ARefusedWriteOffersAnotherFolderAndKeepsTheEntries) {
     EXPECT_NE(header.find("#use delay(clock=4000000)"), std::string::npos) << header;
     EXPECT_NE(header.find("#define LED   51"), std::string::npos) << header;
     EXPECT_FALSE(fs::exists(gone));
+}
+
+// A header that cannot be written (a folder of its name stands there)
+// leaves no main file behind.
+TEST_F(SxWizard, AHeaderThatCannotBeWrittenLeavesNoMainFile) {
+    TSxWizard w;
+    const fs::path half = base.Work() / "half";
+    fs::create_directory(half.string() + ".h");
+    fs::create_directory(base.Work() / "other");
+    ui.AnswerFile(half.string());
+    ui.Answer(platform::ui::qrYes);  // replace what stands there
+    ui.AnswerFile((base.Work() / "other" / "half").string());
+    std::string cFile, hFile;
+    RunSxWizard(w, cFile, hFile, [](TSxWizard&, const TWizardOk&) { return true; });
+    EXPECT_NE(ui.HistoryText().find("New project: Unable to write to " + half.string() +
+                                    ".h: Is a directory\n"),
+              std::string::npos)
+        << ui.HistoryText();
+    EXPECT_FALSE(fs::exists(half.string() + ".c"));
+    EXPECT_EQ(cFile, (base.Work() / "other" / "half.c").string());
 }
 
 TEST_F(SxWizard, CancellingTheDialogOrTheWizardWritesNothing) {

@@ -778,9 +778,41 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
             update_communications_page(w);
         };
     };
+    const auto pick = [](TComboBox& list, const char* item) {
+        const auto at = std::find(list.items.begin(), list.items.end(), item);
+        ASSERT_NE(at, list.items.end()) << item;
+        list.itemIndex = int(at - list.items.begin());
+    };
+    // Stream n's choices made on the Communications page, the page showing
+    // stream 0 afterwards.
+    const auto onStream = [](int n, const std::function<void(TCommunicationsPage&)>& choose) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Communications"));
+            w.communications.np_rs232x.itemIndex = n;
+            np_rs232xChange(w);
+            choose(w.communications);
+            update_communications_page(w);
+            w.communications.np_rs232x.itemIndex = 0;
+            np_rs232xChange(w);
+        };
+    };
+    const auto baud = [](const char* rate) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Communications"));
+            w.communications.np_rs232_b.text = rate;
+        };
+    };
+    const auto clock = [](int64_t hz) {
+        return [=](TPicWizard& w) { w.general.np_clock.value = hz; };
+    };
     const std::string advice =
         " is not a name for the code; start it with a letter or _ and use only letters, digits "
         "and _.";
+    const std::string keyword = " is a keyword of the compiler; choose another name.";
+    const std::string taken =
+        " is a name the code has already, from the compiler, the device's header or the wizard; "
+        "choose another name.";
+    const std::string otherRate = "; enter another rate, or another clock on the General page.";
     const wizardtest::TFieldCase<TPicWizard> cases[] = {
         {"clock emptied", [](TPicWizard& w) { w.general.np_clock.value = 0; },
          "Oscilator Frequency: enter the clock in Hz, such as 20000000.", "General",
@@ -805,6 +837,139 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "", "", nullptr,
          "#define LED   PIN_B0\r\n#define BUTTON   PIN_B0\r\n"
          "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,stream=PC)\r\n"},
+        // A pin's name in the code is written as the #define gives it.
+        {"blanks around the transmit pin's name", pin("C6", " LED "), "", "", nullptr,
+         "#define LED   PIN_C6\r\n#use rs232(baud=9600,parity=N,xmit=LED,rcv=PIN_C7,bits=9)\r\n"},
+        // Names the compiler refuses: its keywords, names the code has
+        // (main, the device header's constants, an interrupt the part has),
+        // a name on two pins, another pin's name.
+        {"pin named void", pin("B0", "void"), "I/O Pins, pin B0: \"void\"" + keyword, "I/O Pins",
+         pin("B0", "LED"), "#define LED   PIN_B0"},
+        {"pin named main", pin("B0", "PIN_B0,main"), "I/O Pins, pin B0: \"main\"" + taken,
+         "I/O Pins", pin("B0", "PIN_B0,LED"), "#define LED   PIN_B0"},
+        {"pin named as a constant of the header", pin("B0", "RTCC_INTERNAL"),
+         "I/O Pins, pin B0: \"RTCC_INTERNAL\"" + taken, "I/O Pins", pin("B0", "LED"),
+         "#define LED   PIN_B0"},
+        {"pin named as the serial receive interrupt", pin("B0", "int_rda"),
+         "I/O Pins, pin B0: \"int_rda\"" + taken, "I/O Pins", pin("B0", "LED"),
+         "#define LED   PIN_B0"},
+        {"one name on two pins",
+         [&](TPicWizard& w) {
+             pin("B1", "LED")(w);
+             pin("B2", "PIN_B2,LED")(w);
+         },
+         "I/O Pins, pin B2: \"LED\" is also a name of pin B1; a name can stand for one pin only.",
+         "I/O Pins", pin("B2", "LED2"), "#define LED   PIN_B1\r\n#define LED2   PIN_B2\r\n"},
+        {"the transmit pin named as another pin", pin("C6", "PIN_B0"),
+         "I/O Pins, pin C6: \"PIN_B0\" names pin B0 in the code; choose a name of this pin's "
+         "own, such as PIN_C6.",
+         "I/O Pins", pin("C6", "TX"), ",xmit=TX,"},
+        {"another pin's name as a further name", pin("B0", "PIN_B0,PIN_C6"),
+         "I/O Pins, pin B0: \"PIN_C6\" names pin C6 in the code; choose a name of this pin's "
+         "own, such as PIN_B0.",
+         "I/O Pins", pin("B0", "PIN_B0,LED"), "#define LED   PIN_B0"},
+        {"stream named int", stream("int"), "Stream (RS232#1): \"int\"" + keyword, "Communications",
+         stream("PC"), ",stream=PC)"},
+        {"stream named as a pin",
+         [&](TPicWizard& w) {
+             pin("B0", "LED")(w);
+             stream("led")(w);
+         },
+         "Stream (RS232#1): \"led\" is also a name of pin B0; choose another name.",
+         "Communications", stream("PC"), ",stream=PC)"},
+        {"one stream name twice",
+         [&](TPicWizard& w) {
+             stream("PC")(w);
+             onStream(1, [](TCommunicationsPage& c) { c.np_rs232_stream.text = "pc"; })(w);
+         },
+         "Stream (RS232#2): \"pc\" is also the stream name of RS232#1; each stream needs a name "
+         "of its own.",
+         "Communications", stream("PC2"), ",stream=PC2)"},
+        // One pin for two roles of the #use lines.
+        {"one pin transmits and receives",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Communications"));
+             pick(w.communications.np_rs232_r, "C6");
+             update_communications_page(w);
+         },
+         "Receive (RS232#1): pin C6 is also the transmit pin of RS232#1; a pin can serve one of "
+         "them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_r, "C7");
+             update_communications_page(w);
+         },
+         ",xmit=PIN_C6,rcv=PIN_C7,"},
+        {"a stream's receive pin is the I2C clock",
+         onStream(1,
+                  [&](TCommunicationsPage& c) {
+                      pick(c.np_rs232_x, "B1");
+                      pick(c.np_rs232_r, "C3");
+                      c.NP_I2C.checked = true;
+                  }),
+         "SCL: pin C3 is also the receive pin of RS232#2; a pin can serve one of them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             ShowStream(w, 1);
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "xmit=PIN_B1,rcv=PIN_B2,bits=9)\r\n#use i2c(Master,Fast,sda=PIN_C4,scl=PIN_C3)"},
+        // Numbers the code cannot use: a clock past its field, rates the
+        // UART of C6 and C7 cannot make (20e6 / (16 (n + 1)) or
+        // 20e6 / (64 (n + 1)), n a byte, within 3%), a clock too slow for any.
+        {"clock past its field", clock(123456789012),
+         "Oscilator Frequency: 123456789012 is more than the field takes; enter the clock in Hz, "
+         "at most 99999999.",
+         "General", clock(4000000), "#use delay(clock=4000000)"},
+        {"a 20-digit rate", baud("12345678901234567890"),
+         "Baud (RS232#1): a 20000000 Hz clock cannot make 12345678901234567890 bits per second "
+         "within 3% on pins C6 and C7, whose UART makes 1221 to 1250000" +
+             otherRate,
+         "Communications", baud("19200"), "#use rs232(baud=19200,"},
+        {"300 bit/s on the UART at 20 MHz", baud("300"),
+         "Baud (RS232#1): a 20000000 Hz clock cannot make 300 bits per second within 3% on pins "
+         "C6 and C7, whose UART makes 1221 to 1250000" +
+             otherRate,
+         "Communications", baud("1200"), "#use rs232(baud=1200,"},
+        {"a 1 Hz clock",
+         [&](TPicWizard& w) {
+             clock(1)(w);
+             baud("9600")(w);
+         },
+         "Baud (RS232#1): a 1 Hz clock cannot make 9600 bits per second within 3%" + otherRate,
+         "Communications", [&](TPicWizard& w) { clock(4000000)(w); }, "#use delay(clock=4000000)"},
+        {"300 bit/s in software on B1 and B2",
+         onStream(0,
+                  [&](TCommunicationsPage& c) {
+                      pick(c.np_rs232_x, "B1");
+                      pick(c.np_rs232_r, "B2");
+                      c.np_rs232_b.text = "300";
+                  }),
+         "", "", nullptr, "#use rs232(baud=300,parity=N,xmit=PIN_B1,rcv=PIN_B2,bits=9)"},
+        // The stream a message names is shown with its own choices.
+        {"a rate of RS232#2",
+         onStream(1,
+                  [&](TCommunicationsPage& c) {
+                      pick(c.np_rs232_x, "B1");
+                      pick(c.np_rs232_r, "B2");
+                      c.np_rs232_b.text = "96OO";
+                      c.np_rs232_invert.checked = true;
+                  }),
+         "Baud (RS232#2): \"96OO\" is not a rate in bits per second; enter a whole number such as "
+         "9600.",
+         "Communications",
+         [](TPicWizard& w) {
+             TCommunicationsPage& c = w.communications;
+             EXPECT_EQ(c.np_rs232x.itemIndex, 1);
+             EXPECT_EQ(c.np_rs232_x.Selected(), "B1");
+             EXPECT_EQ(c.np_rs232_r.Selected(), "B2");
+             EXPECT_EQ(c.np_rs232_b.text, "96OO");
+             EXPECT_TRUE(c.np_rs232_invert.checked);
+             c.np_rs232_b.text = "9600";
+         },
+         "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)\r\n"
+         "#use rs232(baud=9600,parity=N,xmit=PIN_B1,rcv=PIN_B2,bits=9,invert)\r\n"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -876,6 +1041,30 @@ TEST_F(PicWizard, ARefusedWriteKeepsEveryEntryAndOffersAnotherFolder) {
     EXPECT_NE(ReadText(cFile).find("setup_timer_1(T1_INTERNAL"), std::string::npos);
     EXPECT_TRUE(fs::exists(base.Work() / "robot.pjt"));
     EXPECT_FALSE(fs::exists(gone));
+}
+
+// The main file, the header and the project file are put in place together
+// or not at all: a header that cannot be written (a folder of its name
+// stands there) leaves no main file or project file behind.
+TEST_F(PicWizard, AHeaderThatCannotBeWrittenLeavesNothingHalfWritten) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    const fs::path half = base.Work() / "half";
+    fs::create_directory(half.string() + ".h");
+    fs::create_directory(base.Work() / "other");
+    ui.AnswerFile(half.string());
+    ui.Answer(platform::ui::qrYes);  // replace what stands there
+    ui.AnswerFile((base.Work() / "other" / "half").string());
+    std::string cFile, hFile;
+    RunPicWizard(w, cFile, hFile, "", [](TPicWizard&, const TWizardOk&) { return true; });
+    EXPECT_EQ(ui.HistoryText(), "Confirm Save: " + half.string() +
+                                    ".h\nalready exists. Do you want to replace it?\n"
+                                    "New project: Unable to write to " +
+                                    half.string() +
+                                    ".h: Is a directory\nChoose another folder for the project.\n");
+    for (const char* ext : {".c", ".pjt"}) EXPECT_FALSE(fs::exists(half.string() + ext)) << ext;
+    EXPECT_EQ(cFile, (base.Work() / "other" / "half.c").string());
+    EXPECT_TRUE(fs::exists(base.Work() / "other" / "half.pjt"));
 }
 
 TEST_F(PicWizard, ProjectsMatchTheirGoldens) {

@@ -313,19 +313,43 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
         EXPECT_NE(main.find(line), std::string::npos) << line << main;
 }
 
-// The Fuses frame shows every description whole in a wizard about 900
-// pixels wide, the PIC18F4550's long ones too.
+// On a 1024 x 768 screen every page of the wizard shows whole with OK and
+// Cancel: the Other page of a part with an enhanced CCP and comparators is
+// the largest, tallest with a compare's texts.
+TEST_F(PicWizardWindow, EveryPageFitsASmallScreen) {
+    Tfqelwizard form;
+    auto* device = Child<QComboBox>(form, "NP_DEVICE");
+    device->setCurrentIndex(device->findText("PIC18F4520"));
+    emit device->activated(device->currentIndex());
+    form.show();
+    wizardtest::ExpectEveryPageFitsASmallScreen(form, form.TabSet());
+    ClickTab(form, "Other");
+    EXPECT_TRUE(Child<QGroupBox>(form, "eccpbox")->isVisible());
+    for (const int mode : {1, 3, 2}) {
+        Click(Radio(form, "ccp1mode", mode));
+        QApplication::processEvents();
+        EXPECT_LE(form.minimumSizeHint().height(), wizardtest::kSmallScreenHeight) << mode;
+    }
+    form.resize(form.minimumSizeHint());
+    Picture(form, "picwizard-other-small-screen.png");
+}
+
+// The Fuses frame shows every description whole in the wizard as narrow as
+// it goes, the PIC18F4550's long ones too.
 TEST_F(PicWizardWindow, TheFuseDescriptionsShowWhole) {
     Tfqelwizard form;
     ui.AnswerFile((base.Work() / "usb").string());
     bool driven = false;
     shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
         driven = true;
-        w.resize(900, 640);
         auto* device = Child<QComboBox>(w, "NP_DEVICE");
         device->setCurrentIndex(device->findText("PIC18F4550"));
         emit device->activated(device->currentIndex());
+        // As narrow as the wizard goes, which a small screen shows whole.
+        w.resize(w.minimumSizeHint());
         QApplication::processEvents();
+        ASSERT_EQ(w.size(), w.minimumSizeHint());
+        EXPECT_LE(w.width(), wizardtest::kSmallScreenWidth);
         fuseselection::TOtherFusesFrame* frame = w.OtherFusesFrame1();
         auto* viewport = frame->parentWidget();
         const auto controls = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -374,6 +398,48 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
                   "New project: Oscilator Frequency: enter the clock in Hz, such as 20000000.\n");
         EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "General");
 
+        // A clock past the field is kept as typed and named, not cut to fit.
+        clock->selectAll();
+        QTest::keyClicks(clock, "123456789012");
+        ui.ClearHistory();
+        QTest::keyClick(clock, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: Oscilator Frequency: 123456789012 is more than the field takes; "
+                  "enter the clock in Hz, at most 99999999.\n");
+        EXPECT_EQ(clock->text(), "123456789012");
+
+        // A field of the stream not shown: the wizard shows that stream with
+        // its own values.
+        ClickTab(w, "Communications");
+        auto* streams = Child<QComboBox>(w, "np_rs232x");
+        auto* baud = Child<QLineEdit>(w, "np_rs232_b");
+        streams->setCurrentIndex(1);
+        emit streams->activated(1);
+        baud->selectAll();
+        QTest::keyClicks(baud, "96OO");
+        auto* invert = Child<QCheckBox>(w, "np_rs232_invert");
+        Click(invert);
+        streams->setCurrentIndex(0);
+        emit streams->activated(0);
+        EXPECT_EQ(baud->text(), "9600") << "RS232#1's own rate";
+        EXPECT_FALSE(invert->isChecked());
+        ClickTab(w, "General");
+        clock->selectAll();
+        QTest::keyClicks(clock, "4000000");
+        ui.ClearHistory();
+        QTest::keyClick(clock, Qt::Key_Return);
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: Baud (RS232#2): \"96OO\" is not a rate in bits per second; enter a "
+                  "whole number such as 9600.\n");
+        EXPECT_EQ(streams->currentText(), "RS232#2");
+        EXPECT_EQ(baud->text(), "96OO");
+        EXPECT_TRUE(invert->isChecked());
+        baud->selectAll();
+        QTest::keyClicks(baud, "4800");
+        streams->setCurrentIndex(0);
+        emit streams->activated(0);
+
         ClickTab(w, "Communications");
         auto* stream = Child<QLineEdit>(w, "np_rs232_stream");
         QTest::keyClicks(stream, "my stream");
@@ -415,6 +481,9 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
     const std::string header = ReadText(base.Work() / "robot.h");
     EXPECT_NE(header.find("#use delay(clock=4000000)"), std::string::npos) << header;
     EXPECT_NE(header.find(",stream=PC)"), std::string::npos) << header;
+    EXPECT_NE(header.find("#use rs232(baud=4800,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,invert)"),
+              std::string::npos)
+        << header;
     EXPECT_FALSE(fs::exists(gone));
 }
 

@@ -25,7 +25,7 @@ std::vector<std::string> Names(const TPinTable& t) {
 }
 
 TEST(PinTable, PortsAddTheirPinsInBitOrderAsFreeInputsNamedPin) {
-    const TPinTable t = Table();
+    TPinTable t = Table();
     EXPECT_EQ(Names(t), (std::vector<std::string>{"A0", "A1", "A2", "A3", "B0", "B6", "B7", "C0",
                                                   "C1", "C2", "C3", "C4", "C5", "C6", "C7"}));
     EXPECT_EQ(t.pins[5].identifiers, "PIN_B6");
@@ -33,6 +33,8 @@ TEST(PinTable, PortsAddTheirPinsInBitOrderAsFreeInputsNamedPin) {
     EXPECT_FALSE(t.pins[5].reserved);
     EXPECT_EQ(t.PinIdentifier("B6"), "PIN_B6");
     EXPECT_EQ(t.PinIdentifier("B1"), "") << "no such pin";
+    t.Find("B6")->identifiers = " LED ,(RS232_RCV1)";
+    EXPECT_EQ(t.PinIdentifier("B6"), "LED") << "written without the blanks typed around it";
 }
 
 TEST(PinTable, AUsageIsMarkedOnceAndTheFirstIdentifierStaysTheName) {
@@ -113,6 +115,111 @@ TEST(PinTable, ClaimingAgainKeepsWhatTheUserTypedAndChose) {
     ClaimPins(t, mark);
     ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
     EXPECT_EQ(ui.History()[0].text, "Can not allocate all pins");
+}
+
+// The names the code has are those of its text; what the user named there
+// (a pin's #define line, a pin or stream operand of a #use line), comments,
+// strings, file names and directive names are not among them. Case does
+// not count, as for the compiler.
+TEST(PinNames, TheCodeHasTheNamesOfItsTextButThoseTheUserGave) {
+    TCodeNames code;
+    code.AddCode(
+        "#include <16F877A.h>\r\n"
+        "#FUSES HS                    \t//High speed crystal\r\n"
+        "#define LED   PIN_B0\r\n"
+        "#use rs232(baud=9600,parity=N,xmit=TX,rcv=PIN_C7,bits=9,stream=PC)\r\n"
+        "/* WORD */ #use i2c(Master,Fast,sda=DATA,scl=CLOCK,address=0xA0)\r\n"
+        "void main()\r\n{\r\n   printf(\"NAME\");\r\n   "
+        "setup_timer_0(RTCC_INTERNAL|RTCC_DIV_1);\r\n}");
+    for (const char* name :
+         {"HS", "rs232", "BAUD", "N", "XMIT", "BITS", "STREAM", "I2C", "Master", "sda", "address",
+          "VOID", "MAIN", "printf", "rtcc_internal", "RTCC_DIV_1"})
+        EXPECT_TRUE(code.Contains(name)) << name;
+    for (const char* name :
+         {"LED", "PIN_B0", "TX", "PIN_C7", "PC", "DATA", "CLOCK", "High", "WORD", "NAME", "include",
+          "FUSES", "use", "define", "16F877A", "h", "0xA0", "A0"})
+        EXPECT_FALSE(code.Contains(name)) << name;
+    code.Add("int_rda");
+    EXPECT_TRUE(code.Contains("INT_RDA"));
+}
+
+// Every name a pin's identifiers give the code is checked against the rule
+// it breaks, the first pin in table order first.
+TEST(PinNames, ANameTheCodeCannotTakeIsRefusedNamingThePinAndWhy) {
+    TCodeNames code;
+    code.AddCode("void main()\r\n{\r\n   setup_timer_0(RTCC_INTERNAL);\r\n}\r\n");
+    const std::string keyword = " is a keyword of the compiler; choose another name.";
+    const std::string taken =
+        " is a name the code has already, from the compiler, the device's header or the wizard; "
+        "choose another name.";
+    const struct {
+        const char* pin;
+        const char* identifiers;
+        const char* pin2;  // a second pin named, or nullptr
+        const char* identifiers2;
+        std::string refused;  // empty: accepted
+    } cases[] = {
+        {"B0", "void", nullptr, nullptr, "I/O Pins, pin B0: \"void\"" + keyword},
+        {"B0", "PIN_B0,int", nullptr, nullptr, "I/O Pins, pin B0: \"int\"" + keyword},
+        {"B0", "Int8", nullptr, nullptr, "I/O Pins, pin B0: \"Int8\"" + keyword},
+        {"B0", "main", nullptr, nullptr, "I/O Pins, pin B0: \"main\"" + taken},
+        {"B0", "LED,rtcc_internal", nullptr, nullptr,
+         "I/O Pins, pin B0: \"rtcc_internal\"" + taken},
+        {"B0", "LED", "B6", "PIN_B6,Led",
+         "I/O Pins, pin B6: \"Led\" is also a name of pin B0; a name can stand for one pin only."},
+        {"B0", "LED,LED", nullptr, nullptr,
+         "I/O Pins, pin B0: \"LED\" is given twice; give it once."},
+        {"C6", "PIN_B0", nullptr, nullptr,
+         "I/O Pins, pin C6: \"PIN_B0\" names pin B0 in the code; choose a name of this pin's "
+         "own, such as PIN_C6."},
+        {"B0", "PIN_B0,PIN_C6", nullptr, nullptr,
+         "I/O Pins, pin B0: \"PIN_C6\" names pin C6 in the code; choose a name of this pin's "
+         "own, such as PIN_B0."},
+        {"B0", "pin_b0,LED", nullptr, nullptr, ""},
+        {"B0", "PIN_D0", nullptr, nullptr, ""},  // no pin of the part
+        {"B0", " LED , BUTTON ", "B6", "LED_2", ""},
+    };
+    for (const auto& c : cases) {
+        TPinTable t = Table();
+        t.Find(c.pin)->identifiers = c.identifiers;
+        if (c.pin2 != nullptr) t.Find(c.pin2)->identifiers = c.identifiers2;
+        EXPECT_EQ(PinNamesError(t, code), c.refused) << c.identifiers;
+    }
+    TPin pin;
+    pin.name = "B0";
+    pin.identifiers = " Pin_B0 , LED ,(RS232_XMIT1), PIN_D0 ";
+    EXPECT_EQ(DefinedNames(pin), (std::vector<std::string>{"LED", "PIN_D0"}));
+}
+
+// A pin may serve one kind of role of the #use lines, and with the marks
+// looked at, no other page's use either.
+TEST(PinNames, APinServingTwoRolesIsRefusedNamingBoth) {
+    TPinTable t = Table();
+    t.ReservePin("C2", "PWM2", pdOutput);
+    t.ReservePin("C6", "RS232_XMIT", pdOutput);
+    const auto role = [](const char* pin, const char* kind, const char* field) {
+        return TPinRole{pin, field, std::string("the ") + kind + " pin", kind,
+                        std::string("RS232_") + (kind[0] == 't' ? "XMIT" : "RCV")};
+    };
+    size_t failed = 99;
+    EXPECT_EQ(
+        PinRolesError(t, {role("C6", "transmit", "Transmit"), role("C6", "receive", "Receive")},
+                      false, failed),
+        "Receive: pin C6 is also the transmit pin; a pin can serve one of them.");
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(PinRolesError(t,
+                            {role("C6", "transmit", "Transmit (RS232#1)"),
+                             role("C7", "receive", "Receive (RS232#1)"),
+                             role("C6", "transmit", "Transmit (RS232#2)")},
+                            true, failed),
+              "")
+        << "two streams may send on one pin";
+    EXPECT_EQ(PinRolesError(t, {role("C2", "transmit", "Transmit")}, false, failed), "");
+    EXPECT_EQ(
+        PinRolesError(t, {role("C7", "receive", "Receive"), role("C2", "transmit", "Transmit")},
+                      true, failed),
+        "Transmit: pin C2 is also taken by PWM2; a pin can serve one of them.");
+    EXPECT_EQ(failed, 1u);
 }
 
 TEST(PinTable, AllocationTakesTheFirstFreePinOfItsKindOrSaysItCannot) {

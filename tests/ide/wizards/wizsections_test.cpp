@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/atomicfile.h"
 #include "platform/ui.h"
 #include "tests/support/tempdir.h"
 
@@ -128,15 +129,48 @@ TEST_F(SaveQuestion, ReplacingAFileTheDialogDidNotAskAboutNeedsAYes) {
 }
 
 TEST(WizardSections, SourceFilesReplaceOldOnesWholeOrNotAtAll) {
+    namespace fs = std::filesystem;
     qeltest::TempDir dir;
     WriteText(dir / "p.c", "old c");
-    WriteSourceFiles((dir / "p.c").string(), "new c", (dir / "p.h").string(), "new h");
+    WriteSourceFiles({{(dir / "p.c").string(), "new c"}, {(dir / "p.h").string(), "new h"}});
     EXPECT_EQ(ReadText(dir / "p.c"), "new c");
     EXPECT_EQ(ReadText(dir / "p.h"), "new h");
-    EXPECT_THROW(
-        WriteSourceFiles((dir / "none" / "q.c").string(), "c", (dir / "q.h").string(), "h"),
-        std::exception);
-    EXPECT_FALSE(std::filesystem::exists(dir / "q.h"));
+    // Whichever file cannot be written, none is: a folder where the header
+    // or the project file would go, a main file in a folder that is gone.
+    WriteText(dir / "q.c", "old q");
+    fs::create_directory(dir / "q.h");
+    fs::create_directory(dir / "r.pjt");
+    const struct {
+        std::vector<TProjectFile> files;
+        const char* refused;
+    } cases[] = {
+        {{{(dir / "q.c").string(), "c"}, {(dir / "q.h").string(), "h"}}, "q.h"},
+        {{{(dir / "r.c").string(), "c"},
+          {(dir / "r.h").string(), "h"},
+          {(dir / "r.pjt").string(), "p"}},
+         "r.pjt"},
+        {{{(dir / "none" / "s.c").string(), "c"}, {(dir / "s.h").string(), "h"}}, "none/s.c"},
+    };
+    for (const auto& c : cases) {
+        try {
+            WriteSourceFiles(c.files);
+            ADD_FAILURE() << c.refused << " was written";
+        } catch (const platform::EFileWriteError& e) {
+            const std::string reason = std::string(c.refused) == "none/s.c"
+                                           ? "No such file or directory"
+                                           : "Is a directory";
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to write to " + (dir / c.refused).string() + ": " + reason);
+        }
+    }
+    EXPECT_EQ(ReadText(dir / "q.c"), "old q");
+    for (const char* gone : {"r.c", "r.h", "s.h"}) EXPECT_FALSE(fs::exists(dir / gone)) << gone;
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left: " << entry.path();
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5u) << "p.c, p.h, q.c and the two folders";
 }
 
 }  // namespace
