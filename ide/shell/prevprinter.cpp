@@ -267,6 +267,18 @@ void TPreviewPrinter::EndDoc() {
     pageUsed_ = true;
 }
 
+QSizeF TPreviewPrinter::LayoutPageInches(TPrinterOrientation orientation) const {
+    // As NewPage takes it, without touching the printer.
+    if (PrinterInstalled()) {
+        QPageLayout layout = Printer().pageLayout();
+        layout.setOrientation(orientation == poLandscape ? QPageLayout::Landscape
+                                                         : QPageLayout::Portrait);
+        const QRectF full = layout.fullRect(QPageLayout::Inch);
+        if (!full.isEmpty()) return full.size();
+    }
+    return {8.5, 11.0};
+}
+
 int TPreviewPrinter::MarginToPixelsX(double value) const {
     return static_cast<int>(std::lround(horzRes_ * value / unitsPerInch_));
 }
@@ -403,14 +415,21 @@ void TPreviewPrinter::PrintRange(int first, int last) {
     printer.setDocName(QString::fromStdString(Title));
     QPainter painter;
     if (!painter.begin(&printer)) throw std::runtime_error("The printer could not start the job");
-    try {
-        TakeMetrics();
-    } catch (const std::exception&) {
-        // Pages laid out without a printer keep their own size.
-    }
+    // The job's metrics are the printer's as it is now (the print dialog may
+    // have chosen another printer, a PDF file, another resolution); the
+    // pages keep the ones they were laid out with, so they print at their
+    // own size in inches from the physical page's top left corner, as the
+    // preview shows them.
+    const int res = printer.resolution();
+    const double scaleX = static_cast<double>(res) / horzRes_;
+    const double scaleY = static_cast<double>(res) / vertRes_;
+    const QPoint offset =
+        printer.fullPage() ? QPoint() : printer.pageLayout().paintRectPixels(res).topLeft();
+    const QRect target(-offset.x(), -offset.y(), static_cast<int>(std::lround(pageWidth_ * scaleX)),
+                       static_cast<int>(std::lround(pageHeight_ * scaleY)));
     for (int i = first; i <= last; ++i) {
         if (i > first) printer.newPage();
-        DrawPage(painter, i, QRect(-offsetX_, -offsetY_, pageWidth_, pageHeight_));
+        DrawPage(painter, i, target);
     }
     painter.end();
 }
