@@ -36,6 +36,12 @@ int ScreenDpi() {
     return 96;
 }
 
+// The page laid out without a printer: 8.5 × 11 inches, turned for
+// landscape as paper in a printer would be.
+QSizeF LetterInches(TPrinterOrientation orientation) {
+    return orientation == poLandscape ? QSizeF(11.0, 8.5) : QSizeF(8.5, 11.0);
+}
+
 // Undoes a cursor change and a started job whatever way printing ends.
 class TPrintGuard {
  public:
@@ -232,9 +238,10 @@ void TPreviewPrinter::NewPage() {
     }
     if (!fromPrinter) {
         const int dpi = ScreenDpi();
+        const QSizeF page = LetterInches(Orientation);
         horzRes_ = vertRes_ = dpi;
-        pageWidth_ = static_cast<int>(std::lround(dpi * 8.5));
-        pageHeight_ = static_cast<int>(std::lround(dpi * 11.0));
+        pageWidth_ = static_cast<int>(std::lround(dpi * page.width()));
+        pageHeight_ = static_cast<int>(std::lround(dpi * page.height()));
         offsetX_ = offsetY_ = 0;
     }
     auto next = std::make_unique<TZemMetaFileCanvas>(*pages_.back(), vertRes_);
@@ -276,7 +283,7 @@ QSizeF TPreviewPrinter::LayoutPageInches(TPrinterOrientation orientation) const 
         const QRectF full = layout.fullRect(QPageLayout::Inch);
         if (!full.isEmpty()) return full.size();
     }
-    return {8.5, 11.0};
+    return LetterInches(orientation);
 }
 
 int TPreviewPrinter::MarginToPixelsX(double value) const {

@@ -151,7 +151,7 @@ class TPreviewPrinter {
 
     // The size in inches of the page a document laid out now is drawn for,
     // in orientation: the printer's paper when a printer is listed, else
-    // the 8.5 × 11 inch page.
+    // the 8.5 × 11 inch page (turned for landscape).
     QSizeF LayoutPageInches(TPrinterOrientation orientation) const;
 
     int MarginToPixelsX(double value) const;

@@ -93,8 +93,10 @@ struct TLaidOut {
     double left = 0, textTop = 0, lineHeight = 0;  // of the body lines
     int linesPerPage = 0;
     int firstLine = 1;                     // of the source, printed first
+    int numbered = 0;                      // the words lineOf numbers, when known
     double headerLeft = 0, headerTop = 0;  // a left-aligned header
     double points = 10;                    // the body's font size
+    bool landscape = false;
 };
 
 inline TLaidOut LaidOut(shell::TFPrintFile& form) {
@@ -109,6 +111,7 @@ inline TLaidOut LaidOut(shell::TFPrintFile& form) {
     l.headerLeft = p.TextOptions().MarginLeft;
     l.headerTop = p.TextOptions().HeaderMargin;
     l.points = form.PrintedFontSize();
+    l.landscape = p.Orientation == shell::poLandscape;
     return l;
 }
 
@@ -121,7 +124,8 @@ inline int NumberedLine(const std::string& word) {
     return std::stoi(word.substr(4));
 }
 
-// Holds a PDF against its layout: paper of paper's size, one page for each
+// Holds a PDF against its layout: paper of paper's size (turned for
+// landscape), one page for each
 // of the preview's, on each the header at its margins, every word that
 // lineOf numbers (a source line it begins) on its page, in its row and at
 // the left margin (or columnOf characters right of it), the words in the
@@ -132,7 +136,8 @@ inline void ExpectPrintedAsLaidOut(
     const std::function<int(const std::string&)>& columnOf = {}, double tol = 2.5) {
     const TPdfText text = ReadPdf(pdf);
     ASSERT_EQ(static_cast<int>(text.pageSizes.size()), l.pages) << "pages of " << pdf;
-    const QSizeF paperPoints = QPageSize(paper).size(QPageSize::Point);
+    QSizeF paperPoints = QPageSize(paper).size(QPageSize::Point);
+    if (l.landscape) paperPoints.transpose();
     for (const auto& [w, h] : text.pageSizes) {
         EXPECT_NEAR(w, paperPoints.width(), 1.0) << "paper of " << pdf;
         EXPECT_NEAR(h, paperPoints.height(), 1.0) << "paper of " << pdf;
@@ -149,6 +154,9 @@ inline void ExpectPrintedAsLaidOut(
     for (const TPdfWord& w : text.words)
         if (const int n = lineOf(w.text); n > 0) lines.emplace(n, &w);
     ASSERT_FALSE(lines.empty()) << "no numbered line in " << pdf;
+    if (l.numbered > 0) {
+        EXPECT_EQ(static_cast<int>(lines.size()), l.numbered) << "lines on paper";
+    }
     for (const auto& [n, w] : lines) {
         const int row = (n - l.firstLine) % l.linesPerPage;
         const double y = (l.textTop + row * l.lineHeight) * 72;

@@ -505,22 +505,29 @@ TEST_F(PrintFile, PreviewShowsTheLaidOutPagesOfEveryFileUnderItsCaption) {
 
 TEST_F(PrintFile, TheUsersPrinterPrintsThePagesThePreviewShows) {
     // The header at its margins, each line at the left margin in its row on
-    // its page, in 10 points, on A4 and on Letter paper; a page laid out
-    // without a printer keeps its inches on either.
+    // its page, in 10 points, on A4 and on Letter paper, upright and turned;
+    // a page laid out without a printer keeps its inches on either paper.
     const fs::path file = Source("long.c", 100);
     for (const bool listed : {false, true}) {
         for (const auto paper : {QPageSize::A4, QPageSize::Letter}) {
-            SCOPED_TRACE(std::string(listed ? "a listed printer" : "no printer listed") +
-                         (paper == QPageSize::A4 ? ", A4" : ", Letter"));
-            const fs::path pdf =
-                dir / ("users-" + std::to_string(listed) + "-" + std::to_string(paper) + ".pdf");
-            const QPrinter& user = UsersPrinter(paper, pdf, listed);
-            ASSERT_FALSE(!listed && PrinterInstalled()) << "this machine lists a printer";
-            auto form = FileForm(file);
-            form->btnOk->click();
-            EXPECT_EQ(form->result(), QDialog::Accepted);
-            EXPECT_EQ(form->The_printer().HorzRes(), listed ? user.resolution() : 96);
-            ExpectPrintedAsLaidOut(pdf, LaidOut(*form), paper);
+            for (const auto orientation : {poPortrait, poLandscape}) {
+                SCOPED_TRACE(std::string(listed ? "a listed printer" : "no printer listed") +
+                             (paper == QPageSize::A4 ? ", A4" : ", Letter") +
+                             (orientation == poLandscape ? ", landscape" : ""));
+                const fs::path pdf =
+                    dir / ("users-" + std::to_string(listed) + "-" + std::to_string(paper) + "-" +
+                           std::to_string(orientation) + ".pdf");
+                const QPrinter& user = UsersPrinter(paper, pdf, listed);
+                ASSERT_FALSE(!listed && PrinterInstalled()) << "this machine lists a printer";
+                auto form = FileForm(file);
+                form->The_printer().Orientation = orientation;
+                form->btnOk->click();
+                EXPECT_EQ(form->result(), QDialog::Accepted);
+                EXPECT_EQ(form->The_printer().HorzRes(), listed ? user.resolution() : 96);
+                TLaidOut laid = LaidOut(*form);
+                laid.numbered = 100;
+                ExpectPrintedAsLaidOut(pdf, laid, paper);
+            }
         }
     }
 }
@@ -548,6 +555,7 @@ TEST_F(PrintFile, ThePreviewsPrintDialogPrintsWhatThePreviewShows) {
     });
     form->btnPreview->click();
     EXPECT_FALSE(dialogShown.isEmpty());
+    shown.numbered = 70;
     ExpectPrintedAsLaidOut(pdf, shown, QPageSize::A4);
 }
 
@@ -573,6 +581,7 @@ TEST_F(PrintFile, ASelectionAndAHexPagePrintWhereThePreviewHasThem) {
     };
     TLaidOut laid = LaidOut(form);
     laid.firstLine = 20;
+    laid.numbered = 91;
     ExpectPrintedAsLaidOut(selected, laid, QPageSize::Letter, firstPrinted);
     EXPECT_EQ(form.The_printer().PageCount(),
               (110 - 20 + 1 + form.LinesPerPage - 1) / form.LinesPerPage);
@@ -594,7 +603,9 @@ TEST_F(PrintFile, ASelectionAndAHexPagePrintWhereThePreviewHasThem) {
         return static_cast<int>(std::stoul(word, nullptr, 16) / 16) + 1;
     };
     ASSERT_GT(hexForm.The_printer().PageCount(), 1);
-    ExpectPrintedAsLaidOut(hex, LaidOut(hexForm), QPageSize::A4, row);
+    TLaidOut hexLaid = LaidOut(hexForm);
+    hexLaid.numbered = viewer.LineCount();
+    ExpectPrintedAsLaidOut(hex, hexLaid, QPageSize::A4, row);
 }
 
 TEST_F(PrintFile, MarginsThatLeaveNoRoomOnThePageAreRefusedAndNotKept) {
