@@ -559,7 +559,7 @@ TEST_F(PrintFile, ThePreviewsPrintDialogPrintsWhatThePreviewShows) {
     ExpectPrintedAsLaidOut(pdf, shown, QPageSize::A4);
 }
 
-TEST_F(PrintFile, ASelectionAndAHexPagePrintWhereThePreviewHasThem) {
+TEST_F(PrintFile, ASelectionAHexPageAndAProjectPrintWhereThePreviewHasThem) {
     // A selection's lines start at the text top of the first page.
     editor::TOvcTextFileEditorSyntax ed;
     ed.SetEditorType(editor::SyntaxColoringEditor);
@@ -606,6 +606,19 @@ TEST_F(PrintFile, ASelectionAndAHexPagePrintWhereThePreviewHasThem) {
     TLaidOut hexLaid = LaidOut(hexForm);
     hexLaid.numbered = viewer.LineCount();
     ExpectPrintedAsLaidOut(hex, hexLaid, QPageSize::A4, row);
+
+    // Print All Files of a project, through its entry.
+    const std::vector<std::string> files = {Source("unit.c", 75).string()};
+    const fs::path project = dir / "project.pdf";
+    UsersPrinter(QPageSize::Letter, project, false);
+    TLaidOut projectLaid;
+    WhenModal([&](TFPrintFile& dialog) {
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        projectLaid = LaidOut(dialog);
+    });
+    print_project_files(files, 4);
+    projectLaid.numbered = 75;
+    ExpectPrintedAsLaidOut(project, projectLaid, QPageSize::Letter);
 }
 
 TEST_F(PrintFile, MarginsThatLeaveNoRoomOnThePageAreRefusedAndNotKept) {
