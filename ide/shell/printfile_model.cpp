@@ -17,7 +17,7 @@ double ReadMargin(const platform::TIniFile& ini, const char* key, double def) {
 }
 
 // A length as the reports show it: up to three decimals, no trailing zeros.
-std::string LengthText(double value) {
+std::string MarginLengthText(double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3f", value);
     std::string text = buf;
@@ -26,8 +26,8 @@ std::string LengthText(double value) {
     return text;
 }
 
-std::string PageText(double width, double height, const std::string& unit) {
-    return "a page of " + LengthText(width) + " x " + LengthText(height) + " " + unit;
+std::string PrintPageSizeText(double width, double height, const std::string& unit) {
+    return "a page of " + MarginLengthText(width) + " x " + MarginLengthText(height) + " " + unit;
 }
 
 // The page number's place and the alignments are items of three.
@@ -87,25 +87,26 @@ void TPrinterSettings::FitPage(double width, double height) {
 
 std::string MarginsMisfit(const TPageMargins& m, double width, double height,
                           const std::string& unit) {
-    const std::string page = PageText(width, height, unit);
+    const std::string page = PrintPageSizeText(width, height, unit);
     if (m.Left + m.Right >= width)
-        return "The left and right margins (" + LengthText(m.Left) + " and " + LengthText(m.Right) +
-               " " + unit + ") leave no room on " + page + ".";
+        return "The left and right margins (" + MarginLengthText(m.Left) + " and " +
+               MarginLengthText(m.Right) + " " + unit + ") leave no room on " + page + ".";
     if (m.Top + m.Bottom >= height)
-        return "The top and bottom margins (" + LengthText(m.Top) + " and " + LengthText(m.Bottom) +
-               " " + unit + ") leave no room on " + page + ".";
+        return "The top and bottom margins (" + MarginLengthText(m.Top) + " and " +
+               MarginLengthText(m.Bottom) + " " + unit + ") leave no room on " + page + ".";
     if (m.Header >= height)
-        return "The header margin (" + LengthText(m.Header) + " " + unit +
+        return "The header margin (" + MarginLengthText(m.Header) + " " + unit +
                ") puts the header off " + page + ".";
     if (m.Footer >= height)
-        return "The footer margin (" + LengthText(m.Footer) + " " + unit +
+        return "The footer margin (" + MarginLengthText(m.Footer) + " " + unit +
                ") puts the footer off " + page + ".";
     return {};
 }
 
 std::string NoLineFits(double top, double bottom, double width, double height) {
-    return "The top and bottom margins (" + LengthText(top) + " and " + LengthText(bottom) +
-           " inches) leave no room for a line on " + PageText(width, height, "inches") + ".";
+    return "The top and bottom margins (" + MarginLengthText(top) + " and " +
+           MarginLengthText(bottom) + " inches) leave no room for a line on " +
+           PrintPageSizeText(width, height, "inches") + ".";
 }
 
 void TPrinterSettings::Write(platform::TIniFile& ini) const {
