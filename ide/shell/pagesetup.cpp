@@ -222,17 +222,29 @@ bool TPageSetupForm::TakeControls(bool report) {
         }
         values[i] = *v;
     }
+    auto tag = [](QButtonGroup* g, int current) {
+        return g->checkedId() >= 0 ? g->checkedId() : current;
+    };
+    const auto orientation =
+        static_cast<TPrinterOrientation>(tag(orientation_, printer_.Orientation));
+    // Margins each in range may still leave no room on the page together.
+    const QSizeF page = printer_.LayoutPageInches(orientation) * printer_.UnitsPerInch();
+    const std::string misfit = MarginsMisfit(
+        {values[0], values[1], values[2], values[3], values[4], values[5]}, page.width(),
+        page.height(), printer_.Units() == unInches ? "inches" : "centimetres");
+    if (!misfit.empty()) {
+        if (report)
+            platform::ui::Ui().MessageBox(misfit, windowTitle().toStdString(),
+                                          platform::ui::TBoxKind::Error);
+        return false;
+    }
     options_.MarginLeft = values[0];
     options_.MarginRight = values[1];
     options_.MarginTop = values[2];
     options_.MarginBottom = values[3];
     options_.HeaderMargin = values[4];
     options_.FooterMargin = values[5];
-    auto tag = [](QButtonGroup* g, int current) {
-        return g->checkedId() >= 0 ? g->checkedId() : current;
-    };
-    printer_.Orientation =
-        static_cast<TPrinterOrientation>(tag(orientation_, printer_.Orientation));
+    printer_.Orientation = orientation;
     options_.Header = header_->text().toStdString();
     options_.HeaderAlign = static_cast<TAlignment>(tag(headerAlign_, options_.HeaderAlign));
     options_.lineheader = headerLine_->isChecked();

@@ -33,7 +33,8 @@ class TPageSetupForm final : public QDialog {
     // Every control from the options.
     void FillControls();
     // Every option from the controls; false, with nothing taken, when a
-    // margin is no number (reported when report is set).
+    // margin is no number, or the margins leave no room on the page in the
+    // orientation chosen (reported when report is set).
     bool TakeControls(bool report = true);
     // "Set &Default" without its question.
     void SetDefaultControls();

@@ -36,6 +36,12 @@ int ScreenDpi() {
     return 96;
 }
 
+// The page laid out without a printer: 8.5 × 11 inches, turned for
+// landscape as paper in a printer would be.
+QSizeF LetterInches(TPrinterOrientation orientation) {
+    return orientation == poLandscape ? QSizeF(11.0, 8.5) : QSizeF(8.5, 11.0);
+}
+
 // Undoes a cursor change and a started job whatever way printing ends.
 class TPrintGuard {
  public:
@@ -232,9 +238,10 @@ void TPreviewPrinter::NewPage() {
     }
     if (!fromPrinter) {
         const int dpi = ScreenDpi();
+        const QSizeF page = LetterInches(Orientation);
         horzRes_ = vertRes_ = dpi;
-        pageWidth_ = static_cast<int>(std::lround(dpi * 8.5));
-        pageHeight_ = static_cast<int>(std::lround(dpi * 11.0));
+        pageWidth_ = static_cast<int>(std::lround(dpi * page.width()));
+        pageHeight_ = static_cast<int>(std::lround(dpi * page.height()));
         offsetX_ = offsetY_ = 0;
     }
     auto next = std::make_unique<TZemMetaFileCanvas>(*pages_.back(), vertRes_);
@@ -265,6 +272,18 @@ void TPreviewPrinter::EndDoc() {
         pageNumbers_.pop_back();
     }
     pageUsed_ = true;
+}
+
+QSizeF TPreviewPrinter::LayoutPageInches(TPrinterOrientation orientation) const {
+    // As NewPage takes it, without touching the printer.
+    if (PrinterInstalled()) {
+        QPageLayout layout = Printer().pageLayout();
+        layout.setOrientation(orientation == poLandscape ? QPageLayout::Landscape
+                                                         : QPageLayout::Portrait);
+        const QRectF full = layout.fullRect(QPageLayout::Inch);
+        if (!full.isEmpty()) return full.size();
+    }
+    return LetterInches(orientation);
 }
 
 int TPreviewPrinter::MarginToPixelsX(double value) const {
@@ -403,14 +422,21 @@ void TPreviewPrinter::PrintRange(int first, int last) {
     printer.setDocName(QString::fromStdString(Title));
     QPainter painter;
     if (!painter.begin(&printer)) throw std::runtime_error("The printer could not start the job");
-    try {
-        TakeMetrics();
-    } catch (const std::exception&) {
-        // Pages laid out without a printer keep their own size.
-    }
+    // The job's metrics are the printer's as it is now (the print dialog may
+    // have chosen another printer, a PDF file, another resolution); the
+    // pages keep the ones they were laid out with, so they print at their
+    // own size in inches from the physical page's top left corner, as the
+    // preview shows them.
+    const int res = printer.resolution();
+    const double scaleX = static_cast<double>(res) / horzRes_;
+    const double scaleY = static_cast<double>(res) / vertRes_;
+    const QPoint offset =
+        printer.fullPage() ? QPoint() : printer.pageLayout().paintRectPixels(res).topLeft();
+    const QRect target(-offset.x(), -offset.y(), static_cast<int>(std::lround(pageWidth_ * scaleX)),
+                       static_cast<int>(std::lround(pageHeight_ * scaleY)));
     for (int i = first; i <= last; ++i) {
         if (i > first) printer.newPage();
-        DrawPage(painter, i, QRect(-offsetX_, -offsetY_, pageWidth_, pageHeight_));
+        DrawPage(painter, i, target);
     }
     painter.end();
 }

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPicture>
+#include <QSizeF>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -147,6 +148,11 @@ class TPreviewPrinter {
     int PageHeight() const { return pageHeight_; }
     int OffsetX() const { return offsetX_; }
     int OffsetY() const { return offsetY_; }
+
+    // The size in inches of the page a document laid out now is drawn for,
+    // in orientation: the printer's paper when a printer is listed, else
+    // the 8.5 × 11 inch page (turned for landscape).
+    QSizeF LayoutPageInches(TPrinterOrientation orientation) const;
 
     int MarginToPixelsX(double value) const;
     int MarginToPixelsY(double value) const;

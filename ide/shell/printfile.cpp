@@ -200,6 +200,8 @@ void TFPrintFile::LoadFile(const std::string& fileName) {
 
 void TFPrintFile::PrepareShow() {
     settings_.Read(platform::TIniFile(PrintIniPath()));
+    const QSizeF page = printer_.LayoutPageInches(printer_.Orientation);
+    settings_.FitPage(page.width(), page.height());
     editLeftMargin->setValue(settings_.MarginLeft);
     editTopMargin->setValue(settings_.MarginTop);
     editRightMargin->setValue(settings_.MarginRight);
@@ -302,6 +304,18 @@ void TFPrintFile::SetupClick() {
 bool TFPrintFile::LayOutDocument() {
     printer_.Now = Now;
     printer_.BeginDoc();
+    pageInches_ = printer_.LayoutPageInches(printer_.Orientation);
+    const TTextOptions& o = printer_.TextOptions();
+    const std::string misfit =
+        MarginsMisfit({editLeftMargin->value(), editRightMargin->value(), editTopMargin->value(),
+                       editBottomMargin->value(), o.HeaderMargin, o.FooterMargin},
+                      pageInches_.width(), pageInches_.height());
+    if (!misfit.empty()) {
+        printer_.EndDoc();
+        platform::ui::Ui().MessageBox(misfit, windowTitle().toStdString(),
+                                      platform::ui::TBoxKind::Error);
+        return false;
+    }
     TopPx = static_cast<int>(std::lround(editTopMargin->value() * printer_.VertRes()));
     RightPx = static_cast<int>(
         std::lround(printer_.PageWidth() - editRightMargin->value() * printer_.HorzRes()));
@@ -320,11 +334,11 @@ bool TFPrintFile::LayOutDocument() {
                 return false;
             }
             Title = file + "    " + DateTimeText(when);
-            PrintPages();
+            if (!PrintPages()) return false;
             printer_.NewPage();
         }
-    } else {
-        PrintPages();
+    } else if (!PrintPages()) {
+        return false;
     }
     printer_.EndDoc();
     return true;
@@ -341,9 +355,9 @@ std::string TFPrintFile::LineText(int line) const {
     return Viewer->Line(line).substr(0, 255);
 }
 
-void TFPrintFile::PrintPages() {
+bool TFPrintFile::PrintPages() {
     const int lines = SourceLineCount();
-    if (lines <= 0 || (Editor == nullptr && Viewer == nullptr)) return;
+    if (lines <= 0 || (Editor == nullptr && Viewer == nullptr)) return true;
     TZemMetaFileCanvas& canvas = printer_.Canvas();
     const std::string fontName = Properties().EditorFont().Name;
     int points = 10;
@@ -393,6 +407,15 @@ void TFPrintFile::PrintPages() {
     const QFontMetrics metrics = canvas.Painter().fontMetrics();
     LineHeight = static_cast<int>(std::lround(metrics.height() * 1.1));
     TextTop = TopPx + LineHeight + 37;
+    if (print_lines() == 0 && BottomPx - TextTop < LineHeight) {
+        // Every line would stand on a page of its own below the bottom
+        // margin, or off the page.
+        printer_.EndDoc();
+        platform::ui::Ui().MessageBox(NoLineFits(editTopMargin->value(), editBottomMargin->value(),
+                                                 pageInches_.width(), pageInches_.height()),
+                                      windowTitle().toStdString(), platform::ui::TBoxKind::Error);
+        return false;
+    }
     LinesPerPage = LinesPerPageFor(BottomPx, TextTop, LineHeight, print_lines());
     PageCount = PageCountFor(last - CurrentLine + 1, LinesPerPage);
 
@@ -418,6 +441,7 @@ void TFPrintFile::PrintPages() {
             PrintPageHeader();
         }
     }
+    return true;
 }
 
 void TFPrintFile::PrintLine(int line, int y, int textStart) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSizeF>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -73,7 +74,8 @@ class TFPrintFile final : public QDialog {
     void PrepareShow();
     int ShowModal();
     // Lays the document out in the component's pages; false, after a
-    // report, when a file of the list cannot be read.
+    // report, when a file of the list cannot be read or the margins leave
+    // no room on the page.
     bool LayOutDocument();
     void OkClick();
     void PreviewClick();
@@ -95,7 +97,9 @@ class TFPrintFile final : public QDialog {
     QPushButton *btnOk, *btnPreview, *btnCancel, *btnSetup;
 
  private:
-    void PrintPages();
+    // Lays out the pages of one source; false, after a report, when the
+    // margins leave no room for a line.
+    bool PrintPages();
     void PrintPageHeader();
     void PrintLine(int line, int y, int textStart);
     std::string LineText(int line) const;
@@ -110,6 +114,7 @@ class TFPrintFile final : public QDialog {
     double printedPoints_ = 10;
     bool clipLines_ = false;
     int textRight_ = 0;
+    QSizeF pageInches_;  // of the document being laid out
 };
 
 // The dialog for a file (loaded into an editor of its own) or an open

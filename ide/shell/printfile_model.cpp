@@ -1,6 +1,7 @@
 #include "ide/shell/printfile_model.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "common/pc_dirs.h"
 #include "platform/inifile.h"
@@ -13,6 +14,20 @@ std::function<std::string()> iniPath;
 
 double ReadMargin(const platform::TIniFile& ini, const char* key, double def) {
     return ini.ReadFloat("printer", key, def, 0, kMaxMarginInches);
+}
+
+// A length as the reports show it: up to three decimals, no trailing zeros.
+std::string MarginLengthText(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", value);
+    std::string text = buf;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+std::string PrintPageSizeText(double width, double height, const std::string& unit) {
+    return "a page of " + MarginLengthText(width) + " x " + MarginLengthText(height) + " " + unit;
 }
 
 // The page number's place and the alignments are items of three.
@@ -54,6 +69,44 @@ void TPrinterSettings::Read(const platform::TIniFile& ini) {
     FooterAlign = ReadItem(ini, "footer_align", d.FooterAlign);
     HeaderLine = ini.ReadBool("printer", "header_line", d.HeaderLine);
     FooterLine = ini.ReadBool("printer", "footer_line", d.FooterLine);
+}
+
+void TPrinterSettings::FitPage(double width, double height) {
+    const TPrinterSettings d;
+    if (MarginLeft + MarginRight >= width) {
+        MarginLeft = d.MarginLeft;
+        MarginRight = d.MarginRight;
+    }
+    if (MarginTop + MarginBottom >= height) {
+        MarginTop = d.MarginTop;
+        MarginBottom = d.MarginBottom;
+    }
+    if (HeaderMargin >= height) HeaderMargin = d.HeaderMargin;
+    if (FooterMargin >= height) FooterMargin = d.FooterMargin;
+}
+
+std::string MarginsMisfit(const TPageMargins& m, double width, double height,
+                          const std::string& unit) {
+    const std::string page = PrintPageSizeText(width, height, unit);
+    if (m.Left + m.Right >= width)
+        return "The left and right margins (" + MarginLengthText(m.Left) + " and " +
+               MarginLengthText(m.Right) + " " + unit + ") leave no room on " + page + ".";
+    if (m.Top + m.Bottom >= height)
+        return "The top and bottom margins (" + MarginLengthText(m.Top) + " and " +
+               MarginLengthText(m.Bottom) + " " + unit + ") leave no room on " + page + ".";
+    if (m.Header >= height)
+        return "The header margin (" + MarginLengthText(m.Header) + " " + unit +
+               ") puts the header off " + page + ".";
+    if (m.Footer >= height)
+        return "The footer margin (" + MarginLengthText(m.Footer) + " " + unit +
+               ") puts the footer off " + page + ".";
+    return {};
+}
+
+std::string NoLineFits(double top, double bottom, double width, double height) {
+    return "The top and bottom margins (" + MarginLengthText(top) + " and " +
+           MarginLengthText(bottom) + " inches) leave no room for a line on " +
+           PrintPageSizeText(width, height, "inches") + ".";
 }
 
 void TPrinterSettings::Write(platform::TIniFile& ini) const {

@@ -45,7 +45,26 @@ struct TPrinterSettings {
     bool FooterLine = false;
     void Read(const platform::TIniFile& ini);
     void Write(platform::TIniFile& ini) const;
+    // Margins that leave no room on the page printed on (width × height
+    // inches; see MarginsMisfit) read as the defaults, each pair or header
+    // or footer margin on its own.
+    void FitPage(double width, double height);
 };
+
+// The margins of a page: left, right, top and bottom, and where the header
+// and footer stand (from the page's top and bottom edges).
+struct TPageMargins {
+    double Left = 0, Right = 0, Top = 0, Bottom = 0, Header = 0, Footer = 0;
+};
+// Why margins leave no room on a page of width × height (margins and page
+// in one unit, named by unit): left and right together as wide as the
+// page, top and bottom together as high, or the header or footer margin as
+// far as the page is high. Empty when they leave room.
+std::string MarginsMisfit(const TPageMargins& margins, double width, double height,
+                          const std::string& unit = "inches");
+// The report of top and bottom margins (inches) that leave room for the
+// header but for no line of text on a page of width × height inches.
+std::string NoLineFits(double top, double bottom, double width, double height);
 
 // Lines that fit between the text top and the bottom margin, or the
 // override less one; never below one line a page.

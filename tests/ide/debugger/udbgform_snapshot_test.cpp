@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 
 #include "common/pc_chipr.h"
@@ -38,6 +40,7 @@
 #include "tests/ide/debugger/debugwindowtest.h"
 #include "tests/ide/debugger/runsession.h"
 #include "tests/ide/debugger/sessionfakes.h"
+#include "tests/ide/shell/printcheck.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -547,22 +550,43 @@ TEST_F(SnapshotWindow, EachStepAppendsABlockAndNowAddsOneMore) {
 }
 
 TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {
-    QPrinter printer(QPrinter::ScreenResolution);
+    // The printer a user gets: the program's own, printing to a PDF file;
+    // the copy's lines are held against the layout the preview shows.
+    const fs::path pdf = dir_ / "snapshot.pdf";
+    QPrinter& printer = shell::Printer();
+    ASSERT_FALSE(shell::PrinterInstalled()) << "this machine lists a printer";
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::Letter));
-    const fs::path pdf = dir_ / "snapshot.pdf";
     printer.setOutputFileName(QString::fromStdString(pdf.string()));
-    shell::SetPrinter(&printer);
     std::string printed, title;
     bool existed = false, actionOn = true;
+    printcheck::TLaidOut laid;
+    // The copy's words found once in it, each the first of its line: their
+    // line and column.
+    std::map<std::string, std::pair<int, int>> lineStarts;
     shell_.print = [&](const std::string& file, const std::string& t) {
         printed = file;
         title = t;
         existed = fs::exists(file);
         actionOn = dbg_->ToolAction("Snapshot")->isEnabled() || shell_.shownActions.Snapshot;
-        QTimer::singleShot(0, [] {
-            if (auto* d = dynamic_cast<shell::TFPrintFile*>(QApplication::activeModalWidget()))
+        const std::string text = ReadFile(file);
+        std::map<std::string, int> count;
+        std::istringstream words(text);
+        for (std::string w; words >> w;) ++count[w];
+        std::istringstream lines(text);
+        int n = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++n;
+            std::istringstream first(line);
+            std::string w;
+            if (line.find('\t') == std::string::npos && first >> w && count[w] == 1)
+                lineStarts.emplace(w, std::make_pair(n, static_cast<int>(line.find(w))));
+        }
+        QTimer::singleShot(0, [&laid] {
+            if (auto* d = dynamic_cast<shell::TFPrintFile*>(QApplication::activeModalWidget())) {
                 QTest::mouseClick(d->btnOk, Qt::LeftButton);
+                laid = printcheck::LaidOut(*d);
+            }
         });
         shell::PrintSourceFile(file, t, 8, nullptr);
     };
@@ -572,7 +596,6 @@ TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {
     c.Where = swPrinter;
     c.Status = c.Perifs = c.Stack = c.Config = true;
     dbg_->WriteSnapshot();
-    shell::SetPrinter(nullptr);
 
     EXPECT_TRUE(existed) << "the copy is printed from a file: " << printed;
     EXPECT_FALSE(fs::exists(printed)) << "and deleted afterwards";
@@ -590,6 +613,14 @@ TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {
           "Stack:", "Code outside all functions", "Configuration:", "Debugger: VED-IDO",
           "PIC16F877A"})
         EXPECT_NE(run.out.find(words), std::string::npos) << words << ":\n" << run.out << run.err;
+    ASSERT_GT(lineStarts.count("Stack:"), 0u);
+    const auto at = [&](const std::string& w) {
+        const auto it = lineStarts.find(w);
+        return it == lineStarts.end() ? std::make_pair(0, 0) : it->second;
+    };
+    printcheck::ExpectPrintedAsLaidOut(
+        pdf, laid, QPageSize::Letter, [&](const std::string& w) { return at(w).first; },
+        [&](const std::string& w) { return at(w).second; });
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
 }
 

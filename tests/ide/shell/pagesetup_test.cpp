@@ -136,3 +136,65 @@ TEST_F(PageSetup, SetDefaultAsksAndFillsTheControlsWithTheIdeDefaults) {
     EXPECT_EQ(options.Header, "%p%f    %d %t");
     EXPECT_DOUBLE_EQ(options.FooterMargin, 0.5);
 }
+
+TEST_F(PageSetup, MarginsThatLeaveNoRoomOnThePageAreReportedAndNothingIsTaken) {
+    // The printer's letter page, 8.5 x 11 inches, or 11 x 8.5 turned.
+    struct Case {
+        const char* field;
+        const char* text;
+        TPrinterOrientation orientation;
+        const char* message;  // none: taken
+    } cases[] = {
+        {"edtTopMargin", "60", poPortrait,
+         "The top and bottom margins (60 and 1 inches) leave no room on a page of 8.5 x 11 "
+         "inches."},
+        {"edtLeftMargin", "7.5", poPortrait,
+         "The left and right margins (7.5 and 1 inches) leave no room on a page of 8.5 x 11 "
+         "inches."},
+        {"edtLeftMargin", "7.5", poLandscape, nullptr},
+        {"edtTopMargin", "7.5", poLandscape,
+         "The top and bottom margins (7.5 and 1 inches) leave no room on a page of 11 x 8.5 "
+         "inches."},
+        {"edtHeaderMargin", "11", poPortrait,
+         "The header margin (11 inches) puts the header off a page of 8.5 x 11 inches."},
+        {"edtFooterMargin", "12.25", poPortrait,
+         "The footer margin (12.25 inches) puts the footer off a page of 8.5 x 11 inches."},
+        {"edtFooterMargin", "10.5", poPortrait, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        ui.ClearHistory();
+        TPreviewPrinter fresh;
+        TPageSetupForm form(fresh.TextOptions(), fresh);
+        form.HeaderText()->setText("changed");
+        form.findChild<QLineEdit*>(c.field)->setText(c.text);
+        form.Orientation()->button(c.orientation)->click();
+        form.show();
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+            EXPECT_EQ(fresh.TextOptions().Header, "changed");
+            continue;
+        }
+        ASSERT_EQ(ui.History().size(), 1u);
+        EXPECT_EQ(ui.History()[0].text, c.message);
+        EXPECT_TRUE(form.isVisible()) << "the dialog stays open to mend the margins";
+        EXPECT_EQ(fresh.TextOptions().Header, "") << "nothing is taken";
+        EXPECT_EQ(fresh.Orientation, poPortrait);
+    }
+
+    // Stored for the dialog, they take nothing either, without a word.
+    const std::string key = "Software\\Zuv C\\PageSetupForm\\Values";
+    registry.WriteString(key, "edtHeader", "stored");
+    registry.WriteString(key, "edtTopMargin", "60.000");
+    registry.WriteString(key, "edtBottomMargin", "30.000");
+    ui.ClearHistory();
+    TPreviewPrinter loaded;
+    QWidget owner;
+    loaded.Loaded(&owner);
+    EXPECT_DOUBLE_EQ(loaded.TextOptions().MarginTop, 1.0);
+    EXPECT_DOUBLE_EQ(loaded.TextOptions().MarginBottom, 1.0);
+    EXPECT_EQ(loaded.TextOptions().Header, "");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}

@@ -109,6 +109,11 @@ TEST_F(PreviewPrinter, PagesAreLaidOutForThePrinterOrForALetterPageAtScreenResol
     EXPECT_EQ(p.PageWidth(), std::lround(p.HorzRes() * 8.5));
     EXPECT_EQ(p.PageHeight(), p.VertRes() * 11);
     p.EndDoc();
+    p.Orientation = poLandscape;
+    p.BeginDoc();
+    EXPECT_EQ(p.PageWidth(), p.HorzRes() * 11) << "landscape turns the page";
+    EXPECT_EQ(p.PageHeight(), std::lround(p.VertRes() * 8.5));
+    p.EndDoc();
 }
 
 TEST_F(PreviewPrinter, HeaderFooterAndPageNumberGoWhereTheirOptionsSay) {

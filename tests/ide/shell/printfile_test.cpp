@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "ide/editor/editorsyntaxoptions.h"
 #include "ide/editor/fileviewer_model.h"
@@ -23,6 +25,9 @@
 
 using namespace shell;
 using namespace printtest;
+using printcheck::ExpectPrintedAsLaidOut;
+using printcheck::LaidOut;
+using printcheck::TLaidOut;
 
 namespace {
 
@@ -71,6 +76,24 @@ class PrintFile : public PrintTest {
         form->PrepareShow();
         return form;
     }
+    // The printer a user gets, printing to pdf on paper: the program's own
+    // (no printer is listed here), or one made as the program makes its own
+    // standing for a printer the platform lists.
+    QPrinter& UsersPrinter(QPageSize::PageSizeId paper, const fs::path& pdf, bool listed) {
+        listed_.reset();
+        QPrinter* p = nullptr;
+        if (listed) {
+            listed_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            p = listed_.get();
+        }
+        SetPrinter(p);
+        QPrinter& user = Printer();
+        user.setOutputFormat(QPrinter::PdfFormat);
+        user.setOutputFileName(QString::fromStdString(pdf.string()));
+        user.setPageSize(QPageSize(paper));
+        return user;
+    }
+    std::unique_ptr<QPrinter> listed_;
 };
 
 TEST_F(PrintFile, DefaultPagesHaveThePathDateAndTimeHeaderWithALineAndPageNOfMTopRight) {
@@ -478,4 +501,213 @@ TEST_F(PrintFile, PreviewShowsTheLaidOutPagesOfEveryFileUnderItsCaption) {
     EXPECT_EQ(caption, "Print Preview");
     EXPECT_EQ(label, "Page 1 of 2") << "as printed on p1.c's first page";
     EXPECT_FALSE(fs::exists(Pdf())) << "a preview prints nothing by itself";
+}
+
+TEST_F(PrintFile, TheUsersPrinterPrintsThePagesThePreviewShows) {
+    // The header at its margins, each line at the left margin in its row on
+    // its page, in 10 points, on A4 and on Letter paper, upright and turned;
+    // a page laid out without a printer keeps its inches on either paper.
+    const fs::path file = Source("long.c", 100);
+    for (const bool listed : {false, true}) {
+        for (const auto paper : {QPageSize::A4, QPageSize::Letter}) {
+            for (const auto orientation : {poPortrait, poLandscape}) {
+                SCOPED_TRACE(std::string(listed ? "a listed printer" : "no printer listed") +
+                             (paper == QPageSize::A4 ? ", A4" : ", Letter") +
+                             (orientation == poLandscape ? ", landscape" : ""));
+                const fs::path pdf =
+                    dir / ("users-" + std::to_string(listed) + "-" + std::to_string(paper) + "-" +
+                           std::to_string(orientation) + ".pdf");
+                const QPrinter& user = UsersPrinter(paper, pdf, listed);
+                ASSERT_FALSE(!listed && PrinterInstalled()) << "this machine lists a printer";
+                auto form = FileForm(file);
+                form->The_printer().Orientation = orientation;
+                form->btnOk->click();
+                EXPECT_EQ(form->result(), QDialog::Accepted);
+                EXPECT_EQ(form->The_printer().HorzRes(), listed ? user.resolution() : 96);
+                TLaidOut laid = LaidOut(*form);
+                laid.numbered = 100;
+                ExpectPrintedAsLaidOut(pdf, laid, paper);
+            }
+        }
+    }
+}
+
+TEST_F(PrintFile, ThePreviewsPrintDialogPrintsWhatThePreviewShows) {
+    const fs::path pdf = dir / "from-preview.pdf";
+    UsersPrinter(QPageSize::A4, pdf, false);
+    auto form = FileForm(Source("preview.c", 70));
+    TLaidOut shown;
+    QString dialogShown;
+    QTimer::singleShot(0, [&] {
+        auto* preview = dynamic_cast<TPreviewForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr) << "no preview window";
+        shown = LaidOut(*form);
+        QTimer::singleShot(0, [&] {
+            // The platform's print dialog, printing to the file it was given.
+            auto* dialog = dynamic_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no print dialog";
+            dialogShown = dialog->windowTitle();
+            SavePicture(*dialog, "preview-print-dialog.png");
+            dialog->accept();
+        });
+        preview->findChild<QToolButton*>("btnPrint")->click();
+        preview->accept();
+    });
+    form->btnPreview->click();
+    EXPECT_FALSE(dialogShown.isEmpty());
+    shown.numbered = 70;
+    ExpectPrintedAsLaidOut(pdf, shown, QPageSize::A4);
+}
+
+TEST_F(PrintFile, ASelectionAHexPageAndAProjectPrintWhereThePreviewHasThem) {
+    // A selection's lines start at the text top of the first page.
+    editor::TOvcTextFileEditorSyntax ed;
+    ed.SetEditorType(editor::SyntaxColoringEditor);
+    std::string text;
+    for (int i = 1; i <= 120; ++i) text += "line" + std::to_string(1000 + i) + " x\r\n";
+    ed.SetText(text);
+    ed.SetSelection(20, 1, 110, 3, true);
+    const fs::path selected = dir / "selection.pdf";
+    UsersPrinter(QPageSize::Letter, selected, false);
+    TFPrintFile form;
+    form.Editor = &ed;
+    form.Title = "selection.c";
+    form.PrepareShow();
+    ASSERT_TRUE(form.chkPrintSelected->isChecked());
+    form.btnOk->click();
+    const auto firstPrinted = [](const std::string& word) {
+        const int n = printcheck::NumberedLine(word);
+        return n > 1000 ? n - 1000 : 0;
+    };
+    TLaidOut laid = LaidOut(form);
+    laid.firstLine = 20;
+    laid.numbered = 91;
+    ExpectPrintedAsLaidOut(selected, laid, QPageSize::Letter, firstPrinted);
+    EXPECT_EQ(form.The_printer().PageCount(),
+              (110 - 20 + 1 + form.LinesPerPage - 1) / form.LinesPerPage);
+
+    // A hex page: rows of 16 bytes, each led by its offset.
+    editor::TFileViewerModel viewer;
+    viewer.LoadFromFile(Source("bytes.bin", 90));
+    viewer.SetHexMode(true);
+    const fs::path hex = dir / "hex.pdf";
+    UsersPrinter(QPageSize::A4, hex, false);
+    TFPrintFile hexForm;
+    hexForm.Viewer = &viewer;
+    hexForm.Title = "bytes.bin";
+    hexForm.PrepareShow();
+    hexForm.btnOk->click();
+    const auto row = [](const std::string& word) {
+        if (word.size() != 8 || word.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+            return 0;
+        return static_cast<int>(std::stoul(word, nullptr, 16) / 16) + 1;
+    };
+    ASSERT_GT(hexForm.The_printer().PageCount(), 1);
+    TLaidOut hexLaid = LaidOut(hexForm);
+    hexLaid.numbered = viewer.LineCount();
+    ExpectPrintedAsLaidOut(hex, hexLaid, QPageSize::A4, row);
+
+    // Print All Files of a project, through its entry.
+    const std::vector<std::string> files = {Source("unit.c", 75).string()};
+    const fs::path project = dir / "project.pdf";
+    UsersPrinter(QPageSize::Letter, project, false);
+    TLaidOut projectLaid;
+    WhenModal([&](TFPrintFile& dialog) {
+        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        projectLaid = LaidOut(dialog);
+    });
+    print_project_files(files, 4);
+    projectLaid.numbered = 75;
+    ExpectPrintedAsLaidOut(project, projectLaid, QPageSize::Letter);
+}
+
+TEST_F(PrintFile, MarginsThatLeaveNoRoomOnThePageAreRefusedAndNotKept) {
+    // Each margin is in range; together they leave no room on the letter
+    // page (8.5 x 11 inches), or no room for a line under the header.
+    struct Case {
+        double left, top, right, bottom;
+        const char* message;
+    } cases[] = {
+        {1, 60, 1, 30,
+         "The top and bottom margins (60 and 30 inches) leave no room on a page of 8.5 x 11 "
+         "inches."},
+        {5, 0.5, 3.5, 0.5,
+         "The left and right margins (5 and 3.5 inches) leave no room on a page of 8.5 x 11 "
+         "inches."},
+        {1, 5.3, 1, 5.3,
+         "The top and bottom margins (5.3 and 5.3 inches) leave no room for a line on a page of "
+         "8.5 x 11 inches."},
+    };
+    const fs::path file = Source("four.c", 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto form = FileForm(file);
+        form->editLeftMargin->setValue(c.left);
+        form->editTopMargin->setValue(c.top);
+        form->editRightMargin->setValue(c.right);
+        form->editBottomMargin->setValue(c.bottom);
+        bool previewed = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* preview = dynamic_cast<TPreviewForm*>(QApplication::activeModalWidget())) {
+                previewed = true;
+                preview->accept();
+            }
+        });
+        form->btnPreview->click();
+        form->btnOk->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(previewed);
+        ASSERT_EQ(ui.History().size(), 2u) << ui.HistoryText();
+        for (const auto& box : ui.History()) {
+            EXPECT_EQ(box.text, c.message);
+            EXPECT_EQ(box.kind, platform::ui::TBoxKind::Error);
+        }
+        EXPECT_NE(form->result(), QDialog::Accepted) << "the dialog stays to mend the margins";
+        EXPECT_FALSE(fs::exists(Pdf())) << "nothing is printed";
+        EXPECT_FALSE(platform::TIniFile(dir / "qel.ini").SectionExists("printer")) << "nor kept";
+        ui.ClearHistory();
+    }
+    // On A4 paper of a listed printer the report names that page.
+    UsersPrinter(QPageSize::A4, Pdf(), true);
+    auto form = FileForm(file);
+    form->editTopMargin->setValue(60);
+    form->editBottomMargin->setValue(30);
+    EXPECT_FALSE(form->LayOutDocument());
+    ASSERT_EQ(ui.History().size(), 1u);
+    EXPECT_EQ(ui.History()[0].text,
+              "The top and bottom margins (60 and 30 inches) leave no room on a page of 8.27 x "
+              "11.69 inches.");
+    EXPECT_EQ(form->The_printer().PageCount(), 0);
+}
+
+TEST_F(PrintFile, StoredMarginsThatLeaveNoRoomReadAsTheDefaults) {
+    // Margins stored for a larger page (or by hand): each in range, but too
+    // wide or high together; the others are kept.
+    struct Case {
+        const char* stored;
+        double left, right, top, bottom, header, footer;
+    } cases[] = {
+        {"margin_left=2\nmargin_right=3\nmargin_top=60\nmargin_bottom=30\n", 2, 3, 0.5, 0.5, 0.5,
+         0.5},
+        {"margin_left=5\nmargin_right=4\nmargin_top=0.75\nmargin_bottom=1\n", 1, 1, 0.75, 1, 0.5,
+         0.5},
+        {"margin_header=50\nmargin_footer=11\n", 1, 1, 0.5, 0.5, 0.5, 0.5},
+        {"margin_header=0.25\nmargin_footer=0.25\n", 1, 1, 0.5, 0.5, 0.25, 0.25},
+    };
+    const fs::path file = Source("four.c", 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        qeltest::WriteText(dir / "qel.ini", std::string("[printer]\n") + c.stored);
+        auto form = FileForm(file);
+        EXPECT_DOUBLE_EQ(form->editLeftMargin->value(), c.left);
+        EXPECT_DOUBLE_EQ(form->editRightMargin->value(), c.right);
+        EXPECT_DOUBLE_EQ(form->editTopMargin->value(), c.top);
+        EXPECT_DOUBLE_EQ(form->editBottomMargin->value(), c.bottom);
+        EXPECT_DOUBLE_EQ(form->The_printer().TextOptions().HeaderMargin, c.header);
+        EXPECT_DOUBLE_EQ(form->The_printer().TextOptions().FooterMargin, c.footer);
+        const auto pages = PrintPdf(*form);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(Matches(Lines(pages[0])[0], "Page 1 of 1$")) << pages[0];
+        EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    }
 }

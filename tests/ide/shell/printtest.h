@@ -20,6 +20,7 @@
 #include "ide/shell/printfile_model.h"
 #include "platform/registrystore.h"
 #include "platform/ui.h"
+#include "tests/ide/shell/printcheck.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -31,57 +32,9 @@ inline int argc = 1;
 inline char appName[] = "shell_print_test";
 inline char* argv[] = {appName, nullptr};
 
-// The text of each page of a PDF, as pdftotext -layout gives it.
-inline std::vector<std::string> PdfPages(const fs::path& pdf) {
-    const qeltest::TRun run = qeltest::RunProgram({"pdftotext", "-layout", pdf.string(), "-"},
-                                                  pdf.parent_path(), std::chrono::seconds(60));
-    EXPECT_EQ(run.exitCode, 0) << "pdftotext failed on " << pdf << ": " << run.err;
-    std::vector<std::string> pages;
-    std::string page;
-    for (char c : run.out) {
-        if (c == '\f') {
-            pages.push_back(page);
-            page.clear();
-        } else {
-            page += c;
-        }
-    }
-    if (!page.empty() && page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
-    return pages;
-}
-
-// A word of a PDF page and where it stands (points from the page's top
-// left), as pdftotext -bbox gives it.
-struct TPdfWord {
-    int page = 0;  // from 1
-    double x = 0, y = 0;
-    std::string text;
-};
-
-inline std::vector<TPdfWord> PdfWords(const fs::path& pdf) {
-    const qeltest::TRun run = qeltest::RunProgram({"pdftotext", "-bbox", pdf.string(), "-"},
-                                                  pdf.parent_path(), std::chrono::seconds(60));
-    EXPECT_EQ(run.exitCode, 0) << "pdftotext failed on " << pdf << ": " << run.err;
-    std::vector<TPdfWord> words;
-    int page = 0;
-    const auto attribute = [](const std::string& tag, const std::string& name) {
-        const size_t at = tag.find(name + "=\"");
-        return at == std::string::npos ? 0.0 : std::stod(tag.substr(at + name.size() + 2));
-    };
-    std::istringstream in(run.out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("<page ") != std::string::npos) ++page;
-        const size_t open = line.find("<word ");
-        if (open == std::string::npos) continue;
-        const size_t textStart = line.find('>', open);
-        const size_t textEnd = line.find("</word>", textStart);
-        if (textStart == std::string::npos || textEnd == std::string::npos) continue;
-        const std::string tag = line.substr(open, textStart - open);
-        words.push_back({page, attribute(tag, "xMin"), attribute(tag, "yMin"),
-                         line.substr(textStart + 1, textEnd - textStart - 1)});
-    }
-    return words;
-}
+using printcheck::PdfPages;
+using printcheck::PdfWords;
+using printcheck::TPdfWord;
 
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;

@@ -40,6 +40,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/ide/shell/printcheck.h"
 #include "tests/ide/shell/shelluitest.h"
 #include "tests/support/bigfile.h"
 #include "tests/support/runprogram.h"
@@ -390,10 +391,12 @@ TEST(QelProgram, WithoutADisplayItSaysSoAndFails) {
 }  // namespace
 
 TEST_F(QelWindows, FilePrintPrintsTheActiveEditorOrViewerPageToThePrinter) {
-    QPrinter printer(QPrinter::ScreenResolution);
+    // The printer a user gets: the program's own, printing to a PDF file on
+    // A4 paper; what it prints is held against the layout the preview shows.
+    QPrinter& printer = Printer();
+    ASSERT_FALSE(PrinterInstalled()) << "this machine lists a printer";
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::Letter));
-    SetPrinter(&printer);
+    printer.setPageSize(QPageSize(QPageSize::A4));
     Tfqelmain& m = Show();
     m.ActionNamed("ActionFilePrint")->trigger();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no page, no dialog";
@@ -405,27 +408,33 @@ TEST_F(QelWindows, FilePrintPrintsTheActiveEditorOrViewerPageToThePrinter) {
         int page;
         const char* pdf;
         const char* text;
-    } cases[] = {{0, "editor.pdf", "int printed_line;"}, {1, "viewer.pdf", "LISTING ROW"}};
+        const char* firstWord;
+    } cases[] = {{0, "editor.pdf", "int printed_line;", "int"},
+                 {1, "viewer.pdf", "LISTING ROW", "00000000"}};  // a hex page
     for (const Case& c : cases) {
         m.Pages().SetActivePage(c.page);
         const fs::path pdf = dir / c.pdf;
         printer.setOutputFileName(QString::fromStdString(pdf.string()));
         bool shown = false;
+        printcheck::TLaidOut laid;
         QTimer::singleShot(0, [&] {
             auto* dialog = dynamic_cast<TFPrintFile*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr) << "File > Print shows no Print File dialog";
             shown = true;
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+            laid = printcheck::LaidOut(*dialog);
         });
         m.ActionNamed("ActionFilePrint")->trigger();
         EXPECT_TRUE(shown);
         const qeltest::TRun run =
             qeltest::RunProgram({"pdftotext", "-layout", pdf.string(), "-"}, dir.Path());
         EXPECT_NE(run.out.find(c.text), std::string::npos) << c.pdf << ": " << run.out << run.err;
+        const std::string first = c.firstWord;
+        printcheck::ExpectPrintedAsLaidOut(pdf, laid, QPageSize::A4,
+                                           [&](const std::string& w) { return w == first; });
     }
     EXPECT_TRUE(platform::TIniFile(ini).SectionExists("printer"))
         << "the dialog keeps its settings in the main window's qel.ini";
-    SetPrinter(nullptr);
 }
 
 // A tab size far beyond any editor's in qel.ini (a billion ended qel at its
