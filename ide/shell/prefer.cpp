@@ -178,7 +178,8 @@ void Tpreferences::showEvent(QShowEvent* event) {
 }
 
 void Tpreferences::accept() {
-    model_.OKBtnClick();
+    // A refused write keeps the window open with the choices.
+    if (!model_.OKBtnClick()) return;
     QDialog::accept();
 }
 
