@@ -506,8 +506,13 @@ void TFrmEditorProperties::accept() {
 }
 
 void TFrmEditorProperties::reject() {
-    // The changes are dropped: the options are those of qel.ini again.
-    LoadSettings(platform::TIniFile(IniPath()));
+    // The changes are dropped: the options are those of qel.ini again. A
+    // file that cannot be read any more is told, and the window closes.
+    try {
+        LoadSettings(platform::TIniFile(IniPath()));
+    } catch (const std::exception& e) {
+        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+    }
     QDialog::reject();
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;
@@ -146,6 +147,18 @@ TEST_F(FileFormats, OkOnAReadOnlySettingsFileStaysOpenWithTheChoices) {
     EXPECT_EQ(platform::TIniFile(ini).ReadInteger("fileformats", "debug", -1), 3);
     EXPECT_NE(ReadText(dir / "config" / "mimeapps.list").find("text/x-qel-target-hex=qel.desktop;"),
               std::string::npos);
+}
+
+// A settings file grown past what is read while the window was up: Cancel
+// says so naming the file, and the window closes.
+TEST_F(FileFormats, CancelOverASettingsFileGrownFarTooLargeSaysSoAndCloses) {
+    Show();
+    qeltest::MakeSparseFile(ini, platform::TIniFile::kMaxFileBytes + 1);
+    Click(window->findChild<QPushButton*>("CancelBtn"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(ui.HistoryText(), "Error: " + ini.string() +
+                                    " is 4194305 bytes; a settings or project file holds at "
+                                    "most 4194304 bytes\n");
 }
 
 TEST_F(FileFormats, CancelAndTheCloseBoxThrowChangesAway) {
