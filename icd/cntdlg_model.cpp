@@ -9,6 +9,7 @@
 #include "icd/targetloadsup.h"
 #include "icd/targetstate.h"
 #include "icd/xmessagebox.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace icd {
@@ -397,13 +398,19 @@ void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) 
 
         const std::string iniPath = pc_dirs::IniFilePath();
         platform::TIniFile ini(iniPath);
+        bool readable = true;
         try {
             WriteConnection(ini, portText_, std::to_string(baudRate_));
         } catch (const platform::EIniFileError&) {
             ShowReadOnly(iniPath);
             info.Connected = false;
+        } catch (const platform::EFileTooLarge& e) {
+            IcdMessageBox(e.what(), "ICD Error", imbOK);
+            info.Connected = false;
+            readable = false;
         }
-        if (icdKind_ == ikOwn) TargetState().LoadSettings(ini, DisplaySection(portText_));
+        if (icdKind_ == ikOwn && readable)
+            TargetState().LoadSettings(ini, DisplaySection(portText_));
     } catch (const EICDDLLError& e) {
         IcdMessageBox(e.what(), "ICD Error", imbOK);
         info.Connected = false;
@@ -432,6 +439,10 @@ bool TCntdlgModel::Button1Click() {
         } catch (const platform::EIniFileError&) {
             // The driver takes its port from the file: it would open the old one.
             ShowReadOnly(iniPath);
+            EnableAll();
+            return false;
+        } catch (const platform::EFileTooLarge& e) {
+            IcdMessageBox(e.what(), "Connection", imbOK);
             EnableAll();
             return false;
         }

@@ -1,6 +1,7 @@
 #include "icd/controlwnd_model.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <vector>
 
@@ -92,6 +93,9 @@ void TControlWndModel::WriteSettings(Fn write) {
     } catch (const platform::EIniFileError&) {
         IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only.",
                       "ICD Error", imbOK);
+    } catch (const std::exception& e) {
+        // A file grown past what is read since the start, say.
+        IcdMessageBox(e.what(), "ICD Error", imbOK);
     }
 }
 

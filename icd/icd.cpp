@@ -43,6 +43,7 @@
 #include "icd/xmessagebox.h"
 #include "platform/display.h"
 #include "platform/filelimit.h"
+#include "platform/qtui/guardedapp.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
@@ -316,13 +317,13 @@ int Run(int argc, char** argv) {
         }
     } reset;
     if (display) {
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<platform::ui::TGuardedApplication>(argc, argv);
         qtUi = std::make_unique<platform::ui::TQtUi>();
         platform::ui::SetUi(qtUi.get());
         qelhelp::SetHelpViewer(&helpViewer);
         qelhelp::LoadHtmlHelp();
     } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
+        app = std::make_unique<platform::ui::TGuardedCoreApplication>(argc, argv);
     }
     platform::ui::RegisterQtMessagePump();
 

@@ -10,6 +10,7 @@
 #include "partedit/cemain.h"
 #include "partedit/cesel.h"
 #include "platform/display.h"
+#include "platform/qtui/guardedapp.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 
@@ -45,7 +46,7 @@ int Run(int argc, char** argv) {
     }
     std::unique_ptr<QApplication> app;
     if (QCoreApplication::instance() == nullptr) {
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<platform::ui::TGuardedApplication>(argc, argv);
         QCoreApplication::setApplicationName(TReviewDevModel::kCaption);
     }
     std::unique_ptr<platform::ui::TQtUi> qtUi;

@@ -98,6 +98,16 @@ Tfqelnotes::Tfqelnotes(QWidget* parent)
     resize(360, 220);
 }
 
+void Tfqelnotes::accept() {
+    try {
+        if (OnOk) OnOk(Lines());
+    } catch (const std::exception& e) {
+        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+        return;
+    }
+    QDialog::accept();
+}
+
 std::vector<std::string> Tfqelnotes::Lines() const {
     std::vector<std::string> lines;
     const QString text = memo_->toPlainText();
@@ -236,9 +246,8 @@ Tfqeldbgsnap::Tfqeldbgsnap(QWidget* parent)
             [this] { done(platform::ui::qrYes); });
     connect(buttons_["BitBtn3"], &QPushButton::clicked, this, &QDialog::reject);
     connect(profilelist_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        model_.ReadProfile(
+        ReadProfile(
             (std::filesystem::path(model_.ProfilesDir()) / item->text().toStdString()).string());
-        ShowModel();
     });
     ShowModel();
     ListProfiles();
@@ -289,11 +298,20 @@ void Tfqeldbgsnap::LoadProfileClick() {
     platform::ui::TFileDialog dialog;
     dialog.Filter = kSnapshotProfileFilter;
     dialog.InitialDir = model_.ProfilesDir();
-    if (platform::ui::Ui().OpenFileDialog(dialog) && !dialog.FileName.empty()) {
-        model_.ReadProfile(dialog.FileName);
-        ShowModel();
-    }
+    if (platform::ui::Ui().OpenFileDialog(dialog) && !dialog.FileName.empty())
+        ReadProfile(dialog.FileName);
     ListProfiles();
+}
+
+void Tfqeldbgsnap::ReadProfile(const std::string& fileName) {
+    // A profile that cannot be read leaves the choices as they are.
+    try {
+        model_.ReadProfile(fileName);
+    } catch (const std::exception& e) {
+        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+        return;
+    }
+    ShowModel();
 }
 
 void Tfqeldbgsnap::SaveProfileClick() {
@@ -325,12 +343,9 @@ void Tfqeldbgsnap::BrowseClick() {
 
 void Tfqeldbgsnap::CommentClick() {
     Tfqelnotes notes(this);
-    if (notes.exec() != QDialog::Accepted) return;
-    try {
-        model_.AppendComment(notes.Lines());
-    } catch (const std::exception& e) {
-        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
-    }
+    // A log that refuses the comment keeps the comment dialog open.
+    notes.OnOk = [this](const std::vector<std::string>& lines) { model_.AppendComment(lines); };
+    notes.exec();
 }
 
 }  // namespace debugger

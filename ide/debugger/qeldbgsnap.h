@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ class Tfqelnotes final : public QDialog {
     QPlainTextEdit* Memo() const { return memo_; }
     QPushButton* ClearButton() const { return clear_; }
     std::vector<std::string> Lines() const;
+    // What OK does with the lines before the dialog closes; what it throws
+    // is told and keeps the dialog open with the lines typed.
+    std::function<void(const std::vector<std::string>&)> OnOk;
+    void accept() override;
 
  private:
     QPlainTextEdit* memo_;
@@ -57,6 +62,8 @@ class Tfqeldbgsnap final : public QDialog {
 
  private:
     void Visibility();
+    // Loads a profile into the controls; one that cannot be read is told.
+    void ReadProfile(const std::string& fileName);
 
     TfqeldbgsnapModel model_;
     QButtonGroup* where_;

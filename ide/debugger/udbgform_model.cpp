@@ -334,7 +334,13 @@ void TDbgFormModel::FreeDriver() {
 
 void TDbgFormModel::DisableDebugger() {
     if (!view_.DebugWindowVisible()) return;
-    view_.SaveVisibility();
+    // A settings file that refuses the windows' visibility is told; they
+    // hide all the same.
+    try {
+        view_.SaveVisibility();
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
     shell_.EnableWindowActions(false);
     view_.HideAllWindows();
 }
@@ -387,7 +393,13 @@ void TDbgFormModel::LoadWindowSettings(const std::string& fileName) {
     for (TDebugWindow* w : windows_) w->LoadSettings(ini);
 }
 
-void TDbgFormModel::SaveProjectWindowSettings() { SaveWindowSettings(ProjectFile(".pjt")); }
+void TDbgFormModel::SaveProjectWindowSettings() {
+    try {
+        SaveWindowSettings(ProjectFile(".pjt"));
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
+}
 
 void TDbgFormModel::LoadProfile(const std::string& fileName) {
     LoadWindowSettings(fileName);
@@ -402,8 +414,17 @@ void TDbgFormModel::SaveProfile(const std::string& fileName) {
 // ------------------------------------------------------------------ Debug Configure
 
 void TDbgFormModel::ChooseDebugger(int index) {
+    // The session starts with the choice the settings file holds: one it
+    // refuses is told, and the debugger stays the one in use.
+    const int before = configure_.ItemIndex();
     configure_.SetItemIndex(index);
-    configure_.StoreDebuggerChoice();
+    try {
+        configure_.StoreDebuggerChoice();
+    } catch (const std::exception& e) {
+        configure_.SetItemIndex(before);
+        ReportError(e.what());
+        return;
+    }
     StopDebugger(false, [this] { EnableDebugger(); });
 }
 

@@ -290,6 +290,8 @@ class TDbgFormModel {
     uint8_t StopKind = 0;
 
     // ---- window settings in the project file
+    // A project file that refuses them is told; the session goes on (or
+    // stops) all the same.
     void SaveProjectWindowSettings();
     void SaveWindowSettings(const std::string& fileName);
     void LoadWindowSettings(const std::string& fileName);

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 #include <filesystem>
 
 #include "common/pc_dirs.h"
@@ -109,7 +110,13 @@ TDebugFormConfigure::TDebugFormConfigure(QWidget* parent, TDbgFormModel& session
     });
     connect(cfparams_, &QTableWidget::currentCellChanged, this,
             [this](int current, int, int, int) { ShowHint(current); });
-    connect(apply_, &QPushButton::clicked, this, [this] { Model().ApplyOptions(); });
+    connect(apply_, &QPushButton::clicked, this, [this] {
+        try {
+            Model().ApplyOptions();
+        } catch (const std::exception& e) {
+            platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+        }
+    });
     connect(abort_, &QPushButton::clicked, this, [this] { session_.AbortConfigure(); });
     connect(reload_, &QToolButton::clicked, this, [this] { session_.ReloadTarget(); });
     connect(icd_, &QToolButton::clicked, this, [this] { session_.IcdProgram(); });
@@ -248,7 +255,12 @@ void TDebugFormConfigure::LoadProfileClick() {
     dialog.FilterIndex = 1;
     dialog.InitialDir = pc_dirs::DebuggerProfilesDir();
     if (!platform::ui::Ui().OpenFileDialog(dialog) || dialog.FileName.empty()) return;
-    session_.LoadProfile(dialog.FileName);
+    // A profile that cannot be read leaves the windows as they are.
+    try {
+        session_.LoadProfile(dialog.FileName);
+    } catch (const std::exception& e) {
+        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+    }
 }
 
 void TDebugFormConfigure::SaveProfileClick() {

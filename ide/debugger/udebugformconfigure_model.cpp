@@ -284,16 +284,22 @@ std::string TDebugFormConfigureModel::HintOf(size_t index) const {
 }
 
 void TDebugFormConfigureModel::ApplyOptions() {
-    platform::TIniFile ini(IniFilePath());
-    ini.BeginUpdate();
+    {
+        platform::TIniFile ini(IniFilePath());
+        ini.BeginUpdate();
+        for (const auto& item : items_)
+            if (!item.ReadOnly)
+                ini.WriteString(sectionName_, IniSectionName(ParseOptionRow(rows_[item.Row]).Name),
+                                item.Value);
+        ini.EndUpdate();
+    }
+    // Written: now they are in force.
     for (const auto& item : items_) {
         if (item.ReadOnly) continue;
         TOptionRow row = ParseOptionRow(rows_[item.Row]);
-        ini.WriteString(sectionName_, IniSectionName(row.Name), item.Value);
         row.Value = item.Value;
         rows_[item.Row] = JoinRow(row);
     }
-    ini.EndUpdate();
     ReadIdeOptions();
     applyEnabled_ = false;
     Changed();

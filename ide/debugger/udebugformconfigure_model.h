@@ -107,7 +107,9 @@ class TDebugFormConfigureModel {
     void EditItem(size_t index, std::string value);
     // The selected item's hint, for the memo under the grid.
     std::string HintOf(size_t index) const;
-    // "Apply": every editable item's value into qel.ini and its row.
+    // "Apply": every editable item's value into qel.ini and its row. A
+    // settings file that refuses them throws, and the edits stay as they
+    // are with Apply enabled.
     void ApplyOptions();
     // The abort button: the stored values again.
     void AbortEdits(TDbgProxy* driver);

@@ -282,11 +282,18 @@ std::string TFrmEditorProperties::IniPath() const {
 // ---------------------------------------------------------------- settings
 
 void TFrmEditorProperties::LoadSettings(const platform::TIniFile& ini) {
-    {
-        platform::TIniFile old(ini.FileName());
-        ConvertOldColorKeys(old);
+    // Colours kept under an older version's keys move to the new ones; a
+    // file that cannot be written has them moved in memory at each start.
+    platform::TIniFile old(ini.FileName());
+    old.BeginUpdate();
+    const bool converted = ConvertOldColorKeys(old);
+    options_ = ReadEditorOptions(converted ? old : ini);
+    if (converted) {
+        try {
+            old.EndUpdate();
+        } catch (const std::exception&) {
+        }
     }
-    options_ = ReadEditorOptions(ini);
     ShowOptions();
     RecolorSample();
 }
@@ -488,18 +495,27 @@ void TFrmEditorProperties::accept() {
     ShowOptions();
     try {
         platform::TIniFile ini(IniPath());
+        ini.BeginUpdate();
         SaveSettings(ini);
+        ini.EndUpdate();
     } catch (const std::exception& e) {
-        // The options still hold for this run.
+        // The window stays open with the options for another OK; Cancel
+        // throws them away.
         platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+        return;
     }
     QDialog::accept();
     if (OnOptionsAccepted) OnOptionsAccepted();
 }
 
 void TFrmEditorProperties::reject() {
-    // The changes are dropped: the options are those of qel.ini again.
-    LoadSettings(platform::TIniFile(IniPath()));
+    // The changes are dropped: the options are those of qel.ini again. A
+    // file that cannot be read any more is told, and the window closes.
+    try {
+        LoadSettings(platform::TIniFile(IniPath()));
+    } catch (const std::exception& e) {
+        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+    }
     QDialog::reject();
 }
 

@@ -119,11 +119,16 @@ void Tfqeldef::BitBtn3Click() {
 
 void Tfqeldef::BitBtn4Click() {
     if (iniPath_) {
+        // One write, so that a refused one leaves the file as it was; the
+        // window then stays open with the defines typed.
         try {
             platform::TIniFile ini(iniPath_());
+            ini.BeginUpdate();
             model_.SaveSettings(ini);
+            ini.EndUpdate();
         } catch (const std::exception& e) {
             shell::ErrorBox(e.what());
+            return;
         }
     }
     accept();

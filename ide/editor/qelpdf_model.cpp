@@ -111,7 +111,14 @@ TfqelpdfModel::TfqelpdfModel(std::string iniFile, std::string baseDir)
     : iniFile_(std::move(iniFile)), baseDir_(WithSeparator(std::move(baseDir))) {}
 
 void TfqelpdfModel::Load(const std::string& projectFile, bool includeSx) {
-    const uint16_t id = ProjectDeviceId(projectFile);
+    // A project file that cannot be read names no device: the list starts
+    // on the default one.
+    uint16_t id = kDefaultDeviceId;
+    try {
+        id = ProjectDeviceId(projectFile);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
     const platform::TIniFile ini(iniFile_);
     directory_ = ini.ReadString(kSection, "directory", baseDir_ + "Data Sheets/");
     // Plain (0) or extended (1) shell open: another number opened nothing.

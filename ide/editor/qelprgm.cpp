@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <exception>
 
 #include "platform/ui.h"
 
@@ -66,7 +67,17 @@ Tfqelprgm::Tfqelprgm(std::function<std::string()> iniPath, QWidget* actions, TLa
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setGeometry(464, 356, 80, 26);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        // A refused write keeps the window open with the entries.
+        try {
+            model_.Save();
+        } catch (const std::exception& e) {
+            platform::ui::Ui().MessageBox(e.what(), windowTitle().toStdString(),
+                                          platform::ui::TBoxKind::Error);
+            return;
+        }
+        accept();
+    });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
     model_.Load();
@@ -83,12 +94,6 @@ void Tfqelprgm::ShowEntries() {
 
 void Tfqelprgm::EditProgrammerOptions() {
     if (exec() != QDialog::Accepted) return;
-    try {
-        model_.Save();
-    } catch (const std::exception& e) {
-        platform::ui::Ui().MessageBox(e.what(), windowTitle().toStdString(),
-                                      platform::ui::TBoxKind::Error);
-    }
     UpdateToolActions();
 }
 

@@ -22,6 +22,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <functional>
 #include <map>
 
@@ -474,7 +475,10 @@ void Tfqeltools::LoadToolbarSettings(const platform::TIniFile& ini) {
     // The places of a first start are written before they are read.
     const bool firstStart = !ini.SectionExists("Toolbar Position");
     platform::TIniFile writable(ini.FileName());
-    if (firstStart) WriteDefaultToolbarPlaces(writable);
+    if (firstStart) {
+        writable.BeginUpdate();
+        WriteDefaultToolbarPlaces(writable);
+    }
     const platform::TIniFile& source = firstStart ? writable : ini;
     std::vector<std::pair<QToolBar*, TToolbarPlace>> places;
     for (int i = 0; i < items_.Count(); ++i) {
@@ -489,6 +493,14 @@ void Tfqeltools::LoadToolbarSettings(const platform::TIniFile& ini) {
     // which a separator about to hide would otherwise widen.
     TidyToolbars();
     PlaceToolbars(places);
+    // A settings file that cannot be written gets the same places from
+    // memory at every start.
+    if (firstStart) {
+        try {
+            writable.EndUpdate();
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPlace>>& places) {
@@ -882,11 +894,21 @@ void Tfqeltools::Accept() {
         SetItemVisible(i, buffer_[static_cast<size_t>(i)]);
     TidyToolbars();
     main_.setUpdatesEnabled(true);
-    buffer_.clear();
     if (IniFilePath) {
-        platform::TIniFile ini(IniFilePath());
-        SaveToolbars(ini);
+        // One write of the whole choice, so that a refused one leaves the
+        // file as it was. The toolbars and keys stay in force for this run,
+        // and the window stays open with its choices for another OK.
+        try {
+            platform::TIniFile ini(IniFilePath());
+            ini.BeginUpdate();
+            SaveToolbars(ini);
+            ini.EndUpdate();
+        } catch (const std::exception& e) {
+            platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+            return;
+        }
     }
+    buffer_.clear();
     accept();
 }
 

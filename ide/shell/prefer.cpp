@@ -13,6 +13,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <exception>
+
+#include "common/qelutils.h"
 
 namespace shell {
 
@@ -178,12 +181,19 @@ void Tpreferences::showEvent(QShowEvent* event) {
 }
 
 void Tpreferences::accept() {
-    model_.OKBtnClick();
+    // A refused write keeps the window open with the choices.
+    if (!model_.OKBtnClick()) return;
     QDialog::accept();
 }
 
 void Tpreferences::reject() {
-    model_.CancelBtnClick();
+    // A settings file that cannot be read any more is told, and the window
+    // closes all the same.
+    try {
+        model_.CancelBtnClick();
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+    }
     ShowModel();
     QDialog::reject();
 }

@@ -109,7 +109,7 @@ void TPreferencesModel::erroroptionchange() {
     }
 }
 
-void TPreferencesModel::OKBtnClick() {
+bool TPreferencesModel::OKBtnClick() {
     try {
         platform::TIniFile ini(iniPath_());
         ini.BeginUpdate();
@@ -132,8 +132,11 @@ void TPreferencesModel::OKBtnClick() {
     } catch (const std::exception& e) {
         // The options stay in force for this run.
         ErrorBox(e.what());
+        return false;
     }
-    ApplyAssociations();
+    bool refused = false;
+    ApplyAssociations(&refused);
+    return !refused;
 }
 
 void TPreferencesModel::FillAssociationList() {
@@ -153,7 +156,7 @@ void TPreferencesModel::FillAssociationList() {
     if (!error.empty()) ErrorBox(error);
 }
 
-bool TPreferencesModel::ApplyAssociations() {
+bool TPreferencesModel::ApplyAssociations(bool* refused) {
     const auto& kinds = FileKinds();
     bool changed = false;
     for (size_t i = 0; i < lstFileFormats.size() && i < kinds.size(); ++i)
@@ -193,6 +196,7 @@ bool TPreferencesModel::ApplyAssociations() {
         }
     } catch (const std::exception& e) {
         ErrorBox(e.what());
+        if (refused != nullptr) *refused = true;
     }
     associations_.RefreshDatabases();
     return true;

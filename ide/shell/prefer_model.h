@@ -78,8 +78,11 @@ class TPreferencesModel {
     void LoadSettings();
     // An error format was chosen or an error check box clicked.
     void erroroptionchange();
-    // Writes the settings and applies the association changes.
-    void OKBtnClick();
+    // Writes the settings and applies the association changes; false, and
+    // said, when either is refused (the window then stays open with the
+    // choices, and a refused settings file leaves the associations as
+    // they were).
+    bool OKBtnClick();
     // Throws the changes away: the settings are read again.
     void CancelBtnClick() { LoadSettings(); }
 
@@ -90,8 +93,9 @@ class TPreferencesModel {
     // so.
     void FillAssociationList();
     // Associates or frees the kinds whose check changed; false when none did
-    // (then nothing is written and nothing run).
-    bool ApplyAssociations();
+    // (then nothing is written and nothing run). A refusal is said, and
+    // *refused set.
+    bool ApplyAssociations(bool* refused = nullptr);
     platform::TFileAssociations& Associations() { return associations_; }
     // The program the associations open; the running executable unless set.
     std::string ProgramPath;

@@ -17,6 +17,7 @@
 #include "ide/shell/qelstart.h"
 #include "platform/display.h"
 #include "platform/filelimit.h"
+#include "platform/qtui/guardedapp.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
@@ -38,7 +39,7 @@ int Run(int argc, char** argv) {
     }
 
     shell::DebugLog("A");
-    QApplication app(argc, argv);
+    platform::ui::TGuardedApplication app(argc, argv);
     platform::ui::RegisterQtMessagePump();
     platform::ui::TQtUi qtUi;
     shell::TDesktopHelpViewer helpViewer;

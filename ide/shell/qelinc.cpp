@@ -74,7 +74,9 @@ Tfqelinc::Tfqelinc(TQelIncModel& model, QWidget* parent)
         model_.Browse();
         newname_->setText(Q(model_.newname));
     });
-    connect(buttons[5], &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons[5], &QPushButton::clicked, this, [this] {
+        if (!model_.OnSave || model_.OnSave()) accept();
+    });
     ShowLines();
 }
 

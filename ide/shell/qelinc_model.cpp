@@ -80,16 +80,27 @@ bool edit_include_list(std::string& list, const std::string& caption, bool& tick
 
 bool edit_include_dirs(const std::string& projectFile, const std::string& caption, bool& ticked,
                        std::string& list, const TQelIncShow& show) {
-    list = platform::TIniFile(projectFile).ReadString("Directories", "Include", "");
-    TQelIncModel model;
-    if (!Run(model, list, caption, ticked, show)) return false;
     try {
-        platform::TIniFile(projectFile).WriteString("Directories", "Include", model.List());
+        list = platform::TIniFile(projectFile).ReadString("Directories", "Include", "");
     } catch (const std::exception& e) {
-        // A read-only project keeps its list, and says so.
         ErrorBox(e.what());
         return false;
     }
+    TQelIncModel model;
+    bool written = false;
+    model.OnSave = [&] {
+        try {
+            platform::TIniFile(projectFile).WriteString("Directories", "Include", model.List());
+            written = true;
+        } catch (const std::exception& e) {
+            // A read-only project keeps its list, and says so.
+            ErrorBox(e.what());
+        }
+        return written;
+    };
+    if (!Run(model, list, caption, ticked, show)) return false;
+    // A face that closed with Save without calling it has it done now.
+    if (!written && !model.OnSave()) return false;
     list = model.List();
     ticked = model.ticked;
     return true;

@@ -21,6 +21,9 @@ class TQelIncModel {
     bool ticked = false;
     // The folder dialog of "..."; nothing when it was cancelled.
     std::function<std::optional<std::string>()> ChooseFolder;
+    // What "Save" does before the dialog closes; false keeps it open with
+    // its entries (a list its file refused). None: it just closes.
+    std::function<bool()> OnSave;
 
     // An include-folder list: each folder followed by ";". The empty text
     // after the last ";" is no folder.
@@ -53,7 +56,9 @@ bool edit_include_list(std::string& list, const std::string& caption, bool& tick
 // Edits [Directories] Include of a project file. Without "Save" the file is
 // not touched and list is the list as read. With it the new list is written
 // and handed back and ticked takes the box's state; a file that cannot be
-// written is reported, and list and ticked then stay as the file has them.
+// written is reported and the dialog stays open with the list typed, and
+// when it is closed without a save list and ticked stay as the file has
+// them. A file that cannot be read is reported and no dialog shows.
 bool edit_include_dirs(const std::string& projectFile, const std::string& caption, bool& ticked,
                        std::string& list, const TQelIncShow& show);
 

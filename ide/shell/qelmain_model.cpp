@@ -687,10 +687,16 @@ void TQelMainModel::setprojectfile(const std::string& file) {
     SetPanel(3, projectname);
     unitname = projectname;
     if (Exists(ProjectFileName())) {
-        const platform::TIniFile pjt(ProjectFileName());
-        const std::string unit = pjt.ReadString("Units", "1", "");
-        if (!unit.empty()) unitname = pc_dirs::RemoveExtension(pc_dirs::BareFileName(unit));
-        Action("separatelink").checked = pjt.ReadBool("Units", "Link", false);
+        // A project file that cannot be read gives the page's own unit.
+        try {
+            const platform::TIniFile pjt(ProjectFileName());
+            const std::string unit = pjt.ReadString("Units", "1", "");
+            const bool link = pjt.ReadBool("Units", "Link", false);
+            if (!unit.empty()) unitname = pc_dirs::RemoveExtension(pc_dirs::BareFileName(unit));
+            Action("separatelink").checked = link;
+        } catch (const std::exception& e) {
+            ErrorBox(e.what());
+        }
     }
     SetPanel(4, unitname);
     updateactions(1);
@@ -997,9 +1003,18 @@ void TQelMainModel::SaveOpenedFiles() {
 
 void TQelMainModel::LoadOpenedFiles() {
     const platform::TIniFile ini(ProjectFileName());
-    for (int n = 1;; ++n) {
-        const std::string file = ini.ReadString("Opened Files", std::to_string(n), "");
-        if (file.empty()) break;
+    std::vector<std::string> files;
+    try {
+        for (int n = 1;; ++n) {
+            std::string file = ini.ReadString("Opened Files", std::to_string(n), "");
+            if (file.empty()) break;
+            files.push_back(std::move(file));
+        }
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+        return;
+    }
+    for (const std::string& file : files) {
         // Pages only: a project named here, this one say, would open again
         // from inside its own opening, without end.
         if (UpperExt(file) == "PJT") continue;

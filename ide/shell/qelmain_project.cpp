@@ -101,15 +101,24 @@ std::string TQelMainModel::ProjectBasePath() const { return projectdir + project
 
 int TQelMainModel::doopenproject(const std::string& name) {
     const std::string file = FullName(name);
+    // What the project says is read first: a file that cannot be read (far
+    // too large, say) is refused before anything changes.
+    const platform::TIniFile pjt(file);
+    std::string main, options, why;
+    try {
+        main = pjt.ReadString("Target Data", "FileList", "noname.c");
+        main = main.substr(0, main.find(';'));
+        // A name without a folder lies beside the project file.
+        if (main.find_first_of("\\/") == std::string::npos) main = FileFolder(file) + main;
+        options = pjt.ReadString("Target Data", "OptionString", "");
+        why = WhyProjectDoesNotOpen(file, pjt, main);
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+        return -1;
+    }
     notebook_.SetEnabled(true);
     RememberProject(file);
-    const platform::TIniFile pjt(file);
-    std::string main = pjt.ReadString("Target Data", "FileList", "noname.c");
-    main = main.substr(0, main.find(';'));
-    // A name without a folder lies beside the project file.
-    if (main.find_first_of("\\/") == std::string::npos) main = FileFolder(file) + main;
 
-    const std::string options = pjt.ReadString("Target Data", "OptionString", "");
     if (const auto f = options.find("+F"); f != std::string::npos && f + 2 < options.size()) {
         const std::string compiler = CompilerOfOption(options[f + 2]);
         int chosen = -1;
@@ -120,7 +129,6 @@ int TQelMainModel::doopenproject(const std::string& name) {
 
     // A page whose changes could not be saved stays, and so does the old
     // project: nothing is lost.
-    const std::string why = WhyProjectDoesNotOpen(file, pjt, main);
     if (!CloseAll1Click()) return -1;
     FormatFileCommand(true);
     if (doopenfile(main, 'R') < 0) {
@@ -204,9 +212,13 @@ void TQelMainModel::separatelinkExecute() {
         try {
             platform::TIniFile(pjt).WriteBool("Units", "Link", on);
         } catch (const std::exception& e) {
-            // The check mark goes on showing what the project says.
+            // The check mark goes on showing what the project says, or as
+            // it was when the project cannot be read either.
             ErrorBox(e.what());
-            link.checked = platform::TIniFile(pjt).ReadBool("Units", "Link", false);
+            try {
+                link.checked = platform::TIniFile(pjt).ReadBool("Units", "Link", false);
+            } catch (const std::exception&) {
+            }
             Changed();
             return;
         }

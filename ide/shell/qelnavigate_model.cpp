@@ -352,18 +352,24 @@ void TNavigateModel::buildprojecttree(const std::string& base) {
 
     documentation_ = &root_->Add("Documentation", {"", "", "", nkDocuments});
     if (!basePath.empty()) {
-        const platform::TIniFile pjt(basePath + ".pjt");
-        const long count = pjt.ReadInteger("Documentation", "Count", 0);
-        for (long n : pjt.ListNumbers("Documentation", count)) {
-            const std::string key = std::to_string(n);
-            const std::string file = pjt.ReadString("Documentation", key, "");
-            if (file.empty()) continue;
-            const long how = pjt.ReadInteger("Documentation", key + "W", kOpenInIde);
-            TreeNodeData data{file, pjt.ReadString("Documentation", key + "T", ""),
-                              pjt.ReadString("Documentation", key + "E", ""),
-                              static_cast<uint8_t>(
-                                  how >= kOpenInIde && how <= kOpenWithProgram ? how : kOpenInIde)};
-            documentation_->Add(data.Title, data);
+        // A project file that cannot be read shows no documents.
+        try {
+            const platform::TIniFile pjt(basePath + ".pjt");
+            const long count = pjt.ReadInteger("Documentation", "Count", 0);
+            for (long n : pjt.ListNumbers("Documentation", count)) {
+                const std::string key = std::to_string(n);
+                const std::string file = pjt.ReadString("Documentation", key, "");
+                if (file.empty()) continue;
+                const long how = pjt.ReadInteger("Documentation", key + "W", kOpenInIde);
+                TreeNodeData data{file, pjt.ReadString("Documentation", key + "T", ""),
+                                  pjt.ReadString("Documentation", key + "E", ""),
+                                  static_cast<uint8_t>(how >= kOpenInIde && how <= kOpenWithProgram
+                                                           ? how
+                                                           : kOpenInIde)};
+                documentation_->Add(data.Title, data);
+            }
+        } catch (const std::exception& e) {
+            ErrorBox(e.what());
         }
     }
     ExpandAll();

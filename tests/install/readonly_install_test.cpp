@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using qeltest::ReadText;
 using qeltest::TRun;
+using qeltest::WriteText;
 
 namespace {
 
@@ -433,6 +435,57 @@ class ReadOnlyInstall : public ::testing::Test {
                " (Options > Specific to User).";
     }
 
+    // Closes qel's main window and answers what it asks on the way: a box
+    // that says a file could not be written is confirmed (it must name his
+    // own settings file), a question about a page is answered No. Each box
+    // is told from the one before by its window. The question asked, or "".
+    std::string Close(const TDisplay& display, TChild& qel, const std::string& main) const {
+        const std::string app = "ZUV C";
+        display.Key(main, "alt+F4");
+        std::set<std::string> handled;
+        std::string asked;
+        for (int box = 0; box < 8; ++box) {
+            std::string id, title;
+            const bool shown = WaitFor(
+                [&] {
+                    for (const char* name : {"Error", "Confirm"}) {
+                        const TRun r = display.Run({"xdotool", "search", "--onlyvisible", "--name",
+                                                    "^" + std::string(name) + "$"});
+                        for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos;
+                             at = nl + 1) {
+                            const std::string w = r.out.substr(at, nl - at);
+                            if (handled.count(w) == 0) {
+                                id = w;
+                                title = name;
+                                return true;
+                            }
+                        }
+                    }
+                    return !qel.Running();
+                },
+                60s);
+            if (!shown || id.empty()) break;
+            handled.insert(id);
+            if (title == "Confirm") {
+                asked = display.Text(app, "label", "^Save changes");
+                EXPECT_EQ(display.Press(app, "push button", "^No$"), "");
+            } else {
+                EXPECT_EQ(display.Text(app, "label", "^Unable to write")
+                              .rfind("Unable to write to " + OwnIni().string(), 0),
+                          0u);
+                display.Key(id, "Return");
+            }
+            WaitFor(
+                [&] {
+                    const TRun r = display.Run(
+                        {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+                    return ("\n" + r.out).find("\n" + id + "\n") == std::string::npos;
+                },
+                30s);
+        }
+        return asked;
+    }
+
     static std::unique_ptr<qeltest::TempDir> work_;
     static std::string installFailure_;
     qeltest::TempDir dir_;
@@ -655,6 +708,104 @@ TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {
     ini = ReadText(OwnIni());
     EXPECT_TRUE(Contains(ini, "[qelform]\r\nuserini=1\r\n")) << ini;
     EXPECT_TRUE(Contains(ini, "f1=" + (Blink() / "blink.c").string() + "\r\n")) << ini;
+}
+
+// His own settings file made read-only, and a project far larger than a
+// project can be: qel started on that project says so and opens its window;
+// the page he types into stays whole through a Customize whose OK cannot
+// write (the window stays open) and a Project > Open of the big project;
+// nothing he did not save is written, and closing still asks for the page.
+// Then what no window guards reaches the program's last line of defence.
+TEST_F(ReadOnlyInstall, QelKeepsThePageTypedIntoWhenItsFilesAreRefused) {
+    const auto display = Display();
+    if (!display->Missing().empty()) GTEST_SKIP() << display->Missing();
+    const std::string app = "ZUV C";
+    const std::string settings = "[qelform]\r\nuserini=1\r\n";
+    WriteText(OwnIni(), settings);
+    const fs::path big = Blink() / "big.pjt";
+    WriteText(big, "");
+    fs::resize_file(big, 4194305);
+    qeltest::GiveToOtherUser(Home());
+    fs::permissions(OwnIni(), fs::perms::owner_read);
+    const std::string source = ReadText(Blink() / "blink.c");
+    const std::string refusal =
+        big.string() + " is 4194305 bytes; a settings or project file holds at most 4194304 bytes";
+
+    // An error box is closed with its default button, as the windows
+    // behind it may have an OK of their own.
+    const auto closeError = [&] {
+        display->Key(display->Window("^Error$"), "Return");
+        return display->WindowGone("^Error$");
+    };
+    auto qel = UserWindow({Program("ide/qel"), "big.pjt"}, Blink(), *display, "qel.txt");
+    ASSERT_NE(display->Window("^Error$"), "") << qel->Output();
+    EXPECT_EQ(display->Text(app, "label", "4194305 bytes"), refusal);
+    ASSERT_TRUE(closeError());
+    const std::string main = display->Window("^QEL C Compiler IDE$");
+    ASSERT_NE(main, "") << "qel showed no window: " << qel->Output();
+
+    // The example's project, and a line typed into its page.
+    ASSERT_EQ(display->Press(app, "menu item", "^Project$"), "");
+    ASSERT_EQ(display->Press(app, "menu item", "^Open\\.\\.\\.$"), "");
+    ASSERT_EQ(display->Enter(app, "^Open$", (Blink() / "blink.pjt").string()), "");
+    ASSERT_EQ(display->Atspi("wait", app, "page tab", "^blink\\.c$").exitCode, 0) << qel->Output();
+    display->Type(main, "typed");
+
+    ASSERT_EQ(display->Press(app, "menu item", "^View$"), "");
+    ASSERT_EQ(display->Press(app, "menu item", "^Toolbars$"), "");
+    ASSERT_EQ(display->Press(app, "menu item", "^Customize\\.\\.\\.$"), "");
+    ASSERT_NE(display->Window("^Customize Window$"), "") << qel->Output();
+    ASSERT_EQ(display->Press(app, "push button", "^OK$"), "");
+    ASSERT_NE(display->Window("^Error$"), "") << qel->Output();
+    EXPECT_EQ(display->Text(app, "label", "qel\\.ini")
+                  .rfind("Unable to write to " + OwnIni().string(), 0),
+              0u);
+    ASSERT_TRUE(closeError());
+    EXPECT_NE(display->Window("^Customize Window$", 10s), "") << "the window closed";
+    display->Key(display->Window("^Customize Window$"), "Escape");
+    ASSERT_TRUE(display->WindowGone("^Customize Window$")) << qel->Output();
+
+    ASSERT_EQ(display->Press(app, "menu item", "^Project$"), "");
+    ASSERT_EQ(display->Press(app, "menu item", "^Open\\.\\.\\.$"), "");
+    ASSERT_EQ(display->Enter(app, "^Open$", big.string()), "");
+    ASSERT_NE(display->Window("^Error$"), "") << qel->Output();
+    EXPECT_EQ(display->Text(app, "label", "4194305 bytes"), refusal);
+    ASSERT_TRUE(closeError());
+    EXPECT_EQ(display->Atspi("wait", app, "page tab", "^blink\\.c$").exitCode, 0)
+        << "the page is gone";
+
+    // Closing: the settings he may not write are named, and the page typed
+    // into is asked about; not saved, it leaves the file as it was.
+    EXPECT_EQ(Close(*display, *qel, main), "Save changes to " + (Blink() / "blink.c").string());
+    EXPECT_EQ(qel->WaitExit(120s), 0) << qel->Output();
+
+    // His settings file grown far too large by another program while qel
+    // runs: the Data Sheet command reads it unguarded, and the program's
+    // last line of defence names the file and the reason in a box; qel goes
+    // on with its page. The Qt frames such an exception passes keep what
+    // they held, which the leak checker of a sanitized build would count.
+    qel = UserWindow({"env", "ASAN_OPTIONS=detect_leaks=0", Program("ide/qel"), "blink.pjt"},
+                     Blink(), *display, "qel2.txt");
+    const std::string again = display->Window("^QEL C Compiler IDE$");
+    ASSERT_NE(again, "") << "qel showed no window: " << qel->Output();
+    ASSERT_EQ(display->Atspi("wait", app, "page tab", "^blink\\.c$").exitCode, 0) << qel->Output();
+    fs::resize_file(OwnIni(), 4194305);
+    ASSERT_EQ(display->Press(app, "menu item", "^View$"), "");
+    ASSERT_EQ(display->Press(app, "menu item", "^Data Sheet$"), "");
+    ASSERT_NE(display->Window("^Error$"), "") << qel->Output();
+    EXPECT_EQ(display->Text(app, "label", "qel\\.ini is"),
+              OwnIni().string() +
+                  " is 4194305 bytes; a settings or project file holds at most 4194304 bytes");
+    ASSERT_TRUE(closeError());
+    EXPECT_EQ(display->Atspi("wait", app, "page tab", "^blink\\.c$").exitCode, 0)
+        << "the page is gone";
+    WriteText(OwnIni(), settings);
+    EXPECT_EQ(Close(*display, *qel, again), "");
+    EXPECT_EQ(qel->WaitExit(120s), 0) << qel->Output();
+
+    EXPECT_EQ(ReadText(Blink() / "blink.c"), source);
+    EXPECT_EQ(ReadText(OwnIni()), settings);
+    EXPECT_EQ(fs::file_size(big), 4194305u);
 }
 
 }  // namespace

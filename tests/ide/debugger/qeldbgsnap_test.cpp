@@ -275,8 +275,11 @@ TEST_F(SnapshotDialog, AppendCommentWritesTheMemoAfterOk) {
     ASSERT_EQ(dialog.Model().Choices.FileName, "debuglog.txt");
     dialog.ShowModel();
     dialog.show();
-    auto answer = [this](bool ok) {
-        QTimer::singleShot(0, &dialog, [this, ok] {
+    // A comment the log refuses keeps the comment dialog open with it.
+    bool keptOpen = false;
+    QString kept;
+    auto answer = [&, this](bool ok) {
+        QTimer::singleShot(0, &dialog, [&, this, ok] {
             auto* notes = dynamic_cast<Tfqelnotes*>(QApplication::activeModalWidget());
             ASSERT_NE(notes, nullptr);
             EXPECT_EQ(notes->windowTitle(), "Comments");
@@ -285,10 +288,10 @@ TEST_F(SnapshotDialog, AppendCommentWritesTheMemoAfterOk) {
             EXPECT_TRUE(notes->Memo()->toPlainText().isEmpty()) << "Clear empties the memo";
             notes->Memo()->setPlainText("motor on\nled off");
             if (ok) Shot(*notes, "snapshot_comments.png");
-            if (ok)
-                notes->accept();
-            else
-                notes->reject();
+            if (ok) notes->accept();
+            keptOpen = notes->isVisible();
+            kept = notes->Memo()->toPlainText();
+            if (keptOpen) notes->reject();
         });
     };
     answer(false);
@@ -299,12 +302,37 @@ TEST_F(SnapshotDialog, AppendCommentWritesTheMemoAfterOk) {
     EXPECT_EQ(qeltest::ReadText(file),
               "snap\r\n\r\nComments:\r\n     motor on\r\n     led off\r\n");
 
+    EXPECT_FALSE(keptOpen);
+
     std::filesystem::remove(file);
     answer(true);
     QTest::mouseClick(dialog.Button("combutton"), Qt::LeftButton);
     ASSERT_EQ(scripted.History().size(), 1u);
     EXPECT_EQ(scripted.History()[0].kind, ui::TBoxKind::Error);
     EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(keptOpen) << "the comment dialog closed on a refused write";
+    EXPECT_EQ(kept, "motor on\nled off");
+}
+
+// A profile that cannot be read, through Load and the list, is told and
+// leaves the choices as they were.
+TEST_F(SnapshotDialog, AProfileFarTooLargeIsRefusedAndTheChoicesStay) {
+    dialog.show();
+    QTest::mouseClick(dialog.Check("ram"), Qt::LeftButton);
+    const auto big = dir / "big.sna";
+    qeltest::MakeSparseFile(big, platform::TIniFile::kMaxFileBytes + 1);
+    dialog.ListProfiles();
+    ASSERT_EQ(dialog.ProfileList()->count(), 1);
+    scripted.AnswerFile(big.string());
+    QTest::mouseClick(dialog.Button("BitBtn2"), Qt::LeftButton);
+    emit dialog.ProfileList()->itemDoubleClicked(dialog.ProfileList()->item(0));
+    const std::string refusal = "Error: " + big.string() +
+                                " is 4194305 bytes; a settings or project file holds at most "
+                                "4194304 bytes\n";
+    EXPECT_EQ(scripted.HistoryText(), refusal + refusal);
+    EXPECT_TRUE(dialog.Check("ram")->isChecked());
+    EXPECT_TRUE(dialog.Model().Choices.Ram);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 }  // namespace

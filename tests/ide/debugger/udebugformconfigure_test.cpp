@@ -38,6 +38,7 @@
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/ide/debugger/debugwindowtest.h"
 #include "tests/ide/debugger/sessionfakes.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wheel.h"
 
@@ -308,6 +309,72 @@ TEST_F(ConfigureWindow, ADebugProfileSavedInOneProjectBringsItsWindowsAndSnapsho
     EXPECT_EQ(snapshot.Model().Choices.RamEnd, 0x7F);
     EXPECT_TRUE(snapshot.Check("ram")->isChecked()) << "the dialog shows what it read";
     dbg_->SetSnapshotDialog(nullptr);
+}
+
+// Files that refuse the session's writes and reads: a settings file the
+// user may not write (Apply, another debugger, the windows' visibility), a
+// profile far too large, a project file that cannot be written when the
+// session stops. Each is told naming the file; the edits stay, the session
+// goes on or stops as asked, and the files stay as they were.
+TEST_F(ConfigureWindow, RefusedFilesAreToldAndTheSessionGoesOn) {
+    Enable("VED-IDO");
+    ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
+    const fs::path ini = shell_.ini;
+    const std::string settings = qeltest::ReadText(ini);
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::remove);
+    ui_.ClearHistory();
+    Pick(Combo("Mouse over radix"), "Binary");
+    QTest::mouseClick(Window().ApplyButton(), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[0].text.rfind("Unable to write to " + ini.string(), 0), 0u)
+        << ui_.HistoryText();
+    EXPECT_EQ(Combo("Mouse over radix")->currentText(), "Binary") << "the edit stays";
+    EXPECT_TRUE(Window().ApplyButton()->isEnabled()) << "for another Apply";
+    EXPECT_NE(dbg_->Model().Configure().MouseOverRadix, mrBinary) << "not in force unwritten";
+
+    const fs::path big = dir_ / "big.dbg";
+    qeltest::MakeSparseFile(big, platform::TIniFile::kMaxFileBytes + 1);
+    ui_.ClearHistory();
+    ui_.AnswerFile(big.string());
+    QTest::mouseClick(Window().LoadProfileButton(), Qt::LeftButton);
+    EXPECT_EQ(ui_.HistoryText(), "Error: " + big.string() +
+                                     " is 4194305 bytes; a settings or project file holds at "
+                                     "most 4194304 bytes\n");
+    EXPECT_EQ(dbg_->Model().State(), dsReady);
+
+    // Another debugger, which the next session would not find: the one in
+    // use stays.
+    ui_.ClearHistory();
+    QComboBox* list = Window().DebuggerList();
+    ASSERT_EQ(list->itemText(1), "Simulator");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    Settle();
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[0].text.rfind("Unable to write to " + ini.string(), 0), 0u)
+        << ui_.HistoryText();
+    EXPECT_EQ(dbg_->Model().State(), dsReady);
+    EXPECT_EQ(dbg_->Model().Configure().DriverPath(), UsbDriver());
+    EXPECT_EQ(Window().DebuggerList()->currentText(), "VED-IDO");
+
+    // Stopped with its windows hidden: the project file and the settings
+    // file both refuse; the session ends all the same.
+    const fs::path pjt = shell_.base + ".pjt";
+    const std::string project = "[Target Data]\r\nFileList=proj.c\r\n";
+    qeltest::WriteText(pjt, project);
+    fs::permissions(pjt, fs::perms::owner_write, fs::perm_options::remove);
+    ui_.ClearHistory();
+    dbg_->StopDebugger(true, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(dbg_->Model().State(), dsOff, 5000);
+    EXPECT_NE(ui_.HistoryText().find("Unable to write to " + pjt.string()), std::string::npos)
+        << ui_.HistoryText();
+    EXPECT_NE(ui_.HistoryText().find("Unable to write to " + ini.string()), std::string::npos)
+        << ui_.HistoryText();
+    EXPECT_EQ(qeltest::ReadText(pjt), project);
+    EXPECT_EQ(qeltest::ReadText(ini), settings);
+    fs::permissions(pjt, fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

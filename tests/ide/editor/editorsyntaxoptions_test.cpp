@@ -405,3 +405,32 @@ TEST_F(EditorPropertiesWindow,
         EXPECT_EQ(ini.ReadInteger("colors", "bgFont", 0), 14745599);
     }
 }
+
+// A settings file the user may not write: OK says so naming the file and the
+// dialog stays open with the choices, applied nowhere yet; the old colour
+// keys of such a file are read all the same, and it is left as it is.
+TEST_F(EditorPropertiesWindow, OkOnAReadOnlySettingsFileKeepsTheDialogOpen) {
+    platform::ui::TScriptedUi ui;
+    const std::string old =
+        "[font]\r\nname=Courier\r\ncolor=255\r\n[colors]\r\nbackground=12632256\r\n";
+    qeltest::WriteText(iniPath(), old);
+    std::filesystem::permissions(iniPath(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    form->LoadSettings(platform::TIniFile(iniPath()));
+    EXPECT_EQ(form->Options().Colors[ceFont], (TColorPair{255, 12632256}));
+    int applied = 0;
+    form->OnOptionsAccepted = [&] { ++applied; };
+    form->show();
+    auto* wordStar = Child<QCheckBox>("chkWordStar");
+    wordStar->click();
+    const bool chosen = wordStar->isChecked();
+    Child<QPushButton>("OK")->click();
+    EXPECT_TRUE(form->isVisible()) << "the dialog closed on a refused write";
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text.rfind("Unable to write to " + iniPath().string(), 0), 0u)
+        << ui.HistoryText();
+    EXPECT_EQ(wordStar->isChecked(), chosen);
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(qeltest::ReadText(iniPath()), old);
+    form->reject();
+}

@@ -163,3 +163,24 @@ TEST(DefinesWindow, LoadRefusesAHugeFileAndKeepsTheRows) {
     EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes)
         << "the file was taken into memory";
 }
+
+// A settings file the user may not write: OK says so naming the file, and
+// the window stays open with the rows typed; the file stays as it was.
+TEST(DefinesWindow, OkOnAReadOnlySettingsFileKeepsTheWindowOpen) {
+    QApplication app(argc, argv);
+    platform::ui::TScriptedUi ui;
+    qeltest::TempDir dir;
+    const fs::path ini = dir / "qel.ini";
+    WriteText(ini, "[defines]\r\nD1=OLD\r\nV1=0\r\n");
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::remove);
+    Tfqeldef w([ini] { return ini.string(); }, [&dir] { return dir.Path().string(); });
+    w.show();
+    w.Grid()->item(1, 0)->setText("NEW");
+    w.OkButton()->click();
+    EXPECT_TRUE(w.isVisible()) << "the window closed on a refused write";
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text.rfind("Unable to write to " + ini.string(), 0), 0u)
+        << ui.HistoryText();
+    EXPECT_EQ(w.Grid()->item(1, 0)->text(), "NEW");
+    EXPECT_EQ(ReadText(ini), "[defines]\r\nD1=OLD\r\nV1=0\r\n");
+}

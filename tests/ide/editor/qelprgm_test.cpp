@@ -102,3 +102,29 @@ TEST(ProgrammerOptions, OkStoresTheEntriesAndSetsTheActionsCancelKeepsTheEditsLi
     EXPECT_EQ(started[0], (std::vector<std::string>{"-x", "/p/x.hex"}))
         << "the launch takes the edits as they stand";
 }
+
+// A settings file the user may not write: OK says so naming the file and
+// the window stays open with the entries typed; the file stays as it was.
+TEST(ProgrammerOptions, OkOnAReadOnlySettingsFileStaysOpenWithTheEntries) {
+    QApplication app(argc, argv);
+    qeltest::TempDir dir;
+    platform::ui::TScriptedUi ui;
+    const fs::path ini = dir / "qel.ini";
+    WriteText(ini, "[debugger2]\r\nname=Old\r\n");
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::remove);
+    Tfqelprgm form([&] { return ini.string(); }, nullptr, TLaunchSite());
+    bool stayed = false;
+    shelltest::OnModal<Tfqelprgm>([&](Tfqelprgm& f) {
+        Retype(f.NameEdit(kDebugger2), "Emulator");
+        QTest::mouseClick(f.OkButton(), Qt::LeftButton);
+        stayed = f.isVisible();
+        EXPECT_EQ(f.NameEdit(kDebugger2)->text(), "Emulator");
+        QTest::mouseClick(f.CancelButton(), Qt::LeftButton);
+    });
+    form.EditProgrammerOptions();
+    EXPECT_TRUE(stayed) << "the window closed on a refused write";
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text.rfind("Unable to write to " + ini.string(), 0), 0u)
+        << ui.HistoryText();
+    EXPECT_EQ(ReadText(ini), "[debugger2]\r\nname=Old\r\n");
+}

@@ -29,6 +29,7 @@
 #include "platform/ui.h"
 #include "tests/common/dbfixture.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -385,6 +386,25 @@ TEST_F(DataSheetDialog, TheProjectsDeviceSheetOpensAndTheFolderIsSavedWithItsSep
         Child<QPushButton>(d, "ViewOther")->click();
     });
     EXPECT_EQ(catcher.urls.back(), (sheets / "errata.pdf").string());
+}
+
+// A project file far too large is named with the reason; the dialog opens
+// on the default device and the file stays as it was.
+TEST_F(DataSheetDialog, AProjectFileFarTooLargeIsToldAndTheDialogStillOpens) {
+    qeltest::MakeSparseFile(project, platform::TIniFile::kMaxFileBytes + 1);
+    const qeltest::TFileStamp before = qeltest::StampOf(project);
+    bool shown = false;
+    Run([&](Tfqelpdf& d) {
+        shown = true;
+        EXPECT_EQ(Child<QComboBox>(d, "target")->currentIndex(), -1);
+        d.reject();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ui.shown,
+              std::vector<std::string>{
+                  project.string() + " is 4194305 bytes; a settings or project file holds at most "
+                                     "4194304 bytes"});
+    EXPECT_EQ(qeltest::StampOf(project), before);
 }
 
 TEST_F(DataSheetDialog, AMissingSheetOffersRetryUntilItIsThere) {

@@ -18,6 +18,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/ide/shell/shelluitest.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;
@@ -113,6 +114,47 @@ TEST_F(FileFormats, TheControlsSetTheOptionsAndOkWritesThem) {
     EXPECT_EQ(list->item(8)->checkState(), Qt::Checked);
     EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
     window->hide();
+}
+
+// A settings file the user may not write: OK says so naming the file, and
+// the window stays open with the choices (none of them, associations
+// included, taken); once the file may be written OK takes them.
+TEST_F(FileFormats, OkOnAReadOnlySettingsFileStaysOpenWithTheChoices) {
+    WriteText(ini, "[fileformats]\r\nforcecoff=0\r\ndebug=1\r\n");
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::remove);
+    Show();
+    Click(Radio("debug_format", "Expanded .COD"));
+    window->Pages()->setCurrentIndex(1);
+    window->findChild<QListWidget*>("lstFileFormats")->item(8)->setCheckState(Qt::Checked);
+    Click(window->findChild<QPushButton*>("OKBtn"));
+    EXPECT_TRUE(window->isVisible()) << "the window closed on a refused write";
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text.rfind("Unable to write to " + ini.string(), 0), 0u)
+        << ui.HistoryText();
+    EXPECT_TRUE(Radio("debug_format", "Expanded .COD")->isChecked());
+    EXPECT_EQ(window->findChild<QListWidget*>("lstFileFormats")->item(8)->checkState(),
+              Qt::Checked);
+    EXPECT_EQ(ReadText(ini), "[fileformats]\r\nforcecoff=0\r\ndebug=1\r\n");
+    EXPECT_FALSE(fs::exists(dir / "config" / "mimeapps.list")) << "no association made";
+
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
+    Click(window->findChild<QPushButton*>("OKBtn"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(platform::TIniFile(ini).ReadInteger("fileformats", "debug", -1), 3);
+    EXPECT_NE(ReadText(dir / "config" / "mimeapps.list").find("text/x-qel-target-hex=qel.desktop;"),
+              std::string::npos);
+}
+
+// A settings file grown past what is read while the window was up: Cancel
+// says so naming the file, and the window closes.
+TEST_F(FileFormats, CancelOverASettingsFileGrownFarTooLargeSaysSoAndCloses) {
+    Show();
+    qeltest::MakeSparseFile(ini, platform::TIniFile::kMaxFileBytes + 1);
+    Click(window->findChild<QPushButton*>("CancelBtn"));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(ui.HistoryText(), "Error: " + ini.string() +
+                                    " is 4194305 bytes; a settings or project file holds at "
+                                    "most 4194304 bytes\n");
 }
 
 TEST_F(FileFormats, CancelAndTheCloseBoxThrowChangesAway) {

@@ -12,8 +12,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/inifile.h"
+#include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
 #include "tests/ide/shell/shelluitest.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;
@@ -104,6 +107,50 @@ TEST_F(IncludeFilesWindow, ClosingItWithItsCloseBoxKeepsTheList) {
                                    QtIncludeDialog(nullptr)));
     EXPECT_EQ(list, "/a/;/b/;");
     EXPECT_FALSE(ticked);
+}
+
+// A project file the user may not write: Save says so naming the file and
+// the window stays open with the list typed; closed, the file keeps its list.
+// One that cannot be read is said before any window shows.
+TEST_F(IncludeFilesWindow, SaveOnAReadOnlyProjectKeepsTheWindowOpenWithTheList) {
+    platform::ui::TScriptedUi ui;
+    const fs::path pjt = dir / "p.pjt";
+    const std::string text = "[Directories]\r\nInclude=/a/;\r\n";
+    qeltest::WriteText(pjt, text);
+    fs::permissions(pjt, fs::perms::owner_write, fs::perm_options::remove);
+    bool stayed = false;
+    std::vector<std::string> shown;
+    shelltest::OnModal<Tfqelinc>([&](Tfqelinc& form) {
+        QTest::keyClicks(form.NewName(), "/c/");
+        QTest::mouseClick(form.Button(4), Qt::LeftButton);  // Add
+        QTest::mouseClick(form.Button(6), Qt::LeftButton);  // Save
+        stayed = form.isVisible();
+        shown = Shown(*form.ListBox());
+        form.close();
+    });
+    std::string list;
+    bool ticked = false;
+    EXPECT_FALSE(edit_include_dirs(pjt.string(), "x", ticked, list, QtIncludeDialog(nullptr)));
+    EXPECT_TRUE(stayed) << "the window closed on a refused write";
+    EXPECT_EQ(shown, (std::vector<std::string>{"/a/", "/c/"}));
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text.rfind("Unable to write to " + pjt.string(), 0), 0u)
+        << ui.HistoryText();
+    EXPECT_EQ(list, "/a/;");
+    EXPECT_EQ(qeltest::ReadText(pjt), text);
+
+    const fs::path big = dir / "big.pjt";
+    qeltest::MakeSparseFile(big, platform::TIniFile::kMaxFileBytes + 1);
+    ui.ClearHistory();
+    bool shownAgain = false;
+    EXPECT_FALSE(edit_include_dirs(big.string(), "x", ticked, list, [&](TQelIncModel&) {
+        shownAgain = true;
+        return true;
+    }));
+    EXPECT_FALSE(shownAgain);
+    EXPECT_EQ(ui.HistoryText(), "Error: " + big.string() +
+                                    " is 4194305 bytes; a settings or project file holds at most "
+                                    "4194304 bytes\n");
 }
 
 }  // namespace

@@ -747,3 +747,56 @@ TEST_F(QelMenus, CustomizeSetsToolbarsAndKeysThatSurviveARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A settings file the user may not write: Customize's OK says so naming the
+// file and stays open with its choices; the page typed into stays whole and
+// the file as it was. A first start on such a file places the toolbars all
+// the same.
+TEST_F(QelMenus, CustomizeOnAReadOnlySettingsFileStaysOpenAndKeepsThePage) {
+    shell::Tfqelmain& m = Start();
+    ASSERT_GE(m.Model().doopenfile(File("a.c", "int a;\r\n"), 'T'), 0);
+    m.Pages().Editor(0).InsertText("typed ");
+    fs::permissions(ini, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::string before = qeltest::ReadText(ini);
+    ui.ClearHistory();
+    bool stayed = false;
+    shelltest::OnModal<editor::Tfqeltools>([&](editor::Tfqeltools& w) {
+        auto* toolbars = w.findChild<QListWidget*>("lstToolbars");
+        toolbars->findItems("Project", Qt::MatchExactly).at(0)->setCheckState(Qt::Unchecked);
+        QTest::mouseClick(w.findChild<QPushButton*>("OK"), Qt::LeftButton);
+        stayed = w.isVisible();
+        EXPECT_EQ(toolbars->findItems("Project", Qt::MatchExactly).at(0)->checkState(),
+                  Qt::Unchecked)
+            << "the choice is kept";
+        SavePicture(w, "customize_refused.png");
+        w.reject();
+    });
+    m.ActionNamed("Toolbar1")->trigger();
+    Settle();
+    EXPECT_TRUE(stayed) << "the window closed on a write that failed";
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text.rfind("Unable to write to " + ini.string(), 0), 0u)
+        << ui.HistoryText();
+    EXPECT_EQ(qeltest::ReadText(ini), before);
+    ASSERT_EQ(m.Pages().PageCount(), 1);
+    EXPECT_EQ(m.Pages().Editor(0).Text(), "typed int a;\r\n");
+    EXPECT_TRUE(m.Pages().Editor(0).Modified());
+    EXPECT_TRUE(m.isVisible());
+
+    // A first start on a read-only file that holds no toolbar places.
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
+    app.reset();
+    ini = dir / "first.ini";
+    WriteText(ini, "[editoptions]\r\nrecall=0\r\n");
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::remove);
+    ui.ClearHistory();
+    shell::Tfqelmain& first = Start();
+    EXPECT_TRUE(first.findChild<QToolBar*>("General")->isVisibleTo(&first));
+    EXPECT_EQ(qeltest::ReadText(ini), "[editoptions]\r\nrecall=0\r\n");
+    EXPECT_EQ(ui.HistoryText(), "") << "the places of a first start need no write";
+}
+
+}  // namespace

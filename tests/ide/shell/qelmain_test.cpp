@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QPrinter>
@@ -276,6 +277,44 @@ TEST_F(QelWindows, AFileFarLargerThanAPageHoldsIsRefusedWithAMessage) {
         ::getrusage(RUSAGE_SELF, &usage);
         EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes) << c.what;
         EXPECT_EQ(qeltest::StampOf(file), before) << c.what << ": the file was changed";
+        app.reset();
+    }
+}
+
+// A project file over the settings files' limit, by a byte or by far, is
+// refused naming the file and the reason: at start the window opens all the
+// same, and Project > Open and Reopen leave the page typed into whole.
+TEST_F(QelWindows, AProjectFileFarTooLargeIsRefusedAtStartOpenAndReopen) {
+    for (const uint64_t size : {platform::TIniFile::kMaxFileBytes + 1, uint64_t{2} << 30}) {
+        const fs::path big = work / "big.pjt";
+        qeltest::MakeSparseFile(big, size);
+        const qeltest::TFileStamp before = qeltest::StampOf(big);
+        const std::string refusal = "Error: " + big.string() + " is " + std::to_string(size) +
+                                    " bytes; a settings or project file holds at most " +
+                                    std::to_string(platform::TIniFile::kMaxFileBytes) + " bytes";
+        ui.ClearHistory();
+        Tfqelmain& m = Show(big.string());
+        EXPECT_TRUE(m.isVisible()) << size;
+        EXPECT_EQ(ui.HistoryText(), refusal + "\n") << size;
+        EXPECT_EQ(m.Pages().PageCount(), 0);
+
+        ASSERT_GE(m.Model().doopenfile(File("a.c", "int a;\r\n"), 'T'), 0);
+        m.Pages().Editor(0).InsertText("typed ");
+        ui.ClearHistory();
+        ui.AnswerFile(big.string());
+        m.ActionNamed("ActionProjectOpen")->trigger();
+        Settle();
+        // A project that grew past the limit since it was last opened.
+        m.Model().RememberProject(big.string());
+        auto* reopen = m.menuBar()->findChild<QMenu*>("ReopenProject1");
+        ASSERT_NE(reopen, nullptr);
+        reopen->actions().at(0)->trigger();
+        Settle();
+        EXPECT_EQ(ui.HistoryText(), refusal + "\n" + refusal + "\n") << size;
+        ASSERT_EQ(m.Pages().PageCount(), 1) << size;
+        EXPECT_EQ(m.Pages().Editor(0).Text(), "typed int a;\r\n");
+        EXPECT_TRUE(m.Pages().Editor(0).Modified());
+        EXPECT_EQ(qeltest::StampOf(big), before) << size << ": the file was changed";
         app.reset();
     }
 }

@@ -254,6 +254,19 @@ TEST_F(Navigate, AUnitSymbolFileFarLargerThanOneCanBeIsSaidAndTheTreeStands) {
     EXPECT_EQ(TreeText(), "a.pjt\n  Source\n    a\n    b\n  Output\n  Documentation\n");
 }
 
+// A project file far larger than one can be: said, with the file named,
+// and the tree stands without its units and documents.
+TEST_F(Navigate, AProjectFileFarTooLargeIsSaidAndTheTreeStands) {
+    qeltest::MakeSparseFile(P("a.pjt"), platform::TIniFile::kMaxFileBytes + 1);
+    nav.buildprojecttree(P("a"));
+    ASSERT_FALSE(ui.History().empty());
+    for (const auto& shown : ui.History())
+        EXPECT_EQ(shown.text, P("a.pjt") +
+                                  " is 4194305 bytes; a settings or project file holds at most "
+                                  "4194304 bytes");
+    EXPECT_EQ(TreeText(), "a.pjt\n  Source\n  Output\n  Documentation\n");
+}
+
 TEST_F(Navigate, AProjectWithoutUnitsShowsItsMainFileAsTheOneUnit) {
     File("blink.c", "int x;\r\n");
     model.doopenfile(P("blink.c"), 'R');
