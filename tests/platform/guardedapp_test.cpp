@@ -31,7 +31,7 @@ struct TUnwoundFramesLeak {
 };
 
 void ClickThrowing(QWidget* button) {
-    TUnwoundFramesLeak lost;
+    [[maybe_unused]] TUnwoundFramesLeak lost;
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
