@@ -42,7 +42,7 @@ class TTarReader {
         if (!a_) throw EFWArchiveError("Cannot read the firmware archive " + file_);
         try {
             platform::CheckFileSize(file_, kMaxArchiveBytes, "a firmware archive");
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             throw EFWArchiveError(e.what());
         }
         archive_read_support_format_tar(a());

@@ -118,7 +118,7 @@ bool THexCommentInfo::LoadFromFile(const std::string& path) {
     if (fs::is_directory(path, ec)) return false;
     try {
         if (!ReadTextLines(path, lines, hexfile::kMaxFileBytes, hexfile::kFileKind)) return false;
-    } catch (const platform::EFileTooLarge&) {
+    } catch (const platform::EFileRefused&) {
         // The HEX reader that takes the file says so.
         return false;
     }

@@ -228,7 +228,7 @@ std::string THEXLoader::ReadTrailerComment(const std::filesystem::path& fileName
     std::string text;
     try {
         platform::CheckFileSize(fileName, kMaxFileBytes, kFileKind);
-    } catch (const platform::EFileTooLarge&) {
+    } catch (const platform::EFileRefused&) {
         return "";
     }
     if (!ReadWhole(fileName, text)) return "";

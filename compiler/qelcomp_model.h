@@ -159,7 +159,8 @@ void CheckFolderWritable(const std::string& file);
 // is the caller's word that the engine leaves its last message number in.
 // Throws EInOutError (buildunits.h), naming the folder or file and the
 // reason, when the source's folder, the error file's folder or an existing
-// error file cannot be written: the engine would write nothing there.
+// error file cannot be written: the engine would write nothing there; and,
+// naming it, when the source is a named pipe, a device or a socket.
 uint16_t RunCompiler(const TCompileRequest& request, TCompileResult& result, uint16_t& lastMessage);
 
 // True while an engine's COMPILE runs. The engine processes window messages

@@ -285,8 +285,9 @@ void TCntdlgModel::WriteConnection(platform::TIniFile& ini, const std::string& p
     ini.WriteInteger(kDebuggerSection, kIcdKindKey, SelectedDriver() & 0x7f);
 }
 
-void TCntdlgModel::ShowReadOnly(const std::string& path) const {
-    IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only.",
+void TCntdlgModel::ShowReadOnly(const std::string& path, const std::string& reason) const {
+    IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only. (" +
+                      reason + ")",
                   "ICD Error", imbOK);
 }
 
@@ -380,8 +381,8 @@ void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) 
         platform::TIniFile ini(iniPath);
         try {
             WriteConnection(ini, portText_, std::to_string(baudRate_));
-        } catch (const platform::EIniFileError&) {
-            ShowReadOnly(iniPath);
+        } catch (const platform::EIniFileError& e) {
+            ShowReadOnly(iniPath, e.Reason());
             info.Connected = false;
         }
         if (icdKind_ == ikOwn) TargetState().LoadSettings(ini, DisplaySection(portText_));
@@ -410,9 +411,9 @@ bool TCntdlgModel::Button1Click() {
         platform::TIniFile ini(iniPath);
         try {
             WriteConnection(ini, portText_, baudText_);
-        } catch (const platform::EIniFileError&) {
+        } catch (const platform::EIniFileError& e) {
             // The driver takes its port from the file: it would open the old one.
-            ShowReadOnly(iniPath);
+            ShowReadOnly(iniPath, e.Reason());
             EnableAll();
             return false;
         }
@@ -441,8 +442,8 @@ bool TCntdlgModel::Button1Click() {
         if (icdKind_ == ikOwn && LoadMainWindowSettings) {
             try {
                 LoadMainWindowSettings(ini, DisplaySection(portText_));
-            } catch (const platform::EIniFileError&) {
-                ShowReadOnly(iniPath);
+            } catch (const platform::EIniFileError& e) {
+                ShowReadOnly(iniPath, e.Reason());
                 if (MainConnection != nullptr) MainConnection->Connected = false;
             }
         }

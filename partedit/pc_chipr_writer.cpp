@@ -30,7 +30,7 @@ class TDatabaseImage {
         try {
             platform::CheckFileSize(path_, TDeviceDbFile::kMaxBlocks * kBlockSize,
                                     "a device database");
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             throw EDeviceDbError(e.what());
         }
         std::ifstream in(path_, std::ios::binary);

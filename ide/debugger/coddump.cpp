@@ -492,7 +492,7 @@ class TDumper {
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
     try {
         platform::CheckFileSize(file, kMaxCodFileBytes, kCodFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw ECodDumpError(e.what());
     }
     std::ifstream in(file, std::ios::binary);

@@ -126,7 +126,7 @@ void TEditorBase::SetText(std::string_view text) {
 void CheckEditorFileSize(const std::filesystem::path& path) {
     try {
         platform::CheckFileSize(path, kMaxEditorFileBytes, "a file the editor opens");
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw EEditorError(e.what());
     }
 }

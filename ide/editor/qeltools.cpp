@@ -473,7 +473,15 @@ void Tfqeltools::LoadToolbarSettings(const platform::TIniFile& ini) {
     // The places of a first start are written before they are read.
     const bool firstStart = !ini.SectionExists("Toolbar Position");
     platform::TIniFile writable(ini.FileName());
-    if (firstStart) WriteDefaultToolbarPlaces(writable);
+    // A file that takes no more (read-only, or at the most a settings file
+    // holds) is said, and the toolbars stand where reading puts them.
+    if (firstStart) {
+        try {
+            WriteDefaultToolbarPlaces(writable);
+        } catch (const platform::EIniFileError& e) {
+            platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+        }
+    }
     const platform::TIniFile& source = firstStart ? writable : ini;
     std::vector<std::pair<QToolBar*, TToolbarPlace>> places;
     for (int i = 0; i < items_.Count(); ++i) {

@@ -46,7 +46,7 @@ bool ReadTemplate(const fs::path& path, std::vector<std::string>& lines) {
     try {
         platform::CheckFileSize(path, platform::TIniFile::kMaxFileBytes,
                                 platform::TIniFile::kFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw shell::EInOutError(e.what());
     }
     std::ifstream in(path, std::ios::binary);

@@ -251,8 +251,9 @@ TEST_F(SnapshotDialog, ProfilesGoThroughTheButtonsAndTheListAndNowAnswersYes) {
     // A profile that cannot be written is told, the dialog as it was.
     scripted.AnswerFile((dir / "gone" / "lost").string());
     QTest::mouseClick(dialog.Button("BitBtn4"), Qt::LeftButton);
-    EXPECT_EQ(scripted.HistoryText(),
-              "Error: Unable to write to " + (dir / "gone" / "lost.sna").string() + "\n");
+    EXPECT_EQ(scripted.HistoryText(), "Error: Unable to write to " +
+                                          (dir / "gone" / "lost.sna").string() +
+                                          ": No such file or directory\n");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Field("ramend")->text(), "1FF");
 

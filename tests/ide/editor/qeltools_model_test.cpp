@@ -100,6 +100,15 @@ TEST(CompareModel, AFailedComparisonIsNotShown) {
     EXPECT_EQ(model.OutputFile(), (dir / "compare.$$$").string());
     EXPECT_EQ(ReadText(model.OutputFile()), "Comparing " + model.File1 + " and " + model.File2 +
                                                 "\r\nD <! int a;\r\nI !> int b;\r\n");
+
+    // A named pipe is named as what it is, and a listing name does not open
+    // it to look for a listing's first line.
+    ASSERT_EQ(::mkfifo((dir / "pipe.lst").c_str(), 0600), 0);
+    model.FileNameChanged((dir / "pipe.lst").string());
+    model.File2 = (dir / "pipe.lst").string();
+    ui.ClearHistory();
+    EXPECT_EQ(model.Compare(), mrNone) << "the dialog stays open";
+    EXPECT_EQ(ui.HistoryText(), "Compare Files: " + model.File2 + " is a named pipe, not a file\n");
 }
 
 // Both files are read whole and the result opens in the editor: a file the
