@@ -145,6 +145,8 @@ void WriteUnitsLink(const platform::TIniFile& pjt, const std::string& path, bool
         text.insert(insertAt, add);
     }
     try {
+        platform::CheckContentSize(path, text.size(), platform::TIniFile::kMaxFileBytes,
+                                   platform::TIniFile::kFileKind);
         platform::WriteFileAtomically(path, text);
     } catch (const std::exception& e) {
         // The text names the file and the reason.

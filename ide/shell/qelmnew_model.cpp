@@ -74,6 +74,9 @@ void WriteFromTemplate(const std::string& name, const std::string& ext, uint16_t
     std::string text;
     for (const auto& line : lines) text += ExpandTemplateLine(line, values) + "\r\n";
     try {
+        // A project the IDE could not open again is not written.
+        platform::CheckContentSize(target, text.size(), platform::TIniFile::kMaxFileBytes,
+                                   platform::TIniFile::kFileKind);
         platform::WriteFileAtomically(target, text);
     } catch (const std::exception& e) {
         throw shell::EInOutError(e.what());
