@@ -1031,12 +1031,11 @@ void TQelMainModel::New1Click() {
     notebook_.SetEnabled(true);
     std::string name = SaveDialog.FileName;
     if (!HasExtension(name)) name += ".c";
-    {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            ErrorBox("Unable to create " + name);
-            return;
-        }
+    try {
+        platform::WriteFileAtomically(name, "");
+    } catch (const platform::EFileWriteError& e) {
+        ErrorBox("Unable to create " + name + ": " + e.Reason());
+        return;
     }
     doopenfile(name, 'R');
     OpenDialog.InitialDir = SaveDialog.InitialDir;

@@ -897,7 +897,8 @@ TEST_F(QelDumps, WithoutTheToolTheDumpIsEmptyAndTheToolIsNamed) {
     fs::create_directories(work / "b.cof.txt");
     EXPECT_EQ(M().doCoffDebugFileOpen((work / "b.cof").string()), -1);
     ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_EQ(ui.History()[0].text, "Cannnot create the file " + (work / "b.cof.txt").string());
+    EXPECT_EQ(ui.History()[0].text, "Cannnot create the file " + (work / "b.cof.txt").string() +
+                                        ": a folder, not a file");
 }
 
 TEST_F(QelDumps, TheCodListingIsNamedAfterTheFileNotAFolder) {
