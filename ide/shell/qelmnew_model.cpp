@@ -185,6 +185,12 @@ void TQelMnewModel::BitBtn3Click() {
         makeDefault(includeList);
 }
 
+std::string TQelMnewModel::MainFilePath() const {
+    const fs::path main(mainfile.empty() ? "noname.c" : mainfile);
+    if (main.has_parent_path() || folder.empty()) return main.string();
+    return (fs::path(folder) / main).string();
+}
+
 std::string TQelMnewModel::SelectedDevice() const {
     return target >= 0 && target < static_cast<int>(devices.size())
                ? devices[static_cast<size_t>(target)]
@@ -196,7 +202,7 @@ namespace {
 // The skeleton, when the user asks for it, and the project file of the
 // dialog's state; throws shell::EInOutError when one cannot be written.
 void MakeProject(const TQelMnewModel& model) {
-    const std::string main = model.mainfile.empty() ? "noname.c" : model.mainfile;
+    const std::string main = model.MainFilePath();
     const std::string device = model.SelectedDevice();
 
     if (!Exists(main) && platform::ui::Ui().QueryBox(main + " does not exist, Create?", "Confirm",
@@ -240,6 +246,9 @@ void CreateManualProject(const std::string& mainFile, const std::string& include
     model.makeDefault = env.makeDefault;
     createdMain.clear();
     model.mainfile = mainFile;
+    const fs::path proposed(mainFile);
+    model.folder =
+        proposed.is_absolute() ? proposed.parent_path().string() : platform::HomeDir().string();
 
     using pc_chipr::TDeviceFamily;
     pc_chipr::TDeviceFamilies families = pc_chipr::FamilyBit(TDeviceFamily::Pic12Bit) |
@@ -265,7 +274,7 @@ void CreateManualProject(const std::string& mainFile, const std::string& include
             shell::ErrorBox(e.what());
             return false;
         }
-        createdMain = model.mainfile.empty() ? "noname.c" : model.mainfile;
+        createdMain = model.MainFilePath();
         return made = true;
     };
     while (!made) {
