@@ -8,6 +8,7 @@
 
 #include "platform/filelimit.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 using platform::TIniFile;
@@ -160,6 +161,31 @@ TEST(IniFile, ReadOnlyFileIsReportedWithTheReasonAndLeftAlone) {
         EXPECT_EQ(e.Reason(), "the file is read-only");
     }
     EXPECT_EQ(ReadText(dir / "ro.ini"), "[A]\r\nK=1\r\n");
+}
+
+// A project in a folder this user may not write (quitting the IDE writes
+// its list of open files there) says so with the reason.
+TEST(IniFile, AFileInAFolderTheUserMayNotWriteSaysWhy) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "needs another user than the one running";
+    TempDir dir;
+    std::filesystem::permissions(
+        dir.Path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+        std::filesystem::perm_options::add);
+    const auto pjt = dir / "blink.pjt";
+    WriteText(pjt, "[Target Data]\r\nFileList=blink.c\r\n");
+    // The file itself may be written; the folder, where it is replaced, not.
+    std::filesystem::permissions(pjt, std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+        try {
+            TIniFile(pjt).WriteString("Opened Files", "1", "blink.c");
+        } catch (const platform::EIniFileError& e) {
+            return e.what();
+        }
+        return "written";
+    });
+    EXPECT_EQ(outcome, "Unable to write to " + pjt.string() + ": Permission denied");
+    EXPECT_EQ(ReadText(pjt), "[Target Data]\r\nFileList=blink.c\r\n");
 }
 
 // A file a few bytes under the limit is read; a write that would take it
