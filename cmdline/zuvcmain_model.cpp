@@ -214,11 +214,12 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
                    TStringList& objects) {
     toCompile.clear();
     objects.clear();
+    // A list names a unit a line, as a project does: one far larger than a
+    // project file can be, or no file at all (a folder, a named pipe), is
+    // none.
+    platform::CheckFileSize(buildFile, platform::TIniFile::kMaxFileBytes,
+                            platform::TIniFile::kFileKind);
     if (IsFile(buildFile)) {
-        // A list names a unit a line, as a project does: one far larger
-        // than a project file can be is none.
-        platform::CheckFileSize(buildFile, platform::TIniFile::kMaxFileBytes,
-                                platform::TIniFile::kFileKind);
         std::ifstream in(buildFile, std::ios::binary);
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -283,7 +284,7 @@ void BuildProject(const std::string& buildFile) {
     } else {
         try {
             ReadBuildList(buildFile, hexFile, toCompile, objects);
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             ReportBuildError(std::string("Error: ") + e.what());
             return;
         }

@@ -37,7 +37,7 @@ void BuildProject(const std::string& buildFile);
 // A plain build list: one object per line (read from the list's folder, as
 // a project's units are), the units that need compiling, and the hex file
 // named after the list. Throws platform::EFileTooLarge for a list larger
-// than a project file can be.
+// than a project file can be, platform::ENotAFile for one that is no file.
 void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
                    TStringList& objects);
 // One compile of a build; kind 'C' whole program, 'E' one unit, 'L' the
@@ -46,7 +46,7 @@ bool CompileUnit(char kind, std::string name);
 // True when a non-empty line of the error file starts with "*" or "Error",
 // and when there is no such file (the compile reported nothing). Throws
 // platform::EFileTooLarge, before reading, for one larger than an error
-// file can be.
+// file can be (platform::ENotAFile for one that is no file).
 bool ErrorFileHoldsError(const std::string& path);
 // ">>" + build base + ".err" during a build.
 const std::string& BuildErrorFile();

@@ -367,17 +367,18 @@ std::vector<std::string> OptionFileTokens(const std::string& text) {
 }
 
 void ReadOptionFile(const std::string& fileName) {
+    // Refused before it is opened: a named pipe would keep the open waiting.
+    try {
+        platform::CheckFileSize(fileName, kMaxOptionFileBytes, kOptionFileKind);
+    } catch (const platform::EFileRefused& e) {
+        OptionError(e.what());
+        return;
+    }
     std::error_code ec;
     std::ifstream in;
     if (std::filesystem::is_regular_file(fileName, ec)) in.open(fileName, std::ios::binary);
     if (!in.is_open()) {
         OptionError("File not found: " + fileName);
-        return;
-    }
-    try {
-        platform::CheckFileSize(fileName, kMaxOptionFileBytes, kOptionFileKind);
-    } catch (const platform::EFileTooLarge& e) {
-        OptionError(e.what());
         return;
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -8,6 +8,7 @@
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "platform/filelimit.h"
 
 namespace coff {
 
@@ -62,6 +63,8 @@ uint64_t TCoffBase::LoadFromFile(const std::filesystem::path& fileName) {
 uint64_t TCoffBase::ReadHeaders() {
     fileHeader_ = {};
     optHeader_ = {};
+    // Looked at before the open, which a named pipe would keep waiting.
+    platform::CheckIsFile(fileName_);
     std::ifstream in(fileName_, std::ios::binary);
     if (!in)
         throw std::filesystem::filesystem_error("cannot open file", fileName_,

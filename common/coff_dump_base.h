@@ -48,8 +48,10 @@ class TCoffBase {
     TCoffBase& operator=(const TCoffBase&) = delete;
 
     // Reads the file and looks its device up; returns the file position after
-    // the last read. Throws TCoffError for a damaged file and
-    // std::filesystem::filesystem_error when it cannot be read at all.
+    // the last read. Throws TCoffError for a damaged file,
+    // std::filesystem::filesystem_error when it cannot be read at all and
+    // platform::ENotAFile, before opening it, for a folder, a named pipe or
+    // a device.
     virtual uint64_t LoadFromFile(const std::filesystem::path& fileName);
     // A text dump of what was read; nothing unless loaded.
     virtual void Dump(std::ostream& out);

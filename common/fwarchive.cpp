@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -42,7 +44,7 @@ class TTarReader {
         if (!a_) throw EFWArchiveError("Cannot read the firmware archive " + file_);
         try {
             platform::CheckFileSize(file_, kMaxArchiveBytes, "a firmware archive");
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             throw EFWArchiveError(e.what());
         }
         archive_read_support_format_tar(a());
@@ -119,7 +121,9 @@ std::string NewTempFileName(int& fd) {
     const fs::path dir = fs::temp_directory_path(ec);
     std::string name = ec ? std::string() : (dir / "icdXXXXXX").string();
     fd = name.empty() ? -1 : ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) throw EFWArchiveError("Internal error on getting temp file name");
+    if (fd < 0)
+        throw EFWArchiveError(std::string("Internal error on getting temp file name: ") +
+                              std::strerror(name.empty() ? ENOENT : errno));
     return name;
 }
 
@@ -185,8 +189,9 @@ std::string TFWArchiveAccess::Extract(const std::string& archive, const std::str
         throw;
     }
     if (::close(fd) != 0) {
+        const int error = errno;
         RemoveCopy(copy);
-        throw EFWArchiveError("Cannot write the copy of " + member);
+        throw EFWArchiveError("Cannot write the copy of " + member + ": " + std::strerror(error));
     }
     cache_.push_back({archive, member, copy});
     return copy;

@@ -181,7 +181,7 @@ void TFirmwareFinder::ScanFolder(const std::string& folder, std::vector<std::str
         // Its header would be read whole, for every description.
         try {
             platform::CheckFileSize(dir + name, hexfile::kMaxFileBytes, hexfile::kFileKind);
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             skipped_.push_back(std::string(e.what()) + " (skipped)");
             continue;
         }

@@ -118,7 +118,7 @@ bool THexCommentInfo::LoadFromFile(const std::string& path) {
     if (fs::is_directory(path, ec)) return false;
     try {
         if (!ReadTextLines(path, lines, hexfile::kMaxFileBytes, hexfile::kFileKind)) return false;
-    } catch (const platform::EFileTooLarge&) {
+    } catch (const platform::EFileRefused&) {
         // The HEX reader that takes the file says so.
         return false;
     }
@@ -319,6 +319,13 @@ bool NextCounter(std::string_view value, int32_t old, std::string& counter) {
     return true;
 }
 
+// A rewrite never makes a file larger than its reader takes.
+void WriteBurnFileWithin(const std::string& file, const std::string& text, uint64_t limit,
+                         std::string_view kind) {
+    platform::CheckContentSize(file, text.size(), limit, kind);
+    platform::WriteFileAtomically(file, text);
+}
+
 }  // namespace
 
 bool THexCommentInfo::AdvanceNext(std::string_view value) {
@@ -341,7 +348,7 @@ bool THexCommentInfo::AdvanceNext(std::string_view value) {
     }
     // Without a quoted NEXT value nothing can be written back.
     if (!written) return false;
-    platform::WriteFileAtomically(FileName, JoinCrLf(lines));
+    WriteBurnFileWithin(FileName, JoinCrLf(lines), hexfile::kMaxFileBytes, hexfile::kFileKind);
     return true;
 }
 
@@ -353,7 +360,7 @@ bool THexCommentInfo::AdvanceNextFile(std::string_view value) {
         lines.empty() || !StrToInt(Trim(lines[0]), old) || !NextCounter(value, old, counter))
         return false;
     lines[0] = counter;
-    platform::WriteFileAtomically(BurnSourceValue, JoinCrLf(lines));
+    WriteBurnFileWithin(BurnSourceValue, JoinCrLf(lines), kMaxBurnSourceBytes, kBurnSourceKind);
     return true;
 }
 
@@ -362,7 +369,7 @@ bool THexCommentInfo::AdvanceListFile() {
     if (!ReadTextLines(BurnSourceValue, lines, kMaxBurnSourceBytes, kBurnSourceKind)) return false;
     if (lines.empty()) return true;
     lines.erase(lines.begin());
-    platform::WriteFileAtomically(BurnSourceValue, JoinCrLf(lines));
+    WriteBurnFileWithin(BurnSourceValue, JoinCrLf(lines), kMaxBurnSourceBytes, kBurnSourceKind);
     return true;
 }
 

@@ -48,7 +48,8 @@ class THexCommentInfo {
     // The value to burn into SerialValue; false without a valid burn
     // request or when the counter or list file has no line. Throws
     // platform::EFileTooLarge, before reading, for a counter or list file
-    // above kMaxBurnSourceBytes.
+    // above kMaxBurnSourceBytes (platform::ENotAFile for one that is no
+    // file).
     bool GetSerialValue();
     // Whether value fits the field: a number below 256 to the power of the
     // width (BINARY) or a text no longer than the width (STRING).

@@ -228,7 +228,7 @@ std::string THEXLoader::ReadTrailerComment(const std::filesystem::path& fileName
     std::string text;
     try {
         platform::CheckFileSize(fileName, kMaxFileBytes, kFileKind);
-    } catch (const platform::EFileTooLarge&) {
+    } catch (const platform::EFileRefused&) {
         return "";
     }
     if (!ReadWhole(fileName, text)) return "";
@@ -302,7 +302,10 @@ std::string THEXWriter::Format(const std::string& trailer, bool leadingAddressRe
 
 bool THEXWriter::SaveToFile(const std::filesystem::path& fileName, const std::string& trailer,
                             bool leadingAddressRecord) {
-    platform::WriteFileAtomically(fileName, Format(trailer, leadingAddressRecord));
+    const std::string text = Format(trailer, leadingAddressRecord);
+    // Never a file THEXLoader refuses.
+    platform::CheckContentSize(fileName, text.size(), kMaxFileBytes, kFileKind);
+    platform::WriteFileAtomically(fileName, text);
     blocks_.clear();
     return true;
 }

@@ -57,7 +57,8 @@ class THEXLoader {
 
     // Takes the file in whole, dropping one opened before; false when it
     // cannot be opened or read. Throws platform::EFileTooLarge, before
-    // reading, for a file larger than kMaxFileBytes.
+    // reading, for a file larger than kMaxFileBytes, and platform::ENotAFile
+    // for a folder, a named pipe or a device.
     bool Open(const std::filesystem::path& fileName);
     // Reads text in place of a file.
     void OpenText(std::string text);

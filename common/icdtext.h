@@ -22,7 +22,8 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // The lines of a text file; false when it cannot be read. Throws
 // platform::EFileTooLarge, before reading, for a file above maxBytes (kind:
-// what the file is, as platform::FileTooLargeText says it).
+// what the file is, as platform::FileTooLargeText says it), and
+// platform::ENotAFile for a folder, a named pipe or a device.
 bool ReadTextLines(const std::filesystem::path& file, std::vector<std::string>& lines,
                    uint64_t maxBytes, std::string_view kind);
 // The lines joined, each ended by CR LF.

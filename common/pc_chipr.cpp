@@ -64,10 +64,12 @@ uint32_t FirstRecordBlock(TDeviceDbFile& file) {
 }
 
 TDeviceDbFile::TDeviceDbFile(const std::string& path) : path_(path) {
-    in_.open(path, std::ios::binary);
+    // Looked at before the open, which a named pipe would keep waiting.
     std::error_code ec;
-    if (!in_ || !std::filesystem::is_regular_file(path, ec))
+    if (!std::filesystem::is_regular_file(path, ec))
         throw EDeviceDbError("Cannot open device database " + path);
+    in_.open(path, std::ios::binary);
+    if (!in_) throw EDeviceDbError("Cannot open device database " + path);
     // The size of the file opened: an editor may replace the name's file
     // meanwhile, and blocks are read from this one.
     in_.seekg(0, std::ios::end);

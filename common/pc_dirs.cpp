@@ -168,7 +168,7 @@ std::string IniFilePath() {
     if (IsFile(perUser)) {
         try {
             useOwn = platform::TIniFile(perUser).ReadBool("qelform", "userini", true);
-        } catch (const platform::EFileTooLarge&) {
+        } catch (const platform::EFileRefused&) {
             // Taking the shared file instead would hide what went wrong.
             throw;
         } catch (const std::exception&) {
@@ -193,7 +193,7 @@ void SetUserIni(bool userIni) {
         try {
             platform::CheckFileSize(shared, platform::TIniFile::kMaxFileBytes,
                                     platform::TIniFile::kFileKind);
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             throw EDirsError(e.what());
         }
         std::ifstream in(shared, std::ios::binary);

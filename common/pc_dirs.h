@@ -40,7 +40,7 @@ std::string DownloadDir();
 // Full path of qel.ini: the per-user copy when it exists and its
 // [qelform] userini is not false, else the shared one in CompilerDir.
 // Throws platform::EFileTooLarge when the file is larger than a settings
-// file can be.
+// file can be, platform::ENotAFile when it is a folder or a named pipe.
 std::string IniFilePath();
 // Switches between the per-user and the shared settings file; the per-user
 // file is made as a copy of the shared one when it does not exist yet (a

@@ -145,6 +145,8 @@ void WriteUnitsLink(const platform::TIniFile& pjt, const std::string& path, bool
         text.insert(insertAt, add);
     }
     try {
+        platform::CheckContentSize(path, text.size(), platform::TIniFile::kMaxFileBytes,
+                                   platform::TIniFile::kFileKind);
         platform::WriteFileAtomically(path, text);
     } catch (const std::exception& e) {
         // The text names the file and the reason.
@@ -237,6 +239,9 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
     int mainIndex = -1;
 
     const std::string pjtFile = ProjectFileOf(mainFile, base);
+    // A missing project builds the main file alone; one that is there but
+    // no file (a folder, a named pipe) is said, not taken for a missing one.
+    platform::CheckIsFile(pjtFile);
     if (Exists(pjtFile)) {
         platform::TIniFile pjt(pjtFile);
         const long count = pjt.ReadInteger("Units", "Count", 0);

@@ -20,7 +20,8 @@ using TStringList = std::vector<std::string>;
 
 // A symbol file lists a compile's memory map, symbols and files: far under
 // this for any program. A larger one is refused before it is read
-// (platform::EFileTooLarge) by every reader of symbol files below.
+// (platform::EFileTooLarge), as is one that is no file (platform::ENotAFile),
+// by every reader of symbol files below.
 constexpr uint64_t kMaxSymbolFileBytes = 16u << 20;
 constexpr const char* kSymbolFileKind = "a symbol file";
 
@@ -53,6 +54,7 @@ std::string UnitBesideProject(const std::string& buildFile, const std::string& u
 
 // What a build compiles: fills hexFile, the sources to compile, the object
 // list and the link list (empty unless the project links separately).
+// Throws platform::ENotAFile when the project is a folder or a named pipe.
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
                        bool force, TStringList& objList, TStringList& linkList);
 

@@ -1,5 +1,6 @@
 #include "compiler/qelcomp_model.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,7 +202,7 @@ void WriteErrorFile(const std::string& basePath, const std::string& line) {
 void EchoErrorFile(const std::string& basePath) {
     try {
         platform::CheckFileSize(basePath + ".err", kMaxErrorFileBytes, kErrorFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         WriteStdErrLine(e.what());
         return;
     }
@@ -395,6 +396,11 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     // The engine processes messages while it runs; a second compile must
     // not start on top of it.
     if (d.running) return 0;
+    // The engine would wait for ever on a named pipe given as the source; a
+    // folder it reports as a source it cannot read.
+    if (struct stat st{};
+        ::stat(SourceFileName(r).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        throw EInOutError(platform::NotAFileText(SourceFileName(r), st.st_mode));
     CheckWritable(r, EngineOptionBits(r));
     auto& window = CompileStatusWindow();
     auto& s = window.State();

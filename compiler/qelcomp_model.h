@@ -162,7 +162,8 @@ void CheckFolderWritable(const std::string& file);
 // file's folder, an existing error file or an existing output file the
 // request asks for (program, object, listing, symbols, debug file, call
 // tree, statistics) cannot be written: the engine would leave it as it was
-// without a word.
+// without a word; and, naming it, when the source is a named pipe, a device
+// or a socket.
 uint16_t RunCompiler(const TCompileRequest& request, TCompileResult& result, uint16_t& lastMessage);
 
 // True while an engine's COMPILE runs. The engine processes window messages

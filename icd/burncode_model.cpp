@@ -1,12 +1,17 @@
 #include "icd/burncode_model.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
 
 #include "icd/xmessagebox.h"
+#include "platform/filelimit.h"
 
 namespace icd {
 
@@ -29,8 +34,14 @@ void ShowInvalidBurnCode() {
 }
 
 void TBurnLog::Append(const std::string& value, const std::string& hexFile) {
+    // A named pipe would keep the open waiting for a reader.
+    if (struct stat st{}; ::stat(fileName_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " +
+                                 platform::NotAFileReason(st.st_mode));
     std::FILE* f = std::fopen(fileName_.c_str(), "ab");
-    if (f == nullptr) throw std::runtime_error("Cannot open the burn log " + fileName_);
+    if (f == nullptr)
+        throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " +
+                                 std::strerror(errno));
     // The system's short date and long time.
     char stamp[64] = {};
     const std::time_t now = std::time(nullptr);
@@ -39,8 +50,11 @@ void TBurnLog::Append(const std::string& value, const std::string& hexFile) {
     std::strftime(stamp, sizeof stamp, "%x %X", &local);
     const std::string line = std::string(stamp) + "\t" + hexFile + "\tID value: " + value + "\n";
     const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) throw std::runtime_error("Cannot write the burn log " + fileName_);
+    int error = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && error == 0) error = errno;
+    if (!ok || error != 0)
+        throw std::runtime_error("Cannot write the burn log " + fileName_ + ": " +
+                                 std::strerror(error != 0 ? error : EIO));
 }
 
 TBurnLog& BurnLog() {

@@ -298,8 +298,9 @@ void TCntdlgModel::WriteConnection(platform::TIniFile& ini, const std::string& p
     ini.WriteInteger(kDebuggerSection, kIcdKindKey, SelectedDriver() & 0x7f);
 }
 
-void TCntdlgModel::ShowReadOnly(const std::string& path) const {
-    IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only.",
+void TCntdlgModel::ShowReadOnly(const std::string& path, const std::string& reason) const {
+    IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only. (" +
+                      reason + ")",
                   "ICD Error", imbOK);
 }
 
@@ -401,10 +402,10 @@ void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) 
         bool readable = true;
         try {
             WriteConnection(ini, portText_, std::to_string(baudRate_));
-        } catch (const platform::EIniFileError&) {
-            ShowReadOnly(iniPath);
+        } catch (const platform::EIniFileError& e) {
+            ShowReadOnly(iniPath, e.Reason());
             info.Connected = false;
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             IcdMessageBox(e.what(), "ICD Error", imbOK);
             info.Connected = false;
             readable = false;
@@ -436,12 +437,12 @@ bool TCntdlgModel::Button1Click() {
         platform::TIniFile ini(iniPath);
         try {
             WriteConnection(ini, portText_, baudText_);
-        } catch (const platform::EIniFileError&) {
+        } catch (const platform::EIniFileError& e) {
             // The driver takes its port from the file: it would open the old one.
-            ShowReadOnly(iniPath);
+            ShowReadOnly(iniPath, e.Reason());
             EnableAll();
             return false;
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             IcdMessageBox(e.what(), "Connection", imbOK);
             EnableAll();
             return false;
@@ -471,8 +472,8 @@ bool TCntdlgModel::Button1Click() {
         if (icdKind_ == ikOwn && LoadMainWindowSettings) {
             try {
                 LoadMainWindowSettings(ini, DisplaySection(portText_));
-            } catch (const platform::EIniFileError&) {
-                ShowReadOnly(iniPath);
+            } catch (const platform::EIniFileError& e) {
+                ShowReadOnly(iniPath, e.Reason());
                 if (MainConnection != nullptr) MainConnection->Connected = false;
             }
         }

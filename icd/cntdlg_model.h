@@ -196,7 +196,7 @@ class TCntdlgModel {
     // written.
     void WriteConnection(platform::TIniFile& ini, const std::string& port,
                          const std::string& baud) const;
-    void ShowReadOnly(const std::string& path) const;
+    void ShowReadOnly(const std::string& path, const std::string& reason) const;
     void Progress(const std::string& step) const {
         if (OnProgress) OnProgress(step);
     }

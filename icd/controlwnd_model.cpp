@@ -90,8 +90,9 @@ void TControlWndModel::WriteSettings(Fn write) {
         ini.BeginUpdate();
         write(ini);
         ini.EndUpdate();
-    } catch (const platform::EIniFileError&) {
-        IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only.",
+    } catch (const platform::EIniFileError& e) {
+        IcdMessageBox("Could not write to the ini file. Make sure " + path +
+                          " is not read-only. (" + e.Reason() + ")",
                       "ICD Error", imbOK);
     } catch (const std::exception& e) {
         // A file grown past what is read since the start, say.

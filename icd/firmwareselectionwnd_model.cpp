@@ -44,7 +44,7 @@ std::string ArchiveVersionText(const std::string& archive) {
     bool read = false;
     try {
         read = ReadTextLines(copy, lines, kMaxVersionTextBytes, "a firmware version text");
-    } catch (const platform::EFileTooLarge&) {
+    } catch (const platform::EFileRefused&) {
         // No version text: the archive is described as one without it.
     }
     access.Release(archive + "|" + kVersionMember);

@@ -351,7 +351,7 @@ int Run(int argc, char** argv) {
     // reads it, and left as it is.
     try {
         pc_dirs::IniFilePath();
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         PlainMessage(e.what());
         return 1;
     }

@@ -26,7 +26,7 @@ bool TImageConfigureModel::ImageValid() const {
     }
     try {
         platform::CheckFileSize(ImageFile, kMaxImageFileBytes, kImageFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         PlainMessage(e.what());
         return false;
     }

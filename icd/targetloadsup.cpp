@@ -1,6 +1,7 @@
 #include "icd/targetloadsup.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,8 +130,9 @@ bool CheckFileReadable(const std::string& fileName) {
     std::string why;
     if (!std::filesystem::exists(status)) {
         why = "not found";
-    } else if (std::filesystem::is_directory(status)) {
-        why = "a folder, not a file";
+    } else if (struct stat st{}; ::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // Before the open: a named pipe would keep it waiting for ever.
+        why = platform::NotAFileReason(st.st_mode);
     } else if (const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
         why = errno == EACCES || errno == EPERM ? "no permission to read it"
                                                 : std::string(std::strerror(errno));
@@ -150,8 +152,9 @@ bool CheckOutputFile(const std::string& fileName) {
         fs::exists(fileName, ec) ? fs::canonical(fileName, ec) : fs::path(fileName);
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     std::string why;
-    if (fs::is_directory(file, ec))
-        why = "a folder, not a file";
+    // A named pipe or a device is no file a hex file could replace.
+    if (struct stat st{}; ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        why = platform::NotAFileReason(st.st_mode);
     else if (!fs::is_directory(folder, ec))
         why = "its folder " + folder.string() + " does not exist";
     else if (::access(folder.c_str(), W_OK | X_OK) != 0)
@@ -221,7 +224,7 @@ bool CheckProgramFile(const std::string& fileName) {
     }
     try {
         platform::CheckFileSize(fileName, hexfile::kMaxFileBytes, hexfile::kFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         ShowError(std::string(e.what()) + kLeftAsItWas);
         return false;
     }
@@ -481,7 +484,7 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
     bool found = false;
     try {
         found = info.GetSerialValue();
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         ShowError("The ID burn of " + fileName + " was refused before programming: " + e.what());
         return false;
     }

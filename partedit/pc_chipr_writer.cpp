@@ -30,7 +30,7 @@ class TDatabaseImage {
         try {
             platform::CheckFileSize(path_, TDeviceDbFile::kMaxBlocks * kBlockSize,
                                     "a device database");
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             throw EDeviceDbError(e.what());
         }
         std::ifstream in(path_, std::ios::binary);
@@ -77,7 +77,12 @@ class TDatabaseImage {
         std::copy_n("@CONT", 5, p + kNameOffset + 1);
         p[kSecondBlockOffset] = 0;
     }
-    void Write() { platform::WriteFileAtomically(path_, bytes_); }
+    void Write() {
+        // Never more blocks than its reader takes.
+        platform::CheckContentSize(path_, bytes_.size(), TDeviceDbFile::kMaxBlocks * kBlockSize,
+                                   "a device database");
+        platform::WriteFileAtomically(path_, bytes_);
+    }
 
     // Blocks at which records begin, as a reader walks the file.
     std::vector<uint32_t> RecordStarts() {

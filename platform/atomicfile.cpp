@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/filelimit.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -19,7 +21,7 @@ namespace {
 constexpr int kMaxLinks = 40;
 
 [[noreturn]] void Fail(const fs::path& path, int error) {
-    throw EFileWriteError("Unable to write to " + path.string() + ": " + std::strerror(error));
+    throw EFileWriteError(path, std::strerror(error));
 }
 
 // The file a write of path lands in: the end of its chain of symbolic links,
@@ -53,6 +55,10 @@ fs::path FolderOf(const fs::path& file) {
     return file.parent_path().empty() ? fs::path(".") : file.parent_path();
 }
 
+// A named pipe, a device or a socket: what a rename would put a regular file
+// in place of. A folder is left to the rename, which says so.
+bool IsSpecialFileMode(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
+
 }  // namespace
 
 bool IsReadOnlyFile(const fs::path& path) {
@@ -62,7 +68,9 @@ bool IsReadOnlyFile(const fs::path& path) {
 }
 
 bool CanWriteFileAtomically(const fs::path& path) {
-    if (IsReadOnlyFile(path)) return false;
+    struct stat st {};
+    if (IsReadOnlyFile(path) || (::stat(path.c_str(), &st) == 0 && IsSpecialFileMode(st.st_mode)))
+        return false;
     try {
         return ::access(FolderOf(LinkTarget(path)).c_str(), W_OK | X_OK) == 0;
     } catch (const EFileWriteError&) {
@@ -90,9 +98,8 @@ TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content
     // file would go is told before anything is written.
     if (struct stat st{}; ::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) Fail(path, EISDIR);
-        if ((st.st_mode & S_IWUSR) == 0)
-            throw EFileWriteError("Unable to write to " + path.string() +
-                                  ": the file is read-only");
+        if (IsSpecialFileMode(st.st_mode)) throw EFileWriteError(path, NotAFileReason(st.st_mode));
+        if ((st.st_mode & S_IWUSR) == 0) throw EFileWriteError(path, "the file is read-only");
         if (::access(path.c_str(), W_OK) != 0) Fail(path, errno);
     }
     TStagedAtomicFile staged;
@@ -178,7 +185,16 @@ void WriteFilesAtomically(const std::vector<TFileContent>& files, TDurability du
     }
 }
 
+void CheckContentSize(const fs::path& path, uint64_t size, uint64_t limit, std::string_view kind) {
+    if (size > limit)
+        throw EFileWriteError(path, "it would be " + std::to_string(size) + " bytes; " +
+                                        std::string(kind) + " holds at most " +
+                                        std::to_string(limit) + " bytes");
+}
+
 TFileLock::TFileLock(const fs::path& path) {
+    // Only a file: opening a named pipe would wait for a writer.
+    if (struct stat st{}; ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     for (;;) {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;

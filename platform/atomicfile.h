@@ -4,8 +4,10 @@
 // points to (through any chain of links) is the one replaced.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,16 @@ namespace platform {
 class EFileWriteError : public std::runtime_error {
  public:
     using std::runtime_error::runtime_error;
+    // "Unable to write to <path>: <reason>".
+    EFileWriteError(const std::filesystem::path& path, const std::string& reason)
+        : std::runtime_error("Unable to write to " + path.string() + ": " + reason),
+          reason_(reason) {}
+    // Why ("Permission denied", "the file is read-only"); the whole text of
+    // an error made from one.
+    std::string Reason() const { return reason_.empty() ? what() : reason_; }
+
+ private:
+    std::string reason_;
 };
 
 // True when the file exists and may not be written: no write permission for
@@ -32,8 +44,10 @@ bool CanWriteFileAtomically(const std::filesystem::path& path);
 enum class TDurability { Durable, Visible };
 
 // Throws EFileWriteError naming the file and the reason when it is read-only
-// or cannot be written; the old content then stays as it was and no
-// temporary file is left. The new file keeps the old one's permissions.
+// or cannot be written, or when it is a named pipe, a device or a socket
+// (which a regular file would replace); the old content then stays as it
+// was and no temporary file is left. The new file keeps the old one's
+// permissions.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
 
@@ -49,13 +63,21 @@ struct TFileContent {
 void WriteFilesAtomically(const std::vector<TFileContent>& files,
                           TDurability durability = TDurability::Durable);
 
+// A file its own reader would refuse is never written: throws
+// EFileWriteError, before anything is written, when a content of size bytes
+// is larger than limit, the most its reader takes of a file of kind ("a
+// settings or project file"): "Unable to write to <path>: it would be <size>
+// bytes; <kind> holds at most <limit> bytes".
+void CheckContentSize(const std::filesystem::path& path, uint64_t size, uint64_t limit,
+                      std::string_view kind);
+
 // An exclusive lock on an existing file, held between processes while one
 // reads the file, changes it and replaces it, so that two programs changing
 // one file take turns and each works on what the other wrote. Every program
 // that changes the file in this way takes it. A replacement made while this
 // one waited is followed: the lock ends on the file the name now names. A
-// file that is missing or cannot be opened is not locked (its reading fails
-// on its own).
+// file that is missing or cannot be opened, or a path that is no file (a
+// named pipe), is not locked (its reading fails on its own).
 class TFileLock {
  public:
     explicit TFileLock(const std::filesystem::path& path);

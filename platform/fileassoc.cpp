@@ -57,6 +57,8 @@ TLines ReadLines(const fs::path& path) {
 void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\n";
+    // Never larger than MimeApps reads again.
+    CheckContentSize(path, text.size(), TIniFile::kMaxFileBytes, TIniFile::kFileKind);
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     WriteFileAtomically(path, text);

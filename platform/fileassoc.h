@@ -36,7 +36,7 @@ class TFileAssociations {
 
     // mimeapps.list is read whole and rewritten: the calls on it below
     // throw EFileTooLarge, before reading, and write nothing, when it is
-    // larger than a settings file can be.
+    // larger than a settings file can be (ENotAFile when it is no file).
 
     // The default applications of a type in mimeapps.list, in order; empty
     // when the file or the type has none.

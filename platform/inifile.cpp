@@ -156,6 +156,7 @@ TIniFile::Stamp TIniFile::StampOf(const std::filesystem::path& path) {
     Stamp s;
     if (::stat(path.c_str(), &st) != 0) return s;
     s.exists = true;
+    s.mode = st.st_mode;
     s.device = st.st_dev;
     s.inode = st.st_ino;
     s.size = st.st_size;
@@ -184,6 +185,8 @@ void TIniFile::Fresh() const {
     if (updates_ > 0 && loaded_) return;
     Stamp now;
     if (!DiskDiffers(now)) return;
+    // A named pipe would keep the read waiting for ever.
+    if (now.exists && !S_ISREG(now.mode)) throw ENotAFile(NotAFileText(path_, now.mode));
     if (now.exists && static_cast<uint64_t>(now.size) > kMaxFileBytes)
         throw EFileTooLarge(
             FileTooLargeText(path_, static_cast<uint64_t>(now.size), kMaxFileBytes, kFileKind));
@@ -353,11 +356,16 @@ void TIniFile::ApplyToText(const Edit& e) {
 void TIniFile::Save() {
     std::string out = Text();
     try {
+        // Never a file that this class would refuse to read again.
+        CheckContentSize(path_, out.size(), kMaxFileBytes, kFileKind);
         WriteFileAtomically(path_, out);
-    } catch (const std::exception&) {
+    } catch (const EFileWriteError& e) {
         // The memory holds what did not reach the disk: read the file again.
         loaded_ = false;
-        throw EIniFileError("Unable to write to " + path_.string());
+        throw EIniFileError(e.what(), e.Reason());
+    } catch (...) {
+        loaded_ = false;
+        throw;
     }
     text_ = std::move(out);
     stamp_ = StampOf(path_);

@@ -8,8 +8,11 @@
 // file makes a new one) and reads it again when they changed, so another
 // program's change is seen. A file changed within the grain of the file
 // system's clock is compared by content until its time lies safely behind.
-// A file larger than kMaxFileBytes is refused before it is read: every read
-// and write then throws EFileTooLarge and the file stays as it is.
+// A file larger than kMaxFileBytes, or a path that is no regular file (a
+// folder, a named pipe, a device), is refused before it is read: every read
+// and write then throws EFileTooLarge or ENotAFile and the file stays as it
+// is. A write never makes the file larger than kMaxFileBytes: it throws
+// EIniFileError naming the size and the limit and leaves the file whole.
 // An instance serves one thread.
 #pragma once
 
@@ -28,6 +31,15 @@ namespace platform {
 class EIniFileError : public std::runtime_error {
  public:
     using std::runtime_error::runtime_error;
+    // A write that failed: text names the file, reason says why.
+    EIniFileError(const std::string& text, const std::string& reason)
+        : std::runtime_error(text), reason_(reason) {}
+    // Why a write failed ("Permission denied", "the file is read-only"); the
+    // whole text of an error made from one.
+    std::string Reason() const { return reason_.empty() ? what() : reason_; }
+
+ private:
+    std::string reason_;
 };
 
 class TIniFile {
@@ -120,6 +132,7 @@ class TIniFile {
     // What tells a changed file from the one in memory.
     struct Stamp {
         bool exists = false;
+        mode_t mode = 0;
         dev_t device = 0;
         ino_t inode = 0;
         off_t size = 0;

@@ -17,7 +17,8 @@ namespace coff_cwmain {
 
 // Reads the file and rebuilds the shared tables from it. Throws
 // coff::TCoffError for a damaged file, platform::EFileTooLarge for one far
-// larger than a COFF file can be and std::filesystem::filesystem_error when
+// larger than a COFF file can be, platform::ENotAFile for a folder or a
+// named pipe and std::filesystem::filesystem_error when
 // it cannot be read; the shared tables are then untouched and the COFF state
 // is gone.
 void Load(const std::filesystem::path& path);

@@ -1,5 +1,7 @@
 #include "watch/cwmain.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <fstream>
@@ -292,6 +294,20 @@ bool CoffMode() { return coffMode; }
 bool CodLoaded() { return codLoaded; }
 bool AnythingLoaded() { return codLoaded || coff_cwmain::Loaded(); }
 
+namespace {
+
+// The I/O error of a path that is there but no file (a folder, a named
+// pipe, a device): each may not be opened as a file, as a folder never
+// could; 0 for a file or a path that cannot be looked at (its open says
+// why).
+int WatchNotAFileError(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
+    return EISDIR;
+}
+
+}  // namespace
+
 std::uint16_t IoErrorCode(const std::error_code& error) {
     int code = error.value();
     if (error.category() == std::generic_category() || error.category() == std::system_category()) {
@@ -321,16 +337,17 @@ std::uint16_t LoadCod(std::uint16_t minVersion, const std::filesystem::path& pat
     std::vector<std::uint8_t> bytes;
     bool tooLarge = false;
     {
+        // Looked at before the open, which a named pipe would keep waiting.
+        if (const int error = WatchNotAFileError(path); error != 0)
+            return IoErrorCode(std::error_code(error, std::generic_category()));
         errno = 0;
         std::ifstream in(path, std::ios::binary);
-        std::error_code ec;
-        if (!in || std::filesystem::is_directory(path, ec))
-            return IoErrorCode(
-                std::error_code(errno != 0 ? errno : EISDIR, std::generic_category()));
+        if (!in)
+            return IoErrorCode(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
         try {
             platform::CheckFileSize(path, kMaxCodBytes, "a COD file");
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        } catch (const platform::EFileTooLarge&) {
+        } catch (const platform::EFileRefused&) {
             tooLarge = true;
         }
     }
@@ -349,7 +366,9 @@ std::uint16_t LoadCoff(const std::filesystem::path& path) {
         return 1;
     } catch (const coff::TCoffError&) {
         return 0x9000;
-    } catch (const platform::EFileTooLarge&) {
+    } catch (const platform::ENotAFile&) {
+        return IoErrorCode(std::error_code(WatchNotAFileError(path), std::generic_category()));
+    } catch (const platform::EFileRefused&) {
         // Far larger than a COFF file can be: refused unread, as a damaged one.
         return 0x9000;
     } catch (const std::filesystem::filesystem_error& e) {

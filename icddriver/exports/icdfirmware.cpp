@@ -123,7 +123,7 @@ bool UpdateFirmware(const std::string& fileName, const icdchips::TProgressCallba
     // Every step below reads the file whole.
     try {
         platform::CheckFileSize(fileName, hexfile::kMaxFileBytes, hexfile::kFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         StoreError(errBuf, maxLen, e.what());
         return false;
     }

@@ -492,7 +492,7 @@ class TDumper {
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
     try {
         platform::CheckFileSize(file, kMaxCodFileBytes, kCodFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw ECodDumpError(e.what());
     }
     std::ifstream in(file, std::ios::binary);
@@ -508,7 +508,14 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
 void DumpCodFile(const std::filesystem::path& codFile, const std::filesystem::path& textFile,
                  const std::filesystem::path& listFile) {
     TDumper dumper(ReadFile(codFile), listFile);
-    platform::WriteFileAtomically(textFile, dumper.Run());
+    const std::string text = dumper.Run();
+    // The dump opens in the editor: never one it would refuse.
+    try {
+        editor::CheckEditorContent(textFile, text);
+    } catch (const editor::EEditorError& e) {
+        throw ECodDumpError(e.what());
+    }
+    platform::WriteFileAtomically(textFile, text);
 }
 
 }  // namespace coddump

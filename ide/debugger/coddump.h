@@ -25,8 +25,9 @@ constexpr const char* kCodFileKind = "a COD file";
 // then by their bare name relative to the current folder. Throws
 // ECodDumpError when codFile cannot be read, when it is larger than
 // kMaxCodFileBytes or the listing or a source larger than the editor opens
-// (each refused before it is read), and platform::EFileWriteError when
-// textFile cannot be written.
+// (each refused before it is read), or when the dump would be larger than
+// the editor opens, and platform::EFileWriteError when textFile cannot be
+// written.
 void DumpCodFile(const std::filesystem::path& codFile, const std::filesystem::path& textFile,
                  const std::filesystem::path& listFile);
 

@@ -1,11 +1,18 @@
 #include "ide/debugger/qeldbgsnap_model.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "common/pc_dirs.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 
@@ -72,6 +79,32 @@ std::string FirstLineEnd(const std::string& fileName) {
     return "\n";
 }
 
+// Appends text to the end of file; empty when it all got there, else why
+// not. A file without write permission for its owner is read-only here as
+// everywhere else, also to a user who could write it all the same.
+std::string AppendCommentText(const std::string& file, const std::string& text) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+        return "the file is read-only";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const char* p = text.data();
+    size_t left = text.size();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+        } else {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error == 0 ? std::string() : std::strerror(error);
+}
+
 }  // namespace
 
 TfqeldbgsnapModel::TfqeldbgsnapModel()
@@ -130,15 +163,18 @@ std::vector<std::string> TfqeldbgsnapModel::ListProfiles() const {
 void TfqeldbgsnapModel::AppendComment(const std::vector<std::string>& lines) const {
     const std::string file = FilePath();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        // A folder or a named pipe is there, but no file to append to.
+        platform::CheckIsFile(file);
         throw std::runtime_error("File not found: " + file);
+    }
     // The comment ends its lines as the file does (the snapshots are
     // written with LF), so one file holds one kind of line end.
     const std::string eol = FirstLineEnd(file);
     std::string text = eol + "Comments:" + eol;
     for (const auto& line : lines) text += "     " + line + eol;
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    if (!out || !(out << text).flush()) throw std::runtime_error("I/O error writing " + file);
+    const std::string why = AppendCommentText(file, text);
+    if (!why.empty()) throw std::runtime_error("I/O error writing " + file + ": " + why);
 }
 
 }  // namespace debugger

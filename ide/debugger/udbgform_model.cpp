@@ -608,7 +608,7 @@ bool TDbgFormModel::ReadCodeTarget() {
             platform::CheckFileSize(ProjectFile(".cod"), coddump::kMaxCodFileBytes,
                                     coddump::kCodFileKind);
         platform::CheckFileSize(file, hexfile::kMaxFileBytes, hexfile::kFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         ReportError(e.what());
         return false;
     }

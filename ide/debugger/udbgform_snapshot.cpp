@@ -1,5 +1,7 @@
 #include "ide/debugger/udbgform_snapshot.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <system_error>
 
 #include "common/qeldbgsup_disasm.h"
+#include "platform/filelimit.h"
 #include "platform/ui.h"
 
 namespace debugger {
@@ -27,6 +30,9 @@ std::string Hex(int64_t value, int digits) {
 class TSnapshotFile {
  public:
     TSnapshotFile(const std::string& name, bool append) : name_(name) {
+        // A named pipe would keep the open waiting for a reader.
+        if (struct stat st{}; ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw std::runtime_error(name + ": " + platform::NotAFileReason(st.st_mode));
         file_ = std::fopen(name.c_str(), append ? "ab" : "wb");
         if (file_ == nullptr) throw std::runtime_error(name + ": " + std::strerror(errno));
     }

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udebugformbreaks_model.h"
 #include "ide/debugger/udebugformram_model.h"
 #include "ide/debugger/uwatchproxy.h"
+#include "platform/atomicfile.h"
 #include "platform/ui.h"
 
 namespace debugger {
@@ -125,12 +125,15 @@ void TDebugFormLogModel::Clear() {
 }
 
 bool TDebugFormLogModel::Save(const std::string& fileName) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines_) out << l << "\r\n";
-    out.flush();
-    if (!out) {
-        platform::ui::Ui().MessageBox("Error saving the logging information to " + fileName, "",
-                                      platform::ui::TBoxKind::Error);
+    std::string text;
+    for (const std::string& l : lines_) text += l + "\r\n";
+    // In one step: a file that cannot be written keeps what it held.
+    try {
+        platform::WriteFileAtomically(fileName, text);
+    } catch (const platform::EFileWriteError& e) {
+        platform::ui::Ui().MessageBox(
+            "Error saving the logging information to " + fileName + ": " + e.Reason(), "",
+            platform::ui::TBoxKind::Error);
         return false;
     }
     return true;

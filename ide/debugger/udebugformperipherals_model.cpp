@@ -148,7 +148,7 @@ bool TDebugFormPeripheralsModel::LoadGroup(int index) {
     }
     try {
         platform::CheckFileSize(SfrPath, kMaxSfrFileBytes, "a peripheral register file");
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
         return false;
     }

@@ -126,7 +126,7 @@ void TEditorBase::SetText(std::string_view text) {
 void CheckEditorFileSize(const std::filesystem::path& path) {
     try {
         platform::CheckFileSize(path, kMaxEditorFileBytes, "a file the editor opens");
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw EEditorError(e.what());
     }
 }
@@ -157,15 +157,34 @@ void TEditorBase::Close() {
     open_ = false;
 }
 
+void CheckEditorContent(const std::filesystem::path& path, std::string_view content) {
+    try {
+        platform::CheckContentSize(path, content.size(), kMaxEditorFileBytes,
+                                   "a file the editor opens");
+    } catch (const platform::EFileWriteError& e) {
+        throw EEditorError(e.what());
+    }
+    // Lines as the editor counts them when it opens the file.
+    const auto lines = std::count(content.begin(), content.end(), '\n');
+    if (lines > kMaxEditorFileLines)
+        throw EEditorError("Unable to write to " + path.string() + ": it would have " +
+                           std::to_string(lines) + " lines; a file the editor opens has at most " +
+                           std::to_string(kMaxEditorFileLines) + " lines");
+}
+
 void TEditorBase::SaveToFile(const std::filesystem::path& path) {
     const std::string content = Text(crlf_ ? "\r\n" : "\n");
+    // A file the editor would refuse to open again is not written.
+    CheckEditorContent(path, content);
     std::error_code ec;
     if (MakeBackup && std::filesystem::is_regular_file(path, ec)) {
         std::filesystem::path backup = path;
         backup.replace_extension(".bak");
         std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing,
                                    ec);
-        if (ec) throw EEditorError("Unable to write backup file " + backup.string());
+        if (ec)
+            throw EEditorError("Unable to write backup file " + backup.string() + ": " +
+                               ec.message());
     }
     try {
         platform::WriteFileAtomically(path, content);

@@ -70,6 +70,10 @@ void CheckEditorFileSize(const std::filesystem::path& path);
 // Throws EEditorError naming the file, its line count and the limit when
 // lines is above kMaxEditorFileLines.
 void CheckEditorLineCount(const std::filesystem::path& path, int64_t lines);
+// Throws EEditorError naming the file, the size or line count and the limit
+// when content is more than the editor opens: a writer of a file that is
+// opened in the editor never writes one it would refuse.
+void CheckEditorContent(const std::filesystem::path& path, std::string_view content);
 
 class TEditorBase {
  public:

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ide/editor/editorbase.h"
 #include "platform/atomicfile.h"
 #include "platform/ui.h"
 
@@ -561,10 +562,15 @@ bool CFileCompare::Compare() {
     // one step, so a failed write never leaves half a result.
     const auto write = [this](std::string_view out) {
         try {
+            // The result opens in the editor: never one it would refuse.
+            editor::CheckEditorContent(outFile, out);
             platform::WriteFileAtomically(outFile, out);
             return true;
-        } catch (const std::exception&) {
-            ErrorBox(outFile.string() + ": Error creating the file");
+        } catch (const platform::EFileWriteError& e) {
+            ErrorBox(outFile.string() + ": Error creating the file: " + e.Reason());
+            return false;
+        } catch (const std::exception& e) {
+            ErrorBox(e.what());
             return false;
         }
     };

@@ -12,6 +12,12 @@ namespace qeldasm {
 namespace {
 
 std::ifstream OpenInput(const std::filesystem::path& file) {
+    // Looked at before the open, which a named pipe would keep waiting.
+    try {
+        platform::CheckIsFile(file);
+    } catch (const platform::ENotAFile& e) {
+        throw EDasmInputError(e.what());
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) throw EDasmInputError("Cannot open the input file " + file.string());
     return in;
@@ -25,7 +31,7 @@ void ForEachRecord(const std::filesystem::path& file,
     bool opened = false;
     try {
         opened = loader.Open(file);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw EDasmInputError(e.what());
     }
     if (!opened) throw EDasmInputError("Cannot open the input file " + file.string());

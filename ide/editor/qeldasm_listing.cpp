@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/qeldbgsup_disasm.h"
+#include "ide/editor/editorbase.h"
 #include "ide/editor/qeldasm_pic14.h"
 #include "ide/editor/qeldasm_pic24.h"
 #include "platform/atomicfile.h"
@@ -113,21 +114,31 @@ std::string List24Bit(std::span<const uint32_t> image) {
     return out;
 }
 
+namespace {
+
+// The listing opens in the editor: never one it would refuse.
+void WriteDasmListing(const std::filesystem::path& outFile, const std::string& listing) {
+    editor::CheckEditorContent(outFile, listing);
+    platform::WriteFileAtomically(outFile, listing, kListing);
+}
+
+}  // namespace
+
 void DisassembleWordImage(const std::filesystem::path& inFile, const std::filesystem::path& outFile,
                           bool is14Bit, int nf, int lf, bool isHex) {
     const std::vector<uint16_t> image =
         isHex ? ReadWordImageHex(inFile) : ReadWordImageBinary(inFile);
-    platform::WriteFileAtomically(outFile, ListWordImage(image, is14Bit, nf, lf), kListing);
+    WriteDasmListing(outFile, ListWordImage(image, is14Bit, nf, lf));
 }
 
 void DisassemblePic18File(const std::filesystem::path& inFile,
                           const std::filesystem::path& outFile) {
-    platform::WriteFileAtomically(outFile, ListPic18(ReadPic18Hex(inFile)), kListing);
+    WriteDasmListing(outFile, ListPic18(ReadPic18Hex(inFile)));
 }
 
 void Disassemble24BitFile(const std::filesystem::path& inFile,
                           const std::filesystem::path& outFile) {
-    platform::WriteFileAtomically(outFile, List24Bit(Read24BitHex(inFile)), kListing);
+    WriteDasmListing(outFile, List24Bit(Read24BitHex(inFile)));
 }
 
 }  // namespace qeldasm

@@ -18,7 +18,8 @@ std::string List24Bit(std::span<const uint32_t> image);
 
 // The listing writers. The input is read whole before the output is
 // written, and the output replaces the old file in one step, so a bad input
-// leaves the old output as it was. Throw EDasmInputError or
+// leaves the old output as it was; a listing larger than the editor opens
+// is not written. Throw EDasmInputError, editor::EEditorError or
 // platform::EFileWriteError.
 void DisassembleWordImage(const std::filesystem::path& inFile, const std::filesystem::path& outFile,
                           bool is14Bit, int numberFormat, int labelFormat, bool isHex);

@@ -40,6 +40,13 @@ void TfqeldasmModel::ChooseInput(TDasmInput input) {
 
 bool TfqeldasmModel::Run() {
     result_.clear();
+    // An empty field names no file, not the working folder.
+    if (InFile.empty() || FileName.empty()) {
+        shell::ErrorBox(InFile.empty()
+                            ? "Cannot open the input file: the Input file field is empty"
+                            : "Cannot write the listing: the Output file field is empty");
+        return false;
+    }
     const std::string out = ListingPath(FileName, InFile);
     try {
         if (opcode_ == doOpcode24)

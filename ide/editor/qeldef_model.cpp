@@ -98,6 +98,8 @@ void TDefinesModel::SaveDefFile(const std::filesystem::path& file) const {
     for (const auto& row : rows)
         if (!row.name.empty())
             text += std::string(kDefine) + NormalizeDefineName(row.name) + " " + row.value + "\r\n";
+    // Never a file LoadDefFile refuses.
+    platform::CheckContentSize(file, text.size(), kMaxDefFileBytes, kDefFileKind);
     platform::WriteFileAtomically(file, text);
 }
 

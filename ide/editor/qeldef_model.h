@@ -48,7 +48,7 @@ class TDefinesModel {
     // Lines beginning "#define " fill the rows from the first; the rest are
     // skipped. Throws std::runtime_error when the file cannot be read, and
     // platform::EFileTooLarge, before reading, for one above
-    // kMaxDefFileBytes.
+    // kMaxDefFileBytes (platform::ENotAFile for a folder or a named pipe).
     void LoadDefFile(const std::filesystem::path& file);
     // One "#define name value" line per row with a name, written anew.
     void SaveDefFile(const std::filesystem::path& file) const;

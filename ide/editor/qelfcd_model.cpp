@@ -8,6 +8,7 @@
 #include "ide/editor/editorbase.h"
 #include "ide/editor/fastfc.h"
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 #include "platform/ui.h"
 #include "platform/userdirs.h"
 
@@ -32,6 +33,9 @@ constexpr size_t kFirstLineBytes = TEditorBase::kMaxColumn;
 // A .lst the Listing type cannot read (gpasm's, say) is compared as text;
 // one not readable yet goes by its extension.
 bool ReadsAsListing(const std::string& name) {
+    // Only a file is opened: a named pipe would keep the open waiting.
+    std::error_code ec;
+    if (!fs::is_regular_file(name, ec)) return true;
     std::ifstream in(name, std::ios::binary);
     std::string first(kFirstLineBytes, '\0');
     if (!in || !in.read(first.data(), static_cast<std::streamsize>(first.size())).gcount())
@@ -55,8 +59,13 @@ TModalResult TfqelfcdModel::Compare() {
     std::error_code ec;
     for (const std::string& file : {File1, File2}) {
         if (fs::is_regular_file(file, ec)) continue;
-        platform::ui::Ui().MessageBox("File not found: " + file, "Compare Files",
-                                      platform::ui::TBoxKind::Information);
+        std::string text = "File not found: " + file;
+        try {
+            platform::CheckIsFile(file);
+        } catch (const platform::ENotAFile& e) {
+            text = e.what();  // a folder or a named pipe, named as such
+        }
+        platform::ui::Ui().MessageBox(text, "Compare Files", platform::ui::TBoxKind::Information);
         return mrNone;
     }
     // Both are read whole, and the result opens in the editor.

@@ -36,7 +36,7 @@ std::vector<std::string> ReadReviewFile(const std::string& name) {
     const std::string path = pc_dirs::CompilerDir() + name;
     try {
         platform::CheckFileSize(path, kMaxReviewFileBytes, kReviewFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw EReviewFileError(e.what());
     }
     errno = 0;

@@ -111,7 +111,7 @@ void Tfqelgcal::BrowseOutput() {
 std::string ShowCalibrationDialog(QWidget* parent) {
     Tfqelgcal dialog(parent);
     if (dialog.exec() != mrOk) return {};
-    return dialog.Model().OutFile;
+    return dialog.Model().OutputPath();
 }
 
 }  // namespace editor

@@ -13,6 +13,7 @@
 #include "common/hexfile.h"
 #include "common/hexstuff.h"
 #include "common/qelutils.h"
+#include "ide/editor/qeldasm_model.h"
 #include "platform/atomicfile.h"
 #include "platform/filelimit.h"
 
@@ -128,11 +129,14 @@ std::string CalibrationInclude(const std::vector<uint16_t>& words, TCalDevice de
     return out;
 }
 
+std::string TfqelgcalModel::OutputPath() const { return ListingPath(OutFile, InputFile); }
+
 TModalResult TfqelgcalModel::Extract() {
-    try {
-        platform::CheckFileSize(InputFile, hexfile::kMaxFileBytes, hexfile::kFileKind);
-    } catch (const platform::EFileTooLarge& e) {
-        shell::ErrorBox(e.what());
+    // An empty field names no file, not the working folder.
+    if (InputFile.empty() || OutFile.empty()) {
+        shell::ErrorBox(InputFile.empty()
+                            ? "Can not open input file: the Input file field is empty"
+                            : "Can not open output file: the Include file field is empty");
         return mrNone;
     }
     // Each message names the file and the reason, as the reader gives it.
@@ -142,13 +146,20 @@ TModalResult TfqelgcalModel::Extract() {
     // Only a regular file: a pipe or a device could keep the dialog waiting.
     if (error == 0 && !S_ISREG(st.st_mode)) error = EINVAL;
     if (error == 0) {
+        try {
+            platform::CheckFileSize(InputFile, hexfile::kMaxFileBytes, hexfile::kFileKind);
+        } catch (const platform::EFileRefused& e) {
+            shell::ErrorBox(e.what());
+            return mrNone;
+        }
         errno = 0;
         in.open(InputFile, std::ios::binary);
         if (!in.is_open()) error = errno != 0 ? errno : EIO;
     }
     if (error != 0) {
         shell::ErrorBox("Can not open input file " + InputFile + ": " +
-                        (error == EINVAL ? "not a regular file" : std::strerror(error)));
+                        (error == EINVAL ? platform::NotAFileReason(st.st_mode)
+                                         : std::string(std::strerror(error))));
         return mrNone;
     }
     std::string text;
@@ -159,7 +170,7 @@ TModalResult TfqelgcalModel::Extract() {
         return mrNone;
     }
     try {
-        platform::WriteFileAtomically(OutFile, text);
+        platform::WriteFileAtomically(OutputPath(), text);
     } catch (const std::exception& e) {
         shell::ErrorBox(std::string("Can not open output file: ") + e.what());
         return mrNone;

@@ -55,9 +55,15 @@ class TfqelgcalModel {
     std::string OutFile;
     TCalDevice Device = cdIs512;
 
-    // OK: reads the input and writes the include file in one step; mrOk, or
-    // mrNone after the error was shown and with nothing written: the dialog
-    // stays open with what the user entered, so that he can put it right.
+    // The include file: OutFile as it stands when it has a folder of its
+    // own, else beside the input file (never in the working folder, which
+    // may be an installation the user cannot write).
+    std::string OutputPath() const;
+
+    // OK: reads the input and writes the include file (OutputPath) in one
+    // step; mrOk, or mrNone after the error was shown and with nothing
+    // written: the dialog stays open with what the user entered, so that he
+    // can put it right. An empty field is refused, naming it.
     TModalResult Extract();
 };
 

@@ -117,7 +117,7 @@ std::vector<std::string> ExpandPlaceholders(std::vector<std::string> args,
 std::string BasePartNumber(const std::string& hexFile, const std::string& programPath) {
     try {
         platform::CheckFileSize(hexFile, hexfile::kMaxFileBytes, hexfile::kFileKind);
-    } catch (const platform::EFileTooLarge&) {
+    } catch (const platform::EFileRefused&) {
         // Read through to its last line, it would hold the program up; the
         // programmer started with it says what is wrong with it.
         return {};

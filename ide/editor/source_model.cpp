@@ -688,6 +688,8 @@ bool FormatActivePage(TSourceFormatSite& site, const TSourceFormatOptions& optio
     // write costs nothing the user typed; once written, the file holds every
     // change of the page.
     try {
+        // The page opens the file again: never one it would refuse.
+        CheckEditorContent(file, content);
         platform::WriteFileAtomically(file, content);
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);

@@ -147,7 +147,7 @@ void TPreferencesModel::FillAssociationList() {
         item.text = std::string(".") + kind.ext + " (" + kind.description + ")";
         try {
             item.checked = item.initial = error.empty() && associations_.IsDefault(kind.mimeType);
-        } catch (const platform::EFileTooLarge& e) {
+        } catch (const platform::EFileRefused& e) {
             error = e.what();
         }
         lstFileFormats.push_back(item);

@@ -35,7 +35,7 @@ bool FileExists(const std::string& path) {
 std::vector<std::string> ReadErrorFile(const std::string& path) {
     try {
         platform::CheckFileSize(path, kMaxErrorFileBytes, kErrorFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw EInOutError(e.what());
     }
     std::ifstream in(path, std::ios::binary);
@@ -392,7 +392,7 @@ bool TQelMainModel::checkdebugready() {
     }
     try {
         platform::CheckFileSize(sym, kMaxSymbolFileBytes, kSymbolFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         ErrorBox(e.what());
         return false;
     }

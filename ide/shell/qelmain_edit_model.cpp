@@ -411,7 +411,10 @@ void TQelEditModel::PasteToFile() {
     std::filesystem::path file = dialog.FileName;
     if (!file.has_extension()) file += ".c";
     try {
-        platform::WriteFileAtomically(file, notebook_.ActiveEditor().SelectedText());
+        // What Copy From File is to take in again.
+        const std::string text = notebook_.ActiveEditor().SelectedText();
+        editor::CheckEditorContent(file, text);
+        platform::WriteFileAtomically(file, text);
     } catch (const std::exception& e) {
         ErrorBox(e.what());
     }

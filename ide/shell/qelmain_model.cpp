@@ -18,6 +18,7 @@
 #include "ide/shell/dockinglib_model.h"
 #include "ide/shell/qelstart.h"
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace shell {
@@ -151,7 +152,9 @@ int FilterIndexOf(std::string_view file, std::string_view filter) {
 }
 
 bool IsCompareFile(const std::string& file) {
-    if (UpperExt(file) != "$$$") return false;
+    // Only a file is looked into: a named pipe would keep the open waiting;
+    // the page's own load names what it is.
+    if (UpperExt(file) != "$$$" || !Exists(file)) return false;
     std::ifstream in(file, std::ios::binary);
     char head[10];
     if (!in.read(head, sizeof head)) return false;
@@ -159,6 +162,7 @@ bool IsCompareFile(const std::string& file) {
 }
 
 bool IsBinaryFile(const std::string& file) {
+    if (!Exists(file)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     char buf[1024];
@@ -745,11 +749,23 @@ void TQelMainModel::SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const 
     editor.CommandProcessor().SetTableOrder(TableOrder());
 }
 
+bool TQelMainModel::PageFileExists(const std::string& file) {
+    if (Exists(file)) return true;
+    // A missing file opens no page without a word; a folder or a named pipe
+    // is told, as it is there but cannot be shown.
+    try {
+        platform::CheckIsFile(file);
+    } catch (const platform::ENotAFile& e) {
+        ErrorBox(e.what());
+    }
+    return false;
+}
+
 int TQelMainModel::doopenfile(const std::string& name, char kind) {
     notebook_.SetEnabled(true);
     FormatFileCommand(true);
     const std::string file = FullName(name);
-    if (!Exists(file)) return -1;
+    if (!PageFileExists(file)) return -1;
     if (platform::IsReadOnlyFile(file))
         Ui().MessageBox("File is marked READ ONLY: " + file, "Warning",
                         platform::ui::TBoxKind::Warning);
@@ -808,7 +824,7 @@ int TQelMainModel::ShowCompareResult(const std::string& name) {
 
 int TQelMainModel::doopenreadonly(const std::string& name, char kind) {
     const std::string file = FullName(name);
-    if (!Exists(file)) return -1;
+    if (!PageFileExists(file)) return -1;
     if (const int page = PageOfFile(file); page >= 0) {
         notebook_.SetActivePage(page);
         return page;
@@ -1030,12 +1046,11 @@ void TQelMainModel::New1Click() {
     notebook_.SetEnabled(true);
     std::string name = SaveDialog.FileName;
     if (!HasExtension(name)) name += ".c";
-    {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            ErrorBox("Unable to create " + name);
-            return;
-        }
+    try {
+        platform::WriteFileAtomically(name, "");
+    } catch (const platform::EFileWriteError& e) {
+        ErrorBox("Unable to create " + name + ": " + e.Reason());
+        return;
     }
     doopenfile(name, 'R');
     OpenDialog.InitialDir = SaveDialog.InitialDir;

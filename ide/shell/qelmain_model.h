@@ -426,6 +426,9 @@ class TQelMainModel : public editor::TOutputSite,
     bool Compiling() const { return compiling_; }
 
  private:
+    // A file a page may show; false for a missing one, and for a folder or
+    // a named pipe after a box that names it.
+    bool PageFileExists(const std::string& file);
     void SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const std::string& file);
     void PageCommandStates();
     void FormatFileCommand(bool on);

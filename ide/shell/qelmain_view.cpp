@@ -1,12 +1,17 @@
 // The View menu's pages of the compiler's output files: the list file, the
 // symbol map, the call tree and the statistics, each read-only; and the hex
 // view of any file and the text dumps of COD and COFF debug files.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "common/qelutils.h"
 #include "ide/debugger/coddump.h"
 #include "ide/shell/qelmain_model.h"
+#include "platform/filelimit.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -17,6 +22,24 @@ namespace {
 bool ViewedFileExists(const std::string& file) {
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec);
+}
+
+// Why the COFF dump of file cannot be made into textFile; empty when it
+// can, with textFile made empty. The tool would wait for ever on a named
+// pipe, as would the open of one to write.
+std::string CoffDumpProblem(const std::string& file, const std::string& textFile) {
+    try {
+        platform::CheckIsFile(file);
+    } catch (const platform::ENotAFile& e) {
+        return e.what();
+    }
+    if (struct stat st{}; ::stat(textFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return "Cannnot create the file " + textFile + ": " + platform::NotAFileReason(st.st_mode);
+    errno = 0;
+    if (!std::ofstream(textFile, std::ios::binary | std::ios::trunc))
+        return "Cannnot create the file " + textFile + ": " +
+               std::strerror(errno != 0 ? errno : EIO);
+    return {};
 }
 
 void NotCompiled() {
@@ -120,8 +143,8 @@ int TQelMainModel::doCoffDebugFileOpen(const std::string& file) {
     const std::string tool = BaseDir() + "zuvcoff";
     std::string message;
     int page = -1;
-    if (!std::ofstream(textFile, std::ios::binary | std::ios::trunc)) {
-        message = "Cannnot create the file " + textFile;
+    if (const std::string why = CoffDumpProblem(file, textFile); !why.empty()) {
+        message = why;
     } else {
         bool ran = false;
         try {

@@ -46,7 +46,7 @@ bool ReadTemplate(const fs::path& path, std::vector<std::string>& lines) {
     try {
         platform::CheckFileSize(path, platform::TIniFile::kMaxFileBytes,
                                 platform::TIniFile::kFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw shell::EInOutError(e.what());
     }
     std::ifstream in(path, std::ios::binary);
@@ -78,6 +78,9 @@ std::string TemplateText(const std::string& name, const std::string& ext, uint16
 // file behind.
 void WriteProjectText(const std::string& target, const std::string& text) {
     try {
+        // A project the IDE could not open again is not written.
+        platform::CheckContentSize(target, text.size(), platform::TIniFile::kMaxFileBytes,
+                                   platform::TIniFile::kFileKind);
         platform::WriteFileAtomically(target, text);
     } catch (const std::exception& e) {
         throw shell::EInOutError(e.what());
@@ -195,6 +198,12 @@ void TQelMnewModel::BitBtn3Click() {
         makeDefault(includeList);
 }
 
+std::string TQelMnewModel::MainFilePath() const {
+    const fs::path main(mainfile.empty() ? "noname.c" : mainfile);
+    if (main.has_parent_path() || folder.empty()) return main.string();
+    return (fs::path(folder) / main).string();
+}
+
 std::string TQelMnewModel::SelectedDevice() const {
     return target >= 0 && target < static_cast<int>(devices.size())
                ? devices[static_cast<size_t>(target)]
@@ -206,7 +215,7 @@ namespace {
 // The skeleton, when the user asks for it, and the project file of the
 // dialog's state; throws shell::EInOutError when one cannot be written.
 void MakeProject(const TQelMnewModel& model) {
-    const std::string main = model.mainfile.empty() ? "noname.c" : model.mainfile;
+    const std::string main = model.MainFilePath();
     const std::string device = model.SelectedDevice();
 
     if (!PathExists(main) && platform::ui::Ui().QueryBox(
@@ -250,6 +259,9 @@ void CreateManualProject(const std::string& mainFile, const std::string& include
     model.makeDefault = env.makeDefault;
     createdMain.clear();
     model.mainfile = mainFile;
+    const fs::path proposed(mainFile);
+    model.folder =
+        proposed.is_absolute() ? proposed.parent_path().string() : platform::HomeDir().string();
 
     using pc_chipr::TDeviceFamily;
     pc_chipr::TDeviceFamilies families = pc_chipr::FamilyBit(TDeviceFamily::Pic12Bit) |
@@ -275,7 +287,7 @@ void CreateManualProject(const std::string& mainFile, const std::string& include
             shell::ErrorBox(e.what());
             return false;
         }
-        createdMain = model.mainfile.empty() ? "noname.c" : model.mainfile;
+        createdMain = model.MainFilePath();
         return made = true;
     };
     while (!made) {

@@ -61,6 +61,15 @@ void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t
 class TQelMnewModel {
  public:
     std::string mainfile;  // the "Main File:" edit
+    // The folder a main file named without one is made in: that of the
+    // proposed main file, else the home folder (where "..." opens). Never
+    // the working folder, which may be an installation the user cannot
+    // write.
+    std::string folder;
+    // The main file the project is made for: the edit's text ("noname.c"
+    // when empty) as it stands when it has a folder of its own, else in
+    // folder.
+    std::string MainFilePath() const;
     // The "Target Device:" list; target is the selected entry, -1 none.
     std::vector<std::string> devices;
     int target = -1;
@@ -104,8 +113,8 @@ struct TManualProjectEnv {
 };
 
 // Runs the dialog with mainFile proposed and includeDirs as its list.
-// createdMain is the main file as typed when a project was made, empty when
-// the dialog was cancelled. A file that cannot be written is told and the
+// createdMain is the main file (MainFilePath) when a project was made, empty
+// when the dialog was cancelled. A file that cannot be written is told and the
 // dialog shown again as the user left it (also when a show closed with
 // Create without calling Create).
 void CreateManualProject(const std::string& mainFile, const std::string& includeDirs,

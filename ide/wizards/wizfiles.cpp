@@ -9,7 +9,7 @@ namespace wizards {
 bool ReadDataFile(const std::string& path, std::vector<std::string>& lines) {
     try {
         return icd::ReadTextLines(path, lines, kMaxDataFileBytes, kDataFileKind);
-    } catch (const platform::EFileTooLarge& e) {
+    } catch (const platform::EFileRefused& e) {
         throw EWizardFileError(e.what());
     }
 }

@@ -172,6 +172,50 @@ TEST_F(ZuvcProgram, AnOptionFileFarLargerThanACommandLineIsRefusedBeforeItIsRead
     }
 }
 
+// A named pipe where zuvc or its engine reads a file would keep the run
+// waiting for ever: each is refused at once, by name.
+TEST_F(ZuvcProgram, ANamedPipeIsRefusedWhereverAFileIsRead) {
+    WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    const struct {
+        const char* what;
+        const char* pipe;
+        std::vector<std::string> args;
+        std::string message;
+        const char* errorFile;  // where a build says it, or nullptr
+    } rows[] = {
+        {"the source", "pipe.c", {"pipe.c"}, "pipe.c is a named pipe, not a file", nullptr},
+        {"a response file",
+         "pipe.opt",
+         {"@pipe.opt", "m.c"},
+         "pipe.opt is a named pipe, not a file",
+         nullptr},
+        {"a project",
+         "pipe.pjt",
+         {"+ST", "BUILD=pipe.pjt"},
+         "Error: pipe.pjt is a named pipe, not a file",
+         "pipe.err"},
+        {"a build list",
+         "pipe.txt",
+         {"+ST", "BUILD=pipe.txt"},
+         "Error: pipe.txt is a named pipe, not a file",
+         "pipe.err"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(::mkfifo((work / row.pipe).c_str(), 0600), 0);
+        const TRun run = Zuvc(row.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+        if (row.errorFile != nullptr) {
+            EXPECT_EQ(ReadText(work / row.errorFile), row.message + "\r\n");
+        }
+        EXPECT_FALSE(fs::exists(work / "m.err")) << "nothing was compiled";
+        EXPECT_TRUE(fs::is_fifo(work / row.pipe));
+        fs::remove(work / row.pipe);
+        fs::remove(work / "pipe.err");
+    }
+}
+
 TEST_F(ZuvcProgram, ACleanCompileWritesTheProgramAndNothingOnStandardError) {
     WriteText(work / "m.c", "int main(void) { return 0; }\n");
     WriteText(base / "zuvc.ini", "+FH I=\"/inc a;/inc b\" ");

@@ -224,7 +224,8 @@ TEST_F(FWArchive, NoTemporaryFolderIsReported) {
         access_.GetLocalFile(archive_ + "|a.HEX");
         ADD_FAILURE() << "a copy without a temporary folder";
     } catch (const EFWArchiveError& e) {
-        EXPECT_STREQ(e.what(), "Internal error on getting temp file name");
+        EXPECT_STREQ(e.what(),
+                     "Internal error on getting temp file name: No such file or directory");
     }
     EXPECT_EQ(access_.CacheSize(), 0u);
 }

@@ -325,7 +325,8 @@ TEST_F(ConnectOnTheSimulatedIcd, AReadOnlySettingsFileLeavesTheConnectionUnmade)
     model_.ConnectFromSettings(true, info_);
     EXPECT_FALSE(info_.Connected);
     EXPECT_EQ(ui_.HistoryText(), "ICD Error: Could not write to the ini file. Make sure " +
-                                     IniPath().string() + " is not read-only.\n");
+                                     IniPath().string() +
+                                     " is not read-only. (the file is read-only)\n");
     EXPECT_EQ(Ini("Tavi-DEBUGGER", "ICD-KIND"), "<none>");
 }
 
@@ -418,7 +419,8 @@ TEST_F(ConnectWithTheScriptedDriver, TheConnectButtonsWaysOut) {
     fs::permissions(IniPath(), fs::perms::owner_read);
     EXPECT_FALSE(model_.Button1Click());
     EXPECT_EQ(ui_.HistoryText(), "ICD Error: Could not write to the ini file. Make sure " +
-                                     IniPath().string() + " is not read-only.\n");
+                                     IniPath().string() +
+                                     " is not read-only. (the file is read-only)\n");
     EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION"), "");
     EXPECT_TRUE(model_.ControlsEnabled());
 }

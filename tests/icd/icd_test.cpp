@@ -320,7 +320,16 @@ TEST_F(IcdProgram, AFileThatCannotBeReadIsSaidBeforeConnecting) {
         fs::path file;
         const char* why;
     };
-    std::vector<Case> cases = {{dir_ / "gone.hex", "not found"}};
+    // What is there but no file is named as what it is, at once: a named
+    // pipe would keep the read waiting for ever.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.hex").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.cof").c_str(), 0600), 0);
+    fs::create_directories(dir_ / "folder.hex");
+    std::vector<Case> cases = {{dir_ / "gone.hex", "not found"},
+                               {dir_ / "pipe.hex", "a named pipe, not a file"},
+                               {dir_ / "pipe.cof", "a named pipe, not a file"},
+                               {dir_ / "folder.hex", "a folder, not a file"},
+                               {"/dev/stdin", "a device, not a file"}};
     // Root reads every file.
     if (::geteuid() != 0) cases.push_back({locked, "no permission to read it"});
     for (const auto& c : cases) {
@@ -342,6 +351,7 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
     const std::string outside =
         Hex("outside.hex", ";PIC16F877A\r\n", Record(0, {0, 0}) + Record(0x4100, {1, 0}) + kEnd);
     fs::create_directories(dir_ / "folder.hex");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.hex").c_str(), 0600), 0);
     // COFF files: junk, empty, and a real one cut short.
     const std::string junk = (dir_ / "junk.cof").string();
     WriteText(junk, std::string(200, 'x'));
@@ -389,6 +399,8 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
              (dir_ / "no").string() + " does not exist)"},
         {"data EEPROM read onto a folder", "/RD" + (dir_ / "folder.hex").string(),
          "Could not write file: " + (dir_ / "folder.hex").string() + " (a folder, not a file)"},
+        {"a program read onto a named pipe", "/RA" + (dir_ / "pipe.hex").string(),
+         "Could not write file: " + (dir_ / "pipe.hex").string() + " (a named pipe, not a file)"},
     };
     for (const bool attached : {true, false}) {
         // Attached, the ICD's line carries no byte; without it, the file's

@@ -8,6 +8,7 @@
 
 #include "platform/filelimit.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 using platform::TIniFile;
@@ -146,7 +147,7 @@ TEST(IniFile, SectionListsAndDeletes) {
     EXPECT_EQ(ini.ReadString("A", "K1", ""), "1");
 }
 
-TEST(IniFile, ReadOnlyFileIsReportedAndLeftAlone) {
+TEST(IniFile, ReadOnlyFileIsReportedWithTheReasonAndLeftAlone) {
     TempDir dir;
     WriteText(dir / "ro.ini", "[A]\r\nK=1\r\n");
     ::chmod((dir / "ro.ini").c_str(), 0444);
@@ -155,9 +156,117 @@ TEST(IniFile, ReadOnlyFileIsReportedAndLeftAlone) {
         ini.WriteString("A", "K", "2");
         FAIL() << "a write to a read-only file must fail";
     } catch (const platform::EIniFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("ro.ini"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + (dir / "ro.ini").string() + ": the file is read-only");
+        EXPECT_EQ(e.Reason(), "the file is read-only");
     }
     EXPECT_EQ(ReadText(dir / "ro.ini"), "[A]\r\nK=1\r\n");
+}
+
+// A project in a folder this user may not write (quitting the IDE writes
+// its list of open files there) says so with the reason.
+TEST(IniFile, AFileInAFolderTheUserMayNotWriteSaysWhy) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "needs another user than the one running";
+    TempDir dir;
+    std::filesystem::permissions(
+        dir.Path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+        std::filesystem::perm_options::add);
+    const auto pjt = dir / "blink.pjt";
+    WriteText(pjt, "[Target Data]\r\nFileList=blink.c\r\n");
+    // The file itself may be written; the folder, where it is replaced, not.
+    std::filesystem::permissions(pjt, std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+        try {
+            TIniFile(pjt).WriteString("Opened Files", "1", "blink.c");
+        } catch (const platform::EIniFileError& e) {
+            return e.what();
+        }
+        return "written";
+    });
+    EXPECT_EQ(outcome, "Unable to write to " + pjt.string() + ": Permission denied");
+    EXPECT_EQ(ReadText(pjt), "[Target Data]\r\nFileList=blink.c\r\n");
+}
+
+// A file a few bytes under the limit is read; a write that would take it
+// past the limit (the IDE appending its toolbars at the end of a run) is
+// refused, so that the next start does not refuse the file.
+TEST(IniFile, AWriteThatWouldPassTheLimitIsRefusedAndTheFileStaysReadable) {
+    TempDir dir;
+    const auto path = dir / "qel.ini";
+    const std::string head = "[QelForm]\r\nLeft=10\r\n;";
+    const std::string text =
+        head + std::string(TIniFile::kMaxFileBytes - head.size() - 8, 'x') + "\r\n";
+    WriteText(path, text);
+    const qeltest::TFileStamp before = qeltest::StampOf(path);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("QelForm", "Left", 0), 10);
+    const std::string refused = "Unable to write to " + path.string() + ": it would be " +
+                                std::to_string(text.size() + 20) +
+                                " bytes; a settings or project file holds at most 4194304 bytes";
+    const std::function<void()> writes[] = {
+        [&] { ini.WriteString("Toolbars", "Main", "1"); },
+        [&] {
+            ini.BeginUpdate();
+            ini.WriteString("Toolbars", "Main", "1");
+            ini.EndUpdate();
+        },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "a file past the limit was written";
+        } catch (const platform::EIniFileError& e) {
+            EXPECT_EQ(e.what(), refused);
+        }
+        EXPECT_EQ(qeltest::StampOf(path), before);
+        EXPECT_FALSE(ini.ValueExists("Toolbars", "Main")) << "the memory goes back to the disk";
+    }
+    // What fits is written.
+    ini.WriteString("QelForm", "Left", "12");
+    EXPECT_EQ(TIniFile(path).ReadInteger("QelForm", "Left", 0), 12);
+}
+
+// A folder, a named pipe, a device or a socket where a settings file is
+// named is refused by name before it is opened: reading a named pipe would
+// wait for ever. A link to a file is a file.
+TEST(IniFile, WhatIsNoFileIsRefusedBeforeItIsOpened) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    ASSERT_TRUE(qeltest::MakeSocketFile(dir / "socket.ini"));
+    std::filesystem::create_directory(dir / "folder.ini");
+    WriteText(dir / "real.ini", "[A]\r\nK=1\r\n");
+    std::filesystem::create_symlink(dir / "real.ini", dir / "link.ini");
+    const struct {
+        std::filesystem::path file;
+        const char* what;
+    } cases[] = {
+        {dir / "pipe.ini", "a named pipe"},
+        {dir / "socket.ini", "a socket"},
+        {dir / "folder.ini", "a folder"},
+        {"/dev/null", "a device"},
+    };
+    for (const auto& c : cases) {
+        TIniFile ini(c.file);
+        const std::function<void()> uses[] = {
+            [&] { ini.ReadString("A", "K", ""); },
+            [&] { ini.WriteString("A", "K", "2"); },
+        };
+        for (const auto& use : uses) {
+            try {
+                use();
+                ADD_FAILURE() << c.file << " was taken for a settings file";
+            } catch (const platform::ENotAFile& e) {
+                EXPECT_EQ(e.what(), c.file.string() + " is " + c.what + ", not a file");
+            }
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.ini"));
+    TIniFile link(dir / "link.ini");
+    EXPECT_EQ(link.ReadString("A", "K", ""), "1");
+    link.WriteString("A", "K", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
+    EXPECT_EQ(ReadText(dir / "real.ini"), "[A]\r\nK=2\r\n");
 }
 
 TEST(IniFile, ParseIntegerTable) {

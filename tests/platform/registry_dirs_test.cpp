@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "platform/registrystore.h"
 #include "platform/userdirs.h"
+#include "tests/support/bigfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
@@ -147,6 +148,39 @@ TEST(AtomicFile, FailuresLeaveNoTemporaryFileAndTheOldContent) {
                   "Unable to write to " + (dir / "ro.c").string() + ": the file is read-only");
     }
     EXPECT_EQ(EntriesIn(dir.Path()), 4u);
+}
+
+// A named pipe or a socket where a file is to be written stays what it is:
+// the write is refused with its reason, where a rename would have put a
+// file in its place; a link to one is refused the same way.
+TEST(AtomicFile, ANamedPipeOrASocketIsNotReplaced) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(qeltest::MakeSocketFile(dir / "socket"));
+    fs::create_symlink(dir / "pipe", dir / "link");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"pipe", "a named pipe, not a file"},
+        {"socket", "a socket, not a file"},
+        {"link", "a named pipe, not a file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(platform::CanWriteFileAtomically(dir / c.name)) << c.name;
+        try {
+            platform::WriteFileAtomically(dir / c.name, "x");
+            ADD_FAILURE() << c.name << " was written";
+        } catch (const platform::EFileWriteError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to write to " + (dir / c.name).string() + ": " + c.reason);
+            EXPECT_EQ(e.Reason(), c.reason);
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+    EXPECT_TRUE(fs::is_socket(dir / "socket"));
+    EXPECT_EQ(EntriesIn(dir.Path()), 3u);
 }
 
 // A file the user may not write, as in an install that belongs to another

@@ -1,10 +1,16 @@
 // Hostile files as a user may hand them over: far larger than their kind
-// can be, made sparse so they cost no disk space, and what tells that a
+// can be, made sparse so they cost no disk space, or no file at all (a
+// socket, beside the named pipes mkfifo makes), and what tells that a
 // program left such a file as it was and never took it into memory.
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +24,20 @@ inline void MakeSparseFile(const std::filesystem::path& file, uint64_t size = kH
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc).close();
     std::filesystem::resize_file(file, size);
+}
+
+// A Unix socket at path, as a program listening there leaves it; false
+// when it cannot be made.
+inline bool MakeSocketFile(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.native().size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool made = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return made;
 }
 
 // Size, inode and change times: a rewrite through a temporary file changes

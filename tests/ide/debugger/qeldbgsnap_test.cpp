@@ -23,6 +23,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 using namespace debugger;
@@ -167,6 +168,41 @@ TEST(SnapshotComment, IsAppendedToAnExistingFileOnly) {
     EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
 }
 
+// A comment that cannot be appended says why, naming the file, and leaves
+// the file as it was: a log marked read-only, one this user may not write
+// (an ordinary user's, in a folder of another), and a named pipe, which is
+// refused before it is opened.
+TEST(SnapshotComment, ACommentThatCannotBeAppendedSaysWhy) {
+    namespace fs = std::filesystem;
+    qeltest::TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    TfqeldbgsnapModel m;
+    const fs::path log = dir / "debuglog1.txt";
+    qeltest::WriteText(log, "   PC=0010\n");
+    fs::permissions(log, qeltest::kAllWrite, fs::perm_options::remove);
+    m.Choices.FileName = log.string();
+    const auto append = [&m]() -> std::string {
+        try {
+            m.AppendComment({"lost"});
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "appended";
+    };
+    EXPECT_EQ(append(), "I/O error writing " + log.string() + ": the file is read-only");
+    fs::permissions(log, fs::perms::owner_write, fs::perm_options::add);
+    if (qeltest::RunsAsRoot()) {
+        EXPECT_EQ(qeltest::AsOtherUser(append),
+                  "I/O error writing " + log.string() + ": Permission denied");
+    }
+    EXPECT_EQ(qeltest::ReadText(log), "   PC=0010\n");
+
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
+    m.Choices.FileName = (dir / "pipe.txt").string();
+    EXPECT_EQ(append(), (dir / "pipe.txt").string() + " is a named pipe, not a file");
+}
+
 TEST(SnapshotCounters, ASessionStartLeavesTheMonitorsFirstLineToBeWritten) {
     TfqeldbgsnapModel m;
     m.MonitorLinesWritten = 7;
@@ -251,8 +287,9 @@ TEST_F(SnapshotDialog, ProfilesGoThroughTheButtonsAndTheListAndNowAnswersYes) {
     // A profile that cannot be written is told, the dialog as it was.
     scripted.AnswerFile((dir / "gone" / "lost").string());
     QTest::mouseClick(dialog.Button("BitBtn4"), Qt::LeftButton);
-    EXPECT_EQ(scripted.HistoryText(),
-              "Error: Unable to write to " + (dir / "gone" / "lost.sna").string() + "\n");
+    EXPECT_EQ(scripted.HistoryText(), "Error: Unable to write to " +
+                                          (dir / "gone" / "lost.sna").string() +
+                                          ": No such file or directory\n");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Field("ramend")->text(), "1FF");
 

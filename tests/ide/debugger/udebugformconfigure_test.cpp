@@ -260,7 +260,8 @@ TEST_F(ConfigureWindow, ADebugProfileSavedInOneProjectBringsItsWindowsAndSnapsho
     ui_.ClearHistory();
     ui_.AnswerFile(profile.string());
     QTest::mouseClick(Window().SaveProfileButton(), Qt::LeftButton);
-    EXPECT_EQ(ui_.HistoryText(), "Error: Unable to write to " + profile.string() + ".dbg\n");
+    EXPECT_EQ(ui_.HistoryText(), "Error: Unable to write to " + profile.string() +
+                                     ".dbg: No such file or directory\n");
     fs::create_directories(profile.parent_path());
     ui_.AnswerFile(profile.string());
     QTest::mouseClick(Window().SaveProfileButton(), Qt::LeftButton);

@@ -54,8 +54,8 @@ TEST_F(BreakLog, SaveWritesEveryLineAndSaysWhenItCannot) {
 
     EXPECT_FALSE(log.Save(dir.Path().string()));
     ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_EQ(ui.History()[0].text,
-              "Error saving the logging information to " + dir.Path().string());
+    EXPECT_EQ(ui.History()[0].text, "Error saving the logging information to " +
+                                        dir.Path().string() + ": Is a directory");
 
     int cleared = 0;
     log.Cleared = [&] { ++cleared; };

@@ -1,6 +1,7 @@
 #include "ide/editor/editorbase.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/support/tempdir.h"
 
@@ -62,6 +63,53 @@ TEST(EditorBaseText, AFileOfMoreLinesThanThePageHoldsIsRefused) {
                       "1048576 lines");
     }
     EXPECT_EQ(e.LineCount(), kMaxEditorFileLines) << "the page keeps what it showed";
+
+    // Nor is a page saved into a file it could not open again.
+    const auto grown = dir.Path() / "grown.c";
+    qeltest::WriteText(grown, "kept\n");
+    e.SetCaretPos(e.LineCount(), 1);
+    e.ProcessCommand(ccNewLine);
+    try {
+        e.SaveToFile(grown);
+        ADD_FAILURE() << "saved";
+    } catch (const EEditorError& ex) {
+        EXPECT_EQ(std::string(ex.what()),
+                  "Unable to write to " + grown.string() +
+                      ": it would have 1048577 lines; a file the editor opens has at most "
+                      "1048576 lines");
+    }
+    EXPECT_EQ(qeltest::ReadText(grown), "kept\n");
+    EXPECT_TRUE(e.Modified()) << "the page keeps what was typed";
+}
+
+// A named pipe or a folder where a page's file is named is said by name:
+// opening a named pipe would wait for ever, and writing one would put a
+// file in its place.
+TEST(EditorBaseText, WhatIsNoFileIsNeitherOpenedNorWritten) {
+    qeltest::TempDir dir;
+    const auto pipe = dir.Path() / "pipe.c";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    TEditorBase e;
+    const struct {
+        std::filesystem::path file;
+        std::string what;
+    } cases[] = {{pipe, "a named pipe"}, {dir.Path(), "a folder"}};
+    for (const auto& c : cases) {
+        try {
+            e.LoadFromFile(c.file);
+            ADD_FAILURE() << c.file << " was opened";
+        } catch (const EEditorError& ex) {
+            EXPECT_EQ(std::string(ex.what()), c.file.string() + " is " + c.what + ", not a file");
+        }
+    }
+    try {
+        e.SaveToFile(pipe);
+        ADD_FAILURE() << "written";
+    } catch (const EEditorError& ex) {
+        EXPECT_EQ(std::string(ex.what()),
+                  "Unable to write to " + pipe.string() + ": a named pipe, not a file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST(EditorBaseText, SaveKeepsABackupAndMissingFileIsAnError) {

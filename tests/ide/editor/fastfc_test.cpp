@@ -242,8 +242,8 @@ TEST_F(FastFc, ReadAndCreateErrorsAreReported) {
     EXPECT_FALSE(CompareFiles(dir / "a.txt", dir / "a.txt", dir / "no" / "such" / "dir" / "out",
                               false, false, false, false, false));
     ASSERT_EQ(ui.History().size(), 2u);
-    EXPECT_EQ(ui.History()[1].text,
-              (dir / "no" / "such" / "dir" / "out").string() + ": Error creating the file");
+    EXPECT_EQ(ui.History()[1].text, (dir / "no" / "such" / "dir" / "out").string() +
+                                        ": Error creating the file: No such file or directory");
 }
 
 // Random files over a small alphabet, compared with GNU diff --minimal: the

@@ -159,7 +159,7 @@ TEST(CalibrationExtract, WritesTheIncludeFileOnlyAfterAWholeRead) {
         {bad.string(), out.string(),
          "Can not read input file " + bad.string() + ": Bad hex digit in record"},
         {(dir / "pipe.hex").string(), out.string(),
-         "Can not open input file " + (dir / "pipe.hex").string() + ": not a regular file"},
+         "Can not open input file " + (dir / "pipe.hex").string() + ": a named pipe, not a file"},
         {good.string(), (dir / "no" / "cal.h").string(),
          "Can not open output file: Unable to write to " + (dir / "no" / "cal.h").string() +
              ": No such file or directory"},
@@ -173,6 +173,44 @@ TEST(CalibrationExtract, WritesTheIncludeFileOnlyAfterAWholeRead) {
         EXPECT_EQ(ui.History()[0].text, f.message);
     }
     EXPECT_EQ(ReadText(out), "#rom 0x1ff={0x0C5A}\r\n") << "a failed run leaves the old file";
+}
+
+// An include file named without a folder goes beside the HEX file it is
+// read from, never into the working folder (an installation, as the IDE
+// runs in its examples folder); an empty field is refused by its name.
+TEST(CalibrationExtract, ANameWithoutAFolderGoesBesideTheInputFile) {
+    qeltest::TempDir dir, elsewhere;
+    platform::ui::TScriptedUi ui;
+    const auto input = dir / "part.hex";
+    WriteText(input, Record(0x3FE, "5A0C") + ":00000001FF\r\n");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.Path());
+
+    TfqelgcalModel model;
+    model.InputFile = input.string();
+    model.OutFile = "cal.h";
+    EXPECT_EQ(model.OutputPath(), (dir / "cal.h").string());
+    EXPECT_EQ(model.Extract(), mrOk) << ui.HistoryText();
+    EXPECT_EQ(ReadText(dir / "cal.h"), "#rom 0x1ff={0x0C5A}\r\n");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "cal.h"));
+    model.OutFile = (elsewhere / "mine.h").string();
+    EXPECT_EQ(model.OutputPath(), model.OutFile) << "a name with a folder stands as it is";
+
+    const struct {
+        std::string input, output, message;
+    } empty[] = {
+        {"", "cal.h", "Can not open input file: the Input file field is empty"},
+        {input.string(), "", "Can not open output file: the Include file field is empty"},
+    };
+    for (const auto& e : empty) {
+        ui.ClearHistory();
+        model.InputFile = e.input;
+        model.OutFile = e.output;
+        EXPECT_EQ(model.Extract(), mrNone) << e.message;
+        EXPECT_EQ(ui.HistoryText(), "Error: " + e.message + "\n");
+    }
+    std::filesystem::current_path(cwd);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.Path())) << "nothing in the working folder";
 }
 
 }  // namespace

@@ -47,6 +47,30 @@ TEST(DasmModel, AFailedRunNamesNoListingAndLeavesTheOldOne) {
         EXPECT_NE(ui.History()[0].text.find(input), std::string::npos) << ui.HistoryText();
     }
     EXPECT_EQ(ReadText(dir / "asmoutput.c"), "old listing");
+
+    // An empty field names no file, not the working folder; a named pipe as
+    // a binary input is refused before it is opened.
+    ASSERT_EQ(::mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+    const struct {
+        std::string input, output, message;
+        TDasmInput kind;
+    } refused[] = {
+        {"", "asmoutput.c", "Cannot open the input file: the Input file field is empty", diHex},
+        {(dir / "bad.hex").string(), "", "Cannot write the listing: the Output file field is empty",
+         diHex},
+        {(dir / "pipe.bin").string(), "asmoutput.c",
+         (dir / "pipe.bin").string() + " is a named pipe, not a file", diBinary},
+    };
+    model.ChooseOpcode(doOpcode12);
+    for (const auto& r : refused) {
+        ui.ClearHistory();
+        model.ChooseInput(r.kind);
+        model.InFile = r.input;
+        model.FileName = r.output;
+        EXPECT_FALSE(model.Run()) << r.message;
+        EXPECT_EQ(ui.HistoryText(), "Error: " + r.message + "\n");
+    }
+    EXPECT_EQ(ReadText(dir / "asmoutput.c"), "old listing");
 }
 
 TEST(CompareModel, TheFileNamesExtensionSetsTheType) {
@@ -100,6 +124,15 @@ TEST(CompareModel, AFailedComparisonIsNotShown) {
     EXPECT_EQ(model.OutputFile(), (dir / "compare.$$$").string());
     EXPECT_EQ(ReadText(model.OutputFile()), "Comparing " + model.File1 + " and " + model.File2 +
                                                 "\r\nD <! int a;\r\nI !> int b;\r\n");
+
+    // A named pipe is named as what it is, and a listing name does not open
+    // it to look for a listing's first line.
+    ASSERT_EQ(::mkfifo((dir / "pipe.lst").c_str(), 0600), 0);
+    model.FileNameChanged((dir / "pipe.lst").string());
+    model.File2 = (dir / "pipe.lst").string();
+    ui.ClearHistory();
+    EXPECT_EQ(model.Compare(), mrNone) << "the dialog stays open";
+    EXPECT_EQ(ui.HistoryText(), "Compare Files: " + model.File2 + " is a named pipe, not a file\n");
 }
 
 // Both files are read whole and the result opens in the editor: a file the

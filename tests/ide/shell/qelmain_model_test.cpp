@@ -1,6 +1,7 @@
 #include "ide/shell/qelmain_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 
@@ -399,6 +400,28 @@ TEST_F(QelMain, CompareFilesAndBinaryFilesByContent) {
     EXPECT_FALSE(IsBinaryFile(File("empty.bin", "")));
     EXPECT_FALSE(IsBinaryFile((work / "none").string()));
     EXPECT_TRUE(IsBinaryFile(File("high.bin", "abc\xC8")));
+}
+
+// A named pipe or a folder opened as a file is said by name and opens no
+// page: looking into a named pipe for its kind would wait for ever.
+TEST_F(QelMain, WhatIsNoFileOpensNoPageAndIsNamed) {
+    ASSERT_EQ(::mkfifo((work / "pipe.$$$").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((work / "pipe.txt").c_str(), 0600), 0);
+    fs::create_directories(work / "folder.c");
+    const struct {
+        std::string file, what;
+        int type;
+    } cases[] = {
+        {(work / "pipe.$$$").string(), "a named pipe", 0},
+        {(work / "pipe.txt").string(), "a named pipe", 0},
+        {(work / "folder.c").string(), "a folder", 1},
+    };
+    for (const auto& c : cases) {
+        ui.ClearHistory();
+        EXPECT_EQ(M().doopenbytype(c.file, c.type), -1) << c.file;
+        EXPECT_EQ(Boxes(), "Error: " + c.file + " is " + c.what + ", not a file\n");
+    }
+    EXPECT_EQ(Pages().PageCount(), 0);
 }
 
 TEST_F(QelMain, OpeningAnOpenFileSelectsItsPageAndAReadOnlyFileWarns) {
@@ -874,7 +897,8 @@ TEST_F(QelDumps, WithoutTheToolTheDumpIsEmptyAndTheToolIsNamed) {
     fs::create_directories(work / "b.cof.txt");
     EXPECT_EQ(M().doCoffDebugFileOpen((work / "b.cof").string()), -1);
     ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_EQ(ui.History()[0].text, "Cannnot create the file " + (work / "b.cof.txt").string());
+    EXPECT_EQ(ui.History()[0].text, "Cannnot create the file " + (work / "b.cof.txt").string() +
+                                        ": a folder, not a file");
 }
 
 TEST_F(QelDumps, TheCodListingIsNamedAfterTheFileNotAFolder) {

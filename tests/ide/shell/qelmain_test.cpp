@@ -339,6 +339,48 @@ TEST_F(QelWindows, TheCloseIsRefusedWhileAPageCannotBeSaved) {
     EXPECT_TRUE(settings.SectionExists("Dock Sites")) << "the layout is saved on the way out";
 }
 
+// The settings written on the way out never make qel.ini larger than the
+// next start reads (one a few bytes under the limit takes no toolbars), nor
+// are they lost without the reason: the file is left whole and the window
+// closes all the same.
+TEST_F(QelWindows, SettingsThatCannotBeWrittenSayWhyAndLeaveTheFileWhole) {
+    const std::string head = "[qelform]\r\nsize=0\r\n;";
+    const std::string refusedEnd = " bytes; a settings or project file holds at most 4194304 bytes";
+    const struct {
+        const char* what;
+        std::string text;
+        bool readOnly;
+        std::string prefix, suffix;
+    } cases[] = {
+        {"a file a few bytes under the limit",
+         head + std::string(platform::TIniFile::kMaxFileBytes - head.size() - 16, 'x') + "\r\n",
+         false, "Unable to write to " + ini.string() + ": it would be ", refusedEnd},
+        {"a file marked read-only", head + "\r\n", true,
+         "Unable to write to " + ini.string() + ": the file is read-only", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(ini, c.text);
+        if (c.readOnly)
+            fs::permissions(
+                ini, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
+        const qeltest::TFileStamp before = qeltest::StampOf(ini);
+        Tfqelmain& m = Show();
+        ui.ClearHistory();
+        EXPECT_TRUE(m.close());
+        ASSERT_FALSE(ui.History().empty());
+        const std::string text = ui.History().front().text;
+        EXPECT_EQ(text.substr(0, c.prefix.size()), c.prefix) << text;
+        EXPECT_GE(text.size(), c.prefix.size() + c.suffix.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - c.suffix.size()), c.suffix) << text;
+        EXPECT_EQ(qeltest::StampOf(ini), before) << "the file was changed";
+        EXPECT_EQ(platform::TIniFile(ini).ReadInteger("qelform", "size", -1), 0)
+            << "the next start reads the file";
+        app.reset();
+    }
+}
+
 TEST_F(QelWindows, TheIdleHandlerRunsOnceAfterABurstOfInputAndThenRests) {
     Tfqelmain& m = Show(File("a.c", "int abc;\r\n"));
     QWidget* editor = m.Notebook().EditorWindow(0);

@@ -195,9 +195,15 @@ TEST_F(NewProject, TheDeviceListAndItsSelectionFollowTheWizardsOnOffer) {
     EXPECT_TRUE(fs::is_empty(work)) << "a cancelled dialog writes nothing";
 }
 
+// A main file named without a folder is made beside the proposed one (the
+// open project's), never in the working folder, which may be an
+// installation the user cannot write.
 TEST_F(NewProject, CreateWritesTheSkeletonOnYesAndTheProjectInAnyCase) {
     base.Folders().compilerDir = fs::path(QEL_TEST_BASE) / "zorvu";
     shell::SetShellFolders(base.Folders());
+    const fs::path proj = dir / "proj";
+    fs::create_directories(proj);
+    const std::string proposed = (proj / "blink.c").string();
     qelmnew::TManualProjectEnv env;
     env.show = [](qelmnew::TQelMnewModel& m) {
         m.mainfile = "motor.c";
@@ -205,12 +211,12 @@ TEST_F(NewProject, CreateWritesTheSkeletonOnYesAndTheProjectInAnyCase) {
     };
     ui.Answer(platform::ui::qrYes);
     std::string created;
-    qelmnew::CreateManualProject("", "/inc/;", created, env);
-    EXPECT_EQ(created, "motor.c");
+    qelmnew::CreateManualProject(proposed, "/inc/;", created, env);
+    EXPECT_EQ(created, (proj / "motor.c").string());
     ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_EQ(ui.History()[0].text, "motor.c does not exist, Create?");
-    EXPECT_EQ(ReadText(work / "motor.c"), "#include <16C74.h>\r\n\r\nvoid main() {\r\n\r\n}\r\n");
-    const platform::TIniFile pjt(work / "motor.pjt");
+    EXPECT_EQ(ui.History()[0].text, (proj / "motor.c").string() + " does not exist, Create?");
+    EXPECT_EQ(ReadText(proj / "motor.c"), "#include <16C74.h>\r\n\r\nvoid main() {\r\n\r\n}\r\n");
+    const platform::TIniFile pjt(proj / "motor.pjt");
     EXPECT_EQ(pjt.ReadString("PROJECT", "Processor", ""), "0x6C74");
     EXPECT_EQ(pjt.ReadString("Target Data", "OptionString", ""), "+FM");
     EXPECT_EQ(pjt.ReadString("Directories", "Include", ""), "/inc/;");
@@ -223,10 +229,10 @@ TEST_F(NewProject, CreateWritesTheSkeletonOnYesAndTheProjectInAnyCase) {
         return true;
     };
     ui.Answer(platform::ui::qrNo);
-    qelmnew::CreateManualProject("", "", created, env);
-    EXPECT_EQ(created, "noname.c");
-    EXPECT_FALSE(fs::exists(work / "noname.c"));
-    EXPECT_EQ(platform::TIniFile(work / "noname.pjt").ReadString("Target Data", "OptionString", ""),
+    qelmnew::CreateManualProject(proposed, "", created, env);
+    EXPECT_EQ(created, (proj / "noname.c").string());
+    EXPECT_FALSE(fs::exists(proj / "noname.c"));
+    EXPECT_EQ(platform::TIniFile(proj / "noname.pjt").ReadString("Target Data", "OptionString", ""),
               "+FH");
 
     // No device chosen: the skeleton names no header and the project no family.
@@ -236,12 +242,24 @@ TEST_F(NewProject, CreateWritesTheSkeletonOnYesAndTheProjectInAnyCase) {
         return true;
     };
     ui.Answer(platform::ui::qrYes);
-    qelmnew::CreateManualProject("", "", created, env);
-    EXPECT_EQ(ReadText(work / "bare.c").substr(0, 15), "#include <.h>\r\n");
-    EXPECT_EQ(platform::TIniFile(work / "bare.pjt").ReadString("PROJECT", "Processor", ""),
+    qelmnew::CreateManualProject(proposed, "", created, env);
+    EXPECT_EQ(ReadText(proj / "bare.c").substr(0, 15), "#include <.h>\r\n");
+    EXPECT_EQ(platform::TIniFile(proj / "bare.pjt").ReadString("PROJECT", "Processor", ""),
               "0x0000");
-    EXPECT_EQ(platform::TIniFile(work / "bare.pjt").ReadString("Target Data", "OptionString", "?"),
+    EXPECT_EQ(platform::TIniFile(proj / "bare.pjt").ReadString("Target Data", "OptionString", "?"),
               "");
+
+    // Without a project the home folder takes it, where "..." browses.
+    fs::create_directories(dir / "home");
+    env.show = [](qelmnew::TQelMnewModel& m) {
+        m.mainfile = "free.c";
+        return true;
+    };
+    ui.Answer(platform::ui::qrYes);
+    qelmnew::CreateManualProject(".c", "", created, env);
+    EXPECT_EQ(created, (dir / "home" / "free.c").string());
+    EXPECT_TRUE(fs::exists(dir / "home" / "free.pjt"));
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing in the working folder";
 }
 
 // A project that cannot be written where the user said (a folder gone) is
