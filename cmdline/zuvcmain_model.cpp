@@ -55,7 +55,8 @@ std::string UpperPath(std::string s) {
 
 bool Readable(const std::string& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
+    // Only a file is opened: a named pipe would wait for a writer.
+    if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     return in.good();
 }
@@ -101,7 +102,9 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
     } catch (const shell::EInOutError&) {
         // Nothing was compiled: a source that is not there ("/x.c" beside
         // a folder nobody may write) is the fault to name, not its folder.
-        if (readsSource && !readable)
+        // A named pipe, a device or a socket the compile driver named.
+        std::error_code ec;
+        if (readsSource && !readable && !fs::is_other(fs::status(source, ec)))
             throw shell::EInOutError("Cannot read the source file " + source + ": " +
                                      SourceProblem(source));
         throw;
