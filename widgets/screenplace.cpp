@@ -101,7 +101,7 @@ QSize LeastSize(const QWidget& window) {
 QRect FitToArea(const QWidget& window, QPoint place, QSize size, const QMargins& margins) {
     QRect frame = PlaceOnScreen(QRect(place, size.grownBy(margins)));
     const QSize room = frame.size().shrunkBy(margins);
-    const QSize client = size.boundedTo(room).expandedTo(LeastSize(window));
+    const QSize client = size.boundedTo(room).expandedTo(LeastSize(window).boundedTo(size));
     if (client != room) frame = PlaceOnScreen(QRect(place, client.grownBy(margins)));
     return QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), client);
 }
@@ -269,12 +269,16 @@ void PlaceFrame(QWidget& window, QPoint place) {
     if (margins) {
         // Framed: the client area goes where the frame puts it.
         window.setGeometry(client);
-        return;
+        if (window.isVisible()) return;
+    } else {
+        // Not framed yet, or never made: a move of a window never made puts
+        // its frame there, of one made its client area, until the frame is
+        // known.
+        window.resize(client.size());
+        window.move(client.topLeft());
     }
-    // Not framed yet, or never made: a move of a window never made puts its
-    // frame there, of one made its client area, until the frame is known.
-    window.resize(client.size());
-    window.move(client.topLeft());
+    // Looked at again once shown: the window manager may frame it otherwise
+    // than before, or maximise it.
     new TFrameCorrection(window, place, size);
 }
 
@@ -287,7 +291,8 @@ void FitToScreen(QWidget& window) {
     std::optional<QMargins> margins = WindowFrame(window);
     if (!margins && parent != nullptr) margins = WindowFrame(*parent);
     const QSize room = screen->availableGeometry().size().shrunkBy(margins.value_or(QMargins()));
-    const QSize size = window.size().boundedTo(room).expandedTo(LeastSize(window));
+    const QSize size =
+        window.size().boundedTo(room).expandedTo(LeastSize(window).boundedTo(window.size()));
     if (size != window.size()) window.resize(size);
 }
 
