@@ -111,11 +111,12 @@ constexpr Qt::WindowStates kWindowManagersStates =
     Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
 // Watches a window until the window manager has framed it and the window
-// is in its normal state, then puts its frame where it was asked to stand,
-// its size fitted to the screen with the frame as it is, once.
+// is in its normal state, then puts its frame where it was asked to stand
+// (without a place, where it stands, brought onto a screen), its size
+// fitted to the screen with the frame as it is, once.
 class TFrameCorrection final : public QObject {
  public:
-    TFrameCorrection(QWidget& window, QPoint place, QSize size)
+    TFrameCorrection(QWidget& window, std::optional<QPoint> place, QSize size)
         : QObject(&window), window_(window), place_(place), size_(size) {
         setObjectName("framecorrection");
         window.installEventFilter(this);
@@ -166,13 +167,15 @@ class TFrameCorrection final : public QObject {
         window_.removeEventFilter(this);
         // The size it was given since, unless that is the maximised one.
         const QSize size = managed_ ? size_ : window_.size();
-        const QRect client = FitToArea(window_, place_, size, *margins);
+        const QPoint place =
+            place_.value_or(window_.geometry().topLeft() - QPoint(margins->left(), margins->top()));
+        const QRect client = FitToArea(window_, place, size, *margins);
         if (client != window_.geometry()) window_.setGeometry(client);
         deleteLater();
     }
 
     QWidget& window_;
-    QPoint place_;
+    std::optional<QPoint> place_;
     QSize size_;
     bool due_ = false;
     // The frame and size the window had when last maximised.
@@ -295,6 +298,10 @@ void FitToScreen(QWidget& window) {
     const QSize size =
         window.size().boundedTo(room).expandedTo(LeastSize(window).boundedTo(window.size()));
     if (size != window.size()) window.resize(size);
+    // Once shown, its frame as it is.
+    if (!window.isVisible() && window.findChild<QObject*>(QStringLiteral("framecorrection"),
+                                                          Qt::FindDirectChildrenOnly) == nullptr)
+        new TFrameCorrection(window, std::nullopt, window.size());
 }
 
 void HoldPlaceWhileMapping(QWidget& window) {

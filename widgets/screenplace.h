@@ -28,7 +28,8 @@ void PlaceFrame(QWidget& window, QPoint place);
 
 // Cuts the size of a top-level window that its parent or the window manager
 // places (a dialog of a designed size) so that its frame fits the available
-// area of the screen it will show on: its parent's, else its own.
+// area of the screen it will show on: its parent's, else its own; shown, it
+// is fitted again, and brought whole onto the screen, once its frame is known.
 void FitToScreen(QWidget& window);
 
 // Keeps the top-level window, each time it is shown at a place of its own,
