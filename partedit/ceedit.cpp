@@ -18,6 +18,7 @@
 
 #include "partedit/cegrid.h"
 #include "partedit/cetable.h"
+#include "widgets/screenplace.h"
 
 namespace partedit {
 
@@ -341,6 +342,8 @@ bool TDeviceEditForm::Edit(const std::string& name, std::string& resultName) {
     if (!model_.Load(name)) return false;
     Fill();
     quit_->setFocus();
+    // Its designed size is more than a small screen holds.
+    widgets::FitToScreen(*this);
     if (exec() == QDialog::Accepted) resultName = model_.Name();
     return true;
 }

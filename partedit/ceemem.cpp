@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "partedit/cegrid.h"
+#include "widgets/screenplace.h"
 
 namespace partedit {
 
@@ -47,6 +48,7 @@ bool Tfceemem::EditMemoryDevice(const std::string& name, std::string& resultName
     deviceName_->setText(QString::fromStdString(model_.Name()));
     grid_->Show(&model_.Grid());
     ok_->setFocus();
+    widgets::FitToScreen(*this);
     if (exec() != QDialog::Accepted) return false;
     resultName = model_.Record().Name();
     return true;

@@ -20,6 +20,7 @@
 
 #include "partedit/ceedit_model.h"
 #include "partedit/cetable.h"
+#include "widgets/screenplace.h"
 #include "widgets/wheelguard.h"
 
 namespace partedit {
@@ -373,6 +374,7 @@ bool Tfceicd::EditIcdRecord(const std::string& name, std::string& resultName) {
     resultName = name.empty() ? name : name.substr(1);
     if (!model_.Load(name)) return false;
     Fill();
+    widgets::FitToScreen(*this);
     if (exec() != QDialog::Accepted) return false;
     resultName = model_.icdName;
     return true;

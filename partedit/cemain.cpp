@@ -15,6 +15,7 @@
 #include "partedit/ceicd.h"
 #include "partedit/cesel.h"
 #include "widgets/myhtcombou_ui.h"
+#include "widgets/screenplace.h"
 
 namespace partedit {
 
@@ -101,7 +102,10 @@ void Treviewdev::list_modeClick(int mode) {
     ShowList();
 }
 
-void Treviewdev::BitBtn1Click() { fcesel_->exec(); }
+void Treviewdev::BitBtn1Click() {
+    widgets::FitToScreen(*fcesel_);
+    fcesel_->exec();
+}
 
 void Treviewdev::BitBtn2Click() {
     model_.Edit();

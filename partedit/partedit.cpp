@@ -13,6 +13,7 @@
 #include "platform/qtui/guardedapp.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
+#include "widgets/screenplace.h"
 
 namespace partedit {
 
@@ -28,6 +29,7 @@ int RunWindows(const std::string& firstParam) {
         // with the tool.
         Tfcesel& tool = main.SelectionTool();
         QObject::connect(&tool, &QDialog::finished, &loop, &QEventLoop::quit);
+        widgets::FitToScreen(tool);
         tool.show();
     } else {
         main.OnClosed = [&loop] { loop.quit(); };

@@ -1,42 +1,185 @@
-#include <algorithm>
-
 #include "widgets/screenplace.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#if defined(QEL_HAVE_XCB) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 namespace widgets {
 
 namespace {
 
-// Watches a window until the window manager has framed it, then moves its
-// frame where it was asked to stand, once.
+#if defined(QEL_HAVE_XCB) && QT_CONFIG(xcb)
+// The frame extents the window manager has set on the X window, in the
+// window system's pixels; none before it has framed it.
+std::optional<QMargins> XcbFrameExtents(xcb_connection_t* connection, xcb_window_t window) {
+    struct TFree {
+        void operator()(void* p) const { std::free(p); }
+    };
+    static xcb_connection_t* atomConnection = nullptr;
+    constexpr auto kNoAtom = static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    static xcb_atom_t atom = kNoAtom;
+    if (atomConnection != connection) {
+        static constexpr char kName[] = "_NET_FRAME_EXTENTS";
+        // Only an atom the server knows: no window manager says it otherwise.
+        const std::unique_ptr<xcb_intern_atom_reply_t, TFree> reply(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr));
+        atom = reply ? reply->atom : kNoAtom;
+        atomConnection = connection;
+    }
+    if (atom == kNoAtom) return std::nullopt;
+    const std::unique_ptr<xcb_get_property_reply_t, TFree> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    // Left, right, top, bottom.
+    const auto side = [](uint32_t n) { return static_cast<int>(std::min<uint32_t>(n, 0x7fff)); };
+    return QMargins(side(v[0]), side(v[2]), side(v[1]), side(v[3]));
+}
+#endif
+
+// The frame the window manager has put round the top-level window; none
+// before it has framed it. On X11 the window manager says so itself: Qt
+// keeps the margins it read last until the window is next configured, and
+// read before the window manager framed the window (on a busy machine) they
+// stay zero, which would leave the window where its client area was put.
+std::optional<QMargins> WindowFrame(const QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (handle == nullptr || handle->handle() == nullptr) return std::nullopt;
+#if defined(QEL_HAVE_XCB) && QT_CONFIG(xcb)
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (const auto extents =
+                XcbFrameExtents(x11->connection(), static_cast<xcb_window_t>(handle->winId()))) {
+            const qreal ratio = handle->devicePixelRatio();
+            const auto scaled = [ratio](int n) { return static_cast<int>(std::lround(n / ratio)); };
+            return QMargins(scaled(extents->left()), scaled(extents->top()),
+                            scaled(extents->right()), scaled(extents->bottom()));
+        }
+    }
+#endif
+    const QRect frame = window.frameGeometry(), client = window.geometry();
+    if (frame == client) return std::nullopt;
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+// The frame of a top-level window that the window manager has done with:
+// while a shown window is on its way to the screen, the window manager may
+// say frames it is still making (openbox says none at first); hidden, it
+// keeps the frame it last had.
+std::optional<QMargins> SettledFrame(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    if (window.isVisible() && (handle == nullptr || !handle->isExposed())) return std::nullopt;
+    return WindowFrame(window);
+}
+
+// The smallest client area the window can have.
+QSize LeastSize(const QWidget& window) {
+    return window.minimumSize().expandedTo(window.minimumSizeHint()).expandedTo(QSize(1, 1));
+}
+
+// The client area of a window whose frame, margins round a client area of
+// size, should stand at place: the frame brought whole onto a screen and the
+// size cut to it, as far as the window can be so small (its left and top
+// edges stay on the screen then).
+QRect FitToArea(const QWidget& window, QPoint place, QSize size, const QMargins& margins) {
+    QRect frame = PlaceOnScreen(QRect(place, size.grownBy(margins)));
+    const QSize room = frame.size().shrunkBy(margins);
+    const QSize client = size.boundedTo(room).expandedTo(LeastSize(window).boundedTo(size));
+    if (client != room) frame = PlaceOnScreen(QRect(place, client.grownBy(margins)));
+    return QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), client);
+}
+
+constexpr Qt::WindowStates kWindowManagersStates =
+    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// Watches a window until the window manager has framed it and the window
+// is in its normal state, then puts its frame where it was asked to stand
+// (without a place, where it stands, brought onto a screen), its size
+// fitted to the screen with the frame as it is, once.
 class TFrameCorrection final : public QObject {
  public:
-    TFrameCorrection(QWidget& window, QPoint place) : QObject(&window), place_(place) {
+    TFrameCorrection(QWidget& window, std::optional<QPoint> place, QSize size)
+        : QObject(&window), window_(window), place_(place), size_(size) {
         setObjectName("framecorrection");
         window.installEventFilter(this);
     }
 
  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The frame's extents come with no event of their own (with
-        // openbox, before the window is first activated): every event asks.
-        auto* window = static_cast<QWidget*>(watched);
-        if (event->type() != QEvent::DeferredDelete && window->isVisible() &&
-            window->frameGeometry() != window->geometry()) {
-            window->removeEventFilter(this);
-            if (window->frameGeometry().topLeft() != place_) window->move(place_);
-            deleteLater();
+    bool eventFilter(QObject*, QEvent* event) override {
+        // The frame comes with no event of its own (with openbox, before the
+        // window is exposed, which paints it), and a maximised window comes
+        // back to its normal state with a state change: these events ask.
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Paint:
+            case QEvent::UpdateRequest:
+            case QEvent::WindowActivate:
+            case QEvent::WindowStateChange:
+                break;
+            default:
+                return false;
+        }
+        // Put right after the event: a paint is no time to move a window.
+        if (!due_) {
+            due_ = true;
+            QTimer::singleShot(0, this, [this] { Correct(); });
         }
         return false;
     }
 
  private:
-    QPoint place_;
+    void Correct() {
+        due_ = false;
+        if (!window_.isVisible()) return;
+        const std::optional<QMargins> margins = SettledFrame(window_);
+        if (!margins) return;
+        // A maximised window's place and size belong to the window manager;
+        // a move would take the state away. Its normal place is put right
+        // once it is restored, and not before the window manager has: it
+        // says the state first, its frame and size after.
+        const Qt::WindowStates state = window_.windowState();
+        if ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+            managed_ = {*margins, window_.size()};
+            return;
+        }
+        if ((state & Qt::WindowMinimized) != 0) return;
+        if (managed_ && managed_->first == *margins && managed_->second == window_.size()) return;
+        window_.removeEventFilter(this);
+        // The size it was given since, unless that is the maximised one.
+        const QSize size = managed_ ? size_ : window_.size();
+        const QPoint place =
+            place_.value_or(window_.geometry().topLeft() - QPoint(margins->left(), margins->top()));
+        const QRect client = FitToArea(window_, place, size, *margins);
+        if (client != window_.geometry()) window_.setGeometry(client);
+        deleteLater();
+    }
+
+    QWidget& window_;
+    std::optional<QPoint> place_;
+    QSize size_;
+    bool due_ = false;
+    // The frame and size the window had when last maximised.
+    std::optional<std::pair<QMargins, QSize>> managed_;
 };
 
 // Watches a window's showings for the window manager's first report of a
@@ -119,11 +262,46 @@ void PlaceFrame(QWidget& window, QPoint place) {
     for (QObject* pending : window.findChildren<QObject*>(QStringLiteral("framecorrection"),
                                                           Qt::FindDirectChildrenOnly))
         delete pending;
-    const QPoint placed = PlaceOnScreen(QRect(place, window.frameGeometry().size())).topLeft();
-    window.move(placed);
-    // Framed already, or never made: the move put the frame there.
-    const bool framed = window.frameGeometry() != window.geometry();
-    if (window.windowHandle() != nullptr && !framed) new TFrameCorrection(window, placed);
+    const QSize size = window.size();
+    if ((window.windowState() & kWindowManagersStates) != 0 && window.isVisible()) {
+        // Moved now, it would lose its state: the place waits for its restoring.
+        new TFrameCorrection(window, place, size);
+        return;
+    }
+    const std::optional<QMargins> margins = SettledFrame(window);
+    const QRect client = FitToArea(window, place, size, margins.value_or(QMargins()));
+    if (margins) {
+        // Framed: the client area goes where the frame puts it.
+        window.setGeometry(client);
+        if (window.isVisible()) return;
+    } else {
+        // Not framed yet, or never made: a move of a window never made puts
+        // its frame there, of one made its client area, until the frame is
+        // known.
+        window.resize(client.size());
+        window.move(client.topLeft());
+    }
+    // Looked at again once shown: the window manager may frame it otherwise
+    // than before, or maximise it.
+    new TFrameCorrection(window, place, size);
+}
+
+void FitToScreen(QWidget& window) {
+    const QWidget* parent =
+        window.parentWidget() != nullptr ? window.parentWidget()->window() : nullptr;
+    const QScreen* screen = parent != nullptr ? parent->screen() : window.screen();
+    if (screen == nullptr) return;
+    // Not framed yet, it will most likely be framed as its parent is.
+    std::optional<QMargins> margins = WindowFrame(window);
+    if (!margins && parent != nullptr) margins = WindowFrame(*parent);
+    const QSize room = screen->availableGeometry().size().shrunkBy(margins.value_or(QMargins()));
+    const QSize size =
+        window.size().boundedTo(room).expandedTo(LeastSize(window).boundedTo(window.size()));
+    if (size != window.size()) window.resize(size);
+    // Once shown, its frame as it is.
+    if (!window.isVisible() && window.findChild<QObject*>(QStringLiteral("framecorrection"),
+                                                          Qt::FindDirectChildrenOnly) == nullptr)
+        new TFrameCorrection(window, std::nullopt, window.size());
 }
 
 void HoldPlaceWhileMapping(QWidget& window) {
@@ -132,6 +310,10 @@ void HoldPlaceWhileMapping(QWidget& window) {
         new TMappingHold(window);
 }
 
-QPoint FramePlace(const QWidget& window) { return window.frameGeometry().topLeft(); }
+QPoint FramePlace(const QWidget& window) {
+    if (const std::optional<QMargins> margins = WindowFrame(window))
+        return window.geometry().topLeft() - QPoint(margins->left(), margins->top());
+    return window.frameGeometry().topLeft();
+}
 
 }  // namespace widgets

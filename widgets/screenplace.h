@@ -1,6 +1,7 @@
 // Where a window may stand: a stored place is brought back onto a screen,
 // so a window saved on a monitor that has gone, or pushed past an edge,
-// still shows its title bar where the user can reach it.
+// still shows its title bar where the user can reach it; a stored size
+// larger than the screen is cut to it.
 #pragma once
 
 #include <QPoint>
@@ -17,11 +18,19 @@ namespace widgets {
 QRect PlaceOnScreen(const QRect& frame);
 
 // Puts the frame of the top-level window (title bar and border included)
-// at place, brought onto a screen: where FramePlace read it when it was
-// saved. A window whose native window is made but not yet framed by the
-// window manager has its client area put at the point by the window
-// system; it is moved again once its frame is known.
+// at place, brought onto a screen, and cuts its size (that of its client
+// area) so that the frame fits that screen, as far as the window can be so
+// small: where FramePlace read it when it was saved. A window not yet
+// framed by the window manager is moved and fitted again once its frame is
+// known; one maximised, full-screen or minimised by then keeps the place
+// and size it is restored to for the moment it is restored.
 void PlaceFrame(QWidget& window, QPoint place);
+
+// Cuts the size of a top-level window that its parent or the window manager
+// places (a dialog of a designed size) so that its frame fits the available
+// area of the screen it will show on: its parent's, else its own; shown, it
+// is fitted again, and brought whole onto the screen, once its frame is known.
+void FitToScreen(QWidget& window);
 
 // Keeps the top-level window, each time it is shown at a place of its own,
 // where it was put until the window system has exposed it. A window
@@ -33,7 +42,8 @@ void PlaceFrame(QWidget& window, QPoint place);
 // place. Once exposed, moves are the user's.
 void HoldPlaceWhileMapping(QWidget& window);
 
-// Where the frame of the top-level window stands, for saving.
+// Where the frame of the top-level window stands, for saving: as the
+// window manager has framed it, else where the window system has it.
 QPoint FramePlace(const QWidget& window);
 
 }  // namespace widgets

@@ -148,6 +148,95 @@ int NaturalWidth(const QToolBar& bar) {
         .width();
 }
 
+// The toolbars of a row that take room in it (shown and docked): their
+// entries and own widths.
+struct TRowShown {
+    std::vector<size_t> entries;
+    std::vector<int> own;
+};
+
+TRowShown ShownInToolbarRow(const QMainWindow& main, const TStateRow& row) {
+    TRowShown shown;
+    for (size_t i = 0; i < row.toolbars.size(); ++i) {
+        const TStateToolbar& t = row.toolbars[i];
+        const auto* bar = main.findChild<QToolBar*>(t.name);
+        // A floating one keeps its place in the row, to dock again into.
+        if (bar == nullptr || t.shown == 0 || (t.window0 & 1) != 0) continue;
+        shown.entries.push_back(i);
+        shown.own.push_back(NaturalWidth(*bar));
+    }
+    return shown;
+}
+
+int SumOfWidths(const std::vector<int>& widths) {
+    int sum = 0;
+    for (const int w : widths) sum += w;
+    return sum;
+}
+
+// Lays the rows above and below the window's middle out for a window
+// rowWidth wide: a row its toolbars' own widths do not fit goes on in a
+// row of its own below it (the toolbar that starts that row is added to
+// wrapped); such a row joins the one above again once both fit; then each
+// row gives up room to fit. Whether any row changed.
+bool ArrangeToolbarRows(const QMainWindow& main, std::vector<TStateRow>& rows, int rowWidth,
+                        QSet<QString>& wrapped) {
+    const auto along = [](const TStateRow& row) {
+        return row.area == kTopToolBarArea || row.area == kBottomToolBarArea;
+    };
+    bool changed = false;
+    for (size_t r = 1; r < rows.size();) {
+        const TRowShown shown = ShownInToolbarRow(main, rows[r]);
+        const TRowShown above = ShownInToolbarRow(main, rows[r - 1]);
+        if (along(rows[r]) && rows[r - 1].area == rows[r].area && !shown.entries.empty() &&
+            wrapped.contains(rows[r].toolbars[shown.entries.front()].name) &&
+            SumOfWidths(above.own) + SumOfWidths(shown.own) <= rowWidth) {
+            wrapped.remove(rows[r].toolbars[shown.entries.front()].name);
+            for (TStateToolbar& t : rows[r].toolbars) {
+                t.offset = -1;
+                rows[r - 1].toolbars.push_back(std::move(t));
+            }
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+            changed = true;
+            continue;
+        }
+        ++r;
+    }
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (!along(rows[r])) continue;
+        TRowShown shown = ShownInToolbarRow(main, rows[r]);
+        const std::vector<size_t> breaks = WrapToolbarRow(shown.own, rowWidth);
+        if (!breaks.empty()) {
+            const size_t at = shown.entries[breaks.front()];
+            TStateRow next;
+            next.area = rows[r].area;
+            const auto from = rows[r].toolbars.begin() + static_cast<std::ptrdiff_t>(at);
+            next.toolbars.assign(std::make_move_iterator(from),
+                                 std::make_move_iterator(rows[r].toolbars.end()));
+            rows[r].toolbars.erase(from, rows[r].toolbars.end());
+            for (TStateToolbar& t : next.toolbars) t.offset = t.width = -1;
+            wrapped.insert(next.toolbars.front().name);
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(r) + 1, std::move(next));
+            shown = ShownInToolbarRow(main, rows[r]);
+            changed = true;
+        }
+        std::vector<int> widths;
+        for (size_t k = 0; k < shown.entries.size(); ++k) {
+            const int width = rows[r].toolbars[shown.entries[k]].width;
+            widths.push_back(width > 0 ? width : shown.own[k]);
+        }
+        FitToolbarRow(widths, shown.own, rowWidth);
+        for (size_t k = 0; k < shown.entries.size(); ++k) {
+            TStateToolbar& t = rows[r].toolbars[shown.entries[k]];
+            const int width = widths[k] > shown.own[k] ? widths[k] : -1;
+            if (std::max(t.width, shown.own[k]) == std::max(width, shown.own[k])) continue;
+            t.width = width;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 }  // namespace
 
 namespace {
@@ -232,6 +321,7 @@ Tfqeltools::Tfqeltools(QMainWindow& mainWindow, QWidget* parent)
     setObjectName(QStringLiteral("fqeltools"));
     setWindowTitle(QStringLiteral("Customize Window"));
     MakeWindow();
+    main_.installEventFilter(this);
 }
 
 Tfqeltools::~Tfqeltools() { buffer_.clear(); }
@@ -557,10 +647,11 @@ void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPl
             widths.push_back(std::max(room, own.back()));
             x += widths.back();
         }
-        FitToolbarRow(widths, own, rowWidth);
         for (size_t k = 0; k < shown.size(); ++k)
             if (widths[k] > own[k]) out.toolbars[shown[k]].width = widths[k];
     }
+    wrapped_.clear();
+    ArrangeToolbarRows(main_, state, rowWidth, wrapped_);
     for (const auto& [bar, place] : floating) {
         TStateToolbar& t = state.emplace_back().toolbars.emplace_back(entry(bar));
         const QRect stored(place.left, place.top, std::max(place.width, 1),
@@ -591,10 +682,37 @@ QSet<QString> Tfqeltools::ToolbarNames() const {
 
 bool Tfqeltools::eventFilter(QObject* watched, QEvent* event) {
     // A toolbar let go after a drag along its row: once the main window has
-    // placed it, give back what the drag squeezed out of its neighbours.
-    if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QToolBar*>(watched))
-        QTimer::singleShot(0, this, [this] { UnsqueezeToolbars(); });
+    // placed it, give back what the drag squeezed out of its neighbours (it
+    // stands where the user put it now, not where a row too narrow put it).
+    // The rows are laid out again as well when the main window's size
+    // changes and when a toolbar shows or hides.
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (auto* bar = qobject_cast<QToolBar*>(watched)) {
+                wrapped_.remove(bar->objectName());
+                ArrangeToolbarsSoon();
+            }
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (qobject_cast<QToolBar*>(watched) != nullptr) ArrangeToolbarsSoon();
+            break;
+        case QEvent::Resize:
+            if (watched == &main_) ArrangeToolbarsSoon();
+            break;
+        default:
+            break;
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+void Tfqeltools::ArrangeToolbarsSoon() {
+    if (arrangeDue_) return;
+    arrangeDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+        arrangeDue_ = false;
+        UnsqueezeToolbars();
+    });
 }
 
 void Tfqeltools::UnsqueezeToolbars() {
@@ -634,26 +752,12 @@ void Tfqeltools::UnsqueezeToolbars() {
             for (size_t k = i + 1; k < row.toolbars.size() && missing > 0; ++k)
                 takeFrom(row.toolbars[k]);
         }
-        // Dragged towards the row's end, a toolbar makes room before it
-        // that pushes the ones beyond past the window's edge, where the
-        // window squeezes them: the room is given back.
-        std::vector<TStateToolbar*> shown;
-        std::vector<int> widths, own;
-        for (TStateToolbar& t : row.toolbars) {
-            auto* bar = main_.findChild<QToolBar*>(t.name);
-            if (bar == nullptr || bar->isHidden() || bar->isFloating()) continue;
-            shown.push_back(&t);
-            own.push_back(NaturalWidth(*bar));
-            widths.push_back(t.width > 0 ? t.width : own.back());
-        }
-        FitToolbarRow(widths, own, rowWidth);
-        for (size_t k = 0; k < shown.size(); ++k) {
-            const int width = widths[k] > own[k] ? widths[k] : -1;
-            if (std::max(shown[k]->width, own[k]) == std::max(width, own[k])) continue;
-            shown[k]->width = width;
-            changed = true;
-        }
     }
+    // Dragged towards the row's end, a toolbar makes room before it that
+    // pushes the ones beyond past the window's edge, where the window
+    // squeezes them, and so does a window made narrower: the room is given
+    // back, and a row the window cannot hold goes on in another.
+    if (ArrangeToolbarRows(main_, rows, rowWidth, wrapped_)) changed = true;
     if (changed) main_.restoreState(before.left(start) + WriteToolbarState(rows));
 }
 

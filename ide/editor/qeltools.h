@@ -86,8 +86,11 @@ class Tfqeltools final : public QDialog {
     void PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPlace>>& places);
     // The object names of the main window's toolbars.
     QSet<QString> ToolbarNames() const;
-    // The toolbars a drag squeezed get their width back.
+    // The toolbars a drag or a narrower window squeezed get their width
+    // back, from room in their rows or in rows of their own.
     void UnsqueezeToolbars();
+    // The same, once the events at hand are done.
+    void ArrangeToolbarsSoon();
     // The width of the main window's rows of docked toolbars.
     int RowWidth() const;
 
@@ -105,6 +108,10 @@ class Tfqeltools final : public QDialog {
     QMainWindow& main_;
     TToolBarItems items_;
     std::vector<QToolBar*> made_;
+    // The toolbars that start a row laid out because the one above was
+    // too narrow for them, to join it again once the window is wide enough.
+    QSet<QString> wrapped_;
+    bool arrangeDue_ = false;
     std::vector<bool> buffer_;
     QListWidget* toolbars_ = nullptr;
     QListWidget* commands_ = nullptr;

@@ -205,6 +205,20 @@ void FitToolbarRow(std::vector<int>& widths, const std::vector<int>& own, int ro
     }
 }
 
+std::vector<size_t> WrapToolbarRow(const std::vector<int>& own, int rowWidth) {
+    std::vector<size_t> breaks;
+    if (rowWidth <= 0) return breaks;
+    int x = 0;
+    for (size_t i = 0; i < own.size(); ++i) {
+        if (x > 0 && x + own[i] > rowWidth) {
+            breaks.push_back(i);
+            x = 0;
+        }
+        x += own[i];
+    }
+    return breaks;
+}
+
 std::vector<bool> TidySeparators(const std::vector<bool>& separators,
                                  const std::vector<bool>& visible) {
     std::vector<bool> shown = visible;

@@ -73,6 +73,12 @@ void WriteToolbarPlace(platform::TIniFile& ini, const std::string& iniName,
 // left. A row whose toolbars alone are wider than rowWidth keeps no room.
 void FitToolbarRow(std::vector<int>& widths, const std::vector<int>& own, int rowWidth);
 
+// Where a row of docked toolbars, left to right at their own widths (own),
+// breaks into further rows when it is wider than rowWidth: the indices of
+// the toolbars that start a new row, ascending (none when the row fits). A
+// toolbar wider than the row stands alone in its row.
+std::vector<size_t> WrapToolbarRow(const std::vector<int>& own, int rowWidth);
+
 // Which of a toolbar's separators show, left to right: one shows when a
 // visible button stands between it and the previous shown separator (or
 // the start) and another follows it before the next (or the end). Entries

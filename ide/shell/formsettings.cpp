@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QWidget>
+#include <climits>
 
 #include "platform/inifile.h"
 #include "platform/registrystore.h"
@@ -44,15 +45,14 @@ void TFormSettings::LoadPosition(const std::string& key) {
     if (!reg.KeyExists(key)) return;
     QWidget& form = *owner_.window();
     const QRect g = form.geometry();
-    // A size no window can have keeps the form's own; the place is brought
+    // A size no window can have keeps the form's own; the frame is brought
     // onto a screen, and a size larger than it cut to it.
-    const long left = reg.ReadInteger(key, "Left", g.left());
-    const long top = reg.ReadInteger(key, "Top", g.top());
+    const long left = reg.ReadInteger(key, "Left", g.left(), INT_MIN, INT_MAX);
+    const long top = reg.ReadInteger(key, "Top", g.top(), INT_MIN, INT_MAX);
     const long width = reg.ReadInteger(key, "Width", g.width(), 1, QWIDGETSIZE_MAX);
     const long height = reg.ReadInteger(key, "Height", g.height(), 1, QWIDGETSIZE_MAX);
-    form.setGeometry(
-        widgets::PlaceOnScreen(QRect(static_cast<int>(left), static_cast<int>(top),
-                                     static_cast<int>(width), static_cast<int>(height))));
+    form.resize(static_cast<int>(width), static_cast<int>(height));
+    widgets::PlaceFrame(form, QPoint(static_cast<int>(left), static_cast<int>(top)));
     const std::string state = reg.ReadString(key, "WindowState", "Normal");
     if (platform::SameText(state, "MAXIMIZED"))
         form.setWindowState(Qt::WindowMaximized);

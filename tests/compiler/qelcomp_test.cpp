@@ -88,11 +88,14 @@ TEST_F(StatusWindow, TakesItsPlaceFromTheSettingsAndKeepsItsHeight) {
 }
 
 TEST_F(StatusWindow, APlaceOffEveryScreenIsBroughtBackOntoOne) {
-    // A hand-edited place: the window that waits for a key on an error
-    // would stand where nobody sees it.
-    for (const char* place : {"top=1000000000\r\nleft=-1000000000", "top=-5000\r\nleft=90000"}) {
+    // A hand-edited place, or one saved on a wider monitor than the
+    // offscreen one: the window that waits for a key on an error would
+    // stand where nobody sees it.
+    for (const char* place :
+         {"width=600\r\ntop=1000000000\r\nleft=-1000000000", "width=600\r\ntop=-5000\r\nleft=90000",
+          "width=1024\r\ntop=30\r\nleft=40"}) {
         SCOPED_TRACE(place);
-        WriteText(ini, std::string("[compilestatus]\r\nwidth=600\r\n") + place + "\r\n");
+        WriteText(ini, std::string("[compilestatus]\r\n") + place + "\r\n");
         CompileStatusWindow() = TCompileStatusModel();
         CompileStatusWindow().SetSettingsFile(ini);
         Tfqelcomp moved;

@@ -18,8 +18,9 @@ fail() {
   exit 1
 }
 
-# The failing connection and the tests take their seconds: a minute.
-window() { visible_window "$1" 600; }
+# The failing connection and the tests take their seconds: two minutes, on a
+# busy machine.
+window() { visible_window "$1" 120; }
 
 base=$work/base
 icd_base "$base" "$built"

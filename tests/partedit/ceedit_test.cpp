@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
@@ -189,6 +190,10 @@ TEST_F(EditForms, TheTwentyFourBitFormSavesAPortTypedAsSixteenBitsAndQuitWritesN
     std::string result;
     int radios = -1;
     WhenShown(&form, [&] {
+        // Designed wider than the screen; its frame is known once shown.
+        const int screenWidth = form.screen()->availableGeometry().width();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry().width() <= screenWidth; }))
+            << "it opens " << form.frameGeometry().width() << " wide, not cut to the screen";
         radios = int(form.findChildren<QWidget*>("opcode1").size());
         auto* port = Child<QLineEdit>(form, "portA");
         port->selectAll();

@@ -306,4 +306,70 @@ done
 start_and_close
 echo "narrow, saved squeezed: $(first_row | tr '\n' ';')"
 check_row "a row saved past the edge of a narrow window"
+
+# The width of the main window's client area.
+client_width() { xwininfo -id "$w" | sed -n 's/^ *Width: *//p'; }
+width_is() { [ "$(client_width)" = "$1" ]; }
+# Every docked toolbar shown in any row saved at its own width at least.
+check_rows() {
+  local name
+  for name in "${!own[@]}"; do
+    [ "$(get Toolbar "$name")" = 1 ] && [ "$(tb "$name" docked)" = 1 ] || continue
+    [ "$(tb "$name" width)" -ge "${own[$name]}" ] ||
+      fail "$1: $name was saved $(tb "$name" width) wide, narrower than its own ${own[$name]}"
+  done
+}
+# Waits for the main window to show no toolbar squeezed.
+unsqueezed() { wait_until 60 none_squeezed || fail "$1: toolbars squeezed: $(atspi list "$app" "tool bar" . | tr '\n' ';')"; }
+# The window made $1 pixels wide, as a user drags its border, then no
+# toolbar squeezed.
+narrow_to() {
+  xdotool windowsize "$w" "$1" 700
+  wait_until 60 width_is "$1" || fail "the window did not become $1 wide"
+  unsqueezed "made $1 wide"
+}
+# The maximised window restored with a double click on its title bar, as a
+# user restores it, to the width it is saved with, $1; then no toolbar
+# squeezed.
+restore_to() {
+  local x y top
+  wait_until 60 maximised || fail "it did not start maximised"
+  read -r x y < <(xwininfo -id "$w" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+  top=$(xprop -id "$w" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | cut -d, -f3)
+  xdotool mousemove $((x + 200)) $((y - top / 2)) click --repeat 2 --delay 80 1
+  wait_until 60 width_is "$1" || fail "restored, the window is $(client_width) wide, not $1"
+  unsqueezed "restored to $1"
+}
+maximised() { xprop -id "$w" _NET_WM_STATE | grep -q MAXIMIZED_HORZ; }
+drag_and_narrow() {
+  drag_toolbar Compile right
+  narrow_to 1000
+}
+drag_and_restore() {
+  wait_until 60 maximised || fail "it did not start maximised"
+  drag_toolbar Compile right
+  restore_to 1100
+}
+# In a wide window, Compile dragged by its handle to the right edge, then
+# the window made 1000 wide; then a restart.
+printf '[qelform]\r\nsize=0\r\nleft=20\r\ntop=40\r\nwidth=1250\r\nheight=700\r\n' >"$ini"
+start_and_close drag_and_narrow
+echo "dragged, then 1000 wide: $(first_row | tr '\n' ';')"
+check_rows "Compile dragged rightward, then the window narrowed"
+start_and_close unsqueezed "a restart after the narrowing"
+check_rows "Compile dragged rightward, the window narrowed and a restart"
+# Maximised, Compile dragged to the right edge, then restored to 1100.
+printf '[qelform]\r\nsize=2\r\nleft=20\r\ntop=40\r\nwidth=1100\r\nheight=700\r\n' >"$ini"
+start_and_close drag_and_restore
+echo "maximised, dragged, restored: $(first_row | tr '\n' ';')"
+check_rows "maximised, Compile dragged rightward, restored to 1100"
+# A first start in a window narrower than the row of toolbars: they go on in
+# a second row, none squeezed, then and after a restart.
+printf '[qelform]\r\nsize=0\r\nleft=20\r\ntop=40\r\nwidth=900\r\nheight=700\r\n' >"$ini"
+start_and_close unsqueezed "a first start 900 wide"
+echo "900 wide: $(first_row | tr '\n' ';')"
+check_rows "a first start 900 wide"
+[ "$(tb File top)" != "$(tb Help top)" ] || fail "900 wide, Help stayed in the first row"
+start_and_close unsqueezed "a restart 900 wide"
+check_rows "a restart 900 wide"
 exit 0

@@ -3,10 +3,15 @@
 # an install base and per-user folders of its own, closed each time as a
 # user closes it (Alt+F4 through openbox): its frame stands where it stood
 # the time before and where the saved settings say. Then a place saved off
-# every screen comes back onto the screen whole.
+# every screen comes back onto the screen whole. The IDE, which keeps its
+# size and state too, then: a size saved on a larger monitor (and the
+# largest the window system has) comes back whole on the screen and cut to
+# it; maximised, it comes back maximised over two restarts and, restored,
+# at the place and size it had before; a first start is maximised and stays
+# so.
 # Usage: window_place.sh icd|qel <the build's install base>
-# Run it on a display of its own (tests/support/xdisplay.sh); it starts
-# openbox there.
+# Run it on a display of its own (tests/support/xdisplay.sh, of any screen
+# size); it starts openbox there.
 kind=$1
 built=$(cd "$2" && pwd)
 xsession_name=$kind
@@ -54,55 +59,67 @@ saved() {
   ' "$ini"
 }
 
-# Where the frame of window $1 stands ("left top"), or nothing before the
-# window manager has framed it.
-frame_place() {
-  local extents geometry x y fl ft
+# Where the frame of window $1 stands and how large it and its client area
+# are ("left top width height client-width client-height"), or nothing
+# before the window manager has framed it.
+frame_rect() {
+  local extents geometry x y width height fl fr ft fb
   extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')
   [ -n "$extents" ] || return 0
   geometry=$(xwininfo -id "$1" 2>/dev/null) || return 0
   x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
   y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
-  IFS=', ' read -r fl _ ft _ <<<"$extents"
-  echo "$((x - fl)) $((y - ft))"
+  width=$(sed -n 's/^ *Width: *//p' <<<"$geometry")
+  height=$(sed -n 's/^ *Height: *//p' <<<"$geometry")
+  IFS=', ' read -r fl fr ft fb <<<"$extents"
+  echo "$((x - fl)) $((y - ft)) $((width + fl + fr)) $((height + ft + fb)) $width $height"
 }
+frame_place() { frame_rect "$1" | cut -d' ' -f1,2; }
 
-# Starts the program, waits for its main window to be framed and for the
-# frame to stand where the command given ($1, called with the place) accepts
-# it, for 20 s at most (a window is placed again once its frame is known),
-# prints where it stands then, closes the window with Alt+F4 and waits for
-# the program to end.
+# Whether openbox has window $1 maximised.
+maximised() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q '_NET_WM_STATE_MAXIMIZED_HORZ'; }
+
+# Starts the program and waits for its main window ($w) to be framed and for
+# the frame to stand where the command given ($1, called with the frame
+# rectangle) accepts it, for 120 s at most (a window is placed again once its
+# frame is known), and prints the rectangle then; runs the command $2, when
+# given, with the window; closes the window with Alt+F4 and waits for the
+# program to end.
+framed() { rect=$(frame_rect "$w") && [ -n "$rect" ] && "$1" "$rect"; }
 start_and_close() {
   "${program[@]}" >"$work/out.txt" 2>&1 &
   pid=$!
-  local w= place=
+  rect=
   w=$(visible_window "$title")
   [ -n "$w" ] || { cat "$work/out.txt" >&2; fail "no main window appeared"; }
-  for _ in $(seq 1 200); do
-    place=$(frame_place "$w")
-    [ -n "$place" ] && "$1" "$place" && break
-    sleep 0.1
-  done
-  [ -n "$place" ] || fail "openbox did not frame the window"
-  echo "$place"
+  wait_until 120 framed "$1"
+  [ -n "$rect" ] || fail "openbox did not frame the window"
+  echo "$rect"
+  if [ -n "${2:-}" ]; then "$2" >&2 || exit 1; fi
   xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4
   program_ends "Alt+F4" >&2
 }
 
 # The places the starts wait for: the saved one (icd's default on its
-# first start), and where the first start stood; then a place wholly on
+# first start), and where the first start stood; then a frame wholly on
 # the screen.
 first=
-at_first_place() { [ "$1" = "${first:-$first_place}" ]; }
+at_first_place() {
+  local left top
+  read -r left top _ <<<"$1"
+  [ "$left $top" = "${first:-$first_place}" ]
+}
 read -r screen_width screen_height < <(xwininfo -root | sed -n 's/.*Width: *//p; s/.*Height: *//p' | tr '\n' ' ')
 on_screen() {
-  local left top
-  read -r left top <<<"$1"
-  [ "$top" -ge 0 ] && [ "$left" -ge 0 ] && [ "$left" -lt "$screen_width" ] && [ "$top" -lt "$screen_height" ]
+  local left top width height
+  read -r left top width height _ <<<"$1"
+  [ "$top" -ge 0 ] && [ "$left" -ge 0 ] && [ $((left + width)) -le "$screen_width" ] &&
+    [ $((top + height)) -le "$screen_height" ]
 }
 
 for run in 1 2 3; do
-  place=$(start_and_close at_first_place) || exit 1
+  rect=$(start_and_close at_first_place) || exit 1
+  place=$(cut -d' ' -f1,2 <<<"$rect")
   stored="$(saved left) $(saved top)"
   echo "start $run: frame at $place, saved $stored"
   [ "$place" = "$stored" ] || fail "start $run: the frame stood at $place but $stored was saved"
@@ -115,7 +132,62 @@ done
 
 # A place past the screen's top right corner: the frame comes back whole.
 sed -i -E 's/^(left)=[^\r]*/\1=5000/I; s/^(top)=[^\r]*/\1=-300/I' "$ini"
-place=$(start_and_close on_screen) || exit 1
-echo "from 5000 -300: frame at $place on a $screen_width x $screen_height screen"
-on_screen "$place" || fail "a place off the screen stayed off it: $place"
+rect=$(start_and_close on_screen) || exit 1
+echo "from 5000 -300: frame $rect on a $screen_width x $screen_height screen"
+on_screen "$rect" || fail "a place off the screen stayed off it: $rect"
+[ "$kind" = qel ] || exit 0
+
+# A size saved on a larger monitor, and the largest the window system has:
+# the frame comes back whole on the screen, as large as the screen holds;
+# the window closes with Alt+F4 as any other does, and what it saves fits.
+for size in "3840 2160" "32767 32767"; do
+  read -r width height <<<"$size"
+  printf '[qelform]\r\nsize=0\r\nleft=150\r\ntop=100\r\nwidth=%s\r\nheight=%s\r\n' "$width" "$height" >"$ini"
+  rect=$(start_and_close on_screen) || exit 1
+  echo "a size of $width x $height: frame $rect on a $screen_width x $screen_height screen"
+  on_screen "$rect" || fail "a size of $width x $height left the frame off the screen: $rect"
+  read -r _ _ frame_width frame_height _ <<<"$rect"
+  [ "$frame_width $frame_height" = "$screen_width $screen_height" ] ||
+    fail "a size of $width x $height was not cut to the screen: $rect"
+  [ "$(saved width)" -le "$screen_width" ] && [ "$(saved height)" -le "$screen_height" ] ||
+    fail "a size of $width x $height was saved as $(saved width) x $(saved height)"
+done
+
+# Maximised, with the place to restore to: it comes back maximised twice,
+# keeping that place; restored with a double click on its title bar (as a
+# user restores it), it stands there.
+printf '[qelform]\r\nsize=2\r\nleft=150\r\ntop=100\r\nwidth=700\r\nheight=500\r\n' >"$ini"
+becomes_maximised() { wait_until 120 maximised "$w" || fail "it did not come back maximised"; }
+for run in 1 2; do
+  start_and_close on_screen becomes_maximised >/dev/null || exit 1
+  echo "maximised, start $run: saved size $(saved size), $(saved left) $(saved top) $(saved width) x $(saved height)"
+  [ "$(saved size)" = 2 ] || fail "maximised, start $run: size $(saved size) was saved"
+  [ "$(saved left) $(saved top) $(saved width) $(saved height)" = "150 100 700 500" ] ||
+    fail "maximised, start $run: the place to restore to was lost"
+done
+at_normal_place() {
+  local left top client_width client_height
+  read -r left top _ _ client_width client_height <<<"$1"
+  [ "$left $top $client_width $client_height" = "150 100 700 500" ]
+}
+restore() {
+  local left top width client_width
+  becomes_maximised
+  wait_until 120 framed on_screen
+  read -r left top width _ client_width _ <<<"$rect"
+  # The title bar: above the client area, within the frame.
+  xdotool mousemove $((left + width / 2)) $((top + 2)) click --repeat 2 --delay 80 1
+  wait_until 120 framed at_normal_place ||
+    fail "restored, the frame stands at $rect, not at 150 100 with 700 x 500 inside"
+  echo "restored: frame $rect"
+}
+start_and_close on_screen restore >/dev/null || exit 1
+[ "$(saved size) $(saved left) $(saved top) $(saved width) $(saved height)" = "0 150 100 700 500" ] ||
+  fail "restored, it was saved as size $(saved size) at $(saved left) $(saved top) $(saved width) x $(saved height)"
+
+# A first start (no settings) is maximised, and is saved so.
+rm -f "$ini"
+start_and_close on_screen becomes_maximised >/dev/null || exit 1
+echo "a first start: saved size $(saved size)"
+[ "$(saved size)" = 2 ] || fail "a first start was saved with size $(saved size)"
 exit 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the command given on a virtual X display of its own (Xvfb, one screen
-# of 1280x1024 at 24 bits) and in a session bus of its own, on which Qt
+# of 1280x1024 at 24 bits, or of the size QEL_XVFB_SCREEN gives, such as
+# 1024x768) and in a session bus of its own, on which Qt
 # programs make their controls known to tests/support/atspi.py; ends both
 # with it and exits with the command's exit code. Xvfb takes a free display itself and names it
 # (-displayfd), so tests run side by side never race for one display number;
@@ -10,7 +11,7 @@
 # Usage: xdisplay.sh command [argument...]
 set -u
 tmp=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.txt" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${QEL_XVFB_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$tmp/display" >"$tmp/xvfb.txt" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
 # The number is written once the display takes clients; a busy machine may

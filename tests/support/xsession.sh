@@ -23,21 +23,29 @@ fail() {
   exit 1
 }
 
+# Runs the command given until it succeeds, for $1 seconds at most by the
+# clock (a busy machine stretches every round); fails when it never did.
+# The state a test waits for, not a time it sleeps.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 openbox >/dev/null 2>&1 &
 wm=$!
-# A busy machine may take some seconds.
-for _ in $(seq 1 300); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+wait_until 120 wm_ready || fail "openbox did not start"
 
 # The first visible window whose name matches $1, waited for while the
-# program ($pid) runs, up to $2 tenths of a second (300 unless given); empty
-# when none came.
+# program ($pid) runs, up to $2 seconds (120 unless given); empty when none
+# came.
 visible_window() {
-  local w=
-  for _ in $(seq 1 "${2:-300}"); do
+  local w= deadline=$((SECONDS + ${2:-120}))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
     [ -n "$w" ] && break
     kill -0 "$pid" 2>/dev/null || break
@@ -59,14 +67,12 @@ click_control() {
   xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
 }
 
-# Waits up to 20 s for the program ($pid) to end once $1 closed it; fails
+# Waits up to 120 s for the program ($pid) to end once $1 closed it; fails
 # when it still runs (it is ended then) or ends with an exit code other than
 # 0 (showing its output, $work/out.txt, where there is one).
+program_gone() { ! kill -0 "$pid" 2>/dev/null; }
 program_ends() {
-  for _ in $(seq 1 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until 120 program_gone
   if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
     fail "still runs after $1"

@@ -1,13 +1,16 @@
 // A stored window place brought back onto the (offscreen) screen: a place
 // on the screen stays as it is, one past any edge comes back whole with its
-// title bar reachable, one larger than the screen is cut to it. A window
-// shown at its place keeps it against a window manager's report of another
-// place before the window is exposed.
+// title bar reachable, one larger than the screen is cut to it; a window
+// put there stands so framed, and one maximised keeps its state and comes
+// back to that place when restored. A window shown at its place keeps it
+// against a window manager's report of another place before the window is
+// exposed.
 #include "widgets/screenplace.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -49,6 +52,89 @@ TEST(PlaceOnScreen, KeepsAPlaceOnTheScreenAndBringsBackOneBeyondAnEdge) {
         {"empty", QRect(), QRect()},
     };
     for (const Case& c : cases) EXPECT_EQ(widgets::PlaceOnScreen(c.frame), c.expected) << c.what;
+}
+
+// The offscreen screen frames windows as soon as they are made: each case
+// puts a window made and hidden (as a program's settings are read before
+// it shows), shows it, and finds its frame whole on the screen.
+TEST(PlaceFrame, PutsTheFrameWholeOnTheScreenAndKeepsAMaximisedWindowSo) {
+    QApplication app(argc, argv);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QPoint place;
+        QSize size, least;
+        bool maximised;
+        QRect expected;  // the frame; empty: wholly on the screen, cut to it
+    } cases[] = {
+        {"on the screen", {40, 30}, {300, 200}, {}, false, {}},
+        {"larger than the screen", {40, 30}, {3840, 2160}, {}, false, area},
+        {"as large as the window system goes", {0, 0}, {32767, 32767}, {}, false, area},
+        {"past the bottom right corner", area.bottomRight(), {300, 200}, {}, false, {}},
+        {"larger than the screen and than it can be cut to",
+         {-500, -500},
+         {3000, 3000},
+         area.size() + QSize(100, 50),
+         false,
+         {}},
+        {"maximised", {40, 30}, {300, 200}, {}, true, {}},
+        {"maximised, larger than the screen", {40, 30}, {3840, 2160}, {}, true, area},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        if (c.least.isValid()) window.setMinimumSize(c.least);
+        window.resize(c.size);
+        window.winId();
+        widgets::PlaceFrame(window, c.place);
+        if (c.maximised) window.setWindowState(Qt::WindowMaximized);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        if (c.maximised) {
+            EXPECT_TRUE(window.isMaximized()) << "the place takes no state away";
+            window.showNormal();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        const QRect frame = window.frameGeometry();
+        if (c.least.isValid()) {
+            EXPECT_EQ(window.size(), c.least) << "as small as it can be";
+            EXPECT_EQ(frame.topLeft(), area.topLeft()) << "its title bar on the screen";
+        } else if (c.expected.isEmpty()) {
+            EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+            EXPECT_EQ(window.size(), c.size) << "a frame the screen holds keeps its size";
+            EXPECT_EQ(
+                frame.topLeft(),
+                widgets::PlaceOnScreen(frame.translated(c.place - frame.topLeft())).topLeft());
+        } else {
+            EXPECT_EQ(frame, c.expected)
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        }
+        EXPECT_EQ(widgets::FramePlace(window), frame.topLeft());
+    }
+}
+
+// A dialog of a designed size larger than the screen opens cut to it; a
+// smaller one keeps its size.
+TEST(FitToScreen, CutsADialogLargerThanTheScreen) {
+    QApplication app(argc, argv);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(100, 100, 300, 200);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const QMargins frame(owner.geometry().left() - owner.frameGeometry().left(),
+                         owner.geometry().top() - owner.frameGeometry().top(),
+                         owner.frameGeometry().right() - owner.geometry().right(),
+                         owner.frameGeometry().bottom() - owner.geometry().bottom());
+    QDialog large(&owner), small(&owner);
+    large.resize(area.width() + 350, area.height() + 40);
+    small.resize(400, 300);
+    widgets::FitToScreen(large);
+    widgets::FitToScreen(small);
+    EXPECT_EQ(large.size(), area.size().shrunkBy(frame));
+    EXPECT_EQ(small.size(), QSize(400, 300));
 }
 
 TEST(HoldPlaceWhileMapping, AReportBeforeTheWindowIsExposedIsNotKept) {

@@ -151,6 +151,26 @@ TEST(ToolBarItems, ARowGivesUpRoomToFitTheWindow) {
     }
 }
 
+// A row whose toolbars alone are wider than the window goes on in further
+// rows, each as full as its toolbars' own widths allow.
+TEST(ToolBarItems, ARowTooWideForTheWindowWrapsOntoMoreRows) {
+    const struct {
+        const char* what;
+        std::vector<int> own;
+        int rowWidth;
+        std::vector<size_t> breaks;
+    } cases[] = {
+        {"fits", {198, 143, 54, 91, 54, 98, 262, 54}, 954, {}},
+        {"one toolbar over: the last goes on", {198, 143, 54, 91, 54, 98, 262, 54}, 900, {7}},
+        {"two rows over", {300, 300, 300, 300, 300}, 650, {2, 4}},
+        {"one wider than the row stands alone", {100, 700, 100}, 500, {1, 2}},
+        {"the first wider than the row", {700, 100}, 500, {1}},
+        {"no window width yet", {300, 300}, 0, {}},
+        {"no toolbars", {}, 500, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WrapToolbarRow(c.own, c.rowWidth), c.breaks) << c.what;
+}
+
 TEST(ToolBarItems, ShortcutValuesSplitOnBackslashT) {
     const struct {
         const char* value;

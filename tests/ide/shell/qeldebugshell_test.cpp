@@ -69,6 +69,16 @@ void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
+// An offscreen screen of 1920 x 1200, described in a file in folder: the
+// platform to start the application on.
+std::string WideOffscreen(const fs::path& folder) {
+    const fs::path config = folder / "screen.json";
+    std::ofstream(config)
+        << R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, )"
+           R"("height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return "offscreen:configfile=" + config.string();
+}
+
 class QelDebugging : public ::testing::Test {
  protected:
     QelDebugging() { qel_pump_register(ProcessEvents); }
@@ -108,8 +118,12 @@ class QelDebugging : public ::testing::Test {
         EXPECT_TRUE(w.grab().save(QString(QEL_TEST_SCREENSHOTS) + "/" + name + ".png")) << name;
     }
 
-    QApplication qapp{argc, argv};
     qeltest::TempDir dir;
+    // The main window is as wide as on a wide monitor (1600 pixels, which
+    // the Debug window's tabs take): so is the screen, or the window would
+    // be cut to it.
+    qeltest::ScopedEnv wideScreen{"QT_QPA_PLATFORM", WideOffscreen(dir.Path())};
+    QApplication qapp{argc, argv};
     fs::path ini = dir / "qel.ini";
     fs::path work = dir / "blink";
     qeltest::ScopedEnv state{"XDG_STATE_HOME", (dir / "state").string()};

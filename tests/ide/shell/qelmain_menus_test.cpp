@@ -379,6 +379,9 @@ TEST_F(QelMenus, ToolbarsTakeTheirPlacesFromQelIni) {
         first.WriteBool("Toolbar Position", "Project docked", false);
         first.WriteInteger("Toolbar Position", "Project left", 5000);
         first.WriteInteger("Toolbar Position", "Project top", -3000);
+        // Saved on a larger monitor.
+        first.WriteInteger("Toolbar Position", "Project width", 3840);
+        first.WriteInteger("Toolbar Position", "Project height", 2160);
     }
     shell::Tfqelmain* m = &Start();
     const QRect screen = m->screen()->availableGeometry();
@@ -551,11 +554,14 @@ TEST_F(QelMenus, ToolbarsAndToolWindowsKeepTheirPlacesOverRestarts) {
         }
     }
 
-    // Saved where no screen is: it floats on the screen, whole.
+    // Saved where no screen is, and larger than any: it floats on the
+    // screen, whole.
     {
         platform::TIniFile seed(ini);
         seed.WriteInteger("fqelnavigate", "Left", 5000);
         seed.WriteInteger("fqelnavigate", "Top", -3000);
+        seed.WriteInteger("fqelnavigate", "Width", 32767);
+        seed.WriteInteger("fqelnavigate", "Height", 32767);
     }
     m = &Start();
     auto* tree = m->findChild<QDockWidget*>("fqelnavigate");

@@ -134,7 +134,7 @@ TEST_F(QelWindows, MainWindowWithPagesAndTheRedErrorPanel) {
                                     "      counter++;\r\n   }\r\n}\r\n");
     File("blink.h", "#define LED PIN_B0\r\n");
     File("blink.bin", std::string("\x00\x01\x02\x03 binary image", 18));
-    WriteText(ini, "[qelform]\r\nsize=0\r\nwidth=900\r\nheight=560\r\n");
+    WriteText(ini, "[qelform]\r\nsize=0\r\nwidth=780\r\nheight=560\r\n");
     Tfqelmain& m = Show(source);
     m.Model().doopenbyext((work / "blink.h").string(), false);
     m.Model().doopenbyext((work / "blink.bin").string(), false);
@@ -145,7 +145,7 @@ TEST_F(QelWindows, MainWindowWithPagesAndTheRedErrorPanel) {
     EXPECT_NE(m.Notebook().EditorWindow(0), nullptr);
     EXPECT_NE(m.Notebook().ViewerWindow(2), nullptr);
     EXPECT_EQ(m.Notebook().currentIndex(), 0);
-    EXPECT_EQ(m.size(), QSize(900, 560));
+    EXPECT_EQ(m.size(), QSize(780, 560));
     EXPECT_EQ(m.StatusPanel(3)->Text(), "blink");
     EXPECT_EQ(m.StatusPanel(2)->width(), m.statusBar()->width() / 2);
 
