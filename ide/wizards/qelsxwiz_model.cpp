@@ -391,18 +391,7 @@ TCodeNames SxCodeNames(TSxWizard& w) {
 std::string SxTypedFieldsError(TSxWizard& w) {
     const TCodeNames code = SxCodeNames(w);
     return FirstFieldError(
-        {{"General",
-          [&w] {
-              const TNumberEdit& clock = w.general.np_clock;
-              if (clock.value <= 0)
-                  return std::string(
-                      "Oscillator Frequency: enter the clock in Hz, such as 20000000.");
-              if (clock.value > clock.maxValue)
-                  return "Oscillator Frequency: " + std::to_string(clock.value) +
-                         " is more than the field takes; enter the clock in Hz, at most " +
-                         std::to_string(clock.maxValue) + ".";
-              return std::string();
-          }},
+        {{"General", [&w] { return ClockFieldError("Oscillator Frequency", w.general.np_clock); }},
          {"Communications", [&w] { return SxCommunicationsError(w); }},
          {"Other", [&w] { return SxTimersError(w); }},
          {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},

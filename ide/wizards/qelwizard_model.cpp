@@ -7,6 +7,7 @@
 #include "common/pc_dirs.h"
 #include "compiler/buildunits.h"
 #include "ide/shell/qelmnew_model.h"
+#include "ide/wizards/wizbaud.h"
 #include "ide/wizards/wizfiles.h"
 #include "platform/atomicfile.h"
 #include "platform/inifile.h"
@@ -193,17 +194,7 @@ std::string TypedFieldsError(TPicWizard& w) {
     const TCodeNames code = CodeNames(w);
     const TNumberEdit& clock = w.general.np_clock;
     return FirstFieldError(
-        {{"General",
-          [&clock] {
-              if (clock.value <= 0)
-                  return std::string(
-                      "Oscilator Frequency: enter the clock in Hz, such as 20000000.");
-              if (clock.value > clock.maxValue)
-                  return "Oscilator Frequency: " + std::to_string(clock.value) +
-                         " is more than the field takes; enter the clock in Hz, at most " +
-                         std::to_string(clock.maxValue) + ".";
-              return std::string();
-          }},
+        {{"General", [&clock] { return ClockFieldError("Oscilator Frequency", clock); }},
          {"Communications", [&w, &code] { return CommunicationsFieldsError(w, code); }},
          {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},
         [&w](const std::string& caption) {

@@ -95,4 +95,13 @@ TBaudGenerator PicStreamGenerator(const pc_chipr::TDeviceRecord& record, const s
     return PicUartGenerator(record.Esci() != 0, (record.Errata() & kBrghErratum) != 0);
 }
 
+std::string ClockFieldError(const std::string& label, const TNumberEdit& clock) {
+    if (clock.value <= 0) return label + ": enter the clock in Hz, such as 20000000.";
+    if (clock.value > clock.maxValue)
+        return label + ": " + std::to_string(clock.value) +
+               " is more than the field takes; enter the clock in Hz, at most " +
+               std::to_string(clock.maxValue) + ".";
+    return std::string();
+}
+
 }  // namespace wizards

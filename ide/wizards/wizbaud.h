@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/devicerecord.h"
+#include "ide/wizards/wizcontrols.h"
 
 namespace wizards {
 
@@ -40,6 +41,10 @@ bool MakesRate(const TBaudGenerator& generator, int64_t clock, double baud);
 // The slowest and the fastest rate the generator makes at clock.
 double SlowestRate(const TBaudGenerator& generator, int64_t clock);
 double FastestRate(const TBaudGenerator& generator, int64_t clock);
+
+// What OK says of the oscillator field whose caption is label when it holds
+// no clock or more than the field takes; empty when it holds a clock.
+std::string ClockFieldError(const std::string& label, const TNumberEdit& clock);
 
 // The hardware UART (1 or 2) of a PIC whose transmit and receive pins
 // ("C6") these are; 0 when they are not one UART's pins, and a UART in
