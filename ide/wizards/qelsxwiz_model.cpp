@@ -379,13 +379,7 @@ std::string SxTimersError(TSxWizard& w) {
 }  // namespace
 
 TCodeNames SxCodeNames(TSxWizard& w) {
-    TCodeNames names;
-    names.AddCode(SxHeaderFileText(w));
-    // The main file's include line, which names the header, is not read.
-    names.AddCode(SxMainFileText(w, "main.h"));
-    names.Add("TRUE");
-    names.Add("FALSE");
-    return names;
+    return WrittenCodeNames(SxHeaderFileText(w), SxMainFileText(w, "main.h"));
 }
 
 std::string SxTypedFieldsError(TSxWizard& w) {

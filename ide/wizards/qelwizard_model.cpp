@@ -174,14 +174,9 @@ std::string HeaderFileText(TPicWizard& w) {
 }
 
 TCodeNames CodeNames(TPicWizard& w) {
-    TCodeNames names;
-    names.AddCode(HeaderFileText(w));
-    // The main file's include line, which names the header, is not read.
-    names.AddCode(MainFileText(w, "main.h"));
+    TCodeNames names = WrittenCodeNames(HeaderFileText(w), MainFileText(w, "main.h"));
     // The device header's names the wizard knows beyond those the code
     // uses.
-    names.Add("TRUE");
-    names.Add("FALSE");
     for (const std::string& name : w.interrupts.names) names.Add("INT_" + name);
     const TAnalogPage& a = w.analog;
     for (const auto* list : {&a.pinNames, &a.clockNames, &a.tadNames, &a.modeNames, &a.triggerNames,

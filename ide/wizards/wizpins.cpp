@@ -288,6 +288,15 @@ bool TCodeNames::Contains(std::string_view name) const {
     return std::binary_search(names_.begin(), names_.end(), icd::UpperCase(name));
 }
 
+TCodeNames WrittenCodeNames(std::string_view headerText, std::string_view mainText) {
+    TCodeNames names;
+    names.AddCode(headerText);
+    names.AddCode(mainText);
+    names.Add("TRUE");
+    names.Add("FALSE");
+    return names;
+}
+
 std::string NameError(std::string_view name, const TCodeNames& code) {
     const std::string quoted = "\"" + std::string(name) + "\"";
     if (!IsCName(name))

@@ -126,6 +126,10 @@ class TCodeNames {
     std::vector<std::string> names_;  // upper case, sorted, once each
 };
 
+// The names of a wizard's header and main file (whose include line, naming
+// the header, is not read) and the device header's TRUE and FALSE.
+TCodeNames WrittenCodeNames(std::string_view headerText, std::string_view mainText);
+
 // Why a name typed for the code cannot stand there, or empty when it can:
 // no C name, a keyword of the compiler, or a name the code has already.
 std::string NameError(std::string_view name, const TCodeNames& code);
