@@ -498,19 +498,41 @@ TEST_F(ZuvUsb, TwoThreadsCallingAtOnceAreServedOneAtATime) {
         uint8_t ram[2] = {};
         TShortString err = {};
     };
-    int refused = 0;
-    for (int round = 0; round < 200 && refused < 10; ++round) {
+    auto read = [this](TCall& c) { c.ok = d_->DBG_READ_RAM_(0x20, 2, c.ram, c.err, 255); };
+
+    // The calls meet for certain: while this thread's read waits for the
+    // ICD's answer (its message loop runs), another thread reads.
+    TCall mine, other;
+    std::atomic<bool> met{false};
+    onMessages = [&] {
+        if (met.exchange(true)) return;
+        std::thread second(read, std::ref(other));
+        second.join();
+    };
+    read(mine);
+    onMessages = nullptr;
+    ASSERT_TRUE(met) << "the read never waited for its answer";
+    EXPECT_EQ(mine.ok, 1) << Text(mine.err);
+    EXPECT_EQ(mine.ram[0], 0x5A);
+    EXPECT_EQ(mine.ram[1], 0xA5);
+    EXPECT_EQ(other.ok, 0);
+    EXPECT_EQ(Text(other.err), busy);
+    ASSERT_EQ(d_->DBG_LOCK_(), 0) << "the lock was left taken";
+
+    // Calls racing for the lock as the scheduler lets them: whichever way
+    // each round goes, one is served whole and the lock is free after.
+    for (int round = 0; round < 200; ++round) {
         TCall calls[2];
         std::atomic<int> ready{0};
         auto call = [&](TCall& c) {
             ready.fetch_add(1);
             while (ready.load() < 2) {
             }
-            c.ok = d_->DBG_READ_RAM_(0x20, 2, c.ram, c.err, 255);
+            read(c);
         };
-        std::thread other(call, std::ref(calls[1]));
+        std::thread second(call, std::ref(calls[1]));
         call(calls[0]);
-        other.join();
+        second.join();
         ASSERT_TRUE(calls[0].ok || calls[1].ok) << "round " << round << ": both refused";
         for (const TCall& c : calls) {
             if (c.ok) {
@@ -518,12 +540,10 @@ TEST_F(ZuvUsb, TwoThreadsCallingAtOnceAreServedOneAtATime) {
                 EXPECT_EQ(c.ram[1], 0xA5) << "round " << round;
             } else {
                 EXPECT_EQ(Text(c.err), busy) << "round " << round;
-                ++refused;
             }
         }
         ASSERT_EQ(d_->DBG_LOCK_(), 0) << "round " << round << ": the lock was left taken";
     }
-    EXPECT_GT(refused, 0) << "the two calls never met";
     ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
 }
 
