@@ -107,8 +107,8 @@ QRect FitToArea(const QWidget& window, QPoint place, QSize size, const QMargins&
     return QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), client);
 }
 
-constexpr Qt::WindowStates kWindowManagersStates =
-    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr Qt::WindowStates kMaximisedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr Qt::WindowStates kWindowManagersStates = Qt::WindowMinimized | kMaximisedStates;
 
 // Watches a window until the window manager has framed it and the window
 // is in its normal state, then puts its frame where it was asked to stand
@@ -128,11 +128,17 @@ class TFrameCorrection final : public QObject {
         // window is exposed, which paints it), and a maximised window comes
         // back to its normal state with a state change: these events ask.
         switch (event->type()) {
+            case QEvent::Paint:
+            case QEvent::UpdateRequest:
+                // The window has them whenever any child repaints (a caret
+                // blinks): once its maximised frame is known, they have
+                // nothing to tell until it is restored, and each asking is a
+                // round trip to the window system.
+                if (managed_ && (window_.windowState() & kMaximisedStates) != 0) return false;
+                break;
             case QEvent::Show:
             case QEvent::Move:
             case QEvent::Resize:
-            case QEvent::Paint:
-            case QEvent::UpdateRequest:
             case QEvent::WindowActivate:
             case QEvent::WindowStateChange:
                 break;
@@ -151,6 +157,8 @@ class TFrameCorrection final : public QObject {
     void Correct() {
         due_ = false;
         if (!window_.isVisible()) return;
+        // Read by tests: each asking may be a round trip to the window system.
+        setProperty("framereads", ++frameReads_);
         const std::optional<QMargins> margins = SettledFrame(window_);
         if (!margins) return;
         // A maximised window's place and size belong to the window manager;
@@ -158,7 +166,7 @@ class TFrameCorrection final : public QObject {
         // once it is restored, and not before the window manager has: it
         // says the state first, its frame and size after.
         const Qt::WindowStates state = window_.windowState();
-        if ((state & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+        if ((state & kMaximisedStates) != 0) {
             managed_ = {*margins, window_.size()};
             return;
         }
@@ -178,6 +186,7 @@ class TFrameCorrection final : public QObject {
     std::optional<QPoint> place_;
     QSize size_;
     bool due_ = false;
+    int frameReads_ = 0;
     // The frame and size the window had when last maximised.
     std::optional<std::pair<QMargins, QSize>> managed_;
 };

@@ -93,6 +93,19 @@ TEST(PlaceFrame, PutsTheFrameWholeOnTheScreenAndKeepsAMaximisedWindowSo) {
         QCoreApplication::processEvents();
         if (c.maximised) {
             EXPECT_TRUE(window.isMaximized()) << "the place takes no state away";
+            // A caret blinking in it repaints the window all session long.
+            const QObject* correction = window.findChild<QObject*>(
+                QStringLiteral("framecorrection"), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(correction, nullptr) << "the place waits for the window's restoring";
+            const int reads = correction->property("framereads").toInt();
+            EXPECT_GT(reads, 0) << "its maximised frame was read";
+            for (int i = 0; i < 3; ++i) {
+                window.repaint();
+                window.update();
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(correction->property("framereads").toInt(), reads)
+                << "repaints of a maximised window ask for its frame again";
             window.showNormal();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
