@@ -202,13 +202,6 @@ void TPreviewPrinter::TakeMetrics() {
     horzRes_ = vertRes_ = res;
     pageWidth_ = full.width();
     pageHeight_ = full.height();
-    if (printer.fullPage()) {
-        offsetX_ = offsetY_ = 0;
-    } else {
-        const QRect paint = printer.pageLayout().paintRectPixels(res);
-        offsetX_ = paint.left();
-        offsetY_ = paint.top();
-    }
 }
 
 void TPreviewPrinter::BeginDoc() {
@@ -216,9 +209,6 @@ void TPreviewPrinter::BeginDoc() {
     canvas_.reset();
     pages_.clear();
     pageNumbers_.clear();
-    // Asking the platform for its printers can take a while; once a
-    // document is enough.
-    printerListed_ = PrinterInstalled();
     NewPage();
 }
 
@@ -226,7 +216,7 @@ void TPreviewPrinter::NewPage() {
     pages_.push_back(std::make_unique<QPicture>());
     pageNumbers_.emplace_back(0, 0);
     bool fromPrinter = false;
-    if (printerListed_) {
+    if (PrinterListed()) {
         try {
             Printer().setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape
                                                                     : QPageLayout::Portrait);
@@ -242,7 +232,6 @@ void TPreviewPrinter::NewPage() {
         horzRes_ = vertRes_ = dpi;
         pageWidth_ = static_cast<int>(std::lround(dpi * page.width()));
         pageHeight_ = static_cast<int>(std::lround(dpi * page.height()));
-        offsetX_ = offsetY_ = 0;
     }
     auto next = std::make_unique<TZemMetaFileCanvas>(*pages_.back(), vertRes_);
     if (canvas_) {
@@ -274,9 +263,17 @@ void TPreviewPrinter::EndDoc() {
     pageUsed_ = true;
 }
 
+bool TPreviewPrinter::PrinterListed() const {
+    // Asking the platform for its printers can take a while: it is asked
+    // once for this component. An injected printer is there at once.
+    if (injected != nullptr) return true;
+    if (!platformListed_) platformListed_ = PrinterInstalled();
+    return *platformListed_;
+}
+
 QSizeF TPreviewPrinter::LayoutPageInches(TPrinterOrientation orientation) const {
     // As NewPage takes it, without touching the printer.
-    if (PrinterInstalled()) {
+    if (PrinterListed()) {
         QPageLayout layout = Printer().pageLayout();
         layout.setOrientation(orientation == poLandscape ? QPageLayout::Landscape
                                                          : QPageLayout::Portrait);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,6 @@ class TPreviewPrinter {
     int VertRes() const { return vertRes_; }
     int PageWidth() const { return pageWidth_; }
     int PageHeight() const { return pageHeight_; }
-    int OffsetX() const { return offsetX_; }
-    int OffsetY() const { return offsetY_; }
 
     // The size in inches of the page a document laid out now is drawn for,
     // in orientation: the printer's paper when a printer is listed, else
@@ -180,6 +179,8 @@ class TPreviewPrinter {
 
  private:
     void TakeMetrics();
+    // PrinterInstalled(), the platform asked once.
+    bool PrinterListed() const;
     // Where text of width w starts on a line with alignment.
     int AlignedX(TAlignment alignment, int w) const;
     // text shortened from its start ("..." in front) until, in its font,
@@ -196,10 +197,9 @@ class TPreviewPrinter {
     std::unique_ptr<TZemMetaFileCanvas> canvas_;
     bool paginating_ = false;
     bool pageUsed_ = false;
-    bool printerListed_ = false;
+    mutable std::optional<bool> platformListed_;
     int horzRes_ = 96, vertRes_ = 96;
     int pageWidth_ = 816, pageHeight_ = 1056;
-    int offsetX_ = 0, offsetY_ = 0;
 };
 
 }  // namespace shell
