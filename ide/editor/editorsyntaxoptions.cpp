@@ -22,12 +22,12 @@
 #include <algorithm>
 
 #include "common/pc_dirs.h"
+#include "common/qelutils.h"
 #include "ide/editor/editorsyntaxoptions_model.h"
 #include "ide/editor/sourceeditor.h"
 #include "ide/editor/sourceeditorview.h"
 #include "ide/editor/syntaxpaint.h"
 #include "platform/inifile.h"
-#include "platform/ui.h"
 #include "widgets/qtext.h"
 
 namespace editor {
@@ -501,7 +501,7 @@ void TFrmEditorProperties::accept() {
     } catch (const std::exception& e) {
         // The window stays open with the options for another OK; Cancel
         // throws them away.
-        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+        shell::ErrorBox(e.what());
         return;
     }
     QDialog::accept();
@@ -514,7 +514,7 @@ void TFrmEditorProperties::reject() {
     try {
         LoadSettings(platform::TIniFile(IniPath()));
     } catch (const std::exception& e) {
-        platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+        shell::ErrorBox(e.what());
     }
     QDialog::reject();
 }

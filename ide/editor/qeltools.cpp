@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 
+#include "common/qelutils.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "widgets/qtext.h"
@@ -187,10 +188,10 @@ bool ArrangeToolbarRows(const QMainWindow& main, std::vector<TStateRow>& rows, i
     bool changed = false;
     for (size_t r = 1; r < rows.size();) {
         const TRowShown shown = ShownInToolbarRow(main, rows[r]);
-        const TRowShown above = ShownInToolbarRow(main, rows[r - 1]);
         if (along(rows[r]) && rows[r - 1].area == rows[r].area && !shown.entries.empty() &&
             wrapped.contains(rows[r].toolbars[shown.entries.front()].name) &&
-            SumOfWidths(above.own) + SumOfWidths(shown.own) <= rowWidth) {
+            SumOfWidths(ShownInToolbarRow(main, rows[r - 1]).own) + SumOfWidths(shown.own) <=
+                rowWidth) {
             wrapped.remove(rows[r].toolbars[shown.entries.front()].name);
             for (TStateToolbar& t : rows[r].toolbars) {
                 t.offset = -1;
@@ -698,7 +699,9 @@ bool Tfqeltools::eventFilter(QObject* watched, QEvent* event) {
             if (qobject_cast<QToolBar*>(watched) != nullptr) ArrangeToolbarsSoon();
             break;
         case QEvent::Resize:
-            if (watched == &main_) ArrangeToolbarsSoon();
+            // The rows depend on the width only: made taller or shorter, the
+            // window keeps them as they are.
+            if (watched == &main_ && main_.width() != laidOutWidth_) ArrangeToolbarsSoon();
             break;
         default:
             break;
@@ -728,6 +731,7 @@ void Tfqeltools::UnsqueezeToolbars() {
     if (start < 0) return;
     bool changed = false;
     const int rowWidth = RowWidth();
+    laidOutWidth_ = rowWidth;
     for (TStateRow& row : rows) {
         // Widths are along the rows above and below the window's middle.
         if (row.area != kTopToolBarArea && row.area != kBottomToolBarArea) continue;
@@ -1008,7 +1012,7 @@ void Tfqeltools::Accept() {
             SaveToolbars(ini);
             ini.EndUpdate();
         } catch (const std::exception& e) {
-            platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
+            shell::ErrorBox(e.what());
             return;
         }
     }

@@ -112,6 +112,8 @@ class Tfqeltools final : public QDialog {
     // too narrow for them, to join it again once the window is wide enough.
     QSet<QString> wrapped_;
     bool arrangeDue_ = false;
+    // The row width the toolbars were last laid out for.
+    int laidOutWidth_ = -1;
     std::vector<bool> buffer_;
     QListWidget* toolbars_ = nullptr;
     QListWidget* commands_ = nullptr;
