@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <system_error>
+
 namespace platform {
 
 std::string FileTooLargeText(const std::filesystem::path& path, uint64_t size, uint64_t limit,
@@ -43,6 +45,11 @@ void CheckFileSize(const std::filesystem::path& path, uint64_t limit, std::strin
 void CheckIsFile(const std::filesystem::path& path) {
     struct stat st {};
     RegularFileStatus(path, st);
+}
+
+bool IsRegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 }  // namespace platform

@@ -50,4 +50,9 @@ void CheckFileSize(const std::filesystem::path& path, uint64_t limit, std::strin
 // file; for readers whose kind has no size limit.
 void CheckIsFile(const std::filesystem::path& path);
 
+// True when path (through links) is a regular file; false for an empty
+// path, a missing one, one that cannot be looked at and anything else.
+// Never throws.
+bool IsRegularFile(const std::filesystem::path& path);
+
 }  // namespace platform

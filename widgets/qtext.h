@@ -15,4 +15,11 @@ inline QString QLocal8Bit(const std::string& s) {
     return QString::fromLocal8Bit(s.data(), qsizetype(s.size()));
 }
 
+// Texts kept one byte a character (search texts, folder names) to and from
+// the windows.
+inline QString Latin1(const std::string& s) {
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+inline std::string Latin1(const QString& s) { return s.toLatin1().toStdString(); }
+
 }  // namespace widgets

@@ -79,33 +79,54 @@ std::string FirstLineEnd(const std::string& fileName) {
     return "\n";
 }
 
-// Appends text to the end of file; empty when it all got there, else why
-// not. A file without write permission for its owner is read-only here as
-// everywhere else, also to a user who could write it all the same.
-std::string AppendCommentText(const std::string& file, const std::string& text) {
+// Text queued for the snapshot file is written in pieces of this size.
+constexpr size_t kWriteChunk = 64u << 10;
+
+}  // namespace
+
+TSnapshotFileWriter::~TSnapshotFileWriter() {
+    if (fd_ >= 0) Close();
+}
+
+std::string TSnapshotFileWriter::Open(bool append) {
+    platform::CheckIsFile(file_);
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+    if (::stat(file_.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
         return "the file is read-only";
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
-    const char* p = text.data();
-    size_t left = text.size();
-    int error = 0;
-    while (left > 0 && error == 0) {
-        const ssize_t n = ::write(fd, p, left);
+    fd_ =
+        ::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    return fd_ < 0 ? std::strerror(errno) : std::string();
+}
+
+void TSnapshotFileWriter::Write(std::string_view text) {
+    if (error_ != 0) return;
+    pending_ += text;
+    if (pending_.size() >= kWriteChunk) Flush();
+}
+
+void TSnapshotFileWriter::Flush() {
+    const char* p = pending_.data();
+    size_t left = pending_.size();
+    while (left > 0 && error_ == 0) {
+        const ssize_t n = ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = n < 0 ? errno : EIO;
+            error_ = n < 0 ? errno : EIO;
         } else {
             p += n;
             left -= static_cast<size_t>(n);
         }
     }
-    if (::close(fd) != 0 && error == 0) error = errno;
-    return error == 0 ? std::string() : std::strerror(error);
+    pending_.clear();
 }
 
-}  // namespace
+std::string TSnapshotFileWriter::Close() {
+    if (fd_ < 0) return {};
+    Flush();
+    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
+    return error_ == 0 ? std::string() : std::strerror(error_);
+}
 
 TfqeldbgsnapModel::TfqeldbgsnapModel()
     : ProfilesDir([] { return pc_dirs::DebuggerProfilesDir(); }) {}
@@ -173,7 +194,12 @@ void TfqeldbgsnapModel::AppendComment(const std::vector<std::string>& lines) con
     const std::string eol = FirstLineEnd(file);
     std::string text = eol + "Comments:" + eol;
     for (const auto& line : lines) text += "     " + line + eol;
-    const std::string why = AppendCommentText(file, text);
+    TSnapshotFileWriter out(file);
+    std::string why = out.Open(true);
+    if (why.empty()) {
+        out.Write(text);
+        why = out.Close();
+    }
     if (!why.empty()) throw std::runtime_error("I/O error writing " + file + ": " + why);
 }
 

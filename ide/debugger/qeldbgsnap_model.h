@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace debugger {
@@ -29,6 +31,38 @@ struct TSnapshotChoices {
     bool LastC = false, NextC = false, Perifs = false, Stack = false, Eval = false;
     bool MonitorAll = false, MonitorNew = false, LogAll = false, LogNew = false;
     bool Errors = false, Config = false;
+};
+
+// The snapshot file open for writing: the snapshots (appended, or the file
+// made anew) and the comment go through here alike, so that both refuse
+// the same files for the same reasons.
+class TSnapshotFileWriter {
+ public:
+    explicit TSnapshotFileWriter(std::string file) : file_(std::move(file)) {}
+    ~TSnapshotFileWriter();
+    TSnapshotFileWriter(const TSnapshotFileWriter&) = delete;
+    TSnapshotFileWriter& operator=(const TSnapshotFileWriter&) = delete;
+
+    // Opens the file to append to, or made anew; empty when it is open, else
+    // why not. A file without write permission for its owner is read-only
+    // here as everywhere else ("the file is read-only"), also to a user who
+    // could write it all the same. Throws platform::ENotAFile ("<file> is a
+    // named pipe, not a file") when something other than a file is there:
+    // the open of a named pipe would wait for a reader.
+    std::string Open(bool append);
+    // Queues text for the file; a failure is kept for Close.
+    void Write(std::string_view text);
+    // Writes what is queued and closes the file: empty when all of it got
+    // there, else why not (the first failure).
+    std::string Close();
+
+ private:
+    void Flush();
+
+    std::string file_;
+    int fd_ = -1;
+    std::string pending_;
+    int error_ = 0;
 };
 
 class TfqeldbgsnapModel {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/icdtext.h"
+
 namespace qeldbgsup {
 
 namespace {
@@ -16,15 +18,6 @@ constexpr size_t kFieldsWidth = 15, kGroupValueWidth = 3;
 std::string Pad(std::string text, size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
     return text;
-}
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string TrimDefinition(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
 }
 
 // Definition lines are read without their blanks, tabs and line breaks.
@@ -50,7 +43,7 @@ std::optional<uint32_t> Hex(const std::string& s) {
 }
 
 uint64_t Decimal(const std::string& text) {
-    const std::string s = TrimDefinition(text);
+    const std::string s = icd::Trim(text);
     const bool digits = !s.empty() && s.size() <= 18 && std::all_of(s.begin(), s.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
@@ -161,7 +154,7 @@ void TFileProcessor::Process(std::span<const uint8_t> ram, const std::vector<std
     for (std::string line : sectionLines) {
         if (const size_t c = line.find("//"); c != std::string::npos) line.erase(c);
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-        const std::string trimmed = TrimDefinition(line);
+        const std::string trimmed = icd::Trim(line);
         if (trimmed.empty()) continue;
 
         if (trimmed[0] == ':') {

@@ -13,8 +13,10 @@
 #include "common/fwfinder.h"
 #include "common/hexcomment.h"
 #include "common/hexfile.h"
+#include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "common/qeldbgsup_disasm.h"
 #include "ide/debugger/coddump.h"
 #include "ide/debugger/udbgproxy.h"
 #include "ide/debugger/udebugformbreaks_model.h"
@@ -39,12 +41,6 @@ constexpr const char* kUnknownFile = "[Unknown file]";
 constexpr uint16_t kStkPtr = 0xFFC;
 // Room for a source file name of the watch library.
 constexpr size_t kFileNameRoom = 301;
-
-std::string PaddedHex(uint32_t value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    return buf;
-}
 
 std::string TimeOfDay() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -71,7 +67,7 @@ uint8_t WarningCallback(const uint8_t* text, const uint8_t* caption) {
     // Called from inside the driver: nothing may leave through it. What
     // went wrong stops the driver's operation.
     try {
-        return IcdWarningHandler(Text(text), Text(caption));
+        return IcdWarningHandler(icd::FromShortString(text), icd::FromShortString(caption));
     } catch (...) {
         return 1;
     }
@@ -199,8 +195,8 @@ void TDbgFormModel::ShowState() {
     configure_.EnableSessionButtons(state_ == dsNotReady || state_ == dsReady ||
                                     state_ == dsNoCommunication);
     if (state_ == dsReady || state_ == dsUpdating || state_ == dsBusy) {
-        display_.Pc = "PC=" + PaddedHex(static_cast<uint32_t>(PC), 4);
-        display_.W = "W=" + PaddedHex(W, 2);
+        display_.Pc = "PC=" + qeldbgsup::HexDigits(static_cast<uint32_t>(PC), 4);
+        display_.W = "W=" + qeldbgsup::HexDigits(W, 2);
     } else if (state_ != dsOff) {
         display_.Pc.clear();
         display_.W.clear();
@@ -256,7 +252,7 @@ void TDbgFormModel::LoadDriver() {
         proxy_->DBG_SET_WARNING_CALLBACK(&WarningCallback, err, kMaxLen);
         if (shell_.CommunicationLogWanted()) {
             err[0] = 0;
-            if (!Proxy().StartLog(err, kMaxLen)) ReportError(Text(err));
+            if (!Proxy().StartLog(err, kMaxLen)) ReportError(icd::FromShortString(err));
         }
         Proxy().SetDirectory(pc_dirs::DeviceDbPath(true));
         StartSession();
@@ -282,7 +278,7 @@ void TDbgFormModel::StopDebugger(bool hide, std::function<void()> continuation) 
                     ok = Proxy().VorkaDeactivate(2, err, kMaxLen);
                 } catch (const TRequestUnloadException&) {
                 }
-                if (!ok) ReportError(Text(err));
+                if (!ok) ReportError(icd::FromShortString(err));
             }
             StopDebuggerTimerTimer();
         }
@@ -694,7 +690,7 @@ void TDbgFormModel::Connect(bool raise) {
         SetState(dsAttaching);
         TShortString err = {};
         if (!Proxy().EstablishCommunication(shell_.IniFilePath(), err, kMaxLen)) {
-            ReportError(Text(err));
+            ReportError(icd::FromShortString(err));
             SetState(dsNoCommunication);
             return;
         }
@@ -716,7 +712,7 @@ void TDbgFormModel::Connect(bool raise) {
                     ok = Proxy().VorkaSetTarget(supplies ? 'H' : 'I', 500, err, kMaxLen);
                 }
                 if (!ok) {
-                    ReportError(Text(err));
+                    ReportError(icd::FromShortString(err));
                     SetState(dsNotReady);
                     return;
                 }
@@ -724,11 +720,11 @@ void TDbgFormModel::Connect(bool raise) {
             TShortString name = {};
             err[0] = 0;
             if (!Proxy().GetTargetName(name, kMaxLen, 1, err, kMaxLen)) {
-                ReportTargetNameFailure(Text(err));
+                ReportTargetNameFailure(icd::FromShortString(err));
                 SetState(dsNoCommunication);
                 return;
             }
-            DetectedTarget = Text(name);
+            DetectedTarget = icd::FromShortString(name);
             if (configure_.GetOption("ICD F/W").rfind('Z', 0) != 0) {
                 ReportError("ICD unit does not have ZUV firmware loaded.");
                 SetState(dsNotReady);
@@ -737,7 +733,7 @@ void TDbgFormModel::Connect(bool raise) {
             CheckFirmware();
         } else {
             if (!Proxy().ForceChip(CodeTarget, err, kMaxLen)) {
-                ReportError(Text(err));
+                ReportError(icd::FromShortString(err));
                 SetState(dsNoCommunication);
                 return;
             }
@@ -779,7 +775,7 @@ bool TDbgFormModel::CheckProgramModeVdd() {
     double vdd = 0;
     TShortString err = {};
     if (!Proxy().DBG_READ_VDD(0, &vdd, err, kMaxLen)) {
-        ReportError(Text(err));
+        ReportError(icd::FromShortString(err));
         return false;
     }
     if (vdd >= 4.0) return true;
@@ -838,7 +834,7 @@ void TDbgFormModel::Download(bool raise) {
             ok = Proxy().Download(file, debug, &DownloadProgress, err, kMaxLen);
         }
         if (!ok) {
-            ReportError(Text(err));
+            ReportError(icd::FromShortString(err));
             SetState(dsNotReady);
             return;
         }
@@ -874,7 +870,7 @@ void TDbgFormModel::ResetTarget(bool raise) {
         SetState(dsBusy);
         TShortString err = {};
         auto fail = [&] {
-            ReportError(Text(err));
+            ReportError(icd::FromShortString(err));
             SetState(dsNotReady);
         };
         if (!Proxy().Reset(err, kMaxLen)) return fail();
@@ -899,7 +895,7 @@ void TDbgFormModel::ResetTarget(bool raise) {
         if (Proxy().GetClockSpeed(0, mhz, err, kMaxLen))
             ClockMHz = mhz;
         else
-            ReportError(Text(err));
+            ReportError(icd::FromShortString(err));
         const bool multiple =
             family == pc_chipr::TDeviceFamily::Pic18 && configure_.MultipleBreakpoints;
         // A library that keeps its mode from an earlier session of the same
@@ -909,7 +905,7 @@ void TDbgFormModel::ResetTarget(bool raise) {
             if (Proxy().DBG_SET_BREAK_MODE(multiple ? 1 : 0, err, kMaxLen))
                 multipleInForce_ = multiple;
             else
-                Ui().MessageBox(Text(err), "", platform::ui::TBoxKind::Information);
+                Ui().MessageBox(icd::FromShortString(err), "", platform::ui::TBoxKind::Information);
         }
         multipleAsked_ = configure_.MultipleBreakpoints;
         SetState(dsReady);
@@ -1030,7 +1026,8 @@ void TDbgFormModel::ApplyBreakMode() {
         // detection of the part would bring back.
         if (multipleInForce_) {
             err[0] = 0;
-            if (!Proxy().DBG_SET_BREAK_MODE(0, err, kMaxLen)) ReportError(Text(err));
+            if (!Proxy().DBG_SET_BREAK_MODE(0, err, kMaxLen))
+                ReportError(icd::FromShortString(err));
         }
         multipleInForce_ = false;
         ShowSourcePosition(0, 0, false, 0);
@@ -1074,7 +1071,7 @@ void TDbgFormModel::AfterHalt(bool takeSnapshot) {
         if (Proxy().GetClockSpeed(0, mhz, err, kMaxLen))
             ClockMHz = mhz;
         else
-            ReportError(Text(err));
+            ReportError(icd::FromShortString(err));
     } catch (const TRequestUnloadException&) {
         return;
     }
@@ -1097,7 +1094,7 @@ void TDbgFormModel::Run() {
         // The mode the run starts in, whatever the options say by its halt.
         const bool software = SoftwareBreakpoints();
         if (!Proxy().Go(PC, W, StopKind, err, kMaxLen, userStream)) {
-            ReportError(Text(err));
+            ReportError(icd::FromShortString(err));
             SetState(dsNotReady);
             return;
         }
@@ -1121,7 +1118,7 @@ void TDbgFormModel::Run() {
             log_->LogBreak();
             err[0] = 0;
             if (!Proxy().Go(PC, W, StopKind, err, kMaxLen, userStream)) {
-                ReportError(Text(err));
+                ReportError(icd::FromShortString(err));
                 SetState(dsNotReady);
                 return;
             }
@@ -1139,7 +1136,7 @@ void TDbgFormModel::Halt() {
     TStepScope scope(*this);
     try {
         TShortString err = {};
-        if (!Proxy().Stop(err, kMaxLen)) ReportError(Text(err));
+        if (!Proxy().Stop(err, kMaxLen)) ReportError(icd::FromShortString(err));
     } catch (const TRequestUnloadException&) {
     }
 }
@@ -1152,7 +1149,7 @@ void TDbgFormModel::Step() {
     try {
         if (IsListPageActive()) {
             TShortString err = {};
-            if (!Proxy().Step(PC, W, 0, err, kMaxLen)) ReportError(Text(err));
+            if (!Proxy().Step(PC, W, 0, err, kMaxLen)) ReportError(icd::FromShortString(err));
         } else {
             StepSourceLine(true);
         }
@@ -1177,7 +1174,7 @@ void TDbgFormModel::StepOver() {
             if (Proxy().Step(PC, W, 0, err, kMaxLen))
                 RunOverCall(atEnd, name, false);
             else
-                ReportError(Text(err));
+                ReportError(icd::FromShortString(err));
         } else {
             StepSourceLine(false);
         }
@@ -1219,7 +1216,7 @@ void TDbgFormModel::StepSourceLine(bool intoCalls) {
         const bool atEnd = static_cast<uint32_t>(PC) == functionEnd || functionEnd == 0;
         TShortString err = {};
         if (!Proxy().Step(PC, W, 0, err, kMaxLen)) {
-            ReportError(Text(err));
+            ReportError(icd::FromShortString(err));
             return;
         }
         RunOverCall(atEnd, functionName, intoCalls);
@@ -1289,17 +1286,17 @@ bool TDbgFormModel::RunToAddress(int32_t address, bool raise) {
         multipleInForce_ = false;
         err[0] = 0;
         if (!Proxy().SetBreak(address, err, kMaxLen)) {
-            ReportError(Text(err));
+            ReportError(icd::FromShortString(err));
             ok = false;
         } else {
             err[0] = 0;
             if (!Proxy().Go(PC, W, StopKind, err, kMaxLen, configure_.UserstreamEnabled ? 1 : 0)) {
-                ReportError(Text(err));
+                ReportError(icd::FromShortString(err));
                 ok = false;
             }
             err[0] = 0;
             if (!Proxy().ClearBreak(address, err, kMaxLen)) {
-                ReportError(Text(err));
+                ReportError(icd::FromShortString(err));
                 ok = false;
             }
         }
@@ -1309,7 +1306,7 @@ bool TDbgFormModel::RunToAddress(int32_t address, bool raise) {
             if (Proxy().DBG_SET_BREAK_MODE(1, err, kMaxLen)) {
                 multipleInForce_ = true;
             } else {
-                ReportError(Text(err));
+                ReportError(icd::FromShortString(err));
                 ok = false;
             }
         }

@@ -1,18 +1,11 @@
 #include "ide/debugger/udbgform_snapshot.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
 #include "common/qeldbgsup_disasm.h"
-#include "platform/filelimit.h"
 #include "platform/ui.h"
 
 namespace debugger {
@@ -25,46 +18,29 @@ std::string Hex(int64_t value, int digits) {
     return HexDigits(static_cast<uint32_t>(value), digits);
 }
 
-// The snapshot file: what goes wrong on the way is kept and told once the
-// file is closed.
+// The snapshot file: what goes wrong on the way is kept and told, after
+// the file's name, once the file is closed.
 class TSnapshotFile {
  public:
-    TSnapshotFile(const std::string& name, bool append) : name_(name) {
-        // A named pipe would keep the open waiting for a reader.
-        if (struct stat st{}; ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            throw std::runtime_error(name + ": " + platform::NotAFileReason(st.st_mode));
-        file_ = std::fopen(name.c_str(), append ? "ab" : "wb");
-        if (file_ == nullptr) throw std::runtime_error(name + ": " + std::strerror(errno));
+    TSnapshotFile(const std::string& name, bool append) : name_(name), file_(name) {
+        if (const std::string why = file_.Open(append); !why.empty())
+            throw std::runtime_error(name + ": " + why);
     }
-    ~TSnapshotFile() {
-        if (file_ != nullptr) std::fclose(file_);
-    }
-    TSnapshotFile(const TSnapshotFile&) = delete;
-    TSnapshotFile& operator=(const TSnapshotFile&) = delete;
 
-    void Text(const std::string& text) {
-        if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-            Failed();
-    }
+    void Text(const std::string& text) { file_.Write(text); }
     void Line(const std::string& text = {}) {
         Text(text);
         Text("\n");
     }
     // Empty when everything reached the disk, else why not.
     std::string Close() {
-        if (std::fclose(file_) != 0) Failed();
-        file_ = nullptr;
-        return error_;
+        const std::string why = file_.Close();
+        return why.empty() ? why : name_ + ": " + why;
     }
 
  private:
-    void Failed() {
-        if (error_.empty()) error_ = name_ + ": " + std::strerror(errno);
-    }
-
     std::string name_;
-    std::FILE* file_ = nullptr;
-    std::string error_;
+    TSnapshotFileWriter file_;
 };
 
 void Heading(TSnapshotFile& out, const char* title) {

@@ -71,11 +71,6 @@ namespace debugger {
 // The most a driver call may copy into a caller's short string.
 inline constexpr int32_t kMaxLen = ZUVICD_SHORT_STRING_SIZE - 1;
 
-// A short string the driver filled (its length in the first byte) as text.
-inline std::string Text(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
 // Raised by a wrapped call refused (or finished) after an unload request.
 // Not an error: every debugger operation that reaches the driver ends
 // quietly when it meets one.

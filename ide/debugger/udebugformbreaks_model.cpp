@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/icdtext.h"
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udbgproxy.h"
 #include "ide/debugger/udebugformlog_model.h"
@@ -120,7 +121,7 @@ int TDebugFormBreaksModel::AddBreakpoint(const std::string& fileName, int fileNo
     try {
         TShortString err = {};
         if (!session_.Proxy().SetBreak(address, err, kMaxLen)) {
-            session_.ReportError(Text(err));
+            session_.ReportError(icd::FromShortString(err));
             return -1;
         }
     } catch (const TRequestUnloadException&) {
@@ -142,7 +143,7 @@ bool TDebugFormBreaksModel::RemoveBreakpoint(int index) {
     try {
         TShortString err = {};
         if (!session_.Proxy().ClearBreak(Item(index).Address, err, kMaxLen)) {
-            session_.ReportError(Text(err));
+            session_.ReportError(icd::FromShortString(err));
             return false;
         }
     } catch (const TRequestUnloadException&) {
@@ -209,7 +210,7 @@ bool TDebugFormBreaksModel::SetAllInTarget(bool dropRefused) {
             ++i;
             continue;
         }
-        session_.ReportError(Text(err));
+        session_.ReportError(icd::FromShortString(err));
         ok = false;
         if (dropRefused)
             items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -280,7 +281,7 @@ void TDebugFormBreaksModel::Stopped() {
             TShortString err = {};
             try {
                 if (!session_.Proxy().ClearBreak(Item(i).Address, err, kMaxLen) && failure.empty())
-                    failure = Text(err);
+                    failure = icd::FromShortString(err);
             } catch (const TRequestUnloadException&) {
                 break;
             }

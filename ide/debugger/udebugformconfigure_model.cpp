@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "abi/zuvicd.h"
+#include "common/icdtext.h"
 #include "common/pc_dirs.h"
 #include "ide/debugger/udbgproxy.h"
 #include "platform/dynamiclibrary.h"
@@ -115,7 +116,7 @@ void TDebugFormConfigureModel::ListDebuggers(const std::vector<std::string>& can
                 if (auto fn = lib.FindFunction<decltype(&::DBG_NAME)>("DBG_NAME")) {
                     TShortString text = {};
                     fn(text);
-                    name.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+                    name = icd::FromShortString(text);
                 }
             }
         } catch (...) {
@@ -192,8 +193,7 @@ void TDebugFormConfigureModel::ReadDriverOptions(TDbgProxy* driver) {
     driver->GetOptions(lines.data(), count);
     count = std::clamp(count, 0, kDriverRows);
     for (int32_t i = 0; i < count; ++i) {
-        const auto& line = lines[static_cast<size_t>(i)];
-        rows_.emplace_back(reinterpret_cast<const char*>(line + 1), line[0]);
+        rows_.push_back(icd::FromShortString(lines[static_cast<size_t>(i)]));
     }
 }
 

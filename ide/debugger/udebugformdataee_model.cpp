@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/icdtext.h"
 #include "ide/debugger/udbgproxy.h"
 #include "platform/inifile.h"
 
@@ -51,7 +52,7 @@ bool TDebugFormDataEEModel::ReadAll(bool force) {
         return false;
     }
     if (!ok) {
-        session_.ReportError(Text(err));
+        session_.ReportError(icd::FromShortString(err));
         return false;
     }
     Previous = std::move(Current);
@@ -93,7 +94,7 @@ void TDebugFormDataEEModel::DoneEdit(int row, int column, uint8_t value) {
     } catch (const TRequestUnloadException&) {
         return;
     }
-    if (!ok) session_.ReportError(Text(err));
+    if (!ok) session_.ReportError(icd::FromShortString(err));
 }
 
 bool TDebugFormDataEEModel::Resize(int width) {

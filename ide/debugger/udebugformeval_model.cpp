@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/icdtext.h"
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udbgproxy.h"
 #include "ide/debugger/uwatchmemory.h"
@@ -18,10 +19,6 @@ constexpr size_t kEvalBuffer = 65535;
 constexpr size_t kTaskBuffer = 256;
 constexpr size_t kEvalSymbolBuffer = 102400;
 constexpr size_t kBlockSize = 7;
-
-std::string DriverText(const uint8_t* s) {
-    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
 
 std::string TrimBlanks(const std::string& s) {
     const size_t first = s.find_first_not_of(" \t");
@@ -84,7 +81,7 @@ void TDebugFormEvalModel::WriteChangedBytes(IWatchMemory& memory) {
             if (now == static_cast<uint8_t>(served_[a])) continue;
             TShortString err = {};
             if (!session_.Proxy().WriteRam(static_cast<uint16_t>(a), 1, &now, err, kMaxLen)) {
-                session_.ReportError(DriverText(err));
+                session_.ReportError(icd::FromShortString(err));
                 return;
             }
         }
@@ -179,7 +176,7 @@ void TDebugFormTasksModel::TaskSelectionChange() {
         TShortString err = {};
         if (!session_.Proxy().ReadRam(static_cast<uint16_t>(address), kBlockSize, bytes, err,
                                       kMaxLen)) {
-            session_.ReportError(DriverText(err));
+            session_.ReportError(icd::FromShortString(err));
             return;
         }
     } catch (const TRequestUnloadException&) {

@@ -1,5 +1,6 @@
 #include "ide/debugger/udebugformmonitor_model.h"
 
+#include "common/icdtext.h"
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udbgproxy.h"
 
@@ -57,7 +58,7 @@ bool TDebugFormMonitorModel::KeyPress(uint8_t key) {
     try {
         TStepScope scope(session_);
         if (!session_.Proxy().SendTargetInput(key, err, kMaxLen)) {
-            session_.ReportError(std::string(reinterpret_cast<const char*>(err + 1), err[0]));
+            session_.ReportError(icd::FromShortString(err));
             return false;
         }
     } catch (const TRequestUnloadException&) {

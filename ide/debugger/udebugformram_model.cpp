@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/icdtext.h"
 #include "ide/debugger/udbgform_model.h"
 #include "ide/debugger/udbgproxy.h"
 #include "platform/inifile.h"
@@ -62,7 +63,7 @@ bool TDebugFormRAMModel::Started() {
         const auto count = static_cast<uint16_t>(lastAddress_ + 1);
         if (!session_.Proxy().ValidRam(0, count, valid_.empty() ? nullptr : valid_.data(), err,
                                        kMaxLen)) {
-            session_.ReportError(Text(err));
+            session_.ReportError(icd::FromShortString(err));
             return false;
         }
     } catch (const TRequestUnloadException&) {
@@ -128,7 +129,7 @@ bool TDebugFormRAMModel::ReadAll(bool force) {
         Notify();
     }
     if (BusyCursor) BusyCursor(false);
-    if (!ok) session_.ReportError(Text(err));
+    if (!ok) session_.ReportError(icd::FromShortString(err));
     return ok;
 }
 
@@ -278,7 +279,7 @@ bool TDebugFormRAMModel::EditCell(int row, int column, uint8_t value) {
         }
     }
     Notify();
-    if (!ok) session_.ReportError(Text(err));
+    if (!ok) session_.ReportError(icd::FromShortString(err));
     return ok;
 }
 

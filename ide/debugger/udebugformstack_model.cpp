@@ -1,5 +1,6 @@
 #include "ide/debugger/udebugformstack_model.h"
 
+#include "common/icdtext.h"
 #include "ide/debugger/udbgproxy.h"
 #include "ide/debugger/udebugwindowlinks.h"
 #include "ide/debugger/uwatchproxy.h"
@@ -64,12 +65,12 @@ void TDebugFormStackModel::RefreshData(IRamWindow* ram) {
         bool ok = false;
         uint16_t count = 0;
         session_.WithDriver([&](TDbgProxy& p) { ok = p.ReadStack(count, nullptr, err, kMaxLen); });
-        if (!ok) return session_.ReportError(Text(err));
+        if (!ok) return session_.ReportError(icd::FromShortString(err));
         bytes.resize(count);
         err[0] = 0;
         session_.WithDriver(
             [&](TDbgProxy& p) { ok = p.ReadStack(count, bytes.data(), err, kMaxLen); });
-        if (!ok) return session_.ReportError(Text(err));
+        if (!ok) return session_.ReportError(icd::FromShortString(err));
         bytes.resize(std::min<size_t>(count, bytes.size()));
     } catch (const TRequestUnloadException&) {
         return;

@@ -8,8 +8,6 @@ namespace qeldasm {
 
 namespace {
 
-std::string Pic24Hex(uint32_t value, int digits) { return qeldbgsup::HexDigits(value, digits); }
-
 std::string Dec(uint32_t value) { return std::to_string(value); }
 
 // Fields of an instruction word.
@@ -66,18 +64,18 @@ std::string Source(const TFields& f) { return NoComma(f.p(), f.s()); }
 std::string SourceComma(const TFields& f) { return WithComma(f.p(), f.s()); }
 std::string Dest(const TFields& f) { return WithComma(f.q(), f.d()); }
 
-std::string Lit5(const TFields& f) { return "#0x" + Pic24Hex(f.literal5(), 2); }
+std::string Lit5(const TFields& f) { return "#0x" + qeldbgsup::HexDigits(f.literal5(), 2); }
 
-std::string FileAddr(uint32_t a) { return "0x" + Pic24Hex(a, 4); }
-std::string ProgAddr(uint32_t a) { return "0x" + Pic24Hex(a, 6); }
+std::string FileAddr(uint32_t a) { return "0x" + qeldbgsup::HexDigits(a, 4); }
+std::string ProgAddr(uint32_t a) { return "0x" + qeldbgsup::HexDigits(a, 6); }
 
 // The byte address of a relative branch: `base` plus twice the signed offset.
 std::string RelativeTarget(uint32_t base, uint32_t offset) {
     const int64_t off = static_cast<int16_t>(offset & 0xFFFF);
     const int64_t target = int64_t(base) + 2 * off;
     // A branch out of the bottom of program memory shows its distance below 0.
-    if (target < 0) return "-" + Pic24Hex(static_cast<uint32_t>(-target), 6);
-    return Pic24Hex(static_cast<uint32_t>(target), 6);
+    if (target < 0) return "-" + qeldbgsup::HexDigits(static_cast<uint32_t>(-target), 6);
+    return qeldbgsup::HexDigits(static_cast<uint32_t>(target), 6);
 }
 
 // ",  WREG" unless the result goes back to the file register (bit 13).
@@ -91,7 +89,7 @@ std::string Group0(uint32_t pc, const TFields& f, uint32_t& pending) {
     const uint32_t w = f.w;
     switch (f.sub()) {
         case 0: {
-            if (pending == 0) return "NOP  0x" + Pic24Hex(w & 0xFFFF, 4);
+            if (pending == 0) return "NOP  0x" + qeldbgsup::HexDigits(w & 0xFFFF, 4);
             const uint32_t first = pending;
             const uint32_t target = (first & 0xFFFE) + (w & 0x7F) * 65536;
             switch ((first >> 16) & 0xF) {
@@ -100,9 +98,9 @@ std::string Group0(uint32_t pc, const TFields& f, uint32_t& pending) {
                 case 4:
                     return "GOTO  " + ProgAddr(target);
                 default: {
-                    const std::string count = (first & 0x8000)
-                                                  ? "DO  W" + Dec(first & 0xF)
-                                                  : "DO  #0x" + Pic24Hex(first & 0x3FFF, 4);
+                    const std::string count =
+                        (first & 0x8000) ? "DO  W" + Dec(first & 0xF)
+                                         : "DO  #0x" + qeldbgsup::HexDigits(first & 0x3FFF, 4);
                     return count + ",  0x" + RelativeTarget(pc + 4, w & 0xFFFF);
                 }
             }
@@ -126,7 +124,8 @@ std::string Group0(uint32_t pc, const TFields& f, uint32_t& pending) {
             pending = w & 0xFFFFF;
             return {};
         case 5:
-            return "RETLW" + B(f) + "  #0x" + Pic24Hex((w >> 4) & 0x3FF, 3) + ", W" + Dec(f.s());
+            return "RETLW" + B(f) + "  #0x" + qeldbgsup::HexDigits((w >> 4) & 0x3FF, 3) + ", W" +
+                   Dec(f.s());
         case 6:
             switch ((w >> 12) & 0xF) {
                 case 0:
@@ -140,7 +139,7 @@ std::string Group0(uint32_t pc, const TFields& f, uint32_t& pending) {
             return "RCALL  0x" + RelativeTarget(pc + 2, w & 0xFFFF);
         case 9:
             if (f.bit(15)) return "REPEAT  W" + Dec(f.s());
-            return "REPEAT  #0x" + Pic24Hex(w & 0x3FFF, 4);
+            return "REPEAT  #0x" + qeldbgsup::HexDigits(w & 0x3FFF, 4);
         case 12:
             return "BRA OA,  0x" + RelativeTarget(pc + 2, w & 0xFFFF);
         case 13:
@@ -161,7 +160,7 @@ std::string Group9(const TFields& f) {
     const bool store = f.bit(19);
     const bool negative = k & 0x200;
     const uint32_t magnitude = negative ? 0x400 - k : k;
-    const std::string digits = Pic24Hex(byteOp ? magnitude : 2 * magnitude, 3);
+    const std::string digits = qeldbgsup::HexDigits(byteOp ? magnitude : 2 * magnitude, 3);
     std::string offset;
     if (byteOp && store)
         offset = negative ? " + -" + digits : " + " + digits;
@@ -176,7 +175,7 @@ std::string Group9(const TFields& f) {
 
 std::string GroupA(const TFields& f) {
     const uint32_t w = f.w;
-    const std::string bit4 = ",  #0x" + Pic24Hex((w >> 12) & 0xF, 1);
+    const std::string bit4 = ",  #0x" + qeldbgsup::HexDigits((w >> 12) & 0xF, 1);
     switch (f.sub()) {
         case 0:
             return std::string(f.bit(10) ? "BSET.B  " : "BSET  ") + Source(f) + bit4;
@@ -202,8 +201,8 @@ std::string GroupA(const TFields& f) {
             static constexpr std::array<const char*, 8> kFileBitOps = {
                 "BSET.B  0x",  "BCLR.B  0x", "BTG.B  0x",  "BTST.B  0x",
                 "BTSTS.B  0x", "",           "BTSS.B  0x", "BTSC.B  0x"};
-            return std::string(kFileBitOps[f.sub() - 8]) + Pic24Hex(w & 0x1FFF, 4) + ",  #0x" +
-                   Pic24Hex((w >> 13) & 7, 1);
+            return std::string(kFileBitOps[f.sub() - 8]) + qeldbgsup::HexDigits(w & 0x1FFF, 4) +
+                   ",  #0x" + qeldbgsup::HexDigits((w >> 13) & 7, 1);
         }
     }
 }
@@ -216,7 +215,7 @@ std::string MulSource(const TFields& f, bool literalAllowed) {
 std::string GroupB(const TFields& f) {
     const uint32_t w = f.w;
     const bool second = f.bit(15);
-    const std::string lit10 = "#0x" + Pic24Hex((w >> 4) & 0x3FF, 3);
+    const std::string lit10 = "#0x" + qeldbgsup::HexDigits((w >> 4) & 0x3FF, 3);
     const std::string ws = ",  W" + Dec(f.s());
     static constexpr std::array<const char*, 6> kPairs = {"ADD",  "ADDC", "SUB",
                                                           "SUBB", "AND",  "XOR"};
@@ -227,7 +226,7 @@ std::string GroupB(const TFields& f) {
             return std::string(kPairs[f.sub() * 2 + second]) + B(f) + "  " + lit10 + ws;
         case 3:
             if (!second) return "IOR" + B(f) + "  " + lit10 + ws;
-            return "MOV.B  #0x" + Pic24Hex((w >> 4) & 0xFF, 2) + ws;
+            return "MOV.B  #0x" + qeldbgsup::HexDigits((w >> 4) & 0xFF, 2) + ws;
         case 4:
         case 5:
         case 6:
@@ -324,7 +323,8 @@ std::string GroupC(const TFields& f) {
             if (f.bit(6)) {
                 const unsigned v = w & 0x3F;
                 return "SFTAC  " + Acc(f) +
-                       (v & 0x20 ? ",  #-0x" + Pic24Hex(0x40 - v, 2) : ",  #0x" + Pic24Hex(v, 2));
+                       (v & 0x20 ? ",  #-0x" + qeldbgsup::HexDigits(0x40 - v, 2)
+                                 : ",  #0x" + qeldbgsup::HexDigits(v, 2));
             }
             return "SFTAC  " + Acc(f) + ",  W" + Dec(f.s());
         case 9:
@@ -368,7 +368,8 @@ std::string GroupD(const TFields& f) {
     }
     const std::string wb = Dec(f.wbLow());
     const std::string byRegOrLit =
-        (f.bit(6) ? ",  #0x" + Pic24Hex(w & 0xF, 1) : ",  W" + Dec(f.s())) + ",  W" + Dec(f.d());
+        (f.bit(6) ? ",  #0x" + qeldbgsup::HexDigits(w & 0xF, 1) : ",  W" + Dec(f.s())) + ",  W" +
+        Dec(f.d());
     switch (sub) {
         case 8:
             return std::string(second ? "DIV.U" : "DIV.S") + (f.bit(6) ? "D  W" : "  W") + wb +
@@ -467,12 +468,12 @@ std::string GroupF(const TFields& f) {
             return "POP  " + FileAddr(w & 0xFFFF);
         case 10:
             if (f.bit(15)) return "ULNK  ";
-            return "LNK  #0x" + Pic24Hex(w & 0x3FFF, 4);
+            return "LNK  #0x" + qeldbgsup::HexDigits(w & 0x3FFF, 4);
         case 11:
             return std::string(f.bit(15) ? "ZE  " : "SE  ") + Operand(f.p(), f.s()) + ",  W" +
                    Dec(f.d());
         case 12:
-            return "DISI  #0x" + Pic24Hex(w & 0x3FFF, 4);
+            return "DISI  #0x" + qeldbgsup::HexDigits(w & 0x3FFF, 4);
         case 13:
             if (f.bit(15)) return "SWAP" + B(f) + "  W" + Dec(f.s());
             if (f.bit(14)) return "DAW.B  W" + Dec(f.s());
@@ -508,7 +509,7 @@ std::string Groups1To9(uint32_t pc, const TFields& f) {
             return std::string(hi ? "SUBBR" : "SUBR") + B(f) + "  W" + Dec(f.wb()) + src() +
                    Dest(f);
         case 2:
-            return "MOV  #0x" + Pic24Hex((w >> 4) & 0xFFFF, 4) + ",  W" + Dec(f.s());
+            return "MOV  #0x" + qeldbgsup::HexDigits((w >> 4) & 0xFFFF, 4) + ",  W" + Dec(f.s());
         case 3: {
             static constexpr std::array<const char*, 15> kBranches = {
                 "BRA OV,  0x",  "BRA C or BRA GEU,  0x",

@@ -12,6 +12,7 @@
 
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "widgets/qtext.h"
 
 namespace editor {
 
@@ -21,10 +22,7 @@ constexpr int kWidth = 420;
 constexpr int kHeight = 170, kFolderHeight = 250;
 constexpr int kButtonLeft = 330, kButtonTop = 8, kButtonHeight = 25;
 
-QString Latin1(const std::string& s) {
-    return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
-}
-std::string Latin1(const QString& s) { return s.toLatin1().toStdString(); }
+using widgets::Latin1;
 
 }  // namespace
 

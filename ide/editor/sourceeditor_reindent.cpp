@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ide/editor/sourceeditor.h"
+#include "platform/inifile.h"
 
 namespace editor {
 
@@ -21,19 +22,12 @@ bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-bool SameKeyword(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // One token from the start of a line: ":", "#", an identifier, or anything
 // else (one character).
 struct TLeadToken {
     enum TKind { None, Colon, Hash, Ident, Other } Kind = None;
     std::string_view Text;
-    bool Is(std::string_view word) const { return Kind == Ident && SameKeyword(Text, word); }
+    bool Is(std::string_view word) const { return Kind == Ident && platform::SameText(Text, word); }
 };
 
 std::array<TLeadToken, 3> FirstTokens(std::string_view text) {

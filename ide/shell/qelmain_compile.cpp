@@ -23,14 +23,7 @@ namespace shell {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::string> ReadErrorFile(const std::string& path) {
     try {
@@ -58,7 +51,7 @@ uint16_t CompileOptionWord(bool keeptre, bool keepsta, bool keepscratch, bool de
 }
 
 char DecideCompileMode(const std::string& projectFile) {
-    if (!FileExists(projectFile)) return 'C';
+    if (!platform::IsRegularFile(projectFile)) return 'C';
     return platform::TIniFile(projectFile).ReadBool("Units", "Link", false) ? 'E' : 'C';
 }
 
@@ -144,8 +137,8 @@ void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
         if (!precompile(true, true, true, projectdir + projectname)) return;
         if (whole) {
             const std::string pjt = ProjectFileName();
-            const bool link =
-                FileExists(pjt) && platform::TIniFile(pjt).ReadBool("Units", "Link", false);
+            const bool link = platform::IsRegularFile(pjt) &&
+                              platform::TIniFile(pjt).ReadBool("Units", "Link", false);
             std::string hex;
             TStringList compileList, objList, linkList;
             CollectBuildUnits(pjt, hex, compileList, !onlyChanged, objList, linkList);
@@ -336,7 +329,7 @@ void TQelMainModel::postcompile(bool errorFound) {
         const std::string pjt = ProjectFileName();
         // Only a project file that is there is offered again (a project the
         // SX Wizard made has none).
-        if (FileExists(pjt)) site_.RememberProject(pjt);
+        if (platform::IsRegularFile(pjt)) site_.RememberProject(pjt);
         try {
             qelmnew::SetProjectProcessor(pjt, lastprocessor);
         } catch (const std::exception& e) {
@@ -386,7 +379,7 @@ bool TQelMainModel::checkdebugready() {
     using platform::ui::qrYes;
     using platform::ui::Ui;
     const std::string sym = ProjectBasePath() + ".sym";
-    if (!FileExists(sym)) {
+    if (!platform::IsRegularFile(sym)) {
         ErrorBox("Project must be compiled first.");
         return false;
     }

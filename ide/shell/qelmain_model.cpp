@@ -1,13 +1,13 @@
 #include "ide/shell/qelmain_model.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "common/qelhelp.h"
@@ -66,18 +66,6 @@ const std::vector<std::pair<const char*, const char*>>& ToolbarActions() {
     return bars;
 }
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
-bool Exists(const std::string& file) {
-    std::error_code ec;
-    return !file.empty() && fs::is_regular_file(file, ec);
-}
-
 std::string FolderOf(const std::string& file) {
     const auto slash = file.find_last_of('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
@@ -119,7 +107,7 @@ const editor::TEditorOptions& TQelMainSite::EditorOptions() { return defaultOpti
 
 std::string UpperExt(std::string_view name) {
     const auto dot = name.find_last_of('.');
-    return dot == std::string_view::npos ? std::string() : Upper(name.substr(dot + 1));
+    return dot == std::string_view::npos ? std::string() : icd::UpperCase(name.substr(dot + 1));
 }
 
 std::array<int, 3> StatusPanelWidths(int barWidth) {
@@ -146,7 +134,7 @@ int FilterIndexOf(std::string_view file, std::string_view filter) {
     int number = 0;
     for (size_t i = 1; i < fields.size() && number < 21; i += 2) {
         ++number;
-        if (Upper(fields[i]).find(wanted) != std::string::npos) return number;
+        if (icd::UpperCase(fields[i]).find(wanted) != std::string::npos) return number;
     }
     return 0;
 }
@@ -154,7 +142,7 @@ int FilterIndexOf(std::string_view file, std::string_view filter) {
 bool IsCompareFile(const std::string& file) {
     // Only a file is looked into: a named pipe would keep the open waiting;
     // the page's own load names what it is.
-    if (UpperExt(file) != "$$$" || !Exists(file)) return false;
+    if (UpperExt(file) != "$$$" || !platform::IsRegularFile(file)) return false;
     std::ifstream in(file, std::ios::binary);
     char head[10];
     if (!in.read(head, sizeof head)) return false;
@@ -162,7 +150,7 @@ bool IsCompareFile(const std::string& file) {
 }
 
 bool IsBinaryFile(const std::string& file) {
-    if (!Exists(file)) return false;
+    if (!platform::IsRegularFile(file)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     char buf[1024];
@@ -183,7 +171,7 @@ void SystemErrorText(int code, std::string& text) {
 
 std::string ProjectNameOf(const std::string& file) {
     std::string name = NameOf(file);
-    if (name.size() >= 2 && Upper(name.substr(name.size() - 2)) == ".C")
+    if (name.size() >= 2 && icd::UpperCase(name.substr(name.size() - 2)) == ".C")
         name.resize(name.size() - 2);
     return name;
 }
@@ -316,7 +304,7 @@ void TQelMainModel::FormCreate() {
     DebugLog("MC");
     updateactions(0);
     DebugLog("MD");
-    Action("ActionViewCOFF").visible = Exists(BaseDir() + "zuvcoff");
+    Action("ActionViewCOFF").visible = platform::IsRegularFile(BaseDir() + "zuvcoff");
     Changed();
 }
 
@@ -378,7 +366,7 @@ void TQelMainModel::FormShow() {
                 if (page >= 0) notebook_.SetActivePage(page);
             }
         }
-    } else if (Upper(NameOf(startfile)).find(".PJT") != std::string::npos) {
+    } else if (icd::UpperCase(NameOf(startfile)).find(".PJT") != std::string::npos) {
         doopenproject(startfile);
     } else {
         doopenbyext(startfile, false);
@@ -652,14 +640,15 @@ void TQelMainModel::updateactions(int kind) {
     } else if (kind == 1) {
         Action("ActionProjectIncludeDirs").enabled = true;
         const std::string base = projectdir + projectname;
-        const bool symbols = unitname == projectname ? Exists(base + ".sym")
-                                                     : Exists(projectdir + unitname + ".osym");
+        const bool symbols = unitname == projectname
+                                 ? platform::IsRegularFile(base + ".sym")
+                                 : platform::IsRegularFile(projectdir + unitname + ".osym");
         EnableGroup(3, symbols);
-        const bool list = Exists(base + ".lst");
+        const bool list = platform::IsRegularFile(base + ".lst");
         Action("ActionDbgEnable").enabled = list;
         EnableGroup(4, list);
-        EnableGroup(5, Exists(base + ".tre"));
-        EnableGroup(6, Exists(base + ".sta"));
+        EnableGroup(5, platform::IsRegularFile(base + ".tre"));
+        EnableGroup(6, platform::IsRegularFile(base + ".sta"));
     }
     Changed();
 }
@@ -690,7 +679,7 @@ void TQelMainModel::setprojectfile(const std::string& file) {
     projectdir = FolderOf(file);
     SetPanel(3, projectname);
     unitname = projectname;
-    if (Exists(ProjectFileName())) {
+    if (platform::IsRegularFile(ProjectFileName())) {
         // A project file that cannot be read gives the page's own unit.
         try {
             const platform::TIniFile pjt(ProjectFileName());
@@ -750,7 +739,7 @@ void TQelMainModel::SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const 
 }
 
 bool TQelMainModel::PageFileExists(const std::string& file) {
-    if (Exists(file)) return true;
+    if (platform::IsRegularFile(file)) return true;
     // A missing file opens no page without a word; a folder or a named pipe
     // is told, as it is there but cannot be shown.
     try {
@@ -868,11 +857,11 @@ int TQelMainModel::doopenreadonly(const std::string& name, char kind) {
 
 int TQelMainModel::doopensource(const std::string& file, bool search) {
     std::string found = file;
-    if (search && !Exists(file)) {
+    if (search && !platform::IsRegularFile(file)) {
         found.clear();
         std::error_code ec;
         const std::string here = fs::current_path(ec).string() + "/" + file;
-        if (!ec && Exists(here)) found = here;
+        if (!ec && platform::IsRegularFile(here)) found = here;
         size_t start = 0;
         while (found.empty() && start <= includedirs.size()) {
             const auto semi = includedirs.find(';', start);
@@ -881,7 +870,7 @@ int TQelMainModel::doopensource(const std::string& file, bool search) {
             start = semi == std::string::npos ? includedirs.size() + 1 : semi + 1;
             if (dir.empty()) continue;
             const std::string candidate = dir + (dir.back() == '/' ? "" : "/") + file;
-            if (Exists(candidate)) found = candidate;
+            if (platform::IsRegularFile(candidate)) found = candidate;
         }
         if (found.empty()) return -1;
     }
@@ -1001,7 +990,7 @@ bool TQelMainModel::doclosefile(int page, bool ask) {
 
 void TQelMainModel::SaveOpenedFiles() {
     const std::string pjt = ProjectFileName();
-    if (projectname.empty() || !Exists(pjt) || platform::IsReadOnlyFile(pjt) ||
+    if (projectname.empty() || !platform::IsRegularFile(pjt) || platform::IsReadOnlyFile(pjt) ||
         notebook_.PageCount() == 0)
         return;
     try {

@@ -9,6 +9,7 @@
 #include "compiler/buildunits.h"
 #include "ide/shell/qelmain_model.h"
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 
 namespace shell {
@@ -18,11 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kNotCompiled = "Project must be compiled first.";
-
-bool ProjectFileExists(const std::string& file) {
-    std::error_code ec;
-    return !file.empty() && fs::is_regular_file(file, ec);
-}
 
 // The folder of a stored or typed path, with its separator.
 std::string FileFolder(const std::string& file) {
@@ -83,12 +79,12 @@ std::string CompilerOfOption(char letter) {
 // names no main file, and the default "noname.c" is rarely there.
 std::string WhyProjectDoesNotOpen(const std::string& file, const platform::TIniFile& pjt,
                                   const std::string& main) {
-    if (!ProjectFileExists(file)) return "The project file " + file + " does not exist.";
+    if (!platform::IsRegularFile(file)) return "The project file " + file + " does not exist.";
     if (!pjt.SectionExists("Target Data"))
         return file +
                " is not a project file: it has no [Target Data] section naming the project's "
                "main file.";
-    if (!ProjectFileExists(main))
+    if (!platform::IsRegularFile(main))
         return "The main file of the project " + file + " does not exist: " + main;
     return {};
 }
@@ -150,7 +146,7 @@ void TQelMainModel::ActionProjectOpenExecute() {
 
 void TQelMainModel::ActionProjectCloseExecute() {
     const std::string sym = ProjectBasePath() + ".sym";
-    if (!ProjectFileExists(sym)) {
+    if (!platform::IsRegularFile(sym)) {
         ErrorBox(kNotCompiled);
     } else {
         SaveOpenedFiles();
@@ -173,7 +169,7 @@ void TQelMainModel::ActionProjectCloseExecute() {
 }
 
 void TQelMainModel::OpenProjectFiles(const std::string& symbolFile) {
-    if (!ProjectFileExists(symbolFile)) {
+    if (!platform::IsRegularFile(symbolFile)) {
         ErrorBox(kNotCompiled);
         return;
     }
@@ -190,7 +186,7 @@ void TQelMainModel::OpenProjectFiles(const std::string& symbolFile) {
 }
 
 void TQelMainModel::PrintProjectFiles(const std::string& symbolFile) {
-    if (!ProjectFileExists(symbolFile)) {
+    if (!platform::IsRegularFile(symbolFile)) {
         ErrorBox(kNotCompiled);
         return;
     }
@@ -208,7 +204,7 @@ void TQelMainModel::separatelinkExecute() {
     auto& link = Action("separatelink");
     const bool on = !link.checked;
     const std::string pjt = ProjectFileName();
-    if (ProjectFileExists(pjt)) {
+    if (platform::IsRegularFile(pjt)) {
         try {
             platform::TIniFile(pjt).WriteBool("Units", "Link", on);
         } catch (const std::exception& e) {
@@ -287,7 +283,7 @@ void TQelMainModel::sxwizardactionExecute() {
 
 void TQelMainModel::ActionProjectIncludeDirsExecute() {
     const std::string pjt = ProjectFileName();
-    if (!ProjectFileExists(pjt)) {
+    if (!platform::IsRegularFile(pjt)) {
         // Without a project the dialog that makes one stands in; what it
         // makes is not opened.
         std::string created;
@@ -321,7 +317,7 @@ void TQelMainModel::Action70Execute() {
                            site_.IncludeDialog()))
         return;
     const std::string pjt = ProjectFileName();
-    if (notebook_.PageCount() > 0 && ProjectFileExists(pjt) && ticked)
+    if (notebook_.PageCount() > 0 && platform::IsRegularFile(pjt) && ticked)
         WriteProjectIncludes(pjt, includedirs);
 }
 

@@ -19,11 +19,6 @@ namespace shell {
 
 namespace {
 
-bool ViewedFileExists(const std::string& file) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(file, ec);
-}
-
 // Why the COFF dump of file cannot be made into textFile; empty when it
 // can, with textFile made empty. The tool would wait for ever on a named
 // pipe, as would the open of one to write.
@@ -75,14 +70,14 @@ int TQelMainModel::statsview(const std::string& file) { return doopenreadonly(fi
 
 void TQelMainModel::CASMList1Click() {
     const std::string file = projectdir + projectname + ".lst";
-    if (!projectname.empty() && ViewedFileExists(file))
+    if (!projectname.empty() && platform::IsRegularFile(file))
         listview(file);
     else
         NotCompiled();
 }
 
 void TQelMainModel::Symbols1Click() {
-    if (projectname.empty() || !ViewedFileExists(projectdir + projectname + ".sym")) {
+    if (projectname.empty() || !platform::IsRegularFile(projectdir + projectname + ".sym")) {
         NotCompiled();
         return;
     }
@@ -96,7 +91,7 @@ void TQelMainModel::Symbols1Click() {
 
 void TQelMainModel::CallTree1Click() {
     const std::string file = projectdir + projectname + ".tre";
-    if (!projectname.empty() && ViewedFileExists(file))
+    if (!projectname.empty() && platform::IsRegularFile(file))
         treeview(file);
     else
         NotCompiled();
@@ -104,7 +99,7 @@ void TQelMainModel::CallTree1Click() {
 
 void TQelMainModel::Statistics1Click() {
     const std::string file = projectdir + projectname + ".sta";
-    if (!projectname.empty() && ViewedFileExists(file))
+    if (!projectname.empty() && platform::IsRegularFile(file))
         statsview(file);
     else
         NotCompiled();

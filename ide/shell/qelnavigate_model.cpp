@@ -1,17 +1,18 @@
 #include "ide/shell/qelnavigate_model.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 
+#include "common/icdtext.h"
 #include "common/pc_dirs.h"
 #include "common/qelutils.h"
 #include "compiler/buildunits.h"
 #include "ide/editor/editorbase.h"
+#include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/process.h"
 
@@ -22,17 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPanelFilter = "Project Files|*.pjt|Source Files|*.c;*.h|All Files|*.*";
-
-bool SourceFileExists(const std::string& file) {
-    std::error_code ec;
-    return !file.empty() && fs::is_regular_file(file, ec);
-}
-
-std::string UpperName(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -58,7 +48,7 @@ const TOutputKind* OutputKindOf(const std::string& file) {
     const std::string name = pc_dirs::StripPath(file);
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return nullptr;
-    const std::string ext = UpperName(name.substr(dot + 1));
+    const std::string ext = icd::UpperCase(name.substr(dot + 1));
     for (const auto& k : kOutputKinds)
         if (ext == k.ext) return &k;
     return nullptr;
@@ -101,7 +91,7 @@ TTreeNode& TTreeNode::Add(std::string text, TreeNodeData data) {
 
 std::string FileDateText(const std::string& file) {
     std::error_code ec;
-    if (!SourceFileExists(file)) return "???";
+    if (!platform::IsRegularFile(file)) return "???";
     const auto stamp = fs::last_write_time(file, ec);
     if (ec) return "???";
     const std::time_t t = std::chrono::system_clock::to_time_t(
@@ -120,7 +110,7 @@ std::string FileDateText(const std::string& file) {
 
 std::string FileSizeText(const std::string& file) {
     std::error_code ec;
-    if (!SourceFileExists(file)) return "???";
+    if (!platform::IsRegularFile(file)) return "???";
     const auto size = fs::file_size(file, ec);
     if (ec) return "???";
     if (size < 128) return "0K";
@@ -132,7 +122,8 @@ std::string FileLinesText(const std::string& file) {
     // Counting reads the file through: one larger than the editor opens is
     // not counted.
     std::error_code ec;
-    if (!SourceFileExists(file) || fs::file_size(file, ec) > editor::kMaxEditorFileBytes || ec)
+    if (!platform::IsRegularFile(file) || fs::file_size(file, ec) > editor::kMaxEditorFileBytes ||
+        ec)
         return "???";
     std::ifstream in(file, std::ios::binary);
     if (!in) return "???";
@@ -573,7 +564,7 @@ void TNavigateModel::RunFilesCommand(int command) {
     // The symbol file of the selected node for Print and Open all source.
     auto symbolFile = [&] {
         const std::string base = StripExtension(data.FileName);
-        return SourceFileExists(base + ".sym") ? base + ".sym" : base + ".osym";
+        return platform::IsRegularFile(base + ".sym") ? base + ".sym" : base + ".osym";
     };
     switch (command) {
         case tcOpen:

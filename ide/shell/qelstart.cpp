@@ -1,9 +1,8 @@
 #include "ide/shell/qelstart.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 
+#include "common/icdtext.h"
 #include "ide/shell/printfile_model.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
@@ -13,12 +12,6 @@ namespace shell {
 namespace {
 
 int level = kTraceOff;
-
-std::string UpperArg(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 // Writes one line; any failure is swallowed, as a trace must never stop
 // the start.
@@ -51,7 +44,7 @@ std::string ReadCommandLine(const std::vector<std::string>& params) {
     static constexpr std::string_view kPrintLines = "PRINTLINES=";
     std::string startFile;
     for (const auto& param : params) {
-        const std::string upper = UpperArg(param);
+        const std::string upper = icd::UpperCase(param);
         if (upper == "+DEBUGLOG") {
             SetDebugLogLevel(kTraceCommLog);
         } else if (upper == "+DEBUG") {

@@ -337,10 +337,7 @@ std::string SxCommunicationsError(TSxWizard& w) {
         // The SX makes its UART in software, and runs an instruction a
         // clock.
         if (!MakesRate(SoftwareUartGenerator(1), clock, double(baud)))
-            return "Baud: a " + std::to_string(clock) + " Hz clock cannot make " +
-                   std::to_string(baud) +
-                   " bits per second within 3%; enter another rate, or another clock on the "
-                   "General page.";
+            return "Baud: " + BaudRateError(clock, std::to_string(baud));
         roles.push_back(
             {c.np_rs232_x.Selected(), "Transmit", "the transmit pin", "transmit", "RS232_XMIT"});
         roles.push_back(

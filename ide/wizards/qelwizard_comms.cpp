@@ -10,6 +10,7 @@
 #include "ide/wizards/qelwizard_model.h"
 #include "ide/wizards/wizbaud.h"
 #include "ide/wizards/wiztemplate.h"
+#include "platform/inifile.h"
 
 namespace wizards {
 
@@ -275,15 +276,13 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
         // A rate of more digits than a clock has is far past any it makes.
         const double asked = rate.size() > 18 ? 1e18 : std::stod(rate);
         if (!MakesRate(generator, clock, asked)) {
-            std::string message = "Baud" + stream + "a " + std::to_string(clock) +
-                                  " Hz clock cannot make " + rate + " bits per second within 3%";
             // The UART's rates, when the clock makes any.
+            std::string uart;
             if (PicUartOfPins(w.record, p.xmit, p.rcv) != 0 && FastestRate(generator, clock) >= 1)
-                message += " on pins " + p.xmit + " and " + p.rcv + ", whose UART makes " +
-                           std::to_string(int64_t(std::ceil(SlowestRate(generator, clock)))) +
-                           " to " + std::to_string(int64_t(FastestRate(generator, clock)));
-            return refuse(n,
-                          message + "; enter another rate, or another clock on the General page.");
+                uart = " on pins " + p.xmit + " and " + p.rcv + ", whose UART makes " +
+                       std::to_string(int64_t(std::ceil(SlowestRate(generator, clock)))) + " to " +
+                       std::to_string(int64_t(FastestRate(generator, clock)));
+            return refuse(n, "Baud" + stream + BaudRateError(clock, rate, uart));
         }
         const std::string streamName = icd::Trim(p.stream);
         if (!streamName.empty()) {
@@ -295,7 +294,7 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
                                      pin->name + "; choose another name.");
             for (size_t m = 0; m < n; ++m)
                 if (!w.rs232Texts[m].empty() &&
-                    icd::UpperCase(icd::Trim(w.rs232Pins[m].stream)) == icd::UpperCase(streamName))
+                    platform::SameText(icd::Trim(w.rs232Pins[m].stream), streamName))
                     return refuse(
                         n, "Stream" + stream + quoted + " is also the stream name of RS232#" +
                                std::to_string(m + 1) + "; each stream needs a name of its own.");

@@ -25,6 +25,22 @@ std::string UartPinName(const pc_chipr::TDeviceRecord& record, uint8_t index) {
     return index > 0 && index < pins.size() ? pins[index] : std::string();
 }
 
+// The rate nearest baud that the generator makes at clock; 0 when the clock
+// is none.
+double NearestRate(const TBaudGenerator& generator, int64_t clock, double baud) {
+    if (clock <= 0 || !(baud > 0)) return 0;
+    double best = 0;
+    for (const TBaudDivider& d : generator) {
+        const double ideal = double(clock) / (double(d.prescale) * baud);
+        for (const double n : {std::floor(ideal), std::ceil(ideal)}) {
+            const double count = std::clamp(n, 1.0, double(d.counts));
+            const double rate = double(clock) / (double(d.prescale) * count);
+            if (best == 0 || std::fabs(rate - baud) < std::fabs(best - baud)) best = rate;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 TBaudGenerator PicUartGenerator(bool enhanced, bool brghForbidden) {
@@ -39,20 +55,6 @@ TBaudGenerator PicUartGenerator(bool enhanced, bool brghForbidden) {
 
 TBaudGenerator SoftwareUartGenerator(int64_t clocksPerInstruction) {
     return {{clocksPerInstruction, kSoftwareCounts}};
-}
-
-double NearestRate(const TBaudGenerator& generator, int64_t clock, double baud) {
-    if (clock <= 0 || !(baud > 0)) return 0;
-    double best = 0;
-    for (const TBaudDivider& d : generator) {
-        const double ideal = double(clock) / (double(d.prescale) * baud);
-        for (const double n : {std::floor(ideal), std::ceil(ideal)}) {
-            const double count = std::clamp(n, 1.0, double(d.counts));
-            const double rate = double(clock) / (double(d.prescale) * count);
-            if (best == 0 || std::fabs(rate - baud) < std::fabs(best - baud)) best = rate;
-        }
-    }
-    return best;
 }
 
 bool MakesRate(const TBaudGenerator& generator, int64_t clock, double baud) {
@@ -74,6 +76,13 @@ double FastestRate(const TBaudGenerator& generator, int64_t clock) {
     for (const TBaudDivider& d : generator)
         fastest = std::max(fastest, double(clock) / double(d.prescale));
     return fastest;
+}
+
+std::string BaudRateError(int64_t clock, const std::string& rate, const std::string& detail) {
+    const long percent = std::lround(kBaudTolerance * 100);
+    return "a " + std::to_string(clock) + " Hz clock cannot make " + rate +
+           " bits per second within " + std::to_string(percent) + "%" + detail +
+           "; enter another rate, or another clock on the General page.";
 }
 
 int PicUartOfPins(const pc_chipr::TDeviceRecord& record, const std::string& xmit,

@@ -33,14 +33,17 @@ TBaudGenerator PicUartGenerator(bool enhanced, bool brghForbidden);
 // clocksPerInstruction clocks each.
 TBaudGenerator SoftwareUartGenerator(int64_t clocksPerInstruction);
 
-// The rate nearest baud that the generator makes at clock; 0 when the clock
-// is none.
-double NearestRate(const TBaudGenerator& generator, int64_t clock, double baud);
 // Whether the generator makes baud at clock within kBaudTolerance.
 bool MakesRate(const TBaudGenerator& generator, int64_t clock, double baud);
 // The slowest and the fastest rate the generator makes at clock.
 double SlowestRate(const TBaudGenerator& generator, int64_t clock);
 double FastestRate(const TBaudGenerator& generator, int64_t clock);
+
+// What OK says when the clock does not make rate (the digits the user
+// entered) within kBaudTolerance: "a <clock> Hz clock cannot make <rate>
+// bits per second within 3%", then detail (what the UART makes instead, if
+// anything), then what to do about it.
+std::string BaudRateError(int64_t clock, const std::string& rate, const std::string& detail = {});
 
 // What OK says of the oscillator field whose caption is label when it holds
 // no clock or more than the field takes; empty when it holds a clock.

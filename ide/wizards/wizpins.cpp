@@ -7,6 +7,7 @@
 #include "common/pc_dirs.h"
 #include "ide/editor/syntaxcoloring.h"
 #include "ide/wizards/wizfiles.h"
+#include "platform/inifile.h"
 #include "platform/ui.h"
 
 namespace wizards {
@@ -208,14 +209,10 @@ static bool IsCodeNameChar(char ch) {
     return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_';
 }
 
-static bool SameCodeName(std::string_view a, std::string_view b) {
-    return icd::UpperCase(a) == icd::UpperCase(b);
-}
-
 // The pin (other than self) whose "PIN_" name name is; nullptr for none.
 static const TPin* PinOfPinName(const TPinTable& table, std::string_view name, const TPin* self) {
     for (const TPin& pin : table.pins)
-        if (&pin != self && SameCodeName(name, "PIN_" + pin.name)) return &pin;
+        if (&pin != self && platform::SameText(name, "PIN_" + pin.name)) return &pin;
     return nullptr;
 }
 
@@ -316,7 +313,8 @@ std::string NameError(std::string_view name, const TCodeNames& code) {
 std::vector<std::string> DefinedNames(const TPin& pin) {
     std::vector<std::string> names;
     for (std::string& id : TrimmedEntries(pin.identifiers))
-        if (!id.empty() && id[0] != '(' && id[0] != '"' && !SameCodeName(id, "PIN_" + pin.name))
+        if (!id.empty() && id[0] != '(' && id[0] != '"' &&
+            !platform::SameText(id, "PIN_" + pin.name))
             names.push_back(std::move(id));
     return names;
 }
@@ -325,7 +323,7 @@ const TPin* PinNamed(const TPinTable& table, std::string_view name) {
     if (const TPin* pin = PinOfPinName(table, name, nullptr)) return pin;
     for (const TPin& pin : table.pins)
         for (const std::string& defined : DefinedNames(pin))
-            if (SameCodeName(defined, name)) return &pin;
+            if (platform::SameText(defined, name)) return &pin;
     return nullptr;
 }
 

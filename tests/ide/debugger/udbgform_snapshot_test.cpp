@@ -6,6 +6,7 @@
 #include "ide/debugger/udbgform_snapshot.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -41,6 +42,7 @@
 #include "tests/ide/debugger/runsession.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/ide/shell/printcheck.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -440,6 +442,38 @@ TEST_F(Snapshot, AFileThatCannotBeOpenedIsReportedInABox) {
         << ui_.HistoryText();
     EXPECT_NE(ui_.History()[0].text.find("No such file or directory"), std::string::npos)
         << ui_.HistoryText();
+    EXPECT_TRUE(source_.actionEnabled);
+}
+
+// The snapshot file refuses what the comment appended to it refuses, in the
+// same words: a log marked read-only, whoever runs the debugger (root could
+// write it all the same), and a named pipe, before an open that would wait
+// for a reader. Either file is left as it was.
+TEST_F(Snapshot, AFileTheCommentWouldRefuseIsRefusedAlike) {
+    const fs::path log = dir_ / "debuglog.txt", pipe = dir_ / "pipe.txt";
+    std::ofstream(log) << "kept\n";
+    fs::permissions(log, qeltest::kAllWrite, fs::perm_options::remove);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        fs::path file;
+        std::string why;
+    } cases[] = {
+        {log, log.string() + ": the file is read-only"},
+        {pipe, pipe.string() + " is a named pipe, not a file"},
+    };
+    dialog_.Choices = Nothing();
+    dialog_.Choices.Status = true;
+    for (const auto& c : cases) {
+        for (const int where : {swAppend, swOverwrite}) {
+            ui_.ClearHistory();
+            dialog_.Choices.Where = where;
+            dialog_.Choices.FileName = c.file.string();
+            WriteSnapshot(dialog_, source_);
+            EXPECT_EQ(ui_.HistoryText(), ": Error while doing the snapshot. " + c.why + "\n")
+                << "where " << where;
+        }
+    }
+    EXPECT_EQ(ReadFile(log), "kept\n");
     EXPECT_TRUE(source_.actionEnabled);
 }
 
