@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
+#include "common/portname.h"
 #include "icd/icddll.h"
 #include "icd/targetloadsup.h"
 #include "icd/targetstate.h"
@@ -22,13 +25,21 @@ constexpr const char* kProgrammerRefused =
 // The dialog lists the COM ports up to this one.
 constexpr int kLastListedCom = 8;
 
+// The port number after "COM" in a name: digits and nothing else.
+std::optional<int> ComNumber(const std::string& port) {
+    const size_t com = UpperCase(port).find("COM");
+    if (com == std::string::npos) return std::nullopt;
+    size_t first = 0;
+    const auto number = portname::NumberAtEnd(std::string_view(port).substr(com + 3), &first);
+    return first == 0 ? number : std::nullopt;
+}
+
 // A COM port the list can never hold: one past kLastListedCom, or a name
 // that holds no port number at all.
 bool BeyondTheList(const std::string& port) {
-    const size_t com = UpperCase(port).find("COM");
-    int32_t number = 0;
-    return com != std::string::npos &&
-           !(StrToInt(port.substr(com + 3), number) && number >= 1 && number <= kLastListedCom);
+    if (!IsComPort(port)) return false;
+    const auto number = ComNumber(port);
+    return !(number && *number >= 1 && *number <= kLastListedCom);
 }
 
 // The build stored in qel.ini; one that cannot be an index selects nothing.
@@ -42,6 +53,15 @@ std::string CurrentDriverName() {
     TShortString name = {};
     Driver().DBG_NAME(name);
     return FromShortString(name);
+}
+
+// The maker's USB devices the USB build lists.
+std::vector<TUsbDeviceInfo> ListedUsbDevices() {
+    std::vector<TUsbDeviceInfo> devices(ZUVICD_MAX_USB_DEVICES);
+    int32_t count = 0;
+    GetUsbDeviceInfo(count, devices.data());
+    devices.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, ZUVICD_MAX_USB_DEVICES)));
+    return devices;
 }
 
 }  // namespace
@@ -58,6 +78,21 @@ void ClassifyFirmware(const std::string& firmware, bool automatic, TFirmwareClas
     const char fifth = firmware.size() >= 5 ? firmware[4] : '\0';
     result.IsProgrammer = fifth == 'V';
     result.NewFirmware = fifth == '2' || (automatic && firmware == "Unknownnew");
+}
+
+int32_t UsbDeviceNumber(const std::string& entry) {
+    for (const TUsbDeviceInfo& d : ListedUsbDevices()) {
+        const std::string name = FromShortString(d.Description);
+        if (name.empty() || entry.size() < name.size() ||
+            !platform::SameText(entry.substr(0, name.size()), name))
+            continue;
+        const std::string rest = entry.substr(name.size());
+        if (rest.empty()) return 0;
+        size_t first = 0;
+        if (const auto number = portname::NumberAtEnd(rest, &first); number && first == 0)
+            return *number;
+    }
+    return portname::NumberAtEnd(entry).value_or(0);
 }
 
 std::string OptionValue(const std::vector<std::string>& lines, const std::string& name) {
@@ -136,12 +171,7 @@ TCntdlgModel::TCntdlgModel() = default;
 void TCntdlgModel::FormCreate() {
     ports_.clear();
     portNumbers_.clear();
-    std::vector<TUsbDeviceInfo> devices(ZUVICD_MAX_USB_DEVICES);
-    int32_t count = 0;
-    GetUsbDeviceInfo(count, devices.data());
-    count = std::clamp<int32_t>(count, 0, ZUVICD_MAX_USB_DEVICES);
-    for (int32_t i = 0; i < count; ++i) {
-        const TUsbDeviceInfo& d = devices[static_cast<size_t>(i)];
+    for (const TUsbDeviceInfo& d : ListedUsbDevices()) {
         std::string entry = FromShortString(d.Description);
         if (d.Index != 0) entry += std::to_string(d.Index);
         ports_.push_back(entry);
@@ -222,10 +252,7 @@ void TCntdlgModel::AbortClick() {
 int32_t TCntdlgModel::PortNumber() const {
     const auto it = std::find(ports_.begin(), ports_.end(), portText_);
     if (it != ports_.end()) return portNumbers_[static_cast<size_t>(it - ports_.begin())];
-    int32_t number = 0;
-    const size_t com = UpperCase(portText_).find("COM");
-    if (com != std::string::npos && StrToInt(portText_.substr(com + 3), number)) return number;
-    return 0;
+    return ComNumber(portText_).value_or(0);
 }
 
 void TCntdlgModel::CheckCommClick() {
@@ -298,7 +325,7 @@ void TCntdlgModel::WriteConnection(platform::TIniFile& ini, const std::string& p
     ini.WriteInteger(kDebuggerSection, kIcdKindKey, SelectedDriver() & 0x7f);
 }
 
-void TCntdlgModel::ShowReadOnly(const std::string& path, const std::string& reason) const {
+void ShowReadOnly(const std::string& path, const std::string& reason) {
     IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only. (" +
                       reason + ")",
                   "ICD Error", imbOK);

@@ -65,6 +65,15 @@ std::string DisplaySection(const std::string& port);
 // than a USB ICD.
 bool IsComPort(const std::string& port);
 
+// The device index a USB entry names, by the USB build's own rule: the
+// whole number after the name of a listed device ("ZUV Umbo4013" is device
+// 13 of "ZUV Umbo40", none after it device 0); an entry no listed device's
+// name begins, the whole number it ends in (0: none).
+int32_t UsbDeviceNumber(const std::string& entry);
+
+// The box that says qel.ini at path could not be written, and why.
+void ShowReadOnly(const std::string& path, const std::string& reason);
+
 // "Tavi-DEBUGGER" / "ICD-KIND" (driver index), the driver section's keys.
 inline constexpr const char* kDebuggerSection = "Tavi-DEBUGGER";
 inline constexpr const char* kIcdKindKey = "ICD-KIND";
@@ -196,7 +205,6 @@ class TCntdlgModel {
     // written.
     void WriteConnection(platform::TIniFile& ini, const std::string& port,
                          const std::string& baud) const;
-    void ShowReadOnly(const std::string& path, const std::string& reason) const;
     void Progress(const std::string& step) const {
         if (OnProgress) OnProgress(step);
     }

@@ -91,9 +91,7 @@ void TControlWndModel::WriteSettings(Fn write) {
         write(ini);
         ini.EndUpdate();
     } catch (const platform::EIniFileError& e) {
-        IcdMessageBox("Could not write to the ini file. Make sure " + path +
-                          " is not read-only. (" + e.Reason() + ")",
-                      "ICD Error", imbOK);
+        ShowReadOnly(path, e.Reason());
     } catch (const std::exception& e) {
         // A file grown past what is read since the start, say.
         IcdMessageBox(e.what(), "ICD Error", imbOK);
@@ -421,12 +419,8 @@ void TControlWndModel::CheckCommClick() {
     TScopeGuard enable([&] { EnableControls(true); });
     const std::string port = PortText();
     // A COM port is tested where the driver has it; a USB entry by the
-    // device number it ends in.
-    int32_t number = -1;
-    if (port.find("COM") == std::string::npos) {
-        const char last = port.empty() ? '\0' : port.back();
-        number = last >= '1' && last <= '9' ? last - '0' : 0;
-    }
+    // device number it names.
+    const int32_t number = port.find("COM") == std::string::npos ? UsbDeviceNumber(port) : -1;
     // The tests take a while with every button off: the message pane says
     // what runs, and afterwards how it ended.
     const std::string what = "Check COMM on " + (port.empty() ? std::string("the ICD") : port);

@@ -7,6 +7,7 @@
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
 #include "icd/archivesel_model.h"
+#include "icd/targetloadsup.h"
 #include "icd/xmessagebox.h"
 #include "platform/clock.h"
 #include "platform/filelimit.h"
@@ -22,11 +23,7 @@ constexpr const char* kVersionMember = "ver.txt";
 constexpr uint64_t kMaxVersionTextBytes = 4u << 10;
 
 // By the extension alone: a folder named "x.fw" on the way makes no archive.
-bool HasExtension(const std::string& path, std::string_view ext) {
-    return UpperCase(pc_dirs::FileExt(path)) == ext;
-}
-
-bool IsArchive(const std::string& path) { return HasExtension(path, "FW"); }
+bool IsArchive(const std::string& path) { return NameExtension(path) == "FW"; }
 
 bool IsExistingFile(const std::string& path) {
     std::error_code ec;
@@ -275,7 +272,7 @@ void TFirmwareSelectionModel::Timer1Timer() {
     // describes as nothing.
     try {
         if (IsExistingFile(firmwareEdit_)) {
-            if (HasExtension(firmwareEdit_, "HEX"))
+            if (NameExtension(firmwareEdit_) == "HEX")
                 text = FirmwareFinder().Describe(firmwareEdit_);
             else if (IsArchive(firmwareEdit_))
                 text = ArchiveVersionText(firmwareEdit_);

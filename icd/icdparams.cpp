@@ -33,9 +33,9 @@ bool NamesAFile(const std::string& p) {
 
 }  // namespace
 
-std::string UnreadParametersText(const std::vector<std::string>& unread) {
+std::string UnreadParametersText(const std::vector<TUnreadParameter>& unread) {
     std::string text;
-    for (const std::string& p : unread) {
+    for (const auto& [p, isPath] : unread) {
         const std::string upper = UpperCase(p);
         const bool bareOption =
             upper == "/RA" || upper == "/RD" || upper == "-T" || upper == "/T" || upper == "\\T";
@@ -43,7 +43,7 @@ std::string UnreadParametersText(const std::vector<std::string>& unread) {
         text += "The parameter " + p;
         if (bareOption)
             text += " names no file: the file goes right after it, with no blank between";
-        else if (NamesAFile(p))
+        else if (isPath)
             text +=
                 " is a path, not an option: a file goes right after -T, /RA or /RD, with "
                 "no blank between";
@@ -59,7 +59,7 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
     for (const std::string& p : parameters) {
         const std::string upper = UpperCase(p);
         if (NamesAFile(p)) {
-            params.Unread.push_back(p);  // a bare path matches no rule
+            params.Unread.push_back({p, true});  // a bare path matches no rule
         } else if (p.size() >= 4 && StartsWith(upper, "/RA")) {
             params.ReadProgramFile = p.substr(3);
         } else if (p.size() >= 4 && StartsWith(upper, "/RD")) {
@@ -83,7 +83,7 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
             int32_t port = 0;
             params.SerialCheckPort = StrToInt(p.substr(12), port) ? port : 0;
         } else {
-            params.Unread.push_back(p);
+            params.Unread.push_back({p, false});
         }
     }
 }

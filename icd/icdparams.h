@@ -15,18 +15,24 @@
 
 namespace icd {
 
+// A parameter no rule took, and whether it was taken for a path.
+struct TUnreadParameter {
+    std::string Text;
+    bool IsPath = false;
+};
+
 struct TIcdParams {
-    std::string DownloadFile;         // "-T", "/T" or "\T" and the file
-    std::string ReadProgramFile;      // "/RA" and the file
-    std::string ReadDataFile;         // "/RD" and the file
-    bool DebugLog = false;            // "+DEBUGLOG"
-    bool NoDebugLoad = false;         // "+NODEBUGLOAD" (read by nothing)
-    bool ForceSerial = false;         // "+S"
-    bool ForceUsb = false;            // "+U"
-    bool SerialTest = false;          // "+T"
-    bool ErrorsToFile = false;        // "+L"
-    int32_t SerialCheckPort = 0;      // "+SERIALCHECK" and a port number
-    std::vector<std::string> Unread;  // the parameters no rule took
+    std::string DownloadFile;              // "-T", "/T" or "\T" and the file
+    std::string ReadProgramFile;           // "/RA" and the file
+    std::string ReadDataFile;              // "/RD" and the file
+    bool DebugLog = false;                 // "+DEBUGLOG"
+    bool NoDebugLoad = false;              // "+NODEBUGLOAD" (read by nothing)
+    bool ForceSerial = false;              // "+S"
+    bool ForceUsb = false;                 // "+U"
+    bool SerialTest = false;               // "+T"
+    bool ErrorsToFile = false;             // "+L"
+    int32_t SerialCheckPort = 0;           // "+SERIALCHECK" and a port number
+    std::vector<TUnreadParameter> Unread;  // the parameters no rule took
 
     // One of the three file operations runs and the program ends.
     bool Unattended() const {
@@ -37,7 +43,7 @@ struct TIcdParams {
 };
 
 // The message that names the parameters no rule took, one a line.
-std::string UnreadParametersText(const std::vector<std::string>& unread);
+std::string UnreadParametersText(const std::vector<TUnreadParameter>& unread);
 
 // Clears params, then reads every parameter into it.
 void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& params);

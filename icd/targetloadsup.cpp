@@ -100,13 +100,11 @@ bool IsUndetectableTarget(const std::string& name) {
     return rest.find('C') != std::string::npos;
 }
 
-namespace {
-
-// The file name's own extension, upper-cased: a folder such as
-// "my.hexfiles" or "v1.obj" on the way tells nothing.
 std::string NameExtension(const std::string& fileName) {
     return UpperCase(pc_dirs::FileExt(fileName));
 }
+
+namespace {
 
 // The extensions the driver's COFF loader takes.
 bool IsCoffFileName(const std::string& fileName) {

@@ -27,6 +27,10 @@ bool FindPart(const std::string& name, std::string& partName);
 // file's comment header (whose notice is shown first).
 std::string CodeTarget(const std::string& fileName);
 
+// The file name's own extension, upper-cased, without its dot: a folder
+// such as "my.hexfiles" or "v1.obj" on the way tells nothing.
+std::string NameExtension(const std::string& fileName);
+
 // Whether a download file is read as Intel HEX (by its name's extension,
 // ".hex" or ".obj", as the driver's loaders tell it) rather than COFF.
 bool IsHexFileName(const std::string& fileName);

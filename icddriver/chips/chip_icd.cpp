@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "icddriver/chips/chip_pic16.h"
 #include "icddriver/chips/chiptexts.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/link/comdeviceu.h"
@@ -27,8 +27,8 @@ constexpr uint32_t kPic16EepromHex = 0x4200;
 // PIC18 configuration bytes and data EEPROM in the hex file.
 constexpr uint32_t kPic18ConfigHex = 0x300000;
 constexpr uint32_t kPic18EepromHex = 0xF00000;
-// Word addresses of a 14-bit part: the configuration word and data EEPROM.
-constexpr uint32_t kIcdConfigWord = 0x2007;
+// Word addresses of a 14-bit part's data EEPROM (its configuration word:
+// kPic16ConfigWord).
 constexpr uint32_t kEepromWord = 0x2100;
 constexpr uint32_t kEepromWordEnd = 0x21FF;
 // The highest hex address a PIC16 firmware can hold (the end of its EEPROM).
@@ -46,12 +46,6 @@ void FileWords(TMemImage& image, uint32_t wordAddress, const std::vector<uint8_t
                       data.begin() + static_cast<long>(off + n));
         image.push_back(std::move(m));
     }
-}
-
-std::string Hex4(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%.4X", value);
-    return buf;
 }
 
 }  // namespace
@@ -146,7 +140,7 @@ void TFZUVICD::Program(const TProgressCallback& progress, bool canCancel, bool v
         if (differing)
             throw EICDMemoryVerifyFailed("Verify Firmware failed: " + std::to_string(differing) +
                                          " block(s) differ, the first at address " +
-                                         Hex4(firstBad));
+                                         icdexceptions::Hex4(firstBad));
     }
 }
 
@@ -158,7 +152,7 @@ bool TFMCICD::AddHexRecord(const memdata& record, hexfile::THEXLoader* loader) {
         SwitchCodeLength = loader->SwitchCodeLength();
     }
     const uint32_t word = record.Address / 2;
-    if (word == kIcdConfigWord) return true;
+    if (word == kPic16ConfigWord) return true;
     // Data EEPROM begins at word 0x2100 itself; this model never writes it.
     FileWords(word >= kEepromWord ? EepromImage : ProgramImage, word, record.Data);
     return true;
@@ -219,7 +213,7 @@ void TFMCICD::Program(const TProgressCallback& progress, bool canCancel, bool /*
 
 bool TFMCTARGET::AddHexRecord(const memdata& record, hexfile::THEXLoader* /*loader*/) {
     const uint32_t word = record.Address / 2;
-    if (word == kIcdConfigWord) return true;
+    if (word == kPic16ConfigWord) return true;
     if (word >= kEepromWord && word <= kEepromWordEnd)
         FileWords(EepromImage, word & 0xFF, record.Data);
     else

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/fuseinfo.h"
+#include "icddriver/chips/chiptexts.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/cmdutil.h"
@@ -19,7 +20,6 @@ using pc_chipr::TDeviceFamily;
 namespace {
 
 constexpr uint32_t kConfigHex = 0x400E;
-constexpr uint32_t kPic16ConfigWord = 0x2007;
 constexpr uint32_t kEepromHex = 0x4200;
 constexpr uint8_t kPic16BreakWord[2] = {0x61, 0x00};
 
@@ -353,8 +353,7 @@ bool TFPIC16::AddBreakpoint(uint32_t address) {
     memdata group;
     zuvcommands::DebugReadRom(base, static_cast<uint8_t>(2 * g), group);
     if (group.Data.size() < 2 * (offset + 1))
-        throw icdexceptions::EICDMemoryReadFailed(
-            "The ICD did not return the request amount of data");
+        throw icdexceptions::EICDMemoryReadFailed(kWrongAmount);
     bp->SetSavedBytes({group.Data[2 * offset], group.Data[2 * offset + 1]});
     group.Data[2 * offset] = kPic16BreakWord[0];
     group.Data[2 * offset + 1] = kPic16BreakWord[1];

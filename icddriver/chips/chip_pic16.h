@@ -14,6 +14,9 @@
 
 namespace icdchips {
 
+// The word address of a 14-bit part's configuration word.
+inline constexpr uint32_t kPic16ConfigWord = 0x2007;
+
 class TFPIC16 : public TDebugCapable {
  public:
     bool DebugBitEnabled() override;

@@ -1,9 +1,9 @@
 #include "icddriver/chips/chip_pic18.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/fuseinfo.h"
+#include "icddriver/chips/chiptexts.h"
 #include "icddriver/chips/getpic.h"
 #include "icddriver/chips/verifyresults.h"
 #include "icddriver/link/cmdutil.h"
@@ -33,12 +33,6 @@ constexpr const char* kMicroprocessorWarning =
     "The file being downloaded is for Microprocessor mode. Only the data EEPROM and the fuses "
     "will be written.";
 constexpr const char* kWarningCaption = "ICD Warning";
-
-std::string Hex2(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%.2X", value);
-    return buf;
-}
 
 }  // namespace
 
@@ -270,9 +264,7 @@ int TFPIC18::PatchRow(uint32_t address, const std::vector<uint8_t>& bytes,
     if (offset + bytes.size() > kRowBytes) return 0;
     memdata block;
     zuvcommands::DebugReadRom(row, kRowBytes, block);
-    if (block.Data.size() != kRowBytes)
-        throw icdexceptions::EICDMemoryReadFailed(
-            "The ICD did not return the request amount of data");
+    if (block.Data.size() != kRowBytes) throw icdexceptions::EICDMemoryReadFailed(kWrongAmount);
     if (replaced) replaced->assign(block.Data.begin() + offset, block.Data.begin() + offset + 2);
     std::copy(bytes.begin(), bytes.end(), block.Data.begin() + offset);
     block.Address = row;
@@ -291,8 +283,9 @@ bool TFPIC18::SetPatch(TBreakPoint& bp) {
     const int attempt = PatchRow(bp.Address, {kPic18BreakWord[0], kPic18BreakWord[1]}, &saved);
     if (saved.size() == 2) bp.SetSavedBytes(saved);
     if (attempt == 0) return false;
-    debuglog::DebugLog().WriteLine("added breakpoint at " + Hex2(bp.Address) + " on " +
-                                   Hex2(static_cast<uint32_t>(attempt)) + " attempt");
+    debuglog::DebugLog().WriteLine("added breakpoint at " + icdexceptions::Hex2(bp.Address) +
+                                   " on " + icdexceptions::Hex2(static_cast<uint32_t>(attempt)) +
+                                   " attempt");
     return true;
 }
 
@@ -300,8 +293,9 @@ bool TFPIC18::ClearPatch(TBreakPoint& bp) {
     if (bp.SavedBytes.size() != 2) return true;
     const int attempt = PatchRow(bp.Address, bp.SavedBytes, nullptr);
     if (attempt == 0) return false;
-    debuglog::DebugLog().WriteLine("removed breakpoint at " + Hex2(bp.Address) + " on " +
-                                   Hex2(static_cast<uint32_t>(attempt)) + " attempt");
+    debuglog::DebugLog().WriteLine("removed breakpoint at " + icdexceptions::Hex2(bp.Address) +
+                                   " on " + icdexceptions::Hex2(static_cast<uint32_t>(attempt)) +
+                                   " attempt");
     return true;
 }
 

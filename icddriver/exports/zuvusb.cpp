@@ -2,15 +2,14 @@
 // USB-serial driver library, the option lines built from its device list,
 // and the library's own load and unload, which bind the driver library
 // first and free it last.
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "abi/zuvicd.h"
 #include "common/byteorder.h"
+#include "common/portname.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdproduction.h"
 #include "icddriver/exports/tavilauncher.h"
@@ -125,9 +124,9 @@ std::string DeviceShortName(const std::string& description) {
 
 // The devices as the option line shows them: the description without the
 // maker's prefix, and the index after every device but the first.
-std::string DeviceList() {
+std::string DeviceList(const std::vector<TListedDevice>& devices) {
     std::string text;
-    for (const auto& d : ListedDevices()) {
+    for (const auto& d : devices) {
         if (d.index == 0)
             text += DeviceShortName(d.description);
         else
@@ -136,19 +135,7 @@ std::string DeviceList() {
     return text.empty() ? "No USB Devices found" : text;
 }
 
-bool SamePortText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
-bool AllPortDigits(const std::string& s) {
-    return !s.empty() && s.size() <= 9 &&
-           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
-constexpr int kNoDevice = -1;
+using usbdiag::kNoDevice;
 
 // The device index a PORT setting names. The hosts store a device's name
 // (its description, with or without the maker's prefix) and its index
@@ -158,28 +145,27 @@ constexpr int kNoDevice = -1;
 // 1-9, else 0; a number of two digits or more ending in 1-9 ("COM13")
 // would then be read by its last digit alone, and names no device the
 // driver can open: kNoDevice.
-int DeviceIndex(const std::string& port) {
-    for (const auto& d : ListedDevices())
+int DeviceIndex(const std::string& port, const std::vector<TListedDevice>& devices) {
+    for (const auto& d : devices)
         for (const std::string& name : {d.description, DeviceShortName(d.description)}) {
             if (name.empty() || port.size() < name.size() ||
-                !SamePortText(port.substr(0, name.size()), name))
+                !platform::SameText(port.substr(0, name.size()), name))
                 continue;
             const std::string rest = port.substr(name.size());
             if (rest.empty()) return 0;
-            if (AllPortDigits(rest)) return std::stoi(rest);
+            size_t first = 0;
+            if (const auto number = portname::NumberAtEnd(rest, &first); number && first == 0)
+                return *number;
         }
     if (port.empty()) return 0;
-    size_t first = port.size();
-    while (first > 0 && std::isdigit(static_cast<unsigned char>(port[first - 1]))) --first;
+    size_t first = 0;
+    portname::NumberAtEnd(port, &first);
     const char last = port.back();
     if (last < '1' || last > '9') return 0;
     return port.size() - first == 1 ? last - '0' : kNoDevice;
 }
 
-// The text of a PORT setting that names no device the driver can open.
-constexpr const char* kNoSuchPort = "COMM port does not exist";
-
-int SettingsDeviceIndex() { return DeviceIndex(ReadPortSettings().port); }
+int SettingsDeviceIndex() { return DeviceIndex(ReadPortSettings().port, ListedDevices()); }
 
 // The connection step under the lock: the firmware update runs it again
 // without letting go of the lock.
@@ -198,9 +184,9 @@ bool Establish(const std::string& iniFile, uint8_t* ErrBuf, int32_t MaxLen) {
     if (!port) throw std::runtime_error("The port is not a USB port");
     if (port->IsOpen()) port->Close();
     port->SetBaudRate(settings.baud);
-    const int index = DeviceIndex(settings.port);
+    const int index = DeviceIndex(settings.port, ListedDevices());
     if (index == kNoDevice) {
-        StoreError(ErrBuf, MaxLen, kNoSuchPort);
+        StoreError(ErrBuf, MaxLen, usbdiag::kNoSuchPort);
         return false;
     }
     if (!port->OpenByIndex(index)) {
@@ -250,17 +236,18 @@ uint8_t DBG_GET_OPTIONS(TShortString* Options, int32_t* Count) {
         *Count = 0;
         d2commu::TD2Comm* port = UsbPort();
         if (port && port->IsOpen()) port->Close();
-        const std::string devices = DeviceList();
+        const std::vector<TListedDevice> devices = ListedDevices();
         const TPortSettings settings = ReadPortSettings();
         if (port) {
-            const int index = DeviceIndex(settings.port);
+            const int index = DeviceIndex(settings.port, devices);
             if (index != kNoDevice) port->OpenByIndex(index);
             port->SetBaudRate(settings.baud);
         }
-        const auto lines = OptionLines(
-            "Port;SR;;" + devices + ";PC USB communications device to be used for the ICD",
-            "Baud Rate;IR;;" + std::to_string(settings.baud) +
-                ";Speed for the serial communications from the PC to the ICD");
+        const auto lines =
+            OptionLines("Port;SR;;" + DeviceList(devices) +
+                            ";PC USB communications device to be used for the ICD",
+                        "Baud Rate;IR;;" + std::to_string(settings.baud) +
+                            ";Speed for the serial communications from the PC to the ICD");
         for (const auto& line : lines) ToShortString(line, Options[(*Count)++]);
         return true;
     });

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "common/pc_dirs.h"
+#include "common/portname.h"
 #include "platform/inifile.h"
 
 namespace comport {
@@ -19,11 +20,9 @@ int ComNumber(const std::string& name) {
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     const size_t at = upper.find("COM");
     if (at == std::string::npos) return 0;
-    const std::string digits = upper.substr(at + 3);
-    if (digits.empty() || digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return 0;
-    return std::stoi(digits);
+    size_t first = 0;
+    const auto number = portname::NumberAtEnd(std::string_view(name).substr(at + 3), &first);
+    return number && first == 0 ? *number : 0;
 }
 
 std::string ComName(int n) { return "\\\\.\\COM" + std::to_string(n); }
@@ -42,10 +41,7 @@ std::string ComDevicePath(const std::string& deviceName, const std::string& iniP
     std::string bare = deviceName;
     if (bare.rfind("\\\\.\\", 0) == 0) bare = bare.substr(4);
     // Only a name that is exactly COM and a number is a port name.
-    const bool isCom =
-        bare.size() > 3 && platform::SameText(bare.substr(0, 3), "COM") &&
-        std::all_of(bare.begin() + 3, bare.end(), [](unsigned char c) { return std::isdigit(c); });
-    const int n = isCom ? ComNumber(bare) : 0;
+    const int n = platform::SameText(bare.substr(0, 3), "COM") ? ComNumber(bare) : 0;
     if (n <= 0) return deviceName;
     const std::string fallback = "/dev/ttyS" + std::to_string(n - 1);
     if (iniPath.empty()) return fallback;

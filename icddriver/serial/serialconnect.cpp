@@ -1,8 +1,8 @@
 #include "icddriver/serial/serialconnect.h"
 
-#include <cctype>
 #include <cstdio>
 
+#include "common/portname.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/comdeviceu.h"
@@ -27,14 +27,7 @@ int portNumber = 1;
 // The port number a PORT setting names: the whole number it ends in
 // ("Com12" is port 12, never port 2); 0 when it ends in none, or in one no
 // port can have.
-int PortOf(const std::string& setting) {
-    size_t first = setting.size();
-    while (first > 0 && std::isdigit(static_cast<unsigned char>(setting[first - 1]))) --first;
-    const std::string digits = setting.substr(first);
-    // Nine digits hold any port number there is; more is no port.
-    if (digits.empty() || digits.size() > 9) return 0;
-    return std::stoi(digits);
-}
+int PortOf(const std::string& setting) { return portname::NumberAtEnd(setting).value_or(0); }
 
 // Opens the port of the settings; false with the reason in errBuf.
 bool OpenPort(const std::string& setting, uint8_t* errBuf, int32_t maxLen) {

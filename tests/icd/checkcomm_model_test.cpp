@@ -127,6 +127,27 @@ TEST_P(CheckCommWithoutAConnection, TheTestsRunOnThePortAndTheReportIsShown) {
     EXPECT_FALSE(model_.Busy());
 }
 
+// A USB entry names its device by the whole number after the device's
+// name: "ZUV Umbo4013" is device 13 (never 3), "ZUV Umbo4010" device 10
+// (never the ICD at 0). Neither is attached, so the report names the device
+// that was tried.
+TEST_P(CheckCommWithoutAConnection, AUsbEntryTestsTheDeviceItsWholeNumberNames) {
+    if (!usb() || GetParam().foreign) GTEST_SKIP() << "one row set: the USB build";
+    for (const char* number : {"13", "10"}) {
+        const std::string port = std::string("ZUV Umbo40") + number;
+        SCOPED_TRACE(port);
+        model_.Connection.Port = port;
+        ui_.ClearHistory();
+        model_.CheckCommClick();
+        ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+        const std::string tried = std::string("Port result: Could not open com port: ") + number +
+                                  " Could not open the USB port. ";
+        EXPECT_EQ(ui_.History()[0].text.rfind(tried, 0), 0u) << ui_.History()[0].text;
+        EXPECT_EQ(model_.ResultText().rfind("Check COMM on " + port + " failed: " + tried, 0), 0u)
+            << model_.ResultText();
+    }
+}
+
 namespace {
 
 // The connection dialog after the automatic connection failed: the user

@@ -23,7 +23,7 @@ std::string Describe(const icd::TIcdParams& p) {
     if (p.SerialTest) s += "serialtest ";
     if (p.ErrorsToFile) s += "errorfile ";
     if (p.SerialCheckPort != 0) s += "check=" + std::to_string(p.SerialCheckPort) + " ";
-    for (const auto& unread : p.Unread) s += "?" + unread + " ";
+    for (const auto& unread : p.Unread) s += "?" + unread.Text + " ";
     return s;
 }
 
@@ -96,7 +96,9 @@ TEST(IcdCommandLine, ABarePathToAFileIsNoOption) {
 // What icd says of the parameters it ignores, one a line: a path given
 // apart from its option says where the file goes.
 TEST(IcdCommandLine, TheIgnoredParametersAreNamedWithWhatWasMeant) {
-    EXPECT_EQ(icd::UnreadParametersText({"/RA", "/tmp/qeltest-none/read2.hex", "+X"}),
+    icd::TIcdParams p;
+    icd::ReadCommandLine({"/RA", "/tmp/qeltest-none/read2.hex", "+X"}, p);
+    EXPECT_EQ(icd::UnreadParametersText(p.Unread),
               "The parameter /RA names no file: the file goes right after it, with no blank "
               "between; it was ignored\n"
               "The parameter /tmp/qeltest-none/read2.hex is a path, not an option: a file goes "

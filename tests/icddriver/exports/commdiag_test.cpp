@@ -311,6 +311,25 @@ TEST_P(CommDiag, WithoutAConnectionTheTestsOpenThePortThemselvesAndFreeIt) {
     }
 }
 
+// The USB build's settings name no device it can open ("COM13" would be
+// read by its last digit). Once the driver holds no port, the tests of the
+// settings' port say so, and open no device by an index that is none.
+TEST_P(CommDiag, SettingsThatNameNoUsbDeviceAreNoPortToTest) {
+    if (!usb()) GTEST_SKIP() << "the serial build reads COM13 as port 13";
+    settings_ = "[VED-IDO]\r\nPORT=COM13\r\n";
+    EXPECT_EQ(Establish(), "COMM port does not exist");
+    TShortString err = {};
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err, 255), 1) << Text(err);
+    const TReport r = TestComm(-1);
+    EXPECT_EQ(r.ok, 1);
+    EXPECT_EQ(r.text,
+              "Port result: COMM port does not exist\r\n"
+              "Reset result: COMM port does not exist\r\n"
+              "Packet result: COMM port does not exist\r\n"
+              "Baud result: COMM port does not exist\r\n");
+    EXPECT_EQ(IcdTest(), kNotConnected + " ");
+}
+
 // A serial port that fails under the tests: the report keeps its lines and
 // says what failed, and the driver keeps its own port, which works again
 // once the device is back. A second port failing in use (the loop-back plug

@@ -1,0 +1,28 @@
+// The number a port name ends in, one rule for the ICD program and both
+// driver builds: a COM port ("Com12"), a USB device's index after its name
+// ("Umbo4013" is index 13 of "Umbo40"), a port setting.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace portname {
+
+// The whole number the digits at the end of name spell: "Com12" is 12, never
+// 2. None when name ends in no digit, or in more than nine: nine digits hold
+// any port number there is, and a larger one is no port. first, when given,
+// receives where those digits begin (name.size() when there are none), so a
+// caller can ask for a number and nothing else after a name.
+inline std::optional<int> NumberAtEnd(std::string_view name, size_t* first = nullptr) {
+    size_t at = name.size();
+    while (at > 0 && name[at - 1] >= '0' && name[at - 1] <= '9') --at;
+    if (first != nullptr) *first = at;
+    const size_t digits = name.size() - at;
+    if (digits == 0 || digits > 9) return std::nullopt;
+    int number = 0;
+    for (size_t i = at; i < name.size(); ++i) number = number * 10 + (name[i] - '0');
+    return number;
+}
+
+}  // namespace portname
