@@ -1,6 +1,5 @@
 #include "cmdline/zuvcmain_model.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,11 +47,6 @@ void DeleteFile(const std::string& path) {
     fs::remove(path, ec);
 }
 
-std::string UpperPath(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool Readable(const std::string& path) {
     std::error_code ec;
     // Only a file is opened: a named pipe would wait for a writer.
@@ -71,11 +65,17 @@ std::string SourceProblem(const std::string& path) {
     return in.good() ? std::string() : std::strerror(errno);
 }
 
+// "Cannot read the source file <path>: <why>".
+std::string CannotReadSourceText(const std::string& path) {
+    return "Cannot read the source file " + path + ": " + SourceProblem(path);
+}
+
 // One compile. False when its source cannot be read; the engine still runs
 // and reports that in the error file like any error. A link (readsSource
-// false) reads only the units' objects.
+// false) reads only the units' objects. sourceFile, when given, gets the
+// source's path.
 bool Compile(const std::string& base, const std::string& ext, const std::string& errorFileText,
-             bool readsSource = true) {
+             bool readsSource = true, std::string* sourceFile = nullptr) {
     const auto& o = Options();
     shell::TCompileRequest r;
     r.Compiler = o.Family;
@@ -96,6 +96,7 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
     shell::TCompileResult result;
     uint16_t lastMessage = 0;
     const std::string source = shell::SourceFileName(r);
+    if (sourceFile != nullptr) *sourceFile = source;
     const bool readable = Readable(source);
     try {
         shell::RunCompiler(r, result, lastMessage);
@@ -105,8 +106,7 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
         // A named pipe, a device or a socket the compile driver named.
         std::error_code ec;
         if (readsSource && !readable && !fs::is_other(fs::status(source, ec)))
-            throw shell::EInOutError("Cannot read the source file " + source + ": " +
-                                     SourceProblem(source));
+            throw shell::EInOutError(CannotReadSourceText(source));
         throw;
     }
     return readable;
@@ -170,18 +170,13 @@ bool DoIt() {
         SplitSource(o.Source, base, ext);
         // The engine writes its messages to the file this names; the
         // source's own .err is where the user and "+ST" look for them.
-        const bool readable = Compile(base, ext, base + ".err");
+        std::string source;
+        const bool readable = Compile(base, ext, base + ".err", true, &source);
         run.failed = !readable || ErrorFileHoldsError(base + ".err");
         // A source that is not there is named even when the error file is
         // not echoed ("+ST" shows its row already).
-        if (!readable && !(o.OptionBits & obStdErr)) {
-            shell::TCompileRequest r;
-            r.BasePath = base;
-            r.SourceExt = ext;
-            const std::string source = shell::SourceFileName(r);
-            std::fprintf(stderr, "%s: Cannot read the source file %s: %s\n", kProductName,
-                         source.c_str(), SourceProblem(source).c_str());
-        }
+        if (!readable && !(o.OptionBits & obStdErr))
+            std::fprintf(stderr, "%s: %s\n", kProductName, CannotReadSourceText(source).c_str());
     } else {
         BuildProject(o.BuildFile);
     }
@@ -276,7 +271,7 @@ void BuildProject(const std::string& buildFile) {
     std::string hexFile;
     TStringList toCompile, objects;
     // A project by its extension: a list in a folder "x.pjt.d" is a list.
-    if (UpperPath(pc_dirs::FileExt(buildFile)) == "PJT") {
+    if (platform::SameText(pc_dirs::FileExt(buildFile), "PJT")) {
         TStringList linkList;
         try {
             shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList);

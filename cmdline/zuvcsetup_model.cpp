@@ -1,10 +1,6 @@
 #include "cmdline/zuvcsetup_model.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "cmdline/zuvcdirs.h"
@@ -37,29 +33,15 @@ std::string Folder(const fs::path& path) {
     return s;
 }
 
-// Why a write to file failed, as a user can act on it.
-std::string Reason(const fs::path& file, const std::string& what) {
-    if (platform::IsReadOnlyFile(file)) return "the file is read-only";
-    const size_t at = what.rfind(": ");
-    if (at != std::string::npos) return what.substr(at + 2);
-    const fs::path folder = file.parent_path();
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return "the folder does not exist";
-    if (::access(folder.c_str(), W_OK) != 0) return std::strerror(errno);
-    return "it cannot be written";
-}
-
-// The file an error message names: the text after "Unable to write to ",
-// up to a ": " reason.
-fs::path FileOf(const std::string& what) {
+// "Could not write <file>: <reason>", as a user can act on it: a file this
+// process may not write is read-only to the user.
+std::string WriteFailure(const platform::EFileWriteError& e) {
+    const std::string what = e.what(), reason = e.Reason();
     constexpr std::string_view lead = "Unable to write to ";
-    if (what.rfind(lead, 0) != 0) return {};
-    std::string rest = what.substr(lead.size());
-    if (!IsFile(rest)) {
-        const size_t at = rest.rfind(": ");
-        if (at != std::string::npos) rest.resize(at);
-    }
-    return rest;
+    if (what.rfind(lead, 0) != 0 || what.size() < lead.size() + 2 + reason.size()) return what;
+    const fs::path file = what.substr(lead.size(), what.size() - lead.size() - 2 - reason.size());
+    return "Could not write " + file.string() + ": " +
+           (platform::IsReadOnlyFile(file) ? "the file is read-only" : reason);
 }
 
 platform::TRegistryStore Registry(const fs::path& file) {
@@ -116,11 +98,13 @@ bool TZuvcSetupModel::Try(const std::function<void()>& writes) {
     try {
         writes();
         return true;
+    } catch (const platform::EFileWriteError& e) {
+        failed_ = true;
+        Add(WriteFailure(e));
+        return false;
     } catch (const std::exception& e) {
         failed_ = true;
-        const std::string what = e.what();
-        const fs::path file = FileOf(what);
-        Add(file.empty() ? what : "Could not write " + file.string() + ": " + Reason(file, what));
+        Add(e.what());
         return false;
     }
 }

@@ -113,9 +113,7 @@ void THexCommentInfo::ClearBurnSpec() {
 }
 
 bool THexCommentInfo::LoadFromFile(const std::string& path) {
-    std::error_code ec;
     std::vector<std::string> lines;
-    if (fs::is_directory(path, ec)) return false;
     try {
         if (!ReadTextLines(path, lines, hexfile::kMaxFileBytes, hexfile::kFileKind)) return false;
     } catch (const platform::EFileRefused&) {
@@ -319,13 +317,6 @@ bool NextCounter(std::string_view value, int32_t old, std::string& counter) {
     return true;
 }
 
-// A rewrite never makes a file larger than its reader takes.
-void WriteBurnFileWithin(const std::string& file, const std::string& text, uint64_t limit,
-                         std::string_view kind) {
-    platform::CheckContentSize(file, text.size(), limit, kind);
-    platform::WriteFileAtomically(file, text);
-}
-
 }  // namespace
 
 bool THexCommentInfo::AdvanceNext(std::string_view value) {
@@ -348,7 +339,8 @@ bool THexCommentInfo::AdvanceNext(std::string_view value) {
     }
     // Without a quoted NEXT value nothing can be written back.
     if (!written) return false;
-    WriteBurnFileWithin(FileName, JoinCrLf(lines), hexfile::kMaxFileBytes, hexfile::kFileKind);
+    platform::WriteFileWithin(FileName, JoinCrLf(lines), hexfile::kMaxFileBytes,
+                              hexfile::kFileKind);
     return true;
 }
 
@@ -360,7 +352,8 @@ bool THexCommentInfo::AdvanceNextFile(std::string_view value) {
         lines.empty() || !StrToInt(Trim(lines[0]), old) || !NextCounter(value, old, counter))
         return false;
     lines[0] = counter;
-    WriteBurnFileWithin(BurnSourceValue, JoinCrLf(lines), kMaxBurnSourceBytes, kBurnSourceKind);
+    platform::WriteFileWithin(BurnSourceValue, JoinCrLf(lines), kMaxBurnSourceBytes,
+                              kBurnSourceKind);
     return true;
 }
 
@@ -369,7 +362,8 @@ bool THexCommentInfo::AdvanceListFile() {
     if (!ReadTextLines(BurnSourceValue, lines, kMaxBurnSourceBytes, kBurnSourceKind)) return false;
     if (lines.empty()) return true;
     lines.erase(lines.begin());
-    WriteBurnFileWithin(BurnSourceValue, JoinCrLf(lines), kMaxBurnSourceBytes, kBurnSourceKind);
+    platform::WriteFileWithin(BurnSourceValue, JoinCrLf(lines), kMaxBurnSourceBytes,
+                              kBurnSourceKind);
     return true;
 }
 

@@ -304,8 +304,7 @@ bool THEXWriter::SaveToFile(const std::filesystem::path& fileName, const std::st
                             bool leadingAddressRecord) {
     const std::string text = Format(trailer, leadingAddressRecord);
     // Never a file THEXLoader refuses.
-    platform::CheckContentSize(fileName, text.size(), kMaxFileBytes, kFileKind);
-    platform::WriteFileAtomically(fileName, text);
+    platform::WriteFileWithin(fileName, text, kMaxFileBytes, kFileKind);
     blocks_.clear();
     return true;
 }

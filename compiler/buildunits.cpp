@@ -145,9 +145,8 @@ void WriteUnitsLink(const platform::TIniFile& pjt, const std::string& path, bool
         text.insert(insertAt, add);
     }
     try {
-        platform::CheckContentSize(path, text.size(), platform::TIniFile::kMaxFileBytes,
-                                   platform::TIniFile::kFileKind);
-        platform::WriteFileAtomically(path, text);
+        platform::WriteFileWithin(path, text, platform::TIniFile::kMaxFileBytes,
+                                  platform::TIniFile::kFileKind);
     } catch (const std::exception& e) {
         // The text names the file and the reason.
         throw EInOutError(e.what());

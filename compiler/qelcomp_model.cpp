@@ -15,6 +15,7 @@
 #include "compiler/buildunits.h"
 #include "compiler/compilertable.h"
 #include "compiler/enginebinding.h"
+#include "platform/atomicfile.h"
 #include "platform/clock.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
@@ -267,20 +268,14 @@ std::vector<std::string> RequestedOutputs(const TCompileRequest& r, uint16_t opt
 }
 
 // A file there that cannot be written over (read-only, another user's, a
-// folder) is named with the reason; a file not yet there is made in a
-// folder that was checked.
+// folder, a named pipe the engine would wait on for ever) is named with the
+// reason; a file not yet there is made in a folder that was checked.
 void CheckFileWritable(const std::string& file, const char* what) {
+    const std::string why = platform::FileWriteRefusal(file, platform::TReadOnlyRule::Access);
+    if (why.empty()) return;
     std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) return;
-    int error = 0;
-    if (std::filesystem::is_directory(status))
-        error = EISDIR;
-    else if (::access(file.c_str(), W_OK) != 0)
-        error = errno;
-    if (error == 0) return;
     throw EInOutError(std::string("The compiler cannot write its ") + what + " " +
-                      std::filesystem::absolute(file, ec).string() + ": " + std::strerror(error));
+                      std::filesystem::absolute(file, ec).string() + ": " + why);
 }
 
 // The engine writes the error file and every output beside the source

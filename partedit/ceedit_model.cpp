@@ -352,12 +352,12 @@ void AddFields(cegrid::TInspectorGrid& grid, const std::vector<TField>& fields,
 
 int PortHighIndex(int i) { return i < 8 ? i : i + 1; }  // J and K after the unused I
 
-std::string Upper(std::string s) {
+}  // namespace
+
+std::string UpperName(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
-
-}  // namespace
 
 bool TDeviceEditModel::WideFuses() const {
     return kind_ == TEditorKind::Dsp || family_ == TDeviceFamily::Pic18;
@@ -524,7 +524,7 @@ bool TDeviceEditModel::Save(double now) {
         for (int e = 1; e <= fuseRows_; ++e) {
             std::string name = Fuse(e).name;
             uint16_t index = 0;
-            if (!name.empty() && (work_.RawFuseMask(e) != 0 || Upper(name) == "DEBUG"))
+            if (!name.empty() && (work_.RawFuseMask(e) != 0 || UpperName(name) == "DEBUG"))
                 index = static_cast<uint16_t>(pc_chipr::AddFuseName(name));
             work_.SetFuse(e, work_.RawFuseMask(e), work_.RawFuseValue(e), index);
         }

@@ -17,6 +17,9 @@
 
 namespace partedit {
 
+// A device, fuse or ICD name in upper case, as the database keeps it.
+std::string UpperName(std::string s);
+
 enum class TEditorKind { Device, Dsp };
 
 // Opcode radios of the Edit Device form, in their order.

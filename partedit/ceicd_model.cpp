@@ -1,6 +1,5 @@
 #include "partedit/ceicd_model.h"
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -28,11 +27,6 @@ std::string Hex(uint32_t v, int digits) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%0*X", digits, unsigned(v));
     return buf;
-}
-
-std::string UpperIcdName(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 bool InFuseTable(const std::string& name) {
@@ -154,7 +148,7 @@ bool TIcdEditModel::Load(const std::string& name) {
 
 void TIcdEditModel::StoreForcedFuses() {
     for (int k = 0; k < TIcdRecord::kForcedFuses; ++k) work_.SetForcedFuse(k, 0);
-    const std::string text = UpperIcdName(forcedFuses);
+    const std::string text = UpperName(forcedFuses);
     size_t pos = 0;
     auto skip = [&] {
         while (pos < text.size() && IsFuseSeparator(text[pos])) ++pos;
@@ -209,7 +203,7 @@ bool TIcdEditModel::Save(double now) {
 }
 
 bool TIcdEditModel::Wide() const {
-    const std::string n = UpperIcdName(name_);
+    const std::string n = UpperName(name_);
     return n.find("30F") != std::string::npos || n.find("33F") != std::string::npos ||
            n.find("24F") != std::string::npos;
 }

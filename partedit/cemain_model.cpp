@@ -1,7 +1,6 @@
 #include "partedit/cemain_model.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "common/devicerecord.h"
@@ -9,6 +8,7 @@
 #include "common/pc_dirs.h"
 #include "partedit/ceedit_model.h"
 #include "partedit/pc_chipr_writer.h"
+#include "platform/inifile.h"
 #include "platform/ui.h"
 
 namespace partedit {
@@ -24,15 +24,6 @@ constexpr const char* kIcdPrefix = "@ICD";
 constexpr int kCreatedBase = 30000;
 constexpr int kStyles = 52;
 
-std::string UpperDeviceName(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    return UpperDeviceName(a) == UpperDeviceName(b);
-}
-
 std::string WithoutAt(const std::string& name) {
     return !name.empty() && name[0] == '@' ? name.substr(1) : name;
 }
@@ -43,7 +34,7 @@ bool NameInUse(const std::string& name) {
     bool used = false;
     pc_chipr::EnumerateRecords(
         [&](TDeviceRecord& rec, void*) {
-            used = SameText(rec.Name(), name);
+            used = platform::SameText(rec.Name(), name);
             return !used;
         },
         nullptr);
@@ -63,7 +54,7 @@ bool OpensDspForm(const std::string& name, int family) {
 }
 
 TReviewDevModel::TReviewDevModel(TRecordEditors& editors, std::string firstParam)
-    : editors_(editors), firstParam_(UpperDeviceName(std::move(firstParam))) {}
+    : editors_(editors), firstParam_(UpperName(std::move(firstParam))) {}
 
 void TReviewDevModel::FormCreate() {
     pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
@@ -232,7 +223,7 @@ void TReviewDevModel::Copy() {
         if (mode_ == lmIcdStyles)
             CopyIcdStyle(source, std::move(name));
         else
-            CopyDevice(source, UpperDeviceName(std::move(name)));
+            CopyDevice(source, UpperName(std::move(name)));
     } catch (const std::exception& e) {
         ShowError(e);
     }
@@ -257,7 +248,7 @@ void TReviewDevModel::CopyDevice(const std::string& source, std::string newName)
 }
 
 void TReviewDevModel::CopyIcdStyle(const std::string& source, std::string newName) {
-    if (SameText(newName.substr(0, 3), "ICD")) newName.erase(0, 3);
+    if (platform::SameText(newName.substr(0, 3), "ICD")) newName.erase(0, 3);
     if (newName.substr(0, 4) != kIcdPrefix) newName = kIcdPrefix + newName;
     if (newName.size() > pc_chipr::kMaxNameLength) newName.resize(pc_chipr::kMaxNameLength);
     if (newName.size() <= 4) return;

@@ -79,9 +79,8 @@ class TDatabaseImage {
     }
     void Write() {
         // Never more blocks than its reader takes.
-        platform::CheckContentSize(path_, bytes_.size(), TDeviceDbFile::kMaxBlocks * kBlockSize,
-                                   "a device database");
-        platform::WriteFileAtomically(path_, bytes_);
+        platform::WriteFileWithin(path_, bytes_, TDeviceDbFile::kMaxBlocks * kBlockSize,
+                                  "a device database");
     }
 
     // Blocks at which records begin, as a reader walks the file.

@@ -67,6 +67,17 @@ bool IsReadOnlyFile(const fs::path& path) {
     return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
+std::string FileWriteRefusal(const fs::path& path, TReadOnlyRule rule) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (IsSpecialFileMode(st.st_mode)) return NotAFileReason(st.st_mode);
+    if (rule == TReadOnlyRule::Attribute && (st.st_mode & S_IWUSR) == 0)
+        return "the file is read-only";
+    if (::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
 bool CanWriteFileAtomically(const fs::path& path) {
     struct stat st {};
     if (IsReadOnlyFile(path) || (::stat(path.c_str(), &st) == 0 && IsSpecialFileMode(st.st_mode)))
@@ -96,12 +107,7 @@ TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content
                                   TDurability durability) {
     // The checks of IsReadOnlyFile, each with its reason; a folder where the
     // file would go is told before anything is written.
-    if (struct stat st{}; ::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) Fail(path, EISDIR);
-        if (IsSpecialFileMode(st.st_mode)) throw EFileWriteError(path, NotAFileReason(st.st_mode));
-        if ((st.st_mode & S_IWUSR) == 0) throw EFileWriteError(path, "the file is read-only");
-        if (::access(path.c_str(), W_OK) != 0) Fail(path, errno);
-    }
+    if (std::string why = FileWriteRefusal(path); !why.empty()) throw EFileWriteError(path, why);
     TStagedAtomicFile staged;
     staged.path = path;
     staged.target = LinkTarget(path);
@@ -190,6 +196,12 @@ void CheckContentSize(const fs::path& path, uint64_t size, uint64_t limit, std::
         throw EFileWriteError(path, "it would be " + std::to_string(size) + " bytes; " +
                                         std::string(kind) + " holds at most " +
                                         std::to_string(limit) + " bytes");
+}
+
+void WriteFileWithin(const fs::path& path, std::string_view content, uint64_t limit,
+                     std::string_view kind, TDurability durability) {
+    CheckContentSize(path, content.size(), limit, kind);
+    WriteFileAtomically(path, content, durability);
 }
 
 TFileLock::TFileLock(const fs::path& path) {

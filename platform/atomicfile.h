@@ -32,6 +32,20 @@ class EFileWriteError : public std::runtime_error {
 // its owner (the read-only attribute) or none for this process.
 bool IsReadOnlyFile(const std::filesystem::path& path);
 
+// Whose word makes a file read-only. Attribute: its owner may not write it,
+// which binds root too (a file the user marked read-only is kept); Access:
+// this process may not write it (all a program that opens the file meets).
+enum class TReadOnlyRule { Attribute, Access };
+
+// Why a write cannot put new content in the file at path (through links),
+// or "" when it can: the file is missing, or a regular file that is not
+// read-only by rule. A folder: "Is a directory"; a named pipe, a device or
+// a socket: "a named pipe, not a file" and the like (a write there could
+// wait for ever); read-only by its attribute: "the file is read-only"; no
+// permission: the system's reason.
+std::string FileWriteRefusal(const std::filesystem::path& path,
+                             TReadOnlyRule rule = TReadOnlyRule::Attribute);
+
 // True when WriteFileAtomically may replace or make the file as far as
 // permissions go: the file is not read-only and its folder (that of the
 // file its links lead to) lets this process make a file beside it.
@@ -70,6 +84,12 @@ void WriteFilesAtomically(const std::vector<TFileContent>& files,
 // bytes; <kind> holds at most <limit> bytes".
 void CheckContentSize(const std::filesystem::path& path, uint64_t size, uint64_t limit,
                       std::string_view kind);
+
+// WriteFileAtomically for a file its reader takes at most limit bytes of:
+// a larger content is refused as CheckContentSize refuses it, before
+// anything is written.
+void WriteFileWithin(const std::filesystem::path& path, std::string_view content, uint64_t limit,
+                     std::string_view kind, TDurability durability = TDurability::Durable);
 
 // An exclusive lock on an existing file, held between processes while one
 // reads the file, changes it and replaces it, so that two programs changing

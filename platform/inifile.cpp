@@ -357,12 +357,11 @@ void TIniFile::Save() {
     std::string out = Text();
     try {
         // Never a file that this class would refuse to read again.
-        CheckContentSize(path_, out.size(), kMaxFileBytes, kFileKind);
-        WriteFileAtomically(path_, out);
+        WriteFileWithin(path_, out, kMaxFileBytes, kFileKind);
     } catch (const EFileWriteError& e) {
         // The memory holds what did not reach the disk: read the file again.
         loaded_ = false;
-        throw EIniFileError(e.what(), e.Reason());
+        throw EIniFileError(e);
     } catch (...) {
         loaded_ = false;
         throw;

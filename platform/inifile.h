@@ -26,20 +26,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/atomicfile.h"
+
 namespace platform {
 
-class EIniFileError : public std::runtime_error {
+// A write of the file that failed: the text names the file, Reason() says
+// why ("Permission denied", "the file is read-only").
+class EIniFileError : public EFileWriteError {
  public:
-    using std::runtime_error::runtime_error;
-    // A write that failed: text names the file, reason says why.
-    EIniFileError(const std::string& text, const std::string& reason)
-        : std::runtime_error(text), reason_(reason) {}
-    // Why a write failed ("Permission denied", "the file is read-only"); the
-    // whole text of an error made from one.
-    std::string Reason() const { return reason_.empty() ? what() : reason_; }
-
- private:
-    std::string reason_;
+    using EFileWriteError::EFileWriteError;
+    explicit EIniFileError(const EFileWriteError& e) : EFileWriteError(e) {}
 };
 
 class TIniFile {

@@ -1,7 +1,5 @@
 #include "watch/cwmain.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <fstream>
@@ -298,12 +296,9 @@ namespace {
 
 // The I/O error of a path that is there but no file (a folder, a named
 // pipe, a device): each may not be opened as a file, as a folder never
-// could; 0 for a file or a path that cannot be looked at (its open says
-// why).
-int WatchNotAFileError(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return 0;
-    return EISDIR;
+// could.
+std::uint16_t NotAFileCode() {
+    return IoErrorCode(std::error_code(EISDIR, std::generic_category()));
 }
 
 }  // namespace
@@ -338,18 +333,19 @@ std::uint16_t LoadCod(std::uint16_t minVersion, const std::filesystem::path& pat
     bool tooLarge = false;
     {
         // Looked at before the open, which a named pipe would keep waiting.
-        if (const int error = WatchNotAFileError(path); error != 0)
-            return IoErrorCode(std::error_code(error, std::generic_category()));
+        try {
+            platform::CheckFileSize(path, kMaxCodBytes, "a COD file");
+        } catch (const platform::ENotAFile&) {
+            return NotAFileCode();
+        } catch (const platform::EFileRefused&) {
+            tooLarge = true;
+        }
         errno = 0;
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return IoErrorCode(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
-        try {
-            platform::CheckFileSize(path, kMaxCodBytes, "a COD file");
+        if (!tooLarge)
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        } catch (const platform::EFileRefused&) {
-            tooLarge = true;
-        }
     }
     cw_read::Reset();
     cw_funct::ResetLines();
@@ -367,7 +363,7 @@ std::uint16_t LoadCoff(const std::filesystem::path& path) {
     } catch (const coff::TCoffError&) {
         return 0x9000;
     } catch (const platform::ENotAFile&) {
-        return IoErrorCode(std::error_code(WatchNotAFileError(path), std::generic_category()));
+        return NotAFileCode();
     } catch (const platform::EFileRefused&) {
         // Far larger than a COFF file can be: refused unread, as a damaged one.
         return 0x9000;

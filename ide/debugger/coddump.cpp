@@ -16,7 +16,6 @@
 #include "common/byteorder.h"
 #include "common/pc_dirs.h"
 #include "ide/editor/editorbase.h"
-#include "platform/atomicfile.h"
 #include "platform/filelimit.h"
 
 namespace coddump {
@@ -511,11 +510,10 @@ void DumpCodFile(const std::filesystem::path& codFile, const std::filesystem::pa
     const std::string text = dumper.Run();
     // The dump opens in the editor: never one it would refuse.
     try {
-        editor::CheckEditorContent(textFile, text);
+        editor::WriteEditorFile(textFile, text);
     } catch (const editor::EEditorError& e) {
         throw ECodDumpError(e.what());
     }
-    platform::WriteFileAtomically(textFile, text);
 }
 
 }  // namespace coddump

@@ -172,6 +172,12 @@ void CheckEditorContent(const std::filesystem::path& path, std::string_view cont
                            std::to_string(kMaxEditorFileLines) + " lines");
 }
 
+void WriteEditorFile(const std::filesystem::path& path, std::string_view content,
+                     platform::TDurability durability) {
+    CheckEditorContent(path, content);
+    platform::WriteFileAtomically(path, content, durability);
+}
+
 void TEditorBase::SaveToFile(const std::filesystem::path& path) {
     const std::string content = Text(crlf_ ? "\r\n" : "\n");
     // A file the editor would refuse to open again is not written.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ide/editor/editorcmd.h"
+#include "platform/atomicfile.h"
 
 namespace editor {
 
@@ -74,6 +75,11 @@ void CheckEditorLineCount(const std::filesystem::path& path, int64_t lines);
 // when content is more than the editor opens: a writer of a file that is
 // opened in the editor never writes one it would refuse.
 void CheckEditorContent(const std::filesystem::path& path, std::string_view content);
+// Writes a file that opens in the editor as WriteFileAtomically writes it,
+// after CheckEditorContent: EEditorError for content the editor would
+// refuse, platform::EFileWriteError for a file that cannot be written.
+void WriteEditorFile(const std::filesystem::path& path, std::string_view content,
+                     platform::TDurability durability = platform::TDurability::Durable);
 
 class TEditorBase {
  public:

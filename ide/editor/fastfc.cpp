@@ -563,8 +563,7 @@ bool CFileCompare::Compare() {
     const auto write = [this](std::string_view out) {
         try {
             // The result opens in the editor: never one it would refuse.
-            editor::CheckEditorContent(outFile, out);
-            platform::WriteFileAtomically(outFile, out);
+            editor::WriteEditorFile(outFile, out);
             return true;
         } catch (const platform::EFileWriteError& e) {
             ErrorBox(outFile.string() + ": Error creating the file: " + e.Reason());

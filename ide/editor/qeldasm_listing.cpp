@@ -114,31 +114,21 @@ std::string List24Bit(std::span<const uint32_t> image) {
     return out;
 }
 
-namespace {
-
-// The listing opens in the editor: never one it would refuse.
-void WriteDasmListing(const std::filesystem::path& outFile, const std::string& listing) {
-    editor::CheckEditorContent(outFile, listing);
-    platform::WriteFileAtomically(outFile, listing, kListing);
-}
-
-}  // namespace
-
 void DisassembleWordImage(const std::filesystem::path& inFile, const std::filesystem::path& outFile,
                           bool is14Bit, int nf, int lf, bool isHex) {
     const std::vector<uint16_t> image =
         isHex ? ReadWordImageHex(inFile) : ReadWordImageBinary(inFile);
-    WriteDasmListing(outFile, ListWordImage(image, is14Bit, nf, lf));
+    editor::WriteEditorFile(outFile, ListWordImage(image, is14Bit, nf, lf), kListing);
 }
 
 void DisassemblePic18File(const std::filesystem::path& inFile,
                           const std::filesystem::path& outFile) {
-    WriteDasmListing(outFile, ListPic18(ReadPic18Hex(inFile)));
+    editor::WriteEditorFile(outFile, ListPic18(ReadPic18Hex(inFile)), kListing);
 }
 
 void Disassemble24BitFile(const std::filesystem::path& inFile,
                           const std::filesystem::path& outFile) {
-    WriteDasmListing(outFile, List24Bit(Read24BitHex(inFile)));
+    editor::WriteEditorFile(outFile, List24Bit(Read24BitHex(inFile)), kListing);
 }
 
 }  // namespace qeldasm

@@ -99,8 +99,7 @@ void TDefinesModel::SaveDefFile(const std::filesystem::path& file) const {
         if (!row.name.empty())
             text += std::string(kDefine) + NormalizeDefineName(row.name) + " " + row.value + "\r\n";
     // Never a file LoadDefFile refuses.
-    platform::CheckContentSize(file, text.size(), kMaxDefFileBytes, kDefFileKind);
-    platform::WriteFileAtomically(file, text);
+    platform::WriteFileWithin(file, text, kMaxDefFileBytes, kDefFileKind);
 }
 
 }  // namespace editor

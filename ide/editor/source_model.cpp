@@ -9,7 +9,6 @@
 
 #include "ide/editor/sourceeditor.h"
 #include "ide/editor/syntaxcoloring.h"
-#include "platform/atomicfile.h"
 #include "platform/ui.h"
 
 namespace editor {
@@ -689,8 +688,7 @@ bool FormatActivePage(TSourceFormatSite& site, const TSourceFormatOptions& optio
     // change of the page.
     try {
         // The page opens the file again: never one it would refuse.
-        CheckEditorContent(file, content);
-        platform::WriteFileAtomically(file, content);
+        WriteEditorFile(file, content);
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), "Error", platform::ui::TBoxKind::Error);
         return false;

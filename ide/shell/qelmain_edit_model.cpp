@@ -8,7 +8,6 @@
 #include "ide/editor/editorbase.h"
 #include "ide/editor/qelfif_model.h"
 #include "ide/shell/qelmain_model.h"
-#include "platform/atomicfile.h"
 #include "platform/ui.h"
 
 namespace shell {
@@ -413,8 +412,7 @@ void TQelEditModel::PasteToFile() {
     try {
         // What Copy From File is to take in again.
         const std::string text = notebook_.ActiveEditor().SelectedText();
-        editor::CheckEditorContent(file, text);
-        platform::WriteFileAtomically(file, text);
+        editor::WriteEditorFile(file, text);
     } catch (const std::exception& e) {
         ErrorBox(e.what());
     }

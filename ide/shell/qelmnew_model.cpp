@@ -58,9 +58,11 @@ bool ReadTemplate(const fs::path& path, std::vector<std::string>& lines) {
     return true;
 }
 
-// A new project file's text from a template.
-std::string TemplateText(const std::string& name, const std::string& ext, uint16_t mplabId,
-                         uint8_t family, const std::string& includeDirs, const char* templateName) {
+// The text of the new project file target from a template. A project the
+// IDE could not open again is refused here, before anything is written.
+std::string TemplateText(const std::string& target, const std::string& name, const std::string& ext,
+                         uint16_t mplabId, uint8_t family, const std::string& includeDirs,
+                         const char* templateName) {
     std::vector<std::string> lines;
     ReadTemplate(shell::ShellFolders().compilerDir / templateName, lines);
     TTemplateValues values;
@@ -71,6 +73,12 @@ std::string TemplateText(const std::string& name, const std::string& ext, uint16
     values.family = family;
     std::string text;
     for (const auto& line : lines) text += ExpandTemplateLine(line, values) + "\r\n";
+    try {
+        platform::CheckContentSize(target, text.size(), platform::TIniFile::kMaxFileBytes,
+                                   platform::TIniFile::kFileKind);
+    } catch (const platform::EFileWriteError& e) {
+        throw shell::EInOutError(e.what());
+    }
     return text;
 }
 
@@ -78,9 +86,6 @@ std::string TemplateText(const std::string& name, const std::string& ext, uint16
 // file behind.
 void WriteProjectText(const std::string& target, const std::string& text) {
     try {
-        // A project the IDE could not open again is not written.
-        platform::CheckContentSize(target, text.size(), platform::TIniFile::kMaxFileBytes,
-                                   platform::TIniFile::kFileKind);
         platform::WriteFileAtomically(target, text);
     } catch (const std::exception& e) {
         throw shell::EInOutError(e.what());
@@ -160,7 +165,7 @@ bool ProjectFileText(const std::string& name, const std::string& ext, uint16_t m
     if (base.find(".C", NameStart(base)) != std::string::npos) base = CutAtFirstDot(base);
     // Every reader looks for ".pjt"; file names here are case-sensitive.
     if (PathExists(base + ".pjt")) return false;
-    text = TemplateText(base, ext, mplabId, family, includeDirs, "DEFAULT.PJT");
+    text = TemplateText(base + ".pjt", base, ext, mplabId, family, includeDirs, "DEFAULT.PJT");
     target = base + ".pjt";
     return true;
 }
@@ -177,7 +182,8 @@ void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t
     const std::string base = CutAtFirstDot(name);
     const std::string target = base + ".mcp";
     if (PathExists(target)) return;
-    WriteProjectText(target, TemplateText(base, ext, mplabId, family, includeDirs, "DEFAULT.MCP"));
+    WriteProjectText(target,
+                     TemplateText(target, base, ext, mplabId, family, includeDirs, "DEFAULT.MCP"));
 }
 
 // ------------------------------------------------------------------ the dialog

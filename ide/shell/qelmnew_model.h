@@ -49,7 +49,8 @@ void WriteProjectFile(const std::string& name, const std::string& ext, uint16_t 
 // What WriteProjectFile writes, for a caller that writes it together with
 // other files: false, target and text untouched, when the project file exists
 // and is kept; else target is its path and text its content. Throws
-// shell::EInOutError naming a template larger than a project file can be.
+// shell::EInOutError naming a template larger than a project file can be,
+// or the target when the text is larger than the IDE opens again.
 bool ProjectFileText(const std::string& name, const std::string& ext, uint16_t mplabId,
                      uint8_t family, const std::string& includeDirs, std::string& target,
                      std::string& text);

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byteorder.h"
 #include "standins/simicd/simmcicd.h"
 #include "standins/simicd/simtarget.h"
 
@@ -38,10 +39,8 @@ inline constexpr uint8_t kDone = 0x07;
 // A reply holds at most 254 payload bytes: the echoed address comes first.
 inline constexpr size_t kMaxReply = 254;
 // The little-endian address at the start of a command's payload.
-inline uint32_t A16(const Bytes& p) { return p[0] | (p[1] << 8); }
-inline uint32_t A24(const Bytes& p) {
-    return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
-}
+inline uint32_t A16(const Bytes& p) { return byteorder::GetU16(p, 0); }
+inline uint32_t A24(const Bytes& p) { return byteorder::GetU24(p, 0); }
 
 enum class TPersonality {
     Application,           // the ICD application: announces 0x90

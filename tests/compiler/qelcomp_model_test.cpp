@@ -1,6 +1,7 @@
 #include "compiler/qelcomp_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -321,18 +322,22 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
 
 // An output left read-only (as a compile run by root leaves it in the
 // user's folder) or a folder in its place would stay as it was, and the
-// compile would report success over the old program: the driver names
-// the file before anything runs. Only the files the request asks for count.
+// compile would report success over the old program; a named pipe there
+// would hold the engine for ever: the driver names the file before anything
+// runs. Only the files the request asks for count.
 TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
     namespace fs = std::filesystem;
     const std::string src = base.Src("").string();
     struct Case {
         const char* what;
-        std::string blocked;  // made read-only for the user, or a folder ("/" at its end)
+        // Made read-only for the user, a folder ("/" at its end) or a named
+        // pipe ("|" at its end).
+        std::string blocked;
         std::function<void(TCompileRequest&)> change;
         bool refused;
     } cases[] = {
         {"the program", source + ".hex", [](TCompileRequest&) {}, true},
+        {"the program, a named pipe", source + ".hex|", [](TCompileRequest&) {}, true},
         {"the listing, a folder", source + ".lst/", [](TCompileRequest&) {}, true},
         {"the symbols", source + ".sym", [](TCompileRequest&) {}, true},
         {"the COD file of the standard format", source + ".cod", [](TCompileRequest&) {}, true},
@@ -360,17 +365,23 @@ TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
     qeltest::GiveToOtherUser(src);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool folder = c.blocked.back() == '/';
-        const std::string blocked = folder ? c.blocked.substr(0, c.blocked.size() - 1) : c.blocked;
+        const bool folder = c.blocked.back() == '/', pipe = c.blocked.back() == '|';
+        const std::string blocked =
+            folder || pipe ? c.blocked.substr(0, c.blocked.size() - 1) : c.blocked;
         if (folder)
             fs::create_directories(blocked);
+        else if (pipe)
+            ASSERT_EQ(::mkfifo(blocked.c_str(), 0644), 0);
         else
             WriteText(blocked, "old\r\n");
-        if (!folder) fs::permissions(blocked, fs::perms::owner_read | fs::perms::others_read);
+        if (!folder && !pipe)
+            fs::permissions(blocked, fs::perms::owner_read | fs::perms::others_read);
         TCompileRequest r = request;
         c.change(r);
         const std::string expected = "The compiler cannot write its output file " + blocked +
-                                     (folder ? ": Is a directory" : ": Permission denied");
+                                     (folder ? ": Is a directory"
+                                      : pipe ? ": a named pipe, not a file"
+                                             : ": Permission denied");
         const auto attempt = [&]() -> std::string {
             view.shows = 0;
             try {
@@ -383,10 +394,12 @@ TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
             }
             return c.refused ? "no error" : "";
         };
-        // A folder is no file for root either.
-        EXPECT_EQ(folder ? attempt() : qeltest::AsOtherUser(attempt), "");
+        // A folder or a named pipe is no file for root either.
+        EXPECT_EQ(folder || pipe ? attempt() : qeltest::AsOtherUser(attempt), "");
         EXPECT_EQ(fs::exists(source + ".enginelog"), !c.refused) << "the engine ran";
-        if (!folder) {
+        if (pipe) {
+            EXPECT_TRUE(fs::is_fifo(blocked));
+        } else if (!folder) {
             EXPECT_EQ(ReadText(blocked), "old\r\n");
         }
         // What a compile that ran wrote goes too: the next case starts bare.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/pc_chipr.h"
 #include "compiler/buildunits.h"
@@ -131,6 +132,38 @@ TEST_F(NewProject, ATemplateFarLargerThanAProjectFileIsRefusedUnread) {
         }
         EXPECT_TRUE(fs::is_empty(work)) << name;
     }
+}
+
+// Include folders are written into the project as they are: a project that
+// grows past what the IDE opens again is refused on every road to it, the
+// text a caller writes with its sources included, and nothing is written.
+TEST_F(NewProject, AProjectLargerThanTheIdeOpensIsRefusedBeforeAnythingIsWritten) {
+    Template("Include=%I\r\n");
+    Template("Include=%I\r\n", "DEFAULT.MCP");
+    const std::string folders(platform::TIniFile::kMaxFileBytes, 'i');
+    const std::string expected = " bytes; a settings or project file holds at most 4194304 bytes";
+    const auto refusal = [&](const std::function<void()>& write) -> std::string {
+        try {
+            write();
+        } catch (const shell::EInOutError& e) {
+            return e.what();
+        }
+        return "written";
+    };
+    std::string target = "kept", text = "kept";
+    EXPECT_EQ(
+        refusal([&] {
+            qelmnew::ProjectFileText((work / "motor").string(), "c", 1, 1, folders, target, text);
+        }),
+        "Unable to write to " + (work / "motor.pjt").string() + ": it would be 4194314" + expected);
+    EXPECT_TRUE(target == "kept" && text == "kept") << "the text was given out";
+    EXPECT_EQ(
+        refusal([&] { qelmnew::WriteProjectFile((work / "motor").string(), "c", 1, 1, folders); }),
+        "Unable to write to " + (work / "motor.pjt").string() + ": it would be 4194314" + expected);
+    EXPECT_EQ(
+        refusal([&] { qelmnew::WriteMplabProject((work / "motor").string(), "c", 1, 1, folders); }),
+        "Unable to write to " + (work / "motor.mcp").string() + ": it would be 4194314" + expected);
+    EXPECT_TRUE(fs::is_empty(work));
 }
 
 TEST_F(NewProject, TheShippedTemplateMakesAProjectThatOpens) {
