@@ -82,15 +82,8 @@ void ClassifyFirmware(const std::string& firmware, bool automatic, TFirmwareClas
 
 int32_t UsbDeviceNumber(const std::string& entry) {
     for (const TUsbDeviceInfo& d : ListedUsbDevices()) {
-        const std::string name = FromShortString(d.Description);
-        if (name.empty() || entry.size() < name.size() ||
-            !platform::SameText(entry.substr(0, name.size()), name))
-            continue;
-        const std::string rest = entry.substr(name.size());
-        if (rest.empty()) return 0;
-        size_t first = 0;
-        if (const auto number = portname::NumberAtEnd(rest, &first); number && first == 0)
-            return *number;
+        if (const auto index = portname::IndexAfterName(entry, FromShortString(d.Description)))
+            return *index;
     }
     return portname::NumberAtEnd(entry).value_or(0);
 }

@@ -147,16 +147,8 @@ using usbdiag::kNoDevice;
 // driver can open: kNoDevice.
 int DeviceIndex(const std::string& port, const std::vector<TListedDevice>& devices) {
     for (const auto& d : devices)
-        for (const std::string& name : {d.description, DeviceShortName(d.description)}) {
-            if (name.empty() || port.size() < name.size() ||
-                !platform::SameText(port.substr(0, name.size()), name))
-                continue;
-            const std::string rest = port.substr(name.size());
-            if (rest.empty()) return 0;
-            size_t first = 0;
-            if (const auto number = portname::NumberAtEnd(rest, &first); number && first == 0)
-                return *number;
-        }
+        for (const std::string& name : {d.description, DeviceShortName(d.description)})
+            if (const auto index = portname::IndexAfterName(port, name)) return *index;
     if (port.empty()) return 0;
     size_t first = 0;
     portname::NumberAtEnd(port, &first);
