@@ -126,9 +126,9 @@ TEST_F(ZuvcProgram, ABuildFileFarLargerThanAProjectIsRefusedBeforeItIsRead) {
         const fs::path file = work / name;
         qeltest::MakeSparseFile(file);
         const qeltest::TFileStamp before = qeltest::StampOf(file);
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t readBefore = qeltest::BytesReadSoFar();
         const TRun run = Zuvc({"+ST", "BUILD=" + name});
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << name;
+        EXPECT_LT(qeltest::BytesReadSoFar() - readBefore, qeltest::kRefusalReadBytes) << name;
         EXPECT_EQ(run.exitCode, 1) << name;
         // The file as the command line names it.
         const std::string message = "Error: " + name + " is " +

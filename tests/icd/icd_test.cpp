@@ -513,9 +513,9 @@ TEST_F(IcdProgram, FilesFarLargerThanTheirKindAreRefusedBeforeTheyAreRead) {
             fs::resize_file(c.file, qeltest::kHugeFileBytes);
         }
         const qeltest::TFileStamp before = qeltest::StampOf(c.file);
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t readBefore = qeltest::BytesReadSoFar();
         const TRun run = Icd(c.args);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
+        EXPECT_LT(qeltest::BytesReadSoFar() - readBefore, qeltest::kRefusalReadBytes) << c.what;
         EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
         EXPECT_LT(qeltest::ChildrenPeakBytes(), qeltest::kRefusalPeakBytes) << c.what;

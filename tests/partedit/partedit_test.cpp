@@ -154,14 +154,14 @@ TEST_F(Program, ADatabaseFarLargerThanItsBlockNumbersReachIsRefusedBeforeItIsRea
     qeltest::MakeSparseFile(db_);
     const qeltest::TFileStamp before = qeltest::StampOf(db_);
     QStringList entries{"not read"};
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t readBefore = qeltest::BytesReadSoFar();
     const int code = RunWith("", {[&] {
                                       if (!Window("Device Table Editor")) return false;
                                       entries = Entries();
                                       return true;
                                   },
                                   Close()});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_LT(qeltest::BytesReadSoFar() - readBefore, qeltest::kRefusalReadBytes);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(entries.isEmpty()) << entries.join(",").toStdString();
     const std::string message = db_.string() + " is " + std::to_string(qeltest::kHugeFileBytes) +

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace qeltest {
 
@@ -67,5 +68,23 @@ inline uint64_t ChildrenPeakBytes() {
 // sanitized program with Qt stays far below it, and taking the file in
 // would go far above.
 inline constexpr uint64_t kRefusalPeakBytes = uint64_t{768} << 20;
+
+// Bytes read so far by this process and the children it has waited for
+// (the kernel adds a reaped child's count to its parent's), by any read
+// call. A program that took a huge file in, or read it through to count it,
+// adds the file's size; one that refused it unread adds what it reads of its
+// own files.
+inline uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+// What a refusal may read, whatever else the program reads as it starts: far
+// less than any of the huge files above.
+inline constexpr uint64_t kRefusalReadBytes = uint64_t{256} << 20;
 
 }  // namespace qeltest

@@ -732,9 +732,9 @@ TEST_F(WatchTest, FailedCoffLoadLeavesCoffModeEmptyAndTheCodTablesWhole) {
     TTarget target;
     target.ram[0x22] = 5;
     for (const Case& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t readBefore = qeltest::BytesReadSoFar();
         EXPECT_EQ(c.result, W().ZUVWATCH_LOAD_COFF_(c.file.c_str())) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.what;
+        EXPECT_LT(qeltest::BytesReadSoFar() - readBefore, qeltest::kRefusalReadBytes) << c.what;
         EXPECT_EQ(0, FindLine(3, 0, 0, 0, 0).result) << c.what;
         FileName(0, 0);
         EXPECT_EQ(0, FindFunction(0).result) << c.what;

@@ -128,9 +128,9 @@ TEST(ToolCommand, ThePartNameIsTheHexFilesLastLine) {
     // One far larger than a HEX file can be is not read through to its end.
     WriteText(dir / "huge.hex", ":00000001FF\r\n;PIC16F877A\r\n");
     fs::resize_file(dir / "huge.hex", qeltest::kHugeFileBytes);
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t readBefore = qeltest::BytesReadSoFar();
     EXPECT_EQ(BasePartNumber((dir / "huge.hex").string(), "/opt/icd"), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(qeltest::BytesReadSoFar() - readBefore, qeltest::kRefusalReadBytes);
 }
 
 TEST_F(Launch, EachPlaceholderReachesTheProgramAsOneArgumentWhateverTheHexFileHolds) {

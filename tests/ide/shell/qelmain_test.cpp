@@ -264,9 +264,9 @@ TEST_F(QelWindows, AFileFarLargerThanAPageHoldsIsRefusedWithAMessage) {
         }
         const qeltest::TFileStamp before = qeltest::StampOf(file);
         ui.ClearHistory();
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t readBefore = qeltest::BytesReadSoFar();
         Tfqelmain& m = Show(file.string());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
+        EXPECT_LT(qeltest::BytesReadSoFar() - readBefore, qeltest::kRefusalReadBytes) << c.what;
         EXPECT_EQ(m.Pages().PageCount(), 0) << c.what;
         const std::string message = file.string() + " is " +
                                     std::to_string(qeltest::kHugeFileBytes) +

@@ -287,11 +287,11 @@ TEST_F(ManualCreateWindow, ThePicWizardRefusesADataFileFarLargerThanItsKindUnrea
         const qeltest::TFileStamp before = qeltest::StampOf(c.file);
         ui.ClearHistory();
         opened = false;
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t readBefore = qeltest::BytesReadSoFar();
         Tfqelmain& m = ShowMain("[fileformats]\r\nstayupne=0\r\n");
         m.ActionNamed("wizardaction")->trigger();
         Settle();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_LT(qeltest::BytesReadSoFar() - readBefore, qeltest::kRefusalReadBytes);
         EXPECT_FALSE(opened);
         ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
         EXPECT_EQ(ui.History()[0].text,

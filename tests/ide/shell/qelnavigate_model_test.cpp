@@ -502,9 +502,9 @@ TEST_F(Navigate, PropertiesShowDatesSizesAndLinesByKind) {
     EXPECT_EQ(FileLinesText(P("none")), "???");
     // Counting reads the file through: not one larger than the editor opens.
     qeltest::MakeSparseFile(P("huge.lst"));
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t readBefore = qeltest::BytesReadSoFar();
     EXPECT_EQ(FileLinesText(P("huge.lst")), "???");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(qeltest::BytesReadSoFar() - readBefore, qeltest::kRefusalReadBytes);
     EXPECT_EQ(FileSizeText(P("huge.lst")), std::to_string(qeltest::kHugeFileBytes / 1024) + "K");
 
     const std::string date = FileDateText(P("s.lst"));
