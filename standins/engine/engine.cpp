@@ -24,6 +24,7 @@
 #include "standins/engine/coffout.h"
 #include "standins/engine/debuginfo.h"
 #include "standins/engine/debugscript.h"
+#include "standins/engine/filewrite.h"
 #include "standins/engine/gpasmimage.h"
 
 namespace {
@@ -162,8 +163,12 @@ std::string Hex(unsigned v) {
 }
 
 void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+    engine::WriteFileWhole(path, text);
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void CopyText(char* buffer, const std::string& text) {
@@ -240,11 +245,7 @@ bool HasErrors(const TScript& script) {
 // The part the program is for, on the comment line that ends the file,
 // where the hosts look for it and loaders of the records never do.
 void AppendPartLine(const std::string& hexPath, const std::string& part) {
-    std::string text;
-    {
-        std::ifstream in(hexPath, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string text = ReadText(hexPath);
     if (!text.empty() && text.back() != '\n') text += "\r\n";
     WriteText(hexPath, text + ";" + part);
 }
@@ -380,8 +381,7 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
         const bool append = errName.rfind(">>", 0) == 0;
         if (append) errName.erase(0, 2);
         {
-            std::ofstream err(errName,
-                              std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+            std::ostringstream err;
             if (!script.tryName.empty())
                 err << "*** This program is for another compiler - Try " << script.tryName
                     << "\r\n";
@@ -390,6 +390,7 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
                     << "\" Line " << m.line << "(" << m.col << "," << m.endCol << "): " << m.text
                     << "\r\n";
             err << "      " << errors << " Errors,  " << warnings << " Warnings.\r\n";
+            engine::WriteFileWhole(errName, err.str(), append);
         }
         if (!script.messages.empty())
             *lastMessage = static_cast<uint16_t>(script.messages.back().number);
@@ -411,7 +412,7 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             *errorLine = static_cast<uint16_t>(first->line);
             *errorColumn = static_cast<uint16_t>(first->col);
             *errorEndColumn = static_cast<uint16_t>(first->endCol);
-            return 1;
+            return COMPILE_RESULT_ERRORS;
         }
         *processor = static_cast<uint16_t>(script.processor);
 
@@ -421,8 +422,8 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             const fs::path from = scratch.dir / (fs::path(script.image).stem().string() + ext);
             std::error_code ec;
             if (!fs::exists(from, ec)) return false;
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-            return !ec;
+            WriteText(to, ReadText(from));
+            return true;
         };
         std::vector<std::pair<std::string, std::string>> outputs{{"Errors:", errName}};
         if (unit) {
@@ -493,10 +494,15 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             << "\r\n";
         WriteText(outBase + (unit ? ".osym" : ".sym"), sym.str());
         call(0, unit ? "   Unit symbols written" : "   Symbols written", 90);
-        return 0;
+        return COMPILE_RESULT_OK;
+    } catch (const engine::EWriteFailed& e) {
+        // An engine that could not write a file says so in its result; the
+        // error file may be the one that failed.
+        CopyText(errorMessage, e.what());
+        return COMPILE_RESULT_FAILED;
     } catch (...) {
         // Nothing unwinds into the caller.
         CopyText(errorMessage, "The stand-in engine failed");
-        return 2;
+        return COMPILE_RESULT_FAILED;
     }
 }
