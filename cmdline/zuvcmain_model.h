@@ -21,7 +21,10 @@ bool DoIt();
 // Tests: lets DoIt run again.
 void ResetDoIt();
 // True when the work DoIt ran failed: the compile or build reported an
-// error, or the source could not be read. The program's exit code says so.
+// error, or the compile driver found a file it asked for not written whole
+// (and named it). A source that cannot be read, or a file that cannot be
+// written, is refused before the engine by an exception (see
+// shell::RunCompiler). The program's exit code says so.
 bool Failed();
 
 // Before a compile that names no source: asks for one in the "Enter
@@ -31,6 +34,8 @@ bool Failed();
 bool AskSourceName();
 extern const char* const kNoSourceText;
 
+// A build file that cannot be read, or a copy of a project that is no
+// ".pjt", is reported in the build's error file and on standard error.
 // Throws shell::EInOutError, naming the folder and the reason, when the
 // build file's folder cannot be written (as a compile does for its source's).
 void BuildProject(const std::string& buildFile);

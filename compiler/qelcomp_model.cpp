@@ -1,5 +1,6 @@
 #include "compiler/qelcomp_model.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <vector>
 
@@ -195,19 +197,85 @@ std::string BufferText(const char* buffer, size_t size) {
     return std::string(buffer, ::strnlen(buffer, size - 1));
 }
 
-void WriteErrorFile(const std::string& basePath, const std::string& line) {
-    std::ofstream out(basePath + ".err", std::ios::binary | std::ios::trunc);
-    out << line << "\r\n";
+// The error file a request names, without the ">>" that asks to append.
+struct TErrorFileName {
+    std::string path;
+    bool append = false;
+};
+
+TErrorFileName ErrorFileOf(const TCompileRequest& r) {
+    TErrorFileName e{r.ErrorFileName, false};
+    if (e.path.rfind(">>", 0) == 0) {
+        e.path.erase(0, 2);
+        e.append = true;
+    }
+    return e;
 }
 
-void EchoErrorFile(const std::string& basePath) {
+// Writes text whole to path (opened with flags besides write and create);
+// false when any of it did not reach the file.
+bool WriteWhole(const std::string& path, int flags, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) at += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// The driver's own rows (a compiler not installed, a refusal) go where the
+// engine's would: the error file the request names, appended to in a
+// build. make false: only an error file that is there, which would
+// otherwise tell an earlier result (a refused source is named where it was
+// given, not with a new file beside it: "/dev/zero"). A folder or a named
+// pipe there is left alone. True when written.
+bool WriteErrorRows(const TErrorFileName& errorFile, const std::string& rows, bool make = true) {
+    if (errorFile.path.empty() ||
+        !platform::FileWriteRefusal(errorFile.path, platform::TReadOnlyRule::Access).empty())
+        return false;
+    std::error_code ec;
+    if (!make && !std::filesystem::exists(errorFile.path, ec)) return false;
+    return WriteWhole(errorFile.path, errorFile.append ? O_APPEND : O_TRUNC, rows + "\r\n");
+}
+
+// The row of a compile that failed outside the engine's own rows. kept: the
+// rows there are this compile's (or the build's) and stay. A full disk may
+// not take one more row: the file is then written with the row alone,
+// which the room of the old rows holds, and when even that fails it goes,
+// so that nothing reads an earlier "0 Errors" as this compile's result.
+// True when the row is in the file.
+bool RecordFailure(const TErrorFileName& errorFile, bool kept, const std::string& row) {
+    if (errorFile.path.empty() ||
+        !platform::FileWriteRefusal(errorFile.path, platform::TReadOnlyRule::Access).empty())
+        return false;
+    if (kept && WriteWhole(errorFile.path, O_APPEND, row + "\r\n")) return true;
+    if (WriteWhole(errorFile.path, O_TRUNC, row + "\r\n")) return true;
+    ::unlink(errorFile.path.c_str());
+    return false;
+}
+
+uint64_t FileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size)
+                                                                 : 0;
+}
+
+// The rows of the error file from byte from on (what this compile added to
+// a build's error file), on standard error.
+void EchoErrorFile(const std::string& path, uint64_t from) {
     try {
-        platform::CheckFileSize(basePath + ".err", kMaxErrorFileBytes, kErrorFileKind);
+        platform::CheckFileSize(path, kMaxErrorFileBytes, kErrorFileKind);
     } catch (const platform::EFileRefused& e) {
         WriteStdErrLine(e.what());
         return;
     }
-    std::ifstream in(basePath + ".err", std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
+    // A file written anew since is echoed whole.
+    if (from <= FileSize(path)) in.seekg(static_cast<std::streamoff>(from));
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -232,45 +300,64 @@ void FinishWithoutEngine(TCompileStatusModel& window, uint16_t flags) {
     window.SaveCompileWindowPos();
 }
 
+// A file the engine is asked to write. An engine may write no debug file
+// (for a program without debug information); one that is there must be
+// this compile's all the same.
+struct TOutputFile {
+    std::string path;
+    bool optional = false;
+};
+
 // The output files a request asks the engine for: the program (or the
 // object of one unit, or the link's program), its listing and symbols, the
 // debug file of the chosen format, and the call tree and statistics when
-// kept. A link writes beside the program it names. optionBits are the
-// ones the engine gets.
-std::vector<std::string> RequestedOutputs(const TCompileRequest& r, uint16_t optionBits) {
+// kept, for a unit too. A link writes beside the program it names.
+// optionBits are the ones the engine gets.
+std::vector<TOutputFile> RequestedOutputs(const TCompileRequest& r, uint16_t optionBits) {
     const std::string& mode = r.OutputMode;
-    if (mode == "E") return {r.BasePath + ".o", r.BasePath + ".osym"};
-    std::string program = r.BasePath + "." + (mode.empty() ? std::string("hex") : mode);
     std::string base = r.BasePath;
-    if (!mode.empty() && mode[0] == 'L') {
-        // "L<program>=<unit>,<unit>..."
-        program = mode.substr(1, mode.find('=') - 1);
-        base = StripExtension(program);
+    std::vector<TOutputFile> files;
+    if (mode == "E") {
+        files = {{base + ".o"}, {base + ".osym"}};
+    } else {
+        std::string program = base + "." + (mode.empty() ? std::string("hex") : mode);
+        if (IsLinkMode(mode)) {
+            // "L<program>=<unit>,<unit>..."
+            program = mode.substr(1, mode.find('=') - 1);
+            base = StripExtension(program);
+        }
+        files = {{program}, {base + ".lst"}, {base + ".sym"}};
+        switch (r.DebugFormat) {
+            case 1:
+            case 3:
+                files.push_back({base + ".cod", true});
+                break;
+            case 2:
+                files.push_back({base + ".map", true});
+                break;
+            case 4:
+                files.push_back({base + ".cof", true});
+                break;
+            default:
+                break;
+        }
     }
-    std::vector<std::string> files{program, base + ".lst", base + ".sym"};
-    switch (r.DebugFormat) {
-        case 1:
-        case 3:
-            files.push_back(base + ".cod");
-            break;
-        case 2:
-            files.push_back(base + ".map");
-            break;
-        case 4:
-            files.push_back(base + ".cof");
-            break;
-        default:
-            break;
-    }
-    if (optionBits & COMPILE_KEEP_TRE) files.push_back(base + ".tre");
-    if (optionBits & COMPILE_KEEP_STA) files.push_back(base + ".sta");
+    if (optionBits & COMPILE_KEEP_TRE) files.push_back({base + ".tre"});
+    if (optionBits & COMPILE_KEEP_STA) files.push_back({base + ".sta"});
     return files;
+}
+
+bool IsLink(const std::string& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // A file there that cannot be written over (read-only, another user's, a
 // folder, a named pipe the engine would wait on for ever) is named with the
-// reason; a file not yet there is made in a folder that was checked.
+// reason, and so is a link to a place where no file can be made; a file
+// not yet there is made in its folder, which must take it.
 void CheckFileWritable(const std::string& file, const char* what) {
+    if (!IsLink(file)) CheckFolderWritable(file);
     const std::string why = platform::FileWriteRefusal(file, platform::TReadOnlyRule::Access);
     if (why.empty()) return;
     std::error_code ec;
@@ -283,18 +370,11 @@ void CheckFileWritable(const std::string& file, const char* what) {
 // the old program stays. So the places are tried first, and the file and
 // the reason are named.
 void CheckWritable(const TCompileRequest& r, uint16_t optionBits) {
-    std::string errorFile = r.ErrorFileName;
-    if (errorFile.rfind(">>", 0) == 0) errorFile.erase(0, 2);
+    const std::string errorFile = ErrorFileOf(r).path;
     CheckFolderWritable(r.BasePath);
-    if (!errorFile.empty()) {
-        CheckFolderWritable(errorFile);
-        // An error file that is there but may not be written is left as it was.
-        CheckFileWritable(errorFile, "error file");
-    }
-    for (const auto& file : RequestedOutputs(r, optionBits)) {
-        CheckFolderWritable(file);
-        CheckFileWritable(file, "output file");
-    }
+    if (!errorFile.empty()) CheckFileWritable(errorFile, "error file");
+    for (const auto& file : RequestedOutputs(r, optionBits))
+        CheckFileWritable(file.path, "output file");
 }
 
 // The option word the engine gets: the statistics file is kept only with
@@ -304,6 +384,112 @@ uint16_t EngineOptionBits(const TCompileRequest& r) {
     if (ProductTable()[kIdeRow].Status != psPresent)
         optionBits &= static_cast<uint16_t>(~COMPILE_KEEP_STA);
     return optionBits;
+}
+
+// A file as it was before the engine ran, to tell afterwards whether the
+// engine wrote it.
+struct TFileStamp {
+    bool there = false;
+    struct stat st {};
+};
+
+TFileStamp StampOf(const std::string& path) {
+    TFileStamp stamp;
+    stamp.there = ::stat(path.c_str(), &stamp.st) == 0;
+    return stamp;
+}
+
+int64_t ChangeTimeNs(const struct stat& st) {
+    return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+// A file system stamps a write with a clock that moves in steps (a few
+// milliseconds; ten on some). A file written again within the step of its
+// last write would keep its stamp, so before the engine runs the clock is
+// let pass the newest stamp of the files it will write, when that stamp is
+// that recent. A stamp of whole seconds tells nothing this fine, and none
+// is waited for.
+void WaitPastStamps(const std::vector<TFileStamp>& stamps) {
+    constexpr int64_t kStep = 12000000, kRecent = 100000000;
+    int64_t newest = 0;
+    for (const auto& s : stamps)
+        if (s.there && s.st.st_ctim.tv_nsec != 0) newest = std::max(newest, ChangeTimeNs(s.st));
+    const auto now = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    if (newest == 0 || now() - newest > kRecent || newest - now() > kRecent) return;
+    while (now() <= newest + kStep) {
+        timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+// Why the engine did not write file whole in this compile, or "" when it
+// did. grows: a build's error file, which the engine appends to.
+std::string NotWrittenReason(const std::string& file, const TFileStamp& before, bool grows) {
+    const TFileStamp after = StampOf(file);
+    if (!after.there) return "it is not there";
+    if (!S_ISREG(after.st.st_mode)) return platform::NotAFileReason(after.st.st_mode);
+    if (after.st.st_size == 0) return "it is empty";
+    const bool same =
+        before.there && before.st.st_dev == after.st.st_dev && before.st.st_ino == after.st.st_ino;
+    if (!same) return {};
+    if (grows) return after.st.st_size > before.st.st_size ? "" : "nothing was added to it";
+    if (after.st.st_size != before.st.st_size || ChangeTimeNs(after.st) != ChangeTimeNs(before.st))
+        return {};
+    // Stamps of whole seconds: a compile within the second looks the same.
+    if (before.st.st_ctim.tv_nsec == 0) return {};
+    return "it is as an earlier compile left it";
+}
+
+// True when a row of the error file from byte from on reports an error.
+bool ErrorRowSince(const std::string& path, uint64_t from) {
+    const uint64_t size = FileSize(path);
+    if (from > size) from = 0;
+    if (size - from > kMaxErrorFileBytes) return false;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (IsErrorRow(line)) return true;
+    }
+    return false;
+}
+
+// What the engine left, judged after the fact: "" when the compile
+// succeeded or its own rows tell that it failed; else why it failed.
+std::string CompileFailure(const TCompileRequest& r, uint16_t optionBits, uint16_t engineResult,
+                           const std::string& engineMessage, const TErrorFileName& errorFile,
+                           uint64_t errorFrom, const std::vector<TFileStamp>& stamps) {
+    const auto notWritten = [](const std::string& file, const char* what, const std::string& why) {
+        std::error_code ec;
+        return std::string("The compiler did not write its ") + what + " " +
+               std::filesystem::absolute(file, ec).string() + ": " + why;
+    };
+    if (engineResult != COMPILE_RESULT_OK && engineResult != COMPILE_RESULT_ERRORS) {
+        // Its message names what went wrong (a file it could not write).
+        if (!engineMessage.empty()) return engineMessage;
+        return "The compiler failed (result " + std::to_string(engineResult) + ")";
+    }
+    const std::string errorWhy =
+        errorFile.path.empty() ? "" : NotWrittenReason(errorFile.path, stamps[0], errorFile.append);
+    if (!errorWhy.empty()) return notWritten(errorFile.path, "error file", errorWhy);
+    // The engine's own rows tell an error.
+    if (ErrorRowSince(errorFile.path, errorFrom)) return {};
+    if (engineResult == COMPILE_RESULT_ERRORS)
+        return engineMessage.empty() ? "The compiler found errors but its error file " +
+                                           errorFile.path + " names none"
+                                     : engineMessage;
+    const auto outputs = RequestedOutputs(r, optionBits);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const TFileStamp& before = stamps[i + 1];
+        if (outputs[i].optional && !StampOf(outputs[i].path).there) continue;
+        const std::string why = NotWrittenReason(outputs[i].path, before, false);
+        if (!why.empty()) return notWritten(outputs[i].path, "output file", why);
+    }
+    return {};
 }
 
 struct TRunningGuard {
@@ -381,8 +567,28 @@ void CheckFolderWritable(const std::string& file) {
                           ": " + std::strerror(errno));
 }
 
+bool IsErrorRow(const std::string& row) {
+    return !row.empty() && (row[0] == '*' || row.rfind("Error", 0) == 0);
+}
+
+bool IsLinkMode(const std::string& outputMode) { return outputMode.rfind('L', 0) == 0; }
+
+std::string ReadRefusal(const std::string& path, const std::string& what) {
+    const std::string cannot = "Cannot read " + what + " " + path + ": ";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return cannot + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return cannot + std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode)) return platform::NotAFileText(path, st.st_mode);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return cannot + std::strerror(errno);
+    ::close(fd);
+    return {};
+}
+
 std::string SourceFileName(const TCompileRequest& r) {
-    if (!r.SourceExt.empty() && r.SourceExt[0] == '.') return r.BasePath + r.SourceExt;
+    // A name without an extension is the file of that name, as the
+    // engines' platform reads "name." too.
+    if (r.SourceExt.empty() || r.SourceExt[0] == '.') return r.BasePath + r.SourceExt;
     return r.BasePath + "." + r.SourceExt;
 }
 
@@ -391,45 +597,10 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     // The engine processes messages while it runs; a second compile must
     // not start on top of it.
     if (d.running) return 0;
-    // The engine would wait for ever on a named pipe given as the source; a
-    // folder it reports as a source it cannot read.
-    if (struct stat st{};
-        ::stat(SourceFileName(r).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        throw EInOutError(platform::NotAFileText(SourceFileName(r), st.st_mode));
-    CheckWritable(r, EngineOptionBits(r));
-    auto& window = CompileStatusWindow();
-    auto& s = window.State();
-    uint16_t flags = r.WindowFlags;
-
-    const int row = ProductIndex(r.Compiler);
-    d.lineCounter = 0;
-    d.summary = "Output files: ERR";
-
-    s.line1 = "Project:  " + SourceFileName(r);
-    s.line7.clear();
-    s.line7Top = kTopLine7Hidden;
-    s.romTop = kTopRomAway;
-    s.ramTop = kTopRamAway;
-    s.errorTop = kTopErrorHidden;
-    s.aviTop = kTopAviRunning;
-    window.Changed();
-
-    if (row < 0 || ProductTable()[row].Status == psNotFound) {
-        window.SetPositionSave(false);
-        window.Show();
-        WriteErrorFile(r.BasePath, "Error: The selected compiler: \"" + r.Compiler +
-                                       "\" is not installed on this PC");
-        FinishWithoutEngine(window, flags);
-        return 0;
-    }
-
-    SelectCompiler(row);
-    auto& entry = ProductTable()[row];
-    s.caption = "ZUV " + r.Compiler + " C Compiler, Version " + entry.VersionText;
-    window.Show();
-    s.animating = true;
-    window.Changed();
-
+    const TErrorFileName errorFile = ErrorFileOf(r);
+    // What this compile adds to a build's error file starts here.
+    const uint64_t errorFrom = errorFile.append ? FileSize(errorFile.path) : 0;
+    const uint16_t optionBits = EngineOptionBits(r);
     auto& a = d.args;
     struct TText {
         char* buffer;
@@ -458,22 +629,76 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
         }
     }
 
+    // A text the engine cannot take whole is reported, and no engine runs.
+    if (tooLong.empty()) {
+        try {
+            // Nothing but a source that can be read reaches the engine (a
+            // named pipe would hold it for ever).
+            if (!IsLinkMode(r.OutputMode))
+                if (const std::string why = ReadRefusal(source, "the source file"); !why.empty())
+                    throw EInOutError(why);
+            CheckWritable(r, optionBits);
+        } catch (const EInOutError& e) {
+            // An error file there tells this compile's result, not an
+            // earlier one's.
+            WriteErrorRows(errorFile, std::string("Error: ") + e.what(), false);
+            throw;
+        }
+    }
+    auto& window = CompileStatusWindow();
+    auto& s = window.State();
+    uint16_t flags = r.WindowFlags;
+    const auto echo = [&] {
+        if (r.OptionBits & COMPILE_ERRORS_TO_STDERR) EchoErrorFile(errorFile.path, errorFrom);
+    };
+
+    const int row = ProductIndex(r.Compiler);
+    d.lineCounter = 0;
+    d.summary = "Output files: ERR";
+
+    s.line1 = "Project:  " + SourceFileName(r);
+    s.line7.clear();
+    s.line7Top = kTopLine7Hidden;
+    s.romTop = kTopRomAway;
+    s.ramTop = kTopRamAway;
+    s.errorTop = kTopErrorHidden;
+    s.aviTop = kTopAviRunning;
+    window.Changed();
+
+    if (row < 0 || ProductTable()[row].Status == psNotFound) {
+        window.SetPositionSave(false);
+        window.Show();
+        WriteErrorRows(errorFile, "Error: The selected compiler: \"" + r.Compiler +
+                                      "\" is not installed on this PC");
+        FinishWithoutEngine(window, flags);
+        echo();
+        return 0;
+    }
+
+    SelectCompiler(row);
+    auto& entry = ProductTable()[row];
+    s.caption = "ZUV " + r.Compiler + " C Compiler, Version " + entry.VersionText;
+    window.Show();
+    s.animating = true;
+    window.Changed();
+
     if (entry.Status == psError) {
         // The failed load is reported like any compile error; the program
         // goes on, so the user can choose another compiler.
         ErrorBox(entry.ErrorText);
-        WriteErrorFile(r.BasePath, "Error: " + entry.ErrorText);
+        WriteErrorRows(errorFile, "Error: " + entry.ErrorText);
         FinishWithoutEngine(window, flags);
+        echo();
         return 0;
     }
     if (!tooLong.empty()) {
-        WriteErrorFile(r.BasePath, tooLong);
+        WriteErrorRows(errorFile, tooLong);
         FinishWithoutEngine(window, flags);
+        echo();
         return 0;
     }
     window.ProcessMessages();
 
-    const uint16_t optionBits = EngineOptionBits(r);
     const bool idePresent = ProductTable()[kIdeRow].Status == psPresent;
     a.errorLine = 0;
     a.errorColumn = 0;
@@ -482,30 +707,52 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     std::memset(a.errorMessage, 0, sizeof a.errorMessage);
     std::memset(a.errorFile, 0, sizeof a.errorFile);
 
+    // The error file and the outputs as they are, to tell afterwards what
+    // the engine wrote.
+    std::vector<TFileStamp> stamps{StampOf(errorFile.path)};
+    for (const auto& file : RequestedOutputs(r, optionBits)) stamps.push_back(StampOf(file.path));
+    WaitPastStamps(stamps);
+
+    uint16_t engineResult = 0;
     {
         TRunningGuard guard(d.running);
-        CompileEntry()(a.sourcePath, a.baseDir, a.includeDirs, a.reserved, a.globalDefines,
-                       r.DebugFormat, r.ObjectFormat, r.ListFormat, r.ErrorFormat, r.YLevel,
-                       optionBits, a.outputMode, a.errorFileName, a.errorMessage, a.errorFile,
-                       &a.errorLine, &a.errorColumn, &a.errorEndColumn, &a.processor,
-                       &CompileStatus, &lastMessage);
+        engineResult = CompileEntry()(
+            a.sourcePath, a.baseDir, a.includeDirs, a.reserved, a.globalDefines, r.DebugFormat,
+            r.ObjectFormat, r.ListFormat, r.ErrorFormat, r.YLevel, optionBits, a.outputMode,
+            a.errorFileName, a.errorMessage, a.errorFile, &a.errorLine, &a.errorColumn,
+            &a.errorEndColumn, &a.processor, &CompileStatus, &lastMessage);
+    }
+    result.ErrorFile = BufferText(a.errorFile, sizeof a.errorFile);
+    result.ErrorMessage = BufferText(a.errorMessage, sizeof a.errorMessage);
+    result.Failure = CompileFailure(r, optionBits, engineResult, result.ErrorMessage, errorFile,
+                                    errorFrom, stamps);
+    bool failureRecorded = false;
+    if (!result.Failure.empty()) {
+        // The engine's rows are this compile's when it wrote the file.
+        const bool kept =
+            errorFile.append || NotWrittenReason(errorFile.path, stamps[0], false).empty();
+        failureRecorded = RecordFailure(errorFile, kept, "Error: " + result.Failure);
     }
 
     if (s.line2.empty()) s.line2 = "Compilation complete.";
     s.animating = false;
     s.line3 = d.summary;
-    result.ErrorFile = BufferText(a.errorFile, sizeof a.errorFile);
     window.Hide();
     window.SaveCompileWindowPos();
 
-    if (!result.ErrorFile.empty()) {
+    if (!result.ErrorFile.empty() || !result.Failure.empty()) {
         s.romTop = kTopRomHidden;
         s.ramTop = kTopRamHidden;
         s.errorTop = kTopError;
         s.line7Top = kTopLine7;
         s.aviTop = kTopAviDone;
-        s.error1 = result.ErrorFile + ",  Line " + std::to_string(a.errorLine);
-        s.error2 = BufferText(a.errorMessage, sizeof a.errorMessage);
+        if (result.ErrorFile.empty()) {
+            s.error1.clear();
+            s.error2 = result.Failure;
+        } else {
+            s.error1 = result.ErrorFile + ",  Line " + std::to_string(a.errorLine);
+            s.error2 = result.ErrorMessage;
+        }
         window.Changed();
         if (flags & cwHoldError) {
             HoldLoop(window);
@@ -522,15 +769,18 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
         }
     }
 
-    result.ErrorMessage = BufferText(a.errorMessage, sizeof a.errorMessage);
     result.ErrorLine = a.errorLine;
     result.ErrorColumn = a.errorColumn;
     result.ErrorEndColumn = a.errorEndColumn;
     const uint16_t processor = a.processor;
 
-    if (r.OptionBits & COMPILE_ERRORS_TO_STDERR) EchoErrorFile(r.BasePath);
+    echo();
+    // Where the error file could not take the reason, it is said all the same.
+    if ((r.OptionBits & COMPILE_ERRORS_TO_STDERR) && !result.Failure.empty() && !failureRecorded)
+        WriteStdErrLine("Error: " + result.Failure);
 
-    if ((flags & cwTimer) && !((flags & 0xFF) == 0xA0 && !result.ErrorFile.empty())) {
+    const bool failed = !result.ErrorFile.empty() || !result.Failure.empty();
+    if ((flags & cwTimer) && !((flags & 0xFF) == 0xA0 && failed)) {
         window.StartTimer(static_cast<int64_t>(flags >> 8) * 1000);
         window.ShowModalOnce();
         window.StopTimer();
