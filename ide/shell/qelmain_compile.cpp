@@ -273,10 +273,8 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
         if (result.Failure.empty()) {
             rows = ReadErrorFile(c.readFile);
         } else {
-            // A file the engine did not write whole: said in a box, naming
-            // the file and the reason, and in the list, also where the error
-            // file could not take it.
-            ErrorBox(result.Failure);
+            // A file the engine did not write whole: said in the list, also
+            // where the error file could not take it, and in a box below.
             try {
                 rows = ReadErrorFile(c.readFile);
             } catch (const EInOutError&) {
@@ -305,6 +303,8 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
         if (next < 0 || !chain.Allow(compilernames[static_cast<size_t>(next)])) break;
         SetCompilerIndex(next);
     }
+    // Named with the file and the reason, once the list shows it.
+    if (!result.Failure.empty()) ErrorBox(result.Failure);
 
     if (options.get_error_format() & 0x4000) {
         site_.ShowCompilerList();

@@ -79,6 +79,12 @@ TEST_F(ZuvcProgram, ACompileWithErrorsWritesTheErrorFileAndEchoesIt) {
         << run.err;
     EXPECT_FALSE(fs::exists(work / "m.hex"));
     EXPECT_EQ(Logged("m.enginelog", "OptionBits"), std::vector<std::string>{"0x0080"});
+
+    // The compile driver's own row is echoed too.
+    const TRun missing = Zuvc({"+ST", "+FD", "m.c"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              "Error: The selected compiler: \"Klym\" is not installed on this PC\r\n");
 }
 
 // Nothing that is not a readable source reaches the engine: the run names
