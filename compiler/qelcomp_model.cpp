@@ -586,8 +586,8 @@ std::string ReadRefusal(const std::string& path, const std::string& what) {
 }
 
 std::string SourceFileName(const TCompileRequest& r) {
-    // A name without an extension is the file of that name, as the
-    // engines' platform reads "name." too.
+    // A name given without an extension is that file: no dot is added
+    // (the engines' home system took "name." for "name").
     if (r.SourceExt.empty() || r.SourceExt[0] == '.') return r.BasePath + r.SourceExt;
     return r.BasePath + "." + r.SourceExt;
 }
