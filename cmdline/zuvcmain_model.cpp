@@ -79,6 +79,11 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
     return !result.Failure.empty() || ErrorFileHoldsError(errorFile);
 }
 
+// A copy of a project under another name holds no list of units.
+std::string NotAProjectText(const std::string& buildFile) {
+    return "Cannot build " + buildFile + ": a project builds from its .pjt file";
+}
+
 // A build that cannot go on says why in its error file, as a row "Error: "
 // and the text, and on standard error: as that row with "+ST", else as a
 // refused compile says it.
@@ -186,6 +191,9 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty()) continue;  // a blank line names no unit
+            // A section header ("[Units]") is a project's text, not a unit.
+            if (line.front() == '[' && line.back() == ']')
+                throw shell::EInOutError(NotAProjectText(buildFile));
             objects.push_back(shell::StripExtension(shell::UnitBesideProject(buildFile, line)) +
                               ".o");
         }
@@ -242,7 +250,7 @@ void BuildProject(const std::string& buildFile) {
     const bool project = platform::SameText(pc_dirs::FileExt(buildFile), "PJT");
     // A copy of a project ("blink.pjt.bak") holds no list of sources.
     if (!project && shell::ContainsNoCase(pc_dirs::StripPath(buildFile), ".pjt")) {
-        ReportBuildError("Cannot build " + buildFile + ": a project builds from its .pjt file");
+        ReportBuildError(NotAProjectText(buildFile));
         return;
     }
     if (project) {
@@ -256,7 +264,7 @@ void BuildProject(const std::string& buildFile) {
     } else {
         try {
             ReadBuildList(buildFile, hexFile, toCompile, objects);
-        } catch (const platform::EFileRefused& e) {
+        } catch (const std::exception& e) {
             ReportBuildError(e.what());
             return;
         }

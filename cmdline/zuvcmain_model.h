@@ -35,14 +35,17 @@ bool AskSourceName();
 extern const char* const kNoSourceText;
 
 // A build file that cannot be read, or a copy of a project that is no
-// ".pjt", is reported in the build's error file and on standard error.
-// Throws shell::EInOutError, naming the folder and the reason, when the
-// build file's folder cannot be written (as a compile does for its source's).
+// ".pjt" (by its name or its text), is reported in the build's error file
+// and on standard error. Throws shell::EInOutError, naming the folder and
+// the reason, when the build file's folder cannot be written (as a compile
+// does for its source's), and, as shell::RunCompiler does, for a unit
+// refused before its compile (its row then in the build's error file).
 void BuildProject(const std::string& buildFile);
 // A plain build list: one object per line (read from the list's folder, as
 // a project's units are), the units that need compiling, and the hex file
 // named after the list. Throws platform::EFileTooLarge for a list larger
-// than a project file can be, platform::ENotAFile for one that is no file.
+// than a project file can be, platform::ENotAFile for one that is no file,
+// and shell::EInOutError for a project's text (a line "[Units]").
 void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
                    TStringList& objects);
 // One compile of a build; kind 'C' whole program, 'E' one unit, 'L' the

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "common/qelhelp.h"
@@ -227,41 +228,111 @@ bool WriteWhole(const std::string& path, int flags, const std::string& text) {
     return ::close(fd) == 0 && ok;
 }
 
-// The driver's own rows (a compiler not installed, a refusal) go where the
-// engine's would: the error file the request names, appended to in a
-// build. make false: only an error file that is there, which would
-// otherwise tell an earlier result (a refused source is named where it was
-// given, not with a new file beside it: "/dev/zero"). A folder or a named
-// pipe there is left alone. True when written.
-bool WriteErrorRows(const TErrorFileName& errorFile, const std::string& rows, bool make = true) {
-    if (errorFile.path.empty() ||
-        !platform::FileWriteRefusal(errorFile.path, platform::TReadOnlyRule::Access).empty())
-        return false;
-    std::error_code ec;
-    if (!make && !std::filesystem::exists(errorFile.path, ec)) return false;
-    return WriteWhole(errorFile.path, errorFile.append ? O_APPEND : O_TRUNC, rows + "\r\n");
-}
-
-// The row of a compile that failed outside the engine's own rows. kept: the
-// rows there are this compile's (or the build's) and stay. A full disk may
-// not take one more row: the file is then written with the row alone,
-// which the room of the old rows holds, and when even that fails it goes,
-// so that nothing reads an earlier "0 Errors" as this compile's result.
-// True when the row is in the file.
-bool RecordFailure(const TErrorFileName& errorFile, bool kept, const std::string& row) {
-    if (errorFile.path.empty() ||
-        !platform::FileWriteRefusal(errorFile.path, platform::TReadOnlyRule::Access).empty())
-        return false;
-    if (kept && WriteWhole(errorFile.path, O_APPEND, row + "\r\n")) return true;
-    if (WriteWhole(errorFile.path, O_TRUNC, row + "\r\n")) return true;
-    ::unlink(errorFile.path.c_str());
-    return false;
-}
-
 uint64_t FileSize(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size)
                                                                  : 0;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Puts text in the error file, anew or added to it. One this process may
+// not write (another user's, one left read-only) in a folder it may write
+// goes, and a new one takes its place: an error file tells this compile's
+// result or none. A folder, a named pipe or a device there is left alone.
+// True when the text is in the file.
+bool PutErrorText(const std::string& path, const std::string& text, bool append) {
+    if (path.empty()) return false;
+    if (platform::FileWriteRefusal(path, platform::TReadOnlyRule::Access).empty())
+        return WriteWhole(path, append ? O_APPEND : O_TRUNC, text);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        return false;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    const std::string old = append ? ReadAll(path) : std::string();
+    if (::unlink(path.c_str()) != 0) return false;
+    return WriteWhole(path, O_EXCL, old + text);
+}
+
+// The driver's own rows (a compiler not installed, a refusal) go where the
+// engine's would: the error file the request names, appended to in a
+// build. make false: a compile's own error file only when it is there,
+// which would otherwise tell an earlier result (a refused source is named
+// where it was given, not with a new file beside it: "/dev/zero"); a
+// build's is always made, as its earlier rows are this build's. True when
+// written.
+bool WriteErrorRows(const TErrorFileName& errorFile, const std::string& rows, bool make = true) {
+    std::error_code ec;
+    if (!make && !errorFile.append && !std::filesystem::exists(errorFile.path, ec)) return false;
+    return PutErrorText(errorFile.path, rows + "\r\n", errorFile.append);
+}
+
+// The engine's summary row, "      0 Errors,  2 Warnings.", counting one
+// more error; false when row is none.
+bool CountOneMoreError(std::string& row) {
+    const size_t at = row.find_first_not_of(' ');
+    if (at == std::string::npos || !std::isdigit(static_cast<unsigned char>(row[at]))) return false;
+    size_t end = at;
+    while (end < row.size() && std::isdigit(static_cast<unsigned char>(row[end]))) ++end;
+    if (end - at > 5 || row.compare(end, 8, " Errors,") != 0 ||
+        row.find(" Warnings.", end) == std::string::npos || row.back() != '.')
+        return false;
+    row.replace(at, end - at, std::to_string(std::stoul(row.substr(at, end - at)) + 1));
+    return true;
+}
+
+// This compile's rows (from byte from on) with the driver's error row
+// before the engine's summary, which then counts it: a reader that takes
+// the summary (a tool that runs the compiler and reads its file) sees the
+// failure, not "0 Errors".
+std::string WithErrorRow(const std::string& text, size_t from, const std::string& row) {
+    std::vector<std::string> rows;
+    for (size_t at = std::min(from, text.size()); at < text.size();) {
+        const size_t end = text.find('\n', at);
+        rows.push_back(text.substr(at, end == std::string::npos ? end : end + 1 - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    if (!rows.empty() && rows.back().back() != '\n') rows.back() += "\r\n";
+    size_t summary = rows.size();
+    for (size_t i = rows.size(); i-- > 0;) {
+        std::string body = rows[i];
+        while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+        if (body.find_first_not_of(" \t") == std::string::npos) continue;
+        if (CountOneMoreError(body)) {
+            rows[i] = body + "\r\n";
+            summary = i;
+        }
+        break;
+    }
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(summary), row + "\r\n");
+    std::string out = text.substr(0, std::min(from, text.size()));
+    for (const auto& r : rows) out += r;
+    return out;
+}
+
+// The row of a compile that failed outside the engine's own rows. kept: the
+// rows there are this compile's (or the build's) and stay, the row before
+// their summary. A full disk may not take them all: the file is then
+// written with the row alone, which the room of the old rows holds, and
+// when even that fails it goes, so that nothing reads an earlier "0
+// Errors" as this compile's result. True when the row is in the file.
+bool RecordFailure(const TErrorFileName& errorFile, bool kept, uint64_t errorFrom,
+                   const std::string& row) {
+    if (errorFile.path.empty()) return false;
+    struct stat st {};
+    // A folder or a named pipe there is none of ours.
+    if (::stat(errorFile.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    if (kept && FileSize(errorFile.path) <= kMaxErrorFileBytes &&
+        PutErrorText(errorFile.path,
+                     WithErrorRow(ReadAll(errorFile.path), static_cast<size_t>(errorFrom), row),
+                     false))
+        return true;
+    if (PutErrorText(errorFile.path, row + "\r\n", false)) return true;
+    ::unlink(errorFile.path.c_str());
+    return false;
 }
 
 // The rows of the error file from byte from on (what this compile added to
@@ -387,61 +458,96 @@ uint16_t EngineOptionBits(const TCompileRequest& r) {
 }
 
 // A file as it was before the engine ran, to tell afterwards whether the
-// engine wrote it.
+// engine wrote it. A file that is there is marked: its modification time is
+// set to kUnwrittenMark, far older than any write can stamp on a file
+// system of any granularity, so the mark still there afterwards says that
+// the engine left the file alone (and its own time goes back). A file this
+// process may write but not stamp (another user's) keeps its time and is
+// judged by its change time.
 struct TFileStamp {
+    std::string path;
     bool there = false;
     struct stat st {};
+    int64_t takenNs = 0;  // the clock when the stamp was taken
+    bool marked = false;
+    timespec modified{};  // a marked file's own modification time
 };
+
+constexpr timespec kUnwrittenMark{86400, 0};
+
+int64_t Ns(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 TFileStamp StampOf(const std::string& path) {
     TFileStamp stamp;
+    stamp.path = path;
     stamp.there = ::stat(path.c_str(), &stamp.st) == 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    stamp.takenNs = Ns(now);
     return stamp;
 }
 
-int64_t ChangeTimeNs(const struct stat& st) {
-    return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-}
-
-// A file system stamps a write with a clock that moves in steps (a few
-// milliseconds; ten on some). A file written again within the step of its
-// last write would keep its stamp, so before the engine runs the clock is
-// let pass the newest stamp of the files it will write, when that stamp is
-// that recent. A stamp of whole seconds tells nothing this fine, and none
-// is waited for.
-void WaitPastStamps(const std::vector<TFileStamp>& stamps) {
-    constexpr int64_t kStep = 12000000, kRecent = 100000000;
-    int64_t newest = 0;
-    for (const auto& s : stamps)
-        if (s.there && s.st.st_ctim.tv_nsec != 0) newest = std::max(newest, ChangeTimeNs(s.st));
-    const auto now = [] {
-        timespec t{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
-        return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-    };
-    if (newest == 0 || now() - newest > kRecent || newest - now() > kRecent) return;
-    while (now() <= newest + kStep) {
-        timespec pause{0, 1000000};
-        ::nanosleep(&pause, nullptr);
+// Marks the files of stamps that are there; the first only when markFirst
+// (a build's error file is judged by what was added to it). A file named
+// twice is marked once.
+void MarkOldFiles(std::vector<TFileStamp>& stamps, bool markFirst) {
+    for (size_t i = markFirst ? 0 : 1; i < stamps.size(); ++i) {
+        TFileStamp& s = stamps[i];
+        if (!s.there || !S_ISREG(s.st.st_mode)) continue;
+        const auto twin =
+            std::find_if(stamps.begin(), stamps.begin() + static_cast<long>(i),
+                         [&](const TFileStamp& o) { return o.marked && SameFile(o.st, s.st); });
+        if (twin != stamps.begin() + static_cast<long>(i)) {
+            s.st = twin->st;
+            s.modified = twin->modified;
+            s.marked = true;
+            continue;
+        }
+        const timespec times[2] = {{0, UTIME_OMIT}, kUnwrittenMark};
+        struct stat now {};
+        if (::utimensat(AT_FDCWD, s.path.c_str(), times, 0) != 0 ||
+            ::stat(s.path.c_str(), &now) != 0 || !SameFile(now, s.st))
+            continue;
+        s.modified = s.st.st_mtim;
+        s.st = now;
+        s.marked = true;
     }
 }
 
-// Why the engine did not write file whole in this compile, or "" when it
-// did. grows: a build's error file, which the engine appends to.
-std::string NotWrittenReason(const std::string& file, const TFileStamp& before, bool grows) {
-    const TFileStamp after = StampOf(file);
+// A marked file the engine left alone gets its own time back.
+void UnmarkOldFiles(const std::vector<TFileStamp>& stamps) {
+    for (const auto& s : stamps) {
+        struct stat now {};
+        if (!s.marked || ::stat(s.path.c_str(), &now) != 0 || !SameFile(now, s.st) ||
+            Ns(now.st_mtim) != Ns(s.st.st_mtim))
+            continue;
+        const timespec times[2] = {{0, UTIME_OMIT}, s.modified};
+        ::utimensat(AT_FDCWD, s.path.c_str(), times, 0);
+    }
+}
+
+// Why the engine did not write the file of before whole in this compile,
+// or "" when it did. grows: a build's error file, which the engine appends
+// to.
+std::string NotWrittenReason(const TFileStamp& before, bool grows) {
+    const TFileStamp after = StampOf(before.path);
     if (!after.there) return "it is not there";
     if (!S_ISREG(after.st.st_mode)) return platform::NotAFileReason(after.st.st_mode);
     if (after.st.st_size == 0) return "it is empty";
-    const bool same =
-        before.there && before.st.st_dev == after.st.st_dev && before.st.st_ino == after.st.st_ino;
-    if (!same) return {};
+    if (!before.there || !SameFile(before.st, after.st)) return {};
     if (grows) return after.st.st_size > before.st.st_size ? "" : "nothing was added to it";
-    if (after.st.st_size != before.st.st_size || ChangeTimeNs(after.st) != ChangeTimeNs(before.st))
+    const char* const left = "it is as an earlier compile left it";
+    if (before.marked) return Ns(after.st.st_mtim) == Ns(before.st.st_mtim) ? left : "";
+    if (after.st.st_size != before.st.st_size || Ns(after.st.st_ctim) != Ns(before.st.st_ctim))
         return {};
-    // Stamps of whole seconds: a compile within the second looks the same.
-    if (before.st.st_ctim.tv_nsec == 0) return {};
-    return "it is as an earlier compile left it";
+    // A file system stamps in steps, of a second on some: only a change
+    // time older than the compile by more than that tells the same file.
+    constexpr int64_t kCoarsestStep = 1000000000;
+    return Ns(before.st.st_ctim) + kCoarsestStep < before.takenNs ? left : "";
 }
 
 // True when a row of the error file from byte from on reports an error.
@@ -474,7 +580,7 @@ std::string CompileFailure(const TCompileRequest& r, uint16_t optionBits, uint16
         return "The compiler failed (result " + std::to_string(engineResult) + ")";
     }
     const std::string errorWhy =
-        errorFile.path.empty() ? "" : NotWrittenReason(errorFile.path, stamps[0], errorFile.append);
+        errorFile.path.empty() ? "" : NotWrittenReason(stamps[0], errorFile.append);
     if (!errorWhy.empty()) return notWritten(errorFile.path, "error file", errorWhy);
     // The engine's own rows tell an error.
     if (ErrorRowSince(errorFile.path, errorFrom)) return {};
@@ -486,7 +592,7 @@ std::string CompileFailure(const TCompileRequest& r, uint16_t optionBits, uint16
     for (size_t i = 0; i < outputs.size(); ++i) {
         const TFileStamp& before = stamps[i + 1];
         if (outputs[i].optional && !StampOf(outputs[i].path).there) continue;
-        const std::string why = NotWrittenReason(outputs[i].path, before, false);
+        const std::string why = NotWrittenReason(before, false);
         if (!why.empty()) return notWritten(outputs[i].path, "output file", why);
     }
     return {};
@@ -573,6 +679,20 @@ bool IsErrorRow(const std::string& row) {
 
 bool IsLinkMode(const std::string& outputMode) { return outputMode.rfind('L', 0) == 0; }
 
+std::vector<std::string> LinkObjectFiles(const std::string& outputMode) {
+    std::vector<std::string> objects;
+    const size_t eq = outputMode.find('=');
+    if (!IsLinkMode(outputMode) || eq == std::string::npos) return objects;
+    for (size_t at = eq + 1; at <= outputMode.size();) {
+        size_t end = outputMode.find(',', at);
+        if (end == std::string::npos) end = outputMode.size();
+        const std::string unit = outputMode.substr(at, end - at);
+        if (!unit.empty()) objects.push_back(StripExtension(unit) == unit ? unit + ".o" : unit);
+        at = end + 1;
+    }
+    return objects;
+}
+
 std::string ReadRefusal(const std::string& path, const std::string& what) {
     const std::string cannot = "Cannot read " + what + " " + path + ": ";
     struct stat st {};
@@ -632,11 +752,17 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     // A text the engine cannot take whole is reported, and no engine runs.
     if (tooLong.empty()) {
         try {
-            // Nothing but a source that can be read reaches the engine (a
-            // named pipe would hold it for ever).
-            if (!IsLinkMode(r.OutputMode))
-                if (const std::string why = ReadRefusal(source, "the source file"); !why.empty())
-                    throw EInOutError(why);
+            // Nothing but a source, or a link's objects, that can be read
+            // reaches the engine (a named pipe would hold it for ever).
+            if (IsLinkMode(r.OutputMode)) {
+                for (const auto& object : LinkObjectFiles(r.OutputMode))
+                    if (const std::string why = ReadRefusal(object, "the object file");
+                        !why.empty())
+                        throw EInOutError(why);
+            } else if (const std::string why = ReadRefusal(source, "the source file");
+                       !why.empty()) {
+                throw EInOutError(why);
+            }
             CheckWritable(r, optionBits);
         } catch (const EInOutError& e) {
             // An error file there tells this compile's result, not an
@@ -711,7 +837,7 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     // the engine wrote.
     std::vector<TFileStamp> stamps{StampOf(errorFile.path)};
     for (const auto& file : RequestedOutputs(r, optionBits)) stamps.push_back(StampOf(file.path));
-    WaitPastStamps(stamps);
+    MarkOldFiles(stamps, !errorFile.append);
 
     uint16_t engineResult = 0;
     {
@@ -726,13 +852,12 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     result.ErrorMessage = BufferText(a.errorMessage, sizeof a.errorMessage);
     result.Failure = CompileFailure(r, optionBits, engineResult, result.ErrorMessage, errorFile,
                                     errorFrom, stamps);
+    // The engine's rows are this compile's when it wrote the file.
+    const bool kept = errorFile.append || NotWrittenReason(stamps[0], false).empty();
+    UnmarkOldFiles(stamps);
     bool failureRecorded = false;
-    if (!result.Failure.empty()) {
-        // The engine's rows are this compile's when it wrote the file.
-        const bool kept =
-            errorFile.append || NotWrittenReason(errorFile.path, stamps[0], false).empty();
-        failureRecorded = RecordFailure(errorFile, kept, "Error: " + result.Failure);
-    }
+    if (!result.Failure.empty())
+        failureRecorded = RecordFailure(errorFile, kept, errorFrom, "Error: " + result.Failure);
 
     if (s.line2.empty()) s.line2 = "Compilation complete.";
     s.animating = false;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "abi/engine.h"
 
@@ -155,6 +156,10 @@ bool IsErrorRow(const std::string& row);
 // units' objects, no source.
 bool IsLinkMode(const std::string& outputMode);
 
+// The object files a link's output mode ("L<program>=<unit>,<unit>...")
+// reads: each unit as named, or with ".o" when it names no extension.
+std::vector<std::string> LinkObjectFiles(const std::string& outputMode);
+
 // Why path cannot be read as what ("the source file"), or "" when it is a
 // file this process may read: "Cannot read <what> <path>: <reason>", and
 // "<path> is a named pipe, not a file" and the like for what is no file
@@ -177,21 +182,25 @@ void CheckFolderWritable(const std::string& file);
 // compiler is not installed or the compile could not be started. lastMessage
 // is the caller's word that the engine leaves its last message number in.
 // Throws EInOutError (buildunits.h), naming the file or folder and the
-// reason, before the engine runs: when the source (none for a link) is not
-// a file this process may read, and when the source's folder, the error
-// file or an output file the request asks for (program, object, listing,
-// symbols, debug file, call tree, statistics), or the folder it would be
-// made in (through a link, the folder the link leads to), cannot be
-// written: the engine would leave it as it was without a word. An error
-// file that is there then says so in a row "Error: " and the text (none is
-// made), when it can be written.
+// reason, before the engine runs: when the source, or for a link each
+// object it reads, is not a file this process may read, and when the
+// source's folder, the error file or an output file the request asks for
+// (program, object, listing, symbols, debug file, call tree, statistics),
+// or the folder it would be made in (through a link, the folder the link
+// leads to), cannot be written: the engine would leave it as it was without
+// a word. The error file then says so in a row "Error: " and the text: a
+// build's always, a compile's when there is one (none is made beside a
+// source that cannot be read).
 // After the engine, the compile succeeded only when the engine said so and
 // the error file and every output asked for were written whole by it (an
 // engine may write no debug file, but one that is there must be this
 // compile's); otherwise result.Failure says why, and the error file says
-// so too in a row "Error: " and the reason (an error file that cannot take
-// that row is written anew with the row alone, or, when even that fails,
-// removed, so that it never tells an earlier success).
+// so too in a row "Error: " and the reason, before the engine's summary,
+// which then counts it (an error file that cannot take that is written
+// anew with the row alone, or, when even that fails, removed, so that it
+// never tells an earlier success).
+// An error file this process may not write, in a folder it may, is
+// replaced by one that says this compile's result.
 // With COMPILE_ERRORS_TO_STDERR in the option bits the rows this compile
 // added to the error file go to standard error.
 uint16_t RunCompiler(const TCompileRequest& request, TCompileResult& result, uint16_t& lastMessage);

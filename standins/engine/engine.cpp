@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
@@ -229,11 +230,35 @@ fs::path Assemble(const std::string& image, bool forDebug, TScript& script) {
     return dir;
 }
 
+// Only a file is opened: a named pipe would wait for a writer.
 bool Readable(const std::string& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
+    if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     return in.good();
+}
+
+// The object a unit of a link names: as given, or with ".o" when it has no
+// extension.
+std::string ObjectFile(const std::string& unit) {
+    return fs::path(unit).has_extension() ? unit : unit + ".o";
+}
+
+// gpasm says nothing when a write of its stops at the file-size limit
+// (RLIMIT_FSIZE), and leaves the file cut there: one of its files that
+// reached the limit is taken for one cut (one just that long cannot be
+// told apart), and the compile cannot be finished.
+void CheckAssembledWhole(const fs::path& dir) {
+    rlimit limit{};
+    if (dir.empty() || ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const uintmax_t size = fs::file_size(entry.path(), ec);
+        if (!ec && size >= limit.rlim_cur)
+            throw engine::EWriteFailed("Unable to write to " + entry.path().string() + ": " +
+                                       std::strerror(EFBIG));
+    }
 }
 
 bool HasErrors(const TScript& script) {
@@ -319,6 +344,10 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             script.messages.insert(
                 script.messages.begin(),
                 {true, source, 1, 1, 1, kErrorSourceUnreadable, "The source file cannot be read"});
+        for (const auto& unit : linkUnits)
+            if (!unit.empty() && !Readable(ObjectFile(unit)))
+                script.messages.push_back({true, ObjectFile(unit), 1, 1, 1, kErrorSourceUnreadable,
+                                           "The object file cannot be read"});
         const bool asmSource = fs::path(source).extension() == ".asm";
         if (asmSource && script.image.empty()) script.image = source;
         TScratch scratch;
@@ -326,8 +355,11 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
         std::optional<engine::TDebugInfo> debugInfo;
         if (readable && !script.image.empty()) {
             scratch.dir = Assemble(script.image, (optionBits & COMPILE_FOR_DEBUG) != 0, script);
-            // A C source gets the debug files of our compilers.
-            if (!asmSource && !HasErrors(script)) {
+            CheckAssembledWhole(scratch.dir);
+            // A C source gets the debug files of our compilers; a .asm
+            // source keeps gpasm's listing and COD, and its COFF is made
+            // from the image as a C source's is.
+            if ((!asmSource || debugFormat == 4) && !HasErrors(script)) {
                 const fs::path cod =
                     scratch.dir / (fs::path(script.image).stem().string() + ".cod");
                 try {

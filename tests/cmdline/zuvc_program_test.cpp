@@ -136,7 +136,7 @@ TEST_F(ZuvcProgram, AWriteThatFailsPartwayFailsTheRunAndNamesTheFile) {
         std::string errorFile;  // what m.err holds afterwards; empty: it is gone
     } cases[] = {
         {"the symbol file, partway", 128, true, "", "m.sym",
-         clean + "Error: Unable to write to m.sym: File too large\r\n"},
+         "Error: Unable to write to m.sym: File too large\r\n      1 Errors,  0 Warnings.\r\n"},
         {"nothing written", 0, false, "", "m.err", ""},
         {"the error row, partway", 20, true, "error||1|25|25|12|Undefined identifier   x\n",
          "m.err", ""},
@@ -221,8 +221,28 @@ TEST_F(ZuvcProgram, AnOutputLinkedWhereNoFileCanBeMadeIsRefusedBeforeTheEngine) 
     }
 }
 
-// A link reads the units' objects, no source: a good one succeeds.
+// A link reads the units' objects, no source: a good one succeeds; one
+// whose object cannot be read is named with the reason as a source is, and
+// the error file an earlier link left says so.
 TEST_F(ZuvcProgram, ALinkReadsNoSourceAndSucceedsWhenItsProgramIsWritten) {
+    WriteText(work / "a.o", "");
+    WriteText(work / "b.o", "");
+    ASSERT_EQ(::mkfifo((work / "p.o").c_str(), 0644), 0);
+    const struct {
+        const char* objects;
+        const char* why;
+    } refused[] = {
+        {"a.o,nothere.o", "Cannot read the object file nothere.o: No such file or directory"},
+        {"p.o,a.o", "p.o is a named pipe, not a file"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.objects);
+        WriteText(work / "prog.err", "      0 Errors,  0 Warnings.\r\n");
+        const TRun run = Zuvc({"+ST", std::string("LINK=prog.hex=") + c.objects});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, std::string("ZUV C Compiler: ") + c.why + "\n");
+        EXPECT_EQ(ReadText(work / "prog.err"), std::string("Error: ") + c.why + "\r\n");
+        EXPECT_FALSE(fs::exists(work / "prog.hex"));
+    }
     for (const bool echo : {false, true}) {
         SCOPED_TRACE(echo ? "+ST" : "");
         fs::remove(work / "prog.hex");

@@ -296,6 +296,10 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
     fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     qeltest::GiveToOtherUser(src);
+    // Root's error file in the user's folder.
+    if (qeltest::RunsAsRoot()) {
+        ASSERT_EQ(::chown((source + ".err").c_str(), 0, 0), 0);
+    }
     fs::permissions(src + "shared", fs::perms::owner_read | fs::perms::owner_exec);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -315,7 +319,14 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
         EXPECT_FALSE(fs::exists(c.basePath + ".enginelog"));
     }
     fs::permissions(src + "shared", fs::perms::owner_all);
-    EXPECT_EQ(ReadText(source + ".err"), "old\r\n");
+    // The user may not write root's error file but may replace it: the new
+    // one tells this compile's result.
+    EXPECT_EQ(ReadText(source + ".err"), "Error: " + cases[3].message + "\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((source + ".err").c_str(), &st), 0);
+    if (qeltest::RunsAsRoot()) {
+        EXPECT_NE(st.st_uid, 0u);
+    }
 }
 
 // An output left read-only (as a compile run by root leaves it in the
@@ -352,15 +363,18 @@ TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
         {"a unit's call tree", source + ".tre", [](TCompileRequest& r) { r.OutputMode = "E"; },
          true},
         {"the program a link names", src + "out/prog.hex",
-         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source; }, true},
+         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source + "u"; },
+         true},
         {"the listing of a link, a folder", src + "out/prog.lst/",
-         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source; }, true},
+         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source + "u"; },
+         true},
         {"an output format of its own", source + ".bin",
          [](TCompileRequest& r) { r.OutputMode = "bin"; }, true},
     };
     fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     fs::create_directories(src + "out");
+    WriteText(source + "u.o", "");  // the unit a link reads
     // The user's own folders, in which root left files behind.
     qeltest::GiveToOtherUser(src);
     for (const auto& c : cases) {
@@ -519,6 +533,8 @@ TEST_F(CompileDriver, EchoBitCopiesTheRowsOfThisCompileToStandardError) {
 TEST_F(CompileDriver, AFileTheEngineDidNotWriteWholeFailsTheCompile) {
     namespace fs = std::filesystem;
     const std::string clean = "      0 Errors,  0 Warnings.\r\n";
+    // The driver's row goes above the engine's summary, which counts it.
+    const std::string oneError = "      1 Errors,  0 Warnings.\r\n";
     // Project files make the symbol file the largest output by far.
     std::string projectFiles;
     for (int i = 0; i < 20; ++i)
@@ -533,14 +549,14 @@ TEST_F(CompileDriver, AFileTheEngineDidNotWriteWholeFailsTheCompile) {
     } cases[] = {
         {"the symbol file past a file-size limit", 512, [&] { Script(projectFiles); },
          "Unable to write to " + source + ".sym: File too large",
-         clean + "Error: Unable to write to " + source + ".sym: File too large\r\n",
+         "Error: Unable to write to " + source + ".sym: File too large\r\n" + oneError,
          source + ".sym"},
         {"a debug file an earlier compile left", RLIM_INFINITY,
          [&] { WriteText(source + ".cod", "old"); },
          "The compiler did not write its output file " + source +
              ".cod: it is as an earlier compile left it",
-         clean + "Error: The compiler did not write its output file " + source +
-             ".cod: it is as an earlier compile left it\r\n",
+         "Error: The compiler did not write its output file " + source +
+             ".cod: it is as an earlier compile left it\r\n" + oneError,
          ""},
         {"no room for a byte", 0, [] {}, "Unable to write to " + source + ".err: File too large",
          "", ""},
@@ -676,7 +692,8 @@ TEST_F(CompileDriver, UnitAndLinkModesWriteTheirOwnOutputs) {
     EXPECT_FALSE(std::filesystem::exists(source + ".hex"));
     EXPECT_EQ(OutputSummary(), "Output files: ERR  O  TRE  SYM");
 
-    request.OutputMode = "L" + source + "prog.hex=" + source + ",/p/b";
+    WriteText(source + "2.o", "");
+    request.OutputMode = "L" + source + "prog.hex=" + source + "," + source + "2";
     Run();
     EXPECT_TRUE(std::filesystem::exists(source + "prog.hex"));
     TStringList files;

@@ -366,8 +366,11 @@ TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
     ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
     EXPECT_EQ(ui.History()[0].text, failure);
     ASSERT_FALSE(Rows(m).empty());
-    EXPECT_EQ(Rows(m).back(), "Error: " + failure);
-    EXPECT_EQ(m.OutputWindow().Errors().Selected(), static_cast<int>(Rows(m).size()) - 1);
+    // The row stands above the summary, which counts it.
+    EXPECT_EQ(Rows(m).back(), "      1 Errors,  0 Warnings.");
+    const int selected = m.OutputWindow().Errors().Selected();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(Rows(m)[static_cast<size_t>(selected)], "Error: " + failure);
     EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(failure));
     EXPECT_TRUE(m.StatusPanel(2)->Error());
     EXPECT_EQ(fs::file_size(work / "blink.sym"), 512u) << "the write stopped partway";

@@ -121,13 +121,28 @@ TEST_F(StandInEngine, ScriptLinesItCannotUseAreErrorRowsNamingTheLine) {
     }
 }
 
-TEST_F(StandInEngine, ALinkNeedsNoSourceOfItsOwn) {
+// A link reads its units' objects and no source; one it cannot read fails
+// it, as an engine would, and no program is written.
+TEST_F(StandInEngine, ALinkNeedsNoSourceOfItsOwnButReadsItsObjects) {
     const auto base = (dir / "prog").string();
-    EXPECT_EQ(
-        Compile(base + ".c", 0, COMPILE_SEPARATE_UNIT, "L" + base + ".hex=a.o,b.o", base + ".err"),
-        0)
+    WriteText((dir / "a.o").string(), "");
+    WriteText((dir / "b.o").string(), "");
+    const std::string a = (dir / "a.o").string(), b = (dir / "b").string();
+    EXPECT_EQ(Compile(base + ".c", 0, COMPILE_SEPARATE_UNIT, "L" + base + ".hex=" + a + "," + b,
+                      base + ".err"),
+              0)
         << ReadText(base + ".err");
     EXPECT_TRUE(std::filesystem::exists(base + ".hex"));
+    std::filesystem::remove(base + ".hex");
+    const std::string gone = (dir / "gone.o").string();
+    EXPECT_EQ(Compile(base + ".c", 0, COMPILE_SEPARATE_UNIT, "L" + base + ".hex=" + a + "," + gone,
+                      base + ".err"),
+              1);
+    EXPECT_NE(ReadText(base + ".err")
+                  .find("\"" + gone + "\" Line 1(1,1): The object file cannot be read"),
+              std::string::npos)
+        << ReadText(base + ".err");
+    EXPECT_FALSE(std::filesystem::exists(base + ".hex"));
 }
 
 }  // namespace
