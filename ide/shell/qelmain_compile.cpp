@@ -265,6 +265,11 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
                 list->SetSelected(0);
             }
             errorfound = true;
+            if (options.get_error_format() & 0x4000) site_.ShowCompilerList();
+            // The status bar tells it as it tells a compile that failed.
+            errorshown = true;
+            resultshown = false;
+            SetPanel(2, e.what());
             throw;
         }
 

@@ -391,6 +391,41 @@ TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
     EXPECT_NE(ReadText(pjt).find("Processor=0x877A"), std::string::npos) << ReadText(pjt);
 }
 
+// F9 and a build refused before the engine (a folder where the program
+// goes): the box, the Output window's row and the red status bar name the
+// file and the reason, and a build's error file tells this run's refusal.
+TEST_F(CompileRoad, ARefusedCompileOrBuildSaysWhyEverywhere) {
+    Script("blink", "");
+    File("blink.pjt", "[Units]\r\nCount=1\r\n1=" + source + " (main)\r\n");
+    fs::create_directories(work / "blink.hex");
+    const std::string why = "The compiler cannot write its output file " +
+                            (work / "blink.hex").string() + ": Is a directory";
+    Tfqelmain& m = Show(source);
+    QWidget* editor = m.Notebook().EditorWindow(0);
+    ASSERT_NE(editor, nullptr);
+    const struct {
+        const char* what;
+        QKeyCombination key;
+    } roads[] = {{"F9", Qt::Key_F9}, {"a build", Qt::CTRL | Qt::Key_F9}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        ui.ClearHistory();
+        WriteText(work / "blink.err", "      0 Errors,  0 Warnings.\r\n");
+        editor->setFocus();
+        QTest::keyClick(editor, road.key.key(), road.key.keyboardModifiers());
+        Settle();
+        ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+        EXPECT_EQ(ui.History()[0].text, why);
+        EXPECT_EQ(Rows(m), std::vector<std::string>{"Error: " + why});
+        EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(why));
+        EXPECT_TRUE(m.StatusPanel(2)->Error());
+        EXPECT_EQ(ReadText(work / "blink.err"), "Error: " + why + "\r\n");
+        EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+    }
+    EXPECT_FALSE(fs::exists(Log("blink"))) << "the engine ran";
+    SavePicture(m, "compile-refused.png");
+}
+
 TEST_F(CompileRoad, AListPageIsReleasedForTheCompileAndShowsTheNewListAfterwards) {
     Script("blink", "");
     Tfqelmain& m = Show(source);
