@@ -423,6 +423,20 @@ bool IsLink(const std::string& file) {
     return ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Where a link leads, through links to links, as an absolute path; "" for
+// no link or one that cannot be followed.
+std::string LinkEnd(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path at = fs::absolute(file, ec);
+    for (int hops = 0; hops < 40 && !ec; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return hops > 0 ? at.string() : "";
+        const fs::path next = fs::read_symlink(at, ec);
+        at = (at.parent_path() / next).lexically_normal();
+    }
+    return {};
+}
+
 // A file there that cannot be written over (read-only, another user's, a
 // folder, a named pipe the engine would wait on for ever) is named with the
 // reason, and so is a link to a place where no file can be made; a file
@@ -432,8 +446,11 @@ void CheckFileWritable(const std::string& file, const char* what) {
     const std::string why = platform::FileWriteRefusal(file, platform::TReadOnlyRule::Access);
     if (why.empty()) return;
     std::error_code ec;
-    throw EInOutError(std::string("The compiler cannot write its ") + what + " " +
-                      std::filesystem::absolute(file, ec).string() + ": " + why);
+    std::string named = std::filesystem::absolute(file, ec).string();
+    // The place refused is the link's end: named too, its folder with it.
+    if (const std::string target = LinkEnd(file); !target.empty()) named += ", a link to " + target;
+    throw EInOutError(std::string("The compiler cannot write its ") + what + " " + named + ": " +
+                      why);
 }
 
 // The engine writes the error file and every output beside the source

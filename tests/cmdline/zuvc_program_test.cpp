@@ -211,7 +211,8 @@ TEST_F(ZuvcProgram, AnOutputLinkedWhereNoFileCanBeMadeIsRefusedBeforeTheEngine) 
             EXPECT_EQ(ReadText(c.target), ":00000001FF\r\n");
         } else {
             const std::string text = "The compiler cannot write its output file " +
-                                     (work / c.output).string() + ": " + c.why;
+                                     (work / c.output).string() + ", a link to " +
+                                     c.target.string() + ": " + c.why;
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_EQ(run.err, "ZUV C Compiler: " + text + "\n");
             EXPECT_EQ(ReadText(work / "m.err"), "Error: " + text + "\r\n");
