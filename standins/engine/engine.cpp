@@ -247,8 +247,9 @@ std::string ObjectFile(const std::string& unit) {
 // gpasm says nothing when a write of its stops at the file-size limit
 // (RLIMIT_FSIZE), and leaves the file cut there: one of its files that
 // reached the limit is taken for one cut (one just that long cannot be
-// told apart), and the compile cannot be finished.
-void CheckAssembledWhole(const fs::path& dir) {
+// told apart), and the compile cannot be finished. The file is named as
+// the output it was to become (outBase and its extension).
+void CheckAssembledWhole(const fs::path& dir, const std::string& outBase) {
     rlimit limit{};
     if (dir.empty() || ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return;
@@ -256,7 +257,8 @@ void CheckAssembledWhole(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const uintmax_t size = fs::file_size(entry.path(), ec);
         if (!ec && size >= limit.rlim_cur)
-            throw engine::EWriteFailed("Unable to write to " + entry.path().string() + ": " +
+            throw engine::EWriteFailed("Unable to write to " + outBase +
+                                       entry.path().extension().string() + ": " +
                                        std::strerror(EFBIG));
     }
 }
@@ -355,7 +357,7 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
         std::optional<engine::TDebugInfo> debugInfo;
         if (readable && !script.image.empty()) {
             scratch.dir = Assemble(script.image, (optionBits & COMPILE_FOR_DEBUG) != 0, script);
-            CheckAssembledWhole(scratch.dir);
+            CheckAssembledWhole(scratch.dir, outBase);
             // A C source gets the debug files of our compilers; a .asm
             // source keeps gpasm's listing and COD, and its COFF is made
             // from the image as a C source's is.

@@ -7,6 +7,7 @@
 
 #include "abi/engine.h"
 #include "platform/dynamiclibrary.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -118,6 +119,32 @@ TEST_F(StandInEngine, ScriptLinesItCannotUseAreErrorRowsNamingTheLine) {
                   std::string::npos)
             << ReadText(src + ".err");
         EXPECT_FALSE(std::filesystem::exists(src + ".hex")) << c.lines;
+    }
+}
+
+// gpasm stops silently at the file-size limit and leaves its files cut: the
+// compile fails with the output that could not be made and the system's
+// reason, and writes no program.
+TEST_F(StandInEngine, AssemblerFilesCutByTheFileSizeLimitFailTheCompile) {
+    const auto src = (dir / "prog").string();
+    WriteText(src + ".c", "void main(void) {}\n");
+    std::string image = "\tlist p=16f877a\n\torg 0\n";
+    for (int i = 0; i < 60; ++i) image += "\tmovlw " + std::to_string(i) + "\n";
+    WriteText(dir / "image.asm", image + "\tend\n");
+    WriteText(src + ".engine", "image image.asm\n");
+    for (const rlim_t limit : {rlim_t{1024}, rlim_t{2048}}) {
+        SCOPED_TRACE(limit);
+        uint16_t result = 0;
+        {
+            const qeltest::TFileSizeLimit cap(limit);
+            result = Compile(src + ".c", 3, COMPILE_FOR_DEBUG, "hex", src + ".err");
+        }
+        EXPECT_EQ(result, COMPILE_RESULT_FAILED);
+        const std::string text = message;
+        EXPECT_TRUE(text.starts_with("Unable to write to " + src + ".") &&
+                    text.ends_with(": File too large"))
+            << text;
+        EXPECT_FALSE(std::filesystem::exists(src + ".hex"));
     }
 }
 
