@@ -170,6 +170,57 @@ TEST_F(ZuvcProgram, AWriteThatFailsPartwayFailsTheRunAndNamesTheFile) {
     }
 }
 
+// A small ext2 file system mounted for a test, whose stamps are of whole
+// seconds (128-byte inodes); mounted stays false where that cannot be done.
+struct TWholeSecondFileSystem {
+    TWholeSecondFileSystem(const fs::path& image, const fs::path& at) : mountPoint(at) {
+        fs::create_directories(at);
+        if (!qeltest::RunsAsRoot()) return;
+        const auto ok = [](const std::vector<std::string>& argv) {
+            return qeltest::RunProgram(argv, fs::temp_directory_path()).exitCode == 0;
+        };
+        mounted = ok({"truncate", "-s", "4M", image.string()}) &&
+                  ok({"mke2fs", "-q", "-F", "-I", "128", "-t", "ext2", image.string()}) &&
+                  ok({"mount", "-o", "loop", image.string(), at.string()});
+    }
+    ~TWholeSecondFileSystem() {
+        if (mounted)
+            qeltest::RunProgram({"umount", mountPoint.string()}, fs::temp_directory_path());
+    }
+    fs::path mountPoint;
+    bool mounted = false;
+};
+
+// On a file system of whole-second stamps an output an earlier compile left
+// (even within the second) is told from one this compile wrote, and keeps
+// its own time; a COFF asked for from an assembler source is written.
+TEST_F(ZuvcProgram, OutputsAreJudgedOnAFileSystemOfWholeSecondStamps) {
+    const TWholeSecondFileSystem ext2(dir / "ext2.img", dir / "mnt");
+    if (!ext2.mounted) GTEST_SKIP() << "no ext2 file system can be mounted here";
+    const fs::path at = ext2.mountPoint;
+    const auto zuvc = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{(base / "zuvc" / "zuvc").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return qeltest::RunProgram(argv, at);
+    };
+    WriteText(at / "m.c", "int main(void) { return 0; }\n");
+    WriteText(at / "m.cod", "old");
+    const auto oldTime = fs::last_write_time(at / "m.cod") - std::chrono::hours(24);
+    fs::last_write_time(at / "m.cod", oldTime);
+    const TRun left = zuvc({"m.c"});
+    EXPECT_EQ(left.exitCode, 1);
+    EXPECT_EQ(left.err, "ZUV C Compiler: The compiler did not write its output file " +
+                            (at / "m.cod").string() + ": it is as an earlier compile left it\n");
+    EXPECT_EQ(ReadText(at / "m.cod"), "old");
+    EXPECT_EQ(fs::last_write_time(at / "m.cod"), oldTime);
+
+    WriteText(at / "m.asm", "\tlist p=16f84a\n\torg 0\nstart\tgoto start\n\tend\n");
+    WriteText(at / "m.cof", "old");
+    const TRun coff = zuvc({"+DF", "m.asm"});
+    EXPECT_EQ(coff.exitCode, 0) << coff.err;
+    EXPECT_NE(ReadText(at / "m.cof"), "old");
+}
+
 // An output that is a link leads the engine's write to the link's end: a
 // folder that is not there, or one the user may not write, is named before
 // the engine runs, and the error file an earlier compile left says so; a
