@@ -400,6 +400,8 @@ TEST_F(CompileRoad, ARefusedCompileOrBuildSaysWhyEverywhere) {
     fs::create_directories(work / "blink.hex");
     const std::string why = "The compiler cannot write its output file " +
                             (work / "blink.hex").string() + ": Is a directory";
+    // Multi-Lines: the Output window shows the rows of a compile.
+    WriteText(ini, "[fileformats]\r\nstayupne=0\r\nerror=2\r\n[compiler]\r\nindex=1\r\n");
     Tfqelmain& m = Show(source);
     QWidget* editor = m.Notebook().EditorWindow(0);
     ASSERT_NE(editor, nullptr);
@@ -417,6 +419,7 @@ TEST_F(CompileRoad, ARefusedCompileOrBuildSaysWhyEverywhere) {
         ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
         EXPECT_EQ(ui.History()[0].text, why);
         EXPECT_EQ(Rows(m), std::vector<std::string>{"Error: " + why});
+        EXPECT_TRUE(m.DockingLib().IsDockFormVisible(m.OutputWindow()));
         EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(why));
         EXPECT_TRUE(m.StatusPanel(2)->Error());
         EXPECT_EQ(ReadText(work / "blink.err"), "Error: " + why + "\r\n");
