@@ -242,16 +242,15 @@ std::string ReadAll(const std::string& path) {
 // Puts text in the error file, anew or added to it. One this process may
 // not write (another user's, one left read-only) in a folder it may write
 // goes, and a new one takes its place: an error file tells this compile's
-// result or none. A folder, a named pipe or a device there is left alone.
+// result or none. A folder, a named pipe, a device or a link there is left
+// alone (a link is the user's own choice of place).
 // True when the text is in the file.
 bool PutErrorText(const std::string& path, const std::string& text, bool append) {
     if (path.empty()) return false;
     if (platform::FileWriteRefusal(path, platform::TReadOnlyRule::Access).empty())
         return WriteWhole(path, append ? O_APPEND : O_TRUNC, text);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-        return false;
-    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     const std::string old = append ? ReadAll(path) : std::string();
     if (::unlink(path.c_str()) != 0) return false;
     return WriteWhole(path, O_EXCL, old + text);
