@@ -327,6 +327,11 @@ TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {
     EXPECT_EQ(gone.exitCode, 1) << "a unit's source gone";
     EXPECT_EQ(gone.err,
               "ZUV C Compiler: Cannot read the source file util.c: No such file or directory\n");
+    // The build's error file tells this run's refusal.
+    const std::string err = ReadText(work / "main.err");
+    EXPECT_TRUE(
+        err.ends_with("Error: Cannot read the source file util.c: No such file or directory\r\n"))
+        << err;
     fs::rename(work / "util.keep", work / "util.c");
     EXPECT_EQ(Zuvc({"BUILD=main.pjt"}).exitCode, 0) << ReadText(work / "main.err");
     EXPECT_TRUE(fs::exists(work / "main.hex"));
@@ -337,6 +342,7 @@ TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {
 TEST_F(ZuvcProgram, ABuildFileThatIsNoProjectOrListIsNamedAndNothingIsCompiled) {
     WriteText(work / "main.c", "int main(void) { return 0; }\n");
     WriteText(work / "main.pjt.bak", "[Units]\r\nCount=1\r\n1=main.c (main)\r\n");
+    WriteText(work / "main-old.bak", "[Units]\r\nCount=1\r\n1=main.c (main)\r\n");
     fs::create_directories(work / "dir.pjt");
     const struct {
         const char* build;
@@ -348,6 +354,8 @@ TEST_F(ZuvcProgram, ABuildFileThatIsNoProjectOrListIsNamedAndNothingIsCompiled) 
         {"dir.pjt", "dir.err", "Cannot read the build file dir.pjt: Is a directory"},
         {"main.pjt.bak", "main.pjt.err",
          "Cannot build main.pjt.bak: a project builds from its .pjt file"},
+        {"main-old.bak", "main-old.err",
+         "Cannot build main-old.bak: a project builds from its .pjt file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.build);
