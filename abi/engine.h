@@ -48,7 +48,16 @@ extern "C" {
 /* Called by the engine on the caller's thread while COMPILE runs. */
 typedef void (*TCompileStatusCallback)(uint8_t value, const char* text, int32_t code);
 
-/* One compile. The result word is not used by the callers. */
+/* Results of COMPILE: no error, and every output file written whole; errors
+ * found, told by the rows of the error file (the first one's text in
+ * ErrorMessage); the compile could not be completed (a file that could not
+ * be written whole), ErrorMessage says why. Any other value fails as the
+ * last does. The callers take a compile for a success only with the first. */
+#define COMPILE_RESULT_OK 0
+#define COMPILE_RESULT_ERRORS 1
+#define COMPILE_RESULT_FAILED 2
+
+/* One compile. */
 QEL_ENGINE_EXPORT uint16_t COMPILE(const char* sourcePath,    /* 1, 256 */
                                    const char* baseDir,       /* 2, 256 */
                                    const char* includeDirs,   /* 3, 256, ";" separated */

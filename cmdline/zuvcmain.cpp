@@ -1,7 +1,8 @@
 // zuvc: the command-line front end of the compilers. It takes its work from
 // zuvc.ini, the command line and response files, runs one mode and ends.
-// The exit code is 1 when a compile or build reported errors or could not
-// read its source or write beside it, when no file was named to compile,
+// The exit code is 1 when a compile or build reported errors, could not
+// read its source or write beside it, or left a file it was asked for not
+// written whole (named on standard error), when no file was named to compile,
 // when the command line was refused, or when the setup could not write a
 // file or find a tool it links, so an unattended run that failed says so;
 // otherwise 0.
@@ -28,6 +29,7 @@
 #include "compiler/enginebinding.h"
 #include "compiler/qelcomp.h"
 #include "platform/display.h"
+#include "platform/filelimit.h"
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
@@ -153,6 +155,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past a file-size limit fails and is told, not the end of zuvc.
+    platform::IgnoreFileSizeSignal();
     int exitCode = 1;
     try {
         exitCode = Run(argc, argv);

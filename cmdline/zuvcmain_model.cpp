@@ -1,9 +1,7 @@
 #include "cmdline/zuvcmain_model.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -47,35 +45,12 @@ void DeleteFile(const std::string& path) {
     fs::remove(path, ec);
 }
 
-bool Readable(const std::string& path) {
-    std::error_code ec;
-    // Only a file is opened: a named pipe would wait for a writer.
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    return in.good();
-}
-
-// Why a source cannot be read.
-std::string SourceProblem(const std::string& path) {
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (!fs::exists(status)) return std::strerror(ENOENT);
-    if (fs::is_directory(status)) return std::strerror(EISDIR);
-    std::ifstream in(path, std::ios::binary);
-    return in.good() ? std::string() : std::strerror(errno);
-}
-
-// "Cannot read the source file <path>: <why>".
-std::string CannotReadSourceText(const std::string& path) {
-    return "Cannot read the source file " + path + ": " + SourceProblem(path);
-}
-
-// One compile. False when its source cannot be read; the engine still runs
-// and reports that in the error file like any error. A link (readsSource
-// false) reads only the units' objects. sourceFile, when given, gets the
-// source's path.
-bool Compile(const std::string& base, const std::string& ext, const std::string& errorFileText,
-             bool readsSource = true, std::string* sourceFile = nullptr) {
+// One compile through the compile driver; true when it failed: a row of
+// the error file reports an error, or the driver found the compile failed
+// after the engine (a file not written whole), which is named here when
+// the error file is not echoed. A compile refused before the engine throws
+// shell::EInOutError naming the file and the reason.
+bool Compile(const std::string& base, const std::string& ext, const std::string& errorFileText) {
     const auto& o = Options();
     shell::TCompileRequest r;
     r.Compiler = o.Family;
@@ -95,33 +70,33 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
     r.WindowFlags = o.WindowFlags;
     shell::TCompileResult result;
     uint16_t lastMessage = 0;
-    const std::string source = shell::SourceFileName(r);
-    if (sourceFile != nullptr) *sourceFile = source;
-    const bool readable = Readable(source);
-    try {
-        shell::RunCompiler(r, result, lastMessage);
-    } catch (const shell::EInOutError&) {
-        // Nothing was compiled: a source that is not there ("/x.c" beside
-        // a folder nobody may write) is the fault to name, not its folder.
-        // A named pipe, a device or a socket the compile driver named.
-        std::error_code ec;
-        if (readsSource && !readable && !fs::is_other(fs::status(source, ec)))
-            throw shell::EInOutError(CannotReadSourceText(source));
-        throw;
-    }
-    return readable;
+    shell::RunCompiler(r, result, lastMessage);
+    // "+ST" has shown the reason with the error file's rows.
+    if (!result.Failure.empty() && !(o.OptionBits & obStdErr))
+        std::fprintf(stderr, "%s: %s\n", kProductName, result.Failure.c_str());
+    const std::string errorFile =
+        errorFileText.rfind(">>", 0) == 0 ? errorFileText.substr(2) : errorFileText;
+    return !result.Failure.empty() || ErrorFileHoldsError(errorFile);
 }
 
-// A build that cannot go on says why in its error file, and on standard
-// error when asked to.
+// A copy of a project under another name holds no list of units.
+std::string NotAProjectText(const std::string& buildFile) {
+    return "Cannot build " + buildFile + ": a project builds from its .pjt file";
+}
+
+// A build that cannot go on says why in its error file, as a row "Error: "
+// and the text, and on standard error: as that row with "+ST", else as a
+// refused compile says it.
 void ReportBuildError(const std::string& text) {
     Run().failed = true;
+    const std::string row = "Error: " + text;
     std::ofstream err(Run().buildBase + ".err", std::ios::binary | std::ios::app);
-    err << text << "\r\n";
+    err << row << "\r\n";
     err.flush();
-    // An error file that cannot be written says nothing: the reason goes to
-    // standard error then too.
-    if (!err || (Options().OptionBits & obStdErr)) shell::WriteStdErrLine(text);
+    if (Options().OptionBits & obStdErr)
+        shell::WriteStdErrLine(row);
+    else
+        std::fprintf(stderr, "%s: %s\n", kProductName, text.c_str());
 }
 
 }  // namespace
@@ -134,8 +109,7 @@ bool ErrorFileHoldsError(const std::string& path) {
     if (!in) return true;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        if (line[0] == '*' || line.rfind("Error", 0) == 0) return true;
+        if (shell::IsErrorRow(line)) return true;
     }
     return false;
 }
@@ -169,14 +143,9 @@ bool DoIt() {
         std::string base, ext;
         SplitSource(o.Source, base, ext);
         // The engine writes its messages to the file this names; the
-        // source's own .err is where the user and "+ST" look for them.
-        std::string source;
-        const bool readable = Compile(base, ext, base + ".err", true, &source);
-        run.failed = !readable || ErrorFileHoldsError(base + ".err");
-        // A source that is not there is named even when the error file is
-        // not echoed ("+ST" shows its row already).
-        if (!readable && !(o.OptionBits & obStdErr))
-            std::fprintf(stderr, "%s: %s\n", kProductName, CannotReadSourceText(source).c_str());
+        // source's own .err is where the user and "+ST" look for them (a
+        // link's is named after its program).
+        run.failed = Compile(base, ext, base + ".err");
     } else {
         BuildProject(o.BuildFile);
     }
@@ -222,6 +191,9 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (line.empty()) continue;  // a blank line names no unit
+            // A section header ("[Units]") is a project's text, not a unit.
+            if (line.front() == '[' && line.back() == ']')
+                throw shell::EInOutError(NotAProjectText(buildFile));
             objects.push_back(shell::StripExtension(shell::UnitBesideProject(buildFile, line)) +
                               ".o");
         }
@@ -253,42 +225,52 @@ bool CompileUnit(char kind, std::string name) {
     // A unit of several: the window stays open only on error, without timer.
     if (kind == 'E') o.WindowFlags = 0x40;
     if (name + ".err" != Run().buildErrorFile.substr(2)) DeleteFile(name + ".err");
-    // A link reads the units' objects, not the source named after the build.
-    const bool readable = Compile(name, ".c", Run().buildErrorFile, kind != 'L') || kind == 'L';
-    return !readable || ErrorFileHoldsError(Run().buildErrorFile.substr(2));
+    return Compile(name, ".c", Run().buildErrorFile);
 }
 
 void BuildProject(const std::string& buildFile) {
     auto& run = Run();
+    // The build file's own extension goes, never a dotted folder's name.
+    run.buildBase = shell::StripExtension(buildFile);
+    run.buildErrorFile = ">>" + run.buildBase + ".err";
+    // A build file that is not there is named as such, before its folder.
+    if (const std::string why = shell::ReadRefusal(buildFile, "the build file"); !why.empty()) {
+        DeleteFile(run.buildBase + ".err");
+        ReportBuildError(why);
+        return;
+    }
     // The build's error file, the link of a project and every output lie
     // beside the build file.
     shell::CheckFolderWritable(buildFile);
-    // The build file's own extension goes, never a dotted folder's name.
-    run.buildBase = shell::StripExtension(buildFile);
     DeleteFile(run.buildBase + ".err");
-    run.buildErrorFile = ">>" + run.buildBase + ".err";
 
     std::string hexFile;
     TStringList toCompile, objects;
     // A project by its extension: a list in a folder "x.pjt.d" is a list.
-    if (platform::SameText(pc_dirs::FileExt(buildFile), "PJT")) {
+    const bool project = platform::SameText(pc_dirs::FileExt(buildFile), "PJT");
+    // A copy of a project ("blink.pjt.bak") holds no list of sources.
+    if (!project && shell::ContainsNoCase(pc_dirs::StripPath(buildFile), ".pjt")) {
+        ReportBuildError(NotAProjectText(buildFile));
+        return;
+    }
+    if (project) {
         TStringList linkList;
         try {
             shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList);
         } catch (const std::exception& e) {
-            ReportBuildError(std::string("Error: ") + e.what());
+            ReportBuildError(e.what());
             return;
         }
     } else {
         try {
             ReadBuildList(buildFile, hexFile, toCompile, objects);
-        } catch (const platform::EFileRefused& e) {
-            ReportBuildError(std::string("Error: ") + e.what());
+        } catch (const std::exception& e) {
+            ReportBuildError(e.what());
             return;
         }
     }
     if (objects.empty()) {
-        ReportBuildError("Error: No files to build in " + buildFile);
+        ReportBuildError("No files to build in " + buildFile);
         return;
     }
 

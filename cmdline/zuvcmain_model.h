@@ -21,7 +21,10 @@ bool DoIt();
 // Tests: lets DoIt run again.
 void ResetDoIt();
 // True when the work DoIt ran failed: the compile or build reported an
-// error, or the source could not be read. The program's exit code says so.
+// error, or the compile driver found a file it asked for not written whole
+// (and named it). A source that cannot be read, or a file that cannot be
+// written, is refused before the engine by an exception (see
+// shell::RunCompiler). The program's exit code says so.
 bool Failed();
 
 // Before a compile that names no source: asks for one in the "Enter
@@ -31,13 +34,18 @@ bool Failed();
 bool AskSourceName();
 extern const char* const kNoSourceText;
 
-// Throws shell::EInOutError, naming the folder and the reason, when the
-// build file's folder cannot be written (as a compile does for its source's).
+// A build file that cannot be read, or a copy of a project that is no
+// ".pjt" (by its name or its text), is reported in the build's error file
+// and on standard error. Throws shell::EInOutError, naming the folder and
+// the reason, when the build file's folder cannot be written (as a compile
+// does for its source's), and, as shell::RunCompiler does, for a unit
+// refused before its compile (its row then in the build's error file).
 void BuildProject(const std::string& buildFile);
 // A plain build list: one object per line (read from the list's folder, as
 // a project's units are), the units that need compiling, and the hex file
 // named after the list. Throws platform::EFileTooLarge for a list larger
-// than a project file can be, platform::ENotAFile for one that is no file.
+// than a project file can be, platform::ENotAFile for one that is no file,
+// and shell::EInOutError for a project's text (a line "[Units]").
 void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
                    TStringList& objects);
 // One compile of a build; kind 'C' whole program, 'E' one unit, 'L' the

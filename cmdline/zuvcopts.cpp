@@ -1,5 +1,6 @@
 #include "cmdline/zuvcopts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <iterator>
 
 #include "common/qelhelp.h"
+#include "compiler/buildunits.h"
 #include "platform/display.h"
 #include "platform/filelimit.h"
 #include "platform/ui.h"
@@ -279,7 +281,9 @@ void AssignOption(const std::string& t) {
         if (rest.size() > kMaxLinkText) return OptionError("Invalid option: " + t);
         o.OptionBits |= obUnit;
         o.OutputMode = "L" + rest;
-        o.Source = rest.substr(0, rest.find_first_of(",=."));
+        // Named after its program, whose extension goes (not a dotted
+        // folder's: "LINK=../out/prog.hex=...").
+        o.Source = shell::StripExtension(rest.substr(0, rest.find_first_of(",=")));
     } else {
         OptionError("Invalid option: " + t);
     }
@@ -325,16 +329,24 @@ void ShowCommandLineHelp() {
 
 bool IsPathToken(const std::string& token) {
     if (token.size() < 2 || token[0] != '/') return false;
+    // A file or a folder that is there ("/srv" must not start the setup;
+    // the compile then says what it is).
     std::error_code ec;
-    const auto status = std::filesystem::status(token, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return true;
+    if (std::filesystem::exists(std::filesystem::status(token, ec))) return true;
     // A define's value after "/G" or "/#" may hold a "/"; its "=" comes first.
     const auto slash = token.find('/', 1);
     if (slash != std::string::npos && slash < token.find('=')) return true;
-    // No option ends in ".c": "/x.c" is a source, there or not ("/srv.c"
-    // must not start the setup).
-    return token.find('=') == std::string::npos && token.size() > 3 &&
-           Lower(token.substr(token.size() - 2)) == ".c";
+    if (token.find('=') != std::string::npos) return false;
+    // No option ends in a file name's extension: "/x.c", "/srv.asm" or
+    // "/x.h" is a file, there or not.
+    const auto dot = token.rfind('.');
+    if (dot == std::string::npos || dot < 2 || token.size() - dot - 1 > kMaxExtensionLetters)
+        return false;
+    const std::string ext = token.substr(dot + 1);
+    return std::all_of(ext.begin(), ext.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }) &&
+           std::any_of(ext.begin(), ext.end(),
+                       [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
 }
 
 void ParseCommandOption(const std::string& token) {

@@ -60,10 +60,13 @@ void ResetOptions();
 void LoadCommandOptions(const std::string& installDir, const std::vector<std::string>& args);
 void ParseCommandOption(const std::string& token);
 // Every absolute path here begins with "/", which also leads an option. No
-// option carries a path after "/", so a token that names an existing file,
-// that holds a second "/" before any "=" (a define's value may hold one),
-// or that holds no "=" and ends in a C source's extension ("/x.c", whether
-// or not it is there), is a file: the source.
+// option carries a path after "/", so a token that names an existing file
+// or folder, that holds a second "/" before any "=" (a define's value may
+// hold one), or that holds no "=" and ends in a file name's extension (a
+// "." and up to kMaxExtensionLetters letters or digits, a letter among
+// them: "/x.c", "/srv.asm", "/x.h", whether or not it is there), is a
+// file: the source.
+constexpr size_t kMaxExtensionLetters = 4;
 bool IsPathToken(const std::string& token);
 // An option file holds what a command line holds, and a command line holds
 // at most 32 KiB: a file far past that is refused before it is read.

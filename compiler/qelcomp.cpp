@@ -71,6 +71,8 @@ Tfqelcomp::Tfqelcomp(TCompileStatusModel& model, QWidget* parent) : QDialog(pare
     error1_->setObjectName("error1");
     error2_ = new QLabel(line4e_);
     error2_->setObjectName("error2");
+    error2_->setWordWrap(true);
+    error2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     avi_ = new QProgressBar(this);
     avi_->setObjectName("avi");
@@ -145,9 +147,17 @@ void Tfqelcomp::Place() {
     line5_->setGeometry(kLeft, top(s.ramTop), s.lineWidth, kPanelHeight);
     progress1_->setGeometry(50, 6, s.barWidth - 40, 22);
     progress2_->setGeometry(50, 6, s.barWidth - 40, 22);
-    line4e_->setGeometry(kLeft, top(s.errorTop), s.lineWidth, 80);
-    error1_->setGeometry(6, 26, s.lineWidth - 12, 22);
-    error2_->setGeometry(6, 50, s.lineWidth - 12, 22);
+    // The reason is shown whole: wrapped, in the file's row too when no
+    // file is named, and the panel grows down to the window's edge for it.
+    const bool fileNamed = !s.error1.empty();
+    const int textTop = fileNamed ? 50 : 26, textWidth = s.lineWidth - 12;
+    const int room = kFormHeight - top(s.errorTop) - textTop - 4;
+    const int textHeight = std::max(22, std::min(error2_->heightForWidth(textWidth), room));
+    line4e_->setGeometry(kLeft, top(s.errorTop), s.lineWidth,
+                         std::max(80, textTop + textHeight + 4));
+    error1_->setGeometry(6, 26, textWidth, 22);
+    error1_->setVisible(fileNamed);
+    error2_->setGeometry(6, textTop, textWidth, textHeight);
     avi_->setGeometry(kLeft, s.aviTop, s.lineWidth, 12);
     tackin_->setGeometry(s.buttonLeft, 0, 40, 22);
     speedButton1_->setGeometry(s.buttonLeft, 262, 40, 24);
@@ -168,6 +178,7 @@ void Tfqelcomp::StateChanged(bool onlyLine2) {
     line7_->setText(Q(s.line7));
     error1_->setText(Q(s.error1));
     error2_->setText(Q(s.error2));
+    error2_->setToolTip(Q(s.error2));  // a word longer than a row is cut there
     progress1_->setValue(std::min(s.romPercent, 100));
     progress2_->setValue(std::min(s.ramPercent, 100));
     if (s.animating)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "abi/engine.h"
 
@@ -140,7 +141,30 @@ struct TCompileResult {
     std::string ErrorMessage;
     std::string ErrorFile;
     uint16_t ErrorLine = 0, ErrorColumn = 0, ErrorEndColumn = 0;
+    // Why a compile the engine ran failed where no error row of its own
+    // says so, naming the file and the reason: the engine reported a
+    // failure (a write of its own that failed), or a file it was asked for
+    // was not written whole by this compile. Empty otherwise.
+    std::string Failure;
 };
+
+// A row of an error file that reports an error: it starts with "*" or with
+// "Error".
+bool IsErrorRow(const std::string& row);
+
+// An output mode of a link ("L" and the link list): the engine reads the
+// units' objects, no source.
+bool IsLinkMode(const std::string& outputMode);
+
+// The object files a link's output mode ("L<program>=<unit>,<unit>...")
+// reads: each unit as named, or with ".o" when it names no extension.
+std::vector<std::string> LinkObjectFiles(const std::string& outputMode);
+
+// Why path cannot be read as what ("the source file"), or "" when it is a
+// file this process may read: "Cannot read <what> <path>: <reason>", and
+// "<path> is a named pipe, not a file" and the like for what is no file
+// and no folder (a read there could wait for ever).
+std::string ReadRefusal(const std::string& path, const std::string& what);
 
 // An engine's error file holds a line a message. One far larger than any
 // compile's messages is refused before it is read.
@@ -157,13 +181,28 @@ void CheckFolderWritable(const std::string& file);
 // One compile; returns the processor of the compiled program, 0 when the
 // compiler is not installed or the compile could not be started. lastMessage
 // is the caller's word that the engine leaves its last message number in.
-// Throws EInOutError (buildunits.h), naming the folder or file and the
-// reason, before the engine runs, when the source's folder, the error
-// file's folder, an existing error file or an existing output file the
-// request asks for (program, object, listing, symbols, debug file, call
-// tree, statistics) cannot be written: the engine would leave it as it was
-// without a word; and, naming it, when the source is a named pipe, a device
-// or a socket.
+// Throws EInOutError (buildunits.h), naming the file or folder and the
+// reason, before the engine runs: when the source, or for a link each
+// object it reads, is not a file this process may read, and when the
+// source's folder, the error file or an output file the request asks for
+// (program, object, listing, symbols, debug file, call tree, statistics),
+// or the folder it would be made in (through a link, the folder the link
+// leads to), cannot be written: the engine would leave it as it was without
+// a word. The error file then says so in a row "Error: " and the text: a
+// build's always, a compile's when there is one (none is made beside a
+// source that cannot be read).
+// After the engine, the compile succeeded only when the engine said so and
+// the error file and every output asked for were written whole by it (an
+// engine may write no debug file, but one that is there must be this
+// compile's); otherwise result.Failure says why, and the error file says
+// so too in a row "Error: " and the reason, before the engine's summary,
+// which then counts it (an error file that cannot take that is written
+// anew with the row alone, or, when even that fails, removed, so that it
+// never tells an earlier success).
+// An error file this process may not write, in a folder it may, is
+// replaced by one that says this compile's result.
+// With COMPILE_ERRORS_TO_STDERR in the option bits the rows this compile
+// added to the error file go to standard error.
 uint16_t RunCompiler(const TCompileRequest& request, TCompileResult& result, uint16_t& lastMessage);
 
 // True while an engine's COMPILE runs. The engine processes window messages

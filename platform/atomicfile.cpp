@@ -69,7 +69,23 @@ bool IsReadOnlyFile(const fs::path& path) {
 
 std::string FileWriteRefusal(const fs::path& path, TReadOnlyRule rule) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
+    if (::stat(path.c_str(), &st) != 0) {
+        // Not there: a plain name is made in its own folder, which its
+        // writer checks; a link that points nowhere makes the file at its
+        // end, in a folder that may be missing or not the user's.
+        if (errno != ENOENT) return std::strerror(errno);
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
+        fs::path target;
+        try {
+            target = LinkTarget(path);
+        } catch (const EFileWriteError& e) {
+            return e.Reason();
+        }
+        if (::access((FolderOf(target) / ".").c_str(), W_OK | X_OK) != 0)
+            return std::strerror(errno);
+        return {};
+    }
     if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
     if (IsSpecialFileMode(st.st_mode)) return NotAFileReason(st.st_mode);
     if (rule == TReadOnlyRule::Attribute && (st.st_mode & S_IWUSR) == 0)

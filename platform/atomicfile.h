@@ -38,11 +38,13 @@ bool IsReadOnlyFile(const std::filesystem::path& path);
 enum class TReadOnlyRule { Attribute, Access };
 
 // Why a write cannot put new content in the file at path (through links),
-// or "" when it can: the file is missing, or a regular file that is not
-// read-only by rule. A folder: "Is a directory"; a named pipe, a device or
-// a socket: "a named pipe, not a file" and the like (a write there could
-// wait for ever); read-only by its attribute: "the file is read-only"; no
-// permission: the system's reason.
+// or "" when it can: the file is missing (its folder is the writer's to
+// check), or a regular file that is not read-only by rule. A folder: "Is a
+// directory"; a named pipe, a device or a socket: "a named pipe, not a
+// file" and the like (a write there could wait for ever); read-only by its
+// attribute: "the file is read-only"; no permission, a path that cannot be
+// looked at, or a link that points nowhere whose target's folder is
+// missing or may not be written: the system's reason.
 std::string FileWriteRefusal(const std::filesystem::path& path,
                              TReadOnlyRule rule = TReadOnlyRule::Attribute);
 

@@ -86,6 +86,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A compile or a save past a file-size limit fails and is told, not the
+    // end of the IDE and the user's unsaved work.
+    platform::IgnoreFileSizeSignal();
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {

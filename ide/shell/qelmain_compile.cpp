@@ -56,10 +56,8 @@ char DecideCompileMode(const std::string& projectFile) {
 }
 
 int ErrorLineIndex(const std::vector<std::string>& rows) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string& row = rows[i];
-        if (!row.empty() && (row[0] == '*' || row.starts_with("Error"))) return static_cast<int>(i);
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (IsErrorRow(rows[i])) return static_cast<int>(i);
     return -1;
 }
 
@@ -256,11 +254,39 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
         r.OptionBits = c.options;
         r.WindowFlags = c.windowFlags;
         result = TCompileResult();
-        lastprocessor = RunCompiler(r, result, lasterror);
+        try {
+            lastprocessor = RunCompiler(r, result, lasterror);
+        } catch (const EInOutError& e) {
+            // Refused before the engine: the list tells this compile's
+            // result, not the last one's; the caller shows the box.
+            if (list != nullptr) {
+                list->ClearLines();
+                list->AddLine(std::string("Error: ") + e.what());
+                list->SetSelected(0);
+            }
+            errorfound = true;
+            if (options.get_error_format() & 0x4000) site_.ShowCompilerList();
+            // The status bar tells it as it tells a compile that failed.
+            errorshown = true;
+            resultshown = false;
+            SetPanel(2, e.what());
+            throw;
+        }
 
         if (list != nullptr) list->ClearLines();
         errorfound = false;
-        rows = ReadErrorFile(c.readFile);
+        if (result.Failure.empty()) {
+            rows = ReadErrorFile(c.readFile);
+        } else {
+            // A file the engine did not write whole: said in the list, also
+            // where the error file could not take it, and in a box below.
+            try {
+                rows = ReadErrorFile(c.readFile);
+            } catch (const EInOutError&) {
+                rows.clear();
+            }
+            if (ErrorLineIndex(rows) < 0) rows.push_back("Error: " + result.Failure);
+        }
         selected = ErrorLineIndex(rows);
         errorfound = selected >= 0;
         if (list != nullptr) {
@@ -271,7 +297,9 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
         // "- Try": the compiler asks for another one. A compiler already
         // tried by this command is not tried again, so engines that name
         // each other cannot keep the command going.
-        if (rows.empty() || rows.front().find("- Try") == std::string::npos) break;
+        if (!result.Failure.empty() || rows.empty() ||
+            rows.front().find("- Try") == std::string::npos)
+            break;
         const std::string suggested = TrySuggestion(rows.front());
         if (ContainsNoCase(r.Compiler, suggested)) break;
         int next = -1;
@@ -280,6 +308,8 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
         if (next < 0 || !chain.Allow(compilernames[static_cast<size_t>(next)])) break;
         SetCompilerIndex(next);
     }
+    // Named with the file and the reason, once the list shows it.
+    if (!result.Failure.empty()) ErrorBox(result.Failure);
 
     if (options.get_error_format() & 0x4000) {
         site_.ShowCompilerList();
@@ -305,8 +335,9 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
             site_.ProcessMessages();
         }
         errorshown = true;
-        SetPanel(2, !result.ErrorMessage.empty() ? result.ErrorMessage
-                                                 : rows[static_cast<size_t>(selected)]);
+        SetPanel(2, !result.Failure.empty()        ? result.Failure
+                    : !result.ErrorMessage.empty() ? result.ErrorMessage
+                                                   : rows[static_cast<size_t>(selected)]);
         return errorfound;
     }
     // The status window may be gone in a second; the result stays here.

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "common/byteorder.h"
 #include "standins/engine/codlayout.h"
+#include "standins/engine/filewrite.h"
 
 namespace engine {
 
@@ -76,10 +76,10 @@ class TCodOut {
     }
 
     void Save(const fs::path& path) const {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        std::string bytes;
         for (const auto& b : blocks_)
-            out.write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
-        if (!out) throw std::runtime_error("cannot write " + path.string());
+            bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+        WriteFileWhole(path, bytes);
     }
 
  private:

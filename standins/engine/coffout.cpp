@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include "common/byteorder.h"
+#include "standins/engine/filewrite.h"
 
 namespace engine {
 
@@ -325,9 +325,7 @@ void WriteCoff(const fs::path& path, const TDebugInfo& info, const TImage& image
         out.insert(out.end(), r.begin(), r.end());
     }
 
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(out.data()), static_cast<long>(out.size()));
-    if (!file) throw std::runtime_error("cannot write " + path.string());
+    WriteFileWhole(path, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 }  // namespace engine

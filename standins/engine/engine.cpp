@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include "standins/engine/coffout.h"
 #include "standins/engine/debuginfo.h"
 #include "standins/engine/debugscript.h"
+#include "standins/engine/filewrite.h"
 #include "standins/engine/gpasmimage.h"
 
 namespace {
@@ -162,8 +164,12 @@ std::string Hex(unsigned v) {
 }
 
 void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+    engine::WriteFileWhole(path, text);
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void CopyText(char* buffer, const std::string& text) {
@@ -224,11 +230,37 @@ fs::path Assemble(const std::string& image, bool forDebug, TScript& script) {
     return dir;
 }
 
+// Only a file is opened: a named pipe would wait for a writer.
 bool Readable(const std::string& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return false;
+    if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     return in.good();
+}
+
+// The object a unit of a link names: as given, or with ".o" when it has no
+// extension.
+std::string ObjectFile(const std::string& unit) {
+    return fs::path(unit).has_extension() ? unit : unit + ".o";
+}
+
+// gpasm says nothing when a write of its stops at the file-size limit
+// (RLIMIT_FSIZE), and leaves the file cut there: one of its files that
+// reached the limit is taken for one cut (one just that long cannot be
+// told apart), and the compile cannot be finished. The file is named as
+// the output it was to become (outBase and its extension).
+void CheckAssembledWhole(const fs::path& dir, const std::string& outBase) {
+    rlimit limit{};
+    if (dir.empty() || ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const uintmax_t size = fs::file_size(entry.path(), ec);
+        if (!ec && size >= limit.rlim_cur)
+            throw engine::EWriteFailed("Unable to write to " + outBase +
+                                       entry.path().extension().string() + ": " +
+                                       std::strerror(EFBIG));
+    }
 }
 
 bool HasErrors(const TScript& script) {
@@ -240,11 +272,7 @@ bool HasErrors(const TScript& script) {
 // The part the program is for, on the comment line that ends the file,
 // where the hosts look for it and loaders of the records never do.
 void AppendPartLine(const std::string& hexPath, const std::string& part) {
-    std::string text;
-    {
-        std::ifstream in(hexPath, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string text = ReadText(hexPath);
     if (!text.empty() && text.back() != '\n') text += "\r\n";
     WriteText(hexPath, text + ";" + part);
 }
@@ -318,6 +346,10 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             script.messages.insert(
                 script.messages.begin(),
                 {true, source, 1, 1, 1, kErrorSourceUnreadable, "The source file cannot be read"});
+        for (const auto& unit : linkUnits)
+            if (!unit.empty() && !Readable(ObjectFile(unit)))
+                script.messages.push_back({true, ObjectFile(unit), 1, 1, 1, kErrorSourceUnreadable,
+                                           "The object file cannot be read"});
         const bool asmSource = fs::path(source).extension() == ".asm";
         if (asmSource && script.image.empty()) script.image = source;
         TScratch scratch;
@@ -325,8 +357,11 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
         std::optional<engine::TDebugInfo> debugInfo;
         if (readable && !script.image.empty()) {
             scratch.dir = Assemble(script.image, (optionBits & COMPILE_FOR_DEBUG) != 0, script);
-            // A C source gets the debug files of our compilers.
-            if (!asmSource && !HasErrors(script)) {
+            CheckAssembledWhole(scratch.dir, outBase);
+            // A C source gets the debug files of our compilers; a .asm
+            // source keeps gpasm's listing and COD, and its COFF is made
+            // from the image as a C source's is.
+            if ((!asmSource || debugFormat == 4) && !HasErrors(script)) {
                 const fs::path cod =
                     scratch.dir / (fs::path(script.image).stem().string() + ".cod");
                 try {
@@ -380,8 +415,7 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
         const bool append = errName.rfind(">>", 0) == 0;
         if (append) errName.erase(0, 2);
         {
-            std::ofstream err(errName,
-                              std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+            std::ostringstream err;
             if (!script.tryName.empty())
                 err << "*** This program is for another compiler - Try " << script.tryName
                     << "\r\n";
@@ -390,6 +424,7 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
                     << "\" Line " << m.line << "(" << m.col << "," << m.endCol << "): " << m.text
                     << "\r\n";
             err << "      " << errors << " Errors,  " << warnings << " Warnings.\r\n";
+            engine::WriteFileWhole(errName, err.str(), append);
         }
         if (!script.messages.empty())
             *lastMessage = static_cast<uint16_t>(script.messages.back().number);
@@ -411,7 +446,7 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             *errorLine = static_cast<uint16_t>(first->line);
             *errorColumn = static_cast<uint16_t>(first->col);
             *errorEndColumn = static_cast<uint16_t>(first->endCol);
-            return 1;
+            return COMPILE_RESULT_ERRORS;
         }
         *processor = static_cast<uint16_t>(script.processor);
 
@@ -421,8 +456,8 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             const fs::path from = scratch.dir / (fs::path(script.image).stem().string() + ext);
             std::error_code ec;
             if (!fs::exists(from, ec)) return false;
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-            return !ec;
+            WriteText(to, ReadText(from));
+            return true;
         };
         std::vector<std::pair<std::string, std::string>> outputs{{"Errors:", errName}};
         if (unit) {
@@ -493,10 +528,15 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             << "\r\n";
         WriteText(outBase + (unit ? ".osym" : ".sym"), sym.str());
         call(0, unit ? "   Unit symbols written" : "   Symbols written", 90);
-        return 0;
+        return COMPILE_RESULT_OK;
+    } catch (const engine::EWriteFailed& e) {
+        // An engine that could not write a file says so in its result; the
+        // error file may be the one that failed.
+        CopyText(errorMessage, e.what());
+        return COMPILE_RESULT_FAILED;
     } catch (...) {
         // Nothing unwinds into the caller.
         CopyText(errorMessage, "The stand-in engine failed");
-        return 2;
+        return COMPILE_RESULT_FAILED;
     }
 }

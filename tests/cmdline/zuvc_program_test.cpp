@@ -9,6 +9,7 @@
 
 #include "tests/common/dbfixture.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -78,31 +79,234 @@ TEST_F(ZuvcProgram, ACompileWithErrorsWritesTheErrorFileAndEchoesIt) {
         << run.err;
     EXPECT_FALSE(fs::exists(work / "m.hex"));
     EXPECT_EQ(Logged("m.enginelog", "OptionBits"), std::vector<std::string>{"0x0080"});
+
+    // The compile driver's own row is echoed too.
+    const TRun missing = Zuvc({"+ST", "+FD", "m.c"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              "Error: The selected compiler: \"Klym\" is not installed on this PC\r\n");
 }
 
-TEST_F(ZuvcProgram, ASourceThatCannotBeReadIsAnErrorRowAndTheRunFails) {
+// Nothing that is not a readable source reaches the engine: the run names
+// it as given with the reason, and an error file an earlier run left says
+// so instead of that run's result; none is made beside it.
+TEST_F(ZuvcProgram, ASourceThatCannotBeReadIsNamedAndNeverReachesTheEngine) {
     fs::create_directories(work / "folder.c");
-    for (const std::string name : {"nosuch", "folder"}) {
-        const TRun run = Zuvc({"+ST", name + ".c"});
-        EXPECT_EQ(run.exitCode, 1) << name;
-        const std::string row =
-            "*** Error 1 \"" + name + ".c\" Line 1(1,1): The source file cannot be read\r\n";
-        EXPECT_EQ(ReadText(work / (name + ".err")), row + "      1 Errors,  0 Warnings.\r\n")
-            << name;
-        EXPECT_EQ(run.err, row + "      1 Errors,  0 Warnings.\r\n") << name;
-        EXPECT_FALSE(fs::exists(work / (name + ".hex"))) << name << ": no program was compiled";
-    }
-    // Without "+ST" the run still names the source.
+    WriteText(work / "folder.err", "      0 Errors,  0 Warnings.\r\n");
     const struct {
         const char* name;
         const char* why;
-    } unechoed[] = {{"nosuch.c", "No such file or directory"}, {"folder.c", "Is a directory"}};
-    for (const auto& c : unechoed) {
-        const TRun run = Zuvc({c.name});
-        EXPECT_EQ(run.exitCode, 1) << c.name;
-        EXPECT_EQ(run.err, std::string("ZUV C Compiler: Cannot read the source file ") + c.name +
-                               ": " + c.why + "\n");
+        bool earlierErrorFile;
+    } cases[] = {{"nosuch.c", "No such file or directory", false},
+                 {"folder.c", "Is a directory", true}};
+    for (const auto& c : cases) {
+        for (const bool echo : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (echo ? " +ST" : ""));
+            const TRun run = echo ? Zuvc({"+ST", c.name}) : Zuvc({c.name});
+            EXPECT_EQ(run.exitCode, 1);
+            const std::string text =
+                std::string("Cannot read the source file ") + c.name + ": " + c.why;
+            EXPECT_EQ(run.err, "ZUV C Compiler: " + text + "\n");
+            const fs::path errorFile = work / (fs::path(c.name).stem().string() + ".err");
+            if (c.earlierErrorFile) {
+                EXPECT_EQ(ReadText(errorFile), "Error: " + text + "\r\n");
+            } else {
+                EXPECT_FALSE(fs::exists(errorFile));
+            }
+        }
     }
+    EXPECT_TRUE(fs::is_empty(work / "folder.c"));
+    EXPECT_FALSE(fs::exists(work / "nosuch.enginelog"));
+    EXPECT_FALSE(fs::exists(work / "folder.enginelog"));
+}
+
+// A disk that fills while the engine writes, as a file-size limit makes it
+// (zuvc ignores SIGXFSZ itself): the run fails and names the file and the
+// reason, and the error file never tells an earlier run's success.
+TEST_F(ZuvcProgram, AWriteThatFailsPartwayFailsTheRunAndNamesTheFile) {
+    WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    const std::string clean = "      0 Errors,  0 Warnings.\r\n";
+    const std::string oldHex = ":00000001FF\r\n;old\r\n";
+    const struct {
+        const char* what;
+        rlim_t limit;
+        bool echo;
+        const char* script;
+        std::string failed;     // the file the engine could not write
+        std::string errorFile;  // what m.err holds afterwards; empty: it is gone
+    } cases[] = {
+        {"the symbol file, partway", 128, true, "", "m.sym",
+         "Error: Unable to write to m.sym: File too large\r\n      1 Errors,  0 Warnings.\r\n"},
+        {"nothing written", 0, false, "", "m.err", ""},
+        {"the error row, partway", 20, true, "error||1|25|25|12|Undefined identifier   x\n",
+         "m.err", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(work / "m.err", clean);
+        WriteText(work / "m.hex", oldHex);
+        WriteText(work / "m.engine", c.script);
+        std::vector<std::string> argv{(base / "zuvc" / "zuvc").string(), "m.c"};
+        if (c.echo) argv.insert(argv.begin() + 1, "+ST");
+        const TRun run = qeltest::RunProgramWithFileLimit(argv, work, c.limit);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const std::string reason = "Unable to write to " + c.failed + ": File too large";
+        if (c.echo) {
+            EXPECT_NE(run.err.find("Error: " + reason + "\r\n"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find(clean + "\r\n"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "ZUV C Compiler: " + reason + "\n");
+        }
+        if (c.errorFile.empty()) {
+            EXPECT_FALSE(fs::exists(work / "m.err")) << ReadText(work / "m.err");
+        } else {
+            EXPECT_EQ(ReadText(work / "m.err"), c.errorFile);
+        }
+        if (c.failed != "m.err") {
+            EXPECT_EQ(fs::file_size(work / c.failed), c.limit) << "the write stopped partway";
+        } else {
+            EXPECT_EQ(ReadText(work / "m.hex"), oldHex) << "no program was written";
+        }
+    }
+}
+
+// A small ext2 file system mounted for a test, whose stamps are of whole
+// seconds (128-byte inodes); mounted stays false where that cannot be done.
+struct TWholeSecondFileSystem {
+    TWholeSecondFileSystem(const fs::path& image, const fs::path& at) : mountPoint(at) {
+        fs::create_directories(at);
+        if (!qeltest::RunsAsRoot()) return;
+        const auto ok = [](const std::vector<std::string>& argv) {
+            return qeltest::RunProgram(argv, fs::temp_directory_path()).exitCode == 0;
+        };
+        mounted = ok({"truncate", "-s", "4M", image.string()}) &&
+                  ok({"mke2fs", "-q", "-F", "-I", "128", "-t", "ext2", image.string()}) &&
+                  ok({"mount", "-o", "loop", image.string(), at.string()});
+    }
+    ~TWholeSecondFileSystem() {
+        if (mounted)
+            qeltest::RunProgram({"umount", mountPoint.string()}, fs::temp_directory_path());
+    }
+    fs::path mountPoint;
+    bool mounted = false;
+};
+
+// On a file system of whole-second stamps an output an earlier compile left
+// (even within the second) is told from one this compile wrote, and keeps
+// its own time; a COFF asked for from an assembler source is written.
+TEST_F(ZuvcProgram, OutputsAreJudgedOnAFileSystemOfWholeSecondStamps) {
+    const TWholeSecondFileSystem ext2(dir / "ext2.img", dir / "mnt");
+    if (!ext2.mounted) GTEST_SKIP() << "no ext2 file system can be mounted here";
+    const fs::path at = ext2.mountPoint;
+    const auto zuvc = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{(base / "zuvc" / "zuvc").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return qeltest::RunProgram(argv, at);
+    };
+    WriteText(at / "m.c", "int main(void) { return 0; }\n");
+    WriteText(at / "m.cod", "old");
+    const auto oldTime = fs::last_write_time(at / "m.cod") - std::chrono::hours(24);
+    fs::last_write_time(at / "m.cod", oldTime);
+    const TRun left = zuvc({"m.c"});
+    EXPECT_EQ(left.exitCode, 1);
+    EXPECT_EQ(left.err, "ZUV C Compiler: The compiler did not write its output file " +
+                            (at / "m.cod").string() + ": it is as an earlier compile left it\n");
+    EXPECT_EQ(ReadText(at / "m.cod"), "old");
+    EXPECT_EQ(fs::last_write_time(at / "m.cod"), oldTime);
+
+    WriteText(at / "m.asm", "\tlist p=16f84a\n\torg 0\nstart\tgoto start\n\tend\n");
+    WriteText(at / "m.cof", "old");
+    const TRun coff = zuvc({"+DF", "m.asm"});
+    EXPECT_EQ(coff.exitCode, 0) << coff.err;
+    EXPECT_NE(ReadText(at / "m.cof"), "old");
+}
+
+// An output that is a link leads the engine's write to the link's end: a
+// folder that is not there, or one the user may not write, is named before
+// the engine runs, and the error file an earlier compile left says so; a
+// folder that takes the file gets the program.
+TEST_F(ZuvcProgram, AnOutputLinkedWhereNoFileCanBeMadeIsRefusedBeforeTheEngine) {
+    const auto other = qeltest::OtherUserCommand();
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::create_directories(dir / "theirs");
+    fs::permissions(dir / "theirs", fs::perms(0555));
+    fs::create_directories(dir / "mine");
+    WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    qeltest::GiveToOtherUser(dir / "mine");
+    const struct {
+        const char* what;
+        const char* output;
+        fs::path target;
+        std::string why;  // empty: compiled
+    } cases[] = {
+        {"a folder that is not there", "m.hex", "/nonexistent-qeltest/dir/m.hex",
+         "No such file or directory"},
+        {"a folder of another user", "m.cod", dir / "theirs" / "m.cod", "Permission denied"},
+        {"a folder that takes it", "m.hex", dir / "mine" / "m.hex", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!other) GTEST_SKIP() << "no setpriv to run as another user";
+        WriteText(work / "m.err", "      0 Errors,  0 Warnings.\r\n");
+        fs::remove(work / "m.enginelog");
+        fs::create_symlink(c.target, work / c.output);
+        qeltest::GiveToOtherUser(work);
+        std::vector<std::string> argv = *other;
+        argv.push_back((base / "zuvc" / "zuvc").string());
+        argv.push_back("m.c");
+        const TRun run = qeltest::RunProgram(argv, work);
+        if (c.why.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_TRUE(fs::is_symlink(work / c.output));
+            EXPECT_EQ(ReadText(c.target), ":00000001FF\r\n");
+        } else {
+            const std::string text = "The compiler cannot write its output file " +
+                                     (work / c.output).string() + ", a link to " +
+                                     c.target.string() + ": " + c.why;
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "ZUV C Compiler: " + text + "\n");
+            EXPECT_EQ(ReadText(work / "m.err"), "Error: " + text + "\r\n");
+            EXPECT_FALSE(fs::exists(work / "m.enginelog")) << "the engine ran";
+        }
+        fs::remove(work / c.output);
+    }
+}
+
+// A link reads the units' objects, no source: a good one succeeds; one
+// whose object cannot be read is named with the reason as a source is, and
+// the error file an earlier link left says so.
+TEST_F(ZuvcProgram, ALinkReadsNoSourceAndSucceedsWhenItsProgramIsWritten) {
+    WriteText(work / "a.o", "");
+    WriteText(work / "b.o", "");
+    ASSERT_EQ(::mkfifo((work / "p.o").c_str(), 0644), 0);
+    const struct {
+        const char* objects;
+        const char* why;
+    } refused[] = {
+        {"a.o,nothere.o", "Cannot read the object file nothere.o: No such file or directory"},
+        {"p.o,a.o", "p.o is a named pipe, not a file"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.objects);
+        WriteText(work / "prog.err", "      0 Errors,  0 Warnings.\r\n");
+        const TRun run = Zuvc({"+ST", std::string("LINK=prog.hex=") + c.objects});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, std::string("ZUV C Compiler: ") + c.why + "\n");
+        EXPECT_EQ(ReadText(work / "prog.err"), std::string("Error: ") + c.why + "\r\n");
+        EXPECT_FALSE(fs::exists(work / "prog.hex"));
+    }
+    for (const bool echo : {false, true}) {
+        SCOPED_TRACE(echo ? "+ST" : "");
+        fs::remove(work / "prog.hex");
+        const TRun run =
+            echo ? Zuvc({"+ST", "LINK=prog.hex=a.o,b.o"}) : Zuvc({"LINK=prog.hex=a.o,b.o"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, echo ? "      0 Errors,  0 Warnings.\r\n" : "");
+        EXPECT_TRUE(fs::exists(work / "prog.hex"));
+        EXPECT_EQ(ReadText(work / "prog.err"), "      0 Errors,  0 Warnings.\r\n");
+    }
+    EXPECT_EQ(Logged("prog.enginelog", "OutputMode"),
+              (std::vector<std::string>{"Lprog.hex=a.o,b.o", "Lprog.hex=a.o,b.o"}));
 }
 
 TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {
@@ -111,14 +315,59 @@ TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {
     WriteText(work / "main.pjt", "[Units]\r\nCount=2\r\n1=main.c (main)\r\n2=util.c\r\n");
     WriteText(work / "util.engine", "error||1|5|5|12|Undefined identifier   f\n");
     EXPECT_EQ(Zuvc({"BUILD=main.pjt"}).exitCode, 1) << "a unit with errors";
+    // With "+ST" the unit's rows, which go to the build's error file.
+    const TRun failed = Zuvc({"+ST", "BUILD=main.pjt"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err,
+              "*** Error 12 \"util.c\" Line 1(5,5): Undefined identifier   f\r\n"
+              "      1 Errors,  0 Warnings.\r\n");
     fs::remove(work / "util.engine");
     fs::rename(work / "util.c", work / "util.keep");
-    EXPECT_EQ(Zuvc({"BUILD=main.pjt"}).exitCode, 1) << "a unit's source gone";
-    EXPECT_NE(ReadText(work / "main.err").find("The source file cannot be read"),
-              std::string::npos);
+    const TRun gone = Zuvc({"BUILD=main.pjt"});
+    EXPECT_EQ(gone.exitCode, 1) << "a unit's source gone";
+    EXPECT_EQ(gone.err,
+              "ZUV C Compiler: Cannot read the source file util.c: No such file or directory\n");
+    // The build's error file tells this run's refusal.
+    const std::string err = ReadText(work / "main.err");
+    EXPECT_TRUE(
+        err.ends_with("Error: Cannot read the source file util.c: No such file or directory\r\n"))
+        << err;
     fs::rename(work / "util.keep", work / "util.c");
     EXPECT_EQ(Zuvc({"BUILD=main.pjt"}).exitCode, 0) << ReadText(work / "main.err");
     EXPECT_TRUE(fs::exists(work / "main.hex"));
+}
+
+// A build file that is not there, is a folder, or is a copy of a project
+// (which holds no list of sources) is named, and nothing is compiled.
+TEST_F(ZuvcProgram, ABuildFileThatIsNoProjectOrListIsNamedAndNothingIsCompiled) {
+    WriteText(work / "main.c", "int main(void) { return 0; }\n");
+    WriteText(work / "main.pjt.bak", "[Units]\r\nCount=1\r\n1=main.c (main)\r\n");
+    WriteText(work / "main-old.bak", "[Units]\r\nCount=1\r\n1=main.c (main)\r\n");
+    fs::create_directories(work / "dir.pjt");
+    const struct {
+        const char* build;
+        const char* errorFile;
+        std::string text;
+    } cases[] = {
+        {"nothere.pjt", "nothere.err",
+         "Cannot read the build file nothere.pjt: No such file or directory"},
+        {"dir.pjt", "dir.err", "Cannot read the build file dir.pjt: Is a directory"},
+        {"main.pjt.bak", "main.pjt.err",
+         "Cannot build main.pjt.bak: a project builds from its .pjt file"},
+        {"main-old.bak", "main-old.err",
+         "Cannot build main-old.bak: a project builds from its .pjt file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.build);
+        TRun run = Zuvc({"BUILD=" + std::string(c.build)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "ZUV C Compiler: " + c.text + "\n");
+        EXPECT_EQ(ReadText(work / c.errorFile), "Error: " + c.text + "\r\n");
+        run = Zuvc({"+ST", "BUILD=" + std::string(c.build)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "Error: " + c.text + "\r\n");
+    }
+    EXPECT_FALSE(fs::exists(work / "main.enginelog"));
 }
 
 TEST_F(ZuvcProgram, ABuildFileFarLargerThanAProjectIsRefusedBeforeItIsRead) {
@@ -416,6 +665,19 @@ TEST_F(ZuvcProgram, AnAbsolutePathIsTheSourceAndEverySlashOptionStaysAnOption) {
         {{"/X", "m.c"}, 0, ""},
         {{"/K", "m.c"}, 1, "", "", "", "Invalid option: /K"},
     };
+    // A file in the root folder whose extension is no C source's is a file
+    // all the same, and no setup or examples mode runs for its letter; a
+    // device is no source.
+    for (const char* name : {"/sqeltest-none.asm", "/sqeltest-none.cpp", "/xqeltest-none.h"})
+        cases.push_back(
+            {{"+ST", name},
+             1,
+             "",
+             "",
+             "",
+             std::string("Cannot read the source file ") + name + ": No such file or directory"});
+    cases.push_back(
+        {{"/dev/zero"}, 1, "", "", "", "ZUV C Compiler: /dev/zero is a device, not a file\n"});
     // A first folder that begins with each letter an option begins with; no
     // such folder exists, and the run names the source that is not there.
     for (const char letter : std::string("#?adefgijlmopqstvxyz")) {
@@ -446,6 +708,8 @@ TEST_F(ZuvcProgram, AnAbsolutePathIsTheSourceAndEverySlashOptionStaysAnOption) {
             EXPECT_EQ(run.err.find("Invalid option"), std::string::npos) << run.err;
         }
     }
+    EXPECT_FALSE(fs::exists(base / "zuvc.ini")) << "the setup ran";
+    EXPECT_FALSE(fs::exists("/dev/zero.err"));
 }
 
 // A build started from another folder, as a make file starts one, builds

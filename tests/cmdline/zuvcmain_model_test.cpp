@@ -143,7 +143,11 @@ TEST_F(ZuvcBuild, AnEmptyOrMissingListIsReportedAndNothingRuns) {
         if (exists) WriteText(P("prog.txt"), "\r\n");
         Options().OptionBits = obStdErr;
         Build();
-        EXPECT_EQ(ReadText(P("prog.err")), "Error: No files to build in " + P("prog.txt") + "\r\n");
+        EXPECT_EQ(ReadText(P("prog.err")),
+                  exists ? "Error: No files to build in " + P("prog.txt") + "\r\n"
+                         : "Error: Cannot read the build file " + P("prog.txt") +
+                               ": No such file or directory\r\n");
+        EXPECT_TRUE(Failed());
     }
 }
 

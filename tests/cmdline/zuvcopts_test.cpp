@@ -116,17 +116,23 @@ TEST_F(ZuvcOptions, TokensSetTheirFields) {
         {{"-J", "-M"}, [](auto& o) { return o.OptionBits == 48; }, ""},
         {{"-J", "-M", "+J", "+M"}, [](auto& o) { return o.OptionBits == 0; }, ""},
         {{"/t"}, [](auto& o) { return o.OptionBits == 1; }, ""},
-        // An absolute path is a file, whatever letter its first folder has;
-        // a folder alone is not, and a define's value may hold a "/".
+        // An absolute path is a file, whatever letter its first folder has,
+        // and so is a folder that is there (the compile says what it is); a
+        // define's value may hold a "/".
         {{"/srv/x/blink.c"}, [](auto& o) { return o.Source == "/srv/x/blink.c"; }, ""},
         {{"/Tmp/Blink.C"}, [](auto& o) { return o.Source == "/Tmp/Blink.C"; }, ""},
         {{"/home/u/a=b.c"}, [](auto& o) { return o.Source == "/home/u/a=b.c"; }, ""},
-        {{"/tmp"}, [](auto& o) { return o.OptionBits == 1 && o.Source == "NONAME.C"; }, ""},
-        // A source in the root folder, there or not, is no option: not the
-        // setup, the examples or the call tree.
+        {{"/tmp"}, [](auto& o) { return o.OptionBits == 0 && o.Source == "/tmp"; }, ""},
+        // A file in the root folder, there or not, is no option: not the
+        // setup, the examples or the call tree, whatever its extension.
         {{"/srv.c"}, [](auto& o) { return o.Source == "/srv.c" && !o.SetupMode; }, ""},
         {{"/x.C"}, [](auto& o) { return o.Source == "/x.C" && !o.OpenExample; }, ""},
         {{"/t.c"}, [](auto& o) { return o.Source == "/t.c" && o.OptionBits == 0; }, ""},
+        {{"/srv.asm"}, [](auto& o) { return o.Source == "/srv.asm" && !o.SetupMode; }, ""},
+        {{"/srv.cpp"}, [](auto& o) { return o.Source == "/srv.cpp" && !o.SetupMode; }, ""},
+        {{"/x.h"}, [](auto& o) { return o.Source == "/x.h" && !o.OpenExample; }, ""},
+        // No extension: an option still.
+        {{"/P5.5"}, [](auto& o) { return o.Source == "NONAME.C"; }, "Invalid pause number"},
         {{"/Gname=v.c"},
          [](auto& o) { return o.GlobalDefines == "NAME=V.C\t" && o.Source == "NONAME.C"; },
          ""},
@@ -153,6 +159,8 @@ TEST_F(ZuvcOptions, TokensSetTheirFields) {
         {{"LINK=out=a.o\""},
          [](auto& o) { return o.Source == "out" && o.OutputMode == "Lout=a.o"; },
          ""},
+        // Named after the program, not cut at a folder's dot.
+        {{"LINK=../v1.2/prog.hex=a.o"}, [](auto& o) { return o.Source == "../v1.2/prog"; }, ""},
         {{"a.c", "b.c"},
          [](auto& o) { return o.Source == "a.c"; },
          "Duplicate filename on command line. \"a.c\" and \"b.c\""},

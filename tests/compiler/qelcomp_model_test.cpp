@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
 
@@ -279,10 +280,7 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
         bool otherUser;  // permissions bind only a user who is not root
     } cases[] = {
         {"a source folder that is gone", src + "gone/main", src + "gone/main.err",
-         "The compiler cannot write its files in the folder " + src +
-             "gone: No such file or "
-             "directory",
-         false},
+         "Cannot read the source file " + src + "gone/main.c: No such file or directory", false},
         {"a build error file below a file", source, ">>" + source + ".c/main.err",
          "The compiler cannot write its files in the folder " + source + ".c: Not a directory",
          false},
@@ -298,6 +296,10 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
     fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     qeltest::GiveToOtherUser(src);
+    // Root's error file in the user's folder.
+    if (qeltest::RunsAsRoot()) {
+        ASSERT_EQ(::chown((source + ".err").c_str(), 0, 0), 0);
+    }
     fs::permissions(src + "shared", fs::perms::owner_read | fs::perms::owner_exec);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,7 +319,14 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
         EXPECT_FALSE(fs::exists(c.basePath + ".enginelog"));
     }
     fs::permissions(src + "shared", fs::perms::owner_all);
-    EXPECT_EQ(ReadText(source + ".err"), "old\r\n");
+    // The user may not write root's error file but may replace it: the new
+    // one tells this compile's result.
+    EXPECT_EQ(ReadText(source + ".err"), "Error: " + cases[3].message + "\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((source + ".err").c_str(), &st), 0);
+    if (qeltest::RunsAsRoot()) {
+        EXPECT_NE(st.st_uid, 0u);
+    }
 }
 
 // An output left read-only (as a compile run by root leaves it in the
@@ -351,16 +360,21 @@ TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
          true},
         {"a unit's object, a folder", source + ".o/",
          [](TCompileRequest& r) { r.OutputMode = "E"; }, true},
+        {"a unit's call tree", source + ".tre", [](TCompileRequest& r) { r.OutputMode = "E"; },
+         true},
         {"the program a link names", src + "out/prog.hex",
-         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source; }, true},
+         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source + "u"; },
+         true},
         {"the listing of a link, a folder", src + "out/prog.lst/",
-         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source; }, true},
+         [&](TCompileRequest& r) { r.OutputMode = "L" + src + "out/prog.hex=" + source + "u"; },
+         true},
         {"an output format of its own", source + ".bin",
          [](TCompileRequest& r) { r.OutputMode = "bin"; }, true},
     };
     fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     fs::create_directories(src + "out");
+    WriteText(source + "u.o", "");  // the unit a link reads
     // The user's own folders, in which root left files behind.
     qeltest::GiveToOtherUser(src);
     for (const auto& c : cases) {
@@ -496,12 +510,124 @@ TEST_F(CompileDriver, MessagesProcessedDuringCompileCannotStartAnother) {
     EXPECT_FALSE(std::filesystem::exists(source + "2.err"));
 }
 
-TEST_F(CompileDriver, EchoBitCopiesTheErrorFileToStandardError) {
+// The rows this compile wrote: the whole of its own error file, or what it
+// added to a build's (the unit's own error file is not where they go).
+TEST_F(CompileDriver, EchoBitCopiesTheRowsOfThisCompileToStandardError) {
     Script("error||4|1|2|9|Broken\n");
     request.OptionBits = 0x80;
-    const std::string captured = RunCapturingStdErr();
-    EXPECT_EQ(captured, ReadText(source + ".err"));
-    EXPECT_NE(captured.find("*** Error 9"), std::string::npos);
+    const std::string rows =
+        "*** Error 9 \"" + source + ".c\" Line 4(1,2): Broken\r\n      1 Errors,  0 Warnings.\r\n";
+    EXPECT_EQ(RunCapturingStdErr(), rows);
+    request.ErrorFileName = ">>" + source + ".all";
+    WriteText(source + ".all", "*** Error of an earlier unit\r\n");
+    std::filesystem::remove(source + ".err");
+    EXPECT_EQ(RunCapturingStdErr(), rows);
+    EXPECT_EQ(ReadText(source + ".all"), "*** Error of an earlier unit\r\n" + rows);
+}
+
+// After the engine a compile succeeded only when the engine said so and
+// wrote the error file and every output asked for in this compile: a write
+// that stopped partway, or a debug file an earlier compile left, fails it
+// with the file and the reason, and the error file says so (or goes, when
+// even one row cannot be written), never an earlier "0 Errors".
+TEST_F(CompileDriver, AFileTheEngineDidNotWriteWholeFailsTheCompile) {
+    namespace fs = std::filesystem;
+    const std::string clean = "      0 Errors,  0 Warnings.\r\n";
+    // The driver's row goes above the engine's summary, which counts it.
+    const std::string oneError = "      1 Errors,  0 Warnings.\r\n";
+    // Project files make the symbol file the largest output by far.
+    std::string projectFiles;
+    for (int i = 0; i < 20; ++i)
+        projectFiles += "project /include/a-header-of-the-project-" + std::to_string(i) + ".h\n";
+    struct Case {
+        const char* what;
+        rlim_t limit;  // RLIM_INFINITY: none
+        std::function<void()> before;
+        std::string failure;
+        std::string errorFile;  // afterwards; empty: gone
+        std::string partway;    // a file written up to the limit
+    } cases[] = {
+        {"the symbol file past a file-size limit", 512, [&] { Script(projectFiles); },
+         "Unable to write to " + source + ".sym: File too large",
+         "Error: Unable to write to " + source + ".sym: File too large\r\n" + oneError,
+         source + ".sym"},
+        {"a debug file an earlier compile left", RLIM_INFINITY,
+         [&] { WriteText(source + ".cod", "old"); },
+         "The compiler did not write its output file " + source +
+             ".cod: it is as an earlier compile left it",
+         "Error: The compiler did not write its output file " + source +
+             ".cod: it is as an earlier compile left it\r\n" + oneError,
+         ""},
+        {"no room for a byte", 0, [] {}, "Unable to write to " + source + ".err: File too large",
+         "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(source + ".err", clean);
+        c.before();
+        {
+            const qeltest::TFileSizeLimit limit(c.limit);
+            Run();
+        }
+        EXPECT_EQ(result.Failure, c.failure);
+        if (c.errorFile.empty()) {
+            EXPECT_FALSE(fs::exists(source + ".err")) << ReadText(source + ".err");
+        } else {
+            EXPECT_EQ(ReadText(source + ".err"), c.errorFile);
+        }
+        if (!c.partway.empty()) {
+            EXPECT_EQ(fs::file_size(c.partway), c.limit);
+        }
+        const auto& s = CompileStatusWindow().State();
+        EXPECT_EQ(s.errorTop, kTopError);
+        EXPECT_EQ(s.error2, c.failure);
+        for (const char* ext : {".engine", ".cod", ".sym"}) fs::remove(source + ext);
+    }
+    // The same compile with room, once the stale debug file is gone: a success.
+    Run();
+    EXPECT_EQ(result.Failure, "");
+    EXPECT_EQ(ReadText(source + ".err"), clean);
+}
+
+// A compile refused before the engine leaves no earlier result in an error
+// file that is there: it says why instead (a build's gets the row added);
+// none is made beside a source that cannot be read.
+TEST_F(CompileDriver, ARefusalIsWhatTheErrorFileThatIsThereSays) {
+    namespace fs = std::filesystem;
+    const std::string gone = base.Src("gone").string();
+    const std::string why = "Cannot read the source file " + gone + ".c: No such file or directory";
+    const struct {
+        const char* what;
+        std::string errorFileName;
+        const char* before;  // nullptr: no file there
+        std::string after;   // empty: none made
+    } cases[] = {
+        {"none there", gone + ".err", nullptr, ""},
+        {"an earlier compile's", gone + ".err", "      0 Errors,  0 Warnings.\r\n",
+         "Error: " + why + "\r\n"},
+        {"a build's", ">>" + source + ".all", "*** Error of an earlier unit\r\n",
+         "*** Error of an earlier unit\r\nError: " + why + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        request.BasePath = gone;
+        request.ErrorFileName = c.errorFileName;
+        const std::string file = c.errorFileName.substr(c.errorFileName.rfind('>') + 1);
+        fs::remove(file);
+        if (c.before != nullptr) WriteText(file, c.before);
+        try {
+            Run();
+            ADD_FAILURE() << "the compile ran";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.what(), why);
+        }
+        if (c.after.empty()) {
+            EXPECT_FALSE(fs::exists(file));
+        } else {
+            EXPECT_EQ(ReadText(file), c.after);
+        }
+    }
+    EXPECT_FALSE(fs::exists(gone + ".enginelog"));
 }
 
 // The engine appends to an old error file far larger than one can be: the
@@ -566,7 +692,8 @@ TEST_F(CompileDriver, UnitAndLinkModesWriteTheirOwnOutputs) {
     EXPECT_FALSE(std::filesystem::exists(source + ".hex"));
     EXPECT_EQ(OutputSummary(), "Output files: ERR  O  TRE  SYM");
 
-    request.OutputMode = "L" + source + "prog.hex=" + source + ",/p/b";
+    WriteText(source + "2.o", "");
+    request.OutputMode = "L" + source + "prog.hex=" + source + "," + source + "2";
     Run();
     EXPECT_TRUE(std::filesystem::exists(source + "prog.hex"));
     TStringList files;

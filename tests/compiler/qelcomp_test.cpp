@@ -191,6 +191,37 @@ TEST_F(StatusWindow, ErrorPanelComesIntoViewAfterAFailedCompile) {
     EXPECT_EQ(error2, "Missing semicolon");
 }
 
+// A reason longer than a row (a full disk names the file and the reason)
+// wraps in the red panel, which holds it whole inside the window.
+TEST_F(StatusWindow, ALongReasonIsShownWholeInTheErrorPanel) {
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += "Unable to write word" + std::to_string(i) + " ";
+    text += "No space left on device";
+    WriteText(source + ".engine", "error||3|2|5|12|" + text + "\n");
+    request.WindowFlags = 0x40;
+    QRect panel, label;
+    int needed = 0;
+    std::function<void()> step = [&] {
+        if (!form->isVisible() || !form->isModal()) {
+            QTimer::singleShot(5, step);
+            return;
+        }
+        auto* error2 = Child<QLabel>("error2");
+        panel = Child<QWidget>("line4e")->geometry();
+        label = error2->geometry();
+        needed = error2->heightForWidth(label.width());
+        EXPECT_EQ(error2->text(), QString::fromStdString(text));
+        EXPECT_TRUE(form->grab().save(QString(QEL_TEST_SCREENSHOTS) + "/compile-long-error.png"));
+        form->close();
+    };
+    QTimer::singleShot(5, step);
+    RunCompiler(request, result, last);
+    EXPECT_GT(needed, 22) << "the text takes more than one row";
+    EXPECT_GE(label.height(), needed);
+    EXPECT_LE(label.bottom(), panel.height());
+    EXPECT_LE(panel.bottom(), form->height());
+}
+
 TEST_F(StatusWindow, CannotBeClosedWhileTheEngineRuns) {
     WriteText(source + ".engine", "callback 0 70 one\ncallback 0 71 two\n");
     bool closedDuringCompile = false, visibleAfterClose = false;

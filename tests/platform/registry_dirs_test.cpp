@@ -233,4 +233,44 @@ TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
     }
 }
 
+// A write through a link lands at the link's end: a link that points
+// nowhere is refused when no file can be made there, with the system's
+// reason, as is a path that cannot be looked at.
+TEST(AtomicFile, WhyAWriteThroughALinkOrAPathCannotLand) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::create_directories(dir / "theirs");
+    fs::create_directories(dir / "mine");
+    qeltest::WriteText(dir / "plain.txt", "");
+    fs::create_symlink("/nonexistent-qeltest/dir/x.hex", dir / "nowhere.hex");
+    fs::create_symlink(dir / "theirs" / "x.hex", dir / "theirs.hex");
+    fs::create_symlink(dir / "mine" / "x.hex", dir / "mine.hex");
+    fs::create_symlink("loop2.hex", dir / "loop1.hex");
+    fs::create_symlink("loop1.hex", dir / "loop2.hex");
+    qeltest::GiveToOtherUser(dir / "mine");
+    fs::permissions(dir / "theirs", fs::perms(0555));
+    const struct {
+        const char* name;
+        std::string reason;
+    } cases[] = {
+        {"nowhere.hex", "No such file or directory"},
+        {"theirs.hex", "Permission denied"},
+        {"mine.hex", ""},
+        {"plain.txt/x.hex", "Not a directory"},
+        {"loop1.hex", "Too many levels of symbolic links"},
+        {"new.hex", ""},
+    };
+    for (const auto& c : cases) {
+        // Permissions bind root only as another user.
+        const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+            const std::string why =
+                platform::FileWriteRefusal(dir / c.name, platform::TReadOnlyRule::Access);
+            return why == c.reason ? "" : "the reason is \"" + why + "\"";
+        });
+        EXPECT_EQ(outcome, "") << c.name;
+    }
+}
+
 }  // namespace

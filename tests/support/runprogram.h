@@ -5,12 +5,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,44 +27,104 @@ struct TRun {
     std::string out, err;
 };
 
-inline TRun RunProgram(std::vector<std::string> args, const std::filesystem::path& workDir,
-                       std::chrono::seconds deadline = std::chrono::seconds(60)) {
-    TempDir capture;
-    const auto out = capture / "stdout.txt", err = capture / "stderr.txt";
+namespace runprogram_detail {
+
+// In the child: the work folder, no input, the output to out and err, and
+// no display; never returns.
+[[noreturn]] inline void Exec(std::vector<char*>& argv, const std::filesystem::path& workDir,
+                              int out, int err) {
+    if (::chdir(workDir.c_str()) != 0) ::_exit(126);
+    const int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::dup2(in, 0);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+inline std::vector<char*> Argv(std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(workDir.c_str()) != 0) ::_exit(126);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::dup2(in, 0);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    TRun run;
+    return argv;
+}
+
+// Waits for the child to end, calling poll meanwhile; kills it at the
+// deadline. False when it timed out (run says so).
+inline bool Await(pid_t pid, const std::string& name, std::chrono::seconds deadline, TRun& run,
+                  const std::function<void()>& poll) {
     int status = 0;
     const auto until = std::chrono::steady_clock::now() + deadline;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (poll) poll();
         if (std::chrono::steady_clock::now() > until) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             run.timedOut = true;
-            run.err = args[0] + " did not end within " + std::to_string(deadline.count()) + " s";
-            return run;
+            run.err = name + " did not end within " + std::to_string(deadline.count()) + " s";
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
+}  // namespace runprogram_detail
+
+inline TRun RunProgram(std::vector<std::string> args, const std::filesystem::path& workDir,
+                       std::chrono::seconds deadline = std::chrono::seconds(60)) {
+    TempDir capture;
+    const auto out = capture / "stdout.txt", err = capture / "stderr.txt";
+    auto argv = runprogram_detail::Argv(args);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        runprogram_detail::Exec(argv, workDir,
+                                ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                                ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    TRun run;
+    if (!runprogram_detail::Await(pid, args[0], deadline, run, {})) return run;
     run.out = ReadText(out);
     run.err = ReadText(err);
+    return run;
+}
+
+// Runs the program as RunProgram does, with its files limited to
+// fileSizeLimit bytes (RLIMIT_FSIZE, as a full disk: a write past it fails
+// with EFBIG, or ends a program that does not ignore SIGXFSZ, which is left
+// as it is). Its output comes through pipes, which the limit does not bind.
+inline TRun RunProgramWithFileLimit(std::vector<std::string> args,
+                                    const std::filesystem::path& workDir, rlim_t fileSizeLimit,
+                                    std::chrono::seconds deadline = std::chrono::seconds(60)) {
+    int out[2], err[2];
+    if (::pipe(out) != 0) return {};
+    if (::pipe(err) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return {};
+    }
+    auto argv = runprogram_detail::Argv(args);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+        runprogram_detail::Exec(argv, workDir, out[1], err[1]);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    for (int fd : {out[0], err[0]}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    TRun run;
+    const auto drain = [&] {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) run.out.append(buf, size_t(n));
+        for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) run.err.append(buf, size_t(n));
+    };
+    if (runprogram_detail::Await(pid, args[0], deadline, run, drain)) drain();
+    ::close(out[0]);
+    ::close(err[0]);
     return run;
 }
 

@@ -31,6 +31,7 @@
 #include "platform/ui.h"
 #include "tests/ide/shell/shelluitest.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
 
@@ -311,33 +312,121 @@ TEST_F(CompileRoad, AMissingErrorFileIsReportedAndThePagesAndCompileComeBack) {
     ASSERT_GE(page, 0);
     m.Pages().SetActivePage(0);
     Compile(m);
+    const std::string failure = "The compiler did not write its error file " +
+                                (work / "blink.err").string() + ": it is not there";
     ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
-    EXPECT_EQ(ui.History()[0].text,
-              "Unable to read the compiler's error file " + (work / "blink.err").string());
+    EXPECT_EQ(ui.History()[0].text, failure);
     EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
     EXPECT_TRUE(m.Pages().Editor(page).IsOpen()) << "the released page has its file again";
     EXPECT_EQ(m.Pages().Editor(page).Line(1), "a listing");
-    EXPECT_FALSE(m.StatusPanel(2)->Error());
+    EXPECT_EQ(Rows(m), std::vector<std::string>{"Error: " + failure});
 }
 
 // An engine that leaves an old error file far larger than one can be: it
-// is not read, and the compile comes back with the reason.
+// is not read, the compile comes back with the reason, and the file says
+// this compile's result.
 TEST_F(CompileRoad, AnErrorFileFarLargerThanItsKindIsRefusedUnread) {
     const fs::path err = work / "blink.err";
     qeltest::MakeSparseFile(err);
     base.InstallEngine("ferix", QEL_ENGINE_SILENT);
     Tfqelmain& m = Show(source);
     Compile(m);
+    const std::string failure = "The compiler did not write its error file " + err.string() +
+                                ": it is as an earlier compile left it";
     ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
-    EXPECT_EQ(ui.History()[0].text, err.string() + " is " +
-                                        std::to_string(qeltest::kHugeFileBytes) +
-                                        " bytes; a compiler error file holds at most 16777216 "
-                                        "bytes");
+    EXPECT_EQ(ui.History()[0].text, failure);
     EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
-    EXPECT_EQ(fs::file_size(err), qeltest::kHugeFileBytes);
+    EXPECT_EQ(ReadText(err), "Error: " + failure + "\r\n");
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(uint64_t(usage.ru_maxrss) * 1024, qeltest::kRefusalPeakBytes);
+}
+
+// F9 on a disk that fills while the engine writes, as a file-size limit
+// makes it: the box, the Output window and the status bar name the file and
+// the reason, and the compile takes no success road (the project is given
+// no processor); with room the same F9 succeeds.
+TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
+    std::string script = "processor 0x877A\n";
+    for (int i = 0; i < 20; ++i)
+        script += "project /include/a-header-of-the-project-" + std::to_string(i) + ".h\n";
+    Script("blink", script);
+    const std::string pjt = File("blink.pjt", "[Units]\r\nCount=1\r\n1=blink.c (main)\r\n");
+    Tfqelmain& m = Show(source);
+    QWidget* editor = m.Notebook().EditorWindow(0);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    {
+        const qeltest::TFileSizeLimit limit(512);
+        QTest::keyClick(editor, Qt::Key_F9);
+        Settle();
+    }
+    const std::string failure =
+        "Unable to write to " + (work / "blink.sym").string() + ": File too large";
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(ui.History()[0].text, failure);
+    ASSERT_FALSE(Rows(m).empty());
+    // The row stands above the summary, which counts it.
+    EXPECT_EQ(Rows(m).back(), "      1 Errors,  0 Warnings.");
+    const int selected = m.OutputWindow().Errors().Selected();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(Rows(m)[static_cast<size_t>(selected)], "Error: " + failure);
+    EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(failure));
+    EXPECT_TRUE(m.StatusPanel(2)->Error());
+    EXPECT_EQ(fs::file_size(work / "blink.sym"), 512u) << "the write stopped partway";
+    EXPECT_EQ(ReadText(pjt).find("Processor"), std::string::npos) << ReadText(pjt);
+    EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+    SavePicture(m, "compile-write-failed.png");
+
+    // The status window was the active one meanwhile.
+    ui.ClearHistory();
+    m.activateWindow();
+    Settle();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F9);
+    Settle();
+    EXPECT_EQ(Logged(Log("blink"), "engine").size(), 2u) << "F9 compiled again";
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    EXPECT_FALSE(m.StatusPanel(2)->Error());
+    EXPECT_NE(ReadText(pjt).find("Processor=0x877A"), std::string::npos) << ReadText(pjt);
+}
+
+// F9 and a build refused before the engine (a folder where the program
+// goes): the box, the Output window's row and the red status bar name the
+// file and the reason, and a build's error file tells this run's refusal.
+TEST_F(CompileRoad, ARefusedCompileOrBuildSaysWhyEverywhere) {
+    Script("blink", "");
+    File("blink.pjt", "[Units]\r\nCount=1\r\n1=" + source + " (main)\r\n");
+    fs::create_directories(work / "blink.hex");
+    const std::string why = "The compiler cannot write its output file " +
+                            (work / "blink.hex").string() + ": Is a directory";
+    // Multi-Lines: the Output window shows the rows of a compile.
+    WriteText(ini, "[fileformats]\r\nstayupne=0\r\nerror=2\r\n[compiler]\r\nindex=1\r\n");
+    Tfqelmain& m = Show(source);
+    QWidget* editor = m.Notebook().EditorWindow(0);
+    ASSERT_NE(editor, nullptr);
+    const struct {
+        const char* what;
+        QKeyCombination key;
+    } roads[] = {{"F9", Qt::Key_F9}, {"a build", Qt::CTRL | Qt::Key_F9}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        ui.ClearHistory();
+        WriteText(work / "blink.err", "      0 Errors,  0 Warnings.\r\n");
+        editor->setFocus();
+        QTest::keyClick(editor, road.key.key(), road.key.keyboardModifiers());
+        Settle();
+        ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+        EXPECT_EQ(ui.History()[0].text, why);
+        EXPECT_EQ(Rows(m), std::vector<std::string>{"Error: " + why});
+        EXPECT_TRUE(m.DockingLib().IsDockFormVisible(m.OutputWindow()));
+        EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(why));
+        EXPECT_TRUE(m.StatusPanel(2)->Error());
+        EXPECT_EQ(ReadText(work / "blink.err"), "Error: " + why + "\r\n");
+        EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+    }
+    EXPECT_FALSE(fs::exists(Log("blink"))) << "the engine ran";
+    SavePicture(m, "compile-refused.png");
 }
 
 TEST_F(CompileRoad, AListPageIsReleasedForTheCompileAndShowsTheNewListAfterwards) {

@@ -7,6 +7,7 @@
 
 #include "abi/engine.h"
 #include "platform/dynamiclibrary.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -121,13 +122,54 @@ TEST_F(StandInEngine, ScriptLinesItCannotUseAreErrorRowsNamingTheLine) {
     }
 }
 
-TEST_F(StandInEngine, ALinkNeedsNoSourceOfItsOwn) {
+// gpasm stops silently at the file-size limit and leaves its files cut: the
+// compile fails with the output that could not be made and the system's
+// reason, and writes no program.
+TEST_F(StandInEngine, AssemblerFilesCutByTheFileSizeLimitFailTheCompile) {
+    const auto src = (dir / "prog").string();
+    WriteText(src + ".c", "void main(void) {}\n");
+    std::string image = "\tlist p=16f877a\n\torg 0\n";
+    for (int i = 0; i < 60; ++i) image += "\tmovlw " + std::to_string(i) + "\n";
+    WriteText(dir / "image.asm", image + "\tend\n");
+    WriteText(src + ".engine", "image image.asm\n");
+    for (const rlim_t limit : {rlim_t{1024}, rlim_t{2048}}) {
+        SCOPED_TRACE(limit);
+        uint16_t result = 0;
+        {
+            const qeltest::TFileSizeLimit cap(limit);
+            result = Compile(src + ".c", 3, COMPILE_FOR_DEBUG, "hex", src + ".err");
+        }
+        EXPECT_EQ(result, COMPILE_RESULT_FAILED);
+        const std::string text = message;
+        EXPECT_TRUE(text.starts_with("Unable to write to " + src + ".") &&
+                    text.ends_with(": File too large"))
+            << text;
+        EXPECT_FALSE(std::filesystem::exists(src + ".hex"));
+    }
+}
+
+// A link reads its units' objects and no source; one it cannot read fails
+// it, as an engine would, and no program is written.
+TEST_F(StandInEngine, ALinkNeedsNoSourceOfItsOwnButReadsItsObjects) {
     const auto base = (dir / "prog").string();
-    EXPECT_EQ(
-        Compile(base + ".c", 0, COMPILE_SEPARATE_UNIT, "L" + base + ".hex=a.o,b.o", base + ".err"),
-        0)
+    WriteText((dir / "a.o").string(), "");
+    WriteText((dir / "b.o").string(), "");
+    const std::string a = (dir / "a.o").string(), b = (dir / "b").string();
+    EXPECT_EQ(Compile(base + ".c", 0, COMPILE_SEPARATE_UNIT, "L" + base + ".hex=" + a + "," + b,
+                      base + ".err"),
+              0)
         << ReadText(base + ".err");
     EXPECT_TRUE(std::filesystem::exists(base + ".hex"));
+    std::filesystem::remove(base + ".hex");
+    const std::string gone = (dir / "gone.o").string();
+    EXPECT_EQ(Compile(base + ".c", 0, COMPILE_SEPARATE_UNIT, "L" + base + ".hex=" + a + "," + gone,
+                      base + ".err"),
+              1);
+    EXPECT_NE(ReadText(base + ".err")
+                  .find("\"" + gone + "\" Line 1(1,1): The object file cannot be read"),
+              std::string::npos)
+        << ReadText(base + ".err");
+    EXPECT_FALSE(std::filesystem::exists(base + ".hex"));
 }
 
 }  // namespace
