@@ -381,5 +381,30 @@ TEST_P(Sessions, APartOfEachCoreReadsBackWhatWasProgrammed) {
     }
 }
 
+// A part in the database that the simulated ICD does not model leaves its
+// socket empty: the download is taken, but nothing reads back, and the
+// verify that follows it lists every word.
+TEST_P(Sessions, AnEmptySocketVerifiesNothing) {
+    env("QEL_SIMICD_TARGET", "PIC16C74");
+    Restart();
+    ASSERT_EQ(Establish(), 1) << Error();
+    TShort part("PIC16C74");
+    ASSERT_EQ(d_->DBG_FORCE_CHIP_(part.buf, err_, 255), 1) << Error();
+    TShort hex(Fixture("pic16", "f877a.hex"));
+    uint8_t debug = 0;
+    ASSERT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1) << Error();
+    uint32_t size = 0;
+    ASSERT_EQ(d_->DBG_GET_VERIFICATION_RESULTS_(nullptr, 0, &size, err_), 1) << Error();
+    std::string text(size, '\0');
+    ASSERT_EQ(
+        d_->DBG_GET_VERIFICATION_RESULTS_(text.data(), static_cast<int32_t>(size), &size, err_), 1);
+    EXPECT_EQ(text.rfind("0000\t0000\t2810\t", 0), 0u) << text;
+    uint16_t words[2] = {0xEEEE, 0xEEEE};
+    ASSERT_EQ(d_->DBG_READ_ROM_(0, 0, 2, words, err_, 255), 1) << Error();
+    EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(words[1], 0);
+    ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Sessions, ::testing::Values(TBuild::Usb, TBuild::Serial),
                          BuildName);
