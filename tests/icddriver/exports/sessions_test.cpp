@@ -269,8 +269,9 @@ TEST_P(Sessions, ALineThatFailsAtTheSettingsSpeedIsNoConnection) {
     }
 }
 
-// What a part of each core was given reads back byte for byte, in an upload
-// and through DBG_READ_ROM from an odd address across the read pieces: no
+// What a part of each core was given reads back byte for byte, in an upload,
+// through DBG_READ_EEPROM (a 12-bit part has no data EEPROM to read) and
+// through DBG_READ_ROM from an odd address across the read pieces: no
 // word shifted, doubled or lost (a 12-bit part keeps 12-bit words, its
 // configuration word at 0xFFF); a verify of the file finds nothing, and one
 // of a copy with a byte changed finds the difference.
@@ -281,8 +282,9 @@ TEST_P(Sessions, APartOfEachCoreReadsBackWhatWasProgrammed) {
         std::string file;
         std::vector<std::pair<uint32_t, uint32_t>> regions;  // file addresses compared
         uint16_t erased;
-        uint32_t calibration;  // file address of the factory's word, or 0
-        int32_t romAt;         // a DBG_READ_ROM word address, -1 none
+        uint32_t calibration;   // file address of the factory's word, or 0
+        int32_t romAt;          // a DBG_READ_ROM word address, -1 none
+        uint32_t eeprom, step;  // file address and step of the data EEPROM's bytes, 0 none
     } cases[] = {
         {"PIC10F200",
          true,
@@ -290,21 +292,27 @@ TEST_P(Sessions, APartOfEachCoreReadsBackWhatWasProgrammed) {
          {{0, 0x200}, {0x200, 0x208}, {0x1FFE, 0x2000}},
          0x0FFF,
          0x1FE,
-         0x81},
+         0x81,
+         0,
+         0},
         {"PIC16F877A",
          false,
          Fixture("pic16", "f877a.hex"),
          {{0, 0x4000}, {0x4200, 0x4400}},
          0x3FFF,
          0,
-         0x11},
+         0x11,
+         0x4200,
+         2},
         {"PIC18F452",
          false,
          Fixture("pic18", "f452.hex"),
          {{0, 0x8000}, {0xF00000, 0xF00100}},
          0xFFFF,
          0,
-         -1},
+         -1,
+         0xF00000,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
@@ -347,6 +355,14 @@ TEST_P(Sessions, APartOfEachCoreReadsBackWhatWasProgrammed) {
                                           : c.erased;
                 EXPECT_EQ(words[i], want) << std::hex << a / 2;
             }
+        }
+
+        uint8_t data[10] = {};
+        const uint8_t read = d_->DBG_READ_EEPROM_(0, 0, 10, data, err_, 255);
+        EXPECT_EQ(read, c.eeprom != 0) << Error();
+        for (uint32_t i = 0; read && i < 10; ++i) {
+            const uint32_t a = c.eeprom + i * c.step;
+            EXPECT_EQ(data[i], file.count(a) ? file.at(a) : 0xFF) << i;
         }
 
         uint32_t size = 7;
