@@ -15,6 +15,10 @@ constexpr TConfigCell k84A[] = {{0x3FFF, 0}};
 constexpr TConfigCell k628A[] = {{0x21FF, 0}};
 constexpr TConfigCell k887[] = {{0x3FFF, 0}, {0x0700, 0x38FF}};
 
+// 12-bit parts: the PIC10F200 keeps MCLRE, CP and WDTE (bits 4-2); its
+// other bits read 1.
+constexpr TConfigCell k10F200[] = {{0x001C, 0x0FE3}};
+
 // PIC18: CONFIG1L to CONFIG7H from 0x300000; unimplemented bits read 0.
 // The PIC18F452 and PIC18F6720 have no CONFIG1L, CONFIG3L (the 80-pin
 // PIC18F8X20 alone keep WAIT and PM there) or CONFIG4H; the PIC18F4520 no
@@ -56,13 +60,11 @@ struct TPartCells {
 };
 
 constexpr TPartCells kParts[] = {
-    {"PIC16F877A", k877A},      {"PIC12F675", k675},
-    {"PIC12F629", k675},        {"PIC16F630", k675},
-    {"PIC16F676", k675},        {"PIC16F84A", k84A},
-    {"PIC16F628A", k628A},      {"PIC16F887", k887},
-    {"PIC18F452", k452},        {"PIC18F4520", k4520},
-    {"PIC18F4550", k4550},      {"PIC18F6720", k6720},
-    {"DSPIC30F2010", k30F2010}, {"DSPIC33FJ128GP7", k33FJ128GP706},
+    {"PIC16F877A", k877A}, {"PIC12F675", k675},        {"PIC12F629", k675},
+    {"PIC16F630", k675},   {"PIC16F676", k675},        {"PIC16F84A", k84A},
+    {"PIC16F628A", k628A}, {"PIC16F887", k887},        {"PIC10F200", k10F200},
+    {"PIC18F452", k452},   {"PIC18F4520", k4520},      {"PIC18F4550", k4550},
+    {"PIC18F6720", k6720}, {"DSPIC30F2010", k30F2010}, {"DSPIC33FJ128GP7", k33FJ128GP706},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 //
 // Cells in address order, as the ICD's commands address them:
 // - 14-bit parts: one 14-bit word each from 0x2007;
+// - 12-bit parts: one 12-bit word each from 0xFFF;
 // - PIC18: one byte each from 0x300000 (a byte the part lacks implements
 //   nothing and reads 0);
 // - dsPIC: one 24-bit word each from 0xF80000 (three bytes as the commands

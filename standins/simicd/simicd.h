@@ -223,6 +223,10 @@ class TSimIcd {
     // The part QEL_SIMICD_TARGET names, PIC16F877A when it is not set.
     bool AttachTargetFromEnvironment();
     TSimTarget* Target() { return target_ ? &*target_ : nullptr; }
+    // No chip in the socket at all (a part the simulator does not model):
+    // the target commands are taken, but nothing keeps what is written and
+    // reads give zeros, so nothing reads back or verifies.
+    void EmptySocket() { emptySocket_ = true; }
     // Instructions the target carries out per millisecond (4 MHz).
     static constexpr int kInstructionsPerMs = 1000;
     // The target's clock as the debugger's speed measurement sees it.
@@ -381,6 +385,7 @@ class TSimIcd {
     uint16_t speedCount_ = 8;
     uint16_t vorkaVdd_ = 500;  // 5.00 V
     std::map<uint32_t, uint8_t> targetRom_;
+    bool emptySocket_ = false;
     std::map<uint32_t, uint8_t> icdRom_;
     std::array<uint8_t, 1024> targetEeprom_{};
     std::array<uint8_t, 256> stack_{};

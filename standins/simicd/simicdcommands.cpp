@@ -210,7 +210,7 @@ bool TSimIcd::ExecuteCommand(uint8_t code, const Bytes& p, int64_t atMs) {
         case 0x42:
         case 0x64:
             if (p.size() < 3) return false;
-            writeMap(targetRom_, A24(p), 3);
+            if (!emptySocket_) writeMap(targetRom_, A24(p), 3);
             return done();
         case 0x43:
             if (p.size() != 1 || p[0] > 2) return false;
@@ -219,14 +219,17 @@ bool TSimIcd::ExecuteCommand(uint8_t code, const Bytes& p, int64_t atMs) {
             if (p[0] != 0) targetEeprom_.fill(0xFF);
             return done();
         case 0x44:
-        case 0x65:
+        case 0x65: {
             if (p.size() != 4 || p[3] + 3u > kMaxReply) return false;
-            Reply(MakeFrame(0xC4, ReadReply({p[0], p[1], p[2]}, targetRom_, A24(p), p[3])), atMs);
+            Bytes r = ReadReply({p[0], p[1], p[2]}, targetRom_, A24(p), p[3]);
+            if (emptySocket_) std::fill(r.begin() + 3, r.end(), 0);  // no chip drives the line
+            Reply(MakeFrame(0xC4, r), atMs);
             return true;
+        }
         case 0x45:
         case 0x63:
             if (p.size() < 2 || A16(p) + p.size() - 2 > targetEeprom_.size()) return false;
-            std::copy(p.begin() + 2, p.end(), targetEeprom_.begin() + A16(p));
+            if (!emptySocket_) std::copy(p.begin() + 2, p.end(), targetEeprom_.begin() + A16(p));
             return done();
         case 0x46:
         case 0x62: {
@@ -235,6 +238,7 @@ bool TSimIcd::ExecuteCommand(uint8_t code, const Bytes& p, int64_t atMs) {
             Bytes r{p[0], p[1]};
             r.insert(r.end(), targetEeprom_.begin() + A16(p),
                      targetEeprom_.begin() + A16(p) + p[2]);
+            if (emptySocket_) std::fill(r.begin() + 2, r.end(), 0);
             Reply(MakeFrame(0xE2, r), atMs);
             return true;
         }

@@ -131,7 +131,7 @@ void SetUpFromEnvironment(TSimIcd& icd, TEnvironmentIcd& setup) {
     ApplyBaudFault(icd);
     // The chip sits on the ICD's cable before its memories are loaded; one
     // the simulator does not model leaves the socket empty.
-    icd.AttachTarget(setup.target);
+    if (!icd.AttachTarget(setup.target)) icd.EmptySocket();
     ApplyStuckLoop(icd);
     if (setup.statePath.empty()) return;
     TSimStateInfo info;

@@ -94,13 +94,15 @@ std::vector<TTargetMemory> TargetMemories(TSimIcd& icd) {
                                  std::copy(data.begin(), data.end(), memory.begin());
                              }};
     };
-    // 14-bit words, low byte first; a load keeps them to 14 bits.
-    auto words = [](const char* tag, std::vector<uint16_t>& memory) {
+    // 14-bit (or 12-bit) words, low byte first; a load keeps them to the
+    // part's width.
+    const uint16_t mask = target->WordMask();
+    auto words = [mask](const char* tag, std::vector<uint16_t>& memory) {
         Bytes bytes(memory.size() * 2);
         for (size_t i = 0; i < memory.size(); ++i) byteorder::PutU16(bytes, 2 * i, memory[i]);
-        return TTargetMemory{tag, bytes, [&memory](std::span<const uint8_t> data) {
+        return TTargetMemory{tag, bytes, [&memory, mask](std::span<const uint8_t> data) {
                                  for (size_t i = 0; i < memory.size(); ++i)
-                                     memory[i] = byteorder::GetU16(data, 2 * i) & 0x3FFF;
+                                     memory[i] = byteorder::GetU16(data, 2 * i) & mask;
                              }};
     };
     if (target->Wide())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace simicd {
 
@@ -20,6 +21,8 @@ const TTargetInfo kTargets[] = {
     {"PIC16F84A",  0x0562, 1024, 64,  1, {2, 0x0C, 0x4F}, 0x3FF0, 0, 0, -1, 0, 0x18, -1},
     {"PIC16F628A", 0x1062, 2048, 128, 1, {4, 0x70, 0x7F}, 0x2000, 0x0100, 0, -1, 0, 0x1C, -1},
     {"PIC16F887",  0x2085, 8192, 256, 2, {4, 0x70, 0x7F}, 0x0040, 0x0080, 0x2000, -1, 0, 0x1D, -1, TTargetFamily::Core14, 0, 0, 0, 0x70},
+    // 12-bit: CP is bit 3 of the configuration word (protected when clear).
+    {"PIC10F200",  0,      256,  0,   1, {1, 0x70, 0x7F}, 0x0008, 0,      0,      5,  0, 0x03, -1, TTargetFamily::Core14, 0, 0, 0, -1, true},
     // PIC18: CP0..CPn of CONFIG5L, CPD of CONFIG5H, DEBUG of CONFIG4L; 31 stack levels.
     {"PIC18F452",  0x0427, 16384, 256,  7, {}, 0x0F, 0x80, 0x80, -1, 0, 0x28, 0x2B, TTargetFamily::Pic18, 0, 4096, 31, 0x5F4},
     {"PIC18F4520", 0x1087, 16384, 256,  7, {}, 0x0F, 0x80, 0x80, -1, 0, 0x22, 0x30, TTargetFamily::Pic18, 0, 4096, 31, 0x5F4},
@@ -62,12 +65,19 @@ TSimTarget::TSimTarget(const TTargetInfo& info)
         SettleConfiguration();
         return;
     }
-    s_.program.assign(info.programWords, kErasedWord);
-    s_.config.assign(TTargetState::kConfigWord - TTargetState::kConfigBase + info.configWords,
-                     kErasedWord);
-    s_.config[TTargetState::kDeviceIdWord - TTargetState::kConfigBase] = info.deviceId;
+    s_.program.assign(info.programWords, WordMask());
     s_.eeprom.assign(info.eepromBytes, 0xFF);
-    if (info.osccalRegister >= 0) s_.program.back() = kFactoryOsccal;
+    if (Baseline()) {
+        s_.config.assign(kBaselineIdWords + 1 + info.configWords, kBaselineErasedWord);
+        // The factory's calibration, and its backup after the IDs.
+        if (info.osccalRegister >= 0)
+            s_.program.back() = s_.config[kBaselineIdWords] = kFactoryBaselineOsccal;
+    } else {
+        s_.config.assign(TTargetState::kConfigWord - TTargetState::kConfigBase + info.configWords,
+                         kErasedWord);
+        s_.config[TTargetState::kDeviceIdWord - TTargetState::kConfigBase] = info.deviceId;
+        if (info.osccalRegister >= 0) s_.program.back() = kFactoryOsccal;
+    }
     if (info.bandgapMask != 0)
         s_.config[TTargetState::kConfigWord - TTargetState::kConfigBase] =
             static_cast<uint16_t>((kErasedWord & ~info.bandgapMask) | kFactoryBandgap);
@@ -82,12 +92,34 @@ TExec14 TSimTarget::Exec() {
                    [this](uint16_t pc) { return s_.program[pc % s_.program.size()]; });
 }
 
-uint16_t* TSimTarget::WordSlot(uint32_t address) {
-    if (address < s_.program.size()) return &s_.program[address];
+const uint16_t* TSimTarget::WordSlot(uint32_t address) const {
+    const size_t programWords = s_.program.size();
+    if (address < programWords) return &s_.program[address];
+    if (Baseline()) {
+        // The IDs and the backup OSCCAL word follow program memory.
+        if (address - programWords <= kBaselineIdWords) return &s_.config[address - programWords];
+        if (address >= kBaselineConfigWord &&
+            address - kBaselineConfigWord < s_.config.size() - ConfigWordIndex())
+            return &s_.config[ConfigWordIndex() + (address - kBaselineConfigWord)];
+        return nullptr;
+    }
     if (address >= TTargetState::kConfigBase &&
         address - TTargetState::kConfigBase < s_.config.size())
         return &s_.config[address - TTargetState::kConfigBase];
     return nullptr;
+}
+
+uint16_t* TSimTarget::WordSlot(uint32_t address) {
+    return const_cast<uint16_t*>(std::as_const(*this).WordSlot(address));
+}
+
+uint32_t TSimTarget::ConfigWordAddress() const {
+    return Baseline() ? kBaselineConfigWord : TTargetState::kConfigWord;
+}
+
+size_t TSimTarget::ConfigWordIndex() const {
+    return Baseline() ? kBaselineIdWords + 1
+                      : TTargetState::kConfigWord - TTargetState::kConfigBase;
 }
 
 uint16_t TSimTarget::Word(uint32_t address) const {
@@ -95,11 +127,8 @@ uint16_t TSimTarget::Word(uint32_t address) const {
         const auto b = Peek(address, 2);
         return b ? static_cast<uint16_t>((*b)[0] | ((*b)[1] << 8)) : 0xFFFF;
     }
-    if (address < s_.program.size()) return s_.program[address];
-    if (address >= TTargetState::kConfigBase &&
-        address - TTargetState::kConfigBase < s_.config.size())
-        return s_.config[address - TTargetState::kConfigBase];
-    return kErasedWord;
+    const uint16_t* slot = WordSlot(address);
+    return slot ? *slot : WordMask();
 }
 
 void TSimTarget::SettleConfiguration() {
@@ -116,23 +145,23 @@ void TSimTarget::SettleConfiguration() {
         }
         return;
     }
-    const size_t first = TTargetState::kConfigWord - TTargetState::kConfigBase;
+    const size_t first = ConfigWordIndex();
     for (size_t i = 0; i < configCells_.size() && first + i < s_.config.size(); ++i)
         s_.config[first + i] = static_cast<uint16_t>(configCells_[i].Settle(s_.config[first + i]));
 }
 
 bool TSimTarget::CodeProtected() const {
     if (Wide()) return WideCodeProtected();
-    return (Word(TTargetState::kConfigWord) & info_.cpMask) != info_.cpMask;
+    return (Word(ConfigWordAddress()) & info_.cpMask) != info_.cpMask;
 }
 
 bool TSimTarget::DataProtected() const {
     if (Wide()) return WideDataProtected();
-    return (Word(TTargetState::kConfigWord) & info_.cpdMask) != info_.cpdMask;
+    return (Word(ConfigWordAddress()) & info_.cpdMask) != info_.cpdMask;
 }
 
 std::optional<uint16_t> TSimTarget::ExecutiveAddress() const {
-    if (Wide()) return std::nullopt;
+    if (Wide() || Baseline()) return std::nullopt;
     const uint16_t op = Word(TTargetState::kDebugVector);
     if (!IsGoto(op)) return std::nullopt;
     const uint16_t address = op & 0x7FF;
@@ -153,7 +182,13 @@ bool TSimTarget::CanDebug() const {
 // --- programming ---
 
 bool TSimTarget::WrongFamily() const {
-    return s_.accessCode >= 0 && AccessFamily(static_cast<uint8_t>(s_.accessCode)) != info_.family;
+    if (s_.accessCode < 0) return false;
+    // A 12-bit part answers only its own programming protocol, not the
+    // 14-bit parts' of the same family.
+    if (Baseline())
+        return s_.accessCode != info_.accessProgramOnly &&
+               s_.accessCode != info_.accessProgramErase;
+    return AccessFamily(static_cast<uint8_t>(s_.accessCode)) != info_.family;
 }
 
 bool TSimTarget::WritableForProgramming() const {
@@ -166,6 +201,12 @@ bool TSimTarget::ValidRomRange(uint32_t address, size_t count) const {
     // Program memory or the configuration space, never across their ends.
     const size_t words = std::max<size_t>(1, (count + 1) / 2);
     if (address < s_.program.size()) return address + words <= s_.program.size();
+    if (Baseline()) {
+        const uint32_t last = address + static_cast<uint32_t>(words) - 1;
+        const bool ids = address - s_.program.size() <= kBaselineIdWords &&
+                         last - s_.program.size() <= kBaselineIdWords;
+        return ids || (address >= kBaselineConfigWord && WordSlot(last) != nullptr);
+    }
     return address >= TTargetState::kConfigBase &&
            address - TTargetState::kConfigBase + words <= s_.config.size();
 }
@@ -180,7 +221,7 @@ bool TSimTarget::WriteRom(uint32_t address, const Bytes& data) {
         const uint32_t a = address + static_cast<uint32_t>(i / 2);
         if (a == TTargetState::kDeviceIdWord) continue;          // read-only
         if (a < s_.program.size() && CodeProtected()) continue;  // ignored, as the part does
-        const uint16_t value = static_cast<uint16_t>((data[i] | (data[i + 1] << 8)) & 0x3FFF);
+        const uint16_t value = static_cast<uint16_t>((data[i] | (data[i + 1] << 8)) & WordMask());
         uint16_t* slot = WordSlot(a);
         *slot = programOnly ? static_cast<uint16_t>(*slot & value) : value;
     }
@@ -208,10 +249,18 @@ bool TSimTarget::Erase(int kind) {
     if (kind != 1) {
         // Program memory, IDs, the vector and the configuration (with its
         // protection, calibration word and bandgap bits); never the device ID.
-        std::fill(s_.program.begin(), s_.program.end(), kErasedWord);
-        const uint16_t id = Word(TTargetState::kDeviceIdWord);
-        std::fill(s_.config.begin(), s_.config.end(), kErasedWord);
-        s_.config[TTargetState::kDeviceIdWord - TTargetState::kConfigBase] = id;
+        std::fill(s_.program.begin(), s_.program.end(), WordMask());
+        if (Baseline()) {
+            // The backup OSCCAL word survives the bulk erase; the copy at
+            // the top of program memory does not.
+            const uint16_t backup = s_.config[kBaselineIdWords];
+            std::fill(s_.config.begin(), s_.config.end(), kBaselineErasedWord);
+            s_.config[kBaselineIdWords] = backup;
+        } else {
+            const uint16_t id = Word(TTargetState::kDeviceIdWord);
+            std::fill(s_.config.begin(), s_.config.end(), kErasedWord);
+            s_.config[TTargetState::kDeviceIdWord - TTargetState::kConfigBase] = id;
+        }
         SettleConfiguration();
     }
     if (kind != 0) std::fill(s_.eeprom.begin(), s_.eeprom.end(), 0xFF);
@@ -242,7 +291,7 @@ bool TSimTarget::DebugWriteRom(uint32_t address, const Bytes& data) {
         return false;
     for (size_t i = 0; i < data.size(); i += 2)
         s_.program[address + i / 2] =
-            static_cast<uint16_t>((data[i] | (data[i + 1] << 8)) & 0x3FFF);
+            static_cast<uint16_t>((data[i] | (data[i + 1] << 8)) & WordMask());
     return true;
 }
 
@@ -415,6 +464,7 @@ void TSimTarget::TakeInput(uint8_t b) {
 
 TRunStop TSimTarget::Run(int64_t budget, Bytes& stream) {
     if (Wide()) return WideRun(budget);
+    if (Baseline()) return s_.running && !s_.inReset ? TRunStop::Budget : TRunStop::NotRunning;
     TExec14 exec = Exec();
     for (; budget > 0; --budget) {
         if (!s_.running || s_.inReset) return TRunStop::NotRunning;

@@ -46,6 +46,15 @@
 // reads it; it loads W from there again when the target leaves it (a run
 // or a step), so a host's change of that byte becomes W.
 //
+// 12-bit (baseline) parts answer the PIC12/16 family's commands with 12-bit
+// words (erased 0x0FFF): program memory from 0, then the four user ID words
+// and the backup OSCCAL word right after it (PIC10F200: 0x100-0x103 and
+// 0x104); the configuration word, which the part keeps at the top of its
+// programming map, the ICD addresses at 0xFFF, where the hex file keeps it.
+// They answer only their own access code (reads under another give zeros,
+// so the device ID a host looks for reads 0), have no debug executive, and
+// their code is not executed.
+//
 // A part does not answer another family's programming protocol: with the
 // access code of another family set, reads give zeros and writes and erases
 // are refused.
@@ -93,6 +102,7 @@ struct TTargetInfo {
     uint32_t ramBytes = 0;        // wide targets: the data memory the debugger reads
     int stackLevels = 0;          // PIC18: the hardware return stack
     int executiveW = -1;          // RAM address where the executive keeps W, -1 none
+    bool baseline = false;        // a 12-bit core part (Core14 commands, 12-bit words)
 };
 
 // The family whose programming protocol an access code selects.
@@ -106,9 +116,11 @@ struct TTargetState {
     static constexpr uint32_t kDeviceIdWord = 0x2006;
     static constexpr uint32_t kConfigWord = 0x2007;
 
-    std::vector<uint16_t> program;  // erased 0x3FFF
-    std::vector<uint16_t> config;   // words from 0x2000 to the last configuration word
-    std::vector<uint8_t> eeprom;    // erased 0xFF
+    std::vector<uint16_t> program;  // erased 0x3FFF (12-bit parts 0x0FFF)
+    // Words from 0x2000 to the last configuration word; on a 12-bit part the
+    // IDs, the backup OSCCAL word and then the configuration word.
+    std::vector<uint16_t> config;
+    std::vector<uint8_t> eeprom;  // erased 0xFF
     TCore14 core;
 
     // The wide targets' memories (simtargetwide.cpp).
@@ -136,6 +148,11 @@ enum class TRunStop { Budget, Breakpoint, Trap, Sleep, WaitInput, NotRunning };
 class TSimTarget {
  public:
     static constexpr uint16_t kErasedWord = 0x3FFF;
+    static constexpr uint16_t kBaselineErasedWord = 0x0FFF;
+    static constexpr uint32_t kBaselineConfigWord = 0xFFF;
+    static constexpr uint32_t kBaselineIdWords = 4;
+    // The baseline OSCCAL word is a MOVLW of the value.
+    static constexpr uint16_t kFactoryBaselineOsccal = 0x0C24;
     // What the parts with an OSCCAL word carry from the factory.
     static constexpr uint16_t kFactoryOsccal = 0x3480;
     static constexpr uint16_t kFactoryBandgap = 0x1000;  // BG1:BG0 = 01
@@ -157,11 +174,14 @@ class TSimTarget {
 
     const TTargetInfo& Info() const { return info_; }
     bool Wide() const { return info_.family != TTargetFamily::Core14; }
+    bool Baseline() const { return info_.baseline; }
+    // The bits a program word holds (14 or 12), which is also the erased word.
+    uint16_t WordMask() const { return Baseline() ? kBaselineErasedWord : kErasedWord; }
     TTargetState& State() { return s_; }
     const TTargetState& State() const { return s_; }
 
     // Any word by its word address (program, ID, vector, device ID,
-    // configuration); 0x3FFF outside them.
+    // configuration); the erased word outside them.
     uint16_t Word(uint32_t address) const;
     bool CodeProtected() const;
     bool DataProtected() const;
@@ -226,6 +246,11 @@ class TSimTarget {
     bool WritableForProgramming() const;
     bool ValidRomRange(uint32_t address, size_t count) const;
     uint16_t* WordSlot(uint32_t address);
+    const uint16_t* WordSlot(uint32_t address) const;
+    // Where the (first) configuration word is, as the commands address it,
+    // and its index in the state's config words.
+    uint32_t ConfigWordAddress() const;
+    size_t ConfigWordIndex() const;
     bool UserStreamCall(Bytes& stream);
     // The executive's entry and exit: W to its address and back.
     void EnterExecutive();

@@ -259,3 +259,29 @@ TEST_F(AdvancedOnTheSimulatedIcd, TheCommandLineReadsTheDataEepromAndThenTheWhol
     EXPECT_NE(programText.find(eeprom), std::string::npos) << programText;
     EXPECT_NE(programText.find(reset), std::string::npos) << "every memory again";
 }
+
+// A 12-bit part has no device ID: a file that names it is programmed once
+// the part is assigned, and reading the chip gives back its words where
+// they were, its IDs and its configuration word at 0xFFF.
+TEST_F(AdvancedOnTheSimulatedIcd, ATwelveBitPartIsAssignedProgrammedAndReadBackWordForWord) {
+    qeltest::ScopedEnv part("QEL_SIMICD_TARGET", "PIC10F200");
+    qeltest::ScopedEnv state("QEL_SIMICD_STATE", (dir_ / "pic10f200.state").string());
+    standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+    Reconnect();
+    const fs::path hex = dir_ / "f10f200.hex", program = dir_ / "program.hex";
+    qeltest::WriteText(hex,
+                       qeltest::ReadText(icdtest::Pic16Fixture("f10f200.hex")) + ";PIC10F200\r\n");
+    ui_.Answer(platform::ui::qrYes);  // assign the device
+    ASSERT_TRUE(main_.ProgramTarget(hex.string())) << ui_.HistoryText();
+    icd::TAdvancedCtrlModel model(&main_);
+    ASSERT_TRUE(model.ReadProgramToFile(program.string())) << ui_.HistoryText();
+    const std::string text = qeltest::ReadText(program);
+    for (const char* record : {
+             ":10000000810AFF0FFF0FFF0F",                  // GOTO 0x81 at the reset vector
+             ":10010000FF0F550C3000AA0C3100B002F1000400",  // from 0x81, across the pieces
+             ":100110000000810AFF0F",                      // on to the GOTO at 0x89
+             ":08020000010002000300040",                   // the IDs
+             ":021FFE00FB0F",                              // the configuration word
+         })
+        EXPECT_NE(text.find(record), std::string::npos) << record << "\n" << text;
+}

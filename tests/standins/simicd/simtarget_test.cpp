@@ -222,6 +222,9 @@ TEST_F(SimTargetTest, ConfigurationWordsReadAsTheDataSheetsSay) {
         // The second word keeps bits 10-8; the rest reads 1.
         {"PIC16F887", 0x1D, 0x2008, 0x3FFF, 0x0000, 0x38FF},
         {"PIC16F887", 0x1D, 0x2007, 0x3FFF, 0x0000, 0x0000},
+        // 12-bit: MCLRE, CP and WDTE (bits 4-2); the rest reads 1.
+        {"PIC10F200", 0x03, 0xFFF, 0x0FFF, 0x0000, 0x0FE3},
+        {"PIC10F200", 0x03, 0xFFF, 0x0FFF, 0xFFFB, 0x0FFB},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.part) + " " + std::to_string(c.written));
@@ -234,10 +237,44 @@ TEST_F(SimTargetTest, ConfigurationWordsReadAsTheDataSheetsSay) {
     }
 }
 
+// A 12-bit part through the same commands: 12-bit words over its own map,
+// the calibration at the top of program memory and its backup after the IDs.
+TEST_F(SimTargetTest, ATwelveBitPartKeepsTwelveBitWordsWhereItsDataSheetPutsThem) {
+    Attach("PIC10F200");
+    ASSERT_EQ(Send(0x40, {0}), Done());
+    EXPECT_EQ(Read(0xFE, 2), (std::vector<uint16_t>{0x0FFF, 0x0C24})) << "MOVLW of OSCCAL";
+    EXPECT_EQ(Read(0x100, 5), (std::vector<uint16_t>{0x0FFF, 0x0FFF, 0x0FFF, 0x0FFF, 0x0C24}));
+    EXPECT_EQ(Read(0xFFF, 1), std::vector<uint16_t>{0x0FFF});
+    for (uint32_t outside : {0x105u, 0xFFEu, 0x1000u, 0x2006u, 0x2007u})
+        EXPECT_EQ(Read(outside, 1), std::vector<uint16_t>{}) << std::hex << outside;
+    EXPECT_EQ(Read(0xFF, 2), std::vector<uint16_t>{}) << "across the end of program memory";
+    EXPECT_EQ(Send(0x46, {0x00, 0x00, 1}), Refused()) << "no data EEPROM";
+
+    EXPECT_EQ(Write(0, Words({0x0A81})), Refused()) << "before the part's access is set";
+    ASSERT_EQ(Send(0x41, {kProgramOnly877A}), Done());
+    EXPECT_EQ(Read(0xFF, 1), std::vector<uint16_t>{0x0000}) << "a 14-bit part's access";
+    EXPECT_EQ(Read(0x2006, 1), std::vector<uint16_t>{0x0000}) << "so no device ID is found";
+    ASSERT_EQ(Send(0x41, {0x03}), Done());
+    ASSERT_EQ(Send(0x43, {2}), Done());
+    EXPECT_EQ(Read(0xFF, 1), std::vector<uint16_t>{0x0FFF}) << "the erase takes the calibration";
+    EXPECT_EQ(Read(0x104, 1), std::vector<uint16_t>{0x0C24}) << "but not its backup";
+    ASSERT_EQ(Write(0x81, Words({0xF550, 0x0030})), Done());
+    ASSERT_EQ(Write(0x100, Words({1, 2, 3, 4})), Done());
+    EXPECT_EQ(Read(0x80, 4), (std::vector<uint16_t>{0x0FFF, 0x0550, 0x0030, 0x0FFF}));
+    EXPECT_EQ(Read(0x100, 4), (std::vector<uint16_t>{1, 2, 3, 4}));
+    ASSERT_EQ(Write(0xFFF, Words({0x0FF7})), Done());  // CP on
+    EXPECT_EQ(Read(0x81, 1), std::vector<uint16_t>{0x0000}) << "protected";
+    EXPECT_EQ(Read(0xFFF, 1), std::vector<uint16_t>{0x0FF7});
+    ASSERT_EQ(Send(0x43, {0}), Done());
+    EXPECT_EQ(Read(0x81, 1), std::vector<uint16_t>{0x0FFF});
+    EXPECT_EQ(Read(0x100, 1), std::vector<uint16_t>{0x0FFF});
+}
+
 TEST(SimTargetTable, EveryPartHasEachOfItsConfigurationCells) {
-    for (const char* name : {"PIC16F877A", "PIC12F675", "PIC12F629", "PIC16F630", "PIC16F676",
-                             "PIC16F84A", "PIC16F628A", "PIC16F887", "PIC18F452", "PIC18F4520",
-                             "PIC18F4550", "PIC18F6720", "DSPIC30F2010", "DSPIC33FJ128GP7"}) {
+    for (const char* name :
+         {"PIC16F877A", "PIC12F675", "PIC12F629", "PIC16F630", "PIC16F676", "PIC16F84A",
+          "PIC16F628A", "PIC16F887", "PIC10F200", "PIC18F452", "PIC18F4520", "PIC18F4550",
+          "PIC18F6720", "DSPIC30F2010", "DSPIC33FJ128GP7"}) {
         const simicd::TTargetInfo* info = simicd::FindTargetInfo(name);
         ASSERT_NE(info, nullptr) << name;
         // PIC18 cells are bytes, two to a configuration word.
