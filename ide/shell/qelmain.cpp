@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
@@ -37,6 +36,7 @@
 #include "ide/editor/uoutputform.h"
 #include "ide/shell/dockform.h"
 #include "ide/shell/dockinglib.h"
+#include "ide/shell/pagesetup.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/printfile.h"
 #include "ide/shell/qelabout.h"
@@ -215,10 +215,8 @@ void Tfqelmain::MakeActions() {
     Act("ActionFilePrint", "&Print...")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(actions_["ActionFilePrint"], &QAction::triggered, this, [this] { PrintActivePage(); });
     Act("ActionFilePrinterSetup", "P&rinter Setup...");
-    connect(actions_["ActionFilePrinterSetup"], &QAction::triggered, this, [this] {
-        QPageSetupDialog dialog(&Printer(), this);
-        dialog.exec();
-    });
+    connect(actions_["ActionFilePrinterSetup"], &QAction::triggered, this,
+            [this] { PrinterSetup(this); });
     // Close's image is a glyph as Close All's is: the style's black cross
     // looks the same greyed out, so the button seemed usable without pages.
     Act("Close1", "&Close");

@@ -502,6 +502,8 @@ TEST_F(QelWindows, FilePrintPrintsTheActiveEditorOrViewerPageToThePrinter) {
             auto* dialog = dynamic_cast<TFPrintFile*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr) << "File > Print shows no Print File dialog";
             shown = true;
+            // No printer is listed: the dialog asks for the file.
+            printcheck::AcceptPrintDialog(pdf);
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
             laid = printcheck::LaidOut(*dialog);
         });
