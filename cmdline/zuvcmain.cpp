@@ -31,6 +31,7 @@
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
+#include "widgets/screenplace.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int Run(int argc, char** argv) {
         zuvc::SetLauncher(&consoleLauncher);
     } else {
         app = std::make_unique<QApplication>(argc, argv);
+        widgets::KeepGrowingWindowsOnScreen();
         QApplication::setApplicationName(QString::fromLatin1(zuvc::kProductName));
         platform::ui::RegisterQtMessagePump();
         qtUi = std::make_unique<platform::ui::TQtUi>();

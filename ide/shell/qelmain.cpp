@@ -844,24 +844,14 @@ void Tfqelmain::ApplyWindowPlace(const TWindowPlace& place) {
     // The size is the client area's, the place the frame's (as saved).
     resize(place.width, place.height);
     widgets::PlaceFrame(*this, QPoint(place.left, place.top));
-    switch (place.size) {
-        case kSizeMinimised:
-            setWindowState(Qt::WindowMinimized);
-            break;
-        case kSizeMaximised:
-            setWindowState(Qt::WindowMaximized);
-            break;
-        default:
-            setWindowState(Qt::WindowNoState);
-            break;
-    }
+    setWindowState(place.size == kSizeMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
 TWindowPlace Tfqelmain::CurrentWindowPlace() {
     TWindowPlace place;
-    place.size = (windowState() & Qt::WindowMaximized)   ? kSizeMaximised
-                 : (windowState() & Qt::WindowMinimized) ? kSizeMinimised
-                                                         : kSizeNormal;
+    // Quit minimised, it is kept in the state it comes back to from there
+    // (maximised when it was so before): it never starts minimised.
+    place.size = (windowState() & Qt::WindowMaximized) ? kSizeMaximised : kSizeNormal;
     const QPoint frame = widgets::FramePlace(*this);
     place.left = frame.x();
     place.top = frame.y();
