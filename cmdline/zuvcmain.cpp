@@ -33,6 +33,7 @@
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
+#include "widgets/screenplace.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int Run(int argc, char** argv) {
         zuvc::SetLauncher(&consoleLauncher);
     } else {
         app = std::make_unique<QApplication>(argc, argv);
+        widgets::KeepGrowingWindowsOnScreen();
         QApplication::setApplicationName(QString::fromLatin1(zuvc::kProductName));
         platform::ui::RegisterQtMessagePump();
         qtUi = std::make_unique<platform::ui::TQtUi>();

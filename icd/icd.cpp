@@ -47,6 +47,7 @@
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
+#include "widgets/screenplace.h"
 
 namespace {
 
@@ -318,6 +319,7 @@ int Run(int argc, char** argv) {
     } reset;
     if (display) {
         app = std::make_unique<platform::ui::TGuardedApplication>(argc, argv);
+        widgets::KeepGrowingWindowsOnScreen();
         qtUi = std::make_unique<platform::ui::TQtUi>();
         platform::ui::SetUi(qtUi.get());
         qelhelp::SetHelpViewer(&helpViewer);

@@ -51,6 +51,7 @@ int Run(int argc, char** argv) {
         app = std::make_unique<platform::ui::TGuardedApplication>(argc, argv);
         QCoreApplication::setApplicationName(TReviewDevModel::kCaption);
     }
+    widgets::KeepGrowingWindowsOnScreen();
     std::unique_ptr<platform::ui::TQtUi> qtUi;
     struct TReset {
         bool installed = false;

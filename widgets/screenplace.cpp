@@ -2,7 +2,9 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QList>
 #include <QMargins>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -236,6 +238,60 @@ class TMappingHold final : public QObject {
     QPoint place_;
 };
 
+// Whether the frame lies wholly within the available area of a screen.
+bool WholeOnAScreen(const QRect& frame) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&frame](const QScreen* screen) {
+        return screen->availableGeometry().contains(frame);
+    });
+}
+
+// Puts the frame of a shown top-level window whole onto a screen at its
+// size, cut to the screen as far as the window can be so small.
+void BringWholeOnScreen(QWidget& window) {
+    if (!window.isVisible() || (window.windowState() & kWindowManagersStates) != 0) return;
+    const QMargins margins = WindowFrame(window).value_or(QMargins());
+    const QPoint place = window.geometry().topLeft() - QPoint(margins.left(), margins.top());
+    const QRect client = FitToArea(window, place, window.size(), margins);
+    if (client != window.geometry()) window.setGeometry(client);
+}
+
+// Watches the program's top-level windows for a growth that takes the frame
+// of one past the edge of the screen it stood whole on.
+class TGrowthWatch final : public QObject {
+ public:
+    explicit TGrowthWatch(QObject* application) : QObject(application) {
+        setObjectName("growthwatch");
+        application->installEventFilter(this);
+    }
+
+ protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Resize || !watched->isWidgetType()) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || !window->isVisible()) return false;
+        const Qt::WindowType type = window->windowType();
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return false;
+        if ((window->windowState() & kWindowManagersStates) != 0) return false;
+        // Before it is exposed the window's first place is being made.
+        const QWindow* handle = window->windowHandle();
+        if (handle == nullptr || !handle->isExposed()) return false;
+        const auto* resize = static_cast<const QResizeEvent*>(event);
+        const QSize before = resize->oldSize(), after = resize->size();
+        if (!before.isValid() ||
+            (after.width() <= before.width() && after.height() <= before.height()))
+            return false;
+        const QMargins margins = WindowFrame(*window).value_or(QMargins());
+        const QPoint place = window->geometry().topLeft() - QPoint(margins.left(), margins.top());
+        if (!WholeOnAScreen(QRect(place, before.grownBy(margins))) ||
+            WholeOnAScreen(QRect(place, after.grownBy(margins))))
+            return false;
+        // Put right after the event: the window is still being resized.
+        QTimer::singleShot(0, window, [window] { BringWholeOnScreen(*window); });
+        return false;
+    }
+};
+
 }  // namespace
 
 QRect PlaceOnScreen(const QRect& frame) {
@@ -311,6 +367,15 @@ void FitToScreen(QWidget& window) {
     if (!window.isVisible() && window.findChild<QObject*>(QStringLiteral("framecorrection"),
                                                           Qt::FindDirectChildrenOnly) == nullptr)
         new TFrameCorrection(window, std::nullopt, window.size());
+}
+
+void KeepGrowingWindowsOnScreen() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr ||
+        application->findChild<QObject*>(QStringLiteral("growthwatch"),
+                                         Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    new TGrowthWatch(application);
 }
 
 void HoldPlaceWhileMapping(QWidget& window) {

@@ -32,6 +32,16 @@ void PlaceFrame(QWidget& window, QPoint place);
 // is fitted again, and brought whole onto the screen, once its frame is known.
 void FitToScreen(QWidget& window);
 
+// Has every top-level window of the program that grows past the edge of the
+// screen it stood whole on (a dialog whose page needs more room than the one
+// shown before, a tool window given a larger page, a main window given a
+// taller toolbar) put whole onto that screen again, its size cut to it as far
+// as the window can be so small. A window the user left partly off the
+// screen stays where it is; a maximised, full-screen or minimised window is
+// the window manager's, and menus and tool tips place themselves. Once per
+// program, after its application object is made.
+void KeepGrowingWindowsOnScreen();
+
 // Keeps the top-level window, each time it is shown at a place of its own,
 // where it was put until the window system has exposed it. A window
 // manager that frames a window as it maps it may report it at another place

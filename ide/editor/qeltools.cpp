@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,9 +13,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -25,6 +28,8 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <tuple>
+#include <utility>
 
 #include "common/qelutils.h"
 #include "platform/inifile.h"
@@ -69,9 +74,47 @@ bool IsButtonItem(const std::string& name) { return name.find(' ') != std::strin
 // as wide as it would be) and two words that hold its rectangle when it
 // floats (0 when docked), all big-endian.
 constexpr quint8 kToolbarStateMarker = 0xfc;
+constexpr qint32 kLeftToolBarArea = 0;
+constexpr qint32 kRightToolBarArea = 1;
 constexpr qint32 kTopToolBarArea = 2;
 constexpr qint32 kBottomToolBarArea = 3;
 constexpr qint32 kToolBarAreas = 4;
+
+// Lines of toolbars run across the top and bottom as rows, down the sides
+// as columns.
+bool RunsAcross(qint32 area) { return area == kTopToolBarArea || area == kBottomToolBarArea; }
+
+constexpr std::pair<TToolbarSide, Qt::ToolBarArea> kSideAreas[] = {
+    {TToolbarSide::Top, Qt::TopToolBarArea},
+    {TToolbarSide::Bottom, Qt::BottomToolBarArea},
+    {TToolbarSide::Left, Qt::LeftToolBarArea},
+    {TToolbarSide::Right, Qt::RightToolBarArea}};
+
+Qt::ToolBarArea AreaOf(TToolbarSide side) {
+    for (const auto& [s, area] : kSideAreas)
+        if (s == side) return area;
+    return Qt::TopToolBarArea;
+}
+
+TToolbarSide SideOf(Qt::ToolBarArea area) {
+    for (const auto& [side, a] : kSideAreas)
+        if (a == area) return side;
+    return TToolbarSide::Top;
+}
+
+qint32 StateArea(TToolbarSide side) {
+    switch (side) {
+        case TToolbarSide::Left:
+            return kLeftToolBarArea;
+        case TToolbarSide::Right:
+            return kRightToolBarArea;
+        case TToolbarSide::Bottom:
+            return kBottomToolBarArea;
+        case TToolbarSide::Top:
+            break;
+    }
+    return kTopToolBarArea;
+}
 
 struct TStateToolbar {
     QString name;
@@ -140,17 +183,25 @@ qsizetype ReadToolbarState(const QByteArray& state, const QSet<QString>& names,
     return -1;
 }
 
-// The width a docked toolbar takes in its row when nothing widens it.
-int NaturalWidth(const QToolBar& bar) {
-    return bar.sizeHint()
-        .expandedTo(bar.minimumSizeHint())
-        .boundedTo(bar.maximumSize())
-        .expandedTo(bar.minimumSize())
-        .width();
+// The length a docked toolbar takes along its line (its width in a row,
+// its height in a column) when nothing stretches it, with every button
+// shown. Its own minimum is left out: a lone toolbar's is this length.
+int NaturalLength(const QToolBar& bar, bool across) {
+    const QSize size =
+        bar.sizeHint().expandedTo(bar.minimumSizeHint()).boundedTo(bar.maximumSize());
+    return across ? size.width() : size.height();
 }
+int NaturalWidth(const QToolBar& bar) { return NaturalLength(bar, true); }
+
+// The room lines of toolbars have: rows the window's width, columns the
+// height the menu, the status bar and the rows leave.
+struct TLineRoom {
+    int across = -1, down = -1;
+    int Along(qint32 area) const { return RunsAcross(area) ? across : down; }
+};
 
 // The toolbars of a row that take room in it (shown and docked): their
-// entries and own widths.
+// entries and own lengths along it.
 struct TRowShown {
     std::vector<size_t> entries;
     std::vector<int> own;
@@ -164,7 +215,7 @@ TRowShown ShownInToolbarRow(const QMainWindow& main, const TStateRow& row) {
         // A floating one keeps its place in the row, to dock again into.
         if (bar == nullptr || t.shown == 0 || (t.window0 & 1) != 0) continue;
         shown.entries.push_back(i);
-        shown.own.push_back(NaturalWidth(*bar));
+        shown.own.push_back(NaturalLength(*bar, RunsAcross(row.area)));
     }
     return shown;
 }
@@ -175,23 +226,20 @@ int SumOfWidths(const std::vector<int>& widths) {
     return sum;
 }
 
-// Lays the rows above and below the window's middle out for a window
-// rowWidth wide: a row its toolbars' own widths do not fit goes on in a
-// row of its own below it (the toolbar that starts that row is added to
-// wrapped); such a row joins the one above again once both fit; then each
-// row gives up room to fit. Whether any row changed.
-bool ArrangeToolbarRows(const QMainWindow& main, std::vector<TStateRow>& rows, int rowWidth,
-                        QSet<QString>& wrapped) {
-    const auto along = [](const TStateRow& row) {
-        return row.area == kTopToolBarArea || row.area == kBottomToolBarArea;
-    };
+// Lays the lines of docked toolbars out for the room the window has: a line
+// its toolbars' own lengths do not fit goes on in a line of its own after
+// it (the toolbar that starts that line is added to wrapped); such a line
+// joins the one before again once both fit; then each row gives up room to
+// fit. Whether any line changed.
+bool ArrangeToolbarRows(const QMainWindow& main, std::vector<TStateRow>& rows,
+                        const TLineRoom& room, QSet<QString>& wrapped) {
     bool changed = false;
     for (size_t r = 1; r < rows.size();) {
         const TRowShown shown = ShownInToolbarRow(main, rows[r]);
-        if (along(rows[r]) && rows[r - 1].area == rows[r].area && !shown.entries.empty() &&
+        if (rows[r - 1].area == rows[r].area && !shown.entries.empty() &&
             wrapped.contains(rows[r].toolbars[shown.entries.front()].name) &&
             SumOfWidths(ShownInToolbarRow(main, rows[r - 1]).own) + SumOfWidths(shown.own) <=
-                rowWidth) {
+                room.Along(rows[r].area)) {
             wrapped.remove(rows[r].toolbars[shown.entries.front()].name);
             for (TStateToolbar& t : rows[r].toolbars) {
                 t.offset = -1;
@@ -204,7 +252,7 @@ bool ArrangeToolbarRows(const QMainWindow& main, std::vector<TStateRow>& rows, i
         ++r;
     }
     for (size_t r = 0; r < rows.size(); ++r) {
-        if (!along(rows[r])) continue;
+        const int rowWidth = room.Along(rows[r].area);
         TRowShown shown = ShownInToolbarRow(main, rows[r]);
         const std::vector<size_t> breaks = WrapToolbarRow(shown.own, rowWidth);
         if (!breaks.empty()) {
@@ -236,6 +284,63 @@ bool ArrangeToolbarRows(const QMainWindow& main, std::vector<TStateRow>& rows, i
         }
     }
     return changed;
+}
+
+// The size the main window lays its toolbars out in: a window to be
+// maximised keeps its normal size until the window manager has maximised it.
+QSize LayoutSize(const QMainWindow& main) {
+    const QWindow* window = main.windowHandle();
+    const QScreen* screen = main.screen();
+    if (main.isMaximized() && (window == nullptr || !window->isExposed()) && screen != nullptr)
+        return screen->availableGeometry().size();
+    return main.size();
+}
+
+// The room the lines of toolbars have in the main window: columns have what
+// the menu, the status bar and the rows of toolbars leave of its height.
+TLineRoom LineRoom(const QMainWindow& main, const std::vector<TStateRow>& rows) {
+    const QSize size = LayoutSize(main);
+    int down = size.height();
+    if (const QWidget* menu = main.menuWidget(); menu != nullptr && !menu->isHidden())
+        down -= menu->sizeHint().height();
+    if (const auto* status = main.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+        status != nullptr && !status->isHidden())
+        down -= status->sizeHint().height();
+    for (const TStateRow& row : rows) {
+        if (!RunsAcross(row.area)) continue;
+        int thickness = 0;
+        for (const size_t i : ShownInToolbarRow(main, row).entries)
+            if (const auto* bar = main.findChild<QToolBar*>(row.toolbars[i].name))
+                thickness = std::max(thickness, bar->sizeHint().height());
+        down -= thickness;
+    }
+    return {size.width(), std::max(down, 0)};
+}
+
+// A toolbar alone in its line cannot go on in another: the window is kept at
+// least as long as it, so that none of its buttons hides behind the
+// extension button. Toolbars that share a line keep no minimum, so that the
+// window can shrink and the line go on in another. Whether any toolbar
+// stands in a column.
+bool KeepLoneToolbarsWhole(QMainWindow& main, const std::vector<TStateRow>& rows) {
+    bool columns = false;
+    std::map<QToolBar*, QSize> least;
+    for (QToolBar* bar : main.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        least[bar] = QSize(0, 0);
+    for (const TStateRow& row : rows) {
+        const TRowShown shown = ShownInToolbarRow(main, row);
+        if (!RunsAcross(row.area) && !shown.entries.empty()) columns = true;
+        if (shown.entries.size() != 1) continue;
+        auto* bar = main.findChild<QToolBar*>(row.toolbars[shown.entries.front()].name);
+        if (bar == nullptr) continue;
+        if (RunsAcross(row.area))
+            least[bar].setWidth(shown.own.front());
+        else
+            least[bar].setHeight(shown.own.front());
+    }
+    for (const auto& [bar, size] : least)
+        if (bar->minimumSize() != size) bar->setMinimumSize(size);
+    return columns;
 }
 
 }  // namespace
@@ -595,27 +700,46 @@ void Tfqeltools::LoadToolbarSettings(const platform::TIniFile& ini) {
 }
 
 void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPlace>>& places) {
-    // Docked toolbars in rows by their top, each row left to right; a
-    // floating one stands alone at its rectangle.
+    // Docked toolbars on their sides: across the top and the bottom in rows
+    // by their top, each row left to right; down the left and the right in
+    // columns by their left, each column top to bottom. A floating one
+    // stands alone at its rectangle.
     std::vector<std::pair<QToolBar*, TToolbarPlace>> docked, floating;
     for (const auto& [bar, place] : places) {
         if (!place.hasLeft) continue;
         (place.docked ? docked : floating).emplace_back(bar, place);
     }
-    std::stable_sort(docked.begin(), docked.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.second.top, a.second.left) < std::pair(b.second.top, b.second.left);
+    const auto lineOf = [](const TToolbarPlace& p) {
+        return RunsAcross(StateArea(p.side)) ? p.top : p.left;
+    };
+    // The main window counts the lines of the bottom and the right from the
+    // window's edge inwards.
+    const auto lineOrder = [&lineOf](const TToolbarPlace& p) {
+        const bool fromEdge = p.side == TToolbarSide::Bottom || p.side == TToolbarSide::Right;
+        return fromEdge ? -lineOf(p) : lineOf(p);
+    };
+    const auto alongLine = [](const TToolbarPlace& p) {
+        return RunsAcross(StateArea(p.side)) ? p.left : p.top;
+    };
+    std::stable_sort(docked.begin(), docked.end(), [&](const auto& a, const auto& b) {
+        return std::tuple(static_cast<int>(a.second.side), lineOrder(a.second),
+                          alongLine(a.second)) < std::tuple(static_cast<int>(b.second.side),
+                                                            lineOrder(b.second),
+                                                            alongLine(b.second));
     });
     std::vector<std::vector<std::pair<QToolBar*, TToolbarPlace>>> rows;
     for (size_t i = 0; i < docked.size(); ++i) {
         QToolBar* bar = docked[i].first;
+        const TToolbarPlace& place = docked[i].second;
         const bool shown = !bar->isHidden();
-        if (i > 0 && docked[i].second.top != docked[i - 1].second.top) {
-            main_.addToolBarBreak(Qt::TopToolBarArea);
+        const bool sameSide = i > 0 && docked[i - 1].second.side == place.side;
+        if (!sameSide || lineOf(docked[i - 1].second) != lineOf(place)) {
+            if (sameSide) main_.addToolBarBreak(AreaOf(place.side));
             rows.emplace_back();
         }
-        if (rows.empty()) rows.emplace_back();
         rows.back().push_back(docked[i]);
-        main_.addToolBar(Qt::TopToolBarArea, bar);
+        // In its area, so that it stands and measures as it will show.
+        main_.addToolBar(AreaOf(place.side), bar);
         bar->setVisible(shown);
     }
     // Where each stands in its row, and floating, only the main window's
@@ -627,9 +751,14 @@ void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPl
         t.shown = bar->isHidden() ? 0 : 1;
         return t;
     };
-    const int rowWidth = RowWidth();
     for (const auto& row : rows) {
         TStateRow& out = state.emplace_back();
+        out.area = StateArea(row.front().second.side);
+        if (!RunsAcross(out.area)) {
+            // A column packs its toolbars from its top.
+            for (const auto& [bar, place] : row) out.toolbars.push_back(entry(bar));
+            continue;
+        }
         // The row packs its shown toolbars from its left edge; one that
         // stood clear of the next is as wide as the room up to it, which
         // keeps the next one at its left, as far as the window is wide.
@@ -652,9 +781,12 @@ void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPl
             if (widths[k] > own[k]) out.toolbars[shown[k]].width = widths[k];
     }
     wrapped_.clear();
-    ArrangeToolbarRows(main_, state, rowWidth, wrapped_);
+    ArrangeToolbarRows(main_, state, LineRoom(main_, state), wrapped_);
     for (const auto& [bar, place] : floating) {
-        TStateToolbar& t = state.emplace_back().toolbars.emplace_back(entry(bar));
+        // Its side is where it docks again.
+        TStateRow& row = state.emplace_back();
+        row.area = StateArea(place.side);
+        TStateToolbar& t = row.toolbars.emplace_back(entry(bar));
         const QRect stored(place.left, place.top, std::max(place.width, 1),
                            std::max(place.height, 1));
         PackFloatingRect(widgets::PlaceOnScreen(stored), t.window0, t.window1);
@@ -664,6 +796,8 @@ void Tfqeltools::PlaceToolbars(const std::vector<std::pair<QToolBar*, TToolbarPl
     const qsizetype start = ReadToolbarState(before, ToolbarNames(), current);
     if (start < 0) return;
     main_.restoreState(before.left(start) + WriteToolbarState(state));
+    laidOutFor_ = LayoutSize(main_);
+    columns_ = KeepLoneToolbarsWhole(main_, state);
     // A floating toolbar shown before its main window is on the screen is
     // not kept above it by the window manager: it shows once that is.
     for (const auto& entry : floating) {
@@ -688,8 +822,17 @@ bool Tfqeltools::eventFilter(QObject* watched, QEvent* event) {
     // The rows are laid out again as well when the main window's size
     // changes and when a toolbar shows or hides.
     switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A toolbar laid out again while it is dragged (shown and hidden
+            // as it comes off its line) loses the drag under the mouse: the
+            // next move ended qel. Its release lays them out.
+            if (qobject_cast<QToolBar*>(watched) != nullptr &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                dragging_ = true;
+            break;
         case QEvent::MouseButtonRelease:
             if (auto* bar = qobject_cast<QToolBar*>(watched)) {
+                dragging_ = false;
                 wrapped_.remove(bar->objectName());
                 ArrangeToolbarsSoon();
             }
@@ -699,9 +842,12 @@ bool Tfqeltools::eventFilter(QObject* watched, QEvent* event) {
             if (qobject_cast<QToolBar*>(watched) != nullptr) ArrangeToolbarsSoon();
             break;
         case QEvent::Resize:
-            // The rows depend on the width only: made taller or shorter, the
-            // window keeps them as they are.
-            if (watched == &main_ && main_.width() != laidOutWidth_) ArrangeToolbarsSoon();
+            // The rows depend on the width only, the columns on the height:
+            // made taller or shorter, a window without columns keeps its rows
+            // as they are.
+            if (watched == &main_ && (main_.width() != laidOutFor_.width() ||
+                                      (columns_ && main_.height() != laidOutFor_.height())))
+                ArrangeToolbarsSoon();
             break;
         default:
             break;
@@ -714,7 +860,9 @@ void Tfqeltools::ArrangeToolbarsSoon() {
     arrangeDue_ = true;
     QTimer::singleShot(0, this, [this] {
         arrangeDue_ = false;
-        UnsqueezeToolbars();
+        // A release that never came (a window took the mouse) ends the drag.
+        if (dragging_ && (QGuiApplication::mouseButtons() & Qt::LeftButton) == 0) dragging_ = false;
+        if (!dragging_) UnsqueezeToolbars();
     });
 }
 
@@ -730,11 +878,9 @@ void Tfqeltools::UnsqueezeToolbars() {
     const qsizetype start = ReadToolbarState(before, ToolbarNames(), rows);
     if (start < 0) return;
     bool changed = false;
-    const int rowWidth = RowWidth();
-    laidOutWidth_ = rowWidth;
     for (TStateRow& row : rows) {
         // Widths are along the rows above and below the window's middle.
-        if (row.area != kTopToolBarArea && row.area != kBottomToolBarArea) continue;
+        if (!RunsAcross(row.area)) continue;
         for (size_t i = 0; i < row.toolbars.size(); ++i) {
             TStateToolbar& t = row.toolbars[i];
             auto* bar = main_.findChild<QToolBar*>(t.name);
@@ -760,19 +906,12 @@ void Tfqeltools::UnsqueezeToolbars() {
     // Dragged towards the row's end, a toolbar makes room before it that
     // pushes the ones beyond past the window's edge, where the window
     // squeezes them, and so does a window made narrower: the room is given
-    // back, and a row the window cannot hold goes on in another.
-    if (ArrangeToolbarRows(main_, rows, rowWidth, wrapped_)) changed = true;
+    // back, and a row the window cannot hold goes on in another; so does a
+    // column the window's height cannot hold.
+    if (ArrangeToolbarRows(main_, rows, LineRoom(main_, rows), wrapped_)) changed = true;
     if (changed) main_.restoreState(before.left(start) + WriteToolbarState(rows));
-}
-
-int Tfqeltools::RowWidth() const {
-    // A window to be maximised keeps its normal size until the window
-    // manager has maximised it.
-    const QWindow* window = main_.windowHandle();
-    const QScreen* screen = main_.screen();
-    if (main_.isMaximized() && (window == nullptr || !window->isExposed()) && screen != nullptr)
-        return screen->availableGeometry().width();
-    return main_.width();
+    laidOutFor_ = LayoutSize(main_);
+    columns_ = KeepLoneToolbarsWhole(main_, rows);
 }
 
 void Tfqeltools::SetItemVisible(int index, bool visible) {
@@ -820,6 +959,7 @@ void Tfqeltools::SaveToolbars(platform::TIniFile& ini) {
         if (bar == nullptr) continue;
         TToolbarPlace place;
         place.docked = !bar->isFloating();
+        place.side = SideOf(main_.toolBarArea(bar));
         const QRect r = bar->geometry();
         place.left = r.left();
         place.top = place.docked ? r.top() - menuHeight : r.top();

@@ -91,8 +91,6 @@ class Tfqeltools final : public QDialog {
     void UnsqueezeToolbars();
     // The same, once the events at hand are done.
     void ArrangeToolbarsSoon();
-    // The width of the main window's rows of docked toolbars.
-    int RowWidth() const;
 
     // The window.
     void MakeWindow();
@@ -112,8 +110,12 @@ class Tfqeltools final : public QDialog {
     // too narrow for them, to join it again once the window is wide enough.
     QSet<QString> wrapped_;
     bool arrangeDue_ = false;
-    // The row width the toolbars were last laid out for.
-    int laidOutWidth_ = -1;
+    // A toolbar is held by the mouse.
+    bool dragging_ = false;
+    // The window size the toolbars were last laid out for, and whether any
+    // stands in a column down a side.
+    QSize laidOutFor_;
+    bool columns_ = false;
     std::vector<bool> buffer_;
     QListWidget* toolbars_ = nullptr;
     QListWidget* commands_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/inifile.h"
 
@@ -113,6 +114,20 @@ constexpr TPlaceRow kPlaces[] = {
 
 constexpr const char* kPositions = "Toolbar Position";
 
+constexpr std::pair<TToolbarSide, const char*> kSideNames[] = {{TToolbarSide::Top, "top"},
+                                                               {TToolbarSide::Bottom, "bottom"},
+                                                               {TToolbarSide::Left, "left"},
+                                                               {TToolbarSide::Right, "right"}};
+
+void WritePlaceValues(platform::TIniFile& ini, const std::string& iniName,
+                      const TToolbarPlace& place) {
+    ini.WriteBool(kPositions, iniName + " docked", place.docked);
+    ini.WriteInteger(kPositions, iniName + " left", place.left);
+    ini.WriteInteger(kPositions, iniName + " top", place.top);
+    ini.WriteInteger(kPositions, iniName + " height", place.height);
+    ini.WriteInteger(kPositions, iniName + " width", place.width);
+}
+
 }  // namespace
 
 int TToolBarItems::Compare(const TToolBarItem& a, const TToolBarItem& b) const {
@@ -152,6 +167,7 @@ bool StoredVisible(const platform::TIniFile& ini, const std::string& name) {
 }
 
 void WriteDefaultToolbarPlaces(platform::TIniFile& ini) {
+    // Every toolbar starts at the top: no side is written.
     for (const auto& row : kPlaces) {
         TToolbarPlace place;
         place.docked = row.docked != 0;
@@ -160,7 +176,7 @@ void WriteDefaultToolbarPlaces(platform::TIniFile& ini) {
         place.top = row.top;
         place.height = row.height;
         place.width = row.width;
-        WriteToolbarPlace(ini, row.name, place);
+        WritePlaceValues(ini, row.name, place);
     }
 }
 
@@ -179,16 +195,17 @@ TToolbarPlace ReadToolbarPlace(const platform::TIniFile& ini, const std::string&
     place.top = number(" top", 28, -kMaxCoordinate - 1);
     place.height = number(" height", 0, 0);
     place.width = number(" width", 0, 0);
+    const std::string side = ini.ReadString(kPositions, iniName + " side", "");
+    for (const auto& [value, name] : kSideNames)
+        if (platform::SameText(side, name)) place.side = value;
     return place;
 }
 
 void WriteToolbarPlace(platform::TIniFile& ini, const std::string& iniName,
                        const TToolbarPlace& place) {
-    ini.WriteBool(kPositions, iniName + " docked", place.docked);
-    ini.WriteInteger(kPositions, iniName + " left", place.left);
-    ini.WriteInteger(kPositions, iniName + " top", place.top);
-    ini.WriteInteger(kPositions, iniName + " height", place.height);
-    ini.WriteInteger(kPositions, iniName + " width", place.width);
+    WritePlaceValues(ini, iniName, place);
+    for (const auto& [value, name] : kSideNames)
+        if (value == place.side) ini.WriteString(kPositions, iniName + " side", name);
 }
 
 void FitToolbarRow(std::vector<int>& widths, const std::vector<int>& own, int rowWidth) {

@@ -52,11 +52,16 @@ bool DefaultVisible(const std::string& name);
 // the default.
 bool StoredVisible(const platform::TIniFile& ini, const std::string& name);
 
-// A toolbar's place in qel.ini [Toolbar Position].
+// The side of the main window a docked toolbar stands on.
+enum class TToolbarSide { Top, Bottom, Left, Right };
+
+// A toolbar's place in qel.ini [Toolbar Position]; the side is its name
+// followed by " side" ("top", "bottom", "left" or "right"; top when unset).
 struct TToolbarPlace {
     bool docked = false;
     bool hasLeft = false;
     int left = 0, top = 28, height = 0, width = 0;
+    TToolbarSide side = TToolbarSide::Top;
 };
 // Writes the first-start places of every toolbar.
 void WriteDefaultToolbarPlaces(platform::TIniFile& ini);

@@ -615,9 +615,12 @@ void TDockingLib::ApplyGeometry(QWidget& widget, const void* key, const TDockRec
     if (it != applied_.end() && it->second == rect) return;
     if (rect.width > 0 && rect.height > 0) {
         QRect place = ToQt(rect);
-        // A window that has just come to float stands where it was saved,
-        // brought onto a screen: the monitor it stood on may have gone.
-        if (it == applied_.end() && widget.isWindow()) place = widgets::PlaceOnScreen(place);
+        // A floating window stands where it was saved or dropped, brought
+        // whole onto a screen and cut to it: the monitor it stood on may have
+        // gone or been larger. Each place it is given, not only its first:
+        // one that floats from its making (the Output window) has had a
+        // place before the layout read gives it its own.
+        if (widget.isWindow()) place = widgets::PlaceOnScreen(place);
         widget.setGeometry(place);
     }
     applied_[key] = rect;

@@ -53,13 +53,11 @@ void TFormSettings::LoadPosition(const std::string& key) {
     const long height = reg.ReadInteger(key, "Height", g.height(), 1, QWIDGETSIZE_MAX);
     form.resize(static_cast<int>(width), static_cast<int>(height));
     widgets::PlaceFrame(form, QPoint(static_cast<int>(left), static_cast<int>(top)));
+    // A dialog shown minimised would be out of reach, and a modal one would
+    // hold the IDE with it: "MINIMIZED" shows it in its normal state.
     const std::string state = reg.ReadString(key, "WindowState", "Normal");
-    if (platform::SameText(state, "MAXIMIZED"))
-        form.setWindowState(Qt::WindowMaximized);
-    else if (platform::SameText(state, "MINIMIZED"))
-        form.setWindowState(Qt::WindowMinimized);
-    else
-        form.setWindowState(Qt::WindowNoState);
+    form.setWindowState(platform::SameText(state, "MAXIMIZED") ? Qt::WindowMaximized
+                                                               : Qt::WindowNoState);
 }
 
 void TFormSettings::LoadControlValues(const std::string& key) {

@@ -28,6 +28,20 @@ std::optional<double> ParseMargin(const std::string& text) {
 
 std::string FormatMargin(double value) { return QString::number(value, 'f', 3).toStdString(); }
 
+bool PrinterSetup(QWidget* parent) {
+    QPageSetupDialog dialog(&Printer(), parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const bool landscape = Printer().pageLayout().orientation() == QPageLayout::Landscape;
+    try {
+        platform::TIniFile ini(PrintIniPath());
+        ini.WriteInteger("printer", "orientation", landscape ? poLandscape : poPortrait);
+    } catch (const std::exception& e) {
+        platform::ui::Ui().MessageBox(e.what(), dialog.windowTitle().toStdString(),
+                                      platform::ui::TBoxKind::Error);
+    }
+    return true;
+}
+
 namespace {
 
 QRadioButton* AddRadio(QButtonGroup* group, QLayout* layout, const char* caption, int tag,
@@ -76,7 +90,7 @@ TPageSetupForm::TPageSetupForm(TTextOptions& options, TPreviewPrinter& printer, 
     auto* radios = new QVBoxLayout;
     orientation_ = new QButtonGroup(this);
     AddRadio(orientation_, radios, "&Portrait", poPortrait, QStringLiteral("rbPortrait"));
-    AddRadio(orientation_, radios, "Land&scape", poLandscape, QStringLiteral("rbLandscape"));
+    AddRadio(orientation_, radios, "&Landscape", poLandscape, QStringLiteral("rbLandscape"));
     ol->addLayout(radios);
     shape_ = new QLabel;
     shape_->setObjectName(QStringLiteral("imgShape"));
@@ -88,8 +102,10 @@ TPageSetupForm::TPageSetupForm(TTextOptions& options, TPreviewPrinter& printer, 
 
     QGroupBox* headerGroup = MakeTextGroup("Header Options", "Header", header_, headerMargin_,
                                            "Header &Margin", headerAlign_, headerLine_);
+    // Each caption has a key of its own: Alt and the letter reaches one
+    // control.
     QGroupBox* footerGroup = MakeTextGroup("Footer Options", "Footer", footer_, footerMargin_,
-                                           "Footer &Margin", footerAlign_, footerLine_);
+                                           "&Footer Margin", footerAlign_, footerLine_);
 
     auto* numbers = new QGroupBox(QStringLiteral("Page Number Options"));
     auto* nl = new QVBoxLayout(numbers);
@@ -122,8 +138,12 @@ TPageSetupForm::TPageSetupForm(TTextOptions& options, TPreviewPrinter& printer, 
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(setup, &QPushButton::clicked, this, [this] {
-        QPageSetupDialog dialog(&Printer(), this);
-        dialog.exec();
+        if (!PrinterSetup(this)) return;
+        // The paper turned there is turned here too.
+        Check(orientation_, Printer().pageLayout().orientation() == QPageLayout::Landscape
+                                ? poLandscape
+                                : poPortrait);
+        ShowShape();
     });
     connect(default_, &QPushButton::clicked, this, [this] {
         if (platform::ui::Ui().QueryBox(

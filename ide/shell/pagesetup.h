@@ -25,6 +25,11 @@ std::optional<double> ParseMargin(const std::string& text);
 // A margin shown in the fields: three decimals.
 std::string FormatMargin(double value);
 
+// The platform's printer setup for the program's printer (its paper and
+// orientation); the orientation chosen is kept in the settings for the next
+// Print File dialog (a failed write is told). True when it was accepted.
+bool PrinterSetup(QWidget* parent);
+
 class TPageSetupForm final : public QDialog {
  public:
     TPageSetupForm(TTextOptions& options, TPreviewPrinter& printer, QWidget* parent = nullptr);

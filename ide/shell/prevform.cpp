@@ -16,6 +16,7 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "ide/shell/prevprinter.h"
@@ -192,6 +193,11 @@ TPreviewForm::TPreviewForm(TPreviewPrinter& printer, QWidget* parent)
             platform::ui::Ui().MessageBox(e.what(), windowTitle().toStdString(),
                                           platform::ui::TBoxKind::Error);
         }
+        // The dialog may have had the pages laid out again for other paper:
+        // the window shows what was printed.
+        zoom_.SetMetrics(MetricsOf(printer_, ScreenDpi(*this)));
+        pageIndex_ = std::clamp(pageIndex_, 0, std::max(0, printer_.PageCount() - 1));
+        ZoomChanged();
     });
     connect(prev_, &QToolButton::clicked, this, [this] { SetPageIndex(pageIndex_ - 1); });
     connect(next_, &QToolButton::clicked, this, [this] { SetPageIndex(pageIndex_ + 1); });

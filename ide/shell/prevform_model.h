@@ -32,6 +32,8 @@ struct TPreviewLayout {
 class TPreviewZoom {
  public:
     explicit TPreviewZoom(const TPageMetrics& metrics) : metrics_(metrics) {}
+    // The page shown is now another (the document was laid out again).
+    void SetMetrics(const TPageMetrics& metrics) { metrics_ = metrics; }
 
     int ZoomIndex() const { return index_; }
     double Zoom() const { return zoom_; }

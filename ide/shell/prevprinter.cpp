@@ -3,18 +3,23 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
 
 #include "ide/shell/pagesetup.h"
 #include "ide/shell/prevform.h"
+#include "platform/atomicfile.h"
 
 namespace shell {
 
@@ -42,7 +47,11 @@ QSizeF LetterInches(TPrinterOrientation orientation) {
     return orientation == poLandscape ? QSizeF(11.0, 8.5) : QSizeF(8.5, 11.0);
 }
 
-// Undoes a cursor change and a started job whatever way printing ends.
+QPageLayout::Orientation LayoutOrientation(TPrinterOrientation orientation) {
+    return orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// Undoes a cursor change whatever way printing ends.
 class TPrintGuard {
  public:
     TPrintGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -50,6 +59,35 @@ class TPrintGuard {
     TPrintGuard(const TPrintGuard&) = delete;
     TPrintGuard& operator=(const TPrintGuard&) = delete;
 };
+
+// Gives the printer back the file the user chose whatever way a job that
+// printed into a file of its own ends.
+class TOutputFileGuard {
+ public:
+    explicit TOutputFileGuard(QPrinter& printer)
+        : printer_(printer), chosen_(printer.outputFileName()) {}
+    ~TOutputFileGuard() { printer_.setOutputFileName(chosen_); }
+    TOutputFileGuard(const TOutputFileGuard&) = delete;
+    TOutputFileGuard& operator=(const TOutputFileGuard&) = delete;
+
+ private:
+    QPrinter& printer_;
+    QString chosen_;
+};
+
+// Whether a PDF file holds the end of a document: one cut short (a disk
+// that filled up) does not.
+bool PdfComplete(const QByteArray& pdf) {
+    return pdf.startsWith("%PDF") && pdf.right(32).contains("%%EOF");
+}
+
+// The file the print dialog offers when none was chosen: the document's
+// name as a PDF in the home folder.
+QString SuggestedPdf(const std::string& title) {
+    QString stem = QFileInfo(QString::fromStdString(title)).completeBaseName();
+    if (stem.isEmpty()) stem = QStringLiteral("print");
+    return QDir::home().filePath(stem + QStringLiteral(".pdf"));
+}
 
 }  // namespace
 
@@ -70,6 +108,8 @@ void SetPrinter(QPrinter* printer) { injected = printer; }
 bool PrinterInstalled() {
     return injected != nullptr || !QPrinterInfo::availablePrinters().isEmpty();
 }
+
+bool PrintsToFile(const QPrinter& printer) { return printer.outputFormat() == QPrinter::PdfFormat; }
 
 // ---------------------------------------------------------------- texts
 
@@ -152,13 +192,21 @@ TZemMetaFileCanvas::TZemMetaFileCanvas(QPicture& picture, int fontResolution)
 
 TZemMetaFileCanvas::~TZemMetaFileCanvas() { painter_.end(); }
 
-void TZemMetaFileCanvas::SetFont(const QFont& font) {
-    font_ = font;
+QFont TZemMetaFileCanvas::Scaled(const QFont& font) const {
     QFont scaled = font;
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
     scaled.setPixelSize(
         std::max(1, static_cast<int>(std::lround(points * fontResolution_ / 72.0))));
-    painter_.setFont(scaled);
+    return scaled;
+}
+
+void TZemMetaFileCanvas::SetFont(const QFont& font) {
+    font_ = font;
+    painter_.setFont(Scaled(font));
+}
+
+int TZemMetaFileCanvas::FontHeight(const QFont& font) const {
+    return QFontMetrics(Scaled(font), painter_.device()).height();
 }
 
 int TZemMetaFileCanvas::TextWidth(const std::string& text) const {
@@ -195,10 +243,21 @@ void TPreviewPrinter::Loaded(QWidget* ownerForm) {
 }
 
 void TPreviewPrinter::TakeMetrics() {
+    // The printer's paper in the document's orientation, whether it prints
+    // on paper or into a file: Printer Setup or the print dialog chose it.
+    // Without a listed printer the pixels are the screen's.
     QPrinter& printer = Printer();
-    const int res = printer.resolution();
-    const QRect full = printer.pageLayout().fullRectPixels(res);
-    if (res <= 0 || full.isEmpty()) throw std::runtime_error("no printer page");
+    printer.setPageOrientation(LayoutOrientation(Orientation));
+    const int res = PrinterListed() ? printer.resolution() : ScreenDpi();
+    const QRect full = res > 0 ? printer.pageLayout().fullRectPixels(res) : QRect();
+    if (full.isEmpty()) {
+        const int dpi = ScreenDpi();
+        const QSizeF page = LetterInches(Orientation);
+        horzRes_ = vertRes_ = dpi;
+        pageWidth_ = static_cast<int>(std::lround(dpi * page.width()));
+        pageHeight_ = static_cast<int>(std::lround(dpi * page.height()));
+        return;
+    }
     horzRes_ = vertRes_ = res;
     pageWidth_ = full.width();
     pageHeight_ = full.height();
@@ -215,24 +274,7 @@ void TPreviewPrinter::BeginDoc() {
 void TPreviewPrinter::NewPage() {
     pages_.push_back(std::make_unique<QPicture>());
     pageNumbers_.emplace_back(0, 0);
-    bool fromPrinter = false;
-    if (PrinterListed()) {
-        try {
-            Printer().setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape
-                                                                    : QPageLayout::Portrait);
-            TakeMetrics();
-            fromPrinter = true;
-        } catch (const std::exception&) {
-            fromPrinter = false;
-        }
-    }
-    if (!fromPrinter) {
-        const int dpi = ScreenDpi();
-        const QSizeF page = LetterInches(Orientation);
-        horzRes_ = vertRes_ = dpi;
-        pageWidth_ = static_cast<int>(std::lround(dpi * page.width()));
-        pageHeight_ = static_cast<int>(std::lround(dpi * page.height()));
-    }
+    TakeMetrics();
     auto next = std::make_unique<TZemMetaFileCanvas>(*pages_.back(), vertRes_);
     if (canvas_) {
         next->SetFont(canvas_->Font());
@@ -263,6 +305,12 @@ void TPreviewPrinter::EndDoc() {
     pageUsed_ = true;
 }
 
+void TPreviewPrinter::Discard() {
+    EndDoc();
+    pages_.clear();
+    pageNumbers_.clear();
+}
+
 bool TPreviewPrinter::PrinterListed() const {
     // Asking the platform for its printers can take a while: it is asked
     // once for this component. An injected printer is there at once.
@@ -273,14 +321,18 @@ bool TPreviewPrinter::PrinterListed() const {
 
 QSizeF TPreviewPrinter::LayoutPageInches(TPrinterOrientation orientation) const {
     // As NewPage takes it, without touching the printer.
-    if (PrinterListed()) {
-        QPageLayout layout = Printer().pageLayout();
-        layout.setOrientation(orientation == poLandscape ? QPageLayout::Landscape
-                                                         : QPageLayout::Portrait);
-        const QRectF full = layout.fullRect(QPageLayout::Inch);
-        if (!full.isEmpty()) return full.size();
-    }
-    return LetterInches(orientation);
+    QPageLayout layout = Printer().pageLayout();
+    layout.setOrientation(LayoutOrientation(orientation));
+    const QRectF full = layout.fullRect(QPageLayout::Inch);
+    return full.isEmpty() ? LetterInches(orientation) : full.size();
+}
+
+bool TPreviewPrinter::LaidOutForPrinter() const {
+    if (pages_.empty()) return true;
+    const QSizeF paper = Printer().pageLayout().fullRect(QPageLayout::Inch).size();
+    // Pixels rounded at the screen's resolution are within 1/100 inch.
+    return std::abs(paper.width() - static_cast<double>(pageWidth_) / horzRes_) < 0.02 &&
+           std::abs(paper.height() - static_cast<double>(pageHeight_) / vertRes_) < 0.02;
 }
 
 int TPreviewPrinter::MarginToPixelsX(double value) const {
@@ -306,61 +358,88 @@ void TPreviewPrinter::TextOutAligned(int y, TAlignment alignment, const QFont* f
     c.SetFont(saved);
 }
 
-std::string TPreviewPrinter::GiveWay(const std::string& text, TAlignment alignment,
-                                     const QFont& font, const std::string& other,
+TPreviewPrinter::TBands TPreviewPrinter::Bands() const {
+    if (!canvas_) throw std::logic_error("no page is being drawn");
+    const TTextOptions& o = options_;
+    TBands b;
+    b.headerY = MarginToPixelsY(o.HeaderMargin);
+    b.footerY = pageHeight_ - MarginToPixelsY(o.FooterMargin);
+    const bool head = !o.Header.empty(), foot = !o.Footer.empty();
+    const bool top = o.PrintPageNumber == pnTop, bottom = o.PrintPageNumber == pnBottom;
+    const int numberHeight = canvas_->FontHeight(o.PageNumFont());
+    // A header or footer on the page number's side with its alignment puts
+    // the number a line into the page: below the header, above the footer.
+    b.numberY = top ? b.headerY : b.footerY;
+    if (top && head && o.HeaderAlign == o.PageNumAlign) b.numberY += numberHeight;
+    if (bottom && foot && o.FooterAlign == o.PageNumAlign) b.numberY -= numberHeight;
+    const auto take = [](bool& present, int& from, int& to, int y, int height) {
+        from = present ? std::min(from, y) : y;
+        to = present ? std::max(to, y + height) : y + height;
+        present = true;
+    };
+    if (head)
+        take(b.header, b.headerTop, b.headerBottom, b.headerY, canvas_->FontHeight(o.HeaderFont()));
+    if (top) take(b.header, b.headerTop, b.headerBottom, b.numberY, numberHeight);
+    if (foot)
+        take(b.footer, b.footerTop, b.footerBottom, b.footerY, canvas_->FontHeight(o.FooterFont()));
+    if (bottom) take(b.footer, b.footerTop, b.footerBottom, b.numberY, numberHeight);
+    return b;
+}
+
+std::string TPreviewPrinter::FitLine(const std::string& text, TAlignment alignment,
+                                     const QFont& font, const std::string* other,
                                      TAlignment otherAlignment, const QFont& otherFont) {
     TZemMetaFileCanvas& c = Canvas();
     const QFont saved = c.Font();
-    c.SetFont(otherFont);
-    const int otherWidth = c.TextWidth(other);
-    const int otherX = AlignedX(otherAlignment, otherWidth);
+    int otherWidth = 0, otherX = 0;
+    if (other != nullptr) {
+        c.SetFont(otherFont);
+        otherWidth = c.TextWidth(*other);
+        otherX = AlignedX(otherAlignment, otherWidth);
+    }
     const int gap = c.TextWidth("  ");
     c.SetFont(font);
+    // Between the left and right margins, so that it stays on the paper.
+    const int room =
+        pageWidth_ - MarginToPixelsX(options_.MarginLeft) - MarginToPixelsX(options_.MarginRight);
     std::string shown = text;
     for (size_t cut = 0; cut < text.size(); shown = "..." + text.substr(++cut)) {
         const int w = c.TextWidth(shown);
         const int x = AlignedX(alignment, w);
-        if (x + w + gap <= otherX || otherX + otherWidth + gap <= x) break;
+        const bool clear =
+            other == nullptr || x + w + gap <= otherX || otherX + otherWidth + gap <= x;
+        if (w <= room && clear) break;
     }
     c.SetFont(saved);
     return shown;
 }
 
 void TPreviewPrinter::DrawHeaderFooter(int pageNo, int pageCount, const std::string& fileName) {
-    const int headerY = MarginToPixelsY(options_.HeaderMargin);
-    const int footerY = pageHeight_ - MarginToPixelsY(options_.FooterMargin);
+    const TBands b = Bands();
     const auto when = Now();
     const bool numbered = options_.PrintPageNumber != pnNone;
     const std::string number =
         numbered ? FormatPageNumber(options_.PageNumText, pageNo, pageCount) : std::string();
-    int numberY = options_.PrintPageNumber == pnTop ? headerY : footerY;
-    // A header or footer on the page number's line gives way to it (its
-    // path shortened from the left) rather than run under it; with both on
-    // the same side the number moves a line into the page.
+    // A header or footer too long for its line is shortened from the left
+    // (its path first): to stay on the paper, and to give way to a page
+    // number on its line rather than run under it.
     const auto text = [&](const std::string& pattern, TAlignment alignment, const QFont& font,
                           int y) {
-        std::string expanded = ExpandPlaceholders(pattern, fileName, when);
-        if (!numbered || y != numberY) return expanded;
-        if (alignment == options_.PageNumAlign) {
-            TZemMetaFileCanvas& c = Canvas();
-            const QFont saved = c.Font();
-            c.SetFont(options_.PageNumFont());
-            // Below the header, above the footer: inside the page.
-            numberY += (y == headerY ? 1 : -1) * c.Painter().fontMetrics().height();
-            c.SetFont(saved);
-            return expanded;
-        }
-        return GiveWay(expanded, alignment, font, number, options_.PageNumAlign,
-                       options_.PageNumFont());
+        const std::string expanded = ExpandPlaceholders(pattern, fileName, when);
+        const bool sharesLine = numbered && y == b.numberY;
+        return FitLine(expanded, alignment, font, sharesLine ? &number : nullptr,
+                       options_.PageNumAlign, options_.PageNumFont());
     };
     if (!options_.Header.empty())
-        TextOutAligned(headerY, options_.HeaderAlign, &options_.HeaderFont(),
-                       text(options_.Header, options_.HeaderAlign, options_.HeaderFont(), headerY));
+        TextOutAligned(
+            b.headerY, options_.HeaderAlign, &options_.HeaderFont(),
+            text(options_.Header, options_.HeaderAlign, options_.HeaderFont(), b.headerY));
     if (!options_.Footer.empty())
-        TextOutAligned(footerY, options_.FooterAlign, &options_.FooterFont(),
-                       text(options_.Footer, options_.FooterAlign, options_.FooterFont(), footerY));
+        TextOutAligned(
+            b.footerY, options_.FooterAlign, &options_.FooterFont(),
+            text(options_.Footer, options_.FooterAlign, options_.FooterFont(), b.footerY));
     if (!numbered) return;
-    TextOutAligned(numberY, options_.PageNumAlign, &options_.PageNumFont(), number);
+    TextOutAligned(b.numberY, options_.PageNumAlign, &options_.PageNumFont(), number);
     if (!pageNumbers_.empty()) pageNumbers_.back() = {pageNo, pageCount};
 }
 
@@ -387,36 +466,88 @@ void TPreviewPrinter::Preview(QWidget* parent) {
 }
 
 bool TPreviewPrinter::PrintDialog(QWidget* parent) {
-    QPrintDialog dialog(&Printer(), parent);
+    if (PageCount() == 0) return false;
+    QPrinter& printer = Printer();
+    if (PrintsToFile(printer) && printer.outputFileName().isEmpty())
+        printer.setOutputFileName(SuggestedPdf(Title));
+    QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, PageCount());
     dialog.setFromTo(1, PageCount());
     if (dialog.exec() != QDialog::Accepted) return false;
     const bool range = dialog.printRange() == QAbstractPrintDialog::PageRange;
-    const int copies = Printer().copyCount();
-    Printer().setCopyCount(1);
-    PrintCopies(range ? dialog.fromPage() : 0, range ? dialog.toPage() : 0, copies);
+    const int from = range ? dialog.fromPage() : 0;
+    const int to = range ? dialog.toPage() : 0;
+    const int copies = printer.copyCount();
+    printer.setCopyCount(1);
+    // The dialog may have chosen other paper or turned it: the pages go
+    // onto it as the preview shows them, laid out for it.
+    const TPrinterOrientation chosen =
+        printer.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+    if (chosen != Orientation || !LaidOutForPrinter()) {
+        Orientation = chosen;
+        if (!OnLayOut) throw std::runtime_error("The pages were laid out for other paper.");
+        if (!OnLayOut()) return false;
+    }
+    PrintCopies(from, to, copies);
     return true;
 }
 
 void TPreviewPrinter::PrintCopies(int from, int to, int copies) {
     const int first = from > 0 ? from - 1 : 0;
     const int last = from > 0 ? to - 1 : PageCount() - 1;
-    for (int i = 0; i < std::max(1, copies); ++i) PrintRange(first, last);
+    copies = std::max(1, copies);
+    if (PrintsToFile(Printer())) {
+        PrintJob(first, last, copies);
+        return;
+    }
+    for (int i = 0; i < copies; ++i) PrintJob(first, last, 1);
 }
 
 void TPreviewPrinter::Print() { PrintRange(0, PageCount() - 1); }
 
-void TPreviewPrinter::PrintRange(int first, int last) {
+void TPreviewPrinter::PrintRange(int first, int last) { PrintJob(first, last, 1); }
+
+void TPreviewPrinter::PrintJob(int first, int last, int copies) {
     first = std::max(first, 0);
     last = std::min(last, PageCount() - 1);
     if (first > last) return;
     TPrintGuard guard;
     QPrinter& printer = Printer();
-    printer.setPageOrientation(Orientation == poLandscape ? QPageLayout::Landscape
-                                                          : QPageLayout::Portrait);
-    if (OnJobStart) OnJobStart(first, last);
+    printer.setPageOrientation(LayoutOrientation(Orientation));
     printer.setDocName(QString::fromStdString(Title));
+    if (!PrintsToFile(printer)) {
+        PrintOnPrinter(printer, first, last, copies);
+        return;
+    }
+    // A job without a file would leave the printer stuck in it.
+    const QString target = printer.outputFileName();
+    if (target.isEmpty())
+        throw std::runtime_error(
+            "No printer is listed and no file to print to is chosen: choose one in the print "
+            "dialog.");
+    // The document goes into a file of its own first, so one cut short (a
+    // disk that fills up) never takes the old file of the chosen name.
+    QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("qel-print-XXXXXX.pdf")));
+    if (!temp.open())
+        throw platform::EFileWriteError(temp.fileTemplate().toStdString(),
+                                        temp.errorString().toStdString());
+    temp.close();
+    QByteArray pdf;
+    {
+        TOutputFileGuard chosen(printer);
+        printer.setOutputFileName(temp.fileName());
+        PrintOnPrinter(printer, first, last, copies);
+    }
+    QFile written(temp.fileName());
+    if (written.open(QIODevice::ReadOnly)) pdf = written.readAll();
+    if (!PdfComplete(pdf))
+        throw platform::EFileWriteError(
+            target.toStdString(), "the printed document was cut short (the disk may be full)");
+    platform::WriteFileAtomically(target.toStdString(), std::string_view(pdf.data(), pdf.size()));
+}
+
+void TPreviewPrinter::PrintOnPrinter(QPrinter& printer, int first, int last, int copies) {
     QPainter painter;
     if (!painter.begin(&printer)) throw std::runtime_error("The printer could not start the job");
     // The job's metrics are the printer's as it is now (the print dialog may
@@ -431,9 +562,11 @@ void TPreviewPrinter::PrintRange(int first, int last) {
         printer.fullPage() ? QPoint() : printer.pageLayout().paintRectPixels(res).topLeft();
     const QRect target(-offset.x(), -offset.y(), static_cast<int>(std::lround(pageWidth_ * scaleX)),
                        static_cast<int>(std::lround(pageHeight_ * scaleY)));
-    for (int i = first; i <= last; ++i) {
-        if (i > first) printer.newPage();
-        DrawPage(painter, i, target);
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int i = first; i <= last; ++i) {
+            if (copy > 0 || i > first) printer.newPage();
+            DrawPage(painter, i, target);
+        }
     }
     painter.end();
 }

@@ -37,6 +37,9 @@ void SetPrinter(QPrinter* printer);
 // Whether a printer is there to lay pages out for: an injected one, or one
 // the platform lists.
 bool PrinterInstalled();
+// Whether a job of printer goes to a file (a PDF): with no printer listed,
+// or when the print dialog chose to print to a file.
+bool PrintsToFile(const QPrinter& printer);
 
 // "dd-mmm-yy" with the locale's short month name, and "hh:nn am/pm".
 std::string FormatPrintDate(const std::chrono::system_clock::time_point& when);
@@ -103,10 +106,14 @@ class TZemMetaFileCanvas {
     const QBrush& Brush() const { return painter_.brush(); }
     void SetBrush(const QBrush& brush) { painter_.setBrush(brush); }
     int TextWidth(const std::string& text) const;
+    // The height of a line of text in font (given in points) on this page.
+    int FontHeight(const QFont& font) const;
     // Writes text with its top at y, in the pen's colour.
     void TextOut(int x, int y, const std::string& text);
 
  private:
+    QFont Scaled(const QFont& font) const;
+
     QPainter painter_;
     int fontResolution_;
     QFont font_;
@@ -137,6 +144,8 @@ class TPreviewPrinter {
     // The current page's canvas; asking for it marks the page as used.
     TZemMetaFileCanvas& Canvas();
     void EndDoc();
+    // Ends a document that could not be laid out: no page of it stays.
+    void Discard();
     int PageCount() const { return static_cast<int>(pages_.size()); }
     const QPicture& Page(int index) const { return *pages_.at(static_cast<size_t>(index)); }
     bool Paginating() const { return paginating_; }
@@ -149,14 +158,28 @@ class TPreviewPrinter {
     int PageHeight() const { return pageHeight_; }
 
     // The size in inches of the page a document laid out now is drawn for,
-    // in orientation: the printer's paper when a printer is listed, else
-    // the 8.5 × 11 inch page (turned for landscape).
+    // in orientation: the printer's paper (a file's too), turned for
+    // landscape.
     QSizeF LayoutPageInches(TPrinterOrientation orientation) const;
+    // Whether the pages were laid out for the paper and orientation the
+    // printer has now.
+    bool LaidOutForPrinter() const;
 
     int MarginToPixelsX(double value) const;
     int MarginToPixelsY(double value) const;
     void TextOutAligned(int y, TAlignment alignment, const QFont* font, const std::string& text);
     void DrawHeaderFooter(int pageNo, int pageCount, const std::string& fileName);
+    // Where DrawHeaderFooter writes on the current page, in page pixels, in
+    // the fonts of the text options: the tops of the header, footer and
+    // page number texts, and how far down the page the header's band (with
+    // a page number at the top) and the footer's (with one at the bottom)
+    // reach. A band with nothing to print is absent.
+    struct TBands {
+        int headerY = 0, footerY = 0, numberY = 0;
+        bool header = false, footer = false;
+        int headerTop = 0, headerBottom = 0, footerTop = 0, footerBottom = 0;
+    };
+    TBands Bands() const;
     // The page number and count DrawHeaderFooter printed on page index (a
     // project's files are numbered each from 1); false when it printed none.
     bool PrintedPageNumber(int index, int& pageNo, int& pageCount) const;
@@ -165,28 +188,41 @@ class TPreviewPrinter {
 
     int PageSetup(QWidget* parent = nullptr);
     void Preview(QWidget* parent = nullptr);
+    // The print dialog: where to print, which pages, how many copies, and
+    // the paper. Pages laid out for other paper or another orientation than
+    // the one chosen are laid out again first (OnLayOut). False when
+    // nothing was printed.
     bool PrintDialog(QWidget* parent = nullptr);
+    // Lays the document out again for the printer's paper; false, after a
+    // report, when it cannot be.
+    std::function<bool()> OnLayOut;
     void Print();
+    // Throws when the job cannot be started or, printing to a file, when
+    // the file was not written whole (an old file of that name then stays
+    // as it was).
     void PrintRange(int first, int last);
     // What the print dialog's choice prints: pages from..to (1-based; 0 for
-    // all) once per copy, each copy its own job.
+    // all) once per copy, each copy its own job; into a file, one job holds
+    // every copy (jobs would each replace the file).
     void PrintCopies(int from, int to, int copies);
-    // Called before each job starts, with its first and last page (0-based).
-    std::function<void(int first, int last)> OnJobStart;
 
     // Draws page index scaled onto rect of a painter's device.
     void DrawPage(QPainter& painter, int index, const QRect& rect) const;
 
  private:
     void TakeMetrics();
+    // Prints pages first..last copies times in one job.
+    void PrintJob(int first, int last, int copies);
+    void PrintOnPrinter(QPrinter& printer, int first, int last, int copies);
     // PrinterInstalled(), the platform asked once.
     bool PrinterListed() const;
     // Where text of width w starts on a line with alignment.
     int AlignedX(TAlignment alignment, int w) const;
-    // text shortened from its start ("..." in front) until, in its font,
-    // it no longer touches other on the same line.
-    std::string GiveWay(const std::string& text, TAlignment alignment, const QFont& font,
-                        const std::string& other, TAlignment otherAlignment,
+    // text shortened from its start ("..." in front) until, in its font, it
+    // fits between the margins and no longer touches other (when given) on
+    // the same line.
+    std::string FitLine(const std::string& text, TAlignment alignment, const QFont& font,
+                        const std::string* other, TAlignment otherAlignment,
                         const QFont& otherFont);
 
     TTextOptions options_;

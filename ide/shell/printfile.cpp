@@ -33,10 +33,6 @@ constexpr int kViewerTabSize = 8;
 // The smallest font "Fit to page" goes down to; a longer line is clipped.
 constexpr int kSmallestFitPoints = 4;
 
-std::string DateTimeText(const std::chrono::system_clock::time_point& when) {
-    return FormatPrintDate(when) + " " + FormatPrintTime(when);
-}
-
 QFont FixedFont(const std::string& name, double points) {
     QFont font(QString::fromStdString(name));
     font.setStyleHint(QFont::TypeWriter);
@@ -98,7 +94,9 @@ TFPrintFile::TFPrintFile(QWidget* parent)
     setObjectName(QStringLiteral("FPrintFile"));
     setWindowTitle(QStringLiteral("Print File"));
 
-    chkPrintSelected = new QCheckBox(QStringLiteral("Print S&elected Lines"));
+    // Each caption has a key of its own: Alt and the letter reaches one
+    // control.
+    chkPrintSelected = new QCheckBox(QStringLiteral("Print Selecte&d Lines"));
     chkPrintSelected->setObjectName(QStringLiteral("chkPrintSelected"));
     chkPrintSelected->setEnabled(false);
 
@@ -113,7 +111,7 @@ TFPrintFile::TFPrintFile(QWidget* parent)
     box(chkSyntaxPrint, "&Syntax print", "chkSyntaxPrint");
     box(chkPrintLineNumber, "Print &line numbers", "chkPrintLineNumber");
     box(chkFitToPage, "&Fit to page", "chkFitToPage");
-    box(chkPrintColors, "Print &colors", "chkPrintColors");
+    box(chkPrintColors, "Pr&int colors", "chkPrintColors");
     chkPrintColors->setVisible(false);
     chkPrintColors->setEnabled(false);
 
@@ -145,7 +143,7 @@ TFPrintFile::TFPrintFile(QWidget* parent)
     btnOk->setDefault(true);
     btnPreview = button("&Preview", "btnPreview");
     btnCancel = button("&Cancel", "btnCancel");
-    btnSetup = button("Se&tup", "btnSetup");
+    btnSetup = button("Set&up", "btnSetup");
     connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(btnPreview, &QPushButton::clicked, this, [this] { PreviewClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -163,6 +161,8 @@ TFPrintFile::TFPrintFile(QWidget* parent)
     h->addLayout(right);
 
     printer_.Loaded(this);
+    // The print dialog may choose other paper or turn it.
+    printer_.OnLayOut = [this] { return LayOutDocument(); };
     choices_.Read(platform::TIniFile(PrintIniPath()));
     chkSyntaxPrint->setChecked(choices_.SyntaxPrint);
     chkPrintLineNumber->setChecked(choices_.PrintLineNumber);
@@ -174,8 +174,10 @@ TFPrintFile::~TFPrintFile() {
     try {
         platform::TIniFile ini(PrintIniPath());
         choices_.Write(ini);
-    } catch (const std::exception&) {
-        // A settings file that cannot be written keeps the old choices.
+    } catch (const std::exception& e) {
+        // The old choices stay in force; the user is told why.
+        platform::ui::Ui().MessageBox(e.what(), windowTitle().toStdString(),
+                                      platform::ui::TBoxKind::Error);
     }
 }
 
@@ -200,6 +202,7 @@ void TFPrintFile::LoadFile(const std::string& fileName) {
 
 void TFPrintFile::PrepareShow() {
     settings_.Read(platform::TIniFile(PrintIniPath()));
+    printer_.Orientation = static_cast<TPrinterOrientation>(settings_.Orientation);
     const QSizeF page = printer_.LayoutPageInches(printer_.Orientation);
     settings_.FitPage(page.width(), page.height());
     editLeftMargin->setValue(settings_.MarginLeft);
@@ -247,7 +250,13 @@ void TFPrintFile::OkClick() {
     if (!LayOutDocument()) return;
     printer_.Title = Title;
     try {
-        printer_.Print();
+        // A file is asked for each time (the print dialog asks before it
+        // replaces one); a printer prints at once.
+        if (printer_.PageCount() > 0 && PrintsToFile(Printer())) {
+            if (!printer_.PrintDialog(this)) return;
+        } else {
+            printer_.Print();
+        }
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), windowTitle().toStdString(),
                                       platform::ui::TBoxKind::Error);
@@ -269,6 +278,7 @@ void TFPrintFile::OkClick() {
     settings_.FooterAlign = o.FooterAlign;
     settings_.HeaderLine = o.lineheader;
     settings_.FooterLine = o.linefooter;
+    settings_.Orientation = printer_.Orientation;
     try {
         platform::TIniFile ini(PrintIniPath());
         settings_.Write(ini);
@@ -305,13 +315,18 @@ bool TFPrintFile::LayOutDocument() {
     printer_.Now = Now;
     printer_.BeginDoc();
     pageInches_ = printer_.LayoutPageInches(printer_.Orientation);
-    const TTextOptions& o = printer_.TextOptions();
+    TTextOptions& o = printer_.TextOptions();
+    // The header, footer and page number align with the text's margins.
+    o.MarginLeft = editLeftMargin->value() * printer_.UnitsPerInch();
+    o.MarginTop = editTopMargin->value() * printer_.UnitsPerInch();
+    o.MarginRight = editRightMargin->value() * printer_.UnitsPerInch();
+    o.MarginBottom = editBottomMargin->value() * printer_.UnitsPerInch();
     const std::string misfit =
         MarginsMisfit({editLeftMargin->value(), editRightMargin->value(), editTopMargin->value(),
                        editBottomMargin->value(), o.HeaderMargin, o.FooterMargin},
                       pageInches_.width(), pageInches_.height());
     if (!misfit.empty()) {
-        printer_.EndDoc();
+        printer_.Discard();
         platform::ui::Ui().MessageBox(misfit, windowTitle().toStdString(),
                                       platform::ui::TBoxKind::Error);
         return false;
@@ -323,17 +338,16 @@ bool TFPrintFile::LayOutDocument() {
         std::lround(printer_.PageHeight() - editBottomMargin->value() * printer_.VertRes()));
     LeftPx = static_cast<int>(std::lround(editLeftMargin->value() * printer_.HorzRes()));
     if (ProjectFiles != nullptr) {
-        const auto when = Now();
         for (const std::string& file : *ProjectFiles) {
             try {
                 LoadFile(file);
             } catch (const std::exception& e) {
-                printer_.EndDoc();
+                printer_.Discard();
                 platform::ui::Ui().MessageBox(e.what(), windowTitle().toStdString(),
                                               platform::ui::TBoxKind::Error);
                 return false;
             }
-            Title = file + "    " + DateTimeText(when);
+            Title = file;
             if (!PrintPages()) return false;
             printer_.NewPage();
         }
@@ -406,17 +420,8 @@ bool TFPrintFile::PrintPages() {
 
     const QFontMetrics metrics = canvas.Painter().fontMetrics();
     LineHeight = static_cast<int>(std::lround(metrics.height() * 1.1));
-    TextTop = TopPx + LineHeight + 37;
-    if (print_lines() == 0 && BottomPx - TextTop < LineHeight) {
-        // Every line would stand on a page of its own below the bottom
-        // margin, or off the page.
-        printer_.EndDoc();
-        platform::ui::Ui().MessageBox(NoLineFits(editTopMargin->value(), editBottomMargin->value(),
-                                                 pageInches_.width(), pageInches_.height()),
-                                      windowTitle().toStdString(), platform::ui::TBoxKind::Error);
-        return false;
-    }
-    LinesPerPage = LinesPerPageFor(BottomPx, TextTop, LineHeight, print_lines());
+    if (!PlaceText()) return false;
+    LinesPerPage = LinesPerPageFor(textBottom_, TextTop, LineHeight, print_lines());
     PageCount = PageCountFor(last - CurrentLine + 1, LinesPerPage);
 
     const bool colours = chkSyntaxPrint->isChecked() || chkPrintColors->isChecked();
@@ -470,21 +475,61 @@ void TFPrintFile::PrintLine(int line, int y, int textStart) {
     if (clipLines_) p.restore();
 }
 
+bool TFPrintFile::PlaceText() {
+    TZemMetaFileCanvas& canvas = printer_.Canvas();
+    TTextOptions& o = printer_.TextOptions();
+    // The header, footer and page number print in the body's font.
+    o.SetHeaderFont(canvas.Font());
+    o.SetFooterFont(canvas.Font());
+    o.SetPageNumFont(canvas.Font());
+    const TPreviewPrinter::TBands bands = printer_.Bands();
+    const int pageHeight = printer_.PageHeight();
+    const TPageMargins margins{editLeftMargin->value(), editRightMargin->value(),
+                               editTopMargin->value(),  editBottomMargin->value(),
+                               o.HeaderMargin,          o.FooterMargin};
+    // The text starts below the header's band (and the line under it), and
+    // ends above the footer's (and the line above it); neither leaves the
+    // paper, nor do they print over each other.
+    std::string misfit;
+    if (bands.header && (bands.headerTop < 0 || bands.headerBottom > pageHeight))
+        misfit = BandOffPage("header", o.HeaderMargin, pageInches_.width(), pageInches_.height());
+    else if (bands.footer && (bands.footerTop < 0 || bands.footerBottom > pageHeight))
+        misfit = BandOffPage("footer", o.FooterMargin, pageInches_.width(), pageInches_.height());
+    else if (bands.header && bands.footer && bands.headerBottom > bands.footerTop)
+        misfit =
+            BandsOverlap(o.HeaderMargin, o.FooterMargin, pageInches_.width(), pageInches_.height());
+    TextTop = TopPx + LineHeight + 37;
+    if (bands.header) TextTop = std::max(TextTop, bands.headerBottom + 37);
+    footerLineY_ = bands.footer ? std::min(BottomPx, bands.footerTop) : BottomPx;
+    textBottom_ = footerLineY_ - (o.linefooter ? 16 : 0);
+    footerLineY_ -= 12;
+    if (misfit.empty() && print_lines() == 0 && textBottom_ - TextTop < LineHeight) {
+        // Every line would stand on a page of its own over the footer, below
+        // the bottom margin, or off the page.
+        const bool crowded = TextTop > TopPx + LineHeight + 37 || textBottom_ < BottomPx - 16;
+        misfit = crowded ? NoLineBetween(margins, pageInches_.width(), pageInches_.height())
+                         : NoLineFits(margins.Top, margins.Bottom, pageInches_.width(),
+                                      pageInches_.height());
+    }
+    if (misfit.empty()) return true;
+    printer_.Discard();
+    platform::ui::Ui().MessageBox(misfit, windowTitle().toStdString(),
+                                  platform::ui::TBoxKind::Error);
+    return false;
+}
+
 void TFPrintFile::PrintPageHeader() {
     TZemMetaFileCanvas& canvas = printer_.Canvas();
     QPen pen = canvas.Pen();
     pen.setColor(Qt::black);
     canvas.SetPen(pen);
-    TTextOptions& o = printer_.TextOptions();
-    o.SetHeaderFont(canvas.Font());
-    o.SetFooterFont(canvas.Font());
-    o.SetPageNumFont(canvas.Font());
+    const TTextOptions& o = printer_.TextOptions();
     printer_.DrawHeaderFooter(PageNo, PageCount, Title);
     QPainter& p = canvas.Painter();
     p.save();
     p.setPen(QPen(Qt::black, 8));
     if (o.lineheader) p.drawLine(LeftPx, TextTop - 12, RightPx, TextTop - 12);
-    if (o.linefooter) p.drawLine(LeftPx, BottomPx - 12, RightPx, BottomPx - 12);
+    if (o.linefooter) p.drawLine(LeftPx, footerLineY_, RightPx, footerLineY_);
     p.restore();
 }
 
@@ -529,7 +574,8 @@ void print_viewer(editor::TFileViewerModel& viewer) {
     if (!dialog) return;
     dialog->Viewer = &viewer;
     dialog->TabSize = kViewerTabSize;
-    dialog->Title = viewer.FileName().string() + "    " + DateTimeText(dialog->Now());
+    // The file's name alone: the header shows the date where it says.
+    dialog->Title = viewer.FileName().string();
     dialog->ShowModal();
 }
 

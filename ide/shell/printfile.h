@@ -100,6 +100,10 @@ class TFPrintFile final : public QDialog {
     // Lays out the pages of one source; false, after a report, when the
     // margins leave no room for a line.
     bool PrintPages();
+    // Places the text between the header and the footer in the current
+    // font (TextTop and the bottom of the text); false, after a report, when
+    // the header or footer leaves the paper, they overlap, or no line fits.
+    bool PlaceText();
     void PrintPageHeader();
     void PrintLine(int line, int y, int textStart);
     std::string LineText(int line) const;
@@ -114,7 +118,9 @@ class TFPrintFile final : public QDialog {
     double printedPoints_ = 10;
     bool clipLines_ = false;
     int textRight_ = 0;
-    QSizeF pageInches_;  // of the document being laid out
+    int textBottom_ = 0;   // the last line ends above it
+    int footerLineY_ = 0;  // the line above the footer
+    QSizeF pageInches_;    // of the document being laid out
 };
 
 // The dialog for a file (loaded into an editor of its own) or an open

@@ -69,6 +69,7 @@ void TPrinterSettings::Read(const platform::TIniFile& ini) {
     FooterAlign = ReadItem(ini, "footer_align", d.FooterAlign);
     HeaderLine = ini.ReadBool("printer", "header_line", d.HeaderLine);
     FooterLine = ini.ReadBool("printer", "footer_line", d.FooterLine);
+    Orientation = static_cast<int>(ini.ReadInteger("printer", "orientation", d.Orientation, 0, 1));
 }
 
 void TPrinterSettings::FitPage(double width, double height) {
@@ -94,13 +95,29 @@ std::string MarginsMisfit(const TPageMargins& m, double width, double height,
     if (m.Top + m.Bottom >= height)
         return "The top and bottom margins (" + MarginLengthText(m.Top) + " and " +
                MarginLengthText(m.Bottom) + " " + unit + ") leave no room on " + page + ".";
-    if (m.Header >= height)
-        return "The header margin (" + MarginLengthText(m.Header) + " " + unit +
-               ") puts the header off " + page + ".";
-    if (m.Footer >= height)
-        return "The footer margin (" + MarginLengthText(m.Footer) + " " + unit +
-               ") puts the footer off " + page + ".";
+    if (m.Header >= height) return BandOffPage("header", m.Header, width, height, unit);
+    if (m.Footer >= height) return BandOffPage("footer", m.Footer, width, height, unit);
     return {};
+}
+
+std::string BandOffPage(const std::string& band, double margin, double width, double height,
+                        const std::string& unit) {
+    return "The " + band + " margin (" + MarginLengthText(margin) + " " + unit + ") puts the " +
+           band + " off " + PrintPageSizeText(width, height, unit) + ".";
+}
+
+std::string BandsOverlap(double header, double footer, double width, double height) {
+    return "The header and footer margins (" + MarginLengthText(header) + " and " +
+           MarginLengthText(footer) + " inches) put the header and the footer over each other on " +
+           PrintPageSizeText(width, height, "inches") + ".";
+}
+
+std::string NoLineBetween(const TPageMargins& m, double width, double height) {
+    return "The margins (top " + MarginLengthText(m.Top) + ", bottom " +
+           MarginLengthText(m.Bottom) + ", header " + MarginLengthText(m.Header) + " and footer " +
+           MarginLengthText(m.Footer) +
+           " inches) leave no room for a line between the header and the footer on " +
+           PrintPageSizeText(width, height, "inches") + ".";
 }
 
 std::string NoLineFits(double top, double bottom, double width, double height) {
@@ -126,6 +143,7 @@ void TPrinterSettings::Write(platform::TIniFile& ini) const {
     ini.WriteInteger("printer", "footer_align", FooterAlign);
     ini.WriteBool("printer", "header_line", HeaderLine);
     ini.WriteBool("printer", "footer_line", FooterLine);
+    ini.WriteInteger("printer", "orientation", Orientation);
     ini.EndUpdate();
 }
 

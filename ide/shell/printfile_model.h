@@ -43,6 +43,7 @@ struct TPrinterSettings {
     int FooterAlign = 0;
     bool HeaderLine = true;
     bool FooterLine = false;
+    int Orientation = 0;  // 0 portrait, 1 landscape
     void Read(const platform::TIniFile& ini);
     void Write(platform::TIniFile& ini) const;
     // Margins that leave no room on the page printed on (width × height
@@ -65,6 +66,15 @@ std::string MarginsMisfit(const TPageMargins& margins, double width, double heig
 // The report of top and bottom margins (inches) that leave room for the
 // header but for no line of text on a page of width × height inches.
 std::string NoLineFits(double top, double bottom, double width, double height);
+// The same when the header's or the footer's text, at its margin, leaves
+// no room for a line between them.
+std::string NoLineBetween(const TPageMargins& margins, double width, double height);
+// The report of a header or footer (band "header" or "footer") whose text
+// at margin does not stand whole on a page of width × height (in unit).
+std::string BandOffPage(const std::string& band, double margin, double width, double height,
+                        const std::string& unit = "inches");
+// The report of header and footer texts that stand over each other.
+std::string BandsOverlap(double header, double footer, double width, double height);
 
 // Lines that fit between the text top and the bottom margin, or the
 // override less one; never below one line a page.

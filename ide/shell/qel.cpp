@@ -21,6 +21,7 @@
 #include "platform/qtui/qtui.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
+#include "widgets/screenplace.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int Run(int argc, char** argv) {
 
     shell::DebugLog("A");
     platform::ui::TGuardedApplication app(argc, argv);
+    widgets::KeepGrowingWindowsOnScreen();
     platform::ui::RegisterQtMessagePump();
     platform::ui::TQtUi qtUi;
     shell::TDesktopHelpViewer helpViewer;

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
@@ -37,6 +36,7 @@
 #include "ide/editor/uoutputform.h"
 #include "ide/shell/dockform.h"
 #include "ide/shell/dockinglib.h"
+#include "ide/shell/pagesetup.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/printfile.h"
 #include "ide/shell/qelabout.h"
@@ -215,10 +215,8 @@ void Tfqelmain::MakeActions() {
     Act("ActionFilePrint", "&Print...")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(actions_["ActionFilePrint"], &QAction::triggered, this, [this] { PrintActivePage(); });
     Act("ActionFilePrinterSetup", "P&rinter Setup...");
-    connect(actions_["ActionFilePrinterSetup"], &QAction::triggered, this, [this] {
-        QPageSetupDialog dialog(&Printer(), this);
-        dialog.exec();
-    });
+    connect(actions_["ActionFilePrinterSetup"], &QAction::triggered, this,
+            [this] { PrinterSetup(this); });
     // Close's image is a glyph as Close All's is: the style's black cross
     // looks the same greyed out, so the button seemed usable without pages.
     Act("Close1", "&Close");
@@ -846,24 +844,14 @@ void Tfqelmain::ApplyWindowPlace(const TWindowPlace& place) {
     // The size is the client area's, the place the frame's (as saved).
     resize(place.width, place.height);
     widgets::PlaceFrame(*this, QPoint(place.left, place.top));
-    switch (place.size) {
-        case kSizeMinimised:
-            setWindowState(Qt::WindowMinimized);
-            break;
-        case kSizeMaximised:
-            setWindowState(Qt::WindowMaximized);
-            break;
-        default:
-            setWindowState(Qt::WindowNoState);
-            break;
-    }
+    setWindowState(place.size == kSizeMaximised ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
 TWindowPlace Tfqelmain::CurrentWindowPlace() {
     TWindowPlace place;
-    place.size = (windowState() & Qt::WindowMaximized)   ? kSizeMaximised
-                 : (windowState() & Qt::WindowMinimized) ? kSizeMinimised
-                                                         : kSizeNormal;
+    // Quit minimised, it is kept in the state it comes back to from there
+    // (maximised when it was so before): it never starts minimised.
+    place.size = (windowState() & Qt::WindowMaximized) ? kSizeMaximised : kSizeNormal;
     const QPoint frame = widgets::FramePlace(*this);
     place.left = frame.x();
     place.top = frame.y();

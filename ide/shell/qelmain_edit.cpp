@@ -56,9 +56,7 @@ class TMainFindHost final : public editor::TFindHost {
     }
     std::string ProjectBasePath() override { return main_.Model().ProjectBasePath(); }
     std::vector<std::string> ProjectFiles(const std::string& symbolFile) override {
-        std::vector<std::string> files;
-        ReadProjectFiles(symbolFile, files);
-        return files;
+        return ListedFiles(symbolFile);
     }
     std::string IncludeDirs() override { return main_.Model().includedirs; }
     void SaveOpenFile(const std::string& file) override {

@@ -320,6 +320,9 @@ void TQelMainModel::FormShow() {
     place.width = coordinate("width", 500, 1);
     place.size = static_cast<int>(
         ini.ReadInteger("qelform", "size", kSizeMaximised, kSizeNormal, kSizeMaximised));
+    // A program that starts minimised shows no window to a user whose
+    // desktop has no task bar: it comes back in its normal state.
+    if (place.size == kSizeMinimised) place.size = kSizeNormal;
     site_.ApplyWindowPlace(place);
 
     const std::string lastDir = ini.ReadString("lastproject", "dir", "");

@@ -46,8 +46,8 @@ struct TActionState {
     bool checked = false;
 };
 
-// The window's place as qel.ini keeps it; size 0 normal, 1 minimised, 2
-// maximised.
+// The window's place as qel.ini keeps it; size 0 normal, 1 minimised (read
+// as normal), 2 maximised.
 struct TWindowPlace {
     int top = 0, left = 0, height = 400, width = 500;
     int size = 2;

@@ -28,9 +28,9 @@ std::string FileFolder(const std::string& file) {
 
 // The files the compiler listed in a symbol file; false, and said, when it
 // cannot be read.
-bool ListedFiles(const std::string& symbolFile, TStringList& files) {
+bool ReadListedFiles(const std::string& symbolFile, TStringList& files) {
     try {
-        ReadProjectFiles(symbolFile, files);
+        files = ListedFiles(symbolFile);
         return true;
     } catch (const std::exception& e) {
         ErrorBox(e.what());
@@ -154,7 +154,7 @@ void TQelMainModel::ActionProjectCloseExecute() {
         {
             THeldUpdates held(notebook_);
             TStringList files;
-            ListedFiles(sym, files);
+            ReadListedFiles(sym, files);
             for (const auto& f : files) {
                 const int page = PageOfFile(f);
                 if (page >= 0) doclosefile(page);
@@ -179,7 +179,7 @@ void TQelMainModel::OpenProjectFiles(const std::string& symbolFile) {
     {
         THeldUpdates held(notebook_);
         TStringList files;
-        ListedFiles(symbolFile, files);
+        ReadListedFiles(symbolFile, files);
         for (const auto& f : files) doopenbyext(f, false);
     }
     if (const int page = PageOfFile(active); page >= 0) notebook_.SetActivePage(page);
@@ -192,7 +192,7 @@ void TQelMainModel::PrintProjectFiles(const std::string& symbolFile) {
     }
     SaveAll1Click();
     TStringList files;
-    if (!ListedFiles(symbolFile, files)) return;
+    if (!ReadListedFiles(symbolFile, files)) return;
     site_.PrintFiles(files, site_.EditorOptions().TabSize);
 }
 

@@ -78,6 +78,13 @@ std::vector<TNavigateModel::TToolButton> ButtonsOf(int page) {
 
 }  // namespace
 
+std::vector<std::string> ListedFiles(const std::string& file) {
+    TStringList listed;
+    ReadProjectFiles(file, listed);
+    for (auto& name : listed) name = UnitBesideProject(file, name);
+    return listed;
+}
+
 TTreeNode& TTreeNode::Add(std::string text, TreeNodeData data) {
     auto node = std::make_unique<TTreeNode>();
     node->Text = std::move(text);
@@ -307,18 +314,21 @@ void TNavigateModel::buildprojecttree(const std::string& base) {
     try {
         for (const auto& unit : units) {
             TTreeNode& node = source_->Add(pc_dirs::BareFileName(unit), {unit, "", "", nkUnit});
-            TStringList files;
-            ReadProjectFiles(unit, files);
-            for (const auto& f : files) node.Add(pc_dirs::StripPath(f), {f, "", "", nkUnitFile});
+            for (const auto& f : ListedFiles(unit))
+                node.Add(pc_dirs::StripPath(f), {f, "", "", nkUnitFile});
         }
 
         if (!basePath.empty()) {
+            // Listed as the compiler named them: beside the project.
             TStringList files;
             ReadOutputFiles(basePath, true, files);
-            for (const auto& f : files)
+            for (auto& f : files) {
+                f = UnitBesideProject(basePath, f);
                 output_->Add(pc_dirs::StripPath(f), {f, "", "", nkOutputFile});
+            }
             for (const auto& unit : units) {
                 ReadOutputFiles(unit, false, files);
+                for (auto& f : files) f = UnitBesideProject(unit, f);
                 if (files.empty()) continue;
                 TTreeNode* parent = output_;
                 if (units.size() > 1) {

@@ -20,44 +20,9 @@ app="ZUV C"
 
 base=$work/base
 ini=$base/zorvu/qel.ini
-mkdir -p "$base/ide" "$base/zorvu"
-cp "$built"/ide/* "$base/ide/"
-cp "$built"/zorvu/* "$base/zorvu/"
-for d in "$built"/*; do [ -e "$base/$(basename "$d")" ] || ln -s "$d" "$base/"; done
+qel_base "$base" "$built"
 # Wide enough for the whole row of toolbars, and not maximised.
 printf '[qelform]\r\nsize=0\r\nleft=20\r\ntop=40\r\nwidth=1200\r\nheight=700\r\n' >"$ini"
-
-# get SECTION KEY: the value in qel.ini (sections and keys without case).
-get() {
-  awk -v want="$1" -v key="$2" '
-    BEGIN { want = tolower(want); key = tolower(key) }
-    { sub(/\r$/, "") }
-    /^\[/ { s = tolower(substr($0, 2, length($0) - 2)); next }
-    s == want && index(tolower($0), key "=") == 1 { print substr($0, length(key) + 2); exit }
-  ' "$ini"
-}
-
-# put SECTION KEY VALUE: sets the value, adding the key or section.
-put() {
-  awk -v want="$1" -v key="$2" -v value="$3" '
-    BEGIN { lwant = tolower(want); lkey = tolower(key) }
-    { sub(/\r$/, "") }
-    /^\[/ {
-      if (in_section && !done) { print key "=" value "\r"; done = 1 }
-      in_section = tolower(substr($0, 2, length($0) - 2)) == lwant
-    }
-    in_section && index(tolower($0), lkey "=") == 1 {
-      if (!done) print key "=" value "\r"
-      done = 1
-      next
-    }
-    { print $0 "\r" }
-    END {
-      if (!done && !in_section) print "[" want "]\r"
-      if (!done) print key "=" value "\r"
-    }
-  ' "$ini" >"$work/ini.new" && mv "$work/ini.new" "$ini"
-}
 
 tb() { get "Toolbar Position" "$1 $2"; }
 

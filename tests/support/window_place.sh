@@ -35,10 +35,7 @@ case $kind in
     printf '[Global Warnings]\r\nSplitFW=False\r\n' >"$ini"
     ;;
   qel)
-    mkdir -p "$base/ide"
-    cp "$built"/ide/* "$base/ide/"
-    cp "$built"/zorvu/* "$base/zorvu/"
-    for d in "$built"/*; do [ -e "$base/$(basename "$d")" ] || ln -s "$d" "$base/"; done
+    qel_base "$base" "$built"
     program=("$base/ide/qel")
     title='^QEL C Compiler IDE'
     first_place="150 100"

@@ -54,6 +54,39 @@ visible_window() {
   echo "$w"
 }
 
+# get SECTION KEY: the value in the ini file $ini (sections and keys without
+# case).
+get() {
+  awk -v want="$1" -v key="$2" '
+    BEGIN { want = tolower(want); key = tolower(key) }
+    { sub(/\r$/, "") }
+    /^\[/ { s = tolower(substr($0, 2, length($0) - 2)); next }
+    s == want && index(tolower($0), key "=") == 1 { print substr($0, length(key) + 2); exit }
+  ' "$ini"
+}
+
+# put SECTION KEY VALUE: sets the value, adding the key or section.
+put() {
+  awk -v want="$1" -v key="$2" -v value="$3" '
+    BEGIN { lwant = tolower(want); lkey = tolower(key) }
+    { sub(/\r$/, "") }
+    /^\[/ {
+      if (in_section && !done) { print key "=" value "\r"; done = 1 }
+      in_section = tolower(substr($0, 2, length($0) - 2)) == lwant
+    }
+    in_section && index(tolower($0), lkey "=") == 1 {
+      if (!done) print key "=" value "\r"
+      done = 1
+      next
+    }
+    { print $0 "\r" }
+    END {
+      if (!done && !in_section) print "[" want "]\r"
+      if (!done) print key "=" value "\r"
+    }
+  ' "$ini" >"$work/ini.new" && mv "$work/ini.new" "$ini"
+}
+
 # The program's controls through AT-SPI (tests/support/atspi.py).
 atspi() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi.py" "$@"; }
 
@@ -93,4 +126,15 @@ icd_base() {
   mkdir -p "$1/icd" "$1/zorvu"
   for f in icd icd.version spbu.bmp; do cp "$2/icd/$f" "$1/icd/"; done
   for d in dll debuggers utils; do ln -s "$2/$d" "$1/$d"; done
+}
+
+# An install base of qel's own at $1 from the build's base $2: the program's
+# files and the shipped data copied (qel writes its shared settings there),
+# the rest linked.
+qel_base() {
+  mkdir -p "$1/ide" "$1/zorvu"
+  cp "$2"/ide/* "$1/ide/"
+  cp "$2"/zorvu/* "$1/zorvu/"
+  local d
+  for d in "$2"/*; do [ -e "$1/$(basename "$d")" ] || ln -s "$d" "$1/"; done
 }

@@ -4,7 +4,7 @@
 // put there stands so framed, and one maximised keeps its state and comes
 // back to that place when restored. A window shown at its place keeps it
 // against a window manager's report of another place before the window is
-// exposed.
+// exposed; one that grows past the screen's edge comes back whole.
 #include "widgets/screenplace.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <optional>
 
 #include "tests/support/wmreport.h"
 
@@ -148,6 +149,65 @@ TEST(FitToScreen, CutsADialogLargerThanTheScreen) {
     widgets::FitToScreen(small);
     EXPECT_EQ(large.size(), area.size().shrunkBy(frame));
     EXPECT_EQ(small.size(), QSize(400, 300));
+}
+
+// A window shown whole on the screen that grows past its edge (a page that
+// needs more room than the one before) stands whole on it again, cut to it
+// as far as it can be; one the user left partly off the screen stays there.
+TEST(KeepGrowingWindowsOnScreen, AWindowThatGrowsPastAnEdgeComesBackWhole) {
+    QApplication app(argc, argv);
+    widgets::KeepGrowingWindowsOnScreen();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QPoint place;
+        QSize grown;
+        bool leastGrows;                 // grown by its layout's minimum, as a page grows it
+        std::optional<QPoint> expected;  // the frame's place; none: whole on the screen
+    } cases[] = {
+        {"past the bottom", {40, area.bottom() - 250}, {300, 400}, true, {}},
+        {"past the right edge", {area.right() - 350, 40}, {500, 200}, false, {}},
+        {"larger than the screen", {40, 30}, area.size() + QSize(200, 100), false, {}},
+        {"larger than the screen and than it can be cut to",
+         {40, 30},
+         area.size() + QSize(100, 50),
+         true,
+         area.topLeft()},
+        {"left partly off the screen",
+         {area.right() - 100, 40},
+         {300, 400},
+         true,
+         QPoint(area.right() - 100, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.resize(300, 200);
+        window.move(c.place);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        const QPoint shownAt = window.frameGeometry().topLeft();
+        ASSERT_EQ(shownAt, c.place) << "shown where it was put";
+        if (c.leastGrows)
+            window.setMinimumSize(c.grown);
+        else
+            window.resize(c.grown);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const QRect frame = window.frameGeometry();
+        if (c.expected) {
+            EXPECT_EQ(frame.topLeft(), *c.expected);
+        } else {
+            EXPECT_TRUE(area.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_EQ(window.size(), c.grown.boundedTo(area.size().shrunkBy(
+                                         QMargins(window.geometry().left() - frame.left(),
+                                                  window.geometry().top() - frame.top(),
+                                                  frame.right() - window.geometry().right(),
+                                                  frame.bottom() - window.geometry().bottom()))))
+                << "as large as it grew, as far as the screen holds it";
+        }
+    }
 }
 
 TEST(HoldPlaceWhileMapping, AReportBeforeTheWindowIsExposedIsNotKept) {

@@ -265,6 +265,8 @@ printf '%s\r\n' '[MRU]' \
     'View left=-2147483648' \
     'Help left=2147483647' \
     'Help width=4294967296' \
+    'Help side=LEFT' \
+    'View side=middle' \
     '[Shortcuts]' \
     'File Save=Ctrl+S\tF2' \
     'Edit Undo=Shift+Ctrl+Alt+BkSp\t\tHyper+Q\tF25' \

@@ -616,8 +616,10 @@ TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {
             if (line.find('\t') == std::string::npos && first >> w && count[w] == 1)
                 lineStarts.emplace(w, std::make_pair(n, static_cast<int>(line.find(w))));
         }
-        QTimer::singleShot(0, [&laid] {
+        QTimer::singleShot(0, [&laid, &pdf] {
             if (auto* d = dynamic_cast<shell::TFPrintFile*>(QApplication::activeModalWidget())) {
+                // No printer is listed: the dialog asks for the file.
+                printcheck::AcceptPrintDialog(pdf);
                 QTest::mouseClick(d->btnOk, Qt::LeftButton);
                 laid = printcheck::LaidOut(*d);
             }

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRubberBand>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTest>
@@ -245,6 +246,66 @@ TEST_F(Docking, APagePulledOutOfATabbedGroupInAPanelFloatsAndTheOtherStays) {
     EXPECT_EQ(main->window->dockWidgetArea(&find), Qt::BottomDockWidgetArea);
     EXPECT_TRUE(find.isVisible());
     EXPECT_EQ(find.TitleBar()->Caption(), "Find");
+}
+
+// A floating window saved past the screen's bottom right corner, or larger
+// than the screen (on a larger monitor), comes back whole on the screen:
+// the Output window on a page of a tabbed host, a window floating alone,
+// and two windows side by side in a conjoin host.
+TEST_F(Docking, AFloatingWindowSavedOffOrLargerThanTheScreenComesBackWholeOnIt) {
+    const QRect screen = main->window->screen()->availableGeometry();
+    const QRect saved[] = {{1500, 900, 400, 200}, {20, 40, 3840, 2160}, {-3000, -200, 300, 200}};
+    const auto ini = dir / "qel.ini";
+    for (const QRect& place : saved) {
+        SCOPED_TRACE(Text(place));
+        {
+            platform::TIniFile layout(ini);
+            const auto host = [&](const char* section, const char* kind) {
+                layout.WriteBool(section, "Docked", true);
+                layout.WriteString(section, "Dock Host", kind);
+                layout.WriteInteger(section, "Dock Host Tag", 1);
+                layout.WriteInteger(section, "Dock Tab Host Tag", -1);
+                layout.WriteInteger(section, "Dock Host Left", place.x());
+                layout.WriteInteger(section, "Dock Host Top", place.y());
+                layout.WriteInteger(section, "Dock Host Width", place.width());
+                layout.WriteInteger(section, "Dock Host Height", place.height());
+                layout.WriteBool(section, "Dock Host Visible", true);
+                layout.WriteBool(section, "Visible", true);
+            };
+            host("OutputForm", "TPageControl");
+            host("RAM", "TConjoinDockHost");
+            host("ROM", "TConjoinDockHost");
+            layout.WriteBool("Eval", "Docked", false);
+            layout.WriteInteger("Eval", "Left", place.x());
+            layout.WriteInteger("Eval", "Top", place.y());
+            layout.WriteInteger("Eval", "Width", place.width());
+            layout.WriteInteger("Eval", "Height", place.height());
+            layout.WriteBool("Eval", "Visible", true);
+        }
+        main.reset();
+        ResetHostCounters();
+        main = NewMain();
+        {
+            const platform::TIniFile layout(ini);
+            for (const char* name : {"OutputForm", "RAM", "ROM", "Eval"})
+                EXPECT_TRUE(main->lib->LoadDockForm(layout, main->Form(name), name)) << name;
+            main->lib->LoadPanels(layout, "Dock Sites");
+        }
+        Settle(*main);
+        TDockingLibModel& model = main->lib->Model();
+        ASSERT_EQ(model.TabHosts().size(), 1u);
+        ASSERT_EQ(model.ConjoinHosts().size(), 1u);
+        const std::pair<const char*, QWidget*> windows[] = {
+            {"the tabbed host", main->lib->TabHostWindow(*model.TabHosts().front())},
+            {"the conjoin host", main->lib->ConjoinHostWindow(*model.ConjoinHosts().front())},
+            {"the window floating alone", &main->Form("Eval")}};
+        for (const auto& [what, window] : windows) {
+            ASSERT_NE(window, nullptr) << what;
+            EXPECT_TRUE(window->isWindow() && window->isVisible()) << what;
+            EXPECT_TRUE(screen.contains(window->frameGeometry()))
+                << what << " stands at " << Text(window->frameGeometry()) << " on " << Text(screen);
+        }
+    }
 }
 
 TEST_F(Docking, ALayoutSavedComesBackInANewMainWindow) {

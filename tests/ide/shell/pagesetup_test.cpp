@@ -112,6 +112,25 @@ TEST_F(PageSetup, AStoredPlaceAndSizeNoScreenHoldsAreBroughtOntoOne) {
     }
 }
 
+// A stored window state is taken, save a minimised one: the dialog would be
+// out of reach, holding the IDE.
+TEST_F(PageSetup, AStoredMinimisedStateShowsTheDialogInItsNormalState) {
+    const struct {
+        const char* state;
+        Qt::WindowStates shown;
+    } cases[] = {
+        {"MAXIMIZED", Qt::WindowMaximized},
+        {"Minimized", Qt::WindowNoState},
+        {"Normal", Qt::WindowNoState},
+    };
+    for (const auto& c : cases) {
+        TPageSetupForm form(options, component);
+        registry.WriteString(form.Settings().Key() + "\\Position", "WindowState", c.state);
+        form.Settings().Load();
+        EXPECT_EQ(form.windowState(), c.shown) << c.state;
+    }
+}
+
 TEST_F(PageSetup, SetDefaultAsksAndFillsTheControlsWithTheIdeDefaults) {
     TPageSetupForm form(options, component);
     ui.Answer(platform::ui::qrNo);

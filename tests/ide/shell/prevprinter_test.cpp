@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <ctime>
+
+#include <sys/resource.h>
 
 #include "tests/ide/shell/printtest.h"
 
@@ -96,24 +103,34 @@ TEST_F(PreviewPrinter, EndDocDropsAPageNeverDrawnOn) {
     EXPECT_EQ(p.PageCount(), 0) << "a document with nothing drawn has no page";
 }
 
-TEST_F(PreviewPrinter, PagesAreLaidOutForThePrinterOrForALetterPageAtScreenResolution) {
+TEST_F(PreviewPrinter, PagesAreLaidOutOnThePrintersPaperTurnedAsTheDocumentIs) {
     TPreviewPrinter p;
     p.BeginDoc();
     EXPECT_EQ(p.VertRes(), printer.resolution());
     EXPECT_EQ(p.PageWidth(), static_cast<int>(std::lround(8.5 * printer.resolution())));
     EXPECT_EQ(p.MarginToPixelsY(0.5), std::lround(0.5 * printer.resolution()));
     p.EndDoc();
+    // The program's own printer with none listed prints into a file on the
+    // paper Printer Setup chose; the page is laid out on it in the screen's
+    // pixels.
     SetPrinter(nullptr);
     if (PrinterInstalled()) GTEST_SKIP() << "this machine lists a printer";
-    p.BeginDoc();
-    EXPECT_EQ(p.PageWidth(), std::lround(p.HorzRes() * 8.5));
-    EXPECT_EQ(p.PageHeight(), p.VertRes() * 11);
-    p.EndDoc();
-    p.Orientation = poLandscape;
-    p.BeginDoc();
-    EXPECT_EQ(p.PageWidth(), p.HorzRes() * 11) << "landscape turns the page";
-    EXPECT_EQ(p.PageHeight(), std::lround(p.VertRes() * 8.5));
-    p.EndDoc();
+    for (const auto paper : {QPageSize::A4, QPageSize::A5, QPageSize::Letter, QPageSize::Legal}) {
+        Printer().setPageSize(QPageSize(paper));
+        const QSizeF inches = QPageSize(paper).size(QPageSize::Inch);
+        for (const auto orientation : {poPortrait, poLandscape}) {
+            SCOPED_TRACE(QPageSize(paper).name().toStdString() +
+                         (orientation == poLandscape ? " landscape" : ""));
+            p.Orientation = orientation;
+            p.BeginDoc();
+            const QSizeF page = orientation == poLandscape ? inches.transposed() : inches;
+            EXPECT_NEAR(p.PageWidth(), p.HorzRes() * page.width(), 1.0);
+            EXPECT_NEAR(p.PageHeight(), p.VertRes() * page.height(), 1.0);
+            EXPECT_NEAR(p.LayoutPageInches(orientation).width(), page.width(), 0.01);
+            EXPECT_TRUE(p.LaidOutForPrinter());
+            p.EndDoc();
+        }
+    }
 }
 
 TEST_F(PreviewPrinter, HeaderFooterAndPageNumberGoWhereTheirOptionsSay) {
@@ -162,33 +179,101 @@ TEST_F(PreviewPrinter, HeaderFooterAndPageNumberGoWhereTheirOptionsSay) {
     }
 }
 
-TEST_F(PreviewPrinter, PagesTwoToThreeWithTwoCopiesAreTwoJobsOfTwoPages) {
-    TPreviewPrinter p;
+namespace {
+
+// A document of n pages, each with "sheet i" on it.
+void Sheets(TPreviewPrinter& p, int n) {
     p.BeginDoc();
-    for (int i = 1; i <= 4; ++i) {
+    for (int i = 1; i <= n; ++i) {
         if (i > 1) p.NewPage();
         p.Canvas().TextOut(100, 100, "sheet " + std::to_string(i));
     }
     p.EndDoc();
-    std::vector<std::pair<int, int>> jobs;
-    p.OnJobStart = [&](int first, int last) {
-        jobs.emplace_back(first, last);
-        printer.setOutputFileName(QString::fromStdString(
-            (dir / ("job" + std::to_string(jobs.size()) + ".pdf")).string()));
-    };
-    p.PrintCopies(2, 3, 2);
-    ASSERT_EQ(jobs.size(), 2u) << "each copy is its own job";
-    for (int j = 1; j <= 2; ++j) {
-        EXPECT_EQ(jobs[static_cast<size_t>(j - 1)], std::make_pair(1, 2));
-        const auto pages = PdfPages(dir / ("job" + std::to_string(j) + ".pdf"));
-        ASSERT_EQ(pages.size(), 2u) << "job " << j;
-        EXPECT_NE(pages[0].find("sheet 2"), std::string::npos) << pages[0];
-        EXPECT_NE(pages[1].find("sheet 3"), std::string::npos) << pages[1];
+}
+
+}  // namespace
+
+TEST_F(PreviewPrinter, CopiesIntoAFileAreAllInIt) {
+    // Jobs, one a copy, would each replace the file: the copies go into one.
+    TPreviewPrinter p;
+    Sheets(p, 4);
+    struct Case {
+        int from, to, copies;
+        std::vector<int> sheets;
+    } cases[] = {{2, 3, 2, {2, 3, 2, 3}}, {0, 0, 1, {1, 2, 3, 4}}, {4, 4, 3, {4, 4, 4}}};
+    for (const Case& c : cases) {
+        p.PrintCopies(c.from, c.to, c.copies);
+        const auto pages = PdfPages(Pdf());
+        ASSERT_EQ(pages.size(), c.sheets.size()) << c.from << "-" << c.to << " x" << c.copies;
+        for (size_t i = 0; i < pages.size(); ++i)
+            EXPECT_NE(pages[i].find("sheet " + std::to_string(c.sheets[i])), std::string::npos)
+                << "page " << i + 1 << ": " << pages[i];
     }
-    jobs.clear();
-    p.PrintCopies(0, 0, 1);
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0], std::make_pair(0, 3)) << "no range prints all pages";
+}
+
+TEST_F(PreviewPrinter, AJobWithNowhereToGoIsRefusedAndThePrinterStaysUsable) {
+    // The program's own printer as qel starts with none listed: no file is
+    // chosen yet. A job refused leaves it as it was.
+    SetPrinter(nullptr);
+    if (PrinterInstalled()) GTEST_SKIP() << "this machine lists a printer";
+    QPrinter& own = Printer();
+    own.setOutputFileName(QString());
+    TPreviewPrinter p;
+    p.Title = (dir / "src" / "sample.c").string();
+    Sheets(p, 2);
+    try {
+        p.Print();
+        ADD_FAILURE() << "a job without a file started";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "No printer is listed and no file to print to is chosen: choose one in the "
+                  "print dialog.");
+    }
+    EXPECT_NE(own.printerState(), QPrinter::Active);
+    // The print dialog offers a file named after the document.
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no print dialog";
+        offered = dialog->findChild<QLineEdit*>("filename")->text();
+        dialog->reject();
+    });
+    EXPECT_FALSE(p.PrintDialog());
+    EXPECT_EQ(offered, QDir::home().filePath("sample.pdf"));
+    // Whatever file is chosen next is printed.
+    const fs::path pdf = dir / "chosen.pdf";
+    printcheck::AcceptPrintDialog(pdf);
+    EXPECT_TRUE(p.PrintDialog());
+    EXPECT_EQ(PdfPages(pdf).size(), 2u);
+    EXPECT_EQ(own.outputFileName().toStdString(), pdf.string());
+}
+
+TEST_F(PreviewPrinter, AFileCutShortByAFullDiskLeavesTheOldOneWhole) {
+    TPreviewPrinter p;
+    Sheets(p, 3);
+    p.Print();
+    const std::string before = qeltest::ReadText(Pdf());
+    ASSERT_GT(before.size(), 3000u);
+    // A temporary folder of the test's own: other tests print meanwhile.
+    fs::create_directories(dir / "tmp");
+    qeltest::ScopedEnv tmp("TMPDIR", (dir / "tmp").string());
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{2048, limit.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    try {
+        p.Print();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(error, "Unable to write to " + Pdf().string() +
+                         ": the printed document was cut short (the disk may be full)");
+    EXPECT_EQ(qeltest::ReadText(Pdf()), before) << "the old file stays whole";
+    EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "no file of the job is left behind";
 }
 
 TEST_F(PreviewPrinter, RegistryValuesOfThePageSetupDialogOverrideTheDesignedOptions) {

@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QSpinBox>
+#include <QTimer>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +29,41 @@
 namespace printcheck {
 
 namespace fs = std::filesystem;
+
+struct TPrintAnswer {
+    fs::path pdf;
+    int copies = 1;
+    std::function<void(QPrintDialog&)> before;
+    bool* shown = nullptr;
+};
+
+// Polled: the dialog comes once the document is laid out.
+inline void AnswerPrintDialog(const std::shared_ptr<TPrintAnswer>& a, int tries) {
+    QTimer::singleShot(tries == 0 ? 0 : 10, [a, tries] {
+        auto* dialog = dynamic_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (tries < 3000) AnswerPrintDialog(a, tries + 1);
+            return;
+        }
+        if (a->shown != nullptr) *a->shown = true;
+        dialog->findChild<QLineEdit*>("filename")->setText(QString::fromStdString(a->pdf.string()));
+        dialog->findChild<QSpinBox*>("copies")->setValue(a->copies);
+        if (a->before) a->before(*dialog);
+        dialog->accept();
+    });
+}
+
+// Answers the next print dialog (the platform's, which a print into a file
+// always shows): prints into pdf, copies times, once before has had its
+// say (it may change the paper). The dialog is taken as its OK button
+// would take it, without the question Qt asks there before it replaces a
+// file. *shown tells whether it came.
+inline void AcceptPrintDialog(const fs::path& pdf, int copies = 1,
+                              std::function<void(QPrintDialog&)> before = {},
+                              bool* shown = nullptr) {
+    if (shown != nullptr) *shown = false;
+    AnswerPrintDialog(std::make_shared<TPrintAnswer>(TPrintAnswer{pdf, copies, before, shown}), 0);
+}
 
 // The text of each page of a PDF, as pdftotext -layout gives it.
 inline std::vector<std::string> PdfPages(const fs::path& pdf) {
@@ -97,6 +138,7 @@ struct TLaidOut {
     double headerLeft = 0, headerTop = 0;  // a left-aligned header
     double points = 10;                    // the body's font size
     bool landscape = false;
+    bool pageNumbers = false;  // "Page n of m" on each page
 };
 
 inline TLaidOut LaidOut(shell::TFPrintFile& form) {
@@ -125,11 +167,11 @@ inline int NumberedLine(const std::string& word) {
 }
 
 // Holds a PDF against its layout: paper of paper's size (turned for
-// landscape), one page for each
-// of the preview's, on each the header at its margins, every word that
-// lineOf numbers (a source line it begins) on its page, in its row and at
-// the left margin (or columnOf characters right of it), the words in the
-// font's size. Lengths in points, to within tol.
+// landscape), one page for each of the preview's, on each the header at its
+// margins, every word that lineOf numbers (a source line it begins) on its
+// page, in its row and at the left margin (or columnOf characters right of
+// it), the words in the font's size, all of them on the paper and none over
+// a numbered line but its own. Lengths in points, to within tol.
 inline void ExpectPrintedAsLaidOut(
     const fs::path& pdf, const TLaidOut& l, QPageSize::PageSizeId paper,
     const std::function<int(const std::string&)>& lineOf = NumberedLine,
@@ -176,6 +218,17 @@ inline void ExpectPrintedAsLaidOut(
         const double height = w.yMax - w.y;
         expect(height >= l.points * 0.9 && height <= l.points * 1.6, w,
                "not in " + std::to_string(l.points) + " points");
+        expect(w.x >= -0.5 && w.y >= -0.5 && w.xMax <= paperPoints.width() + 1.0 &&
+                   w.yMax <= paperPoints.height() + 0.5,
+               w, "off the paper");
+        // Nothing prints over a line of the text: a word stands in the
+        // line's row or clear of it (the header, the footer, the page
+        // number).
+        for (const auto& [n, line] : lines) {
+            if (line->page != w.page || std::abs(line->y - w.y) <= 0.5) continue;
+            expect(w.yMax <= line->y + 0.5 || w.y >= line->yMax - 0.5, w,
+                   "over line " + std::to_string(n));
+        }
     }
     for (int page = 1; page <= l.pages; ++page) {
         const TPdfWord* top = nullptr;
@@ -189,6 +242,23 @@ inline void ExpectPrintedAsLaidOut(
                *top,
                "the header belongs at " + std::to_string(l.headerLeft * 72) + ", " +
                    std::to_string(l.headerTop * 72));
+    }
+    if (l.pageNumbers) {
+        for (int page = 1; page <= l.pages; ++page) {
+            // The words of the row "Page" stands in, from it on.
+            std::map<double, std::string> row;
+            const TPdfWord* label = nullptr;
+            for (const TPdfWord& w : text.words)
+                if (w.page == page && w.text == "Page") label = &w;
+            ASSERT_NE(label, nullptr) << "no page number on page " << page << " of " << pdf;
+            for (const TPdfWord& w : text.words)
+                if (w.page == page && std::abs(w.y - label->y) <= 0.5 && w.x >= label->x)
+                    row.emplace(w.x, w.text);
+            std::string number;
+            for (const auto& [x, word] : row) number += (number.empty() ? "" : " ") + word;
+            EXPECT_EQ(number, "Page " + std::to_string(page) + " of " + std::to_string(l.pages))
+                << pdf;
+        }
     }
     EXPECT_EQ(misplaced, 0) << "words misplaced in " << pdf;
 }

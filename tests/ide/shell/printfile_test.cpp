@@ -6,19 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <map>
 
 #include "ide/editor/editorsyntaxoptions.h"
 #include "ide/editor/fileviewer_model.h"
 #include "ide/editor/sourceeditor.h"
 #include "ide/editor/syntaxpaint.h"
+#include "ide/shell/pagesetup.h"
 #include "ide/shell/prevform.h"
 #include "platform/inifile.h"
 #include "tests/ide/shell/printtest.h"
@@ -275,12 +283,12 @@ TEST_F(PrintFile, AProjectRestartsPageNumbersPerFileWithoutATrailingEmptyPage) {
     EXPECT_EQ(form.windowTitle(), "Print Project");
     const auto pages = PrintPdf(form);
     ASSERT_EQ(pages.size(), 4u) << "the page started after the last file is dropped";
-    const std::string stamp = FormatPrintDate(Fixed()) + " " + FormatPrintTime(Fixed());
     const char* owners[] = {"a.c", "a.c", "b.c", "b.c"};
     for (size_t i = 0; i < 4; ++i) {
         const std::string head = Lines(pages[i])[0];
-        EXPECT_TRUE(Matches(head, std::string("^ *") + owners[i] + " +" + stamp)) << head;
-        EXPECT_TRUE(Has(head, "Page " + std::to_string(i % 2 + 1) + " of 2")) << head;
+        EXPECT_TRUE(Matches(head, std::string("^ *") + owners[i] + " +Page " +
+                                      std::to_string(i % 2 + 1) + " of 2$"))
+            << head;
     }
 }
 
@@ -315,14 +323,16 @@ TEST_F(PrintFile, FitToPageShrinksALongLineDownToFourPointsAndClipsIt) {
         ASSERT_EQ(page.pixelColor(x, row), QColor(Qt::white)) << "ink right of the margin at " << x;
 }
 
-TEST_F(PrintFile, AViewerPrintsItsLinesWithTheDateInItsTitle) {
+TEST_F(PrintFile, AViewerPrintsItsLinesUnderItsWholePathAndTheDateOnce) {
     editor::TFileViewerModel viewer;
-    viewer.LoadFromFile(Source("listing.lst", 12));
+    const fs::path file = Source("listing.lst", 12);
+    viewer.LoadFromFile(file);
     viewer.SetSelection(3, 1, 5, 2);
-    WhenModal([](TFPrintFile& form) {
+    WhenModal([this](TFPrintFile& form) {
         EXPECT_FALSE(form.chkSyntaxPrint->isEnabled()) << "a viewer has no syntax print";
         EXPECT_TRUE(form.chkPrintSelected->isChecked());
         form.chkPrintSelected->setChecked(false);
+        printcheck::AcceptPrintDialog(Pdf());
         QTest::mouseClick(form.btnOk, Qt::LeftButton);
     });
     print_viewer(viewer);
@@ -330,7 +340,9 @@ TEST_F(PrintFile, AViewerPrintsItsLinesWithTheDateInItsTitle) {
     ASSERT_EQ(pages.size(), 1u);
     const std::string head = Lines(pages[0])[0];
     const std::string when = "[0-9]{2}-[A-Za-z]+-[0-9]{2} [0-9]{2}:[0-9]{2} [ap]m";
-    EXPECT_TRUE(Matches(head, "/listing\\.lst +" + when + " +[0-9]{2}-[A-Za-z]+-[0-9]{2}")) << head;
+    const std::string path =
+        QRegularExpression::escape(QString::fromStdString(file.string())).toStdString();
+    EXPECT_TRUE(Matches(head, "^" + path + " +" + when + " +Page 1 of 1$")) << head;
     EXPECT_TRUE(Has(pages[0], "line0012 text"));
     const platform::TIniFile ini(dir / "qel.ini");
     EXPECT_EQ(ini.ReadString("printer", "header_string", ""), "%p%f    %d %t")
@@ -352,9 +364,10 @@ TEST_F(PrintFile, PrintSourceFileLoadsTheFileAndCancelOnlyKeepsTheChoices) {
     EXPECT_TRUE(ini.ReadBool("Print", "PrintLineNumber", false)) << "[Print] is written on Cancel";
     EXPECT_FALSE(ini.SectionExists("printer")) << "[printer] is written by Ok only";
 
-    WhenModal([](TFPrintFile& form) {
+    WhenModal([this](TFPrintFile& form) {
         EXPECT_TRUE(form.chkPrintLineNumber->isChecked()) << "the choice comes back";
         form.editLeftMargin->setValue(1.5);
+        printcheck::AcceptPrintDialog(Pdf());
         QTest::mouseClick(form.btnOk, Qt::LeftButton);
     });
     PrintSourceFile(file.string(), "My Title", 0, nullptr);
@@ -372,8 +385,9 @@ TEST_F(PrintFile, PrintSourceFileLoadsTheFileAndCancelOnlyKeepsTheChoices) {
 TEST_F(PrintFile, ProjectEntryPrintsEveryFile) {
     const std::vector<std::string> files = {Source("one.c", 2).string(),
                                             Source("two.c", 2).string()};
-    WhenModal([](TFPrintFile& form) {
+    WhenModal([this](TFPrintFile& form) {
         EXPECT_EQ(form.windowTitle(), "Print Project");
+        printcheck::AcceptPrintDialog(Pdf());
         QTest::mouseClick(form.btnOk, Qt::LeftButton);
     });
     print_project_files(files, 3);
@@ -503,32 +517,55 @@ TEST_F(PrintFile, PreviewShowsTheLaidOutPagesOfEveryFileUnderItsCaption) {
     EXPECT_FALSE(fs::exists(Pdf())) << "a preview prints nothing by itself";
 }
 
-TEST_F(PrintFile, TheUsersPrinterPrintsThePagesThePreviewShows) {
-    // The header at its margins, each line at the left margin in its row on
-    // its page, in 10 points, on A4 and on Letter paper, upright and turned;
-    // a page laid out without a printer keeps its inches on either paper.
-    const fs::path file = Source("long.c", 100);
-    for (const bool listed : {false, true}) {
-        for (const auto paper : {QPageSize::A4, QPageSize::Letter}) {
-            for (const auto orientation : {poPortrait, poLandscape}) {
-                SCOPED_TRACE(std::string(listed ? "a listed printer" : "no printer listed") +
-                             (paper == QPageSize::A4 ? ", A4" : ", Letter") +
-                             (orientation == poLandscape ? ", landscape" : ""));
-                const fs::path pdf =
-                    dir / ("users-" + std::to_string(listed) + "-" + std::to_string(paper) + "-" +
-                           std::to_string(orientation) + ".pdf");
-                const QPrinter& user = UsersPrinter(paper, pdf, listed);
-                ASSERT_FALSE(!listed && PrinterInstalled()) << "this machine lists a printer";
-                auto form = FileForm(file);
-                form->The_printer().Orientation = orientation;
-                form->btnOk->click();
-                EXPECT_EQ(form->result(), QDialog::Accepted);
-                EXPECT_EQ(form->The_printer().HorzRes(), listed ? user.resolution() : 96);
-                TLaidOut laid = LaidOut(*form);
-                laid.numbered = 100;
-                ExpectPrintedAsLaidOut(pdf, laid, paper);
-            }
-        }
+TEST_F(PrintFile, TheUsersPaperHoldsThePagesThePreviewShowsWhole) {
+    // The program's own printer with none listed prints into a PDF file, on
+    // the paper Printer Setup chose, upright and turned, with the dialog's
+    // margins as the defaults have them and as none at all; and a listed
+    // printer on A4. (Other papers are laid out alike: see the component's
+    // tests.) Each page holds its header, its lines in their rows
+    // and its page number, all on the paper, none over another.
+    struct Margins {
+        const char* name;
+        double left, top, right, bottom;
+    };
+    const Margins normal{"normal", 1, 0.5, 1, 0.5}, none{"none", 0, 0, 0, 0};
+    struct Case {
+        QPageSize::PageSizeId paper;
+        TPrinterOrientation orientation;
+        Margins margins;
+        bool listed;
+    };
+    std::vector<Case> cases;
+    for (const auto paper : {QPageSize::A4, QPageSize::A5, QPageSize::Letter})
+        for (const auto orientation : {poPortrait, poLandscape})
+            for (const Margins& m : {normal, none}) cases.push_back({paper, orientation, m, false});
+    cases.push_back({QPageSize::A4, poPortrait, normal, true});
+    cases.push_back({QPageSize::A4, poLandscape, none, true});
+    const fs::path file = Source("long.c", 197);
+    for (const Case& c : cases) {
+        const std::string name = QPageSize(c.paper).key().toStdString() +
+                                 (c.orientation == poLandscape ? "-landscape-" : "-portrait-") +
+                                 c.margins.name + (c.listed ? "-listed" : "");
+        SCOPED_TRACE(name);
+        const fs::path pdf = dir / (name + ".pdf");
+        const QPrinter& user = UsersPrinter(c.paper, pdf, c.listed);
+        ASSERT_FALSE(!c.listed && PrinterInstalled()) << "this machine lists a printer";
+        auto form = FileForm(file);
+        form->The_printer().Orientation = c.orientation;
+        form->editLeftMargin->setValue(c.margins.left);
+        form->editTopMargin->setValue(c.margins.top);
+        form->editRightMargin->setValue(c.margins.right);
+        form->editBottomMargin->setValue(c.margins.bottom);
+        bool asked = false;
+        printcheck::AcceptPrintDialog(pdf, 1, {}, &asked);
+        form->btnOk->click();
+        EXPECT_TRUE(asked) << "a file is asked for";
+        ASSERT_EQ(form->result(), QDialog::Accepted) << ui.HistoryText();
+        EXPECT_EQ(form->The_printer().HorzRes(), c.listed ? user.resolution() : 96);
+        TLaidOut laid = LaidOut(*form);
+        laid.numbered = 197;
+        laid.pageNumbers = true;
+        ExpectPrintedAsLaidOut(pdf, laid, c.paper);
     }
 }
 
@@ -574,6 +611,7 @@ TEST_F(PrintFile, ASelectionAHexPageAndAProjectPrintWhereThePreviewHasThem) {
     form.Title = "selection.c";
     form.PrepareShow();
     ASSERT_TRUE(form.chkPrintSelected->isChecked());
+    printcheck::AcceptPrintDialog(selected);
     form.btnOk->click();
     const auto firstPrinted = [](const std::string& word) {
         const int n = printcheck::NumberedLine(word);
@@ -596,6 +634,7 @@ TEST_F(PrintFile, ASelectionAHexPageAndAProjectPrintWhereThePreviewHasThem) {
     hexForm.Viewer = &viewer;
     hexForm.Title = "bytes.bin";
     hexForm.PrepareShow();
+    printcheck::AcceptPrintDialog(hex);
     hexForm.btnOk->click();
     const auto row = [](const std::string& word) {
         if (word.size() != 8 || word.find_first_not_of("0123456789ABCDEF") != std::string::npos)
@@ -613,6 +652,7 @@ TEST_F(PrintFile, ASelectionAHexPageAndAProjectPrintWhereThePreviewHasThem) {
     UsersPrinter(QPageSize::Letter, project, false);
     TLaidOut projectLaid;
     WhenModal([&](TFPrintFile& dialog) {
+        printcheck::AcceptPrintDialog(project);
         QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
         projectLaid = LaidOut(dialog);
     });
@@ -710,4 +750,267 @@ TEST_F(PrintFile, StoredMarginsThatLeaveNoRoomReadAsTheDefaults) {
         EXPECT_TRUE(Matches(Lines(pages[0])[0], "Page 1 of 1$")) << pages[0];
         EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
     }
+}
+
+TEST_F(PrintFile, OkAsksWhereToPrintEachTimeAndReplacesNoFileUnasked) {
+    // The program's own printer as qel starts: none listed, no file chosen.
+    SetPrinter(nullptr);
+    ASSERT_FALSE(PrinterInstalled()) << "this machine lists a printer";
+    Printer().setOutputFileName(QString());
+    Printer().setPageSize(QPageSize(QPageSize::A4));
+    const fs::path pdf = dir / "first.pdf";
+    auto first = FileForm(Source("first.c", 70));
+    bool asked = false;
+    printcheck::AcceptPrintDialog(pdf, 1, {}, &asked);
+    first->btnOk->click();
+    EXPECT_TRUE(asked) << "the first print asks where to";
+    EXPECT_EQ(first->result(), QDialog::Accepted);
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    TLaidOut laid = LaidOut(*first);
+    laid.numbered = 70;
+    ExpectPrintedAsLaidOut(pdf, laid, QPageSize::A4);
+
+    // The next print offers that file; the dialog's own Print button asks
+    // before it replaces it. No keeps it, and the Print File dialog stays.
+    const std::string kept = qeltest::ReadText(pdf);
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        auto next = FileForm(Source("second.c", 3));
+        QString offered, question;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = dynamic_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "no print dialog";
+            offered = dialog->findChild<QLineEdit*>("filename")->text();
+            dialog->findChild<QSpinBox*>("copies")->setValue(3);
+            QTimer::singleShot(0, [&] {
+                auto* box = dynamic_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr) << "no question before the file is replaced";
+                question = box->text();
+                box->button(answer)->click();
+            });
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            if (dialog->isVisible()) dialog->reject();
+        });
+        next->btnOk->click();
+        EXPECT_EQ(offered.toStdString(), pdf.string());
+        EXPECT_TRUE(question.contains(QStringLiteral("already exists"))) << question.toStdString();
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(qeltest::ReadText(pdf), kept) << "the file is kept";
+            EXPECT_NE(next->result(), QDialog::Accepted) << "nothing printed: Print File stays";
+            continue;
+        }
+        EXPECT_EQ(next->result(), QDialog::Accepted);
+        const auto pages = PdfPages(pdf);
+        ASSERT_EQ(pages.size(), 3u) << "three copies in the one file";
+        for (const auto& page : pages) EXPECT_TRUE(Has(page, "line0003 text")) << page;
+    }
+}
+
+TEST_F(PrintFile, HeaderTextAndFooterNeverPrintOverEachOtherNorOffThePaper) {
+    // On the letter page, 8.5 x 11 inches; margins in inches.
+    struct Case {
+        const char* what;
+        double top, bottom, header, footer;
+        const char* footerText;
+        TPrintPageNumber number;
+        bool footerLine;
+        const char* refused;
+    } cases[] = {
+        {"top margin 0", 0, 0.5, 0.5, 0.5, "", pnTop, false, nullptr},
+        {"bottom margin 0 over a footer with its line", 0.5, 0, 0.5, 0.5, "end of %f", pnBottom,
+         true, nullptr},
+        {"footer and page number share the bottom line", 0.5, 0, 0.5, 0.3, "end of %f", pnBottom,
+         false, nullptr},
+        {"header far down the page", 0, 0, 3, 0.5, "end of %f", pnTop, false, nullptr},
+        {"footer margin 0", 0.5, 0.5, 0.5, 0, "end of %f", pnTop, false,
+         "The footer margin (0 inches) puts the footer off a page of 8.5 x 11 inches."},
+        {"page number at the bottom edge", 0.5, 0.5, 0.5, 0.05, "", pnBottom, false,
+         "The footer margin (0.05 inches) puts the footer off a page of 8.5 x 11 inches."},
+        {"header over the footer", 0.5, 0.5, 10.6, 0.5, "end of %f", pnTop, false,
+         "The header and footer margins (10.6 and 0.5 inches) put the header and the footer "
+         "over each other on a page of 8.5 x 11 inches."},
+        {"no line between them", 0.5, 0.5, 5, 5.5, "end of %f", pnTop, false,
+         "The margins (top 0.5, bottom 0.5, header 5 and footer 5.5 inches) leave no room for a "
+         "line between the header and the footer on a page of 8.5 x 11 inches."},
+    };
+    const fs::path file = Source("bands.c", 130);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.ClearHistory();
+        auto form = FileForm(file);
+        form->editTopMargin->setValue(c.top);
+        form->editBottomMargin->setValue(c.bottom);
+        TTextOptions& o = form->The_printer().TextOptions();
+        o.HeaderMargin = c.header;
+        o.FooterMargin = c.footer;
+        o.Footer = c.footerText;
+        o.PrintPageNumber = c.number;
+        o.linefooter = c.footerLine;
+        if (c.refused != nullptr) {
+            EXPECT_FALSE(form->LayOutDocument());
+            ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+            EXPECT_EQ(ui.History()[0].text, c.refused);
+            EXPECT_EQ(form->The_printer().PageCount(), 0);
+            continue;
+        }
+        const auto pages = PrintPdf(*form);
+        EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+        TLaidOut laid = LaidOut(*form);
+        laid.numbered = 130;
+        laid.pageNumbers = true;
+        ExpectPrintedAsLaidOut(Pdf(), laid, QPageSize::Letter);
+        if (*c.footerText == '\0') continue;
+        for (const auto& page : pages)
+            EXPECT_TRUE(Matches(Lines(page).back(), "^ *end of bands\\.c")) << page;
+    }
+}
+
+TEST_F(PrintFile, PageSetupsMarginsAndTheTurnedPaperComeBackAtTheNextPrint) {
+    UsersPrinter(QPageSize::A4, Pdf(), false);
+    const std::string file = Source("again.c", 80).string();
+    // Se&tup: a left margin of 0.5 inch, the header a quarter inch from the
+    // top, and landscape; then Ok.
+    WhenModal([this](TFPrintFile& form) {
+        QTimer::singleShot(0, [] {
+            auto* setup = dynamic_cast<TPageSetupForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(setup, nullptr) << "no Page Setup";
+            setup->LeftMargin()->setText("0.5");
+            setup->HeaderMarginEdit()->setText("0.25");
+            setup->Orientation()->button(poLandscape)->click();
+            QTest::mouseClick(setup->OkButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(form.btnSetup, Qt::LeftButton);
+        printcheck::AcceptPrintDialog(dir / "first.pdf");
+        QTest::mouseClick(form.btnOk, Qt::LeftButton);
+    });
+    PrintSourceFile(file, "", 4, nullptr);
+    // The next Ctrl+P prints the same: header and text at 36 points from
+    // the left, on turned paper.
+    TLaidOut laid;
+    double left = 0;
+    WhenModal([&](TFPrintFile& form) {
+        left = form.editLeftMargin->value();
+        printcheck::AcceptPrintDialog(dir / "second.pdf");
+        QTest::mouseClick(form.btnOk, Qt::LeftButton);
+        laid = LaidOut(form);
+    });
+    PrintSourceFile(file, "", 4, nullptr);
+    EXPECT_DOUBLE_EQ(left, 0.5);
+    EXPECT_TRUE(laid.landscape);
+    EXPECT_DOUBLE_EQ(laid.left, 0.5);
+    EXPECT_DOUBLE_EQ(laid.headerLeft, 0.5);
+    EXPECT_DOUBLE_EQ(laid.headerTop, 0.25);
+    laid.numbered = 80;
+    ExpectPrintedAsLaidOut(dir / "second.pdf", laid, QPageSize::A4);
+
+    // Printer Setup turns the paper upright for the next print.
+    QTimer::singleShot(0, [] {
+        auto* setup = dynamic_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(setup, nullptr) << "no Printer Setup";
+        setup->findChild<QAbstractButton*>("portrait")->click();
+        setup->accept();
+    });
+    EXPECT_TRUE(PrinterSetup(nullptr));
+    WhenModal([&](TFPrintFile& form) {
+        EXPECT_EQ(form.The_printer().Orientation, poPortrait);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    PrintSourceFile(file, "", 4, nullptr);
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+TEST_F(PrintFile, SettingsThatCannotBeWrittenAreToldAndThePrintIsDone) {
+    // A file where the settings' folder should be: no one may write there.
+    qeltest::WriteText(dir / "blocked", "a file, not a folder");
+    SetPrintIniPath([this] { return (dir / "blocked" / "qel.ini").string(); });
+    {
+        auto form = FileForm(Source("kept.c", 5));
+        printcheck::AcceptPrintDialog(Pdf());
+        form->btnOk->click();
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+        EXPECT_EQ(PdfPages(Pdf()).size(), 1u);
+    }
+    QTimer::singleShot(0, [] {
+        if (auto* setup = dynamic_cast<QPageSetupDialog*>(QApplication::activeModalWidget()))
+            setup->accept();
+    });
+    EXPECT_TRUE(PrinterSetup(nullptr));
+    ASSERT_EQ(ui.History().size(), 3u)
+        << "[printer] on Ok, [Print] as the dialog goes, the orientation of Printer Setup\n"
+        << ui.HistoryText();
+    for (const auto& box : ui.History()) {
+        EXPECT_TRUE(Has(box.text, (dir / "blocked" / "qel.ini").string())) << box.text;
+        EXPECT_EQ(box.kind, platform::ui::TBoxKind::Error);
+    }
+}
+
+TEST_F(PrintFile, EachAltKeyOfThePrintingWindowsReachesOneControl) {
+    // The letters after '&' in the captions each window shows.
+    const auto clashes = [](QWidget& window) {
+        std::map<QChar, QStringList> keys;
+        for (QWidget* w : window.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&window)) continue;
+            QString text;
+            if (auto* b = qobject_cast<QAbstractButton*>(w))
+                text = b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                text = l->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                text = g->title();
+            const int at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+            if (at >= 0) keys[text[at + 1].toLower()] << text;
+        }
+        std::string out;
+        for (const auto& [key, captions] : keys)
+            if (captions.size() > 1)
+                out += captions.join(QStringLiteral(", ")).toStdString() + "; ";
+        return out;
+    };
+    auto plain = FileForm(Source("keys.c", 3));
+    editor::TOvcTextFileEditorSyntax diff;
+    diff.SetEditorType(editor::DiffFileViewer);
+    diff.SetText("D gone\r\n");
+    TFPrintFile compare;
+    compare.Editor = &diff;
+    compare.PrepareShow();
+    plain->LayOutDocument();
+    TPreviewForm preview(plain->The_printer());
+    TGoPageForm go(3, 1);
+    TPageSetupForm setup(plain->The_printer().TextOptions(), plain->The_printer());
+    const std::pair<const char*, QWidget*> windows[] = {{"Print File", plain.get()},
+                                                        {"Print Comparing File", &compare},
+                                                        {"Print Preview", &preview},
+                                                        {"Go to Page Number", &go},
+                                                        {"Page Setup", &setup}};
+    for (const auto& [name, window] : windows)
+        EXPECT_EQ(clashes(*window), "") << name << ": keys that reach more than one control";
+}
+
+TEST_F(PrintFile, PaperChosenInThePrintDialogGetsThePagesLaidOutForIt) {
+    // Laid out on upright A4; the preview's print dialog turns it to A5.
+    const fs::path pdf = dir / "a5.pdf";
+    UsersPrinter(QPageSize::A4, pdf, false);
+    auto form = FileForm(Source("turned.c", 120));
+    int before = 0, after = 0;
+    QString label;
+    TLaidOut shown;
+    QTimer::singleShot(0, [&] {
+        auto* preview = dynamic_cast<TPreviewForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr) << "no preview window";
+        before = form->The_printer().PageCount();
+        printcheck::AcceptPrintDialog(pdf, 1, [](QPrintDialog&) {
+            Printer().setPageSize(QPageSize(QPageSize::A5));
+            Printer().setPageOrientation(QPageLayout::Landscape);
+        });
+        preview->findChild<QToolButton*>("btnPrint")->click();
+        after = form->The_printer().PageCount();
+        label = preview->PageLabel()->text();
+        shown = LaidOut(*form);
+        preview->accept();
+    });
+    form->btnPreview->click();
+    EXPECT_GT(after, before) << "a smaller page holds fewer lines";
+    EXPECT_EQ(label.toStdString(), "Page 1 of " + std::to_string(after)) << "the preview follows";
+    EXPECT_EQ(form->The_printer().Orientation, poLandscape);
+    shown.numbered = 120;
+    ExpectPrintedAsLaidOut(pdf, shown, QPageSize::A5);
 }

@@ -571,6 +571,113 @@ TEST_F(QelMenus, ToolbarsAndToolWindowsKeepTheirPlacesOverRestarts) {
         << tree->frameGeometry().x() << "," << tree->frameGeometry().y();
 }
 
+// A toolbar docked on a side of the window comes back on that side after a
+// restart; made shorter (or narrower) than a toolbar can stand alone, the
+// window keeps its length, so that no button hides behind the extension
+// button. Two toolbars in one column the window's height cannot hold go on
+// in two columns.
+TEST_F(QelMenus, ToolbarsDockedOnEachSideStayThereWithAllTheirButtons) {
+    const auto place = [&](int width, int height) {
+        platform::TIniFile seed(ini);
+        seed.WriteInteger("qelform", "size", 0);
+        seed.WriteInteger("qelform", "width", width);
+        seed.WriteInteger("qelform", "height", height);
+    };
+    const auto whole = [](QToolBar* bar) {
+        for (QWidget* button : bar->findChildren<QWidget*>("qt_toolbar_ext_button"))
+            if (button->isVisible()) return false;
+        return true;
+    };
+    const struct {
+        const char* side;
+        Qt::ToolBarArea area;
+        Qt::Orientation upright;
+    } sides[] = {
+        {"left", Qt::LeftToolBarArea, Qt::Vertical},
+        {"right", Qt::RightToolBarArea, Qt::Vertical},
+        {"bottom", Qt::BottomToolBarArea, Qt::Horizontal},
+        {"top", Qt::TopToolBarArea, Qt::Horizontal},
+    };
+    for (const auto& c : sides) {
+        SCOPED_TRACE(c.side);
+        place(700, 500);
+        shell::Tfqelmain* m = &Start();
+        // Docked there as a drag docks it.
+        m->addToolBar(c.area, m->findChild<QToolBar*>("Edit"));
+        Settle();
+        m->close();
+        Settle();
+        EXPECT_EQ(platform::TIniFile(ini).ReadString("Toolbar Position", "Edit side", ""), c.side);
+        place(700, 500);
+        m = &Start();
+        auto* edit = m->findChild<QToolBar*>("Edit");
+        EXPECT_EQ(m->toolBarArea(edit), c.area);
+        EXPECT_EQ(edit->orientation(), c.upright);
+        const QSize own = edit->sizeHint();
+        // Shorter, or narrower, than the toolbar.
+        if (c.upright == Qt::Vertical)
+            m->resize(m->width(), own.height() / 2);
+        else
+            m->resize(own.width() / 2, m->height());
+        Settle();
+        Settle();
+        EXPECT_TRUE(whole(edit)) << "the window is " << m->width() << "x" << m->height()
+                                 << ", Edit " << edit->width() << "x" << edit->height();
+        EXPECT_GE(c.upright == Qt::Vertical ? edit->height() : edit->width(),
+                  c.upright == Qt::Vertical ? own.height() : own.width());
+        SavePicture(*m, (std::string("qel_toolbar_") + c.side + "_short.png").c_str());
+    }
+
+    // Two lines on the bottom and on the right keep their order.
+    for (const Qt::ToolBarArea area : {Qt::BottomToolBarArea, Qt::RightToolBarArea}) {
+        SCOPED_TRACE(area == Qt::BottomToolBarArea ? "two rows on the bottom"
+                                                   : "two columns on the right");
+        place(700, 500);
+        shell::Tfqelmain* m = &Start();
+        const auto across = [area](QToolBar* bar) {
+            return area == Qt::BottomToolBarArea ? bar->y() : bar->x();
+        };
+        m->addToolBar(area, m->findChild<QToolBar*>("Edit"));
+        m->addToolBarBreak(area);
+        m->addToolBar(area, m->findChild<QToolBar*>("View"));
+        Settle();
+        const bool editFirst =
+            across(m->findChild<QToolBar*>("Edit")) < across(m->findChild<QToolBar*>("View"));
+        m->close();
+        Settle();
+        m = &Start();
+        auto* edit = m->findChild<QToolBar*>("Edit");
+        auto* view = m->findChild<QToolBar*>("View");
+        EXPECT_EQ(m->toolBarArea(edit), area);
+        EXPECT_EQ(m->toolBarArea(view), area);
+        EXPECT_NE(across(edit), across(view)) << "two lines";
+        EXPECT_EQ(across(edit) < across(view), editFirst);
+    }
+
+    // Edit and View in one column on the left, in a window whose height
+    // holds each but not both.
+    place(700, 500);
+    shell::Tfqelmain* m = &Start();
+    auto* edit = m->findChild<QToolBar*>("Edit");
+    auto* view = m->findChild<QToolBar*>("View");
+    m->addToolBar(Qt::LeftToolBarArea, edit);
+    m->addToolBar(Qt::LeftToolBarArea, view);
+    Settle();
+    ASSERT_EQ(edit->x(), view->x()) << "one column";
+    const int both = edit->sizeHint().height() + view->sizeHint().height();
+    m->close();
+    Settle();
+    place(700, both);
+    m = &Start();
+    edit = m->findChild<QToolBar*>("Edit");
+    view = m->findChild<QToolBar*>("View");
+    EXPECT_EQ(m->toolBarArea(edit), Qt::LeftToolBarArea);
+    EXPECT_EQ(m->toolBarArea(view), Qt::LeftToolBarArea);
+    EXPECT_NE(edit->x(), view->x()) << "the column went on in another";
+    EXPECT_TRUE(whole(edit) && whole(view));
+    SavePicture(*m, "qel_toolbar_columns.png");
+}
+
 // [Shortcuts] keeps the key names qel.ini has always held.
 TEST(ShortcutNames, MapToKeysAndBack) {
     const struct {

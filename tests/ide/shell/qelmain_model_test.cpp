@@ -186,6 +186,17 @@ TEST_F(QelMain, APlaceSizeOrStateBeyondTheWindowSystemsReadsAsTheDefault) {
     }
 }
 
+// A window saved minimised would start with none shown, which a desktop
+// without a task bar gives no way back from: it starts in its normal state,
+// at its place.
+TEST_F(QelMain, AWindowSavedMinimisedStartsInItsNormalState) {
+    WriteText(ini, "[qelform]\r\ntop=30\r\nleft=40\r\nheight=300\r\nwidth=500\r\nsize=1\r\n");
+    M().FormShow();
+    const TWindowPlace& p = ide->site.applied;
+    EXPECT_EQ((std::vector<int>{p.top, p.left, p.height, p.width, p.size}),
+              (std::vector<int>{30, 40, 300, 500, kSizeNormal}));
+}
+
 TEST_F(QelMain, ACompilerIndexBeyondTheEntriesSelectsTheFirst) {
     WriteText(ini, "[compiler]\r\nindex=5\r\n");
     M().FormShow();

@@ -245,6 +245,22 @@ TEST_F(Projects, PrintAllFilesSavesFirstAndPrintsTheListedFilesInOrder) {
     EXPECT_EQ(ReadText(mainC).substr(0, 8), "changed ") << "all files are saved first";
 }
 
+TEST_F(Projects, FilesASymbolFileListsWithoutAFolderLieBesideIt) {
+    // zuvc run in the project's folder lists the names it was given; qel
+    // runs elsewhere.
+    const std::string mainC = File("prog.c", "int x;\r\n"), h = File("inc/prog.h");
+    const std::string sym =
+        File("prog.sym", "Project Files:\r\n    prog.c\r\n    inc/prog.h\r\n\r\n");
+    model.PrintProjectFiles(sym);
+    ASSERT_EQ(site.printed.size(), 1u) << ui.HistoryText();
+    EXPECT_EQ(site.printed[0], (std::vector<std::string>{mainC, h}));
+    model.OpenProjectFiles(sym);
+    ASSERT_EQ(pages.PageCount(), 2);
+    EXPECT_EQ(pages.PageFileName(0), mainC);
+    EXPECT_EQ(pages.PageFileName(1), h);
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
 // A symbol file far larger than one can be: each command that reads its
 // list says so and leaves the pages as they were.
 TEST_F(Projects, TheFileCommandsRefuseASymbolFileFarLargerThanOneCanBe) {

@@ -171,6 +171,34 @@ TEST_F(QelWindows, MainWindowWithPagesAndTheRedErrorPanel) {
     SavePicture(m, "main-window-no-pages.png");
 }
 
+// Quit while minimised (from a task bar), the window is saved in the state
+// it comes back to from there, so that the next start shows it.
+TEST_F(QelWindows, QuitMinimisedTheWindowIsSavedInTheStateItComesBackTo) {
+    const struct {
+        const char* what;
+        Qt::WindowState before;
+        int size;
+    } cases[] = {
+        {"minimised from its normal state", Qt::WindowNoState, kSizeNormal},
+        {"minimised from maximised", Qt::WindowMaximized, kSizeMaximised},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(ini, "[qelform]\r\nsize=0\r\nleft=40\r\ntop=30\r\nwidth=600\r\nheight=400\r\n");
+        Tfqelmain& m = Show();
+        m.setWindowState(c.before);
+        Settle();
+        m.setWindowState(m.windowState() | Qt::WindowMinimized);
+        Settle();
+        ASSERT_TRUE(m.windowState() & Qt::WindowMinimized);
+        m.close();
+        Settle();
+        const platform::TIniFile saved(ini);
+        EXPECT_EQ(saved.ReadInteger("qelform", "size", -1), c.size);
+        EXPECT_EQ(saved.ReadInteger("qelform", "width", 0), 600) << "the normal size is kept";
+    }
+}
+
 // A notice the user is to read once (his settings moved to his own file):
 // status panel 2 and a row of the Output window, which comes into view.
 TEST_F(QelWindows, ANoticeShowsInTheStatusBarAndTheOutputWindow) {
@@ -502,6 +530,8 @@ TEST_F(QelWindows, FilePrintPrintsTheActiveEditorOrViewerPageToThePrinter) {
             auto* dialog = dynamic_cast<TFPrintFile*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr) << "File > Print shows no Print File dialog";
             shown = true;
+            // No printer is listed: the dialog asks for the file.
+            printcheck::AcceptPrintDialog(pdf);
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
             laid = printcheck::LaidOut(*dialog);
         });

@@ -469,6 +469,38 @@ TEST_F(Navigate, DeleteOutputFilesDeletesOnlyWhatACompileWrites) {
     EXPECT_TRUE(fs::exists(listed)) << "a source the symbol file lists is no output";
 }
 
+TEST_F(Navigate, NamesASymbolFileListsWithoutAFolderAreTheProjectsFiles) {
+    // zuvc run in the project's folder lists the names it was given; qel
+    // runs in another folder, which holds files of those names too.
+    File("p.c");
+    const std::string header = File("inc/p.h");
+    File("p.hex", "x");
+    File("p.sym",
+         "Project Files:\r\n    p.c\r\n    inc/p.h\r\n\r\nOutput Files:\r\n   Output:        "
+         "p.hex\r\n\r\n");
+    const fs::path elsewhere = dir / "elsewhere";
+    WriteText(elsewhere / "p.hex", "not the project's");
+    struct TInFolder {
+        fs::path was = fs::current_path();
+        ~TInFolder() { fs::current_path(was); }
+    } restore;
+    fs::current_path(elsewhere);
+    model.doopenfile(P("p.c"), 'R');
+    nav.buildprojecttree(model.ProjectBasePath());
+    const TTreeNode* unit = nav.SourceNode()->Children.at(0).get();
+    ASSERT_EQ(unit->Children.size(), 2u) << TreeText();
+    EXPECT_EQ(unit->Children[0]->Data.FileName, P("p.c"));
+    EXPECT_EQ(unit->Children[1]->Data.FileName, header);
+    ASSERT_FALSE(nav.OutputNode()->Children.empty()) << TreeText();
+    EXPECT_EQ(nav.OutputNode()->Children[0]->Data.FileName, P("p.hex"));
+
+    nav.Select(nav.OutputNode());
+    ui.Answer(platform::ui::qrYes);
+    nav.RunTreeCommand(tcDeleteOutput);
+    EXPECT_FALSE(fs::exists(P("p.hex"))) << "the project's output goes";
+    EXPECT_EQ(ReadText(elsewhere / "p.hex"), "not the project's") << "a file elsewhere stays";
+}
+
 TEST_F(Navigate, PropertiesShowDatesSizesAndLinesByKind) {
     struct Size {
         size_t bytes;
