@@ -47,8 +47,9 @@ std::string FileWriteRefusal(const std::filesystem::path& path,
                              TReadOnlyRule rule = TReadOnlyRule::Attribute);
 
 // True when WriteFileAtomically may replace or make the file as far as
-// permissions go: the file is not read-only and its folder (that of the
-// file its links lead to) lets this process make a file beside it.
+// permissions go: the file is not read-only, this process may give a new
+// copy its owner and group, and its folder (that of the file its links lead
+// to) lets this process make a file beside it.
 bool CanWriteFileAtomically(const std::filesystem::path& path);
 
 // How far a write goes before it returns. Durable: the new content is on
@@ -61,7 +62,9 @@ enum class TDurability { Durable, Visible };
 // or cannot be written, or when it is a named pipe, a device or a socket
 // (which a regular file would replace); the old content then stays as it
 // was and no temporary file is left. The new file keeps the old one's
-// permissions.
+// permissions, owner and group; a writer that may not give it that owner
+// and group (one not root, the file another user's) is refused so, rather
+// than taking the file over.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
 

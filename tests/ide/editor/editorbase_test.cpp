@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 using namespace editor;
@@ -132,6 +133,42 @@ TEST(EditorBaseText, SaveKeepsABackupAndMissingFileIsAnError) {
     e.Close();
     EXPECT_FALSE(e.IsOpen());
     EXPECT_EQ(e.LineCount(), 1);
+}
+
+// A user's source that root saves (the IDE started with sudo) stays the
+// user's, and so does the backup made of it: one of root's would refuse the
+// user's next save of his own file.
+TEST(EditorBaseText, ASourceRootSavesAndItsBackupStayTheUsers) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    qeltest::TempDir dir;
+    const auto path = dir.Path() / "m.c";
+    qeltest::WriteText(path, "old\r\n");
+    qeltest::GiveToOtherUser(dir.Path());
+    TEditorBase e;
+    e.LoadFromFile(path);
+    Type(e, "new ");
+    e.MakeBackup = true;
+    e.SaveToFile(path);
+    for (const char* name : {"m.c", "m.bak"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir.Path() / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_uid, qeltest::kOtherId) << name;
+        EXPECT_EQ(st.st_gid, qeltest::kOtherId) << name;
+    }
+    // The user saves again, with the backup.
+    e.SetCaretPos(1, 1);
+    Type(e, "more ");
+    EXPECT_EQ(qeltest::AsOtherUser([&]() -> std::string {
+                  try {
+                      e.SaveToFile(path);
+                  } catch (const std::exception& ex) {
+                      return ex.what();
+                  }
+                  return {};
+              }),
+              "");
+    EXPECT_EQ(qeltest::ReadText(path), "more new old\r\n");
+    EXPECT_EQ(qeltest::ReadText(dir.Path() / "m.bak"), "new old\r\n");
 }
 
 TEST(EditorBaseCaret, TypingPastTheLineEndPadsWithBlanks) {
