@@ -19,6 +19,7 @@
 #include "platform/filelimit.h"
 #include "platform/qtui/guardedapp.h"
 #include "platform/qtui/qtui.h"
+#include "platform/signals.h"
 #include "platform/ui.h"
 #include "widgets/qelutils_ui.h"
 
@@ -86,6 +87,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::IgnoreFileSizeSignal();
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {
