@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -64,11 +65,14 @@ void TProcess::Start(const std::string& program, const std::vector<std::string>&
     std::string dir = workDir.string();
     TChildStdio io;
     if (!stdoutFile_.empty()) {
+        // Each open's errno is taken at once: the next call may change it.
         io.out = ::open(stdoutFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        io.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (io.out < 0 || io.null < 0)
+        if (io.out < 0)
             throw EProcessError("Cannot start " + program + ": " + stdoutFile_.string() + ": " +
                                 std::strerror(errno));
+        io.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (io.null < 0)
+            throw EProcessError("Cannot start " + program + ": /dev/null: " + std::strerror(errno));
     }
 
     // A pipe closed on exec tells the parent whether exec worked.
@@ -133,12 +137,20 @@ std::optional<int> TProcess::TryWait() {
 void TProcess::Detach() {
     if (!Running()) return;
     pid_t pid = std::exchange(pid_, -1);
-    // Reap it in the background so it does not stay a zombie.
-    std::thread([pid] {
+    // Reap it in the background so it does not stay a zombie. The reaper
+    // throws nothing; a thread that cannot be started must not throw out of
+    // a destructor either: the child is then reaped now if it has ended, and
+    // otherwise stays a zombie until this program ends.
+    try {
+        std::thread([pid] {
+            int status;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
         int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+        ::waitpid(pid, &status, WNOHANG);
+    }
 }
 
 void StartDetached(const std::string& program, const std::vector<std::string>& args,
