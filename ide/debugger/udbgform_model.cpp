@@ -905,7 +905,7 @@ void TDbgFormModel::ResetTarget(bool raise) {
             if (Proxy().DBG_SET_BREAK_MODE(multiple ? 1 : 0, err, kMaxLen))
                 multipleInForce_ = multiple;
             else
-                Ui().MessageBox(icd::FromShortString(err), "", platform::ui::TBoxKind::Information);
+                Ui().MessageBox(icd::FromShortString(err), "", platform::ui::TBoxKind::Error);
         }
         multipleAsked_ = configure_.MultipleBreakpoints;
         SetState(dsReady);
@@ -1248,7 +1248,7 @@ void TDbgFormModel::RunToCursor() {
         if (index < 0) {
             Ui().MessageBox(
                 "Error: The file " + file + " does not belong to the debugging session.", "",
-                platform::ui::TBoxKind::Information);
+                platform::ui::TBoxKind::Error);
             return;
         }
         fileNo = static_cast<uint16_t>(index);

@@ -155,8 +155,7 @@ int TQelMainModel::doCoffDebugFileOpen(const std::string& file) {
         if (ran) page = ShowDump(textFile);
     }
     site_.BusyCursor(false);
-    if (!message.empty())
-        platform::ui::Ui().MessageBox(message, "", platform::ui::TBoxKind::Information);
+    if (!message.empty()) platform::ui::Ui().MessageBox(message, "", platform::ui::TBoxKind::Error);
     return page;
 }
 

@@ -887,7 +887,7 @@ TEST_F(QelDumps, WithoutTheToolTheDumpIsEmptyAndTheToolIsNamed) {
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text,
               "Cannot start the coff viewer tool: " + (base.Dir() / "zuvcoff").string());
-    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Information);
+    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
     EXPECT_EQ(ide->site.calls, (std::vector<std::string>{"busy", "idle"}))
         << "the cursor is back before the box";
 
@@ -899,6 +899,7 @@ TEST_F(QelDumps, WithoutTheToolTheDumpIsEmptyAndTheToolIsNamed) {
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text, "Cannnot create the file " + (work / "b.cof.txt").string() +
                                         ": a folder, not a file");
+    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
 }
 
 TEST_F(QelDumps, TheCodListingIsNamedAfterTheFileNotAFolder) {
