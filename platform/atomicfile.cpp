@@ -56,6 +56,27 @@ fs::path FolderOf(const fs::path& file) {
     return file.parent_path().empty() ? fs::path(".") : file.parent_path();
 }
 
+// The whole content of file; a failure is one of writing to, which names it.
+std::string ReadWholeFile(const fs::path& file, const fs::path& to) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) Fail(to, errno);
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            Fail(to, error);
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 // A named pipe, a device or a socket: what a rename would put a regular file
 // in place of. A folder is left to the rename, which says so.
 bool IsSpecialFileMode(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
@@ -104,11 +125,12 @@ struct TStagedAtomicFile {
 };
 
 // Writes content to a temporary file beside path's target, with the target's
-// permissions, owner and group. Throws EFileWriteError naming path and the
-// reason, leaving no temporary file, when path cannot be written or the
-// copy cannot keep the target's owner.
+// permissions, owner and group; those of like (when given) for a target
+// made anew. Throws EFileWriteError naming path and the reason, leaving no
+// temporary file, when path cannot be written or the copy cannot keep the
+// target's owner.
 TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content,
-                                  TDurability durability) {
+                                  TDurability durability, const struct stat* like = nullptr) {
     // The checks of IsReadOnlyFile, each with its reason; a folder where the
     // file would go is told before anything is written.
     if (std::string why = FileWriteRefusal(path); !why.empty()) throw EFileWriteError(path, why);
@@ -129,7 +151,8 @@ TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content
         throw EFileWriteError(path, why);
     };
     // Before the content: a copy that cannot keep the owner is not written.
-    if (staged.existed)
+    if (!staged.existed && like != nullptr) old = *like;
+    if (staged.existed || like != nullptr)
         if (std::string why = GiveOwner(fd, old.st_uid, old.st_gid); !why.empty()) drop(why);
     int error = 0;
     const char* p = content.data();
@@ -145,7 +168,10 @@ TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content
         }
     }
     // After the owner: a new owner takes the set-user-ID bits away again.
-    if (error == 0 && ::fchmod(fd, staged.existed ? old.st_mode & 07777 : 0644) != 0) error = errno;
+    const mode_t mode = staged.existed    ? old.st_mode & 07777
+                        : like != nullptr ? old.st_mode & 0777
+                                          : 0644;
+    if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
     if (error == 0 && durability == TDurability::Durable && ::fsync(fd) != 0) error = errno;
     if (error != 0) drop(std::strerror(error));
     if (::close(fd) != 0) {
@@ -173,6 +199,24 @@ void CommitAtomicFile(const TStagedAtomicFile& staged, TDurability durability) {
 
 void WriteFileAtomically(const fs::path& path, std::string_view content, TDurability durability) {
     CommitAtomicFile(StageAtomicFile(path, content, durability), durability);
+}
+
+void WriteFileKeepingBackup(const fs::path& path, std::string_view content, const fs::path& backup,
+                            TDurability durability) {
+    // The file's own refusals come first: a save refused makes no backup.
+    const TStagedAtomicFile staged = StageAtomicFile(path, content, durability);
+    struct stat old {};
+    if (staged.existed) {
+        try {
+            if (::stat(staged.target.c_str(), &old) != 0) Fail(backup, errno);
+            const std::string copy = ReadWholeFile(staged.target, backup);
+            CommitAtomicFile(StageAtomicFile(backup, copy, durability, &old), durability);
+        } catch (...) {
+            ::unlink(staged.temp.c_str());
+            throw;
+        }
+    }
+    CommitAtomicFile(staged, durability);
 }
 
 void WriteFilesAtomically(const std::vector<TFileContent>& files, TDurability durability) {

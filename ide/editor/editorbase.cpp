@@ -1,9 +1,5 @@
 #include "ide/editor/editorbase.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -27,20 +23,6 @@ class TMemoryClipboard final : public TEditorClipboard {
 };
 
 const std::string kEmpty;
-
-// A backup made anew belongs to whom the file it copies belongs: one of
-// root's in the user's folder would refuse his next save. Not through a
-// link that may have been put in its place meanwhile; where the owner
-// cannot be given (a user's own file, a group he is not in) the backup
-// stays his.
-void GiveOwnerOf(const std::filesystem::path& from, const std::filesystem::path& to) {
-    struct stat st {};
-    if (::stat(from.c_str(), &st) != 0) return;
-    const int fd = ::open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    [[maybe_unused]] const int kept = ::fchown(fd, st.st_uid, st.st_gid);
-    ::close(fd);
-}
 
 // Where text inserted at `at` ends.
 TTextPos EndOf(TTextPos at, std::string_view text) {
@@ -201,19 +183,20 @@ void TEditorBase::SaveToFile(const std::filesystem::path& path) {
     // A file the editor would refuse to open again is not written.
     CheckEditorContent(path, content);
     std::error_code ec;
-    if (MakeBackup && std::filesystem::is_regular_file(path, ec)) {
-        std::filesystem::path backup = path;
-        backup.replace_extension(".bak");
-        const bool made = !std::filesystem::exists(std::filesystem::symlink_status(backup, ec));
-        std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing,
-                                   ec);
-        if (ec)
-            throw EEditorError("Unable to write backup file " + backup.string() + ": " +
-                               ec.message());
-        if (made) GiveOwnerOf(path, backup);
-    }
     try {
-        platform::WriteFileAtomically(path, content);
+        if (MakeBackup && std::filesystem::is_regular_file(path, ec)) {
+            std::filesystem::path backup = path;
+            backup.replace_extension(".bak");
+            try {
+                platform::WriteFileKeepingBackup(path, content, backup);
+            } catch (const platform::EFileWriteError& e) {
+                if (e.Path() != backup) throw;
+                throw EEditorError("Unable to write backup file " + backup.string() + ": " +
+                                   e.Reason());
+            }
+        } else {
+            platform::WriteFileAtomically(path, content);
+        }
     } catch (const platform::EFileWriteError& e) {
         throw EEditorError(e.what());
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/support/fullfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
@@ -169,6 +170,42 @@ TEST(EditorBaseText, ASourceRootSavesAndItsBackupStayTheUsers) {
               "");
     EXPECT_EQ(qeltest::ReadText(path), "more new old\r\n");
     EXPECT_EQ(qeltest::ReadText(dir.Path() / "m.bak"), "new old\r\n");
+}
+
+// A save whose backup cannot be written whole (a file-size limit, as a full
+// disk) is told with the backup's reason and leaves the file and its last
+// backup as they were; a save refused (a file marked read-only) makes no
+// backup at all.
+TEST(EditorBaseText, ASaveThatFailsOrIsRefusedLeavesTheFileAndItsBackup) {
+    qeltest::TempDir dir;
+    const auto path = dir.Path() / "m.c";
+    const auto backup = dir.Path() / "m.bak";
+    const std::string old(4096, 'o'), last = "last backup\r\n";
+    qeltest::WriteText(path, old);
+    qeltest::WriteText(backup, last);
+    TEditorBase e;
+    e.LoadFromFile(path);
+    e.SetText("new");  // small enough to be written: only the backup is not
+    e.MakeBackup = true;
+    try {
+        qeltest::TFileSizeLimit limit(1024);
+        e.SaveToFile(path);
+        ADD_FAILURE() << "saved";
+    } catch (const EEditorError& ex) {
+        EXPECT_EQ(std::string(ex.what()),
+                  "Unable to write backup file " + backup.string() + ": File too large");
+    }
+    EXPECT_EQ(qeltest::ReadText(path), old);
+    EXPECT_EQ(qeltest::ReadText(backup), last);
+
+    std::filesystem::remove(backup);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_THROW(e.SaveToFile(path), EEditorError);
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_EQ(qeltest::ReadText(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(EditorBaseCaret, TypingPastTheLineEndPadsWithBlanks) {
