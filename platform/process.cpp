@@ -32,11 +32,11 @@ struct TChildStdio {
 };
 
 // In the child, between fork and exec.
-void RedirectStdio(const TChildStdio& io) {
-    if (io.out < 0) return;
-    ::dup2(io.out, STDOUT_FILENO);
-    ::dup2(io.null, STDIN_FILENO);
-    ::dup2(io.null, STDERR_FILENO);
+void RedirectStdio(int out, int null) {
+    if (out < 0) return;
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDERR_FILENO);
 }
 
 }  // namespace
@@ -56,13 +56,6 @@ TProcess& TProcess::operator=(TProcess&& other) noexcept {
 void TProcess::Start(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workDir) {
     if (Running()) throw EProcessError("A process is already running");
-    std::vector<std::string> owned;
-    owned.push_back(program);
-    owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : owned) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string dir = workDir.string();
     TChildStdio io;
     if (!stdoutFile_.empty()) {
         // Each open's errno is taken at once: the next call may change it.
@@ -74,6 +67,59 @@ void TProcess::Start(const std::string& program, const std::vector<std::string>&
         if (io.null < 0)
             throw EProcessError("Cannot start " + program + ": /dev/null: " + std::strerror(errno));
     }
+    Launch(program, args, workDir, io.out, io.null);
+}
+
+int TProcess::RunForOutput(const std::string& program, const std::vector<std::string>& args,
+                           std::string& output, const std::filesystem::path& workDir) {
+    if (Running()) throw EProcessError("A process is already running");
+    output.clear();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw EProcessError("Cannot start " + program + ": " + std::strerror(errno));
+    const int readEnd = fds[0];
+    {
+        TChildStdio io;
+        io.out = fds[1];
+        io.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (io.null < 0) {
+            const int error = errno;
+            ::close(readEnd);
+            throw EProcessError("Cannot start " + program + ": /dev/null: " + std::strerror(error));
+        }
+        try {
+            Launch(program, args, workDir, io.out, io.null);
+        } catch (...) {
+            ::close(readEnd);
+            throw;
+        }
+    }  // the write end is the child's alone now: its end is the pipe's end
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(readEnd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        try {
+            output.append(buf, static_cast<size_t>(n));
+        } catch (...) {
+            ::close(readEnd);
+            Wait();
+            throw;
+        }
+    }
+    ::close(readEnd);
+    return Wait();
+}
+
+void TProcess::Launch(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& workDir, int out, int null) {
+    std::vector<std::string> owned;
+    owned.push_back(program);
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : owned) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string dir = workDir.string();
 
     // A pipe closed on exec tells the parent whether exec worked.
     int report[2];
@@ -88,7 +134,7 @@ void TProcess::Start(const std::string& program, const std::vector<std::string>&
     }
     if (pid == 0) {
         ::close(report[0]);
-        RedirectStdio(io);
+        RedirectStdio(out, null);
         int e = 0;
         if (!dir.empty() && ::chdir(dir.c_str()) != 0) e = errno;
         if (e == 0) {

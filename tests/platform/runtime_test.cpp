@@ -103,6 +103,20 @@ TEST(Process, StandardOutputGoesToAFileThatReplacesTheOldOne) {
     EXPECT_THROW(bad.Start("echo", {}), platform::EProcessError);
 }
 
+// All a child writes comes back, past what a pipe holds at once, with its
+// exit code; no input (cat ends at once) and no error stream.
+TEST(Process, RunForOutputReadsAllTheChildWritesAndItsExitCode) {
+    platform::TProcess p;
+    std::string out;
+    EXPECT_EQ(p.RunForOutput("head", {"-c", "300000", "/dev/zero"}, out), 0);
+    EXPECT_EQ(out, std::string(300000, '\0'));
+    EXPECT_FALSE(p.Running());
+    EXPECT_EQ(p.RunForOutput("sh", {"-c", "echo said; echo lost >&2; cat; exit 3"}, out), 3);
+    EXPECT_EQ(out, "said\n");
+    EXPECT_THROW(p.RunForOutput("/nonexistent/zuvcoff", {}, out), platform::EProcessError);
+    EXPECT_FALSE(p.Running());
+}
+
 TEST(Process, MissingProgramIsReportedByName) {
     try {
         platform::RunAndWait("/nonexistent/icd", {});
