@@ -452,9 +452,12 @@ void TDbgFormModel::IcdProgram() {
         SetStateText("ICD Control Running");
         TConnectionSettings settings = {};
         TShortString err = {};
-        // What icd changed reaches the driver through qel.ini; the answer
-        // itself tells the session nothing.
-        Proxy().LaunchConfiguration(pc_dirs::IcdDir(), settings, err, kMaxLen);
+        // What icd changed reaches the driver through qel.ini; the settings
+        // returned tell the session nothing. A launch that failed is told,
+        // and the session is taken up again all the same: the driver let go
+        // of its port for icd.
+        if (!Proxy().LaunchConfiguration(pc_dirs::IcdDir(), settings, err, kMaxLen))
+            ReportError(icd::FromShortString(err));
         if (before == dsReady)
             ReloadTarget();
         else
