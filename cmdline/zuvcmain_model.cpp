@@ -15,6 +15,7 @@
 #include "compiler/compilertable.h"
 #include "compiler/qelcomp_model.h"
 #include "platform/filelimit.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -116,7 +117,8 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
 // error when asked to.
 void ReportBuildError(const std::string& text) {
     Run().failed = true;
-    std::ofstream err(Run().buildBase + ".err", std::ios::binary | std::ios::app);
+    std::ofstream err =
+        platform::OpenOutputFile(Run().buildBase + ".err", std::ios::binary | std::ios::app);
     err << text << "\r\n";
     err.flush();
     // An error file that cannot be written says nothing: the reason goes to

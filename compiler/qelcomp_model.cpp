@@ -18,6 +18,7 @@
 #include "platform/atomicfile.h"
 #include "platform/clock.h"
 #include "platform/filelimit.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/pump/qelpump.h"
 
@@ -196,7 +197,8 @@ std::string BufferText(const char* buffer, size_t size) {
 }
 
 void WriteErrorFile(const std::string& basePath, const std::string& line) {
-    std::ofstream out(basePath + ".err", std::ios::binary | std::ios::trunc);
+    std::ofstream out =
+        platform::OpenOutputFile(basePath + ".err", std::ios::binary | std::ios::trunc);
     out << line << "\r\n";
 }
 

@@ -152,8 +152,11 @@ TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content
     };
     // Before the content: a copy that cannot keep the owner is not written.
     if (!staged.existed && like != nullptr) old = *like;
-    if (staged.existed || like != nullptr)
+    if (staged.existed || like != nullptr) {
         if (std::string why = GiveOwner(fd, old.st_uid, old.st_gid); !why.empty()) drop(why);
+    } else {
+        GiveToFolderOwner(staged.temp);
+    }
     int error = 0;
     const char* p = content.data();
     size_t left = content.size();

@@ -68,7 +68,8 @@ enum class TDurability { Durable, Visible };
 // was and no temporary file is left. The new file keeps the old one's
 // permissions, owner and group; a writer that may not give it that owner
 // and group (one not root, the file another user's) is refused so, rather
-// than taking the file over.
+// than taking the file over. A file made anew is given as GiveToFolderOwner
+// gives it (fileowner.h).
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
 

@@ -7,7 +7,10 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 
 namespace platform {
 
@@ -23,5 +26,22 @@ bool MayGiveOwner(uid_t uid, gid_t gid);
 // replace is refused: "the file belongs to alice:staff, which its new copy
 // written by bob could not keep (Operation not permitted)".
 std::string GiveOwner(int fd, uid_t uid, gid_t gid);
+
+// A file or folder this process has just made anew goes, when root made it
+// inside the user's own folders (his home, and the XDG folders named: a
+// program started with sudo -E keeps his environment), to the owner of the folder it lands in, with
+// the group a file that user made there would get: root's own in his tree would refuse his next run
+// (and a root-owned ~/.config his other programs). Elsewhere, under a folder of root's, for one not
+// root's own (a link put in its place meanwhile) or a file of more than one name, nothing changes.
+// Never throws: the file is written either way.
+void GiveToFolderOwner(const std::filesystem::path& made);
+
+// An output stream on file, opened with mode; a file it makes anew is given
+// as GiveToFolderOwner gives it.
+std::ofstream OpenOutputFile(const std::filesystem::path& file, std::ios::openmode mode);
+
+// std::filesystem::create_directories, each folder it makes anew given as
+// GiveToFolderOwner gives it.
+void MakeFolders(const std::filesystem::path& folder, std::error_code& ec);
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
+#include "platform/fileowner.h"
 #include "platform/pump/qelpump.h"
 #include "platform/qtui/titlefit.h"
 
@@ -112,7 +114,26 @@ QStringList QtNameFilters(const std::string& filter) {
     return out;
 }
 
+namespace {
+
+// A file dialog keeps its last folder and history in Qt's own settings file
+// as it closes, written anew; under sudo -E in the user's ~/.config, where
+// it goes to him as the files our tools make there do.
+void GiveQtSettingsToUser() {
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/QtProject.conf");
+    GiveToFolderOwner(file.toStdString());
+}
+
+}  // namespace
+
 bool TQtUi::FileDialog(TFileDialog& d, bool save) {
+    const bool accepted = RunFileDialog(d, save);
+    GiveQtSettingsToUser();
+    return accepted;
+}
+
+bool TQtUi::RunFileDialog(TFileDialog& d, bool save) {
     QFileDialog box(Parent(), Q(d.Title), Q(d.InitialDir));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -135,6 +156,7 @@ bool TQtUi::SaveFileDialog(TFileDialog& dialog) { return FileDialog(dialog, true
 
 bool TQtUi::SelectFolderDialog(TFileDialog& d) {
     const QString folder = QFileDialog::getExistingDirectory(Parent(), Q(d.Title), Q(d.InitialDir));
+    GiveQtSettingsToUser();
     if (folder.isEmpty()) return false;
     d.FileName = folder.toStdString();
     return true;

@@ -24,6 +24,7 @@ class TQtUi final : public TUserInterface {
 
  private:
     bool FileDialog(TFileDialog& dialog, bool save);
+    bool RunFileDialog(TFileDialog& dialog, bool save);
     QWidget* Parent() const;
     QWidget* parent_;
 };
