@@ -232,8 +232,9 @@ namespace {
 // The skeleton, when the user asks for it, and the project file of the
 // dialog's state; throws shell::EInOutError when one cannot be written.
 void MakeProject(const TQelMnewModel& model) {
-    // An empty field names no file: no project is made for a made-up name.
-    if (model.mainfile.empty())
+    // An empty field, or one of blanks only, names no file: no project is
+    // made for a made-up name.
+    if (shell::IsBlankField(model.mainfile))
         throw shell::EInOutError("Cannot create the project: the Main File field is empty");
     const std::string main = model.MainFilePath();
     const std::string device = model.SelectedDevice();

@@ -353,7 +353,7 @@ TEST_F(NewProject, ARefusedWriteKeepsTheDialogOpenWithItsEntries) {
 }
 
 // What names no main file, or no file at all, makes no project: an empty
-// field is refused naming it (no project for a made-up name), a folder or a
+// field (or one of blanks) is refused naming it (no project for a made-up name), a folder or a
 // named pipe as the main file or where the project file goes is refused
 // with its reason. Each is told and the dialog stays open as it was left;
 // nothing is written.
@@ -369,6 +369,7 @@ TEST_F(NewProject, AnEmptyFieldOrSomethingNotAFileIsRefusedAndTheDialogStays) {
         std::string told;
     } cases[] = {
         {"", "Cannot create the project: the Main File field is empty"},
+        {"   ", "Cannot create the project: the Main File field is empty"},
         {"folder.c",
          "Cannot create the project: " + (work / "folder.c").string() + " is a folder, not a file"},
         {"taken.c",
