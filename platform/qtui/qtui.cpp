@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <cstdlib>
+#include <mutex>
 
 #include "platform/fileowner.h"
 #include "platform/pump/qelpump.h"
@@ -116,16 +118,32 @@ QStringList QtNameFilters(const std::string& filter) {
 
 namespace {
 
-// A file dialog keeps its last folder and history in Qt's own settings file
-// as it closes, written anew; under sudo -E in the user's ~/.config, where
-// it goes to him as the files our tools make there do.
+// Qt's own settings file: the file choosers keep their last folder and
+// history there as they close, the colour chooser its colours as the program
+// ends, each written anew. Under sudo -E in the user's ~/.config it goes to
+// him, as the files our tools make there do. Named once, as a plain path, for
+// the end of the program, when Qt is gone.
+std::string& QtSettingsFile() {
+    static std::string file;
+    return file;
+}
+
 void GiveQtSettingsToUser() {
-    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                         QStringLiteral("/QtProject.conf");
-    GiveToFolderOwner(file.toStdString());
+    if (!QtSettingsFile().empty()) GiveToFolderOwner(QtSettingsFile());
 }
 
 }  // namespace
+
+TQtUi::TQtUi(QWidget* parent) : parent_(parent) {
+    static std::once_flag named;
+    std::call_once(named, [] {
+        QtSettingsFile() =
+            (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+             QStringLiteral("/QtProject.conf"))
+                .toStdString();
+        std::atexit(GiveQtSettingsToUser);
+    });
+}
 
 bool TQtUi::FileDialog(TFileDialog& d, bool save) {
     const bool accepted = RunFileDialog(d, save);
