@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <filesystem>
 
@@ -135,6 +138,30 @@ TEST(QtUi, QtsSettingsFileAChooserWritesInTheUsersHomeIsHis) {
     qeltest::GiveToOtherUser(dir.Path() / "home");
     qeltest::ScopedEnv home("HOME", (dir.Path() / "home").string());
     qeltest::ScopedEnv configHome("XDG_CONFIG_HOME", config.string());
+    struct stat st {};
+    // What Qt writes there as the program ends (the colour chooser's
+    // colours) is his too.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            int argc = 1;
+            char name[] = "qtui_test";
+            char* argv[] = {name, nullptr};
+            QApplication app(argc, argv);
+            platform::ui::TQtUi ui;
+            QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+                .setValue(QStringLiteral("Qt/customColors"), 1);
+        }
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::stat((config / "QtProject.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, qeltest::kOtherId) << "at the end";
+    std::filesystem::remove(config / "QtProject.conf");
+
     int argc = 1;
     char name[] = "qtui_test";
     char* argv[] = {name, nullptr};
@@ -144,7 +171,6 @@ TEST(QtUi, QtsSettingsFileAChooserWritesInTheUsersHomeIsHis) {
     d.InitialDir = dir.Path().string();
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_FALSE(ui.OpenFileDialog(d));
-    struct stat st {};
     ASSERT_EQ(::stat((config / "QtProject.conf").c_str(), &st), 0) << "Qt wrote its settings";
     EXPECT_EQ(st.st_uid, qeltest::kOtherId);
     EXPECT_EQ(st.st_gid, qeltest::kOtherId);
