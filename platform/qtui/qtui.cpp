@@ -121,8 +121,8 @@ namespace {
 // Qt's own settings file: the file choosers keep their last folder and
 // history there as they close, the colour chooser its colours as the program
 // ends, each written anew. Under sudo -E in the user's ~/.config it goes to
-// him, as the files our tools make there do. Named once, as a plain path, for
-// the end of the program, when Qt is gone.
+// him, as the files our tools make there do. Named as a plain path, for the
+// end of the program, when Qt is gone.
 std::string& QtSettingsFile() {
     static std::string file;
     return file;
@@ -135,14 +135,11 @@ void GiveQtSettingsToUser() {
 }  // namespace
 
 TQtUi::TQtUi(QWidget* parent) : parent_(parent) {
-    static std::once_flag named;
-    std::call_once(named, [] {
-        QtSettingsFile() =
-            (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-             QStringLiteral("/QtProject.conf"))
-                .toStdString();
-        std::atexit(GiveQtSettingsToUser);
-    });
+    QtSettingsFile() = (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/QtProject.conf"))
+                           .toStdString();
+    static std::once_flag atEnd;
+    std::call_once(atEnd, [] { std::atexit(GiveQtSettingsToUser); });
 }
 
 bool TQtUi::FileDialog(TFileDialog& d, bool save) {

@@ -12,8 +12,8 @@ namespace platform::ui {
 class TQtUi final : public TUserInterface {
  public:
     // Boxes are parented to the active window, or to parent when one is given.
-    // The first one made also sees that Qt's own settings file, which Qt
-    // writes as its choosers close and as the program ends, stays the user's
+    // Also sees that Qt's own settings file, which Qt writes as its
+    // choosers close and as the program ends, stays the user's
     // (GiveToFolderOwner).
     explicit TQtUi(QWidget* parent = nullptr);
     int QueryBox(const std::string& text, const std::string& caption, int buttons,

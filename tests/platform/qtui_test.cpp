@@ -138,6 +138,10 @@ TEST(QtUi, QtsSettingsFileAChooserWritesInTheUsersHomeIsHis) {
     qeltest::GiveToOtherUser(dir.Path() / "home");
     qeltest::ScopedEnv home("HOME", (dir.Path() / "home").string());
     qeltest::ScopedEnv configHome("XDG_CONFIG_HOME", config.string());
+    // Qt keeps the folder it found first; an earlier test in this process
+    // may have made it look.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(config.string()));
     struct stat st {};
     // What Qt writes there as the program ends (the colour chooser's
     // colours) is his too.
