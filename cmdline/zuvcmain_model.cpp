@@ -13,6 +13,7 @@
 #include "compiler/compilertable.h"
 #include "compiler/qelcomp_model.h"
 #include "platform/filelimit.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -90,7 +91,8 @@ std::string NotAProjectText(const std::string& buildFile) {
 void ReportBuildError(const std::string& text) {
     Run().failed = true;
     const std::string row = "Error: " + text;
-    std::ofstream err(Run().buildBase + ".err", std::ios::binary | std::ios::app);
+    std::ofstream err =
+        platform::OpenOutputFile(Run().buildBase + ".err", std::ios::binary | std::ios::app);
     err << row << "\r\n";
     err.flush();
     if (Options().OptionBits & obStdErr)

@@ -33,15 +33,12 @@ std::string Folder(const fs::path& path) {
     return s;
 }
 
-// "Could not write <file>: <reason>", as a user can act on it: a file this
-// process may not write is read-only to the user.
+// "Could not write <file>: <reason>", the writer's own reason: a file marked
+// read-only is "the file is read-only", one of another user's "Permission
+// denied", as every writer tells them.
 std::string WriteFailure(const platform::EFileWriteError& e) {
-    const std::string what = e.what(), reason = e.Reason();
-    constexpr std::string_view lead = "Unable to write to ";
-    if (what.rfind(lead, 0) != 0 || what.size() < lead.size() + 2 + reason.size()) return what;
-    const fs::path file = what.substr(lead.size(), what.size() - lead.size() - 2 - reason.size());
-    return "Could not write " + file.string() + ": " +
-           (platform::IsReadOnlyFile(file) ? "the file is read-only" : reason);
+    if (e.Path().empty()) return e.what();
+    return "Could not write " + e.Path().string() + ": " + e.Reason();
 }
 
 platform::TRegistryStore Registry(const fs::path& file) {

@@ -12,6 +12,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/filelimit.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 
@@ -141,7 +142,7 @@ std::string DebuggerProfilesDir() {
         if (!MayMakeFilesIn(dir)) {
             const fs::path own = platform::UserStateDir() / "Debugger Profiles";
             std::error_code ec;
-            fs::create_directories(own, ec);
+            platform::MakeFolders(own, ec);
             dir = own.string() + "/";
         }
         c.profiles = dir;

@@ -56,4 +56,8 @@ void WriteStdErrLine(const std::string& line) {
     }
 }
 
+bool IsBlankField(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 }  // namespace shell

@@ -4,12 +4,16 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace shell {
 
 // Returns after seconds have passed on the process clock, processing the
 // pending messages all the while.
 void WaitSeconds(double seconds);
+
+// A field of blanks only, or none: it names no file.
+bool IsBlankField(std::string_view text);
 
 // An error box with text and an OK button.
 void ErrorBox(const std::string& text);

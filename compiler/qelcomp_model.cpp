@@ -21,6 +21,7 @@
 #include "platform/atomicfile.h"
 #include "platform/clock.h"
 #include "platform/filelimit.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/pump/qelpump.h"
 
@@ -216,8 +217,11 @@ TErrorFileName ErrorFileOf(const TCompileRequest& r) {
 // Writes text whole to path (opened with flags besides write and create);
 // false when any of it did not reach the file.
 bool WriteWhole(const std::string& path, int flags, const std::string& text) {
+    struct stat before {};
+    const bool made = ::lstat(path.c_str(), &before) != 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
     if (fd < 0) return false;
+    if (made) platform::GiveToFolderOwner(path);
     bool ok = true;
     for (size_t at = 0; ok && at < text.size();) {
         const ssize_t n = ::write(fd, text.data() + at, text.size() - at);

@@ -9,6 +9,7 @@
 #include "common/icdtext.h"
 #include "icd/advancedctrl_model.h"
 #include "icd/icddll.h"
+#include "platform/guardedthread.h"
 
 namespace icd {
 
@@ -51,7 +52,13 @@ TSignalThread::~TSignalThread() {
 
 void TSignalThread::Start() {
     thread_ = std::thread([this] {
-        Execute();
+        // What the work throws is told as its own errors are: in the error
+        // box and as the thread's last message.
+        platform::RunGuarded([this] { Execute(); },
+                             [this](const std::string& text) {
+                                 ErrorBox(text);
+                                 Output(text);
+                             });
         finished_ = true;
     });
 }

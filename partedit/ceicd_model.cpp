@@ -9,6 +9,7 @@
 #include "common/pc_chipr.h"
 #include "partedit/ceedit_model.h"
 #include "partedit/pc_chipr_writer.h"
+#include "platform/fileowner.h"
 #include "platform/ui.h"
 #include "platform/userdirs.h"
 
@@ -46,7 +47,8 @@ bool IsFuseSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 // A trace that cannot be written is no reason to fail the load.
 void WriteTrace(const std::string& text) {
     try {
-        std::ofstream out(HexTracePath(), std::ios::binary | std::ios::trunc);
+        std::ofstream out =
+            platform::OpenOutputFile(HexTracePath(), std::ios::binary | std::ios::trunc);
         out << text;
     } catch (const std::exception&) {
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/filelimit.h"
+#include "platform/fileowner.h"
 
 namespace platform {
 
@@ -55,6 +56,27 @@ fs::path FolderOf(const fs::path& file) {
     return file.parent_path().empty() ? fs::path(".") : file.parent_path();
 }
 
+// The whole content of file; a failure is one of writing to, which names it.
+std::string ReadWholeFile(const fs::path& file, const fs::path& to) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) Fail(to, errno);
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            Fail(to, error);
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
 // A named pipe, a device or a socket: what a rename would put a regular file
 // in place of. A folder is left to the rename, which says so.
 bool IsSpecialFileMode(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
@@ -96,7 +118,9 @@ std::string FileWriteRefusal(const fs::path& path, TReadOnlyRule rule) {
 
 bool CanWriteFileAtomically(const fs::path& path) {
     struct stat st {};
-    if (IsReadOnlyFile(path) || (::stat(path.c_str(), &st) == 0 && IsSpecialFileMode(st.st_mode)))
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (IsReadOnlyFile(path) || (exists && IsSpecialFileMode(st.st_mode)) ||
+        (exists && !MayGiveOwner(st.st_uid, st.st_gid)))
         return false;
     try {
         return ::access(FolderOf(LinkTarget(path)).c_str(), W_OK | X_OK) == 0;
@@ -117,49 +141,62 @@ struct TStagedAtomicFile {
 };
 
 // Writes content to a temporary file beside path's target, with the target's
-// permissions. Throws EFileWriteError naming path and the reason, leaving no
-// temporary file, when path cannot be written.
+// permissions, owner and group; those of like (when given) for a target
+// made anew. Throws EFileWriteError naming path and the reason, leaving no
+// temporary file, when path cannot be written or the copy cannot keep the
+// target's owner.
 TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content,
-                                  TDurability durability) {
+                                  TDurability durability, const struct stat* like = nullptr) {
     // The checks of IsReadOnlyFile, each with its reason; a folder where the
     // file would go is told before anything is written.
     if (std::string why = FileWriteRefusal(path); !why.empty()) throw EFileWriteError(path, why);
     TStagedAtomicFile staged;
     staged.path = path;
     staged.target = LinkTarget(path);
+    struct stat old {};
+    staged.existed = ::stat(staged.target.c_str(), &old) == 0;
     const fs::path dir = FolderOf(staged.target);
     staged.temp = (dir / ("." + staged.target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(staged.temp.data());
     if (fd < 0) Fail(path, errno);
     // From here on the temporary file goes again on every way out but the
-    // rename.
+    // rename. Each step keeps its own errno: a later call would overwrite it.
+    const auto drop = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(staged.temp.c_str());
+        throw EFileWriteError(path, why);
+    };
+    // Before the content: a copy that cannot keep the owner is not written.
+    if (!staged.existed && like != nullptr) old = *like;
+    if (staged.existed || like != nullptr) {
+        if (std::string why = GiveOwner(fd, old.st_uid, old.st_gid); !why.empty()) drop(why);
+    } else {
+        GiveToFolderOwner(staged.temp);
+    }
+    int error = 0;
     const char* p = content.data();
     size_t left = content.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+    while (left > 0 && error == 0) {
+        const ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n == 0) errno = EIO;
-            ok = false;
-            break;
+            error = n < 0 ? errno : EIO;
+        } else {
+            p += n;
+            left -= static_cast<size_t>(n);
         }
-        p += n;
-        left -= static_cast<size_t>(n);
     }
-    struct stat st {};
-    mode_t mode = 0644;
-    staged.existed = ::stat(staged.target.c_str(), &st) == 0;
-    if (staged.existed) mode = st.st_mode & 07777;
-    ok = ok && ::fchmod(fd, mode) == 0 && (durability == TDurability::Visible || ::fsync(fd) == 0);
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
+    // After the owner: a new owner takes the set-user-ID bits away again.
+    const mode_t mode = staged.existed    ? old.st_mode & 07777
+                        : like != nullptr ? old.st_mode & 0777
+                                          : 0644;
+    if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
+    if (error == 0 && durability == TDurability::Durable && ::fsync(fd) != 0) error = errno;
+    if (error != 0) drop(std::strerror(error));
+    if (::close(fd) != 0) {
+        error = errno;
         ::unlink(staged.temp.c_str());
-        Fail(path, saved);
+        Fail(path, error);
     }
     return staged;
 }
@@ -181,6 +218,24 @@ void CommitAtomicFile(const TStagedAtomicFile& staged, TDurability durability) {
 
 void WriteFileAtomically(const fs::path& path, std::string_view content, TDurability durability) {
     CommitAtomicFile(StageAtomicFile(path, content, durability), durability);
+}
+
+void WriteFileKeepingBackup(const fs::path& path, std::string_view content, const fs::path& backup,
+                            TDurability durability) {
+    // The file's own refusals come first: a save refused makes no backup.
+    const TStagedAtomicFile staged = StageAtomicFile(path, content, durability);
+    struct stat old {};
+    if (staged.existed) {
+        try {
+            if (::stat(staged.target.c_str(), &old) != 0) Fail(backup, errno);
+            const std::string copy = ReadWholeFile(staged.target, backup);
+            CommitAtomicFile(StageAtomicFile(backup, copy, durability, &old), durability);
+        } catch (...) {
+            ::unlink(staged.temp.c_str());
+            throw;
+        }
+    }
+    CommitAtomicFile(staged, durability);
 }
 
 void WriteFilesAtomically(const std::vector<TFileContent>& files, TDurability durability) {

@@ -19,12 +19,16 @@ class EFileWriteError : public std::runtime_error {
     // "Unable to write to <path>: <reason>".
     EFileWriteError(const std::filesystem::path& path, const std::string& reason)
         : std::runtime_error("Unable to write to " + path.string() + ": " + reason),
+          path_(path),
           reason_(reason) {}
     // Why ("Permission denied", "the file is read-only"); the whole text of
     // an error made from one.
     std::string Reason() const { return reason_.empty() ? what() : reason_; }
+    // The file that could not be written, when the error was made from one.
+    const std::filesystem::path& Path() const { return path_; }
 
  private:
+    std::filesystem::path path_;
     std::string reason_;
 };
 
@@ -49,8 +53,9 @@ std::string FileWriteRefusal(const std::filesystem::path& path,
                              TReadOnlyRule rule = TReadOnlyRule::Attribute);
 
 // True when WriteFileAtomically may replace or make the file as far as
-// permissions go: the file is not read-only and its folder (that of the
-// file its links lead to) lets this process make a file beside it.
+// permissions go: the file is not read-only, this process may give a new
+// copy its owner and group, and its folder (that of the file its links lead
+// to) lets this process make a file beside it.
 bool CanWriteFileAtomically(const std::filesystem::path& path);
 
 // How far a write goes before it returns. Durable: the new content is on
@@ -63,7 +68,10 @@ enum class TDurability { Durable, Visible };
 // or cannot be written, or when it is a named pipe, a device or a socket
 // (which a regular file would replace); the old content then stays as it
 // was and no temporary file is left. The new file keeps the old one's
-// permissions.
+// permissions, owner and group; a writer that may not give it that owner
+// and group (one not root, the file another user's) is refused so, rather
+// than taking the file over. A file made anew is given as GiveToFolderOwner
+// gives it (fileowner.h).
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
 
@@ -78,6 +86,16 @@ struct TFileContent {
 };
 void WriteFilesAtomically(const std::vector<TFileContent>& files,
                           TDurability durability = TDurability::Durable);
+
+// WriteFileAtomically, what path held before kept in backup: both the new
+// content and the copy are whole beside their targets before either is put
+// in place, the copy first, so a write that fails leaves the file and its
+// old backup as they were, and a write refused leaves no backup made. A
+// backup made anew takes the file's permissions, owner and group. A failure
+// of the backup is an EFileWriteError whose Path() is backup.
+void WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
+                            const std::filesystem::path& backup,
+                            TDurability durability = TDurability::Durable);
 
 // A file its own reader would refuse is never written: throws
 // EFileWriteError, before anything is written, when a content of size bytes

@@ -9,6 +9,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/filelimit.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/process.h"
 
@@ -60,7 +61,7 @@ void WriteLines(const fs::path& path, const std::vector<std::string>& lines) {
     // Never larger than MimeApps reads again.
     CheckContentSize(path, text.size(), TIniFile::kMaxFileBytes, TIniFile::kFileKind);
     std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
+    MakeFolders(path.parent_path(), ec);
     WriteFileAtomically(path, text);
 }
 

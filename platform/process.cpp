@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -31,11 +32,11 @@ struct TChildStdio {
 };
 
 // In the child, between fork and exec.
-void RedirectStdio(const TChildStdio& io) {
-    if (io.out < 0) return;
-    ::dup2(io.out, STDOUT_FILENO);
-    ::dup2(io.null, STDIN_FILENO);
-    ::dup2(io.null, STDERR_FILENO);
+void RedirectStdio(int out, int null) {
+    if (out < 0) return;
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDERR_FILENO);
 }
 
 }  // namespace
@@ -55,6 +56,63 @@ TProcess& TProcess::operator=(TProcess&& other) noexcept {
 void TProcess::Start(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workDir) {
     if (Running()) throw EProcessError("A process is already running");
+    TChildStdio io;
+    if (!stdoutFile_.empty()) {
+        // Each open's errno is taken at once: the next call may change it.
+        io.out = ::open(stdoutFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (io.out < 0)
+            throw EProcessError("Cannot start " + program + ": " + stdoutFile_.string() + ": " +
+                                std::strerror(errno));
+        io.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (io.null < 0)
+            throw EProcessError("Cannot start " + program + ": /dev/null: " + std::strerror(errno));
+    }
+    Launch(program, args, workDir, io.out, io.null);
+}
+
+int TProcess::RunForOutput(const std::string& program, const std::vector<std::string>& args,
+                           std::string& output, const std::filesystem::path& workDir) {
+    if (Running()) throw EProcessError("A process is already running");
+    output.clear();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw EProcessError("Cannot start " + program + ": " + std::strerror(errno));
+    const int readEnd = fds[0];
+    {
+        TChildStdio io;
+        io.out = fds[1];
+        io.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (io.null < 0) {
+            const int error = errno;
+            ::close(readEnd);
+            throw EProcessError("Cannot start " + program + ": /dev/null: " + std::strerror(error));
+        }
+        try {
+            Launch(program, args, workDir, io.out, io.null);
+        } catch (...) {
+            ::close(readEnd);
+            throw;
+        }
+    }  // the write end is the child's alone now: its end is the pipe's end
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(readEnd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        try {
+            output.append(buf, static_cast<size_t>(n));
+        } catch (...) {
+            ::close(readEnd);
+            Wait();
+            throw;
+        }
+    }
+    ::close(readEnd);
+    return Wait();
+}
+
+void TProcess::Launch(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& workDir, int out, int null) {
     std::vector<std::string> owned;
     owned.push_back(program);
     owned.insert(owned.end(), args.begin(), args.end());
@@ -62,14 +120,6 @@ void TProcess::Start(const std::string& program, const std::vector<std::string>&
     for (auto& a : owned) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string dir = workDir.string();
-    TChildStdio io;
-    if (!stdoutFile_.empty()) {
-        io.out = ::open(stdoutFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        io.null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (io.out < 0 || io.null < 0)
-            throw EProcessError("Cannot start " + program + ": " + stdoutFile_.string() + ": " +
-                                std::strerror(errno));
-    }
 
     // A pipe closed on exec tells the parent whether exec worked.
     int report[2];
@@ -84,7 +134,7 @@ void TProcess::Start(const std::string& program, const std::vector<std::string>&
     }
     if (pid == 0) {
         ::close(report[0]);
-        RedirectStdio(io);
+        RedirectStdio(out, null);
         int e = 0;
         if (!dir.empty() && ::chdir(dir.c_str()) != 0) e = errno;
         if (e == 0) {
@@ -133,12 +183,20 @@ std::optional<int> TProcess::TryWait() {
 void TProcess::Detach() {
     if (!Running()) return;
     pid_t pid = std::exchange(pid_, -1);
-    // Reap it in the background so it does not stay a zombie.
-    std::thread([pid] {
+    // Reap it in the background so it does not stay a zombie. The reaper
+    // throws nothing; a thread that cannot be started must not throw out of
+    // a destructor either: the child is then reaped now if it has ended, and
+    // otherwise stays a zombie until this program ends.
+    try {
+        std::thread([pid] {
+            int status;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
         int status;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+        ::waitpid(pid, &status, WNOHANG);
+    }
 }
 
 void StartDetached(const std::string& program, const std::vector<std::string>& args,

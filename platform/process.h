@@ -33,6 +33,12 @@ class TProcess {
     // The next Start sends the child's standard output to file (created or
     // emptied), and gives it no standard input or error (both /dev/null).
     void SetStandardOutput(std::filesystem::path file) { stdoutFile_ = std::move(file); }
+    // Starts program as Start does, with its standard output in a pipe that
+    // this call reads to its end, and waits for it: its exit code, and all
+    // it wrote in output. Its writes never meet a full disk; what is done
+    // with the output is the caller's to tell.
+    int RunForOutput(const std::string& program, const std::vector<std::string>& args,
+                     std::string& output, const std::filesystem::path& workDir = {});
     bool Running() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
 
@@ -44,6 +50,11 @@ class TProcess {
     void Detach();
 
  private:
+    // Start with the child's standard output on out, its input and error on
+    // null (both -1: the parent's own).
+    void Launch(const std::string& program, const std::vector<std::string>& args,
+                const std::filesystem::path& workDir, int out, int null);
+
     pid_t pid_ = -1;
     std::filesystem::path stdoutFile_;
 };

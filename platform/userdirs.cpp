@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/fileowner.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -18,9 +20,10 @@ fs::path EnvOr(const char* name, const fs::path& fallback) {
     return fallback;
 }
 
+// Made where missing; under sudo -E the user's own, as ~/.config is.
 fs::path Made(const fs::path& p) {
     std::error_code ec;
-    fs::create_directories(p, ec);
+    MakeFolders(p, ec);
     return p;
 }
 

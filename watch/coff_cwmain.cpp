@@ -11,6 +11,7 @@
 
 #include "common/byteorder.h"
 #include "common/coff_dump.h"
+#include "platform/fileowner.h"
 #include "platform/userdirs.h"
 #include "watch/addrmap.h"
 #include "watch/cw_expr.h"
@@ -253,10 +254,8 @@ void Build(TState& st, const std::filesystem::path& path, std::uint64_t position
 
 void WriteDumpFile() {
     try {
-        std::error_code ec;
-        std::filesystem::path dir = platform::UserStateDir();
-        std::filesystem::create_directories(dir, ec);
-        std::ofstream out(dir / "ZUVWATCH.TXT", std::ios::trunc);
+        std::ofstream out =
+            platform::OpenOutputFile(platform::UserStateDir() / "ZUVWATCH.TXT", std::ios::trunc);
         if (!out) return;
         Dump(out);
     } catch (...) {

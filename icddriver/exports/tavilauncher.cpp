@@ -3,6 +3,7 @@
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/applicationinfo.h"
 #include "icddriver/link/comdeviceu.h"
+#include "platform/guardedthread.h"
 #include "platform/inifile.h"
 #include "platform/process.h"
 
@@ -31,14 +32,24 @@ bool TTaviLauncher::Run(const std::string& dir) {
 }
 
 void TTaviLauncher::Execute(std::filesystem::path workDir) {
-    try {
-        platform::TProcess icd;
-        icd.Start(commandLine_, {}, workDir);
-        icd.Wait();
-    } catch (const std::exception&) {
-        message_ = "Could not start the program";
-        result_ = 0;
-    }
+    // Whatever the run throws is the caller's message: nothing may leave
+    // the thread.
+    platform::RunGuarded(
+        [&] {
+            platform::TProcess icd;
+            try {
+                icd.Start(commandLine_, {}, workDir);
+            } catch (const platform::EProcessError&) {
+                message_ = "Could not start the program";
+                result_ = 0;
+                return;
+            }
+            icd.Wait();
+        },
+        [this](const std::string& text) {
+            message_ = text;
+            result_ = 0;
+        });
     terminated_ = true;
 }
 

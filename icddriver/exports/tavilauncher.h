@@ -31,7 +31,8 @@ class TTaviLauncher {
     bool Run(const std::string& dir);
 
     const std::string& CommandLine() const { return commandLine_; }
-    // "Could not start the program" when starting failed, else empty.
+    // "Could not start the program" when starting failed, the error's own
+    // text when the run failed otherwise, else empty.
     const std::string& Message() const { return message_; }
 
  private:

@@ -242,8 +242,9 @@ Tfqeldbgsnap::Tfqeldbgsnap(QWidget* parent)
     connect(comment, &QPushButton::clicked, this, [this] { CommentClick(); });
     connect(buttons_["BitBtn2"], &QPushButton::clicked, this, [this] { LoadProfileClick(); });
     connect(buttons_["BitBtn4"], &QPushButton::clicked, this, [this] { SaveProfileClick(); });
-    connect(buttons_["BitBtn1"], &QPushButton::clicked, this,
-            [this] { done(platform::ui::qrYes); });
+    connect(buttons_["BitBtn1"], &QPushButton::clicked, this, [this] {
+        if (!OnNow || OnNow()) done(platform::ui::qrYes);
+    });
     connect(buttons_["BitBtn3"], &QPushButton::clicked, this, &QDialog::reject);
     connect(profilelist_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         ReadProfile(

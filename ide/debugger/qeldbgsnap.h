@@ -1,7 +1,7 @@
 // The snapshot dialog ("Snapshot of debugger state"), made once at start-up:
 // what a snapshot holds, where it goes and when it is taken by itself, with
-// snapshot profiles and a comment for the snapshot file. "Now" closes it
-// with qrYes, and the caller writes the snapshot. The choices are the
+// snapshot profiles and a comment for the snapshot file. "Now" writes the
+// snapshot through OnNow and closes it with qrYes. The choices are the
 // model's (qeldbgsnap_model.h); the comment dialog is Tfqelnotes.
 #pragma once
 
@@ -50,6 +50,10 @@ class Tfqeldbgsnap final : public QDialog {
     QButtonGroup* Where() const { return where_; }
     QListWidget* ProfileList() const { return profilelist_; }
     QPushButton* Button(const char* name) const;
+
+    // What "Now" does before the dialog closes with qrYes: false (a
+    // snapshot that was not made, and told) keeps it open with its choices.
+    std::function<bool()> OnNow;
 
     // The controls from the model, and the list of profiles.
     void ShowModel();

@@ -13,6 +13,7 @@
 
 #include "common/pc_dirs.h"
 #include "platform/filelimit.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 
@@ -91,11 +92,13 @@ TSnapshotFileWriter::~TSnapshotFileWriter() {
 std::string TSnapshotFileWriter::Open(bool append) {
     platform::CheckIsFile(file_);
     struct stat st {};
-    if (::stat(file_.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
-        return "the file is read-only";
+    const bool made = ::stat(file_.c_str(), &st) != 0;
+    if (!made && (st.st_mode & S_IWUSR) == 0) return "the file is read-only";
     fd_ =
         ::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
-    return fd_ < 0 ? std::strerror(errno) : std::string();
+    if (fd_ < 0) return std::strerror(errno);
+    if (made) platform::GiveToFolderOwner(file_);
+    return {};
 }
 
 void TSnapshotFileWriter::Write(std::string_view text) {

@@ -567,15 +567,25 @@ void TDbgForm::Snapshot() {
     if (!snapshot_) return;
     snapshot_->ShowModel();
     snapshot_->ListProfiles();
-    if (snapshot_->exec() == platform::ui::qrYes) WriteSnapshot();
+    // "Now" writes while the dialog is up: one that fails keeps it open
+    // with the choices that failed, as the other dialogs stay.
+    snapshot_->OnNow = [this] { return MakeSnapshot(); };
+    struct TNowOff {
+        Tfqeldbgsnap* dialog;
+        ~TNowOff() { dialog->OnNow = nullptr; }
+    } nowOff{snapshot_};
+    snapshot_->exec();
 }
 
-void TDbgForm::WriteSnapshot() {
-    if (!snapshot_) return;
+void TDbgForm::WriteSnapshot() { MakeSnapshot(); }
+
+bool TDbgForm::MakeSnapshot() {
+    if (!snapshot_) return false;
     TDbgSnapshotSource source(*this);
-    debugger::WriteSnapshot(snapshot_->Model(), source);
+    const bool made = debugger::WriteSnapshot(snapshot_->Model(), source);
     // "Unique file" leaves the name it wrote in the field.
     snapshot_->ShowModel();
+    return made;
 }
 
 void TDbgForm::ResetSnapshotCounters() {

@@ -133,7 +133,8 @@ class TDbgForm final : public shell::TDockForm,
     void StepOver() { model_->StepOver(); }
     void RunToCursor() { model_->RunToCursor(); }
     void Help() { shell_.ShowDebuggerHelp(); }
-    // "Snapshot": the snapshot dialog, modal; "Now" writes a snapshot.
+    // "Snapshot": the snapshot dialog, modal; "Now" writes a snapshot, and
+    // one that fails leaves the dialog open.
     void Snapshot();
     // The snapshot the dialog's choices ask for (after a halt or "Now").
     void WriteSnapshot() override;
@@ -163,6 +164,8 @@ class TDbgForm final : public shell::TDockForm,
     bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+    // WriteSnapshot; false when the snapshot was not made (and was told).
+    bool MakeSnapshot();
     // TDbgFormView
     void StateShown() override;
     bool DebugWindowVisible() override;

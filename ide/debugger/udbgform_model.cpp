@@ -452,9 +452,12 @@ void TDbgFormModel::IcdProgram() {
         SetStateText("ICD Control Running");
         TConnectionSettings settings = {};
         TShortString err = {};
-        // What icd changed reaches the driver through qel.ini; the answer
-        // itself tells the session nothing.
-        Proxy().LaunchConfiguration(pc_dirs::IcdDir(), settings, err, kMaxLen);
+        // What icd changed reaches the driver through qel.ini; the settings
+        // returned tell the session nothing. A launch that failed is told,
+        // and the session is taken up again all the same: the driver let go
+        // of its port for icd.
+        if (!Proxy().LaunchConfiguration(pc_dirs::IcdDir(), settings, err, kMaxLen))
+            ReportError(icd::FromShortString(err));
         if (before == dsReady)
             ReloadTarget();
         else
@@ -905,7 +908,7 @@ void TDbgFormModel::ResetTarget(bool raise) {
             if (Proxy().DBG_SET_BREAK_MODE(multiple ? 1 : 0, err, kMaxLen))
                 multipleInForce_ = multiple;
             else
-                Ui().MessageBox(icd::FromShortString(err), "", platform::ui::TBoxKind::Information);
+                Ui().MessageBox(icd::FromShortString(err), "", platform::ui::TBoxKind::Error);
         }
         multipleAsked_ = configure_.MultipleBreakpoints;
         SetState(dsReady);
@@ -1248,7 +1251,7 @@ void TDbgFormModel::RunToCursor() {
         if (index < 0) {
             Ui().MessageBox(
                 "Error: The file " + file + " does not belong to the debugging session.", "",
-                platform::ui::TBoxKind::Information);
+                platform::ui::TBoxKind::Error);
             return;
         }
         fileNo = static_cast<uint16_t>(index);

@@ -206,9 +206,11 @@ void WriteSections(TSnapshotFile& out, TfqeldbgsnapModel& dialog, TSnapshotSourc
     }
 }
 
-void ShowFailure(const std::string& message) {
+// False, for the caller: the snapshot was not made.
+bool ShowFailure(const std::string& message) {
     platform::ui::Ui().MessageBox("Error while doing the snapshot. " + message, "",
-                                  platform::ui::TBoxKind::Information);
+                                  platform::ui::TBoxKind::Error);
+    return false;
 }
 
 // Turns the action on again however the writing ends.
@@ -255,7 +257,7 @@ std::string NextSnapshotName(const std::string& fileName) {
     return name;
 }
 
-void WriteSnapshot(TfqeldbgsnapModel& dialog, TSnapshotSource& source) {
+bool WriteSnapshot(TfqeldbgsnapModel& dialog, TSnapshotSource& source) {
     TActionOff off(source);
     TSnapshotChoices& c = dialog.Choices;
     std::string target;
@@ -278,8 +280,7 @@ void WriteSnapshot(TfqeldbgsnapModel& dialog, TSnapshotSource& source) {
                 break;
         }
     } catch (const std::exception& e) {
-        ShowFailure(e.what());
-        return;
+        return ShowFailure(e.what());
     }
     const bool append = c.Where == swAppend;
     std::string closeError;
@@ -296,19 +297,19 @@ void WriteSnapshot(TfqeldbgsnapModel& dialog, TSnapshotSource& source) {
     } catch (const std::exception& e) {
         closeError = e.what();
     }
-    if (!closeError.empty()) {
-        ShowFailure(closeError);
-    } else if (c.Where == swPrinter) {
+    bool made = closeError.empty() || ShowFailure(closeError);
+    if (made && c.Where == swPrinter) {
         try {
             source.PrintFile(target);
         } catch (const std::exception& e) {
-            ShowFailure(e.what());
+            made = ShowFailure(e.what());
         }
     }
     if (c.Where == swPrinter) {
         std::error_code ec;
         std::filesystem::remove(target, ec);
     }
+    return made;
 }
 
 }  // namespace debugger

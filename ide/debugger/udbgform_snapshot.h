@@ -78,7 +78,7 @@ std::string NextSnapshotName(const std::string& fileName);
 
 // Writes a snapshot as dialog's choices ask, updating its counters and its
 // file name field. Failures while the file is open end the record with an
-// error line; others come up in a message box.
-void WriteSnapshot(TfqeldbgsnapModel& dialog, TSnapshotSource& source);
+// error line; others come up in an error box, and the result is false.
+bool WriteSnapshot(TfqeldbgsnapModel& dialog, TSnapshotSource& source);
 
 }  // namespace debugger

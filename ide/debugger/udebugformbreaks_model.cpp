@@ -22,8 +22,9 @@ std::string Hex4(uint32_t value) {
     return buf;
 }
 
+// Every message here tells a breakpoint that could not be set.
 void Message(const std::string& text) {
-    platform::ui::Ui().MessageBox(text, "", platform::ui::TBoxKind::Information);
+    platform::ui::Ui().MessageBox(text, "", platform::ui::TBoxKind::Error);
 }
 
 struct TLine {

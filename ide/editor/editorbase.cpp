@@ -183,17 +183,20 @@ void TEditorBase::SaveToFile(const std::filesystem::path& path) {
     // A file the editor would refuse to open again is not written.
     CheckEditorContent(path, content);
     std::error_code ec;
-    if (MakeBackup && std::filesystem::is_regular_file(path, ec)) {
-        std::filesystem::path backup = path;
-        backup.replace_extension(".bak");
-        std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing,
-                                   ec);
-        if (ec)
-            throw EEditorError("Unable to write backup file " + backup.string() + ": " +
-                               ec.message());
-    }
     try {
-        platform::WriteFileAtomically(path, content);
+        if (MakeBackup && std::filesystem::is_regular_file(path, ec)) {
+            std::filesystem::path backup = path;
+            backup.replace_extension(".bak");
+            try {
+                platform::WriteFileKeepingBackup(path, content, backup);
+            } catch (const platform::EFileWriteError& e) {
+                if (e.Path() != backup) throw;
+                throw EEditorError("Unable to write backup file " + backup.string() + ": " +
+                                   e.Reason());
+            }
+        } else {
+            platform::WriteFileAtomically(path, content);
+        }
     } catch (const platform::EFileWriteError& e) {
         throw EEditorError(e.what());
     }

@@ -110,8 +110,9 @@ class TEditorBase {
     // ---- files
     virtual void LoadFromFile(const std::filesystem::path& path);  // throws EEditorError
     // Writes with the line breaks the file was read with (CR LF for a new
-    // file), through a temporary file; with MakeBackup the old file is kept
-    // as a .bak copy first.
+    // file), through a temporary file; with MakeBackup the old content is
+    // kept as a .bak copy, put in place just before the file: a save that
+    // fails or is refused leaves both as they were.
     void SaveToFile(const std::filesystem::path& path);
     // Open after a load, until Close empties the editor.
     bool IsOpen() const { return open_; }

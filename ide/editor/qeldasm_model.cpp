@@ -40,9 +40,9 @@ void TfqeldasmModel::ChooseInput(TDasmInput input) {
 
 bool TfqeldasmModel::Run() {
     result_.clear();
-    // An empty field names no file, not the working folder.
-    if (InFile.empty() || FileName.empty()) {
-        shell::ErrorBox(InFile.empty()
+    // An empty field, or one of blanks, names no file, not the working folder.
+    if (shell::IsBlankField(InFile) || shell::IsBlankField(FileName)) {
+        shell::ErrorBox(shell::IsBlankField(InFile)
                             ? "Cannot open the input file: the Input file field is empty"
                             : "Cannot write the listing: the Output file field is empty");
         return false;

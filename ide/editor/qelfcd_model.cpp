@@ -65,7 +65,7 @@ TModalResult TfqelfcdModel::Compare() {
         } catch (const platform::ENotAFile& e) {
             text = e.what();  // a folder or a named pipe, named as such
         }
-        platform::ui::Ui().MessageBox(text, "Compare Files", platform::ui::TBoxKind::Information);
+        platform::ui::Ui().MessageBox(text, "Compare Files", platform::ui::TBoxKind::Error);
         return mrNone;
     }
     // Both are read whole, and the result opens in the editor.

@@ -132,9 +132,9 @@ std::string CalibrationInclude(const std::vector<uint16_t>& words, TCalDevice de
 std::string TfqelgcalModel::OutputPath() const { return ListingPath(OutFile, InputFile); }
 
 TModalResult TfqelgcalModel::Extract() {
-    // An empty field names no file, not the working folder.
-    if (InputFile.empty() || OutFile.empty()) {
-        shell::ErrorBox(InputFile.empty()
+    // An empty field, or one of blanks, names no file, not the working folder.
+    if (shell::IsBlankField(InputFile) || shell::IsBlankField(OutFile)) {
+        shell::ErrorBox(shell::IsBlankField(InputFile)
                             ? "Can not open input file: the Input file field is empty"
                             : "Can not open output file: the Include file field is empty");
         return mrNone;

@@ -13,6 +13,7 @@
 #include "common/toolcommands.h"
 #include "platform/driveroot.h"
 #include "platform/filelimit.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/process.h"
 #include "platform/registrystore.h"
@@ -315,7 +316,7 @@ void TQelPrgmModel::PrepareOlderMplab(const std::string& projectBase) {
 void TQelPrgmModel::WriteIcepicIni(const std::string& projectBase) {
     const fs::path file = platform::DrivePath(site_.driveRoot, "c:\\windows\\icepic32.ini");
     std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
+    platform::MakeFolders(file.parent_path(), ec);
     platform::TIniFile ini(file);
     ini.BeginUpdate();
     ini.WriteString("Main Window", "File", projectBase + ".cod");

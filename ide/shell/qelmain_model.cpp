@@ -453,11 +453,14 @@ bool TQelMainModel::FormCloseQuery(const std::function<void()>& closeAgain) {
 
 bool TQelMainModel::FormClose() {
     if (!saveenv()) return false;
-    SaveDockLayout();
+    // The layout goes to the settings file too: one that refused the
+    // settings has been told once already.
+    if (!settingsRefused_) SaveDockLayout();
     return true;
 }
 
 bool TQelMainModel::saveenv() {
+    settingsRefused_ = false;
     try {
         platform::TIniFile ini(IniFilePath());
         ini.BeginUpdate();
@@ -494,8 +497,11 @@ bool TQelMainModel::saveenv() {
         // Settings that cannot be written must not keep the window open,
         // nor lose the pages' changes: the pages are still asked about.
         ErrorBox(e.what());
+        settingsRefused_ = true;
     }
-    site_.SaveProjectList();
+    // The project list goes to the same file: not tried again, and told
+    // again, when it refused the settings.
+    if (!settingsRefused_) site_.SaveProjectList();
     return CloseAll1Click();
 }
 

@@ -453,6 +453,8 @@ class TQelMainModel : public editor::TOutputSite,
     std::array<std::string, kPanelCount> panels_;
     std::map<std::string, TActionState, std::less<>> actions_;
     bool activating_ = false;
+    // The last saveenv could not write the settings file (and said so).
+    bool settingsRefused_ = false;
     // The compile road: running, and the pages (by their editor or viewer)
     // released for it; any page can be, however many there are.
     bool compiling_ = false;

@@ -2,15 +2,16 @@
 // symbol map, the call tree and the statistics, each read-only; and the hex
 // view of any file and the text dumps of COD and COFF debug files.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "common/qelutils.h"
 #include "ide/debugger/coddump.h"
 #include "ide/shell/qelmain_model.h"
+#include "platform/atomicfile.h"
 #include "platform/filelimit.h"
 #include "platform/process.h"
 #include "platform/ui.h"
@@ -19,21 +20,24 @@ namespace shell {
 
 namespace {
 
-// Why the COFF dump of file cannot be made into textFile; empty when it
-// can, with textFile made empty. The tool would wait for ever on a named
-// pipe, as would the open of one to write.
+// Why the COFF dump of file cannot be made into textFile, told before the
+// tool runs; empty when nothing stands in the way. The tool would wait for
+// ever on a named pipe.
 std::string CoffDumpProblem(const std::string& file, const std::string& textFile) {
     try {
         platform::CheckIsFile(file);
     } catch (const platform::ENotAFile& e) {
         return e.what();
     }
-    if (struct stat st{}; ::stat(textFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return "Cannnot create the file " + textFile + ": " + platform::NotAFileReason(st.st_mode);
-    errno = 0;
-    if (!std::ofstream(textFile, std::ios::binary | std::ios::trunc))
-        return "Cannnot create the file " + textFile + ": " +
-               std::strerror(errno != 0 ? errno : EIO);
+    const std::string cannot = "Cannnot create the file " + textFile + ": ";
+    if (struct stat st{}; ::stat(textFile.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return cannot + platform::NotAFileReason(st.st_mode);
+        if (const std::string why = platform::FileWriteRefusal(textFile); !why.empty())
+            return cannot + why;
+    } else if (const std::filesystem::path folder = std::filesystem::path(textFile).parent_path();
+               ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+        return cannot + std::strerror(errno);
+    }
     return {};
 }
 
@@ -141,22 +145,33 @@ int TQelMainModel::doCoffDebugFileOpen(const std::string& file) {
     if (const std::string why = CoffDumpProblem(file, textFile); !why.empty()) {
         message = why;
     } else {
+        // The tool writes into a pipe and the dump is written here, whole or
+        // not at all: a full disk is told as such and leaves the last dump.
+        // A tool that cannot start leaves an empty dump.
+        std::string dump;
         bool ran = false;
         try {
             // The file is one argument as it stands: no quotes, no shell.
             platform::TProcess process;
-            process.SetStandardOutput(textFile);
-            process.Start(tool, {file});
-            process.Wait();
+            const int code = process.RunForOutput(tool, {file}, dump);
             ran = true;
+            // A file it cannot read gets its reason as the dump; a tool that
+            // fails with nothing to say is told here.
+            if (code != 0 && dump.empty())
+                message = "The coff viewer tool " + tool + " ended with exit code " +
+                          std::to_string(code);
         } catch (const platform::EProcessError&) {
             message = "Cannot start the coff viewer tool: " + tool;
         }
-        if (ran) page = ShowDump(textFile);
+        try {
+            platform::WriteFileAtomically(textFile, dump);
+            if (ran && message.empty()) page = ShowDump(textFile);
+        } catch (const platform::EFileWriteError& e) {
+            message += (message.empty() ? "" : "\n") + std::string(e.what());
+        }
     }
     site_.BusyCursor(false);
-    if (!message.empty())
-        platform::ui::Ui().MessageBox(message, "", platform::ui::TBoxKind::Information);
+    if (!message.empty()) platform::ui::Ui().MessageBox(message, "", platform::ui::TBoxKind::Error);
     return page;
 }
 

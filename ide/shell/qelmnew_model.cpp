@@ -82,6 +82,17 @@ std::string TemplateText(const std::string& target, const std::string& name, con
     return text;
 }
 
+// True when a project file exists at target and is kept. Something else
+// standing there (a folder, a named pipe) is no project to keep, nor can one
+// be written in its place: refused as the writer refuses it.
+bool KeepsExistingProject(const std::string& target) {
+    if (!PathExists(target)) return false;
+    if (platform::IsRegularFile(target)) return true;
+    std::string why = platform::FileWriteRefusal(target);
+    if (why.empty()) why = "not a file";
+    throw shell::EInOutError(platform::EFileWriteError(target, why).what());
+}
+
 // The whole text is written in one step, so a failure leaves no half-copied
 // file behind.
 void WriteProjectText(const std::string& target, const std::string& text) {
@@ -164,7 +175,7 @@ bool ProjectFileText(const std::string& name, const std::string& ext, uint16_t m
     std::string base = name;
     if (base.find(".C", NameStart(base)) != std::string::npos) base = CutAtFirstDot(base);
     // Every reader looks for ".pjt"; file names here are case-sensitive.
-    if (PathExists(base + ".pjt")) return false;
+    if (KeepsExistingProject(base + ".pjt")) return false;
     text = TemplateText(base + ".pjt", base, ext, mplabId, family, includeDirs, "DEFAULT.PJT");
     target = base + ".pjt";
     return true;
@@ -181,7 +192,7 @@ void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t
                        uint8_t family, const std::string& includeDirs) {
     const std::string base = CutAtFirstDot(name);
     const std::string target = base + ".mcp";
-    if (PathExists(target)) return;
+    if (KeepsExistingProject(target)) return;
     WriteProjectText(target,
                      TemplateText(target, base, ext, mplabId, family, includeDirs, "DEFAULT.MCP"));
 }
@@ -205,7 +216,7 @@ void TQelMnewModel::BitBtn3Click() {
 }
 
 std::string TQelMnewModel::MainFilePath() const {
-    const fs::path main(mainfile.empty() ? "noname.c" : mainfile);
+    const fs::path main(mainfile);
     if (main.has_parent_path() || folder.empty()) return main.string();
     return (fs::path(folder) / main).string();
 }
@@ -221,8 +232,18 @@ namespace {
 // The skeleton, when the user asks for it, and the project file of the
 // dialog's state; throws shell::EInOutError when one cannot be written.
 void MakeProject(const TQelMnewModel& model) {
+    // An empty field, or one of blanks only, names no file: no project is
+    // made for a made-up name.
+    if (shell::IsBlankField(model.mainfile))
+        throw shell::EInOutError("Cannot create the project: the Main File field is empty");
     const std::string main = model.MainFilePath();
     const std::string device = model.SelectedDevice();
+    // A folder or a named pipe is no main file to make a project for.
+    try {
+        platform::CheckIsFile(main);
+    } catch (const platform::ENotAFile& e) {
+        throw shell::EInOutError(std::string("Cannot create the project: ") + e.what());
+    }
 
     if (!PathExists(main) && platform::ui::Ui().QueryBox(
                                  main + " does not exist, Create?", "Confirm",

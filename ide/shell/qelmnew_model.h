@@ -67,9 +67,9 @@ class TQelMnewModel {
     // the working folder, which may be an installation the user cannot
     // write.
     std::string folder;
-    // The main file the project is made for: the edit's text ("noname.c"
-    // when empty) as it stands when it has a folder of its own, else in
-    // folder.
+    // The main file the project is made for: the edit's text as it stands
+    // when it has a folder of its own, else in folder. Create refuses an
+    // empty edit.
     std::string MainFilePath() const;
     // The "Target Device:" list; target is the selected entry, -1 none.
     std::vector<std::string> devices;

@@ -4,6 +4,7 @@
 
 #include "common/icdtext.h"
 #include "ide/shell/printfile_model.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
 
@@ -17,7 +18,7 @@ int level = kTraceOff;
 // the start.
 void WriteTrace(const std::string& line, std::ios::openmode mode) {
     try {
-        std::ofstream out(TraceFilePath(), mode);
+        std::ofstream out = platform::OpenOutputFile(TraceFilePath(), mode);
         if (out) out << line << '\n';
     } catch (...) {
     }

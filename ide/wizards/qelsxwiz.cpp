@@ -165,6 +165,7 @@ Tfqelsxwiz::Tfqelsxwiz(QWidget* parent) : QDialog(parent), binder_(new TWizardBi
     resize(720, 520);
 
     sxWizard = this;
+    model_.ShowState = [this] { binder_->Show(); };
     ShowModel();
 }
 

@@ -407,12 +407,14 @@ void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSx
             return false;
         }
         return WriteNewProject(
-            w.general.MAIN_NAME.caption, SxHeaderName, [&](const std::string& c) {
+            w.general.MAIN_NAME.caption, SxHeaderName,
+            [&](const std::string& c) {
                 const std::string h = SxHeaderName(c);
                 WriteSourceFiles({{c, SxMainFileText(w, h)}, {h, SxHeaderFileText(w)}});
                 cFile = c;
                 hFile = h;
-            });
+            },
+            w.ShowState);
     };
     ShowUntilWritten([&](const TWizardOk& windowOk) { return show && show(w, windowOk); }, ok);
 }

@@ -163,6 +163,9 @@ class TSxWizard {
     // start it again.
     bool calculatorBusy = false;
     int shownPage = 0;
+    // Shows this state in the window again, for a change made while its OK
+    // runs (the main file chosen anew); set by the window.
+    std::function<void()> ShowState;
 
     TSxGeneralPage general;
     TSxCommunicationsPage communications;

@@ -205,6 +205,7 @@ Tfqelwizard::Tfqelwizard(QWidget* parent, std::function<std::string()> iniFilePa
     resize(760, 560);
 
     picWizard = this;
+    model_.ShowState = [this] { binder_->Show(); };
     ShowModel();
 }
 

@@ -245,7 +245,8 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
                 WriteSourceFiles(files);
                 cFile = out.cFile;
                 hFile = out.hFile;
-            });
+            },
+            w.ShowState);
     };
     ShowUntilWritten([&](const TWizardOk& windowOk) { return show && show(w, windowOk); }, ok);
 }

@@ -358,6 +358,9 @@ class TPicWizard {
     void FormDestroy();
 
     std::function<std::string()> IniFilePath;
+    // Shows this state in the window again, for a change made while its OK
+    // runs (the main file chosen anew); set by the window.
+    std::function<void()> ShowState;
 
     pc_chipr::TDeviceRecord record;
     std::string fuseNames;

@@ -130,7 +130,8 @@ bool ShowUntilWritten(const std::function<bool(const TWizardOk&)>& show, const T
 
 bool WriteNewProject(std::string& mainFile,
                      const std::function<std::string(const std::string&)>& headerOf,
-                     const std::function<void(const std::string&)>& write) {
+                     const std::function<void(const std::string&)>& write,
+                     const std::function<void()>& chosen) {
     for (;;) {
         try {
             write(mainFile);
@@ -141,6 +142,7 @@ bool WriteNewProject(std::string& mainFile,
                 platform::ui::TBoxKind::Error);
         }
         if (!AskMainFile(mainFile, headerOf)) return false;
+        if (chosen) chosen();
     }
 }
 

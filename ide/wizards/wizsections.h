@@ -86,9 +86,12 @@ bool ShowUntilWritten(const std::function<bool(const TWizardOk&)>& show, const T
 // cannot write (write throws platform::EFileWriteError) is told, naming the
 // file and the reason, and the save dialog asks for the main file again, so
 // that the user may choose another folder: true once written there, false
-// when he cancels the dialog. mainFile is the name last chosen.
+// when he cancels the dialog. mainFile is the name last chosen; chosen (when
+// given) runs once a new one is, before it is written, so that the window
+// shows the name the next message speaks of.
 bool WriteNewProject(std::string& mainFile,
                      const std::function<std::string(const std::string&)>& headerOf,
-                     const std::function<void(const std::string&)>& write);
+                     const std::function<void(const std::string&)>& write,
+                     const std::function<void()>& chosen = {});
 
 }  // namespace wizards

@@ -14,9 +14,11 @@ class QObject;
 
 namespace platform::ui {
 
-// Tells the exception in an error box through the interface in force; a
-// second one that comes while that box is up only goes to standard error,
-// so that a handler that throws each time it runs cannot stack up boxes.
+// Tells the exception in an error box through the interface in force. One
+// that comes while that box is up is held and told when it closes, in one
+// box with the others that came meanwhile; the same text twice is told once
+// (again only on standard error), so that a handler that throws each time
+// it runs can neither stack up boxes nor bring one back for ever.
 void TellEventException(const std::exception_ptr& error);
 
 template <class TBase>

@@ -5,7 +5,11 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <mutex>
 
+#include "platform/fileowner.h"
 #include "platform/pump/qelpump.h"
 #include "platform/qtui/titlefit.h"
 
@@ -112,7 +116,39 @@ QStringList QtNameFilters(const std::string& filter) {
     return out;
 }
 
+namespace {
+
+// Qt's own settings file: the file choosers keep their last folder and
+// history there as they close, the colour chooser its colours as the program
+// ends, each written anew. Under sudo -E in the user's ~/.config it goes to
+// him, as the files our tools make there do. Named as a plain path, for the
+// end of the program, when Qt is gone.
+std::string& QtSettingsFile() {
+    static std::string file;
+    return file;
+}
+
+void GiveQtSettingsToUser() {
+    if (!QtSettingsFile().empty()) GiveToFolderOwner(QtSettingsFile());
+}
+
+}  // namespace
+
+TQtUi::TQtUi(QWidget* parent) : parent_(parent) {
+    QtSettingsFile() = (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/QtProject.conf"))
+                           .toStdString();
+    static std::once_flag atEnd;
+    std::call_once(atEnd, [] { std::atexit(GiveQtSettingsToUser); });
+}
+
 bool TQtUi::FileDialog(TFileDialog& d, bool save) {
+    const bool accepted = RunFileDialog(d, save);
+    GiveQtSettingsToUser();
+    return accepted;
+}
+
+bool TQtUi::RunFileDialog(TFileDialog& d, bool save) {
     QFileDialog box(Parent(), Q(d.Title), Q(d.InitialDir));
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -135,6 +171,7 @@ bool TQtUi::SaveFileDialog(TFileDialog& dialog) { return FileDialog(dialog, true
 
 bool TQtUi::SelectFolderDialog(TFileDialog& d) {
     const QString folder = QFileDialog::getExistingDirectory(Parent(), Q(d.Title), Q(d.InitialDir));
+    GiveQtSettingsToUser();
     if (folder.isEmpty()) return false;
     d.FileName = folder.toStdString();
     return true;

@@ -12,7 +12,10 @@ namespace platform::ui {
 class TQtUi final : public TUserInterface {
  public:
     // Boxes are parented to the active window, or to parent when one is given.
-    explicit TQtUi(QWidget* parent = nullptr) : parent_(parent) {}
+    // Also sees that Qt's own settings file, which Qt writes as its
+    // choosers close and as the program ends, stays the user's
+    // (GiveToFolderOwner).
+    explicit TQtUi(QWidget* parent = nullptr);
     int QueryBox(const std::string& text, const std::string& caption, int buttons,
                  TBoxKind kind) override;
     void MessageBox(const std::string& text, const std::string& caption, TBoxKind kind) override;
@@ -24,6 +27,7 @@ class TQtUi final : public TUserInterface {
 
  private:
     bool FileDialog(TFileDialog& dialog, bool save);
+    bool RunFileDialog(TFileDialog& dialog, bool save);
     QWidget* Parent() const;
     QWidget* parent_;
 };

@@ -829,6 +829,41 @@ TEST_F(ZuvcProgram, SetupFillsTheDriveRootAndTheIdesSettingsAndAnswersItsQuestio
               std::vector<std::string>{base.string() + "/Devices/;" + base.string() + "/Drivers/"});
 }
 
+// Setup run by root (sudo -E) in a user's home makes its files and folders
+// there his: one of root's would refuse his own next setup, and a root-owned
+// ~/.config his other programs. His next setup then writes them all again.
+TEST_F(ZuvcProgram, WhatSetupRunByRootMakesInTheUsersHomeIsHis) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    const fs::path mplab = driveRoot / "MPLAB";
+    WriteText(mplab / "MPLAB.INI", "");
+    WriteText(base / "zuvc.ini", "");
+    qeltest::GiveToOtherUser(home);
+    ASSERT_FALSE(fs::exists(home / ".config"));
+    EXPECT_EQ(Zuvc({"+SETUP"}).exitCode, 0);
+    ASSERT_TRUE(fs::exists(home / ".config" / "qel" / "registry.ini"));
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, qeltest::kOtherId) << entry.path();
+        EXPECT_EQ(st.st_gid, qeltest::kOtherId) << entry.path();
+    }
+    // The user's own run, reaching his home through folders he may enter,
+    // writes them all again; one file left root's is refused for the true
+    // reason, not as read-only: its mode lets its owner write it.
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chown((mplab / "TLZUV.INI").c_str(), 0, 0);
+    const TRun run =
+        qeltest::RunProgram({"setpriv", "--reuid=" + std::to_string(qeltest::kOtherId),
+                             "--regid=" + std::to_string(qeltest::kOtherId), "--clear-groups",
+                             (base / "zuvc" / "zuvc").string(), "+SETUP"},
+                            home);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::string told = "Looking for MPLAB\nInstalling into MPLAB 5\nCould not write " +
+                             (mplab / "TLZUV.INI").string() +
+                             ": Permission denied\nSetup utility did not complete\n";
+    EXPECT_TRUE(run.err.ends_with(told)) << run.err;
+}
+
 // The user's own settings file while it is in force, else the shared one in
 // the compiler folder: the one the IDE reads.
 TEST_F(ZuvcProgram, SetupWritesTheSettingsFileTheIdeReads) {

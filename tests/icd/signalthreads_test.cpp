@@ -1,7 +1,7 @@
 // The signal threads: the reference device ID chosen from three reads, the
 // percentage's separators, the RB6/RB7 thread's counting and its last line
-// with a scripted reader, a failing read ending it, and the MCLR thread on
-// the scripted driver.
+// with a scripted reader, a failing read or an exception ending it, and the
+// MCLR thread on the scripted driver.
 #include "icd/signalthreads.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "tests/icd/icdprogtest.h"
@@ -171,6 +172,34 @@ TEST(SignalThreads, AFailingReadShowsItsErrorAndEndsTheThread) {
                                              : "Device ID: 00000E23 Correct count: 1 Incorrect "
                                                "count: 0 Percentage correct: 100.00";
         EXPECT_EQ(out.outputs.back(), "No target found\n" + last) << failing;
+    }
+}
+
+// What the work throws, of whatever kind, is told as the thread's own
+// errors are and ends the thread, never the program: no event dispatch is
+// there to catch it.
+TEST(SignalThreads, AnExceptionInTheWorkIsToldAndEndsOnlyTheThread) {
+    const struct {
+        const char* what;
+        void (*raise)();
+        const char* text;
+    } cases[] = {
+        {"a standard exception", [] { throw std::runtime_error("The driver went away"); },
+         "The driver went away"},
+        {"one of no standard kind", [] { throw 42; },
+         "The command was stopped by an error of an unknown kind."},
+    };
+    for (const auto& c : cases) {
+        TRecorded out;
+        icd::TSqWaveICD thread(out.Sinks(), 1, [&c](uint8_t, std::string&, std::string&) -> bool {
+            c.raise();
+            return true;
+        });
+        thread.WaitFor();
+        EXPECT_TRUE(thread.Finished()) << c.what;
+        EXPECT_EQ(out.boxes, std::vector<std::string>{c.text}) << c.what;
+        ASSERT_FALSE(out.outputs.empty()) << c.what;
+        EXPECT_EQ(out.outputs.back(), c.text) << c.what;
     }
 }
 

@@ -85,26 +85,30 @@ TEST(GuardedApplication, AnExceptionFromASlotIsToldInABoxAndTheProgramGoesOn) {
     EXPECT_EQ(clicks, 3) << "the button still answers";
     EXPECT_FALSE(button.isDown());
 
-    // A timer's handler that throws while the box of another is up goes to
-    // standard error only: no box stacks on a box.
+    // Handlers that throw while the box of another is up stack no box on
+    // it: what they throw is told once it is closed, each text once, in one
+    // box; the first one's text again goes to standard error only, so a
+    // handler that throws each time it runs cannot bring the box back.
     ui.whileUp = [] {
-        QTimer::singleShot(0, [] { throw std::runtime_error("again"); });
+        for (const char* text : {"again", "first", "other", "again"})
+            QTimer::singleShot(0, [text] { throw std::runtime_error(text); });
         QTest::qWait(50);
     };
     QTimer::singleShot(0, [] { throw std::runtime_error("first"); });
     testing::internal::CaptureStderr();
     QTest::qWait(50);
     const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(ui.boxes.size(), 3u);
+    ASSERT_EQ(ui.boxes.size(), 4u);
     EXPECT_EQ(ui.boxes[2], "Error|first");
-    EXPECT_EQ(err, "again\n");
+    EXPECT_EQ(ui.boxes[3], "Error|again\n\nother");
+    EXPECT_EQ(err, "first\n");
 
     // The loop the program runs goes on past a throwing handler.
     QTimer::singleShot(0, [] { throw std::runtime_error("in the loop"); });
     QTimer::singleShot(20, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QCoreApplication::exec(), 7);
-    ASSERT_EQ(ui.boxes.size(), 4u);
-    EXPECT_EQ(ui.boxes[3], "Error|in the loop");
+    ASSERT_EQ(ui.boxes.size(), 5u);
+    EXPECT_EQ(ui.boxes[4], "Error|in the loop");
 }
 
 }  // namespace

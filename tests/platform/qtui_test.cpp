@@ -1,6 +1,9 @@
 #include "platform/qtui/qtui.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -9,10 +12,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <filesystem>
 
 #include "platform/pump/qelpump.h"
+#include "tests/support/otheruser.h"
+#include "tests/support/tempdir.h"
 #include "tests/support/textfit.h"
 
 namespace {
@@ -119,6 +125,59 @@ TEST(QtUi, FileChooserStartsOnItsFilterAndAnswersTheFileAndFilterChosen) {
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_FALSE(ui.OpenFileDialog(d)) << "closing the chooser cancels it";
     EXPECT_EQ(d.FilterIndex, 3);
+}
+
+// A file chooser closing writes Qt's own settings file; under sudo -E in the
+// user's ~/.config it is his afterwards, as the files our tools make there
+// are: one of root's there is his programs' trouble.
+TEST(QtUi, QtsSettingsFileAChooserWritesInTheUsersHomeIsHis) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    qeltest::TempDir dir;
+    const std::filesystem::path config = dir.Path() / "home" / ".config";
+    std::filesystem::create_directories(config);
+    qeltest::GiveToOtherUser(dir.Path() / "home");
+    qeltest::ScopedEnv home("HOME", (dir.Path() / "home").string());
+    qeltest::ScopedEnv configHome("XDG_CONFIG_HOME", config.string());
+    // Qt keeps the folder it found first; an earlier test in this process
+    // may have made it look.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(config.string()));
+    struct stat st {};
+    // What Qt writes there as the program ends (the colour chooser's
+    // colours) is his too.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            int argc = 1;
+            char name[] = "qtui_test";
+            char* argv[] = {name, nullptr};
+            QApplication app(argc, argv);
+            platform::ui::TQtUi ui;
+            QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+                .setValue(QStringLiteral("Qt/customColors"), 1);
+        }
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::stat((config / "QtProject.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, qeltest::kOtherId) << "at the end";
+    std::filesystem::remove(config / "QtProject.conf");
+
+    int argc = 1;
+    char name[] = "qtui_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    platform::ui::TQtUi ui;
+    platform::ui::TFileDialog d;
+    d.InitialDir = dir.Path().string();
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_FALSE(ui.OpenFileDialog(d));
+    ASSERT_EQ(::stat((config / "QtProject.conf").c_str(), &st), 0) << "Qt wrote its settings";
+    EXPECT_EQ(st.st_uid, qeltest::kOtherId);
+    EXPECT_EQ(st.st_gid, qeltest::kOtherId);
 }
 
 // The narrow boxes show their whole titles: the questions for a name, and a

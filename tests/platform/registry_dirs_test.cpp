@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/atomicfile.h"
+#include "platform/fileowner.h"
 #include "platform/registrystore.h"
 #include "platform/userdirs.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/fullfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
@@ -181,6 +184,139 @@ TEST(AtomicFile, ANamedPipeOrASocketIsNotReplaced) {
     EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
     EXPECT_TRUE(fs::is_socket(dir / "socket"));
     EXPECT_EQ(EntriesIn(dir.Path()), 3u);
+}
+
+// A file root replaces keeps its owner and group (a user's project stays his
+// after he started the program with sudo), its mode with it, whether it is
+// written alone, through a link or with the files that belong with it.
+TEST(AtomicFile, ReplacedByRootAFileKeepsItsOwnerAndGroup) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    constexpr uid_t kOther = qeltest::kOtherId;
+    const struct {
+        const char* what;
+        const char* written;  // the name written
+        const char* file;     // the file that gets the content
+        uid_t uid;
+        gid_t gid;
+        unsigned mode;
+        bool together;  // with another file, as the wizards write
+    } cases[] = {
+        {"a user's project", "blink.pjt", "blink.pjt", kOther, kOther, 0644, false},
+        {"through a link, root's file in the user's group", "link.ini", "qel.ini", 0, kOther, 0660,
+         false},
+        {"the user's, in root's group, set-group-ID", "tool", "tool", kOther, 0, 02755, false},
+        {"a source written with its header", "main.c", "main.c", kOther, kOther, 0640, true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path file = dir / c.file;
+        qeltest::WriteText(file, "old");
+        ASSERT_EQ(::chown(file.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (std::string(c.written) != c.file) fs::create_symlink(c.file, dir / c.written);
+        if (c.together)
+            platform::WriteFilesAtomically({{dir / c.written, "new"}, {dir / "main.h", "h"}});
+        else
+            platform::WriteFileAtomically(dir / c.written, "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(qeltest::ReadText(file), "new") << c.what;
+        EXPECT_EQ(st.st_uid, c.uid) << c.what;
+        EXPECT_EQ(st.st_gid, c.gid) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(fs::is_symlink(dir / c.written), std::string(c.written) != c.file) << c.what;
+    }
+}
+
+// A writer that cannot give the new copy the file's owner and group (not
+// root, the file another user's that he may write, or his own in a group he
+// is not in) is refused with that reason, rather than taking the file over:
+// the file stays whole and its owner's, and nothing is left beside it.
+TEST(AtomicFile, AWriterThatCannotKeepTheOwnerIsRefusedSo) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    const struct {
+        const char* what;
+        uid_t uid;
+        gid_t gid;
+    } cases[] = {
+        {"root's file that all may write", 0, 0},
+        {"the user's own file in root's group", qeltest::kOtherId, 0},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path file = dir / "shared.ini";
+        qeltest::WriteText(file, "old");
+        ASSERT_EQ(::chown(file.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+            if (platform::CanWriteFileAtomically(file)) return "may write";
+            try {
+                platform::WriteFileAtomically(file, "new");
+            } catch (const platform::EFileWriteError& e) {
+                return e.what();
+            }
+            return "written";
+        });
+        const std::string prefix = "Unable to write to " + file.string() +
+                                   ": the file belongs to " + platform::OwnerText(c.uid, c.gid) +
+                                   ", which its new copy written by ";
+        EXPECT_EQ(outcome.substr(0, prefix.size()), prefix) << c.what;
+        EXPECT_NE(outcome.find(" could not keep (Operation not permitted)"), std::string::npos)
+            << c.what << ": " << outcome;
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.uid) << c.what;
+        EXPECT_EQ(qeltest::ReadText(file), "old") << c.what;
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u) << c.what << ": a temporary file is left";
+    }
+}
+
+// A write cut short names its own reason, not that of a call made after it
+// (a new file was told "No such file or directory"), and leaves the old
+// content whole and no temporary file.
+TEST(AtomicFile, AWriteCutShortNamesItsOwnReason) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    qeltest::WriteText(dir / "old.c", "old");
+    const std::string big(4096, 'x');
+    for (const char* name : {"old.c", "new.c"}) {
+        std::string what;
+        {
+            qeltest::TFileSizeLimit limit(1024);
+            try {
+                platform::WriteFilesAtomically({{dir / "first.h", "h"}, {dir / name, big}});
+            } catch (const platform::EFileWriteError& e) {
+                what = e.what();
+            }
+        }
+        EXPECT_EQ(what, "Unable to write to " + (dir / name).string() + ": File too large");
+        EXPECT_EQ(qeltest::ReadText(dir / "old.c"), "old");
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u) << name << ": only the old file is left";
+    }
+}
+
+// On a file system that fills up the reason is the system's own.
+TEST(AtomicFile, AFullDiskIsToldAsSuch) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directory(dir / "small");
+    const fs::path file = dir / "small" / "big.c";
+    const std::string outcome = qeltest::InChildProcess([&]() -> std::string {
+        if (const std::string why = qeltest::MountSmallFileSystem(dir / "small", 64 << 10);
+            !why.empty())
+            return "skip: " + why;
+        try {
+            platform::WriteFileAtomically(file, std::string(256 << 10, 'x'));
+        } catch (const platform::EFileWriteError& e) {
+            return EntriesIn(dir / "small") == 0 ? e.what() : "a temporary file is left";
+        }
+        return "written";
+    });
+    if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << outcome.substr(6);
+    EXPECT_EQ(outcome, "Unable to write to " + file.string() + ": No space left on device");
 }
 
 // A file the user may not write, as in an install that belongs to another

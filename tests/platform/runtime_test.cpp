@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dynamiclibrary.h"
+#include "platform/guardedthread.h"
 #include "platform/process.h"
 #include "platform/pump/qelpump.h"
 #include "platform/ui.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 using qeltest::TempDir;
@@ -98,12 +103,77 @@ TEST(Process, StandardOutputGoesToAFileThatReplacesTheOldOne) {
     EXPECT_THROW(bad.Start("echo", {}), platform::EProcessError);
 }
 
+// All a child writes comes back, past what a pipe holds at once, with its
+// exit code; no input (cat ends at once) and no error stream.
+TEST(Process, RunForOutputReadsAllTheChildWritesAndItsExitCode) {
+    platform::TProcess p;
+    std::string out;
+    EXPECT_EQ(p.RunForOutput("head", {"-c", "300000", "/dev/zero"}, out), 0);
+    EXPECT_EQ(out, std::string(300000, '\0'));
+    EXPECT_FALSE(p.Running());
+    EXPECT_EQ(p.RunForOutput("sh", {"-c", "echo said; echo lost >&2; cat; exit 3"}, out), 3);
+    EXPECT_EQ(out, "said\n");
+    EXPECT_THROW(p.RunForOutput("/nonexistent/zuvcoff", {}, out), platform::EProcessError);
+    EXPECT_FALSE(p.Running());
+}
+
 TEST(Process, MissingProgramIsReportedByName) {
     try {
         platform::RunAndWait("/nonexistent/icd", {});
         FAIL() << "starting a missing program must throw";
     } catch (const platform::EProcessError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/icd"), std::string::npos);
+    }
+}
+
+// A child let go (as a process object ends) is reaped by a thread of its
+// own; when no thread can be started (the user's process limit reached),
+// letting it go still ends nothing but the child's wait, never the program.
+TEST(Process, AChildIsLetGoEvenWhenNoThreadCanBeStarted) {
+    const std::string outcome = qeltest::AsOtherUser([]() -> std::string {
+        platform::TProcess child;
+        child.Start("sleep", {"1"});
+        const rlimit none{1, 1};
+        if (::setrlimit(RLIMIT_NPROC, &none) != 0) return "the process limit stays";
+        try {
+            std::thread([] {}).join();
+            return "skip: a thread starts past the process limit";
+        } catch (const std::system_error&) {
+        }
+        return {};  // the child is let go here, as the object ends
+    });
+    if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << outcome.substr(6);
+    EXPECT_EQ(outcome, "");
+}
+
+// Nothing a guarded thread's body throws leaves the thread (which would end
+// the program): its text goes to whoever tells it, and to standard error
+// when the telling throws too.
+TEST(GuardedThread, WhatTheBodyThrowsIsHandedOnAsText) {
+    const struct {
+        const char* what;
+        void (*body)();
+        bool tellThrows;
+        const char* told;  // to tell, or with tellThrows to standard error
+    } cases[] = {
+        {"nothing", [] {}, false, ""},
+        {"a standard exception", [] { throw std::runtime_error("Port gone"); }, false, "Port gone"},
+        {"one of no standard kind", [] { throw 7; }, false,
+         "The command was stopped by an error of an unknown kind."},
+        {"a telling that throws", [] { throw std::runtime_error("Port gone"); }, true,
+         "Port gone\n"},
+    };
+    for (const auto& c : cases) {
+        std::string told;
+        testing::internal::CaptureStderr();
+        std::thread([&] {
+            platform::RunGuarded(c.body, [&](const std::string& text) {
+                if (c.tellThrows) throw std::runtime_error("no window");
+                told = text;
+            });
+        }).join();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.tellThrows ? err : told, c.told) << c.what;
     }
 }
 

@@ -51,26 +51,21 @@ inline void MakeReadOnlyTree(const std::filesystem::path& folder) {
     readOnly(folder);
 }
 
-// Runs body in a child process as that user; returns what body returns
-// (empty when it passed, else what went wrong) or why the child failed.
-// The child ends without running the parent's exit handlers.
-inline std::string AsOtherUser(const std::function<std::string()>& body) {
+// Runs body in a child process, where what it changes (a limit, a mount,
+// its user) ends with it; returns what body returns (empty when it passed,
+// else what went wrong) or why the child failed. The child ends without
+// running the parent's exit handlers.
+inline std::string InChildProcess(const std::function<std::string()>& body) {
     int fds[2];
     if (::pipe(fds) != 0) return "no pipe to the child";
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
         std::string result;
-        if (RunsAsRoot() &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherId, kOtherId, kOtherId) != 0 ||
-             ::setresuid(kOtherId, kOtherId, kOtherId) != 0)) {
-            result = "the child could not become uid and gid 65534";
-        } else {
-            try {
-                result = body();
-            } catch (const std::exception& e) {
-                result = std::string("the child threw: ") + e.what();
-            }
+        try {
+            result = body();
+        } catch (const std::exception& e) {
+            result = std::string("the child threw: ") + e.what();
         }
         for (size_t at = 0; at < result.size();) {
             const ssize_t n = ::write(fds[1], result.data() + at, result.size() - at);
@@ -88,6 +83,17 @@ inline std::string AsOtherUser(const std::function<std::string()>& body) {
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status));
     return result;
+}
+
+// Runs body in a child process as that user, as InChildProcess does.
+inline std::string AsOtherUser(const std::function<std::string()>& body) {
+    return InChildProcess([&body]() -> std::string {
+        if (RunsAsRoot() &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherId, kOtherId, kOtherId) != 0 ||
+             ::setresuid(kOtherId, kOtherId, kOtherId) != 0))
+            return "the child could not become uid and gid 65534";
+        return body();
+    });
 }
 
 // The words that start a program as that user: none when the test is not

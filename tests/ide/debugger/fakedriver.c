@@ -368,7 +368,7 @@ uint8_t DBG_READ_STACK(uint16_t* Count, void* Stack, uint8_t* ErrBuf, int32_t Ma
 uint8_t DBG_LAUNCH_CONFIGURATION(const uint8_t* Dir, TConnectionSettings* Settings, uint8_t* ErrBuf,
                                  int32_t MaxLen) {
     CALL("DBG_LAUNCH_CONFIGURATION %s %d", Short(Dir), MaxLen);
-    (void)ErrBuf;
+    FAIL_IF_ASKED("DBG_LAUNCH_CONFIGURATION");
     Settings->Port = 3;
     Settings->Baud = 57600;
     return 1;

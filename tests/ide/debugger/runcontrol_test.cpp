@@ -214,6 +214,8 @@ TEST_F(RunControl, RunToCursorRefusesWhatItCannotResolveAndSetsTheBreakpointsAga
     ASSERT_EQ(ui_.History().size(), 1u);
     EXPECT_EQ(ui_.History()[0].text,
               "Error: The file " + caretFile_ + " does not belong to the debugging session.");
+    EXPECT_EQ(ui_.History()[0].kind, platform::ui::TBoxKind::Error);
+    ui_.ClearHistory();
     Caret(Source(), 16);
     model_->RunToCursor();
     EXPECT_EQ(Errors(), "Cannot resolve the address at line 16\n");

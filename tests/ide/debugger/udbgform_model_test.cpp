@@ -764,6 +764,16 @@ TEST_F(FakeSession, IcdProgramRunsIcdThroughTheDriverAndReloadsOnlyFromReady) {
         << calls;
     EXPECT_NE(calls.find("DBG_ESTABLISH_COMMUNICATION"), std::string::npos)
         << "a whole new session start: " << calls;
+    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+
+    // A launch that fails (icd missing) is told with the driver's text, as
+    // an error; the session is taken up again all the same.
+    fake_.Function<void (*)(const char*)>("fake_driver_fail")("DBG_LAUNCH_CONFIGURATION");
+    model_->IcdProgram();
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[0].text, "DBG_LAUNCH_CONFIGURATION failed");
+    EXPECT_EQ(ui_.History()[0].kind, platform::ui::TBoxKind::Error);
+    EXPECT_EQ(model_->State(), dsReady);
     model_->StopDebugger(true, nullptr);
 
     // From Not Ready the state comes back and nothing restarts.

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -42,6 +43,7 @@
 #include "tests/ide/debugger/runsession.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/ide/shell/printcheck.h"
+#include "tests/support/fullfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
@@ -416,7 +418,7 @@ TEST_F(Snapshot, AFileNamedWithoutAFolderGoesWhereTheUserMayWrite) {
         dialog_.Folder = c.folder;
         dialog_.Choices.Where = c.where;
         dialog_.Choices.FileName = "debuglog.txt";
-        WriteSnapshot(dialog_, source_);
+        EXPECT_TRUE(WriteSnapshot(dialog_, source_)) << c.what;
         EXPECT_TRUE(ui_.History().empty()) << c.what << ": " << ui_.HistoryText();
         EXPECT_EQ(ReadFile(c.written).substr(0, 10), "\n12:34:56 ") << c.what;
     }
@@ -431,18 +433,37 @@ TEST_F(Snapshot, AFileNamedWithoutAFolderGoesWhereTheUserMayWrite) {
                                      ": No such file or directory\n");
 }
 
-TEST_F(Snapshot, AFileThatCannotBeOpenedIsReportedInABox) {
-    dialog_.Choices = Nothing();
-    dialog_.Choices.Where = swOverwrite;
-    dialog_.Choices.Status = true;
-    dialog_.Choices.FileName = (dir_ / "no such folder" / "log.txt").string();
-    WriteSnapshot(dialog_, source_);
-    ASSERT_EQ(ui_.History().size(), 1u);
-    EXPECT_EQ(ui_.History()[0].text.rfind("Error while doing the snapshot. ", 0), 0u)
-        << ui_.HistoryText();
-    EXPECT_NE(ui_.History()[0].text.find("No such file or directory"), std::string::npos)
-        << ui_.HistoryText();
-    EXPECT_TRUE(source_.actionEnabled);
+// A file that cannot be opened, or whose disk fills up on the way, is told
+// in an error box naming the file and its own reason, and the snapshot
+// counts as not made.
+TEST_F(Snapshot, AFileThatCannotBeOpenedOrFillsTheDiskIsReportedInAnErrorBox) {
+    const struct {
+        const char* what;
+        fs::path file;
+        rlim_t sizeLimit;  // 0: none
+        const char* reason;
+    } cases[] = {
+        {"a folder that is gone", dir_ / "no such folder" / "log.txt", 0,
+         "No such file or directory"},
+        {"a disk that fills up", dir_ / "log.txt", 16, "File too large"},
+    };
+    for (const auto& c : cases) {
+        dialog_.Choices = Nothing();
+        dialog_.Choices.Where = swOverwrite;
+        dialog_.Choices.Status = true;
+        dialog_.Choices.FileName = c.file.string();
+        ui_.ClearHistory();
+        std::optional<qeltest::TFileSizeLimit> limit;
+        if (c.sizeLimit > 0) limit.emplace(c.sizeLimit);
+        const bool made = WriteSnapshot(dialog_, source_);
+        limit.reset();
+        EXPECT_FALSE(made) << c.what;
+        ASSERT_EQ(ui_.History().size(), 1u) << c.what;
+        EXPECT_EQ(ui_.History()[0].text,
+                  "Error while doing the snapshot. " + c.file.string() + ": " + c.reason);
+        EXPECT_EQ(ui_.History()[0].kind, platform::ui::TBoxKind::Error) << c.what;
+        EXPECT_TRUE(source_.actionEnabled) << c.what;
+    }
 }
 
 // The snapshot file refuses what the comment appended to it refuses, in the
@@ -581,6 +602,37 @@ TEST_F(SnapshotWindow, EachStepAppendsABlockAndNowAddsOneMore) {
         block("Ready MCU at 4.00 MHz", "0012", "01 00 00 00 ", at12, line11, line12);
     EXPECT_EQ(Masked(Log()), expected);
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+// A "Now" that cannot write its file is told in an error box and keeps the
+// dialog open with the choices that failed, as the other dialogs stay; put
+// right, "Now" writes and closes it.
+TEST_F(SnapshotWindow, AFailedNowKeepsTheDialogOpenWithItsChoices) {
+    TSnapshotChoices& c = Choices();
+    c = Nothing();
+    c.Where = swOverwrite;
+    c.Status = true;
+    const fs::path gone = dir_ / "gone" / "snap.txt";
+    const fs::path right = dir_ / "snap.txt";
+    c.FileName = gone.string();
+    bool openAfterFailure = false;
+    std::string field;
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(snapshot_->Button("BitBtn1"), Qt::LeftButton);
+        openAfterFailure = QApplication::activeModalWidget() == snapshot_.get();
+        field = snapshot_->Field("snapfilename")->text().toStdString();
+        snapshot_->Field("snapfilename")->setText(QString::fromStdString(right.string()));
+        QTest::mouseClick(snapshot_->Button("BitBtn1"), Qt::LeftButton);
+    });
+    dbg_->Snapshot();
+    EXPECT_TRUE(openAfterFailure) << "the dialog stays open after the failure";
+    EXPECT_EQ(field, gone.string());
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[0].text,
+              "Error while doing the snapshot. " + gone.string() + ": No such file or directory");
+    EXPECT_EQ(ui_.History()[0].kind, platform::ui::TBoxKind::Error);
+    EXPECT_FALSE(snapshot_->isVisible());
+    EXPECT_NE(ReadFile(right).find("PC="), std::string::npos) << ReadFile(right);
 }
 
 TEST_F(SnapshotWindow, ThePrinterPrintsATemporaryCopyWhileTheActionIsOff) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/support/fullfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 using namespace editor;
@@ -132,6 +134,78 @@ TEST(EditorBaseText, SaveKeepsABackupAndMissingFileIsAnError) {
     e.Close();
     EXPECT_FALSE(e.IsOpen());
     EXPECT_EQ(e.LineCount(), 1);
+}
+
+// A user's source that root saves (the IDE started with sudo) stays the
+// user's, and so does the backup made of it: one of root's would refuse the
+// user's next save of his own file.
+TEST(EditorBaseText, ASourceRootSavesAndItsBackupStayTheUsers) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    qeltest::TempDir dir;
+    const auto path = dir.Path() / "m.c";
+    qeltest::WriteText(path, "old\r\n");
+    qeltest::GiveToOtherUser(dir.Path());
+    TEditorBase e;
+    e.LoadFromFile(path);
+    Type(e, "new ");
+    e.MakeBackup = true;
+    e.SaveToFile(path);
+    for (const char* name : {"m.c", "m.bak"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir.Path() / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_uid, qeltest::kOtherId) << name;
+        EXPECT_EQ(st.st_gid, qeltest::kOtherId) << name;
+    }
+    // The user saves again, with the backup.
+    e.SetCaretPos(1, 1);
+    Type(e, "more ");
+    EXPECT_EQ(qeltest::AsOtherUser([&]() -> std::string {
+                  try {
+                      e.SaveToFile(path);
+                  } catch (const std::exception& ex) {
+                      return ex.what();
+                  }
+                  return {};
+              }),
+              "");
+    EXPECT_EQ(qeltest::ReadText(path), "more new old\r\n");
+    EXPECT_EQ(qeltest::ReadText(dir.Path() / "m.bak"), "new old\r\n");
+}
+
+// A save whose backup cannot be written whole (a file-size limit, as a full
+// disk) is told with the backup's reason and leaves the file and its last
+// backup as they were; a save refused (a file marked read-only) makes no
+// backup at all.
+TEST(EditorBaseText, ASaveThatFailsOrIsRefusedLeavesTheFileAndItsBackup) {
+    qeltest::TempDir dir;
+    const auto path = dir.Path() / "m.c";
+    const auto backup = dir.Path() / "m.bak";
+    const std::string old(4096, 'o'), last = "last backup\r\n";
+    qeltest::WriteText(path, old);
+    qeltest::WriteText(backup, last);
+    TEditorBase e;
+    e.LoadFromFile(path);
+    e.SetText("new");  // small enough to be written: only the backup is not
+    e.MakeBackup = true;
+    try {
+        qeltest::TFileSizeLimit limit(1024);
+        e.SaveToFile(path);
+        ADD_FAILURE() << "saved";
+    } catch (const EEditorError& ex) {
+        EXPECT_EQ(std::string(ex.what()),
+                  "Unable to write backup file " + backup.string() + ": File too large");
+    }
+    EXPECT_EQ(qeltest::ReadText(path), old);
+    EXPECT_EQ(qeltest::ReadText(backup), last);
+
+    std::filesystem::remove(backup);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_THROW(e.SaveToFile(path), EEditorError);
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_EQ(qeltest::ReadText(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(EditorBaseCaret, TypingPastTheLineEndPadsWithBlanks) {

@@ -201,6 +201,7 @@ TEST(CalibrationExtract, ANameWithoutAFolderGoesBesideTheInputFile) {
     } empty[] = {
         {"", "cal.h", "Can not open input file: the Input file field is empty"},
         {input.string(), "", "Can not open output file: the Include file field is empty"},
+        {input.string(), "  ", "Can not open output file: the Include file field is empty"},
     };
     for (const auto& e : empty) {
         ui.ClearHistory();

@@ -48,7 +48,7 @@ TEST(DasmModel, AFailedRunNamesNoListingAndLeavesTheOldOne) {
     }
     EXPECT_EQ(ReadText(dir / "asmoutput.c"), "old listing");
 
-    // An empty field names no file, not the working folder; a named pipe as
+    // An empty field (or one of blanks) names no file, not the working folder; a named pipe as
     // a binary input is refused before it is opened.
     ASSERT_EQ(::mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
     const struct {
@@ -58,6 +58,7 @@ TEST(DasmModel, AFailedRunNamesNoListingAndLeavesTheOldOne) {
         {"", "asmoutput.c", "Cannot open the input file: the Input file field is empty", diHex},
         {(dir / "bad.hex").string(), "", "Cannot write the listing: the Output file field is empty",
          diHex},
+        {" \t", "asmoutput.c", "Cannot open the input file: the Input file field is empty", diHex},
         {(dir / "pipe.bin").string(), "asmoutput.c",
          (dir / "pipe.bin").string() + " is a named pipe, not a file", diBinary},
     };

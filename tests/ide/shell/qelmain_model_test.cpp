@@ -19,6 +19,7 @@
 #include "ide/shell/dockinglib_model.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/support/fullfile.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -898,7 +899,7 @@ TEST_F(QelDumps, WithoutTheToolTheDumpIsEmptyAndTheToolIsNamed) {
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text,
               "Cannot start the coff viewer tool: " + (base.Dir() / "zuvcoff").string());
-    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Information);
+    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
     EXPECT_EQ(ide->site.calls, (std::vector<std::string>{"busy", "idle"}))
         << "the cursor is back before the box";
 
@@ -910,6 +911,26 @@ TEST_F(QelDumps, WithoutTheToolTheDumpIsEmptyAndTheToolIsNamed) {
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text, "Cannnot create the file " + (work / "b.cof.txt").string() +
                                         ": a folder, not a file");
+    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
+}
+
+// A dump that cannot be written whole (a file-size limit, as a full disk)
+// is told with its reason, as the COD dump's is; the last dump stays as it
+// was and no page opens on a part of it.
+TEST_F(QelDumps, ACoffDumpThatCannotBeWrittenIsToldAndLeavesTheLastDump) {
+    InstallZuvcoff();
+    const std::string cof = Copy(kFixtures / "coff" / "p14.cof", "full.cof");
+    WriteText(cof + ".txt", "the last dump\r\n");
+    {
+        qeltest::TFileSizeLimit limit(64);
+        EXPECT_EQ(M().doCoffDebugFileOpen(cof), -1);
+    }
+    ASSERT_EQ(ui.History().size(), 1u) << Boxes();
+    EXPECT_EQ(ui.History()[0].text, "Unable to write to " + cof + ".txt: File too large");
+    EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
+    EXPECT_EQ(ReadText(cof + ".txt"), "the last dump\r\n");
+    EXPECT_EQ(Pages().PageCount(), 0);
+    EXPECT_EQ(ide->site.calls, (std::vector<std::string>{"busy", "idle"}));
 }
 
 TEST_F(QelDumps, TheCodListingIsNamedAfterTheFileNotAFolder) {

@@ -1,6 +1,7 @@
 // The main window's project commands without a display: the project file's
 // sections as opening, closing and the include-folder commands use them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -314,6 +316,27 @@ TEST_F(Projects, SeparateLinkFollowsTheProjectFileAndAReadOnlyOneSaysSo) {
     model.doopenfile(File("other.c"), 'R');
     model.MakeFileProject();
     EXPECT_EQ(model.projectname, "other");
+}
+
+// A user's project that root toggles (qel started with sudo) stays the
+// user's, and he can toggle it again himself.
+TEST_F(Projects, ARootToggleLeavesTheUsersProjectHis) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    const std::string pjt = File("prog.pjt", "[Units]\r\nLink=1\r\n");
+    model.doopenfile(File("prog.c"), 'R');
+    qeltest::GiveToOtherUser(dir.Path());
+    model.separatelinkExecute();
+    struct stat st {};
+    ASSERT_EQ(::stat(pjt.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, qeltest::kOtherId);
+    EXPECT_EQ(st.st_gid, qeltest::kOtherId);
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("Units", "Link", ""), "0");
+    EXPECT_EQ(qeltest::AsOtherUser([&]() -> std::string {
+                  model.separatelinkExecute();
+                  return ui.HistoryText();
+              }),
+              "");
+    EXPECT_EQ(platform::TIniFile(pjt).ReadString("Units", "Link", ""), "1");
 }
 
 TEST_F(Projects, ClosingTheIncludeFilesWindowChangesNothingInAllThreeUses) {

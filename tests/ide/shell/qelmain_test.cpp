@@ -369,8 +369,8 @@ TEST_F(QelWindows, TheCloseIsRefusedWhileAPageCannotBeSaved) {
 
 // The settings written on the way out never make qel.ini larger than the
 // next start reads (one a few bytes under the limit takes no toolbars), nor
-// are they lost without the reason: the file is left whole and the window
-// closes all the same.
+// are they lost without the reason, told once: the file is left whole and
+// the window closes all the same.
 TEST_F(QelWindows, SettingsThatCannotBeWrittenSayWhyAndLeaveTheFileWhole) {
     const std::string head = "[qelform]\r\nsize=0\r\n;";
     const std::string refusedEnd = " bytes; a settings or project file holds at most 4194304 bytes";
@@ -397,7 +397,9 @@ TEST_F(QelWindows, SettingsThatCannotBeWrittenSayWhyAndLeaveTheFileWhole) {
         Tfqelmain& m = Show();
         ui.ClearHistory();
         EXPECT_TRUE(m.close());
-        ASSERT_FALSE(ui.History().empty());
+        // The settings, the project list and the layout all go to the file:
+        // one box says it.
+        ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
         const std::string text = ui.History().front().text;
         EXPECT_EQ(text.substr(0, c.prefix.size()), c.prefix) << text;
         EXPECT_GE(text.size(), c.prefix.size() + c.suffix.size()) << text;

@@ -1,12 +1,15 @@
 #include "ide/shell/qelmnew_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "common/pc_chipr.h"
 #include "compiler/buildunits.h"
+#include "platform/atomicfile.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
@@ -254,18 +257,19 @@ TEST_F(NewProject, CreateWritesTheSkeletonOnYesAndTheProjectInAnyCase) {
     EXPECT_EQ(pjt.ReadString("Target Data", "OptionString", ""), "+FM");
     EXPECT_EQ(pjt.ReadString("Directories", "Include", ""), "/inc/;");
 
-    // No: no skeleton, but the project; an empty edit is "noname.c".
+    // No: no skeleton, but the project.
     env.show = [](qelmnew::TQelMnewModel& m) {
-        m.mainfile.clear();
+        m.mainfile = "later.c";
         const auto it = std::find(m.devices.begin(), m.devices.end(), "PIC18F452");
         m.target = static_cast<int>(it - m.devices.begin());
         return true;
     };
+    ui.ClearHistory();
     ui.Answer(platform::ui::qrNo);
     qelmnew::CreateManualProject(proposed, "", created, env);
-    EXPECT_EQ(created, (proj / "noname.c").string());
-    EXPECT_FALSE(fs::exists(proj / "noname.c"));
-    EXPECT_EQ(platform::TIniFile(proj / "noname.pjt").ReadString("Target Data", "OptionString", ""),
+    EXPECT_EQ(created, (proj / "later.c").string());
+    EXPECT_FALSE(fs::exists(proj / "later.c"));
+    EXPECT_EQ(platform::TIniFile(proj / "later.pjt").ReadString("Target Data", "OptionString", ""),
               "+FH");
 
     // No device chosen: the skeleton names no header and the project no family.
@@ -346,6 +350,60 @@ TEST_F(NewProject, ARefusedWriteKeepsTheDialogOpenWithItsEntries) {
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(created, (work / "bare.c").string());
     EXPECT_TRUE(fs::exists(work / "bare.pjt"));
+}
+
+// What names no main file, or no file at all, makes no project: an empty
+// field (or one of blanks) is refused naming it (no project for a made-up name), a folder or a
+// named pipe as the main file or where the project file goes is refused
+// with its reason. Each is told and the dialog stays open as it was left;
+// nothing is written.
+TEST_F(NewProject, AnEmptyFieldOrSomethingNotAFileIsRefusedAndTheDialogStays) {
+    base.Folders().compilerDir = fs::path(QEL_TEST_BASE) / "zorvu";
+    shell::SetShellFolders(base.Folders());
+    fs::create_directory(work / "folder.c");
+    fs::create_directory(work / "taken.pjt");
+    ASSERT_EQ(::mkfifo((work / "piped.pjt").c_str(), 0600), 0);
+    const std::string folderPjt = (work / "taken.pjt").string();
+    const struct {
+        const char* typed;
+        std::string told;
+    } cases[] = {
+        {"", "Cannot create the project: the Main File field is empty"},
+        {"   ", "Cannot create the project: the Main File field is empty"},
+        {"folder.c",
+         "Cannot create the project: " + (work / "folder.c").string() + " is a folder, not a file"},
+        {"taken.c",
+         "Unable to write to " + folderPjt + ": " + platform::FileWriteRefusal(folderPjt)},
+        {"piped.c",
+         "Unable to write to " + (work / "piped.pjt").string() + ": a named pipe, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.ClearHistory();
+        ui.SetDefaultAnswer(platform::ui::qrNo);  // no skeleton
+        qelmnew::TManualProjectEnv env;
+        int shown = 0;
+        env.show = [&](qelmnew::TQelMnewModel& m) {
+            ++shown;
+            m.mainfile = c.typed;
+            EXPECT_FALSE(m.Create()) << "the dialog stays open";
+            EXPECT_EQ(m.mainfile, c.typed);
+            return false;
+        };
+        std::string created = "before";
+        qelmnew::CreateManualProject((work / "proposed.c").string(), "", created, env);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(created, "");
+        ASSERT_FALSE(ui.History().empty());
+        EXPECT_EQ(ui.History().back().text, c.told);
+        EXPECT_EQ(ui.History().back().kind, platform::ui::TBoxKind::Error);
+    }
+    EXPECT_TRUE(fs::is_fifo(work / "piped.pjt"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(work)) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"folder.c", "piped.pjt", "taken.pjt"}))
+        << "no project and no main file written";
 }
 
 TEST_F(NewProject, TheDialogsButtonsBrowseInTheHomeFolderAndEditItsOwnList) {

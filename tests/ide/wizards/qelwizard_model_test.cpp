@@ -5,6 +5,7 @@
 #include "ide/wizards/qelwizard_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,11 +15,13 @@
 #include "common/fuseinfo.h"
 #include "common/pc_chipr.h"
 #include "ide/wizards/wizfiles.h"
+#include "platform/atomicfile.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "platform/userdirs.h"
 #include "tests/ide/wizards/compilable.h"
 #include "tests/ide/wizards/picwizardfixture.h"
+#include "tests/support/fullfile.h"
 
 using namespace wizards;
 using qeltest::ReadText;
@@ -1065,6 +1068,67 @@ TEST_F(PicWizard, AHeaderThatCannotBeWrittenLeavesNothingHalfWritten) {
     for (const char* ext : {".c", ".pjt"}) EXPECT_FALSE(fs::exists(half.string() + ext)) << ext;
     EXPECT_EQ(cFile, (base.Work() / "other" / "half.c").string());
     EXPECT_TRUE(fs::exists(base.Work() / "other" / "half.pjt"));
+}
+
+// A folder or a named pipe where the project file goes is no project to
+// keep: it is refused as a folder where a source goes is, and nothing is
+// written; the pipe is never opened (that would wait for a writer).
+TEST_F(PicWizard, AFolderOrANamedPipeWhereTheProjectGoesIsRefusedAsTheSourcesAre) {
+    const struct {
+        const char* what;
+        const char* name;
+        bool pipe;
+        const char* reason;  // nullptr: as the writer refuses a folder
+    } cases[] = {
+        {"a folder", "folder", false, nullptr},
+        {"a named pipe", "pipe", true, "a named pipe, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.ClearHistory();
+        TPicWizard w;
+        Select(w, "PIC16F877A");
+        const fs::path stem = base.Work() / c.name;
+        const std::string pjt = stem.string() + ".pjt";
+        if (c.pipe)
+            ASSERT_EQ(::mkfifo(pjt.c_str(), 0600), 0);
+        else
+            fs::create_directory(pjt);
+        ui.AnswerFile(stem.string());
+        ui.CancelFile();
+        std::string cFile, hFile;
+        RunPicWizard(w, cFile, hFile, "", [](TPicWizard&, const TWizardOk& ok) {
+            EXPECT_FALSE(ok()) << "the window stays open";
+            return false;
+        });
+        const std::string reason = c.reason ? c.reason : platform::FileWriteRefusal(pjt);
+        EXPECT_EQ(ui.HistoryText(), "New project: Unable to write to " + pjt + ": " + reason +
+                                        "\nChoose another folder for the project.\n");
+        for (const char* ext : {".c", ".h"}) EXPECT_FALSE(fs::exists(stem.string() + ext)) << ext;
+        EXPECT_EQ(c.pipe ? fs::is_fifo(pjt) : fs::is_directory(pjt), true);
+        EXPECT_TRUE(cFile.empty());
+    }
+}
+
+// A disk that fills up while the files are written is told with its own
+// reason, not that of a look at the file made after it, and leaves none of
+// them.
+TEST_F(PicWizard, AFullDiskIsToldWithItsOwnReasonAndLeavesNothing) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    const fs::path stem = base.Work() / "half";
+    ui.AnswerFile(stem.string());
+    ui.CancelFile();
+    std::string cFile, hFile;
+    RunPicWizard(w, cFile, hFile, "", [](TPicWizard&, const TWizardOk& ok) {
+        const qeltest::TFileSizeLimit limit(64);
+        EXPECT_FALSE(ok());
+        return false;
+    });
+    EXPECT_EQ(ui.HistoryText(), "New project: Unable to write to " + stem.string() +
+                                    ".c: File too large\nChoose another folder for the project.\n");
+    for (const auto& entry : fs::directory_iterator(base.Work()))
+        ADD_FAILURE() << "left: " << entry.path();
 }
 
 TEST_F(PicWizard, ProjectsMatchTheirGoldens) {

@@ -36,6 +36,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Forwards every box to the scripted interface, noting what label shows as
+// each message box is up; installed for its lifetime.
+class TLabelAtEachBox final : public platform::ui::TUserInterface {
+ public:
+    TLabelAtEachBox(QLabel* label, platform::ui::TScriptedUi& inner)
+        : label_(label), inner_(inner) {
+        platform::ui::SetUi(this);
+    }
+    ~TLabelAtEachBox() override { platform::ui::SetUi(&inner_); }
+    int QueryBox(const std::string& text, const std::string& caption, int buttons,
+                 platform::ui::TBoxKind kind) override {
+        return inner_.QueryBox(text, caption, buttons, kind);
+    }
+    void MessageBox(const std::string& text, const std::string& caption,
+                    platform::ui::TBoxKind kind) override {
+        shown.push_back(label_->text().toStdString());
+        inner_.MessageBox(text, caption, kind);
+    }
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override {
+        return inner_.InputQuery(caption, prompt, value);
+    }
+    bool SaveFileDialog(platform::ui::TFileDialog& dialog) override {
+        return inner_.SaveFileDialog(dialog);
+    }
+    bool OpenFileDialog(platform::ui::TFileDialog& dialog) override {
+        return inner_.OpenFileDialog(dialog);
+    }
+    std::vector<std::string> shown;
+
+ private:
+    QLabel* label_;
+    platform::ui::TScriptedUi& inner_;
+};
+
 using wizardtest::Child;
 using wizardtest::Click;
 using wizardtest::Picture;
@@ -386,6 +421,10 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
     const std::string refused = "New project: Unable to write to " + (gone / "robot.c").string() +
                                 ": No such file or directory\nChoose another folder for the "
                                 "project.\n";
+    const std::string refusedHalf = "New project: Unable to write to " +
+                                    (gone / "half.c").string() +
+                                    ": No such file or directory\nChoose another folder for the "
+                                    "project.\n";
     bool driven = false;
     shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
         driven = true;
@@ -468,6 +507,20 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
         EXPECT_EQ(w.Model().general.np_clock.value, 4000000);
         Picture(w, "picwizard-write-refused.png");
 
+        // Another folder chosen, refused too: as its box shows, the label
+        // shows the name the box speaks of, and keeps it once the user
+        // cancels.
+        ui.ClearHistory();
+        ui.AnswerFile((gone / "half").string());
+        ui.CancelFile();
+        TLabelAtEachBox labels(Child<QLabel>(w, "MAIN_NAME"), ui);
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(), refused + refusedHalf);
+        EXPECT_EQ(labels.shown, (std::vector<std::string>{(gone / "robot.c").string(),
+                                                          (gone / "half.c").string()}));
+        EXPECT_EQ(Child<QLabel>(w, "MAIN_NAME")->text().toStdString(), (gone / "half.c").string());
+
         ui.ClearHistory();
         ui.AnswerFile((base.Work() / "robot").string());
         QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
@@ -476,7 +529,8 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
     form.Run(c, h, "");
     ASSERT_TRUE(driven);
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(ui.HistoryText(), refused) << "the same folder refused again, then another chosen";
+    EXPECT_EQ(ui.HistoryText(), refusedHalf)
+        << "the same folder refused again, then another chosen";
     EXPECT_EQ(c, (base.Work() / "robot.c").string());
     const std::string header = ReadText(base.Work() / "robot.h");
     EXPECT_NE(header.find("#use delay(clock=4000000)"), std::string::npos) << header;

@@ -1,0 +1,47 @@
+// A file replaced by a new copy keeps its owner and group: the copy is made
+// by whoever writes it (root, for a user who started a program with sudo to
+// reach a USB device), so it is given the old file's before it takes its
+// place. A writer that may not give them refuses the write: the file would
+// otherwise pass to him and lock its owner out.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace platform {
+
+// "alice:staff": the names the system knows, else the numbers.
+std::string OwnerText(uid_t uid, gid_t gid);
+
+// True when this process may give a file it makes the owner uid and group
+// gid: it is root, or they are its own user and one of its groups.
+bool MayGiveOwner(uid_t uid, gid_t gid);
+
+// Gives the open file fd the owner uid and group gid, unless it has them;
+// "" when it has them then, else the reason a write of the file it is to
+// replace is refused: "the file belongs to alice:staff, which its new copy
+// written by bob could not keep (Operation not permitted)".
+std::string GiveOwner(int fd, uid_t uid, gid_t gid);
+
+// A file or folder this process has just made anew goes, when root made it
+// inside the user's own folders (his home, and the XDG folders named: a
+// program started with sudo -E keeps his environment), to the owner of the folder it lands in, with
+// the group a file that user made there would get: root's own in his tree would refuse his next run
+// (and a root-owned ~/.config his other programs). Elsewhere, under a folder of root's, for one not
+// root's own (a link put in its place meanwhile) or a file of more than one name, nothing changes.
+// Never throws: the file is written either way.
+void GiveToFolderOwner(const std::filesystem::path& made);
+
+// An output stream on file, opened with mode; a file it makes anew is given
+// as GiveToFolderOwner gives it.
+std::ofstream OpenOutputFile(const std::filesystem::path& file, std::ios::openmode mode);
+
+// std::filesystem::create_directories, each folder it makes anew given as
+// GiveToFolderOwner gives it.
+void MakeFolders(const std::filesystem::path& folder, std::error_code& ec);
+
+}  // namespace platform
