@@ -42,6 +42,11 @@ bool FindDeviceByProcType(uint32_t procType, const TDeviceWalk& walk, TDeviceRec
     return found;
 }
 
+std::string UnknownProcessorText(const TCoffBase& file) {
+    return "was built for processor type 0x" + Hex(file.OptionalHeader().proc_type, 4) +
+           ", which the device database does not hold";
+}
+
 TCoffBase::TCoffBase(TDeviceWalk deviceWalk) : deviceWalk_(std::move(deviceWalk)) {}
 
 TCoffBase::~TCoffBase() { loaded_ = false; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "common/icdtext.h"
@@ -14,8 +15,11 @@
 #include "icd/xmessagebox.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
+#include "platform/userdirs.h"
 
 namespace icd {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -318,14 +322,102 @@ void TCntdlgModel::WriteConnection(platform::TIniFile& ini, const std::string& p
     ini.WriteInteger(kDebuggerSection, kIcdKindKey, SelectedDriver() & 0x7f);
 }
 
-void ShowReadOnly(const std::string& path, const std::string& reason) {
+namespace {
+
+// What a run has said about its settings file, and the copy that holds the
+// connection while the file cannot.
+struct TSettingsRun {
+    std::set<std::string> told;  // the settings files whose failure was said
+    fs::path session;            // empty while qel.ini holds the connection
+    ~TSettingsRun() { DropSession(); }
+    void DropSession() {
+        std::error_code ec;
+        if (!session.empty()) fs::remove(session, ec);
+        session.clear();
+    }
+};
+
+TSettingsRun& SettingsRun() {
+    static TSettingsRun run;
+    return run;
+}
+
+// The copy's name in the per-user state folder; one icd runs at a time.
+constexpr const char* kSessionSettings = "icd-connection.ini";
+
+// A failure of a settings file is said once a run: every later setting it
+// cannot keep fails for the same reason.
+bool FirstTimeFor(const std::string& path) { return SettingsRun().told.insert(path).second; }
+
+}  // namespace
+
+void ShowReadOnly(const std::string& path, const std::string& reason,
+                  const std::string& consequence) {
+    if (!FirstTimeFor(path)) return;
     IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only. (" +
-                      reason + ")",
+                      reason + ")" + (consequence.empty() ? "" : " " + consequence),
                   "ICD Error", imbOK);
 }
 
-TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSelected) {
+void ResetSettingsRun() {
+    SettingsRun().DropSession();
+    SettingsRun().told.clear();
+}
+
+std::string ConnectionSettingsPath() {
+    return SettingsRun().session.empty() ? pc_dirs::IniFilePath() : SettingsRun().session.string();
+}
+
+std::string TCntdlgModel::RememberConnection(const std::string& port, const std::string& baud,
+                                             bool beforeConnecting) const {
     const std::string iniPath = pc_dirs::IniFilePath();
+    constexpr const char* kNotRemembered =
+        "The connection is used for this run, but it is not remembered.";
+    try {
+        platform::TIniFile ini(iniPath);
+        WriteConnection(ini, port, baud);
+        SettingsRun().DropSession();
+        return iniPath;
+    } catch (const platform::EIniFileError& e) {
+        ShowReadOnly(iniPath, e.Reason(), kNotRemembered);
+    } catch (const platform::EFileRefused& e) {
+        if (FirstTimeFor(iniPath))
+            IcdMessageBox(std::string(e.what()) + " " + kNotRemembered, "ICD Error", imbOK);
+    }
+    // The driver reads the port from the file it is given: a copy of the
+    // settings with the connection in it, for this run alone.
+    try {
+        SettingsRun().DropSession();
+        const fs::path session = platform::UserStateDir() / kSessionSettings;
+        std::error_code ec;
+        fs::remove(session, ec);
+        platform::TIniFile copy(session);
+        copy.BeginUpdate();
+        try {
+            const platform::TIniFile settings(iniPath);
+            for (const std::string& section : settings.ReadSections())
+                for (const auto& [key, value] : settings.ReadSectionValues(section))
+                    copy.WriteString(section, key, value);
+        } catch (const platform::EFileRefused&) {
+            // A settings file that cannot be read gives the connection alone.
+        }
+        WriteConnection(copy, port, baud);
+        copy.EndUpdate();
+        SettingsRun().session = session;
+        return session.string();
+    } catch (const std::exception& e) {
+        // A connection already made stands; one still to make cannot be.
+        if (beforeConnecting)
+            IcdMessageBox(
+                "The connection on " + port + " cannot be handed to the driver: " + e.what(),
+                "ICD Error", imbOK);
+        return {};
+    }
+}
+
+TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSelected) {
+    // The connection this run chose, when qel.ini could not keep it.
+    const std::string iniPath = ConnectionSettingsPath();
     platform::TIniFile ini(iniPath);
     if (forced ? !forcedSelected : !SelectDriver(StoredDriver(ini)) && !SelectDriver(kUsbDriver)) {
         IcdMessageBox("Cannot find debuggers", "ICD Error", imbOK);
@@ -417,21 +509,17 @@ void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) 
         }
         FillInfo(info);
 
-        const std::string iniPath = pc_dirs::IniFilePath();
-        platform::TIniFile ini(iniPath);
-        bool readable = true;
-        try {
-            WriteConnection(ini, portText_, std::to_string(baudRate_));
-        } catch (const platform::EIniFileError& e) {
-            ShowReadOnly(iniPath, e.Reason());
-            info.Connected = false;
-        } catch (const platform::EFileRefused& e) {
-            IcdMessageBox(e.what(), "ICD Error", imbOK);
-            info.Connected = false;
-            readable = false;
+        // The connection is made: a settings file that cannot keep it is
+        // said, and the run goes on with it.
+        RememberConnection(portText_, std::to_string(baudRate_), false);
+        if (icdKind_ == ikOwn) {
+            try {
+                platform::TIniFile ini(pc_dirs::IniFilePath());
+                TargetState().LoadSettings(ini, DisplaySection(portText_));
+            } catch (const platform::EFileRefused&) {
+                // Said above; the display keeps its defaults.
+            }
         }
-        if (icdKind_ == ikOwn && readable)
-            TargetState().LoadSettings(ini, DisplaySection(portText_));
     } catch (const EICDDLLError& e) {
         IcdMessageBox(e.what(), "ICD Error", imbOK);
         info.Connected = false;
@@ -453,23 +541,16 @@ bool TCntdlgModel::Button1Click() {
             EnableAll();
             return false;
         }
-        const std::string iniPath = pc_dirs::IniFilePath();
-        platform::TIniFile ini(iniPath);
-        try {
-            WriteConnection(ini, portText_, baudText_);
-        } catch (const platform::EIniFileError& e) {
-            // The driver takes its port from the file: it would open the old one.
-            ShowReadOnly(iniPath, e.Reason());
-            EnableAll();
-            return false;
-        } catch (const platform::EFileRefused& e) {
-            IcdMessageBox(e.what(), "Connection", imbOK);
+        // The driver takes its port from the file it is given: the one
+        // chosen, whether or not qel.ini can keep it.
+        const std::string connectionPath = RememberConnection(portText_, baudText_, true);
+        if (connectionPath.empty()) {
             EnableAll();
             return false;
         }
         Driver().DBG_SET_DIRECTORY();
         TShortString file = {}, err = {};
-        ToShortString(iniPath, file);
+        ToShortString(connectionPath, file);
         if (!Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255)) {
             message_ = "Could not connect: " + FromShortString(err);
             IcdMessageBox(message_, "Connection", imbOK);
@@ -490,11 +571,15 @@ bool TCntdlgModel::Button1Click() {
         ReadFamilies(0x16);
         if (MainConnection != nullptr) FillInfo(*MainConnection);
         if (icdKind_ == ikOwn && LoadMainWindowSettings) {
+            const std::string iniPath = pc_dirs::IniFilePath();
             try {
+                platform::TIniFile ini(iniPath);
                 LoadMainWindowSettings(ini, DisplaySection(portText_));
             } catch (const platform::EIniFileError& e) {
+                // The display keeps what it showed; the connection stands.
                 ShowReadOnly(iniPath, e.Reason());
-                if (MainConnection != nullptr) MainConnection->Connected = false;
+            } catch (const platform::EFileRefused&) {
+                // Said when the connection was remembered.
             }
         }
         return true;

@@ -71,8 +71,19 @@ bool IsComPort(const std::string& port);
 // name begins, the whole number it ends in (0: none).
 int32_t UsbDeviceNumber(const std::string& entry);
 
-// The box that says qel.ini at path could not be written, and why.
-void ShowReadOnly(const std::string& path, const std::string& reason);
+// The box that says qel.ini at path could not be written, and why, with
+// what follows from it; said once a run for each file, as every later
+// write fails alike.
+void ShowReadOnly(const std::string& path, const std::string& reason,
+                  const std::string& consequence = {});
+// The settings file the driver reads the connection from: qel.ini, or,
+// once qel.ini could not keep the connection chosen, for the rest of the
+// run a copy of it in the per-user state folder that holds it (the copy
+// goes when the program ends).
+std::string ConnectionSettingsPath();
+// A new run (tests): qel.ini holds the connection again, and a failure to
+// write it is said again.
+void ResetSettingsRun();
 
 // "Tavi-DEBUGGER" / "ICD-KIND" (driver index), the driver section's keys.
 inline constexpr const char* kDebuggerSection = "Tavi-DEBUGGER";
@@ -201,10 +212,18 @@ class TCntdlgModel {
     // DBG_GET_SUPPORTED_TARGETS, tried twice; fallback when both fail.
     void ReadFamilies(uint8_t fallback);
     void FillInfo(Tconnectioninfo& info) const;
-    // The port, baud rate and driver index; throws when qel.ini cannot be
+    // The port, baud rate and driver index; throws when the file cannot be
     // written.
     void WriteConnection(platform::TIniFile& ini, const std::string& port,
                          const std::string& baud) const;
+    // Stores the connection in qel.ini; when that cannot be written, says
+    // so once and keeps the connection for this run in the copy that
+    // ConnectionSettingsPath names, leaving qel.ini as it was. The path the
+    // driver is to read it from; empty when not even the copy can be made,
+    // which is said when the connection is still to be made
+    // (beforeConnecting).
+    std::string RememberConnection(const std::string& port, const std::string& baud,
+                                   bool beforeConnecting) const;
     void Progress(const std::string& step) const {
         if (OnProgress) OnProgress(step);
     }

@@ -236,8 +236,9 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         written = true;
-        // Only a chip that holds the ID moves the counter on.
-        const bool counted = FinishBurn(burn);
+        // Only a chip that holds the ID moves the counter on and is logged.
+        std::string burnFailure;
+        const bool counted = FinishBurn(burn, &burnFailure);
         TargetState().SetRunning(false);
 
         uint32_t size = 0;
@@ -268,7 +269,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         if (!counted) {
-            why = "its ID counter could not move on";
+            why = burnFailure;
             return false;
         }
         verified = true;

@@ -8,7 +8,8 @@
 // read fails, also when its drivers do not load or its connection is not
 // made (the IDE never waits for icd, so only the code says so); 1 when the
 // serial check finds a fault; 1 when the windows a run needs cannot be
-// shown; otherwise 0.
+// shown; 1 when a parameter reads both as a file option and as a path (and
+// nothing runs); otherwise 0.
 //
 // Without a display the unattended operations run whole with their boxes
 // on standard error and their timed notices printed without waiting; the
@@ -339,14 +340,23 @@ int Run(int argc, char** argv) {
     TIcdParams params;
     ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), params);
     // A parameter no rule takes is ignored, but said: a file given apart
-    // from its option would otherwise leave the user guessing.
-    if (!params.Unread.empty()) PlainMessage(UnreadParametersText(params.Unread));
+    // from its option would otherwise leave the user guessing. So is a file
+    // the run will not use.
+    if (const std::string notUsed = NotUsedParametersText(params); !notUsed.empty())
+        PlainMessage(notUsed);
+    SetErrorsToFile(params.ErrorsToFile);
+    // A parameter that reads both as a file option and as a path could
+    // program from, or read the chip into, a file the user did not mean.
+    if (!params.Refused.empty()) {
+        for (const std::string& refused : params.Refused)
+            IcdMessageBox(refused, "ICD Error", imbOK);
+        return 1;
+    }
     // The serial tests window and the main window are all these runs show.
     if (!display && (params.SerialTest || (!params.SerialCheck() && !params.Unattended()))) {
         std::fprintf(stderr, "icd: the ICD Interface Program's windows need a display\n");
         return 1;
     }
-    SetErrorsToFile(params.ErrorsToFile);
     // A settings file far larger than one can be is refused before anything
     // reads it, and left as it is.
     try {

@@ -191,11 +191,17 @@ constexpr const char* kLeftAsItWas = ": the chip was left as it was";
 namespace {
 
 // A COFF file read whole by the reader the driver loads it with: one that is
-// damaged, cut short or holds no code is refused with the reader's reason.
+// damaged, cut short, built for a processor the database does not hold or
+// holds no code is refused with the reason.
 bool CheckCoffFile(const std::string& fileName) {
     coff::TCoff file;
     try {
         file.LoadFromFile(fileName);
+        if (!file.DeviceFound()) {
+            ShowError("The file " + fileName + " " + coff::UnknownProcessorText(file) +
+                      kLeftAsItWas);
+            return false;
+        }
         for (size_t i = 0; i < file.SectionCount(); ++i) {
             const auto& header = file.Section(static_cast<long>(i)).Header;
             if ((header.s_flags & pc_coff_def::STYP_TEXT) && header.s_size != 0) return true;
@@ -243,33 +249,17 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
     std::string name;
     pc_chipr::TDeviceRecord record;
     if (!FindPart(part, name) || !pc_chipr::FindDevice(name, record)) return true;
-    const auto memories = partmemory::HexMemories(record);
-    if (memories.empty()) return true;
     std::vector<hexfile::memdata> records;
     if (!ReadHexRecords(fileName, records)) return true;  // the download says why
-    const std::string where = " (" + partmemory::MemoriesText(memories) + ")";
-    bool any = false;
-    std::vector<uint32_t> dropped;
-    for (const auto& r : records) {
-        switch (partmemory::PlaceOf(record, r.Address, static_cast<uint32_t>(r.Data.size()))) {
-            case partmemory::TPlace::Inside:
-                any = true;
-                break;
-            case partmemory::TPlace::Dropped:
-                dropped.push_back(r.Address);
-                break;
-            case partmemory::TPlace::Outside:
-                ShowError("The file " + fileName + " holds data at " +
-                          partmemory::HexAddress(partmemory::FirstOutside(
-                              record, r.Address, static_cast<uint32_t>(r.Data.size()))) +
-                          ", outside the memories of the " + name + where + kLeftAsItWas);
-                return false;
-        }
-    }
-    if (!any) {
-        ShowError("The file " + fileName + " holds no data for the " + name + where + kLeftAsItWas);
+    std::vector<partmemory::TRecordSpan> spans;
+    for (const auto& r : records)
+        spans.push_back({r.Address, static_cast<uint32_t>(r.Data.size())});
+    const partmemory::TImageVerdict verdict = partmemory::JudgeImage(record, spans, true);
+    if (!verdict.Refusal.empty()) {
+        ShowError("The file " + fileName + " " + verdict.Refusal + kLeftAsItWas);
         return false;
     }
+    const auto& dropped = verdict.Dropped;
     if (sayDropped && !dropped.empty())
         NoticeLine("The file " + fileName + " holds " + std::to_string(dropped.size()) +
                    (dropped.size() == 1 ? " record" : " records") + " beyond the memories of the " +
@@ -611,27 +601,34 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
     return true;
 }
 
-bool FinishBurn(TBurnJob& job) {
+bool FinishBurn(TBurnJob& job, std::string* why) {
     if (!job.Pending) return true;
     job.Pending = false;
     const THexCommentInfo& info = job.Info;
-    const bool advanced = job.Info.AdvanceSerial(job.AdvanceWith);
+    const std::string chip = "The chip just programmed holds ID " + job.Value + ", but ";
+    bool ok = true;
+    if (!job.Info.AdvanceSerial(job.AdvanceWith)) {
+        const std::string source = info.BurnSource == bsNext ? "the NEXT counter in " + job.FileName
+                                   : info.BurnSource == bsNextFile
+                                       ? "the counter in " + info.BurnSourceValue
+                                       : "the list " + info.BurnSourceValue;
+        ShowError(chip + source + " could not be moved on: the next chip would get the same ID");
+        if (why) *why = "its ID counter could not move on";
+        ok = false;
+    }
+    // The log is the record of which chip got which ID: a chip without its
+    // line is a burn that failed.
     if (!info.BurnLogFile.empty()) {
         try {
             BurnLog().SetFileName(info.BurnLogFile);
             BurnLog().Append(job.Value, job.FileName);
-        } catch (const std::exception&) {
-            // The chip is programmed; a log that cannot be written changes nothing.
+        } catch (const std::exception& e) {
+            ShowError(chip + "its line in the burn log could not be written: " + e.what());
+            if (why && ok) *why = "its ID record could not be written to the burn log";
+            ok = false;
         }
     }
-    if (advanced) return true;
-    const std::string source = info.BurnSource == bsNext ? "the NEXT counter in " + job.FileName
-                               : info.BurnSource == bsNextFile
-                                   ? "the counter in " + info.BurnSourceValue
-                                   : "the list " + info.BurnSourceValue;
-    ShowError("The chip just programmed holds ID " + job.Value + ", but " + source +
-              " could not be moved on: the next chip would get the same ID");
-    return false;
+    return ok;
 }
 
 void DropBurn(TBurnJob& job) {

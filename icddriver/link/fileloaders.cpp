@@ -101,10 +101,15 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     }
     // A COFF file is built for one part: its addresses, its configuration
     // and its memory layout are that part's. In another part it would
-    // erase the chip and write nonsense, so it is refused before anything
-    // is touched.
+    // erase the chip and write nonsense, and for a part the database does
+    // not hold nothing says how its addresses map, so it is refused before
+    // anything is touched.
+    if (!reader.DeviceFound()) {
+        errorText = BaseName(fileName) + " " + coff::UnknownProcessorText(reader);
+        return;
+    }
     const std::string part = chip.ImagePartName();
-    if (reader.DeviceFound() && !part.empty() && Upper(reader.PartName()) != Upper(part)) {
+    if (!part.empty() && Upper(reader.PartName()) != Upper(part)) {
         errorText = BaseName(fileName) + " was built for the " + reader.PartName() +
                     ", not for the " + part + " that is attached";
         return;
@@ -116,11 +121,13 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     bool threeBytes = false;
     try {
         using pc_chipr::TDeviceFamily;
+        // The file's addresses count words where the HEX file counts two
+        // bytes a word (the 12-bit, 14-bit and 24-bit parts).
         const TDeviceFamily family = reader.Device().Family();
-        const bool found = reader.DeviceFound();
-        const bool wordAddressed =
-            found && (family == TDeviceFamily::Pic14Bit || family == TDeviceFamily::Pic24Bit);
-        threeBytes = found && family == TDeviceFamily::Pic24Bit;
+        const bool wordAddressed = family == TDeviceFamily::Pic12Bit ||
+                                   family == TDeviceFamily::Pic14Bit ||
+                                   family == TDeviceFamily::Pic24Bit;
+        threeBytes = family == TDeviceFamily::Pic24Bit;
         for (size_t i = 0; i < reader.SectionCount(); ++i) {
             const auto& section = reader.Section(static_cast<long>(i));
             if (!(section.Header.s_flags & pc_coff_def::STYP_TEXT) || section.Header.s_size == 0)

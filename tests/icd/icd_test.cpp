@@ -259,6 +259,11 @@ TEST_F(IcdProgram, AFileThatCannotMakeAWholeChipIsRefusedBeforeTheChipIsTouched)
          Hex("far.hex", "", ":020000041234B4\r\n" + Record(0, {0x00, 0x00}) + kEnd), true,
          "The file " + (dir_ / "far.hex").string() + " holds no data for the " + k877aMemories +
              ": the chip was left as it was"},
+        {"configuration and EEPROM data alone, judged against the chip found",
+         Hex("config.hex", "", Record(0x400E, {0x72, 0x3F}) + Record(0x4200, {1, 0}) + kEnd), true,
+         "The file " + (dir_ / "config.hex").string() +
+             " holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF: "
+             "the chip was left as it was"},
         {"an ID burned where the part has no program memory",
          Hex("id.hex", ";BURNTIME 0x2100,0x2101 BINARY NEXT=\"1\"\r\n"), true,
          "The ID code location 0x2100-0x2101 lies outside the PIC16F877A's program memory "
@@ -359,8 +364,13 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
     WriteText(emptyCoff, "");
     const std::string cut = (dir_ / "cut.cof").string();
     WriteText(cut, ReadText(std::string(QEL_TEST_FIXTURES) + "/coff/p14.cof").substr(0, 300));
-    // A whole COFF file for the part whose code section holds nothing.
+    // A whole COFF file for the part whose code section holds nothing, and
+    // one for a processor the device database does not hold.
     const std::string noCode = std::string(QEL_TEST_FIXTURES) + "/coff/empty.cof";
+    const std::string p876 = std::string(QEL_TEST_FIXTURES) + "/coff/p876.cof";
+    // A configuration word alone, for the part the file names.
+    const std::string config =
+        Hex("config.hex", ";PIC16F877A\r\n", Record(0x400E, {0x72, 0x3F}) + kEnd);
     // A program file of no kind the driver loads.
     const std::string text = (dir_ / "blink.txt").string();
     WriteText(text, ReadText(kFixture));
@@ -392,6 +402,14 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
              "' could not read string table length.)" + left},
         {"a COFF file whose code sections are empty", "-T" + noCode,
          "The file " + noCode + " holds no program (no code sections)" + left},
+        {"a COFF file for a processor the database does not hold", "-T" + p876,
+         "The file " + p876 +
+             " was built for processor type 0x876A, which the device database does not hold" +
+             left},
+        {"configuration alone for the part the file names", "-T" + config,
+         "The file " + config +
+             " holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF" +
+             left},
         {"a file of no kind the driver loads", "-T" + text,
          "Unrecognized file format for file: " + text + left},
         {"a program read into a folder that is not there", "/RA" + (dir_ / "no/read.hex").string(),
@@ -553,6 +571,40 @@ TEST_F(IcdProgram, FailuresAfterProgrammingSayWhatTheChipHolds) {
     EXPECT_EQ(ReadText(counter), "41\r\n");
     EXPECT_EQ(Chip().program.at(0x100), 0x3429);
     EXPECT_NE(ReadText(dir_ / "burn.log").find("ID value: 41"), std::string::npos);
+
+    // A burn log that cannot take the chip's line: the chip holds its ID and
+    // the counter moved on, but no record says so, and the burn failed. A
+    // read-only log is kept as a read-only list or counter is, also from
+    // root.
+    fs::create_directories(dir_ / "folder.log");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.log").c_str(), 0600), 0);
+    WriteText(dir_ / "kept.log", "an earlier chip\r\n");
+    fs::permissions(dir_ / "kept.log", fs::perms::owner_read | fs::perms::group_read);
+    const struct {
+        const char* log;
+        const char* why;
+    } logs[] = {{"folder.log", "Is a directory"},
+                {"pipe.log", "a named pipe, not a file"},
+                {"kept.log", "the file is read-only"}};
+    int id = 7;
+    for (const auto& c : logs) {
+        SCOPED_TRACE(c.log);
+        const std::string file =
+            Hex("log.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"" + std::to_string(id) +
+                               "\" LOG=" + c.log + "\r\n");
+        const TRun run = Icd({"-T" + file, "+L"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(ErrorFile(), "The chip just programmed holds ID " + std::to_string(id) +
+                                   ", but its line in the burn log could not be written: Cannot "
+                                   "open the burn log " +
+                                   (dir_ / c.log).string() + ": " + c.why + "\n");
+        EXPECT_EQ(run.err.find("should now be running"), std::string::npos) << run.err;
+        EXPECT_EQ(Chip().program.at(0x100), 0x3400 | id);
+        EXPECT_NE(ReadText(file).find("NEXT=\"" + std::to_string(id + 1) + "\""),
+                  std::string::npos);
+        ++id;
+    }
+    EXPECT_EQ(ReadText(dir_ / "kept.log"), "an earlier chip\r\n");
 }
 
 TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
@@ -638,23 +690,91 @@ TEST_F(IcdProgram, ACoffFileForAnotherPartIsNotProgrammed) {
     EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "the chip was touched";
 }
 
-// A path is never cut into an option and a file: one given apart from its
-// option, or one that begins with an option's letters, is named and
-// nothing is programmed or read.
+// A path is never cut into an option and a file. A parameter that reads
+// both ways (a name in "/", a path below an existing folder) is refused
+// naming both readings, and nothing is connected, programmed or written,
+// even where the rest of its name is a file of the working folder. A
+// relative path after the option's letters works.
 TEST_F(IcdProgram, APathIsNeverCutIntoAnOptionAndAFile) {
-    const std::string read = (dir_ / "read2.hex").string();
-    const std::string radio = "/radio-qeltest-none/x.hex";
-    const TRun apart = Icd({"/RA", read, radio});
-    EXPECT_EQ(apart.exitCode, 1) << apart.err;
-    EXPECT_NE(apart.err.find("The parameter /RA names no file"), std::string::npos) << apart.err;
-    EXPECT_NE(apart.err.find("The parameter " + read + " is a path, not an option"),
+    // The files the cut readings would take, in the working folder.
+    WriteText(dir_ / "est-qeltest.hex", ReadText(kFixture));
+    WriteText(dir_ / "dio-qeltest.hex", "the user's file\r\n");
+    const std::string below = "/tmp/qeltest-none/x.hex";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> said;
+    } refused[] = {
+        {{"/T", "/test-qeltest.hex"},
+         {"The parameter /T names no file",
+          "The parameter /test-qeltest.hex reads two ways: as the path /test-qeltest.hex, or as "
+          "/t with the file est-qeltest.hex"}},
+        {{"/RA", "/radio-qeltest.hex"},
+         {"The parameter /radio-qeltest.hex reads two ways: as the path /radio-qeltest.hex, or "
+          "as /ra with the file dio-qeltest.hex. It was refused and nothing was done: give "
+          "/RA/radio-qeltest.hex for the first, /RA./dio-qeltest.hex for the second"}},
+        // Below /tmp, which is there: never /T and "mp/...".
+        {{below},
+         {"The parameter " + below + " reads two ways: as the path " + below +
+          ", or as /t with the file mp/qeltest-none/x.hex"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.back());
+        const TRun run = Icd(c.args);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        for (const auto& text : c.said) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(state_)) << "something was connected";
+    }
+    EXPECT_EQ(ReadText(dir_ / "dio-qeltest.hex"), "the user's file\r\n");
+
+    // The forms that read one way: a relative path after the letters.
+    fs::create_directories(dir_ / "sub");
+    fs::copy_file(kFixture, dir_ / "sub" / "x.hex");
+    fs::copy_file(kFixture, dir_ / "x.hex");
+    for (const char* download : {"/Tsub/x.hex", "/T./x.hex", "-Tsub/x.hex"}) {
+        const TRun run = Icd({download, "+L"});
+        EXPECT_EQ(run.exitCode, 0) << download << "\n" << run.err << ErrorFile();
+    }
+    const TRun read = Icd({"/RAsub/out.hex", "+L"});
+    EXPECT_EQ(read.exitCode, 0) << read.err << ErrorFile();
+    EXPECT_TRUE(fs::exists(dir_ / "sub" / "out.hex"));
+    const TRun data = Icd({"/RDsub/d.hex", "+L"});
+    EXPECT_EQ(data.exitCode, 0) << data.err << ErrorFile();
+    EXPECT_TRUE(fs::exists(dir_ / "sub" / "d.hex"));
+
+    // Two download files, and a read-back beside them: the ones not used
+    // are named.
+    const TRun both = Icd({"-Tsub/none.hex", "-Tsub/x.hex", "/RAsub/r.hex"});
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_NE(both.err.find("The parameter -Tsub/none.hex was not used: the later -Tsub/x.hex "
+                            "replaces it"),
               std::string::npos)
-        << apart.err;
-    EXPECT_NE(apart.err.find("The parameter " + radio + " is a path, not an option"),
+        << both.err;
+    EXPECT_NE(both.err.find("The parameter /RAsub/r.hex was not used: only the download "
+                            "(-Tsub/x.hex) runs"),
               std::string::npos)
-        << apart.err;
-    EXPECT_FALSE(fs::exists(state_)) << "nothing was connected";
-    EXPECT_FALSE(fs::exists(read));
+        << both.err;
+    EXPECT_FALSE(fs::exists(dir_ / "sub" / "r.hex"));
+}
+
+// The user's own qel.ini cannot be written: remembering the connection
+// fails, the connection does not. That is said once, the chip is
+// programmed, and the file keeps what it held; the copy that held the
+// connection for the run goes with it.
+TEST_F(IcdProgram, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheChipIsProgrammed) {
+    fs::create_directories(dir_ / "home");
+    const fs::path ini = dir_ / "home" / "qel.ini";
+    const std::string stored = "[qelform]\r\nuserini=1\r\n[VED-IDO]\r\nPORT=ZUV Umbo40\r\n";
+    WriteText(ini, stored);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
+    const TRun run = Icd({"-T" + kFixture, "+L"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ErrorFile(), "Could not write to the ini file. Make sure " + ini.string() +
+                               " is not read-only. (the file is read-only) The connection is "
+                               "used for this run, but it is not remembered.\n");
+    EXPECT_NE(run.err.find("The program should now be running"), std::string::npos) << run.err;
+    EXPECT_EQ(Chip().program.at(0x0010), 0x3055);
+    EXPECT_EQ(ReadText(ini), stored);
+    EXPECT_FALSE(fs::exists(dir_ / "home/state/qel/icd-connection.ini"));
 }
 
 // A serial PORT past COM9: the port it names or none, never the port of

@@ -263,6 +263,23 @@ TEST_F(TargetLoadSup, ACounterThatCannotMoveOnAfterTheChipIsAnErrorNamingTheChip
         << "the chip that holds the ID is in the log";
 }
 
+// The log is the record of which chip holds which ID: a line it cannot
+// take fails the burn, after the counter moved on for the next chip.
+TEST_F(TargetLoadSup, ALogThatCannotTakeTheLineFailsTheBurn) {
+    std::filesystem::create_directories(File("burn.log"));
+    const std::string hex = Hex("c.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=burn.log"});
+    icd::TBurnJob job;
+    ASSERT_TRUE(icd::BurnSerialValue(hex, nullptr, job)) << ui_.HistoryText();
+    std::string why;
+    EXPECT_FALSE(icd::FinishBurn(job, &why));
+    EXPECT_EQ(why, "its ID record could not be written to the burn log");
+    EXPECT_EQ(ui_.HistoryText(),
+              "ICD Error: The chip just programmed holds ID 7, but its line in the burn log could "
+              "not be written: Cannot open the burn log " +
+                  File("burn.log").string() + ": Is a directory\n");
+    EXPECT_NE(qeltest::ReadText(hex).find("NEXT=\"8\""), std::string::npos);
+}
+
 TEST_F(TargetLoadSup, AFieldTheRoadDoesNotDownloadIsTakenBackFromTheDriver) {
     const std::string rom = Hex("rom.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"513\""});
     const std::string ee = Hex("ee.hex", {";BURNTIME 0x2105,0x2106 BINARY EEPROM NEXT=\"9\""});
