@@ -29,21 +29,15 @@ constexpr const char* kProgrammerRefused =
 // The dialog lists the COM ports up to this one.
 constexpr int kLastListedCom = 8;
 
-// The port number after "COM" in a name: digits and nothing else.
-std::optional<int> ComNumber(const std::string& port) {
-    const size_t com = UpperCase(port).find("COM");
-    if (com == std::string::npos) return std::nullopt;
-    size_t first = 0;
-    const auto number = portname::NumberAtEnd(std::string_view(port).substr(com + 3), &first);
-    return first == 0 ? number : std::nullopt;
-}
+constexpr const char* kNoPortSet =
+    "The settings name no port for the ICD: choose its port and press Connect.";
 
 // A COM port the list can never hold: one past kLastListedCom, or a name
 // that holds no port number at all.
 bool BeyondTheList(const std::string& port) {
     if (!IsComPort(port)) return false;
-    const auto number = ComNumber(port);
-    return !(number && *number >= 1 && *number <= kLastListedCom);
+    const auto number = portname::ComPortNumber(port);
+    return !(number && *number <= kLastListedCom);
 }
 
 // The build stored in qel.ini; one that cannot be an index selects nothing.
@@ -60,11 +54,14 @@ std::string CurrentDriverName() {
 }
 
 // The maker's USB devices the USB build lists.
-std::vector<TUsbDeviceInfo> ListedUsbDevices() {
-    std::vector<TUsbDeviceInfo> devices(ZUVICD_MAX_USB_DEVICES);
+std::vector<portname::TListedDevice> ListedUsbDevices() {
+    std::vector<TUsbDeviceInfo> info(ZUVICD_MAX_USB_DEVICES);
     int32_t count = 0;
-    GetUsbDeviceInfo(count, devices.data());
-    devices.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, ZUVICD_MAX_USB_DEVICES)));
+    GetUsbDeviceInfo(count, info.data());
+    info.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, ZUVICD_MAX_USB_DEVICES)));
+    std::vector<portname::TListedDevice> devices;
+    for (const TUsbDeviceInfo& d : info)
+        devices.push_back({FromShortString(d.Description), d.Index});
     return devices;
 }
 
@@ -82,14 +79,6 @@ void ClassifyFirmware(const std::string& firmware, bool automatic, TFirmwareClas
     const char fifth = firmware.size() >= 5 ? firmware[4] : '\0';
     result.IsProgrammer = fifth == 'V';
     result.NewFirmware = fifth == '2' || (automatic && firmware == "Unknownnew");
-}
-
-int32_t UsbDeviceNumber(const std::string& entry) {
-    for (const TUsbDeviceInfo& d : ListedUsbDevices()) {
-        if (const auto index = portname::IndexAfterName(entry, FromShortString(d.Description)))
-            return *index;
-    }
-    return portname::NumberAtEnd(entry).value_or(0);
 }
 
 std::string OptionValue(const std::vector<std::string>& lines, const std::string& name) {
@@ -167,21 +156,30 @@ TCntdlgModel::TCntdlgModel() = default;
 
 void TCntdlgModel::FormCreate() {
     ports_.clear();
-    portNumbers_.clear();
-    for (const TUsbDeviceInfo& d : ListedUsbDevices()) {
-        std::string entry = FromShortString(d.Description);
-        if (d.Index != 0) entry += std::to_string(d.Index);
-        ports_.push_back(entry);
-        portNumbers_.push_back(d.Index);
-    }
-    for (int n = 1; n <= kLastListedCom; ++n) {
-        if (!IsPortAvailable(n)) continue;
-        ports_.push_back("COM" + std::to_string(n));
-        portNumbers_.push_back(n);
-    }
-    if (std::find(ports_.begin(), ports_.end(), portText_) == ports_.end())
-        portText_ = ports_.empty() ? std::string() : ports_.front();
+    usbDevices_ = ListedUsbDevices();
+    for (const auto& d : usbDevices_)
+        ports_.push_back(portname::DeviceEntry(d.description, d.index));
+    for (int n = 1; n <= kLastListedCom; ++n)
+        if (IsPortAvailable(n)) ports_.push_back("COM" + std::to_string(n));
+    ChoosePort(portText_);
     Changed();
+}
+
+void TCntdlgModel::ChoosePort(const std::string& port) {
+    if (port.empty()) {
+        portText_ = ports_.empty() ? std::string() : ports_.front();
+        return;
+    }
+    const auto listed = std::find_if(ports_.begin(), ports_.end(),
+                                     [&](const auto& p) { return platform::SameText(p, port); });
+    if (listed != ports_.end()) {
+        portText_ = *listed;
+        return;
+    }
+    // What the settings name is what the driver opens: it is shown as it
+    // is, never another port in its place.
+    ports_.insert(ports_.begin(), port);
+    portText_ = port;
 }
 
 void TCntdlgModel::FormShow() {
@@ -193,10 +191,7 @@ void TCntdlgModel::FormShow() {
         // No driver bound yet: nothing is connected.
         disconnected = true;
     }
-    if (disconnected) {
-        FormCreate();
-        portText_ = ports_.empty() ? std::string() : ports_.front();
-    }
+    if (disconnected) FormCreate();
     // Without a port to choose nothing here can connect: the user is told
     // what to look at instead.
     if (ports_.empty()) message_ = kNoIcdFound;
@@ -246,10 +241,9 @@ void TCntdlgModel::AbortClick() {
     if (OnAbort) OnAbort();
 }
 
-int32_t TCntdlgModel::PortNumber() const {
-    const auto it = std::find(ports_.begin(), ports_.end(), portText_);
-    if (it != ports_.end()) return portNumbers_[static_cast<size_t>(it - ports_.begin())];
-    return ComNumber(portText_).value_or(0);
+std::optional<int32_t> TCntdlgModel::PortNumber(const std::string& entry) const {
+    if (IsComPort(entry)) return portname::ComPortNumber(entry);
+    return portname::ListedDeviceIndex(entry, usbDevices_);
 }
 
 void TCntdlgModel::CheckCommClick() {
@@ -259,10 +253,14 @@ void TCntdlgModel::CheckCommClick() {
         const bool serial = IsComPort(portText_);
         if (!SelectDriver(serial ? kSerialDriver : kUsbDriver)) {
             IcdMessageBox("Cannot find debuggers", "Connection", imbOK);
+        } else if (const auto number = PortNumber(portText_); !number) {
+            // Connect would open no port for it either: none is tested in
+            // its place.
+            ShowCommReport({false, portname::kNoSuchPort}, "Port tested: " + portText_);
         } else {
             // The tests take seconds on an ICD that does not answer.
             ShowDisplayMessage("ICD", "Checking the communication on " + portText_);
-            const TCommTest test = TestComm(PortNumber());
+            const TCommTest test = TestComm(*number);
             HideDisplayMessage();
             // A serial port listed is one of the machine's, ICD or not: the
             // report says which kind of port it looked at.
@@ -431,29 +429,26 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     Driver().DBG_SET_DIRECTORY();
 
     const std::string section = DriverSection(CurrentDriverName());
-    // Only a port of the chosen build's kind is taken: the USB build reads a
-    // COM port's digit as a device index, so a COM port stored in its section
-    // would leave a connection that works once and never again.
     const bool serial = SelectedDriver() == kSerialDriver;
-    const std::string stored = ini.ReadString(section, "PORT", "COM1");
-    const auto sameKind = std::find_if(ports_.begin(), ports_.end(),
-                                       [&](const auto& p) { return IsComPort(p) == serial; });
-    // The serial build opens the COM port the settings name. One the list
-    // cannot hold (COM13) is the port shown, named when it fails and stored
-    // again, never another one that the driver did not open.
-    const bool storedComPort = serial && BeyondTheList(stored);
-    if (storedComPort && !SelectPort(stored)) {
-        portText_ = stored;
-        Changed();
-    } else if (IsComPort(stored) != serial || !SelectPort(stored)) {
-        portText_ = sameKind != ports_.end() ? *sameKind
-                    : ports_.empty()         ? std::string()
-                                             : ports_.front();
-    }
+    const bool listed = !ports_.empty();
+    const bool listedOfKind = std::any_of(ports_.begin(), ports_.end(),
+                                          [&](const auto& p) { return IsComPort(p) == serial; });
+    // The driver opens the port the settings name, and nothing else: that
+    // port is the one shown, named when it fails and stored again, listed
+    // or not (COM13, a device unplugged, a name that is no port). Without
+    // one, the driver's own default: COM1, or the first USB device listed.
+    const bool stored = ini.ValueExists(section, "PORT");
+    const std::string port =
+        stored   ? ini.ReadString(section, "PORT", "")
+        : serial ? std::string("COM1")
+        : usbDevices_.empty()
+            ? std::string()
+            : portname::DeviceEntry(usbDevices_.front().description, usbDevices_.front().index);
+    ChoosePort(port);
     baudText_ = ini.ReadString(section, "BAUD_RATE", "115200");
     ComportChange();
-    if (portText_.empty()) {
-        message_ = kNoIcdFound;
+    if (port.empty()) {
+        message_ = !listed ? kNoIcdFound : stored ? kNoPortSet : kNoUsbIcdFound;
         return arFailed;
     }
 
@@ -463,8 +458,8 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     const bool ok = Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255) != 0;
     lastError_ = FromShortString(err);
     // The dialog that follows a failure opens with its reason.
-    if (!ok && sameKind == ports_.end() && !storedComPort)
-        message_ = serial ? kNoSerialPortFound : kNoUsbIcdFound;
+    if (!ok && !listedOfKind && !(serial && BeyondTheList(port)))
+        message_ = !listed ? kNoIcdFound : serial ? kNoSerialPortFound : kNoUsbIcdFound;
     else if (!ok)
         message_ = "Could not connect to the ICD on " + portText_ +
                    (lastError_.empty() ? std::string() : ": " + lastError_);

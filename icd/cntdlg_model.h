@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/portname.h"
 
 namespace platform {
 class TIniFile;
@@ -64,12 +67,6 @@ std::string DisplaySection(const std::string& port);
 // Whether a port name names a serial port of the computer ("COMn") rather
 // than a USB ICD.
 bool IsComPort(const std::string& port);
-
-// The device index a USB entry names, by the USB build's own rule: the
-// whole number after the name of a listed device ("ZUV Umbo4013" is device
-// 13 of "ZUV Umbo40", none after it device 0); an entry no listed device's
-// name begins, the whole number it ends in (0: none).
-int32_t UsbDeviceNumber(const std::string& entry);
 
 // The box that says qel.ini at path could not be written, and why, with
 // what follows from it; said once a run for each file, as every later
@@ -153,10 +150,12 @@ class TCntdlgModel {
     void ConnectFromSettings(bool autoConnect, Tconnectioninfo& info);
 
     // The port list: the USB devices of the USB build, then COM1 to COM8
-    // where the serial build finds the port.
+    // where the serial build finds the port. The port chosen stays chosen,
+    // listed or not (first in the list when it is not); without one, the
+    // first entry is.
     void FormCreate();
     // Disconnects the current driver; when that worked, lists the ports
-    // again with the first selected. Then the port rule.
+    // again. Then the port rule.
     void FormShow();
     // The port rule: a COM port offers its baud rates with 115200 selected,
     // a USB ICD its own with 250000 selected.
@@ -228,13 +227,18 @@ class TCntdlgModel {
         if (OnProgress) OnProgress(step);
     }
     void Changed() { ViewChanged(); }
-    // The chosen entry's number for the communication test: a COM port's
-    // number, a USB entry's device index.
-    int32_t PortNumber() const;
+    // Chooses port: the entry equal to it without case, else port itself,
+    // put first in the list; the first entry when port is empty.
+    void ChoosePort(const std::string& port);
+    // The number the communication test takes for an entry, by the rule of
+    // the driver that opens it: a COM port's number, a USB entry's device
+    // index among the devices listed; none when the entry names no port.
+    std::optional<int32_t> PortNumber(const std::string& entry) const;
 
     std::vector<std::string> ports_;
-    // The number of each entry of ports_.
-    std::vector<int32_t> portNumbers_;
+    // The USB devices listed with ports_: a device the driver holds open is
+    // not listed, so their indexes are read as the list is made.
+    std::vector<portname::TListedDevice> usbDevices_;
     std::string portText_;
     std::string baudText_ = "115200";
     std::string message_;

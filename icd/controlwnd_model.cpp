@@ -419,17 +419,17 @@ void TControlWndModel::CheckCommClick() {
     DisableControls();
     TScopeGuard enable([&] { EnableControls(true); });
     const std::string port = PortText();
-    // A COM port is tested where the driver has it; a USB entry by the
-    // device number it names.
-    const int32_t number = port.find("COM") == std::string::npos ? UsbDeviceNumber(port) : -1;
     // The tests take a while with every button off: the message pane says
     // what runs, and afterwards how it ended.
     const std::string what = "Check COMM on " + (port.empty() ? std::string("the ICD") : port);
     result_ = what + " running ...";
     Changed();
     try {
-        // The pane names the step that failed; the box shows the report.
-        const TCommTest test = TestComm(number);
+        // The port the driver holds, the one connected (a USB entry's index
+        // cannot be looked up here: the driver lists no device it holds
+        // open). The pane names the step that failed; the box shows the
+        // report.
+        const TCommTest test = TestComm(-1);
         const std::string failure = test.FirstFailure();
         result_ = what + (failure.empty() ? " done" : " failed: " + failure);
         Changed();

@@ -76,6 +76,10 @@ void SetDiagnosticPorts(TDiagnosticPorts ports) { diagnosticPorts = std::move(po
 const TDiagnosticPorts& DiagnosticPorts() { return diagnosticPorts; }
 
 bool TComDiagnostics::Open(int port, bool checked, std::string& text) {
+    if (port == kNoPort) {
+        text = kNoSuchPort;
+        return false;
+    }
     try {
         if (!ports_.Open) throw EICDException("The communication test is not available");
         ports_.Open(port, checked);
@@ -90,7 +94,8 @@ bool TComDiagnostics::Open(int port, bool checked, std::string& text) {
 
 void TComDiagnostics::PortTest(int port, std::string& text) {
     text.clear();
-    if (ports_.Missing) text = ports_.Missing(port);
+    if (port == kNoPort) text = kNoSuchPort;
+    if (ports_.Missing && text.empty()) text = ports_.Missing(port);
     if (!text.empty()) return;
     std::string reason;
     if (!Open(port, true, reason))

@@ -12,11 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "common/portname.h"
 #include "icddriver/link/icdtransport.h"
 
 namespace comdiag {
 
 using icdtransport::TIcdTransport;
+
+// The port of settings that name none, and what each test says of it: no
+// other port is tried in its place.
+constexpr int kNoPort = -1;
+constexpr const char* kNoSuchPort = portname::kNoSuchPort;
 
 // How a build reaches the port under test.
 struct TDiagnosticPorts {
@@ -31,7 +37,7 @@ struct TDiagnosticPorts {
     // The number of the port that port is (what port -1 tests).
     std::function<int(TIcdTransport& port)> NumberOf;
     // The number of the port the driver's settings name (what port -1
-    // tests while the driver holds no port).
+    // tests while the driver holds no port); kNoPort when they name none.
     std::function<int()> SettingsPort;
     // Lets go of the device of the driver's own port, keeping its settings,
     // and takes it again.
@@ -82,9 +88,10 @@ class TComDiagnostics {
 
 // The whole series and its report, lines ended by CR LF, into report (cut
 // to 255 and then to maxLen characters). Port -1 tests the port of the
-// current IcdPort, or without one the port the settings name. Without a
-// port to begin with, the tests open their own and leave none behind, so a
-// silent or foreign ICD can be looked at. False when an exception stopped
+// current IcdPort, or without one the port the settings name (each test
+// says kNoSuchPort when they name none). Without a port to begin with, the
+// tests open their own and leave none behind, so a silent or foreign ICD
+// can be looked at. False when an exception stopped
 // the series; the report then ends with a driver exception's class name,
 // or the message of another (a serial port's), and the driver's own port
 // is back.

@@ -122,9 +122,8 @@ class ConnectOnTheSimulatedIcd : public icdtest::TConnectBase {
 }  // namespace
 
 TEST_F(ConnectOnTheSimulatedIcd, StoredSettingsConnectThroughTheUsbBuildWhenTheSerialOneIsMissing) {
-    // The stored port (the driver's own default name) is not in the list:
-    // the dialog takes the first entry, and that is what is stored after.
-    platform::TIniFile(IniPath()).WriteString("VED-IDO", "PORT", "Umbo40");
+    // No port stored: the driver's own default, the first device listed,
+    // "ZUV Umbo40"; that is what is stored after.
     model_.FormCreate();
     ASSERT_EQ(model_.Ports(), std::vector<std::string>{"ZUV Umbo40"});
 
@@ -156,6 +155,58 @@ TEST_F(ConnectOnTheSimulatedIcd, StoredSettingsConnectThroughTheUsbBuildWhenTheS
     EXPECT_EQ(Ini("Tavi-DEBUGGER", "ICD-KIND"), "1");
     EXPECT_EQ(loads_.log, "VED-IDO ") << "every listener loads the USB display section";
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+// The stored port is the one shown, tried, named and kept, listed or not:
+// the driver opens what the settings name, and the dialog puts no other
+// port in its place. With "ZUV Umbo" listed first and the ICD second, the
+// entry the list offers reaches the ICD, and the name it had when it was
+// alone names no device.
+TEST_F(ConnectOnTheSimulatedIcd, TheStoredPortIsShownTriedAndKept) {
+    const struct {
+        const char* stored;
+        bool umboFirst;  // "ZUV Umbo" (no ICD) listed ahead of the ICD
+        bool connects;
+    } rows[] = {
+        {"ZUV Umbo4013", false, false}, {"ZUV Umbo40x", false, false}, {"Umbo40", false, true},
+        {"ZUV Umbo401", true, true},    {"ZUV Umbo40", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        ResetStandIn();
+        if (row.umboFirst)
+            standIn_.Function<decltype(&qel_ftd2xx_add_device_first)>(
+                "qel_ftd2xx_add_device_first")(0x0403, 0xF9D0, "ZUV Umbo", "ZUV00002");
+        platform::TIniFile(IniPath()).WriteString("VED-IDO", "PORT", row.stored);
+        ui_.ClearHistory();
+        TModel model;
+        model.FormCreate();
+        std::string shown, said;
+        std::vector<std::string> ports;
+        model.dialog = [&] {
+            model.FormShow();
+            shown = model.PortText();
+            said = model.Message();
+            ports = model.Ports();
+            EXPECT_FALSE(model.Button1Click());
+            return false;
+        };
+        icd::Tconnectioninfo info;
+        model.ConnectFromSettings(true, info);
+        EXPECT_EQ(info.Connected, row.connects) << ui_.HistoryText();
+        EXPECT_EQ(Ini("VED-IDO", "PORT"), row.stored);
+        if (row.connects) {
+            EXPECT_EQ(info.Port, row.stored);
+            EXPECT_EQ(info.Firmware, "ZUV 2.05");
+            continue;
+        }
+        EXPECT_EQ(shown, row.stored) << "the port shown after the failure";
+        ASSERT_FALSE(ports.empty());
+        EXPECT_EQ(ports[0], row.stored);
+        EXPECT_EQ(said, std::string("Could not connect to the ICD on ") + row.stored +
+                            ": COMM port does not exist");
+        EXPECT_EQ(ui_.HistoryText(), "Connection: Could not connect: COMM port does not exist\n");
+    }
 }
 
 // The firmware archive the install base ships for the simulated ICD: its
@@ -248,6 +299,7 @@ TEST_F(ConnectOnTheSimulatedIcd, TheProductionProgrammerIsRefusedUnlessTheDialog
         ::setenv("QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40", 1);
         ResetStandIn();
         model_.FormCreate();
+        EXPECT_TRUE(model_.SelectPort("ZUV Umbo40"));
         return model_.Button1Click();
     };
     model_.ConnectFromSettings(true, info_);

@@ -777,37 +777,49 @@ TEST_F(IcdProgram, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheChipIsProgram
     EXPECT_FALSE(fs::exists(dir_ / "home/state/qel/icd-connection.ini"));
 }
 
-// A serial PORT past COM9: the port it names or none, never the port of
-// its last digit; a refused one stays in the settings.
-TEST_F(IcdProgram, ASerialPortPastCom9IsThePortItNamesOrNone) {
-    // The serial stand-in alone keeps the state file.
-    qeltest::ScopedEnv noUsb("QEL_FTD2XX", (dir_ / "none.so").string());
+// PORT names a COM port by "COM" and its number, a USB ICD by its list
+// entry: the port it names or none, never the port of its last digit or of
+// a number wrapped past what an int holds, nor device 0 for a name the
+// list does not hold; the setting stays as it was, programmed or refused.
+TEST_F(IcdProgram, APortSettingIsThePortItNamesOrNone) {
     const fs::path ini = base_ / "zorvu" / "qel.ini";
-    const auto port = [&] {
-        return platform::TIniFile(ini).ReadString("ZER-IZIVUR", "PORT", "<none>");
+    struct Row {
+        bool usb;
+        const char* ports;  // the serial-lines stand-in's
+        const char* setting;
+        bool programmed;
+    } rows[] = {
+        {false, "3=icd", "COM13", false},         {false, "3=icd", "COM4294967043", false},
+        {false, "3=icd", "COM4294967299", false}, {false, "3=icd", "COM-3", false},
+        {false, "3=icd", "COMx3", false},         {false, "13=icd", "COM13", true},
+        {false, "3=icd", "COM03", true},          {true, "", "ZUV Umbo40x", false},
+        {true, "", "ZUV Umbo40-0", false},        {true, "", "ZUV Umbo40", true},
     };
-    {
-        simicd::TSimIcd icd;
-        ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
-        icd.Target()->State().program[0x10] = 0x1234;
-        simicd::SaveStateFile(state_, icd, {"PIC16F877A"});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.setting);
+        // The serial stand-in alone keeps the state file.
+        qeltest::ScopedEnv noUsb("QEL_FTD2XX",
+                                 row.usb ? qeltest::Ftd2xxStandIn() : (dir_ / "none.so").string());
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", row.ports);
+        {
+            simicd::TSimIcd icd;
+            ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+            icd.Target()->State().program[0x10] = 0x1234;
+            simicd::SaveStateFile(state_, icd, {"PIC16F877A"});
+        }
+        const char* section = row.usb ? "VED-IDO" : "ZER-IZIVUR";
+        WriteText(ini, std::string("[") + section + "]\r\nPORT=" + row.setting + "\r\n");
+        const TRun run = Icd({row.usb ? "+U" : "+S", "-T" + kFixture, "+L"}, false);
+        if (row.programmed) {
+            EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+            EXPECT_EQ(Chip().program.at(0x0010), 0x3055);
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_EQ(ErrorFile(), "Could not connect: COMM port does not exist\n");
+            EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "a chip was programmed";
+        }
+        EXPECT_EQ(platform::TIniFile(ini).ReadString(section, "PORT", "<none>"), row.setting);
     }
-    for (const char* setting : {"COM13", "COM4294967043"}) {
-        SCOPED_TRACE(setting);
-        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "3=icd");
-        WriteText(ini, std::string("[ZER-IZIVUR]\r\nPORT=") + setting + "\r\n");
-        const TRun run = Icd({"+S", "-T" + kFixture, "+L"}, false);
-        EXPECT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_EQ(ErrorFile(), "Could not connect: COMM port does not exist\n");
-        EXPECT_EQ(port(), setting);
-        EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "the chip on COM3 was programmed";
-    }
-    qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "13=icd");
-    WriteText(ini, "[ZER-IZIVUR]\r\nPORT=COM13\r\n");
-    const TRun run = Icd({"+S", "-T" + kFixture, "+L"}, false);
-    EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
-    EXPECT_EQ(Chip().program.at(0x0010), 0x3055);
-    EXPECT_EQ(port(), "COM13");
 }
 
 TEST_F(IcdProgram, ASecondCopyEndsWithExitCodeFive) {
