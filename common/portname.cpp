@@ -47,17 +47,47 @@ std::string DeviceEntry(std::string_view name, int index) {
     return entry;
 }
 
-std::optional<int> ListedDeviceIndex(std::string_view setting,
-                                     std::span<const TListedDevice> devices) {
+std::vector<TListedDevice> DevicesNamedBy(std::string_view setting,
+                                          std::span<const TListedDevice> devices) {
     // The descriptions first: the entries the port list offers must reach
     // their devices, whatever another device's short name spells.
-    for (const bool shortNames : {false, true})
+    std::vector<TListedDevice> named;
+    for (const bool shortNames : {false, true}) {
         for (const TListedDevice& d : devices) {
             const std::string name = shortNames ? ShortName(d.description) : d.description;
             if (!name.empty() && platform::SameText(setting, DeviceEntry(name, d.index)))
-                return d.index;
+                named.push_back(d);
         }
-    return std::nullopt;
+        if (!named.empty()) break;
+    }
+    return named;
+}
+
+std::optional<int> ListedDeviceIndex(std::string_view setting,
+                                     std::span<const TListedDevice> devices) {
+    const std::vector<TListedDevice> named = DevicesNamedBy(setting, devices);
+    if (named.size() != 1) return std::nullopt;
+    return named.front().index;
+}
+
+std::string NoListedDeviceText(std::string_view setting, std::span<const TListedDevice> devices) {
+    const std::vector<TListedDevice> named = DevicesNamedBy(setting, devices);
+    if (named.size() == 1) return {};
+    if (named.empty()) return kNoSuchPort;
+    std::string text =
+        std::string(setting) + " names " + std::to_string(named.size()) + " listed devices,";
+    for (size_t i = 0; i < named.size(); ++i)
+        text += std::string(i == 0                  ? " "
+                            : i + 1 == named.size() ? " and "
+                                                    : ", ") +
+                named[i].description + " (device " + std::to_string(named[i].index) + ")";
+    return text + ": unplug all but one of them and connect again";
+}
+
+std::string UnitName(std::string_view setting, std::span<const TListedDevice> devices) {
+    if (ComPortNumber(setting)) return std::string(setting);
+    const std::vector<TListedDevice> named = DevicesNamedBy(setting, devices);
+    return named.size() == 1 ? named.front().description : std::string(setting);
 }
 
 }  // namespace portname

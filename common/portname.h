@@ -1,14 +1,17 @@
 // What a port setting names, one rule for the ICD program and both driver
-// builds: a COM port is "COM" and its number ("COM12" is port 12, never 2);
-// a USB device that the driver lists is its name and, unless it is device
-// 0, its index after it ("ZUV Umbo4013" is device 13, named "ZUV Umbo40").
-// Anything else names no port, and nothing is opened for it.
+// builds, without case: a COM port is "COM" and its number ("COM12" is port
+// 12, never 2); a USB device that the driver lists is its name (the
+// description it reports, or that without the maker's prefix) and, unless
+// it is device 0, its index after it ("ZUV Umbo4013" and "Umbo4013" are
+// device 13, named "ZUV Umbo40"). Anything else names no port, and nothing
+// is opened for it.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace portname {
 
@@ -41,13 +44,30 @@ std::string ShortName(std::string_view description);
 // index ("ZUV Umbo40", "ZUV Umbo4013").
 std::string DeviceEntry(std::string_view name, int index);
 
-// The index of the listed device whose entry the setting is, without case:
-// its description's entry first, then its short name's ("Umbo4013"). None
-// for a setting that is no listed device's entry ("ZUV Umbo40x", "ZUV
-// Umbo40-3", the entry of a device that is not listed). Where two listed
-// devices have one entry ("ZUV Umbo" at index 40 and "ZUV Umbo40" at index
-// 0), the one listed first.
+// The listed devices whose entry the setting is, without case: those it
+// names by their description's entry, or else those it names by their short
+// name's ("Umbo4013"). Two where two listed devices share an entry ("ZUV
+// Umbo" at index 40 and "ZUV Umbo40" at index 0 are both "ZUV Umbo40").
+std::vector<TListedDevice> DevicesNamedBy(std::string_view setting,
+                                          std::span<const TListedDevice> devices);
+
+// The index of the one listed device whose entry the setting is. None for
+// a setting that is no listed device's entry ("ZUV Umbo40x", "ZUV
+// Umbo40-3", the entry of a device that is not listed), and for an entry
+// two listed devices share: either could be meant, so neither is opened.
 std::optional<int> ListedDeviceIndex(std::string_view setting,
                                      std::span<const TListedDevice> devices);
+
+// Why a setting opens no listed device: kNoSuchPort, or for an entry two
+// listed devices share, a text that names both and what to do. Empty when
+// the setting names one device.
+std::string NoListedDeviceText(std::string_view setting, std::span<const TListedDevice> devices);
+
+// What a setting names, in the words the checks that go by the kind of
+// unit read (an Umbo40, the production programmer, a serial ICD): the
+// description of the one listed device it names ("ZUV Umbo40" for
+// "Umbo4013" or "zuv umbo40"), else the setting itself (a COM port, a
+// device not listed now).
+std::string UnitName(std::string_view setting, std::span<const TListedDevice> devices);
 
 }  // namespace portname

@@ -442,7 +442,7 @@ void TAdvancedCtrlModel::AssignClick() {
     Operation([&] {
         std::string part;
         if (!FindPart(deviceText_, part)) {
-            IcdMessageBox("Please enter a valid device", "ICD", imbOK);
+            IcdErrorBox("Please enter a valid device", "ICD");
             deviceText_ = currentDevice_;
             return;
         }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 
 #include "common/icdtext.h"
@@ -38,6 +39,22 @@ bool BeyondTheList(const std::string& port) {
     if (!IsComPort(port)) return false;
     const auto number = portname::ComPortNumber(port);
     return !(number && *number <= kLastListedCom);
+}
+
+// What a port the settings give the driver of the other build is: each
+// build opens only its own kind, and Connect takes the build the port's
+// kind asks for. Empty for a port of the build's kind, or of no kind.
+std::string OtherDriversPort(const std::string& port, bool serial,
+                             std::span<const portname::TListedDevice> usbDevices) {
+    if (!serial && portname::ComPortNumber(port))
+        return ". " + port +
+               " is a serial port, which the USB driver does not open: Connect opens it through "
+               "the serial driver";
+    if (serial && !IsComPort(port) && portname::ListedDeviceIndex(port, usbDevices))
+        return ". " + port +
+               " is a USB ICD, which the serial driver does not open: Connect opens it through "
+               "the USB driver";
+    return {};
 }
 
 // The build stored in qel.ini; one that cannot be an index selects nothing.
@@ -149,7 +166,7 @@ void ShowCommReport(const TCommTest& test, const std::string& heading) {
     if (test.Ran)
         PlainMessage(text);
     else
-        IcdMessageBox(text, "ICD", imbOK);
+        IcdErrorBox(text, "ICD");
 }
 
 TCntdlgModel::TCntdlgModel() = default;
@@ -165,22 +182,34 @@ void TCntdlgModel::FormCreate() {
     Changed();
 }
 
-void TCntdlgModel::ChoosePort(const std::string& port) {
+void TCntdlgModel::ChoosePort(const std::string& port, std::optional<bool> serial) {
     if (port.empty()) {
-        portText_ = ports_.empty() ? std::string() : ports_.front();
-        return;
-    }
-    const auto listed = std::find_if(ports_.begin(), ports_.end(),
-                                     [&](const auto& p) { return platform::SameText(p, port); });
-    if (listed != ports_.end()) {
-        portText_ = *listed;
+        const auto ofKind = std::find_if(ports_.begin(), ports_.end(), [&](const auto& p) {
+            return serial && IsComPort(p) == *serial;
+        });
+        portText_ = ofKind != ports_.end() ? *ofKind
+                    : ports_.empty()       ? std::string()
+                                           : ports_.front();
         return;
     }
     // What the settings name is what the driver opens: it is shown as it
-    // is, never another port in its place.
-    ports_.insert(ports_.begin(), port);
+    // is spelled, and stored so again, never another port in its place.
+    // The entry of the same port takes its spelling, so no port is listed
+    // twice.
+    auto listed = std::find(ports_.begin(), ports_.end(), port);
+    if (listed == ports_.end())
+        listed = std::find_if(ports_.begin(), ports_.end(), [&](const std::string& p) {
+            const auto number = PortNumber(p);
+            return IsComPort(p) == IsComPort(port) && number && number == PortNumber(port);
+        });
+    if (listed != ports_.end())
+        *listed = port;
+    else
+        ports_.insert(ports_.begin(), port);
     portText_ = port;
 }
+
+std::string TCntdlgModel::PortUnit() const { return portname::UnitName(portText_, usbDevices_); }
 
 void TCntdlgModel::FormShow() {
     TShortString err = {};
@@ -246,17 +275,22 @@ std::optional<int32_t> TCntdlgModel::PortNumber(const std::string& entry) const 
     return portname::ListedDeviceIndex(entry, usbDevices_);
 }
 
+std::string TCntdlgModel::NoPortText(const std::string& entry) const {
+    if (IsComPort(entry)) return portname::kNoSuchPort;
+    return portname::NoListedDeviceText(entry, usbDevices_);
+}
+
 void TCntdlgModel::CheckCommClick() {
     if (portText_.empty()) return;
     DisableAll();
     try {
         const bool serial = IsComPort(portText_);
         if (!SelectDriver(serial ? kSerialDriver : kUsbDriver)) {
-            IcdMessageBox("Cannot find debuggers", "Connection", imbOK);
+            IcdErrorBox("Cannot find debuggers", "Connection");
         } else if (const auto number = PortNumber(portText_); !number) {
             // Connect would open no port for it either: none is tested in
             // its place.
-            ShowCommReport({false, portname::kNoSuchPort}, "Port tested: " + portText_);
+            ShowCommReport({false, NoPortText(portText_)}, "Port tested: " + portText_);
         } else {
             // The tests take seconds on an ICD that does not answer.
             ShowDisplayMessage("ICD", "Checking the communication on " + portText_);
@@ -302,6 +336,7 @@ void TCntdlgModel::FillInfo(Tconnectioninfo& info) const {
     info.Connected = true;
     info.Processor = processor_;
     info.Port = portText_;
+    info.Unit = PortUnit();
     info.BaudRate = baudRate_;
     info.IcdKind = icdKind_;
     info.Firmware = firmware_;
@@ -444,7 +479,7 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
         : usbDevices_.empty()
             ? std::string()
             : portname::DeviceEntry(usbDevices_.front().description, usbDevices_.front().index);
-    ChoosePort(port);
+    ChoosePort(port, serial);
     baudText_ = ini.ReadString(section, "BAUD_RATE", "115200");
     ComportChange();
     if (port.empty()) {
@@ -462,7 +497,8 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
         message_ = !listed ? kNoIcdFound : serial ? kNoSerialPortFound : kNoUsbIcdFound;
     else if (!ok)
         message_ = "Could not connect to the ICD on " + portText_ +
-                   (lastError_.empty() ? std::string() : ": " + lastError_);
+                   (lastError_.empty() ? std::string() : ": " + lastError_) +
+                   OtherDriversPort(port, serial, usbDevices_);
     return ok ? arConnected : arFailed;
 }
 
@@ -485,7 +521,7 @@ void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) 
         Progress("Reading the ICD's firmware and target");
         ReadOptions(true);
         if (isProgrammer_) {
-            IcdMessageBox(kProgrammerRefused, "Connection", imbOK);
+            IcdErrorBox(kProgrammerRefused, "Connection");
             // Only a unit the dialog connects to counts; the programmer does not.
             connected_ = false;
             connected_ = ShowDialog();
@@ -526,13 +562,13 @@ bool TCntdlgModel::Button1Click() {
     const bool serial = IsComPort(portText_);
     int32_t baud = 0;
     if (!StrToInt(baudText_, baud)) {
-        IcdMessageBox("Invalid Baud Rate", "Connection", imbOK);
+        IcdErrorBox("Invalid Baud Rate", "Connection");
         return false;
     }
     DisableAll();
     try {
         if (!SelectDriver(serial ? kSerialDriver : kUsbDriver)) {
-            IcdMessageBox("Cannot find debuggers", "Connection", imbOK);
+            IcdErrorBox("Cannot find debuggers", "Connection");
             EnableAll();
             return false;
         }
@@ -548,7 +584,7 @@ bool TCntdlgModel::Button1Click() {
         ToShortString(connectionPath, file);
         if (!Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255)) {
             message_ = "Could not connect: " + FromShortString(err);
-            IcdMessageBox(message_, "Connection", imbOK);
+            IcdErrorBox(message_, "Connection");
             EnableAll();
             return false;
         }
@@ -560,7 +596,7 @@ bool TCntdlgModel::Button1Click() {
         EnableAll();
         ReadOptions(false);
         if (isProgrammer_) {
-            IcdMessageBox(kProgrammerRefused, "Connection", imbOK);
+            IcdErrorBox(kProgrammerRefused, "Connection");
             return false;
         }
         ReadFamilies(0x16);

@@ -32,6 +32,10 @@ struct Tconnectioninfo {
     bool Connected = false;
     std::string Processor;  // the detected target's part name
     std::string Port;       // "COM1", or a USB device entry
+    // What Port names, for the checks that go by the kind of unit: the
+    // listed USB device's description ("ZUV Umbo40" for "Umbo4013"), else
+    // Port itself (portname::UnitName).
+    std::string Unit;
     int32_t BaudRate = 0;
     uint8_t IcdKind = ikMicrochip;
     std::string Firmware;  // the "ICD F/W" option
@@ -172,6 +176,9 @@ class TCntdlgModel {
     // The port combo.
     const std::vector<std::string>& Ports() const { return ports_; }
     const std::string& PortText() const { return portText_; }
+    // What the chosen port names among the devices listed with the ports,
+    // as Tconnectioninfo::Unit says it.
+    std::string PortUnit() const;
     // Selects the entry equal to text without case; false (nothing
     // changes) when there is none.
     bool SelectPort(const std::string& text);
@@ -227,13 +234,17 @@ class TCntdlgModel {
         if (OnProgress) OnProgress(step);
     }
     void Changed() { ViewChanged(); }
-    // Chooses port: the entry equal to it without case, else port itself,
-    // put first in the list; the first entry when port is empty.
-    void ChoosePort(const std::string& port);
+    // Chooses port as it is spelled: in place of the entry that names the
+    // same port ("com3" for COM3, "Umbo40" for "ZUV Umbo40"), else put
+    // first in the list. Without a port, the first entry of the kind
+    // serial says, or the first of all.
+    void ChoosePort(const std::string& port, std::optional<bool> serial = std::nullopt);
     // The number the communication test takes for an entry, by the rule of
     // the driver that opens it: a COM port's number, a USB entry's device
     // index among the devices listed; none when the entry names no port.
     std::optional<int32_t> PortNumber(const std::string& entry) const;
+    // Why an entry opens no port: portname's texts for a USB entry.
+    std::string NoPortText(const std::string& entry) const;
 
     std::vector<std::string> ports_;
     // The USB devices listed with ports_: a device the driver holds open is

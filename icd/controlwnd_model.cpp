@@ -214,7 +214,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         SetStatus(Connection.Processor);
-        if (!CheckDownloadWarnings(Connection.Port)) {
+        if (!CheckDownloadWarnings(PortUnit())) {
             reloadMessage = false;
             why = "stopped at a warning";
             return false;
@@ -284,6 +284,11 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
 
 std::string TControlWndModel::PortText() const {
     return ConnectionDialog != nullptr ? ConnectionDialog->PortText() : Connection.Port;
+}
+
+std::string TControlWndModel::PortUnit() const {
+    if (ConnectionDialog != nullptr) return ConnectionDialog->PortUnit();
+    return Connection.Unit.empty() ? Connection.Port : Connection.Unit;
 }
 
 void TControlWndModel::CloseAfterFailedConnect() {

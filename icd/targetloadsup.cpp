@@ -157,8 +157,8 @@ bool CheckOutputFile(const std::string& fileName) {
         why = "its folder " + folder.string() + " does not exist";
     else if (::access(folder.c_str(), W_OK | X_OK) != 0)
         why = "its folder " + folder.string() + " cannot be written";
-    else if (platform::IsReadOnlyFile(file))
-        why = "the file is read-only";
+    else
+        why = platform::FileWriteRefusal(file);
     if (why.empty()) return true;
     ShowError("Could not write file: " + fileName + " (" + why + ")");
     return false;
@@ -298,7 +298,7 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
                           "ICD", imbYesNo) == imrYes) {
             std::string part;
             if (!FindPart(code, part)) {
-                IcdMessageBox("Code's target not valid", "ICD", imbOK);
+                IcdErrorBox("Code's target not valid", "ICD");
             } else {
                 TShortString name = {}, err = {};
                 ToShortString(part, name);
@@ -612,7 +612,8 @@ bool FinishBurn(TBurnJob& job, std::string* why) {
                                    : info.BurnSource == bsNextFile
                                        ? "the counter in " + info.BurnSourceValue
                                        : "the list " + info.BurnSourceValue;
-        ShowError(chip + source + " could not be moved on: the next chip would get the same ID");
+        ShowError(chip + source + " could not be moved on (" + info.AdvanceFailure +
+                  "): the next chip would get the same ID");
         if (why) *why = "its ID counter could not move on";
         ok = false;
     }
@@ -646,8 +647,12 @@ void DropBurn(TBurnJob& job) {
     }
 }
 
-bool CheckDownloadWarnings(const std::string& port) {
-    const bool isZ40 = UpperCase(port).find("ZUV UMBO40") != std::string::npos;
+bool IsUmbo40(const std::string& unit) {
+    return UpperCase(unit).find("ZUV UMBO40") != std::string::npos;
+}
+
+bool CheckDownloadWarnings(const std::string& unit) {
+    const bool isZ40 = IsUmbo40(unit);
     uint8_t revision = 0;
     TShortString err = {};
     if (Driver().DBG_READ_REVISION(&revision, err, 255))

@@ -113,9 +113,14 @@ bool FinishBurn(TBurnJob& job, std::string* why = nullptr);
 // given, so that no later download writes it.
 void DropBurn(TBurnJob& job);
 
-// The low-voltage and fast-mode warnings before a download; port is the
-// connection's port text. False when the user declines.
-bool CheckDownloadWarnings(const std::string& port);
+// Whether a unit (what the connection's port names: Tconnectioninfo::Unit)
+// is the 40 MHz USB ICD, whose early revisions can neither read the
+// target's Vdd nor erase fuses below 5 V.
+bool IsUmbo40(const std::string& unit);
+
+// The low-voltage and fast-mode warnings before a download; unit is what
+// the connection's port names. False when the user declines.
+bool CheckDownloadWarnings(const std::string& unit);
 
 // Sets the driver's erase and program modes from the target state, trying
 // once more with adjusted modes when the driver refuses.

@@ -55,4 +55,10 @@ void CheckIsFile(const std::filesystem::path& path);
 // Never throws.
 bool IsRegularFile(const std::filesystem::path& path);
 
+// A write past the process's file-size limit (RLIMIT_FSIZE) would end the
+// program by SIGXFSZ without a word. Called at start, so that such a write
+// fails (EFBIG) and its writer names the file and the reason; the setting
+// holds for the programs this one starts.
+void IgnoreFileSizeSignal();
+
 }  // namespace platform

@@ -55,6 +55,7 @@ void InstallUsbPortSteps(std::function<int()> settingsPort) {
     comdiag::TDiagnosticPorts ports;
     ports.Open = OpenForTest;
     ports.NumberOf = [](icdtransport::TIcdTransport& port) { return Usb(port).DeviceIndex(); };
+    ports.IsOpen = [](icdtransport::TIcdTransport& port) { return Usb(port).IsOpen(); };
     ports.SettingsPort = std::move(settingsPort);
     ports.Suspend = Suspend;
     ports.Resume = Resume;

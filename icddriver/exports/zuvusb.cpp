@@ -120,12 +120,18 @@ std::string DeviceList(const std::vector<portname::TListedDevice>& devices) {
 
 // The device index a PORT setting names: the hosts store a listed device's
 // entry, by its description or its short name ("Umbo40", "ZUV Umbo4013").
-// Anything else is no device, and none is opened for it. Without a PORT,
-// the first device listed.
+// Anything else is no device, and none is opened for it; nor is one for an
+// entry two listed devices share. Without a PORT, the first device listed.
 int DeviceIndex(const std::optional<std::string>& port,
                 const std::vector<portname::TListedDevice>& devices) {
     if (!port) return devices.empty() ? comdiag::kNoPort : devices.front().index;
     return portname::ListedDeviceIndex(*port, devices).value_or(comdiag::kNoPort);
+}
+
+// Why a PORT setting opens no device.
+std::string NoDeviceText(const std::optional<std::string>& port,
+                         const std::vector<portname::TListedDevice>& devices) {
+    return port ? portname::NoListedDeviceText(*port, devices) : comdiag::kNoSuchPort;
 }
 
 // The device the settings of the last connection attempt name.
@@ -151,9 +157,10 @@ bool Establish(const std::string& iniFile, uint8_t* ErrBuf, int32_t MaxLen) {
     if (!port) throw std::runtime_error("The port is not a USB port");
     if (port->IsOpen()) port->Close();
     port->SetBaudRate(settings.baud);
-    const int index = DeviceIndex(settings.port, ListedDevices());
+    const std::vector<portname::TListedDevice> devices = ListedDevices();
+    const int index = DeviceIndex(settings.port, devices);
     if (index == comdiag::kNoPort) {
-        StoreError(ErrBuf, MaxLen, comdiag::kNoSuchPort);
+        StoreError(ErrBuf, MaxLen, NoDeviceText(settings.port, devices));
         return false;
     }
     if (!port->OpenByIndex(index)) {

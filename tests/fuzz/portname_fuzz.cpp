@@ -1,10 +1,10 @@
 // What a port setting names, against a list of USB devices: the first line
 // is the setting, each further line a listed device as its index, a blank
-// and its description. Each listed device's own entry (and its short
-// name's) reaches that device, unless another listed device has that very
-// entry; a setting reaches a device only by being one of its entries; and
-// a COM port's number is the one its digits spell, never a number wrapped
-// onto another port.
+// and its description. Each listed device's own entry reaches that
+// device, unless another listed device has that very entry, and then none
+// (its short name's entry may be another's own); a setting reaches a device only by being one of
+// its entries; and a COM port's number is the one its digits spell, never a number wrapped onto
+// another port.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -55,13 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (const TListedDevice& d : devices) {
         for (const std::string& entry : Entries(d)) {
+            // The devices an entry names all have it; its own description's
+            // entry names the device, which it reaches unless another has
+            // that entry too, and then it reaches none.
+            const auto named = portname::DevicesNamedBy(entry, devices);
+            fuzzsupport::Expect(std::all_of(named.begin(), named.end(),
+                                            [&](const auto& e) { return HasEntry(e, entry); }));
             const auto index = portname::ListedDeviceIndex(entry, devices);
-            fuzzsupport::Expect(index.has_value());
-            if (*index == d.index) continue;
-            // Only a device that has the same entry may stand in its way.
-            fuzzsupport::Expect(std::any_of(devices.begin(), devices.end(), [&](const auto& e) {
-                return e.index == *index && HasEntry(e, entry);
-            }));
+            fuzzsupport::Expect(index.has_value() == (named.size() == 1));
+            if (index) fuzzsupport::Expect(*index == named.front().index);
+            if (entry == Entries(d).front())
+                fuzzsupport::Expect(std::any_of(named.begin(), named.end(),
+                                                [&](const auto& e) { return e.index == d.index; }));
         }
     }
     if (const auto index = portname::ListedDeviceIndex(setting, devices))

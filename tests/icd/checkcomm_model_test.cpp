@@ -176,12 +176,14 @@ TEST_P(CheckCommWithoutAConnection, TheConnectionDialogTestsItsPortAfterAFailedC
                                   ? "Reset result: Bad response from the ICD."
                                   : "Reset result: No response from the device.";
     const std::string kind = usb() ? " (a USB ICD)" : " (a serial port of this computer)";
+    // The port as the settings spell it, which the dialog shows and keeps.
+    const std::string stored = usb() ? port : "Com" + port.substr(3);
     EXPECT_EQ(box.text.rfind(
-                  "Port tested: " + port + kind + "\r\nPort result: ok\r\n" + reset + "\r\n", 0),
+                  "Port tested: " + stored + kind + "\r\nPort result: ok\r\n" + reset + "\r\n", 0),
               0u)
         << box.text;
     EXPECT_TRUE(dialog.ControlsEnabled());
-    EXPECT_EQ(dialog.Message().rfind("Could not connect to the ICD on " + port, 0), 0u)
+    EXPECT_EQ(dialog.Message().rfind("Could not connect to the ICD on " + stored, 0), 0u)
         << dialog.Message();
 }
 

@@ -566,8 +566,9 @@ TEST_F(IcdProgram, FailuresAfterProgrammingSayWhatTheChipHolds) {
     fs::permissions(counter, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(stuck.exitCode, 1) << stuck.err;
     EXPECT_EQ(ErrorFile(), "The chip just programmed holds ID 41, but the counter in " +
+                               counter.string() + " could not be moved on (Unable to write to " +
                                counter.string() +
-                               " could not be moved on: the next chip would get the same ID\n");
+                               ": the file is read-only): the next chip would get the same ID\n");
     EXPECT_EQ(ReadText(counter), "41\r\n");
     EXPECT_EQ(Chip().program.at(0x100), 0x3429);
     EXPECT_NE(ReadText(dir_ / "burn.log").find("ID value: 41"), std::string::npos);
@@ -789,11 +790,23 @@ TEST_F(IcdProgram, APortSettingIsThePortItNamesOrNone) {
         const char* setting;
         bool programmed;
     } rows[] = {
-        {false, "3=icd", "COM13", false},         {false, "3=icd", "COM4294967043", false},
-        {false, "3=icd", "COM4294967299", false}, {false, "3=icd", "COM-3", false},
-        {false, "3=icd", "COMx3", false},         {false, "13=icd", "COM13", true},
-        {false, "3=icd", "COM03", true},          {true, "", "ZUV Umbo40x", false},
-        {true, "", "ZUV Umbo40-0", false},        {true, "", "ZUV Umbo40", true},
+        {false, "3=icd", "COM13", false},
+        {false, "3=icd", "COM4294967043", false},
+        {false, "3=icd", "COM4294967299", false},
+        {false, "3=icd", "COM-3", false},
+        {false, "3=icd", "COMx3", false},
+        {false, "13=icd", "COM13", true},
+        {false, "3=icd", "COM03", true},
+        {true, "", "ZUV Umbo40x", false},
+        {true, "", "ZUV Umbo40-0", false},
+        {true, "", "ZUV Umbo40", true},
+        // Spelled in another case, or by the short name: kept as spelled.
+        {false, "3=icd", "com3", true},
+        {true, "", "zuv umbo40", true},
+        {true, "", "Umbo40", true},
+        // An empty setting names no port, and says so.
+        {false, "3=icd", "", false},
+        {true, "", "", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.setting);
@@ -815,7 +828,12 @@ TEST_F(IcdProgram, APortSettingIsThePortItNamesOrNone) {
             EXPECT_EQ(Chip().program.at(0x0010), 0x3055);
         } else {
             EXPECT_EQ(run.exitCode, 1) << run.err;
-            EXPECT_EQ(ErrorFile(), "Could not connect: COMM port does not exist\n");
+            EXPECT_EQ(ErrorFile(),
+                      *row.setting == '\0'
+                          ? "The settings name no port for the ICD: choose its port and press "
+                            "Connect.\n"
+                          : std::string("Could not connect to the ICD on ") + row.setting +
+                                ": COMM port does not exist\n");
             EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "a chip was programmed";
         }
         EXPECT_EQ(platform::TIniFile(ini).ReadString(section, "PORT", "<none>"), row.setting);
@@ -832,6 +850,31 @@ TEST_F(IcdProgram, ASecondCopyEndsWithExitCodeFive) {
               std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(state_)) << "the second copy touched no ICD";
+}
+
+// A copy stopped while it wrote its lock (here by the file-size limit)
+// leaves it empty: the next copy takes it over. A lock that cannot be
+// written at all is said with its reason, and nothing runs.
+TEST_F(IcdProgram, ALockLeftEmptyIsTakenOverAndOneThatCannotBeMadeIsSaid) {
+    fs::create_directories(dir_ / "run/qel");
+    const fs::path lock = dir_ / "run/qel/icd.lock";
+    const std::string icd = (base_ / "icd" / "icd").string();
+    // Standard error goes through a pipe, which the limit does not stop.
+    const TRun limited = qeltest::RunProgram(
+        {"/bin/sh", "-c", "(ulimit -f 0; \"$0\" +U /RA\"$1\"; echo \"exit $?\") 2>&1 | cat >&2",
+         icd, (dir_ / "read.hex").string()},
+        dir_.Path(), std::chrono::seconds(120));
+    EXPECT_NE(limited.err.find("exit 1"), std::string::npos) << limited.err;
+    EXPECT_NE(limited.err.find("The ICD Interface Program cannot run: its lock file " +
+                               lock.string() + " cannot be made: File too large"),
+              std::string::npos)
+        << limited.err;
+    EXPECT_FALSE(fs::exists(state_)) << "a copy without its lock touched the ICD";
+
+    WriteText(lock, "");
+    const TRun after = Icd({"/RA" + (dir_ / "read.hex").string()});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_TRUE(fs::exists(dir_ / "read.hex"));
 }
 
 TEST_F(IcdProgram, TheWindowsOfTheOtherModesNeedADisplay) {

@@ -256,8 +256,9 @@ TEST_F(TargetLoadSup, ACounterThatCannotMoveOnAfterTheChipIsAnErrorNamingTheChip
     fs::permissions(File("counter.txt"), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(ui_.HistoryText(),
               "ICD Error: The chip just programmed holds ID 7, but the counter in " +
+                  File("counter.txt").string() + " could not be moved on (Unable to write to " +
                   File("counter.txt").string() +
-                  " could not be moved on: the next chip would get the same ID\n");
+                  ": the file is read-only): the next chip would get the same ID\n");
     EXPECT_EQ(qeltest::ReadText(File("counter.txt")), "7\r\n");
     EXPECT_NE(qeltest::ReadText(File("burn.log")).find("ID value: 7"), std::string::npos)
         << "the chip that holds the ID is in the log";

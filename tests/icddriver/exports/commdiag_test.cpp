@@ -317,32 +317,44 @@ TEST_P(CommDiag, WithoutAConnectionTheTestsOpenThePortThemselvesAndFreeIt) {
 }
 
 // Settings that name no port (or no settings, before any connection): the
-// tests of the driver's own port say so, and open no other port in its
-// place (the first USB device, COM1, or the port of a digit in the name).
+// tests of the driver's own port say so, right after the attempt that
+// failed as after a disconnection, and open no other port in its place
+// (the first USB device, COM1, or the port of a digit in the name).
 TEST_P(CommDiag, SettingsThatNameNoPortAreNoPortToTest) {
     const std::string none = "COMM port does not exist";
     const std::vector<const char*> ports =
-        usb() ? std::vector<const char*>{nullptr, "COM13", "ZUV Umbo40x", ""}
+        usb() ? std::vector<const char*>{nullptr, "COM13", "ZUV Umbo40x", "ZUV Umbo40-3", ""}
               : std::vector<const char*>{nullptr, "COM-3", "COMx3", ""};
-    for (const char* port : ports) {
-        SCOPED_TRACE(port ? port : "no settings");
-        Restart();
-        if (port == nullptr) {
-            Load();
-        } else {
-            settings_ =
-                std::string(usb() ? "[VED-IDO]" : "[ZER-IZIVUR]") + "\r\nPORT=" + port + "\r\n";
-            EXPECT_EQ(Establish(), none);
-            TShortString err = {};
-            ASSERT_EQ(d_->DBG_DISCONNECT_(err, 255), 1) << Text(err);
+    for (const char* port : ports)
+        for (const bool disconnect : {false, true}) {
+            if (port == nullptr && disconnect) continue;
+            SCOPED_TRACE(std::string(port ? port : "no settings") +
+                         (disconnect ? ", disconnected" : ", right after the attempt"));
+            Restart();
+            if (port == nullptr) {
+                Load();
+            } else {
+                settings_ =
+                    std::string(usb() ? "[VED-IDO]" : "[ZER-IZIVUR]") + "\r\nPORT=" + port + "\r\n";
+                EXPECT_EQ(Establish(), none);
+                TShortString err = {};
+                if (disconnect) {
+                    ASSERT_EQ(d_->DBG_DISCONNECT_(err, 255), 1) << Text(err);
+                }
+            }
+            const TReport r = TestComm(-1);
+            EXPECT_EQ(r.ok, 1);
+            EXPECT_EQ(r.text, "Port result: " + none + "\r\nReset result: " + none +
+                                  "\r\nPacket result: " + none + "\r\nBaud result: " + none +
+                                  "\r\n");
+            if (port == nullptr || disconnect) {
+                EXPECT_EQ(IcdTest(), kNotConnected + " ");
+            }
+            if (usb()) {
+                EXPECT_TRUE(UsbSent().empty()) << "a device was spoken to";
+            }
+            driver_.reset();
         }
-        const TReport r = TestComm(-1);
-        EXPECT_EQ(r.ok, 1);
-        EXPECT_EQ(r.text, "Port result: " + none + "\r\nReset result: " + none +
-                              "\r\nPacket result: " + none + "\r\nBaud result: " + none + "\r\n");
-        EXPECT_EQ(IcdTest(), kNotConnected + " ");
-        driver_.reset();
-    }
 }
 
 // A serial port that fails under the tests: the report keeps its lines and

@@ -250,6 +250,31 @@ TEST_F(ZuvUsb, TwoIcdsWhoseNamesBeginAlikeAreEachReachedByTheirEntry) {
               "Port;SR;;Umbo1,Umbo402;PC USB communications device to be used for the ICD");
 }
 
+// The simulated "ZUV Umbo40" at device 0 and a "ZUV Umbo" at device 40
+// share the entry "ZUV Umbo40" (and "Umbo40"): either could be meant, so
+// it opens neither, and the refusal names both, as the communication test
+// of the settings' port does.
+TEST_F(ZuvUsb, AnEntryTwoListedDevicesShareIsRefusedNamingBoth) {
+    const auto add = standIn_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device");
+    for (int i = 1; i < 40; ++i) ASSERT_EQ(add(0x0403, 0x6001, "Other", "X"), i);
+    ASSERT_EQ(add(0x0403, 0xF9D0, "ZUV Umbo", "ZUV00040"), 40);
+    for (const std::string port : {"ZUV Umbo40", "Umbo40", "zuv umbo40"}) {
+        SCOPED_TRACE(port);
+        EXPECT_FALSE(Connect(port));
+        EXPECT_EQ(Error(), port +
+                               " names 2 listed devices, ZUV Umbo40 (device 0) and ZUV Umbo "
+                               "(device 40): unplug all but one of them and connect again");
+        TShortString report = {};
+        EXPECT_EQ(d_->DBG_TEST_COMM_(-1, report, 255), 1);
+        EXPECT_EQ(Text(report).substr(0, 38), "Port result: COMM port does not exist\r");
+    }
+    // Neither entry is read as a part of the other.
+    for (const std::string port : {"ZUV Umbo41", "Umbo"}) {
+        EXPECT_FALSE(Connect(port));
+        EXPECT_EQ(Error(), "COMM port does not exist") << port;
+    }
+}
+
 // BAUD_RATE of the settings: a rate the ICD lacks, or none, connects at the
 // default, which the options then show; one it has is taken.
 TEST_F(ZuvUsb, ABaudRateTheIcdLacksConnectsAtTheDefault) {
