@@ -190,28 +190,41 @@ constexpr const char* kLeftAsItWas = ": the chip was left as it was";
 
 namespace {
 
+// Why an image of records cannot be run in part; empty when it can. A part
+// the database does not hold is the driver's to judge.
+std::string ImageRefusal(const std::string& part,
+                         const std::vector<partmemory::TRecordSpan>& spans) {
+    std::string name;
+    pc_chipr::TDeviceRecord record;
+    if (part.empty() || !FindPart(part, name) || !pc_chipr::FindDevice(name, record)) return {};
+    return partmemory::JudgeImage(record, spans, true).Refusal;
+}
+
 // A COFF file read whole by the reader the driver loads it with: one that is
-// damaged, cut short, built for a processor the database does not hold or
-// holds no code is refused with the reason.
+// damaged, cut short, built for a processor the database does not hold,
+// never linked, or without a program for its part (configuration words or
+// EEPROM data alone would erase the chip) is refused with the reason.
 bool CheckCoffFile(const std::string& fileName) {
     coff::TCoff file;
+    std::string why;
     try {
         file.LoadFromFile(fileName);
         if (!file.DeviceFound()) {
-            ShowError("The file " + fileName + " " + coff::UnknownProcessorText(file) +
-                      kLeftAsItWas);
-            return false;
-        }
-        for (size_t i = 0; i < file.SectionCount(); ++i) {
-            const auto& header = file.Section(static_cast<long>(i)).Header;
-            if ((header.s_flags & pc_coff_def::STYP_TEXT) && header.s_size != 0) return true;
+            why = coff::UnknownProcessorText(file);
+        } else if (why = coff::UnlinkedText(file); why.empty()) {
+            std::vector<partmemory::TRecordSpan> spans;
+            for (const auto& block : coff::CodeBlocks(file))
+                spans.push_back({block.Address, static_cast<uint32_t>(block.Data.size())});
+            if (spans.empty())
+                why = "holds no program (no code sections)";
+            else
+                why = ImageRefusal(file.PartName(), spans);
         }
     } catch (const std::exception& e) {
-        ShowError("The file " + fileName + " is not a valid COFF file (" + e.what() + ")" +
-                  kLeftAsItWas);
-        return false;
+        why = std::string("is not a valid COFF file (") + e.what() + ")";
     }
-    ShowError("The file " + fileName + " holds no program (no code sections)" + kLeftAsItWas);
+    if (why.empty()) return true;
+    ShowError("The file " + fileName + " " + why + kLeftAsItWas);
     return false;
 }
 

@@ -114,30 +114,21 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
                     ", not for the " + part + " that is attached";
         return;
     }
+    // An object file straight from the assembler holds its sections at
+    // addresses the linker has yet to fix: written as they stand, they
+    // would land where the program never runs.
+    if (const std::string why = coff::UnlinkedText(reader); !why.empty()) {
+        errorText = BaseName(fileName) + " " + why;
+        return;
+    }
     // The code sections as the file holds them (four bytes a word for a
     // 24-bit part), judged whole before the images are touched, as a HEX
     // file is.
     std::vector<hexfile::memdata> blocks;
     bool threeBytes = false;
     try {
-        using pc_chipr::TDeviceFamily;
-        // The file's addresses count words where the HEX file counts two
-        // bytes a word (the 12-bit, 14-bit and 24-bit parts).
-        const TDeviceFamily family = reader.Device().Family();
-        const bool wordAddressed = family == TDeviceFamily::Pic12Bit ||
-                                   family == TDeviceFamily::Pic14Bit ||
-                                   family == TDeviceFamily::Pic24Bit;
-        threeBytes = family == TDeviceFamily::Pic24Bit;
-        for (size_t i = 0; i < reader.SectionCount(); ++i) {
-            const auto& section = reader.Section(static_cast<long>(i));
-            if (!(section.Header.s_flags & pc_coff_def::STYP_TEXT) || section.Header.s_size == 0)
-                continue;
-            hexfile::memdata block;
-            block.Address = section.Header.s_paddr * (wordAddressed ? 2u : 1u);
-            block.Kind = 0;
-            block.Data = section.RawData;
-            blocks.push_back(std::move(block));
-        }
+        threeBytes = reader.Device().Family() == pc_chipr::TDeviceFamily::Pic24Bit;
+        blocks = coff::CodeBlocks(reader);
     } catch (const std::exception& e) {
         errorText = failed + ": " + e.what();
         return;

@@ -368,6 +368,11 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
     // one for a processor the device database does not hold.
     const std::string noCode = std::string(QEL_TEST_FIXTURES) + "/coff/empty.cof";
     const std::string p876 = std::string(QEL_TEST_FIXTURES) + "/coff/p876.cof";
+    // COFF files that hold configuration words or data EEPROM alone, and
+    // an object file the linker never saw.
+    const std::string configCoff = std::string(QEL_TEST_FIXTURES) + "/coff/config.cof";
+    const std::string eepromCoff = std::string(QEL_TEST_FIXTURES) + "/coff/eeprom.cof";
+    const std::string object = std::string(QEL_TEST_FIXTURES) + "/coff/p877.o";
     // A configuration word alone, for the part the file names.
     const std::string config =
         Hex("config.hex", ";PIC16F877A\r\n", Record(0x400E, {0x72, 0x3F}) + kEnd);
@@ -405,6 +410,19 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
         {"a COFF file for a processor the database does not hold", "-T" + p876,
          "The file " + p876 +
              " was built for processor type 0x876A, which the device database does not hold" +
+             left},
+        {"a COFF file of configuration words alone", "-T" + configCoff,
+         "The file " + configCoff +
+             " holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF" +
+             left},
+        {"a COFF file of data EEPROM alone", "-T" + eepromCoff,
+         "The file " + eepromCoff +
+             " holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF" +
+             left},
+        {"an object file never linked", "-T" + object,
+         "The file " + object +
+             " is an object file that was never linked (its addresses are not fixed yet): link "
+             "it and program the COFF file the linker writes" +
              left},
         {"configuration alone for the part the file names", "-T" + config,
          "The file " + config +

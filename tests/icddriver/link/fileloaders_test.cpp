@@ -261,6 +261,12 @@ TEST_F(FileLoaders, ACoffFileForAProcessorTheDatabaseLacksIsRefused) {
     chip.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
     EXPECT_EQ(error, refusal);
     EXPECT_EQ(Blocks(chip.ProgramImage), program) << "the images changed";
+    // So is an object file the linker never saw: its jump is not fixed yet.
+    chip.LoadFile(FileLoaderRegistry().LoaderFor(Fixture("coff/p877.o")).get(), error);
+    EXPECT_EQ(error,
+              "p877.o is an object file that was never linked (its addresses are not fixed yet): "
+              "link it and program the COFF file the linker writes");
+    EXPECT_EQ(Blocks(chip.ProgramImage), program) << "the images changed";
 
     TLoadChip any;
     any.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
