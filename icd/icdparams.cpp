@@ -83,12 +83,20 @@ TParameterReading ReadParameter(const std::string& p, const TPlaces& places) {
 
 namespace {
 
+// The option a parameter is when it is a file option's letters alone
+// ("/RD", "-t"); None otherwise.
+TFileOption BareOption(const std::string& p) {
+    const std::string upper = UpperCase(p);
+    if (upper == "/RA") return TFileOption::ReadProgram;
+    if (upper == "/RD") return TFileOption::ReadData;
+    if (upper == "-T" || upper == "/T" || upper == "\\T") return TFileOption::Download;
+    return TFileOption::None;
+}
+
 std::string UnreadParametersText(const std::vector<TUnreadParameter>& unread) {
     std::string text;
     for (const auto& [p, isPath] : unread) {
-        const std::string upper = UpperCase(p);
-        const bool bareOption =
-            upper == "/RA" || upper == "/RD" || upper == "-T" || upper == "/T" || upper == "\\T";
+        const bool bareOption = BareOption(p) != TFileOption::None;
         if (!text.empty()) text += "\n";
         text += "The parameter " + p;
         if (bareOption)
@@ -119,10 +127,23 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
         file = value;
         from = p;
     };
-    for (const std::string& p : parameters) {
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const std::string& p = parameters[i];
         const std::string upper = UpperCase(p);
         const TParameterReading r = ReadParameter(p, places);
-        if (r.Option != TFileOption::None && r.Path) {
+        if (const TFileOption bare = BareOption(p);
+            bare != TFileOption::None && i + 1 < parameters.size() && !parameters[i + 1].empty() &&
+            parameters[i + 1][0] != '+') {
+            // The next parameter was meant as its file; read alone, it
+            // could itself begin an option and name another file.
+            const std::string& next = parameters[++i];
+            params.Refused.push_back("The parameter " + p + " names no file, and the next one, " +
+                                     next +
+                                     ", is not taken as its file: a file goes right after the "
+                                     "option, with no blank between. It was refused and nothing "
+                                     "was done: give " +
+                                     Canonical(bare) + next);
+        } else if (r.Option != TFileOption::None && r.Path) {
             const std::string canonical = Canonical(r.Option);
             const std::string asOption = canonical + (r.File[0] == '/' ? "" : "./") + r.File;
             params.Refused.push_back("The parameter " + p + " reads two ways: as the path " + p +

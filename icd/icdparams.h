@@ -5,7 +5,9 @@
 // an earlier one, and the one replaced is named, as are the read-backs a
 // download leaves unused. A path is never cut into an option and a file
 // (ReadParameter says which a parameter is); a parameter that reads both
-// ways is refused, naming both readings, and the program does nothing.
+// ways is refused, naming both readings, and the program does nothing. So
+// is a file option's letters alone followed by a parameter that is no "+"
+// flag: that parameter was meant as its file, and is not read alone.
 // Every parameter that matches no rule is kept in Unread, so the program
 // can name it.
 #pragma once

@@ -724,13 +724,17 @@ TEST_F(IcdProgram, APathIsNeverCutIntoAnOptionAndAFile) {
         std::vector<std::string> said;
     } refused[] = {
         {{"/T", "/test-qeltest.hex"},
-         {"The parameter /T names no file",
-          "The parameter /test-qeltest.hex reads two ways: as the path /test-qeltest.hex, or as "
-          "/t with the file est-qeltest.hex"}},
-        {{"/RA", "/radio-qeltest.hex"},
+         {"The parameter /T names no file, and the next one, /test-qeltest.hex, is not taken as "
+          "its file"}},
+        // Below a folder that is not there: never /RD and "/x.hex", nor
+        // /RA and "dio-qeltest/out.hex".
+        {{"/RD", "/rd-qeltest/x.hex"}, {"give /RD/rd-qeltest/x.hex"}},
+        {{"/RA", "/radio-qeltest/out.hex"}, {"give /RA/radio-qeltest/out.hex"}},
+        {{"/radio-qeltest.hex"},
          {"The parameter /radio-qeltest.hex reads two ways: as the path /radio-qeltest.hex, or "
           "as /ra with the file dio-qeltest.hex. It was refused and nothing was done: give "
           "/RA/radio-qeltest.hex for the first, /RA./dio-qeltest.hex for the second"}},
+        {{"/RA", "/radio-qeltest.hex"}, {"give /RA/radio-qeltest.hex"}},
         // Below /tmp, which is there: never /T and "mp/...".
         {{below},
          {"The parameter " + below + " reads two ways: as the path " + below +

@@ -70,8 +70,14 @@ TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
         {{"/tfile.hex"}, "!/tfile.hex "},
         {{"/test.hex"}, "!/test.hex "},
         {{"/raout.hex"}, "!/raout.hex "},
-        {{"/RA", "/radio.hex"}, "?/RA !/radio.hex "},
-        {{"/RD", "/rd/x.hex"}, "?/RD !/rd/x.hex "},
+        // An option apart from the parameter after it: never its file, nor
+        // read alone (where /rd is not there, "/rd/x.hex" would read as /rd
+        // and /x.hex). A flag after it is read as ever.
+        {{"/RA", "/radio.hex"}, "!/RA "},
+        {{"/RD", "/rd/x.hex"}, "!/RD "},
+        {{"/RD", "/nowhere/x.hex"}, "!/RD "},
+        {{"/T", "/test/blink.hex", "+L"}, "errorfile !/T "},
+        {{"-T", "+L"}, "errorfile ?-T "},
         {{"/t/x.hex"}, "!/t/x.hex "},
         {{"/tmp/none/blink.hex"}, "!/tmp/none/blink.hex "},
         {{"-Tthere.hex"}, "!-Tthere.hex "},
@@ -120,14 +126,14 @@ TEST(IcdCommandLine, WhatIsNotUsedIsNamedWithWhatWasMeant) {
     const icd::TPlaces places = Places({"/rd/", "/t/"});
     icd::TIcdParams p;
     icd::ReadCommandLine(
-        {"/RA", "/nowhere/read2.hex", "+X", "-Ta.hex", "-Tb.hex", "/RA./r.hex", "/RD./d.hex"}, p,
+        {"/nowhere/read2.hex", "+X", "-Ta.hex", "-Tb.hex", "/RA./r.hex", "/RD./d.hex", "/RD"}, p,
         places);
     EXPECT_EQ(icd::NotUsedParametersText(p),
-              "The parameter /RA names no file: the file goes right after it, with no blank "
-              "between; it was ignored\n"
               "The parameter /nowhere/read2.hex is a path, not an option: a file goes right "
               "after -T, /RA or /RD, with no blank between; it was ignored\n"
               "The parameter +X is not one icd knows; it was ignored\n"
+              "The parameter /RD names no file: the file goes right after it, with no blank "
+              "between; it was ignored\n"
               "The parameter -Ta.hex was not used: the later -Tb.hex replaces it\n"
               "The parameter /RA./r.hex was not used: only the download (-Tb.hex) runs\n"
               "The parameter /RD./d.hex was not used: only the download (-Tb.hex) runs");
@@ -135,6 +141,15 @@ TEST(IcdCommandLine, WhatIsNotUsedIsNamedWithWhatWasMeant) {
     EXPECT_EQ(icd::NotUsedParametersText(p),
               "The parameter /RD./d.hex was not used: only the read of program memory "
               "(/RA./r.hex) runs");
+    icd::ReadCommandLine({"/RA", "/radio/out.hex", "/T", "x.hex"}, p, places);
+    EXPECT_EQ(p.Refused, (std::vector<std::string>{
+                             "The parameter /RA names no file, and the next one, /radio/out.hex, "
+                             "is not taken as its file: a file goes right after the option, with "
+                             "no blank between. It was refused and nothing was done: give "
+                             "/RA/radio/out.hex",
+                             "The parameter /T names no file, and the next one, x.hex, is not "
+                             "taken as its file: a file goes right after the option, with no "
+                             "blank between. It was refused and nothing was done: give -Tx.hex"}));
     icd::ReadCommandLine({"/rd/x.hex", "/radio.hex", "/t/x.hex"}, p, places);
     ASSERT_EQ(p.Refused.size(), 3u);
     EXPECT_EQ(p.Refused[0],
