@@ -899,6 +899,33 @@ TEST_F(IcdProgram, ALockLeftEmptyIsTakenOverAndOneThatCannotBeMadeIsSaid) {
     EXPECT_TRUE(fs::exists(dir_ / "read.hex"));
 }
 
+// A read-back the disk cannot take (here the file-size limit, 1 KB) is
+// said with its reason, and leaves neither the file icd made for it nor a
+// temporary file; a file the user had keeps what it held.
+TEST_F(IcdProgram, AReadBackThatCannotBeWrittenLeavesNoFileBehind) {
+    fs::create_directories(dir_ / "out");
+    WriteText(dir_ / "out" / "kept.hex", "the user's file\r\n");
+    for (const char* option : {"/RA", "/RD"})
+        for (const char* name : {"new.hex", "kept.hex"}) {
+            const std::string file = (dir_ / "out" / name).string();
+            SCOPED_TRACE(std::string(option) + file);
+            const TRun run = qeltest::RunProgram(
+                {"/bin/sh", "-c",
+                 "(ulimit -f 2; \"$0\" +U \"$1\"; echo \"exit $?\") 2>&1 | cat >&2",
+                 (base_ / "icd" / "icd").string(), option + file},
+                dir_.Path(), std::chrono::seconds(120));
+            EXPECT_NE(run.err.find("exit 1"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("Unable to write to " + file + ": File too large"),
+                      std::string::npos)
+                << run.err;
+            std::vector<std::string> left;
+            for (const auto& e : fs::directory_iterator(dir_ / "out"))
+                left.push_back(e.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"kept.hex"});
+        }
+    EXPECT_EQ(ReadText(dir_ / "out" / "kept.hex"), "the user's file\r\n");
+}
+
 TEST_F(IcdProgram, TheWindowsOfTheOtherModesNeedADisplay) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"+T"}, {"+NODEBUGLOAD", "+SERIALCHECKabc"}}) {
