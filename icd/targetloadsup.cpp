@@ -470,6 +470,45 @@ std::string BurnFieldOutsidePart(const THexCommentInfo& info, const std::string&
 
 namespace {
 
+// Why a file a burn writes after the chip is programmed cannot be written
+// (its reason), or "" when it can: the log is appended to, the file that
+// holds the counter or list is replaced beside itself. Judged before the
+// chip is touched, so that no chip gets an ID that no file records.
+std::string BurnFileRefusal(const std::string& file, bool replaced) {
+    if (std::string why = platform::FileWriteRefusal(file); !why.empty()) return why;
+    std::error_code ec;
+    if (!replaced && std::filesystem::exists(file, ec)) {
+        if (::access(file.c_str(), W_OK) != 0) return std::strerror(errno);
+        return {};
+    }
+    const std::filesystem::path path(file);
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(folder, ec))
+        return "its folder " + folder.string() + " does not exist";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "its folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+    return {};
+}
+
+// The files a burn writes, each with the words that name it.
+std::string BurnFilesRefusal(const std::string& fileName, const THexCommentInfo& info) {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (info.BurnSource == bsNext)
+        files.push_back({fileName, "the file " + fileName + ", whose NEXT counter moves on,"});
+    else if (info.BurnSource == bsNextFile)
+        files.push_back({info.BurnSourceValue, "the counter " + info.BurnSourceValue});
+    else if (info.BurnSource == bsListFile)
+        files.push_back({info.BurnSourceValue, "the list " + info.BurnSourceValue});
+    for (const auto& [file, words] : files)
+        if (const std::string why = BurnFileRefusal(file, true); !why.empty())
+            return words + " cannot be written (" + why + ")";
+    if (!info.BurnLogFile.empty())
+        if (const std::string why = BurnFileRefusal(info.BurnLogFile, false); !why.empty())
+            return "the burn log " + info.BurnLogFile + " cannot be written (" + why + ")";
+    return {};
+}
+
 // The ID burn of a hex file judged without the chip, so that a file that
 // cannot be burned goes no further: a burn line that cannot be read
 // (programming without its ID would give a chip that looks right and is
@@ -491,6 +530,10 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
     }
     std::string why;
     if (!CounterCanAdvance(info, found, why)) {
+        ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
+        return false;
+    }
+    if (why = BurnFilesRefusal(fileName, info); !why.empty()) {
         ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
         return false;
     }

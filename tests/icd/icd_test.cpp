@@ -572,58 +572,47 @@ TEST_F(IcdProgram, FailuresAfterProgrammingSayWhatTheChipHolds) {
     const TRun filed = Icd({"-T" + wide, "+L"});
     EXPECT_EQ(filed.exitCode, 1) << filed.err;
     EXPECT_EQ(ErrorFile(), mismatch + "\n");
+}
 
-    // A counter that cannot move on: this chip has its ID, the next would
-    // get it too.
+// A burn whose counter or log could not be written after the chip was
+// programmed is refused before anything connects: no chip gets an ID that
+// no file records, and the files keep what they held. A read-only file is
+// kept so also from root.
+TEST_F(IcdProgram, ABurnWhoseFilesCannotBeWrittenIsRefusedBeforeTheChip) {
     const fs::path counter = dir_ / "counter.txt";
     WriteText(counter, "41\r\n");
     fs::permissions(counter, fs::perms::owner_read | fs::perms::group_read);
-    const std::string burn =
-        Hex("burn.hex", ";BURNTIME 0x100,0x101 BINARY NEXTFILE=counter.txt LOG=burn.log\r\n");
-    const TRun stuck = Icd({"-T" + burn, "+L"});
-    fs::permissions(counter, fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(stuck.exitCode, 1) << stuck.err;
-    EXPECT_EQ(ErrorFile(), "The chip just programmed holds ID 41, but the counter in " +
-                               counter.string() + " could not be moved on (Unable to write to " +
-                               counter.string() +
-                               ": the file is read-only): the next chip would get the same ID\n");
-    EXPECT_EQ(ReadText(counter), "41\r\n");
-    EXPECT_EQ(Chip().program.at(0x100), 0x3429);
-    EXPECT_NE(ReadText(dir_ / "burn.log").find("ID value: 41"), std::string::npos);
-
-    // A burn log that cannot take the chip's line: the chip holds its ID and
-    // the counter moved on, but no record says so, and the burn failed. A
-    // read-only log is kept as a read-only list or counter is, also from
-    // root.
     fs::create_directories(dir_ / "folder.log");
     ASSERT_EQ(::mkfifo((dir_ / "pipe.log").c_str(), 0600), 0);
     WriteText(dir_ / "kept.log", "an earlier chip\r\n");
     fs::permissions(dir_ / "kept.log", fs::perms::owner_read | fs::perms::group_read);
     const struct {
-        const char* log;
-        const char* why;
-    } logs[] = {{"folder.log", "Is a directory"},
-                {"pipe.log", "a named pipe, not a file"},
-                {"kept.log", "the file is read-only"}};
-    int id = 7;
-    for (const auto& c : logs) {
-        SCOPED_TRACE(c.log);
+        const char* burn;
+        std::string why;
+    } cases[] = {
+        {"NEXTFILE=counter.txt LOG=burn.log",
+         "the counter " + counter.string() + " cannot be written (the file is read-only)"},
+        {"NEXT=\"7\" LOG=folder.log",
+         "the burn log " + (dir_ / "folder.log").string() + " cannot be written (Is a directory)"},
+        {"NEXT=\"7\" LOG=pipe.log", "the burn log " + (dir_ / "pipe.log").string() +
+                                        " cannot be written (a named pipe, not a file)"},
+        {"NEXT=\"7\" LOG=kept.log", "the burn log " + (dir_ / "kept.log").string() +
+                                        " cannot be written (the file is read-only)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.burn);
         const std::string file =
-            Hex("log.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"" + std::to_string(id) +
-                               "\" LOG=" + c.log + "\r\n");
+            Hex("burn.hex", std::string(";BURNTIME 0x100,0x101 BINARY ") + c.burn + "\r\n");
         const TRun run = Icd({"-T" + file, "+L"});
         EXPECT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_EQ(ErrorFile(), "The chip just programmed holds ID " + std::to_string(id) +
-                                   ", but its line in the burn log could not be written: Cannot "
-                                   "open the burn log " +
-                                   (dir_ / c.log).string() + ": " + c.why + "\n");
-        EXPECT_EQ(run.err.find("should now be running"), std::string::npos) << run.err;
-        EXPECT_EQ(Chip().program.at(0x100), 0x3400 | id);
-        EXPECT_NE(ReadText(file).find("NEXT=\"" + std::to_string(id + 1) + "\""),
-                  std::string::npos);
-        ++id;
+        EXPECT_EQ(ErrorFile(),
+                  "The ID burn of " + file + " was refused before programming: " + c.why + "\n");
+        EXPECT_EQ(run.err.find("Connecting to ICD"), std::string::npos) << run.err;
+        EXPECT_NE(ReadText(file).find(c.burn), std::string::npos) << "the counter moved on";
     }
+    EXPECT_EQ(ReadText(counter), "41\r\n");
     EXPECT_EQ(ReadText(dir_ / "kept.log"), "an earlier chip\r\n");
+    EXPECT_FALSE(fs::exists(dir_ / "burn.log"));
 }
 
 TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
