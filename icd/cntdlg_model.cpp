@@ -355,6 +355,19 @@ void TCntdlgModel::WriteConnection(platform::TIniFile& ini, const std::string& p
     ini.WriteInteger(kDebuggerSection, kIcdKindKey, SelectedDriver() & 0x7f);
 }
 
+bool TCntdlgModel::StoresConnection(const std::string& iniPath, const std::string& port,
+                                    const std::string& baud) const {
+    try {
+        const platform::TIniFile ini(iniPath);
+        const std::string section = DriverSection(CurrentDriverName());
+        return ini.ValueExists(section, "PORT") && ini.ReadString(section, "PORT", "") == port &&
+               ini.ReadString(section, "BAUD_RATE", "") == baud &&
+               ini.ReadInteger(kDebuggerSection, kIcdKindKey, -1) == (SelectedDriver() & 0x7f);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 namespace {
 
 // What a run has said about its settings file, and the copy that holds the
@@ -406,6 +419,12 @@ std::string TCntdlgModel::RememberConnection(const std::string& port, const std:
     const std::string iniPath = pc_dirs::IniFilePath();
     constexpr const char* kNotRemembered =
         "The connection is used for this run, but it is not remembered.";
+    // A connection qel.ini already holds needs no write, and a file that
+    // cannot be written has then nothing to be said about.
+    if (StoresConnection(iniPath, port, baud)) {
+        SettingsRun().DropSession();
+        return iniPath;
+    }
     try {
         platform::TIniFile ini(iniPath);
         WriteConnection(ini, port, baud);

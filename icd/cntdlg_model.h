@@ -220,6 +220,10 @@ class TCntdlgModel {
     void FillInfo(Tconnectioninfo& info) const;
     // The port, baud rate and driver index; throws when the file cannot be
     // written.
+    // Whether the settings file at iniPath already holds this connection
+    // (port, rate and driver build) as WriteConnection would write it.
+    bool StoresConnection(const std::string& iniPath, const std::string& port,
+                          const std::string& baud) const;
     void WriteConnection(platform::TIniFile& ini, const std::string& port,
                          const std::string& baud) const;
     // Stores the connection in qel.ini; when that cannot be written, says

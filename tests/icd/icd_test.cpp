@@ -787,6 +787,19 @@ TEST_F(IcdProgram, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheChipIsProgram
     EXPECT_EQ(Chip().program.at(0x0010), 0x3055);
     EXPECT_EQ(ReadText(ini), stored);
     EXPECT_FALSE(fs::exists(dir_ / "home/state/qel/icd-connection.ini"));
+
+    // A file that already holds the connection chosen has no connection to
+    // keep, and says nothing of one (the download's own settings, new to
+    // this file, are still said once).
+    const std::string whole = stored + "BAUD_RATE=115200\r\n[Tavi-DEBUGGER]\r\nICD-KIND=1\r\n";
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
+    WriteText(ini, whole);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
+    const TRun again = Icd({"-T" + kFixture, "+L"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(ErrorFile().find("not remembered"), std::string::npos) << ErrorFile();
+    EXPECT_NE(again.err.find("The program should now be running"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadText(ini), whole);
 }
 
 // PORT names a COM port by "COM" and its number, a USB ICD by its list
