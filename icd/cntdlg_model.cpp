@@ -410,6 +410,15 @@ void ResetSettingsRun() {
     SettingsRun().told.clear();
 }
 
+void DropLeftoverConnectionCopy() {
+    try {
+        std::error_code ec;
+        fs::remove(platform::UserStateDir() / kSessionSettings, ec);
+    } catch (const std::exception&) {
+        // No state folder: no copy can have been left there.
+    }
+}
+
 std::string ConnectionSettingsPath() {
     return SettingsRun().session.empty() ? pc_dirs::IniFilePath() : SettingsRun().session.string();
 }

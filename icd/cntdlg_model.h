@@ -85,6 +85,9 @@ std::string ConnectionSettingsPath();
 // A new run (tests): qel.ini holds the connection again, and a failure to
 // write it is said again.
 void ResetSettingsRun();
+// Removes the copy a run ended by force (kill -9, a crash) left behind;
+// called while this copy holds the one-copy lock, so no other run owns it.
+void DropLeftoverConnectionCopy();
 
 // "Tavi-DEBUGGER" / "ICD-KIND" (driver index), the driver section's keys.
 inline constexpr const char* kDebuggerSection = "Tavi-DEBUGGER";

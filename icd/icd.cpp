@@ -345,6 +345,7 @@ int Run(int argc, char** argv) {
                     kApplicationTitle);
         return 1;
     }
+    if (single) DropLeftoverConnectionCopy();
     if (!single) {
         if (display) QApplication::beep();
         platform::ui::Ui().MessageBox(kAlreadyRunning, kApplicationTitle,

@@ -795,11 +795,15 @@ TEST_F(IcdProgram, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheChipIsProgram
     fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
     WriteText(ini, whole);
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
+    // The copy a run killed by force left behind goes at the next start.
+    fs::create_directories(dir_ / "home/state/qel");
+    WriteText(dir_ / "home/state/qel/icd-connection.ini", "[VED-IDO]\r\nPORT=COM9\r\n");
     const TRun again = Icd({"-T" + kFixture, "+L"});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(ErrorFile().find("not remembered"), std::string::npos) << ErrorFile();
     EXPECT_NE(again.err.find("The program should now be running"), std::string::npos) << again.err;
     EXPECT_EQ(ReadText(ini), whole);
+    EXPECT_FALSE(fs::exists(dir_ / "home/state/qel/icd-connection.ini"));
 }
 
 // PORT names a COM port by "COM" and its number, a USB ICD by its list
