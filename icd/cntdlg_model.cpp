@@ -392,14 +392,20 @@ TSettingsRun& SettingsRun() {
 constexpr const char* kSessionSettings = "icd-connection.ini";
 
 // A failure of a settings file is said once a run: every later setting it
-// cannot keep fails for the same reason.
-bool FirstTimeFor(const std::string& path) { return SettingsRun().told.insert(path).second; }
+// cannot keep fails for the same reason. A setting the user chose
+// (consequence says which) is said once of its own, so that it is not
+// lost without a word after another was said.
+bool FirstTimeFor(const std::string& path, const std::string& consequence = {}) {
+    auto& told = SettingsRun().told;
+    const bool first = told.insert(path).second;
+    return consequence.empty() ? first : told.insert(path + "\n" + consequence).second;
+}
 
 }  // namespace
 
 void ShowReadOnly(const std::string& path, const std::string& reason,
                   const std::string& consequence) {
-    if (!FirstTimeFor(path)) return;
+    if (!FirstTimeFor(path, consequence)) return;
     IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only. (" +
                       reason + ")" + (consequence.empty() ? "" : " " + consequence),
                   "ICD Error", imbOK);

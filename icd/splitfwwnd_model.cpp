@@ -49,7 +49,10 @@ void TSplitFwModel::StoreChoice(bool showOnStartup) {
         platform::TIniFile(path).WriteString("Global Warnings", "SplitFW",
                                              showOnStartup ? "True" : "False");
     } catch (const platform::EIniFileError& e) {
-        ShowReadOnly(path, e.Reason());
+        ShowReadOnly(path, e.Reason(),
+                     showOnStartup ? "Showing the split firmware notice at start is not remembered."
+                                   : "Not showing the split firmware notice at start is not "
+                                     "remembered.");
     } catch (const std::exception&) {
         // A settings file refused at start was said then.
     }
