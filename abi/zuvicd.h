@@ -74,10 +74,15 @@ QEL_ZUVICD_EXPORT void DBG_DLL_VERSION(uint8_t* Result);
  * exists and devices.dat is older or missing, else devices.dat (also when
  * both carry the same time). Always 1. No lock. */
 QEL_ZUVICD_EXPORT uint8_t DBG_SET_DIRECTORY(void);
-/* Opens the port named in [VED-IDO] PORT (default "Umbo40"; a last digit
- * 1-9 is the device index, else 0) of IniFile at BAUD_RATE (default 250000)
- * and identifies the ICD. Answers 1 with the reload notice in ErrBuf when
- * the ICD's firmware must be reloaded. Lock. A call refused by the lock
+/* Opens the port named in [VED-IDO] PORT of IniFile at BAUD_RATE (default
+ * 250000) and identifies the ICD. PORT is a listed device's entry, without
+ * case: its description or that without the maker's prefix, then its index
+ * unless it is device 0 ("ZUV Umbo40", "Umbo4013" is device 13). Without a
+ * PORT, the first device listed. Anything else, and an entry two listed
+ * devices share, opens nothing: 0 with "COMM port does not exist", or a
+ * text naming both devices. The serial build's PORT (section
+ * [ZER-IZIVUR], default "Com1") is "COM" and a port number, no more. Answers 1 with the reload
+ * notice in ErrBuf when the ICD's firmware must be reloaded. Lock. A call refused by the lock
  * changes nothing (it neither records IniFile nor clears the boot loader
  * flags). */
 QEL_ZUVICD_EXPORT uint8_t DBG_ESTABLISH_COMMUNICATION(const uint8_t* IniFile, uint8_t* ErrBuf,
@@ -138,8 +143,11 @@ QEL_ZUVICD_EXPORT uint8_t DBG_ICD_RESET(uint8_t* ErrBuf, int32_t MaxLen);
  * stopped the tests: the lines so far, then "Interrupted by exception: "
  * and a driver exception's class name or a serial port error's message.
  * The tested port stays the driver's when it opens; otherwise the driver's
- * own port comes back. Without a connection (-1: the port the settings
- * name) the tests open the port themselves and leave no port behind. */
+ * own port comes back. Without a connection (-1: the port the settings of
+ * the last connection attempt name; after one that failed, too) the tests
+ * open the port themselves and leave none open behind; settings that name
+ * no port, or none read yet, give "COMM port does not exist" for each
+ * test, and no other port is tried in its place. */
 QEL_ZUVICD_EXPORT uint8_t DBG_TEST_COMM(int32_t Port, uint8_t* Report, int32_t MaxLen);
 /* The ICD's hardware revision (or its boot loader's revision byte). */
 QEL_ZUVICD_EXPORT uint8_t DBG_READ_REVISION(uint8_t* Revision, uint8_t* ErrBuf, int32_t MaxLen);

@@ -460,4 +460,24 @@ void TCoff::Dump(std::ostream& out) {
     out << "Size=" << fileSize_ << "\n";
 }
 
+std::vector<hexfile::memdata> CodeBlocks(const TCoff& file) {
+    using pc_chipr::TDeviceFamily;
+    const TDeviceFamily family = file.Device().Family();
+    const bool wordAddressed = family == TDeviceFamily::Pic12Bit ||
+                               family == TDeviceFamily::Pic14Bit ||
+                               family == TDeviceFamily::Pic24Bit;
+    std::vector<hexfile::memdata> blocks;
+    for (size_t i = 0; i < file.SectionCount(); ++i) {
+        const auto& section = file.Section(static_cast<long>(i));
+        if (!(section.Header.s_flags & pc_coff_def::STYP_TEXT) || section.Header.s_size == 0)
+            continue;
+        hexfile::memdata block;
+        block.Address = section.Header.s_paddr * (wordAddressed ? 2u : 1u);
+        block.Kind = 0;
+        block.Data = section.RawData;
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
 }  // namespace coff

@@ -42,6 +42,17 @@ bool FindDeviceByProcType(uint32_t procType, const TDeviceWalk& walk, TDeviceRec
     return found;
 }
 
+std::string UnknownProcessorText(const TCoffBase& file) {
+    return "was built for processor type 0x" + Hex(file.OptionalHeader().proc_type, 4) +
+           ", which the device database does not hold";
+}
+
+std::string UnlinkedText(const TCoffBase& file) {
+    if (file.FileHeader().f_flags & pc_coff_def::F_EXEC) return {};
+    return "is an object file that was never linked (its addresses are not fixed yet): link it "
+           "and program the COFF file the linker writes";
+}
+
 TCoffBase::TCoffBase(TDeviceWalk deviceWalk) : deviceWalk_(std::move(deviceWalk)) {}
 
 TCoffBase::~TCoffBase() { loaded_ = false; }

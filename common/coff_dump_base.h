@@ -88,6 +88,16 @@ class TCoffBase {
     TDeviceWalk deviceWalk_;
 };
 
+// What a program file built for a processor type no device of the
+// database has is refused with: "was built for processor type 0x876A, which
+// the device database does not hold". Its addresses and memory layout are
+// that processor's, and nothing here can place them.
+std::string UnknownProcessorText(const TCoffBase& file);
+// Why a file the linker did not write cannot be programmed: an assembler's
+// object file has its sections at addresses the linker is yet to fix.
+// Empty for a linked file.
+std::string UnlinkedText(const TCoffBase& file);
+
 // Whether a reader exists and holds a loaded file.
 inline bool IsLoaded(const TCoffBase* coff) { return coff != nullptr && coff->IsLoaded(); }
 

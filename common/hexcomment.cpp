@@ -1,7 +1,10 @@
 #include "common/hexcomment.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 
 #include "common/hexfile.h"
 #include "common/icdtext.h"
@@ -290,7 +293,11 @@ bool THexCommentInfo::ValueFits(std::string_view value) const {
 }
 
 bool THexCommentInfo::AdvanceSerial(std::string_view value) {
-    if (!BurnSpecValid) return false;
+    AdvanceFailure.clear();
+    if (!BurnSpecValid) {
+        AdvanceFailure = FileName + " holds no valid burn line";
+        return false;
+    }
     try {
         switch (BurnSource) {
             case bsNext:
@@ -300,7 +307,8 @@ bool THexCommentInfo::AdvanceSerial(std::string_view value) {
             case bsListFile:
                 return AdvanceListFile();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        AdvanceFailure = e.what();
     }
     return false;
 }
@@ -317,14 +325,30 @@ bool NextCounter(std::string_view value, int32_t old, std::string& counter) {
     return true;
 }
 
+// Why a counter or list cannot move on, for AdvanceSerial to tell.
+[[noreturn]] void CannotAdvance(const std::string& why) { throw std::runtime_error(why); }
+
+// The lines of a file a burn is to rewrite; throws with the reason when it
+// cannot be read again.
+std::vector<std::string> LinesToRewrite(const std::string& file, uint64_t maxBytes,
+                                        std::string_view kind) {
+    std::vector<std::string> lines;
+    errno = 0;
+    if (!ReadTextLines(file, lines, maxBytes, kind))
+        CannotAdvance(file + " cannot be read" +
+                      (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
+    return lines;
+}
+
 }  // namespace
 
 bool THexCommentInfo::AdvanceNext(std::string_view value) {
     int32_t old = 0;
     std::string counter;
-    if (!StrToInt(BurnSourceValue, old) || !NextCounter(value, old, counter)) return false;
-    std::vector<std::string> lines;
-    if (!ReadTextLines(FileName, lines, hexfile::kMaxFileBytes, hexfile::kFileKind)) return false;
+    if (!StrToInt(BurnSourceValue, old) || !NextCounter(value, old, counter))
+        CannotAdvance("the counter " + BurnSourceValue + " has no next value");
+    std::vector<std::string> lines =
+        LinesToRewrite(FileName, hexfile::kMaxFileBytes, hexfile::kFileKind);
     bool written = false;
     for (auto& line : lines) {
         const std::string upper = UpperCase(line);
@@ -338,19 +362,19 @@ bool THexCommentInfo::AdvanceNext(std::string_view value) {
         written = true;
     }
     // Without a quoted NEXT value nothing can be written back.
-    if (!written) return false;
+    if (!written) CannotAdvance(FileName + " holds no quoted NEXT value to write back");
     platform::WriteFileWithin(FileName, JoinCrLf(lines), hexfile::kMaxFileBytes,
                               hexfile::kFileKind);
     return true;
 }
 
 bool THexCommentInfo::AdvanceNextFile(std::string_view value) {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines =
+        LinesToRewrite(BurnSourceValue, kMaxBurnSourceBytes, kBurnSourceKind);
     int32_t old = 0;
     std::string counter;
-    if (!ReadTextLines(BurnSourceValue, lines, kMaxBurnSourceBytes, kBurnSourceKind) ||
-        lines.empty() || !StrToInt(Trim(lines[0]), old) || !NextCounter(value, old, counter))
-        return false;
+    if (lines.empty() || !StrToInt(Trim(lines[0]), old) || !NextCounter(value, old, counter))
+        CannotAdvance(BurnSourceValue + " holds no counter with a next value");
     lines[0] = counter;
     platform::WriteFileWithin(BurnSourceValue, JoinCrLf(lines), kMaxBurnSourceBytes,
                               kBurnSourceKind);
@@ -358,8 +382,8 @@ bool THexCommentInfo::AdvanceNextFile(std::string_view value) {
 }
 
 bool THexCommentInfo::AdvanceListFile() {
-    std::vector<std::string> lines;
-    if (!ReadTextLines(BurnSourceValue, lines, kMaxBurnSourceBytes, kBurnSourceKind)) return false;
+    std::vector<std::string> lines =
+        LinesToRewrite(BurnSourceValue, kMaxBurnSourceBytes, kBurnSourceKind);
     if (lines.empty()) return true;
     lines.erase(lines.begin());
     platform::WriteFileWithin(BurnSourceValue, JoinCrLf(lines), kMaxBurnSourceBytes,

@@ -56,8 +56,11 @@ class THexCommentInfo {
     bool ValueFits(std::string_view value) const;
     // Moves the counter on, or drops the first value of the list, after a
     // burn of value (empty: SerialValue unchanged). False on any failure, and
-    // then no file has changed.
+    // then no file has changed; AdvanceFailure says why.
     bool AdvanceSerial(std::string_view value);
+    // Why the last AdvanceSerial failed ("Unable to write to <file>:
+    // Permission denied"); empty after one that worked.
+    std::string AdvanceFailure;
 
     std::string FileName;
     std::string Notice;

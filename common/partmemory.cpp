@@ -114,6 +114,41 @@ uint32_t FirstOutside(const pc_chipr::TDeviceRecord& record, uint32_t address, u
     return address;
 }
 
+TImageVerdict JudgeImage(const pc_chipr::TDeviceRecord& record,
+                         const std::vector<TRecordSpan>& records, bool needProgram) {
+    TImageVerdict verdict;
+    const auto memories = HexMemories(record);
+    if (memories.empty()) return verdict;
+    const std::string part = record.Name();
+    const std::string where = " (" + MemoriesText(memories) + ")";
+    const auto code = std::find_if(memories.begin(), memories.end(),
+                                   [](const TMemory& m) { return m.Name == "program memory"; });
+    // A part without program memory takes what it has.
+    bool any = false, program = !needProgram || code == memories.end();
+    for (const auto& r : records) {
+        switch (PlaceOf(record, r.Address, r.Units)) {
+            case TPlace::Inside:
+                any = true;
+                program = program || (r.Address >= code->From && r.Address < code->To);
+                break;
+            case TPlace::Dropped:
+                verdict.Dropped.push_back(r.Address);
+                break;
+            case TPlace::Outside:
+                verdict.Refusal = "holds data at " +
+                                  HexAddress(FirstOutside(record, r.Address, r.Units)) +
+                                  ", outside the memories of the " + part + where;
+                return verdict;
+        }
+    }
+    if (!any)
+        verdict.Refusal = "holds no data for the " + part + where;
+    else if (!program)
+        verdict.Refusal =
+            "holds no program for the " + part + ": nothing in its " + MemoriesText({*code});
+    return verdict;
+}
+
 std::string HexAddress(uint32_t address) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%04X", address);

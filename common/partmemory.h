@@ -41,6 +41,29 @@ TPlace PlaceOf(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t
 // none, address + units when it lies wholly inside.
 uint32_t FirstOutside(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t units);
 
+// One data record of an image: where it begins and how many hex addresses
+// it takes.
+struct TRecordSpan {
+    uint32_t Address = 0;
+    uint32_t Units = 0;
+};
+// An image judged against the part it is written into.
+struct TImageVerdict {
+    // Why it is refused ("holds data at 0x4100, outside the memories of the
+    // PIC16F877A (...)", "holds no data for ...", "holds no program for
+    // ..."); empty when it may be written.
+    std::string Refusal;
+    // Where each record lies that the chip models drop, in file order.
+    std::vector<uint32_t> Dropped;
+};
+// A record outside the part refuses the image, and so does one with
+// nothing inside it. A download to run (needProgram) also needs a record in
+// the part's program memory: configuration words, IDs or EEPROM data alone
+// would erase the chip's program and write none. A family without memories
+// takes any image.
+TImageVerdict JudgeImage(const pc_chipr::TDeviceRecord& record,
+                         const std::vector<TRecordSpan>& records, bool needProgram);
+
 // The memories as one text: "program memory 0x0000-0x3FFF, ID locations
 // 0x4000-0x4007, ...".
 std::string MemoriesText(const std::vector<TMemory>& memories);

@@ -14,6 +14,9 @@ namespace pc_coff_def {
 constexpr uint16_t kMagicMicrochip = 0x1234;
 constexpr uint16_t kMagicZuv = 0x1236;
 constexpr uint16_t kExtMagic = 0x9179;
+// f_flags: the linker's output, its addresses fixed (an assembler's object
+// file lacks it).
+constexpr uint16_t F_EXEC = 0x0002;
 
 constexpr size_t kFileHeaderSize = 20;
 constexpr size_t kOptHeaderSize = 16;

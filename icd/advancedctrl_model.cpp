@@ -311,7 +311,8 @@ bool TAdvancedCtrlModel::Upload(const std::string& file, std::string& error) {
 
 bool TAdvancedCtrlModel::ReadProgramToFile(const std::string& file) {
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) std::ofstream(file, std::ios::binary);
+    const bool made = !std::filesystem::exists(file, ec);
+    if (made) std::ofstream(file, std::ios::binary);
     try {
         std::string error;
         if (Upload(file, error)) return true;
@@ -319,6 +320,11 @@ bool TAdvancedCtrlModel::ReadProgramToFile(const std::string& file) {
     } catch (const EICDDLLError& e) {
         IcdMessageBox(e.what(), "ICD Error", imbOK);
     }
+    // A read that failed leaves no file the user did not have: the one made
+    // for it goes while the driver has written nothing into it.
+    if (made && std::filesystem::is_regular_file(file, ec) &&
+        std::filesystem::file_size(file, ec) == 0 && !ec)
+        std::filesystem::remove(file, ec);
     return false;
 }
 
@@ -442,7 +448,7 @@ void TAdvancedCtrlModel::AssignClick() {
     Operation([&] {
         std::string part;
         if (!FindPart(deviceText_, part)) {
-            IcdMessageBox("Please enter a valid device", "ICD", imbOK);
+            IcdErrorBox("Please enter a valid device", "ICD");
             deviceText_ = currentDevice_;
             return;
         }

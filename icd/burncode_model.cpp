@@ -1,7 +1,5 @@
 #include "icd/burncode_model.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +9,7 @@
 #include <stdexcept>
 
 #include "icd/xmessagebox.h"
-#include "platform/filelimit.h"
+#include "platform/atomicfile.h"
 
 namespace icd {
 
@@ -34,10 +32,11 @@ void ShowInvalidBurnCode() {
 }
 
 void TBurnLog::Append(const std::string& value, const std::string& hexFile) {
-    // A named pipe would keep the open waiting for a reader.
-    if (struct stat st{}; ::stat(fileName_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " +
-                                 platform::NotAFileReason(st.st_mode));
+    // The rule every file of the burn is written under: a folder or a named
+    // pipe (which would keep the open waiting for a reader) is no log, and
+    // one its owner made read-only is kept so, also from root.
+    if (const std::string why = platform::FileWriteRefusal(fileName_); !why.empty())
+        throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " + why);
     std::FILE* f = std::fopen(fileName_.c_str(), "ab");
     if (f == nullptr)
         throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " +

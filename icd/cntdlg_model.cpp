@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <span>
 #include <string_view>
 
 #include "common/icdtext.h"
@@ -14,8 +16,11 @@
 #include "icd/xmessagebox.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
+#include "platform/userdirs.h"
 
 namespace icd {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,21 +30,31 @@ constexpr const char* kProgrammerRefused =
 // The dialog lists the COM ports up to this one.
 constexpr int kLastListedCom = 8;
 
-// The port number after "COM" in a name: digits and nothing else.
-std::optional<int> ComNumber(const std::string& port) {
-    const size_t com = UpperCase(port).find("COM");
-    if (com == std::string::npos) return std::nullopt;
-    size_t first = 0;
-    const auto number = portname::NumberAtEnd(std::string_view(port).substr(com + 3), &first);
-    return first == 0 ? number : std::nullopt;
-}
+constexpr const char* kNoPortSet =
+    "The settings name no port for the ICD: choose its port and press Connect.";
 
 // A COM port the list can never hold: one past kLastListedCom, or a name
 // that holds no port number at all.
 bool BeyondTheList(const std::string& port) {
     if (!IsComPort(port)) return false;
-    const auto number = ComNumber(port);
-    return !(number && *number >= 1 && *number <= kLastListedCom);
+    const auto number = portname::ComPortNumber(port);
+    return !(number && *number <= kLastListedCom);
+}
+
+// What a port the settings give the driver of the other build is: each
+// build opens only its own kind, and Connect takes the build the port's
+// kind asks for. Empty for a port of the build's kind, or of no kind.
+std::string OtherDriversPort(const std::string& port, bool serial,
+                             std::span<const portname::TListedDevice> usbDevices) {
+    if (!serial && portname::ComPortNumber(port))
+        return ". " + port +
+               " is a serial port, which the USB driver does not open: Connect opens it through "
+               "the serial driver";
+    if (serial && !IsComPort(port) && portname::ListedDeviceIndex(port, usbDevices))
+        return ". " + port +
+               " is a USB ICD, which the serial driver does not open: Connect opens it through "
+               "the USB driver";
+    return {};
 }
 
 // The build stored in qel.ini; one that cannot be an index selects nothing.
@@ -56,11 +71,14 @@ std::string CurrentDriverName() {
 }
 
 // The maker's USB devices the USB build lists.
-std::vector<TUsbDeviceInfo> ListedUsbDevices() {
-    std::vector<TUsbDeviceInfo> devices(ZUVICD_MAX_USB_DEVICES);
+std::vector<portname::TListedDevice> ListedUsbDevices() {
+    std::vector<TUsbDeviceInfo> info(ZUVICD_MAX_USB_DEVICES);
     int32_t count = 0;
-    GetUsbDeviceInfo(count, devices.data());
-    devices.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, ZUVICD_MAX_USB_DEVICES)));
+    GetUsbDeviceInfo(count, info.data());
+    info.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, ZUVICD_MAX_USB_DEVICES)));
+    std::vector<portname::TListedDevice> devices;
+    for (const TUsbDeviceInfo& d : info)
+        devices.push_back({FromShortString(d.Description), d.Index});
     return devices;
 }
 
@@ -78,14 +96,6 @@ void ClassifyFirmware(const std::string& firmware, bool automatic, TFirmwareClas
     const char fifth = firmware.size() >= 5 ? firmware[4] : '\0';
     result.IsProgrammer = fifth == 'V';
     result.NewFirmware = fifth == '2' || (automatic && firmware == "Unknownnew");
-}
-
-int32_t UsbDeviceNumber(const std::string& entry) {
-    for (const TUsbDeviceInfo& d : ListedUsbDevices()) {
-        if (const auto index = portname::IndexAfterName(entry, FromShortString(d.Description)))
-            return *index;
-    }
-    return portname::NumberAtEnd(entry).value_or(0);
 }
 
 std::string OptionValue(const std::vector<std::string>& lines, const std::string& name) {
@@ -156,29 +166,50 @@ void ShowCommReport(const TCommTest& test, const std::string& heading) {
     if (test.Ran)
         PlainMessage(text);
     else
-        IcdMessageBox(text, "ICD", imbOK);
+        IcdErrorBox(text, "ICD");
 }
 
 TCntdlgModel::TCntdlgModel() = default;
 
 void TCntdlgModel::FormCreate() {
     ports_.clear();
-    portNumbers_.clear();
-    for (const TUsbDeviceInfo& d : ListedUsbDevices()) {
-        std::string entry = FromShortString(d.Description);
-        if (d.Index != 0) entry += std::to_string(d.Index);
-        ports_.push_back(entry);
-        portNumbers_.push_back(d.Index);
-    }
-    for (int n = 1; n <= kLastListedCom; ++n) {
-        if (!IsPortAvailable(n)) continue;
-        ports_.push_back("COM" + std::to_string(n));
-        portNumbers_.push_back(n);
-    }
-    if (std::find(ports_.begin(), ports_.end(), portText_) == ports_.end())
-        portText_ = ports_.empty() ? std::string() : ports_.front();
+    usbDevices_ = ListedUsbDevices();
+    for (const auto& d : usbDevices_)
+        ports_.push_back(portname::DeviceEntry(d.description, d.index));
+    for (int n = 1; n <= kLastListedCom; ++n)
+        if (IsPortAvailable(n)) ports_.push_back("COM" + std::to_string(n));
+    ChoosePort(portText_);
     Changed();
 }
+
+void TCntdlgModel::ChoosePort(const std::string& port, std::optional<bool> serial) {
+    if (port.empty()) {
+        const auto ofKind = std::find_if(ports_.begin(), ports_.end(), [&](const auto& p) {
+            return serial && IsComPort(p) == *serial;
+        });
+        portText_ = ofKind != ports_.end() ? *ofKind
+                    : ports_.empty()       ? std::string()
+                                           : ports_.front();
+        return;
+    }
+    // What the settings name is what the driver opens: it is shown as it
+    // is spelled, and stored so again, never another port in its place.
+    // The entry of the same port takes its spelling, so no port is listed
+    // twice.
+    auto listed = std::find(ports_.begin(), ports_.end(), port);
+    if (listed == ports_.end())
+        listed = std::find_if(ports_.begin(), ports_.end(), [&](const std::string& p) {
+            const auto number = PortNumber(p);
+            return IsComPort(p) == IsComPort(port) && number && number == PortNumber(port);
+        });
+    if (listed != ports_.end())
+        *listed = port;
+    else
+        ports_.insert(ports_.begin(), port);
+    portText_ = port;
+}
+
+std::string TCntdlgModel::PortUnit() const { return portname::UnitName(portText_, usbDevices_); }
 
 void TCntdlgModel::FormShow() {
     TShortString err = {};
@@ -189,10 +220,7 @@ void TCntdlgModel::FormShow() {
         // No driver bound yet: nothing is connected.
         disconnected = true;
     }
-    if (disconnected) {
-        FormCreate();
-        portText_ = ports_.empty() ? std::string() : ports_.front();
-    }
+    if (disconnected) FormCreate();
     // Without a port to choose nothing here can connect: the user is told
     // what to look at instead.
     if (ports_.empty()) message_ = kNoIcdFound;
@@ -242,10 +270,14 @@ void TCntdlgModel::AbortClick() {
     if (OnAbort) OnAbort();
 }
 
-int32_t TCntdlgModel::PortNumber() const {
-    const auto it = std::find(ports_.begin(), ports_.end(), portText_);
-    if (it != ports_.end()) return portNumbers_[static_cast<size_t>(it - ports_.begin())];
-    return ComNumber(portText_).value_or(0);
+std::optional<int32_t> TCntdlgModel::PortNumber(const std::string& entry) const {
+    if (IsComPort(entry)) return portname::ComPortNumber(entry);
+    return portname::ListedDeviceIndex(entry, usbDevices_);
+}
+
+std::string TCntdlgModel::NoPortText(const std::string& entry) const {
+    if (IsComPort(entry)) return portname::kNoSuchPort;
+    return portname::NoListedDeviceText(entry, usbDevices_);
 }
 
 void TCntdlgModel::CheckCommClick() {
@@ -254,11 +286,15 @@ void TCntdlgModel::CheckCommClick() {
     try {
         const bool serial = IsComPort(portText_);
         if (!SelectDriver(serial ? kSerialDriver : kUsbDriver)) {
-            IcdMessageBox("Cannot find debuggers", "Connection", imbOK);
+            IcdErrorBox("Cannot find debuggers", "Connection");
+        } else if (const auto number = PortNumber(portText_); !number) {
+            // Connect would open no port for it either: none is tested in
+            // its place.
+            ShowCommReport({false, NoPortText(portText_)}, "Port tested: " + portText_);
         } else {
             // The tests take seconds on an ICD that does not answer.
             ShowDisplayMessage("ICD", "Checking the communication on " + portText_);
-            const TCommTest test = TestComm(PortNumber());
+            const TCommTest test = TestComm(*number);
             HideDisplayMessage();
             // A serial port listed is one of the machine's, ICD or not: the
             // report says which kind of port it looked at.
@@ -300,6 +336,7 @@ void TCntdlgModel::FillInfo(Tconnectioninfo& info) const {
     info.Connected = true;
     info.Processor = processor_;
     info.Port = portText_;
+    info.Unit = PortUnit();
     info.BaudRate = baudRate_;
     info.IcdKind = icdKind_;
     info.Firmware = firmware_;
@@ -318,14 +355,136 @@ void TCntdlgModel::WriteConnection(platform::TIniFile& ini, const std::string& p
     ini.WriteInteger(kDebuggerSection, kIcdKindKey, SelectedDriver() & 0x7f);
 }
 
-void ShowReadOnly(const std::string& path, const std::string& reason) {
+bool TCntdlgModel::StoresConnection(const std::string& iniPath, const std::string& port,
+                                    const std::string& baud) const {
+    try {
+        const platform::TIniFile ini(iniPath);
+        const std::string section = DriverSection(CurrentDriverName());
+        return ini.ValueExists(section, "PORT") && ini.ReadString(section, "PORT", "") == port &&
+               ini.ReadString(section, "BAUD_RATE", "") == baud &&
+               ini.ReadInteger(kDebuggerSection, kIcdKindKey, -1) == (SelectedDriver() & 0x7f);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+
+// What a run has said about its settings file, and the copy that holds the
+// connection while the file cannot.
+struct TSettingsRun {
+    std::set<std::string> told;  // the settings files whose failure was said
+    fs::path session;            // empty while qel.ini holds the connection
+    ~TSettingsRun() { DropSession(); }
+    void DropSession() {
+        std::error_code ec;
+        if (!session.empty()) fs::remove(session, ec);
+        session.clear();
+    }
+};
+
+TSettingsRun& SettingsRun() {
+    static TSettingsRun run;
+    return run;
+}
+
+// The copy's name in the per-user state folder; one icd runs at a time.
+constexpr const char* kSessionSettings = "icd-connection.ini";
+
+// A failure of a settings file is said once a run: every later setting it
+// cannot keep fails for the same reason. A setting the user chose
+// (consequence says which) is said once of its own, so that it is not
+// lost without a word after another was said.
+bool FirstTimeFor(const std::string& path, const std::string& consequence = {}) {
+    auto& told = SettingsRun().told;
+    const bool first = told.insert(path).second;
+    return consequence.empty() ? first : told.insert(path + "\n" + consequence).second;
+}
+
+}  // namespace
+
+void ShowReadOnly(const std::string& path, const std::string& reason,
+                  const std::string& consequence) {
+    if (!FirstTimeFor(path, consequence)) return;
     IcdMessageBox("Could not write to the ini file. Make sure " + path + " is not read-only. (" +
-                      reason + ")",
+                      reason + ")" + (consequence.empty() ? "" : " " + consequence),
                   "ICD Error", imbOK);
 }
 
-TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSelected) {
+void ResetSettingsRun() {
+    SettingsRun().DropSession();
+    SettingsRun().told.clear();
+}
+
+void DropLeftoverConnectionCopy() {
+    try {
+        std::error_code ec;
+        fs::remove(platform::UserStateDir() / kSessionSettings, ec);
+    } catch (const std::exception&) {
+        // No state folder: no copy can have been left there.
+    }
+}
+
+std::string ConnectionSettingsPath() {
+    return SettingsRun().session.empty() ? pc_dirs::IniFilePath() : SettingsRun().session.string();
+}
+
+std::string TCntdlgModel::RememberConnection(const std::string& port, const std::string& baud,
+                                             bool beforeConnecting) const {
     const std::string iniPath = pc_dirs::IniFilePath();
+    constexpr const char* kNotRemembered =
+        "The connection is used for this run, but it is not remembered.";
+    // A connection qel.ini already holds needs no write, and a file that
+    // cannot be written has then nothing to be said about.
+    if (StoresConnection(iniPath, port, baud)) {
+        SettingsRun().DropSession();
+        return iniPath;
+    }
+    try {
+        platform::TIniFile ini(iniPath);
+        WriteConnection(ini, port, baud);
+        SettingsRun().DropSession();
+        return iniPath;
+    } catch (const platform::EIniFileError& e) {
+        ShowReadOnly(iniPath, e.Reason(), kNotRemembered);
+    } catch (const platform::EFileRefused& e) {
+        if (FirstTimeFor(iniPath))
+            IcdMessageBox(std::string(e.what()) + " " + kNotRemembered, "ICD Error", imbOK);
+    }
+    // The driver reads the port from the file it is given: a copy of the
+    // settings with the connection in it, for this run alone.
+    try {
+        SettingsRun().DropSession();
+        const fs::path session = platform::UserStateDir() / kSessionSettings;
+        std::error_code ec;
+        fs::remove(session, ec);
+        platform::TIniFile copy(session);
+        copy.BeginUpdate();
+        try {
+            const platform::TIniFile settings(iniPath);
+            for (const std::string& section : settings.ReadSections())
+                for (const auto& [key, value] : settings.ReadSectionValues(section))
+                    copy.WriteString(section, key, value);
+        } catch (const platform::EFileRefused&) {
+            // A settings file that cannot be read gives the connection alone.
+        }
+        WriteConnection(copy, port, baud);
+        copy.EndUpdate();
+        SettingsRun().session = session;
+        return session.string();
+    } catch (const std::exception& e) {
+        // A connection already made stands; one still to make cannot be.
+        if (beforeConnecting)
+            IcdMessageBox(
+                "The connection on " + port + " cannot be handed to the driver: " + e.what(),
+                "ICD Error", imbOK);
+        return {};
+    }
+}
+
+TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSelected) {
+    // The connection this run chose, when qel.ini could not keep it.
+    const std::string iniPath = ConnectionSettingsPath();
     platform::TIniFile ini(iniPath);
     if (forced ? !forcedSelected : !SelectDriver(StoredDriver(ini)) && !SelectDriver(kUsbDriver)) {
         IcdMessageBox("Cannot find debuggers", "ICD Error", imbOK);
@@ -339,29 +498,26 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     Driver().DBG_SET_DIRECTORY();
 
     const std::string section = DriverSection(CurrentDriverName());
-    // Only a port of the chosen build's kind is taken: the USB build reads a
-    // COM port's digit as a device index, so a COM port stored in its section
-    // would leave a connection that works once and never again.
     const bool serial = SelectedDriver() == kSerialDriver;
-    const std::string stored = ini.ReadString(section, "PORT", "COM1");
-    const auto sameKind = std::find_if(ports_.begin(), ports_.end(),
-                                       [&](const auto& p) { return IsComPort(p) == serial; });
-    // The serial build opens the COM port the settings name. One the list
-    // cannot hold (COM13) is the port shown, named when it fails and stored
-    // again, never another one that the driver did not open.
-    const bool storedComPort = serial && BeyondTheList(stored);
-    if (storedComPort && !SelectPort(stored)) {
-        portText_ = stored;
-        Changed();
-    } else if (IsComPort(stored) != serial || !SelectPort(stored)) {
-        portText_ = sameKind != ports_.end() ? *sameKind
-                    : ports_.empty()         ? std::string()
-                                             : ports_.front();
-    }
+    const bool listed = !ports_.empty();
+    const bool listedOfKind = std::any_of(ports_.begin(), ports_.end(),
+                                          [&](const auto& p) { return IsComPort(p) == serial; });
+    // The driver opens the port the settings name, and nothing else: that
+    // port is the one shown, named when it fails and stored again, listed
+    // or not (COM13, a device unplugged, a name that is no port). Without
+    // one, the driver's own default: COM1, or the first USB device listed.
+    const bool stored = ini.ValueExists(section, "PORT");
+    const std::string port =
+        stored   ? ini.ReadString(section, "PORT", "")
+        : serial ? std::string("COM1")
+        : usbDevices_.empty()
+            ? std::string()
+            : portname::DeviceEntry(usbDevices_.front().description, usbDevices_.front().index);
+    ChoosePort(port, serial);
     baudText_ = ini.ReadString(section, "BAUD_RATE", "115200");
     ComportChange();
-    if (portText_.empty()) {
-        message_ = kNoIcdFound;
+    if (port.empty()) {
+        message_ = !listed ? kNoIcdFound : stored ? kNoPortSet : kNoUsbIcdFound;
         return arFailed;
     }
 
@@ -371,11 +527,12 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     const bool ok = Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255) != 0;
     lastError_ = FromShortString(err);
     // The dialog that follows a failure opens with its reason.
-    if (!ok && sameKind == ports_.end() && !storedComPort)
-        message_ = serial ? kNoSerialPortFound : kNoUsbIcdFound;
+    if (!ok && !listedOfKind && !(serial && BeyondTheList(port)))
+        message_ = !listed ? kNoIcdFound : serial ? kNoSerialPortFound : kNoUsbIcdFound;
     else if (!ok)
         message_ = "Could not connect to the ICD on " + portText_ +
-                   (lastError_.empty() ? std::string() : ": " + lastError_);
+                   (lastError_.empty() ? std::string() : ": " + lastError_) +
+                   OtherDriversPort(port, serial, usbDevices_);
     return ok ? arConnected : arFailed;
 }
 
@@ -398,7 +555,7 @@ void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) 
         Progress("Reading the ICD's firmware and target");
         ReadOptions(true);
         if (isProgrammer_) {
-            IcdMessageBox(kProgrammerRefused, "Connection", imbOK);
+            IcdErrorBox(kProgrammerRefused, "Connection");
             // Only a unit the dialog connects to counts; the programmer does not.
             connected_ = false;
             connected_ = ShowDialog();
@@ -417,21 +574,17 @@ void TCntdlgModel::ConnectFromSettings(bool autoConnect, Tconnectioninfo& info) 
         }
         FillInfo(info);
 
-        const std::string iniPath = pc_dirs::IniFilePath();
-        platform::TIniFile ini(iniPath);
-        bool readable = true;
-        try {
-            WriteConnection(ini, portText_, std::to_string(baudRate_));
-        } catch (const platform::EIniFileError& e) {
-            ShowReadOnly(iniPath, e.Reason());
-            info.Connected = false;
-        } catch (const platform::EFileRefused& e) {
-            IcdMessageBox(e.what(), "ICD Error", imbOK);
-            info.Connected = false;
-            readable = false;
+        // The connection is made: a settings file that cannot keep it is
+        // said, and the run goes on with it.
+        RememberConnection(portText_, std::to_string(baudRate_), false);
+        if (icdKind_ == ikOwn) {
+            try {
+                platform::TIniFile ini(pc_dirs::IniFilePath());
+                TargetState().LoadSettings(ini, DisplaySection(portText_));
+            } catch (const platform::EFileRefused&) {
+                // Said above; the display keeps its defaults.
+            }
         }
-        if (icdKind_ == ikOwn && readable)
-            TargetState().LoadSettings(ini, DisplaySection(portText_));
     } catch (const EICDDLLError& e) {
         IcdMessageBox(e.what(), "ICD Error", imbOK);
         info.Connected = false;
@@ -443,36 +596,29 @@ bool TCntdlgModel::Button1Click() {
     const bool serial = IsComPort(portText_);
     int32_t baud = 0;
     if (!StrToInt(baudText_, baud)) {
-        IcdMessageBox("Invalid Baud Rate", "Connection", imbOK);
+        IcdErrorBox("Invalid Baud Rate", "Connection");
         return false;
     }
     DisableAll();
     try {
         if (!SelectDriver(serial ? kSerialDriver : kUsbDriver)) {
-            IcdMessageBox("Cannot find debuggers", "Connection", imbOK);
+            IcdErrorBox("Cannot find debuggers", "Connection");
             EnableAll();
             return false;
         }
-        const std::string iniPath = pc_dirs::IniFilePath();
-        platform::TIniFile ini(iniPath);
-        try {
-            WriteConnection(ini, portText_, baudText_);
-        } catch (const platform::EIniFileError& e) {
-            // The driver takes its port from the file: it would open the old one.
-            ShowReadOnly(iniPath, e.Reason());
-            EnableAll();
-            return false;
-        } catch (const platform::EFileRefused& e) {
-            IcdMessageBox(e.what(), "Connection", imbOK);
+        // The driver takes its port from the file it is given: the one
+        // chosen, whether or not qel.ini can keep it.
+        const std::string connectionPath = RememberConnection(portText_, baudText_, true);
+        if (connectionPath.empty()) {
             EnableAll();
             return false;
         }
         Driver().DBG_SET_DIRECTORY();
         TShortString file = {}, err = {};
-        ToShortString(iniPath, file);
+        ToShortString(connectionPath, file);
         if (!Driver().DBG_ESTABLISH_COMMUNICATION(file, err, 255)) {
             message_ = "Could not connect: " + FromShortString(err);
-            IcdMessageBox(message_, "Connection", imbOK);
+            IcdErrorBox(message_, "Connection");
             EnableAll();
             return false;
         }
@@ -484,17 +630,21 @@ bool TCntdlgModel::Button1Click() {
         EnableAll();
         ReadOptions(false);
         if (isProgrammer_) {
-            IcdMessageBox(kProgrammerRefused, "Connection", imbOK);
+            IcdErrorBox(kProgrammerRefused, "Connection");
             return false;
         }
         ReadFamilies(0x16);
         if (MainConnection != nullptr) FillInfo(*MainConnection);
         if (icdKind_ == ikOwn && LoadMainWindowSettings) {
+            const std::string iniPath = pc_dirs::IniFilePath();
             try {
+                platform::TIniFile ini(iniPath);
                 LoadMainWindowSettings(ini, DisplaySection(portText_));
             } catch (const platform::EIniFileError& e) {
+                // The display keeps what it showed; the connection stands.
                 ShowReadOnly(iniPath, e.Reason());
-                if (MainConnection != nullptr) MainConnection->Connected = false;
+            } catch (const platform::EFileRefused&) {
+                // Said when the connection was remembered.
             }
         }
         return true;

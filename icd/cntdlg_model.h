@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/portname.h"
 
 namespace platform {
 class TIniFile;
@@ -29,6 +32,10 @@ struct Tconnectioninfo {
     bool Connected = false;
     std::string Processor;  // the detected target's part name
     std::string Port;       // "COM1", or a USB device entry
+    // What Port names, for the checks that go by the kind of unit: the
+    // listed USB device's description ("ZUV Umbo40" for "Umbo4013"), else
+    // Port itself (portname::UnitName).
+    std::string Unit;
     int32_t BaudRate = 0;
     uint8_t IcdKind = ikMicrochip;
     std::string Firmware;  // the "ICD F/W" option
@@ -65,14 +72,22 @@ std::string DisplaySection(const std::string& port);
 // than a USB ICD.
 bool IsComPort(const std::string& port);
 
-// The device index a USB entry names, by the USB build's own rule: the
-// whole number after the name of a listed device ("ZUV Umbo4013" is device
-// 13 of "ZUV Umbo40", none after it device 0); an entry no listed device's
-// name begins, the whole number it ends in (0: none).
-int32_t UsbDeviceNumber(const std::string& entry);
-
-// The box that says qel.ini at path could not be written, and why.
-void ShowReadOnly(const std::string& path, const std::string& reason);
+// The box that says qel.ini at path could not be written, and why, with
+// what follows from it; said once a run for each file, as every later
+// write fails alike.
+void ShowReadOnly(const std::string& path, const std::string& reason,
+                  const std::string& consequence = {});
+// The settings file the driver reads the connection from: qel.ini, or,
+// once qel.ini could not keep the connection chosen, for the rest of the
+// run a copy of it in the per-user state folder that holds it (the copy
+// goes when the program ends).
+std::string ConnectionSettingsPath();
+// A new run (tests): qel.ini holds the connection again, and a failure to
+// write it is said again.
+void ResetSettingsRun();
+// Removes the copy a run ended by force (kill -9, a crash) left behind;
+// called while this copy holds the one-copy lock, so no other run owns it.
+void DropLeftoverConnectionCopy();
 
 // "Tavi-DEBUGGER" / "ICD-KIND" (driver index), the driver section's keys.
 inline constexpr const char* kDebuggerSection = "Tavi-DEBUGGER";
@@ -142,10 +157,12 @@ class TCntdlgModel {
     void ConnectFromSettings(bool autoConnect, Tconnectioninfo& info);
 
     // The port list: the USB devices of the USB build, then COM1 to COM8
-    // where the serial build finds the port.
+    // where the serial build finds the port. The port chosen stays chosen,
+    // listed or not (first in the list when it is not); without one, the
+    // first entry is.
     void FormCreate();
     // Disconnects the current driver; when that worked, lists the ports
-    // again with the first selected. Then the port rule.
+    // again. Then the port rule.
     void FormShow();
     // The port rule: a COM port offers its baud rates with 115200 selected,
     // a USB ICD its own with 250000 selected.
@@ -162,6 +179,9 @@ class TCntdlgModel {
     // The port combo.
     const std::vector<std::string>& Ports() const { return ports_; }
     const std::string& PortText() const { return portText_; }
+    // What the chosen port names among the devices listed with the ports,
+    // as Tconnectioninfo::Unit says it.
+    std::string PortUnit() const;
     // Selects the entry equal to text without case; false (nothing
     // changes) when there is none.
     bool SelectPort(const std::string& text);
@@ -201,21 +221,42 @@ class TCntdlgModel {
     // DBG_GET_SUPPORTED_TARGETS, tried twice; fallback when both fail.
     void ReadFamilies(uint8_t fallback);
     void FillInfo(Tconnectioninfo& info) const;
-    // The port, baud rate and driver index; throws when qel.ini cannot be
+    // The port, baud rate and driver index; throws when the file cannot be
     // written.
+    // Whether the settings file at iniPath already holds this connection
+    // (port, rate and driver build) as WriteConnection would write it.
+    bool StoresConnection(const std::string& iniPath, const std::string& port,
+                          const std::string& baud) const;
     void WriteConnection(platform::TIniFile& ini, const std::string& port,
                          const std::string& baud) const;
+    // Stores the connection in qel.ini; when that cannot be written, says
+    // so once and keeps the connection for this run in the copy that
+    // ConnectionSettingsPath names, leaving qel.ini as it was. The path the
+    // driver is to read it from; empty when not even the copy can be made,
+    // which is said when the connection is still to be made
+    // (beforeConnecting).
+    std::string RememberConnection(const std::string& port, const std::string& baud,
+                                   bool beforeConnecting) const;
     void Progress(const std::string& step) const {
         if (OnProgress) OnProgress(step);
     }
     void Changed() { ViewChanged(); }
-    // The chosen entry's number for the communication test: a COM port's
-    // number, a USB entry's device index.
-    int32_t PortNumber() const;
+    // Chooses port as it is spelled: in place of the entry that names the
+    // same port ("com3" for COM3, "Umbo40" for "ZUV Umbo40"), else put
+    // first in the list. Without a port, the first entry of the kind
+    // serial says, or the first of all.
+    void ChoosePort(const std::string& port, std::optional<bool> serial = std::nullopt);
+    // The number the communication test takes for an entry, by the rule of
+    // the driver that opens it: a COM port's number, a USB entry's device
+    // index among the devices listed; none when the entry names no port.
+    std::optional<int32_t> PortNumber(const std::string& entry) const;
+    // Why an entry opens no port: portname's texts for a USB entry.
+    std::string NoPortText(const std::string& entry) const;
 
     std::vector<std::string> ports_;
-    // The number of each entry of ports_.
-    std::vector<int32_t> portNumbers_;
+    // The USB devices listed with ports_: a device the driver holds open is
+    // not listed, so their indexes are read as the list is made.
+    std::vector<portname::TListedDevice> usbDevices_;
     std::string portText_;
     std::string baudText_ = "115200";
     std::string message_;

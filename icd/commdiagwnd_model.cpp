@@ -188,7 +188,7 @@ void TCommDiagModel::SaveResultsClick() {
     try {
         platform::WriteFileAtomically(file, JoinCrLf(results_));
     } catch (const std::exception& e) {
-        IcdMessageBox(e.what(), "ICD", imbOK);
+        IcdErrorBox(e.what(), "ICD");
     }
 }
 

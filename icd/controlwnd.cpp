@@ -223,9 +223,7 @@ void Tcontrolwnd::PlaceMessage() {
 
 void Tcontrolwnd::ShowProductionTest() {
     TprdTst dialog(this);
-    dialog.PortText = [this] {
-        return ConnectionDialog != nullptr ? ConnectionDialog->PortText() : std::string();
-    };
+    dialog.PortUnit = [this] { return PortUnit(); };
     dialog.exec();
 }
 

@@ -214,7 +214,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         SetStatus(Connection.Processor);
-        if (!CheckDownloadWarnings(Connection.Port)) {
+        if (!CheckDownloadWarnings(PortUnit())) {
             reloadMessage = false;
             why = "stopped at a warning";
             return false;
@@ -236,8 +236,9 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         written = true;
-        // Only a chip that holds the ID moves the counter on.
-        const bool counted = FinishBurn(burn);
+        // Only a chip that holds the ID moves the counter on and is logged.
+        std::string burnFailure;
+        const bool counted = FinishBurn(burn, &burnFailure);
         TargetState().SetRunning(false);
 
         uint32_t size = 0;
@@ -268,7 +269,7 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         if (!counted) {
-            why = "its ID counter could not move on";
+            why = burnFailure;
             return false;
         }
         verified = true;
@@ -283,6 +284,11 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
 
 std::string TControlWndModel::PortText() const {
     return ConnectionDialog != nullptr ? ConnectionDialog->PortText() : Connection.Port;
+}
+
+std::string TControlWndModel::PortUnit() const {
+    if (ConnectionDialog != nullptr) return ConnectionDialog->PortUnit();
+    return Connection.Unit.empty() ? Connection.Port : Connection.Unit;
 }
 
 void TControlWndModel::CloseAfterFailedConnect() {
@@ -418,17 +424,17 @@ void TControlWndModel::CheckCommClick() {
     DisableControls();
     TScopeGuard enable([&] { EnableControls(true); });
     const std::string port = PortText();
-    // A COM port is tested where the driver has it; a USB entry by the
-    // device number it names.
-    const int32_t number = port.find("COM") == std::string::npos ? UsbDeviceNumber(port) : -1;
     // The tests take a while with every button off: the message pane says
     // what runs, and afterwards how it ended.
     const std::string what = "Check COMM on " + (port.empty() ? std::string("the ICD") : port);
     result_ = what + " running ...";
     Changed();
     try {
-        // The pane names the step that failed; the box shows the report.
-        const TCommTest test = TestComm(number);
+        // The port the driver holds, the one connected (a USB entry's index
+        // cannot be looked up here: the driver lists no device it holds
+        // open). The pane names the step that failed; the box shows the
+        // report.
+        const TCommTest test = TestComm(-1);
         const std::string failure = test.FirstFailure();
         result_ = what + (failure.empty() ? " done" : " failed: " + failure);
         Changed();

@@ -213,6 +213,8 @@ class TControlWndModel : public ITargetStateListener {
  public:
     // The connection dialog's port text, else the connection's port.
     std::string PortText() const;
+    // What that port names (Tconnectioninfo::Unit).
+    std::string PortUnit() const;
 
  private:
     void Changed();

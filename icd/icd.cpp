@@ -4,11 +4,12 @@
 // (download and run, read program memory or data EEPROM into a file, the
 // serial check) and ends, or shows its main window until it is closed.
 //
-// Exit codes: 5 when another copy runs; 1 when an unattended download or
-// read fails, also when its drivers do not load or its connection is not
-// made (the IDE never waits for icd, so only the code says so); 1 when the
-// serial check finds a fault; 1 when the windows a run needs cannot be
-// shown; otherwise 0.
+// Exit codes: 5 when another copy runs, 1 when its lock cannot be taken at
+// all; 1 when an unattended download or read fails, also when its drivers
+// do not load or its connection is not made (the IDE never waits for icd,
+// so only the code says so); 1 when the serial check finds a fault; 1 when
+// the windows a run needs cannot be shown; 1 when a parameter reads both as
+// a file option and as a path (and nothing runs); otherwise 0.
 //
 // Without a display the unattended operations run whole with their boxes
 // on standard error and their timed notices printed without waiting; the
@@ -61,6 +62,16 @@ constexpr const char* kOlderFirmware =
 // How long the notices after an unattended operation stay up.
 constexpr int kNoticeMs = 1000;
 
+// Why a run has no ICD, as the dialog that follows a failed automatic
+// connection would open with it; empty when there is nothing to say beyond
+// what was said (a refused unit).
+std::string WhyNotConnected(const TCntdlgModel& connection) {
+    if (connection.PortText().empty()) return "No port was found to connect to the ICD";
+    if (!connection.Message().empty()) return connection.Message();
+    if (!connection.LastError().empty()) return "Could not connect: " + connection.LastError();
+    return {};
+}
+
 // Without a display nobody answers the connection dialog that follows a
 // failed automatic connection; it says why there is no connection instead.
 class THeadlessConnection final : public TCntdlgModel {
@@ -68,8 +79,8 @@ class THeadlessConnection final : public TCntdlgModel {
     bool ShowDialog() override {
         if (PortText().empty())
             std::fprintf(stderr, "icd: no port was found to connect to the ICD\n");
-        else if (!LastError().empty())
-            IcdMessageBox("Could not connect: " + LastError(), "Connection", imbOK);
+        else if (const std::string why = WhyNotConnected(*this); !why.empty())
+            IcdErrorBox(why, "Connection");
         return false;
     }
 };
@@ -183,7 +194,7 @@ void ShowTimedNotice(bool display, const std::string& caption, const std::string
 
 void FinishLogs() {
     TShortString err = {};
-    if (!FinishDriverLogs(err, 255)) PlainMessage(FromShortString(err));
+    if (!FinishDriverLogs(err, 255)) IcdErrorBox(FromShortString(err), kApplicationTitle);
 }
 
 // The firmware text after "ICD" (or from its fourth character when it
@@ -213,9 +224,8 @@ void CheckFirmwareAge(const Tconnectioninfo& connection) {
 // Why an unattended run has no ICD, for the error file: a run that ends
 // there must not leave the previous run's error in it.
 std::string ConnectionFailure(const TCntdlgModel& connection) {
-    if (connection.PortText().empty()) return "No port was found to connect to the ICD";
-    if (!connection.LastError().empty()) return "Could not connect: " + connection.LastError();
-    return "The connection to the ICD was not made";
+    const std::string why = WhyNotConnected(connection);
+    return why.empty() ? "The connection to the ICD was not made" : why;
 }
 
 // The serial check: the port tests of the serial build on one port. A
@@ -230,7 +240,7 @@ int SerialCheck(int32_t port) {
     Driver().DBG_ESTABLISH_COMMUNICATION(ini, err, 255);
     const TCommTest test = TestComm(port);
     const bool failed = !test.FirstFailure().empty();
-    if (failed) PlainMessage(test.Report);
+    if (failed) IcdErrorBox(test.Report, kApplicationTitle);
     UnloadDrivers();
     HideDisplayMessage();
     return failed ? 1 : 0;
@@ -330,7 +340,15 @@ int Run(int argc, char** argv) {
     platform::ui::RegisterQtMessagePump();
 
     TSingleInstance instance;
-    if (!instance.Acquire()) {
+    const bool single = instance.Acquire();
+    if (!single && !instance.Failure().empty()) {
+        // No lock, no run: a second copy could not tell this one runs.
+        IcdErrorBox("The ICD Interface Program cannot run: its lock file " + instance.Failure(),
+                    kApplicationTitle);
+        return 1;
+    }
+    if (single) DropLeftoverConnectionCopy();
+    if (!single) {
         if (display) QApplication::beep();
         platform::ui::Ui().MessageBox(kAlreadyRunning, kApplicationTitle,
                                       platform::ui::TBoxKind::Information);
@@ -341,20 +359,29 @@ int Run(int argc, char** argv) {
     TIcdParams params;
     ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), params);
     // A parameter no rule takes is ignored, but said: a file given apart
-    // from its option would otherwise leave the user guessing.
-    if (!params.Unread.empty()) PlainMessage(UnreadParametersText(params.Unread));
+    // from its option would otherwise leave the user guessing. So is a file
+    // the run will not use.
+    if (const std::string notUsed = NotUsedParametersText(params); !notUsed.empty())
+        PlainMessage(notUsed);
+    SetErrorsToFile(params.ErrorsToFile);
+    // A parameter that reads both as a file option and as a path could
+    // program from, or read the chip into, a file the user did not mean.
+    if (!params.Refused.empty()) {
+        for (const std::string& refused : params.Refused)
+            IcdMessageBox(refused, "ICD Error", imbOK);
+        return 1;
+    }
     // The serial tests window and the main window are all these runs show.
     if (!display && (params.SerialTest || (!params.SerialCheck() && !params.Unattended()))) {
         std::fprintf(stderr, "icd: the ICD Interface Program's windows need a display\n");
         return 1;
     }
-    SetErrorsToFile(params.ErrorsToFile);
     // A settings file far larger than one can be is refused before anything
     // reads it, and left as it is.
     try {
         pc_dirs::IniFilePath();
     } catch (const platform::EFileRefused& e) {
-        PlainMessage(e.what());
+        IcdErrorBox(e.what(), kApplicationTitle);
         return 1;
     }
     // On an install this user cannot write, his own copy takes the settings
@@ -367,14 +394,14 @@ int Run(int argc, char** argv) {
     }
 
     if (!LoadDriverLibraries()) {
-        PlainMessage(kNoDriver);
+        IcdErrorBox(kNoDriver, kApplicationTitle);
         const bool unattended = params.Unattended() && !params.SerialTest && !params.SerialCheck();
         if (unattended && params.ErrorsToFile) IcdMessageBox(kNoDriver, "ICD Error", imbOK);
         return unattended ? 1 : 0;
     }
     if (params.DebugLog) {
         TShortString err = {};
-        if (!StartDriverLogs(err, 255)) PlainMessage(FromShortString(err));
+        if (!StartDriverLogs(err, 255)) IcdErrorBox(FromShortString(err), kApplicationTitle);
     }
     if (params.ForceSerial)
         SelectDriver(kSerialDriver);
@@ -389,7 +416,7 @@ int Run(int argc, char** argv) {
         TIcdProgram program(display, params);
         if (params.SerialTest || params.SerialCheck()) {
             if (!SelectDriver(kSerialDriver)) {
-                PlainMessage(kNoDriver);
+                IcdErrorBox(kNoDriver, kApplicationTitle);
                 UnloadDrivers();
             } else if (params.SerialTest) {
                 Tcommdiagwnd serialTests;
@@ -414,6 +441,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::IgnoreFileSizeSignal();
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace icd {
 
@@ -21,9 +22,16 @@ class TSingleInstance {
     TSingleInstance(const TSingleInstance&) = delete;
     TSingleInstance& operator=(const TSingleInstance&) = delete;
 
-    // True when this copy holds the lock now (a lock left by a copy that
-    // is gone counts as free).
+    // True when this copy holds the lock now. A lock left by a copy that is
+    // gone counts as free, also one it left empty or unreadable (killed, or
+    // stopped by a full disk, while it wrote the lock). False when another
+    // copy holds it, or when the lock cannot be taken at all: Failure then
+    // says why.
     bool Acquire();
+    // Why the last Acquire could not take the lock, naming the lock file
+    // and the system's reason; empty when it took it or another copy holds
+    // it.
+    const std::string& Failure() const { return failure_; }
     // While the lock is held: onFront runs on the GUI thread whenever
     // another copy asks this one to come to the front.
     bool Listen(std::function<void()> onFront);
@@ -33,8 +41,14 @@ class TSingleInstance {
     void Release();
 
  private:
+    // Takes a lock that no copy could have left whole; false when a copy
+    // holds it.
+    bool TakeUnreadableLock();
+
     std::filesystem::path socket_;
+    std::filesystem::path lockPath_;
     QLockFile lock_;
+    std::string failure_;
     std::unique_ptr<QLocalServer> server_;
     std::function<void()> onFront_;
 };

@@ -12,33 +12,91 @@ bool StartsWith(const std::string& upper, const char* prefix) {
     return upper.rfind(prefix, 0) == 0;
 }
 
-// An absolute path begins with "/" as the options do. One that names an
-// existing file or folder is that path, and so is one whose second "/" does
-// not follow right after the option's letters ("/tmp/x.hex",
-// "/radio/x.hex"): it is never cut into "/T", "/RA" or "/RD" and the rest
-// of it (which would program from, or read the chip into, some other file).
-// "/RA/tmp/x.hex" is "/RA" and the absolute path after it.
-bool NamesAFile(const std::string& p) {
-    if (p.empty() || p[0] != '/') return false;
+// The option a parameter's letters begin and how many letters it takes;
+// None when the parameter holds nothing after them.
+TFileOption OptionOf(const std::string& p, size_t& letters) {
     const std::string upper = UpperCase(p);
-    std::error_code ec;
-    if (std::filesystem::exists(p, ec)) return true;
-    const size_t slash = p.find('/', 1);
-    if (slash == std::string::npos) return false;
-    const size_t letters = StartsWith(upper, "/RA") || StartsWith(upper, "/RD") ? 3
-                           : StartsWith(upper, "/T")                            ? 2
-                                                                                : 0;
-    return slash != letters;
+    letters = 0;
+    if (p.size() >= 4 && (StartsWith(upper, "/RA") || StartsWith(upper, "/RD"))) {
+        letters = 3;
+        return upper[2] == 'A' ? TFileOption::ReadProgram : TFileOption::ReadData;
+    }
+    if (p.size() >= 3 &&
+        (StartsWith(upper, "-T") || StartsWith(upper, "/T") || StartsWith(upper, "\\T"))) {
+        letters = 2;
+        return TFileOption::Download;
+    }
+    return TFileOption::None;
+}
+
+// How each option is best written: "-T" never reads as a path.
+const char* Canonical(TFileOption option) {
+    switch (option) {
+        case TFileOption::ReadProgram:
+            return "/RA";
+        case TFileOption::ReadData:
+            return "/RD";
+        default:
+            return "-T";
+    }
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += (text.empty() ? "" : "\n") + l;
+    return text;
 }
 
 }  // namespace
 
+TPlaces RealPlaces() {
+    return {[](const std::string& p) {
+                std::error_code ec;
+                return std::filesystem::exists(p, ec);
+            },
+            [](const std::string& p) {
+                std::error_code ec;
+                return std::filesystem::is_directory(p, ec);
+            }};
+}
+
+TParameterReading ReadParameter(const std::string& p, const TPlaces& places) {
+    TParameterReading r;
+    size_t letters = 0;
+    r.Option = OptionOf(p, letters);
+    if (r.Option != TFileOption::None) {
+        r.Letters = p.substr(0, letters);
+        r.File = p.substr(letters);
+    }
+    if (!p.empty() && places.Exists(p)) {
+        r.Path = true;
+    } else if (!p.empty() && p[0] == '/') {
+        // "/" always exists: a name in it is a place there. Below it, a
+        // path whose first folder is missing can be no place at all, so an
+        // option's letters there begin the option.
+        const size_t second = p.find('/', 1);
+        r.Path = second == std::string::npos || places.IsFolder(p.substr(0, second)) ||
+                 r.Option == TFileOption::None;
+    }
+    return r;
+}
+
+namespace {
+
+// The option a parameter is when it is a file option's letters alone
+// ("/RD", "-t"); None otherwise.
+TFileOption BareOption(const std::string& p) {
+    const std::string upper = UpperCase(p);
+    if (upper == "/RA") return TFileOption::ReadProgram;
+    if (upper == "/RD") return TFileOption::ReadData;
+    if (upper == "-T" || upper == "/T" || upper == "\\T") return TFileOption::Download;
+    return TFileOption::None;
+}
+
 std::string UnreadParametersText(const std::vector<TUnreadParameter>& unread) {
     std::string text;
     for (const auto& [p, isPath] : unread) {
-        const std::string upper = UpperCase(p);
-        const bool bareOption =
-            upper == "/RA" || upper == "/RD" || upper == "-T" || upper == "/T" || upper == "\\T";
+        const bool bareOption = BareOption(p) != TFileOption::None;
         if (!text.empty()) text += "\n";
         text += "The parameter " + p;
         if (bareOption)
@@ -54,19 +112,50 @@ std::string UnreadParametersText(const std::vector<TUnreadParameter>& unread) {
     return text;
 }
 
-void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& params) {
+}  // namespace
+
+void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& params,
+                     const TPlaces& places) {
     params = TIcdParams{};
-    for (const std::string& p : parameters) {
+    // The parameter that set each file, to name it when it goes unused.
+    std::string download, readProgram, readData;
+    auto take = [&](std::string& file, std::string& from, const std::string& p,
+                    const std::string& value) {
+        if (!from.empty())
+            params.Unused.push_back("The parameter " + from + " was not used: the later " + p +
+                                    " replaces it");
+        file = value;
+        from = p;
+    };
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const std::string& p = parameters[i];
         const std::string upper = UpperCase(p);
-        if (NamesAFile(p)) {
-            params.Unread.push_back({p, true});  // a bare path matches no rule
-        } else if (p.size() >= 4 && StartsWith(upper, "/RA")) {
-            params.ReadProgramFile = p.substr(3);
-        } else if (p.size() >= 4 && StartsWith(upper, "/RD")) {
-            params.ReadDataFile = p.substr(3);
-        } else if (p.size() >= 3 && (StartsWith(upper, "-T") || StartsWith(upper, "/T") ||
-                                     StartsWith(upper, "\\T"))) {
-            params.DownloadFile = p.substr(2);
+        const TParameterReading r = ReadParameter(p, places);
+        if (const TFileOption bare = BareOption(p);
+            bare != TFileOption::None && i + 1 < parameters.size() && !parameters[i + 1].empty() &&
+            parameters[i + 1][0] != '+') {
+            // The next parameter was meant as its file; read alone, it
+            // could itself begin an option and name another file.
+            const std::string& next = parameters[++i];
+            params.Refused.push_back("The parameter " + p + " names no file, and the next one, " +
+                                     next +
+                                     ", is not taken as its file: a file goes right after the "
+                                     "option, with no blank between. It was refused and nothing "
+                                     "was done: give " +
+                                     Canonical(bare) + next);
+        } else if (r.Option != TFileOption::None && r.Path) {
+            const std::string canonical = Canonical(r.Option);
+            const std::string asOption = canonical + (r.File[0] == '/' ? "" : "./") + r.File;
+            params.Refused.push_back("The parameter " + p + " reads two ways: as the path " + p +
+                                     ", or as " + r.Letters + " with the file " + r.File +
+                                     ". It was refused and nothing was done: give " + canonical +
+                                     p + " for the first, " + asOption + " for the second");
+        } else if (r.Option == TFileOption::ReadProgram) {
+            take(params.ReadProgramFile, readProgram, p, r.File);
+        } else if (r.Option == TFileOption::ReadData) {
+            take(params.ReadDataFile, readData, p, r.File);
+        } else if (r.Option == TFileOption::Download) {
+            take(params.DownloadFile, download, p, r.File);
         } else if (upper == "+DEBUGLOG") {
             params.DebugLog = true;
         } else if (upper == "+NODEBUGLOAD") {
@@ -83,9 +172,29 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
             int32_t port = 0;
             params.SerialCheckPort = StrToInt(p.substr(12), port) ? port : 0;
         } else {
-            params.Unread.push_back({p, false});
+            params.Unread.push_back({p, r.Path});
         }
     }
+    // One operation runs: the download, else the program read-back, else
+    // the data EEPROM read-back.
+    auto unused = [&](const std::string& from, const std::string& runs) {
+        if (!from.empty())
+            params.Unused.push_back("The parameter " + from + " was not used: only " + runs +
+                                    " runs");
+    };
+    if (!download.empty()) {
+        unused(readProgram, "the download (" + download + ")");
+        unused(readData, "the download (" + download + ")");
+    } else if (!readProgram.empty()) {
+        unused(readData, "the read of program memory (" + readProgram + ")");
+    }
+}
+
+std::string NotUsedParametersText(const TIcdParams& params) {
+    std::string text = UnreadParametersText(params.Unread);
+    const std::string unused = Lines(params.Unused);
+    if (!text.empty() && !unused.empty()) text += "\n";
+    return text + unused;
 }
 
 }  // namespace icd

@@ -2,14 +2,18 @@
 // filled from the parameters before anything else runs. Each parameter is
 // examined alone and without case; the first rule that matches wins and one
 // that matches none is ignored. A later parameter of the same kind replaces
-// an earlier one. A path is never cut into an option and a file: a bare
-// path that names an existing file, or whose second "/" does not follow
-// right after the letters of "/t", "/ra" or "/rd", is a path and so matches
-// no rule; "/RA/tmp/chip.hex" reads into /tmp/chip.hex. Every parameter that
-// matches no rule is kept in Unread, so the program can name it.
+// an earlier one, and the one replaced is named, as are the read-backs a
+// download leaves unused. A path is never cut into an option and a file
+// (ReadParameter says which a parameter is); a parameter that reads both
+// ways is refused, naming both readings, and the program does nothing. So
+// is a file option's letters alone followed by a parameter that is no "+"
+// flag: that parameter was meant as its file, and is not read alone.
+// Every parameter that matches no rule is kept in Unread, so the program
+// can name it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,36 @@ struct TUnreadParameter {
     std::string Text;
     bool IsPath = false;
 };
+
+// The options that take a file right after their letters.
+enum class TFileOption : uint8_t { None, Download, ReadProgram, ReadData };
+
+// How a parameter reads against the file options.
+struct TParameterReading {
+    TFileOption Option = TFileOption::None;  // the option its letters begin
+    std::string Letters;                     // those letters as typed ("/rd")
+    std::string File;                        // what follows them
+    bool Path = false;                       // the parameter names a place itself
+};
+
+// What ReadParameter asks of the file system: whether a path names an
+// existing file or folder, and whether it names a folder.
+struct TPlaces {
+    std::function<bool(const std::string&)> Exists;
+    std::function<bool(const std::string&)> IsFolder;
+};
+// The file system itself.
+TPlaces RealPlaces();
+
+// The one rule for a parameter against the file options. It begins an
+// option when it starts with "-T", "/T" or "\T" and holds more, or with
+// "/RA" or "/RD" and holds more; the rest is the file, and any relative
+// path works there ("-Tsub/x.hex", "/T./x.hex", "/RAsub/out.hex"). It
+// reads as a path when it names an existing file or folder, or when it is
+// an absolute path inside an existing folder: a name in "/" ("/test.hex")
+// or below a first folder that exists ("/rd/x.hex" beside a folder /rd).
+// An absolute path that begins no option is a path wherever it points.
+TParameterReading ReadParameter(const std::string& p, const TPlaces& places = RealPlaces());
 
 struct TIcdParams {
     std::string DownloadFile;              // "-T", "/T" or "\T" and the file
@@ -33,6 +67,12 @@ struct TIcdParams {
     bool ErrorsToFile = false;             // "+L"
     int32_t SerialCheckPort = 0;           // "+SERIALCHECK" and a port number
     std::vector<TUnreadParameter> Unread;  // the parameters no rule took
+    // The parameters that read both as an option with its file and as a
+    // path, each with the message that names both readings.
+    std::vector<std::string> Refused;
+    // The file parameters a later one replaced, or that the download (or
+    // the program read-back) leaves unused, each with what says so.
+    std::vector<std::string> Unused;
 
     // One of the three file operations runs and the program ends.
     bool Unattended() const {
@@ -42,10 +82,12 @@ struct TIcdParams {
     bool SerialCheck() const { return SerialCheckPort >= 1; }
 };
 
-// The message that names the parameters no rule took, one a line.
-std::string UnreadParametersText(const std::vector<TUnreadParameter>& unread);
+// The message that names the parameters no rule took and those not used,
+// one a line; empty when there are none.
+std::string NotUsedParametersText(const TIcdParams& params);
 
 // Clears params, then reads every parameter into it.
-void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& params);
+void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& params,
+                     const TPlaces& places = RealPlaces());
 
 }  // namespace icd

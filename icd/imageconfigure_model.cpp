@@ -21,13 +21,13 @@ void TImageConfigureModel::FormShow() {
 bool TImageConfigureModel::ImageValid() const {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(ImageFile, ec)) {
-        PlainMessage(ImageFile + " is not a valid file");
+        IcdErrorBox(ImageFile + " is not a valid file", kApplicationTitle);
         return false;
     }
     try {
         platform::CheckFileSize(ImageFile, kMaxImageFileBytes, kImageFileKind);
     } catch (const platform::EFileRefused& e) {
-        PlainMessage(e.what());
+        IcdErrorBox(e.what(), kApplicationTitle);
         return false;
     }
     return true;

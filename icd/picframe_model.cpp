@@ -4,6 +4,7 @@
 #include "common/icdtext.h"
 #include "icd/controlwnd_model.h"
 #include "icd/icddll.h"
+#include "icd/targetloadsup.h"
 #include "icd/xmessagebox.h"
 
 namespace icd {
@@ -101,8 +102,7 @@ void TPicInterfaceModel::SingleShotClick() {
 void TPicInterfaceModel::ReadVddClick() {
     window_.RunOperation([&] {
         const TControlWndModel* main = window_.MainWindow();
-        const bool umbo40 =
-            main != nullptr && UpperCase(main->PortText()).find(kUmbo40Name) != std::string::npos;
+        const bool umbo40 = main != nullptr && IsUmbo40(main->PortUnit());
         if (umbo40) {
             // Its early revisions cannot read the target's Vdd. A revision
             // that cannot be read is left to the driver to judge.

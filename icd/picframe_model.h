@@ -40,9 +40,8 @@ enum TPicButton : uint8_t {
     pbNone = pbCount
 };
 
-// The 40 MHz USB ICD, found in the upper-cased port text; its revisions
-// up to this one cannot read the target's Vdd.
-inline constexpr const char* kUmbo40Name = "ZUV UMBO40";
+// The revisions of the 40 MHz USB ICD up to this one cannot read the
+// target's Vdd.
 constexpr uint8_t kLastRevisionWithoutVdd = 2;
 
 class TPicInterfaceModel {

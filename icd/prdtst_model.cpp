@@ -19,7 +19,7 @@ bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
-void Refuse(const char* text) { IcdMessageBox(text, "ICD", imbOK); }
+void Refuse(const char* text) { IcdErrorBox(text, "ICD"); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ void TPrdTstModel::SetClick() {
 }
 
 void TPrdTstModel::TestClick() {
-    const std::string port = UpperCase(PortText ? PortText() : std::string());
+    const std::string port = UpperCase(PortUnit ? PortUnit() : std::string());
     uint8_t revision = 0;
     TShortString err = {};
     // The production programmer enumerates as "ZUV VORKA": it has its own

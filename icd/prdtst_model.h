@@ -24,8 +24,10 @@ class TPrdTstModel {
     TPrdTstModel(const TPrdTstModel&) = delete;
     TPrdTstModel& operator=(const TPrdTstModel&) = delete;
 
-    // The connection dialog's port text, which says how the ICD is attached.
-    std::function<std::string()> PortText;
+    // What the connection dialog's port names, which says how the ICD is
+    // attached: a listed USB device's description ("ZUV Umbo40" for a port
+    // stored as "Umbo40"), else the port as stored (Tconnectioninfo::Unit).
+    std::function<std::string()> PortUnit;
 
     // Showing the window reads the revision.
     void FormShow() { GetClick(); }

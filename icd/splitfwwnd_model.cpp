@@ -3,6 +3,7 @@
 #include "abi/zuvicd.h"
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
+#include "icd/cntdlg_model.h"
 #include "icd/icddll.h"
 #include "icd/xmessagebox.h"
 #include "platform/inifile.h"
@@ -43,10 +44,17 @@ bool TSplitFwModel::NoticeNeeded() {
 }
 
 void TSplitFwModel::StoreChoice(bool showOnStartup) {
+    const std::string path = pc_dirs::IniFilePath();
     try {
-        platform::TIniFile(pc_dirs::IniFilePath())
-            .WriteString("Global Warnings", "SplitFW", showOnStartup ? "True" : "False");
+        platform::TIniFile(path).WriteString("Global Warnings", "SplitFW",
+                                             showOnStartup ? "True" : "False");
+    } catch (const platform::EIniFileError& e) {
+        ShowReadOnly(path, e.Reason(),
+                     showOnStartup ? "Showing the split firmware notice at start is not remembered."
+                                   : "Not showing the split firmware notice at start is not "
+                                     "remembered.");
     } catch (const std::exception&) {
+        // A settings file refused at start was said then.
     }
 }
 

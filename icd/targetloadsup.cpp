@@ -157,8 +157,8 @@ bool CheckOutputFile(const std::string& fileName) {
         why = "its folder " + folder.string() + " does not exist";
     else if (::access(folder.c_str(), W_OK | X_OK) != 0)
         why = "its folder " + folder.string() + " cannot be written";
-    else if (platform::IsReadOnlyFile(file))
-        why = "the file is read-only";
+    else
+        why = platform::FileWriteRefusal(file);
     if (why.empty()) return true;
     ShowError("Could not write file: " + fileName + " (" + why + ")");
     return false;
@@ -190,22 +190,41 @@ constexpr const char* kLeftAsItWas = ": the chip was left as it was";
 
 namespace {
 
+// Why an image of records cannot be run in part; empty when it can. A part
+// the database does not hold is the driver's to judge.
+std::string ImageRefusal(const std::string& part,
+                         const std::vector<partmemory::TRecordSpan>& spans) {
+    std::string name;
+    pc_chipr::TDeviceRecord record;
+    if (part.empty() || !FindPart(part, name) || !pc_chipr::FindDevice(name, record)) return {};
+    return partmemory::JudgeImage(record, spans, true).Refusal;
+}
+
 // A COFF file read whole by the reader the driver loads it with: one that is
-// damaged, cut short or holds no code is refused with the reader's reason.
+// damaged, cut short, built for a processor the database does not hold,
+// never linked, or without a program for its part (configuration words or
+// EEPROM data alone would erase the chip) is refused with the reason.
 bool CheckCoffFile(const std::string& fileName) {
     coff::TCoff file;
+    std::string why;
     try {
         file.LoadFromFile(fileName);
-        for (size_t i = 0; i < file.SectionCount(); ++i) {
-            const auto& header = file.Section(static_cast<long>(i)).Header;
-            if ((header.s_flags & pc_coff_def::STYP_TEXT) && header.s_size != 0) return true;
+        if (!file.DeviceFound()) {
+            why = coff::UnknownProcessorText(file);
+        } else if (why = coff::UnlinkedText(file); why.empty()) {
+            std::vector<partmemory::TRecordSpan> spans;
+            for (const auto& block : coff::CodeBlocks(file))
+                spans.push_back({block.Address, static_cast<uint32_t>(block.Data.size())});
+            if (spans.empty())
+                why = "holds no program (no code sections)";
+            else
+                why = ImageRefusal(file.PartName(), spans);
         }
     } catch (const std::exception& e) {
-        ShowError("The file " + fileName + " is not a valid COFF file (" + e.what() + ")" +
-                  kLeftAsItWas);
-        return false;
+        why = std::string("is not a valid COFF file (") + e.what() + ")";
     }
-    ShowError("The file " + fileName + " holds no program (no code sections)" + kLeftAsItWas);
+    if (why.empty()) return true;
+    ShowError("The file " + fileName + " " + why + kLeftAsItWas);
     return false;
 }
 
@@ -243,33 +262,17 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
     std::string name;
     pc_chipr::TDeviceRecord record;
     if (!FindPart(part, name) || !pc_chipr::FindDevice(name, record)) return true;
-    const auto memories = partmemory::HexMemories(record);
-    if (memories.empty()) return true;
     std::vector<hexfile::memdata> records;
     if (!ReadHexRecords(fileName, records)) return true;  // the download says why
-    const std::string where = " (" + partmemory::MemoriesText(memories) + ")";
-    bool any = false;
-    std::vector<uint32_t> dropped;
-    for (const auto& r : records) {
-        switch (partmemory::PlaceOf(record, r.Address, static_cast<uint32_t>(r.Data.size()))) {
-            case partmemory::TPlace::Inside:
-                any = true;
-                break;
-            case partmemory::TPlace::Dropped:
-                dropped.push_back(r.Address);
-                break;
-            case partmemory::TPlace::Outside:
-                ShowError("The file " + fileName + " holds data at " +
-                          partmemory::HexAddress(partmemory::FirstOutside(
-                              record, r.Address, static_cast<uint32_t>(r.Data.size()))) +
-                          ", outside the memories of the " + name + where + kLeftAsItWas);
-                return false;
-        }
-    }
-    if (!any) {
-        ShowError("The file " + fileName + " holds no data for the " + name + where + kLeftAsItWas);
+    std::vector<partmemory::TRecordSpan> spans;
+    for (const auto& r : records)
+        spans.push_back({r.Address, static_cast<uint32_t>(r.Data.size())});
+    const partmemory::TImageVerdict verdict = partmemory::JudgeImage(record, spans, true);
+    if (!verdict.Refusal.empty()) {
+        ShowError("The file " + fileName + " " + verdict.Refusal + kLeftAsItWas);
         return false;
     }
+    const auto& dropped = verdict.Dropped;
     if (sayDropped && !dropped.empty())
         NoticeLine("The file " + fileName + " holds " + std::to_string(dropped.size()) +
                    (dropped.size() == 1 ? " record" : " records") + " beyond the memories of the " +
@@ -308,7 +311,7 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
                           "ICD", imbYesNo) == imrYes) {
             std::string part;
             if (!FindPart(code, part)) {
-                IcdMessageBox("Code's target not valid", "ICD", imbOK);
+                IcdErrorBox("Code's target not valid", "ICD");
             } else {
                 TShortString name = {}, err = {};
                 ToShortString(part, name);
@@ -467,6 +470,45 @@ std::string BurnFieldOutsidePart(const THexCommentInfo& info, const std::string&
 
 namespace {
 
+// Why a file a burn writes after the chip is programmed cannot be written
+// (its reason), or "" when it can: the log is appended to, the file that
+// holds the counter or list is replaced beside itself. Judged before the
+// chip is touched, so that no chip gets an ID that no file records.
+std::string BurnFileRefusal(const std::string& file, bool replaced) {
+    if (std::string why = platform::FileWriteRefusal(file); !why.empty()) return why;
+    std::error_code ec;
+    if (!replaced && std::filesystem::exists(file, ec)) {
+        if (::access(file.c_str(), W_OK) != 0) return std::strerror(errno);
+        return {};
+    }
+    const std::filesystem::path path(file);
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (!std::filesystem::is_directory(folder, ec))
+        return "its folder " + folder.string() + " does not exist";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "its folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+    return {};
+}
+
+// The files a burn writes, each with the words that name it.
+std::string BurnFilesRefusal(const std::string& fileName, const THexCommentInfo& info) {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (info.BurnSource == bsNext)
+        files.push_back({fileName, "the file " + fileName + ", whose NEXT counter moves on,"});
+    else if (info.BurnSource == bsNextFile)
+        files.push_back({info.BurnSourceValue, "the counter " + info.BurnSourceValue});
+    else if (info.BurnSource == bsListFile)
+        files.push_back({info.BurnSourceValue, "the list " + info.BurnSourceValue});
+    for (const auto& [file, words] : files)
+        if (const std::string why = BurnFileRefusal(file, true); !why.empty())
+            return words + " cannot be written (" + why + ")";
+    if (!info.BurnLogFile.empty())
+        if (const std::string why = BurnFileRefusal(info.BurnLogFile, false); !why.empty())
+            return "the burn log " + info.BurnLogFile + " cannot be written (" + why + ")";
+    return {};
+}
+
 // The ID burn of a hex file judged without the chip, so that a file that
 // cannot be burned goes no further: a burn line that cannot be read
 // (programming without its ID would give a chip that looks right and is
@@ -488,6 +530,10 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
     }
     std::string why;
     if (!CounterCanAdvance(info, found, why)) {
+        ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
+        return false;
+    }
+    if (why = BurnFilesRefusal(fileName, info); !why.empty()) {
         ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
         return false;
     }
@@ -611,27 +657,35 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
     return true;
 }
 
-bool FinishBurn(TBurnJob& job) {
+bool FinishBurn(TBurnJob& job, std::string* why) {
     if (!job.Pending) return true;
     job.Pending = false;
     const THexCommentInfo& info = job.Info;
-    const bool advanced = job.Info.AdvanceSerial(job.AdvanceWith);
+    const std::string chip = "The chip just programmed holds ID " + job.Value + ", but ";
+    bool ok = true;
+    if (!job.Info.AdvanceSerial(job.AdvanceWith)) {
+        const std::string source = info.BurnSource == bsNext ? "the NEXT counter in " + job.FileName
+                                   : info.BurnSource == bsNextFile
+                                       ? "the counter in " + info.BurnSourceValue
+                                       : "the list " + info.BurnSourceValue;
+        ShowError(chip + source + " could not be moved on (" + info.AdvanceFailure +
+                  "): the next chip would get the same ID");
+        if (why) *why = "its ID counter could not move on";
+        ok = false;
+    }
+    // The log is the record of which chip got which ID: a chip without its
+    // line is a burn that failed.
     if (!info.BurnLogFile.empty()) {
         try {
             BurnLog().SetFileName(info.BurnLogFile);
             BurnLog().Append(job.Value, job.FileName);
-        } catch (const std::exception&) {
-            // The chip is programmed; a log that cannot be written changes nothing.
+        } catch (const std::exception& e) {
+            ShowError(chip + "its line in the burn log could not be written: " + e.what());
+            if (why && ok) *why = "its ID record could not be written to the burn log";
+            ok = false;
         }
     }
-    if (advanced) return true;
-    const std::string source = info.BurnSource == bsNext ? "the NEXT counter in " + job.FileName
-                               : info.BurnSource == bsNextFile
-                                   ? "the counter in " + info.BurnSourceValue
-                                   : "the list " + info.BurnSourceValue;
-    ShowError("The chip just programmed holds ID " + job.Value + ", but " + source +
-              " could not be moved on: the next chip would get the same ID");
-    return false;
+    return ok;
 }
 
 void DropBurn(TBurnJob& job) {
@@ -649,8 +703,12 @@ void DropBurn(TBurnJob& job) {
     }
 }
 
-bool CheckDownloadWarnings(const std::string& port) {
-    const bool isZ40 = UpperCase(port).find("ZUV UMBO40") != std::string::npos;
+bool IsUmbo40(const std::string& unit) {
+    return UpperCase(unit).find("ZUV UMBO40") != std::string::npos;
+}
+
+bool CheckDownloadWarnings(const std::string& unit) {
+    const bool isZ40 = IsUmbo40(unit);
     uint8_t revision = 0;
     TShortString err = {};
     if (Driver().DBG_READ_REVISION(&revision, err, 255))

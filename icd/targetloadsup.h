@@ -40,13 +40,15 @@ bool CheckFileReadable(const std::string& fileName);
 // The file can be read, and it is read whole: a damaged hex record or a
 // damaged or cut-short COFF file refuses it, and so does a file without
 // data records or code sections (programming an empty image would only
-// erase the chip), a hex file far larger than one can be, before it is
-// read, and a file whose extension no loader of the driver takes. False,
-// and why, otherwise.
+// erase the chip), a COFF file for a processor the device database does
+// not hold (its addresses cannot be placed), a hex file far larger than
+// one can be, before it is read, and a file whose extension no loader of
+// the driver takes. False, and why, otherwise.
 bool CheckProgramFile(const std::string& fileName);
 // A hex file against the part it is for (the database's record of part):
-// a record outside the part's memories or no word for it at all refuses
-// it, naming the address; records beyond the part that the driver drops
+// a record outside the part's memories, no word for it at all or none for
+// its program memory (configuration words alone would erase the chip's
+// program) refuses it, naming the address; records beyond the part that the driver drops
 // are said on standard error and in the error file (sayDropped). True
 // without a record of the part or for a COFF file, which the driver judges
 // alone.
@@ -102,16 +104,23 @@ uint32_t EepromBurnAddress(int32_t address, bool pic18);
 // answered) and hands the field to the driver. True when the road goes on.
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job);
 // After a successful download: the counter or list moves on and the burn
-// log gets its line (errors there are ignored). False, and said, when the
-// counter or list cannot move on: the next chip would get the same ID.
-bool FinishBurn(TBurnJob& job);
+// log gets its line. False, and said, when the counter or list cannot move
+// on (the next chip would get the same ID) or the log's line cannot be
+// written (no record says which chip holds the ID); why, when given, gets
+// the first of these in a few words.
+bool FinishBurn(TBurnJob& job, std::string* why = nullptr);
 // The road ended before the download: the driver drops the field it was
 // given, so that no later download writes it.
 void DropBurn(TBurnJob& job);
 
-// The low-voltage and fast-mode warnings before a download; port is the
-// connection's port text. False when the user declines.
-bool CheckDownloadWarnings(const std::string& port);
+// Whether a unit (what the connection's port names: Tconnectioninfo::Unit)
+// is the 40 MHz USB ICD, whose early revisions can neither read the
+// target's Vdd nor erase fuses below 5 V.
+bool IsUmbo40(const std::string& unit);
+
+// The low-voltage and fast-mode warnings before a download; unit is what
+// the connection's port names. False when the user declines.
+bool CheckDownloadWarnings(const std::string& unit);
 
 // Sets the driver's erase and program modes from the target state, trying
 // once more with adjusted modes when the driver refuses.

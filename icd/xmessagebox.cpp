@@ -107,6 +107,10 @@ int IcdMessageBox(const std::string& text, const std::string& caption, uint8_t b
     return platform::ui::Ui().QueryBox(text, caption, flags, KindFor(caption, set));
 }
 
+void IcdErrorBox(const std::string& text, const std::string& caption) {
+    platform::ui::Ui().MessageBox(text, caption, platform::ui::TBoxKind::Error);
+}
+
 void NoticeLine(const std::string& text) {
     std::cerr << "icd: " << text << '\n';
     auto& s = State();

@@ -37,6 +37,11 @@ bool ErrorsToFile();
 // OK without a window.
 int IcdMessageBox(const std::string& text, const std::string& caption, uint8_t buttons);
 
+// An error told under a caption of its own ("ICD", "Connection") that the
+// user must see as one: the error icon and OK. Only boxes captioned "ICD
+// Error" go to the error file; this one never does.
+void IcdErrorBox(const std::string& text, const std::string& caption);
+
 // A plain message box: text with the application's title and an OK
 // button; never written to the error file.
 void PlainMessage(const std::string& text);

@@ -116,29 +116,13 @@ void TFPIC::CheckConfigBits() { ConfigRecords.clear(); }
 
 std::string TFPIC::RefuseRecords(const std::vector<memdata>& records) {
     if (!DeviceLoaded) return {};
-    const auto memories = partmemory::HexMemories(DeviceRecord);
-    if (memories.empty()) return {};
-    const std::string part = DeviceRecord.Name();
-    const std::string where = " (" + partmemory::MemoriesText(memories) + ")";
-    bool any = false;
-    for (const auto& r : records) {
-        if (r.Kind != 0 || r.Data.empty()) continue;
-        const auto units = static_cast<uint32_t>(r.Data.size());
-        switch (partmemory::PlaceOf(DeviceRecord, r.Address, units)) {
-            case partmemory::TPlace::Inside:
-                any = true;
-                break;
-            case partmemory::TPlace::Dropped:
-                break;
-            case partmemory::TPlace::Outside:
-                return "holds data at " +
-                       partmemory::HexAddress(
-                           partmemory::FirstOutside(DeviceRecord, r.Address, units)) +
-                       ", outside the memories of the " + part + where;
-        }
-    }
-    if (!any) return "holds no data for the " + part + where;
-    return {};
+    std::vector<partmemory::TRecordSpan> spans;
+    for (const auto& r : records)
+        if (r.Kind == 0 && !r.Data.empty())
+            spans.push_back({r.Address, static_cast<uint32_t>(r.Data.size())});
+    // The exports verify an EEPROM image alone and write a configuration
+    // alone for their hosts; a download to be run is its host's to judge.
+    return partmemory::JudgeImage(DeviceRecord, spans, false).Refusal;
 }
 
 void TFPIC::ApplyIcdRecord(const pc_chipr::TDeviceRecord& record) {

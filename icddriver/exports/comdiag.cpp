@@ -76,6 +76,10 @@ void SetDiagnosticPorts(TDiagnosticPorts ports) { diagnosticPorts = std::move(po
 const TDiagnosticPorts& DiagnosticPorts() { return diagnosticPorts; }
 
 bool TComDiagnostics::Open(int port, bool checked, std::string& text) {
+    if (port == kNoPort) {
+        text = kNoSuchPort;
+        return false;
+    }
     try {
         if (!ports_.Open) throw EICDException("The communication test is not available");
         ports_.Open(port, checked);
@@ -90,7 +94,8 @@ bool TComDiagnostics::Open(int port, bool checked, std::string& text) {
 
 void TComDiagnostics::PortTest(int port, std::string& text) {
     text.clear();
-    if (ports_.Missing) text = ports_.Missing(port);
+    if (port == kNoPort) text = kNoSuchPort;
+    if (ports_.Missing && text.empty()) text = ports_.Missing(port);
     if (!text.empty()) return;
     std::string reason;
     if (!Open(port, true, reason))
@@ -172,7 +177,19 @@ void TComDiagnostics::BaudTest(int port, std::vector<std::string>& failedRates, 
     if (ports_.BaudAfterBaudTest != 0) Port().SetBaudRate(ports_.BaudAfterBaudTest);
 }
 
+bool HoldsDriversPort(const TDiagnosticPorts& ports) {
+    TIcdTransport* port = comdeviceu::IcdPort();
+    if (port == nullptr) return false;
+    if (!ports.IsOpen || ports.IsOpen(*port) || !ports.SettingsPort || !ports.NumberOf) return true;
+    // Closed: a port the tests or an unplugged cable closed is still the
+    // port the settings name; the one a failed attempt made before it read
+    // them holds its default number, which they may not name at all.
+    const int named = ports.SettingsPort();
+    return named != kNoPort && named == ports.NumberOf(*port);
+}
+
 void TComDiagnostics::SavePort() {
+    savedOpen_ = HoldsDriversPort(ports_);
     // The saved port is ours alone from here on: the tests free IcdPort
     // after each step, and must not free the port they are to put back.
     savedPort_ = comdeviceu::TakeIcdPort();
@@ -184,6 +201,9 @@ void TComDiagnostics::RestorePort() {
     comdeviceu::FreeIcdPort();
     if (!savedPort_) return;
     comdeviceu::SetIcdPort(std::move(savedPort_));
+    // A port that never opened goes back as it was: opening it now would
+    // make a connection nobody asked for.
+    if (!savedOpen_) return;
     if (ports_.Resume) ports_.Resume(Port());
     icdconnect::EnsureIcdResponds();
 }
@@ -206,7 +226,7 @@ void PutPortBack(TComDiagnostics& diagnostics) {
 
 bool TestCommunication(int port, uint8_t* report, int32_t maxLen) {
     const TDiagnosticPorts& ports = DiagnosticPorts();
-    const bool held = comdeviceu::IcdPort() != nullptr;
+    const bool held = HoldsDriversPort(ports);
     if (port == -1 && held && ports.NumberOf) port = ports.NumberOf(*comdeviceu::IcdPort());
     if (port == -1 && !held && ports.SettingsPort) port = ports.SettingsPort();
     TComDiagnostics diagnostics(ports);
@@ -238,8 +258,8 @@ bool TestCommunication(int port, uint8_t* report, int32_t maxLen) {
 
         if (!held) {
             // The tests borrowed the port; a driver without a connection
-            // keeps none.
-            comdeviceu::FreeIcdPort();
+            // keeps none but the one its last attempt left, unopened.
+            diagnostics.RestorePort();
         } else {
             // The port just tested stays the driver's when it opens;
             // otherwise the driver's own comes back.

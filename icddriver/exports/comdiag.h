@@ -12,11 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "common/portname.h"
 #include "icddriver/link/icdtransport.h"
 
 namespace comdiag {
 
 using icdtransport::TIcdTransport;
+
+// The port of settings that name none, and what each test says of it: no
+// other port is tried in its place.
+constexpr int kNoPort = -1;
+constexpr const char* kNoSuchPort = portname::kNoSuchPort;
 
 // How a build reaches the port under test.
 struct TDiagnosticPorts {
@@ -30,8 +36,13 @@ struct TDiagnosticPorts {
     std::function<std::string(int port)> Missing;
     // The number of the port that port is (what port -1 tests).
     std::function<int(TIcdTransport& port)> NumberOf;
+    // Whether the driver's own port holds its device open. A connection
+    // attempt that failed leaves a port that never opened, whose number
+    // may be its default and no port the settings name.
+    std::function<bool(TIcdTransport& port)> IsOpen;
     // The number of the port the driver's settings name (what port -1
-    // tests while the driver holds no port).
+    // tests while the driver holds no open port); kNoPort when they name
+    // none.
     std::function<int()> SettingsPort;
     // Lets go of the device of the driver's own port, keeping its settings,
     // and takes it again.
@@ -65,9 +76,10 @@ class TComDiagnostics {
     // Takes the driver's own port over (IcdPort is left empty) and lets go
     // of its device, so the tests can open it themselves.
     void SavePort();
-    // Frees IcdPort; the saved port, if any, becomes IcdPort again, is
-    // opened and made to answer (raises when the ICD does not, or the port
-    // does not open; the saved port is IcdPort all the same).
+    // Frees IcdPort; the saved port, if any, becomes IcdPort again and,
+    // unless it was no port of the driver's (HoldsDriversPort), is opened and made to answer
+    // (raises when the ICD does not, or the port does not open; the saved port is IcdPort all the
+    // same).
     void RestorePort();
     // SavePort found a port, and RestorePort has not handed it back yet.
     bool HoldsSavedPort() const { return savedPort_ != nullptr; }
@@ -78,13 +90,20 @@ class TComDiagnostics {
 
     const TDiagnosticPorts& ports_;
     std::unique_ptr<TIcdTransport> savedPort_;
+    bool savedOpen_ = false;
 };
+
+// Whether the driver holds a port of its own to test (what port -1 tests
+// when it does): one open, or closed but the port its settings name.
+bool HoldsDriversPort(const TDiagnosticPorts& ports);
 
 // The whole series and its report, lines ended by CR LF, into report (cut
 // to 255 and then to maxLen characters). Port -1 tests the port of the
-// current IcdPort, or without one the port the settings name. Without a
-// port to begin with, the tests open their own and leave none behind, so a
-// silent or foreign ICD can be looked at. False when an exception stopped
+// current IcdPort, or without one (HoldsDriversPort) the port the settings of
+// the last connection attempt name (each test says kNoSuchPort when they
+// name none). Without a port to begin with, the
+// tests open their own and leave none behind, so a silent or foreign ICD
+// can be looked at. False when an exception stopped
 // the series; the report then ends with a driver exception's class name,
 // or the message of another (a serial port's), and the driver's own port
 // is back.

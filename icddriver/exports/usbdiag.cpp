@@ -24,7 +24,6 @@ d2commu::TD2Comm& Usb(icdtransport::TIcdTransport& port) {
 }
 
 void OpenForTest(int index, bool checked) {
-    if (index == kNoDevice) throw icdexceptions::EICDException(kNoSuchPort);
     auto fresh = std::make_unique<d2commu::TD2Comm>();
     fresh->SetReconnectCallback([] { icdconnect::EnsureIcdResponds(); });
     d2commu::TD2Comm& port = *fresh;
@@ -55,8 +54,8 @@ void Resume(icdtransport::TIcdTransport& port) {
 void InstallUsbPortSteps(std::function<int()> settingsPort) {
     comdiag::TDiagnosticPorts ports;
     ports.Open = OpenForTest;
-    ports.Missing = [](int index) { return std::string(index == kNoDevice ? kNoSuchPort : ""); };
     ports.NumberOf = [](icdtransport::TIcdTransport& port) { return Usb(port).DeviceIndex(); };
+    ports.IsOpen = [](icdtransport::TIcdTransport& port) { return Usb(port).IsOpen(); };
     ports.SettingsPort = std::move(settingsPort);
     ports.Suspend = Suspend;
     ports.Resume = Resume;

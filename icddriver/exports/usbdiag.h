@@ -8,14 +8,8 @@
 
 namespace usbdiag {
 
-// The index of a PORT setting that names no device the driver can open,
-// and what the user is told of it. The communication test's -1 ("the
-// driver's own port") becomes this when the settings name no device.
-constexpr int kNoDevice = -1;
-constexpr const char* kNoSuchPort = "COMM port does not exist";
-
 // Installs both, at library load; settingsPort gives the device index
-// the driver's settings name (kNoDevice when they name none).
+// the driver's settings name (comdiag::kNoPort when they name none).
 void InstallUsbPortSteps(std::function<int()> settingsPort);
 
 }  // namespace usbdiag

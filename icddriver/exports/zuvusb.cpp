@@ -3,6 +3,7 @@
 // and the library's own load and unload, which bind the driver library
 // first and free it last.
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "abi/zuvicd.h"
 #include "common/byteorder.h"
 #include "common/portname.h"
+#include "icddriver/exports/comdiag.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/icdproduction.h"
 #include "icddriver/exports/tavilauncher.h"
@@ -28,7 +30,6 @@ namespace {
 
 constexpr const char* kDriverName = "VED-IDO";
 constexpr const char* kDllVersion = "0.01";
-constexpr const char* kDefaultPort = "Umbo40";
 constexpr int kDefaultUsbBaudRate = 250000;
 
 // The driver library is bound before the modules start and freed after
@@ -61,15 +62,16 @@ struct TLibraryLifetime {
 };
 
 struct TPortSettings {
-    std::string port;
+    std::optional<std::string> port;  // none: the settings have no PORT
     int baud;
 };
 
 TPortSettings ReadPortSettings() {
     platform::TIniFile ini(State().SettingsFile);
     const std::string section = IniSectionName(kDriverName);
-    return {ini.ReadString(section, "PORT", kDefaultPort),
-            ReadBaudRate(ini, section, "BAUD_RATE", kDefaultUsbBaudRate)};
+    std::optional<std::string> port;
+    if (ini.ValueExists(section, "PORT")) port = ini.ReadString(section, "PORT", "");
+    return {port, ReadBaudRate(ini, section, "BAUD_RATE", kDefaultUsbBaudRate)};
 }
 
 d2commu::TD2Comm* UsbPort() { return dynamic_cast<d2commu::TD2Comm*>(comdeviceu::IcdPort()); }
@@ -89,75 +91,54 @@ bool SwitchPort(bool open) {
     return true;
 }
 
-std::string Trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-struct TListedDevice {
-    std::string description;  // as the device reports it ("ZUV Umbo40")
-    int32_t index;
-};
-
 // The maker's devices the USB driver lists (none open: the driver's own
 // device is closed first).
-std::vector<TListedDevice> ListedDevices() {
+std::vector<portname::TListedDevice> ListedDevices() {
     std::vector<uint8_t> list(static_cast<size_t>(d2commu::kMaxUsbDevices) *
                               d2commu::kUsbDeviceInfoSize);
     int32_t count = 0;
     d2commu::GetDeviceInfo(count, list);
-    std::vector<TListedDevice> devices;
+    std::vector<portname::TListedDevice> devices;
     for (int32_t i = 0; i < count; ++i) {
         const std::span<const uint8_t> entry(list.data() + i * d2commu::kUsbDeviceInfoSize,
                                              d2commu::kUsbDeviceInfoSize);
         devices.push_back({FromShortString(entry.data() + d2commu::kUsbInfoDescription),
-                           static_cast<int32_t>(byteorder::GetU32(entry, d2commu::kUsbInfoIndex))});
+                           static_cast<int>(byteorder::GetU32(entry, d2commu::kUsbInfoIndex))});
     }
     return devices;
 }
 
-// The description without the maker's prefix, as the option line shows it.
-std::string DeviceShortName(const std::string& description) {
-    return Trim(description.size() > 4 ? description.substr(4) : "");
-}
-
 // The devices as the option line shows them: the description without the
-// maker's prefix, and the index after every device but the first.
-std::string DeviceList(const std::vector<TListedDevice>& devices) {
+// maker's prefix, and the index after every device but device 0.
+std::string DeviceList(const std::vector<portname::TListedDevice>& devices) {
     std::string text;
-    for (const auto& d : devices) {
-        if (d.index == 0)
-            text += DeviceShortName(d.description);
-        else
-            text += "," + DeviceShortName(d.description) + std::to_string(d.index);
-    }
+    for (const auto& d : devices)
+        text += (text.empty() ? "" : ",") +
+                portname::DeviceEntry(portname::ShortName(d.description), d.index);
     return text.empty() ? "No USB Devices found" : text;
 }
 
-using usbdiag::kNoDevice;
-
-// The device index a PORT setting names. The hosts store a device's name
-// (its description, with or without the maker's prefix) and its index
-// after it, none for index 0: "Umbo40", "Umbo4013" (index 13, never 3). A
-// setting that begins with a listed device's name takes the whole number
-// after it. Any other names the index of its last character when that is
-// 1-9, else 0; a number of two digits or more ending in 1-9 ("COM13")
-// would then be read by its last digit alone, and names no device the
-// driver can open: kNoDevice.
-int DeviceIndex(const std::string& port, const std::vector<TListedDevice>& devices) {
-    for (const auto& d : devices)
-        for (const std::string& name : {d.description, DeviceShortName(d.description)})
-            if (const auto index = portname::IndexAfterName(port, name)) return *index;
-    if (port.empty()) return 0;
-    size_t first = 0;
-    portname::NumberAtEnd(port, &first);
-    const char last = port.back();
-    if (last < '1' || last > '9') return 0;
-    return port.size() - first == 1 ? last - '0' : kNoDevice;
+// The device index a PORT setting names: the hosts store a listed device's
+// entry, by its description or its short name ("Umbo40", "ZUV Umbo4013").
+// Anything else is no device, and none is opened for it; nor is one for an
+// entry two listed devices share. Without a PORT, the first device listed.
+int DeviceIndex(const std::optional<std::string>& port,
+                const std::vector<portname::TListedDevice>& devices) {
+    if (!port) return devices.empty() ? comdiag::kNoPort : devices.front().index;
+    return portname::ListedDeviceIndex(*port, devices).value_or(comdiag::kNoPort);
 }
 
-int SettingsDeviceIndex() { return DeviceIndex(ReadPortSettings().port, ListedDevices()); }
+// Why a PORT setting opens no device.
+std::string NoDeviceText(const std::optional<std::string>& port,
+                         const std::vector<portname::TListedDevice>& devices) {
+    return port ? portname::NoListedDeviceText(*port, devices) : comdiag::kNoSuchPort;
+}
+
+// The device the settings of the last connection attempt name.
+int SettingsDeviceIndex() {
+    if (State().SettingsFile.empty()) return comdiag::kNoPort;
+    return DeviceIndex(ReadPortSettings().port, ListedDevices());
+}
 
 // The connection step under the lock: the firmware update runs it again
 // without letting go of the lock.
@@ -170,15 +151,16 @@ bool Establish(const std::string& iniFile, uint8_t* ErrBuf, int32_t MaxLen) {
         comdeviceu::SetIcdPort(std::move(port));
     }
     const TPortSettings settings = ReadPortSettings();
-    State().PortSetting = settings.port;
+    State().PortSetting = settings.port.value_or("");
     State().BaudRate = settings.baud;
     d2commu::TD2Comm* port = UsbPort();
     if (!port) throw std::runtime_error("The port is not a USB port");
     if (port->IsOpen()) port->Close();
     port->SetBaudRate(settings.baud);
-    const int index = DeviceIndex(settings.port, ListedDevices());
-    if (index == kNoDevice) {
-        StoreError(ErrBuf, MaxLen, usbdiag::kNoSuchPort);
+    const std::vector<portname::TListedDevice> devices = ListedDevices();
+    const int index = DeviceIndex(settings.port, devices);
+    if (index == comdiag::kNoPort) {
+        StoreError(ErrBuf, MaxLen, NoDeviceText(settings.port, devices));
         return false;
     }
     if (!port->OpenByIndex(index)) {
@@ -228,11 +210,11 @@ uint8_t DBG_GET_OPTIONS(TShortString* Options, int32_t* Count) {
         *Count = 0;
         d2commu::TD2Comm* port = UsbPort();
         if (port && port->IsOpen()) port->Close();
-        const std::vector<TListedDevice> devices = ListedDevices();
+        const std::vector<portname::TListedDevice> devices = ListedDevices();
         const TPortSettings settings = ReadPortSettings();
         if (port) {
             const int index = DeviceIndex(settings.port, devices);
-            if (index != kNoDevice) port->OpenByIndex(index);
+            if (index != comdiag::kNoPort) port->OpenByIndex(index);
             port->SetBaudRate(settings.baud);
         }
         const auto lines =

@@ -101,12 +101,24 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     }
     // A COFF file is built for one part: its addresses, its configuration
     // and its memory layout are that part's. In another part it would
-    // erase the chip and write nonsense, so it is refused before anything
-    // is touched.
+    // erase the chip and write nonsense, and for a part the database does
+    // not hold nothing says how its addresses map, so it is refused before
+    // anything is touched.
+    if (!reader.DeviceFound()) {
+        errorText = BaseName(fileName) + " " + coff::UnknownProcessorText(reader);
+        return;
+    }
     const std::string part = chip.ImagePartName();
-    if (reader.DeviceFound() && !part.empty() && Upper(reader.PartName()) != Upper(part)) {
+    if (!part.empty() && Upper(reader.PartName()) != Upper(part)) {
         errorText = BaseName(fileName) + " was built for the " + reader.PartName() +
                     ", not for the " + part + " that is attached";
+        return;
+    }
+    // An object file straight from the assembler holds its sections at
+    // addresses the linker has yet to fix: written as they stand, they
+    // would land where the program never runs.
+    if (const std::string why = coff::UnlinkedText(reader); !why.empty()) {
+        errorText = BaseName(fileName) + " " + why;
         return;
     }
     // The code sections as the file holds them (four bytes a word for a
@@ -115,22 +127,8 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     std::vector<hexfile::memdata> blocks;
     bool threeBytes = false;
     try {
-        using pc_chipr::TDeviceFamily;
-        const TDeviceFamily family = reader.Device().Family();
-        const bool found = reader.DeviceFound();
-        const bool wordAddressed =
-            found && (family == TDeviceFamily::Pic14Bit || family == TDeviceFamily::Pic24Bit);
-        threeBytes = found && family == TDeviceFamily::Pic24Bit;
-        for (size_t i = 0; i < reader.SectionCount(); ++i) {
-            const auto& section = reader.Section(static_cast<long>(i));
-            if (!(section.Header.s_flags & pc_coff_def::STYP_TEXT) || section.Header.s_size == 0)
-                continue;
-            hexfile::memdata block;
-            block.Address = section.Header.s_paddr * (wordAddressed ? 2u : 1u);
-            block.Kind = 0;
-            block.Data = section.RawData;
-            blocks.push_back(std::move(block));
-        }
+        threeBytes = reader.Device().Family() == pc_chipr::TDeviceFamily::Pic24Bit;
+        blocks = coff::CodeBlocks(reader);
     } catch (const std::exception& e) {
         errorText = failed + ": " + e.what();
         return;

@@ -1,7 +1,6 @@
 #include "icddriver/serial/comport.h"
 
-#include <algorithm>
-#include <cctype>
+#include <string_view>
 
 #include "common/pc_dirs.h"
 #include "common/portname.h"
@@ -13,16 +12,11 @@ namespace {
 
 TSerialSystem* installed = nullptr;
 
-// The number after "COM" in a port name, or 0.
+// The port number of a device name ("\\.\COM12" or "COM12"), or 0.
 int ComNumber(const std::string& name) {
-    std::string upper(name);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const size_t at = upper.find("COM");
-    if (at == std::string::npos) return 0;
-    size_t first = 0;
-    const auto number = portname::NumberAtEnd(std::string_view(name).substr(at + 3), &first);
-    return number && first == 0 ? *number : 0;
+    const std::string_view bare =
+        name.rfind("\\\\.\\", 0) == 0 ? std::string_view(name).substr(4) : std::string_view(name);
+    return portname::ComPortNumber(bare).value_or(0);
 }
 
 std::string ComName(int n) { return "\\\\.\\COM" + std::to_string(n); }
@@ -38,10 +32,8 @@ TSerialSystem& SerialSystem() {
 void SetSerialSystem(TSerialSystem* system) { installed = system; }
 
 std::string ComDevicePath(const std::string& deviceName, const std::string& iniPath) {
-    std::string bare = deviceName;
-    if (bare.rfind("\\\\.\\", 0) == 0) bare = bare.substr(4);
     // Only a name that is exactly COM and a number is a port name.
-    const int n = platform::SameText(bare.substr(0, 3), "COM") ? ComNumber(bare) : 0;
+    const int n = ComNumber(deviceName);
     if (n <= 0) return deviceName;
     const std::string fallback = "/dev/ttyS" + std::to_string(n - 1);
     if (iniPath.empty()) return fallback;

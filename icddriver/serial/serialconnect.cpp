@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/portname.h"
+#include "icddriver/exports/comdiag.h"
 #include "icddriver/exports/icdconnect.h"
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/comdeviceu.h"
@@ -24,10 +25,9 @@ namespace {
 
 int portNumber = 1;
 
-// The port number a PORT setting names: the whole number it ends in
-// ("Com12" is port 12, never port 2); 0 when it ends in none, or in one no
-// port can have.
-int PortOf(const std::string& setting) { return portname::NumberAtEnd(setting).value_or(0); }
+// The port number a PORT setting names ("Com12" is port 12, never port 2);
+// 0 when it names none ("Com-3").
+int PortOf(const std::string& setting) { return portname::ComPortNumber(setting).value_or(0); }
 
 // Opens the port of the settings; false with the reason in errBuf.
 bool OpenPort(const std::string& setting, uint8_t* errBuf, int32_t maxLen) {
@@ -41,7 +41,7 @@ bool OpenPort(const std::string& setting, uint8_t* errBuf, int32_t maxLen) {
         if (n == 0) throw comport::TComException("No port number");
         port->SetPortNumber(n);
     } catch (const std::exception&) {
-        StoreError(errBuf, maxLen, "COMM port does not exist");
+        StoreError(errBuf, maxLen, comdiag::kNoSuchPort);
         return false;
     }
     try {
@@ -127,6 +127,12 @@ bool EstablishCommunication(const std::string& iniFile, uint8_t* errBuf, int32_t
 }
 
 int PortNumber() { return portNumber; }
+
+int SettingsPortNumber() {
+    if (State().SettingsFile.empty()) return comdiag::kNoPort;
+    const int n = PortOf(State().PortSetting);
+    return n != 0 ? n : comdiag::kNoPort;
+}
 
 bool OptionLines(std::vector<std::string>& lines) {
     lines.clear();

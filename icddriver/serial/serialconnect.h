@@ -30,6 +30,9 @@ std::string McGetFirmwareVersion(int timeoutMs);
 
 // The COM port number of the last connection (1-9), 1 at the start.
 int PortNumber();
+// The COM port number the PORT setting of the last connection attempt
+// names; comdiag::kNoPort when it names none, or there was no attempt.
+int SettingsPortNumber();
 // The six option lines of DBG_GET_OPTIONS; false, with no lines, when a
 // connected ICD of the maker does not answer.
 bool OptionLines(std::vector<std::string>& lines);

@@ -60,7 +60,8 @@ void InstallSerialPortSteps() {
     ports.Open = OpenForTest;
     ports.Missing = Missing;
     ports.NumberOf = [](icdtransport::TIcdTransport& port) { return Com(port).PortNumber(); };
-    ports.SettingsPort = serialconnect::PortNumber;
+    ports.IsOpen = [](icdtransport::TIcdTransport& port) { return Com(port).Active(); };
+    ports.SettingsPort = serialconnect::SettingsPortNumber;
     ports.Suspend = Close;
     ports.Resume = Open;
     comdiag::SetDiagnosticPorts(std::move(ports));

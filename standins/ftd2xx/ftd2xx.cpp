@@ -127,6 +127,7 @@ class TStandIn {
 
     void Reset() {
         devices_.clear();
+        icdAt_ = 0;
         handles_.clear();
         icd_.reset();
         started_ = false;
@@ -144,7 +145,7 @@ class TStandIn {
         Start();
         std::vector<size_t> v;
         for (size_t i = 0; i < devices_.size(); ++i)
-            if (i != 0 || (attached_ && !broken_)) v.push_back(i);
+            if (i != icdAt_ || (attached_ && !broken_)) v.push_back(i);
         return v;
     }
 
@@ -164,7 +165,7 @@ class TStandIn {
     FT_STATUS OpenDevice(size_t device, FT_HANDLE* handle) {
         if (handle == nullptr) return FT_INVALID_PARAMETER;
         TDevice& d = devices_[device];
-        if (d.open || (device == 0 && held_)) return FT_DEVICE_NOT_OPENED;
+        if (d.open || (device == icdAt_ && held_)) return FT_DEVICE_NOT_OPENED;
         d.open = true;
         const uintptr_t id = nextHandle_++;
         handles_[id] = {device, plugging_};
@@ -193,7 +194,8 @@ class TStandIn {
         const auto it = handles_.find(reinterpret_cast<uintptr_t>(handle));
         if (it == handles_.end()) return FT_INVALID_HANDLE;
         device = it->second.device;
-        if (device == 0 && (!attached_ || it->second.plugging != plugging_)) return FT_IO_ERROR;
+        if (device == icdAt_ && (!attached_ || it->second.plugging != plugging_))
+            return FT_IO_ERROR;
         return FT_OK;
     }
 
@@ -208,7 +210,7 @@ class TStandIn {
         // adapter does: the ICD goes on at its speed, and a host that reopens
         // finds it there. Only DTR low (a host's reset or disconnect, a
         // pulled cable) stops it.
-        if (device == 0 && status == FT_OK) Save();
+        if (device == icdAt_ && status == FT_OK) Save();
         return status;
     }
 
@@ -234,7 +236,9 @@ class TStandIn {
 
     // The simulated ICD behind a live handle, or nullptr for a device
     // without one (its line stays silent).
-    simicd::TSimIcd* Icd(size_t device) { return device == 0 && !silent_ ? icd_.get() : nullptr; }
+    simicd::TSimIcd* Icd(size_t device) {
+        return device == icdAt_ && !silent_ ? icd_.get() : nullptr;
+    }
 
     void Plug(bool attached) {
         Start();
@@ -244,7 +248,7 @@ class TStandIn {
         // The ICD is powered by the cable: pulled, it drops what it was
         // sending and waits in reset until a host raises DTR again.
         if (icd_ != nullptr) icd_->HostSetDtr(false, Now());
-        if (!attached) devices_[0].open = false;
+        if (!attached) devices_[icdAt_].open = false;
     }
 
     // The ICD loses its power behind a device that stays: it waits in
@@ -260,10 +264,18 @@ class TStandIn {
         held_ = held;
     }
 
-    int AddDevice(TDevice d) {
+    // After the others, or ahead of every other device, the simulated ICD
+    // among them; the index it is listed at.
+    int AddDevice(TDevice d, bool first) {
         Start();
-        devices_.push_back(std::move(d));
-        return static_cast<int>(Visible().size()) - 1;
+        if (!first) {
+            devices_.push_back(std::move(d));
+            return static_cast<int>(Visible().size()) - 1;
+        }
+        devices_.insert(devices_.begin(), std::move(d));
+        ++icdAt_;
+        for (auto& [id, h] : handles_) ++h.device;
+        return 0;
     }
 
     void FailListing(int index, FT_STATUS status) {
@@ -312,6 +324,8 @@ class TStandIn {
     int failIndex_ = -1;
     FT_STATUS failStatus_ = FT_OK;
     std::vector<TDevice> devices_;
+    // Where the simulated ICD stands among them.
+    size_t icdAt_ = 0;
     std::map<uintptr_t, THandle> handles_;
     uintptr_t nextHandle_ = 0x1000;
     std::shared_ptr<simicd::TSimIcd> icd_;
@@ -327,6 +341,15 @@ class TStandIn {
 TStandIn standIn;
 
 TStandIn& StandIn() { return standIn; }
+
+int AddFurtherDevice(bool first, uint16_t vendorId, uint16_t productId, const char* description,
+                     const char* serial) {
+    auto& s = StandIn();
+    std::lock_guard lock(s.mutex);
+    return s.AddDevice({vendorId, productId, description != nullptr ? description : "",
+                        serial != nullptr ? serial : ""},
+                       first);
+}
 
 // Runs fn on the simulated ICD behind a live handle; a device without one
 // takes the call and does nothing.
@@ -595,10 +618,12 @@ void qel_ftd2xx_hold(int held) {
 
 int qel_ftd2xx_add_device(uint16_t vendorId, uint16_t productId, const char* description,
                           const char* serial) {
-    auto& s = StandIn();
-    std::lock_guard lock(s.mutex);
-    return s.AddDevice({vendorId, productId, description != nullptr ? description : "",
-                        serial != nullptr ? serial : ""});
+    return AddFurtherDevice(false, vendorId, productId, description, serial);
+}
+
+int qel_ftd2xx_add_device_first(uint16_t vendorId, uint16_t productId, const char* description,
+                                const char* serial) {
+    return AddFurtherDevice(true, vendorId, productId, description, serial);
 }
 
 void qel_ftd2xx_fail_listing(int index, uint32_t status) {

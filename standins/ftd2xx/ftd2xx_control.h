@@ -1,9 +1,9 @@
 /* Knobs of the USB-serial stand-in beyond the driver library's own entry
  * points, for tests and demos: the clock the simulated ICD runs on, plugging
  * and unplugging, a device held by another program, further (foreign)
- * devices, a failing listing call, a record of the calls made, the bytes on
- * the simulated ICD's line, the last error in words, and the widths the
- * build gives the library's values.
+ * devices, after the ICD or ahead of it, a failing listing call, a record
+ * of the calls made, the bytes on the simulated ICD's line, the last error
+ * in words, and the widths the build gives the library's values.
  *
  * From the environment, read when the stand-in first starts its device:
  * QEL_SIMICD_TARGET (the attached chip, a name in devices.dat; default
@@ -47,6 +47,10 @@ QEL_FTD2XX_CONTROL void qel_ftd2xx_hold(int held);
 /* Attaches a further device with no ICD behind it; returns its index. */
 QEL_FTD2XX_CONTROL int qel_ftd2xx_add_device(uint16_t vendorId, uint16_t productId,
                                              const char* description, const char* serial);
+/* The same, ahead of every other device (the simulated ICD among them): it
+ * is listed at index 0, the others one further on. Returns 0. */
+QEL_FTD2XX_CONTROL int qel_ftd2xx_add_device_first(uint16_t vendorId, uint16_t productId,
+                                                   const char* description, const char* serial);
 /* Listing calls for device index fail with status (index -1: none fail). */
 QEL_FTD2XX_CONTROL void qel_ftd2xx_fail_listing(int index, uint32_t status);
 /* Writes the state file now; 0 when it could not (see the last error). */

@@ -70,3 +70,69 @@ TEST(PartMemory, TheTextNamesEachMemoryWithItsRange) {
               "program memory 0x0000-0x03FF, configuration 0x1FFE-0x1FFF")
         << "no ID locations and no EEPROM where the part has none";
 }
+
+// A download to run needs a word of program for the part: configuration,
+// IDs or EEPROM data alone would leave a chip with its program erased. A
+// record outside is named first; records the models drop are listed.
+TEST(PartMemory, AnImageIsJudgedWholeAndNeedsAProgram) {
+    const auto f877a = Part("PIC16F877A", TDeviceFamily::Pic14Bit, 8192, 256, 0x2000);
+    const auto f452 = Part("PIC18F452", TDeviceFamily::Pic18, 16384, 256, 0);
+    const auto sx = Part("SX28", TDeviceFamily::Sx, 2048, 0, 0);
+    using Spans = std::vector<partmemory::TRecordSpan>;
+    const std::string noProgram877a =
+        "holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF";
+    const struct {
+        const char* what;
+        const pc_chipr::TDeviceRecord& part;
+        Spans records;
+        std::string refusal;
+        std::vector<uint32_t> dropped;
+    } cases[] = {
+        {"a program and its configuration", f877a, {{0, 16}, {0x400E, 2}}, "", {}},
+        {"configuration alone", f877a, {{0x400E, 2}}, noProgram877a, {}},
+        {"IDs, configuration and EEPROM",
+         f877a,
+         {{0x4000, 8}, {0x400E, 2}, {0x4200, 4}},
+         noProgram877a,
+         {}},
+        {"configuration and a record dropped",
+         f877a,
+         {{0x400E, 2}, {0x4400, 2}},
+         noProgram877a,
+         {0x4400}},
+        {"PIC18 configuration alone",
+         f452,
+         {{0x300000, 2}},
+         "holds no program for the PIC18F452: nothing in its program memory 0x0000-0x7FFF",
+         {}},
+        {"nothing inside",
+         f877a,
+         {{0x4400, 2}},
+         "holds no data for the PIC16F877A (program memory 0x0000-0x3FFF, ID locations "
+         "0x4000-0x4007, configuration 0x400E-0x400F, data EEPROM 0x4200-0x43FF)",
+         {0x4400}},
+        {"a record outside after a program",
+         f877a,
+         {{0, 2}, {0x4100, 2}},
+         "holds data at 0x4100, outside the memories of the PIC16F877A (program memory "
+         "0x0000-0x3FFF, ID locations 0x4000-0x4007, configuration 0x400E-0x400F, data EEPROM "
+         "0x4200-0x43FF)",
+         {}},
+        {"a program and records dropped",
+         f877a,
+         {{0x4400, 2}, {0, 2}, {0x5000, 2}},
+         "",
+         {0x4400, 0x5000}},
+        {"a family without memories", sx, {{0x100000, 2}}, "", {}},
+    };
+    for (const auto& c : cases) {
+        const auto verdict = partmemory::JudgeImage(c.part, c.records, true);
+        EXPECT_EQ(verdict.Refusal, c.refusal) << c.what;
+        EXPECT_EQ(verdict.Dropped, c.dropped) << c.what;
+        // Not for a download to run (a verify): only where the data lie.
+        const bool noProgram = c.refusal.starts_with("holds no program");
+        EXPECT_EQ(partmemory::JudgeImage(c.part, c.records, false).Refusal,
+                  noProgram ? "" : c.refusal)
+            << c.what;
+    }
+}

@@ -24,13 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzsupport::Expect(read.DebugLog == std::any_of(params.begin(), params.end(), [](auto& p) {
                             return icd::UpperCase(p) == "+DEBUGLOG";
                         }));
-    // A path is never cut: what is taken from a lone parameter that holds
-    // a second "/" is an absolute path.
+    // A path is never cut: a lone parameter that names a place in "/" or
+    // below /tmp (there on every machine) is taken for no file.
     if (params.size() == 1 && params[0].size() > 1 && params[0][0] == '/' &&
-        params[0].find('/', 1) != std::string::npos)
-        for (const std::string* file :
-             {&read.DownloadFile, &read.ReadProgramFile, &read.ReadDataFile})
-            fuzzsupport::Expect(file->empty() || (*file)[0] == '/');
+        (params[0].find('/', 1) == std::string::npos || params[0].starts_with("/tmp/")))
+        fuzzsupport::Expect(!read.Unattended());
     // Every parameter is taken by a rule or kept to be named.
     fuzzsupport::Expect(read.Unread.size() <= params.size());
     fuzzsupport::Expect(read.SerialCheckPort != 7 ||

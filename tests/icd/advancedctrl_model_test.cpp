@@ -218,7 +218,8 @@ TEST_F(AdvancedModel, ReadingTheDataEepromLeavesEveryMemoryCoveredOnEveryWayOut)
         EXPECT_EQ(usb_->CallsOf("DBG_UPLOAD_FROM_TARGET"), c.uploads) << c.what;
         EXPECT_EQ(ui_.HistoryText(), c.failing ? "ICD Error: No response from icd\n" : "")
             << c.what;
-        EXPECT_EQ(fs::exists(file), *c.uploads != 0) << c.what << ": made before the upload";
+        // Made for the upload, and gone again when the upload failed.
+        EXPECT_EQ(fs::exists(file), c.result) << c.what;
     }
     usb_->reset();
     usb_->fail("DBG_SET_BURN_MODE", "No response from icd");

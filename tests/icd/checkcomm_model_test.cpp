@@ -2,7 +2,8 @@
 // simulated ICD silenced, or a foreign device on the port the settings
 // name. From the main window, and from the connection dialog that a failed
 // connection leaves the user in, the communication test runs on that port
-// and its report, naming the step that failed, reaches the user.
+// and its report, naming the step that failed, reaches the user. And once
+// connected, the main window tests the port connected.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,14 +68,15 @@ class CheckCommWithoutAConnection : public ::testing::TestWithParam<TCase> {
     // the settings that name its port, and the port as the dialog lists it.
     void Arrange(std::string& settings, std::string& port) {
         if (usb()) {
+            // The foreign device: another of the maker's, with no ICD behind it.
             int index = 0;
             if (GetParam().foreign)
                 index = usb_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device")(
-                    0x0403, 0x6001, "ZUV Other", "X1");
+                    0x0403, 0xF9D0, "ZUV Umbo", "X1");
             else
                 usb_.Function<decltype(&qel_ftd2xx_silence)>("qel_ftd2xx_silence")(1);
-            settings = "[VED-IDO]\r\nPORT=Umbo4" + std::to_string(index) + "\r\n";
-            port = index == 0 ? "ZUV Umbo40" : "ZUV Other" + std::to_string(index);
+            port = index == 0 ? "ZUV Umbo40" : "ZUV Umbo" + std::to_string(index);
+            settings = "[VED-IDO]\r\nPORT=" + port + "\r\n";
         } else {
             const bool foreign = GetParam().foreign;
             if (!foreign) {
@@ -127,27 +129,6 @@ TEST_P(CheckCommWithoutAConnection, TheTestsRunOnThePortAndTheReportIsShown) {
     EXPECT_FALSE(model_.Busy());
 }
 
-// A USB entry names its device by the whole number after the device's
-// name: "ZUV Umbo4013" is device 13 (never 3), "ZUV Umbo4010" device 10
-// (never the ICD at 0). Neither is attached, so the report names the device
-// that was tried.
-TEST_P(CheckCommWithoutAConnection, AUsbEntryTestsTheDeviceItsWholeNumberNames) {
-    if (!usb() || GetParam().foreign) GTEST_SKIP() << "one row set: the USB build";
-    for (const char* number : {"13", "10"}) {
-        const std::string port = std::string("ZUV Umbo40") + number;
-        SCOPED_TRACE(port);
-        model_.Connection.Port = port;
-        ui_.ClearHistory();
-        model_.CheckCommClick();
-        ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
-        const std::string tried = std::string("Port result: Could not open com port: ") + number +
-                                  " Could not open the USB port. ";
-        EXPECT_EQ(ui_.History()[0].text.rfind(tried, 0), 0u) << ui_.History()[0].text;
-        EXPECT_EQ(model_.ResultText().rfind("Check COMM on " + port + " failed: " + tried, 0), 0u)
-            << model_.ResultText();
-    }
-}
-
 namespace {
 
 // The connection dialog after the automatic connection failed: the user
@@ -169,8 +150,6 @@ class TDialog final : public icd::TCntdlgModel {
 }  // namespace
 
 TEST_P(CheckCommWithoutAConnection, TheConnectionDialogTestsItsPortAfterAFailedConnection) {
-    if (usb() && GetParam().foreign)
-        GTEST_SKIP() << "the dialog lists the maker's USB devices only";
     std::string settings, port;
     Arrange(settings, port);
     fs::create_directories(dir_ / "home");
@@ -191,17 +170,20 @@ TEST_P(CheckCommWithoutAConnection, TheConnectionDialogTestsItsPortAfterAFailedC
     ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
     const auto& box = ui_.History()[0];
     EXPECT_EQ(box.caption, "ICD Interface Program") << "the report in a plain box";
-    // A foreign device answers wrongly, a silent ICD not at all: the port
-    // chosen was the one tested.
-    const std::string reset = GetParam().foreign ? "Reset result: Bad response from the ICD."
-                                                 : "Reset result: No response from the device.";
+    // A foreign device on a COM port answers wrongly, a silent ICD or a
+    // USB device without one not at all: the port chosen was the one tested.
+    const std::string reset = GetParam().foreign && !usb()
+                                  ? "Reset result: Bad response from the ICD."
+                                  : "Reset result: No response from the device.";
     const std::string kind = usb() ? " (a USB ICD)" : " (a serial port of this computer)";
+    // The port as the settings spell it, which the dialog shows and keeps.
+    const std::string stored = usb() ? port : "Com" + port.substr(3);
     EXPECT_EQ(box.text.rfind(
-                  "Port tested: " + port + kind + "\r\nPort result: ok\r\n" + reset + "\r\n", 0),
+                  "Port tested: " + stored + kind + "\r\nPort result: ok\r\n" + reset + "\r\n", 0),
               0u)
         << box.text;
     EXPECT_TRUE(dialog.ControlsEnabled());
-    EXPECT_EQ(dialog.Message().rfind("Could not connect to the ICD on " + port, 0), 0u)
+    EXPECT_EQ(dialog.Message().rfind("Could not connect to the ICD on " + stored, 0), 0u)
         << dialog.Message();
 }
 
@@ -235,4 +217,35 @@ INSTANTIATE_TEST_SUITE_P(Builds, CheckCommWithoutAConnection,
                          ::testing::Values(TCase{TBuild::Usb, false}, TCase{TBuild::Usb, true},
                                            TCase{TBuild::Serial, false},
                                            TCase{TBuild::Serial, true}),
+                         CaseName);
+
+// Connected, the main window tests the port connected: a USB ICD listed
+// second, behind "ZUV Umbo" (the driver lists no device it holds open, so
+// its entry cannot be looked up again), or a COM port named with a zero.
+using CheckCommWhenConnected = CheckCommWithoutAConnection;
+
+TEST_P(CheckCommWhenConnected, TheMainWindowTestsThePortConnected) {
+    std::string port;
+    if (usb()) {
+        usb_.Function<decltype(&qel_ftd2xx_add_device_first)>("qel_ftd2xx_add_device_first")(
+            0x0403, 0xF9D0, "ZUV Umbo", "X1");
+        port = "ZUV Umbo401";
+    } else {
+        port = "COM01";
+    }
+    ASSERT_EQ(
+        Establish(std::string(usb() ? "[VED-IDO]" : "[ZER-IZIVUR]") + "\r\nPORT=" + port + "\r\n"),
+        "");
+    model_.Connection.Port = port;
+    ui_.ClearHistory();
+    model_.CheckCommClick();
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    EXPECT_EQ(ui_.History()[0].text,
+              "Port result: ok\r\nReset result: ok\r\nPacket result: ok\r\nBaud result: ok for "
+              "all rates\r\n");
+    EXPECT_EQ(model_.ResultText(), "Check COMM on " + port + " done");
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, CheckCommWhenConnected,
+                         ::testing::Values(TCase{TBuild::Usb, false}, TCase{TBuild::Serial, false}),
                          CaseName);

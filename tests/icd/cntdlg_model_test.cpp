@@ -122,9 +122,8 @@ class ConnectOnTheSimulatedIcd : public icdtest::TConnectBase {
 }  // namespace
 
 TEST_F(ConnectOnTheSimulatedIcd, StoredSettingsConnectThroughTheUsbBuildWhenTheSerialOneIsMissing) {
-    // The stored port (the driver's own default name) is not in the list:
-    // the dialog takes the first entry, and that is what is stored after.
-    platform::TIniFile(IniPath()).WriteString("VED-IDO", "PORT", "Umbo40");
+    // No port stored: the driver's own default, the first device listed,
+    // "ZUV Umbo40"; that is what is stored after.
     model_.FormCreate();
     ASSERT_EQ(model_.Ports(), std::vector<std::string>{"ZUV Umbo40"});
 
@@ -156,6 +155,58 @@ TEST_F(ConnectOnTheSimulatedIcd, StoredSettingsConnectThroughTheUsbBuildWhenTheS
     EXPECT_EQ(Ini("Tavi-DEBUGGER", "ICD-KIND"), "1");
     EXPECT_EQ(loads_.log, "VED-IDO ") << "every listener loads the USB display section";
     EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+}
+
+// The stored port is the one shown, tried, named and kept, listed or not:
+// the driver opens what the settings name, and the dialog puts no other
+// port in its place. With "ZUV Umbo" listed first and the ICD second, the
+// entry the list offers reaches the ICD, and the name it had when it was
+// alone names no device.
+TEST_F(ConnectOnTheSimulatedIcd, TheStoredPortIsShownTriedAndKept) {
+    const struct {
+        const char* stored;
+        bool umboFirst;  // "ZUV Umbo" (no ICD) listed ahead of the ICD
+        bool connects;
+    } rows[] = {
+        {"ZUV Umbo4013", false, false}, {"ZUV Umbo40x", false, false}, {"Umbo40", false, true},
+        {"ZUV Umbo401", true, true},    {"ZUV Umbo40", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        ResetStandIn();
+        if (row.umboFirst)
+            standIn_.Function<decltype(&qel_ftd2xx_add_device_first)>(
+                "qel_ftd2xx_add_device_first")(0x0403, 0xF9D0, "ZUV Umbo", "ZUV00002");
+        platform::TIniFile(IniPath()).WriteString("VED-IDO", "PORT", row.stored);
+        ui_.ClearHistory();
+        TModel model;
+        model.FormCreate();
+        std::string shown, said;
+        std::vector<std::string> ports;
+        model.dialog = [&] {
+            model.FormShow();
+            shown = model.PortText();
+            said = model.Message();
+            ports = model.Ports();
+            EXPECT_FALSE(model.Button1Click());
+            return false;
+        };
+        icd::Tconnectioninfo info;
+        model.ConnectFromSettings(true, info);
+        EXPECT_EQ(info.Connected, row.connects) << ui_.HistoryText();
+        EXPECT_EQ(Ini("VED-IDO", "PORT"), row.stored);
+        if (row.connects) {
+            EXPECT_EQ(info.Port, row.stored);
+            EXPECT_EQ(info.Firmware, "ZUV 2.05");
+            continue;
+        }
+        EXPECT_EQ(shown, row.stored) << "the port shown after the failure";
+        ASSERT_FALSE(ports.empty());
+        EXPECT_EQ(ports[0], row.stored);
+        EXPECT_EQ(said, std::string("Could not connect to the ICD on ") + row.stored +
+                            ": COMM port does not exist");
+        EXPECT_EQ(ui_.HistoryText(), "Connection: Could not connect: COMM port does not exist\n");
+    }
 }
 
 // The firmware archive the install base ships for the simulated ICD: its
@@ -248,6 +299,7 @@ TEST_F(ConnectOnTheSimulatedIcd, TheProductionProgrammerIsRefusedUnlessTheDialog
         ::setenv("QEL_FTD2XX_DESCRIPTION", "ZUV Umbo40", 1);
         ResetStandIn();
         model_.FormCreate();
+        EXPECT_TRUE(model_.SelectPort("ZUV Umbo40"));
         return model_.Button1Click();
     };
     model_.ConnectFromSettings(true, info_);
@@ -262,41 +314,66 @@ TEST_F(ConnectOnTheSimulatedIcd, TheProductionProgrammerIsRefusedUnlessTheDialog
 
 // A USB ICD whose line fails at its own speed: the dialog the failed
 // automatic connection leaves opens saying why, and offers the lower rates;
-// the one chosen is kept, and the next start connects at it by itself.
+// the one chosen is kept, and the next start connects at it by itself. A
+// user's qel.ini that cannot be written changes none of that for the run:
+// the rate reaches the driver through the run's copy of the settings (the
+// driver reads the file it is given), that it is not remembered is said
+// once, and qel.ini stays as it was.
 TEST_F(ConnectOnTheSimulatedIcd, AnIcdThatFailsAt250000BaudIsToldAndConnectsAtALowerRate) {
     qeltest::ScopedEnv fault("QEL_SIMICD_BAUD_FAULT", "250000:drop");
-    ResetStandIn();
-    model_.FormCreate();
-    icd::Tconnectioninfo main;
-    model_.MainConnection = &main;
-    std::string said;
-    std::vector<std::string> rates;
-    model_.dialog = [&] {
-        model_.FormShow();
-        said = model_.Message();
-        rates = model_.BaudRates();
-        model_.SetBaudText("115200");
-        return model_.Button1Click();
-    };
-    model_.ConnectFromSettings(true, info_);
-    EXPECT_EQ(model_.shown, 1);
-    EXPECT_EQ(said.rfind("Could not connect to the ICD on ZUV Umbo40: The ICD does not "
-                         "communicate at 250000 baud, choose a lower baud rate: ",
-                         0),
-              0u)
-        << said;
-    EXPECT_EQ(rates, icd::kUsbBaudRates);
-    ASSERT_TRUE(info_.Connected) << ui_.HistoryText();
-    EXPECT_EQ(info_.BaudRate, 115200);
-    EXPECT_EQ(model_.Message(), "");
-    EXPECT_EQ(Ini("VED-IDO", "BAUD_RATE"), "115200");
-    EXPECT_TRUE(ui_.History().empty()) << ui_.HistoryText();
+    const std::string stored = qeltest::ReadText(IniPath());
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only settings" : "settings written");
+        qeltest::WriteText(IniPath(), stored);
+        if (readOnly) fs::permissions(IniPath(), fs::perms::owner_read | fs::perms::group_read);
+        ResetStandIn();
+        ui_.ClearHistory();
+        TModel model;
+        model.FormCreate();
+        icd::Tconnectioninfo main, info;
+        model.MainConnection = &main;
+        std::string said;
+        std::vector<std::string> rates;
+        model.dialog = [&] {
+            model.FormShow();
+            said = model.Message();
+            rates = model.BaudRates();
+            model.SetBaudText("115200");
+            return model.Button1Click();
+        };
+        model.ConnectFromSettings(true, info);
+        EXPECT_EQ(model.shown, 1);
+        EXPECT_EQ(said.rfind("Could not connect to the ICD on ZUV Umbo40: The ICD does not "
+                             "communicate at 250000 baud, choose a lower baud rate: ",
+                             0),
+                  0u)
+            << said;
+        EXPECT_EQ(rates, icd::kUsbBaudRates);
+        ASSERT_TRUE(info.Connected) << ui_.HistoryText();
+        EXPECT_EQ(info.BaudRate, 115200);
+        EXPECT_EQ(model.Message(), "");
+        EXPECT_EQ(Ini("VED-IDO", "BAUD_RATE"), readOnly ? "<none>" : "115200");
+        EXPECT_EQ(ui_.HistoryText(),
+                  readOnly ? "ICD Error: Could not write to the ini file. Make sure " +
+                                 IniPath().string() +
+                                 " is not read-only. (the file is read-only) The connection is "
+                                 "used for this run, but it is not remembered.\n"
+                           : "");
 
-    icd::Tconnectioninfo again;
-    model_.ConnectFromSettings(true, again);
-    EXPECT_EQ(model_.shown, 1) << "no dialog";
-    ASSERT_TRUE(again.Connected) << ui_.HistoryText();
-    EXPECT_EQ(again.BaudRate, 115200);
+        ui_.ClearHistory();
+        icd::Tconnectioninfo again;
+        model.ConnectFromSettings(true, again);
+        EXPECT_EQ(model.shown, 1) << "no dialog";
+        ASSERT_TRUE(again.Connected) << ui_.HistoryText();
+        EXPECT_EQ(again.BaudRate, 115200);
+        EXPECT_TRUE(ui_.History().empty()) << "said once a run: " << ui_.HistoryText();
+    }
+    EXPECT_EQ(qeltest::ReadText(IniPath()), stored);
+    const fs::path copy = icd::ConnectionSettingsPath();
+    EXPECT_EQ(copy, dir_ / "state/qel/icd-connection.ini");
+    icd::ResetSettingsRun();
+    EXPECT_FALSE(fs::exists(copy)) << "the run's copy outlived it";
+    EXPECT_EQ(icd::ConnectionSettingsPath(), IniPath().string());
 }
 
 // No ICD on USB, no serial port: the dialog says so, with nothing to connect.
@@ -317,17 +394,6 @@ TEST_F(ConnectOnTheSimulatedIcd, WithoutAnyIcdTheDialogSaysWhatToCheck) {
     EXPECT_EQ(model_.shown, 1);
     EXPECT_EQ(said, icd::kNoIcdFound);
     EXPECT_FALSE(connectable);
-}
-
-TEST_F(ConnectOnTheSimulatedIcd, AReadOnlySettingsFileLeavesTheConnectionUnmade) {
-    fs::permissions(IniPath(), fs::perms::owner_read | fs::perms::group_read);
-    model_.FormCreate();
-    model_.ConnectFromSettings(true, info_);
-    EXPECT_FALSE(info_.Connected);
-    EXPECT_EQ(ui_.HistoryText(), "ICD Error: Could not write to the ini file. Make sure " +
-                                     IniPath().string() +
-                                     " is not read-only. (the file is read-only)\n");
-    EXPECT_EQ(Ini("Tavi-DEBUGGER", "ICD-KIND"), "<none>");
 }
 
 // ---------------------------------------------------------------------------
@@ -413,15 +479,25 @@ TEST_F(ConnectWithTheScriptedDriver, TheConnectButtonsWaysOut) {
     EXPECT_EQ(main_.IcdKind, icd::ikMicrochip);
     EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION"), IniPath().string() + "\n");
 
-    // The driver takes the port from qel.ini: one it cannot be told is not tried.
+    // The driver takes the port from the file it is given: when qel.ini
+    // cannot keep the one chosen, a copy that holds it, and every Connect
+    // connects. Only the first says so.
     usb_->reset();
     ui_.ClearHistory();
     fs::permissions(IniPath(), fs::perms::owner_read);
-    EXPECT_FALSE(model_.Button1Click());
+    model_.SetBaudText("115200");
+    EXPECT_TRUE(model_.Button1Click()) << ui_.HistoryText();
+    EXPECT_TRUE(model_.Button1Click()) << ui_.HistoryText();
     EXPECT_EQ(ui_.HistoryText(), "ICD Error: Could not write to the ini file. Make sure " +
                                      IniPath().string() +
-                                     " is not read-only. (the file is read-only)\n");
-    EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION"), "");
+                                     " is not read-only. (the file is read-only) The connection "
+                                     "is used for this run, but it is not remembered.\n");
+    const std::string copy = icd::ConnectionSettingsPath();
+    EXPECT_EQ(usb_->CallsOf("DBG_ESTABLISH_COMMUNICATION"), copy + "\n" + copy + "\n");
+    const platform::TIniFile held(copy);
+    EXPECT_EQ(held.ReadString("STUB", "PORT", ""), "ZUV Umbo40");
+    EXPECT_EQ(held.ReadString("STUB", "BAUD_RATE", ""), "115200");
+    EXPECT_EQ(ini.ReadString("STUB", "BAUD_RATE", ""), "250000") << "qel.ini as it was";
     EXPECT_TRUE(model_.ControlsEnabled());
 }
 

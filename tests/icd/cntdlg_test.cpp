@@ -1,7 +1,9 @@
 // The "Start Connection" dialog offscreen, against the scripted driver as
 // both builds: its port list and the baud combo following the port, Connect
 // closing it with the connection made, a failed Connect keeping it open,
-// Check COMM testing the chosen port with the dialog left open, and Abort.
+// Check COMM testing the chosen port with the dialog left open, and Abort;
+// and against the serial build on the serial-lines stand-in, a stored port
+// that names no port or one not listed, shown, tested and kept as it is.
 // Pictures go to screenshots/.
 #include "icd/cntdlg.h"
 
@@ -13,6 +15,7 @@
 
 #include "icd/displaymessage.h"
 #include "platform/inifile.h"
+#include "standins/serial/seriallines_control.h"
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
 #include "tests/support/textfit.h"
@@ -157,4 +160,104 @@ TEST_F(ConnectionDialog, ItOpensWithWhyTheAutomaticConnectionFailed) {
     EXPECT_TRUE(baudEnabled);
     EXPECT_EQ(rates, "9600 19200 38400 57600 115200 250000 ");
     EXPECT_FALSE(info_.Connected);
+}
+
+namespace {
+
+// The serial build of the base the test program runs in, on the
+// serial-lines stand-in: the simulated ICD on COM3, a loop-back plug on
+// COM1; no USB device. qel.ini is the user's own, in a home of the test's.
+class ConnectionDialogOnComPorts : public ::testing::Test {
+ protected:
+    void SetUp() override {
+        icdtest::ResetProgramState();
+        ASSERT_TRUE(lines_.TryLoad(std::string(QEL_TEST_BASE) + "/standins/seriallines.so"));
+        lines_.Function<decltype(&qel_serial_reset)>("qel_serial_reset")();
+        std::filesystem::create_directories(dir_ / "home");
+        pc_dirs::ResetForTest("");
+        ASSERT_TRUE(icd::LoadDriverLibraries());
+    }
+    void TearDown() override {
+        icdtest::ResetProgramState();
+        lines_.Function<decltype(&qel_serial_reset)>("qel_serial_reset")();
+    }
+    std::filesystem::path IniPath() const { return dir_ / "home" / "qel.ini"; }
+    std::string StoredPort() const {
+        return platform::TIniFile(IniPath()).ReadString("ZER-IZIVUR", "PORT", "<none>");
+    }
+
+    qeltest::TempDir dir_;
+    qeltest::ScopedEnv home_{"HOME", (dir_ / "home").string()};
+    qeltest::ScopedEnv xdgState_{"XDG_STATE_HOME", (dir_ / "state").string()};
+    qeltest::ScopedEnv xdgConfig_{"XDG_CONFIG_HOME", (dir_ / "config").string()};
+    qeltest::ScopedEnv clock_{"QEL_SIMICD_CLOCK", "virtual"};
+    qeltest::ScopedEnv noUsb_{"QEL_FTD2XX", (dir_ / "none.so").string()};
+    qeltest::ScopedEnv serialLines_{"QEL_SERIAL_LINES",
+                                    std::string(QEL_TEST_BASE) + "/standins/seriallines.so"};
+    qeltest::ScopedEnv ports_{"QEL_SERIAL_PORTS", "1=loopback,3=icd"};
+    qeltest::ScopedEnv state_{"QEL_SIMICD_STATE", ""};
+    qeltest::ScopedEnv target_{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    platform::ui::TScriptedUi ui_;
+    platform::TDynamicLibrary lines_;
+    icdtest::TApp app_;
+};
+
+}  // namespace
+
+// A stored port the ICD on COM3 is not reached by ("COM-3", "COMx3": no
+// port at all; COM13: a port not there): the failed connection leaves it
+// shown and named, Check COMM tests it or says it is no port, never COM3
+// or COM1 in its place, and Connect keeps it. COM3, chosen, connects.
+TEST_F(ConnectionDialogOnComPorts, AStoredPortIsShownTestedAndKeptAsItIs) {
+    const struct {
+        const char* stored;
+        const char* checked;  // the start of what Check COMM says
+    } rows[] = {
+        {"COM-3", "ICD: Port tested: COM-3\r\nCOMM port does not exist"},
+        {"COMx3", "ICD: Port tested: COMx3\r\nCOMM port does not exist"},
+        {"COM13",
+         "ICD Interface Program: Port tested: COM13 (a serial port of this computer)\r\nPort "
+         "result: Port number: 13 is not avalible\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        qeltest::WriteText(IniPath(), std::string("[ZER-IZIVUR]\r\nPORT=") + row.stored +
+                                          "\r\n[Tavi-DEBUGGER]\r\nICD-KIND=0\r\n");
+        ui_.ClearHistory();
+        icd::Tcntdlg form;
+        std::string shown, said, checked, refused, kept;
+        bool stillOpen = false;
+        icdtest::WhenShown(&form, [&] {
+            auto* port = form.findChild<QComboBox*>("comport");
+            shown = port->currentText().toStdString();
+            said = form.findChild<QLabel*>("message")->text().toStdString();
+            if (row.stored == std::string("COM-3")) icdtest::Picture(form, "cntdlg_no_port");
+            form.findChild<QPushButton*>("checkcomm")->click();
+            checked = ui_.HistoryText();
+            ui_.ClearHistory();
+            form.findChild<QPushButton*>("Button1")->click();
+            refused = ui_.HistoryText();
+            kept = StoredPort();
+            stillOpen = form.isVisible();
+            port->setCurrentIndex(port->findText("COM3"));
+            form.findChild<QPushButton*>("Button1")->click();
+        });
+        icdtest::Deadline(&form, "connection dialog");
+        icd::Tconnectioninfo info;
+        form.ConnectFromSettings(true, info);
+
+        EXPECT_EQ(shown, row.stored);
+        EXPECT_EQ(said, std::string("Could not connect to the ICD on ") + row.stored +
+                            ": COMM port does not exist");
+        EXPECT_EQ(checked.rfind(row.checked, 0), 0u) << checked;
+        EXPECT_EQ(refused, "Connection: Could not connect: COMM port does not exist\n");
+        EXPECT_EQ(kept, row.stored);
+        EXPECT_TRUE(stillOpen);
+        ASSERT_TRUE(info.Connected) << ui_.HistoryText();
+        EXPECT_EQ(info.Port, "COM3");
+        EXPECT_EQ(info.Firmware, "ZUV 2.05");
+        EXPECT_EQ(StoredPort(), "COM3");
+        icd::UnloadDrivers();
+        ASSERT_TRUE(icd::LoadDriverLibraries());
+    }
 }

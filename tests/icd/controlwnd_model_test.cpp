@@ -356,18 +356,13 @@ TEST_F(MainWindowModel, RunLetsTheTargetGoAndHaltsItAgain) {
     EXPECT_EQ(ui_.HistoryText(), "ICD Error: Target does not stop\n");
 }
 
-TEST_F(MainWindowModel, CheckCommTestsTheDriversPortOrTheDeviceNumber) {
-    struct Case {
-        const char* port;
-        const char* tested;
-    } cases[] = {
-        {"COM3", "-1"}, {"ZUV Umbo40", "0"}, {"ZUV Umbo40 2", "2"}, {"com1", "1"}, {"", "0"},
-    };
-    for (const auto& c : cases) {
+// The port connected is the driver's own (-1), whichever kind it is.
+TEST_F(MainWindowModel, CheckCommTestsTheDriversPort) {
+    for (const char* port : {"COM3", "ZUV Umbo40", "ZUV Umbo402", "com1", ""}) {
         usb_->reset();
-        dialog_.SetPortText(c.port);
+        dialog_.SetPortText(port);
         model_.CheckCommClick();
-        EXPECT_EQ(usb_->CallsOf("DBG_TEST_COMM"), std::string(c.tested) + "\n") << c.port;
+        EXPECT_EQ(usb_->CallsOf("DBG_TEST_COMM"), "-1\n") << port;
     }
     // The message pane says what runs while every button is off, then how
     // it ended.

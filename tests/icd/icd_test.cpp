@@ -259,6 +259,11 @@ TEST_F(IcdProgram, AFileThatCannotMakeAWholeChipIsRefusedBeforeTheChipIsTouched)
          Hex("far.hex", "", ":020000041234B4\r\n" + Record(0, {0x00, 0x00}) + kEnd), true,
          "The file " + (dir_ / "far.hex").string() + " holds no data for the " + k877aMemories +
              ": the chip was left as it was"},
+        {"configuration and EEPROM data alone, judged against the chip found",
+         Hex("config.hex", "", Record(0x400E, {0x72, 0x3F}) + Record(0x4200, {1, 0}) + kEnd), true,
+         "The file " + (dir_ / "config.hex").string() +
+             " holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF: "
+             "the chip was left as it was"},
         {"an ID burned where the part has no program memory",
          Hex("id.hex", ";BURNTIME 0x2100,0x2101 BINARY NEXT=\"1\"\r\n"), true,
          "The ID code location 0x2100-0x2101 lies outside the PIC16F877A's program memory "
@@ -359,8 +364,18 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
     WriteText(emptyCoff, "");
     const std::string cut = (dir_ / "cut.cof").string();
     WriteText(cut, ReadText(std::string(QEL_TEST_FIXTURES) + "/coff/p14.cof").substr(0, 300));
-    // A whole COFF file for the part whose code section holds nothing.
+    // A whole COFF file for the part whose code section holds nothing, and
+    // one for a processor the device database does not hold.
     const std::string noCode = std::string(QEL_TEST_FIXTURES) + "/coff/empty.cof";
+    const std::string p876 = std::string(QEL_TEST_FIXTURES) + "/coff/p876.cof";
+    // COFF files that hold configuration words or data EEPROM alone, and
+    // an object file the linker never saw.
+    const std::string configCoff = std::string(QEL_TEST_FIXTURES) + "/coff/config.cof";
+    const std::string eepromCoff = std::string(QEL_TEST_FIXTURES) + "/coff/eeprom.cof";
+    const std::string object = std::string(QEL_TEST_FIXTURES) + "/coff/p877.o";
+    // A configuration word alone, for the part the file names.
+    const std::string config =
+        Hex("config.hex", ";PIC16F877A\r\n", Record(0x400E, {0x72, 0x3F}) + kEnd);
     // A program file of no kind the driver loads.
     const std::string text = (dir_ / "blink.txt").string();
     WriteText(text, ReadText(kFixture));
@@ -392,6 +407,27 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
              "' could not read string table length.)" + left},
         {"a COFF file whose code sections are empty", "-T" + noCode,
          "The file " + noCode + " holds no program (no code sections)" + left},
+        {"a COFF file for a processor the database does not hold", "-T" + p876,
+         "The file " + p876 +
+             " was built for processor type 0x876A, which the device database does not hold" +
+             left},
+        {"a COFF file of configuration words alone", "-T" + configCoff,
+         "The file " + configCoff +
+             " holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF" +
+             left},
+        {"a COFF file of data EEPROM alone", "-T" + eepromCoff,
+         "The file " + eepromCoff +
+             " holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF" +
+             left},
+        {"an object file never linked", "-T" + object,
+         "The file " + object +
+             " is an object file that was never linked (its addresses are not fixed yet): link "
+             "it and program the COFF file the linker writes" +
+             left},
+        {"configuration alone for the part the file names", "-T" + config,
+         "The file " + config +
+             " holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF" +
+             left},
         {"a file of no kind the driver loads", "-T" + text,
          "Unrecognized file format for file: " + text + left},
         {"a program read into a folder that is not there", "/RA" + (dir_ / "no/read.hex").string(),
@@ -536,23 +572,47 @@ TEST_F(IcdProgram, FailuresAfterProgrammingSayWhatTheChipHolds) {
     const TRun filed = Icd({"-T" + wide, "+L"});
     EXPECT_EQ(filed.exitCode, 1) << filed.err;
     EXPECT_EQ(ErrorFile(), mismatch + "\n");
+}
 
-    // A counter that cannot move on: this chip has its ID, the next would
-    // get it too.
+// A burn whose counter or log could not be written after the chip was
+// programmed is refused before anything connects: no chip gets an ID that
+// no file records, and the files keep what they held. A read-only file is
+// kept so also from root.
+TEST_F(IcdProgram, ABurnWhoseFilesCannotBeWrittenIsRefusedBeforeTheChip) {
     const fs::path counter = dir_ / "counter.txt";
     WriteText(counter, "41\r\n");
     fs::permissions(counter, fs::perms::owner_read | fs::perms::group_read);
-    const std::string burn =
-        Hex("burn.hex", ";BURNTIME 0x100,0x101 BINARY NEXTFILE=counter.txt LOG=burn.log\r\n");
-    const TRun stuck = Icd({"-T" + burn, "+L"});
-    fs::permissions(counter, fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(stuck.exitCode, 1) << stuck.err;
-    EXPECT_EQ(ErrorFile(), "The chip just programmed holds ID 41, but the counter in " +
-                               counter.string() +
-                               " could not be moved on: the next chip would get the same ID\n");
+    fs::create_directories(dir_ / "folder.log");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.log").c_str(), 0600), 0);
+    WriteText(dir_ / "kept.log", "an earlier chip\r\n");
+    fs::permissions(dir_ / "kept.log", fs::perms::owner_read | fs::perms::group_read);
+    const struct {
+        const char* burn;
+        std::string why;
+    } cases[] = {
+        {"NEXTFILE=counter.txt LOG=burn.log",
+         "the counter " + counter.string() + " cannot be written (the file is read-only)"},
+        {"NEXT=\"7\" LOG=folder.log",
+         "the burn log " + (dir_ / "folder.log").string() + " cannot be written (Is a directory)"},
+        {"NEXT=\"7\" LOG=pipe.log", "the burn log " + (dir_ / "pipe.log").string() +
+                                        " cannot be written (a named pipe, not a file)"},
+        {"NEXT=\"7\" LOG=kept.log", "the burn log " + (dir_ / "kept.log").string() +
+                                        " cannot be written (the file is read-only)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.burn);
+        const std::string file =
+            Hex("burn.hex", std::string(";BURNTIME 0x100,0x101 BINARY ") + c.burn + "\r\n");
+        const TRun run = Icd({"-T" + file, "+L"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(ErrorFile(),
+                  "The ID burn of " + file + " was refused before programming: " + c.why + "\n");
+        EXPECT_EQ(run.err.find("Connecting to ICD"), std::string::npos) << run.err;
+        EXPECT_NE(ReadText(file).find(c.burn), std::string::npos) << "the counter moved on";
+    }
     EXPECT_EQ(ReadText(counter), "41\r\n");
-    EXPECT_EQ(Chip().program.at(0x100), 0x3429);
-    EXPECT_NE(ReadText(dir_ / "burn.log").find("ID value: 41"), std::string::npos);
+    EXPECT_EQ(ReadText(dir_ / "kept.log"), "an earlier chip\r\n");
+    EXPECT_FALSE(fs::exists(dir_ / "burn.log"));
 }
 
 TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
@@ -638,56 +698,174 @@ TEST_F(IcdProgram, ACoffFileForAnotherPartIsNotProgrammed) {
     EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "the chip was touched";
 }
 
-// A path is never cut into an option and a file: one given apart from its
-// option, or one that begins with an option's letters, is named and
-// nothing is programmed or read.
+// A path is never cut into an option and a file. A parameter that reads
+// both ways (a name in "/", a path below an existing folder) is refused
+// naming both readings, and nothing is connected, programmed or written,
+// even where the rest of its name is a file of the working folder. A
+// relative path after the option's letters works.
 TEST_F(IcdProgram, APathIsNeverCutIntoAnOptionAndAFile) {
-    const std::string read = (dir_ / "read2.hex").string();
-    const std::string radio = "/radio-qeltest-none/x.hex";
-    const TRun apart = Icd({"/RA", read, radio});
-    EXPECT_EQ(apart.exitCode, 1) << apart.err;
-    EXPECT_NE(apart.err.find("The parameter /RA names no file"), std::string::npos) << apart.err;
-    EXPECT_NE(apart.err.find("The parameter " + read + " is a path, not an option"),
+    // The files the cut readings would take, in the working folder.
+    WriteText(dir_ / "est-qeltest.hex", ReadText(kFixture));
+    WriteText(dir_ / "dio-qeltest.hex", "the user's file\r\n");
+    const std::string below = "/tmp/qeltest-none/x.hex";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> said;
+    } refused[] = {
+        {{"/T", "/test-qeltest.hex"},
+         {"The parameter /T names no file, and the next one, /test-qeltest.hex, is not taken as "
+          "its file"}},
+        // Below a folder that is not there: never /RD and "/x.hex", nor
+        // /RA and "dio-qeltest/out.hex".
+        {{"/RD", "/rd-qeltest/x.hex"}, {"give /RD/rd-qeltest/x.hex"}},
+        {{"/RA", "/radio-qeltest/out.hex"}, {"give /RA/radio-qeltest/out.hex"}},
+        {{"/radio-qeltest.hex"},
+         {"The parameter /radio-qeltest.hex reads two ways: as the path /radio-qeltest.hex, or "
+          "as /ra with the file dio-qeltest.hex. It was refused and nothing was done: give "
+          "/RA/radio-qeltest.hex for the first, /RA./dio-qeltest.hex for the second"}},
+        {{"/RA", "/radio-qeltest.hex"}, {"give /RA/radio-qeltest.hex"}},
+        // Below /tmp, which is there: never /T and "mp/...".
+        {{below},
+         {"The parameter " + below + " reads two ways: as the path " + below +
+          ", or as /t with the file mp/qeltest-none/x.hex"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.back());
+        const TRun run = Icd(c.args);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        for (const auto& text : c.said) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(state_)) << "something was connected";
+    }
+    EXPECT_EQ(ReadText(dir_ / "dio-qeltest.hex"), "the user's file\r\n");
+
+    // The forms that read one way: a relative path after the letters.
+    fs::create_directories(dir_ / "sub");
+    fs::copy_file(kFixture, dir_ / "sub" / "x.hex");
+    fs::copy_file(kFixture, dir_ / "x.hex");
+    for (const char* download : {"/Tsub/x.hex", "/T./x.hex", "-Tsub/x.hex"}) {
+        const TRun run = Icd({download, "+L"});
+        EXPECT_EQ(run.exitCode, 0) << download << "\n" << run.err << ErrorFile();
+    }
+    const TRun read = Icd({"/RAsub/out.hex", "+L"});
+    EXPECT_EQ(read.exitCode, 0) << read.err << ErrorFile();
+    EXPECT_TRUE(fs::exists(dir_ / "sub" / "out.hex"));
+    const TRun data = Icd({"/RDsub/d.hex", "+L"});
+    EXPECT_EQ(data.exitCode, 0) << data.err << ErrorFile();
+    EXPECT_TRUE(fs::exists(dir_ / "sub" / "d.hex"));
+
+    // Two download files, and a read-back beside them: the ones not used
+    // are named.
+    const TRun both = Icd({"-Tsub/none.hex", "-Tsub/x.hex", "/RAsub/r.hex"});
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_NE(both.err.find("The parameter -Tsub/none.hex was not used: the later -Tsub/x.hex "
+                            "replaces it"),
               std::string::npos)
-        << apart.err;
-    EXPECT_NE(apart.err.find("The parameter " + radio + " is a path, not an option"),
+        << both.err;
+    EXPECT_NE(both.err.find("The parameter /RAsub/r.hex was not used: only the download "
+                            "(-Tsub/x.hex) runs"),
               std::string::npos)
-        << apart.err;
-    EXPECT_FALSE(fs::exists(state_)) << "nothing was connected";
-    EXPECT_FALSE(fs::exists(read));
+        << both.err;
+    EXPECT_FALSE(fs::exists(dir_ / "sub" / "r.hex"));
 }
 
-// A serial PORT past COM9: the port it names or none, never the port of
-// its last digit; a refused one stays in the settings.
-TEST_F(IcdProgram, ASerialPortPastCom9IsThePortItNamesOrNone) {
-    // The serial stand-in alone keeps the state file.
-    qeltest::ScopedEnv noUsb("QEL_FTD2XX", (dir_ / "none.so").string());
-    const fs::path ini = base_ / "zorvu" / "qel.ini";
-    const auto port = [&] {
-        return platform::TIniFile(ini).ReadString("ZER-IZIVUR", "PORT", "<none>");
-    };
-    {
-        simicd::TSimIcd icd;
-        ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
-        icd.Target()->State().program[0x10] = 0x1234;
-        simicd::SaveStateFile(state_, icd, {"PIC16F877A"});
-    }
-    for (const char* setting : {"COM13", "COM4294967043"}) {
-        SCOPED_TRACE(setting);
-        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "3=icd");
-        WriteText(ini, std::string("[ZER-IZIVUR]\r\nPORT=") + setting + "\r\n");
-        const TRun run = Icd({"+S", "-T" + kFixture, "+L"}, false);
-        EXPECT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_EQ(ErrorFile(), "Could not connect: COMM port does not exist\n");
-        EXPECT_EQ(port(), setting);
-        EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "the chip on COM3 was programmed";
-    }
-    qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "13=icd");
-    WriteText(ini, "[ZER-IZIVUR]\r\nPORT=COM13\r\n");
-    const TRun run = Icd({"+S", "-T" + kFixture, "+L"}, false);
-    EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+// The user's own qel.ini cannot be written: remembering the connection
+// fails, the connection does not. That is said once, the chip is
+// programmed, and the file keeps what it held; the copy that held the
+// connection for the run goes with it.
+TEST_F(IcdProgram, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheChipIsProgrammed) {
+    fs::create_directories(dir_ / "home");
+    const fs::path ini = dir_ / "home" / "qel.ini";
+    const std::string stored = "[qelform]\r\nuserini=1\r\n[VED-IDO]\r\nPORT=ZUV Umbo40\r\n";
+    WriteText(ini, stored);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
+    const TRun run = Icd({"-T" + kFixture, "+L"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ErrorFile(), "Could not write to the ini file. Make sure " + ini.string() +
+                               " is not read-only. (the file is read-only) The connection is "
+                               "used for this run, but it is not remembered.\n");
+    EXPECT_NE(run.err.find("The program should now be running"), std::string::npos) << run.err;
     EXPECT_EQ(Chip().program.at(0x0010), 0x3055);
-    EXPECT_EQ(port(), "COM13");
+    EXPECT_EQ(ReadText(ini), stored);
+    EXPECT_FALSE(fs::exists(dir_ / "home/state/qel/icd-connection.ini"));
+
+    // A file that already holds the connection chosen has no connection to
+    // keep, and says nothing of one (the download's own settings, new to
+    // this file, are still said once).
+    const std::string whole = stored + "BAUD_RATE=115200\r\n[Tavi-DEBUGGER]\r\nICD-KIND=1\r\n";
+    fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
+    WriteText(ini, whole);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
+    // The copy a run killed by force left behind goes at the next start.
+    fs::create_directories(dir_ / "home/state/qel");
+    WriteText(dir_ / "home/state/qel/icd-connection.ini", "[VED-IDO]\r\nPORT=COM9\r\n");
+    const TRun again = Icd({"-T" + kFixture, "+L"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(ErrorFile().find("not remembered"), std::string::npos) << ErrorFile();
+    EXPECT_NE(again.err.find("The program should now be running"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadText(ini), whole);
+    EXPECT_FALSE(fs::exists(dir_ / "home/state/qel/icd-connection.ini"));
+}
+
+// PORT names a COM port by "COM" and its number, a USB ICD by its list
+// entry: the port it names or none, never the port of its last digit or of
+// a number wrapped past what an int holds, nor device 0 for a name the
+// list does not hold; the setting stays as it was, programmed or refused.
+TEST_F(IcdProgram, APortSettingIsThePortItNamesOrNone) {
+    const fs::path ini = base_ / "zorvu" / "qel.ini";
+    struct Row {
+        bool usb;
+        const char* ports;  // the serial-lines stand-in's
+        const char* setting;
+        bool programmed;
+    } rows[] = {
+        {false, "3=icd", "COM13", false},
+        {false, "3=icd", "COM4294967043", false},
+        {false, "3=icd", "COM4294967299", false},
+        {false, "3=icd", "COM-3", false},
+        {false, "3=icd", "COMx3", false},
+        {false, "13=icd", "COM13", true},
+        {false, "3=icd", "COM03", true},
+        {true, "", "ZUV Umbo40x", false},
+        {true, "", "ZUV Umbo40-0", false},
+        {true, "", "ZUV Umbo40", true},
+        // Spelled in another case, or by the short name: kept as spelled.
+        {false, "3=icd", "com3", true},
+        {true, "", "zuv umbo40", true},
+        {true, "", "Umbo40", true},
+        // An empty setting names no port, and says so.
+        {false, "3=icd", "", false},
+        {true, "", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.setting);
+        // The serial stand-in alone keeps the state file.
+        qeltest::ScopedEnv noUsb("QEL_FTD2XX",
+                                 row.usb ? qeltest::Ftd2xxStandIn() : (dir_ / "none.so").string());
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", row.ports);
+        {
+            simicd::TSimIcd icd;
+            ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+            icd.Target()->State().program[0x10] = 0x1234;
+            simicd::SaveStateFile(state_, icd, {"PIC16F877A"});
+        }
+        const char* section = row.usb ? "VED-IDO" : "ZER-IZIVUR";
+        WriteText(ini, std::string("[") + section + "]\r\nPORT=" + row.setting + "\r\n");
+        const TRun run = Icd({row.usb ? "+U" : "+S", "-T" + kFixture, "+L"}, false);
+        if (row.programmed) {
+            EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+            EXPECT_EQ(Chip().program.at(0x0010), 0x3055);
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_EQ(ErrorFile(),
+                      *row.setting == '\0'
+                          ? "The settings name no port for the ICD: choose its port and press "
+                            "Connect.\n"
+                          : std::string("Could not connect to the ICD on ") + row.setting +
+                                ": COMM port does not exist\n");
+            EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "a chip was programmed";
+        }
+        EXPECT_EQ(platform::TIniFile(ini).ReadString(section, "PORT", "<none>"), row.setting);
+    }
 }
 
 TEST_F(IcdProgram, ASecondCopyEndsWithExitCodeFive) {
@@ -700,6 +878,58 @@ TEST_F(IcdProgram, ASecondCopyEndsWithExitCodeFive) {
               std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(state_)) << "the second copy touched no ICD";
+}
+
+// A copy stopped while it wrote its lock (here by the file-size limit)
+// leaves it empty: the next copy takes it over. A lock that cannot be
+// written at all is said with its reason, and nothing runs.
+TEST_F(IcdProgram, ALockLeftEmptyIsTakenOverAndOneThatCannotBeMadeIsSaid) {
+    fs::create_directories(dir_ / "run/qel");
+    const fs::path lock = dir_ / "run/qel/icd.lock";
+    const std::string icd = (base_ / "icd" / "icd").string();
+    // Standard error goes through a pipe, which the limit does not stop.
+    const TRun limited = qeltest::RunProgram(
+        {"/bin/sh", "-c", "(ulimit -f 0; \"$0\" +U /RA\"$1\"; echo \"exit $?\") 2>&1 | cat >&2",
+         icd, (dir_ / "read.hex").string()},
+        dir_.Path(), std::chrono::seconds(120));
+    EXPECT_NE(limited.err.find("exit 1"), std::string::npos) << limited.err;
+    EXPECT_NE(limited.err.find("The ICD Interface Program cannot run: its lock file " +
+                               lock.string() + " cannot be made: File too large"),
+              std::string::npos)
+        << limited.err;
+    EXPECT_FALSE(fs::exists(state_)) << "a copy without its lock touched the ICD";
+
+    WriteText(lock, "");
+    const TRun after = Icd({"/RA" + (dir_ / "read.hex").string()});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_TRUE(fs::exists(dir_ / "read.hex"));
+}
+
+// A read-back the disk cannot take (here the file-size limit, 1 KB) is
+// said with its reason, and leaves neither the file icd made for it nor a
+// temporary file; a file the user had keeps what it held.
+TEST_F(IcdProgram, AReadBackThatCannotBeWrittenLeavesNoFileBehind) {
+    fs::create_directories(dir_ / "out");
+    WriteText(dir_ / "out" / "kept.hex", "the user's file\r\n");
+    for (const char* option : {"/RA", "/RD"})
+        for (const char* name : {"new.hex", "kept.hex"}) {
+            const std::string file = (dir_ / "out" / name).string();
+            SCOPED_TRACE(std::string(option) + file);
+            const TRun run = qeltest::RunProgram(
+                {"/bin/sh", "-c",
+                 "(ulimit -f 2; \"$0\" +U \"$1\"; echo \"exit $?\") 2>&1 | cat >&2",
+                 (base_ / "icd" / "icd").string(), option + file},
+                dir_.Path(), std::chrono::seconds(120));
+            EXPECT_NE(run.err.find("exit 1"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("Unable to write to " + file + ": File too large"),
+                      std::string::npos)
+                << run.err;
+            std::vector<std::string> left;
+            for (const auto& e : fs::directory_iterator(dir_ / "out"))
+                left.push_back(e.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"kept.hex"});
+        }
+    EXPECT_EQ(ReadText(dir_ / "out" / "kept.hex"), "the user's file\r\n");
 }
 
 TEST_F(IcdProgram, TheWindowsOfTheOtherModesNeedADisplay) {

@@ -1,10 +1,12 @@
 // The icd command line: each parameter alone, without case, the first rule
 // that matches wins, a later one of a kind replaces an earlier one, and
 // anything else is ignored and kept to be named. A path is never cut into
-// an option and a file.
+// an option and a file: a parameter that reads both ways is refused.
 #include "icd/icdparams.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "tests/support/tempdir.h"
 
@@ -24,36 +26,63 @@ std::string Describe(const icd::TIcdParams& p) {
     if (p.ErrorsToFile) s += "errorfile ";
     if (p.SerialCheckPort != 0) s += "check=" + std::to_string(p.SerialCheckPort) + " ";
     for (const auto& unread : p.Unread) s += "?" + unread.Text + " ";
+    for (const auto& refused : p.Refused)
+        s += "!" + refused.substr(14, refused.find(' ', 14) - 14) + " ";
     return s;
+}
+
+// A file system of a few places: folders end in "/".
+icd::TPlaces Places(std::set<std::string> places) {
+    auto has = [places](const std::string& p) {
+        return places.contains(p) || places.contains(p + "/");
+    };
+    return {has, [places](const std::string& p) { return places.contains(p + "/"); }};
 }
 
 }  // namespace
 
 TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
+    // Folders /tmp, /rd and /t, and a file named like an option in the
+    // working folder.
+    const icd::TPlaces places = Places({"/tmp/", "/rd/", "/t/", "/home/", "-Tthere.hex"});
     struct Case {
         std::vector<std::string> args;
         const char* settings;
     } cases[] = {
         {{"-Tfile.hex"}, "T=file.hex "},
         {{"\\Tfile.hex"}, "T=file.hex "},
-        {{"/tfile.hex"}, "T=file.hex "},
         {{"-T"}, "?-T "},  // no file: not the option
         {{"-Tx"}, "T=x "},
         {{"/ra"}, "?/ra "},
         {{"/RA"}, "?/RA "},
-        {{"/raout.hex"}, "RA=out.hex "},
-        {{"/RDee.hex"}, "RD=ee.hex "},
-        {{"/rdx"}, "RD=x "},
-        // A path whose second "/" does not follow right after the option's
-        // letters is a path, there or not: never "mp/..." or "ndom/...".
-        {{"/tmp/qeltest-none/blink.hex"}, "?/tmp/qeltest-none/blink.hex "},
-        {{"/random/x.hex"}, "?/random/x.hex "},
-        {{"/RDATA/x.hex"}, "?/RDATA/x.hex "},
-        {{"/RA", "/tmp/qeltest-none/read2.hex"}, "?/RA ?/tmp/qeltest-none/read2.hex "},
-        {{"/RA/tmp/qeltest-none/chip.hex"}, "RA=/tmp/qeltest-none/chip.hex "},
-        {{"/rd/tmp/qeltest-none/ee.hex"}, "RD=/tmp/qeltest-none/ee.hex "},
-        {{"/T/tmp/qeltest-none/chip.hex"}, "T=/tmp/qeltest-none/chip.hex "},
+        // Any relative path after an option, and an absolute one whose
+        // first folder is not there.
+        {{"/T./x.hex"}, "T=./x.hex "},
+        {{"/Tsub/x.hex"}, "T=sub/x.hex "},
+        {{"/RAsub/out.hex"}, "RA=sub/out.hex "},
+        {{"/rdsub/d.hex"}, "RD=sub/d.hex "},
         {{"-Tout/chip.hex", "\\Tout/chip.hex"}, "T=out/chip.hex "},
+        {{"/RA/tmp/chip.hex"}, "RA=/tmp/chip.hex "},
+        {{"/T/tmp/chip.hex"}, "T=/tmp/chip.hex "},
+        {{"-T/test.hex"}, "T=/test.hex "},
+        // A name in "/", a path below an existing folder, an existing file:
+        // each reads both ways and is refused.
+        {{"/tfile.hex"}, "!/tfile.hex "},
+        {{"/test.hex"}, "!/test.hex "},
+        {{"/raout.hex"}, "!/raout.hex "},
+        // An option apart from the parameter after it: never its file, nor
+        // read alone (where /rd is not there, "/rd/x.hex" would read as /rd
+        // and /x.hex). A flag after it is read as ever.
+        {{"/RA", "/radio.hex"}, "!/RA "},
+        {{"/RD", "/rd/x.hex"}, "!/RD "},
+        {{"/RD", "/nowhere/x.hex"}, "!/RD "},
+        {{"/T", "/test/blink.hex", "+L"}, "errorfile !/T "},
+        {{"-T", "+L"}, "errorfile ?-T "},
+        {{"/t/x.hex"}, "!/t/x.hex "},
+        {{"/tmp/none/blink.hex"}, "!/tmp/none/blink.hex "},
+        {{"-Tthere.hex"}, "!-Tthere.hex "},
+        // A path that begins no option is a path, there or not.
+        {{"/home/u/x.hex", "/nowhere/x.hex"}, "?/home/u/x.hex ?/nowhere/x.hex "},
         {{"+debuglog", "+NoDebugLoad", "+s", "+U", "+t", "+l"},
          "log nodebugload serial usb serialtest errorfile "},
         {{"+SERIALCHECK3"}, "check=3 "},
@@ -63,48 +92,75 @@ TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
         {{"+SERIALCHECK-2"}, "check=-2 "},
         // Whole-parameter flags only.
         {{"+SX", "+Lfile", "DEBUGLOG", "file.hex", ""}, "?+SX ?+Lfile ?DEBUGLOG ?file.hex ? "},
-        {{"-Ta.hex", "-Tb.hex", "/RAone", "/RAtwo"}, "T=b.hex RA=two "},
-        {{"-Ta.hex", "/RAr.hex", "/RDd.hex"}, "T=a.hex RA=r.hex RD=d.hex "},
+        {{"-Ta.hex", "-Tb.hex", "/RA./one", "/ra./two"}, "T=b.hex RA=./two "},
+        {{"-Ta.hex", "/RA./r.hex", "/RD./d.hex"}, "T=a.hex RA=./r.hex RD=./d.hex "},
     };
     for (const auto& c : cases) {
         icd::TIcdParams p;
         p.DownloadFile = "left over";
-        icd::ReadCommandLine(c.args, p);
+        icd::ReadCommandLine(c.args, p, places);
         std::string args;
         for (const auto& a : c.args) args += "'" + a + "' ";
         EXPECT_EQ(Describe(p), c.settings) << args;
     }
 }
 
-// A path that names an existing file or folder (in the temporary folder,
-// whose name begins with "/t") is that path: no chip is programmed from, or
-// read into, the rest of its name.
-TEST(IcdCommandLine, ABarePathToAFileIsNoOption) {
+// The real file system: a file in the temporary folder (whose name begins
+// with "/t") reads both ways; after an option's letters it is the file.
+TEST(IcdCommandLine, AnExistingFileIsNeverCut) {
     qeltest::TempDir dir;
     const std::string hex = (dir / "blink.hex").string();
     qeltest::WriteText(hex, ":00000001FF\n");
     icd::TIcdParams p;
-    icd::ReadCommandLine({hex}, p);
-    EXPECT_EQ(Describe(p), "?" + hex + " ") << hex;
-    // Nor is a folder's path cut.
-    icd::ReadCommandLine({dir.Path().string(), "/tmp"}, p);
-    EXPECT_EQ(Describe(p), "?" + dir.Path().string() + " ?/tmp ");
-    icd::ReadCommandLine({"/RA" + hex, "/T" + hex, hex}, p);
-    EXPECT_EQ(Describe(p), "T=" + hex + " RA=" + hex + " ?" + hex + " ");
+    icd::ReadCommandLine({hex, "/RA" + hex, "-T" + hex}, p);
+    EXPECT_EQ(Describe(p), "T=" + hex + " RA=" + hex + " !" + hex + " ");
+    icd::ReadCommandLine({"/tmp"}, p);
+    EXPECT_EQ(Describe(p), "!/tmp ");
 }
 
-// What icd says of the parameters it ignores, one a line: a path given
-// apart from its option says where the file goes.
-TEST(IcdCommandLine, TheIgnoredParametersAreNamedWithWhatWasMeant) {
+// What icd says of what it does not use, one a line: a path given apart
+// from its option says where the file goes, a replaced file and a
+// read-back beside a download are named; a refused parameter names both
+// of its readings and how to write each.
+TEST(IcdCommandLine, WhatIsNotUsedIsNamedWithWhatWasMeant) {
+    const icd::TPlaces places = Places({"/rd/", "/t/"});
     icd::TIcdParams p;
-    icd::ReadCommandLine({"/RA", "/tmp/qeltest-none/read2.hex", "+X"}, p);
-    EXPECT_EQ(icd::UnreadParametersText(p.Unread),
-              "The parameter /RA names no file: the file goes right after it, with no blank "
+    icd::ReadCommandLine(
+        {"/nowhere/read2.hex", "+X", "-Ta.hex", "-Tb.hex", "/RA./r.hex", "/RD./d.hex", "/RD"}, p,
+        places);
+    EXPECT_EQ(icd::NotUsedParametersText(p),
+              "The parameter /nowhere/read2.hex is a path, not an option: a file goes right "
+              "after -T, /RA or /RD, with no blank between; it was ignored\n"
+              "The parameter +X is not one icd knows; it was ignored\n"
+              "The parameter /RD names no file: the file goes right after it, with no blank "
               "between; it was ignored\n"
-              "The parameter /tmp/qeltest-none/read2.hex is a path, not an option: a file goes "
-              "right after -T, /RA or /RD, with no blank between; it was ignored\n"
-              "The parameter +X is not one icd knows; it was ignored");
-    EXPECT_EQ(icd::UnreadParametersText({}), "");
+              "The parameter -Ta.hex was not used: the later -Tb.hex replaces it\n"
+              "The parameter /RA./r.hex was not used: only the download (-Tb.hex) runs\n"
+              "The parameter /RD./d.hex was not used: only the download (-Tb.hex) runs");
+    icd::ReadCommandLine({"/RA./r.hex", "/RD./d.hex"}, p, places);
+    EXPECT_EQ(icd::NotUsedParametersText(p),
+              "The parameter /RD./d.hex was not used: only the read of program memory "
+              "(/RA./r.hex) runs");
+    icd::ReadCommandLine({"/RA", "/radio/out.hex", "/T", "x.hex"}, p, places);
+    EXPECT_EQ(p.Refused, (std::vector<std::string>{
+                             "The parameter /RA names no file, and the next one, /radio/out.hex, "
+                             "is not taken as its file: a file goes right after the option, with "
+                             "no blank between. It was refused and nothing was done: give "
+                             "/RA/radio/out.hex",
+                             "The parameter /T names no file, and the next one, x.hex, is not "
+                             "taken as its file: a file goes right after the option, with no "
+                             "blank between. It was refused and nothing was done: give -Tx.hex"}));
+    icd::ReadCommandLine({"/rd/x.hex", "/radio.hex", "/t/x.hex"}, p, places);
+    ASSERT_EQ(p.Refused.size(), 3u);
+    EXPECT_EQ(p.Refused[0],
+              "The parameter /rd/x.hex reads two ways: as the path /rd/x.hex, or as /rd with the "
+              "file /x.hex. It was refused and nothing was done: give /RD/rd/x.hex for the first, "
+              "/RD/x.hex for the second");
+    EXPECT_EQ(p.Refused[1],
+              "The parameter /radio.hex reads two ways: as the path /radio.hex, or as /ra with "
+              "the file dio.hex. It was refused and nothing was done: give /RA/radio.hex for the "
+              "first, /RA./dio.hex for the second");
+    EXPECT_EQ(icd::NotUsedParametersText(p), "");
 }
 
 TEST(IcdCommandLine, TheModeFollowsFromTheSettings) {
@@ -114,7 +170,7 @@ TEST(IcdCommandLine, TheModeFollowsFromTheSettings) {
     EXPECT_FALSE(p.Unattended());
     icd::ReadCommandLine({"+SERIALCHECK1"}, p);
     EXPECT_TRUE(p.SerialCheck());
-    for (const char* arg : {"-Tx.hex", "/RAx.hex", "/RDx.hex"}) {
+    for (const char* arg : {"-Tx.hex", "/RA./x.hex", "/RD./x.hex"}) {
         icd::ReadCommandLine({arg}, p);
         EXPECT_TRUE(p.Unattended()) << arg;
     }

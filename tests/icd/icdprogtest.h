@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/pc_dirs.h"
+#include "icd/cntdlg_model.h"
 #include "icd/icddll.h"
 #include "icd/targetstate.h"
 #include "icd/xmessagebox.h"
@@ -35,6 +36,7 @@ inline void ResetProgramState() {
     icd::CloseErrorFile();
     icd::SetWarningDialog(nullptr);
     icd::SetNoticeWindow(nullptr);
+    icd::ResetSettingsRun();
 }
 
 struct TStubKnobs {

@@ -42,7 +42,7 @@ class ProductionRoads : public icdtest::TStubBase {
         usb_->set("revision", "0x61");
         usb_->reset();
         usb_->set("revision", "0x61");
-        model_.PortText = [this] { return port_; };
+        model_.PortUnit = [this] { return port_; };
         ui_.ClearHistory();
     }
 
@@ -176,7 +176,7 @@ class ProductionWindow : public icdtest::TSerialIcd {
         TSerialIcd::SetUp();
         ASSERT_TRUE(Connect());
         form_ = std::make_unique<icd::TprdTst>();
-        form_->PortText = [] { return std::string("COM1"); };
+        form_->PortUnit = [] { return std::string("COM1"); };
     }
     void TearDown() override {
         form_.reset();
@@ -207,7 +207,7 @@ TEST_F(ProductionWindow, AllEightTestsPassWithTheMeasurementsListed) {
     // count of 244, and the target's 5 V and the programming voltage as
     // analog inputs 0 and 1 read them.
     EXPECT_EQ(Memo(), (TLines{"All tests passed", "Firmware Version: 2.05", "Current: 116mA",
-                             "Vdd: 191", "Vpp: 150"}));
+                              "Vdd: 191", "Vpp: 150"}));
     EXPECT_TRUE(form_->findChild<QPushButton*>("testbutton")->isEnabled());
     EXPECT_TRUE(form_->findChild<QPushButton*>("donebutton")->isEnabled());
     icdtest::Picture(*form_, "prdtst");

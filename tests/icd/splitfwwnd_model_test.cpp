@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "icd/cntdlg_model.h"
 #include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
 
@@ -45,6 +48,28 @@ TEST_F(SplitFirmware, DueByRevisionClassAndTheStoredChoice) {
     icd::TSplitFwModel::StoreChoice(true);
     EXPECT_EQ(Ini().ReadString("Global Warnings", "SplitFW", ""), "True");
     EXPECT_TRUE(ui_.History().empty());
+}
+
+// A read-only qel.ini whose failure was said already (the connection not
+// remembered): the user's choice is still said once to be lost, then
+// nothing more. A read-only file is kept so also from root.
+TEST_F(SplitFirmware, AChoiceTheSettingsCannotKeepIsSaidOnce) {
+    const std::string path = pc_dirs::IniFilePath();
+    Ini().WriteString("Global Warnings", "SplitFW", "True");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    icd::ResetSettingsRun();
+    icd::ShowReadOnly(path, "the file is read-only");
+    icd::TSplitFwModel::StoreChoice(false);
+    icd::TSplitFwModel::StoreChoice(false);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    icd::ResetSettingsRun();
+    const std::string head = "ICD Error: Could not write to the ini file. Make sure " + path +
+                             " is not read-only. (the file is read-only)";
+    EXPECT_EQ(ui_.HistoryText(),
+              head + "\n" + head +
+                  " Not showing the split firmware notice at start is not remembered.\n");
+    EXPECT_EQ(Ini().ReadString("Global Warnings", "SplitFW", ""), "True");
 }
 
 TEST_F(SplitFirmware, AnEarlyCloseIsRefusedOnceWithAReminder) {

@@ -256,11 +256,31 @@ TEST_F(TargetLoadSup, ACounterThatCannotMoveOnAfterTheChipIsAnErrorNamingTheChip
     fs::permissions(File("counter.txt"), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(ui_.HistoryText(),
               "ICD Error: The chip just programmed holds ID 7, but the counter in " +
+                  File("counter.txt").string() + " could not be moved on (Unable to write to " +
                   File("counter.txt").string() +
-                  " could not be moved on: the next chip would get the same ID\n");
+                  ": the file is read-only): the next chip would get the same ID\n");
     EXPECT_EQ(qeltest::ReadText(File("counter.txt")), "7\r\n");
     EXPECT_NE(qeltest::ReadText(File("burn.log")).find("ID value: 7"), std::string::npos)
         << "the chip that holds the ID is in the log";
+}
+
+// The log is the record of which chip holds which ID: a line it cannot
+// take fails the burn, after the counter moved on for the next chip.
+// (A log that cannot be written to begin with is refused before anything.)
+TEST_F(TargetLoadSup, ALogThatCannotTakeTheLineFailsTheBurn) {
+    const std::string hex = Hex("c.hex", {";BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=burn.log"});
+    icd::TBurnJob job;
+    ASSERT_TRUE(icd::BurnSerialValue(hex, nullptr, job)) << ui_.HistoryText();
+    // Judged writable before the chip, the log turns into a folder after.
+    std::filesystem::create_directories(File("burn.log"));
+    std::string why;
+    EXPECT_FALSE(icd::FinishBurn(job, &why));
+    EXPECT_EQ(why, "its ID record could not be written to the burn log");
+    EXPECT_EQ(ui_.HistoryText(),
+              "ICD Error: The chip just programmed holds ID 7, but its line in the burn log could "
+              "not be written: Cannot open the burn log " +
+                  File("burn.log").string() + ": Is a directory\n");
+    EXPECT_NE(qeltest::ReadText(hex).find("NEXT=\"8\""), std::string::npos);
 }
 
 TEST_F(TargetLoadSup, AFieldTheRoadDoesNotDownloadIsTakenBackFromTheDriver) {
@@ -316,10 +336,31 @@ TEST_F(TargetLoadSup, ACounterThatCannotMoveOnIsRefusedBeforeAnything) {
     qeltest::WriteText(File("word.txt"), "abc\r\n");
     qeltest::WriteText(File("negative.txt"), "-5\r\n");
     qeltest::WriteText(File("empty.txt"), "");
+    // Files a burn could not write after the chip: a folder, a named pipe,
+    // a file its owner made read-only (kept so also from root).
+    std::filesystem::create_directories(File("folder.log"));
+    ASSERT_EQ(::mkfifo(File("pipe.log").c_str(), 0600), 0);
+    qeltest::WriteText(File("kept.log"), "an earlier chip\r\n");
+    qeltest::WriteText(File("ro.txt"), "5\r\n");
+    qeltest::WriteText(File("list.txt"), "A1\r\nA2\r\n");
+    for (const char* name : {"kept.log", "ro.txt", "list.txt"})
+        std::filesystem::permissions(File(name), std::filesystem::perms::owner_read);
     struct Case {
         const char* burn;
         const char* why;  // after "was refused before programming: "
     } cases[] = {
+        {";BURNTIME 0x10,0x13 BINARY NEXT=\"1\" LOG=folder.log",
+         "the burn log @folder.log cannot be written (Is a directory)"},
+        {";BURNTIME 0x10,0x13 BINARY NEXT=\"1\" LOG=pipe.log",
+         "the burn log @pipe.log cannot be written (a named pipe, not a file)"},
+        {";BURNTIME 0x10,0x13 BINARY NEXT=\"1\" LOG=kept.log",
+         "the burn log @kept.log cannot be written (the file is read-only)"},
+        {";BURNTIME 0x10,0x13 BINARY NEXT=\"1\" LOG=none/burn.log",
+         "the burn log @none/burn.log cannot be written (its folder @none does not exist)"},
+        {";BURNTIME 0x10,0x13 BINARY NEXTFILE=ro.txt",
+         "the counter @ro.txt cannot be written (the file is read-only)"},
+        {";BURNTIME 0x10,0x13 STRING LISTFILE=list.txt",
+         "the list @list.txt cannot be written (the file is read-only)"},
         {";BURNTIME 0x10,0x13 BINARY NEXT=\"1F\"",
          "the NEXT counter of the line ;BURNTIME 0x10,0x13 BINARY NEXT=\"1F\" is \"1F\", not a "
          "whole number from 0 to 2147483646"},
@@ -349,6 +390,9 @@ TEST_F(TargetLoadSup, ACounterThatCannotMoveOnIsRefusedBeforeAnything) {
             if (at != std::string::npos)
                 why.replace(at + 1, std::strlen(name), File(name).string());
         }
+        // "@" is the test's folder.
+        for (size_t at = why.find('@'); at != std::string::npos; at = why.find('@'))
+            why.replace(at, 1, File("").string());
         EXPECT_EQ(ui_.HistoryText(), "ICD Error: The ID burn of " + hex +
                                          " was refused before programming: " + why + "\n");
         EXPECT_EQ(prompt.seen, "") << "nobody is asked for a value that cannot go on";

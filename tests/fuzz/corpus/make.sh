@@ -11,7 +11,7 @@ for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile z
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
          compilerfiles icdparams romhex partedit_writer icdhex chipimage fwfolder fwhex \
          zuvcbuild zuvcsetup globaldefines reviewfiles newtemplates editorload findinfiles \
-         mimeapps customize toolcommand wizanalog; do
+         mimeapps customize toolcommand wizanalog portname; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -168,6 +168,13 @@ printf '\051\000Build failed - Try Ferix\r\n>>> Warning 2\r\n\047\000Imported Fi
 
 printf '%s\n' -Tprog.hex /RAread.hex /rdee.hex +debuglog +S +SERIALCHECK3 +u \
     > icdparams/seed-params
+
+# A setting, then the listed USB devices (index, description): two ICDs
+# whose names begin alike, and COM ports past what an int holds.
+printf '%s\n' 'ZUV Umbo401' '0 ZUV Umbo' '1 ZUV Umbo40' '40 ZUV Umbo' > portname/seed-two-icds
+printf '%s\n' 'Umbo4013' '0 ZUV Umbo40' '13 ZUV Umbo40' '2 ZUV VORKA' > portname/seed-short-names
+printf 'COM4294967299\n' > portname/seed-com-wraps
+printf 'com0003\n0 ZUV Umbo40\n' > portname/seed-com-zeros
 
 cp ../../fixtures/rom/rom14.hex ../../fixtures/rom/types.hex romhex/
 mv romhex/rom14.hex romhex/seed-rom14.hex

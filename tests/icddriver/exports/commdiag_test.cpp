@@ -102,10 +102,14 @@ class CommDiag : public ::testing::TestWithParam<TBuild> {
     }
 
     void Connect() { ASSERT_EQ(Establish(), "") << "the connection failed"; }
-    // The connection's error text ("" when it was made).
-    std::string Establish() {
+    // The driver library, loaded as a host loads it.
+    void Load() {
         driver_ = std::make_unique<drivertest::TDriver>(driverFile_);
         d_ = driver_.get();
+    }
+    // The connection's error text ("" when it was made).
+    std::string Establish() {
+        Load();
         EXPECT_EQ(d_->DBG_SET_DIRECTORY_(), 1);
         qeltest::WriteText(dir_ / "qel.ini", settings_);
         TShort ini((dir_ / "qel.ini").string());
@@ -287,10 +291,11 @@ TEST_P(CommDiag, WithoutAConnectionTheTestsOpenThePortThemselvesAndFreeIt) {
         SCOPED_TRACE(row.what);
         int port = IcdPortNumber();
         if (row.foreign && usb()) {
+            // Another of the maker's devices, with no ICD behind it.
             Restart();
             port = usb_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device")(
-                0x0403, 0x6001, "Other", "X1");
-            settings_ = "[VED-IDO]\r\nPORT=Other" + std::to_string(port) + "\r\n";
+                0x0403, 0xF9D0, "ZUV Umbo", "X1");
+            settings_ = "[VED-IDO]\r\nPORT=ZUV Umbo" + std::to_string(port) + "\r\n";
         } else if (row.foreign) {
             env("QEL_SERIAL_PORTS", "1=icd,4=foreign");
             Restart();
@@ -311,23 +316,45 @@ TEST_P(CommDiag, WithoutAConnectionTheTestsOpenThePortThemselvesAndFreeIt) {
     }
 }
 
-// The USB build's settings name no device it can open ("COM13" would be
-// read by its last digit). Once the driver holds no port, the tests of the
-// settings' port say so, and open no device by an index that is none.
-TEST_P(CommDiag, SettingsThatNameNoUsbDeviceAreNoPortToTest) {
-    if (!usb()) GTEST_SKIP() << "the serial build reads COM13 as port 13";
-    settings_ = "[VED-IDO]\r\nPORT=COM13\r\n";
-    EXPECT_EQ(Establish(), "COMM port does not exist");
-    TShortString err = {};
-    ASSERT_EQ(d_->DBG_DISCONNECT_(err, 255), 1) << Text(err);
-    const TReport r = TestComm(-1);
-    EXPECT_EQ(r.ok, 1);
-    EXPECT_EQ(r.text,
-              "Port result: COMM port does not exist\r\n"
-              "Reset result: COMM port does not exist\r\n"
-              "Packet result: COMM port does not exist\r\n"
-              "Baud result: COMM port does not exist\r\n");
-    EXPECT_EQ(IcdTest(), kNotConnected + " ");
+// Settings that name no port (or no settings, before any connection): the
+// tests of the driver's own port say so, right after the attempt that
+// failed as after a disconnection, and open no other port in its place
+// (the first USB device, COM1, or the port of a digit in the name).
+TEST_P(CommDiag, SettingsThatNameNoPortAreNoPortToTest) {
+    const std::string none = "COMM port does not exist";
+    const std::vector<const char*> ports =
+        usb() ? std::vector<const char*>{nullptr, "COM13", "ZUV Umbo40x", "ZUV Umbo40-3", ""}
+              : std::vector<const char*>{nullptr, "COM-3", "COMx3", ""};
+    for (const char* port : ports)
+        for (const bool disconnect : {false, true}) {
+            if (port == nullptr && disconnect) continue;
+            SCOPED_TRACE(std::string(port ? port : "no settings") +
+                         (disconnect ? ", disconnected" : ", right after the attempt"));
+            Restart();
+            if (port == nullptr) {
+                Load();
+            } else {
+                settings_ =
+                    std::string(usb() ? "[VED-IDO]" : "[ZER-IZIVUR]") + "\r\nPORT=" + port + "\r\n";
+                EXPECT_EQ(Establish(), none);
+                TShortString err = {};
+                if (disconnect) {
+                    ASSERT_EQ(d_->DBG_DISCONNECT_(err, 255), 1) << Text(err);
+                }
+            }
+            const TReport r = TestComm(-1);
+            EXPECT_EQ(r.ok, 1);
+            EXPECT_EQ(r.text, "Port result: " + none + "\r\nReset result: " + none +
+                                  "\r\nPacket result: " + none + "\r\nBaud result: " + none +
+                                  "\r\n");
+            if (port == nullptr || disconnect) {
+                EXPECT_EQ(IcdTest(), kNotConnected + " ");
+            }
+            if (usb()) {
+                EXPECT_TRUE(UsbSent().empty()) << "a device was spoken to";
+            }
+            driver_.reset();
+        }
 }
 
 // A serial port that fails under the tests: the report keeps its lines and

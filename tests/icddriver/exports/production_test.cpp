@@ -98,6 +98,7 @@ class Production : public ::testing::TestWithParam<TBuild> {
         if (usb()) {
             env("QEL_FTD2XX_DESCRIPTION", "ZUV VORKA");
             usb_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+            settings_ = "[VED-IDO]\r\nPORT=ZUV VORKA\r\nBAUD_RATE=250000\r\n";
         }
         Fixture(n, "vorka-fixture", "vorka");
     }

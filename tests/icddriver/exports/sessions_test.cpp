@@ -225,14 +225,22 @@ TEST_P(Sessions, ACoffFileBuiltForAnotherPartLeavesTheChipAsItWas) {
         return size == 0;
     };
 
-    TShort other(Fixture("coff", "p18.cof"));
-    const std::string refused =
-        "p18.cof was built for the PIC18F452, not for the PIC16F877A that is attached";
-    EXPECT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(other.buf, &debug, nullptr, err_, 255), 0);
-    EXPECT_EQ(Error(), refused);
-    EXPECT_TRUE(holds(hex)) << "the chip was erased or written";
-    EXPECT_EQ(d_->DBG_VERIFY_HEX_FILE_(other.buf, nullptr, err_, 255), 0);
-    EXPECT_EQ(Error(), refused);
+    // Another part the database holds, and one it does not (whose code
+    // would land at other addresses).
+    const std::pair<const char*, std::string> others[] = {
+        {"p18.cof", "p18.cof was built for the PIC18F452, not for the PIC16F877A that is attached"},
+        {"p876.cof",
+         "p876.cof was built for processor type 0x876A, which the device database does not "
+         "hold"}};
+    for (const auto& [name, refused] : others) {
+        SCOPED_TRACE(name);
+        TShort other(Fixture("coff", name));
+        EXPECT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(other.buf, &debug, nullptr, err_, 255), 0);
+        EXPECT_EQ(Error(), refused);
+        EXPECT_TRUE(holds(hex)) << "the chip was erased or written";
+        EXPECT_EQ(d_->DBG_VERIFY_HEX_FILE_(other.buf, nullptr, err_, 255), 0);
+        EXPECT_EQ(Error(), refused);
+    }
 
     const auto folder = dir_ / "v1.hex" / "my.obj";
     std::filesystem::create_directories(folder);

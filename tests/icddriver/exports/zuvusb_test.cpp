@@ -182,31 +182,97 @@ TEST_F(ZuvUsb, BeforeAConnectionTheLibraryNamesItselfAndListsTheIcd) {
     EXPECT_EQ(Error(), "No communi");
 }
 
-TEST_F(ZuvUsb, APortThatNamesAMissingDeviceIsReported) {
-    EXPECT_FALSE(Connect("Umbo402"));
-    EXPECT_EQ(Error().rfind("Could not open the USB port. ", 0), 0u) << Error();
-    EXPECT_EQ(d_->DBG_LOCK_(), 0);
-
-    // Devices 1 to 3 are there: a setting's index is its whole number,
-    // never its last digit, and a number no device name goes with is no
-    // port at all. Device 3 (no ICD) is never opened for them.
+// A setting is a listed device's entry or no port at all: never the device
+// of its last digit or of the number it ends in, nor device 0 for a name
+// the list does not hold. Devices 1 to 3 (no ICD) are attached; none is
+// opened for these, as the reason given comes before any opening.
+TEST_F(ZuvUsb, APortThatNamesNoListedDeviceIsNoPort) {
     const auto add = standIn_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device");
     for (int i = 1; i <= 3; ++i) ASSERT_EQ(add(0x0403, 0x6001, "Other", "X"), i);
-    const struct {
-        const char* port;
-        const char* error;  // its start
-    } cases[] = {
-        {"Umbo4013", "Could not open the USB port. "},
-        {"COM13", "COMM port does not exist"},
-        {"COM4294967043", "COMM port does not exist"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.port);
-        EXPECT_FALSE(Connect(c.port));
-        EXPECT_EQ(Error().rfind(c.error, 0), 0u) << Error();
+    for (const char* port : {"Umbo402", "Umbo4013", "ZUV Umbo40x", "ZUV Umbo40-3", "ZUV Umbo400",
+                             "COM13", "COM4294967043", "Other3", ""}) {
+        SCOPED_TRACE(port);
+        EXPECT_FALSE(Connect(port));
+        EXPECT_EQ(Error(), "COMM port does not exist");
         EXPECT_EQ(d_->DBG_LOCK_(), 0);
     }
     EXPECT_TRUE(Connect("Umbo40")) << Error();
+}
+
+// Two ICDs whose names begin alike, "ZUV Umbo" (no ICD behind it) listed
+// first and the simulated "ZUV Umbo40" second: each entry the list offers,
+// by either of its names, reaches its own device, and the option line lists
+// both.
+TEST_F(ZuvUsb, TwoIcdsWhoseNamesBeginAlikeAreEachReachedByTheirEntry) {
+    standIn_.Function<decltype(&qel_ftd2xx_add_device_first)>("qel_ftd2xx_add_device_first")(
+        0x0403, 0xF9D0, "ZUV Umbo", "ZUV00002");
+    std::vector<TUsbDeviceInfo> devices(ZUVICD_MAX_USB_DEVICES);
+    int32_t count = 0;
+    ASSERT_EQ(d_->DBG_Get_Device_info_(&count, devices.data()), 1);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(Text(devices[0].Description) + std::to_string(devices[0].Index) + " " +
+                  Text(devices[1].Description) + std::to_string(devices[1].Index),
+              "ZUV Umbo0 ZUV Umbo401");
+    const struct {
+        const char* port;
+        const char* error;  // "": connected to the simulated ICD
+    } rows[] = {
+        {"ZUV Umbo401", ""},
+        {"Umbo401", ""},
+        {"zuv umbo401", ""},
+        {"ZUV Umbo", "No response from icd"},
+        {"Umbo", "No response from icd"},
+        // Device 0 is "ZUV Umbo": no "ZUV Umbo40" is listed there.
+        {"ZUV Umbo40", "COMM port does not exist"},
+        {"Umbo40", "COMM port does not exist"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.port);
+        EXPECT_EQ(Connect(row.port), row.error[0] == '\0');
+        EXPECT_EQ(Error().substr(0, std::string(row.error).size()), row.error);
+        if (row.error[0] == '\0') {
+            EXPECT_EQ(Options()[2],
+                      "Port;SR;;Umbo,Umbo401;PC USB communications device to be "
+                      "used for the ICD");
+            TShort hex(Fixture("f877a.hex"));
+            uint8_t debug = 0;
+            EXPECT_EQ(d_->DBG_DOWNLOAD_TO_TARGET_(hex.buf, &debug, nullptr, err_, 255), 1)
+                << Error();
+        }
+        ASSERT_EQ(d_->DBG_DISCONNECT_(err_, 255), 1) << Error();
+    }
+    // A device of another maker ahead of both: the option line starts with
+    // the first device listed, whatever its index.
+    standIn_.Function<decltype(&qel_ftd2xx_add_device_first)>("qel_ftd2xx_add_device_first")(
+        0x0403, 0x6001, "Other", "X");
+    ASSERT_TRUE(Connect("ZUV Umbo402")) << Error();
+    EXPECT_EQ(Options()[2],
+              "Port;SR;;Umbo1,Umbo402;PC USB communications device to be used for the ICD");
+}
+
+// The simulated "ZUV Umbo40" at device 0 and a "ZUV Umbo" at device 40
+// share the entry "ZUV Umbo40" (and "Umbo40"): either could be meant, so
+// it opens neither, and the refusal names both, as the communication test
+// of the settings' port does.
+TEST_F(ZuvUsb, AnEntryTwoListedDevicesShareIsRefusedNamingBoth) {
+    const auto add = standIn_.Function<decltype(&qel_ftd2xx_add_device)>("qel_ftd2xx_add_device");
+    for (int i = 1; i < 40; ++i) ASSERT_EQ(add(0x0403, 0x6001, "Other", "X"), i);
+    ASSERT_EQ(add(0x0403, 0xF9D0, "ZUV Umbo", "ZUV00040"), 40);
+    for (const std::string port : {"ZUV Umbo40", "Umbo40", "zuv umbo40"}) {
+        SCOPED_TRACE(port);
+        EXPECT_FALSE(Connect(port));
+        EXPECT_EQ(Error(), port +
+                               " names 2 listed devices, ZUV Umbo40 (device 0) and ZUV Umbo "
+                               "(device 40): unplug all but one of them and connect again");
+        TShortString report = {};
+        EXPECT_EQ(d_->DBG_TEST_COMM_(-1, report, 255), 1);
+        EXPECT_EQ(Text(report).substr(0, 38), "Port result: COMM port does not exist\r");
+    }
+    // Neither entry is read as a part of the other.
+    for (const std::string port : {"ZUV Umbo41", "Umbo"}) {
+        EXPECT_FALSE(Connect(port));
+        EXPECT_EQ(Error(), "COMM port does not exist") << port;
+    }
 }
 
 // BAUD_RATE of the settings: a rate the ICD lacks, or none, connects at the

@@ -170,30 +170,35 @@ TEST_F(FileLoaders, HexFailuresBecomeTheErrorText) {
     EXPECT_EQ(error, "No response from the ICD");
 }
 
-TEST_F(FileLoaders, CoffCodeSectionsAtDoubledAddressesForFourteenBitParts) {
-    TLoadChip chip;
-    chip.shift = 0x100;
+// A 12-bit and a 14-bit part's COFF addresses are words: their code lands
+// where the HEX file gplink wrote beside it puts it.
+TEST_F(FileLoaders, CoffCodeSectionsAtDoubledAddressesForWordAddressedParts) {
     std::string error;
-    const std::string file = Fixture("pic16/f877a.cof");
-    chip.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(chip.FileName, "f877a.cof");
-    EXPECT_EQ(chip.adjusted, 0) << "COFF addresses are not adjusted";
-    EXPECT_FALSE(chip.withLoader);
-    // The same blocks as the HEX file gplink wrote beside it (in section
-    // order rather than address order).
-    TLoadChip hex;
-    hex.LoadFile(FileLoaderRegistry().LoaderFor(Fixture("pic16/f877a.hex")).get(), error);
-    auto byAddress = [](std::vector<hexfile::memdata> v) {
-        std::sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.Address < b.Address; });
-        return v;
-    };
-    const auto fromCoff = byAddress(chip.records);
-    const auto fromHex = byAddress(hex.records);
-    ASSERT_EQ(fromCoff.size(), fromHex.size());
-    for (size_t i = 0; i < fromHex.size(); ++i) {
-        EXPECT_EQ(fromCoff[i].Address, fromHex[i].Address) << i;
-        EXPECT_EQ(fromCoff[i].Data, fromHex[i].Data) << i;
+    for (const std::string name : {"pic16/f877a", "coff/p10"}) {
+        SCOPED_TRACE(name);
+        TLoadChip chip;
+        chip.shift = 0x100;
+        const std::string file = Fixture(name + ".cof");
+        chip.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(chip.FileName, std::filesystem::path(file).filename());
+        EXPECT_EQ(chip.adjusted, 0) << "COFF addresses are not adjusted";
+        EXPECT_FALSE(chip.withLoader);
+        // The same blocks as the HEX file (in section order rather than
+        // address order).
+        TLoadChip hex;
+        hex.LoadFile(FileLoaderRegistry().LoaderFor(Fixture(name + ".hex")).get(), error);
+        auto byAddress = [](std::vector<hexfile::memdata> v) {
+            std::sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.Address < b.Address; });
+            return v;
+        };
+        const auto fromCoff = byAddress(chip.records);
+        const auto fromHex = byAddress(hex.records);
+        ASSERT_EQ(fromCoff.size(), fromHex.size());
+        for (size_t i = 0; i < fromHex.size(); ++i) {
+            EXPECT_EQ(fromCoff[i].Address, fromHex[i].Address) << i;
+            EXPECT_EQ(fromCoff[i].Data, fromHex[i].Data) << i;
+        }
     }
 
     TLoadChip withData;
@@ -234,6 +239,39 @@ TEST_F(FileLoaders, CoffFailuresSayTheReadersReasonAndLeaveTheChipAlone) {
         EXPECT_EQ(chip.configChecks, 0);
         EXPECT_EQ(chip.records.size(), 1u);
     }
+}
+
+// A COFF file's addresses are its processor's: one for a processor the
+// database does not hold is refused, named, before the images change,
+// whatever chip it is loaded into (gplink's PIC16F876A file has its code at
+// word 0x100, which a byte-addressed reading puts at word 0x80).
+TEST_F(FileLoaders, ACoffFileForAProcessorTheDatabaseLacksIsRefused) {
+    pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
+    pc_chipr::TDeviceRecord part;
+    ASSERT_TRUE(pc_chipr::FindDevice("PIC16F877A", part));
+    const std::string file = Fixture("coff/p876.cof");
+    const std::string refusal =
+        "p876.cof was built for processor type 0x876A, which the device database does not hold";
+    TPic16 chip;
+    chip.SetDeviceRecord(part);
+    std::string error;
+    chip.LoadFile(FileLoaderRegistry().LoaderFor(Fixture("pic16/f877a.cof")).get(), error);
+    ASSERT_EQ(error, "");
+    const auto program = Blocks(chip.ProgramImage);
+    chip.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
+    EXPECT_EQ(error, refusal);
+    EXPECT_EQ(Blocks(chip.ProgramImage), program) << "the images changed";
+    // So is an object file the linker never saw: its jump is not fixed yet.
+    chip.LoadFile(FileLoaderRegistry().LoaderFor(Fixture("coff/p877.o")).get(), error);
+    EXPECT_EQ(error,
+              "p877.o is an object file that was never linked (its addresses are not fixed yet): "
+              "link it and program the COFF file the linker writes");
+    EXPECT_EQ(Blocks(chip.ProgramImage), program) << "the images changed";
+
+    TLoadChip any;
+    any.LoadFile(FileLoaderRegistry().LoaderFor(file).get(), error);
+    EXPECT_EQ(error, refusal) << "a chip without a part of its own";
+    EXPECT_EQ(any.clears, 0);
 }
 
 TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {

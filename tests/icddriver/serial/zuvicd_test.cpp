@@ -203,6 +203,8 @@ TEST_F(ZuvIcd, EachIcdIsConnectedWithItsOptionLines) {
         {"2=loopback,12=icd", "Com12", "ZUV 2.05", "PIC16F877A", "Com2;Com12"},
         // The list runs to the last port there is.
         {"3=loopback,9=icd", "Com9", "ZUV 2.05", "PIC16F877A", "Com3,Com9;Com9"},
+        // "COM" and the digits of its number, zeros before them or not.
+        {"1=loopback,3=icd", "com003", "ZUV 2.05", "PIC16F877A", "Com1,Com3;Com3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ports + std::string(" ") + c.setting);
@@ -272,9 +274,14 @@ TEST_F(ZuvIcd, WhatCannotBeUsedIsReported) {
          nullptr},
         {"1=icd", "Com5", 0, false, "COMM port does not exist", nullptr},
         {"1=icd", "ComX", 0, false, "COMM port does not exist", nullptr},
-        // Never the port of the last digit.
+        // Never the port of the last digit, nor of a number wrapped past
+        // what an int holds, nor of the digits of a name that is no port.
         {"3=icd", "COM13", 0, false, "COMM port does not exist", nullptr},
         {"3=icd", "COM4294967043", 0, false, "COMM port does not exist", nullptr},
+        {"3=icd", "COM4294967299", 0, false, "COMM port does not exist", nullptr},
+        {"3=icd", "COM-3", 0, false, "COMM port does not exist", nullptr},
+        {"3=icd", "COMx3", 0, false, "COMM port does not exist", nullptr},
+        {"3=icd", "\\\\.\\COM3", 0, false, "COMM port does not exist", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ports + std::string(" ") + c.setting);

@@ -316,7 +316,7 @@ TEST_F(DebugSession, StartFailuresAreReportedInTheirWordsAndLeaveAWayOut) {
         TDebugSessionState state;
     } cases[] = {
         {"no ICD on the cable", kDebugFormatCoff, [&] { standIn("qel_ftd2xx_plug", 0); },
-         "Could not open the USB port. ...", dsNoCommunication},
+         "COMM port does not exist", dsNoCommunication},
         {"no .cof", kDebugFormatCoff, [&] { fs::remove(cof); },
          "Error loading the COF file: \"" + cof + "\" (...", dsNotReady},
         {"no .hex with the COD format", kDebugFormatExpandedCod, [&] { fs::remove(hex); },
