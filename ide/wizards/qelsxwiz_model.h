@@ -174,7 +174,8 @@ class TSxWizard {
     bool HasTimers() const { return record.Timer1() != 0; }
 };
 
-// Times as text: n tenths of a nanosecond, n tenths of a microsecond.
+// Times as text: n tenths of a nanosecond, n tenths of a microsecond; empty
+// for a negative n.
 std::string FormatTenthsNano(int64_t n);
 std::string FormatTenthsMicro(int64_t n);
 
@@ -226,8 +227,13 @@ std::string SxHeaderFileText(TSxWizard& w);
 std::string SxHeaderName(const std::string& cFile);
 
 // The names the project's code has: those of the texts it is about to be
-// written with, TRUE and FALSE.
+// written with, TRUE and FALSE, and the device header's names any choice of
+// the pages can write (SxGeneratorNames).
 TCodeNames SxCodeNames(TSxWizard& w);
+// Every name any choice of the pages can write, whether this project's code
+// writes it or not: the setup calls, the device header's constants they
+// take and the oscillator fuses of the part.
+void SxGeneratorNames(const TSxWizard& w, TCodeNames& names);
 // What keeps OK from writing the project: a message that names the first
 // typed field whose value no compiler takes (the clock; while RS-232 is used
 // the baud rate, which the clock must make; a pin that serves two roles of

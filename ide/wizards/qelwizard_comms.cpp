@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include "common/devicerecord.h"
 #include "common/icdtext.h"
@@ -256,8 +257,6 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
         update_communications_page(w);
         return message;
     };
-    std::vector<TPinRole> roles;
-    std::vector<size_t> roleStreams;
     for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
         if (w.rs232Texts[n].empty()) continue;
         const TPicWizard::TRs232Pins& p = w.rs232Pins[n];
@@ -274,15 +273,13 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
         const TBaudGenerator generator = PicStreamGenerator(w.record, p.xmit, p.rcv);
         const int64_t clock = w.general.np_clock.value;
         // A rate of more digits than a clock has is far past any it makes.
-        const double asked = rate.size() > 18 ? 1e18 : std::stod(rate);
+        const int64_t asked = rate.size() > 18 ? INT64_MAX : std::stoll(rate);
         if (!MakesRate(generator, clock, asked)) {
-            // The UART's rates, when the clock makes any.
-            std::string uart;
-            if (PicUartOfPins(w.record, p.xmit, p.rcv) != 0 && FastestRate(generator, clock) >= 1)
-                uart = " on pins " + p.xmit + " and " + p.rcv + ", whose UART makes " +
-                       std::to_string(int64_t(std::ceil(SlowestRate(generator, clock)))) + " to " +
-                       std::to_string(int64_t(FastestRate(generator, clock)));
-            return refuse(n, "Baud" + stream + BaudRateError(clock, rate, uart));
+            const bool hardware = PicUartOfPins(w.record, p.xmit, p.rcv) != 0;
+            return refuse(
+                n, "Baud" + stream +
+                       BaudRateError(clock, rate,
+                                     BaudRatesMade(generator, clock, hardware, p.xmit, p.rcv)));
         }
         const std::string streamName = icd::Trim(p.stream);
         if (!streamName.empty()) {
@@ -299,25 +296,7 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
                         n, "Stream" + stream + quoted + " is also the stream name of RS232#" +
                                std::to_string(m + 1) + "; each stream needs a name of its own.");
         }
-        const std::string field = " (" + name + ")";
-        roles.push_back(
-            {p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit", {}});
-        roles.push_back({p.rcv, "Receive" + field, "the receive pin of " + name, "receive", {}});
-        if (p.enablePin)
-            roles.push_back(
-                {p.enable, "Enable pin" + field, "the enable pin of " + name, "enable", {}});
-        roleStreams.resize(roles.size(), n);
     }
-    if (I2cInUse(w)) {
-        roles.push_back({c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", {}});
-        roles.push_back({c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", {}});
-    }
-    size_t failed = 0;
-    // The pages' marks of the PIC Wizard are not all uses (the comparator's
-    // diagram marks its inputs while it is off): only the #use lines' own
-    // roles are compared.
-    if (std::string error = PinRolesError(w.pins, roles, false, failed); !error.empty())
-        return failed < roleStreams.size() ? refuse(roleStreams[failed], error) : error;
     if (I2cInUse(w) && Slave(c.np_i2c_mode)) {
         const std::string typed = icd::Trim(c.np_i2c_add.text);
         const std::string digits = AddressDigits(typed);
@@ -331,6 +310,52 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
                    "\" is more than a byte; enter one from 0 to FF, such as A0 or 0xA0.";
     }
     return {};
+}
+
+std::vector<TPinRole> UseLineRoles(TPicWizard& w) {
+    std::vector<TPinRole> roles;
+    for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
+        if (w.rs232Texts[n].empty()) continue;
+        const TPicWizard::TRs232Pins& p = w.rs232Pins[n];
+        const std::string name = "RS232#" + std::to_string(n + 1);
+        const std::string field = " (" + name + ")";
+        const int stream = int(n);
+        roles.push_back({p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit",
+                         "Communications", stream});
+        roles.push_back({p.rcv, "Receive" + field, "the receive pin of " + name, "receive",
+                         "Communications", stream});
+        if (p.enablePin)
+            roles.push_back({p.enable, "Enable pin" + field, "the enable pin of " + name, "enable",
+                             "Communications", stream});
+    }
+    if (I2cInUse(w)) {
+        TCommunicationsPage& c = w.communications;
+        roles.push_back(
+            {c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", "Communications"});
+        roles.push_back(
+            {c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", "Communications"});
+    }
+    return roles;
+}
+
+std::string PinRolesFieldError(TPicWizard& w) {
+    // The #use lines' roles come last: a pin another page took too is
+    // refused naming the Communications page's field, as the #use lines'
+    // own conflicts are.
+    std::vector<TPinRole> roles = MarkedPinRoles(w);
+    for (TPinRole& role : UseLineRoles(w)) roles.push_back(std::move(role));
+    size_t failed = 0;
+    std::string error = PinRolesError(roles, failed);
+    if (error.empty()) return error;
+    const TPinRole& role = roles[failed];
+    for (int page = 0; page < kPageCount; ++page)
+        if (role.page == WizardPages()[size_t(page)].caption) ShowPage(w, page);
+    if (role.stream >= 0) {
+        // The stream whose field it is, with its own choices.
+        ShowStream(w, role.stream);
+        update_communications_page(w);
+    }
+    return error;
 }
 
 void ReserveBusPins(TPicWizard& w) {
@@ -411,6 +436,16 @@ std::string SpiLcdPageCode(TPicWizard& w, int section) {
         }
     }
     return text;
+}
+
+void SpiLcdPageNames(TCodeNames& names) {
+    using TTable = std::span<const char* const>;
+    for (const TTable table :
+         {TTable(kSpiData), TTable(kSpiClock), TTable(kLcdModes), TTable(kSegments)})
+        for (const char* text : table) names.AddCode(text);
+    names.AddCodes({"setup_psp(PSP_ENABLED|PSP_DISABLED)",
+                    "setup_spi(SPI_SLAVE|SPI_SS_DISABLED|SPI_MASTER|SPI_SAMPLE_AT_END|FALSE)",
+                    "setup_spi2() setup_lcd(LCD_DISABLED)"});
 }
 
 void ReserveSpiPins(TPicWizard& w) {

@@ -3,6 +3,7 @@
 // Times are counted in 0.1 microseconds in 64 bits: a frequency times 100
 // or a count of 2^19 periods at 1 Hz passes 32 bits.
 #include <cmath>
+#include <span>
 
 #include "ide/wizards/qelwizard_model.h"
 
@@ -56,6 +57,8 @@ size_t Choice(TRadioGroup& group, size_t n) {
 }
 
 std::string FormatTime(int64_t t) {
+    // A negative time comes of a negative clock or frequency typed: no time.
+    if (t < 0) return {};
     int64_t v = t;
     const char* unit = " us";
     if (t >= 9999991) {
@@ -280,6 +283,19 @@ std::string FerixTimersPageCode(TPicWizard& w, int section) {
         text += "\r\n";
     }
     return text;
+}
+
+void TimersPageNames(TCodeNames& names) {
+    using TTable = std::span<const char* const>;
+    for (const TTable table : {TTable(kRtccDiv), TTable(kRtccSource), TTable(kWdtTimes),
+                               TTable(kT1Div), TTable(kT2Div), TTable(kT3Mode), TTable(kT3Div)})
+        for (const char* text : table) names.AddCode(text);
+    // The calls' other arguments.
+    names.AddCodes({"setup_wdt(WDT_OFF|WDT_ON)", "setup_timer_0(RTCC_OFF|RTCC_8_bit)",
+                    "setup_timer_1(T1_DISABLED|T1_INTERNAL|T1_EXTERNAL|T1_CLK_OUT|"
+                    "T1_EXTERNAL_SYNC)",
+                    "setup_timer_2(T2_DISABLED)",
+                    "setup_timer_4(T4_DIV_BY_1|T4_DIV_BY_4|T4_DIV_BY_16|T4_DISABLED)"});
 }
 
 void ReserveTimerPins(TPicWizard& w) {

@@ -813,6 +813,17 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         " is a name the code has already, from the compiler, the device's header or the wizard; "
         "choose another name.";
     const std::string otherRate = "; enter another rate, or another clock on the General page.";
+    // CCP n (from 1) in mode (0 Off to 3 PWM).
+    const auto ccp = [](int n, int mode) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Other"));
+            w.other.ccpx.itemIndex = n - 1;
+            w.other.ccp1mode.itemIndex = mode;
+            update_other_page(w);
+        };
+    };
+    static const std::string k200(200, 'T'), k150(150, 'T');
+    static const std::string kXmit150 = ",xmit=" + k150 + ",";
     const wizardtest::TFieldCase<TPicWizard> cases[] = {
         {"clock emptied", [](TPicWizard& w) { w.general.np_clock.value = 0; },
          "Oscilator Frequency: enter the clock in Hz, such as 20000000.", "General",
@@ -947,6 +958,207 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                       c.np_rs232_b.text = "300";
                   }),
          "", "", nullptr, "#use rs232(baud=300,parity=N,xmit=PIN_B1,rcv=PIN_B2,bits=9)"},
+        // Each family's rates: the enhanced UART's 16-bit count on the
+        // PIC18F4520; a bit loop in software of eight instruction cycles at
+        // least, four clocks each (1e6 / 8 = 125000 at 4 MHz, and 3% over
+        // it); a 24-bit part's UART dividing its instruction clock (four
+        // clocks on the dsPIC30F, two on the dsPIC33F) by 16 times a 16-bit
+        // count, the dsPIC33F's also by 4 (BRGH). The dsPICs send on their
+        // UART's pins, F3 and F2, from the start.
+        {"300 bit/s on the PIC18F4520's UART at 20 MHz",
+         [&](TPicWizard& w) {
+             Select(w, "PIC18F4520");
+             baud("300")(w);
+         },
+         "", "", nullptr, "#use rs232(baud=300,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)"},
+        {"128865 bit/s in software at 4 MHz",
+         [&](TPicWizard& w) {
+             clock(4000000)(w);
+             onStream(0, [&](TCommunicationsPage& c) {
+                 pick(c.np_rs232_x, "B1");
+                 pick(c.np_rs232_r, "B2");
+                 c.np_rs232_b.text = "128865";
+             })(w);
+         },
+         "", "", nullptr, "#use rs232(baud=128865,parity=N,xmit=PIN_B1,rcv=PIN_B2,bits=9)"},
+        {"128866 bit/s in software at 4 MHz",
+         [&](TPicWizard& w) {
+             clock(4000000)(w);
+             onStream(0, [&](TCommunicationsPage& c) {
+                 pick(c.np_rs232_x, "B1");
+                 pick(c.np_rs232_r, "B2");
+                 c.np_rs232_b.text = "128866";
+             })(w);
+         },
+         "Baud (RS232#1): a 4000000 Hz clock cannot make 128866 bits per second within 3% in "
+         "software on pins B1 and B2, which makes at most 125000" +
+             otherRate,
+         "Communications", baud("125000"), "#use rs232(baud=125000,"},
+        {"5 Mbit/s in software at 20 MHz",
+         onStream(0,
+                  [&](TCommunicationsPage& c) {
+                      pick(c.np_rs232_x, "B1");
+                      pick(c.np_rs232_r, "B2");
+                      c.np_rs232_b.text = "5000000";
+                  }),
+         "Baud (RS232#1): a 20000000 Hz clock cannot make 5000000 bits per second within 3% in "
+         "software on pins B1 and B2, which makes at most 625000" +
+             otherRate,
+         "Communications", baud("625000"), "#use rs232(baud=625000,"},
+        {"8192 bit/s in software from 32768 Hz",
+         [&](TPicWizard& w) {
+             clock(32768)(w);
+             onStream(0, [&](TCommunicationsPage& c) {
+                 pick(c.np_rs232_x, "B1");
+                 pick(c.np_rs232_r, "B2");
+                 c.np_rs232_b.text = "8192";
+             })(w);
+         },
+         "Baud (RS232#1): a 32768 Hz clock cannot make 8192 bits per second within 3% in "
+         "software on pins B1 and B2, which makes at most 1024" +
+             otherRate,
+         "Communications", baud("1024"), "#use rs232(baud=1024,"},
+        {"300 bit/s on the dsPIC30F2010's UART at 20 MHz",
+         [&](TPicWizard& w) {
+             Select(w, "DSPIC30F2010");
+             baud("300")(w);
+         },
+         "", "", nullptr, "#use rs232(baud=300,parity=N,xmit=PIN_F3,rcv=PIN_F2,bits=9)"},
+        {"625000 bit/s on the dsPIC30F2010's UART at 20 MHz",
+         [&](TPicWizard& w) {
+             Select(w, "DSPIC30F2010");
+             baud("625000")(w);
+         },
+         "Baud (RS232#1): a 20000000 Hz clock cannot make 625000 bits per second within 3% on "
+         "pins F3 and F2, whose UART makes 5 to 312500" +
+             otherRate,
+         "Communications", baud("312500"), "#use rs232(baud=312500,"},
+        {"5 Mbit/s on the dsPIC33FJ128GP7's UART at 20 MHz",
+         [&](TPicWizard& w) {
+             Select(w, "DSPIC33FJ128GP7");
+             baud("5000000")(w);
+         },
+         "Baud (RS232#1): a 20000000 Hz clock cannot make 5000000 bits per second within 3% on "
+         "pins F3 and F2, whose UART makes 10 to 2500000" +
+             otherRate,
+         "Communications", baud("2500000"), "#use rs232(baud=2500000,"},
+        // The clock field's bounds.
+        {"the largest clock", clock(99999999), "", "", nullptr, "#use delay(clock=99999999)"},
+        {"a 1 Hz clock without RS-232",
+         [&](TPicWizard& w) {
+             clock(1)(w);
+             ShowPage(w, Page("Communications"));
+             w.communications.NP_RS232.checked = false;
+             update_communications_page(w);
+         },
+         "", "", nullptr, "#use delay(clock=1)"},
+        {"a clock past the largest", clock(100000000),
+         "Oscilator Frequency: 100000000 is more than the field takes; enter the clock in Hz, at "
+         "most 99999999.",
+         "General", clock(4000000), "#use delay(clock=4000000)"},
+        // A pin or the port it belongs to serves one role, whichever page
+        // took it; a page's marks that the code does not act on (the
+        // comparator's diagram while it is off) take nothing.
+        {"RS232#1 sends on CCP1's PWM output",
+         [&](TPicWizard& w) {
+             ccp(1, 3)(w);
+             onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "C2"); })(w);
+         },
+         "Transmit (RS232#1): pin C2 is also the PWM output of CCP1; a pin can serve one of them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "C6");
+             update_communications_page(w);
+         },
+         "#use rs232(baud=9600,parity=N,xmit=PIN_C6,"},
+        {"I2C and SPI masters on one port",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Communications"));
+             w.communications.NP_I2C.checked = true;
+             update_communications_page(w);
+             ShowPage(w, Page("SPI and LCD"));
+             w.spiLcd.spi1.NP_SPI.checked = true;
+             update_spilcd_page(w);
+         },
+         "SDA: pin C4 is also the SPI data input (SDI); a pin can serve one of them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             w.communications.NP_I2C.checked = false;
+             update_communications_page(w);
+         },
+         "#use rs232(baud=9600,"},
+        {"CCP2's PWM output is timer 1's oscillator pin",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Timers"));
+             w.timers.t1mode.itemIndex = 2;
+             update_timers_page(w);
+             w.timers.t1clockout.checked = true;
+             update_timers_page(w);
+             ccp(2, 3)(w);
+         },
+         "Mode (CCP2): pin C1 is also the timer 1 oscillator pin; a pin can serve one of them.",
+         "Other", ccp(2, 0), "#use rs232(baud=9600,"},
+        {"the parallel slave port and the LCD driver on port D",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Communications"));
+             w.communications.NP_PSP.checked = true;
+             Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
+         },
+         "Character LCD, 4-bit bus on port D: pin D0 is also a pin of the parallel slave port; a "
+         "pin can serve one of them.",
+         "Drivers",
+         [&](TPicWizard& w) { w.driversPage.driverlist.checked.assign(8, false); },
+         "#use rs232(baud=9600,"},
+        {"RS232#2 on the comparators' pins while they are off",
+         onStream(1,
+                  [&](TCommunicationsPage& c) {
+                      pick(c.np_rs232_x, "A0");
+                      pick(c.np_rs232_r, "A1");
+                  }),
+         "", "", nullptr, "xmit=PIN_A0,rcv=PIN_A1,bits=9)"},
+        {"RS232#2 on the comparators' pins while they compare",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Other"));
+             np_spinUpClick(w);
+             np_spinUpClick(w);  // mode 2: A0_A3_A1_A2
+             onStream(1, [&](TCommunicationsPage& c) {
+                 pick(c.np_rs232_x, "A0");
+                 pick(c.np_rs232_r, "A1");
+             })(w);
+         },
+         "Transmit (RS232#2): pin A0 is also an input of the comparators; a pin can serve one of "
+         "them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "B1");
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "xmit=PIN_B1,rcv=PIN_B2,bits=9)"},
+        // Names of the standard headers the code includes, and a name
+        // longer than a pin's names take.
+        {"pin named log with math.h",
+         [&](TPicWizard& w) {
+             w.headerFiles.boxes[6].checked = true;
+             pin("B0", "log")(w);
+         },
+         "I/O Pins, pin B0: \"log\" is a name of math.h, which the code includes (Header Files "
+         "page); choose another name.",
+         "I/O Pins", pin("B0", "LOG_LED"), "#define LOG_LED   PIN_B0"},
+        {"stream named strlen with string.h",
+         [&](TPicWizard& w) {
+             w.headerFiles.boxes[14].checked = true;
+             stream("strlen")(w);
+         },
+         "Stream (RS232#1): \"strlen\" is a name of string.h, which the code includes (Header "
+         "Files page); choose another name.",
+         "Communications", stream("PC"), ",stream=PC)"},
+        {"pin named log without math.h", pin("B0", "log"), "", "", nullptr,
+         "#define log   PIN_B0"},
+        {"a name of 200 characters on C6", pin("C6", k200.c_str()),
+         "I/O Pins, pin C6: the names are 200 characters long; a pin's names take at most 150 "
+         "characters, commas included.",
+         "I/O Pins", pin("C6", k150.c_str()), kXmit150.c_str()},
         // The stream a message names is shown with its own choices.
         {"a rate of RS232#2",
          onStream(1,
@@ -1470,6 +1682,81 @@ void CheckOutput(TPicWizard& w, const std::string& device) {
             }
             if (comma == std::string::npos) break;
             start = comma + 1;
+        }
+    }
+}
+
+// The device header defines every name a choice of the pages can write, so
+// that a pin or stream given one redefines it whether this code writes it
+// or not; and every name random settings of every part write in main()
+// and the fuse lines is among those the wizard refuses.
+TEST_F(PicWizard, EveryNameAChoiceCanWriteIsRefusedWhetherTheCodeWritesItOrNot) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    const std::string taken =
+        " is a name the code has already, from the compiler, the device's header or the wizard; "
+        "choose another name.";
+    for (const char* name : {"T1_INTERNAL",
+                             "RTCC_DIV_2",
+                             "CCP_OFF",
+                             "GLOBAL",
+                             "HS",
+                             "XT",
+                             "LP",
+                             "NOLVP",
+                             "WDT64",
+                             "setup_spi2",
+                             "LVD_TRIGGER_ABOVE",
+                             "OSC_PLL_ON",
+                             "VREF_F5",
+                             "CCP_SHUTDOWN_AC_F",
+                             "CCP_COMPARE_RESET_TIMER",
+                             "A0_A3_A1_A3_OUT_ON_A4_A5",
+                             "LCD_TYPE_B_WAVE",
+                             "T4_DISABLED",
+                             "port_a_pullups",
+                             "INT_RDA",
+                             "TRUE",
+                             "False"}) {
+        w.pins.Find("B0")->identifiers = name;
+        PrepareCode(w);
+        EXPECT_EQ(TypedFieldsError(w), std::string("I/O Pins, pin B0: \"") + name + "\"" + taken);
+    }
+
+    std::vector<std::string> devices;
+    pc_chipr::ListDevices(devices, TPicWizard::kFamilies, 0);
+    std::mt19937 rnd(0xC0DE);
+    for (const auto& device : devices) {
+        for (int round = 0; round < 4; ++round) {
+            Select(w, device);
+            Randomize(w, rnd);
+            PrepareCode(w);
+            TCodeNames names;
+            AddGeneratorNames(w, names);
+            std::vector<std::string> written;
+            // main()'s lines but the drivers' own calls.
+            std::set<std::string> driverCalls;
+            for (const TWizardDriver& driver : w.drivers)
+                driverCalls.insert("   " + driver.InitCall);
+            for (const std::string& line : Lines(MainFileText(w, "/p/x.h")))
+                if (line.rfind("   ", 0) == 0 && driverCalls.count(line) == 0)
+                    written.push_back(line);
+            for (const std::string& fuse : wizardtest::FuseNames(HeaderFileText(w)))
+                written.push_back(fuse);
+            for (const std::string& text : written) {
+                for (size_t i = 0; i < text.size();) {
+                    size_t j = i;
+                    while (j < text.size() &&
+                           (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
+                        ++j;
+                    const std::string word = text.substr(i, j - i);
+                    if (j > i && !std::isdigit(static_cast<unsigned char>(word[0]))) {
+                        EXPECT_TRUE(names.Contains(word))
+                            << device << ": " << word << " in " << text;
+                    }
+                    i = j == i ? i + 1 : j;
+                }
+            }
         }
     }
 }
