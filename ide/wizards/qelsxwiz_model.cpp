@@ -276,7 +276,11 @@ void ClaimSxPins(TSxWizard& w) {
 
 void PrepareSxCode(TSxWizard& w) {
     // The PWM compare values follow the clock, which may have changed since
-    // the Other page was last shown.
+    // the Other page was last shown; the RTCC's resolution follows the
+    // watchdog, whose buttons recompute nothing until the Timers page is
+    // shown again (resolution "1" with the watchdog not taking the
+    // prescaler names no divisor).
+    update_timers_page(w);
     update_other_page(w);
     ClaimSxPins(w);
 }

@@ -205,7 +205,8 @@ void MarkSxPins(TSxWizard& w);
 // Marks the pins again (ClaimPins) for the I/O Pins page and for the code:
 // the names, modes and pull-ups the user set stay.
 void ClaimSxPins(TSxWizard& w);
-// What the code is written from, worked out as it is written: the timer
+// What the code is written from, worked out as it is written: the RTCC's
+// resolution as the Timers page shows it for the watchdog set, the timer
 // calculators' values at the clock set and the pins every page and driver
 // takes.
 void PrepareSxCode(TSxWizard& w);

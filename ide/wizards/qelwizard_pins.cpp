@@ -79,6 +79,14 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
             const bool fixed = spec[1] >= 'A' && spec[1] <= 'G';
             const bool kept = spec[1] == 'N' && spec[2] == 'S';
             if (!fixed && !kept) continue;
+            // An analog input the driver asks for is read as the A/D
+            // converter's inputs are.
+            if (kept && spec[0] == '0' + pdAnalog)
+                return {{},
+                        driver.Caption,
+                        "an analog input of the driver " + driver.Name,
+                        "analog",
+                        "Drivers"};
             return {{},
                     driver.Caption,
                     "a pin of the driver " + driver.Name,
@@ -95,7 +103,7 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
 // timer not counting it) and for the #use lines' own marks, which
 // UseLineRoles gives.
 TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
-    const TTimersPage& t = w.timers;
+    TTimersPage& t = w.timers;
     if (StartsWith(usage, "PSP_"))
         return {{}, "Hardware PSP", "a pin of the parallel slave port", "psp", "Communications"};
     if (StartsWith(usage, "SPI_")) {
@@ -109,11 +117,11 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         return {};
     }
     if (usage == "Timer0" && w.record.Family() != pc_chipr::TDeviceFamily::Pic24Bit &&
-        !(w.IsPic18() && w.timers.np_rtccoff.checked))
+        !(w.IsPic18() && t.np_rtccoff.checked))
         return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};
     if (usage == "Timer1" && t.timer1.enabled && w.Byte(541) != 0) {
         // Timers 1 and 3 may count one clock input.
-        if (pin.name == "C0" && CheckedIndex(w.timers.t1mode) == 2)
+        if (pin.name == "C0" && CheckedIndex(t.t1mode) == 2)
             return {{}, "Mode (Timer 1)", "the timer 1 clock input", "t13", "Timers"};
         if (pin.name == "C1" && t.t1clockout.checked && t.t1clockout.enabled)
             return {{}, "Clock out for crystal", "the timer 1 oscillator pin", "t1osc", "Timers"};

@@ -278,6 +278,7 @@ void TCodeNames::AddCode(std::string_view text) {
 }
 
 void TCodeNames::Add(std::string_view name) {
+    if (name.empty()) return;
     std::string upper = icd::UpperCase(name);
     const auto at = std::lower_bound(names_.begin(), names_.end(), upper);
     if (at == names_.end() || *at != upper) names_.insert(at, std::move(upper));

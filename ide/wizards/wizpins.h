@@ -127,6 +127,8 @@ class TCodeNames {
     // Every name of each text, as AddCode reads them.
     void AddCodes(std::initializer_list<std::string_view> texts);
     bool Contains(std::string_view name) const;
+    // The names, upper case and sorted.
+    const std::vector<std::string>& Names() const { return names_; }
     // The names a standard header the code includes declares or reserves
     // (wizheadernames.h).
     void AddHeader(std::string_view header);

@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <set>
 
 #include "platform/ui.h"
+#include "tests/ide/wizards/compilable.h"
+#include "tests/ide/wizards/csyntax.h"
 #include "tests/ide/wizards/picwizardfixture.h"
+#include "tests/ide/wizards/rateoracle.h"
 
 using namespace wizards;
 using qeltest::ReadText;
@@ -126,10 +131,12 @@ TEST_F(SxWizard, TheWatchdogTakesThePrescalerFrom36Milliseconds) {
     w.interrupts.intrtcc.checked = true;
     EXPECT_EQ(TimersText(w, 3), "   setup_counters(RTCC_INTERNAL|INT_RTCC,WDT_36MS);\r\n");
 
-    // Back to no watchdog: "1" is not left in force, so a divisor is written.
+    // Back to no watchdog: "1" is not left in force, so a divisor is written,
+    // also when the code is made before the page is shown again.
     t.wdt.itemIndex = 0;
-    update_timers_page(w);
+    PrepareSxCode(w);
     EXPECT_EQ(t.res.itemIndex, 1);
+    EXPECT_EQ(TimersText(w, 3), "   setup_counters(RTCC_INTERNAL|INT_RTCC,RTCC_DIV_2);\r\n");
     t.wdt.itemIndex = 1;  // 18 ms takes no prescaler either
     t.res.itemIndex = 8;
     t.t0src.itemIndex = 1;
@@ -799,6 +806,116 @@ TEST_F(SxWizard, CancellingTheDialogOrTheWizardWritesNothing) {
     EXPECT_TRUE(fs::is_empty(base.Work()));
     EXPECT_EQ(SxHeaderName("/a.b/main"), "/a.b/main.h");
     EXPECT_EQ(SxHeaderName("/a/main.x.cpp"), "/a/main.x.h");
+}
+
+// Every part's defaults pass OK; with random settings, clocks, rates and
+// names, whatever OK accepts runs its stream within 3% of a rate a bit loop
+// of whole instructions makes, and compiles (csyntax.h) with the names a
+// compiler takes.
+TEST_F(SxWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
+    const std::vector<std::string> devices = TSxWizard().general.NP_DEVICE.items;
+    ASSERT_EQ(devices.size(), 2u);
+    std::vector<wizardtest::TCProject> projects;
+    const auto project = [&](TSxWizard& w, const std::string& what, const std::string& header,
+                             const std::string& main) {
+        TCodeNames names;
+        SxGeneratorNames(w, names);
+        projects.push_back({what, header, main, names.Names()});
+    };
+    for (const std::string& device : devices) {
+        TSxWizard w;
+        Select(w, device);
+        std::string header, main;
+        wizardtest::RunWithDefaults(
+            ui, base.Work() / ("default_" + device),
+            [&](std::string& c, std::string& h, const TSxWizardShow& show) {
+                RunSxWizard(w, c, h, show);
+            },
+            header, main);
+        EXPECT_TRUE(ui.History().empty()) << device << ": " << ui.HistoryText();
+        if (!header.empty()) project(w, device + " defaults", header, main);
+    }
+
+    const char* const names[] = {
+        "LED",      "Led2",    "BUTTON",     "log",    "TRUE",      "false",      "tPWM", "tSW",
+        "mTTLIN",   "miwuOFF", "RTCC_DIV_2", "HS",     "LP",        "void",       "main", "PIN_C6",
+        "DIV_BY_8", "CMP_RB0", "MOTOR",      "Enable", "read_comp", "set_mode_A", "WDT",  "NAME_1"};
+    const int64_t clocks[] = {32768, 1000000, 4000000, 20000000, 50000000};
+    const int64_t rates[] = {1, 300, 9600, 19200, 115200, 300000};
+    std::mt19937 rnd(0x5EA);
+    const auto pick = [&](size_t n) { return size_t(rnd() % n); };
+    const auto coin = [&] { return pick(2) == 0; };
+    int accepted = 0;
+    for (int round = 0; round < 160; ++round) {
+        TSxWizard w;
+        const std::string device = devices[pick(devices.size())];
+        Select(w, device);
+        TSxGeneralPage& g = w.general;
+        g.np_clock.value = coin() ? 20000000 : clocks[pick(std::size(clocks))];
+        g.osc.itemIndex = int(pick(g.osc.items.size()));
+        g.enable16.checked = coin();
+        g.delaywdt.checked = coin();
+        TSxCommunicationsPage& c = w.communications;
+        c.NP_RS232.checked = pick(4) > 0;
+        c.np_rs232_b.value = coin() ? 9600 : rates[pick(std::size(rates))];
+        c.NP_rs232p.itemIndex = int(pick(3));
+        if (pick(3) == 0) {
+            c.np_rs232_x.itemIndex = int(pick(c.np_rs232_x.items.size()));
+            c.np_rs232_r.itemIndex = int(pick(c.np_rs232_r.items.size()));
+        }
+        c.NP_I2C.checked = pick(3) == 0;
+        w.timers.wdt.itemIndex = int(pick(9));
+        w.timers.t0src.itemIndex = int(pick(2));
+        w.timers.res.itemIndex = int(pick(9));
+        for (int spin = int(pick(3)); spin > 0; --spin) SpinButton1UpClick(w);
+        for (TSxTimerBox* b : {&w.other.t1_box, &w.other.t2_box}) {
+            b->mode.itemIndex = int(pick(3));
+            b->external.checked = pick(4) == 0;
+            b->output.checked = coin();
+            b->edge.itemIndex = int(pick(2));
+            b->prescale.itemIndex = int(pick(8));
+            b->comp1.value = int64_t(pick(65536));
+            b->comp2.value = int64_t(pick(65536));
+            b->pwmf.value = 1 + int64_t(pick(2000000));
+            b->pwmd.value = int64_t(pick(101));
+        }
+        TSxInterruptsPage& i = w.interrupts;
+        for (TCheckBox* box : {&i.intrb, &i.intrtcc, &i.intt1, &i.intt1capt, &i.intt1comp, &i.intt2,
+                               &i.intt2capt, &i.intt2comp})
+            box->checked = pick(4) == 0;
+        for (size_t bit = 0; bit < 8; ++bit) {
+            i.intrbn[bit].checked = pick(4) == 0;
+            i.intrbf[bit].checked = coin();
+        }
+        ShowSxPage(w, SxPage("I/O Pins"));
+        for (TSxPin& pin : w.pins.pins) {
+            pin.direction = int(pick(6));
+            pin.pullup = coin();
+        }
+        for (int named = 0; named < 2; ++named)
+            w.pins.pins[pick(w.pins.pins.size())].identifiers +=
+                std::string(",") +
+                (coin() ? names[pick(std::size(names))] : "NAME_" + std::to_string(named));
+        PrepareSxCode(w);
+        if (!SxTypedFieldsError(w).empty()) continue;
+        ++accepted;
+        const std::string what = device + ", round " + std::to_string(round);
+        if (c.NP_RS232.checked) {
+            EXPECT_TRUE(
+                wizardtest::SxRateMade(double(g.np_clock.value), double(c.np_rs232_b.value)))
+                << what << ": " << c.np_rs232_b.value << " from " << g.np_clock.value;
+        }
+        const std::string header = SxHeaderFileText(w);
+        const std::string main = SxMainFileText(w, "/p/x.h");
+        std::set<std::string> pins;
+        for (const TSxPin& pin : w.pins.pins) pins.insert(pin.name);
+        wizardtest::ExpectNamesOnce(header, main, pins, what);
+        project(w, what, header, main);
+    }
+    EXPECT_GE(accepted, 20) << "too few random projects accepted to tell";
+    bool noCompiler = false;
+    EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
+    if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
 }
 
 }  // namespace

@@ -7,18 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <random>
 #include <set>
 
 #include "common/fuseinfo.h"
+#include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "ide/wizards/wizfiles.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "platform/userdirs.h"
 #include "tests/ide/wizards/compilable.h"
+#include "tests/ide/wizards/csyntax.h"
 #include "tests/ide/wizards/picwizardfixture.h"
+#include "tests/ide/wizards/rateoracle.h"
 
 using namespace wizards;
 using qeltest::ReadText;
@@ -1782,6 +1786,116 @@ TEST_F(PicWizard, EveryDeviceWithRandomSettingsWritesOnlyItsOwnFusesAndPins) {
             CheckOutput(w, std::string(fixture.device) + " (fixture)");
         }
     }
+}
+
+// The names a new user might give pins and streams: the standard headers'
+// and the device header's, the compiler's keywords, another pin's name, and
+// plain ones.
+const char* const kTriedNames[] = {
+    "isdigit", "strlen",  "sqrt",    "abs",     "size_t",      "jmp_buf",    "setjmp",
+    "atoi",    "strcpy",  "memcpy",  "exp",     "log",         "pow",        "div",
+    "rand",    "isalpha", "toupper", "EOF",     "EPERM",       "LC_PAPER",   "rem",
+    "errno",   "INT_MAX", "FLT_MAX", "NULL",    "T1_INTERNAL", "RTCC_DIV_2", "CCP_OFF",
+    "GLOBAL",  "HS",      "XT",      "TRUE",    "false",       "INT_RDA",    "void",
+    "int",     "main",    "PIN_C6",  "LED",     "Led2",        "BUTTON",     "MOTOR_A",
+    "Enable",  "toggle",  "isready", "log_led", "PC",          "DEBUG_OUT"};
+const char* const kTriedRates[] = {"300",    "1200",   "9600",    "19200",  "115200",
+                                   "250000", "625000", "1250000", "5000000"};
+const int64_t kTriedClocks[] = {32768, 1000000, 4000000, 8000000, 20000000, 40000000};
+
+// Every part's defaults pass OK; with random settings, clocks, rates and
+// names, whatever OK accepts puts its streams within 3% of a rate their UART
+// makes and compiles (csyntax.h), with the names a compiler takes.
+TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
+    // Every part the wizard offers.
+    const std::vector<std::string> devices = TPicWizard().general.NP_DEVICE.items;
+    ASSERT_GE(devices.size(), 18u);
+    std::vector<wizardtest::TCProject> projects;
+    const auto project = [&](TPicWizard& w, const std::string& what, const std::string& header,
+                             const std::string& main) {
+        wizardtest::TCProject p{what, header, main, {}};
+        TCodeNames names;
+        AddGeneratorNames(w, names);
+        p.constants = names.Names();
+        for (const TPin& pin : w.pins.pins) p.constants.push_back("PIN_" + pin.name);
+        projects.push_back(std::move(p));
+    };
+    for (const std::string& device : devices) {
+        TPicWizard w;
+        Select(w, device);
+        std::string header, main;
+        wizardtest::RunWithDefaults(
+            ui, base.Work() / ("default_" + device),
+            [&](std::string& c, std::string& h, const TPicWizardShow& show) {
+                RunPicWizard(w, c, h, "", show);
+            },
+            header, main);
+        EXPECT_TRUE(ui.History().empty()) << device << ": " << ui.HistoryText();
+        if (!header.empty()) project(w, device + " defaults", header, main);
+    }
+
+    std::mt19937 rnd(0x5AFE);
+    const auto pick = [&](size_t n) { return size_t(rnd() % n); };
+    int accepted = 0;
+    for (int round = 0; round < 200; ++round) {
+        TPicWizard w;
+        const std::string device = devices[pick(devices.size())];
+        Select(w, device);
+        const int xmit = w.communications.np_rs232_x.itemIndex;
+        const int rcv = w.communications.np_rs232_r.itemIndex;
+        Randomize(w, rnd);
+        // Fewer drivers than Randomize checks, and often a common clock,
+        // so that many projects pass.
+        for (size_t d = 0; d < w.driversPage.driverlist.checked.size(); ++d)
+            w.driversPage.driverlist.checked[d] = pick(4) == 0;
+        w.general.np_clock.value =
+            pick(3) > 0 ? 20000000 : kTriedClocks[pick(std::size(kTriedClocks))];
+        TCommunicationsPage& c = w.communications;
+        ShowPage(w, Page("Communications"));
+        // Mostly one stream, at a rate the clock may or may not make.
+        for (int stream = 0; stream < 4; ++stream) {
+            c.np_rs232x.itemIndex = stream;
+            np_rs232xChange(w);
+            c.NP_RS232.checked = stream == 0 || pick(4) == 0;
+            if (pick(3) > 0) {
+                // The pins the part starts with.
+                c.np_rs232_x.itemIndex = xmit;
+                c.np_rs232_r.itemIndex = rcv;
+            }
+            c.np_rs232_b.text = pick(3) > 0 ? "9600" : kTriedRates[pick(std::size(kTriedRates))];
+            c.np_rs232_stream.text = pick(4) == 0 ? kTriedNames[pick(std::size(kTriedNames))] : "";
+            update_communications_page(w);
+        }
+        c.np_rs232x.itemIndex = 0;
+        np_rs232xChange(w);
+        ShowPage(w, Page("I/O Pins"));
+        for (int named = 0; named < 2; ++named)
+            w.pins.pins[pick(w.pins.pins.size())].identifiers +=
+                std::string(",") + (pick(2) == 0 ? kTriedNames[pick(std::size(kTriedNames))]
+                                                 : "NAME_" + std::to_string(named));
+        PrepareCode(w);
+        if (!TypedFieldsError(w).empty()) continue;
+        ++accepted;
+        const std::string header = HeaderFileText(w);
+        const std::string what = device + ", round " + std::to_string(round);
+        const int64_t clock = w.general.np_clock.value;
+        for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
+            if (w.rs232Texts[n].empty()) continue;
+            const auto& p = w.rs232Pins[n];
+            EXPECT_TRUE(wizardtest::PicRateMade(w.record, p.xmit, p.rcv, double(clock),
+                                                std::stod(icd::Trim(p.baud))))
+                << what << ": " << w.rs232Texts[n];
+        }
+        std::set<std::string> pins;
+        for (const TPin& pin : w.pins.pins) pins.insert(pin.name);
+        const std::string main = MainFileText(w, "/p/x.h");
+        wizardtest::ExpectNamesOnce(header, main, pins, what);
+        project(w, what, header, main);
+    }
+    EXPECT_GE(accepted, 20) << "too few random projects accepted to tell";
+    bool noCompiler = false;
+    EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
+    if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
 }
 
 }  // namespace
