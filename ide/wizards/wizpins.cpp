@@ -207,6 +207,12 @@ static std::vector<std::string> TrimmedEntries(const std::string& identifiers) {
     }
 }
 
+// Whether an entry is a usage mark "(...)" or a quoted text, which give the
+// code no name; one left open is a name to be judged, and refused.
+static bool Enclosed(const std::string& entry, char open, char close) {
+    return entry.size() >= 2 && entry.front() == open && entry.back() == close;
+}
+
 static bool IsCodeNameChar(char ch) {
     return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_';
 }
@@ -331,6 +337,15 @@ std::string NameError(std::string_view name, const TCodeNames& code) {
     const std::string upper = icd::UpperCase(name);
     for (const std::string_view keyword : editor::BuiltInKeywords())
         if (upper == keyword) return quoted + " is a keyword of the compiler; choose another name.";
+    // The preprocessor's own word, and the names C keeps for the compiler
+    // and its library (__LINE__, _Pragma): a #define of one is refused.
+    const bool reserved = upper == "DEFINED" || name.compare(0, 2, "__") == 0 ||
+                          (name.size() > 1 && name[0] == '_' &&
+                           std::isupper(static_cast<unsigned char>(name[1])) != 0);
+    if (reserved)
+        return quoted +
+               " is reserved for the compiler (defined, and names that start with __ or with _ "
+               "and a capital letter); choose another name.";
     if (const std::string header = code.HeaderOf(name); !header.empty())
         return quoted + " is a name of " + header +
                ", which the code includes (Header Files page); choose another name.";
@@ -344,7 +359,7 @@ std::string NameError(std::string_view name, const TCodeNames& code) {
 std::vector<std::string> DefinedNames(const TPin& pin) {
     std::vector<std::string> names;
     for (std::string& id : TrimmedEntries(pin.identifiers))
-        if (!id.empty() && id[0] != '(' && id[0] != '"' &&
+        if (!id.empty() && !Enclosed(id, '(', ')') && !Enclosed(id, '"', '"') &&
             !platform::SameText(id, "PIN_" + pin.name))
             names.push_back(std::move(id));
     return names;
@@ -387,6 +402,9 @@ std::string PinNamesError(const TPinTable& table, const TCodeNames& code) {
         std::vector<std::string> own;
         for (const std::string& name : DefinedNames(pin)) {
             const std::string quoted = "\"" + name + "\"";
+            if (name[0] == '(' || name[0] == '"')
+                return field + name + " has no closing " + (name[0] == '(' ? ")" : "\"") +
+                       "; close it, or give a name for the code.";
             if (!IsCName(name)) return field + NameError(name, code);
             if (const TPin* other = PinOfPinName(table, name, &pin))
                 return field + quoted + " names pin " + other->name +
@@ -429,7 +447,7 @@ std::vector<TPinRole> MarkedRoles(const TPinTable& table, const TRoleOf& roleOf)
     std::vector<TPinRole> roles;
     for (const TPin& pin : table.pins) {
         for (const std::string& entry : TrimmedEntries(pin.identifiers)) {
-            const bool mark = entry.size() >= 2 && entry.front() == '(' && entry.back() == ')';
+            const bool mark = Enclosed(entry, '(', ')');
             const bool claimed =
                 std::find(pin.claimed.begin(), pin.claimed.end(), entry) != pin.claimed.end();
             if (!mark && !claimed) continue;

@@ -153,7 +153,8 @@ std::string NameError(std::string_view name, const TCodeNames& code);
 
 // The names a pin's identifiers give the code as #defines, in order and
 // without the blanks typed around them: every identifier but a usage mark
-// in parentheses, quoted text and the pin's own "PIN_" name (in any case).
+// in parentheses, a quoted text and the pin's own "PIN_" name (in any
+// case). An entry whose parenthesis or quote is left open is a name here.
 std::vector<std::string> DefinedNames(const TPin& pin);
 
 // The pin a name stands for in the code: the pin whose "PIN_" name it is,

@@ -3,10 +3,9 @@
 // the rate, the serial pins and what else is used (I2C, SPI, a CCP module,
 // the standard headers); its text lines are a stream name and names given to
 // pins. Whatever OK accepts is checked: every name given is a C name, no
-// keyword, given once, none of the device header's or an included standard
-// header's names tried here; a stream runs within 3% of a rate its UART
-// makes (worked out afresh, rateoracle.h); no pin serves two roles of the
-// #use lines.
+// keyword nor reserved name, given once, no entry left open, none of the device header's or an
+// included standard header's names tried here; a stream runs within 3% of a rate its UART makes
+// (worked out afresh, rateoracle.h); no pin serves two roles of the #use lines.
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -83,6 +82,10 @@ void CheckAccepted(const std::string& header, const std::set<std::string>& inclu
             const std::string upper = Upper(name);
             for (const std::string_view keyword : editor::BuiltInKeywords())
                 Expect(upper != keyword);
+            // The preprocessor's word and the names C keeps for itself.
+            Expect(upper != "DEFINED" && name.rfind("__", 0) != 0 &&
+                   !(name.size() > 1 && name[0] == '_' &&
+                     std::isupper(static_cast<unsigned char>(name[1]))));
             Expect(given.insert(upper).second);
             for (const std::string& pin : pins) Expect(upper != "PIN_" + pin);
             const auto known = kHeaderNames.find(upper);
@@ -99,6 +102,19 @@ void CheckAccepted(const std::string& header, const std::set<std::string>& inclu
             Expect(pinOf(xmit) != pinOf(rcv));
         }
     }
+}
+
+// Nothing typed is dropped without a word: an entry that writes no name
+// is a whole usage mark or quoted text.
+void CheckNoEntryDropped(const wizards::TPinTable& table) {
+    for (const wizards::TPin& pin : table.pins)
+        for (size_t start = 0; start <= pin.identifiers.size();) {
+            const size_t comma = std::min(pin.identifiers.find(',', start), pin.identifiers.size());
+            const std::string entry = icd::Trim(pin.identifiers.substr(start, comma - start));
+            start = comma + 1;
+            if (entry.empty() || (entry[0] != '(' && entry[0] != '"')) continue;
+            Expect(entry.size() >= 2 && entry.back() == (entry[0] == '(' ? ')' : '"'));
+        }
 }
 
 int ByteIndex(uint8_t b, size_t n) { return n == 0 ? -1 : int(b % n); }
@@ -153,6 +169,7 @@ void PicCase(fuzzsupport::TInput& in) {
     const std::set<std::string> pins = GivePinNames(w.pins, lines);
     wizards::PrepareCode(w);
     if (!wizards::TypedFieldsError(w).empty()) return;
+    CheckNoEntryDropped(w.pins);
     const int64_t clock = w.general.np_clock.value;
     CheckAccepted(
         wizards::HeaderFileText(w), included, kPicNames, pins, [&](const std::string& line) {
@@ -185,6 +202,7 @@ void SxCase(fuzzsupport::TInput& in) {
     const std::set<std::string> pins = GivePinNames(w.pins, icd::SplitLines(in.RestText()));
     wizards::PrepareSxCode(w);
     if (!wizards::SxTypedFieldsError(w).empty()) return;
+    CheckNoEntryDropped(w.pins);
     CheckAccepted(wizards::SxHeaderFileText(w), {}, kSxNames, pins, [&](const std::string&) {
         return wizardtest::SxRateMade(double(w.general.np_clock.value), double(c.np_rs232_b.value));
     });

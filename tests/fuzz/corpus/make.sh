@@ -375,3 +375,5 @@ printf '\0\10\5\2\0\0\012\0' > wizfields/seed-pic-roles
 printf '\0\17\5\0\0\0\0\0' > wizfields/seed-dspic
 printf '\1\0\5\4\0\0\4\0\n\005TX\n\006TRUE\n' > wizfields/seed-sx
 printf '\1\1\5\2\0\0\0\0\n\005LED\n' > wizfields/seed-sx-led
+printf '\0\10\5\2\0\0\0\0\n\001_Pragma\n' > wizfields/seed-pic-reserved
+printf '\1\1\5\2\0\0\0\0\n\005LED,"abc\n' > wizfields/seed-sx-open

@@ -155,6 +155,9 @@ TEST(PinNames, ANameTheCodeCannotTakeIsRefusedNamingThePinAndWhy) {
     const std::string taken =
         " is a name the code has already, from the compiler, the device's header or the wizard; "
         "choose another name.";
+    const std::string reserved =
+        " is reserved for the compiler (defined, and names that start with __ or with _ and a "
+        "capital letter); choose another name.";
     const struct {
         const char* pin;
         const char* identifiers;
@@ -178,6 +181,22 @@ TEST(PinNames, ANameTheCodeCannotTakeIsRefusedNamingThePinAndWhy) {
         {"B0", "PIN_B0,PIN_C6", nullptr, nullptr,
          "I/O Pins, pin B0: \"PIN_C6\" names pin C6 in the code; choose a name of this pin's "
          "own, such as PIN_B0."},
+        // What the preprocessor and C keep for themselves, in any case for
+        // "defined" (the compiler reads names without case).
+        {"B0", "defined", nullptr, nullptr, "I/O Pins, pin B0: \"defined\"" + reserved},
+        {"B0", "LED,Defined", nullptr, nullptr, "I/O Pins, pin B0: \"Defined\"" + reserved},
+        {"B0", "__LINE__", nullptr, nullptr, "I/O Pins, pin B0: \"__LINE__\"" + reserved},
+        {"B0", "__led", nullptr, nullptr, "I/O Pins, pin B0: \"__led\"" + reserved},
+        {"B0", "_Pragma", nullptr, nullptr, "I/O Pins, pin B0: \"_Pragma\"" + reserved},
+        {"B0", "_led,_1,_,definedX", nullptr, nullptr, ""},
+        // An entry left open writes no mark nor name: it is refused.
+        {"B0", "LED,\"abc", nullptr, nullptr,
+         "I/O Pins, pin B0: \"abc has no closing \"; close it, or give a name for the code."},
+        {"B0", "(abc", nullptr, nullptr,
+         "I/O Pins, pin B0: (abc has no closing ); close it, or give a name for the code."},
+        {"B0", "\"", nullptr, nullptr,
+         "I/O Pins, pin B0: \" has no closing \"; close it, or give a name for the code."},
+        {"B0", "LED,\"a note\",(drawn)", nullptr, nullptr, ""},
         {"B0", "pin_b0,LED", nullptr, nullptr, ""},
         {"B0", "PIN_D0", nullptr, nullptr, ""},  // no pin of the part
         {"B0", " LED , BUTTON ", "B6", "LED_2", ""},
