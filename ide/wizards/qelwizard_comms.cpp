@@ -2,6 +2,7 @@
 // parallel slave port, the SPI ports and the LCD module, the pins they
 // take and their lines.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <span>
@@ -297,6 +298,23 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
                                std::to_string(m + 1) + "; each stream needs a name of its own.");
         }
     }
+    if (I2cInUse(w) && (Slave(c.np_i2c_mode) || c.np_i2c_frchw.checked) &&
+        w.record.Family() != pc_chipr::TDeviceFamily::Pic24Bit) {
+        // Only the synchronous serial port listens as a slave or runs the
+        // bus in hardware, and it has pins of its own.
+        const TSspPins ssp = SspPins(w, 0);
+        const char* what = Slave(c.np_i2c_mode) ? "an I2C slave" : "Force_hw";
+        const auto refuse = [&](const char* field, const std::string& chosen,
+                                const std::string& own) {
+            return std::string(field) + ": " + what +
+                   " needs the pins of the part's synchronous serial port (SDA " + ssp.sdi +
+                   ", SCL " + ssp.sck + "), not " + chosen + "; choose pin " + own + ".";
+        };
+        if (c.np_I2C_sda.Selected() != ssp.sdi)
+            return refuse("SDA", c.np_I2C_sda.Selected(), ssp.sdi);
+        if (c.np_I2C_scl.Selected() != ssp.sck)
+            return refuse("SCL", c.np_I2C_scl.Selected(), ssp.sck);
+    }
     if (I2cInUse(w) && Slave(c.np_i2c_mode)) {
         const std::string typed = icd::Trim(c.np_i2c_add.text);
         const std::string digits = AddressDigits(typed);
@@ -448,13 +466,43 @@ void SpiLcdPageNames(TCodeNames& names) {
                     "setup_spi2() setup_lcd(LCD_DISABLED)"});
 }
 
+TSspPins SspPins(const TPicWizard& w, int port) {
+    const int variant = w.Byte(917);
+    std::string item = variant > 0 ? bar_list_item(variant, pc_chipr::lists::kSspPins) : "";
+    // A part whose entry names no pins keeps the layout the wizard always
+    // had for its first port.
+    if (item.empty()) item = port == 0 ? "C3,C4,C5,A5" : "";
+    std::array<std::string, 4> pins;
+    size_t start = 0;
+    for (std::string& pin : pins) {
+        if (start > item.size()) break;
+        const size_t comma = std::min(item.find(',', start), item.size());
+        const std::string field = item.substr(start, comma - start);
+        start = comma + 1;
+        const size_t slash = field.find('/');
+        // The second port's pin follows the first's after "/".
+        std::string name = port == 0                    ? field.substr(0, slash)
+                           : slash == std::string::npos ? std::string()
+                                                        : field.substr(slash + 1);
+        const bool isPin = name.size() == 2 && name[0] >= 'A' && name[0] <= 'J' && name[1] >= '0' &&
+                           name[1] <= '7';
+        if (isPin) pin = std::move(name);
+    }
+    return {pins[0], pins[1], pins[2], pins[3]};
+}
+
 void ReserveSpiPins(TPicWizard& w) {
-    TSpiGroup& g = w.spiLcd.spi1;
-    if (!g.NP_SPI.checked || !g.NP_SPI.enabled) return;
-    w.pins.ReservePin("C5", "SPI_DO", pdOutput);
-    w.pins.ReservePin("C4", "SPI_DI", pdInput);
-    w.pins.ReservePin("C3", "SPI_CLK", pdOutput);
-    if (g.spi_ss.checked) w.pins.ReservePin("A5", "SPI_SS", pdInput);
+    const auto reserve = [&w](TSpiGroup& g, bool present, int port, const std::string& prefix) {
+        if (!g.NP_SPI.checked || !g.NP_SPI.enabled || !present) return;
+        const TSspPins ssp = SspPins(w, port);
+        w.pins.ReservePin(ssp.sdo, prefix + "_DO", pdOutput);
+        w.pins.ReservePin(ssp.sdi, prefix + "_DI", pdInput);
+        w.pins.ReservePin(ssp.sck, prefix + "_CLK", pdOutput);
+        // A slave's select input is read only when it is to be used.
+        if (Slave(g.SPI_MS) && g.spi_ss.checked) w.pins.ReservePin(ssp.ss, prefix + "_SS", pdInput);
+    };
+    reserve(w.spiLcd.spi1, w.Byte(540) != 0, 0, "SPI");
+    reserve(w.spiLcd.spi2, HasSecondSpi(w), 1, "SPI2");
 }
 
 }  // namespace wizards

@@ -167,7 +167,18 @@ void update_general_page(TPicWizard& w) {
     PresetPinPair(
         names, c.np_rs232_x, {"C6", "A3"}, c.np_rs232_r, {"C7", "A2"},
         {UartPinName(w.record, w.record.Xmit1()), UartPinName(w.record, w.record.Rcv1())});
+    // I2C starts on the synchronous serial port's pins where the part has
+    // them, so that a slave or Force_hw may run there.
+    const TSspPins ssp = SspPins(w, 0);
     PresetPinPair(names, c.np_I2C_sda, {"C4", "B6"}, c.np_I2C_scl, {"C3", "B7"}, {});
+    const auto row = [&names](const std::string& pin) {
+        return int(std::find(names.begin(), names.end(), pin) - names.begin());
+    };
+    if (row(ssp.sdi) < int(names.size()) && row(ssp.sck) < int(names.size()) &&
+        ssp.sdi != ssp.sck) {
+        c.np_I2C_sda.itemIndex = row(ssp.sdi);
+        c.np_I2C_scl.itemIndex = row(ssp.sck);
+    }
     // The streams' lines and the CCP settings name the old device's pins
     // and modules: they go with it.
     w.rs232Texts = {};

@@ -536,7 +536,8 @@ void ShowStream(TPicWizard& w, int n);
 // has a line, the baud rate (a rate its UART makes at the clock) and the
 // stream name (see NameError; another stream's or a pin's name is refused
 // too); the I2C slave address (one byte in hexadecimal, with or without
-// 0x). A stream refused is the one shown.
+// 0x); an I2C slave or Force_hw on other pins than the synchronous serial
+// port's. A stream refused is the one shown.
 std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code);
 // The roles the #use lines give pins: each stream's transmit, receive and
 // enable pin, the I2C data and clock pins.
@@ -565,6 +566,15 @@ void SPI_PortsChange(TPicWizard& w);
 // Whether the device has a second SPI port.
 bool HasSecondSpi(const TPicWizard& w);
 std::string SpiLcdPageCode(TPicWizard& w, int section);
+// The pins of the part's synchronous serial port (port 0, or 1 for the
+// second SPI port) from its "SSP Pins" entry: the clock (SCK, SCL), data
+// in (SDI, SDA), data out (SDO) and slave select (SS); empty for a pin the
+// entry does not name. A part whose entry is "None" has C3, C4, C5, A5.
+struct TSspPins {
+    std::string sck, sdi, sdo, ss;
+};
+TSspPins SspPins(const TPicWizard& w, int port);
+// Marks the SPI ports' pins, as the part's entry places them.
 void ReserveSpiPins(TPicWizard& w);
 // The names the Communications and SPI and LCD pages can write.
 void SpiLcdPageNames(TCodeNames& names);

@@ -64,8 +64,8 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
 }
 
 // The role of a driver's identifier on a pin it took for itself (a fixed
-// pin, or a free one it keeps); none for a pin it shares (the I2C pins, a
-// free pin that stays shared).
+// pin, or a free one it keeps) or on an I2C pin; none for a free pin that
+// stays shared.
 TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
     for (size_t d = 0; d < w.drivers.size(); ++d) {
         if (!w.driversPage.driverlist.Checked(d)) continue;
@@ -78,6 +78,17 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
             if (spec.size() < 4 || spec.substr(3) != identifier) continue;
             const bool fixed = spec[1] >= 'A' && spec[1] <= 'G';
             const bool kept = spec[1] == 'N' && spec[2] == 'S';
+            // A driver on the I2C bus shares its pins with the I2C of the
+            // Communications page, but no other role.
+            if (spec[1] == 'S' && (spec[2] == 'D' || spec[2] == 'C')) {
+                const bool data = spec[2] == 'D';
+                return {{},
+                        driver.Caption,
+                        std::string(data ? "the I2C data pin (SDA)" : "the I2C clock pin (SCL)") +
+                            " of the driver " + driver.Name,
+                        data ? "sda" : "scl",
+                        "Drivers"};
+            }
             if (!fixed && !kept) continue;
             // An analog input the driver asks for is read as the A/D
             // converter's inputs are.
@@ -106,14 +117,21 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
     TTimersPage& t = w.timers;
     if (StartsWith(usage, "PSP_"))
         return {{}, "Hardware PSP", "a pin of the parallel slave port", "psp", "Communications"};
-    if (StartsWith(usage, "SPI_")) {
+    if (StartsWith(usage, "SPI_") || StartsWith(usage, "SPI2_")) {
         static const std::pair<const char*, const char*> spi[] = {
-            {"SPI_DO", "the SPI data output (SDO)"},
-            {"SPI_DI", "the SPI data input (SDI)"},
-            {"SPI_CLK", "the SPI clock (SCK)"},
-            {"SPI_SS", "the SPI slave select input (SS)"}};
+            {"_DO", "data output (SDO)"},
+            {"_DI", "data input (SDI)"},
+            {"_CLK", "clock (SCK)"},
+            {"_SS", "slave select input (SS)"}};
+        const bool second = StartsWith(usage, "SPI2_");
+        const std::string port = second ? "SPI#2" : "SPI#1";
         for (const auto& [name, role] : spi)
-            if (usage == name) return {{}, "Hardware SPI#1", role, usage, "SPI and LCD"};
+            if (usage == (second ? "SPI2" : "SPI") + std::string(name))
+                return {{},
+                        "Hardware " + port,
+                        std::string(second ? "the SPI#2 " : "the SPI ") + role,
+                        usage,
+                        "SPI and LCD"};
         return {};
     }
     if (usage == "Timer0" && w.record.Family() != pc_chipr::TDeviceFamily::Pic24Bit &&

@@ -826,6 +826,51 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
             update_other_page(w);
         };
     };
+    // I2C on the Communications page: mode 0 Master, 1 Slave.
+    const auto i2c = [&](int mode, bool forceHw, const char* sda, const char* scl) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Communications"));
+            TCommunicationsPage& c = w.communications;
+            c.NP_I2C.checked = true;
+            update_communications_page(w);
+            c.np_i2c_mode.itemIndex = mode;
+            c.np_i2c_frchw.checked = forceHw;
+            c.np_i2c_add.text = "A0";
+            if (sda != nullptr) pick(c.np_I2C_sda, sda);
+            if (scl != nullptr) pick(c.np_I2C_scl, scl);
+            update_communications_page(w);
+        };
+    };
+    const auto spi = [](bool slave, bool selectPin) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("SPI and LCD"));
+            w.spiLcd.spi1.NP_SPI.checked = true;
+            update_spilcd_page(w);
+            w.spiLcd.spi1.SPI_MS.itemIndex = slave ? 1 : 0;
+            update_spilcd_page(w);
+            w.spiLcd.spi1.spi_ss.checked = selectPin;
+        };
+    };
+    const auto noSpi = [](TPicWizard& w) { w.spiLcd.spi1.NP_SPI.checked = false; };
+    const auto noRs232 = [](TPicWizard& w) {
+        ShowPage(w, Page("Communications"));
+        w.communications.NP_RS232.checked = false;
+        update_communications_page(w);
+    };
+    const auto onPart = [](const char* part, std::function<void(TPicWizard&)> then) {
+        return [=](TPicWizard& w) {
+            Select(w, part);
+            then(w);
+        };
+    };
+    const auto both = [](std::function<void(TPicWizard&)> a, std::function<void(TPicWizard&)> b) {
+        return [=](TPicWizard& w) {
+            a(w);
+            b(w);
+        };
+    };
+    const std::string sspPins =
+        " needs the pins of the part's synchronous serial port (SDA C4, SCL C3), not ";
     static const std::string k200(200, 'T'), k150(150, 'T');
     static const std::string kXmit150 = ",xmit=" + k150 + ",";
     const wizardtest::TFieldCase<TPicWizard> cases[] = {
@@ -1091,6 +1136,55 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              update_communications_page(w);
          },
          "#use rs232(baud=9600,"},
+        {"an I2C driver and SPI on one port",
+         [&](TPicWizard& w) {
+             Check(w.driversPage.driverlist, "Serial EEPROM on the I2C bus");
+             spi(false, false)(w);
+         },
+         "Hardware SPI#1: pin C3 is also the I2C clock pin (SCL) of the driver eeprom_i2c.c; a "
+         "pin can serve one of them.",
+         "SPI and LCD", noSpi, "#use rs232(baud=9600,"},
+        // The synchronous serial port's pins are the part's own.
+        {"PIC18F4550: I2C on its port's pins B0 and B1 and SPI",
+         onPart("PIC18F4550", both(both(noRs232, i2c(0, false, nullptr, nullptr)),
+                                   spi(false, false))),
+         "SDA: pin B0 is also the SPI data input (SDI); a pin can serve one of them.",
+         "Communications", noSpi, "#use i2c(Master,Fast,sda=PIN_B0,scl=PIN_B1)"},
+        {"PIC18F4550: SPI sends on the receive pin C7",
+         onPart("PIC18F4550", spi(false, false)),
+         "Receive (RS232#1): pin C7 is also the SPI data output (SDO); a pin can serve one of "
+         "them.",
+         "Communications", noSpi, "#use rs232(baud=9600,"},
+        {"PIC18F4550: an I2C slave starts on its port's pins",
+         onPart("PIC18F4550", i2c(1, false, nullptr, nullptr)), "", "", nullptr,
+         "#use i2c(Slave,Fast,sda=PIN_B0,scl=PIN_B1,address=0xA0)"},
+        {"PIC18F6720: an SPI slave's select pin is F7",
+         onPart("PIC18F6720", both(spi(true, true), onStream(1,
+                                                            [&](TCommunicationsPage& c) {
+                                                                pick(c.np_rs232_x, "F7");
+                                                                pick(c.np_rs232_r, "F6");
+                                                            }))),
+         "Transmit (RS232#2): pin F7 is also the SPI slave select input (SS); a pin can serve one "
+         "of them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "A5");
+             update_communications_page(w);
+         },
+         "xmit=PIN_A5,rcv=PIN_F6,bits=9)"},
+        // Only the port listens as a slave or runs the bus in hardware.
+        {"an I2C slave on B6 and B7", i2c(1, false, "B6", "B7"),
+         "SDA: an I2C slave" + sspPins + "B6; choose pin C4.", "Communications",
+         i2c(1, false, "C4", "C3"),
+         "#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0xA0)"},
+        {"an I2C slave with its clock on B7", i2c(1, false, "C4", "B7"),
+         "SCL: an I2C slave" + sspPins + "B7; choose pin C3.", "Communications",
+         i2c(1, false, "C4", "C3"), "#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0xA0)"},
+        {"Force_hw on B6 and B7", i2c(0, true, "B6", "B7"),
+         "SDA: Force_hw" + sspPins + "B6; choose pin C4.", "Communications",
+         i2c(0, true, "C4", "C3"), "#use i2c(Master,Fast,sda=PIN_C4,scl=PIN_C3,force_hw)"},
+        {"a master in software on B6 and B7", i2c(0, false, "B6", "B7"), "", "", nullptr,
+         "#use i2c(Master,Fast,sda=PIN_B6,scl=PIN_B7)"},
         {"CCP2's PWM output is timer 1's oscillator pin",
          [&](TPicWizard& w) {
              ShowPage(w, Page("Timers"));
