@@ -282,6 +282,20 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
                        BaudRateError(clock, rate,
                                      BaudRatesMade(generator, clock, hardware, p.xmit, p.rcv)));
         }
+        // A UART has one rate generator: the streams it carries share it.
+        if (const int uart = PicUartOfPins(w.record, p.xmit, p.rcv); uart != 0)
+            for (size_t m = 0; m < n; ++m) {
+                const TPicWizard::TRs232Pins& q = w.rs232Pins[m];
+                const std::string other = BaudRate(q.baud);
+                if (w.rs232Texts[m].empty() || PicUartOfPins(w.record, q.xmit, q.rcv) != uart ||
+                    other == rate)
+                    continue;
+                return refuse(n, "Baud" + stream + "RS232#" + std::to_string(m + 1) +
+                                     " runs on the same UART (pins " + p.xmit + " and " + p.rcv +
+                                     ") at " + other +
+                                     " bits per second, and a UART has one rate; enter " + other +
+                                     ", or choose other pins.");
+            }
         const std::string streamName = icd::Trim(p.stream);
         if (!streamName.empty()) {
             const std::string quoted = "\"" + streamName + "\"";

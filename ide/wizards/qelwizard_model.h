@@ -533,7 +533,8 @@ void np_rs232xChange(TPicWizard& w);
 // Selects stream n (0 to 3) and shows the choices its line was made with.
 void ShowStream(TPicWizard& w, int n);
 // The Communications page's part of TypedFieldsError: for each stream that
-// has a line, the baud rate (a rate its UART makes at the clock) and the
+// has a line, the baud rate (a rate its UART makes at the clock, and the
+// rate of an earlier stream on the same hardware UART) and the
 // stream name (see NameError; another stream's or a pin's name is refused
 // too); the I2C slave address (one byte in hexadecimal, with or without
 // 0x); an I2C slave or Force_hw on other pins than the synchronous serial

@@ -730,7 +730,8 @@ TEST_F(PicWizard, TypedFieldsACompilerRefusesKeepTheWizardOpen) {
                 if (c.stream != 0) {            // then the first stream, at a sound rate
                     comms.np_rs232x.itemIndex = 0;
                     update_communications_page(s);
-                    comms.np_rs232_b.text = "9600";
+                    // The rate the other stream on its UART gets at last.
+                    comms.np_rs232_b.text = "4800";
                 }
                 if (c.address != nullptr) {
                     comms.NP_I2C.checked = true;
@@ -1091,6 +1092,18 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "pins F3 and F2, whose UART makes 10 to 2500000" +
              otherRate,
          "Communications", baud("2500000"), "#use rs232(baud=2500000,"},
+        {"two streams on one UART at two rates",
+         onStream(1,
+                  [&](TCommunicationsPage& c) {
+                      pick(c.np_rs232_x, "C6");
+                      pick(c.np_rs232_r, "C7");
+                      c.np_rs232_b.text = "19200";
+                      c.np_rs232_stream.text = "S2";
+                  }),
+         "Baud (RS232#2): RS232#1 runs on the same UART (pins C6 and C7) at 9600 bits per "
+         "second, and a UART has one rate; enter 9600, or choose other pins.",
+         "Communications", baud("9600"),
+         "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,stream=S2)"},
         // The clock field's bounds.
         {"the largest clock", clock(99999999), "", "", nullptr, "#use delay(clock=99999999)"},
         {"a 1 Hz clock without RS-232",
@@ -1946,7 +1959,9 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
             pick(3) > 0 ? 20000000 : kTriedClocks[pick(std::size(kTriedClocks))];
         TCommunicationsPage& c = w.communications;
         ShowPage(w, Page("Communications"));
-        // Mostly one stream, at a rate the clock may or may not make.
+        // Mostly one stream, at a rate the clock may or may not make; the
+        // others mostly at its rate, as streams sharing a UART must be.
+        std::string firstRate;
         for (int stream = 0; stream < 4; ++stream) {
             c.np_rs232x.itemIndex = stream;
             np_rs232xChange(w);
@@ -1956,7 +1971,9 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
                 c.np_rs232_x.itemIndex = xmit;
                 c.np_rs232_r.itemIndex = rcv;
             }
-            c.np_rs232_b.text = pick(3) > 0 ? "9600" : kTriedRates[pick(std::size(kTriedRates))];
+            c.np_rs232_b.text = pick(3) > 0 ? (stream == 0 ? "9600" : firstRate)
+                                            : kTriedRates[pick(std::size(kTriedRates))];
+            if (stream == 0) firstRate = c.np_rs232_b.text;
             c.np_rs232_stream.text = pick(4) == 0 ? kTriedNames[pick(std::size(kTriedNames))] : "";
             update_communications_page(w);
         }

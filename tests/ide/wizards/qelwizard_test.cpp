@@ -436,7 +436,7 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
         EXPECT_EQ(baud->text(), "96OO");
         EXPECT_TRUE(invert->isChecked());
         baud->selectAll();
-        QTest::keyClicks(baud, "4800");
+        QTest::keyClicks(baud, "9600");
         streams->setCurrentIndex(0);
         emit streams->activated(0);
 
@@ -481,7 +481,7 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
     const std::string header = ReadText(base.Work() / "robot.h");
     EXPECT_NE(header.find("#use delay(clock=4000000)"), std::string::npos) << header;
     EXPECT_NE(header.find(",stream=PC)"), std::string::npos) << header;
-    EXPECT_NE(header.find("#use rs232(baud=4800,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,invert)"),
+    EXPECT_NE(header.find("#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,invert)"),
               std::string::npos)
         << header;
     EXPECT_FALSE(fs::exists(gone));
