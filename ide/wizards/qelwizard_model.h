@@ -405,6 +405,12 @@ class TPicWizard {
     bool IsPic18() const { return record.Family() == pc_chipr::TDeviceFamily::Pic18; }
     // The clock's instruction rate, clock div 4.
     int64_t InstructionClock() const { return general.np_clock.value / 4; }
+    // Whether the clock field holds a clock OK takes: the time labels of
+    // what counts the clock show no time otherwise.
+    bool ClockTimed() const {
+        const TNumberEdit& clock = general.np_clock;
+        return clock.value > 0 && clock.value <= clock.maxValue;
+    }
 };
 
 // Shows page (the tab and the page book follow) and refreshes it.

@@ -210,8 +210,11 @@ int64_t Rounded(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 void Timer1Label(TPicWizard& w) {
     TTimersPage& t = w.timers;
-    w.other.ccp1l3.caption = "Timer 1 increments every " + t.t1res.items[Choice(t.t1res, 4)] +
-                             " (see timers tab to change).";
+    const std::string& step = t.t1res.items[Choice(t.t1res, 4)];
+    w.other.ccp1l3.caption =
+        step.empty() ? "Timer 1: no time while the clock is out of range "
+                       "(see General tab to change)."
+                     : "Timer 1 increments every " + step + " (see timers tab to change).";
     // Capture and compare count with timer 1.
     if (CheckedIndex(t.t1mode) == 0) t.t1mode.itemIndex = 1;
 }

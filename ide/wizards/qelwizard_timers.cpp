@@ -34,19 +34,25 @@ const int kDivisors[3] = {1, 4, 16};
 enum { t1Disabled = 0, t1Internal = 1, t1External = 2 };
 
 // The tick and period labels of a timer 2 or 4 at the instruction clock.
+// The time of n counts at f for a label: none for a timer counting the
+// instruction clock (internal) while the clock is one OK refuses.
+std::string ClockPeriod(const TPicWizard& w, bool internal, int64_t f, int64_t n) {
+    return internal && !w.ClockTimed() ? std::string() : PeriodText(f, n);
+}
+
 void PeriodLabels(TPicWizard& w, TRadioGroup& resolution, const TSpinEdit& period,
                   const TSpinEdit& postscaler, TLabel& periodTime, TLabel& interruptTime) {
     const int64_t f = w.InstructionClock();
     const int64_t p = kDivisors[Choice(resolution, 3)];
-    periodTime.caption = PeriodText(f, p * (period.value + 1));
-    interruptTime.caption = PeriodText(f, p * (period.value + 1) * postscaler.value);
+    periodTime.caption = ClockPeriod(w, true, f, p * (period.value + 1));
+    interruptTime.caption = ClockPeriod(w, true, f, p * (period.value + 1) * postscaler.value);
 }
 
 void TimerControls(TPicWizard& w, TRadioGroup& resolution, const TCheckBox& enabled,
                    TSpinEdit& period, TSpinEdit& postscaler) {
     resolution.enabled = period.enabled = postscaler.enabled = enabled.checked;
     for (size_t i = 0; i < 3 && i < resolution.items.size(); ++i)
-        resolution.items[i] = PeriodText(w.InstructionClock(), kDivisors[i]);
+        resolution.items[i] = ClockPeriod(w, true, w.InstructionClock(), kDivisors[i]);
 }
 
 }  // namespace
@@ -121,15 +127,18 @@ void update_timers_page(TPicWizard& w) {
         t.t0resbox.enabled = false;
     }
 
+    // A timer counting the instruction clock shows no time while the
+    // clock is one OK refuses.
     const int64_t f0 = t.frequency0.value;
+    const bool internal0 = CheckedIndex(t.t0srcbox) == 0;
     for (size_t i = 0; i < t.t0resbox.items.size() && i < 9; ++i)
-        t.t0resbox.items[i] = PeriodText(f0, int64_t(1) << i);
+        t.t0resbox.items[i] = ClockPeriod(w, internal0, f0, int64_t(1) << i);
     int64_t v = f0 * 100;
     const size_t k = Choice(t.t0resbox, 9);
     const bool sixteenBit = t.np_rtcc8bit.enabled && !t.np_rtcc8bit.checked;
     v = v / (sixteenBit ? 65536 : 256) / (int64_t(1) << k);
     if (v == 0) v = 1;
-    t.overflow0.caption = FormatTime(1000000000 / v);
+    t.overflow0.caption = internal0 && !w.ClockTimed() ? std::string() : FormatTime(1000000000 / v);
 
     switch (CheckedIndex(t.t1mode)) {
         case t1Disabled:
@@ -153,9 +162,11 @@ void update_timers_page(TPicWizard& w) {
             break;
     }
     const int64_t f1 = t.frequency1.value;
+    const bool internal1 = CheckedIndex(t.t1mode) <= t1Internal;
     for (size_t i = 0; i < 4; ++i) {
-        if (i < t.t1res.items.size()) t.t1res.items[i] = PeriodText(f1, int64_t(1) << i);
-        t.t1int[i].caption = PeriodText(f1, int64_t(65536) << i);
+        if (i < t.t1res.items.size())
+            t.t1res.items[i] = ClockPeriod(w, internal1, f1, int64_t(1) << i);
+        t.t1int[i].caption = ClockPeriod(w, internal1, f1, int64_t(65536) << i);
     }
 
     TimerControls(w, t.t2resolution, t.t2enabled, t.t2p, t.t2i);
@@ -201,9 +212,11 @@ void update_ferixtimers_page(TPicWizard& w) {
                 break;
         }
         const int64_t f3 = t.frequency3.value;
+        const bool internal3 = CheckedIndex(t.t3_mode) <= 1;
         for (size_t i = 0; i < 4; ++i) {
-            if (i < t.t3_res.items.size()) t.t3_res.items[i] = PeriodText(f3, int64_t(1) << i);
-            t.t3int[i].caption = PeriodText(f3, int64_t(65536) << i);
+            if (i < t.t3_res.items.size())
+                t.t3_res.items[i] = ClockPeriod(w, internal3, f3, int64_t(1) << i);
+            t.t3int[i].caption = ClockPeriod(w, internal3, f3, int64_t(65536) << i);
         }
     }
 

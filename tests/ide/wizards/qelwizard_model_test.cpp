@@ -416,6 +416,29 @@ TEST_F(PicWizard, TheTimerTimesFollowTheClockAndTheChoices) {
     EXPECT_EQ(t.t1int[0].caption, "65.5 ms");
     EXPECT_EQ(t.t1res.items[3], "8.0 us");
 
+    // A clock OK refuses gives the timers counting it no time, at either
+    // bound; one within them does.
+    t.t0srcbox.itemIndex = 0;
+    t.t1mode.itemIndex = 1;
+    for (const auto& [hz, shown] :
+         {std::pair<int64_t, bool>{0, false}, {100000000, false}, {99999999, true}, {1, true}}) {
+        w.general.np_clock.value = hz;
+        t.t2enabled.checked = true;
+        update_timers_page(w);
+        const std::string what = std::to_string(hz) + " Hz";
+        for (const std::string& time :
+             {t.t0resbox.items[0], t.overflow0.caption, t.t1res.items[0], t.t1int[0].caption,
+              t.t2resolution.items[0], t.t2ptime.caption, t.t2itime.caption})
+            EXPECT_EQ(time.empty(), !shown) << what << ": " << time;
+        ShowPage(w, Page("Other"));
+        w.other.ccpx.itemIndex = 0;
+        w.other.ccp1mode.itemIndex = 1;
+        update_other_page(w);
+        EXPECT_EQ(w.other.ccp1l3.caption.find("no time") != std::string::npos, !shown)
+            << what << ": " << w.other.ccp1l3.caption;
+    }
+    w.general.np_clock.value = 4000000;
+
     // A PIC18 counts 16 bits unless told 8, and its timer 0 can be off.
     Select(w, "PIC18F4520");
     w.general.np_clock.value = 20000000;
