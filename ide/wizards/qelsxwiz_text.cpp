@@ -129,11 +129,14 @@ void update_timers_page(TSxWizard& w) {
     for (size_t i = 1; i < t.resButtons.size(); ++i) t.resButtons[i].enabled = !watchdogPrescaler;
 
     const int64_t f = t.frequency0.value == 0 ? 1 : t.frequency0.value;
+    // The instruction clock of a clock OK refuses gives no time.
+    const bool timed = !internal || ClockFieldError({}, w.general.np_clock).empty();
     for (size_t i = 0; i < t.res.items.size(); ++i)
-        t.res.items[i] = FormatTenthsMicro(Round(10000000.0 / double(f) * double(1 << i)));
+        t.res.items[i] =
+            timed ? FormatTenthsMicro(Round(10000000.0 / double(f) * double(1 << i))) : "";
     int64_t q = f / 256 / (int64_t(1) << t.res.itemIndex);
     if (q == 0) q = 1;
-    t.overflow0.caption = FormatTenthsMicro(10000000 / q);
+    t.overflow0.caption = timed ? FormatTenthsMicro(10000000 / q) : "";
 }
 
 // ------------------------------------------------------------------ Other
@@ -230,18 +233,21 @@ void TimerBoxClick(TSxWizard& w, int which) {
             b.desc[1].caption = "Timer increments every " + FormatTenthsNano(Round(d * p)) +
                                 ", Overflows at " +
                                 FormatTenthsMicro(Round(d * 65.356 * double(p)));
+            // Either compare value past its range is named, the second too.
             b.desc[2].caption =
-                InRange(b.comp1)
-                    ? "When timer " + n + " reaches " +
+                !InRange(b.comp1) ? OutOfRange("Compare Value", b.comp1, "")
+                : !InRange(b.comp2)
+                    ? OutOfRange("Compare Value", b.comp2, "")
+                    : "When timer " + n + " reaches " +
                           FormatTenthsNano(Round(double(p) * d * double(b.comp1.value))) + " " +
-                          outPin + " is toggled."
-                    : OutOfRange("Compare Value", b.comp1, "");
+                          outPin + " is toggled.";
             break;
         }
     }
-    // Times worked out from a clock past its field's range would be none.
-    if (!InRange(w.general.np_clock)) {
-        b.desc[0].caption = OutOfRange("Oscillator Frequency", w.general.np_clock, " Hz");
+    // Times worked out from a clock OK refuses would be none.
+    if (const std::string error = ClockFieldError("Oscillator Frequency", w.general.np_clock);
+        !error.empty()) {
+        b.desc[0].caption = error;
         b.desc[1].caption.clear();
         b.desc[2].caption.clear();
     }

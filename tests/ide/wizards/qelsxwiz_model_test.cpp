@@ -216,13 +216,14 @@ TEST_F(SxWizard, TimerCalculatorsWorkOutCompareValuesAndTexts) {
     // A value past its field's range is said to be so, in place of a time
     // worked out from it.
     t2.prescale.itemIndex = 7;
-    for (const int64_t compare : {int64_t(999999999999999), int64_t(65536), int64_t(-1)}) {
-        t2.comp1.value = compare;
-        TimerBoxClick(w, 2);
-        EXPECT_EQ(t2.desc[2].caption,
-                  "Compare Value " + std::to_string(compare) + " is out of range (0 to 65535).");
-    }
-    t2.comp1.value = 1000;
+    for (TNumberEdit* field : {&t2.comp1, &t2.comp2})
+        for (const int64_t compare : {int64_t(999999999999999), int64_t(65536), int64_t(-1)}) {
+            field->value = compare;
+            TimerBoxClick(w, 2);
+            EXPECT_EQ(t2.desc[2].caption, "Compare Value " + std::to_string(compare) +
+                                              " is out of range (0 to 65535).");
+            field->value = 1000;
+        }
     b.mode.itemIndex = 1;
     b.pwmd.value = 1000000000000000;
     TimerBoxClick(w, 1);
@@ -233,11 +234,24 @@ TEST_F(SxWizard, TimerCalculatorsWorkOutCompareValuesAndTexts) {
     TimerBoxClick(w, 1);
     EXPECT_EQ(b.desc[0].caption, "Freq 0 is out of range (1 to 100000000 Hz).");
     b.pwmf.value = 1000;
-    w.general.np_clock.value = -20000000;
-    TimerBoxClick(w, 1);
-    EXPECT_EQ(b.desc[0].caption,
-              "Oscillator Frequency -20000000 is out of range (0 to 999999999 Hz).");
-    EXPECT_EQ(b.desc[1].caption, "");
+    // A clock OK refuses, at either bound, gives no time here nor on the
+    // Timers page.
+    for (const auto& [hz, text] : {std::pair<int64_t, std::string>{-20000000, "enter the clock"},
+                                   {0, "enter the clock"},
+                                   {1000000000, "1000000000 is more than the field takes"}}) {
+        w.general.np_clock.value = hz;
+        for (const int mode : {0, 1, 2}) {
+            b.mode.itemIndex = mode;
+            TimerBoxClick(w, 1);
+            EXPECT_EQ(b.desc[0].caption.rfind("Oscillator Frequency: " + text, 0), 0u)
+                << hz << ": " << b.desc[0].caption;
+            EXPECT_EQ(b.desc[1].caption, "") << hz;
+        }
+        update_timers_page(w);
+        EXPECT_EQ(w.timers.overflow0.caption, "") << hz;
+        EXPECT_EQ(w.timers.res.items[1], "") << hz;
+    }
+    b.mode.itemIndex = 1;
     w.general.np_clock.value = 20000000;
     TimerBoxClick(w, 2);
     EXPECT_EQ(t2.desc[2].caption, "When timer 2 reaches 6.4 ms C2 is toggled.");
