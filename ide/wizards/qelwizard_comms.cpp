@@ -282,6 +282,14 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
                        BaudRateError(clock, rate,
                                      BaudRatesMade(generator, clock, hardware, p.xmit, p.rcv)));
         }
+        // A pin that can only be read does not send.
+        const std::string inputOnly = InputOnlyPin(w.record);
+        for (const auto& [field, pin] : {std::pair<const char*, std::string>{"Transmit", p.xmit},
+                                         {"Enable pin", p.enablePin ? p.enable : ""}})
+            if (!inputOnly.empty() && pin == inputOnly)
+                return refuse(n, field + stream + "pin " + pin +
+                                     " is an input only on this part (it shares the reset "
+                                     "input MCLR); choose another pin.");
         // A UART has one rate generator: the streams it carries share it.
         if (const int uart = PicUartOfPins(w.record, p.xmit, p.rcv); uart != 0)
             for (size_t m = 0; m < n; ++m) {
@@ -478,6 +486,15 @@ void SpiLcdPageNames(TCodeNames& names) {
     names.AddCodes({"setup_psp(PSP_ENABLED|PSP_DISABLED)",
                     "setup_spi(SPI_SLAVE|SPI_SS_DISABLED|SPI_MASTER|SPI_SAMPLE_AT_END|FALSE)",
                     "setup_spi2() setup_lcd(LCD_DISABLED)"});
+}
+
+std::string InputOnlyPin(const pc_chipr::TDeviceRecord& record) {
+    // The reset input MCLR shares a port pin that can only be read: GP3 or
+    // RA3 on the parts of 6, 8, 14 and 20 pins, RA5 on those of 18.
+    const int pins = record.DipPins();
+    if (pins == 18) return "A5";
+    if (pins > 0 && pins <= 20) return "A3";
+    return {};
 }
 
 TSspPins SspPins(const TPicWizard& w, int port) {

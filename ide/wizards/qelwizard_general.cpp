@@ -167,6 +167,10 @@ void update_general_page(TPicWizard& w) {
     PresetPinPair(
         names, c.np_rs232_x, {"C6", "A3"}, c.np_rs232_r, {"C7", "A2"},
         {UartPinName(w.record, w.record.Xmit1()), UartPinName(w.record, w.record.Rcv1())});
+    // A pin that can only be read receives, and the other sends.
+    if (const std::string inputOnly = InputOnlyPin(w.record);
+        !inputOnly.empty() && c.np_rs232_x.Selected() == inputOnly)
+        std::swap(c.np_rs232_x.itemIndex, c.np_rs232_r.itemIndex);
     // I2C starts on the synchronous serial port's pins where the part has
     // them, so that a slave or Force_hw may run there.
     const TSspPins ssp = SspPins(w, 0);

@@ -581,6 +581,9 @@ struct TSspPins {
     std::string sck, sdi, sdo, ss;
 };
 TSspPins SspPins(const TPicWizard& w, int port);
+// The port pin of a part that can only be read (it shares MCLR); empty
+// for none.
+std::string InputOnlyPin(const pc_chipr::TDeviceRecord& record);
 // Marks the SPI ports' pins, as the part's entry places them.
 void ReserveSpiPins(TPicWizard& w);
 // The names the Communications and SPI and LCD pages can write.

@@ -1115,6 +1115,23 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "pins F3 and F2, whose UART makes 10 to 2500000" +
              otherRate,
          "Communications", baud("2500000"), "#use rs232(baud=2500000,"},
+        // The reset input MCLR's pin can only be read: it receives.
+        {"PIC12F675's defaults", onPart("PIC12F675", [](TPicWizard&) {}), "", "", nullptr,
+         "xmit=PIN_A2,rcv=PIN_A3,"},
+        {"PIC12F675 sends on its input-only pin A3",
+         onPart("PIC12F675", onStream(0,
+                                      [&](TCommunicationsPage& c) {
+                                          pick(c.np_rs232_x, "A3");
+                                          pick(c.np_rs232_r, "A2");
+                                      })),
+         "Transmit (RS232#1): pin A3 is an input only on this part (it shares the reset input "
+         "MCLR); choose another pin.",
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "A1");
+             update_communications_page(w);
+         },
+         "xmit=PIN_A1,rcv=PIN_A2,"},
         {"two streams on one UART at two rates",
          onStream(1,
                   [&](TCommunicationsPage& c) {
