@@ -108,7 +108,7 @@ class TSxPinModel final : public QAbstractTableModel {
             if (item < 0 || item >= 6) return false;
             pin.ChooseDirection(item);
         } else if (index.column() == 3 && role == Qt::EditRole) {
-            pin.identifiers = value.toString().toStdString().substr(0, kMaxIdentifiers);
+            pin.identifiers = value.toString().toStdString();
         } else {
             return false;
         }

@@ -276,7 +276,11 @@ void ClaimSxPins(TSxWizard& w) {
 
 void PrepareSxCode(TSxWizard& w) {
     // The PWM compare values follow the clock, which may have changed since
-    // the Other page was last shown.
+    // the Other page was last shown; the RTCC's resolution follows the
+    // watchdog, whose buttons recompute nothing until the Timers page is
+    // shown again (resolution "1" with the watchdog not taking the
+    // prescaler names no divisor).
+    update_timers_page(w);
     update_other_page(w);
     ClaimSxPins(w);
 }
@@ -326,32 +330,74 @@ std::string SxRangeError(const char* field, const TNumberEdit& number) {
 std::string SxCommunicationsError(TSxWizard& w) {
     const TSxCommunicationsPage& c = w.communications;
     const int64_t clock = w.general.np_clock.value;
-    std::vector<TPinRole> roles;
+    if (!c.NP_RS232.checked) return {};
+    const int64_t baud = c.np_rs232_b.value;
+    if (baud <= 0) return "Baud: enter the rate in bits per second, such as 9600.";
+    if (baud > c.np_rs232_b.maxValue)
+        return "Baud: " + std::to_string(baud) +
+               " is more than the field takes; enter the rate in bits per second, at most " +
+               std::to_string(c.np_rs232_b.maxValue) + ".";
+    const TBaudGenerator generator = SxStreamGenerator();
+    if (!MakesRate(generator, clock, baud))
+        return "Baud: " +
+               BaudRateError(clock, std::to_string(baud),
+                             BaudRatesMade(generator, clock, false, c.np_rs232_x.Selected(),
+                                           c.np_rs232_r.Selected()));
+    return {};
+}
+
+// The role of a page's usage mark; the SX Wizard's pages mark only the pins
+// they use. An external interrupt only watches its pin, whatever else
+// drives or reads it (the comparator's output on B0 wakes the chip so), and
+// the #use lines' marks are SxPinRolesError's own: no role here.
+TPinRole SxMarkRole(const std::string& usage) {
+    if (usage == "Timer0")
+        return {{}, "External (Timer 0)", "the timer 0 (RTCC) clock input", usage, "Timers"};
+    if (usage == "COMPARE") return {{}, "Comparator", "an input of the comparator", usage, "Other"};
+    if (usage == "COMP_OUT")
+        return {{}, "Comparator", "the output of the comparator", usage, "Other"};
+    for (const char n : {'1', '2'}) {
+        const std::string timer = std::string("timer ") + n;
+        const std::string box = std::string(" (Timer ") + n + ")";
+        const std::string t = std::string("T") + n + "_";
+        if (usage == t + "COMP_OUT")
+            return {{}, "Output" + box, "the compare output of " + timer, usage, "Other"};
+        if (usage == std::string("PWM") + n)
+            return {{}, "Mode" + box, "the PWM output of " + timer, usage, "Other"};
+        if (usage == t + "CAPT1" || usage == t + "CAPT2")
+            return {{}, "Mode" + box, "a capture input of " + timer, usage, "Other"};
+        if (usage == t + "IN")
+            return {{}, "External" + box, "the clock input of " + timer, usage, "Other"};
+    }
+    return {};
+}
+
+std::string SxPinRolesError(TSxWizard& w) {
+    std::vector<TPinRole> roles =
+        MarkedRoles(w.pins, [](const TPin&, const std::string& entry, bool mark) {
+            return mark ? SxMarkRole(entry) : TPinRole{};
+        });
+    // The #use lines' roles come last, so that a pin another page took too
+    // is refused naming the Communications page's field.
+    const TSxCommunicationsPage& c = w.communications;
     if (c.NP_RS232.checked) {
-        const int64_t baud = c.np_rs232_b.value;
-        if (baud <= 0) return "Baud: enter the rate in bits per second, such as 9600.";
-        if (baud > c.np_rs232_b.maxValue)
-            return "Baud: " + std::to_string(baud) +
-                   " is more than the field takes; enter the rate in bits per second, at most " +
-                   std::to_string(c.np_rs232_b.maxValue) + ".";
-        // The SX makes its UART in software, and runs an instruction a
-        // clock.
-        if (!MakesRate(SoftwareUartGenerator(1), clock, double(baud)))
-            return "Baud: " + BaudRateError(clock, std::to_string(baud));
+        roles.push_back({c.np_rs232_x.Selected(), "Transmit", "the transmit pin", "transmit",
+                         "Communications"});
         roles.push_back(
-            {c.np_rs232_x.Selected(), "Transmit", "the transmit pin", "transmit", "RS232_XMIT"});
-        roles.push_back(
-            {c.np_rs232_r.Selected(), "Receive", "the receive pin", "receive", "RS232_RCV"});
+            {c.np_rs232_r.Selected(), "Receive", "the receive pin", "receive", "Communications"});
     }
     if (c.NP_I2C.checked) {
         roles.push_back(
-            {c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", "I2C_SDA"});
+            {c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", "Communications"});
         roles.push_back(
-            {c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", "I2C_SCL"});
+            {c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", "Communications"});
     }
-    // The SX Wizard's marks are the uses its pages make of the pins.
     size_t failed = 0;
-    return PinRolesError(w.pins, roles, true, failed);
+    std::string error = PinRolesError(roles, failed);
+    if (!error.empty())
+        for (int page = 0; page < kSxPageCount; ++page)
+            if (roles[failed].page == SxWizardPages()[size_t(page)].caption) ShowSxPage(w, page);
+    return error;
 }
 
 std::string SxTimersError(TSxWizard& w) {
@@ -376,7 +422,9 @@ std::string SxTimersError(TSxWizard& w) {
 }  // namespace
 
 TCodeNames SxCodeNames(TSxWizard& w) {
-    return WrittenCodeNames(SxHeaderFileText(w), SxMainFileText(w, "main.h"));
+    TCodeNames names = WrittenCodeNames(SxHeaderFileText(w), SxMainFileText(w, "main.h"));
+    SxGeneratorNames(w, names);
+    return names;
 }
 
 std::string SxTypedFieldsError(TSxWizard& w) {
@@ -384,6 +432,7 @@ std::string SxTypedFieldsError(TSxWizard& w) {
     return FirstFieldError(
         {{"General", [&w] { return ClockFieldError("Oscillator Frequency", w.general.np_clock); }},
          {"Communications", [&w] { return SxCommunicationsError(w); }},
+         {nullptr, [&w] { return SxPinRolesError(w); }},
          {"Other", [&w] { return SxTimersError(w); }},
          {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},
         [&w](const std::string& caption) {

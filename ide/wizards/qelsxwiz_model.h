@@ -177,7 +177,8 @@ class TSxWizard {
     bool HasTimers() const { return record.Timer1() != 0; }
 };
 
-// Times as text: n tenths of a nanosecond, n tenths of a microsecond.
+// Times as text: n tenths of a nanosecond, n tenths of a microsecond; empty
+// for a negative n.
 std::string FormatTenthsNano(int64_t n);
 std::string FormatTenthsMicro(int64_t n);
 
@@ -207,7 +208,8 @@ void MarkSxPins(TSxWizard& w);
 // Marks the pins again (ClaimPins) for the I/O Pins page and for the code:
 // the names, modes and pull-ups the user set stay.
 void ClaimSxPins(TSxWizard& w);
-// What the code is written from, worked out as it is written: the timer
+// What the code is written from, worked out as it is written: the RTCC's
+// resolution as the Timers page shows it for the watchdog set, the timer
 // calculators' values at the clock set and the pins every page and driver
 // takes.
 void PrepareSxCode(TSxWizard& w);
@@ -229,8 +231,13 @@ std::string SxHeaderFileText(TSxWizard& w);
 std::string SxHeaderName(const std::string& cFile);
 
 // The names the project's code has: those of the texts it is about to be
-// written with, TRUE and FALSE.
+// written with, TRUE and FALSE, and the device header's names any choice of
+// the pages can write (SxGeneratorNames).
 TCodeNames SxCodeNames(TSxWizard& w);
+// Every name any choice of the pages can write, whether this project's code
+// writes it or not: the setup calls, the device header's constants they
+// take and the oscillator fuses of the part.
+void SxGeneratorNames(const TSxWizard& w, TCodeNames& names);
 // What keeps OK from writing the project: a message that names the first
 // typed field whose value no compiler takes (the clock; while RS-232 is used
 // the baud rate, which the clock must make; a pin that serves two roles of

@@ -12,7 +12,24 @@ namespace {
 
 constexpr const char* kEol = "\r\n";
 
-int64_t Round(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+// v to the nearest whole number, held within the range of int64_t (a
+// value past it has no whole number there).
+int64_t Round(double v) {
+    constexpr double kLimit = 9.2e18;
+    if (std::isnan(v)) return 0;
+    return static_cast<int64_t>(std::nearbyint(std::clamp(v, -kLimit, kLimit)));
+}
+
+bool InRange(const TNumberEdit& number) {
+    return number.value >= number.minValue && number.value <= number.maxValue;
+}
+
+// What a calculator's text says of a value past its field's range, in place
+// of a time worked out from it.
+std::string OutOfRange(const char* field, const TNumberEdit& number, const char* unit) {
+    return std::string(field) + " " + std::to_string(number.value) + " is out of range (" +
+           std::to_string(number.minValue) + " to " + std::to_string(number.maxValue) + unit + ").";
+}
 
 // The number's digits with a "." before the last one: 5 gives .5, 123 12.3.
 std::string Tenths(int64_t n) {
@@ -76,6 +93,8 @@ std::string SetupTimer(TSxWizard& w, int which) {
 }  // namespace
 
 std::string FormatTenthsNano(int64_t n) {
+    // A negative time comes of a negative clock or frequency typed: no time.
+    if (n < 0) return {};
     if (n > 9990000) {
         const int64_t m = n / 1000000;
         return (m < 1000 ? Tenths(m) : std::to_string(m / 10)) + " ms";
@@ -86,6 +105,7 @@ std::string FormatTenthsNano(int64_t n) {
 }
 
 std::string FormatTenthsMicro(int64_t n) {
+    if (n < 0) return {};
     if (n < 9991) return (n < 1000 ? Tenths(n) : std::to_string(n / 10)) + " us";
     const int64_t m = n / 1000;
     return (m < 1000 ? Tenths(m) : std::to_string(n / 10000)) + " ms";
@@ -109,11 +129,14 @@ void update_timers_page(TSxWizard& w) {
     for (size_t i = 1; i < t.resButtons.size(); ++i) t.resButtons[i].enabled = !watchdogPrescaler;
 
     const int64_t f = t.frequency0.value == 0 ? 1 : t.frequency0.value;
+    // The instruction clock of a clock OK refuses gives no time.
+    const bool timed = !internal || ClockFieldError({}, w.general.np_clock).empty();
     for (size_t i = 0; i < t.res.items.size(); ++i)
-        t.res.items[i] = FormatTenthsMicro(Round(10000000.0 / double(f) * double(1 << i)));
+        t.res.items[i] =
+            timed ? FormatTenthsMicro(Round(10000000.0 / double(f) * double(1 << i))) : "";
     int64_t q = f / 256 / (int64_t(1) << t.res.itemIndex);
     if (q == 0) q = 1;
-    t.overflow0.caption = FormatTenthsMicro(10000000 / q);
+    t.overflow0.caption = timed ? FormatTenthsMicro(10000000 / q) : "";
 }
 
 // ------------------------------------------------------------------ Other
@@ -165,6 +188,13 @@ void TimerBoxClick(TSxWizard& w, int which) {
             b.compare.visible = b.source.visible = b.external.visible = false;
             b.edge.visible = b.output.visible = false;
             b.goal.visible = true;
+            if (!InRange(b.pwmf) || !InRange(b.pwmd)) {
+                b.desc[0].caption = !InRange(b.pwmf) ? OutOfRange("Freq", b.pwmf, " Hz")
+                                                     : OutOfRange("Duty", b.pwmd, "%");
+                b.desc[1].caption.clear();
+                b.desc[2].caption = std::string("Output on pin ") + outPin + ".";
+                break;
+            }
             const int64_t goal = std::max<int64_t>(b.pwmf.value, 1);
             // At least two clocks: one high and one low.
             int64_t period = std::max<int64_t>(Round(double(clock) / double(goal)), 2);
@@ -203,11 +233,23 @@ void TimerBoxClick(TSxWizard& w, int which) {
             b.desc[1].caption = "Timer increments every " + FormatTenthsNano(Round(d * p)) +
                                 ", Overflows at " +
                                 FormatTenthsMicro(Round(d * 65.356 * double(p)));
-            b.desc[2].caption = "When timer " + n + " reaches " +
-                                FormatTenthsNano(Round(double(p) * d * double(b.comp1.value))) +
-                                " " + outPin + " is toggled.";
+            // Either compare value past its range is named, the second too.
+            b.desc[2].caption =
+                !InRange(b.comp1) ? OutOfRange("Compare Value", b.comp1, "")
+                : !InRange(b.comp2)
+                    ? OutOfRange("Compare Value", b.comp2, "")
+                    : "When timer " + n + " reaches " +
+                          FormatTenthsNano(Round(double(p) * d * double(b.comp1.value))) + " " +
+                          outPin + " is toggled.";
             break;
         }
+    }
+    // Times worked out from a clock OK refuses would be none.
+    if (const std::string error = ClockFieldError("Oscillator Frequency", w.general.np_clock);
+        !error.empty()) {
+        b.desc[0].caption = error;
+        b.desc[1].caption.clear();
+        b.desc[2].caption.clear();
     }
 }
 
@@ -268,6 +310,23 @@ std::string OtherText(TSxWizard& w, int section) {
                                               "   read_comp(COMP_ENABLE|CMP_RB0);"};
     text += std::string(comparator[std::clamp(w.other.comparator, 0, 2)]) + kEol;
     return text;
+}
+
+void SxGeneratorNames(const TSxWizard& w, TCodeNames& names) {
+    for (const std::string& item : w.general.osc.items) names.Add(item.substr(0, item.find(' ')));
+    for (int n = 1; n <= 256; n *= 2) {
+        names.Add("RTCC_DIV_" + std::to_string(n));
+        names.Add("DIV_BY_" + std::to_string(n));
+    }
+    for (const char port : {'A', 'B', 'C', 'D', 'E'}) names.Add(std::string("set_mode_") + port);
+    names.AddCodes(
+        {"NOWDT WDT WDT_36MS WDT_72MS WDT_144MS WDT_288MS WDT_576MS WDT_1152MS "
+         "WDT_2304MS",
+         "setup_counters(RTCC_INTERNAL|RTCC_EXT_L_TO_H|INT_RTCC)",
+         "setup_timer_1() setup_timer_2(tPWM|tCC|CAPT_L2H|CAPT_H2L|tEXT|EXT_L2H|"
+         "ext_H2L|tSW|OVFL_INT|CAPT_INT|COMP_INT)",
+         "read_comp(COMP_DISABLE|COMP_ENABLE|CMP_RB0)", "setup_miwu(miwuOFF|miwuH2L|miwuL2H)",
+         "(mTTLIN|mCMOSIN|mSTIN|mOUTPUT|mPULLUP)"});
 }
 
 std::string InterruptsText(TSxWizard& w, int section) {

@@ -2,8 +2,10 @@
 // parallel slave port, the SPI ports and the LCD module, the pins they
 // take and their lines.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include "common/devicerecord.h"
 #include "common/icdtext.h"
@@ -256,8 +258,6 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
         update_communications_page(w);
         return message;
     };
-    std::vector<TPinRole> roles;
-    std::vector<size_t> roleStreams;
     for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
         if (w.rs232Texts[n].empty()) continue;
         const TPicWizard::TRs232Pins& p = w.rs232Pins[n];
@@ -274,16 +274,36 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
         const TBaudGenerator generator = PicStreamGenerator(w.record, p.xmit, p.rcv);
         const int64_t clock = w.general.np_clock.value;
         // A rate of more digits than a clock has is far past any it makes.
-        const double asked = rate.size() > 18 ? 1e18 : std::stod(rate);
+        const int64_t asked = rate.size() > 18 ? INT64_MAX : std::stoll(rate);
         if (!MakesRate(generator, clock, asked)) {
-            // The UART's rates, when the clock makes any.
-            std::string uart;
-            if (PicUartOfPins(w.record, p.xmit, p.rcv) != 0 && FastestRate(generator, clock) >= 1)
-                uart = " on pins " + p.xmit + " and " + p.rcv + ", whose UART makes " +
-                       std::to_string(int64_t(std::ceil(SlowestRate(generator, clock)))) + " to " +
-                       std::to_string(int64_t(FastestRate(generator, clock)));
-            return refuse(n, "Baud" + stream + BaudRateError(clock, rate, uart));
+            const bool hardware = PicUartOfPins(w.record, p.xmit, p.rcv) != 0;
+            return refuse(
+                n, "Baud" + stream +
+                       BaudRateError(clock, rate,
+                                     BaudRatesMade(generator, clock, hardware, p.xmit, p.rcv)));
         }
+        // A pin that can only be read does not send.
+        const std::string inputOnly = InputOnlyPin(w.record);
+        for (const auto& [field, pin] : {std::pair<const char*, std::string>{"Transmit", p.xmit},
+                                         {"Enable pin", p.enablePin ? p.enable : ""}})
+            if (!inputOnly.empty() && pin == inputOnly)
+                return refuse(n, field + stream + "pin " + pin +
+                                     " is an input only on this part (it shares the reset "
+                                     "input MCLR); choose another pin.");
+        // A UART has one rate generator: the streams it carries share it.
+        if (const int uart = PicUartOfPins(w.record, p.xmit, p.rcv); uart != 0)
+            for (size_t m = 0; m < n; ++m) {
+                const TPicWizard::TRs232Pins& q = w.rs232Pins[m];
+                const std::string other = BaudRate(q.baud);
+                if (w.rs232Texts[m].empty() || PicUartOfPins(w.record, q.xmit, q.rcv) != uart ||
+                    other == rate)
+                    continue;
+                return refuse(n, "Baud" + stream + "RS232#" + std::to_string(m + 1) +
+                                     " runs on the same UART (pins " + p.xmit + " and " + p.rcv +
+                                     ") at " + other +
+                                     " bits per second, and a UART has one rate; enter " + other +
+                                     ", or choose other pins.");
+            }
         const std::string streamName = icd::Trim(p.stream);
         if (!streamName.empty()) {
             const std::string quoted = "\"" + streamName + "\"";
@@ -299,25 +319,24 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
                         n, "Stream" + stream + quoted + " is also the stream name of RS232#" +
                                std::to_string(m + 1) + "; each stream needs a name of its own.");
         }
-        const std::string field = " (" + name + ")";
-        roles.push_back(
-            {p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit", {}});
-        roles.push_back({p.rcv, "Receive" + field, "the receive pin of " + name, "receive", {}});
-        if (p.enablePin)
-            roles.push_back(
-                {p.enable, "Enable pin" + field, "the enable pin of " + name, "enable", {}});
-        roleStreams.resize(roles.size(), n);
     }
-    if (I2cInUse(w)) {
-        roles.push_back({c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", {}});
-        roles.push_back({c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", {}});
+    if (I2cInUse(w) && (Slave(c.np_i2c_mode) || c.np_i2c_frchw.checked) &&
+        w.record.Family() != pc_chipr::TDeviceFamily::Pic24Bit) {
+        // Only the synchronous serial port listens as a slave or runs the
+        // bus in hardware, and it has pins of its own.
+        const TSspPins ssp = SspPins(w, 0);
+        const char* what = Slave(c.np_i2c_mode) ? "an I2C slave" : "Force_hw";
+        const auto refuse = [&](const char* field, const std::string& chosen,
+                                const std::string& own) {
+            return std::string(field) + ": " + what +
+                   " needs the pins of the part's synchronous serial port (SDA " + ssp.sdi +
+                   ", SCL " + ssp.sck + "), not " + chosen + "; choose pin " + own + ".";
+        };
+        if (c.np_I2C_sda.Selected() != ssp.sdi)
+            return refuse("SDA", c.np_I2C_sda.Selected(), ssp.sdi);
+        if (c.np_I2C_scl.Selected() != ssp.sck)
+            return refuse("SCL", c.np_I2C_scl.Selected(), ssp.sck);
     }
-    size_t failed = 0;
-    // The pages' marks of the PIC Wizard are not all uses (the comparator's
-    // diagram marks its inputs while it is off): only the #use lines' own
-    // roles are compared.
-    if (std::string error = PinRolesError(w.pins, roles, false, failed); !error.empty())
-        return failed < roleStreams.size() ? refuse(roleStreams[failed], error) : error;
     if (I2cInUse(w) && Slave(c.np_i2c_mode)) {
         const std::string typed = icd::Trim(c.np_i2c_add.text);
         const std::string digits = AddressDigits(typed);
@@ -331,6 +350,52 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
                    "\" is more than a byte; enter one from 0 to FF, such as A0 or 0xA0.";
     }
     return {};
+}
+
+std::vector<TPinRole> UseLineRoles(TPicWizard& w) {
+    std::vector<TPinRole> roles;
+    for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
+        if (w.rs232Texts[n].empty()) continue;
+        const TPicWizard::TRs232Pins& p = w.rs232Pins[n];
+        const std::string name = "RS232#" + std::to_string(n + 1);
+        const std::string field = " (" + name + ")";
+        const int stream = int(n);
+        roles.push_back({p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit",
+                         "Communications", stream});
+        roles.push_back({p.rcv, "Receive" + field, "the receive pin of " + name, "receive",
+                         "Communications", stream});
+        if (p.enablePin)
+            roles.push_back({p.enable, "Enable pin" + field, "the enable pin of " + name, "enable",
+                             "Communications", stream});
+    }
+    if (I2cInUse(w)) {
+        TCommunicationsPage& c = w.communications;
+        roles.push_back(
+            {c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", "Communications"});
+        roles.push_back(
+            {c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", "Communications"});
+    }
+    return roles;
+}
+
+std::string PinRolesFieldError(TPicWizard& w) {
+    // The #use lines' roles come last: a pin another page took too is
+    // refused naming the Communications page's field, as the #use lines'
+    // own conflicts are.
+    std::vector<TPinRole> roles = MarkedPinRoles(w);
+    for (TPinRole& role : UseLineRoles(w)) roles.push_back(std::move(role));
+    size_t failed = 0;
+    std::string error = PinRolesError(roles, failed);
+    if (error.empty()) return error;
+    const TPinRole& role = roles[failed];
+    for (int page = 0; page < kPageCount; ++page)
+        if (role.page == WizardPages()[size_t(page)].caption) ShowPage(w, page);
+    if (role.stream >= 0) {
+        // The stream whose field it is, with its own choices.
+        ShowStream(w, role.stream);
+        update_communications_page(w);
+    }
+    return error;
 }
 
 void ReserveBusPins(TPicWizard& w) {
@@ -413,13 +478,62 @@ std::string SpiLcdPageCode(TPicWizard& w, int section) {
     return text;
 }
 
+void SpiLcdPageNames(TCodeNames& names) {
+    using TTable = std::span<const char* const>;
+    for (const TTable table :
+         {TTable(kSpiData), TTable(kSpiClock), TTable(kLcdModes), TTable(kSegments)})
+        for (const char* text : table) names.AddCode(text);
+    names.AddCodes({"setup_psp(PSP_ENABLED|PSP_DISABLED)",
+                    "setup_spi(SPI_SLAVE|SPI_SS_DISABLED|SPI_MASTER|SPI_SAMPLE_AT_END|FALSE)",
+                    "setup_spi2() setup_lcd(LCD_DISABLED)"});
+}
+
+std::string InputOnlyPin(const pc_chipr::TDeviceRecord& record) {
+    // The reset input MCLR shares a port pin that can only be read: GP3 or
+    // RA3 on the parts of 6, 8, 14 and 20 pins, RA5 on those of 18.
+    const int pins = record.DipPins();
+    if (pins == 18) return "A5";
+    if (pins > 0 && pins <= 20) return "A3";
+    return {};
+}
+
+TSspPins SspPins(const TPicWizard& w, int port) {
+    const int variant = w.Byte(917);
+    std::string item = variant > 0 ? bar_list_item(variant, pc_chipr::lists::kSspPins) : "";
+    // A part whose entry names no pins keeps the layout the wizard always
+    // had for its first port.
+    if (item.empty()) item = port == 0 ? "C3,C4,C5,A5" : "";
+    std::array<std::string, 4> pins;
+    size_t start = 0;
+    for (std::string& pin : pins) {
+        if (start > item.size()) break;
+        const size_t comma = std::min(item.find(',', start), item.size());
+        const std::string field = item.substr(start, comma - start);
+        start = comma + 1;
+        const size_t slash = field.find('/');
+        // The second port's pin follows the first's after "/".
+        std::string name = port == 0                    ? field.substr(0, slash)
+                           : slash == std::string::npos ? std::string()
+                                                        : field.substr(slash + 1);
+        const bool isPin = name.size() == 2 && name[0] >= 'A' && name[0] <= 'J' && name[1] >= '0' &&
+                           name[1] <= '7';
+        if (isPin) pin = std::move(name);
+    }
+    return {pins[0], pins[1], pins[2], pins[3]};
+}
+
 void ReserveSpiPins(TPicWizard& w) {
-    TSpiGroup& g = w.spiLcd.spi1;
-    if (!g.NP_SPI.checked || !g.NP_SPI.enabled) return;
-    w.pins.ReservePin("C5", "SPI_DO", pdOutput);
-    w.pins.ReservePin("C4", "SPI_DI", pdInput);
-    w.pins.ReservePin("C3", "SPI_CLK", pdOutput);
-    if (g.spi_ss.checked) w.pins.ReservePin("A5", "SPI_SS", pdInput);
+    const auto reserve = [&w](TSpiGroup& g, bool present, int port, const std::string& prefix) {
+        if (!g.NP_SPI.checked || !g.NP_SPI.enabled || !present) return;
+        const TSspPins ssp = SspPins(w, port);
+        w.pins.ReservePin(ssp.sdo, prefix + "_DO", pdOutput);
+        w.pins.ReservePin(ssp.sdi, prefix + "_DI", pdInput);
+        w.pins.ReservePin(ssp.sck, prefix + "_CLK", pdOutput);
+        // A slave's select input is read only when it is to be used.
+        if (Slave(g.SPI_MS) && g.spi_ss.checked) w.pins.ReservePin(ssp.ss, prefix + "_SS", pdInput);
+    };
+    reserve(w.spiLcd.spi1, w.Byte(540) != 0, 0, "SPI");
+    reserve(w.spiLcd.spi2, HasSecondSpi(w), 1, "SPI2");
 }
 
 }  // namespace wizards

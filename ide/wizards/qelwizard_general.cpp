@@ -1,11 +1,15 @@
 // The General page: the device choice and what follows from it, and the
 // header's #device, #FUSES and #use delay lines.
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
+#include "common/fuseinfo.h"
 #include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "ide/wizards/qelwizard_model.h"
+#include "ide/wizards/wizbaud.h"
 #include "ide/wizards/wizfiles.h"
 
 namespace wizards {
@@ -45,7 +49,39 @@ std::vector<std::string> OscillatorsForClock(int64_t clock) {
     return {"LP", "XT", "HS"};
 }
 
+// Presets two pin choices that serve two roles (transmit and receive, I2C
+// data and clock) by PreselectPin of their names. A part that has neither
+// name of a choice gets its own pins for the pair (part) where it has
+// both; and the two never start on one pin.
+void PresetPinPair(const std::vector<std::string>& names, TComboBox& a,
+                   std::pair<const char*, const char*> aNames, TComboBox& b,
+                   std::pair<const char*, const char*> bNames,
+                   std::pair<std::string, std::string> part) {
+    const auto at = [&names](std::string_view name) {
+        const auto it = std::find(names.begin(), names.end(), name);
+        return it == names.end() ? -1 : int(it - names.begin());
+    };
+    a.itemIndex = PreselectPin(names, aNames.first, aNames.second);
+    b.itemIndex = PreselectPin(names, bNames.first, bNames.second);
+    const bool named = (at(aNames.first) >= 0 || at(aNames.second) >= 0) &&
+                       (at(bNames.first) >= 0 || at(bNames.second) >= 0);
+    if (!named && at(part.first) >= 0 && at(part.second) >= 0 && part.first != part.second) {
+        a.itemIndex = at(part.first);
+        b.itemIndex = at(part.second);
+    }
+    if (a.itemIndex >= 0 && a.itemIndex == b.itemIndex && names.size() > 1)
+        b.itemIndex = int((size_t(a.itemIndex) + 1) % names.size());
+}
+
 }  // namespace
+
+void GeneralPageNames(const TPicWizard& w, TCodeNames& names) {
+    // A choice of the fuse frame can write any fuse of the part.
+    fuseinfo::WalkFuses(w.record, w.fuseNames,
+                        [&names](const fuseinfo::TFuseEntry& e) { names.Add(e.keyword); });
+    for (const char* fuse : kWdtPostscalers) names.AddCode(fuse);
+    names.AddCodes({"NOWDT WDT"});
+}
 
 void FitOscillatorToClock(TPicWizard& w) {
     auto& frame = w.general.OtherFusesFrame1;
@@ -128,10 +164,25 @@ void update_general_page(TPicWizard& w) {
     for (TComboBox* list :
          {&c.np_rs232_x, &c.np_rs232_r, &c.np_rs232_eble, &c.np_I2C_sda, &c.np_I2C_scl})
         list->items = names;
-    c.np_rs232_x.itemIndex = PreselectPin(names, "C6", "A3");
-    c.np_rs232_r.itemIndex = PreselectPin(names, "C7", "A2");
-    c.np_I2C_sda.itemIndex = PreselectPin(names, "C4", "B6");
-    c.np_I2C_scl.itemIndex = PreselectPin(names, "C3", "B7");
+    PresetPinPair(
+        names, c.np_rs232_x, {"C6", "A3"}, c.np_rs232_r, {"C7", "A2"},
+        {UartPinName(w.record, w.record.Xmit1()), UartPinName(w.record, w.record.Rcv1())});
+    // A pin that can only be read receives, and the other sends.
+    if (const std::string inputOnly = InputOnlyPin(w.record);
+        !inputOnly.empty() && c.np_rs232_x.Selected() == inputOnly)
+        std::swap(c.np_rs232_x.itemIndex, c.np_rs232_r.itemIndex);
+    // I2C starts on the synchronous serial port's pins where the part has
+    // them, so that a slave or Force_hw may run there.
+    const TSspPins ssp = SspPins(w, 0);
+    PresetPinPair(names, c.np_I2C_sda, {"C4", "B6"}, c.np_I2C_scl, {"C3", "B7"}, {});
+    const auto row = [&names](const std::string& pin) {
+        return int(std::find(names.begin(), names.end(), pin) - names.begin());
+    };
+    if (row(ssp.sdi) < int(names.size()) && row(ssp.sck) < int(names.size()) &&
+        ssp.sdi != ssp.sck) {
+        c.np_I2C_sda.itemIndex = row(ssp.sdi);
+        c.np_I2C_scl.itemIndex = row(ssp.sck);
+    }
     // The streams' lines and the CCP settings name the old device's pins
     // and modules: they go with it.
     w.rs232Texts = {};

@@ -240,6 +240,15 @@ std::string OscillatorPageCode(TPicWizard& w, int section) {
     return "   setup_oscillator(" + arg + ");\r\n";
 }
 
+void MiscPagesNames(TCodeNames& names) {
+    for (const char* name : kVoltageNames) names.Add(name);
+    for (const char* name : kOscModes) names.Add(name);
+    names.AddCodes({"enable_interrupts(GLOBAL)",
+                    "setup_low_volt_detect(FALSE|LVD_TRIGGER_ABOVE|LVD_TRIGGER_BELOW)",
+                    "setup_oscillator(False|OSC_TIMER1|OSC_NORMAL|OSC_PLL|OSC_INTRC|"
+                    "OSC_IDLE_MODE|OSC_31250|OSC_PLL_ON|OSC_PLL_OFF|OSC_IDLE_ON_SLEEP)"});
+}
+
 std::string HeaderFilesPageCode(TPicWizard& w, int section) {
     if (section != 2) return {};
     std::string text;

@@ -173,15 +173,27 @@ std::string HeaderFileText(TPicWizard& w) {
     return HeaderFileText(DeviceHeaderName(w.general.NP_DEVICE.Selected()), AssembledPages(w));
 }
 
-TCodeNames CodeNames(TPicWizard& w) {
-    TCodeNames names = WrittenCodeNames(HeaderFileText(w), MainFileText(w, "main.h"));
-    // The device header's names the wizard knows beyond those the code
-    // uses.
+void AddGeneratorNames(const TPicWizard& w, TCodeNames& names) {
+    GeneralPageNames(w, names);
+    IoPinsPageNames(names);
+    SpiLcdPageNames(names);
+    TimersPageNames(names);
+    OtherPageNames(names);
+    MiscPagesNames(names);
     for (const std::string& name : w.interrupts.names) names.Add("INT_" + name);
     const TAnalogPage& a = w.analog;
     for (const auto* list : {&a.pinNames, &a.clockNames, &a.tadNames, &a.modeNames, &a.triggerNames,
                              &a.interruptNames, &a.rangeNames})
         for (const std::string& choice : *list) names.AddCode(choice);
+    names.AddCodes({"setup_adc_ports(NO_ANALOGS) setup_adc()"});
+}
+
+TCodeNames CodeNames(TPicWizard& w) {
+    TCodeNames names = WrittenCodeNames(HeaderFileText(w), MainFileText(w, "main.h"));
+    AddGeneratorNames(w, names);
+    // The standard headers come after the pins' #defines.
+    for (const TCheckBox& box : w.headerFiles.boxes)
+        if (box.checked && box.caption.ends_with(".h")) names.AddHeader(box.caption);
     return names;
 }
 
@@ -191,6 +203,7 @@ std::string TypedFieldsError(TPicWizard& w) {
     return FirstFieldError(
         {{"General", [&clock] { return ClockFieldError("Oscilator Frequency", clock); }},
          {"Communications", [&w, &code] { return CommunicationsFieldsError(w, code); }},
+         {nullptr, [&w] { return PinRolesFieldError(w); }},
          {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},
         [&w](const std::string& caption) {
             for (int page = 0; page < kPageCount; ++page)

@@ -408,6 +408,12 @@ class TPicWizard {
     bool IsPic18() const { return record.Family() == pc_chipr::TDeviceFamily::Pic18; }
     // The clock's instruction rate, clock div 4.
     int64_t InstructionClock() const { return general.np_clock.value / 4; }
+    // Whether the clock field holds a clock OK takes: the time labels of
+    // what counts the clock show no time otherwise.
+    bool ClockTimed() const {
+        const TNumberEdit& clock = general.np_clock;
+        return clock.value > 0 && clock.value <= clock.maxValue;
+    }
 };
 
 // Shows page (the tab and the page book follow) and refreshes it.
@@ -478,6 +484,8 @@ void FitOscillatorToClock(TPicWizard& w);
 // fuses.txt descriptions, between two empty lines; throws
 // EWizardFileError when fuses.txt cannot be read.
 std::string FuseLines(const std::string& list);
+// The names the General page can write: every fuse of the part.
+void GeneralPageNames(const TPicWizard& w, TCodeNames& names);
 
 // The selected choice of a group whose items index a table of n entries;
 // the first for any other.
@@ -485,7 +493,7 @@ size_t Choice(TRadioGroup& group, size_t n);
 
 // Timers and FerixTimers pages (qelwizard_timers.cpp). Times are counts of
 // 0.1 microseconds.
-std::string FormatTime(int64_t t);
+std::string FormatTime(int64_t t);  // empty for a negative t
 // The time of n periods of frequency f (0 taken as 1).
 std::string PeriodText(int64_t f, int64_t n);
 void update_timers_page(TPicWizard& w);
@@ -495,6 +503,8 @@ void t4pChange(TPicWizard& w);
 std::string TimersPageCode(TPicWizard& w, int section);
 std::string FerixTimersPageCode(TPicWizard& w, int section);
 void ReserveTimerPins(TPicWizard& w);
+// The names the Timers and FerixTimers pages can write.
+void TimersPageNames(TCodeNames& names);
 void ReserveTimer3Pin(TPicWizard& w);
 
 // I/O Pins and Drivers pages (qelwizard_pins.cpp).
@@ -503,6 +513,11 @@ void update_drivers_page(TPicWizard& w);
 std::string IoPinsPageCode(TPicWizard& w, int section);
 std::string DriversPageCode(TPicWizard& w, int section);
 void ReserveDriverPins(TPicWizard& w);
+// The names the I/O Pins page can write.
+void IoPinsPageNames(TCodeNames& names);
+// The roles of the pins the pages and drivers took, from their marks on the
+// pin table (MarkPins), but those of the #use lines (UseLineRoles).
+std::vector<TPinRole> MarkedPinRoles(TPicWizard& w);
 // Rebuilds the pin table from the record's port masks.
 void BuildPinTable(TPicWizard& w);
 // The marks of every page and the drivers' pins, in the I/O Pins page's
@@ -527,17 +542,32 @@ void np_rs232xChange(TPicWizard& w);
 // Selects stream n (0 to 3) and shows the choices its line was made with.
 void ShowStream(TPicWizard& w, int n);
 // The Communications page's part of TypedFieldsError: for each stream that
-// has a line, the baud rate (a rate its UART makes at the clock), the
+// has a line, the baud rate (a rate its UART makes at the clock, and the
+// rate of an earlier stream on the same hardware UART) and the
 // stream name (see NameError; another stream's or a pin's name is refused
-// too) and a pin serving two of the roles the #use lines give (transmit,
-// receive, enable, I2C data and clock); the I2C slave address (one byte in
-// hexadecimal, with or without 0x). A stream refused is the one shown.
+// too); the I2C slave address (one byte in hexadecimal, with or without
+// 0x); an I2C slave or Force_hw on other pins than the synchronous serial
+// port's. A stream refused is the one shown.
 std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code);
+// The roles the #use lines give pins: each stream's transmit, receive and
+// enable pin, the I2C data and clock pins.
+std::vector<TPinRole> UseLineRoles(TPicWizard& w);
+// A pin serving two roles of different kinds, whichever pages took it (the
+// #use lines' roles and MarkedPinRoles): the message names the later role's
+// field, whose page (and stream) is shown; empty when every pin serves one.
+std::string PinRolesFieldError(TPicWizard& w);
 // The names the project's code has: those of the texts it is about to be
-// written with, TRUE and FALSE, the INT_ name of each of the part's
-// interrupts and the names of its A/D choices. Throws EWizardFileError when
-// a data file the texts need cannot be read.
+// written with, TRUE and FALSE, the device header's names any choice of the
+// pages can write (AddGeneratorNames), the INT_ name of each of the part's
+// interrupts, the names of its A/D choices, and those of the standard
+// headers the Header Files page includes. Throws EWizardFileError when a
+// data file the texts need cannot be read.
 TCodeNames CodeNames(TPicWizard& w);
+// Every name any choice of the pages can write, whether this project's code
+// writes it or not: the setup calls, the device header's constants they
+// take and the part's fuses. The device header defines them, so that a
+// pin or stream given one of these names redefines it.
+void AddGeneratorNames(const TPicWizard& w, TCodeNames& names);
 void ReserveBusPins(TPicWizard& w);
 // Marks again the pins the streams' texts took.
 void ReserveRs232Pins(TPicWizard& w);
@@ -546,7 +576,21 @@ void SPI_PortsChange(TPicWizard& w);
 // Whether the device has a second SPI port.
 bool HasSecondSpi(const TPicWizard& w);
 std::string SpiLcdPageCode(TPicWizard& w, int section);
+// The pins of the part's synchronous serial port (port 0, or 1 for the
+// second SPI port) from its "SSP Pins" entry: the clock (SCK, SCL), data
+// in (SDI, SDA), data out (SDO) and slave select (SS); empty for a pin the
+// entry does not name. A part whose entry is "None" has C3, C4, C5, A5.
+struct TSspPins {
+    std::string sck, sdi, sdo, ss;
+};
+TSspPins SspPins(const TPicWizard& w, int port);
+// The port pin of a part that can only be read (it shares MCLR); empty
+// for none.
+std::string InputOnlyPin(const pc_chipr::TDeviceRecord& record);
+// Marks the SPI ports' pins, as the part's entry places them.
 void ReserveSpiPins(TPicWizard& w);
+// The names the Communications and SPI and LCD pages can write.
+void SpiLcdPageNames(TCodeNames& names);
 
 // Analog page (qelwizard_analog.cpp).
 void LoadAnalogOptions(TPicWizard& w);
@@ -576,6 +620,11 @@ void ShowComparatorLabels(TPicWizard& w);
 void BuildCcpText(TPicWizard& w);
 std::string OtherPageCode(TPicWizard& w, int section);
 void ReserveOtherPins(TPicWizard& w);
+// The names the Other page can write.
+void OtherPageNames(TCodeNames& names);
+// Whether the comparator mode chosen connects a comparator: one whose
+// mode name is not all "NC".
+bool ComparatorOn(TPicWizard& w);
 
 // Interrupts, High/Low Voltage, Intr Oscillator Config and Header Files
 // pages (qelwizard_misc.cpp).
@@ -589,5 +638,8 @@ std::string VoltagePageCode(TPicWizard& w, int section);
 void update_osc_page(TPicWizard& w);
 std::string OscillatorPageCode(TPicWizard& w, int section);
 std::string HeaderFilesPageCode(TPicWizard& w, int section);
+// The names the Interrupts, High/Low Voltage and Intr Oscillator Config pages
+// can write.
+void MiscPagesNames(TCodeNames& names);
 
 }  // namespace wizards

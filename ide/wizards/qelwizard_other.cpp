@@ -1,6 +1,7 @@
 // The Other page: the CCP modules with the enhanced module's PWM options,
 // the comparators with their wiring diagram, and the voltage reference.
 #include <cmath>
+#include <span>
 
 #include "ide/wizards/qelwizard_model.h"
 
@@ -187,6 +188,13 @@ const char* const kShutdown[8] = {"",
                                   "|CCP_SHUTDOWN_ON_COMP2_INT0",
                                   "|CCP_SHUTDOWN_ON_COMP_INT0"};
 
+const char* const kMatch[4] = {"CLR_ON_MATCH", "SET_ON_MATCH", "INT", "RESET_TIMER"};
+const char* const kBridge[3] = {"_FULL_BRIDGE", "_FULL_BRIDGE_REV", "_HALF_BRIDGE"};
+const char* const kShutdownAc[3] = {"|CCP_SHUTDOWN_AC_L", "|CCP_SHUTDOWN_AC_H",
+                                    "|CCP_SHUTDOWN_AC_F"};
+const char* const kShutdownBd[3] = {"|CCP_SHUTDOWN_BD_L", "|CCP_SHUTDOWN_BD_H",
+                                    "|CCP_SHUTDOWN_BD_F"};
+
 // The selected module, 1 to 5; 0 for none.
 int Module(const TPicWizard& w) {
     const int i = w.other.ccpx.itemIndex;
@@ -202,8 +210,11 @@ int64_t Rounded(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 void Timer1Label(TPicWizard& w) {
     TTimersPage& t = w.timers;
-    w.other.ccp1l3.caption = "Timer 1 increments every " + t.t1res.items[Choice(t.t1res, 4)] +
-                             " (see timers tab to change).";
+    const std::string& step = t.t1res.items[Choice(t.t1res, 4)];
+    w.other.ccp1l3.caption =
+        step.empty() ? "Timer 1: no time while the clock is out of range "
+                       "(see General tab to change)."
+                     : "Timer 1 increments every " + step + " (see timers tab to change).";
     // Capture and compare count with timer 1.
     if (CheckedIndex(t.t1mode) == 0) t.t1mode.itemIndex = 1;
 }
@@ -408,25 +419,16 @@ void BuildCcpText(TPicWizard& w) {
             break;
         }
         case ccpCompare: {
-            static const char* const match[4] = {"CLR_ON_MATCH);", "SET_ON_MATCH);", "INT);",
-                                                 "RESET_TIMER);"};
-            text = std::string("(CCP_COMPARE_") + match[Choice(o.ccp1match, 4)];
+            text = std::string("(CCP_COMPARE_") + kMatch[Choice(o.ccp1match, 4)] + ");";
             usage = "COMPARE" + digit;
             break;
         }
         case ccpPwm:
             text = "(CCP_PWM);";
-            if (w.Byte(948) == n) {
-                static const char* const out[3] = {"_FULL_BRIDGE", "_FULL_BRIDGE_REV",
-                                                   "_HALF_BRIDGE"};
-                static const char* const ac[3] = {"|CCP_SHUTDOWN_AC_L", "|CCP_SHUTDOWN_AC_H",
-                                                  "|CCP_SHUTDOWN_AC_F"};
-                static const char* const bd[3] = {"|CCP_SHUTDOWN_BD_L", "|CCP_SHUTDOWN_BD_H",
-                                                  "|CCP_SHUTDOWN_BD_F"};
-                text = std::string("(CCP_PWM") + out[Choice(o.eccp_out, 3)] +
-                       kShutdown[Choice(o.eccp_off, 8)] + ac[Choice(o.eccp_ac, 3)] +
-                       bd[Choice(o.eccp_bd, 3)] + ");";
-            }
+            if (w.Byte(948) == n)
+                text = std::string("(CCP_PWM") + kBridge[Choice(o.eccp_out, 3)] +
+                       kShutdown[Choice(o.eccp_off, 8)] + kShutdownAc[Choice(o.eccp_ac, 3)] +
+                       kShutdownBd[Choice(o.eccp_bd, 3)] + ");";
             usage = "PWM" + digit;
             break;
         default:
@@ -480,6 +482,34 @@ std::string OtherPageCode(TPicWizard& w, int section) {
         text += ");\r\n";
     }
     return text;
+}
+
+void OtherPageNames(TCodeNames& names) {
+    for (int n = 1; n <= 5; ++n) names.Add("setup_ccp" + std::to_string(n));
+    for (const char* match : kMatch) names.Add(std::string("CCP_COMPARE_") + match);
+    for (const char* bridge : kBridge) names.Add(std::string("CCP_PWM") + bridge);
+    using TTable = std::span<const char* const>;
+    for (const TTable table : {TTable(kShutdown), TTable(kShutdownAc), TTable(kShutdownBd)})
+        for (const char* text : table) names.AddCode(text);
+    for (int type = 0; type < 14; ++type)
+        if (const char* const* modes = ModeRow(type))
+            for (int mode = 0; mode < kModes; ++mode) names.AddCode(modes[mode]);
+    names.AddCodes(
+        {"CCP_OFF CCP_PWM CCP_CAPTURE_RE CCP_CAPTURE_FE CCP_CAPTURE_DIV_4 CCP_CAPTURE_DIV_16",
+         "setup_comparator(FALSE|COMP_DISABLE_WAKEUP|COMP_INVERT|COMP_T1_SYNC|"
+         "COMP_T1_GATE)",
+         "setup_vref(VREF_ENABLE_LOW|VREF_ENABLE_HIGH|VREF_LOW|VREF_HIGH|VREF_A2|"
+         "VREF_A3|VREF_F5|VREF_COMP)"});
+}
+
+bool ComparatorOn(TPicWizard& w) {
+    const char* const* modes = ModeRow(w.Byte(539));
+    const int mode = w.other.comparatorMode;
+    if (modes == nullptr || mode < 0 || mode >= kModes) return false;
+    // A mode of "NC" parts only leaves every input unconnected.
+    std::string name = modes[mode];
+    for (size_t at; (at = name.find("NC")) != std::string::npos;) name.erase(at, 2);
+    return name.find_first_not_of('_') != std::string::npos;
 }
 
 void ReserveOtherPins(TPicWizard& w) {

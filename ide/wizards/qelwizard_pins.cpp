@@ -1,5 +1,9 @@
 // The I/O Pins and Drivers pages: the pin table with the marks of every
 // page, the identifiers' #define lines, the pull-ups and the drivers.
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
 #include "ide/wizards/qelwizard_model.h"
 
 namespace wizards {
@@ -53,6 +57,133 @@ void update_iopins_page(TPicWizard& w) {
 
 void update_drivers_page(TPicWizard&) {}
 
+namespace {
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The role of a driver's identifier on a pin it took for itself (a fixed
+// pin, or a free one it keeps) or on an I2C pin; none for a free pin that
+// stays shared.
+TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
+    for (size_t d = 0; d < w.drivers.size(); ++d) {
+        if (!w.driversPage.driverlist.Checked(d)) continue;
+        const TWizardDriver& driver = w.drivers[d];
+        const std::string& specs = driver.PinSpecs;
+        size_t start = 0;
+        for (size_t comma; (comma = specs.find(',', start)) != std::string::npos;
+             start = comma + 1) {
+            const std::string spec = specs.substr(start, comma - start);
+            if (spec.size() < 4 || spec.substr(3) != identifier) continue;
+            const bool fixed = spec[1] >= 'A' && spec[1] <= 'G';
+            const bool kept = spec[1] == 'N' && spec[2] == 'S';
+            // A driver on the I2C bus shares its pins with the I2C of the
+            // Communications page, but no other role.
+            if (spec[1] == 'S' && (spec[2] == 'D' || spec[2] == 'C')) {
+                const bool data = spec[2] == 'D';
+                return {{},
+                        driver.Caption,
+                        std::string(data ? "the I2C data pin (SDA)" : "the I2C clock pin (SCL)") +
+                            " of the driver " + driver.Name,
+                        data ? "sda" : "scl",
+                        "Drivers"};
+            }
+            if (!fixed && !kept) continue;
+            // An analog input the driver asks for is read as the A/D
+            // converter's inputs are.
+            if (kept && spec[0] == '0' + pdAnalog)
+                return {{},
+                        driver.Caption,
+                        "an analog input of the driver " + driver.Name,
+                        "analog",
+                        "Drivers"};
+            return {{},
+                    driver.Caption,
+                    "a pin of the driver " + driver.Name,
+                    "driver " + driver.Name,
+                    "Drivers"};
+        }
+    }
+    return {};
+}
+
+// The role of a page's usage mark: what the pin does for the page whose
+// code uses it; none for a mark the code does not act on (a CCP module or
+// comparator that is off, a reference not routed out, a timer input of a
+// timer not counting it) and for the #use lines' own marks, which
+// UseLineRoles gives.
+TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
+    TTimersPage& t = w.timers;
+    if (StartsWith(usage, "PSP_"))
+        return {{}, "Hardware PSP", "a pin of the parallel slave port", "psp", "Communications"};
+    if (StartsWith(usage, "SPI_") || StartsWith(usage, "SPI2_")) {
+        static const std::pair<const char*, const char*> spi[] = {
+            {"_DO", "data output (SDO)"},
+            {"_DI", "data input (SDI)"},
+            {"_CLK", "clock (SCK)"},
+            {"_SS", "slave select input (SS)"}};
+        const bool second = StartsWith(usage, "SPI2_");
+        const std::string port = second ? "SPI#2" : "SPI#1";
+        for (const auto& [name, role] : spi)
+            if (usage == (second ? "SPI2" : "SPI") + std::string(name))
+                return {{},
+                        "Hardware " + port,
+                        std::string(second ? "the SPI#2 " : "the SPI ") + role,
+                        usage,
+                        "SPI and LCD"};
+        return {};
+    }
+    if (usage == "Timer0" && w.record.Family() != pc_chipr::TDeviceFamily::Pic24Bit &&
+        !(w.IsPic18() && t.np_rtccoff.checked))
+        return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};
+    if (usage == "Timer1" && t.timer1.enabled && w.Byte(541) != 0) {
+        // Timers 1 and 3 may count one clock input.
+        if (pin.name == "C0" && CheckedIndex(t.t1mode) == 2)
+            return {{}, "Mode (Timer 1)", "the timer 1 clock input", "t13", "Timers"};
+        if (pin.name == "C1" && t.t1clockout.checked && t.t1clockout.enabled)
+            return {{}, "Clock out for crystal", "the timer 1 oscillator pin", "t1osc", "Timers"};
+        return {};
+    }
+    if (usage == "Timer3" && w.IsPic18() && w.ferixTimers.timer3.enabled && w.Byte(921) != 0)
+        return {{}, "Mode (Timer3)", "the timer 3 clock input", "t13", "FerixTimers"};
+    if (usage == "ADC" || usage == "Vrefh" || usage == "Vrefl")
+        return {{}, "Analog Pins", "an analog input of the A/D converter", "analog", "Analog"};
+    for (const char* kind : {"CAPTURE", "COMPARE", "PWM"}) {
+        if (!StartsWith(usage, kind) || usage.size() != std::string_view(kind).size() + 1) continue;
+        const std::string n = usage.substr(usage.size() - 1);
+        const std::string& text = w.ccpTexts[size_t(std::clamp(n[0] - '1', 0, 4))];
+        if (text.empty() || text.find("CCP_OFF") != std::string::npos) return {};
+        const char* what = kind == std::string_view("CAPTURE")   ? "the capture input"
+                           : kind == std::string_view("COMPARE") ? "the compare output"
+                                                                 : "the PWM output";
+        return {{}, "Mode (CCP" + n + ")", std::string(what) + " of CCP" + n, "ccp" + n, "Other"};
+    }
+    if (usage == "Vref") {
+        if (!w.other.vref.enabled || w.other.vref.itemIndex <= 0) return {};
+        // An analog input may read the reference it puts out.
+        return {{}, "Vref", "the voltage reference output", "analog", "Other"};
+    }
+    if (StartsWith(usage, "Comp") && ComparatorOn(w)) {
+        if (usage == "Comp1OUT" || usage == "Comp2OUT")
+            return {{},
+                    "Comparator",
+                    "the output of comparator " + usage.substr(4, 1),
+                    "comp" + usage.substr(4, 1),
+                    "Other"};
+        return {{}, "Comparator", "an input of the comparators", "analog", "Other"};
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<TPinRole> MarkedPinRoles(TPicWizard& w) {
+    return MarkedRoles(w.pins, [&w](const TPin& pin, const std::string& entry, bool mark) {
+        return mark ? MarkRole(w, pin, entry) : DriverRole(w, entry);
+    });
+}
+
 void ReserveDriverPins(TPicWizard& w) {
     wizards::ReserveDriverPins(w.pins, w.drivers, w.driversPage.driverlist,
                                w.communications.np_I2C_sda.Selected(),
@@ -69,6 +200,10 @@ std::string IoPinsPageCode(TPicWizard& w, int section) {
         text += HasPortB(w) ? "   port_b_pullups(TRUE);\r\n" : "   port_a_pullups(TRUE);\r\n";
     }
     return text;
+}
+
+void IoPinsPageNames(TCodeNames& names) {
+    names.AddCodes({"port_b_pullups(TRUE)", "port_a_pullups(TRUE)"});
 }
 
 std::string DriversPageCode(TPicWizard& w, int section) {

@@ -3,6 +3,7 @@
 // Times are counted in 0.1 microseconds in 64 bits: a frequency times 100
 // or a count of 2^19 periods at 1 Hz passes 32 bits.
 #include <cmath>
+#include <span>
 
 #include "ide/wizards/qelwizard_model.h"
 
@@ -33,19 +34,25 @@ const int kDivisors[3] = {1, 4, 16};
 enum { t1Disabled = 0, t1Internal = 1, t1External = 2 };
 
 // The tick and period labels of a timer 2 or 4 at the instruction clock.
+// The time of n counts at f for a label: none for a timer counting the
+// instruction clock (internal) while the clock is one OK refuses.
+std::string ClockPeriod(const TPicWizard& w, bool internal, int64_t f, int64_t n) {
+    return internal && !w.ClockTimed() ? std::string() : PeriodText(f, n);
+}
+
 void PeriodLabels(TPicWizard& w, TRadioGroup& resolution, const TSpinEdit& period,
                   const TSpinEdit& postscaler, TLabel& periodTime, TLabel& interruptTime) {
     const int64_t f = w.InstructionClock();
     const int64_t p = kDivisors[Choice(resolution, 3)];
-    periodTime.caption = PeriodText(f, p * (period.value + 1));
-    interruptTime.caption = PeriodText(f, p * (period.value + 1) * postscaler.value);
+    periodTime.caption = ClockPeriod(w, true, f, p * (period.value + 1));
+    interruptTime.caption = ClockPeriod(w, true, f, p * (period.value + 1) * postscaler.value);
 }
 
 void TimerControls(TPicWizard& w, TRadioGroup& resolution, const TCheckBox& enabled,
                    TSpinEdit& period, TSpinEdit& postscaler) {
     resolution.enabled = period.enabled = postscaler.enabled = enabled.checked;
     for (size_t i = 0; i < 3 && i < resolution.items.size(); ++i)
-        resolution.items[i] = PeriodText(w.InstructionClock(), kDivisors[i]);
+        resolution.items[i] = ClockPeriod(w, true, w.InstructionClock(), kDivisors[i]);
 }
 
 }  // namespace
@@ -56,6 +63,8 @@ size_t Choice(TRadioGroup& group, size_t n) {
 }
 
 std::string FormatTime(int64_t t) {
+    // A negative time comes of a negative clock or frequency typed: no time.
+    if (t < 0) return {};
     int64_t v = t;
     const char* unit = " us";
     if (t >= 9999991) {
@@ -118,15 +127,18 @@ void update_timers_page(TPicWizard& w) {
         t.t0resbox.enabled = false;
     }
 
+    // A timer counting the instruction clock shows no time while the
+    // clock is one OK refuses.
     const int64_t f0 = t.frequency0.value;
+    const bool internal0 = CheckedIndex(t.t0srcbox) == 0;
     for (size_t i = 0; i < t.t0resbox.items.size() && i < 9; ++i)
-        t.t0resbox.items[i] = PeriodText(f0, int64_t(1) << i);
+        t.t0resbox.items[i] = ClockPeriod(w, internal0, f0, int64_t(1) << i);
     int64_t v = f0 * 100;
     const size_t k = Choice(t.t0resbox, 9);
     const bool sixteenBit = t.np_rtcc8bit.enabled && !t.np_rtcc8bit.checked;
     v = v / (sixteenBit ? 65536 : 256) / (int64_t(1) << k);
     if (v == 0) v = 1;
-    t.overflow0.caption = FormatTime(1000000000 / v);
+    t.overflow0.caption = internal0 && !w.ClockTimed() ? std::string() : FormatTime(1000000000 / v);
 
     switch (CheckedIndex(t.t1mode)) {
         case t1Disabled:
@@ -150,9 +162,11 @@ void update_timers_page(TPicWizard& w) {
             break;
     }
     const int64_t f1 = t.frequency1.value;
+    const bool internal1 = CheckedIndex(t.t1mode) <= t1Internal;
     for (size_t i = 0; i < 4; ++i) {
-        if (i < t.t1res.items.size()) t.t1res.items[i] = PeriodText(f1, int64_t(1) << i);
-        t.t1int[i].caption = PeriodText(f1, int64_t(65536) << i);
+        if (i < t.t1res.items.size())
+            t.t1res.items[i] = ClockPeriod(w, internal1, f1, int64_t(1) << i);
+        t.t1int[i].caption = ClockPeriod(w, internal1, f1, int64_t(65536) << i);
     }
 
     TimerControls(w, t.t2resolution, t.t2enabled, t.t2p, t.t2i);
@@ -198,9 +212,11 @@ void update_ferixtimers_page(TPicWizard& w) {
                 break;
         }
         const int64_t f3 = t.frequency3.value;
+        const bool internal3 = CheckedIndex(t.t3_mode) <= 1;
         for (size_t i = 0; i < 4; ++i) {
-            if (i < t.t3_res.items.size()) t.t3_res.items[i] = PeriodText(f3, int64_t(1) << i);
-            t.t3int[i].caption = PeriodText(f3, int64_t(65536) << i);
+            if (i < t.t3_res.items.size())
+                t.t3_res.items[i] = ClockPeriod(w, internal3, f3, int64_t(1) << i);
+            t.t3int[i].caption = ClockPeriod(w, internal3, f3, int64_t(65536) << i);
         }
     }
 
@@ -280,6 +296,19 @@ std::string FerixTimersPageCode(TPicWizard& w, int section) {
         text += "\r\n";
     }
     return text;
+}
+
+void TimersPageNames(TCodeNames& names) {
+    using TTable = std::span<const char* const>;
+    for (const TTable table : {TTable(kRtccDiv), TTable(kRtccSource), TTable(kWdtTimes),
+                               TTable(kT1Div), TTable(kT2Div), TTable(kT3Mode), TTable(kT3Div)})
+        for (const char* text : table) names.AddCode(text);
+    // The calls' other arguments.
+    names.AddCodes({"setup_wdt(WDT_OFF|WDT_ON)", "setup_timer_0(RTCC_OFF|RTCC_8_bit)",
+                    "setup_timer_1(T1_DISABLED|T1_INTERNAL|T1_EXTERNAL|T1_CLK_OUT|"
+                    "T1_EXTERNAL_SYNC)",
+                    "setup_timer_2(T2_DISABLED)",
+                    "setup_timer_4(T4_DIV_BY_1|T4_DIV_BY_4|T4_DIV_BY_16|T4_DISABLED)"});
 }
 
 void ReserveTimerPins(TPicWizard& w) {

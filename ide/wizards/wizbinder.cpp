@@ -106,7 +106,7 @@ class TPinTableModel final : public QAbstractTableModel {
             if (item < 0 || size_t(item) >= directions_.size()) return false;
             pin.ChooseDirection(item);
         } else if (index.column() == 2) {
-            pin.identifiers = value.toString().toStdString().substr(0, kMaxIdentifiers);
+            pin.identifiers = value.toString().toStdString();
         } else {
             return false;
         }
@@ -132,7 +132,7 @@ class TPinTableModel final : public QAbstractTableModel {
 };
 
 // The second column as a drop-down list of the choices, the identifiers as a
-// line of at most 150 characters.
+// line.
 class TPinCellDelegate final : public QStyledItemDelegate {
  public:
     TPinCellDelegate(std::vector<std::string> choices, bool enterMovesOn, QObject* parent)
@@ -148,10 +148,9 @@ class TPinCellDelegate final : public QStyledItemDelegate {
             widgets::LeaveWheelToSheet(*list);
             return list;
         }
-        auto* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setMaxLength(static_cast<int>(kMaxIdentifiers));
-        return editor;
+        // The identifiers are taken whole, however long: OK names a pin
+        // given more than a pin's names take.
+        return QStyledItemDelegate::createEditor(parent, option, index);
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* list = qobject_cast<QComboBox*>(editor))

@@ -7,6 +7,7 @@
 #include "common/pc_dirs.h"
 #include "ide/editor/syntaxcoloring.h"
 #include "ide/wizards/wizfiles.h"
+#include "ide/wizards/wizheadernames.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
 
@@ -16,9 +17,10 @@ const char* const kPinDirections[5] = {"Input", "Output", "Input/Output", "Not u
 
 namespace {
 
+// Marks and drivers' identifiers go in whole: the limit is on what the user
+// types, and a name cut short would be another name.
 void AppendIdentifier(TPin& pin, const std::string& identifier) {
     pin.identifiers += "," + identifier;
-    if (pin.identifiers.size() > kMaxIdentifiers) pin.identifiers.resize(kMaxIdentifiers);
 }
 
 bool HasIdentifier(const std::string& identifiers, std::string_view wanted) {
@@ -205,6 +207,12 @@ static std::vector<std::string> TrimmedEntries(const std::string& identifiers) {
     }
 }
 
+// Whether an entry is a usage mark "(...)" or a quoted text, which give the
+// code no name; one left open is a name to be judged, and refused.
+static bool Enclosed(const std::string& entry, char open, char close) {
+    return entry.size() >= 2 && entry.front() == open && entry.back() == close;
+}
+
 static bool IsCodeNameChar(char ch) {
     return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_';
 }
@@ -276,13 +284,39 @@ void TCodeNames::AddCode(std::string_view text) {
 }
 
 void TCodeNames::Add(std::string_view name) {
+    if (name.empty()) return;
     std::string upper = icd::UpperCase(name);
     const auto at = std::lower_bound(names_.begin(), names_.end(), upper);
     if (at == names_.end() || *at != upper) names_.insert(at, std::move(upper));
 }
 
+void TCodeNames::AddCodes(std::initializer_list<std::string_view> texts) {
+    for (const std::string_view text : texts) AddCode(text);
+}
+
 bool TCodeNames::Contains(std::string_view name) const {
     return std::binary_search(names_.begin(), names_.end(), icd::UpperCase(name));
+}
+
+void TCodeNames::AddHeader(std::string_view header) {
+    headers_.emplace_back(header);
+    for (const std::string& name : StandardHeaderNames(header)) {
+        std::pair<std::string, std::string> entry{icd::UpperCase(name), std::string(header)};
+        const auto at = std::lower_bound(declared_.begin(), declared_.end(), entry);
+        if (at == declared_.end() || at->first != entry.first)
+            declared_.insert(at, std::move(entry));
+    }
+}
+
+std::string TCodeNames::HeaderOf(std::string_view name) const {
+    const std::string upper = icd::UpperCase(name);
+    const auto at = std::lower_bound(declared_.begin(), declared_.end(), upper,
+                                     [](const std::pair<std::string, std::string>& e,
+                                        const std::string& n) { return e.first < n; });
+    if (at != declared_.end() && at->first == upper) return at->second;
+    for (const std::string& header : headers_)
+        if (HeaderReservesName(header, name)) return header;
+    return {};
 }
 
 TCodeNames WrittenCodeNames(std::string_view headerText, std::string_view mainText) {
@@ -303,6 +337,18 @@ std::string NameError(std::string_view name, const TCodeNames& code) {
     const std::string upper = icd::UpperCase(name);
     for (const std::string_view keyword : editor::BuiltInKeywords())
         if (upper == keyword) return quoted + " is a keyword of the compiler; choose another name.";
+    // The preprocessor's own word, and the names C keeps for the compiler
+    // and its library (__LINE__, _Pragma): a #define of one is refused.
+    const bool reserved = upper == "DEFINED" || name.compare(0, 2, "__") == 0 ||
+                          (name.size() > 1 && name[0] == '_' &&
+                           std::isupper(static_cast<unsigned char>(name[1])) != 0);
+    if (reserved)
+        return quoted +
+               " is reserved for the compiler (defined, and names that start with __ or with _ "
+               "and a capital letter); choose another name.";
+    if (const std::string header = code.HeaderOf(name); !header.empty())
+        return quoted + " is a name of " + header +
+               ", which the code includes (Header Files page); choose another name.";
     if (code.Contains(name))
         return quoted +
                " is a name the code has already, from the compiler, the device's header or the "
@@ -313,7 +359,7 @@ std::string NameError(std::string_view name, const TCodeNames& code) {
 std::vector<std::string> DefinedNames(const TPin& pin) {
     std::vector<std::string> names;
     for (std::string& id : TrimmedEntries(pin.identifiers))
-        if (!id.empty() && id[0] != '(' && id[0] != '"' &&
+        if (!id.empty() && !Enclosed(id, '(', ')') && !Enclosed(id, '"', '"') &&
             !platform::SameText(id, "PIN_" + pin.name))
             names.push_back(std::move(id));
     return names;
@@ -327,14 +373,38 @@ const TPin* PinNamed(const TPinTable& table, std::string_view name) {
     return nullptr;
 }
 
+size_t TypedLength(const TPin& pin) {
+    size_t length = 0;
+    bool first = true;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = pin.identifiers.find(',', start);
+        const std::string id = pin.identifiers.substr(start, comma - start);
+        const bool ours =
+            !first && ((!id.empty() && id[0] == '(') ||
+                       std::find(pin.claimed.begin(), pin.claimed.end(), id) != pin.claimed.end());
+        if (!ours) length += (first ? 0 : 1) + id.size();
+        first = false;
+        if (comma == std::string::npos) return length;
+        start = comma + 1;
+    }
+}
+
 std::string PinNamesError(const TPinTable& table, const TCodeNames& code) {
     // The names the pins before have, upper case, with the pin of each.
     std::vector<std::pair<std::string, std::string>> taken;
     for (const TPin& pin : table.pins) {
         const std::string field = "I/O Pins, pin " + pin.name + ": ";
+        if (const size_t typed = TypedLength(pin); typed > kMaxIdentifiers)
+            return field + "the names are " + std::to_string(typed) +
+                   " characters long; a pin's names take at most " +
+                   std::to_string(kMaxIdentifiers) + " characters, commas included.";
         std::vector<std::string> own;
         for (const std::string& name : DefinedNames(pin)) {
             const std::string quoted = "\"" + name + "\"";
+            if (name[0] == '(' || name[0] == '"')
+                return field + name + " has no closing " + (name[0] == '(' ? ")" : "\"") +
+                       "; close it, or give a name for the code.";
             if (!IsCName(name)) return field + NameError(name, code);
             if (const TPin* other = PinOfPinName(table, name, &pin))
                 return field + quoted + " names pin " + other->name +
@@ -359,8 +429,7 @@ std::string PinNamesError(const TPinTable& table, const TCodeNames& code) {
     return {};
 }
 
-std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& roles,
-                          bool againstMarks, size_t& failed) {
+std::string PinRolesError(const std::vector<TPinRole>& roles, size_t& failed) {
     for (size_t i = 0; i < roles.size(); ++i) {
         const TPinRole& r = roles[i];
         if (r.pin.empty()) continue;
@@ -371,23 +440,24 @@ std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& r
                    "; a pin can serve one of them.";
         }
     }
-    if (!againstMarks) return {};
-    for (size_t i = 0; i < roles.size(); ++i) {
-        const TPin* pin = table.Find(roles[i].pin);
-        if (pin == nullptr) continue;
-        for (const std::string& entry : TrimmedEntries(pin->identifiers)) {
-            if (entry.size() < 2 || entry.front() != '(' || entry.back() != ')') continue;
-            const std::string mark = entry.substr(1, entry.size() - 2);
-            const bool ofARole = std::any_of(roles.begin(), roles.end(), [&](const TPinRole& r) {
-                return r.pin == pin->name && r.mark == mark;
-            });
-            if (ofARole) continue;
-            failed = i;
-            return roles[i].field + ": pin " + pin->name + " is also taken by " + mark +
-                   "; a pin can serve one of them.";
+    return {};
+}
+
+std::vector<TPinRole> MarkedRoles(const TPinTable& table, const TRoleOf& roleOf) {
+    std::vector<TPinRole> roles;
+    for (const TPin& pin : table.pins) {
+        for (const std::string& entry : TrimmedEntries(pin.identifiers)) {
+            const bool mark = Enclosed(entry, '(', ')');
+            const bool claimed =
+                std::find(pin.claimed.begin(), pin.claimed.end(), entry) != pin.claimed.end();
+            if (!mark && !claimed) continue;
+            TPinRole role = roleOf(pin, mark ? entry.substr(1, entry.size() - 2) : entry, mark);
+            if (role.field.empty()) continue;
+            role.pin = pin.name;
+            roles.push_back(std::move(role));
         }
     }
-    return {};
+    return roles;
 }
 
 int PreselectPin(const std::vector<std::string>& names, std::string_view first,

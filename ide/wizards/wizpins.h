@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ide/wizards/wizcontrols.h"
@@ -28,7 +30,8 @@ enum TPinDirection : int {
 extern const char* const kPinDirections[5];
 // AddPinIdentifier leaves the direction as it is.
 constexpr int kKeepDirection = 255;
-// Identifiers longer than this are cut.
+// The most characters of identifiers a user may give a pin (TypedLength);
+// the wizard's OK refuses more, naming the pin.
 constexpr size_t kMaxIdentifiers = 150;
 
 struct TPin {
@@ -70,7 +73,8 @@ class TPinTable {
     // typed around it; empty for no such pin.
     std::string PinIdentifier(std::string_view name) const;
     // Marks a pin as taken by usage, once: "(" + usage + ")" is added to its
-    // identifiers, the direction set and the pin reserved. Nothing happens
+    // identifiers (whole, whatever their length), the direction set and the
+    // pin reserved. Nothing happens
     // for an unknown pin, an empty usage or a usage marked already.
     void ReservePin(std::string_view name, const std::string& usage, int direction);
     // Adds an identifier to a known pin, sets its direction (unless
@@ -120,10 +124,22 @@ class TCodeNames {
     void AddCode(std::string_view text);
     // A name the device header defines.
     void Add(std::string_view name);
+    // Every name of each text, as AddCode reads them.
+    void AddCodes(std::initializer_list<std::string_view> texts);
     bool Contains(std::string_view name) const;
+    // The names, upper case and sorted.
+    const std::vector<std::string>& Names() const { return names_; }
+    // The names a standard header the code includes declares or reserves
+    // (wizheadernames.h).
+    void AddHeader(std::string_view header);
+    // The included header that declares or reserves name; empty for none.
+    std::string HeaderOf(std::string_view name) const;
 
  private:
     std::vector<std::string> names_;  // upper case, sorted, once each
+    std::vector<std::string> headers_;
+    // Upper case, sorted, with the header of each.
+    std::vector<std::pair<std::string, std::string>> declared_;
 };
 
 // The names of a wizard's header and main file (whose include line, naming
@@ -131,42 +147,57 @@ class TCodeNames {
 TCodeNames WrittenCodeNames(std::string_view headerText, std::string_view mainText);
 
 // Why a name typed for the code cannot stand there, or empty when it can:
-// no C name, a keyword of the compiler, or a name the code has already.
+// no C name, a keyword of the compiler, a name of a standard header the code
+// includes, or a name the code has already.
 std::string NameError(std::string_view name, const TCodeNames& code);
 
 // The names a pin's identifiers give the code as #defines, in order and
 // without the blanks typed around them: every identifier but a usage mark
-// in parentheses, quoted text and the pin's own "PIN_" name (in any case).
+// in parentheses, a quoted text and the pin's own "PIN_" name (in any
+// case). An entry whose parenthesis or quote is left open is a name here.
 std::vector<std::string> DefinedNames(const TPin& pin);
 
 // The pin a name stands for in the code: the pin whose "PIN_" name it is,
 // or one it is #defined for (any case); nullptr for none.
 const TPin* PinNamed(const TPinTable& table, std::string_view name);
 
+// The length of what the user gave a pin, its identifiers without the
+// usage marks and the drivers' identifiers (the first, the pin's name,
+// always counts).
+size_t TypedLength(const TPin& pin);
+
 // What keeps the code from being written with a pin table's names: a
-// message naming the first pin with a defined name no compiler takes (see
-// NameError), another pin's "PIN_" name, a name given twice or to two pins,
-// or a pin a page or driver took whose first identifier, its name in the
-// code, is none; empty when every name can be written.
+// message naming the first pin whose names are longer than kMaxIdentifiers,
+// or that has a defined name no compiler takes (see NameError), another
+// pin's "PIN_" name, a name given twice or to two pins, or a pin a page or
+// driver took whose first identifier, its name in the code, is none; empty
+// when every name can be written.
 std::string PinNamesError(const TPinTable& table, const TCodeNames& code);
 
-// A pin the code names for a role (the transmit pin of a serial stream, the
-// data pin of I2C).
+// A pin a page takes for a role (the transmit pin of a serial stream, the
+// data pin of I2C, the output of a CCP module).
 struct TPinRole {
     std::string pin;    // "C6"
     std::string field;  // the field that chose it: "Transmit (RS232#1)"
     std::string role;   // as a message names it: "the transmit pin of RS232#1"
     std::string kind;   // roles of one kind may share a pin: "transmit"
-    // Its own usage mark without the parentheses ("RS232_XMIT"); with
-    // againstMarks, another page's mark on the pin is another role.
-    std::string mark;
+    std::string page;   // the page that holds the field
+    int stream = -1;    // the serial stream (from 0) the field belongs to, if any
 };
 
-// The message for the first role whose pin serves a role of another kind
-// (with againstMarks also a usage mark no role on that pin brings); failed is
-// then that role's index. Empty when every pin serves one kind of role.
-std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& roles,
-                          bool againstMarks, size_t& failed);
+// The message for the first role whose pin serves an earlier role of
+// another kind, naming the later role's field; failed is then that role's
+// index. Empty when every pin serves one kind of role.
+std::string PinRolesError(const std::vector<TPinRole>& roles, size_t& failed);
+
+// The roles of a pin table's entries, pin by pin in table order and each
+// pin's entries in the order they were added: roleOf gives the role of a
+// usage mark (its usage, without the parentheses; mark true) or of an
+// identifier a driver added (mark false), with an empty field for none (a
+// mark that only draws, a name the user gave). The roles' pins are filled
+// in here.
+using TRoleOf = std::function<TPinRole(const TPin& pin, const std::string& entry, bool mark)>;
+std::vector<TPinRole> MarkedRoles(const TPinTable& table, const TRoleOf& roleOf);
 
 // A pin choice preset by a search among the pin names, which are sorted:
 // the row of first, else of second, else where second would sort (the last

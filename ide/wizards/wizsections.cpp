@@ -112,7 +112,7 @@ std::string FirstFieldError(std::initializer_list<TFieldCheck> checks,
     for (const TFieldCheck& check : checks) {
         std::string message = check.error();
         if (message.empty()) continue;
-        showPage(check.page);
+        if (check.page != nullptr) showPage(check.page);
         return message;
     }
     return {};

@@ -69,7 +69,7 @@ using TWizardOk = std::function<bool()>;
 // holds them and the message for the first that no compiler takes (empty
 // when they can be written).
 struct TFieldCheck {
-    const char* page;
+    const char* page;  // nullptr: the check shows the page itself
     std::function<std::string()> error;
 };
 // The message of the first check that finds a field, its page shown with

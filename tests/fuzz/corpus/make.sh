@@ -11,7 +11,7 @@ for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile z
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
          compilerfiles icdparams romhex partedit_writer icdhex chipimage fwfolder fwhex \
          zuvcbuild zuvcsetup globaldefines reviewfiles newtemplates editorload findinfiles \
-         mimeapps customize toolcommand wizanalog portname; do
+         mimeapps customize toolcommand wizanalog portname wizfields; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -373,3 +373,16 @@ printf '%s\n' '/usr/bin/tool %h %H %%D '\''a b'\'' "unclosed' \
     '#define VREF_VREF                0x30   // Vref- (A2) to Vref+ (A3)' \
     '// end of the ranges' \
     ''; } > wizanalog/seed-pic18
+
+# The wizard, part, clock, rate, serial pins, uses and headers, then a
+# stream name and names for pins (their first byte picks the pin).
+printf '\0\10\5\2\0\0\0\100PC\n\001LED\n\002log\n' > wizfields/seed-pic-names
+printf '\0\10\3\5\201\202\0\0\n' > wizfields/seed-pic-software
+printf '\0\10\3\6\201\202\0\0\n' > wizfields/seed-pic-software-fast
+printf '\0\10\5\2\0\0\0\0PC\n\002log\n' > wizfields/seed-pic-log
+printf '\0\10\5\2\0\0\012\0' > wizfields/seed-pic-roles
+printf '\0\17\5\0\0\0\0\0' > wizfields/seed-dspic
+printf '\1\0\5\4\0\0\4\0\n\005TX\n\006TRUE\n' > wizfields/seed-sx
+printf '\1\1\5\2\0\0\0\0\n\005LED\n' > wizfields/seed-sx-led
+printf '\0\10\5\2\0\0\0\0\n\001_Pragma\n' > wizfields/seed-pic-reserved
+printf '\1\1\5\2\0\0\0\0\n\005LED,"abc\n' > wizfields/seed-sx-open

@@ -119,4 +119,20 @@ void ExpectFieldCase(const TFieldCase<TWizard>& c, TWizard& w, const TRun& run,
     EXPECT_NE(header.find(c.written), std::string::npos) << c.what << "\n" << header;
 }
 
+// A wizard run as a new user runs it: the save dialog answered with file,
+// OK pressed once with every field as the wizard starts. run is the
+// wizard's run given its show step. The project's header and main file come
+// back, empty when OK refused (its message stays in ui).
+template <typename TRun>
+void RunWithDefaults(platform::ui::TScriptedUi& ui, const fs::path& file, const TRun& run,
+                     std::string& header, std::string& main) {
+    ui.ClearHistory();
+    ui.AnswerFile(file.string());
+    std::string cFile, hFile;
+    int shown = 0;
+    run(cFile, hFile, [&shown](auto&, const auto&) { return ++shown == 1; });
+    header = hFile.empty() ? std::string() : qeltest::ReadText(hFile);
+    main = cFile.empty() ? std::string() : qeltest::ReadText(cFile);
+}
+
 }  // namespace wizardtest

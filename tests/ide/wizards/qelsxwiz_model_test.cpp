@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
+#include <set>
 
 #include "platform/ui.h"
+#include "tests/ide/wizards/compilable.h"
+#include "tests/ide/wizards/csyntax.h"
 #include "tests/ide/wizards/picwizardfixture.h"
+#include "tests/ide/wizards/rateoracle.h"
 
 using namespace wizards;
 using qeltest::ReadText;
@@ -32,6 +37,14 @@ void Select(TSxWizard& w, const std::string& device) {
     ASSERT_NE(it, items.end()) << device;
     w.general.NP_DEVICE.itemIndex = static_cast<int>(it - items.begin());
     update_general_page(w);
+}
+
+// The row of pin in the Communications page's pin lists.
+int PinRow(const TSxWizard& w, const char* pin) {
+    const auto& items = w.communications.np_rs232_x.items;
+    const auto at = std::find(items.begin(), items.end(), pin);
+    EXPECT_NE(at, items.end()) << pin;
+    return int(at - items.begin());
 }
 
 int SxPage(const char* caption) {
@@ -58,6 +71,9 @@ TEST(SxWizardTimes, TenthsOfNanoAndMicrosecondsAsText) {
         EXPECT_EQ(FormatTenthsNano(c.n), c.nano) << c.n;
         EXPECT_EQ(FormatTenthsMicro(c.n), c.micro) << c.n;
     }
+    // A negative clock or frequency typed gives no time.
+    EXPECT_EQ(FormatTenthsNano(-5), "");
+    EXPECT_EQ(FormatTenthsMicro(-5), "");
 }
 
 TEST_F(SxWizard, MadeWithTheSxDevicesSortedAndTheFirstOneSet) {
@@ -115,10 +131,12 @@ TEST_F(SxWizard, TheWatchdogTakesThePrescalerFrom36Milliseconds) {
     w.interrupts.intrtcc.checked = true;
     EXPECT_EQ(TimersText(w, 3), "   setup_counters(RTCC_INTERNAL|INT_RTCC,WDT_36MS);\r\n");
 
-    // Back to no watchdog: "1" is not left in force, so a divisor is written.
+    // Back to no watchdog: "1" is not left in force, so a divisor is written,
+    // also when the code is made before the page is shown again.
     t.wdt.itemIndex = 0;
-    update_timers_page(w);
+    PrepareSxCode(w);
     EXPECT_EQ(t.res.itemIndex, 1);
+    EXPECT_EQ(TimersText(w, 3), "   setup_counters(RTCC_INTERNAL|INT_RTCC,RTCC_DIV_2);\r\n");
     t.wdt.itemIndex = 1;  // 18 ms takes no prescaler either
     t.res.itemIndex = 8;
     t.t0src.itemIndex = 1;
@@ -194,6 +212,51 @@ TEST_F(SxWizard, TimerCalculatorsWorkOutCompareValuesAndTexts) {
     EXPECT_EQ(t2.desc[2].caption, "When timer 2 reaches 400 us C2 is toggled.");
     EXPECT_TRUE(t2.compare.visible);
     EXPECT_FALSE(t2.goal.visible);
+
+    // A value past its field's range is said to be so, in place of a time
+    // worked out from it.
+    t2.prescale.itemIndex = 7;
+    for (TNumberEdit* field : {&t2.comp1, &t2.comp2})
+        for (const int64_t compare : {int64_t(999999999999999), int64_t(65536), int64_t(-1)}) {
+            field->value = compare;
+            TimerBoxClick(w, 2);
+            EXPECT_EQ(t2.desc[2].caption, "Compare Value " + std::to_string(compare) +
+                                              " is out of range (0 to 65535).");
+            field->value = 1000;
+        }
+    b.mode.itemIndex = 1;
+    b.pwmd.value = 1000000000000000;
+    TimerBoxClick(w, 1);
+    EXPECT_EQ(b.desc[0].caption, "Duty 1000000000000000 is out of range (0 to 100%).");
+    EXPECT_EQ(b.desc[1].caption, "");
+    b.pwmd.value = 50;
+    b.pwmf.value = 0;
+    TimerBoxClick(w, 1);
+    EXPECT_EQ(b.desc[0].caption, "Freq 0 is out of range (1 to 100000000 Hz).");
+    b.pwmf.value = 1000;
+    // A clock OK refuses, at either bound, gives no time here nor on the
+    // Timers page.
+    for (const auto& [hz, text] : {std::pair<int64_t, std::string>{-20000000, "enter the clock"},
+                                   {0, "enter the clock"},
+                                   {1000000000, "1000000000 is more than the field takes"}}) {
+        w.general.np_clock.value = hz;
+        for (const int mode : {0, 1, 2}) {
+            b.mode.itemIndex = mode;
+            TimerBoxClick(w, 1);
+            EXPECT_EQ(b.desc[0].caption.rfind("Oscillator Frequency: " + text, 0), 0u)
+                << hz << ": " << b.desc[0].caption;
+            EXPECT_EQ(b.desc[1].caption, "") << hz;
+        }
+        update_timers_page(w);
+        EXPECT_EQ(w.timers.overflow0.caption, "") << hz;
+        EXPECT_EQ(w.timers.res.items[1], "") << hz;
+    }
+    b.mode.itemIndex = 1;
+    w.general.np_clock.value = 20000000;
+    TimerBoxClick(w, 2);
+    EXPECT_EQ(t2.desc[2].caption, "When timer 2 reaches 6.4 ms C2 is toggled.");
+    t2.prescale.itemIndex = 3;
+    TimerBoxClick(w, 2);
 
     // A busy calculator and a hidden box do nothing.
     t2.comp1.value = 2000;
@@ -459,6 +522,20 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
             w.pins.Find(name)->identifiers = identifiers;
         };
     };
+    // Timer which in mode, with its box's fields set.
+    const auto timer = [](int which, int mode, std::function<void(TSxTimerBox&)> set) {
+        return [=](TSxWizard& w) {
+            Select(w, "SX52BD");
+            TSxTimerBox& b = which == 1 ? w.other.t1_box : w.other.t2_box;
+            b.mode.itemIndex = mode;
+            set(b);
+        };
+    };
+    const std::string taken =
+        " is a name the code has already, from the compiler, the device's header or the wizard; "
+        "choose another name.";
+    static const std::string k200(200, 'L'), k150(150, 'L');
+    static const std::string kDefine150 = "#define " + k150 + "   51";
     const wizardtest::TFieldCase<TSxWizard> cases[] = {
         {"clock 0", [](TSxWizard& w) { w.general.np_clock.value = 0; },
          "Oscillator Frequency: enter the clock in Hz, such as 20000000.", "General",
@@ -514,7 +591,7 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
              w.communications.NP_I2C.checked = true;
              w.other.t2_box.external.checked = true;
          },
-         "SCL: pin C3 is also taken by T2_IN; a pin can serve one of them.", "Communications",
+         "SCL: pin C3 is also the clock input of timer 2; a pin can serve one of them.", "Communications",
          [](TSxWizard& w) { w.other.t2_box.external.checked = false; },
          "#use i2c(master,sda=PIN_C4,scl=PIN_C3)"},
         // Numbers the code cannot use: a clock past its field, a rate the
@@ -545,6 +622,120 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
          "65535.",
          "Other", [](TSxWizard& w) { w.other.t1_box.comp2.value = 65535; },
          "#use delay(clock=20000000)"},
+        {"a compare value below 0", timer(1, 2, [](TSxTimerBox& b) { b.comp1.value = -1; }),
+         "Compare Value (Timer 1): -1 is not a number the field takes; enter one from 0 to 65535.",
+         "Other", timer(1, 2, [](TSxTimerBox& b) { b.comp1.value = 0; }),
+         "#use delay(clock=20000000)"},
+        {"compare values at their bounds",
+         timer(2, 2,
+               [](TSxTimerBox& b) {
+                   b.comp1.value = 0;
+                   b.comp2.value = 65535;
+               }),
+         "", nullptr, nullptr, "#use delay(clock=20000000)"},
+        {"a PWM frequency of 0", timer(1, 1, [](TSxTimerBox& b) { b.pwmf.value = 0; }),
+         "PWM frequency (Timer 1): 0 is not a number the field takes; enter one from 1 to "
+         "100000000.",
+         "Other", timer(1, 1, [](TSxTimerBox& b) { b.pwmf.value = 1; }),
+         "#use delay(clock=20000000)"},
+        {"a PWM frequency past its field",
+         timer(2, 1, [](TSxTimerBox& b) { b.pwmf.value = 100000001; }),
+         "PWM frequency (Timer 2): 100000001 is not a number the field takes; enter one from 1 "
+         "to 100000000.",
+         "Other", timer(2, 1, [](TSxTimerBox& b) { b.pwmf.value = 100000000; }),
+         "#use delay(clock=20000000)"},
+        {"a duty past 100%", timer(1, 1, [](TSxTimerBox& b) { b.pwmd.value = 101; }),
+         "Duty (Timer 1): 101 is not a number the field takes; enter one from 0 to 100.", "Other",
+         timer(1, 1, [](TSxTimerBox& b) { b.pwmd.value = 100; }), "#use delay(clock=20000000)"},
+        {"a duty below 0", timer(1, 1, [](TSxTimerBox& b) { b.pwmd.value = -1; }),
+         "Duty (Timer 1): -1 is not a number the field takes; enter one from 0 to 100.", "Other",
+         timer(1, 1, [](TSxTimerBox& b) { b.pwmd.value = 0; }), "#use delay(clock=20000000)"},
+        // The clock and rate at their bounds: the fields' ends, and the
+        // fastest rate a one-clock bit loop of eight instructions makes at
+        // 4 MHz within 3% (4e6 / 8 = 500000 is past the field).
+        {"the largest clock", [](TSxWizard& w) { w.general.np_clock.value = 999999999; }, "",
+         nullptr, nullptr, "#use delay(clock=999999999)"},
+        {"a clock past the largest",
+         [](TSxWizard& w) { w.general.np_clock.value = 1000000000; },
+         "Oscillator Frequency: 1000000000 is more than the field takes; enter the clock in Hz, "
+         "at most 999999999.",
+         "General", [](TSxWizard& w) { w.general.np_clock.value = 4000000; },
+         "#use delay(clock=4000000)"},
+        {"a 1 Hz clock without RS-232",
+         [](TSxWizard& w) {
+             w.general.np_clock.value = 1;
+             w.communications.NP_RS232.checked = false;
+         },
+         "", nullptr, nullptr, "#use delay(clock=1)"},
+        {"1 bit per second", [](TSxWizard& w) { w.communications.np_rs232_b.value = 1; }, "",
+         nullptr, nullptr, "#use rs232(baud=1,"},
+        {"300000 bits per second at 4 MHz",
+         [](TSxWizard& w) {
+             w.general.np_clock.value = 4000000;
+             w.communications.np_rs232_b.value = 300000;
+         },
+         "", nullptr, nullptr, "#use rs232(baud=300000,"},
+        {"38400 bits per second from 307200 Hz, eight clocks a bit",
+         [](TSxWizard& w) {
+             w.general.np_clock.value = 307200;
+             w.communications.np_rs232_b.value = 38400;
+         },
+         "", nullptr, nullptr, "#use rs232(baud=38400,"},
+        {"38400 bits per second from 268800 Hz would take seven clocks a bit",
+         [](TSxWizard& w) {
+             w.general.np_clock.value = 268800;
+             w.communications.np_rs232_b.value = 38400;
+         },
+         "Baud: a 268800 Hz clock cannot make 38400 bits per second within 3% in software on pins "
+         "C6 and C7, which makes at most 33600; enter another rate, or another clock on the "
+         "General page.",
+         "Communications", [](TSxWizard& w) { w.communications.np_rs232_b.value = 19200; },
+         "#use rs232(baud=19200,"},
+        // Names the device header has though this code does not write them,
+        // and the compiler's TRUE and FALSE.
+        {"pin named as a timer mode not chosen", pin("B3", "tPWM"),
+         "I/O Pins, pin B3: \"tPWM\"" + taken, "I/O Pins", pin("B3", "LED"), "#define LED   51"},
+        {"pin named as an interrupt edge not chosen", pin("B3", "MIWUOFF"),
+         "I/O Pins, pin B3: \"MIWUOFF\"" + taken, "I/O Pins", pin("B3", "LED"),
+         "#define LED   51"},
+        {"pin named as an oscillator not chosen", pin("B3", "LP"),
+         "I/O Pins, pin B3: \"LP\"" + taken, "I/O Pins", pin("B3", "LED"), "#define LED   51"},
+        {"pin named TRUE", pin("B3", "TRUE"), "I/O Pins, pin B3: \"TRUE\"" + taken, "I/O Pins",
+         pin("B3", "LED"), "#define LED   51"},
+        {"pin named false", pin("B3", "false"), "I/O Pins, pin B3: \"false\"" + taken,
+         "I/O Pins", pin("B3", "LED"), "#define LED   51"},
+        {"a name of 200 characters", pin("B3", k200.c_str()),
+         "I/O Pins, pin B3: the names are 200 characters long; a pin's names take at most 150 "
+         "characters, commas included.",
+         "I/O Pins", pin("B3", k150.c_str()), kDefine150.c_str()},
+        // A pin the #use lines name that another page takes.
+        {"the transmit pin is timer 1's PWM output",
+         [](TSxWizard& w) {
+             Select(w, "SX52BD");
+             w.other.t1_box.mode.itemIndex = 1;
+             ShowSxPage(w, SxPage("Communications"));
+             w.communications.np_rs232_x.itemIndex = PinRow(w, "B6");
+         },
+         "Transmit: pin B6 is also the PWM output of timer 1; a pin can serve one of them.",
+         "Communications",
+         [](TSxWizard& w) { w.communications.np_rs232_x.itemIndex = PinRow(w, "C6"); },
+         "xmit=PIN_C6,"},
+        {"the receive pin is a comparator input",
+         [](TSxWizard& w) {
+             SpinButton1UpClick(w);
+             w.communications.np_rs232_r.itemIndex = PinRow(w, "B2");
+         },
+         "Receive: pin B2 is also an input of the comparator; a pin can serve one of them.",
+         "Communications",
+         [](TSxWizard& w) { w.communications.np_rs232_r.itemIndex = PinRow(w, "C7"); },
+         "rcv=PIN_C7)"},
+        // An external interrupt watches its pin whatever else uses it.
+        {"an interrupt on the comparator's output",
+         [](TSxWizard& w) {
+             SpinButton1DownClick(w);
+             w.interrupts.intrbn[0].checked = true;
+         },
+         "", nullptr, nullptr, "#use rs232(baud=9600,"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -629,6 +820,116 @@ TEST_F(SxWizard, CancellingTheDialogOrTheWizardWritesNothing) {
     EXPECT_TRUE(fs::is_empty(base.Work()));
     EXPECT_EQ(SxHeaderName("/a.b/main"), "/a.b/main.h");
     EXPECT_EQ(SxHeaderName("/a/main.x.cpp"), "/a/main.x.h");
+}
+
+// Every part's defaults pass OK; with random settings, clocks, rates and
+// names, whatever OK accepts runs its stream within 3% of a rate a bit loop
+// of whole instructions makes, and compiles (csyntax.h) with the names a
+// compiler takes.
+TEST_F(SxWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
+    const std::vector<std::string> devices = TSxWizard().general.NP_DEVICE.items;
+    ASSERT_EQ(devices.size(), 2u);
+    std::vector<wizardtest::TCProject> projects;
+    const auto project = [&](TSxWizard& w, const std::string& what, const std::string& header,
+                             const std::string& main) {
+        TCodeNames names;
+        SxGeneratorNames(w, names);
+        projects.push_back({what, header, main, names.Names()});
+    };
+    for (const std::string& device : devices) {
+        TSxWizard w;
+        Select(w, device);
+        std::string header, main;
+        wizardtest::RunWithDefaults(
+            ui, base.Work() / ("default_" + device),
+            [&](std::string& c, std::string& h, const TSxWizardShow& show) {
+                RunSxWizard(w, c, h, show);
+            },
+            header, main);
+        EXPECT_TRUE(ui.History().empty()) << device << ": " << ui.HistoryText();
+        if (!header.empty()) project(w, device + " defaults", header, main);
+    }
+
+    const char* const names[] = {
+        "LED",      "Led2",    "BUTTON",     "log",    "TRUE",      "false",      "tPWM", "tSW",
+        "mTTLIN",   "miwuOFF", "RTCC_DIV_2", "HS",     "LP",        "void",       "main", "PIN_C6",
+        "DIV_BY_8", "CMP_RB0", "MOTOR",      "Enable", "read_comp", "set_mode_A", "WDT",  "NAME_1"};
+    const int64_t clocks[] = {32768, 1000000, 4000000, 20000000, 50000000};
+    const int64_t rates[] = {1, 300, 9600, 19200, 115200, 300000};
+    std::mt19937 rnd(0x5EA);
+    const auto pick = [&](size_t n) { return size_t(rnd() % n); };
+    const auto coin = [&] { return pick(2) == 0; };
+    int accepted = 0;
+    for (int round = 0; round < 160; ++round) {
+        TSxWizard w;
+        const std::string device = devices[pick(devices.size())];
+        Select(w, device);
+        TSxGeneralPage& g = w.general;
+        g.np_clock.value = coin() ? 20000000 : clocks[pick(std::size(clocks))];
+        g.osc.itemIndex = int(pick(g.osc.items.size()));
+        g.enable16.checked = coin();
+        g.delaywdt.checked = coin();
+        TSxCommunicationsPage& c = w.communications;
+        c.NP_RS232.checked = pick(4) > 0;
+        c.np_rs232_b.value = coin() ? 9600 : rates[pick(std::size(rates))];
+        c.NP_rs232p.itemIndex = int(pick(3));
+        if (pick(3) == 0) {
+            c.np_rs232_x.itemIndex = int(pick(c.np_rs232_x.items.size()));
+            c.np_rs232_r.itemIndex = int(pick(c.np_rs232_r.items.size()));
+        }
+        c.NP_I2C.checked = pick(3) == 0;
+        w.timers.wdt.itemIndex = int(pick(9));
+        w.timers.t0src.itemIndex = int(pick(2));
+        w.timers.res.itemIndex = int(pick(9));
+        for (int spin = int(pick(3)); spin > 0; --spin) SpinButton1UpClick(w);
+        for (TSxTimerBox* b : {&w.other.t1_box, &w.other.t2_box}) {
+            b->mode.itemIndex = int(pick(3));
+            b->external.checked = pick(4) == 0;
+            b->output.checked = coin();
+            b->edge.itemIndex = int(pick(2));
+            b->prescale.itemIndex = int(pick(8));
+            b->comp1.value = int64_t(pick(65536));
+            b->comp2.value = int64_t(pick(65536));
+            b->pwmf.value = 1 + int64_t(pick(2000000));
+            b->pwmd.value = int64_t(pick(101));
+        }
+        TSxInterruptsPage& i = w.interrupts;
+        for (TCheckBox* box : {&i.intrb, &i.intrtcc, &i.intt1, &i.intt1capt, &i.intt1comp, &i.intt2,
+                               &i.intt2capt, &i.intt2comp})
+            box->checked = pick(4) == 0;
+        for (size_t bit = 0; bit < 8; ++bit) {
+            i.intrbn[bit].checked = pick(4) == 0;
+            i.intrbf[bit].checked = coin();
+        }
+        ShowSxPage(w, SxPage("I/O Pins"));
+        for (TSxPin& pin : w.pins.pins) {
+            pin.direction = int(pick(6));
+            pin.pullup = coin();
+        }
+        for (int named = 0; named < 2; ++named)
+            w.pins.pins[pick(w.pins.pins.size())].identifiers +=
+                std::string(",") +
+                (coin() ? names[pick(std::size(names))] : "NAME_" + std::to_string(named));
+        PrepareSxCode(w);
+        if (!SxTypedFieldsError(w).empty()) continue;
+        ++accepted;
+        const std::string what = device + ", round " + std::to_string(round);
+        if (c.NP_RS232.checked) {
+            EXPECT_TRUE(
+                wizardtest::SxRateMade(double(g.np_clock.value), double(c.np_rs232_b.value)))
+                << what << ": " << c.np_rs232_b.value << " from " << g.np_clock.value;
+        }
+        const std::string header = SxHeaderFileText(w);
+        const std::string main = SxMainFileText(w, "/p/x.h");
+        std::set<std::string> pins;
+        for (const TSxPin& pin : w.pins.pins) pins.insert(pin.name);
+        wizardtest::ExpectNamesOnce(header, main, pins, what);
+        project(w, what, header, main);
+    }
+    EXPECT_GE(accepted, 20) << "too few random projects accepted to tell";
+    bool noCompiler = false;
+    EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
+    if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <random>
 #include <set>
 
 #include "common/fuseinfo.h"
+#include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "ide/wizards/wizfiles.h"
 #include "platform/atomicfile.h"
@@ -20,7 +22,9 @@
 #include "platform/ui.h"
 #include "platform/userdirs.h"
 #include "tests/ide/wizards/compilable.h"
+#include "tests/ide/wizards/csyntax.h"
 #include "tests/ide/wizards/picwizardfixture.h"
+#include "tests/ide/wizards/rateoracle.h"
 #include "tests/support/fullfile.h"
 
 using namespace wizards;
@@ -415,6 +419,29 @@ TEST_F(PicWizard, TheTimerTimesFollowTheClockAndTheChoices) {
     EXPECT_EQ(t.t1int[0].caption, "65.5 ms");
     EXPECT_EQ(t.t1res.items[3], "8.0 us");
 
+    // A clock OK refuses gives the timers counting it no time, at either
+    // bound; one within them does.
+    t.t0srcbox.itemIndex = 0;
+    t.t1mode.itemIndex = 1;
+    for (const auto& [hz, shown] :
+         {std::pair<int64_t, bool>{0, false}, {100000000, false}, {99999999, true}, {1, true}}) {
+        w.general.np_clock.value = hz;
+        t.t2enabled.checked = true;
+        update_timers_page(w);
+        const std::string what = std::to_string(hz) + " Hz";
+        for (const std::string& time :
+             {t.t0resbox.items[0], t.overflow0.caption, t.t1res.items[0], t.t1int[0].caption,
+              t.t2resolution.items[0], t.t2ptime.caption, t.t2itime.caption})
+            EXPECT_EQ(time.empty(), !shown) << what << ": " << time;
+        ShowPage(w, Page("Other"));
+        w.other.ccpx.itemIndex = 0;
+        w.other.ccp1mode.itemIndex = 1;
+        update_other_page(w);
+        EXPECT_EQ(w.other.ccp1l3.caption.find("no time") != std::string::npos, !shown)
+            << what << ": " << w.other.ccp1l3.caption;
+    }
+    w.general.np_clock.value = 4000000;
+
     // A PIC18 counts 16 bits unless told 8, and its timer 0 can be off.
     Select(w, "PIC18F4520");
     w.general.np_clock.value = 20000000;
@@ -729,7 +756,8 @@ TEST_F(PicWizard, TypedFieldsACompilerRefusesKeepTheWizardOpen) {
                 if (c.stream != 0) {            // then the first stream, at a sound rate
                     comms.np_rs232x.itemIndex = 0;
                     update_communications_page(s);
-                    comms.np_rs232_b.text = "9600";
+                    // The rate the other stream on its UART gets at last.
+                    comms.np_rs232_b.text = "4800";
                 }
                 if (c.address != nullptr) {
                     comms.NP_I2C.checked = true;
@@ -816,6 +844,62 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         " is a name the code has already, from the compiler, the device's header or the wizard; "
         "choose another name.";
     const std::string otherRate = "; enter another rate, or another clock on the General page.";
+    // CCP n (from 1) in mode (0 Off to 3 PWM).
+    const auto ccp = [](int n, int mode) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Other"));
+            w.other.ccpx.itemIndex = n - 1;
+            w.other.ccp1mode.itemIndex = mode;
+            update_other_page(w);
+        };
+    };
+    // I2C on the Communications page: mode 0 Master, 1 Slave.
+    const auto i2c = [&](int mode, bool forceHw, const char* sda, const char* scl) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Communications"));
+            TCommunicationsPage& c = w.communications;
+            c.NP_I2C.checked = true;
+            update_communications_page(w);
+            c.np_i2c_mode.itemIndex = mode;
+            c.np_i2c_frchw.checked = forceHw;
+            c.np_i2c_add.text = "A0";
+            if (sda != nullptr) pick(c.np_I2C_sda, sda);
+            if (scl != nullptr) pick(c.np_I2C_scl, scl);
+            update_communications_page(w);
+        };
+    };
+    const auto spi = [](bool slave, bool selectPin) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("SPI and LCD"));
+            w.spiLcd.spi1.NP_SPI.checked = true;
+            update_spilcd_page(w);
+            w.spiLcd.spi1.SPI_MS.itemIndex = slave ? 1 : 0;
+            update_spilcd_page(w);
+            w.spiLcd.spi1.spi_ss.checked = selectPin;
+        };
+    };
+    const auto noSpi = [](TPicWizard& w) { w.spiLcd.spi1.NP_SPI.checked = false; };
+    const auto noRs232 = [](TPicWizard& w) {
+        ShowPage(w, Page("Communications"));
+        w.communications.NP_RS232.checked = false;
+        update_communications_page(w);
+    };
+    const auto onPart = [](const char* part, std::function<void(TPicWizard&)> then) {
+        return [=](TPicWizard& w) {
+            Select(w, part);
+            then(w);
+        };
+    };
+    const auto both = [](std::function<void(TPicWizard&)> a, std::function<void(TPicWizard&)> b) {
+        return [=](TPicWizard& w) {
+            a(w);
+            b(w);
+        };
+    };
+    const std::string sspPins =
+        " needs the pins of the part's synchronous serial port (SDA C4, SCL C3), not ";
+    static const std::string k200(200, 'T'), k150(150, 'T');
+    static const std::string kXmit150 = ",xmit=" + k150 + ",";
     const wizardtest::TFieldCase<TPicWizard> cases[] = {
         {"clock emptied", [](TPicWizard& w) { w.general.np_clock.value = 0; },
          "Oscilator Frequency: enter the clock in Hz, such as 20000000.", "General",
@@ -950,6 +1034,285 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                       c.np_rs232_b.text = "300";
                   }),
          "", "", nullptr, "#use rs232(baud=300,parity=N,xmit=PIN_B1,rcv=PIN_B2,bits=9)"},
+        // Each family's rates: the enhanced UART's 16-bit count on the
+        // PIC18F4520; a bit loop in software of eight instruction cycles at
+        // least, four clocks each (1e6 / 8 = 125000 at 4 MHz, and 3% over
+        // it); a 24-bit part's UART dividing its instruction clock (four
+        // clocks on the dsPIC30F, two on the dsPIC33F) by 16 times a 16-bit
+        // count, the dsPIC33F's also by 4 (BRGH). The dsPICs send on their
+        // UART's pins, F3 and F2, from the start.
+        {"300 bit/s on the PIC18F4520's UART at 20 MHz",
+         [&](TPicWizard& w) {
+             Select(w, "PIC18F4520");
+             baud("300")(w);
+         },
+         "", "", nullptr, "#use rs232(baud=300,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)"},
+        {"128865 bit/s in software at 4 MHz",
+         [&](TPicWizard& w) {
+             clock(4000000)(w);
+             onStream(0, [&](TCommunicationsPage& c) {
+                 pick(c.np_rs232_x, "B1");
+                 pick(c.np_rs232_r, "B2");
+                 c.np_rs232_b.text = "128865";
+             })(w);
+         },
+         "", "", nullptr, "#use rs232(baud=128865,parity=N,xmit=PIN_B1,rcv=PIN_B2,bits=9)"},
+        {"128866 bit/s in software at 4 MHz",
+         [&](TPicWizard& w) {
+             clock(4000000)(w);
+             onStream(0, [&](TCommunicationsPage& c) {
+                 pick(c.np_rs232_x, "B1");
+                 pick(c.np_rs232_r, "B2");
+                 c.np_rs232_b.text = "128866";
+             })(w);
+         },
+         "Baud (RS232#1): a 4000000 Hz clock cannot make 128866 bits per second within 3% in "
+         "software on pins B1 and B2, which makes at most 125000" +
+             otherRate,
+         "Communications", baud("125000"), "#use rs232(baud=125000,"},
+        {"5 Mbit/s in software at 20 MHz",
+         onStream(0,
+                  [&](TCommunicationsPage& c) {
+                      pick(c.np_rs232_x, "B1");
+                      pick(c.np_rs232_r, "B2");
+                      c.np_rs232_b.text = "5000000";
+                  }),
+         "Baud (RS232#1): a 20000000 Hz clock cannot make 5000000 bits per second within 3% in "
+         "software on pins B1 and B2, which makes at most 625000" +
+             otherRate,
+         "Communications", baud("625000"), "#use rs232(baud=625000,"},
+        {"8192 bit/s in software from 32768 Hz",
+         [&](TPicWizard& w) {
+             clock(32768)(w);
+             onStream(0, [&](TCommunicationsPage& c) {
+                 pick(c.np_rs232_x, "B1");
+                 pick(c.np_rs232_r, "B2");
+                 c.np_rs232_b.text = "8192";
+             })(w);
+         },
+         "Baud (RS232#1): a 32768 Hz clock cannot make 8192 bits per second within 3% in "
+         "software on pins B1 and B2, which makes at most 1024" +
+             otherRate,
+         "Communications", baud("1024"), "#use rs232(baud=1024,"},
+        {"300 bit/s on the dsPIC30F2010's UART at 20 MHz",
+         [&](TPicWizard& w) {
+             Select(w, "DSPIC30F2010");
+             baud("300")(w);
+         },
+         "", "", nullptr, "#use rs232(baud=300,parity=N,xmit=PIN_F3,rcv=PIN_F2,bits=9)"},
+        {"625000 bit/s on the dsPIC30F2010's UART at 20 MHz",
+         [&](TPicWizard& w) {
+             Select(w, "DSPIC30F2010");
+             baud("625000")(w);
+         },
+         "Baud (RS232#1): a 20000000 Hz clock cannot make 625000 bits per second within 3% on "
+         "pins F3 and F2, whose UART makes 5 to 312500" +
+             otherRate,
+         "Communications", baud("312500"), "#use rs232(baud=312500,"},
+        {"5 Mbit/s on the dsPIC33FJ128GP7's UART at 20 MHz",
+         [&](TPicWizard& w) {
+             Select(w, "DSPIC33FJ128GP7");
+             baud("5000000")(w);
+         },
+         "Baud (RS232#1): a 20000000 Hz clock cannot make 5000000 bits per second within 3% on "
+         "pins F3 and F2, whose UART makes 10 to 2500000" +
+             otherRate,
+         "Communications", baud("2500000"), "#use rs232(baud=2500000,"},
+        // The reset input MCLR's pin can only be read: it receives.
+        {"PIC12F675's defaults", onPart("PIC12F675", [](TPicWizard&) {}), "", "", nullptr,
+         "xmit=PIN_A2,rcv=PIN_A3,"},
+        {"PIC12F675 sends on its input-only pin A3",
+         onPart("PIC12F675", onStream(0,
+                                      [&](TCommunicationsPage& c) {
+                                          pick(c.np_rs232_x, "A3");
+                                          pick(c.np_rs232_r, "A2");
+                                      })),
+         "Transmit (RS232#1): pin A3 is an input only on this part (it shares the reset input "
+         "MCLR); choose another pin.",
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "A1");
+             update_communications_page(w);
+         },
+         "xmit=PIN_A1,rcv=PIN_A2,"},
+        {"two streams on one UART at two rates",
+         onStream(1,
+                  [&](TCommunicationsPage& c) {
+                      pick(c.np_rs232_x, "C6");
+                      pick(c.np_rs232_r, "C7");
+                      c.np_rs232_b.text = "19200";
+                      c.np_rs232_stream.text = "S2";
+                  }),
+         "Baud (RS232#2): RS232#1 runs on the same UART (pins C6 and C7) at 9600 bits per "
+         "second, and a UART has one rate; enter 9600, or choose other pins.",
+         "Communications", baud("9600"),
+         "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,stream=S2)"},
+        // The clock field's bounds.
+        {"the largest clock", clock(99999999), "", "", nullptr, "#use delay(clock=99999999)"},
+        {"a 1 Hz clock without RS-232",
+         [&](TPicWizard& w) {
+             clock(1)(w);
+             ShowPage(w, Page("Communications"));
+             w.communications.NP_RS232.checked = false;
+             update_communications_page(w);
+         },
+         "", "", nullptr, "#use delay(clock=1)"},
+        {"a clock past the largest", clock(100000000),
+         "Oscilator Frequency: 100000000 is more than the field takes; enter the clock in Hz, at "
+         "most 99999999.",
+         "General", clock(4000000), "#use delay(clock=4000000)"},
+        // A pin or the port it belongs to serves one role, whichever page
+        // took it; a page's marks that the code does not act on (the
+        // comparator's diagram while it is off) take nothing.
+        {"RS232#1 sends on CCP1's PWM output",
+         [&](TPicWizard& w) {
+             ccp(1, 3)(w);
+             onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "C2"); })(w);
+         },
+         "Transmit (RS232#1): pin C2 is also the PWM output of CCP1; a pin can serve one of them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "C6");
+             update_communications_page(w);
+         },
+         "#use rs232(baud=9600,parity=N,xmit=PIN_C6,"},
+        {"I2C and SPI masters on one port",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Communications"));
+             w.communications.NP_I2C.checked = true;
+             update_communications_page(w);
+             ShowPage(w, Page("SPI and LCD"));
+             w.spiLcd.spi1.NP_SPI.checked = true;
+             update_spilcd_page(w);
+         },
+         "SDA: pin C4 is also the SPI data input (SDI); a pin can serve one of them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             w.communications.NP_I2C.checked = false;
+             update_communications_page(w);
+         },
+         "#use rs232(baud=9600,"},
+        {"an I2C driver and SPI on one port",
+         [&](TPicWizard& w) {
+             Check(w.driversPage.driverlist, "Serial EEPROM on the I2C bus");
+             spi(false, false)(w);
+         },
+         "Hardware SPI#1: pin C3 is also the I2C clock pin (SCL) of the driver eeprom_i2c.c; a "
+         "pin can serve one of them.",
+         "SPI and LCD", noSpi, "#use rs232(baud=9600,"},
+        // The synchronous serial port's pins are the part's own.
+        {"PIC18F4550: I2C on its port's pins B0 and B1 and SPI",
+         onPart("PIC18F4550", both(both(noRs232, i2c(0, false, nullptr, nullptr)),
+                                   spi(false, false))),
+         "SDA: pin B0 is also the SPI data input (SDI); a pin can serve one of them.",
+         "Communications", noSpi, "#use i2c(Master,Fast,sda=PIN_B0,scl=PIN_B1)"},
+        {"PIC18F4550: SPI sends on the receive pin C7",
+         onPart("PIC18F4550", spi(false, false)),
+         "Receive (RS232#1): pin C7 is also the SPI data output (SDO); a pin can serve one of "
+         "them.",
+         "Communications", noSpi, "#use rs232(baud=9600,"},
+        {"PIC18F4550: an I2C slave starts on its port's pins",
+         onPart("PIC18F4550", i2c(1, false, nullptr, nullptr)), "", "", nullptr,
+         "#use i2c(Slave,Fast,sda=PIN_B0,scl=PIN_B1,address=0xA0)"},
+        {"PIC18F6720: an SPI slave's select pin is F7",
+         onPart("PIC18F6720", both(spi(true, true), onStream(1,
+                                                            [&](TCommunicationsPage& c) {
+                                                                pick(c.np_rs232_x, "F7");
+                                                                pick(c.np_rs232_r, "F6");
+                                                            }))),
+         "Transmit (RS232#2): pin F7 is also the SPI slave select input (SS); a pin can serve one "
+         "of them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "A5");
+             update_communications_page(w);
+         },
+         "xmit=PIN_A5,rcv=PIN_F6,bits=9)"},
+        // Only the port listens as a slave or runs the bus in hardware.
+        {"an I2C slave on B6 and B7", i2c(1, false, "B6", "B7"),
+         "SDA: an I2C slave" + sspPins + "B6; choose pin C4.", "Communications",
+         i2c(1, false, "C4", "C3"),
+         "#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0xA0)"},
+        {"an I2C slave with its clock on B7", i2c(1, false, "C4", "B7"),
+         "SCL: an I2C slave" + sspPins + "B7; choose pin C3.", "Communications",
+         i2c(1, false, "C4", "C3"), "#use i2c(Slave,Fast,sda=PIN_C4,scl=PIN_C3,address=0xA0)"},
+        {"Force_hw on B6 and B7", i2c(0, true, "B6", "B7"),
+         "SDA: Force_hw" + sspPins + "B6; choose pin C4.", "Communications",
+         i2c(0, true, "C4", "C3"), "#use i2c(Master,Fast,sda=PIN_C4,scl=PIN_C3,force_hw)"},
+        {"a master in software on B6 and B7", i2c(0, false, "B6", "B7"), "", "", nullptr,
+         "#use i2c(Master,Fast,sda=PIN_B6,scl=PIN_B7)"},
+        {"CCP2's PWM output is timer 1's oscillator pin",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Timers"));
+             w.timers.t1mode.itemIndex = 2;
+             update_timers_page(w);
+             w.timers.t1clockout.checked = true;
+             update_timers_page(w);
+             ccp(2, 3)(w);
+         },
+         "Mode (CCP2): pin C1 is also the timer 1 oscillator pin; a pin can serve one of them.",
+         "Other", ccp(2, 0), "#use rs232(baud=9600,"},
+        {"the parallel slave port and the LCD driver on port D",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Communications"));
+             w.communications.NP_PSP.checked = true;
+             Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
+         },
+         "Character LCD, 4-bit bus on port D: pin D0 is also a pin of the parallel slave port; a "
+         "pin can serve one of them.",
+         "Drivers",
+         [&](TPicWizard& w) { w.driversPage.driverlist.checked.assign(8, false); },
+         "#use rs232(baud=9600,"},
+        {"RS232#2 on the comparators' pins while they are off",
+         onStream(1,
+                  [&](TCommunicationsPage& c) {
+                      pick(c.np_rs232_x, "A0");
+                      pick(c.np_rs232_r, "A1");
+                  }),
+         "", "", nullptr, "xmit=PIN_A0,rcv=PIN_A1,bits=9)"},
+        {"RS232#2 on the comparators' pins while they compare",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Other"));
+             np_spinUpClick(w);
+             np_spinUpClick(w);  // mode 2: A0_A3_A1_A2
+             onStream(1, [&](TCommunicationsPage& c) {
+                 pick(c.np_rs232_x, "A0");
+                 pick(c.np_rs232_r, "A1");
+             })(w);
+         },
+         "Transmit (RS232#2): pin A0 is also an input of the comparators; a pin can serve one of "
+         "them.",
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "B1");
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "xmit=PIN_B1,rcv=PIN_B2,bits=9)"},
+        // Names of the standard headers the code includes, and a name
+        // longer than a pin's names take.
+        {"pin named log with math.h",
+         [&](TPicWizard& w) {
+             w.headerFiles.boxes[6].checked = true;
+             pin("B0", "log")(w);
+         },
+         "I/O Pins, pin B0: \"log\" is a name of math.h, which the code includes (Header Files "
+         "page); choose another name.",
+         "I/O Pins", pin("B0", "LOG_LED"), "#define LOG_LED   PIN_B0"},
+        {"stream named strlen with string.h",
+         [&](TPicWizard& w) {
+             w.headerFiles.boxes[14].checked = true;
+             stream("strlen")(w);
+         },
+         "Stream (RS232#1): \"strlen\" is a name of string.h, which the code includes (Header "
+         "Files page); choose another name.",
+         "Communications", stream("PC"), ",stream=PC)"},
+        {"pin named log without math.h", pin("B0", "log"), "", "", nullptr,
+         "#define log   PIN_B0"},
+        {"a name of 200 characters on C6", pin("C6", k200.c_str()),
+         "I/O Pins, pin C6: the names are 200 characters long; a pin's names take at most 150 "
+         "characters, commas included.",
+         "I/O Pins", pin("C6", k150.c_str()), kXmit150.c_str()},
         // The stream a message names is shown with its own choices.
         {"a rate of RS232#2",
          onStream(1,
@@ -1538,6 +1901,81 @@ void CheckOutput(TPicWizard& w, const std::string& device) {
     }
 }
 
+// The device header defines every name a choice of the pages can write, so
+// that a pin or stream given one redefines it whether this code writes it
+// or not; and every name random settings of every part write in main()
+// and the fuse lines is among those the wizard refuses.
+TEST_F(PicWizard, EveryNameAChoiceCanWriteIsRefusedWhetherTheCodeWritesItOrNot) {
+    TPicWizard w;
+    Select(w, "PIC16F877A");
+    const std::string taken =
+        " is a name the code has already, from the compiler, the device's header or the wizard; "
+        "choose another name.";
+    for (const char* name : {"T1_INTERNAL",
+                             "RTCC_DIV_2",
+                             "CCP_OFF",
+                             "GLOBAL",
+                             "HS",
+                             "XT",
+                             "LP",
+                             "NOLVP",
+                             "WDT64",
+                             "setup_spi2",
+                             "LVD_TRIGGER_ABOVE",
+                             "OSC_PLL_ON",
+                             "VREF_F5",
+                             "CCP_SHUTDOWN_AC_F",
+                             "CCP_COMPARE_RESET_TIMER",
+                             "A0_A3_A1_A3_OUT_ON_A4_A5",
+                             "LCD_TYPE_B_WAVE",
+                             "T4_DISABLED",
+                             "port_a_pullups",
+                             "INT_RDA",
+                             "TRUE",
+                             "False"}) {
+        w.pins.Find("B0")->identifiers = name;
+        PrepareCode(w);
+        EXPECT_EQ(TypedFieldsError(w), std::string("I/O Pins, pin B0: \"") + name + "\"" + taken);
+    }
+
+    std::vector<std::string> devices;
+    pc_chipr::ListDevices(devices, TPicWizard::kFamilies, 0);
+    std::mt19937 rnd(0xC0DE);
+    for (const auto& device : devices) {
+        for (int round = 0; round < 4; ++round) {
+            Select(w, device);
+            Randomize(w, rnd);
+            PrepareCode(w);
+            TCodeNames names;
+            AddGeneratorNames(w, names);
+            std::vector<std::string> written;
+            // main()'s lines but the drivers' own calls.
+            std::set<std::string> driverCalls;
+            for (const TWizardDriver& driver : w.drivers)
+                driverCalls.insert("   " + driver.InitCall);
+            for (const std::string& line : Lines(MainFileText(w, "/p/x.h")))
+                if (line.rfind("   ", 0) == 0 && driverCalls.count(line) == 0)
+                    written.push_back(line);
+            for (const std::string& fuse : wizardtest::FuseNames(HeaderFileText(w)))
+                written.push_back(fuse);
+            for (const std::string& text : written) {
+                for (size_t i = 0; i < text.size();) {
+                    size_t j = i;
+                    while (j < text.size() &&
+                           (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
+                        ++j;
+                    const std::string word = text.substr(i, j - i);
+                    if (j > i && !std::isdigit(static_cast<unsigned char>(word[0]))) {
+                        EXPECT_TRUE(names.Contains(word))
+                            << device << ": " << word << " in " << text;
+                    }
+                    i = j == i ? i + 1 : j;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(PicWizard, EveryDeviceWithRandomSettingsWritesOnlyItsOwnFusesAndPins) {
     TPicWizard w;
     std::vector<std::string> devices;
@@ -1559,6 +1997,120 @@ TEST_F(PicWizard, EveryDeviceWithRandomSettingsWritesOnlyItsOwnFusesAndPins) {
             CheckOutput(w, std::string(fixture.device) + " (fixture)");
         }
     }
+}
+
+// The names a new user might give pins and streams: the standard headers'
+// and the device header's, the compiler's keywords, another pin's name, and
+// plain ones.
+const char* const kTriedNames[] = {
+    "isdigit", "strlen",  "sqrt",    "abs",     "size_t",      "jmp_buf",    "setjmp",
+    "atoi",    "strcpy",  "memcpy",  "exp",     "log",         "pow",        "div",
+    "rand",    "isalpha", "toupper", "EOF",     "EPERM",       "LC_PAPER",   "rem",
+    "errno",   "INT_MAX", "FLT_MAX", "NULL",    "T1_INTERNAL", "RTCC_DIV_2", "CCP_OFF",
+    "GLOBAL",  "HS",      "XT",      "TRUE",    "false",       "INT_RDA",    "void",
+    "int",     "main",    "PIN_C6",  "LED",     "Led2",        "BUTTON",     "MOTOR_A",
+    "Enable",  "toggle",  "isready", "log_led", "PC",          "DEBUG_OUT"};
+const char* const kTriedRates[] = {"300",    "1200",   "9600",    "19200",  "115200",
+                                   "250000", "625000", "1250000", "5000000"};
+const int64_t kTriedClocks[] = {32768, 1000000, 4000000, 8000000, 20000000, 40000000};
+
+// Every part's defaults pass OK; with random settings, clocks, rates and
+// names, whatever OK accepts puts its streams within 3% of a rate their UART
+// makes and compiles (csyntax.h), with the names a compiler takes.
+TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
+    // Every part the wizard offers.
+    const std::vector<std::string> devices = TPicWizard().general.NP_DEVICE.items;
+    ASSERT_GE(devices.size(), 18u);
+    std::vector<wizardtest::TCProject> projects;
+    const auto project = [&](TPicWizard& w, const std::string& what, const std::string& header,
+                             const std::string& main) {
+        wizardtest::TCProject p{what, header, main, {}};
+        TCodeNames names;
+        AddGeneratorNames(w, names);
+        p.constants = names.Names();
+        for (const TPin& pin : w.pins.pins) p.constants.push_back("PIN_" + pin.name);
+        projects.push_back(std::move(p));
+    };
+    for (const std::string& device : devices) {
+        TPicWizard w;
+        Select(w, device);
+        std::string header, main;
+        wizardtest::RunWithDefaults(
+            ui, base.Work() / ("default_" + device),
+            [&](std::string& c, std::string& h, const TPicWizardShow& show) {
+                RunPicWizard(w, c, h, "", show);
+            },
+            header, main);
+        EXPECT_TRUE(ui.History().empty()) << device << ": " << ui.HistoryText();
+        if (!header.empty()) project(w, device + " defaults", header, main);
+    }
+
+    std::mt19937 rnd(0x5AFE);
+    const auto pick = [&](size_t n) { return size_t(rnd() % n); };
+    int accepted = 0;
+    for (int round = 0; round < 200; ++round) {
+        TPicWizard w;
+        const std::string device = devices[pick(devices.size())];
+        Select(w, device);
+        const int xmit = w.communications.np_rs232_x.itemIndex;
+        const int rcv = w.communications.np_rs232_r.itemIndex;
+        Randomize(w, rnd);
+        // Fewer drivers than Randomize checks, and often a common clock,
+        // so that many projects pass.
+        for (size_t d = 0; d < w.driversPage.driverlist.checked.size(); ++d)
+            w.driversPage.driverlist.checked[d] = pick(4) == 0;
+        w.general.np_clock.value =
+            pick(3) > 0 ? 20000000 : kTriedClocks[pick(std::size(kTriedClocks))];
+        TCommunicationsPage& c = w.communications;
+        ShowPage(w, Page("Communications"));
+        // Mostly one stream, at a rate the clock may or may not make; the
+        // others mostly at its rate, as streams sharing a UART must be.
+        std::string firstRate;
+        for (int stream = 0; stream < 4; ++stream) {
+            c.np_rs232x.itemIndex = stream;
+            np_rs232xChange(w);
+            c.NP_RS232.checked = stream == 0 || pick(4) == 0;
+            if (pick(3) > 0) {
+                // The pins the part starts with.
+                c.np_rs232_x.itemIndex = xmit;
+                c.np_rs232_r.itemIndex = rcv;
+            }
+            c.np_rs232_b.text = pick(3) > 0 ? (stream == 0 ? "9600" : firstRate)
+                                            : kTriedRates[pick(std::size(kTriedRates))];
+            if (stream == 0) firstRate = c.np_rs232_b.text;
+            c.np_rs232_stream.text = pick(4) == 0 ? kTriedNames[pick(std::size(kTriedNames))] : "";
+            update_communications_page(w);
+        }
+        c.np_rs232x.itemIndex = 0;
+        np_rs232xChange(w);
+        ShowPage(w, Page("I/O Pins"));
+        for (int named = 0; named < 2; ++named)
+            w.pins.pins[pick(w.pins.pins.size())].identifiers +=
+                std::string(",") + (pick(2) == 0 ? kTriedNames[pick(std::size(kTriedNames))]
+                                                 : "NAME_" + std::to_string(named));
+        PrepareCode(w);
+        if (!TypedFieldsError(w).empty()) continue;
+        ++accepted;
+        const std::string header = HeaderFileText(w);
+        const std::string what = device + ", round " + std::to_string(round);
+        const int64_t clock = w.general.np_clock.value;
+        for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
+            if (w.rs232Texts[n].empty()) continue;
+            const auto& p = w.rs232Pins[n];
+            EXPECT_TRUE(wizardtest::PicRateMade(w.record, p.xmit, p.rcv, double(clock),
+                                                std::stod(icd::Trim(p.baud))))
+                << what << ": " << w.rs232Texts[n];
+        }
+        std::set<std::string> pins;
+        for (const TPin& pin : w.pins.pins) pins.insert(pin.name);
+        const std::string main = MainFileText(w, "/p/x.h");
+        wizardtest::ExpectNamesOnce(header, main, pins, what);
+        project(w, what, header, main);
+    }
+    EXPECT_GE(accepted, 20) << "too few random projects accepted to tell";
+    bool noCompiler = false;
+    EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
+    if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
 }
 
 }  // namespace

@@ -67,14 +67,15 @@ TEST_F(PicWizardPages, TheSelectedStreamGetsItsLineAndKeepsItsPinsFromTheDrivers
     EXPECT_EQ(w.pins.Find("C7")->identifiers, "PIN_C7,(RS232_RCV1)");
     EXPECT_FALSE(w.pins.Find("B0")->reserved) << "stream 2 is off again";
 
-    // A device without port C takes A3 and A2; the old device's lines go.
+    // A device without port C sends on A2 and receives on A3, which can only
+    // be read; the old device's lines go.
     Select("PIC12F675");
     EXPECT_EQ(w.rs232Texts[0], "");
     c.NP_RS232.checked = true;
     ShowPage(w, PicPage("Communications"));
     EXPECT_EQ(c.np_rs232x.itemIndex, 0) << "the stream choice starts again";
     EXPECT_EQ(w.rs232Texts[0].substr(0, 60),
-              "#use rs232(baud=9600,parity=N,xmit=PIN_A3,rcv=PIN_A2,bits=9,");
+              "#use rs232(baud=9600,parity=N,xmit=PIN_A2,rcv=PIN_A3,bits=9,");
 }
 
 TEST_F(PicWizardPages, I2cAndParallelSlavePortLines) {
@@ -308,8 +309,8 @@ TEST_F(PicWizardPages, CheckBoxPortsAndTheTemplatesOddLines) {
     // A reference part of another kind and one cut short are passed over.
     ShowPage(w, PicPage("I/O Pins"));
     EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(ADC)");
-    // RS-232 is used at first; without port C it receives on A2.
-    EXPECT_EQ(w.pins.Find("A2")->identifiers, "PIN_A2,(RS232_RCV1),(ADC)");
+    // RS-232 is used at first; without port C it sends on A2.
+    EXPECT_EQ(w.pins.Find("A2")->identifiers, "PIN_A2,(RS232_XMIT1),(ADC)");
     EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1,(Vrefh)");
 }
 

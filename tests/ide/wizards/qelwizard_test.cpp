@@ -475,7 +475,7 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
         EXPECT_EQ(baud->text(), "96OO");
         EXPECT_TRUE(invert->isChecked());
         baud->selectAll();
-        QTest::keyClicks(baud, "4800");
+        QTest::keyClicks(baud, "9600");
         streams->setCurrentIndex(0);
         emit streams->activated(0);
 
@@ -535,10 +535,84 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
     const std::string header = ReadText(base.Work() / "robot.h");
     EXPECT_NE(header.find("#use delay(clock=4000000)"), std::string::npos) << header;
     EXPECT_NE(header.find(",stream=PC)"), std::string::npos) << header;
-    EXPECT_NE(header.find("#use rs232(baud=4800,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,invert)"),
+    EXPECT_NE(header.find("#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9,invert)"),
               std::string::npos)
         << header;
     EXPECT_FALSE(fs::exists(gone));
+}
+
+// A name typed into the pin grid is taken whole however long, and OK names
+// the limit; a pin the Communications page sends on while the Other page's
+// CCP1 drives it is refused on the Communications page. The wizard stays
+// open with the entries until they are put right.
+TEST_F(PicWizardWindow, ALongNameAndAPinOfTwoPagesAreRefusedWhereTheyAreMended) {
+    Tfqelwizard form;
+    form.Model().general.NP_DEVICE.itemIndex = -1;
+    for (size_t i = 0; i < form.Model().general.NP_DEVICE.items.size(); ++i)
+        if (form.Model().general.NP_DEVICE.items[i] == "PIC16F877A")
+            form.Model().general.NP_DEVICE.itemIndex = int(i);
+    ui.AnswerFile((base.Work() / "long").string());
+    const QString name(200, QChar('T'));
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        ClickTab(w, "I/O Pins");
+        QTableView* grid = w.pintable();
+        int c6 = -1;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (grid->model()->index(row, 0).data().toString() == "C6") c6 = row;
+        ASSERT_GE(c6, 0);
+        grid->setCurrentIndex(grid->model()->index(c6, 2));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(w.Model().pins.PinIdentifier("C6"), name.toStdString());
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: I/O Pins, pin C6: the names are 200 characters long; a pin's names "
+                  "take at most 150 characters, commas included.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "I/O Pins");
+        grid->model()->setData(grid->model()->index(c6, 2), "TX");
+
+        ClickTab(w, "Other");
+        auto* module = Child<QComboBox>(w, "ccpx");
+        module->setCurrentIndex(0);
+        emit module->activated(0);
+        Click(Radio(w, "ccp1mode", 3));  // PWM
+        ClickTab(w, "Communications");
+        auto* xmit = Child<QComboBox>(w, "np_rs232_x");
+        // As a click on the list's item chooses it.
+        const auto choose = [xmit](const char* pin) {
+            const int item = xmit->findText(pin);
+            xmit->setCurrentIndex(item);
+            emit xmit->activated(item);
+        };
+        choose("C2");
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: Transmit (RS232#1): pin C2 is also the PWM output of CCP1; a pin "
+                  "can serve one of them.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
+        Picture(w, "picwizard-two-roles.png");
+        choose("C6");
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    const std::string header = ReadText(base.Work() / "long.h");
+    EXPECT_NE(header.find("#use rs232(baud=9600,parity=N,xmit=TX,rcv=PIN_C7,bits=9)"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(ReadText(base.Work() / "long.c").find("   setup_ccp1(CCP_PWM);"), std::string::npos);
 }
 
 TEST_F(PicWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {

@@ -54,9 +54,12 @@ TEST(PinTable, AUsageIsMarkedOnceAndTheFirstIdentifierStaysTheName) {
     EXPECT_EQ(t.pins[13].identifiers, "PIN_C6,(RS232_XMIT1),TX");
     EXPECT_FALSE(t.pins[13].reserved);
     EXPECT_EQ(t.pins[13].direction, pdInput);
+    // What a page or driver adds goes in whole: a name cut short would be
+    // another name.
     t.pins[13].identifiers = "TXD," + std::string(150, 'x');
     t.AddPinIdentifier("C6", "MORE", pdOutput, true);
-    EXPECT_EQ(t.pins[13].identifiers.size(), kMaxIdentifiers);
+    t.ReservePin("C6", "RS232_XMIT2", pdOutput);
+    EXPECT_EQ(t.pins[13].identifiers, "TXD," + std::string(150, 'x') + ",MORE,(RS232_XMIT2)");
     EXPECT_EQ(t.PinIdentifier("C6"), "TXD");
 }
 
@@ -152,6 +155,9 @@ TEST(PinNames, ANameTheCodeCannotTakeIsRefusedNamingThePinAndWhy) {
     const std::string taken =
         " is a name the code has already, from the compiler, the device's header or the wizard; "
         "choose another name.";
+    const std::string reserved =
+        " is reserved for the compiler (defined, and names that start with __ or with _ and a "
+        "capital letter); choose another name.";
     const struct {
         const char* pin;
         const char* identifiers;
@@ -175,6 +181,22 @@ TEST(PinNames, ANameTheCodeCannotTakeIsRefusedNamingThePinAndWhy) {
         {"B0", "PIN_B0,PIN_C6", nullptr, nullptr,
          "I/O Pins, pin B0: \"PIN_C6\" names pin C6 in the code; choose a name of this pin's "
          "own, such as PIN_B0."},
+        // What the preprocessor and C keep for themselves, in any case for
+        // "defined" (the compiler reads names without case).
+        {"B0", "defined", nullptr, nullptr, "I/O Pins, pin B0: \"defined\"" + reserved},
+        {"B0", "LED,Defined", nullptr, nullptr, "I/O Pins, pin B0: \"Defined\"" + reserved},
+        {"B0", "__LINE__", nullptr, nullptr, "I/O Pins, pin B0: \"__LINE__\"" + reserved},
+        {"B0", "__led", nullptr, nullptr, "I/O Pins, pin B0: \"__led\"" + reserved},
+        {"B0", "_Pragma", nullptr, nullptr, "I/O Pins, pin B0: \"_Pragma\"" + reserved},
+        {"B0", "_led,_1,_,definedX", nullptr, nullptr, ""},
+        // An entry left open writes no mark nor name: it is refused.
+        {"B0", "LED,\"abc", nullptr, nullptr,
+         "I/O Pins, pin B0: \"abc has no closing \"; close it, or give a name for the code."},
+        {"B0", "(abc", nullptr, nullptr,
+         "I/O Pins, pin B0: (abc has no closing ); close it, or give a name for the code."},
+        {"B0", "\"", nullptr, nullptr,
+         "I/O Pins, pin B0: \" has no closing \"; close it, or give a name for the code."},
+        {"B0", "LED,\"a note\",(drawn)", nullptr, nullptr, ""},
         {"B0", "pin_b0,LED", nullptr, nullptr, ""},
         {"B0", "PIN_D0", nullptr, nullptr, ""},  // no pin of the part
         {"B0", " LED , BUTTON ", "B6", "LED_2", ""},
@@ -191,35 +213,131 @@ TEST(PinNames, ANameTheCodeCannotTakeIsRefusedNamingThePinAndWhy) {
     EXPECT_EQ(DefinedNames(pin), (std::vector<std::string>{"LED", "PIN_D0"}));
 }
 
-// A pin may serve one kind of role of the #use lines, and with the marks
-// looked at, no other page's use either.
+// A pin serves one kind of role: the later role's field is named with the
+// earlier role; roles of one kind (two streams sending on one pin) share.
+// A pin table's roles come from its marks and drivers' identifiers, in
+// table and marking order, but not from the names the user gave.
 TEST(PinNames, APinServingTwoRolesIsRefusedNamingBoth) {
-    TPinTable t = Table();
-    t.ReservePin("C2", "PWM2", pdOutput);
-    t.ReservePin("C6", "RS232_XMIT", pdOutput);
     const auto role = [](const char* pin, const char* kind, const char* field) {
-        return TPinRole{pin, field, std::string("the ") + kind + " pin", kind,
-                        std::string("RS232_") + (kind[0] == 't' ? "XMIT" : "RCV")};
+        return TPinRole{pin, field, std::string("the ") + kind + " pin", kind, "Communications"};
     };
     size_t failed = 99;
-    EXPECT_EQ(
-        PinRolesError(t, {role("C6", "transmit", "Transmit"), role("C6", "receive", "Receive")},
-                      false, failed),
-        "Receive: pin C6 is also the transmit pin; a pin can serve one of them.");
+    EXPECT_EQ(PinRolesError({role("C6", "transmit", "Transmit"), role("C6", "receive", "Receive")},
+                            failed),
+              "Receive: pin C6 is also the transmit pin; a pin can serve one of them.");
     EXPECT_EQ(failed, 1u);
-    EXPECT_EQ(PinRolesError(t,
-                            {role("C6", "transmit", "Transmit (RS232#1)"),
+    EXPECT_EQ(PinRolesError({role("C6", "transmit", "Transmit (RS232#1)"),
                              role("C7", "receive", "Receive (RS232#1)"),
-                             role("C6", "transmit", "Transmit (RS232#2)")},
-                            true, failed),
+                             role("C6", "transmit", "Transmit (RS232#2)"), role("", "sda", "SDA"),
+                             role("", "scl", "SCL")},
+                            failed),
               "")
-        << "two streams may send on one pin";
-    EXPECT_EQ(PinRolesError(t, {role("C2", "transmit", "Transmit")}, false, failed), "");
-    EXPECT_EQ(
-        PinRolesError(t, {role("C7", "receive", "Receive"), role("C2", "transmit", "Transmit")},
-                      true, failed),
-        "Transmit: pin C2 is also taken by PWM2; a pin can serve one of them.");
-    EXPECT_EQ(failed, 1u);
+        << "two streams may send on one pin; no pin is no role";
+
+    TPinTable t = Table();
+    t.Find("C2")->identifiers = "LED";
+    t.ReservePin("C2", "PWM2", pdOutput);
+    t.ReservePin("C2", "DRAWN", pdOutput);
+    t.AddPinIdentifier("C2", "LCD_E", pdOutput, true);
+    t.ReservePin("A0", "ADC", pdAnalog);
+    std::vector<std::string> asked;
+    const std::vector<TPinRole> roles =
+        MarkedRoles(t, [&](const TPin& pin, const std::string& entry, bool mark) {
+            asked.push_back(pin.name + ":" + entry + (mark ? " mark" : ""));
+            if (entry == "DRAWN") return TPinRole{};
+            return TPinRole{"", "field of " + entry, "the role of " + entry, entry, "Other"};
+        });
+    EXPECT_EQ(asked, (std::vector<std::string>{"A0:ADC mark", "C2:PWM2 mark", "C2:DRAWN mark",
+                                               "C2:LCD_E"}));
+    ASSERT_EQ(roles.size(), 3u);
+    EXPECT_EQ(roles[0].pin, "A0");
+    EXPECT_EQ(roles[2].pin, "C2");
+    EXPECT_EQ(PinRolesError(roles, failed),
+              "field of LCD_E: pin C2 is also the role of PWM2; a pin can serve one of them.");
+    EXPECT_EQ(failed, 2u);
+}
+
+// The names of the standard headers a project includes are refused for
+// pins and streams naming the header, whatever their case; a header not
+// included takes none. errno.h and locale.h keep the macros their library
+// may add, read as written.
+TEST(PinNames, TheNamesOfAnIncludedStandardHeaderAreRefusedNamingIt) {
+    TCodeNames code;
+    for (const char* header : {"assert.h", "ctype.h", "errno.h", "float.h", "limits.h", "locale.h",
+                               "math.h", "setjmp.h", "stdio.h", "stddef.h", "stdlib.h", "string.h"})
+        code.AddHeader(header);
+    const struct {
+        const char* name;
+        const char* header;  // "": accepted
+    } cases[] = {
+        {"isdigit", "ctype.h"},
+        {"strlen", "string.h"},
+        {"sqrt", "math.h"},
+        {"abs", "stdlib.h"},
+        {"size_t", "stdio.h"},
+        {"jmp_buf", "setjmp.h"},
+        {"setjmp", "setjmp.h"},
+        {"atoi", "stdlib.h"},
+        {"strcpy", "string.h"},
+        {"memcpy", "string.h"},
+        {"exp", "math.h"},
+        {"log", "math.h"},
+        {"pow", "math.h"},
+        {"div", "stdlib.h"},
+        {"rand", "stdlib.h"},
+        {"isalpha", "ctype.h"},
+        {"toupper", "ctype.h"},
+        {"LOG", "math.h"},
+        {"sqrtf", "math.h"},
+        {"powl", "math.h"},
+        {"rem", "stdlib.h"},
+        {"EOF", "stdio.h"},
+        {"errno", "errno.h"},
+        {"EPERM", "errno.h"},
+        {"E2BIG", "errno.h"},
+        {"LC_PAPER", "locale.h"},
+        {"decimal_point", "locale.h"},
+        {"INT_MAX", "limits.h"},
+        {"FLT_MAX", "float.h"},
+        {"offsetof", "stddef.h"},
+        {"assert", "assert.h"},
+        {"Enable", ""},
+        {"E", ""},
+        {"LC_", ""},
+        {"LED", ""},
+        {"sqrtd", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string refused =
+            *c.header == 0 ? ""
+                           : "\"" + std::string(c.name) + "\" is a name of " + c.header +
+                                 ", which the code includes (Header Files page); choose another "
+                                 "name.";
+        EXPECT_EQ(NameError(c.name, code), refused) << c.name;
+    }
+    EXPECT_EQ(NameError("log", TCodeNames()), "") << "math.h not included";
+}
+
+// A pin takes as many characters of names as the user gives it, and OK
+// refuses more than a pin's names take, naming the limit; the marks and the
+// drivers' identifiers the pages add do not count.
+TEST(PinNames, NamesPastTheLimitAreTakenWholeAndRefusedNamingIt) {
+    const TCodeNames code;
+    for (const size_t length : {size_t(149), size_t(150), size_t(151), size_t(200)}) {
+        TPinTable t = Table();
+        t.Find("C6")->identifiers = std::string(length, 'N');
+        t.ReservePin("C6", "RS232_XMIT1", pdOutput);
+        t.AddPinIdentifier("C6", "LCD_E", pdOutput, true);
+        EXPECT_EQ(t.PinIdentifier("C6"), std::string(length, 'N'));
+        EXPECT_EQ(TypedLength(*t.Find("C6")), length);
+        EXPECT_EQ(PinNamesError(t, code),
+                  length <= kMaxIdentifiers
+                      ? ""
+                      : "I/O Pins, pin C6: the names are " + std::to_string(length) +
+                            " characters long; a pin's names take at most 150 characters, commas "
+                            "included.")
+            << length;
+    }
 }
 
 TEST(PinTable, AllocationTakesTheFirstFreePinOfItsKindOrSaysItCannot) {
