@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
-#include "tests/support/filesizelimit.h"
+#include "tests/support/fullfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
 

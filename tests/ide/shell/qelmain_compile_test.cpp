@@ -31,7 +31,7 @@
 #include "platform/ui.h"
 #include "tests/ide/shell/shelluitest.h"
 #include "tests/support/bigfile.h"
-#include "tests/support/filesizelimit.h"
+#include "tests/support/fullfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
 

@@ -7,7 +7,7 @@
 
 #include "abi/engine.h"
 #include "platform/dynamiclibrary.h"
-#include "tests/support/filesizelimit.h"
+#include "tests/support/fullfile.h"
 #include "tests/support/tempdir.h"
 
 namespace {
