@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ide/wizards/qelsxwiz_model.h"
+#include "ide/wizards/wizbaud.h"
 
 namespace wizards {
 

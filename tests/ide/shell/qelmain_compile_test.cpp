@@ -18,6 +18,7 @@
 #include "common/qelhelp.h"
 #include "ide/editor/qeldef.h"
 #include "ide/editor/qelnotebook.h"
+#include "ide/editor/sourceeditorview.h"
 #include "ide/editor/uerrorlist.h"
 #include "ide/editor/ufindresultslist.h"
 #include "ide/editor/uoutputform.h"
