@@ -283,6 +283,18 @@ void BuildProject(const std::string& buildFile) {
             return;
         }
     }
+    // Nothing was out of date: the error file still tells this run's result.
+    if (toCompile.empty() && objects.size() == 1) {
+        try {
+            shell::WriteUpToDateErrorFile(run.buildBase + ".err");
+        } catch (const std::exception& e) {
+            ReportBuildError(e.what());
+            return;
+        }
+        if (Options().OptionBits & obStdErr)
+            for (const auto& row : shell::UpToDateRows()) shell::WriteStdErrLine(row);
+        return;
+    }
     if (objects.size() > 1) {
         std::string link = "LINK=" + hexFile + "=";
         for (size_t i = 0; i < objects.size(); ++i) link += (i ? "," : "") + objects[i];

@@ -626,6 +626,20 @@ struct TRunningGuard {
 
 }  // namespace
 
+std::vector<std::string> UpToDateRows() {
+    return {"All files are up to date: nothing needed compiling.", "      0 Errors,  0 Warnings."};
+}
+
+void WriteUpToDateErrorFile(const std::string& path) {
+    std::string text;
+    for (const auto& row : UpToDateRows()) text += row + "\r\n";
+    try {
+        platform::WriteFileAtomically(path, text);
+    } catch (const std::exception& e) {
+        throw EInOutError(e.what());
+    }
+}
+
 bool CompileRunning() { return Driver().running; }
 const std::string& OutputSummary() { return Driver().summary; }
 int LineCounter() { return Driver().lineCounter; }

@@ -171,6 +171,13 @@ std::string ReadRefusal(const std::string& path, const std::string& what);
 constexpr uint64_t kMaxErrorFileBytes = 16u << 20;
 constexpr const char* kErrorFileKind = "a compiler error file";
 
+// A build that found every output newer than its sources compiled
+// nothing, and succeeded: its error file tells this run so, ending in the
+// summary row a clean compile leaves, for whoever reads the file (a make
+// file, the hand-over). Throws EInOutError naming the file and the reason.
+std::vector<std::string> UpToDateRows();
+void WriteUpToDateErrorFile(const std::string& path);
+
 // The source a request compiles: its base path and extension.
 std::string SourceFileName(const TCompileRequest& request);
 

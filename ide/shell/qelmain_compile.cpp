@@ -148,8 +148,26 @@ void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
                 precompile(false, true, false, unit);
                 error = compileonefile(i == 0 && !link ? 'C' : 'E', unit);
             }
-            if (linkList.size() > 1 && !error && link)
-                error = compileonefile('L', LinkText(hex, linkList));
+            const bool linked = linkList.size() > 1 && link;
+            if (linked && !error) error = compileonefile('L', LinkText(hex, linkList));
+            // Nothing was out of date: the error file, the list and the
+            // status bar still tell this build's result.
+            if (compileList.empty() && !linked) {
+                error = true;
+                WriteUpToDateErrorFile(projectdir + projectname + ".err");
+                const std::vector<std::string> rows = UpToDateRows();
+                if (editor::TErrorListModel* list = site_.ErrorList()) {
+                    list->ClearLines();
+                    for (const auto& row : rows) list->AddLine(row);
+                    list->SetSelected(-1);
+                }
+                errorfound = false;
+                errorshown = false;
+                resultshown = true;
+                SetPanel(2, pc_dirs::StripPath(pjt) + ": " + rows.front());
+                if (Options().get_error_format() & 0x4000) site_.ShowCompilerList();
+                error = false;
+            }
         } else {
             error = compileonefile(unitname != projectname ? 'E' : '?', projectdir + unitname);
         }
@@ -173,6 +191,8 @@ bool TQelMainModel::precompile(bool reset, bool build, bool useSym, const std::s
         } else {
             errorfile = base + ".err";
         }
+        // Only a processor this command's compile reported is kept.
+        lastprocessor = 0;
         compiling_ = true;
         Action("ActionCompile").enabled = false;
         Changed();
@@ -361,8 +381,9 @@ void TQelMainModel::postcompile(bool errorFound) {
         // Only a project file that is there is offered again (a project the
         // SX Wizard made has none).
         if (platform::IsRegularFile(pjt)) site_.RememberProject(pjt);
+        // A build that compiled nothing read no processor to keep.
         try {
-            qelmnew::SetProjectProcessor(pjt, lastprocessor);
+            if (lastprocessor != 0) qelmnew::SetProjectProcessor(pjt, lastprocessor);
         } catch (const std::exception& e) {
             ErrorBox(e.what());
         }

@@ -551,10 +551,23 @@ TEST_F(ZuvcProgram, TheExampleProjectBuilds) {
     EXPECT_EQ(run.err, "      0 Errors,  0 Warnings.\r\n");
     EXPECT_NE(ReadText(work / "blink.hex").find(":00000001FF"), std::string::npos);
     EXPECT_TRUE(fs::exists(work / "blink.cod"));
-    // Nothing to compile the second time: no error file, and no failure.
+    // Nothing to compile the second time: a success the error file, the
+    // exit code and "+ST" all tell, and the engine never ran.
     fs::remove(work / "blink.enginelog");
-    EXPECT_EQ(Zuvc({"BUILD=blink.pjt"}).exitCode, 0);
+    const TRun again = Zuvc({"+ST", "BUILD=blink.pjt"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err,
+              "All files are up to date: nothing needed compiling.\r\n"
+              "      0 Errors,  0 Warnings.\r\n");
+    EXPECT_EQ(ReadText(work / "blink.err"), again.err);
     EXPECT_FALSE(fs::exists(work / "blink.enginelog"));
+    // An error file that cannot be written fails the build, named.
+    fs::remove(work / "blink.err");
+    fs::create_directory(work / "blink.err");
+    WriteText(work / "blink.err" / "keep", "");
+    const TRun refused = Zuvc({"BUILD=blink.pjt"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("blink.err"), std::string::npos) << refused.err;
 }
 
 TEST_F(ZuvcProgram, ATrySuggestionIsReportedAndNotFollowed) {

@@ -430,6 +430,47 @@ TEST_F(CompileRoad, ARefusedCompileOrBuildSaysWhyEverywhere) {
     SavePicture(m, "compile-refused.png");
 }
 
+// A build that finds the program up to date compiles nothing: it keeps the
+// project's processor (it read none), and its error file, the Output window
+// and the status bar tell this run's success.
+TEST_F(CompileRoad, ABuildWithNothingToCompileSaysSoAndKeepsTheProject) {
+    Script("blink", "processor 0x877A\n");
+    const std::string project =
+        "[PROJECT]\r\nProcessor=0x877A\r\n[Units]\r\nCount=1\r\n1=" + source + " (main)\r\n";
+    File("blink.pjt", project);
+    WriteText(ini, "[fileformats]\r\nstayupne=0\r\nerror=2\r\n[compiler]\r\nindex=1\r\n");
+    Show(source);
+    QTest::keyClick(app->Main().Notebook().EditorWindow(0), Qt::Key_F9, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(Logged(Log("blink"), "engine").size(), 1u);
+    const std::string pjtText = ReadText(work / "blink.pjt");
+
+    // A new session, which has compiled nothing yet.
+    app.reset();
+    Tfqelmain& m = Show(source);
+    const std::vector<std::string> rows = {"All files are up to date: nothing needed compiling.",
+                                           "      0 Errors,  0 Warnings."};
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        WriteText(work / "blink.err", "Error: an old run's failure\r\n");
+        QWidget* editor = m.Notebook().EditorWindow(0);
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_F9, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(Logged(Log("blink"), "engine").size(), 1u) << "nothing was out of date";
+        EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+        EXPECT_EQ(ReadText(work / "blink.pjt"), pjtText);
+        EXPECT_EQ(ReadText(work / "blink.err"), rows[0] + "\r\n" + rows[1] + "\r\n");
+        EXPECT_EQ(Rows(m), rows);
+        EXPECT_TRUE(m.DockingLib().IsDockFormVisible(m.OutputWindow()));
+        EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString("blink.pjt: " + rows[0]));
+        EXPECT_FALSE(m.StatusPanel(2)->Error());
+        EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+    }
+    SavePicture(m, "build-up-to-date.png");
+}
+
 TEST_F(CompileRoad, AListPageIsReleasedForTheCompileAndShowsTheNewListAfterwards) {
     Script("blink", "");
     Tfqelmain& m = Show(source);
