@@ -362,7 +362,7 @@ bool TCntdlgModel::StoresConnection(const std::string& iniPath, const std::strin
         const std::string section = DriverSection(CurrentDriverName());
         return ini.ValueExists(section, "PORT") && ini.ReadString(section, "PORT", "") == port &&
                ini.ReadString(section, "BAUD_RATE", "") == baud &&
-               ini.ReadInteger(kDebuggerSection, kIcdKindKey, -1) == (SelectedDriver() & 0x7f);
+               StoredDriver(ini) == (SelectedDriver() & 0x7f);
     } catch (const std::exception&) {
         return false;
     }

@@ -378,7 +378,8 @@ void TIniFile::Make(Edit edit) {
         pending_.push_back(std::move(edit));
         return;
     }
-    if (Apply(edit)) Save();
+    // A value written again as it stands leaves the file alone.
+    if (Apply(edit) && Text() != text_) Save();
 }
 
 void TIniFile::BeginUpdate() {
@@ -403,6 +404,10 @@ void TIniFile::EndUpdate() {
         Fresh();
         for (const Edit& e : edits) Apply(e);
     }
+    // A burst that rewrites what stands (a list erased and written again
+    // as it was) changes nothing: a file only read, even a read-only one,
+    // is then left alone.
+    if (Text() == text_) return;
     Save();
 }
 

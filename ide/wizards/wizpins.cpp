@@ -143,6 +143,15 @@ std::string TPinTable::AllocatePin(int kind) {
     return pins.empty() ? std::string() : pins.front().name;
 }
 
+// Whether an entry is a usage mark "(...)" or a quoted text, which give the
+// code no name; one left open, or holding its own bracket or quote inside
+// ("((y)"), is a name to be judged, and refused. "()" and "\"\"" are
+// whole: like an empty entry, they write nothing.
+static bool Enclosed(const std::string& entry, char open, char close) {
+    return entry.size() >= 2 && entry.front() == open && entry.back() == close &&
+           entry.find_first_of(std::string{open, close}, 1) == entry.size() - 1;
+}
+
 void TPinTable::ClearClaims() {
     for (auto& pin : pins) {
         std::string kept;
@@ -156,7 +165,8 @@ void TPinTable::ClearClaims() {
                 kept = id;
             } else if (claim != pin.claimed.end()) {
                 pin.claimed.erase(claim);
-            } else if (id.empty() || id[0] != '(') {
+            } else if (!Enclosed(id, '(', ')')) {
+                // A mark typed open ("(y") is the user's, to be refused.
                 kept += "," + id;
             }
             if (comma == std::string::npos) break;
@@ -205,12 +215,6 @@ static std::vector<std::string> TrimmedEntries(const std::string& identifiers) {
         if (comma == std::string::npos) return entries;
         start = comma + 1;
     }
-}
-
-// Whether an entry is a usage mark "(...)" or a quoted text, which give the
-// code no name; one left open is a name to be judged, and refused.
-static bool Enclosed(const std::string& entry, char open, char close) {
-    return entry.size() >= 2 && entry.front() == open && entry.back() == close;
 }
 
 static bool IsCodeNameChar(char ch) {
@@ -381,7 +385,7 @@ size_t TypedLength(const TPin& pin) {
         const size_t comma = pin.identifiers.find(',', start);
         const std::string id = pin.identifiers.substr(start, comma - start);
         const bool ours =
-            !first && ((!id.empty() && id[0] == '(') ||
+            !first && (Enclosed(id, '(', ')') ||
                        std::find(pin.claimed.begin(), pin.claimed.end(), id) != pin.claimed.end());
         if (!ours) length += (first ? 0 : 1) + id.size();
         first = false;
@@ -402,9 +406,15 @@ std::string PinNamesError(const TPinTable& table, const TCodeNames& code) {
         std::vector<std::string> own;
         for (const std::string& name : DefinedNames(pin)) {
             const std::string quoted = "\"" + name + "\"";
-            if (name[0] == '(' || name[0] == '"')
-                return field + name + " has no closing " + (name[0] == '(' ? ")" : "\"") +
-                       "; close it, or give a name for the code.";
+            if (name[0] == '(' || name[0] == '"') {
+                const char close = name[0] == '(' ? ')' : '"';
+                if (name.size() < 2 || name.back() != close)
+                    return field + name + " has no closing " + close +
+                           "; close it, or give a name for the code.";
+                return field + name +
+                       (close == ')' ? " holds a ( or ) inside; a mark holds neither."
+                                     : " holds a \" inside; a note holds none.");
+            }
             if (!IsCName(name)) return field + NameError(name, code);
             if (const TPin* other = PinOfPinName(table, name, &pin))
                 return field + quoted + " names pin " + other->name +

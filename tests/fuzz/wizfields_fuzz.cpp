@@ -105,7 +105,8 @@ void CheckAccepted(const std::string& header, const std::set<std::string>& inclu
 }
 
 // Nothing typed is dropped without a word: an entry that writes no name
-// is a whole usage mark or quoted text.
+// is a whole usage mark or quoted text, holding no bracket or quote of its
+// own kind inside.
 void CheckNoEntryDropped(const wizards::TPinTable& table) {
     for (const wizards::TPin& pin : table.pins)
         for (size_t start = 0; start <= pin.identifiers.size();) {
@@ -113,7 +114,9 @@ void CheckNoEntryDropped(const wizards::TPinTable& table) {
             const std::string entry = icd::Trim(pin.identifiers.substr(start, comma - start));
             start = comma + 1;
             if (entry.empty() || (entry[0] != '(' && entry[0] != '"')) continue;
-            Expect(entry.size() >= 2 && entry.back() == (entry[0] == '(' ? ')' : '"'));
+            const char close = entry[0] == '(' ? ')' : '"';
+            Expect(entry.size() >= 2 && entry.back() == close);
+            Expect(entry.find_first_of(std::string{entry[0], close}, 1) == entry.size() - 1);
         }
 }
 

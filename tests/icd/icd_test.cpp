@@ -806,6 +806,51 @@ TEST_F(IcdProgram, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheChipIsProgram
     EXPECT_FALSE(fs::exists(dir_ / "home/state/qel/icd-connection.ini"));
 }
 
+// Settings only read need no write: a run after the one that wrote
+// qel.ini finds every setting it would keep there already, and says
+// nothing of the file being read-only. A file without the ICD kind holds
+// the default one, the serial build's: the same for a serial connection,
+// a setting to keep for a USB one.
+TEST_F(IcdProgram, ASettingsFileOnlyReadIsNotSaidToBeReadOnly) {
+    fs::create_directories(dir_ / "home");
+    const fs::path ini = dir_ / "home" / "qel.ini";  // the user's own
+    const fs::path read = dir_ / "r.hex";
+    for (const bool usb : {true, false}) {
+        SCOPED_TRACE(usb ? "USB" : "serial");
+        qeltest::ScopedEnv noUsb("QEL_FTD2XX",
+                                 usb ? qeltest::Ftd2xxStandIn() : (dir_ / "none.so").string());
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "3=icd");
+        if (fs::exists(ini)) fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
+        WriteText(ini, std::string("[qelform]\r\nuserini=1\r\n") +
+                           (usb ? "" : "[ZER-IZIVUR]\r\nPORT=COM3\r\n"));
+        ASSERT_EQ(Icd({usb ? "+U" : "+S", "/RA" + read.string()}, false).exitCode, 0)
+            << ErrorFile();
+        const std::string written = ReadText(ini);
+        std::string withoutKind = written;
+        const size_t kind = withoutKind.find("ICD-KIND=");
+        ASSERT_NE(kind, std::string::npos) << written;
+        withoutKind.erase(kind, withoutKind.find('\n', kind) + 1 - kind);
+        for (const std::string& stored : {written, withoutKind}) {
+            fs::remove(base_ / "icd" / "error.txt");
+            fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
+            WriteText(ini, stored);
+            fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read);
+            const TRun run = Icd({usb ? "+U" : "+S", "/RA" + read.string(), "+L"}, false);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.err.find("Could not write"), std::string::npos) << run.err;
+            EXPECT_EQ(ErrorFile(), usb && stored == withoutKind
+                                       ? "Could not write to the ini file. Make sure " +
+                                             ini.string() +
+                                             " is not read-only. (the file is read-only) The "
+                                             "connection is used for this run, but it is not "
+                                             "remembered.\n"
+                                       : "")
+                << stored;
+            EXPECT_EQ(ReadText(ini), stored);
+        }
+    }
+}
+
 // PORT names a COM port by "COM" and its number, a USB ICD by its list
 // entry: the port it names or none, never the port of its last digit or of
 // a number wrapped past what an int holds, nor device 0 for a name the

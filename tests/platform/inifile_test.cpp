@@ -161,6 +161,23 @@ TEST(IniFile, ReadOnlyFileIsReportedWithTheReasonAndLeftAlone) {
         EXPECT_EQ(e.Reason(), "the file is read-only");
     }
     EXPECT_EQ(ReadText(dir / "ro.ini"), "[A]\r\nK=1\r\n");
+
+    // Writes that leave the file as it stands need no write: a value
+    // written again, a list erased and written back in one update.
+    ::chmod((dir / "ro.ini").c_str(), 0644);
+    WriteText(dir / "ro.ini", "[A]\r\nK=1\r\n[L]\r\nCount=1\r\nItem0=x\r\n");
+    ::chmod((dir / "ro.ini").c_str(), 0444);
+    ini.WriteString("A", "K", "1");
+    ini.BeginUpdate();
+    ini.EraseSection("L");
+    ini.WriteInteger("L", "Count", 1);
+    ini.WriteString("L", "Item0", "x");
+    ini.EndUpdate();
+    ini.BeginUpdate();
+    ini.EraseSection("L");
+    ini.WriteInteger("L", "Count", 0);
+    EXPECT_THROW(ini.EndUpdate(), platform::EIniFileError) << "a list that changed is written";
+    EXPECT_EQ(ReadText(dir / "ro.ini"), "[A]\r\nK=1\r\n[L]\r\nCount=1\r\nItem0=x\r\n");
 }
 
 // A project in a folder this user may not write (quitting the IDE writes

@@ -196,6 +196,15 @@ TEST(PinNames, ANameTheCodeCannotTakeIsRefusedNamingThePinAndWhy) {
          "I/O Pins, pin B0: (abc has no closing ); close it, or give a name for the code."},
         {"B0", "\"", nullptr, nullptr,
          "I/O Pins, pin B0: \" has no closing \"; close it, or give a name for the code."},
+        // A mark or note holding its own bracket or quote is not whole;
+        // an empty one, like an empty entry, writes nothing.
+        {"B0", "x,((y)", nullptr, nullptr,
+         "I/O Pins, pin B0: ((y) holds a ( or ) inside; a mark holds neither."},
+        {"B0", "(a)b)", nullptr, nullptr,
+         "I/O Pins, pin B0: (a)b) holds a ( or ) inside; a mark holds neither."},
+        {"B0", "x,\"a\"b\"", nullptr, nullptr,
+         "I/O Pins, pin B0: \"a\"b\" holds a \" inside; a note holds none."},
+        {"B0", "x,(),\"\",,\"(a\"", nullptr, nullptr, ""},
         {"B0", "LED,\"a note\",(drawn)", nullptr, nullptr, ""},
         {"B0", "pin_b0,LED", nullptr, nullptr, ""},
         {"B0", "PIN_D0", nullptr, nullptr, ""},  // no pin of the part
@@ -206,6 +215,16 @@ TEST(PinNames, ANameTheCodeCannotTakeIsRefusedNamingThePinAndWhy) {
         t.Find(c.pin)->identifiers = c.identifiers;
         if (c.pin2 != nullptr) t.Find(c.pin2)->identifiers = c.identifiers2;
         EXPECT_EQ(PinNamesError(t, code), c.refused) << c.identifiers;
+    }
+    // Marking the pins again keeps a mark the user left open, so that it is
+    // refused rather than dropped as one of the pages' marks.
+    for (const char* typed : {"x,(y", "x,((y)", "(y,x"}) {
+        platform::ui::TScriptedUi ui;
+        TPinTable t = Table();
+        t.Find("B0")->identifiers = typed;
+        ClaimPins(t, [] {});
+        EXPECT_EQ(t.Find("B0")->identifiers, typed);
+        EXPECT_NE(PinNamesError(t, code), "") << typed;
     }
     TPin pin;
     pin.name = "B0";
