@@ -170,11 +170,13 @@ printf '%s\n' -Tprog.hex /RAread.hex /rdee.hex +debuglog +S +SERIALCHECK3 +u \
     > icdparams/seed-params
 
 # A setting, then the listed USB devices (index, description): two ICDs
-# whose names begin alike, and COM ports past what an int holds.
+# whose names begin alike, and COM ports past what an int holds or written
+# with a colon.
 printf '%s\n' 'ZUV Umbo401' '0 ZUV Umbo' '1 ZUV Umbo40' '40 ZUV Umbo' > portname/seed-two-icds
 printf '%s\n' 'Umbo4013' '0 ZUV Umbo40' '13 ZUV Umbo40' '2 ZUV VORKA' > portname/seed-short-names
 printf 'COM4294967299\n' > portname/seed-com-wraps
 printf 'com0003\n0 ZUV Umbo40\n' > portname/seed-com-zeros
+printf 'COM1:\n' > portname/seed-com-colon
 
 cp ../../fixtures/rom/rom14.hex ../../fixtures/rom/types.hex romhex/
 mv romhex/rom14.hex romhex/seed-rom14.hex

@@ -282,6 +282,9 @@ TEST_F(ZuvIcd, WhatCannotBeUsedIsReported) {
         {"3=icd", "COM-3", 0, false, "COMM port does not exist", nullptr},
         {"3=icd", "COMx3", 0, false, "COMM port does not exist", nullptr},
         {"3=icd", "\\\\.\\COM3", 0, false, "COMM port does not exist", nullptr},
+        // "COM1:" (as a port is often written) is not COM20, nor "COM:" COM10.
+        {"20=icd", "COM1:", 0, false, "COMM port does not exist", nullptr},
+        {"10=icd", "COM:", 0, false, "COMM port does not exist", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ports + std::string(" ") + c.setting);
