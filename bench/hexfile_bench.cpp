@@ -30,7 +30,7 @@ std::vector<hexfile::memdata> ReadAll(const std::filesystem::path& file) {
     loader.Open(file);
     std::vector<hexfile::memdata> blocks;
     hexfile::memdata block;
-    while (loader.ReadRecord(false, block) && !block.Data.empty()) blocks.push_back(block);
+    while (loader.ReadRecord(block) && !block.Data.empty()) blocks.push_back(block);
     return blocks;
 }
 

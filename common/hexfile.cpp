@@ -8,6 +8,8 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <map>
 #include <string_view>
 
 #include "platform/atomicfile.h"
@@ -183,7 +185,7 @@ uint8_t THEXLoader::ReadHexByte() {
     return static_cast<uint8_t>(h << 4 | l);
 }
 
-bool THEXLoader::ReadOneRecord(bool wordMode24, hexrecord& rec) {
+bool THEXLoader::ReadOneRecord(hexrecord& rec) {
     if (!FindNextRecord()) return false;
     rec.Count = ReadHexByte();
     uint8_t addrHi = ReadHexByte();
@@ -191,28 +193,17 @@ bool THEXLoader::ReadOneRecord(bool wordMode24, hexrecord& rec) {
     rec.Address = static_cast<uint16_t>(addrHi << 8 | addrLo);
     rec.RecType = ReadHexByte();
     uint8_t sum = static_cast<uint8_t>(rec.Count + addrHi + addrLo + rec.RecType);
-    if (wordMode24 && rec.RecType == kRecData) {
-        // dsPIC words stand as four bytes with a zero high byte; the dropped
-        // byte stays out of the sum, so a non-zero one fails the checksum.
-        rec.Data.resize(rec.Count / 4 * 3);
-        for (size_t i = 0; i < rec.Data.size(); i += 3) {
-            for (size_t k = 0; k < 3; ++k)
-                sum = static_cast<uint8_t>(sum + (rec.Data[i + k] = ReadHexByte()));
-            ReadHexByte();
-        }
-    } else {
-        rec.Data.resize(rec.Count);
-        for (uint8_t& b : rec.Data) sum = static_cast<uint8_t>(sum + (b = ReadHexByte()));
-    }
+    rec.Data.resize(rec.Count);
+    for (uint8_t& b : rec.Data) sum = static_cast<uint8_t>(sum + (b = ReadHexByte()));
     rec.Checksum = ReadHexByte();
     if (static_cast<uint8_t>(sum + rec.Checksum) != 0) throw EHexFormatError("Bad checksum");
     return true;
 }
 
-bool THEXLoader::ReadRecord(bool wordMode24, memdata& block) {
+bool THEXLoader::ReadRecord(memdata& block) {
     hexrecord rec;
     for (;;) {
-        if (!ReadOneRecord(wordMode24, rec)) return false;
+        if (!ReadOneRecord(rec)) return false;
         if (rec.RecType != kRecExtendedLinear && rec.RecType != kRecExtendedSegment) break;
         if (rec.Data.size() < 2) throw EHexFormatError("Bad extended address record");
         const uint32_t value = static_cast<uint32_t>(rec.Data[0] << 8 | rec.Data[1]);
@@ -222,6 +213,52 @@ bool THEXLoader::ReadRecord(bool wordMode24, memdata& block) {
     block.Data = std::move(rec.Data);
     block.Kind = rec.RecType;
     return true;
+}
+
+std::vector<memdata> THEXLoader::ReadDataRecords() {
+    std::vector<memdata> records;
+    memdata block;
+    while (ReadRecord(block) && block.Kind != kRecEndOfFile) {
+        // Start address records hold no memory.
+        if (block.Kind == kRecData && !block.Data.empty()) records.push_back(std::move(block));
+        block = {};
+    }
+    return records;
+}
+
+std::vector<memdata> ToWords24(const std::vector<memdata>& records) {
+    constexpr int kNotGiven = -1;
+    // Each word's three data bytes by its number (file address / 4).
+    std::map<uint64_t, std::array<int, 3>> words;
+    for (const memdata& r : records) {
+        for (size_t i = 0; i < r.Data.size(); ++i) {
+            const uint64_t at = uint64_t{r.Address} + i;
+            const auto byte = static_cast<size_t>(at % 4);
+            if (byte == 3) {
+                if (r.Data[i] != 0) {
+                    char where[32];
+                    std::snprintf(where, sizeof where, "0x%06llX",
+                                  static_cast<unsigned long long>(at));
+                    throw EHexFormatError(std::string("Non-zero unused byte of a 24-bit word at ") +
+                                          where);
+                }
+                continue;
+            }
+            auto [word, made] = words.try_emplace(at / 4);
+            if (made) word->second.fill(kNotGiven);
+            word->second[byte] = r.Data[i];
+        }
+    }
+    std::vector<memdata> blocks;
+    uint64_t next = 0;
+    for (const auto& [number, bytes] : words) {
+        if (blocks.empty() || number != next)
+            blocks.push_back({static_cast<uint32_t>(number * 4), {}, kRecData});
+        for (const int b : bytes)
+            blocks.back().Data.push_back(b == kNotGiven ? 0xFF : static_cast<uint8_t>(b));
+        next = number + 1;
+    }
+    return blocks;
 }
 
 std::string THEXLoader::ReadTrailerComment(const std::filesystem::path& fileName) {

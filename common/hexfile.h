@@ -69,13 +69,17 @@ class THEXLoader {
     }
 
     // Reads the next record into block (extended address records are taken
-    // in and the record after them delivered). Digits may be upper or lower
-    // case. False at the end of the file,
-    // with block left as it was. Throws EHexFormatError "Bad checksum" on a
-    // checksum mismatch, and for a record with bad digits or cut short.
-    // In 24-bit word mode each four-byte group of a data record keeps its
-    // first three bytes; the dropped byte must be zero.
-    bool ReadRecord(bool wordMode24, memdata& block);
+    // in and the record after them delivered), every byte it holds whatever
+    // its length. Digits may be upper or lower case. False at the end of
+    // the file, with block left as it was. Throws EHexFormatError "Bad
+    // checksum" on a checksum mismatch, and for a record with bad digits or
+    // cut short.
+    bool ReadRecord(memdata& block);
+
+    // Every data record that holds data, in file order, up to the
+    // end-of-file record: the program image as icd judges it before
+    // connecting and as the driver loads it. Throws as ReadRecord does.
+    std::vector<memdata> ReadDataRecords();
 
     // The text of the ";" comment line that ends the file, "" when none or
     // when the file cannot be read.
@@ -93,7 +97,7 @@ class THEXLoader {
     bool FindNextRecord();
     void ScanComment();
     uint8_t ReadHexByte();
-    bool ReadOneRecord(bool wordMode24, hexrecord& rec);
+    bool ReadOneRecord(hexrecord& rec);
 
     std::string text_;
     size_t pos_ = 0;
@@ -101,6 +105,16 @@ class THEXLoader {
     uint32_t switchCodeStart_ = 0;
     uint32_t switchCodeLength_ = 0;
 };
+
+// The words of a 24-bit part from its data records, whose file addresses
+// count four bytes a word (three data bytes, then one the part does not
+// have): every byte is placed by its address, whichever record holds it
+// and however long that record is, and the words come back as their three
+// data bytes, in blocks of adjoining words, lowest first, each at the file
+// address of its first word. A later record's byte replaces an earlier
+// one's; a data byte of a word that no record gives stays erased (0xFF).
+// Throws EHexFormatError for a fourth byte that is not zero.
+std::vector<memdata> ToWords24(const std::vector<memdata>& records);
 
 class THEXWriter {
  public:

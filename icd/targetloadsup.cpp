@@ -166,18 +166,13 @@ bool CheckOutputFile(const std::string& fileName) {
 
 namespace {
 
-// Every record of a hex file through the one reader, to its end-of-file
-// record; false when a record is damaged.
+// Every data record of a hex file as the driver reads it, to its
+// end-of-file record; false when a record is damaged.
 bool ReadHexRecords(const std::string& fileName, std::vector<hexfile::memdata>& records) {
     hexfile::THEXLoader loader;
     try {
         if (!loader.Open(fileName)) return false;
-        hexfile::memdata block;
-        while (loader.ReadRecord(false, block) && block.Kind != hexfile::kRecEndOfFile) {
-            if (block.Kind == hexfile::kRecData && !block.Data.empty())
-                records.push_back(std::move(block));
-            block = {};
-        }
+        records = loader.ReadDataRecords();
     } catch (const std::exception&) {
         return false;
     }
@@ -212,13 +207,17 @@ bool CheckCoffFile(const std::string& fileName) {
         if (!file.DeviceFound()) {
             why = coff::UnknownProcessorText(file);
         } else if (why = coff::UnlinkedText(file); why.empty()) {
+            const auto blocks = coff::CodeBlocks(file);
             std::vector<partmemory::TRecordSpan> spans;
-            for (const auto& block : coff::CodeBlocks(file))
+            for (const auto& block : blocks)
                 spans.push_back({block.Address, static_cast<uint32_t>(block.Data.size())});
             if (spans.empty())
                 why = "holds no program (no code sections)";
             else
                 why = ImageRefusal(file.PartName(), spans);
+            // A 24-bit part's words are put together as the driver puts them.
+            if (why.empty() && file.Device().Family() == pc_chipr::TDeviceFamily::Pic24Bit)
+                hexfile::ToWords24(blocks);
         }
     } catch (const std::exception& e) {
         why = std::string("is not a valid COFF file (") + e.what() + ")";
@@ -271,6 +270,16 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
     if (!verdict.Refusal.empty()) {
         ShowError("The file " + fileName + " " + verdict.Refusal + kLeftAsItWas);
         return false;
+    }
+    // A 24-bit part's words are put together as the driver puts them.
+    if (record.Family() == pc_chipr::TDeviceFamily::Pic24Bit) {
+        try {
+            hexfile::ToWords24(records);
+        } catch (const std::exception& e) {
+            ShowError("The file " + fileName + " is not a valid Intel HEX file for the " + name +
+                      " (" + e.what() + ")" + kLeftAsItWas);
+            return false;
+        }
     }
     const auto& dropped = verdict.Dropped;
     if (sayDropped && !dropped.empty())

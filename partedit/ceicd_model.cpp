@@ -66,7 +66,7 @@ int LoadIcdImage(const std::filesystem::path& file, TIcdRecord& rec, uint32_t fi
     // changes nothing.
     std::vector<hexfile::memdata> blocks;
     hexfile::memdata block;
-    while (loader.ReadRecord(false, block))
+    while (loader.ReadRecord(block))
         if (block.Kind == hexfile::kRecData) blocks.push_back(std::move(block));
 
     TIcdRecord out = rec;

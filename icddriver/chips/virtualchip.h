@@ -25,13 +25,14 @@ class TVirtualChip;
 // reader or the chip gave, after the head every host knows.
 inline constexpr const char* kBadHexFile = "Bad file format or checksum: ";
 
-// Every record of the open HEX file for chip, each address adjusted by the
-// chip when adjust is set, read whole and judged before any image is
-// touched: "" with records in the chip's own form (three bytes a word for a
-// 24-bit part), or why the file is refused. The file's addresses are judged
-// as the file holds them, before they are taken as 24-bit words, so a file
-// made for another family is refused for where its data lie, not for a
-// checksum of words it never held.
+// Every data record of the open HEX file for chip, as icd reads it before
+// connecting, each address adjusted by the chip when adjust is set, read
+// whole and judged before any image is touched: "" with records in the
+// chip's own form (a 24-bit part's words put together by address, three
+// bytes a word), or why the file is refused. The file's addresses are
+// judged as the file holds them, before they are taken as 24-bit words, so
+// a file made for another family is refused for where its data lie, not
+// for the bytes of words it never held.
 std::string ReadHexImage(hexfile::THEXLoader& loader, TVirtualChip& chip,
                          const std::string& fileName, bool adjust, std::vector<memdata>& records);
 

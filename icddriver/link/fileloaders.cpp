@@ -137,13 +137,14 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
         errorText = BaseName(fileName) + " " + why;
         return;
     }
-    // A 24-bit part's image keeps three bytes of each word.
+    // A 24-bit part's image keeps three bytes of each word, placed by
+    // address as a HEX file's are.
     if (threeBytes) {
-        for (auto& block : blocks) {
-            std::vector<uint8_t> kept;
-            for (size_t k = 0; k < block.Data.size(); ++k)
-                if ((k + 1) % 4 != 0) kept.push_back(block.Data[k]);
-            block.Data = std::move(kept);
+        try {
+            blocks = hexfile::ToWords24(blocks);
+        } catch (const std::exception& e) {
+            errorText = failed + ": " + e.what();
+            return;
         }
     }
     try {

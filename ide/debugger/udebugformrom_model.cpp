@@ -28,7 +28,7 @@ void TDebugFormROMModel::LoadHexFile(const std::string& fileName) {
     uint32_t highest = 0;
     hexfile::memdata block;
     try {
-        while (loader.ReadRecord(false, block)) {
+        while (loader.ReadRecord(block)) {
             // End of file and start addresses store nothing.
             if (block.Kind != hexfile::kRecData) continue;
             for (size_t i = 0; i < block.Data.size(); ++i) {

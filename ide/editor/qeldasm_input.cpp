@@ -37,7 +37,7 @@ void ForEachRecord(const std::filesystem::path& file,
     if (!opened) throw EDasmInputError("Cannot open the input file " + file.string());
     try {
         hexfile::memdata block;
-        while (loader.ReadRecord(false, block))
+        while (loader.ReadRecord(block))
             if (block.Kind == hexfile::kRecData) onRecord(block.Address, block.Data);
     } catch (const hexfile::EHexFormatError& e) {
         throw EDasmInputError(file.string() + ": " + e.what());

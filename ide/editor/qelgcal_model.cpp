@@ -51,7 +51,7 @@ std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device) 
     bool lowByteFirst = false;
     hexfile::memdata block;
     try {
-        while (loader.ReadRecord(false, block)) {
+        while (loader.ReadRecord(block)) {
             if (block.Kind != hexfile::kRecData || block.Data.size() < 2) continue;
             const std::vector<uint8_t>& bytes = block.Data;
             const uint32_t e = block.Address / 2;

@@ -33,25 +33,33 @@ std::ostream& operator<<(std::ostream& os, const Block& b) {
 }
 
 // Every block up to the end-of-file record (included) or the end of the file.
-std::vector<Block> ReadAll(const std::filesystem::path& file, bool wordMode24 = false,
-                           THEXLoader* useLoader = nullptr) {
+std::vector<Block> ReadAll(const std::filesystem::path& file, THEXLoader* useLoader = nullptr) {
     THEXLoader own;
     THEXLoader& loader = useLoader ? *useLoader : own;
     EXPECT_TRUE(loader.Open(file)) << file;
     std::vector<Block> blocks;
     memdata block;
-    while (loader.ReadRecord(wordMode24, block)) {
+    while (loader.ReadRecord(block)) {
         blocks.push_back({block.Address, block.Kind, block.Data});
         if (block.Data.empty()) break;
     }
     return blocks;
 }
 
-std::vector<Block> ReadText(const std::string& text, bool wordMode24 = false,
-                            THEXLoader* loader = nullptr) {
+std::vector<Block> ReadText(const std::string& text, THEXLoader* loader = nullptr) {
     qeltest::TempDir dir;
     qeltest::WriteText(dir / "t.hex", text);
-    return ReadAll(dir / "t.hex", wordMode24, loader);
+    return ReadAll(dir / "t.hex", loader);
+}
+
+// The words of a 24-bit part that the records of text give.
+std::vector<Block> Words24(const std::string& text) {
+    THEXLoader loader;
+    loader.OpenText(text);
+    std::vector<Block> blocks;
+    for (const memdata& b : hexfile::ToWords24(loader.ReadDataRecords()))
+        blocks.push_back({b.Address, b.Kind, b.Data});
+    return blocks;
 }
 
 std::string WithoutCR(std::string s) {
@@ -151,23 +159,46 @@ TEST(HexLoader, DamagedRecordsAreRejected) {
     }
 }
 
-TEST(HexLoader, WordMode24KeepsThreeBytesOfEachWord) {
-    const std::string record = ":080000000102030004050600E3\r\n";
-    EXPECT_EQ(ReadText(record, true), (std::vector<Block>{{0, 0, {1, 2, 3, 4, 5, 6}}}));
-    EXPECT_EQ(ReadText(record, false), (std::vector<Block>{{0, 0, {1, 2, 3, 0, 4, 5, 6, 0}}}));
-    // Address records and the end record read the same in both modes.
-    EXPECT_EQ(ReadText(":020000040001F9\n:080010000102030004050600D3\n:00000001FF\n", true),
-              (std::vector<Block>{{0x10010, 0, {1, 2, 3, 4, 5, 6}}, {0x10000, 1, {}}}));
-
+// Every record is read by its bytes, whatever its length; a 24-bit part's
+// words are put together by address, whichever records hold their bytes.
+TEST(HexLoader, A24BitPartsWordsArePlacedByAddress) {
     struct Case {
         const char* name;
         std::string text;
+        std::vector<Block> words;
+    } cases[] = {
+        {"whole words", ":080000000102030004050600E3\r\n", {{0, 0, {1, 2, 3, 4, 5, 6}}}},
+        {"an address record",
+         ":020000040001F9\n:080010000102030004050600D3\n:00000001FF\n",
+         {{0x10010, 0, {1, 2, 3, 4, 5, 6}}}},
+        {"one word over two records",
+         ":06000000112233009455AB\r\n:02000600F80000\r\n",
+         {{0, 0, {0x11, 0x22, 0x33, 0x94, 0x55, 0xF8}}}},
+        {"part of a word: the rest stays erased", ":020000000528D1\r\n", {{0, 0, {5, 0x28, 0xFF}}}},
+        {"a record that begins inside a word",
+         ":03000500AABB0093\r\n",
+         {{4, 0, {0xFF, 0xAA, 0xBB}}}},
+        {"a later record's byte replaces an earlier one's",
+         ":0400000001020300F6\r\n:0100010009F5\r\n",
+         {{0, 0, {1, 9, 3}}}},
+        {"words apart stay apart, lowest first",
+         ":0400080007080900DC\r\n:0400000001020300F6\r\n",
+         {{0, 0, {1, 2, 3}}, {8, 0, {7, 8, 9}}}},
+        {"start address and end records hold no words",
+         ":0400000500000100F6\r\n:00000001FF\r\n:0400000001020300F6\r\n",
+         {}},
     };
-    const std::vector<Case> bad = {
-        {"non-zero fourth byte", ":080000000102030904050600DA\r\n"},
-        {"count not a multiple of four", ":06000000010203000405EB\r\n"},
-    };
-    for (const Case& c : bad) EXPECT_THROW(ReadText(c.text, true), EHexFormatError) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Words24(c.text), c.words) << c.name;
+    // In the order the file has them, every byte of each record.
+    EXPECT_EQ(
+        ReadText(":06000000112233009455AB\r\n:02000600F80000\r\n"),
+        (std::vector<Block>{{0, 0, {0x11, 0x22, 0x33, 0x00, 0x94, 0x55}}, {6, 0, {0xF8, 0x00}}}));
+    try {
+        Words24(":080000000102030904050600DA\r\n");
+        ADD_FAILURE() << "a non-zero fourth byte was taken";
+    } catch (const EHexFormatError& e) {
+        EXPECT_STREQ(e.what(), "Non-zero unused byte of a 24-bit word at 0x000003");
+    }
 }
 
 TEST(HexLoader, SwitchCodeKeysFromComments) {
@@ -187,7 +218,7 @@ TEST(HexLoader, SwitchCodeKeysFromComments) {
     };
     for (const Case& c : cases) {
         THEXLoader loader;
-        ReadText(c.header + ":0100000055AA\n:00000001FF\n", false, &loader);
+        ReadText(c.header + ":0100000055AA\n:00000001FF\n", &loader);
         EXPECT_EQ(loader.SwitchCodeStart(), c.start) << c.name;
         EXPECT_EQ(loader.SwitchCodeLength(), c.length) << c.name;
     }
@@ -225,7 +256,7 @@ TEST(HexLoader, OpenFailsForAMissingFileAndReadsNothing) {
     THEXLoader loader;
     EXPECT_FALSE(loader.Open("/nonexistent/x.hex"));
     memdata block{7, {1}, 0};
-    EXPECT_FALSE(loader.ReadRecord(false, block));
+    EXPECT_FALSE(loader.ReadRecord(block));
     EXPECT_EQ(block.Address, 7u);
 }
 
@@ -243,12 +274,12 @@ TEST(HexLoader, AFileLargerThanAnyPartsImageIsRefusedBeforeItIsRead) {
                                              "holds at most 16777216 bytes");
     }
     memdata block;
-    EXPECT_FALSE(loader.ReadRecord(false, block));
+    EXPECT_FALSE(loader.ReadRecord(block));
     EXPECT_EQ(THEXLoader::ReadTrailerComment(file), "");
     // At the limit a file is read: zeros hold no record.
     std::filesystem::resize_file(file, hexfile::kMaxFileBytes);
     EXPECT_TRUE(loader.Open(file));
-    EXPECT_FALSE(loader.ReadRecord(false, block));
+    EXPECT_FALSE(loader.ReadRecord(block));
 }
 
 TEST(HexWriter, AddressRecordsOnlyWhenTheUpperAddressChanges) {

@@ -20,6 +20,7 @@ cp $fx/hex/prog14.hex $fx/hex/prog18.hex $fx/hex/prog14.inhx8m.hex hexfile/
 for f in hexfile/prog*; do mv "$f" "hexfile/seed-${f#hexfile/}"; done
 printf ';SWITCH_CODE_START=0x1F00\r\n;SWITCH_CODE_LENGTH=$100\r\n:020000040000FA\r\n:0400000001020300F6\r\n:00000001FF\r\n;serial 42\r\n' \
     > hexfile/seed-comments.hex
+printf ':06000000112233009455AB\r\n:02000600F80000\r\n:00000001FF\r\n' > hexfile/seed-words24.hex
 
 cp $fx/coff/p14.cof coff/seed-p14.cof
 cp $fx/coff/p18main.o coff/seed-p18main.o

@@ -399,7 +399,7 @@ TEST_F(Fpic, ReadTargetAndSaveHexFileRoundTrip) {
     ASSERT_TRUE(loader.Open(file));
     std::vector<hexfile::memdata> blocks;
     hexfile::memdata b;
-    while (loader.ReadRecord(false, b) && !b.Data.empty()) blocks.push_back(b);
+    while (loader.ReadRecord(b) && !b.Data.empty()) blocks.push_back(b);
     ASSERT_EQ(blocks.size(), 7u);
     EXPECT_EQ(blocks[0].Data[2], 1) << "word 1 low byte";
     EXPECT_EQ(blocks[4].Address, 0xF00000u) << "EEPROM through EepromBlockToHex";
@@ -439,7 +439,7 @@ TEST_F(Fpic, ReadTargetOfA24BitPartPutsBackTheZeroByteOfEachWord) {
     ASSERT_TRUE(loader.Open(file));
     std::vector<uint8_t> config;
     hexfile::memdata b;
-    while (loader.ReadRecord(false, b) && !b.Data.empty()) {
+    while (loader.ReadRecord(b) && !b.Data.empty()) {
         EXPECT_EQ(b.Address, chip.DeviceToHexAddress(chip.ConfigBlock.Address) + config.size());
         config.insert(config.end(), b.Data.begin(), b.Data.end());
         b = {};

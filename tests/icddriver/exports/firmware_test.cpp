@@ -399,7 +399,7 @@ TEST_F(Firmware, ATargetIsProgrammedThroughMicrochipsIcd) {
     ASSERT_TRUE(loader.Open(file));
     hexfile::memdata block;
     int words = 0, eeprom = 0;
-    while (loader.ReadRecord(false, block) && !block.Data.empty()) {
+    while (loader.ReadRecord(block) && !block.Data.empty()) {
         for (size_t i = 0; i + 1 < block.Data.size(); i += 2) {
             const uint32_t word = (block.Address + static_cast<uint32_t>(i)) / 2;
             const uint16_t value = static_cast<uint16_t>(block.Data[i] | block.Data[i + 1] << 8);

@@ -43,7 +43,7 @@ TImage ReadImage(const std::string& file) {
     hexfile::THEXLoader loader;
     EXPECT_TRUE(loader.Open(file));
     hexfile::memdata block;
-    while (loader.ReadRecord(false, block) && !block.Data.empty()) {
+    while (loader.ReadRecord(block) && !block.Data.empty()) {
         for (size_t i = 0; i + 1 < block.Data.size(); i += 2) {
             const uint32_t hex = block.Address + static_cast<uint32_t>(i);
             if (hex >= 0x4200)

@@ -33,7 +33,7 @@ std::map<uint32_t, uint8_t> ReadHexBytes(const std::string& file) {
     hexfile::THEXLoader loader;
     EXPECT_TRUE(loader.Open(file)) << file;
     hexfile::memdata block;
-    while (loader.ReadRecord(false, block) && !block.Data.empty()) {
+    while (loader.ReadRecord(block) && !block.Data.empty()) {
         for (size_t i = 0; i < block.Data.size(); ++i)
             bytes[block.Address + static_cast<uint32_t>(i)] = block.Data[i];
         block = {};

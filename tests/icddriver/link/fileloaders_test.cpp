@@ -339,9 +339,10 @@ TEST_F(FileLoaders, AHexFileIsReadWholeAndJudgedAgainstThePartBeforeTheImages) {
     }
 }
 
-// A 24-bit part takes a file's words as four bytes with a zero fourth. A
-// file made for another family is refused for where its data lie, in both
-// ways in, before a checksum of words it never held could be blamed.
+// A 24-bit part takes a file's words as four bytes with a zero fourth,
+// each byte placed by its address whatever record holds it. A file made
+// for another family is refused for where its data lie, in both ways in,
+// before the bytes of words it never held could be blamed.
 TEST_F(FileLoaders, AFileOfAnotherFamilyIsRefusedForWhereItsDataLie) {
     pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
     pc_chipr::TDeviceRecord part;
@@ -351,13 +352,24 @@ TEST_F(FileLoaders, AFileOfAnotherFamilyIsRefusedForWhereItsDataLie) {
     const struct {
         const char* what;
         std::string file;
-        std::string error;  // the start of it; "" when the file loads
+        std::string error;                // the start of it; "" when the file loads
+        std::vector<uint8_t> words = {};  // the program image's, when it loads
     } cases[] = {
         {"a PIC16 program", Fixture("pic16/f877a.hex"),
          "f877a.hex holds data at 0x400E, outside the memories of the DSPIC30F2010 ("},
         {"a word with its fourth byte set", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 9}) + end,
-         "Bad file format or checksum: Bad checksum"},
-        {"two words", "d.hex|" + HexRecord(0, 0, {1, 2, 3, 0, 4, 5, 6, 0}) + end, ""},
+         "Bad file format or checksum: Non-zero unused byte of a 24-bit word at 0x000003"},
+        {"two words",
+         "d.hex|" + HexRecord(0, 0, {1, 2, 3, 0, 4, 5, 6, 0}) + end,
+         "",
+         {1, 2, 3, 4, 5, 6}},
+        // Bytes are placed by address, whichever record holds them.
+        {"a word over two records",
+         "d.hex|" + HexRecord(0, 0, {0x11, 0x22, 0x33, 0, 0x94, 0x55}) +
+             HexRecord(0, 6, {0xF8, 0}) + end,
+         "",
+         {0x11, 0x22, 0x33, 0x94, 0x55, 0xF8}},
+        {"part of a word", "d.hex|" + HexRecord(0, 0, {0x05, 0x28}) + end, "", {0x05, 0x28, 0xFF}},
         {"a dsPIC33F's FICD and user ID bytes on a dsPIC30F",
          "d.hex|" + HexRecord(4, 0, {0x01, 0xF0}) +
              HexRecord(0, 0x0018, {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0}) + end,
@@ -382,7 +394,7 @@ TEST_F(FileLoaders, AFileOfAnotherFamilyIsRefusedForWhereItsDataLie) {
             }
             EXPECT_EQ(error, "");
             ASSERT_EQ(chip.ProgramImage.size(), 1u);
-            EXPECT_EQ(chip.ProgramImage[0].Data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+            EXPECT_EQ(chip.ProgramImage[0].Data, c.words);
         }
     }
 }

@@ -215,7 +215,7 @@ TEST_F(EngineDebugFiles, TheExampleHexNamesItsPartAndGputilsReadsBothDebugFiles)
     hexfile::THEXLoader loader;
     ASSERT_TRUE(loader.Open(work / "blink.hex"));
     hexfile::memdata block;
-    ASSERT_TRUE(loader.ReadRecord(false, block));
+    ASSERT_TRUE(loader.ReadRecord(block));
     EXPECT_EQ(block.Address, 0u);
     ASSERT_GE(block.Data.size(), 2u);
     EXPECT_EQ(block.Data[1] << 8 | block.Data[0], 0x3000) << "movlw high main";
