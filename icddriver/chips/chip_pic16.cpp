@@ -154,21 +154,27 @@ bool TFPIC16::AddHexRecord(const memdata& record, hexfile::THEXLoader* /*loader*
     const uint32_t a = record.Address;
     if (WordFamily()) {
         // The EEPROM range ends before 0x4200 + two hex bytes per EEPROM
-        // byte; a record at that end lies outside the part.
+        // byte; a record at that end lies outside the part. A record that
+        // begins in a configuration word (its high byte alone, the second
+        // word) is configuration too.
         const uint32_t eepromEnd = kEepromHex + DeviceRecord.DataEeBytes() * 2;
-        if (a == kConfigHex) {
+        const uint32_t words = DeviceLoaded ? fuseinfo::ConfigWordCount(DeviceRecord) : 0;
+        if (a >= kConfigHex && a < kConfigHex + 2 * std::max<uint32_t>(words, 1)) {
             ConfigRecords.push_back(std::move(m));
         } else if (a < kEepromHex) {
             ProgramImage.push_back(std::move(m));
         } else if (a < eepromEnd) {
+            // Each EEPROM byte is the low one of its two hex bytes, whichever
+            // of them the record begins with.
+            const uint32_t skip = a % 2;
             StoredMem e;
-            e.Address = static_cast<int32_t>((a / 2) & 0xFF);
-            for (size_t i = 0; i < record.Data.size(); i += 2) e.Data.push_back(record.Data[i]);
-            EepromImage.push_back(std::move(e));
+            e.Address = static_cast<int32_t>(((a + skip) / 2) & 0xFF);
+            for (size_t i = skip; i < record.Data.size(); i += 2) e.Data.push_back(record.Data[i]);
+            if (!e.Data.empty()) EepromImage.push_back(std::move(e));
         }
     } else if (DeviceLoaded && Family() == TDeviceFamily::Pic12Bit) {
-        if (a == 0x1FFE) {
-            m.Address = static_cast<int32_t>(DeviceRecord.ConfigLocation() * 2u);
+        if (a == 0x1FFE || a == 0x1FFF) {
+            m.Address = static_cast<int32_t>(DeviceRecord.ConfigLocation() * 2u + (a - 0x1FFE));
             ConfigRecords.push_back(std::move(m));
         } else if (a < 0x1000) {
             ProgramImage.push_back(std::move(m));

@@ -9,7 +9,7 @@ fx=../../fixtures
 for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile zuvcopts \
          linkframes disasm fastfc coddump fwarchive hexcomment qelstart wiztemplate \
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
-         compilerfiles icdparams romhex partedit_writer icdhex chipimage fwfolder fwhex \
+         compilerfiles icdparams romhex partedit_writer icdhex chipimage icdimage fwfolder fwhex \
          zuvcbuild zuvcsetup globaldefines reviewfiles newtemplates editorload findinfiles \
          mimeapps customize toolcommand wizanalog portname wizfields; do
     mkdir -p "$t"
@@ -208,6 +208,25 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
     > chipimage/seed-dspic-far
 { printf '\001\001:020000000A0AEA\r\n:02080000FF0FE8\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
     > chipimage/seed-f508-outside
+
+# icd's judgement against the driver's load: a head (part 0-3 as above; even
+# a hex file, odd a COFF file) before gpasm-made files, a dsPIC word split
+# over two records, part of a dsPIC word, a 14-bit configuration word given
+# a byte at a time, a 14-bit EEPROM record that begins with a high byte and
+# a 12-bit configuration word's high byte alone.
+{ printf '\000\000'; cat $fx/pic16/f877a.hex; } > icdimage/seed-f877a-hex
+{ printf '\000\001'; cat $fx/pic16/f877a.cof; } > icdimage/seed-f877a-cof
+{ printf '\000\000'; cat $fx/pic16/f675.hex; } > icdimage/seed-f675-hex
+{ printf '\002\000'; cat $fx/pic18/f452.hex; } > icdimage/seed-f452-hex
+{ printf '\003\000:06000000112233009455AB\r\n:02000600F80000\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-dspic-split-word
+{ printf '\003\000:020000000528D1\r\n:00000001FF\r\n'; } > icdimage/seed-dspic-part-word
+{ printf '\000\000:020000000528D1\r\n:01400E00723F\r\n:01400F003F71\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f877a-config-bytes
+{ printf '\000\000:020000000528D1\r\n:0242010000AB10\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f877a-eeprom-odd
+{ printf '\001\000:020000000A0AEA\r\n:011FFF000FD2\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f508-config-high
 
 # A firmware folder: files as a name length, the name, a two-byte size
 # (low byte first) and the bytes; a loose image, an archive, a text file.

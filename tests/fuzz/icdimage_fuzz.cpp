@@ -1,0 +1,220 @@
+// icd's judgement of a download file before it connects, against the
+// driver's load of the same file: the first input byte picks the part
+// (PIC16F877A, PIC12F508, PIC18F452, DSPIC30F2010) that a hex file is judged
+// for and loaded into, the second the kind (even: Intel HEX, odd: COFF,
+// loaded into the part it names); the rest is the file. They agree: a file
+// icd passes is loaded whole, every byte it holds in a memory of the part
+// where that memory's image keeps it, and a file the driver refuses icd
+// refuses too. The part's configuration reads erased, as a blank chip's.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "common/coff_dump.h"
+#include "common/partmemory.h"
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
+#include "icd/targetloadsup.h"
+#include "icddriver/chips/chip_dspic.h"
+#include "icddriver/chips/chip_pic16.h"
+#include "icddriver/chips/chip_pic18.h"
+#include "icddriver/link/fileloaders.h"
+#include "tests/fuzz/fuzzsupport.h"
+
+namespace {
+
+using fuzzsupport::Expect;
+using icdchips::TFPIC;
+using pc_chipr::TDeviceFamily;
+
+constexpr const char* kParts[] = {"PIC16F877A", "PIC12F508", "PIC18F452", "DSPIC30F2010"};
+
+struct TSetup {
+    TSetup() {
+        fuzzsupport::Scratch();
+        fuzzsupport::InstallQuietUi();
+        pc_dirs::ResetForTest(std::string(QEL_TEST_BASE) + "/ide/qel");
+        pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
+        fileloaders::RegisterFileLoaders();
+    }
+};
+
+// A chip model whose memories read erased, with no ICD to ask.
+template <class TModel>
+struct TBlank final : TModel {
+    void ReadRomBlock(uint32_t address, uint32_t count, hexfile::memdata& block) override {
+        block.Address = address;
+        block.Data.assign(count, 0xFF);
+    }
+};
+
+std::unique_ptr<TFPIC> Chip(const pc_chipr::TDeviceRecord& rec) {
+    std::unique_ptr<TFPIC> chip;
+    switch (rec.Family()) {
+        case TDeviceFamily::Pic18:
+            chip = std::make_unique<TBlank<icdchips::TFPIC18>>();
+            break;
+        case TDeviceFamily::Pic24Bit:
+            chip = std::make_unique<TBlank<icdchips::Tfdspic>>();
+            chip->DsPicAddressing = true;
+            break;
+        default:
+            chip = std::make_unique<TBlank<icdchips::TFPIC16>>();
+            break;
+    }
+    chip->SetDeviceRecord(rec);
+    return chip;
+}
+
+// Bytes by their file address; a later one replaces an earlier one.
+using TBytes = std::map<uint64_t, uint8_t>;
+
+void Put(TBytes& bytes, uint64_t address, const std::vector<uint8_t>& data) {
+    for (size_t i = 0; i < data.size(); ++i) bytes[address + i] = data[i];
+}
+
+// A 24-bit part's image keeps three bytes of each four-byte word.
+void PutWords(TBytes& bytes, uint64_t address, const std::vector<uint8_t>& data) {
+    for (size_t k = 0; k < data.size(); ++k) bytes[address + k / 3 * 4 + k % 3] = data[k];
+}
+
+// What each memory's image of the loaded chip holds, by file address.
+struct TImages {
+    TBytes program;  // program memory and ID locations (a 24-bit part's EEPROM too)
+    TBytes config;
+    TBytes eeprom;
+};
+
+TImages ImagesOf(const TFPIC& chip, const pc_chipr::TDeviceRecord& rec) {
+    TImages images;
+    const bool words = chip.DsPicAddressing;
+    for (const auto& b : chip.ProgramImage)
+        (words ? PutWords : Put)(images.program, uint32_t(b.Address), b.Data);
+    const auto& config = chip.ConfigBlock;
+    switch (rec.Family()) {
+        case TDeviceFamily::Pic12Bit:
+            // The configuration word stands at 0x1FFE in the file, wherever
+            // the part has it.
+            Put(images.config, 0x1FFE, config.Data);
+            break;
+        case TDeviceFamily::Pic18:
+            Put(images.config, 0x300000, config.Data);
+            for (const auto& b : chip.EepromImage)
+                Put(images.eeprom, 0xF00000 + uint64_t(b.Address), b.Data);
+            break;
+        case TDeviceFamily::Pic24Bit:
+            PutWords(images.config, uint64_t(config.Address), config.Data);
+            break;
+        default:
+            Put(images.config, uint64_t(config.Address), config.Data);
+            // Two file bytes an EEPROM byte, the high one unused.
+            for (const auto& b : chip.EepromImage)
+                for (size_t i = 0; i < b.Data.size(); ++i)
+                    images.eeprom[0x4200 + 2 * (uint64_t(b.Address) + i)] = b.Data[i];
+            break;
+    }
+    return images;
+}
+
+// The bytes the file holds as icd reads them: a hex file's data records, a
+// COFF file's code sections.
+bool FileBytes(const std::string& file, bool coff, TBytes& bytes) {
+    std::vector<hexfile::memdata> blocks;
+    try {
+        if (coff) {
+            coff::TCoff reader;
+            reader.LoadFromFile(file);
+            blocks = coff::CodeBlocks(reader);
+        } else {
+            hexfile::THEXLoader loader;
+            if (!loader.Open(file)) return false;
+            blocks = loader.ReadDataRecords();
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (const auto& b : blocks) Put(bytes, b.Address, b.Data);
+    return true;
+}
+
+// Every byte of the file in a memory of the part is where that memory's
+// image keeps it; bytes the part has no room for (the fourth of a 24-bit
+// word, the high one of a 14-bit part's EEPROM byte) excepted.
+void ExpectWhole(const TBytes& file, const TImages& images, const pc_chipr::TDeviceRecord& rec) {
+    const bool words = rec.Family() == TDeviceFamily::Pic24Bit;
+    for (const auto& [address, value] : file) {
+        if (address > UINT32_MAX) continue;
+        const auto at = static_cast<uint32_t>(address);
+        if (words && at % 4 == 3) continue;
+        std::string memory;
+        for (const auto& m : partmemory::HexMemories(rec))
+            if (at >= m.From && at < m.To) memory = m.Name;
+        const TBytes* image = nullptr;
+        if (memory == "program memory" || memory == "ID locations") {
+            image = &images.program;
+        } else if (memory == "configuration") {
+            image = &images.config;
+        } else if (memory == "data EEPROM") {
+            if (words) {
+                image = &images.program;
+            } else {
+                if (rec.Family() != TDeviceFamily::Pic18 && at % 2 == 1) continue;
+                image = &images.eeprom;
+            }
+        } else {
+            continue;  // beyond the part, where the chip models drop it
+        }
+        const auto kept = image->find(address);
+        Expect(kept != image->end() && kept->second == value);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const TSetup setup;
+    if (size < 2) return 0;
+    const bool coff = data[1] % 2 == 1;
+    const auto file =
+        fuzzsupport::WriteFile(coff ? "in.cof" : "in.hex", std::span(data + 2, size - 2)).string();
+    // A COFF file is programmed only into the part it names.
+    std::string part = kParts[data[0] % 4];
+    if (coff) {
+        try {
+            coff::TCoff reader;
+            reader.LoadFromFile(file);
+            if (reader.DeviceFound()) part = reader.PartName();
+        } catch (const std::exception&) {
+        }
+    }
+    pc_chipr::TDeviceRecord rec;
+    if (!pc_chipr::FindDevice(part, rec)) return 0;
+    const auto family = rec.Family();
+    if (family != TDeviceFamily::Pic12Bit && family != TDeviceFamily::Pic14Bit &&
+        family != TDeviceFamily::Pic18 && family != TDeviceFamily::Pic24Bit)
+        return 0;
+
+    const bool icdPasses = icd::CheckProgramFile(file) && icd::CheckFileForPart(file, part, false);
+    auto chip = Chip(rec);
+    std::string error;
+    try {
+        auto loader = fileloaders::FileLoaderRegistry().LoaderFor(file);
+        Expect(loader != nullptr);
+        chip->LoadFile(loader.get(), error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    // What the driver refuses, icd refuses before connecting.
+    if (!error.empty()) {
+        if (icdPasses) std::fprintf(stderr, "the driver refuses: %s\n", error.c_str());
+        Expect(!icdPasses);
+        return 0;
+    }
+    if (!icdPasses) return 0;
+    // What icd passes, the driver loads whole.
+    TBytes bytes;
+    Expect(FileBytes(file, coff, bytes));
+    ExpectWhole(bytes, ImagesOf(*chip, rec), rec);
+    return 0;
+}
