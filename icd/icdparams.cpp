@@ -29,15 +29,16 @@ TFileOption OptionOf(const std::string& p, size_t& letters) {
     return TFileOption::None;
 }
 
-// How each option is best written: "-T" never reads as a path.
-const char* Canonical(TFileOption option) {
+// Each option's letters as they may be written, the best first: "-T"
+// rarely begins a place.
+std::vector<std::string> LetterSpellings(TFileOption option) {
     switch (option) {
         case TFileOption::ReadProgram:
-            return "/RA";
+            return {"/RA", "/ra", "/Ra", "/rA"};
         case TFileOption::ReadData:
-            return "/RD";
+            return {"/RD", "/rd", "/Rd", "/rD"};
         default:
-            return "-T";
+            return {"-T", "-t", "\\T", "\\t", "/T", "/t"};
     }
 }
 
@@ -68,20 +69,47 @@ TParameterReading ReadParameter(const std::string& p, const TPlaces& places) {
         r.Letters = p.substr(0, letters);
         r.File = p.substr(letters);
     }
-    if (!p.empty() && places.Exists(p)) {
+    if (p.empty()) return r;
+    if (places.Exists(p)) {
         r.Path = true;
-    } else if (!p.empty() && p[0] == '/') {
-        // "/" always exists: a name in it is a place there. Below it, a
-        // path whose first folder is missing can be no place at all, so an
-        // option's letters there begin the option.
-        const size_t second = p.find('/', 1);
-        r.Path = second == std::string::npos || places.IsFolder(p.substr(0, second)) ||
-                 r.Option == TFileOption::None;
+    } else if (r.Option == TFileOption::None) {
+        // An absolute path that begins no option is a path wherever it
+        // points.
+        r.Path = p[0] == '/';
+    } else {
+        // Where nothing is there, the option's letters begin the option:
+        // only a first folder that exists ("/t" of "/t/x.hex") makes the
+        // parameter a place that could be meant.
+        const size_t slash = p.find('/', 1);
+        r.Path = slash != std::string::npos && places.IsFolder(p.substr(0, slash));
     }
     return r;
 }
 
 namespace {
+
+// A parameter that gives option with file and reads only so here: the
+// file as given, or from the working folder ("./") first when dotFirst;
+// "" when no spelling of the option does.
+std::string Spelling(TFileOption option, const std::string& file, bool dotFirst,
+                     const TPlaces& places) {
+    std::vector<std::string> files = {file};
+    if (!file.empty() && file[0] != '/')
+        files.insert(dotFirst ? files.begin() : files.end(), "./" + file);
+    for (const std::string& letters : LetterSpellings(option))
+        for (const std::string& f : files) {
+            const TParameterReading r = ReadParameter(letters + f, places);
+            if (r.Option == option && r.File == f && !r.Path) return letters + f;
+        }
+    return {};
+}
+
+// "give X" for a spelling, or why none can be given.
+std::string Give(const std::string& spelling) {
+    return spelling.empty() ? "the option with this file can be written no way that reads only so "
+                              "here: give the file by another path"
+                            : "give " + spelling;
+}
 
 // The option a parameter is when it is a file option's letters alone
 // ("/RD", "-t"); None otherwise.
@@ -141,15 +169,22 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
                                      next +
                                      ", is not taken as its file: a file goes right after the "
                                      "option, with no blank between. It was refused and nothing "
-                                     "was done: give " +
-                                     Canonical(bare) + next);
+                                     "was done: " +
+                                     Give(Spelling(bare, next, false, places)));
         } else if (r.Option != TFileOption::None && r.Path) {
-            const std::string canonical = Canonical(r.Option);
-            const std::string asOption = canonical + (r.File[0] == '/' ? "" : "./") + r.File;
+            const std::string asPath = Spelling(r.Option, p, false, places);
+            const std::string asOption = Spelling(r.Option, r.File, true, places);
+            // Every spelling icd gives reads as given here.
+            const char* none = " can be written no way that reads only so here";
+            const std::string first = asPath.empty() ? std::string("the first") + none
+                                                     : "give " + asPath + " for the first";
+            const std::string second = asOption.empty() ? std::string("the second") + none
+                                       : asPath.empty() ? "give " + asOption + " for the second"
+                                                        : asOption + " for the second";
             params.Refused.push_back("The parameter " + p + " reads two ways: as the path " + p +
                                      ", or as " + r.Letters + " with the file " + r.File +
-                                     ". It was refused and nothing was done: give " + canonical +
-                                     p + " for the first, " + asOption + " for the second");
+                                     ". It was refused and nothing was done: " + first + ", " +
+                                     second);
         } else if (r.Option == TFileOption::ReadProgram) {
             take(params.ReadProgramFile, readProgram, p, r.File);
         } else if (r.Option == TFileOption::ReadData) {

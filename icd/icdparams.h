@@ -3,11 +3,12 @@
 // examined alone and without case; the first rule that matches wins and one
 // that matches none is ignored. A later parameter of the same kind replaces
 // an earlier one, and the one replaced is named, as are the read-backs a
-// download leaves unused. A path is never cut into an option and a file
+// download leaves unused. A place is never cut into an option and a file
 // (ReadParameter says which a parameter is); a parameter that reads both
-// ways is refused, naming both readings, and the program does nothing. So
-// is a file option's letters alone followed by a parameter that is no "+"
-// flag: that parameter was meant as its file, and is not read alone.
+// ways is refused, naming both readings and how to write each, and the
+// program does nothing. So is a file option's letters alone followed by a
+// parameter that is no "+" flag: that parameter was meant as its file, and
+// is not read alone. Every spelling a refusal gives reads as given.
 // Every parameter that matches no rule is kept in Unread, so the program
 // can name it.
 #pragma once
@@ -47,12 +48,12 @@ TPlaces RealPlaces();
 
 // The one rule for a parameter against the file options. It begins an
 // option when it starts with "-T", "/T" or "\T" and holds more, or with
-// "/RA" or "/RD" and holds more; the rest is the file, and any relative
-// path works there ("-Tsub/x.hex", "/T./x.hex", "/RAsub/out.hex"). It
-// reads as a path when it names an existing file or folder, or when it is
-// an absolute path inside an existing folder: a name in "/" ("/test.hex")
-// or below a first folder that exists ("/rd/x.hex" beside a folder /rd).
-// An absolute path that begins no option is a path wherever it points.
+// "/RA" or "/RD" and holds more; the rest is the file, and any path works
+// there ("/RAout.hex", "-Tsub/x.hex", "/T./x.hex", "/RA/tmp/chip.hex").
+// It reads as a path too only where it could name a place: it names an
+// existing file or folder, or its first folder exists ("/t/x.hex" beside a
+// folder /t). A path that begins no option is a path: an absolute one
+// wherever it points, a relative one when it is there.
 TParameterReading ReadParameter(const std::string& p, const TPlaces& places = RealPlaces());
 
 struct TIcdParams {

@@ -698,15 +698,14 @@ TEST_F(IcdProgram, ACoffFileForAnotherPartIsNotProgrammed) {
     EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "the chip was touched";
 }
 
-// A path is never cut into an option and a file. A parameter that reads
-// both ways (a name in "/", a path below an existing folder) is refused
-// naming both readings, and nothing is connected, programmed or written,
-// even where the rest of its name is a file of the working folder. A
-// relative path after the option's letters works.
-TEST_F(IcdProgram, APathIsNeverCutIntoAnOptionAndAFile) {
-    // The files the cut readings would take, in the working folder.
-    WriteText(dir_ / "est-qeltest.hex", ReadText(kFixture));
-    WriteText(dir_ / "dio-qeltest.hex", "the user's file\r\n");
+// The forms users' scripts hold work as written: an option's letters and
+// the file right after them ("/RAout.hex", "/RDee.hex", "/Tblink.hex"), or
+// any path there. A place is never cut into an option and a file: a
+// parameter that could also name one (an existing file, a path below an
+// existing first folder) is refused naming both readings, and nothing is
+// connected, programmed or written. Every form icd gives is taken as given.
+TEST_F(IcdProgram, AnOptionTakesTheFileAfterItAndAPlaceIsNeverCut) {
+    WriteText(dir_ / "-Tthere.hex", ReadText(kFixture));
     const std::string below = "/tmp/qeltest-none/x.hex";
     const struct {
         std::vector<std::string> args;
@@ -714,20 +713,20 @@ TEST_F(IcdProgram, APathIsNeverCutIntoAnOptionAndAFile) {
     } refused[] = {
         {{"/T", "/test-qeltest.hex"},
          {"The parameter /T names no file, and the next one, /test-qeltest.hex, is not taken as "
-          "its file"}},
-        // Below a folder that is not there: never /RD and "/x.hex", nor
-        // /RA and "dio-qeltest/out.hex".
+          "its file",
+          "give -T/test-qeltest.hex"}},
         {{"/RD", "/rd-qeltest/x.hex"}, {"give /RD/rd-qeltest/x.hex"}},
-        {{"/RA", "/radio-qeltest/out.hex"}, {"give /RA/radio-qeltest/out.hex"}},
-        {{"/radio-qeltest.hex"},
-         {"The parameter /radio-qeltest.hex reads two ways: as the path /radio-qeltest.hex, or "
-          "as /ra with the file dio-qeltest.hex. It was refused and nothing was done: give "
-          "/RA/radio-qeltest.hex for the first, /RA./dio-qeltest.hex for the second"}},
-        {{"/RA", "/radio-qeltest.hex"}, {"give /RA/radio-qeltest.hex"}},
+        {{"/RA", "out2.hex"}, {"give /RAout2.hex"}},
         // Below /tmp, which is there: never /T and "mp/...".
         {{below},
          {"The parameter " + below + " reads two ways: as the path " + below +
-          ", or as /t with the file mp/qeltest-none/x.hex"}},
+          ", or as /t with the file mp/qeltest-none/x.hex. It was refused and nothing was done: "
+          "give -T" +
+          below + " for the first, -T./mp/qeltest-none/x.hex for the second"}},
+        {{"-Tthere.hex"},
+         {"The parameter -Tthere.hex reads two ways: as the path -Tthere.hex, or as -T with the "
+          "file there.hex. It was refused and nothing was done: give -T-Tthere.hex for the "
+          "first, -T./there.hex for the second"}},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.args.back());
@@ -736,22 +735,24 @@ TEST_F(IcdProgram, APathIsNeverCutIntoAnOptionAndAFile) {
         for (const auto& text : c.said) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(state_)) << "something was connected";
     }
-    EXPECT_EQ(ReadText(dir_ / "dio-qeltest.hex"), "the user's file\r\n");
+    EXPECT_FALSE(fs::exists(dir_ / "there.hex"));
 
-    // The forms that read one way: a relative path after the letters.
+    // The forms that read one way, the form advised above among them.
     fs::create_directories(dir_ / "sub");
     fs::copy_file(kFixture, dir_ / "sub" / "x.hex");
     fs::copy_file(kFixture, dir_ / "x.hex");
-    for (const char* download : {"/Tsub/x.hex", "/T./x.hex", "-Tsub/x.hex"}) {
+    fs::copy_file(kFixture, dir_ / "blink.hex");
+    for (const char* download : {"/Tblink.hex", "\\Tblink.hex", "/Tsub/x.hex", "/T./x.hex",
+                                 "-Tsub/x.hex", "-T-Tthere.hex"}) {
         const TRun run = Icd({download, "+L"});
         EXPECT_EQ(run.exitCode, 0) << download << "\n" << run.err << ErrorFile();
     }
-    const TRun read = Icd({"/RAsub/out.hex", "+L"});
-    EXPECT_EQ(read.exitCode, 0) << read.err << ErrorFile();
-    EXPECT_TRUE(fs::exists(dir_ / "sub" / "out.hex"));
-    const TRun data = Icd({"/RDsub/d.hex", "+L"});
-    EXPECT_EQ(data.exitCode, 0) << data.err << ErrorFile();
-    EXPECT_TRUE(fs::exists(dir_ / "sub" / "d.hex"));
+    for (const char* read :
+         {"/RAout.hex", "/RAout2.hex", "/RDee.hex", "/RAsub/out.hex", "/RDsub/d.hex"}) {
+        const TRun run = Icd({read, "+L"});
+        EXPECT_EQ(run.exitCode, 0) << read << "\n" << run.err << ErrorFile();
+        EXPECT_TRUE(fs::exists(dir_ / (read + 3))) << read;
+    }
 
     // Two download files, and a read-back beside them: the ones not used
     // are named.

@@ -42,9 +42,10 @@ icd::TPlaces Places(std::set<std::string> places) {
 }  // namespace
 
 TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
-    // Folders /tmp, /rd and /t, and a file named like an option in the
-    // working folder.
-    const icd::TPlaces places = Places({"/tmp/", "/rd/", "/t/", "/home/", "-Tthere.hex"});
+    // Folders /tmp, /rd and /t, a file named like an option in "/" and one
+    // in the working folder.
+    const icd::TPlaces places =
+        Places({"/tmp/", "/rd/", "/t/", "/Tdir/", "/home/", "/RAthere.hex", "-Tthere.hex"});
     struct Case {
         std::vector<std::string> args;
         const char* settings;
@@ -65,11 +66,19 @@ TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
         {{"/RA/tmp/chip.hex"}, "RA=/tmp/chip.hex "},
         {{"/T/tmp/chip.hex"}, "T=/tmp/chip.hex "},
         {{"-T/test.hex"}, "T=/test.hex "},
-        // A name in "/", a path below an existing folder, an existing file:
-        // each reads both ways and is refused.
-        {{"/tfile.hex"}, "!/tfile.hex "},
-        {{"/test.hex"}, "!/test.hex "},
-        {{"/raout.hex"}, "!/raout.hex "},
+        // The option's letters and its file, where nothing is there: the
+        // forms users' scripts hold.
+        {{"/Tblink.hex"}, "T=blink.hex "},
+        {{"/tfile.hex"}, "T=file.hex "},
+        {{"/test.hex"}, "T=est.hex "},
+        {{"/RAout.hex"}, "RA=out.hex "},
+        {{"/raout.hex"}, "RA=out.hex "},
+        {{"/RDee.hex"}, "RD=ee.hex "},
+        // An existing file or folder, or a path below an existing first
+        // folder: each reads both ways and is refused.
+        {{"/RAthere.hex"}, "!/RAthere.hex "},
+        {{"/Tdir"}, "!/Tdir "},
+        {{"/Tmp/x.hex"}, "T=mp/x.hex "},
         // An option apart from the parameter after it: never its file, nor
         // read alone (where /rd is not there, "/rd/x.hex" would read as /rd
         // and /x.hex). A flag after it is read as ever.
@@ -150,7 +159,8 @@ TEST(IcdCommandLine, WhatIsNotUsedIsNamedWithWhatWasMeant) {
                              "The parameter /T names no file, and the next one, x.hex, is not "
                              "taken as its file: a file goes right after the option, with no "
                              "blank between. It was refused and nothing was done: give -Tx.hex"}));
-    icd::ReadCommandLine({"/rd/x.hex", "/radio.hex", "/t/x.hex"}, p, places);
+    icd::ReadCommandLine({"/rd/x.hex", "/radio.hex", "/t/x.hex"}, p,
+                         Places({"/rd/", "/t/", "/radio.hex"}));
     ASSERT_EQ(p.Refused.size(), 3u);
     EXPECT_EQ(p.Refused[0],
               "The parameter /rd/x.hex reads two ways: as the path /rd/x.hex, or as /rd with the "
@@ -161,6 +171,50 @@ TEST(IcdCommandLine, WhatIsNotUsedIsNamedWithWhatWasMeant) {
               "the file dio.hex. It was refused and nothing was done: give /RA/radio.hex for the "
               "first, /RA./dio.hex for the second");
     EXPECT_EQ(icd::NotUsedParametersText(p), "");
+}
+
+// Each spelling a refusal gives reads as given, also where the first one
+// tried would name a place: a folder /RA, files /RAout2.hex and -Tx.hex.
+TEST(IcdCommandLine, EveryFormIcdAdvisesIsAcceptedAsAdvised) {
+    const icd::TPlaces places = Places({"/RA/", "/RAout2.hex", "-Tx.hex", "/rd/", "/t/"});
+    struct Case {
+        std::vector<std::string> args;
+        const char* advice;  // the spellings given, one a blank
+    } cases[] = {
+        {{"/RA", "out2.hex"}, "/RA./out2.hex"},
+        {{"/RA", "/tmp/r.hex"}, "/ra/tmp/r.hex"},
+        {{"-T", "x.hex"}, "-T./x.hex"},
+        {{"/RD", "/rd/x.hex"}, "/RD/rd/x.hex"},
+        {{"/RAout2.hex"}, "/ra/RAout2.hex /RA./out2.hex"},
+        {{"/rd/x.hex"}, "/RD/rd/x.hex /RD/x.hex"},
+        {{"/t/x.hex"}, "-T/t/x.hex -T/x.hex"},
+        {{"-Tx.hex"}, "-T-Tx.hex -T./x.hex"},
+    };
+    for (const auto& c : cases) {
+        icd::TIcdParams p;
+        icd::ReadCommandLine(c.args, p, places);
+        ASSERT_EQ(p.Refused.size(), 1u) << c.args[0];
+        // "give A" or "give A for the first, B for the second".
+        const std::string& text = p.Refused[0];
+        std::string advice;
+        for (size_t at = text.find("give "); at != std::string::npos;) {
+            at = text.find_first_not_of(' ', at + (text.compare(at, 5, "give ") == 0 ? 5 : 0));
+            const size_t end = std::min(text.find(' ', at), text.size());
+            advice += (advice.empty() ? "" : " ") + text.substr(at, end - at);
+            const size_t next = text.find(", ", end);
+            at = next == std::string::npos ? next : next + 2;
+        }
+        EXPECT_EQ(advice, c.advice) << text;
+        for (size_t from = 0; from < advice.size();) {
+            const size_t end = std::min(advice.find(' ', from), advice.size());
+            const std::string spelling = advice.substr(from, end - from);
+            icd::TIcdParams again;
+            icd::ReadCommandLine({spelling}, again, places);
+            EXPECT_TRUE(again.Refused.empty() && again.Unread.empty() && again.Unattended())
+                << spelling << " is refused in turn: " << Describe(again);
+            from = end + 1;
+        }
+    }
 }
 
 TEST(IcdCommandLine, TheModeFollowsFromTheSettings) {
