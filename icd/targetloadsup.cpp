@@ -481,22 +481,32 @@ namespace {
 
 // Why a file a burn writes after the chip is programmed cannot be written
 // (its reason), or "" when it can: the log is appended to, the file that
-// holds the counter or list is replaced beside itself. Judged before the
-// chip is touched, so that no chip gets an ID that no file records.
+// holds the counter or list is replaced beside itself. A link is judged
+// where it leads, as it is written there. Judged before the chip is
+// touched, so that no chip gets an ID that no file records.
 std::string BurnFileRefusal(const std::string& file, bool replaced) {
-    if (std::string why = platform::FileWriteRefusal(file); !why.empty()) return why;
+    std::filesystem::path target;
+    try {
+        target = platform::LinkTarget(file);
+    } catch (const platform::EFileWriteError& e) {
+        return e.Reason();
+    }
+    const std::string link = target == std::filesystem::path(file)
+                                 ? std::string()
+                                 : "it leads to " + target.string() + ": ";
+    if (std::string why = platform::FileWriteRefusal(target); !why.empty()) return link + why;
     std::error_code ec;
-    if (!replaced && std::filesystem::exists(file, ec)) {
-        if (::access(file.c_str(), W_OK) != 0) return std::strerror(errno);
+    if (!replaced && std::filesystem::exists(target, ec)) {
+        if (::access(target.c_str(), W_OK) != 0) return link + std::strerror(errno);
         return {};
     }
-    const std::filesystem::path path(file);
     const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     if (!std::filesystem::is_directory(folder, ec))
-        return "its folder " + folder.string() + " does not exist";
+        return link + "its folder " + folder.string() + " does not exist";
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return "its folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+        return link + "its folder " + folder.string() +
+               " cannot be written: " + std::strerror(errno);
     return {};
 }
 

@@ -25,9 +25,8 @@ constexpr int kMaxLinks = 40;
     throw EFileWriteError(path, std::strerror(error));
 }
 
-// The file a write of path lands in: the end of its chain of symbolic links,
-// so the link stays a link and its target gets the new content. A link that
-// points nowhere yet names the file to make.
+}  // namespace
+
 fs::path LinkTarget(const fs::path& path) {
     fs::path p = path;
     for (int n = 0;; ++n) {
@@ -39,6 +38,8 @@ fs::path LinkTarget(const fs::path& path) {
         p = to.is_absolute() ? to : p.parent_path() / to;
     }
 }
+
+namespace {
 
 // The folder's entry for the renamed file reaches the disk too; without it
 // a power failure can bring the old file back.

@@ -32,6 +32,13 @@ class EFileWriteError : public std::runtime_error {
     std::string reason_;
 };
 
+// The file a write of path lands in: the end of its chain of symbolic
+// links, so a link stays a link and its target gets the new content; path
+// itself when it is no link. A link that points nowhere yet names the file
+// to make. Throws EFileWriteError naming path for a loop of links or one
+// that cannot be read.
+std::filesystem::path LinkTarget(const std::filesystem::path& path);
+
 // True when the file exists and may not be written: no write permission for
 // its owner (the read-only attribute) or none for this process.
 bool IsReadOnlyFile(const std::filesystem::path& path);

@@ -11,6 +11,7 @@
 // display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QLockFile>
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "tests/support/bigfile.h"
 #include "tests/support/ftd2xxstandin.h"
 #include "tests/support/hexrecord.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -52,7 +54,8 @@ class IcdProgram : public ::testing::Test {
     // Runs icd with args (the USB build forced first); the run is reported
     // when it did not end in time.
     TRun Icd(std::vector<std::string> args, bool usb = true) {
-        std::vector<std::string> argv{(base_ / "icd" / "icd").string()};
+        std::vector<std::string> argv = runAs_;
+        argv.push_back((base_ / "icd" / "icd").string());
         if (usb) argv.push_back("+U");
         argv.insert(argv.end(), args.begin(), args.end());
         TRun run = qeltest::RunProgram(argv, dir_.Path(), std::chrono::seconds(120));
@@ -67,14 +70,16 @@ class IcdProgram : public ::testing::Test {
         return (dir_ / name).string();
     }
     // The chip as the simulated ICD left it in its state file.
-    simicd::TTargetState Chip() {
+    simicd::TTargetState Chip(const std::string& part = "PIC16F877A") {
         simicd::TSimIcd icd;
-        EXPECT_TRUE(icd.AttachTarget("PIC16F877A"));
+        EXPECT_TRUE(icd.AttachTarget(part));
         simicd::TSimStateInfo info;
         EXPECT_TRUE(simicd::LoadStateFile(state_, icd, info)) << state_;
         return icd.Target()->State();
     }
 
+    // The words that start icd as another user; none: as this process.
+    std::vector<std::string> runAs_;
     qeltest::TempDir dir_;
     fs::path base_ = dir_ / "base";
     fs::path state_ = dir_ / "simicd.state";
@@ -613,6 +618,86 @@ TEST_F(IcdProgram, ABurnWhoseFilesCannotBeWrittenIsRefusedBeforeTheChip) {
     EXPECT_EQ(ReadText(counter), "41\r\n");
     EXPECT_EQ(ReadText(dir_ / "kept.log"), "an earlier chip\r\n");
     EXPECT_FALSE(fs::exists(dir_ / "burn.log"));
+}
+
+// A burn file that is a link is judged where it leads: a counter, a list
+// or the hex file holding NEXT that leads into a folder the user cannot
+// write (each is replaced beside itself there), or a log that leads to a
+// new file there, refuses the burn before anything connects, naming where
+// it leads. A log that leads to a file he may write in such a folder (it
+// is added to in place), and a counter that leads into his own folder,
+// are burned.
+TEST_F(IcdProgram, ABurnFileThroughALinkIsJudgedWhereItLeads) {
+    const auto other = qeltest::OtherUserCommand();
+    if (!other) GTEST_SKIP() << "no setpriv to run as another user";
+    const fs::path theirs = dir_ / "theirs";
+    fs::create_directories(theirs);
+    fs::create_directories(dir_ / "mine");
+    for (const char* f : {"counter.txt", "list.txt", "next.hex", "kept.log"}) {
+        WriteText(theirs / f, std::string(f) == "counter.txt" ? "41\r\n" : "AB\r\nCD\r\n");
+        fs::permissions(theirs / f, fs::perms(0666));
+    }
+    WriteText(theirs / "next.hex",
+              ";$\r\n\r\n;BURNTIME 0x100,0x101 BINARY NEXT=\"7\"\r\n" + ReadText(kFixture));
+    WriteText(dir_ / "mine" / "counter.txt", "41\r\n");
+    fs::create_symlink(theirs / "counter.txt", dir_ / "cnt.lnk");
+    fs::create_symlink(theirs / "list.txt", dir_ / "list.lnk");
+    fs::create_symlink(theirs / "next.hex", dir_ / "next.hex");
+    fs::create_symlink(theirs / "new.log", dir_ / "new.lnk");
+    fs::create_symlink(theirs / "kept.log", dir_ / "kept.lnk");
+    fs::create_symlink(dir_ / "mine" / "counter.txt", dir_ / "mine.lnk");
+    const std::string hex = (dir_ / "next.hex").string();
+    const struct {
+        const char* what;
+        std::string file;
+        std::string why;  // empty: burned
+        int id = 0;       // the ID burned
+    } cases[] = {
+        {"a counter", Hex("c.hex", ";BURNTIME 0x100,0x101 BINARY NEXTFILE=cnt.lnk\r\n"),
+         "the counter " + (dir_ / "cnt.lnk").string() + " cannot be written (it leads to " +
+             (theirs / "counter.txt").string() + ": its folder " + theirs.string() +
+             " cannot be written: Permission denied)"},
+        {"a list", Hex("l.hex", ";BURNTIME 0x2110,0x2113 STRING EEPROM LISTFILE=list.lnk\r\n"),
+         "the list " + (dir_ / "list.lnk").string() + " cannot be written (it leads to " +
+             (theirs / "list.txt").string() + ": its folder " + theirs.string() +
+             " cannot be written: Permission denied)"},
+        {"the hex file of NEXT", hex,
+         "the file " + hex + ", whose NEXT counter moves on, cannot be written (it leads to " +
+             (theirs / "next.hex").string() + ": its folder " + theirs.string() +
+             " cannot be written: Permission denied)"},
+        {"a new log", Hex("n.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=new.lnk\r\n"),
+         "the burn log " + (dir_ / "new.lnk").string() + " cannot be written (it leads to " +
+             (theirs / "new.log").string() + ": its folder " + theirs.string() +
+             " cannot be written: Permission denied)"},
+        {"a log he may add to",
+         Hex("k.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=kept.lnk\r\n"), "", 7},
+        {"a counter in his own folder",
+         Hex("m.hex", ";BURNTIME 0x100,0x101 BINARY NEXTFILE=mine.lnk\r\n"), "", 41},
+    };
+    qeltest::GiveToOtherUser(dir_.Path());
+    fs::permissions(dir_.Path(), fs::perms(0755));
+    if (qeltest::RunsAsRoot()) ::lchown(theirs.c_str(), 0, 0);
+    fs::permissions(theirs, fs::perms(0555));
+    runAs_ = *other;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(state_);
+        const TRun run = Icd({"-T" + c.file, "+L"});
+        if (c.why.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+            EXPECT_EQ(Chip().program.at(0x100), 0x3400 + c.id);
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(ErrorFile(),
+                  "The ID burn of " + c.file + " was refused before programming: " + c.why + "\n");
+        EXPECT_EQ(run.err.find("Connecting to ICD"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadText(theirs / "counter.txt"), "41\r\n");
+    EXPECT_EQ(ReadText(theirs / "list.txt"), "AB\r\nCD\r\n");
+    EXPECT_NE(ReadText(theirs / "kept.log").find("ID value: 7"), std::string::npos);
+    EXPECT_EQ(ReadText(dir_ / "mine" / "counter.txt"), "42\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "mine.lnk")) << "the link stays a link";
 }
 
 TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
