@@ -700,6 +700,46 @@ TEST_F(IcdProgram, ABurnFileThroughALinkIsJudgedWhereItLeads) {
     EXPECT_TRUE(fs::is_symlink(dir_ / "mine.lnk")) << "the link stays a link";
 }
 
+// A 24-bit part's words are put together by address, whichever records
+// hold their bytes (records made here with their checksums: gputils writes
+// no dsPIC file): a word split over two records and part of a word (the
+// rest stays erased) are programmed whole. A fourth byte that is not zero
+// is refused once the part is known, before the chip is touched.
+TEST_F(IcdProgram, A24BitPartsWordsAreProgrammedWholeWhicheverRecordsHoldThem) {
+    qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "DSPIC30F2010");
+    const struct {
+        const char* what;
+        std::string records;
+        std::vector<uint8_t> flash;  // the first two words, three bytes each
+    } cases[] = {
+        {"one word over two records",
+         Record(0, {0x11, 0x22, 0x33, 0, 0x94, 0x55}) + Record(6, {0xF8, 0}),
+         {0x11, 0x22, 0x33, 0x94, 0x55, 0xF8}},
+        {"part of a word", Record(0, {0x05, 0x28}), {0x05, 0x28, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    const auto flash = [&] {
+        const auto chip = Chip("DSPIC30F2010");
+        return std::vector<uint8_t>(chip.flash.begin(), chip.flash.begin() + 6);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(state_);
+        WriteText(dir_ / "words.hex", c.records + kEnd);
+        const TRun run = Icd({"-T" + (dir_ / "words.hex").string(), "+L"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+        EXPECT_EQ(ErrorFile(), "");
+        EXPECT_EQ(flash(), c.flash);
+    }
+    const std::string fourth = Hex("fourth.hex", "", Record(0, {1, 2, 3, 9, 4, 5, 6, 0}) + kEnd);
+    const TRun run = Icd({"-T" + fourth, "+L"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(ErrorFile(), "The file " + fourth +
+                               " is not a valid Intel HEX file for the DSPIC30F2010 (Non-zero "
+                               "unused byte of a 24-bit word at 0x000003): the chip was left as "
+                               "it was\n");
+    EXPECT_EQ(flash(), cases[1].flash) << "the chip was touched";
+}
+
 TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
     const std::string file =
         Hex("ee.hex", ";BURNTIME 0x2110,0x2113 STRING EEPROM NEXT=\"42\" LOG=\"burn.log\"\r\n");
