@@ -327,6 +327,15 @@ bool UploadFromTarget(const std::string& fileName, const TProgressCallback& prog
         std::string message;
         TFPIC* chip = icdconnect::DetectTarget(true, message);
         if (!chip) throw TFail{kNoTargetChip};
+        // The data EEPROM alone, of a part that has none or whose model
+        // reads none (a 24-bit part's), would be a file that holds nothing.
+        if (chip->DeviceLoaded && (chip->Flags & icdchips::mfAll) == icdchips::mfEeprom) {
+            if (chip->DeviceRecord.DataEeBytes() == 0)
+                throw TFail{"The " + chip->GetPartName() + " has no data EEPROM: nothing was read"};
+            if (chip->DsPicAddressing)
+                throw TFail{"The data EEPROM of the " + chip->GetPartName() +
+                            " cannot be read back: nothing was read"};
+        }
         chip->FileName = std::filesystem::path(fileName).filename().string();
         chip->ReadTarget(progress, true, true);
         if (!chip->SaveHexFile(fileName)) throw TFail{"Could not open file: " + fileName};

@@ -740,6 +740,38 @@ TEST_F(IcdProgram, A24BitPartsWordsAreProgrammedWholeWhicheverRecordsHoldThem) {
     EXPECT_EQ(flash(), cases[1].flash) << "the chip was touched";
 }
 
+// A read of the data EEPROM that could hold nothing (a part without one, a
+// 24-bit part whose EEPROM is not read back) is said, writes no file and
+// ends with exit code 1; a part's EEPROM is read as ever.
+TEST_F(IcdProgram, ADataEepromReadThatCouldHoldNothingIsRefused) {
+    const struct {
+        const char* part;
+        std::string said;  // empty: read
+    } cases[] = {
+        {"DSPIC33FJ128GP7", "The DSPIC33FJ128GP7 has no data EEPROM: nothing was read"},
+        {"DSPIC30F2010",
+         "The data EEPROM of the DSPIC30F2010 cannot be read back: nothing was read"},
+        {"PIC18F452", ""},
+    };
+    const fs::path ee = dir_ / "ee.hex";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", c.part);
+        fs::remove(state_);
+        fs::remove(ee);
+        const TRun run = Icd({"/RD" + ee.string(), "+L"});
+        if (c.said.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+            EXPECT_NE(ReadText(ee).find(":0200000400F00A"), std::string::npos) << "no EEPROM";
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(ErrorFile(), c.said + "\n");
+        EXPECT_EQ(run.err.find("read to the supplied file"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(ee));
+    }
+}
+
 TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
     const std::string file =
         Hex("ee.hex", ";BURNTIME 0x2110,0x2113 STRING EEPROM NEXT=\"42\" LOG=\"burn.log\"\r\n");
