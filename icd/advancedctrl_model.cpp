@@ -12,6 +12,7 @@
 #include "icd/progressview_model.h"
 #include "icd/targetloadsup.h"
 #include "icd/xmessagebox.h"
+#include "platform/fileowner.h"
 #include "platform/inifile.h"
 
 namespace icd {
@@ -312,7 +313,9 @@ bool TAdvancedCtrlModel::Upload(const std::string& file, std::string& error) {
 bool TAdvancedCtrlModel::ReadProgramToFile(const std::string& file) {
     std::error_code ec;
     const bool made = !std::filesystem::exists(file, ec);
-    if (made) std::ofstream(file, std::ios::binary);
+    // Made in the user's folders, the file is his, and the read-back that
+    // replaces it keeps it so.
+    if (made) platform::OpenOutputFile(file, std::ios::binary);
     try {
         std::string error;
         if (Upload(file, error)) return true;

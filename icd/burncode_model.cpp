@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
 #include "icd/xmessagebox.h"
 #include "platform/atomicfile.h"
+#include "platform/fileowner.h"
 
 namespace icd {
 
@@ -37,10 +39,15 @@ void TBurnLog::Append(const std::string& value, const std::string& hexFile) {
     // one its owner made read-only is kept so, also from root.
     if (const std::string why = platform::FileWriteRefusal(fileName_); !why.empty())
         throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " + why);
+    // A log made anew in the user's folders is his, whoever runs the burn.
+    const std::filesystem::path target = platform::LinkTarget(fileName_);
+    std::error_code ec;
+    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(target, ec));
     std::FILE* f = std::fopen(fileName_.c_str(), "ab");
     if (f == nullptr)
         throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " +
                                  std::strerror(errno));
+    if (made) platform::GiveToFolderOwner(target);
     // The system's short date and long time.
     char stamp[64] = {};
     const std::time_t now = std::time(nullptr);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fileowner.h"
 #include "platform/userdirs.h"
 
 namespace icd {
@@ -64,9 +65,17 @@ bool TSingleInstance::TakeUnreadableLock() {
 
 bool TSingleInstance::Acquire() {
     failure_.clear();
-    if (lock_.isLocked() || lock_.tryLock(0)) return true;
+    if (lock_.isLocked()) return true;
+    // A lock made in the user's run-time folder is his, whoever runs icd.
+    if (lock_.tryLock(0)) {
+        platform::GiveToFolderOwner(lockPath_);
+        return true;
+    }
     if (lock_.error() == QLockFile::LockFailedError) {
-        if (TakeUnreadableLock()) return true;
+        if (TakeUnreadableLock()) {
+            platform::GiveToFolderOwner(lockPath_);
+            return true;
+        }
         if (lock_.error() == QLockFile::LockFailedError) {
             // Held by a running copy, unless the file cannot even be read.
             const int fd = ::open(lockPath_.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,12 +1,14 @@
 #include "icd/xmessagebox.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
 #include "icd/targetstate.h"
+#include "platform/fileowner.h"
 #include "platform/ui.h"
 #include "platform/userdirs.h"
 
@@ -50,8 +52,11 @@ platform::ui::TBoxKind KindFor(const std::string& caption, platform::ui::TButton
 }
 
 bool TryOpen(const fs::path& path) {
+    std::error_code ec;
+    const bool made = !fs::exists(fs::symlink_status(path, ec));
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
+    if (made) platform::GiveToFolderOwner(path);
     State().errorFile.reset(f);
     State().errorPath = path;
     return true;

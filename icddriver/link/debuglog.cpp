@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "icddriver/link/targetaccess.h"
 #include "icddriver/link/zuvll.h"
 #include "platform/clock.h"
+#include "platform/fileowner.h"
 #include "platform/userdirs.h"
 
 namespace debuglog {
@@ -369,6 +371,8 @@ std::filesystem::path TDebugLog::LogFilePath() const {
 void TDebugLog::Start() {
     Finish();
     const auto path = LogFilePath();
+    std::error_code ec;
+    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
     file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!file_.is_open()) {
         const int err = errno;
@@ -376,6 +380,8 @@ void TDebugLog::Start() {
         throw icdexceptions::EICDException("Cannot create file \"" + path.string() + "\". " +
                                            std::strerror(err));
     }
+    // A log made in the user's state folder is his, whoever runs the driver.
+    if (made) platform::GiveToFolderOwner(path);
     startMs_ = platform::Clock().NowMs();
     file_ << "******ZUVICD.DLL communication log file******\n"
           << "Log created: " << NowText() << "\n\n\n";

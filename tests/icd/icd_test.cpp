@@ -772,6 +772,59 @@ TEST_F(IcdProgram, ADataEepromReadThatCouldHoldNothingIsRefused) {
     }
 }
 
+// Started as root with a user's HOME (sudo -E, to reach a USB ICD), icd
+// leaves every file it makes in his home his: the burn log, the hex file's
+// NEXT line, the read-backs, error.txt and the link log of an install in his
+// home, the settings; his next burn and read-back, as himself, work.
+TEST_F(IcdProgram, FilesRootMakesInTheUsersHomeAreHis) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files for another user";
+    const auto other = qeltest::OtherUserCommand();
+    if (!other) GTEST_SKIP() << "no setpriv to run as another user";
+    const fs::path home = dir_ / "home";
+    const fs::path install = home / "qel";
+    fs::create_directories(install);
+    fs::copy(base_, install, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::create_directories(home / "work");
+    fs::create_directories(dir_ / "run");
+    const std::string burn = (home / "work" / "blink.hex").string();
+    WriteText(burn, ";$\r\n\r\n;BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=burn.log\r\n" +
+                        ReadText(kFixture));
+    qeltest::GiveToOtherUser(home);
+    qeltest::GiveToOtherUser(dir_ / "run");
+    fs::permissions(dir_.Path(), fs::perms(0755));
+    base_ = install;
+    const std::vector<std::vector<std::string>> runs = {
+        {"-T" + burn, "+L", "+DEBUGLOG"},
+        {"/RA" + (home / "work" / "out.hex").string(), "+L"},
+        {"/RD" + (home / "work" / "ee.hex").string(), "+L"},
+    };
+    for (const auto& args : runs) {
+        const TRun run = Icd(args);
+        EXPECT_EQ(run.exitCode, 0) << args.front() << "\n" << run.err << ErrorFile();
+    }
+    std::string roots;
+    for (const auto& e : fs::recursive_directory_iterator(home)) {
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) == 0 && st.st_uid != qeltest::kOtherId)
+            roots += e.path().string() + "\n";
+    }
+    EXPECT_EQ(roots, "") << "root's in the user's home";
+    for (const char* made : {"work/burn.log", "work/out.hex", "work/ee.hex", "qel/icd/error.txt",
+                             "qel/icd/umbolog.txt"})
+        EXPECT_TRUE(fs::exists(home / made)) << made;
+
+    // The simulated ICD's state is the hardware's, not a file of the tools.
+    ::chown(dir_.Path().c_str(), qeltest::kOtherId, qeltest::kOtherId);
+    ::chown(state_.c_str(), qeltest::kOtherId, qeltest::kOtherId);
+    runAs_ = *other;
+    for (const auto& args : runs) {
+        const TRun run = Icd(args);
+        EXPECT_EQ(run.exitCode, 0) << args.front() << "\n" << run.err << ErrorFile();
+    }
+    EXPECT_NE(ReadText(home / "work" / "burn.log").find("ID value: 8"), std::string::npos);
+    EXPECT_EQ(Chip().program.at(0x100), 0x3408);
+}
+
 TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
     const std::string file =
         Hex("ee.hex", ";BURNTIME 0x2110,0x2113 STRING EEPROM NEXT=\"42\" LOG=\"burn.log\"\r\n");
