@@ -125,9 +125,13 @@ TImageVerdict JudgeImage(const pc_chipr::TDeviceRecord& record,
                                    [](const TMemory& m) { return m.Name == "program memory"; });
     // A part without program memory takes what it has.
     bool any = false, program = !needProgram || code == memories.end();
+    const bool words24 = record.Family() == TDeviceFamily::Pic24Bit;
     for (const auto& r : records) {
         switch (PlaceOf(record, r.Address, r.Units)) {
             case TPlace::Inside:
+                // The unused fourth byte of a 24-bit word alone is no data:
+                // it reaches no memory of the part.
+                if (words24 && r.Units <= 1 && r.Address % 4 == 3) break;
                 any = true;
                 program = program || (r.Address >= code->From && r.Address < code->To);
                 break;

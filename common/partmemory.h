@@ -57,9 +57,10 @@ struct TImageVerdict {
     std::vector<uint32_t> Dropped;
 };
 // A record outside the part refuses the image, and so does one with
-// nothing inside it. A download to run (needProgram) also needs a record in
-// the part's program memory: configuration words, IDs or EEPROM data alone
-// would erase the chip's program and write none. A family without memories
+// nothing inside it (a 24-bit part's unused fourth bytes are nothing). A
+// download to run (needProgram) also needs a record in the part's program
+// memory: configuration words, IDs or EEPROM data alone would erase the
+// chip's program and write none. A family without memories
 // takes any image.
 TImageVerdict JudgeImage(const pc_chipr::TDeviceRecord& record,
                          const std::vector<TRecordSpan>& records, bool needProgram);

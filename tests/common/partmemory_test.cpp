@@ -78,6 +78,7 @@ TEST(PartMemory, AnImageIsJudgedWholeAndNeedsAProgram) {
     const auto f877a = Part("PIC16F877A", TDeviceFamily::Pic14Bit, 8192, 256, 0x2000);
     const auto f452 = Part("PIC18F452", TDeviceFamily::Pic18, 16384, 256, 0);
     const auto sx = Part("SX28", TDeviceFamily::Sx, 2048, 0, 0);
+    const auto f2010 = Part("DSPIC30F2010", TDeviceFamily::Pic24Bit, 8192, 1024, 0);
     using Spans = std::vector<partmemory::TRecordSpan>;
     const std::string noProgram877a =
         "holds no program for the PIC16F877A: nothing in its program memory 0x0000-0x3FFF";
@@ -124,6 +125,21 @@ TEST(PartMemory, AnImageIsJudgedWholeAndNeedsAProgram) {
          "",
          {0x4400, 0x5000}},
         {"a family without memories", sx, {{0x100000, 2}}, "", {}},
+        // The fourth byte of a 24-bit word is no part of it: no program.
+        {"a 24-bit configuration and a word's fourth byte",
+         f2010,
+         {{3, 1}, {0x1F00000, 4}},
+         "holds no program for the DSPIC30F2010: nothing in its program memory 0x0000-0x7FFF",
+         {}},
+        {"a 24-bit word's fourth byte alone",
+         f2010,
+         {{0x13, 1}},
+         "holds no data for the DSPIC30F2010 (program memory 0x0000-0x7FFF, data EEPROM "
+         "0xFFF800-0xFFFFFF, ID locations 0x1000000-0x1000B7F, configuration "
+         "0x1F00000-0x1F0001B)",
+         {}},
+        {"a 24-bit word's upper byte", f2010, {{2, 1}, {0x1F00000, 4}}, "", {}},
+        {"a 24-bit word's fourth byte and the next word", f2010, {{3, 2}}, "", {}},
     };
     for (const auto& c : cases) {
         const auto verdict = partmemory::JudgeImage(c.part, c.records, true);

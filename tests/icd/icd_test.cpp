@@ -740,6 +740,44 @@ TEST_F(IcdProgram, A24BitPartsWordsAreProgrammedWholeWhicheverRecordsHoldThem) {
     EXPECT_EQ(flash(), cases[1].flash) << "the chip was touched";
 }
 
+// A 24-bit part's program is its words' three data bytes: a file whose
+// program records hold only the unused fourth byte of a word holds no
+// program, and is refused once the part is known, before the chip is
+// touched, beside configuration words as alone.
+TEST_F(IcdProgram, A24BitFileWhoseProgramIsOnlyFourthBytesIsRefused) {
+    qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "DSPIC30F2010");
+    const std::string earlier = (dir_ / "earlier.hex").string();
+    WriteText(earlier, Record(0, {0x11, 0x22, 0x33, 0}) + kEnd);
+    ASSERT_EQ(Icd({"-T" + earlier, "+L"}).exitCode, 0) << ErrorFile();
+    const std::string config = ":020000040000FA\r\n" + Record(3, {0}) + ":0200000401F009\r\n" +
+                               Record(0, {0x0F, 0xC3, 0, 0}) + kEnd;
+    const struct {
+        const char* what;
+        std::string file;
+        std::string why;
+    } cases[] = {
+        {"beside configuration", config,
+         "holds no program for the DSPIC30F2010: nothing in its program memory 0x0000-0x3FFF"},
+        {"alone", Record(7, {0}) + kEnd,
+         "holds no data for the DSPIC30F2010 (program memory 0x0000-0x3FFF, data EEPROM "
+         "0xFFF800-0xFFFFFF, ID locations 0x1000000-0x1000B7F, configuration "
+         "0x1F00000-0x1F0001B)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = (dir_ / "fourth.hex").string();
+        WriteText(file, c.file);
+        const TRun run = Icd({"-T" + file, "+L"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(ErrorFile(),
+                  "The file " + file + " " + c.why + ": the chip was left as it was\n");
+        const auto chip = Chip("DSPIC30F2010");
+        EXPECT_EQ(std::vector<uint8_t>(chip.flash.begin(), chip.flash.begin() + 3),
+                  (std::vector<uint8_t>{0x11, 0x22, 0x33}))
+            << "the chip was touched";
+    }
+}
+
 // A read of the data EEPROM that could hold nothing (a part without one, a
 // 24-bit part whose EEPROM is not read back) is said, writes no file and
 // ends with exit code 1; a part's EEPROM is read as ever.
