@@ -226,6 +226,42 @@ std::vector<memdata> THEXLoader::ReadDataRecords() {
     return records;
 }
 
+std::vector<memdata> PlaceByAddress(const std::vector<memdata>& records) {
+    constexpr uint64_t kWordBytes = 2;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!records[i].Data.empty()) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return records[a].Address < records[b].Address; });
+    const auto end = [&](size_t i) {
+        return uint64_t{records[i].Address} + records[i].Data.size();
+    };
+    std::vector<memdata> blocks;
+    for (size_t first = 0; first < order.size();) {
+        // Every record that begins in the word the group ends in or before
+        // joins it; so the group has no gap.
+        uint64_t last = end(order[first]);
+        size_t next = first + 1;
+        for (; next < order.size() &&
+               records[order[next]].Address / kWordBytes <= (last - 1) / kWordBytes;
+             ++next)
+            last = std::max(last, end(order[next]));
+        std::vector<size_t> members(order.begin() + static_cast<std::ptrdiff_t>(first),
+                                    order.begin() + static_cast<std::ptrdiff_t>(next));
+        // In file order, so that a later record's bytes win.
+        std::sort(members.begin(), members.end());
+        const memdata& head = records[order[first]];
+        memdata block{head.Address, std::vector<uint8_t>(last - head.Address), head.Kind};
+        for (const size_t m : members)
+            std::copy(records[m].Data.begin(), records[m].Data.end(),
+                      block.Data.begin() +
+                          static_cast<std::ptrdiff_t>(records[m].Address - head.Address));
+        blocks.push_back(std::move(block));
+        first = next;
+    }
+    return blocks;
+}
+
 std::vector<memdata> ToWords24(const std::vector<memdata>& records) {
     constexpr int kNotGiven = -1;
     // Each word's three data bytes by its number (file address / 4).

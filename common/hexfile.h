@@ -106,6 +106,14 @@ class THEXLoader {
     uint32_t switchCodeLength_ = 0;
 };
 
+// The bytes of a part with two file bytes a word (12- and 14-bit parts,
+// PIC18) from its data records, placed by address: records that overlap
+// or share a word become one block, in which a later record's byte replaces
+// an earlier one's, so a word whose bytes come in any order and in records
+// of any length is written whole; every other record stays a block of its
+// own. Blocks come lowest address first.
+std::vector<memdata> PlaceByAddress(const std::vector<memdata>& records);
+
 // The words of a 24-bit part from its data records, whose file addresses
 // count four bytes a word (three data bytes, then one the part does not
 // have): every byte is placed by its address, whichever record holds it

@@ -29,6 +29,17 @@ uint16_t Word(const std::vector<uint8_t>& d, size_t at = 0) {
 
 std::vector<uint8_t> Bytes(uint16_t w) { return {uint8_t(w), uint8_t(w >> 8)}; }
 
+// The ICD writes program memory in whole words: a byte whose word the file
+// does not give whole gets the erased word's other byte, which is what an
+// erased part holds there.
+void PadToWords(StoredMem& m, uint16_t erased) {
+    if (m.Address % 2 != 0) {
+        m.Data.insert(m.Data.begin(), static_cast<uint8_t>(erased));
+        --m.Address;
+    }
+    if (m.Data.size() % 2 != 0) m.Data.push_back(static_cast<uint8_t>(erased >> 8));
+}
+
 }  // namespace
 
 int TFPIC16::AccessIndex(uint8_t algorithm, uint8_t programMode) {
@@ -162,6 +173,7 @@ bool TFPIC16::AddHexRecord(const memdata& record, hexfile::THEXLoader* /*loader*
         if (a >= kConfigHex && a < kConfigHex + 2 * std::max<uint32_t>(words, 1)) {
             ConfigRecords.push_back(std::move(m));
         } else if (a < kEepromHex) {
+            PadToWords(m, ErasedWord());
             ProgramImage.push_back(std::move(m));
         } else if (a < eepromEnd) {
             // Each EEPROM byte is the low one of its two hex bytes, whichever
@@ -177,6 +189,7 @@ bool TFPIC16::AddHexRecord(const memdata& record, hexfile::THEXLoader* /*loader*
             m.Address = static_cast<int32_t>(DeviceRecord.ConfigLocation() * 2u + (a - 0x1FFE));
             ConfigRecords.push_back(std::move(m));
         } else if (a < 0x1000) {
+            PadToWords(m, ErasedWord());
             ProgramImage.push_back(std::move(m));
         }
     }

@@ -4,6 +4,10 @@
 
 namespace icdchips {
 
+std::vector<memdata> PlaceImage(const std::vector<memdata>& records, bool words24) {
+    return words24 ? hexfile::ToWords24(records) : hexfile::PlaceByAddress(records);
+}
+
 std::string ReadHexImage(hexfile::THEXLoader& loader, TVirtualChip& chip,
                          const std::string& fileName, bool adjust, std::vector<memdata>& records) {
     records.clear();
@@ -15,9 +19,9 @@ std::string ReadHexImage(hexfile::THEXLoader& loader, TVirtualChip& chip,
             records.clear();
             return std::filesystem::path(fileName).filename().string() + " " + why;
         }
-        // A 24-bit part's words are put together by address, whichever
-        // records hold their bytes.
-        if (chip.DsPicAddressing) records = hexfile::ToWords24(records);
+        // Every word is put together by address, whichever records hold
+        // its bytes and in whatever order.
+        records = PlaceImage(records, chip.DsPicAddressing);
     } catch (const std::exception& e) {
         records.clear();
         return kBadHexFile + std::string(e.what());

@@ -25,14 +25,19 @@ class TVirtualChip;
 // reader or the chip gave, after the head every host knows.
 inline constexpr const char* kBadHexFile = "Bad file format or checksum: ";
 
+// The blocks of an image as the chip models take them, from its records as
+// the file holds them: bytes placed by address (hexfile PlaceByAddress), a
+// 24-bit part's (words24) as words of three bytes (hexfile ToWords24,
+// which throws for a fourth byte that is not zero).
+std::vector<memdata> PlaceImage(const std::vector<memdata>& records, bool words24);
+
 // Every data record of the open HEX file for chip, as icd reads it before
 // connecting, each address adjusted by the chip when adjust is set, read
-// whole and judged before any image is touched: "" with records in the
-// chip's own form (a 24-bit part's words put together by address, three
-// bytes a word), or why the file is refused. The file's addresses are
-// judged as the file holds them, before they are taken as 24-bit words, so
-// a file made for another family is refused for where its data lie, not
-// for the bytes of words it never held.
+// whole and judged before any image is touched: "" with the blocks in the
+// chip's own form (PlaceImage), or why the file is refused. The file's
+// addresses are judged as the file holds them, before they are taken as
+// 24-bit words, so a file made for another family is refused for where its
+// data lie, not for the bytes of words it never held.
 std::string ReadHexImage(hexfile::THEXLoader& loader, TVirtualChip& chip,
                          const std::string& fileName, bool adjust, std::vector<memdata>& records);
 

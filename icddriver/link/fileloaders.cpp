@@ -137,15 +137,13 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
         errorText = BaseName(fileName) + " " + why;
         return;
     }
-    // A 24-bit part's image keeps three bytes of each word, placed by
-    // address as a HEX file's are.
-    if (threeBytes) {
-        try {
-            blocks = hexfile::ToWords24(blocks);
-        } catch (const std::exception& e) {
-            errorText = failed + ": " + e.what();
-            return;
-        }
+    // Placed by address as a HEX file's are (a 24-bit part's image keeps
+    // three bytes of each word).
+    try {
+        blocks = icdchips::PlaceImage(blocks, threeBytes);
+    } catch (const std::exception& e) {
+        errorText = failed + ": " + e.what();
+        return;
     }
     try {
         chip.FillImages(blocks, nullptr);

@@ -62,6 +62,17 @@ std::vector<Block> Words24(const std::string& text) {
     return blocks;
 }
 
+// The blocks of a part with two file bytes a word that the records of
+// text give.
+std::vector<Block> Placed(const std::string& text) {
+    THEXLoader loader;
+    loader.OpenText(text);
+    std::vector<Block> blocks;
+    for (const memdata& b : hexfile::PlaceByAddress(loader.ReadDataRecords()))
+        blocks.push_back({b.Address, b.Kind, b.Data});
+    return blocks;
+}
+
 std::string WithoutCR(std::string s) {
     std::erase(s, '\r');
     return s;
@@ -199,6 +210,35 @@ TEST(HexLoader, A24BitPartsWordsArePlacedByAddress) {
     } catch (const EHexFormatError& e) {
         EXPECT_STREQ(e.what(), "Non-zero unused byte of a 24-bit word at 0x000003");
     }
+}
+
+// A part with two file bytes a word: the records that overlap or share a
+// word are one block, their bytes placed by address, a later record's over
+// an earlier one's; every other record stays a block of its own.
+TEST(HexLoader, TwoByteWordsArePlacedByAddress) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<Block> blocks;
+    } cases[] = {
+        {"a word's bytes in descending order",
+         ":0100010028D6\r\n:0100000005FA\r\n",
+         {{0, 0, {0x05, 0x28}}}},
+        {"a later record's byte over an earlier one's",
+         ":0400000001020304F2\r\n:0100020009F4\r\n",
+         {{0, 0, {1, 2, 9, 4}}}},
+        {"records that share a word, in any order",
+         ":03000300070809E2\r\n:03000000010203F7\r\n",
+         {{0, 0, {1, 2, 3, 7, 8, 9}}}},
+        {"records side by side stay apart, lowest first",
+         ":020002000304F5\r\n:020000000102FB\r\n",
+         {{0, 0, {1, 2}}, {2, 0, {3, 4}}}},
+        {"a byte alone stays where it is", ":0100050028D2\r\n", {{5, 0, {0x28}}}},
+        {"start address and end records hold nothing",
+         ":0400000500000100F6\r\n:00000001FF\r\n:020000000102FB\r\n",
+         {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Placed(c.text), c.blocks) << c.name;
 }
 
 TEST(HexLoader, SwitchCodeKeysFromComments) {

@@ -1,7 +1,8 @@
 // The Intel HEX reader: every record of the file by its bytes, the comments
 // it takes values from, and the trailer comment. What it reads must write
-// back as records that read the same again, and a 24-bit part's words hold
-// every data byte at its address, the last record's where two give one.
+// back as records that read the same again, and a part's words (two bytes
+// or a 24-bit part's three) hold every data byte at its address, the last
+// record's where two give one.
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -75,6 +76,31 @@ void CheckWords24(const std::vector<hexfile::memdata>& records) {
     fuzzsupport::Expect(placed == bytes.size());
 }
 
+// A part with two file bytes a word: blocks lowest first that share no
+// word, each byte the last the file gives at its address, and every byte
+// given in one of them.
+void CheckPlaced(const std::vector<hexfile::memdata>& records) {
+    std::map<uint64_t, uint8_t> bytes;
+    for (const auto& r : records)
+        for (size_t i = 0; i < r.Data.size(); ++i) bytes[uint64_t{r.Address} + i] = r.Data[i];
+    const std::vector<hexfile::memdata> blocks = hexfile::PlaceByAddress(records);
+    if (!bytes.empty() && bytes.rbegin()->first > UINT32_MAX) return;
+    size_t placed = 0;
+    uint64_t end = 0;
+    for (const auto& b : blocks) {
+        fuzzsupport::Expect(!b.Data.empty());
+        // Past the last word of the block before.
+        fuzzsupport::Expect(&b == &blocks.front() || b.Address / 2 > (end - 1) / 2);
+        for (size_t k = 0; k < b.Data.size(); ++k) {
+            const auto given = bytes.find(uint64_t{b.Address} + k);
+            fuzzsupport::Expect(given != bytes.end() && given->second == b.Data[k]);
+        }
+        placed += b.Data.size();
+        end = uint64_t{b.Address} + b.Data.size();
+    }
+    fuzzsupport::Expect(placed == bytes.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -97,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < back.size(); ++i)
         if (back[i].Address != records[i].Address || back[i].Data != records[i].Data) std::abort();
     CheckWords24(DataRecords(blocks));
+    CheckPlaced(DataRecords(blocks));
     hexfile::THEXLoader::ReadTrailerComment(file);
     return 0;
 }

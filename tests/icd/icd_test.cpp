@@ -740,6 +740,59 @@ TEST_F(IcdProgram, A24BitPartsWordsAreProgrammedWholeWhicheverRecordsHoldThem) {
     EXPECT_EQ(flash(), cases[1].flash) << "the chip was touched";
 }
 
+// A word's bytes are placed by address in every family, whatever the
+// records' order and lengths: bytes of one word in descending order, a
+// later record's byte over an earlier one's, and a byte whose word the file
+// does not give whole (the rest erased) are programmed as they land.
+TEST_F(IcdProgram, EveryFamilysBytesArePlacedByAddressWhateverTheirRecords) {
+    const struct {
+        const char* part;
+        const char* what;
+        std::string records;
+        std::vector<uint8_t> bytes;  // the chip's first bytes, as the ICD reads them
+    } cases[] = {
+        {"PIC16F877A",
+         "a word's bytes in descending order",
+         Record(1, {0x28}) + Record(0, {0x05}),
+         {0x05, 0x28}},
+        {"PIC16F877A",
+         "the high byte of a word alone",
+         Record(1, {0x28}) + Record(2, {0x05, 0x28}),
+         {0xFF, 0x28, 0x05, 0x28}},
+        {"PIC18F4520",
+         "a word's bytes in descending order",
+         Record(1, {0x28}) + Record(0, {0x05}),
+         {0x05, 0x28}},
+        {"PIC18F4520",
+         "a later byte over an earlier one",
+         Record(0, {0x01, 0x02, 0x03, 0x04}) + Record(2, {0x09}),
+         {0x01, 0x02, 0x09, 0x04}},
+        {"DSPIC30F2010",
+         "two words in descending order",
+         Record(4, {0x94, 0x55, 0xF8, 0}) + Record(0, {0x11, 0x22, 0x33, 0}),
+         {0x11, 0x22, 0x33, 0x94, 0x55, 0xF8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + ": " + c.what);
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", c.part);
+        fs::remove(state_);
+        WriteText(dir_ / "bytes.hex", c.records + kEnd);
+        const TRun run = Icd({"-T" + (dir_ / "bytes.hex").string(), "+L"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+        EXPECT_EQ(ErrorFile(), "");
+        const auto chip = Chip(c.part);
+        std::vector<uint8_t> got;
+        if (std::string(c.part) == "PIC16F877A") {
+            for (size_t w = 0; w < c.bytes.size() / 2; ++w)
+                got.insert(got.end(),
+                           {uint8_t(chip.program.at(w)), uint8_t(chip.program.at(w) >> 8)});
+        } else {
+            got.assign(chip.flash.begin(), chip.flash.begin() + long(c.bytes.size()));
+        }
+        EXPECT_EQ(got, c.bytes);
+    }
+}
+
 // A 24-bit part's program is its words' three data bytes: a file whose
 // program records hold only the unused fourth byte of a word holds no
 // program, and is refused once the part is known, before the chip is
