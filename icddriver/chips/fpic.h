@@ -25,7 +25,8 @@ enum : uint8_t {
 };
 
 // Packet size for a maximum packet size p reported by the ICD: whole 16- and
-// 24-bit words, 64 when the ICD reports 0.
+// 24-bit words, 64 when the ICD reports 0 (cut to whole words by a 24-bit
+// part: PacketSize).
 uint32_t PacketSizeFor(uint8_t maxPacketSize);
 
 class TFPIC : public TVirtualChip {
@@ -149,8 +150,13 @@ class TFPIC : public TVirtualChip {
     // The ICD's maximum packet size (0 when it does not say), asked of the
     // ICD each time the images are cut.
     virtual uint8_t MaxPacketSize();
-    // The packet size of the sequences for the ICD in use.
-    uint32_t PacketSize() { return PacketSizeFor(MaxPacketSize()); }
+    // The packet size of the sequences for the ICD in use, in whole words
+    // of the part: where the ICD reports no size, 64 bytes would end in the
+    // middle of a 24-bit word, which the ICD cannot write.
+    uint32_t PacketSize() {
+        const uint32_t n = PacketSizeFor(MaxPacketSize());
+        return DsPicAddressing ? n - n % 3 : n;
+    }
 
     // Puts patch's bytes into image at the patch address: bytes that a block
     // holds are replaced in place, the others become blocks of their own at

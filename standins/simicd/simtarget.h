@@ -14,7 +14,10 @@
 //   locations and the debug vector at 0x200000, the configuration bytes at
 //   0x300000, the device ID word at 0x3FFFFE; code protection by CONFIG5L/H.
 // - dsPIC: 24-bit program words at even addresses, three data bytes each as
-//   the commands carry them (erased 0xFFFFFF); executive memory at 0x800000,
+//   the commands carry them (erased 0xFFFFFF); the data EEPROM, where the
+//   part has one, at the top of user program space (to 0x7FFFFE: from
+//   0x7FFC00 for 1 KB), programmed and read there as 16-bit words whose
+//   upper byte reads 0 (erased 0x00FFFF); executive memory at 0x800000,
 //   the configuration words at 0xF80000, DEVID and DEVREV at 0xFF0000; code
 //   protection by the GCP bit of FGS.
 // Their data EEPROM is addressed by its byte offset (erased 0xFF). The ICD
@@ -161,6 +164,8 @@ class TSimTarget {
     static constexpr uint8_t kBreakByte0 = 0xE0, kBreakByte1 = 0x00;
     static constexpr uint32_t kPic18IdBase = 0x200000, kPic18DebugVector = 0x200028,
                               kPic18ConfigBase = 0x300000, kPic18DeviceId = 0x3FFFFE;
+    // A dsPIC's data EEPROM ends where user program space does.
+    static constexpr uint32_t kDsPicEepromEnd = 0x800000;
     static constexpr uint32_t kDsPicExecBase = 0x800000, kDsPicExecWords = 736,
                               kDsPicConfigBase = 0xF80000, kDsPicDeviceId = 0xFF0000;
     static constexpr size_t kPic18TestBytes = 0x40;
@@ -268,6 +273,10 @@ class TSimTarget {
     };
     // Where count bytes from a device address lie: wholly inside one memory.
     std::optional<TSpan> Locate(uint32_t address, size_t count) const;
+    // The byte offset in the data EEPROM of count bytes from a device address
+    // in a dsPIC's program space (three a word as the commands carry them,
+    // two of which the EEPROM keeps), when they lie wholly in it.
+    std::optional<size_t> DsPicEepromOffset(uint32_t address, size_t count) const;
     Bytes& Region(TRegionKind kind);
     const Bytes& Region(TRegionKind kind) const;
     void InitWide();

@@ -96,8 +96,28 @@ std::optional<TSimTarget::TSpan> TSimTarget::Locate(uint32_t address, size_t cou
     return std::nullopt;
 }
 
+std::optional<size_t> TSimTarget::DsPicEepromOffset(uint32_t address, size_t count) const {
+    const size_t bytes = s_.eeprom.size();
+    if (info_.family != TTargetFamily::DsPic || bytes == 0 || address % 2 != 0 ||
+        address >= kDsPicEepromEnd || address < kDsPicEepromEnd - bytes)
+        return std::nullopt;
+    // Two address units and two EEPROM bytes a word.
+    const size_t offset = address - (kDsPicEepromEnd - bytes);
+    const size_t words = (std::max<size_t>(count, 1) + kDsPicWordBytes - 1) / kDsPicWordBytes;
+    if (offset + 2 * words > bytes) return std::nullopt;
+    return offset;
+}
+
 std::optional<Bytes> TSimTarget::Peek(uint32_t address, size_t count) const {
     if (!Wide()) return std::nullopt;
+    if (const auto at = DsPicEepromOffset(address, count)) {
+        Bytes r;
+        for (size_t i = 0; i < count; ++i) {
+            const size_t k = i % kDsPicWordBytes;
+            r.push_back(k == 2 ? 0 : s_.eeprom[*at + i / kDsPicWordBytes * 2 + k]);
+        }
+        return r;
+    }
     const auto span = Locate(address, count);
     if (!span) return std::nullopt;
     const Bytes& r = Region(span->kind);
@@ -147,6 +167,16 @@ bool TSimTarget::WideCanDebug() const {
 
 bool TSimTarget::WideWriteRom(uint32_t address, const Bytes& data) {
     if (!WritableForProgramming() || data.empty()) return false;
+    if (const auto at = DsPicEepromOffset(address, data.size())) {
+        // Whole words, each EEPROM word erased and written as it comes; the
+        // upper byte has no cell.
+        if (data.size() % kDsPicWordBytes != 0) return false;
+        for (size_t w = 0; w < data.size() / kDsPicWordBytes; ++w) {
+            s_.eeprom[*at + 2 * w] = data[w * kDsPicWordBytes];
+            s_.eeprom[*at + 2 * w + 1] = data[w * kDsPicWordBytes + 1];
+        }
+        return true;
+    }
     const auto span = Locate(address, data.size());
     if (!span || span->kind == TRegionKind::DeviceId) return false;
     const bool ds = info_.family == TTargetFamily::DsPic;
@@ -171,6 +201,7 @@ bool TSimTarget::WideWriteRom(uint32_t address, const Bytes& data) {
 
 std::optional<Bytes> TSimTarget::WideReadRom(uint32_t address, size_t count) const {
     if (s_.vpp < 0) return std::nullopt;
+    if (DsPicEepromOffset(address, count)) return Peek(address, count);
     const auto span = Locate(address, count);
     if (!span) return std::nullopt;
     if (span->kind == TRegionKind::Program && CodeProtected()) return Bytes(count, 0);

@@ -831,6 +831,63 @@ TEST_F(IcdProgram, A24BitFileWhoseProgramIsOnlyFourthBytesIsRefused) {
     }
 }
 
+// A dsPIC program of a realistic size, with its configuration and data
+// EEPROM, is programmed and read back whole through both builds of the
+// driver: packets hold whole 24-bit words also where the ICD reports no
+// packet size, and the data EEPROM is written where the part keeps it.
+TEST_F(IcdProgram, ADsPicProgramOfRealisticSizeIsProgrammedAndReadBackWhole) {
+    constexpr uint32_t kWords = 300;
+    const auto word = [](uint32_t w) { return (w * 0x010203 + 0x123) & 0xFFFFFF; };
+    std::string program = ":020000040000FA\r\n", records;
+    for (uint32_t w = 0; w < kWords; w += 4) {
+        std::vector<uint8_t> data;
+        for (uint32_t k = w; k < w + 4; ++k)
+            data.insert(data.end(),
+                        {uint8_t(word(k)), uint8_t(word(k) >> 8), uint8_t(word(k) >> 16), 0});
+        program += Record(uint16_t(w * 4), data);
+    }
+    const std::string file = (dir_ / "big.hex").string();
+    // The data EEPROM at 0xFFF800, two words; the first configuration word.
+    WriteText(file, program + qeltest::HexRecord(4, 0, {0x00, 0xFF}) +
+                        Record(0xF800, {0x11, 0x22, 0, 0, 0x33, 0x44, 0, 0}) +
+                        qeltest::HexRecord(4, 0, {0x01, 0xF0}) + Record(0, {0x0F, 0xC3, 0, 0}) +
+                        kEnd);
+    qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "DSPIC30F2010");
+    fs::create_directories(dir_ / "home");
+    for (const bool usb : {true, false}) {
+        SCOPED_TRACE(usb ? "USB" : "serial");
+        qeltest::ScopedEnv noUsb("QEL_FTD2XX",
+                                 usb ? qeltest::Ftd2xxStandIn() : (dir_ / "none.so").string());
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "3=icd");
+        WriteText(dir_ / "home" / "qel.ini", std::string("[qelform]\r\nuserini=1\r\n") +
+                                                 (usb ? "" : "[ZER-IZIVUR]\r\nPORT=COM3\r\n"));
+        fs::remove(state_);
+        const TRun run = Icd({usb ? "+U" : "+S", "-T" + file, "+L"}, false);
+        ASSERT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+        const auto chip = Chip("DSPIC30F2010");
+        for (uint32_t w = 0; w < kWords; ++w)
+            ASSERT_EQ(chip.flash.at(3 * w) | chip.flash.at(3 * w + 1) << 8 |
+                          chip.flash.at(3 * w + 2) << 16,
+                      int(word(w)))
+                << "word " << w;
+        EXPECT_EQ(chip.flash.at(3 * kWords), 0xFF) << "written past the program";
+        EXPECT_EQ(std::vector<uint8_t>(chip.eeprom.end() - 1024, chip.eeprom.end() - 1020),
+                  (std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44}));
+        EXPECT_EQ(std::vector<uint8_t>(chip.fuses.begin(), chip.fuses.begin() + 2),
+                  (std::vector<uint8_t>{0x0F, 0xC3}));
+        const fs::path read = dir_ / "read.hex";
+        fs::remove(read);
+        const TRun back = Icd({usb ? "+U" : "+S", "/RA" + read.string(), "+L"}, false);
+        ASSERT_EQ(back.exitCode, 0) << back.err << ErrorFile();
+        // The read-back holds the program's records as the file does.
+        const std::string text = ReadText(read);
+        for (size_t at = 0; at < program.size(); at = program.find("\r\n", at) + 2) {
+            const std::string line = program.substr(at, program.find("\r\n", at) - at);
+            EXPECT_NE(text.find(line), std::string::npos) << line << " was not read back";
+        }
+    }
+}
+
 // A read of the data EEPROM that could hold nothing (a part without one, a
 // 24-bit part whose EEPROM is not read back) is said, writes no file and
 // ends with exit code 1; a part's EEPROM is read as ever.

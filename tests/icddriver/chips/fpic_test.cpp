@@ -75,6 +75,27 @@ TEST_F(Fpic, PacketsFollowTheIcdsMaximumPacketSize) {
     }
 }
 
+// A 24-bit part's packets hold whole words: where the ICD reports no size,
+// 63 bytes (21 words) rather than 64, which would end inside a word.
+TEST_F(Fpic, A24BitPartsPacketsHoldWholeWords) {
+    const struct {
+        uint8_t reported;
+        std::vector<size_t> writes;
+    } cases[] = {{0, {63, 63, 24}}, {64, {60, 60, 30}}};
+    for (const auto& c : cases) {
+        TRecordingChip chip;
+        chip.SetDeviceRecord(Part("DSPIC30F2010", TDeviceFamily::Pic24Bit));
+        chip.DsPicAddressing = true;
+        chip.ReportedPacketSize = c.reported;
+        chip.Verifies = false;
+        chip.ProgramImage = {{0, Filled(150)}};
+        chip.ProgramAll(nullptr, false, false, true);
+        std::vector<size_t> sizes;
+        for (const auto& b : chip.ProgramImage) sizes.push_back(b.Data.size());
+        EXPECT_EQ(sizes, c.writes) << "reported " << int(c.reported);
+    }
+}
+
 TEST_F(Fpic, ThePacketSizeIsAskedOfTheConnectedIcd) {
     // A chip that keeps the framework's own question to the ICD.
     struct TSizingChip : icdchips::TFPIC {

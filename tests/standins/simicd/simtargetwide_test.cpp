@@ -111,6 +111,16 @@ TEST_F(SimWideTargetTest, WritesFollowEachFamilysMemoryMapAndAccessCodes) {
         {"dsPIC device ID", "DSPIC30F2010", kDsPic, 0xFF0000, w24, false},
         {"a PIC18 code on a dsPIC", "DSPIC30F2010", kOnly452, 0x10, w24, false},
         {"the larger dsPIC33", "DSPIC33FJ128GP7", kDsPic, 0x157FE, w24, true},
+        {"dsPIC data EEPROM", "DSPIC30F2010", kDsPic, 0x7FFC00, {0x12, 0x34, 0}, true},
+        {"dsPIC data EEPROM's last word", "DSPIC30F2010", kDsPic, 0x7FFFFE, {0x12, 0x34, 0}, true},
+        {"dsPIC data EEPROM part of a word", "DSPIC30F2010", kDsPic, 0x7FFC00, w2, false},
+        {"below dsPIC data EEPROM", "DSPIC30F2010", kDsPic, 0x7FFBFE, {0x12, 0x34, 0}, false},
+        {"a dsPIC33 without data EEPROM",
+         "DSPIC33FJ128GP7",
+         kDsPic,
+         0x7FFC00,
+         {0x12, 0x34, 0},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,6 +133,23 @@ TEST_F(SimWideTargetTest, WritesFollowEachFamilysMemoryMapAndAccessCodes) {
         const auto stored = icd_->Target()->Peek(c.address, c.data.size());
         EXPECT_EQ(stored == c.data, c.accepted) << "nothing written when refused";
     }
+}
+
+// A dsPIC30F's data EEPROM lies at the top of user program space, where the
+// ICD programs and reads it as program words: 16-bit words whose upper byte
+// has no cell and reads 0. It is the EEPROM the EEPROM commands reach, and a
+// bulk erase erases it.
+TEST_F(SimWideTargetTest, ADsPicsDataEepromIsProgrammedWhereProgramSpaceShowsIt) {
+    Attach("DSPIC30F2010");
+    Program(kDsPic);
+    EXPECT_EQ(Read(0x7FFC00, 6), (Bytes{0xFF, 0xFF, 0, 0xFF, 0xFF, 0}));
+    EXPECT_EQ(Write(0x7FFC02, {0x11, 0x22, 0x99}), Done());
+    EXPECT_EQ(Read(0x7FFC00, 6), (Bytes{0xFF, 0xFF, 0, 0x11, 0x22, 0}));
+    EXPECT_EQ(Bytes(S().eeprom.begin(), S().eeprom.begin() + 4), (Bytes{0xFF, 0xFF, 0x11, 0x22}));
+    EXPECT_EQ(Read(0x7FFFFE, 3), (Bytes{0xFF, 0xFF, 0}));
+    EXPECT_EQ(Read(0x7FFFFE, 6), Bytes{}) << "past the end of program space";
+    EXPECT_EQ(Send(0x43, {2}), Done());
+    EXPECT_EQ(Read(0x7FFC00, 6), (Bytes{0xFF, 0xFF, 0, 0xFF, 0xFF, 0}));
 }
 
 TEST_F(SimWideTargetTest, TheDeviceIdsAndErasedMemoriesReadAsTheDatasheetsSay) {
