@@ -469,7 +469,10 @@ std::vector<hexfile::memdata> CodeBlocks(const TCoff& file) {
     std::vector<hexfile::memdata> blocks;
     for (size_t i = 0; i < file.SectionCount(); ++i) {
         const auto& section = file.Section(static_cast<long>(i));
-        if (!(section.Header.s_flags & pc_coff_def::STYP_TEXT) || section.Header.s_size == 0)
+        // What the linker's own HEX file holds: code, and data it placed in
+        // program memory.
+        if (!(section.Header.s_flags & (pc_coff_def::STYP_TEXT | pc_coff_def::STYP_DATA_ROM)) ||
+            section.Header.s_size == 0)
             continue;
         hexfile::memdata block;
         block.Address = section.Header.s_paddr * (wordAddressed ? 2u : 1u);

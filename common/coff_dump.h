@@ -122,8 +122,9 @@ std::string LineNumberLine(const pc_coff_def::TLineNumber& l);
 uint8_t AuxKindFor(const pc_coff_def::TSymbolEntry& symbol, const std::string& name);
 
 // The code sections of a file whose processor the database holds (those
-// marked code and holding bytes, configuration words and EEPROM data among
-// them) as image blocks at the addresses a HEX file gives them: the file
+// marked code or data in program memory and holding bytes, configuration
+// words and EEPROM data among them: what the linker writes to its HEX
+// file) as image blocks at the addresses a HEX file gives them: the file
 // counts words where the HEX file counts two bytes a word (the 12-bit,
 // 14-bit and 24-bit parts). A 24-bit part's blocks keep four bytes a word.
 std::vector<hexfile::memdata> CodeBlocks(const TCoff& file);

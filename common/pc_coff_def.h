@@ -29,6 +29,9 @@ constexpr size_t kListLineSize = 8;
 constexpr size_t kFunctionInfoSize = 9;
 
 constexpr uint32_t STYP_TEXT = 0x20;  // s_flags: a code section
+// s_flags: data the linker places in program memory (a PIC18's CONFIG
+// directive makes its configuration bytes such sections).
+constexpr uint32_t STYP_DATA_ROM = 0x100;
 
 // Storage classes and base types the reader tells aux entries apart by.
 constexpr uint8_t C_FIELD = 18;

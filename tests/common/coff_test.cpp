@@ -641,6 +641,44 @@ TEST(CoffReader, IndexesOutOfRange) {
     }
 }
 
+// The blocks a download takes are what the linker writes to its HEX file:
+// code and data it placed in program memory (a PIC18's CONFIG directive
+// puts configuration bytes in such sections), never data for RAM; at the
+// file's byte addresses, twice the word address where a word takes two.
+TEST(CoffReader, CodeBlocksAreWhatTheLinkerPutsInProgramMemory) {
+    const struct {
+        const char* part;
+        uint8_t family;
+        uint16_t id;
+        uint32_t unit;  // file bytes a COFF address
+    } parts[] = {
+        {"PIC16F877A", 1, 0x877A, 2}, {"PIC18F452", 3, 0x452F, 1}, {"DSPIC30F4011", 6, 0x4011, 2}};
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.part);
+        CoffWriter w;
+        w.magic = 0x1234;
+        w.procType = p.id;
+        w.sections = {
+            CoffWriter::MakeSection("code", 0x10, 0x1020, {1, 2, 3, 0}),
+            CoffWriter::MakeSection("config", 0x300001, 0x1100, {0x22}),
+            CoffWriter::MakeSection("idata", 0x60, 0x40, {7, 8}),
+            CoffWriter::MakeSection("udata", 0x70, 0x80, {}),
+        };
+        w.sections[3].noData = true;
+        w.sections[3].size = 4;
+        qeltest::TempDir dir;
+        w.Write(dir / "f.cof");
+        TCoff c(WalkOf({MakeDevice(p.part, p.family, p.id)}));
+        c.LoadFromFile(dir / "f.cof");
+        const auto blocks = coff::CodeBlocks(c);
+        ASSERT_EQ(blocks.size(), 2u);
+        EXPECT_EQ(blocks[0].Address, 0x10 * p.unit);
+        EXPECT_EQ(blocks[0].Data, (std::vector<uint8_t>{1, 2, 3, 0}));
+        EXPECT_EQ(blocks[1].Address, 0x300001 * p.unit);
+        EXPECT_EQ(blocks[1].Data, (std::vector<uint8_t>{0x22}));
+    }
+}
+
 // Our own variant: magic 0x1236, the marker symbols, the extended header with
 // its list-line and function tables, and the identifier table behind them.
 TEST(CoffReader, ReadsTheMakersExtension) {

@@ -831,6 +831,40 @@ TEST_F(IcdProgram, A24BitFileWhoseProgramIsOnlyFourthBytesIsRefused) {
     }
 }
 
+// A COFF file programs the chip as the HEX file the same program makes:
+// its program, IDs, configuration (a PIC18's CONFIG directive puts its
+// bytes in sections of data for program memory, not of code) and data
+// EEPROM. gputils made both files of each pair.
+TEST_F(IcdProgram, ACoffFileProgramsTheChipAsItsHexFileDoes) {
+    const std::string fixtures = QEL_TEST_FIXTURES;
+    const struct {
+        const char* part;
+        std::string coff, hex;
+    } cases[] = {
+        {"PIC16F877A", fixtures + "/pic16/f877a.cof", fixtures + "/pic16/f877a.hex"},
+        {"PIC18F4520", fixtures + "/pic18/f4520_linked.cof", fixtures + "/pic18/f4520.hex"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", c.part);
+        std::vector<simicd::TTargetState> chips;
+        for (const std::string& file : {c.hex, c.coff}) {
+            fs::remove(state_);
+            const TRun run = Icd({"-T" + file, "+L"});
+            ASSERT_EQ(run.exitCode, 0) << file << "\n" << run.err << ErrorFile();
+            chips.push_back(Chip(c.part));
+        }
+        const auto& hex = chips[0];
+        const auto& coff = chips[1];
+        EXPECT_EQ(coff.program, hex.program);
+        EXPECT_EQ(coff.config, hex.config) << "a 14-bit part's IDs and configuration";
+        EXPECT_EQ(coff.flash, hex.flash);
+        EXPECT_EQ(coff.test, hex.test) << "a PIC18's IDs";
+        EXPECT_EQ(coff.fuses, hex.fuses) << "a PIC18's configuration";
+        EXPECT_EQ(coff.eeprom, hex.eeprom);
+    }
+}
+
 // A dsPIC program of a realistic size, with its configuration and data
 // EEPROM, is programmed and read back whole through both builds of the
 // driver: packets hold whole 24-bit words also where the ICD reports no
