@@ -311,11 +311,10 @@ bool TAdvancedCtrlModel::Upload(const std::string& file, std::string& error) {
 }
 
 bool TAdvancedCtrlModel::ReadProgramToFile(const std::string& file) {
-    std::error_code ec;
-    const bool made = !std::filesystem::exists(file, ec);
-    // Made in the user's folders, the file is his, and the read-back that
-    // replaces it keeps it so.
-    if (made) platform::OpenOutputFile(file, std::ios::binary);
+    // Made in the user's folders (where the name's link leads, when it is
+    // one), the file is his, and the read-back that replaces it keeps it so.
+    const std::filesystem::path made = platform::FileToMake(file);
+    if (!made.empty()) platform::OpenOutputFile(file, std::ios::binary);
     try {
         std::string error;
         if (Upload(file, error)) return true;
@@ -324,10 +323,13 @@ bool TAdvancedCtrlModel::ReadProgramToFile(const std::string& file) {
         IcdMessageBox(e.what(), "ICD Error", imbOK);
     }
     // A read that failed leaves no file the user did not have: the one made
-    // for it goes while the driver has written nothing into it.
-    if (made && std::filesystem::is_regular_file(file, ec) &&
-        std::filesystem::file_size(file, ec) == 0 && !ec)
-        std::filesystem::remove(file, ec);
+    // for it goes while the driver has written nothing into it (a link that
+    // led there stays as the user made it).
+    std::error_code ec;
+    if (!made.empty() &&
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(made, ec)) &&
+        std::filesystem::file_size(made, ec) == 0 && !ec)
+        std::filesystem::remove(made, ec);
     return false;
 }
 

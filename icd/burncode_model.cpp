@@ -40,14 +40,12 @@ void TBurnLog::Append(const std::string& value, const std::string& hexFile) {
     if (const std::string why = platform::FileWriteRefusal(fileName_); !why.empty())
         throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " + why);
     // A log made anew in the user's folders is his, whoever runs the burn.
-    const std::filesystem::path target = platform::LinkTarget(fileName_);
-    std::error_code ec;
-    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(target, ec));
+    const std::filesystem::path made = platform::FileToMake(fileName_);
     std::FILE* f = std::fopen(fileName_.c_str(), "ab");
     if (f == nullptr)
         throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " +
                                  std::strerror(errno));
-    if (made) platform::GiveToFolderOwner(target);
+    if (!made.empty()) platform::GiveToFolderOwner(made);
     // The system's short date and long time.
     char stamp[64] = {};
     const std::time_t now = std::time(nullptr);

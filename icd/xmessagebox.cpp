@@ -52,11 +52,10 @@ platform::ui::TBoxKind KindFor(const std::string& caption, platform::ui::TButton
 }
 
 bool TryOpen(const fs::path& path) {
-    std::error_code ec;
-    const bool made = !fs::exists(fs::symlink_status(path, ec));
+    const fs::path made = platform::FileToMake(path);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
-    if (made) platform::GiveToFolderOwner(path);
+    if (!made.empty()) platform::GiveToFolderOwner(made);
     State().errorFile.reset(f);
     State().errorPath = path;
     return true;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/atomicfile.h"
 #include "platform/userdirs.h"
 
 namespace platform {
@@ -126,11 +127,22 @@ void GiveToFolderOwner(const std::filesystem::path& made) {
     ::close(dirFd);
 }
 
-std::ofstream OpenOutputFile(const std::filesystem::path& file, std::ios::openmode mode) {
+std::filesystem::path FileToMake(const std::filesystem::path& path) {
+    std::filesystem::path target;
+    try {
+        target = LinkTarget(path);
+    } catch (const EFileWriteError&) {
+        return {};
+    }
     std::error_code ec;
-    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return {};
+    return target;
+}
+
+std::ofstream OpenOutputFile(const std::filesystem::path& file, std::ios::openmode mode) {
+    const std::filesystem::path made = FileToMake(file);
     std::ofstream out(file, mode);
-    if (made && out) GiveToFolderOwner(file);
+    if (!made.empty() && out) GiveToFolderOwner(made);
     return out;
 }
 

@@ -36,8 +36,14 @@ std::string GiveOwner(int fd, uid_t uid, gid_t gid);
 // Never throws: the file is written either way.
 void GiveToFolderOwner(const std::filesystem::path& made);
 
-// An output stream on file, opened with mode; a file it makes anew is given
-// as GiveToFolderOwner gives it.
+// The file that a write of path would make anew: the end of path's links
+// (a link is written where it leads, so what it names yet is made there),
+// when nothing is there yet; empty when a file is there already or the
+// links loop. What a writer hands GiveToFolderOwner once it has made it.
+std::filesystem::path FileToMake(const std::filesystem::path& path);
+
+// An output stream on file, opened with mode; a file it makes anew (where
+// file's links lead) is given as GiveToFolderOwner gives it.
 std::ofstream OpenOutputFile(const std::filesystem::path& file, std::ios::openmode mode);
 
 // std::filesystem::create_directories, each folder it makes anew given as

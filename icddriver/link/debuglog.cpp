@@ -371,8 +371,7 @@ std::filesystem::path TDebugLog::LogFilePath() const {
 void TDebugLog::Start() {
     Finish();
     const auto path = LogFilePath();
-    std::error_code ec;
-    const bool made = !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    const std::filesystem::path made = platform::FileToMake(path);
     file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!file_.is_open()) {
         const int err = errno;
@@ -381,7 +380,7 @@ void TDebugLog::Start() {
                                            std::strerror(err));
     }
     // A log made in the user's state folder is his, whoever runs the driver.
-    if (made) platform::GiveToFolderOwner(path);
+    if (!made.empty()) platform::GiveToFolderOwner(made);
     startMs_ = platform::Clock().NowMs();
     file_ << "******ZUVICD.DLL communication log file******\n"
           << "Log created: " << NowText() << "\n\n\n";

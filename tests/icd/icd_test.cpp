@@ -952,12 +952,23 @@ TEST_F(IcdProgram, ADataEepromReadThatCouldHoldNothingIsRefused) {
         EXPECT_EQ(run.err.find("read to the supplied file"), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(ee));
     }
+    // Through a link that leads where nothing is yet: the file made for the
+    // read goes again, and the link stays as the user made it.
+    qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "DSPIC33FJ128GP7");
+    fs::remove(state_);
+    fs::create_symlink("ee3.hex", dir_ / "ee.lnk");
+    const TRun run = Icd({"/RD" + (dir_ / "ee.lnk").string(), "+L"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(ErrorFile(), std::string(cases[0].said) + "\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "ee.lnk"));
+    EXPECT_FALSE(fs::exists(dir_ / "ee3.hex"));
 }
 
 // Started as root with a user's HOME (sudo -E, to reach a USB ICD), icd
 // leaves every file it makes in his home his: the burn log, the hex file's
 // NEXT line, the read-backs, error.txt and the link log of an install in his
-// home, the settings; his next burn and read-back, as himself, work.
+// home, the settings, and a log or read-back made where a link of his leads;
+// his next burn and read-back, as himself, work.
 TEST_F(IcdProgram, FilesRootMakesInTheUsersHomeAreHis) {
     if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files for another user";
     const auto other = qeltest::OtherUserCommand();
@@ -966,11 +977,15 @@ TEST_F(IcdProgram, FilesRootMakesInTheUsersHomeAreHis) {
     const fs::path install = home / "qel";
     fs::create_directories(install);
     fs::copy(base_, install, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    fs::create_directories(home / "work");
+    fs::create_directories(home / "work" / "sub");
     fs::create_directories(dir_ / "run");
     const std::string burn = (home / "work" / "blink.hex").string();
-    WriteText(burn, ";$\r\n\r\n;BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=burn.log\r\n" +
+    WriteText(burn, ";$\r\n\r\n;BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=burnl.log\r\n" +
                         ReadText(kFixture));
+    // Links that lead where nothing is yet: what is made is made there.
+    fs::create_symlink("burn.log", home / "work" / "burnl.log");
+    fs::create_symlink("sub/rb.hex", home / "work" / "rbl.hex");
+    fs::create_symlink(home / "work" / "sub" / "ee2.hex", home / "work" / "eel.hex");
     qeltest::GiveToOtherUser(home);
     qeltest::GiveToOtherUser(dir_ / "run");
     fs::permissions(dir_.Path(), fs::perms(0755));
@@ -979,11 +994,15 @@ TEST_F(IcdProgram, FilesRootMakesInTheUsersHomeAreHis) {
         {"-T" + burn, "+L", "+DEBUGLOG"},
         {"/RA" + (home / "work" / "out.hex").string(), "+L"},
         {"/RD" + (home / "work" / "ee.hex").string(), "+L"},
+        {"/RA" + (home / "work" / "rbl.hex").string(), "+L"},
+        {"/RD" + (home / "work" / "eel.hex").string(), "+L"},
     };
     for (const auto& args : runs) {
         const TRun run = Icd(args);
         EXPECT_EQ(run.exitCode, 0) << args.front() << "\n" << run.err << ErrorFile();
     }
+    for (const char* link : {"burnl.log", "rbl.hex", "eel.hex"})
+        EXPECT_TRUE(fs::is_symlink(home / "work" / link)) << link << ": the link stays a link";
     std::string roots;
     for (const auto& e : fs::recursive_directory_iterator(home)) {
         struct stat st {};
@@ -991,8 +1010,8 @@ TEST_F(IcdProgram, FilesRootMakesInTheUsersHomeAreHis) {
             roots += e.path().string() + "\n";
     }
     EXPECT_EQ(roots, "") << "root's in the user's home";
-    for (const char* made : {"work/burn.log", "work/out.hex", "work/ee.hex", "qel/icd/error.txt",
-                             "qel/icd/umbolog.txt"})
+    for (const char* made : {"work/burn.log", "work/out.hex", "work/ee.hex", "work/sub/rb.hex",
+                             "work/sub/ee2.hex", "qel/icd/error.txt", "qel/icd/umbolog.txt"})
         EXPECT_TRUE(fs::exists(home / made)) << made;
 
     // The simulated ICD's state is the hardware's, not a file of the tools.
