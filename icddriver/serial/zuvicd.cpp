@@ -13,6 +13,7 @@
 #include "icddriver/exports/zuvicdimp.h"
 #include "icddriver/link/comdeviceu.h"
 #include "icddriver/link/d2xxunit.h"
+#include "icddriver/link/debuglog.h"
 #include "icddriver/serial/comholder.h"
 #include "icddriver/serial/comport.h"
 #include "icddriver/serial/serialconnect.h"
@@ -42,6 +43,8 @@ struct TLibraryLifetime {
             d2xxunit::LoadFtdiDriver();
             comport::LoadSerialLines();
             LibraryLoad();
+            // Its own log: a host that loads both builds logs each apart.
+            debuglog::DebugLog().SetFileName(debuglog::kSerialLogFileName);
             serialconnect::ResetSerialConnection();
             SetEstablishHandler(serialconnect::EstablishCommunication);
             comdeviceu::SetResetPulse(comholder::PulseIcdReset);

@@ -206,6 +206,44 @@ TEST_F(IcdProgram, FailedUnattendedRunsEndWithExitCodeOne) {
     EXPECT_NE(log.find("End of log"), std::string::npos) << "the log was not finished:\n" << log;
 }
 
+// Each build of the driver logs the ICD link to a file of its own
+// (umbolog.txt the USB build, tavilog.txt the serial one): icd starts and
+// finishes the log of both, and neither harms the other's. Each log is
+// whole, its head first and once, its end last.
+TEST_F(IcdProgram, EachDriverBuildLogsTheLinkToAFileOfItsOwn) {
+    const std::string head = "******ZUVICD.DLL communication log file******\n";
+    const std::string end = "***************End of log********************\n";
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    fs::create_directories(dir_ / "home");
+    for (const bool usb : {true, false}) {
+        SCOPED_TRACE(usb ? "USB" : "serial");
+        qeltest::ScopedEnv noUsb("QEL_FTD2XX",
+                                 usb ? qeltest::Ftd2xxStandIn() : (dir_ / "none.so").string());
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", "3=icd");
+        WriteText(dir_ / "home" / "qel.ini", std::string("[qelform]\r\nuserini=1\r\n") +
+                                                 (usb ? "" : "[ZER-IZIVUR]\r\nPORT=COM3\r\n"));
+        const TRun run =
+            Icd({usb ? "+U" : "+S", "/RA" + (dir_ / "x.hex").string(), "+DEBUGLOG", "+L"}, false);
+        ASSERT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+        const std::string used = ReadText(base_ / "icd" / (usb ? "umbolog.txt" : "tavilog.txt"));
+        const std::string idle = ReadText(base_ / "icd" / (usb ? "tavilog.txt" : "umbolog.txt"));
+        for (const std::string& log : {used, idle}) {
+            EXPECT_TRUE(log.starts_with(head)) << log.substr(0, 200);
+            EXPECT_TRUE(log.ends_with(end))
+                << log.substr(log.size() - std::min<size_t>(200, log.size()));
+            EXPECT_EQ(count(log, head), 1u);
+            EXPECT_EQ(count(log, end), 1u);
+        }
+        EXPECT_NE(used.find("Device: PC"), std::string::npos) << "the link was not logged";
+        EXPECT_EQ(idle.find("Device: PC"), std::string::npos);
+    }
+}
+
 TEST_F(IcdProgram, NoConnectionEndsUnattendedRunsWithExitCodeOne) {
     // With +L the reason replaces the last run's error in error.txt.
     WriteText(base_ / "icd" / "error.txt", "an earlier run\n");
