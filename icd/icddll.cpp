@@ -57,7 +57,15 @@ const char* DriverName(uint8_t index) { return ValidIndex(index) ? kDriverNames[
 
 bool LoadDriverLibrary(uint8_t index) {
     if (!ValidIndex(index)) return false;
-    auto& lib = Drivers().libraries[index];
+    auto& d = Drivers();
+    auto& lib = d.libraries[index];
+    // The entries bound to a library loaded again would call into the one
+    // that goes: it is let go as UnloadDrivers lets it go.
+    if (index == d.selected && lib.IsLoaded() && d.entries.DBG_DISCONNECT.Bound()) {
+        TShortString err = {};
+        d.entries.DBG_DISCONNECT(err, 255);
+        ClearEntries();
+    }
     lib.Unload();
     return lib.TryLoad(pc_dirs::DebuggerDllPath(kDriverNames[index]));
 }
