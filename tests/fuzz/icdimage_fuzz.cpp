@@ -1,10 +1,11 @@
 // icd's judgement of a download file before it connects, against the
 // driver's load of the same file: the first input byte picks the part
-// (PIC16F877A, PIC12F508, PIC18F452, DSPIC30F2010) that a hex file is judged
+// (PIC16F877A, PIC10F200, PIC18F452, DSPIC30F2010) that a hex file is judged
 // for and loaded into, the second the kind (even: Intel HEX, odd: COFF,
 // loaded into the part it names); the rest is the file. They agree: a file
 // icd passes is loaded whole, every byte it holds in a memory of the part
-// where that memory's image keeps it, and a file the driver refuses icd
+// where that memory's image keeps it, holds a program and becomes a program
+// image of whole words, each in one block; a file the driver refuses icd
 // refuses too. The part's configuration reads erased, as a blank chip's.
 #include <cstdio>
 #include <map>
@@ -28,7 +29,7 @@ using fuzzsupport::Expect;
 using icdchips::TFPIC;
 using pc_chipr::TDeviceFamily;
 
-constexpr const char* kParts[] = {"PIC16F877A", "PIC12F508", "PIC18F452", "DSPIC30F2010"};
+constexpr const char* kParts[] = {"PIC16F877A", "PIC10F200", "PIC18F452", "DSPIC30F2010"};
 
 struct TSetup {
     TSetup() {
@@ -170,6 +171,40 @@ void ExpectWhole(const TBytes& file, const TImages& images, const pc_chipr::TDev
     }
 }
 
+// A download icd passes has a program: a byte of the file in the part's
+// program memory that is program data (a 24-bit word's fourth byte is
+// not).
+bool HoldsProgram(const TBytes& file, const pc_chipr::TDeviceRecord& rec) {
+    const bool words = rec.Family() == TDeviceFamily::Pic24Bit;
+    for (const auto& m : partmemory::HexMemories(rec)) {
+        if (m.Name != "program memory") continue;
+        for (auto at = file.lower_bound(m.From); at != file.end() && at->first < m.To; ++at)
+            if (!words || at->first % 4 != 3) return true;
+    }
+    return false;
+}
+
+// The program image is written in whole words, one write a word: its blocks
+// share no word, and on a part whose writes the model does not widen (all
+// but a PIC18's, which its packets widen with erased bytes) each is whole
+// words (a 24-bit part's three bytes at four file addresses).
+void ExpectWholeWords(const TFPIC& chip, const pc_chipr::TDeviceRecord& rec) {
+    const bool words = chip.DsPicAddressing;
+    const bool widened = rec.Family() == TDeviceFamily::Pic18;
+    std::map<uint64_t, size_t> writer;  // word number -> block
+    for (size_t i = 0; i < chip.ProgramImage.size(); ++i) {
+        const auto& b = chip.ProgramImage[i];
+        const auto at = uint64_t(uint32_t(b.Address));
+        const uint64_t first = words ? at / 4 : at / 2;
+        const uint64_t count = words ? (b.Data.size() + 2) / 3 : (at % 2 + b.Data.size() + 1) / 2;
+        if (!widened) {
+            Expect(words ? at % 4 == 0 && b.Data.size() % 3 == 0
+                         : at % 2 == 0 && b.Data.size() % 2 == 0);
+        }
+        for (uint64_t w = first; w < first + count; ++w) Expect(writer.emplace(w, i).second);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -212,9 +247,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!icdPasses) return 0;
-    // What icd passes, the driver loads whole.
+    // What icd passes, the driver loads whole, a program in whole words.
     TBytes bytes;
     Expect(FileBytes(file, coff, bytes));
     ExpectWhole(bytes, ImagesOf(*chip, rec), rec);
+    Expect(HoldsProgram(bytes, rec));
+    ExpectWholeWords(*chip, rec);
     return 0;
 }

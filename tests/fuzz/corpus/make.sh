@@ -226,7 +226,17 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
 { printf '\000\000:020000000528D1\r\n:0242010000AB10\r\n:00000001FF\r\n'; } \
     > icdimage/seed-f877a-eeprom-odd
 { printf '\001\000:020000000A0AEA\r\n:011FFF000FD2\r\n:00000001FF\r\n'; } \
-    > icdimage/seed-f508-config-high
+    > icdimage/seed-f10f200-config-high
+# A word's bytes in descending order; a 24-bit word's fourth byte as the
+# only program, beside a configuration word; a PIC18's configuration in
+# COFF sections of data for program memory.
+{ printf '\000\000:0100010028D6\r\n:0100000005FA\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f877a-descending
+{ printf '\002\000:0100010028D6\r\n:0100000005FA\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f452-descending
+{ printf '\003\000:0100030000FC\r\n:0200000401F009\r\n:040000000FC300002A\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-dspic-fourth-byte
+{ printf '\000\001'; cat $fx/pic18/f4520_linked.cof; } > icdimage/seed-f4520-cof
 
 # A firmware folder: files as a name length, the name, a two-byte size
 # (low byte first) and the bytes; a loose image, an archive, a text file.
