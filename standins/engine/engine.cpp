@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <fcntl.h>
 #include <algorithm>
@@ -55,6 +56,8 @@ struct TScript {
     std::string tryName;
     long processor = 0;
     long lines = -1;
+    double pause = 0;   // seconds after the program file
+    bool busy = false;  // the wait goes on through signals
     int rom = 10, ram = 5;
     std::vector<TCallbackStep> callbacks;
     std::vector<std::string> projectFiles, imports;
@@ -127,6 +130,9 @@ TScript ReadScript(const std::string& base, const std::string& source) {
             script.processor = Number(rest);
         } else if (word == "lines") {
             script.lines = Number(rest);
+        } else if (word == "pause" || word == "busy") {
+            script.pause = std::strtod(rest.c_str(), nullptr);
+            script.busy = word == "busy";
         } else if (word == "rom") {
             script.rom = static_cast<int>(Number(rest));
         } else if (word == "ram") {
@@ -275,6 +281,17 @@ void AppendPartLine(const std::string& hexPath, const std::string& part) {
     std::string text = ReadText(hexPath);
     if (!text.empty() && text.back() != '\n') text += "\r\n";
     WriteText(hexPath, text + ";" + part);
+}
+
+// A long compile's wait: a signal the host handles ends it early, as it
+// ends a real engine's wait for a tool it runs; a busy engine goes on.
+void Pause(double seconds, bool busy) {
+    if (!(seconds > 0)) return;
+    timespec wait{};
+    wait.tv_sec = static_cast<time_t>(seconds);
+    wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
+    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR && busy) {
+    }
 }
 
 // The scratch folder of the assembled image, gone with the call.
@@ -464,11 +481,13 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             WriteText(base + ".o", "stand-in object of " + source + "\n");
             outputs.push_back({"Object:", base + ".o"});
             call(0, "   Object written", 94);
+            Pause(script.pause, script.busy);
         } else {
             if (!fromImage(".hex", hexPath)) WriteText(hexPath, ":00000001FF\r\n");
             if (!script.debug.part.empty()) AppendPartLine(hexPath, script.debug.part);
             outputs.push_back({"Program:", hexPath});
             call(0, "   Program written", 80);
+            Pause(script.pause, script.busy);
             if (debugInfo)
                 WriteText(outBase + ".lst", engine::ListingText(*debugInfo));
             else if (!fromImage(".lst", outBase + ".lst"))
