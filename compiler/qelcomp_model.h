@@ -190,22 +190,32 @@ void CheckFolderWritable(const std::string& file);
 // is the caller's word that the engine leaves its last message number in.
 // Throws EInOutError (buildunits.h), naming the file or folder and the
 // reason, before the engine runs: when the source, or for a link each
-// object it reads, is not a file this process may read, and when the
-// source's folder, the error file or an output file the request asks for
-// (program, object, listing, symbols, debug file, call tree, statistics),
-// or the folder it would be made in (through a link, the folder the link
-// leads to), cannot be written: the engine would leave it as it was without
-// a word. The error file then says so in a row "Error: " and the text: a
-// build's always, a compile's when there is one (none is made beside a
-// source that cannot be read).
+// object it reads, is not a file this process may read; when a link names
+// no program or no object; when an output (the error file too) is a file
+// the compile reads (the source, an object of the link or its unit's
+// source, the project <BasePath>.pjt) or another of its outputs; and when
+// the source's folder, the error file or an output file the request asks
+// for (program, object, listing, symbols, debug file, call tree,
+// statistics), or the folder it would be made in (through a link, the
+// folder the link leads to), cannot be written: the engine would leave it
+// as it was without a word. The error file then says so in a row "Error: "
+// and the text (unless it is an input): a build's always, a compile's when
+// there is one (none is made beside a source that cannot be read).
 // After the engine, the compile succeeded only when the engine said so and
 // the error file and every output asked for were written whole by it (an
-// engine may write no debug file, but one that is there must be this
+// engine may write no debug file, but one that was there must be this
 // compile's); otherwise result.Failure says why, and the error file says
 // so too in a row "Error: " and the reason, before the engine's summary,
 // which then counts it (an error file that cannot take that is written
 // anew with the row alone, or, when even that fails, removed, so that it
 // never tells an earlier success).
+// A compile that failed (also by the engine's own error rows) leaves every
+// output as it was, content and time, and removes those it made
+// (compileoutputs.h); one that succeeded keeps the owners of the files its
+// outputs replace. SIGINT, SIGTERM, SIGHUP or SIGQUIT while the engine runs
+// is held until the engine returns; every file, the error file too, is
+// then put back as it was and the signal delivered (the program ends as it
+// would have; a second signal, a second or more later, does that at once).
 // An error file this process may not write, in a folder it may, is
 // replaced by one that says this compile's result.
 // With COMPILE_ERRORS_TO_STDERR in the option bits the rows this compile

@@ -1,5 +1,8 @@
 /* Engines that lack one of the two entry points, or that have both and write
-   nothing, built from this file. */
+   nothing, or only a clean error file, built from this file. */
+#include <stdio.h>
+#include <string.h>
+
 #include "abi/engine.h"
 
 #ifdef WITH_COMPILE
@@ -11,6 +14,18 @@ QEL_ENGINE_EXPORT uint16_t COMPILE(const char* a, const char* b, const char* c, 
     (void)a, (void)b, (void)c, (void)d, (void)e, (void)f, (void)g, (void)h, (void)i, (void)j;
     (void)k, (void)l, (void)m, (void)n, (void)o, (void)p, (void)q, (void)r, (void)s, (void)t;
     (void)u;
+#ifdef WITH_ERROR_FILE
+    /* The summary of a clean compile, and not one output: success said,
+       nothing written. */
+    {
+        const int append = strncmp(m, ">>", 2) == 0;
+        FILE* f = fopen(append ? m + 2 : m, append ? "ab" : "wb");
+        if (f != NULL) {
+            fputs("      0 Errors,  0 Warnings.\r\n", f);
+            fclose(f);
+        }
+    }
+#endif
     return 0;
 }
 #endif

@@ -345,8 +345,9 @@ TEST_F(CompileRoad, AnErrorFileFarLargerThanItsKindIsRefusedUnread) {
 
 // F9 on a disk that fills while the engine writes, as a file-size limit
 // makes it: the box, the Output window and the status bar name the file and
-// the reason, and the compile takes no success road (the project is given
-// no processor); with room the same F9 succeeds.
+// the reason, the compile takes no success road (the project is given no
+// processor) and leaves no output; with room a build compiles again and
+// succeeds.
 TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
     std::string script = "processor 0x877A\n";
     for (int i = 0; i < 20; ++i)
@@ -374,7 +375,9 @@ TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
     EXPECT_EQ(Rows(m)[static_cast<size_t>(selected)], "Error: " + failure);
     EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(failure));
     EXPECT_TRUE(m.StatusPanel(2)->Error());
-    EXPECT_EQ(fs::file_size(work / "blink.sym"), 512u) << "the write stopped partway";
+    // What the compile cut short went with it: the next build compiles again.
+    EXPECT_FALSE(fs::exists(work / "blink.sym"));
+    EXPECT_FALSE(fs::exists(work / "blink.hex"));
     EXPECT_EQ(ReadText(pjt).find("Processor"), std::string::npos) << ReadText(pjt);
     EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
     SavePicture(m, "compile-write-failed.png");
@@ -384,9 +387,10 @@ TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
     m.activateWindow();
     Settle();
     editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_F9);
+    // The build takes nothing the failed compile left for current.
+    QTest::keyClick(editor, Qt::Key_F9, Qt::ControlModifier);
     Settle();
-    EXPECT_EQ(Logged(Log("blink"), "engine").size(), 2u) << "F9 compiled again";
+    EXPECT_EQ(Logged(Log("blink"), "engine").size(), 2u) << "Ctrl+F9 compiled again";
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
     EXPECT_FALSE(m.StatusPanel(2)->Error());
     EXPECT_NE(ReadText(pjt).find("Processor=0x877A"), std::string::npos) << ReadText(pjt);
