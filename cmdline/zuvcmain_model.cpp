@@ -116,15 +116,6 @@ bool ErrorFileHoldsError(const std::string& path) {
     return false;
 }
 
-namespace {
-
-bool UpToDate(const std::string& symFile, const std::string& output) {
-    return IsFile(symFile) && IsFile(output) &&
-           shell::FileAge(symFile) >= shell::NewestProjectFileAge(symFile);
-}
-
-}  // namespace
-
 void SplitSource(const std::string& source, std::string& base, std::string& ext) {
     const auto pos = source.find_last_of(".\\/");
     if (pos != std::string::npos && source[pos] == '.') {
@@ -203,11 +194,11 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
     if (objects.size() > 1) {
         for (const auto& object : objects) {
             const std::string n = shell::StripExtension(object);
-            if (!UpToDate(n + ".osym", n + ".o")) toCompile.push_back(n + ".c");
+            if (!shell::OutputsCurrent(n + ".osym", n + ".o")) toCompile.push_back(n + ".c");
         }
     } else if (objects.size() == 1) {
         const std::string n = shell::StripExtension(objects[0]);
-        if (!UpToDate(n + ".sym", pc_dirs::FileWithExtension(n, ".hex")))
+        if (!shell::OutputsCurrent(n + ".sym", pc_dirs::FileWithExtension(n, ".hex")))
             toCompile.push_back(n + ".c");
     }
     hexFile = shell::StripExtension(buildFile) + ".hex";
