@@ -111,9 +111,30 @@ const void* TQelMainModel::PageControl(int page) const {
     return nullptr;
 }
 
+bool TQelMainModel::SaveForCompile() {
+    std::string unsaved;
+    if (SaveAll1Click(&unsaved)) return true;
+    // A running compile keeps its own result on show.
+    if (compiling_ || CompileRunning()) return false;
+    const std::string text = "Not compiled: " + pc_dirs::StripPath(unsaved) + " could not be saved";
+    if (editor::TErrorListModel* list = site_.ErrorList()) {
+        list->ClearLines();
+        list->AddLine("Error: " + text);
+        list->SetSelected(0);
+    }
+    // Also for the check before debugging, which must not start on the
+    // last compile's program.
+    errorfound = true;
+    if (Options().get_error_format() & 0x4000) site_.ShowCompilerList();
+    errorshown = true;
+    resultshown = false;
+    SetPanel(2, text);
+    return false;
+}
+
 void TQelMainModel::Compile1Click() {
     if (projectdir.empty() && projectname.empty()) return;
-    SaveAll1Click();
+    if (!SaveForCompile()) return;
     const bool running = compiling_;
     bool error = true;
     try {
@@ -128,7 +149,7 @@ void TQelMainModel::Compile1Click() {
 }
 
 void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
-    SaveAll1Click();
+    if (!SaveForCompile()) return;
     const bool running = compiling_;
     bool error = true;
     try {

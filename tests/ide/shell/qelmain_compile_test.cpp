@@ -396,6 +396,84 @@ TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
     EXPECT_NE(ReadText(pjt).find("Processor=0x877A"), std::string::npos) << ReadText(pjt);
 }
 
+// A page whose save is refused (a read-only file, a full disk): F9 and
+// Ctrl+F9 compile nothing, since the engine reads the file, not the page.
+// The box names the file and the reason; the status bar and the Output
+// window say that nothing was compiled, never the last compile's
+// "0 Errors"; the program and the project stay as they were.
+TEST_F(CompileRoad, ACompileAfterARefusedSaveCompilesNothing) {
+    Script("blink", "processor 0x877A\n");
+    const std::string pjt = File("blink.pjt", "[Units]\r\nCount=1\r\n1=" + source + " (main)\r\n");
+    WriteText(ini, "[fileformats]\r\nstayupne=0\r\nerror=2\r\n[compiler]\r\nindex=1\r\n");
+    Tfqelmain& m = Show(source);
+    QWidget* editor = m.Notebook().EditorWindow(0);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F9);
+    Settle();
+    ASSERT_EQ(Logged(Log("blink"), "engine").size(), 1u);
+    const std::string hex = ReadText(work / "blink.hex");
+    const std::string pjtText = ReadText(pjt);
+    const std::string notCompiled = "Not compiled: blink.c could not be saved";
+    const struct {
+        const char* what;
+        rlim_t limit;   // RLIM_INFINITY: none
+        bool readOnly;  // the source's own write permission gone
+        std::string why;
+    } ways[] = {
+        {"a read-only file", RLIM_INFINITY, true, "the file is read-only"},
+        {"a full disk", 16, false, "File too large"},
+    };
+    const struct {
+        const char* what;
+        QKeyCombination key;
+    } roads[] = {{"F9", Qt::Key_F9}, {"a build", Qt::CTRL | Qt::Key_F9}};
+    for (const auto& way : ways) {
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(way.what) + ", " + road.what);
+            if (way.readOnly) fs::permissions(source, fs::perms(0444));
+            // The status window was the active one meanwhile.
+            m.activateWindow();
+            Settle();
+            editor->setFocus();
+            QTest::keyClicks(editor, "x");
+            ASSERT_TRUE(m.Pages().Editor(0).Modified());
+            ui.ClearHistory();
+            {
+                const qeltest::TFileSizeLimit limit(way.limit);
+                QTest::keyClick(editor, road.key.key(), road.key.keyboardModifiers());
+                Settle();
+            }
+            fs::permissions(source, fs::perms(0644));
+            ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+            EXPECT_NE(ui.History()[0].text.find(source), std::string::npos) << ui.History()[0].text;
+            EXPECT_NE(ui.History()[0].text.find(way.why), std::string::npos)
+                << ui.History()[0].text;
+            EXPECT_EQ(Logged(Log("blink"), "engine").size(), 1u) << "the engine ran";
+            EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(notCompiled));
+            EXPECT_TRUE(m.StatusPanel(2)->Error());
+            EXPECT_EQ(Rows(m), std::vector<std::string>{"Error: " + notCompiled});
+            EXPECT_EQ(ReadText(work / "blink.hex"), hex);
+            EXPECT_EQ(ReadText(pjt), pjtText);
+            EXPECT_TRUE(m.Pages().Editor(0).Modified()) << "the typed text stays in the page";
+            EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+        }
+    }
+    SavePicture(m, "compile-unsaved.png");
+    // With room the page is saved and compiled.
+    ui.ClearHistory();
+    m.activateWindow();
+    Settle();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F9);
+    Settle();
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    EXPECT_EQ(Logged(Log("blink"), "engine").size(), 2u);
+    EXPECT_FALSE(m.Pages().Editor(0).Modified());
+    EXPECT_NE(ReadText(source).find("xxxx"), std::string::npos);
+    EXPECT_FALSE(m.StatusPanel(2)->Error());
+}
+
 // F9 and a build refused before the engine (a folder where the program
 // goes): the box, the Output window's row and the red status bar name the
 // file and the reason, and a build's error file tells this run's refusal.
