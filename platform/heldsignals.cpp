@@ -12,15 +12,18 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
 
-// One holder at a time: the handler reads these, so they are plain data
-// a handler may touch.
+// Holders within holders: a build, its compile, and room to spare; one
+// deeper still holds nothing of its own.
+constexpr int kMaxDepth = 4;
+
+// The handler reads these, so they are plain data a handler may touch.
 struct sigaction g_old[kCount];
 bool g_installed[kCount];
 volatile sig_atomic_t g_held = 0;
 timespec g_heldAt{};  // when the held signal came (monotonic clock)
-std::atomic<void (*)(void*)> g_urgent{nullptr};
-std::atomic<void*> g_urgentContext{nullptr};
-std::atomic<bool> g_inForce{false};
+std::atomic<void (*)(void*)> g_urgent[kMaxDepth];
+std::atomic<void*> g_urgentContext[kMaxDepth];
+std::atomic<int> g_depth{0};  // the holders in force
 
 int IndexOf(int sig) {
     for (int i = 0; i < kCount; ++i)
@@ -43,9 +46,16 @@ void OnSignal(int sig) {
     }
     const long sinceNs =
         (now.tv_sec - g_heldAt.tv_sec) * 1000000000L + (now.tv_nsec - g_heldAt.tv_nsec);
-    void (*urgent)(void*) = g_urgent.load();
-    if (urgent == nullptr || sinceNs < kSameSignalNs) return;
-    urgent(g_urgentContext.load());
+    if (sinceNs < kSameSignalNs) return;
+    const int depth = g_depth.load();
+    bool any = false;
+    for (int i = depth < kMaxDepth ? depth : kMaxDepth; i-- > 0;) {
+        void (*urgent)(void*) = g_urgent[i].load();
+        if (urgent == nullptr) continue;
+        any = true;
+        urgent(g_urgentContext[i].load());
+    }
+    if (!any) return;
     // The signal does now what it would have done: it is blocked while this
     // handler runs, and is taken with the old handler on the way out.
     const int i = IndexOf(sig);
@@ -64,10 +74,13 @@ void RestoreHandlers() {
 }  // namespace
 
 THeldSignals::THeldSignals() {
-    if (g_inForce.exchange(true)) return;
-    active_ = true;
+    const int depth = g_depth.load();
+    if (depth >= kMaxDepth) return;
+    level_ = depth;
+    g_urgent[level_] = nullptr;
+    g_depth = depth + 1;
+    if (level_ > 0) return;
     g_held = 0;
-    g_urgent = nullptr;
     struct sigaction held {};
     held.sa_handler = OnSignal;
     ::sigemptyset(&held.sa_mask);
@@ -85,27 +98,30 @@ THeldSignals::THeldSignals() {
 }
 
 THeldSignals::~THeldSignals() {
-    if (!active_) return;
-    g_urgent = nullptr;
-    RestoreHandlers();
-    g_inForce = false;
+    if (level_ < 0) return;
+    g_urgent[level_] = nullptr;
+    g_depth = level_;
+    if (level_ == 0) RestoreHandlers();
+    level_ = -1;
 }
 
-int THeldSignals::Held() const { return active_ ? static_cast<int>(g_held) : 0; }
+int THeldSignals::Held() const { return g_depth.load() > 0 ? static_cast<int>(g_held) : 0; }
 
 void THeldSignals::SetUrgent(void (*urgent)(void*), void* context) {
-    if (!active_) return;
-    g_urgentContext = context;
-    g_urgent = urgent;
+    if (level_ < 0) return;
+    g_urgentContext[level_] = context;
+    g_urgent[level_] = urgent;
 }
 
 void THeldSignals::Deliver() {
-    if (!active_) return;
+    if (level_ < 0) return;
+    const bool outermost = level_ == 0;
     const int sig = g_held;
-    g_urgent = nullptr;
+    g_urgent[level_] = nullptr;
+    g_depth = level_;
+    level_ = -1;
+    if (!outermost) return;
     RestoreHandlers();
-    g_inForce = false;
-    active_ = false;
     if (sig != 0) ::raise(sig);
 }
 
