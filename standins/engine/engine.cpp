@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -294,15 +295,19 @@ void Pause(double seconds, bool busy) {
     }
 }
 
-// The scratch folder of the assembled image, gone with the call.
+// The scratch folder of the assembled image, gone with the call, or
+// before: a host that a signal ends while the engine waits runs nothing of
+// the engine's.
 struct TScratch {
     fs::path dir;
     TScratch() = default;
     TScratch(const TScratch&) = delete;
     TScratch& operator=(const TScratch&) = delete;
-    ~TScratch() {
+    ~TScratch() { Remove(); }
+    void Remove() {
         std::error_code ec;
         if (!dir.empty()) fs::remove_all(dir, ec);
+        dir.clear();
     }
 };
 
@@ -399,6 +404,17 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             }
         }
 
+        // What gpasm made is read now, and its folder goes before anything
+        // waits (pause, busy).
+        std::map<std::string, std::string> assembled;
+        if (!scratch.dir.empty())
+            for (const char* ext : {".hex", ".lst", ".cod"}) {
+                const fs::path from = scratch.dir / (fs::path(script.image).stem().string() + ext);
+                std::error_code ec;
+                if (fs::exists(from, ec)) assembled[ext] = ReadText(from);
+            }
+        scratch.Remove();
+
         // The callback sequence.
         auto call = [&](int value, const std::string& text, int code) {
             if (statusCallback != nullptr)
@@ -469,11 +485,9 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
 
         // The outputs of a clean compile.
         auto fromImage = [&](const std::string& ext, const fs::path& to) {
-            if (scratch.dir.empty()) return false;
-            const fs::path from = scratch.dir / (fs::path(script.image).stem().string() + ext);
-            std::error_code ec;
-            if (!fs::exists(from, ec)) return false;
-            WriteText(to, ReadText(from));
+            const auto file = assembled.find(ext);
+            if (file == assembled.end()) return false;
+            WriteText(to, file->second);
             return true;
         };
         std::vector<std::pair<std::string, std::string>> outputs{{"Errors:", errName}};
