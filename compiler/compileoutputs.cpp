@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -203,10 +204,20 @@ void TCompileOutputs::GiveBack(TEntry& e) {
             }
             break;
         case THow::InPlace: {
-            if (::stat(target, &now) == 0 && Unchanged(now, e.before)) break;
-            const int fd = e.holding ? ::open(target, O_WRONLY | O_TRUNC | O_CLOEXEC) : -1;
+            const bool gone = ::stat(target, &now) != 0;
+            if (!gone && Unchanged(now, e.before)) break;
+            // One that went (a build begins its error file anew) is made
+            // again, its owner's as it was.
+            const int fd = e.holding ? ::open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                              e.before.st_mode & 07777)
+                                     : -1;
             bool back = false;
             if (fd >= 0) {
+                if (gone) {
+                    [[maybe_unused]] const int given =
+                        ::fchown(fd, e.before.st_uid, e.before.st_gid);
+                    ::fchmod(fd, e.before.st_mode & 07777);
+                }
                 back = WriteAll(fd, e.held);
                 // Its own time too, so it looks no newer than it was; also
                 // where the old bytes could not all go back.
@@ -272,6 +283,21 @@ std::vector<std::string> SortedNames(const std::string& folder) {
     return names;
 }
 
+// Without allocating: a signal handler looks names up.
+bool Listed(const std::vector<std::string>& sorted, const char* name) {
+    size_t low = 0, high = sorted.size();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        const int order = std::strcmp(sorted[mid].c_str(), name);
+        if (order == 0) return true;
+        if (order < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return false;
+}
+
 }  // namespace
 
 TNewFilesOwner::TNewFilesOwner(const std::vector<std::string>& files) {
@@ -284,15 +310,57 @@ TNewFilesOwner::TNewFilesOwner(const std::vector<std::string>& files) {
         if (ec || std::any_of(folders_.begin(), folders_.end(),
                               [&](const TFolder& f) { return f.path == folder; }))
             continue;
-        folders_.push_back({folder, SortedNames(folder)});
+        TFolder f{folder, 0, 0, {}};
+        if (platform::NewFileOwnerIn(folder, f.uid, f.gid)) {
+            f.names = SortedNames(folder);
+            folders_.push_back(std::move(f));
+        }
     }
 }
 
 void TNewFilesOwner::GiveNewFiles() const {
-    for (const auto& folder : folders_)
-        for (const auto& name : SortedNames(folder.path))
-            if (!std::binary_search(folder.names.begin(), folder.names.end(), name))
-                platform::GiveToFolderOwner(fs::path(folder.path) / name);
+    for (const auto& folder : folders_) {
+        const int dirFd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) continue;
+        // The entries as the kernel hands them: readdir may allocate.
+        alignas(dirent64) char buffer[8192];
+        for (ssize_t got; (got = ::getdents64(dirFd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                if (!Listed(folder.names, entry->d_name))
+                    platform::GiveEntry(dirFd, entry->d_name, folder.uid, folder.gid);
+            }
+        ::close(dirFd);
+    }
 }
+
+// ---- a build ------------------------------------------------------------
+
+TBuildRun::TBuildRun(const std::string& errorFile) : errorFile_(errorFile, false, {}) {
+    // One that could not be set aside (another user's, one of several
+    // names) is held, and goes as the build begins it anew; through a link
+    // (the user's choice of place) it is emptied.
+    struct stat st {};
+    if (!errorFile.empty() && ::stat(errorFile.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::lstat(errorFile.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            [[maybe_unused]] const int emptied = ::truncate(errorFile.c_str(), 0);
+        } else {
+            ::unlink(errorFile.c_str());
+        }
+    }
+    held_.SetUrgent(&TCompileOutputs::Urgent, &errorFile_);
+}
+
+TBuildRun::~TBuildRun() {
+    held_.SetUrgent(nullptr, nullptr);
+    if (held_.Held() != 0)
+        errorFile_.GiveBackAll();
+    else
+        errorFile_.Keep();
+    held_.Deliver();
+}
+
+bool TBuildRun::Interrupted() const { return held_.Held() != 0; }
 
 }  // namespace shell

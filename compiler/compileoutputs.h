@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/heldsignals.h"
+
 namespace shell {
 
 // A file a compile is asked to write.
@@ -88,19 +90,47 @@ class TCompileOutputs {
 // A new file the compile leaves where root made it in a user's own folders
 // (sudo -E keeps his HOME) goes to the folder's owner, whichever writer made
 // it (the engine makes its outputs and files of its own): the names in
-// the folders are taken before the engine and again after it.
+// the folders, and the owner each gives, are taken before the engine, and
+// the names again after it.
 class TNewFilesOwner {
  public:
     explicit TNewFilesOwner(const std::vector<std::string>& files);
     // Gives each file made since in those folders to the folder's owner.
+    // Async-signal-safe, for a compile cut short at once.
     void GiveNewFiles() const;
 
  private:
     struct TFolder {
         std::string path;
+        uid_t uid = 0;
+        gid_t gid = 0;
         std::vector<std::string> names;  // sorted
     };
     std::vector<TFolder> folders_;
+};
+
+// A build: its compiles add to one error file, which it begins anew. The
+// old one is set aside as a compile's outputs are, and termination signals
+// are held for the whole build (each compile's own hold nests in this
+// one): a build cut short compiles nothing more, and when it ends its
+// error file is as it was before the build, content and time, and the
+// program ends by the signal; a second signal puts it back at once,
+// whatever runs.
+class TBuildRun {
+ public:
+    explicit TBuildRun(const std::string& errorFile);
+    // Keeps the build's error file (with the owner of the one it replaces),
+    // or, when a signal came, gives the old one back and delivers the signal.
+    ~TBuildRun();
+    TBuildRun(const TBuildRun&) = delete;
+    TBuildRun& operator=(const TBuildRun&) = delete;
+
+    // A signal came: the build compiles nothing more.
+    bool Interrupted() const;
+
+ private:
+    platform::THeldSignals held_;
+    TCompileOutputs errorFile_;
 };
 
 }  // namespace shell

@@ -517,11 +517,14 @@ void CheckOutputsApart(const TCompileRequest& r, uint16_t optionBits, bool& inpu
         for (const auto& object : LinkObjectFiles(r.OutputMode)) {
             input(object, "an object file of the link");
             input(StripExtension(object) + ".c", "the source file of a unit of the link");
+            // The next build reads it to judge the unit current.
+            input(StripExtension(object) + ".osym", "the symbol file of a unit of the link");
         }
     } else {
         input(SourceFileName(r), "the source file");
     }
     input(r.BasePath + ".pjt", "the project file");
+    for (const auto& [path, what] : r.BuildInputs) input(path, what);
 
     std::vector<TNamed> outputs;
     const std::string errorFile = ErrorFileOf(r).path;
@@ -536,8 +539,10 @@ void CheckOutputsApart(const TCompileRequest& r, uint16_t optionBits, bool& inpu
             throw EInOutError("The compiler cannot write its " + kind + " " +
                               std::filesystem::absolute(out.path, ec).string() + ": " + why);
         };
+        // One not there yet is refused by its name (a unit's symbol file
+        // the next build would read).
         for (const auto& in : inputs) {
-            if (!out.id.there || !SameIdentity(out.id, in.id)) continue;
+            if (!SameIdentity(out.id, in.id)) continue;
             inputError = i == 0 && !errorFile.empty();
             refuse("it is " + in.what);
         }
@@ -556,18 +561,24 @@ uint16_t EngineOptionBits(const TCompileRequest& r) {
     return optionBits;
 }
 
-// True when a row of the error file from byte from on reports an error.
-bool ErrorRowSince(const std::string& path, uint64_t from) {
+// The first row of the error file from byte from on that reports an error,
+// "" when none does.
+std::string FirstErrorRowSince(const std::string& path, uint64_t from) {
     const uint64_t size = FileSize(path);
     if (from > size) from = 0;
-    if (size - from > kMaxErrorFileBytes) return false;
+    if (size - from > kMaxErrorFileBytes) return {};
     std::ifstream in(path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(from));
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (IsErrorRow(line)) return true;
+        if (IsErrorRow(line)) return line;
     }
-    return false;
+    return {};
+}
+
+// True when a row of the error file from byte from on reports an error.
+bool ErrorRowSince(const std::string& path, uint64_t from) {
+    return !FirstErrorRowSince(path, from).empty();
 }
 
 // What the engine left, judged after the fact: "" when the compile
@@ -603,6 +614,18 @@ std::string CompileFailure(const TCompileRequest& r, uint16_t optionBits, uint16
     }
     return {};
 }
+
+// What a second signal does at once while the engine runs: every file
+// back as it was, and what root made meanwhile in the user's folders his.
+struct TUrgentWork {
+    TCompileOutputs* outputs;
+    const TNewFilesOwner* newFiles;
+    static void Run(void* work) {
+        const auto* w = static_cast<const TUrgentWork*>(work);
+        w->outputs->GiveBackAll();
+        w->newFiles->GiveNewFiles();
+    }
+};
 
 struct TRunningGuard {
     bool& flag;
@@ -707,7 +730,9 @@ std::vector<std::string> LinkObjectFiles(const std::string& outputMode) {
         size_t end = outputMode.find(',', at);
         if (end == std::string::npos) end = outputMode.size();
         const std::string unit = outputMode.substr(at, end - at);
-        if (!unit.empty()) objects.push_back(StripExtension(unit) == unit ? unit + ".o" : unit);
+        // A name of blanks names no object.
+        if (unit.find_first_not_of(" \t") != std::string::npos)
+            objects.push_back(StripExtension(unit) == unit ? unit + ".o" : unit);
         at = end + 1;
     }
     return objects;
@@ -807,6 +832,9 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     d.summary = "Output files: ERR";
 
     s.line1 = "Project:  " + SourceFileName(r);
+    // The window stays for the next compile (qel's): an earlier compile's
+    // line is no word on this one.
+    s.line2.clear();
     s.line7.clear();
     s.line7Top = kTopLine7Hidden;
     s.romTop = kTopRomAway;
@@ -868,10 +896,12 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     // The outputs there are set aside: whatever is there afterwards is
     // this compile's.
     TCompileOutputs written(errorFile.path, errorFile.append, outputs);
-    held.SetUrgent(&TCompileOutputs::Urgent, &written);
+    TUrgentWork urgent{&written, &newFiles};
+    held.SetUrgent(&TUrgentWork::Run, &urgent);
 
     uint16_t engineResult = 0;
-    {
+    // A build already cut short runs no engine.
+    if (held.Held() == 0) {
         TRunningGuard guard(d.running);
         engineResult = CompileEntry()(
             a.sourcePath, a.baseDir, a.includeDirs, a.reserved, a.globalDefines, r.DebugFormat,
@@ -883,23 +913,28 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     result.ErrorFile = BufferText(a.errorFile, sizeof a.errorFile);
     result.ErrorMessage = BufferText(a.errorMessage, sizeof a.errorMessage);
     bool failureRecorded = false;
+    // The engine's own rows that report an error, the first one.
+    std::string errorRow;
+    result.Interrupted = false;
     if (held.Held() != 0) {
         // Cut short: nothing of this compile stays, and its error file
         // holds an earlier compile's rows again.
         written.GiveBackAll();
         echoRows = false;
+        result.Interrupted = true;
         result.Failure = "The compile was interrupted";
     } else {
         result.Failure = CompileFailure(r, optionBits, engineResult, result.ErrorMessage, errorFile,
                                         errorFrom, written);
         // The engine's rows are this compile's when it wrote the file.
         const bool kept = errorFile.append || written.ErrorFileNotWritten().empty();
+        if (result.Failure.empty() && kept)
+            errorRow = FirstErrorRowSince(errorFile.path, errorFrom);
         if (!result.Failure.empty())
             failureRecorded = RecordFailure(errorFile, kept, errorFrom, "Error: " + result.Failure);
         // A compile that failed leaves no output that looks current: what
         // it wrote goes, and the old files come back with their times.
-        if (!result.Failure.empty() || engineResult != COMPILE_RESULT_OK ||
-            ErrorRowSince(errorFile.path, errorFrom))
+        if (!result.Failure.empty() || engineResult != COMPILE_RESULT_OK || !errorRow.empty())
             written.GiveBackOutputs();
         else
             written.Keep();
@@ -907,23 +942,36 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     newFiles.GiveNewFiles();
     // The files are settled: a signal now ends the program as it would have.
     held.Deliver();
+    if (result.Interrupted) {
+        // A build that ends at once: nothing waits for the user.
+        s.animating = false;
+        window.Hide();
+        return 0;
+    }
 
-    if (s.line2.empty())
-        s.line2 = result.Failure.empty() ? "Compilation complete." : "Compilation failed.";
+    // Whatever told it (the engine's result or rows, the driver's finding),
+    // the window never calls a failed compile complete.
+    const bool failed = !result.Failure.empty() || !result.ErrorFile.empty() ||
+                        engineResult != COMPILE_RESULT_OK || !errorRow.empty();
+    if (s.line2.empty()) s.line2 = failed ? "Compilation failed." : "Compilation complete.";
     s.animating = false;
     s.line3 = d.summary;
     window.Hide();
     window.SaveCompileWindowPos();
 
-    if (!result.ErrorFile.empty() || !result.Failure.empty()) {
+    if (failed) {
         s.romTop = kTopRomHidden;
         s.ramTop = kTopRamHidden;
         s.errorTop = kTopError;
         s.line7Top = kTopLine7;
         s.aviTop = kTopAviDone;
         if (result.ErrorFile.empty()) {
+            // An engine that named no file for its error: its message, or
+            // its row.
             s.error1.clear();
-            s.error2 = result.Failure;
+            s.error2 = !result.Failure.empty()        ? result.Failure
+                       : !result.ErrorMessage.empty() ? result.ErrorMessage
+                                                      : errorRow;
         } else {
             s.error1 = result.ErrorFile + ",  Line " + std::to_string(a.errorLine);
             s.error2 = result.ErrorMessage;
@@ -954,7 +1002,6 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     if ((r.OptionBits & COMPILE_ERRORS_TO_STDERR) && !result.Failure.empty() && !failureRecorded)
         WriteStdErrLine("Error: " + result.Failure);
 
-    const bool failed = !result.ErrorFile.empty() || !result.Failure.empty();
     if ((flags & cwTimer) && !((flags & 0xFF) == 0xA0 && failed)) {
         window.StartTimer(static_cast<int64_t>(flags >> 8) * 1000);
         window.ShowModalOnce();

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ide/editor/editoroptions.h"
@@ -467,6 +468,8 @@ class TQelMainModel : public editor::TOutputSite,
     // released for it; any page can be, however many there are.
     bool compiling_ = false;
     std::vector<const void*> reopenpages_;
+    // While a build runs: the files no compile of it may write over.
+    std::vector<std::pair<std::string, std::string>> buildInputs_;
     std::string CompilerShortName() const;
     const TPreferencesModel& Options();
     const void* PageControl(int page) const;

@@ -482,6 +482,90 @@ TEST_F(ZuvcProgram, ABuildThatFailedIsBuiltAgain) {
     }
 }
 
+// A build that Ctrl+C or a kill cuts short, in a unit or in the link, once
+// or twice: its error file and a unit's own are as they were before the
+// build, content and time (never a "0 Errors" of a run that did not end),
+// and the compile it cut gives its files back. A build not cut short then
+// says its own result.
+TEST_F(ZuvcProgram, AnInterruptedBuildLeavesItsErrorFileAsItWas) {
+    WriteText(work / "blink.c", "int main(void) { return 0; }\n");
+    WriteText(work / "unit2.c", "int f(void) { return 1; }\n");
+    WriteText(work / "two.pjt",
+              "[Units]\r\nCount=2\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n");
+    const std::string earlier =
+        "*** Error 12 \"unit2.c\" Line 1(1,1): an earlier build's\r\n"
+        "      1 Errors,  0 Warnings.\r\n";
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::string zuvc = (base / "zuvc" / "zuvc").string();
+    const struct {
+        const char* what;
+        const char* script;  // the engine script that makes the compile long
+        const char* command;
+        const char* written;  // the file written before the wait
+        std::string text;
+        std::vector<int> signals;
+        // The units' compiles, before the link, went through: their own
+        // error files went with them.
+        bool unitsCompiled;
+    } cases[] = {
+        {"Ctrl+C in the link",
+         "two.engine",
+         "pause 30\n",
+         "two.hex",
+         ":00000001FF\r\n",
+         {SIGINT},
+         true},
+        {"a kill in a unit",
+         "unit2.engine",
+         "pause 30\n",
+         "unit2.o",
+         "stand-in object of unit2.c\n",
+         {SIGTERM},
+         false},
+        {"Ctrl+C twice in a unit that does not come back",
+         "unit2.engine",
+         "busy 30\n",
+         "unit2.o",
+         "stand-in object of unit2.c\n",
+         {SIGINT, SIGINT},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(work / "two.err", earlier);
+        WriteText(work / "unit2.err", "unit2's own rows\r\n");
+        for (const char* name : {"two.err", "unit2.err"})
+            fs::last_write_time(work / name, yesterday);
+        for (const char* name : {"blink.o", "blink.osym", "unit2.o", "unit2.osym"})
+            fs::remove(work / name);
+        WriteText(work / c.script, c.command);
+        const auto before = FolderState(work);
+        const auto started = std::chrono::steady_clock::now();
+        const TRun run = qeltest::RunProgramInterrupted(
+            {zuvc, "+ST", "BUILD=two.pjt"}, work,
+            [&] { return ReadText(work / c.written) == c.text; }, c.signals,
+            std::chrono::seconds(20));
+        EXPECT_FALSE(run.timedOut) << run.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_EQ(run.exitCode, 128 + c.signals.front()) << run.err;
+        auto after = FolderState(work);
+        EXPECT_EQ(after["two.err"], before.at("two.err")) << "the build's error file";
+        if (c.unitsCompiled) {
+            EXPECT_FALSE(fs::exists(work / "unit2.err"));
+            EXPECT_EQ(ReadText(work / "unit2.o"), "stand-in object of unit2.c\n");
+        } else {
+            EXPECT_EQ(after["unit2.err"], before.at("unit2.err")) << "the unit's own error file";
+        }
+        EXPECT_FALSE(fs::exists(work / c.written)) << "the cut compile's output stayed";
+        EXPECT_TRUE(HiddenFiles(work).empty()) << HiddenFiles(work).front();
+        fs::remove(work / c.script);
+    }
+    const TRun run = Zuvc({"+ST", "BUILD=two.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(ReadText(work / "two.err").ends_with("      0 Errors,  0 Warnings.\r\n"));
+    EXPECT_FALSE(fs::exists(work / "unit2.err")) << "a unit's own earlier rows stayed";
+}
+
 // No output is written over a file the compile reads: a typo in a link or
 // an output option that names the source is refused before the compiler
 // runs, and so is a link of no objects (an empty $(OBJS)), which would
@@ -517,6 +601,13 @@ TEST_F(ZuvcProgram, AnOutputOverAnInputOrALinkOfNothingIsRefused) {
          {"LINK=prog.hex=,,"},
          "Nothing to link: the link of prog.hex "
          "names no object file"},
+        {"a link of a blank name",
+         {"LINK=prog.hex= "},
+         "Nothing to link: the link of prog.hex names no object file"},
+        {"a link over a unit's symbol file",
+         {"LINK=unit2.osym=blink.o,unit2.o"},
+         "The compiler cannot write its output file " + (at / "unit2.osym").string() +
+             ": it is the symbol file of a unit of the link"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -527,7 +618,50 @@ TEST_F(ZuvcProgram, AnOutputOverAnInputOrALinkOfNothingIsRefused) {
         EXPECT_FALSE(fs::exists(work / "prog.hex"));
         EXPECT_FALSE(fs::exists(work / "blink.enginelog")) << "the engine ran";
         EXPECT_FALSE(fs::exists(work / "prog.enginelog")) << "the engine ran";
+        EXPECT_FALSE(fs::exists(work / "unit2.osym"));
     }
+}
+
+// A build writes no output over a file another compile of it reads: a
+// unit's object or symbol file that leads to another unit's source (a
+// link, a second name) is refused before that unit's engine, naming it,
+// and the source stays. Without it the build goes through.
+TEST_F(ZuvcProgram, ABuildWritesNoOutputOverAnotherUnitsSource) {
+    const std::string util = "int f(void) { return 1; }\n";
+    WriteText(work / "main.c", "int main(void) { return 0; }\n");
+    WriteText(work / "util.c", util);
+    WriteText(work / "p.pjt", "[Units]\r\nCount=2\r\nLink=1\r\n1=main.c (main)\r\n2=util.c\r\n");
+    const struct {
+        const char* what;
+        const char* output;
+        bool hard;
+    } cases[] = {
+        {"an object linked to it", "main.o", false},
+        {"a symbol file linked to it", "main.osym", false},
+        {"an object that is a second name of it", "main.o", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hard)
+            fs::create_hard_link(work / "util.c", work / c.output);
+        else
+            fs::create_symlink("util.c", work / c.output);
+        const TRun run = Zuvc({"BUILD=p.pjt"});
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string message = "The compiler cannot write its output file " +
+                                    (work / c.output).string() +
+                                    ": it is the source file of a unit of the build";
+        EXPECT_EQ(run.err, "ZUV C Compiler: " + message + "\n");
+        EXPECT_TRUE(ReadText(work / "p.err").ends_with("Error: " + message + "\r\n"))
+            << ReadText(work / "p.err");
+        EXPECT_EQ(ReadText(work / "util.c"), util);
+        EXPECT_FALSE(fs::exists(work / "p.hex"));
+        fs::remove(work / c.output);
+    }
+    const TRun run = Zuvc({"BUILD=p.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadText(work / "util.c"), util);
+    EXPECT_TRUE(fs::exists(work / "p.hex"));
 }
 
 // A build list in a folder with a dot in its name: the build's error file
@@ -589,6 +723,78 @@ TEST_F(ZuvcProgram, WhatACompileRunByRootMakesInTheUsersHomeIsHis) {
         const TRun run = qeltest::RunProgram(argv, proj);
         EXPECT_EQ(run.exitCode, 0) << run.err;
     }
+}
+
+// The same however the home or the source is reached: HOME given through a
+// link, the source named through a link to his folder; and when a second
+// Ctrl+C ends a compile whose engine does not come back, what it made is
+// his too and the engine's temporary folder is gone.
+TEST_F(ZuvcProgram, WhatRootLeavesInTheUsersHomeIsHisHoweverItIsReachedOrCutShort) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    const fs::path proj = home / "blink";
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", proj);
+    qeltest::GiveToOtherUser(home);
+    ::chmod(dir.Path().c_str(), 0755);
+    fs::create_symlink(home, dir / "homelink");
+    fs::create_symlink(proj, dir / "projlink");
+    const fs::path temp = dir / "tmp";
+    fs::create_directories(temp);
+    fs::permissions(temp, fs::perms::all | fs::perms::sticky_bit);
+    const qeltest::ScopedEnv tmpdir{"TMPDIR", temp.string()};
+    const std::string zuvc = (base / "zuvc" / "zuvc").string();
+    const std::string script = ReadText(proj / "blink.engine");
+    const auto outputs = [&] {
+        for (const char* ext : {".err", ".hex", ".lst", ".sym", ".cof", ".enginelog"})
+            fs::remove(proj / (std::string("blink") + ext));
+    };
+    const auto everyFileHis = [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(home)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, qeltest::kOtherId) << entry.path();
+            EXPECT_EQ(st.st_gid, qeltest::kOtherId) << entry.path();
+        }
+    };
+    {
+        SCOPED_TRACE("HOME through a link");
+        outputs();
+        const qeltest::ScopedEnv homeLink{"HOME", (dir / "homelink").string()};
+        const TRun run = qeltest::RunProgram({zuvc, "+ST", "blink.c"}, proj);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::exists(proj / "blink.hex"));
+        everyFileHis();
+    }
+    {
+        SCOPED_TRACE("the source through a link");
+        outputs();
+        const TRun run =
+            qeltest::RunProgram({zuvc, "+ST", (dir / "projlink" / "blink.c").string()}, work);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::exists(proj / "blink.hex"));
+        everyFileHis();
+    }
+    {
+        SCOPED_TRACE("a second Ctrl+C");
+        outputs();
+        WriteText(proj / "blink.engine", script + "busy 30\n");
+        ::chown((proj / "blink.engine").c_str(), qeltest::kOtherId, qeltest::kOtherId);
+        const TRun run = qeltest::RunProgramInterrupted(
+            {zuvc, "+ST", "blink.c"}, proj, [&] { return fs::exists(proj / "blink.hex"); },
+            {SIGINT, SIGINT}, std::chrono::seconds(20));
+        EXPECT_FALSE(run.timedOut) << run.err;
+        EXPECT_EQ(run.exitCode, 128 + SIGINT) << run.err;
+        EXPECT_FALSE(fs::exists(proj / "blink.hex")) << "the cut program stayed";
+        EXPECT_TRUE(fs::exists(proj / "blink.enginelog"));
+        everyFileHis();
+        EXPECT_TRUE(fs::is_empty(temp)) << "the engine's temporary folder stayed";
+        EXPECT_TRUE(HiddenFiles(proj).empty()) << HiddenFiles(proj).front();
+    }
+    // His own compile goes through.
+    WriteText(proj / "blink.engine", script);
+    std::vector<std::string> argv = *qeltest::OtherUserCommand();
+    argv.insert(argv.end(), {zuvc, "+ST", "blink.c"});
+    const TRun his = qeltest::RunProgram(argv, proj);
+    EXPECT_EQ(his.exitCode, 0) << his.err;
 }
 
 TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {

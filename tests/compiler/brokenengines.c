@@ -1,5 +1,6 @@
 /* Engines that lack one of the two entry points, or that have both and write
-   nothing, or only a clean error file, built from this file. */
+   nothing, or only an error file (clean, or with an error they do not
+   report in their result), built from this file. */
 #include <stdio.h>
 #include <string.h>
 
@@ -22,6 +23,18 @@ QEL_ENGINE_EXPORT uint16_t COMPILE(const char* a, const char* b, const char* c, 
         FILE* f = fopen(append ? m + 2 : m, append ? "ab" : "wb");
         if (f != NULL) {
             fputs("      0 Errors,  0 Warnings.\r\n", f);
+            fclose(f);
+        }
+    }
+#endif
+#ifdef WITH_ERROR_ROW
+    /* An error in its own rows, success said all the same. */
+    {
+        const int append = strncmp(m, ">>", 2) == 0;
+        FILE* f = fopen(append ? m + 2 : m, append ? "ab" : "wb");
+        if (f != NULL) {
+            fputs("*** Error 12 \"main.c\" Line 2(1,4): Undefined identifier   q\r\n", f);
+            fputs("      1 Errors,  0 Warnings.\r\n", f);
             fclose(f);
         }
     }

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "compiler/buildunits.h"
+#include "compiler/compileoutputs.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
@@ -675,6 +676,51 @@ TEST_F(CompileDriver, AnEngineThatSaysSuccessButWritesNothingFailsTheCompile) {
     UnloadCompilerDll();
 }
 
+// The status window's second line calls a compile complete only when it
+// succeeded: errors the engine reports in its result, in its rows alone, or
+// a file it did not write all make it say the compile failed, with the
+// error panel in view.
+TEST_F(CompileDriver, TheWindowNeverCallsAFailedCompileComplete) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        const char* engine;  // nullptr: the stand-in
+        std::string script;
+        std::string line2;
+        std::string error2;  // empty: no error panel
+    } cases[] = {
+        {"a clean compile", nullptr, "lines 0\n", "Compilation complete.", ""},
+        {"errors the engine reports", nullptr,
+         "error||3|1|5|12|Undefined identifier   x\nlines 0\n", "Compilation failed.",
+         "Undefined identifier   x"},
+        {"an error in its rows alone", QEL_ENGINE_ERRORROW, "", "Compilation failed.",
+         "*** Error 12 \"main.c\" Line 2(1,4): Undefined identifier   q"},
+        {"a program not written", QEL_ENGINE_NOHEX, "", "Compilation failed.",
+         "The compiler did not write its output file " + source + ".hex: it is not there"},
+        // A line count the engine reported stays, beside the error panel.
+        {"errors after a line count", nullptr, "error||3|1|5|12|Undefined identifier   x\n",
+         "Lines: 3", "Undefined identifier   x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnloadCompilerDll();
+        base.InstallEngine("calvo",
+                           c.engine != nullptr ? fs::path(c.engine) : shelltest::StandInEngine());
+        CheckInstallation();
+        Script(c.script);
+        // One window for every compile (qel's): each says its own result.
+        Run();
+        const auto& s = CompileStatusWindow().State();
+        EXPECT_EQ(s.line2, c.line2);
+        EXPECT_EQ(s.errorTop, c.error2.empty() ? kTopErrorHidden : kTopError);
+        EXPECT_EQ(s.error2, c.error2);
+        EXPECT_EQ(std::filesystem::exists(source + ".hex"), c.error2.empty())
+            << "a failed compile left a program";
+        std::filesystem::remove(source + ".hex");
+    }
+    UnloadCompilerDll();
+}
+
 // No output may be written over a file the compile reads, nor over another
 // of its outputs: the engine would put one in place of the other, a source
 // gone without a word. A link must name its objects. Each is refused before
@@ -724,6 +770,30 @@ TEST_F(CompileDriver, AnOutputOverAnInputOrALinkOfNothingIsRefusedBeforeTheEngin
          nothing},
         {"a link of no program", [&](TCompileRequest& r) { r.OutputMode = "L=" + src + "u.o"; },
          "Nothing to link: the link names no program file"},
+        {"a link of blank names", [&](TCompileRequest& r) { r.OutputMode = link + "p.hex= , "; },
+         nothing},
+        {"a link's program over a unit's symbol file",
+         [&](TCompileRequest& r) { r.OutputMode = link + "u.osym=" + src + "u.o"; },
+         "The compiler cannot write its output file " + src +
+             "u.osym: it is the symbol file of a unit of the link"},
+        // A unit of a build: no output over another unit's source, however
+        // it leads there.
+        {"a unit's object linked to another unit's source",
+         [&](TCompileRequest& r) {
+             r.OutputMode = "E";
+             r.BuildInputs = {{src + "u.c", "the source file of a unit of the build"}};
+             fs::create_symlink("u.c", source + ".o");
+         },
+         "The compiler cannot write its output file " + source +
+             ".o: it is the source file of a unit of the build"},
+        {"a unit's symbol file that is another unit's source by a second name",
+         [&](TCompileRequest& r) {
+             r.OutputMode = "E";
+             r.BuildInputs = {{src + "u.c", "the source file of a unit of the build"}};
+             fs::create_hard_link(src + "u.c", source + ".osym");
+         },
+         "The compiler cannot write its output file " + source +
+             ".osym: it is the source file of a unit of the build"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -746,7 +816,17 @@ TEST_F(CompileDriver, AnOutputOverAnInputOrALinkOfNothingIsRefusedBeforeTheEngin
         EXPECT_EQ(ReadText(source + ".err"), r.SourceExt == "err" ? inputs.at(source + ".err")
                                                                   : "Error: " + c.message + "\r\n");
         WriteText(source + ".err", inputs.at(source + ".err"));
+        fs::remove(source + ".o");
+        fs::remove(source + ".osym");
     }
+    // Those outputs where no other file is: the unit compiles.
+    request.OutputMode = "E";
+    request.BuildInputs = {{src + "u.c", "the source file of a unit of the build"},
+                           {source + ".pjt", "the project file"}};
+    Run();
+    EXPECT_EQ(result.Failure, "");
+    EXPECT_EQ(ReadText(source + ".o"), "stand-in object of " + source + ".c\n");
+    EXPECT_EQ(ReadText(src + "u.c"), "int u;\n");
 }
 
 // Ctrl+C or a kill while the engine runs waits for it to return: every
@@ -790,6 +870,66 @@ TEST_F(CompileDriver, AnInterruptedCompileLeavesEveryFileAsItWas) {
     }
     for (const char* ext : {".sym", ".tre", ".sta"})
         EXPECT_FALSE(fs::exists(source + ext)) << ext << " of the cut compile stayed";
+    EXPECT_EQ(HiddenFiles(base.Src("")), std::vector<std::string>{});
+}
+
+// Within a build the compile cut short gives its files back and returns,
+// marked so, the signal still held: the build compiles nothing more (a
+// compile it starts anyway runs no engine), and when it ends its error
+// file is as it was before the build, content and time, and the signal
+// comes through. A build not cut short keeps its new error file.
+TEST_F(CompileDriver, ACompileCutShortWithinABuildLeavesTheSignalToTheBuild) {
+    namespace fs = std::filesystem;
+    static volatile sig_atomic_t delivered = 0;
+    struct sigaction mine {
+    }, old{};
+    mine.sa_handler = [](int sig) { delivered = sig; };
+    ASSERT_EQ(::sigaction(SIGTERM, &mine, &old), 0);
+    delivered = 0;
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::string buildErr = base.Src("proj.err").string();
+    const std::string earlierRows =
+        "*** Error 12 \"u.c\" Line 1(1,1): x\r\n"
+        "      1 Errors,  0 Warnings.\r\n";
+    WriteText(buildErr, earlierRows);
+    WriteText(source + ".o", "an earlier object\n");
+    for (const std::string& file : {buildErr, source + ".o"}) fs::last_write_time(file, yesterday);
+    request.OutputMode = "E";
+    request.ErrorFileName = ">>" + buildErr;
+    bool raised = false;
+    view.onPump = [&] {
+        if (raised || ReadText(source + ".o") != "stand-in object of " + source + ".c\n") return;
+        raised = true;
+        ::raise(SIGTERM);
+    };
+    {
+        const TBuildRun build(buildErr);
+        EXPECT_FALSE(fs::exists(buildErr)) << "the build begins its error file anew";
+        Run();
+        EXPECT_TRUE(raised);
+        EXPECT_TRUE(result.Interrupted);
+        EXPECT_EQ(delivered, 0) << "the compile delivered the build's signal";
+        EXPECT_TRUE(build.Interrupted());
+        EXPECT_EQ(ReadText(source + ".o"), "an earlier object\n");
+        view.onPump = nullptr;
+        fs::remove(source + ".enginelog");
+        Run();
+        EXPECT_TRUE(result.Interrupted);
+        EXPECT_FALSE(fs::exists(source + ".enginelog")) << "an engine ran after the signal";
+    }
+    ::sigaction(SIGTERM, &old, nullptr);
+    EXPECT_EQ(delivered, SIGTERM);
+    EXPECT_EQ(ReadText(buildErr), earlierRows);
+    EXPECT_EQ(fs::last_write_time(buildErr), yesterday);
+    EXPECT_EQ(fs::last_write_time(source + ".o"), yesterday);
+    EXPECT_EQ(HiddenFiles(base.Src("")), std::vector<std::string>{});
+
+    {
+        const TBuildRun build(buildErr);
+        Run();
+        EXPECT_FALSE(result.Interrupted);
+    }
+    EXPECT_EQ(ReadText(buildErr), "      0 Errors,  0 Warnings.\r\n");
     EXPECT_EQ(HiddenFiles(base.Src("")), std::vector<std::string>{});
 }
 

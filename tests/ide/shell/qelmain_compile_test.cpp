@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <sstream>
 
 #include "common/qelhelp.h"
@@ -173,13 +176,21 @@ TEST_F(CompileRoad, CompileListsTheMessagesAndPutsTheCaretOnTheFirstError) {
     SavePicture(m, "compile-error.png");
 
     // An error near the top keeps the top line at 1; a first row with an
-    // asterisk is the one selected.
-    Script("blink", "error||5|2|3|12|Expecting a ;\n");
+    // asterisk is the one selected. The status window, which the last
+    // compile left saying it was complete, says this one failed, though
+    // the engine counts no lines.
+    Script("blink", "lines 0\n");
     Compile(m);
+    const auto* line2 = app->Window(5)->findChild<QLabel*>("line2");
+    ASSERT_NE(line2, nullptr);
+    EXPECT_EQ(line2->text(), "Compilation complete.");
+    Script("blink", "error||5|2|3|12|Expecting a ;\nlines 0\n");
+    Compile(m);
+    EXPECT_EQ(line2->text(), "Compilation failed.");
     EXPECT_EQ(m.OutputWindow().Errors().Selected(), 0);
     EXPECT_EQ(editor.SelStart(), (editor::TTextPos{5, 2}));
     EXPECT_EQ(editor.TopLine(), 1);
-    EXPECT_EQ(Logged(log, "LastMessage"), (std::vector<std::string>{"65535", "71"}))
+    EXPECT_EQ(Logged(log, "LastMessage"), (std::vector<std::string>{"65535", "71", "71"}))
         << "the engine's last message number is handed back to it";
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
@@ -639,6 +650,61 @@ TEST_F(BuildRoad, ASeparatelyLinkedProjectCompilesItsUnitsLastToFirstAndLinks) {
          at = err.find(" Errors,", at + 1))
         ++summaries;
     EXPECT_EQ(summaries, 4u) << err;
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+// No compile of a build writes over another unit's source: an object that
+// leads there is refused before that unit's engine, named in a box, and the
+// source stays.
+TEST_F(BuildRoad, ABuildWritesNoOutputOverAnotherUnitsSource) {
+    Tfqelmain& m = Show(Project(true));
+    fs::create_symlink("c.c", P("a.o"));
+    Build(m);
+    EXPECT_EQ(ReadText(P("c.c")), "int c;\r\n");
+    EXPECT_FALSE(fs::exists(P("a.hex")));
+    EXPECT_NE(ui.HistoryText().find("The compiler cannot write its output file " + P("a.o") +
+                                    ": it is the source file of a unit of the build"),
+              std::string::npos)
+        << ui.HistoryText();
+    EXPECT_TRUE(m.ActionNamed("buildall")->isEnabled());
+}
+
+volatile sig_atomic_t g_signalled = 0;
+
+// A build cut short by a signal (qel's session ends) in a unit compiles
+// nothing more and shows nothing; the project's error file is then as it
+// was before the build, content and time, the cut unit's files are given
+// back, and the signal comes through.
+TEST_F(BuildRoad, ABuildCutShortLeavesTheProjectsErrorFileAsItWas) {
+    struct sigaction mine {
+    }, old{};
+    mine.sa_handler = [](int sig) { g_signalled = sig; };
+    ASSERT_EQ(::sigaction(SIGTERM, &mine, &old), 0);
+    g_signalled = 0;
+    Tfqelmain& m = Show(Project(true));
+    const std::string earlier = "*** Error 71 \"a.c\" Line 1(1,1): an earlier build's\r\n";
+    File("a.err", earlier);
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(P("a.err"), yesterday);
+    // Once unit b's object is written, while its engine runs.
+    bool raised = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (raised || !fs::exists(P("b.o"))) return;
+        raised = true;
+        ::raise(SIGTERM);
+    });
+    poll.start(0);
+    Build(m);
+    poll.stop();
+    ::sigaction(SIGTERM, &old, nullptr);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(g_signalled, SIGTERM);
+    EXPECT_EQ(ReadText(P("a.err")), earlier);
+    EXPECT_EQ(fs::last_write_time(P("a.err")), yesterday);
+    EXPECT_TRUE(fs::exists(P("c.o"))) << "the unit compiled before stays";
+    EXPECT_FALSE(fs::exists(P("b.o"))) << "the cut unit's object stayed";
+    EXPECT_TRUE(Logged(Log("a"), "OutputMode").empty()) << "a compile ran after the signal";
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
