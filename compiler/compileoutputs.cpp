@@ -76,7 +76,23 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+bool Replaceable(const std::string& target, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid == ::geteuid()) return false;
+    if (::access(target.c_str(), W_OK) == 0) return false;  // written in place, its owner's
+    const std::string folder = fs::path(target).parent_path().string();
+    struct stat dir {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &dir) != 0) return false;
+    if ((dir.st_mode & S_ISVTX) != 0 && dir.st_uid != ::geteuid()) return false;
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
+
+bool ReplaceableOutput(const std::string& path) {
+    const std::string target = WriteTarget(path);
+    struct stat st {};
+    return ::stat(target.c_str(), &st) == 0 && Replaceable(target, st);
+}
 
 TCompileOutputs::TCompileOutputs(const std::string& errorFile, bool appendError,
                                  const std::vector<TOutputFile>& outputs) {
@@ -122,7 +138,8 @@ void TCompileOutputs::SetAside(TEntry& e) {
     }
     // A folder or a pipe there was refused before; it is judged as it is.
     if (!S_ISREG(e.before.st_mode)) return;
-    if (platform::MayGiveOwner(e.before.st_uid, e.before.st_gid) && e.before.st_nlink == 1) {
+    if ((platform::MayGiveOwner(e.before.st_uid, e.before.st_gid) && e.before.st_nlink == 1) ||
+        Replaceable(e.target, e.before)) {
         const fs::path target(e.target);
         std::string temp =
             (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -242,8 +259,12 @@ void TCompileOutputs::KeepOne(TEntry& e) {
     if (fd >= 0 && ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode)) {
         // What root writes over a user's file stays his; a new file would
         // otherwise be the writer's, with the writer's permissions.
-        if (now.st_uid != e.before.st_uid || now.st_gid != e.before.st_gid) {
-            [[maybe_unused]] const int given = ::fchown(fd, e.before.st_uid, e.before.st_gid);
+        // Another user's that this one replaced becomes his, in its group
+        // where he is a member of it.
+        if ((now.st_uid != e.before.st_uid || now.st_gid != e.before.st_gid) &&
+            ::fchown(fd, e.before.st_uid, e.before.st_gid) != 0 && now.st_gid != e.before.st_gid) {
+            [[maybe_unused]] const int grouped =
+                ::fchown(fd, static_cast<uid_t>(-1), e.before.st_gid);
         }
         // After the owner: a new owner takes the set-user-ID bits away.
         ::fchmod(fd, e.before.st_mode & 07777);

@@ -24,6 +24,13 @@
 
 namespace shell {
 
+// An output of another user's that this user may not write but may replace:
+// one file of one name in a folder he may write (and whose sticky bit, if
+// any, leaves him its entries). A compile's outputs are made anew by whoever
+// compiles, so a member of a team folder rebuilds what another member built
+// last; a file of his own that he made read-only stays refused.
+bool ReplaceableOutput(const std::string& path);
+
 // A file a compile is asked to write.
 struct TOutputFile {
     std::string path;

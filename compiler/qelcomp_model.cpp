@@ -431,14 +431,14 @@ std::string LinkEnd(const std::string& file) {
     return {};
 }
 
-// A file there that cannot be written over (read-only, another user's, a
-// folder, a named pipe the engine would wait on for ever) is named with the
-// reason, and so is a link to a place where no file can be made; a file
+// A file there that cannot be written over (read-only, another user's that
+// may not be replaced, a folder, a named pipe the engine would wait on for
+// ever) is named with the reason, and so is a link to a place where no file can be made; a file
 // not yet there is made in its folder, which must take it.
 void CheckFileWritable(const std::string& file, const char* what) {
     if (!IsLink(file)) CheckFolderWritable(file);
     const std::string why = platform::FileWriteRefusal(file, platform::TReadOnlyRule::Access);
-    if (why.empty()) return;
+    if (why.empty() || ReplaceableOutput(file)) return;
     std::error_code ec;
     std::string named = std::filesystem::absolute(file, ec).string();
     // The place refused is the link's end: named too, its folder with it.

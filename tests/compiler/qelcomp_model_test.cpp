@@ -306,10 +306,6 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
     fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     qeltest::GiveToOtherUser(src);
-    // Root's error file in the user's folder.
-    if (qeltest::RunsAsRoot()) {
-        ASSERT_EQ(::chown((source + ".err").c_str(), 0, 0), 0);
-    }
     fs::permissions(src + "shared", fs::perms::owner_read | fs::perms::owner_exec);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,18 +325,12 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
         EXPECT_FALSE(fs::exists(c.basePath + ".enginelog"));
     }
     fs::permissions(src + "shared", fs::perms::owner_all);
-    // The user may not write root's error file but may replace it: the new
-    // one tells this compile's result.
+    // The user may not write the error file he left read-only but may
+    // replace it: the new one tells this compile's result.
     EXPECT_EQ(ReadText(source + ".err"), "Error: " + cases[3].message + "\r\n");
-    struct stat st {};
-    ASSERT_EQ(::stat((source + ".err").c_str(), &st), 0);
-    if (qeltest::RunsAsRoot()) {
-        EXPECT_NE(st.st_uid, 0u);
-    }
 }
 
-// An output left read-only (as a compile run by root leaves it in the
-// user's folder) or a folder in its place would stay as it was, and the
+// An output the user left read-only or a folder in its place would stay as it was, and the
 // compile would report success over the old program; a named pipe there
 // would hold the engine for ever: the driver names the file before anything
 // runs. Only the files the request asks for count.
@@ -398,8 +388,12 @@ TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
             ASSERT_EQ(::mkfifo(blocked.c_str(), 0644), 0);
         else
             WriteText(blocked, "old\r\n");
-        if (!folder && !pipe)
+        if (!folder && !pipe) {
             fs::permissions(blocked, fs::perms::owner_read | fs::perms::others_read);
+            if (qeltest::RunsAsRoot()) {
+                ASSERT_EQ(::lchown(blocked.c_str(), qeltest::kOtherId, qeltest::kOtherId), 0);
+            }
+        }
         TCompileRequest r = request;
         c.change(r);
         const std::string expected = "The compiler cannot write its output file " + blocked +
@@ -431,6 +425,57 @@ TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
         for (const char* ext : {".enginelog", ".err", ".hex", ".lst", ".sym", ".tre", ".cod"})
             fs::remove(source + ext);
     }
+}
+
+// Outputs another user built last (a member of a team folder with his
+// umask, or root under sudo) that this user may not write, in a folder he
+// may write, are made anew by his compile, which then owns them; one that
+// fails gives them back as they were, their owner's.
+TEST_F(CompileDriver, OutputsAnotherUserBuiltLastAreMadeAnewByTheUsersCompile) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "needs root, to leave files of another user";
+    const std::string src = base.Src("").string();
+    fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    qeltest::GiveToOtherUser(src);
+    const char* exts[] = {".hex", ".lst", ".sym", ".err"};
+    const auto leaveRoots = [&] {
+        for (const char* ext : exts) {
+            WriteText(source + ext, std::string("root's ") + ext);
+            fs::permissions(source + ext, fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::others_read);
+        }
+    };
+    const auto attempt = [&]() -> std::string {
+        try {
+            Run();
+        } catch (const EInOutError& e) {
+            return std::string("refused: ") + e.what();
+        }
+        return result.Failure;
+    };
+    leaveRoots();
+    Script("error||2|1|5|12|Undefined identifier   x\n");
+    qeltest::AsOtherUser(attempt);
+    for (const char* ext : {".hex", ".lst", ".sym"}) {
+        EXPECT_EQ(ReadText(source + ext), std::string("root's ") + ext) << ext;
+        struct stat st {};
+        ASSERT_EQ(::stat((source + ext).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u) << ext << " is no longer root's";
+    }
+    EXPECT_NE(ReadText(source + ".err").find("Undefined identifier"), std::string::npos);
+    EXPECT_EQ(HiddenFiles(src), std::vector<std::string>{}) << "a file set aside stayed";
+
+    leaveRoots();
+    fs::remove(source + ".engine");
+    EXPECT_EQ(qeltest::AsOtherUser(attempt), "");
+    for (const char* ext : exts) {
+        EXPECT_NE(ReadText(source + ext), std::string("root's ") + ext) << ext;
+        struct stat st {};
+        ASSERT_EQ(::stat((source + ext).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, qeltest::kOtherId) << ext;
+    }
+    EXPECT_EQ(HiddenFiles(src), std::vector<std::string>{}) << "a file set aside stayed";
 }
 
 TEST_F(CompileDriver, WindowFlagsDecideHoldsAndTheTimer) {
