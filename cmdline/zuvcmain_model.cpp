@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "cmdline/zuvcdirs.h"
 #include "cmdline/zuvcopts.h"
 #include "common/pc_dirs.h"
 #include "common/qelutils.h"
 #include "compiler/buildunits.h"
+#include "compiler/compileoutputs.h"
 #include "compiler/compilertable.h"
 #include "compiler/qelcomp_model.h"
 #include "platform/filelimit.h"
@@ -26,8 +29,12 @@ namespace {
 struct TRunState {
     bool done = false;
     bool failed = false;
+    // The last compile was cut short by a signal.
+    bool interrupted = false;
     std::string buildErrorFile;
     std::string buildBase;
+    // What every compile of the build may not write over.
+    std::vector<std::pair<std::string, std::string>> buildInputs;
     TLauncher* launcher = nullptr;
 };
 
@@ -69,9 +76,11 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
     r.YLevel = o.YLevel;
     r.OptionBits = o.OptionBits;
     r.WindowFlags = o.WindowFlags;
+    r.BuildInputs = Run().buildInputs;
     shell::TCompileResult result;
     uint16_t lastMessage = 0;
     shell::RunCompiler(r, result, lastMessage);
+    Run().interrupted = result.Interrupted;
     // "+ST" has shown the reason with the error file's rows.
     if (!result.Failure.empty() && !(o.OptionBits & obStdErr))
         std::fprintf(stderr, "%s: %s\n", kProductName, result.Failure.c_str());
@@ -115,15 +124,6 @@ bool ErrorFileHoldsError(const std::string& path) {
     }
     return false;
 }
-
-namespace {
-
-bool UpToDate(const std::string& symFile, const std::string& output) {
-    return IsFile(symFile) && IsFile(output) &&
-           shell::FileAge(symFile) >= shell::NewestProjectFileAge(symFile);
-}
-
-}  // namespace
 
 void SplitSource(const std::string& source, std::string& base, std::string& ext) {
     const auto pos = source.find_last_of(".\\/");
@@ -203,11 +203,11 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
     if (objects.size() > 1) {
         for (const auto& object : objects) {
             const std::string n = shell::StripExtension(object);
-            if (!UpToDate(n + ".osym", n + ".o")) toCompile.push_back(n + ".c");
+            if (!shell::OutputsCurrent(n + ".osym", n + ".o")) toCompile.push_back(n + ".c");
         }
     } else if (objects.size() == 1) {
         const std::string n = shell::StripExtension(objects[0]);
-        if (!UpToDate(n + ".sym", pc_dirs::FileWithExtension(n, ".hex")))
+        if (!shell::OutputsCurrent(n + ".sym", pc_dirs::FileWithExtension(n, ".hex")))
             toCompile.push_back(n + ".c");
     }
     hexFile = shell::StripExtension(buildFile) + ".hex";
@@ -226,8 +226,19 @@ bool CompileUnit(char kind, std::string name) {
     }
     // A unit of several: the window stays open only on error, without timer.
     if (kind == 'E') o.WindowFlags = 0x40;
-    if (name + ".err" != Run().buildErrorFile.substr(2)) DeleteFile(name + ".err");
-    return Compile(name, ".c", Run().buildErrorFile);
+    // The unit's own error file tells an earlier compile's result: it goes
+    // once the unit is compiled, and stays when a signal cut the build short.
+    const std::string own = name + ".err";
+    const bool apart = own != Run().buildErrorFile.substr(2);
+    bool failed = true;
+    try {
+        failed = Compile(name, ".c", Run().buildErrorFile);
+    } catch (...) {
+        if (apart) DeleteFile(own);
+        throw;
+    }
+    if (apart && !Run().interrupted) DeleteFile(own);
+    return failed;
 }
 
 void BuildProject(const std::string& buildFile) {
@@ -235,16 +246,18 @@ void BuildProject(const std::string& buildFile) {
     // The build file's own extension goes, never a dotted folder's name.
     run.buildBase = shell::StripExtension(buildFile);
     run.buildErrorFile = ">>" + run.buildBase + ".err";
+    run.buildInputs.clear();
+    // The build begins its error file anew; cut short by a signal, it
+    // leaves the one there before as it was.
+    const shell::TBuildRun build(run.buildBase + ".err");
     // A build file that is not there is named as such, before its folder.
     if (const std::string why = shell::ReadRefusal(buildFile, "the build file"); !why.empty()) {
-        DeleteFile(run.buildBase + ".err");
         ReportBuildError(why);
         return;
     }
     // The build's error file, the link of a project and every output lie
     // beside the build file.
     shell::CheckFolderWritable(buildFile);
-    DeleteFile(run.buildBase + ".err");
 
     std::string hexFile;
     TStringList toCompile, objects;
@@ -275,13 +288,22 @@ void BuildProject(const std::string& buildFile) {
         ReportBuildError("No files to build in " + buildFile);
         return;
     }
+    // No compile of the build writes over a unit's source or the build file.
+    run.buildInputs.emplace_back(buildFile, project ? "the project file" : "the build list");
+    for (const auto& object : objects)
+        run.buildInputs.emplace_back(shell::StripExtension(object) + ".c",
+                                     "the source file of a unit of the build");
 
     for (auto it = toCompile.rbegin(); it != toCompile.rend(); ++it) {
         const std::string name = shell::StripExtension(*it);
-        if (CompileUnit(objects.size() == 1 ? 'C' : 'E', name)) {
+        if (build.Interrupted() || CompileUnit(objects.size() == 1 ? 'C' : 'E', name)) {
             run.failed = true;
             return;
         }
+    }
+    if (build.Interrupted()) {
+        run.failed = true;
+        return;
     }
     // Nothing was out of date: the error file still tells this run's result.
     if (toCompile.empty() && objects.size() == 1) {

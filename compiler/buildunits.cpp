@@ -199,6 +199,14 @@ int64_t NewestProjectFileAge(const std::string& symFile) {
     return newest;
 }
 
+bool OutputsCurrent(const std::string& symFile, const std::string& output) {
+    std::error_code ec;
+    if (!Exists(symFile) || !Exists(output) || std::filesystem::file_size(output, ec) == 0 || ec)
+        return false;
+    const int64_t newest = NewestProjectFileAge(symFile);
+    return newest != 0 && newest <= FileAge(symFile);
+}
+
 void ReadProjectFiles(const std::string& file, TStringList& list) {
     list.clear();
     // Only the file's own name counts: folders such as "~/.cache" or
@@ -302,16 +310,14 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
         for (size_t i = 0; i < objList.size(); ++i) {
             const std::string u = StripExtension(objList[i]);
             const std::string osym = u + ".osym";
-            const bool upToDate = Exists(osym) && Exists(u + ".o") &&
-                                  NewestProjectFileAge(osym) <= FileAge(osym) && !force &&
-                                  (!linkList.empty() || i != 0);
+            const bool upToDate =
+                OutputsCurrent(osym, u + ".o") && !force && (!linkList.empty() || i != 0);
             if (!upToDate) compileList.push_back(u + ".c");
         }
     } else {
         const std::string u = StripExtension(objList[0]);
         const std::string sym = u + ".sym";
-        const bool upToDate = Exists(sym) && Exists(pc_dirs::FileWithExtension(u, ".hex")) &&
-                              NewestProjectFileAge(sym) <= FileAge(sym) && !force;
+        const bool upToDate = OutputsCurrent(sym, pc_dirs::FileWithExtension(u, ".hex")) && !force;
         if (!upToDate) compileList.push_back(u + ".c");
     }
     hexFile = base + ".hex";

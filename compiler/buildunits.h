@@ -38,6 +38,14 @@ int64_t FileAge(const std::filesystem::path& path);
 // The newest age among the existing files under "Project Files:"; 0 when none.
 int64_t NewestProjectFileAge(const std::string& symFile);
 
+// True when the outputs of a compile, its symbol file and output (the
+// program or a unit's object), stand for the sources it lists: both are
+// there, the output is not empty, and the symbol file names at least one
+// project file that is there, none newer than itself. An empty output is
+// one a compile cut short; a symbol file that names no source (empty, or
+// cut short) tells nothing of what was compiled.
+bool OutputsCurrent(const std::string& symFile, const std::string& output);
+
 // Entries under "Project Files:" of the .sym (when file names a .sym or .c)
 // or .osym (falling back to the .sym) of file's base.
 void ReadProjectFiles(const std::string& file, TStringList& list);

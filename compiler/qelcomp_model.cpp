@@ -16,12 +16,14 @@
 #include "common/qelhelp.h"
 #include "common/qelutils.h"
 #include "compiler/buildunits.h"
+#include "compiler/compileoutputs.h"
 #include "compiler/compilertable.h"
 #include "compiler/enginebinding.h"
 #include "platform/atomicfile.h"
 #include "platform/clock.h"
 #include "platform/filelimit.h"
 #include "platform/fileowner.h"
+#include "platform/heldsignals.h"
 #include "platform/inifile.h"
 #include "platform/pump/qelpump.h"
 
@@ -374,25 +376,12 @@ void FinishWithoutEngine(TCompileStatusModel& window, uint16_t flags) {
     window.SaveCompileWindowPos();
 }
 
-// A file the engine is asked to write. An engine may write no debug file
-// (for a program without debug information); one that is there must be
-// this compile's all the same.
-struct TOutputFile {
-    std::string path;
-    bool optional = false;
-};
-
-// The output files a request asks the engine for: the program (or the
-// object of one unit, or the link's program), its listing and symbols, the
-// debug file of the chosen format, and the call tree and statistics when
-// kept, for a unit too. A link writes beside the program it names.
-// optionBits are the ones the engine gets.
 std::vector<TOutputFile> RequestedOutputs(const TCompileRequest& r, uint16_t optionBits) {
     const std::string& mode = r.OutputMode;
     std::string base = r.BasePath;
     std::vector<TOutputFile> files;
     if (mode == "E") {
-        files = {{base + ".o"}, {base + ".osym"}};
+        files = {{base + ".o", "object file"}, {base + ".osym", "unit symbol file"}};
     } else {
         std::string program = base + "." + (mode.empty() ? std::string("hex") : mode);
         if (IsLinkMode(mode)) {
@@ -400,24 +389,26 @@ std::vector<TOutputFile> RequestedOutputs(const TCompileRequest& r, uint16_t opt
             program = mode.substr(1, mode.find('=') - 1);
             base = StripExtension(program);
         }
-        files = {{program}, {base + ".lst"}, {base + ".sym"}};
+        files = {{program, "program"}, {base + ".lst", "listing"}, {base + ".sym", "symbol file"}};
+        // An engine may write no debug file (for a program without debug
+        // information); one that is there must be this compile's all the same.
         switch (r.DebugFormat) {
             case 1:
             case 3:
-                files.push_back({base + ".cod", true});
+                files.push_back({base + ".cod", "debug file", true});
                 break;
             case 2:
-                files.push_back({base + ".map", true});
+                files.push_back({base + ".map", "debug file", true});
                 break;
             case 4:
-                files.push_back({base + ".cof", true});
+                files.push_back({base + ".cof", "debug file", true});
                 break;
             default:
                 break;
         }
     }
-    if (optionBits & COMPILE_KEEP_TRE) files.push_back({base + ".tre"});
-    if (optionBits & COMPILE_KEEP_STA) files.push_back({base + ".sta"});
+    if (optionBits & COMPILE_KEEP_TRE) files.push_back({base + ".tre", "call tree"});
+    if (optionBits & COMPILE_KEEP_STA) files.push_back({base + ".sta", "statistics file"});
     return files;
 }
 
@@ -440,14 +431,14 @@ std::string LinkEnd(const std::string& file) {
     return {};
 }
 
-// A file there that cannot be written over (read-only, another user's, a
-// folder, a named pipe the engine would wait on for ever) is named with the
-// reason, and so is a link to a place where no file can be made; a file
+// A file there that cannot be written over (read-only, another user's that
+// may not be replaced, a folder, a named pipe the engine would wait on for
+// ever) is named with the reason, and so is a link to a place where no file can be made; a file
 // not yet there is made in its folder, which must take it.
 void CheckFileWritable(const std::string& file, const char* what) {
     if (!IsLink(file)) CheckFolderWritable(file);
     const std::string why = platform::FileWriteRefusal(file, platform::TReadOnlyRule::Access);
-    if (why.empty()) return;
+    if (why.empty() || ReplaceableOutput(file)) return;
     std::error_code ec;
     std::string named = std::filesystem::absolute(file, ec).string();
     // The place refused is the link's end: named too, its folder with it.
@@ -468,6 +459,99 @@ void CheckWritable(const TCompileRequest& r, uint16_t optionBits) {
         CheckFileWritable(file.path, "output file");
 }
 
+// A file a compile reads or writes, known by what it is: an existing file
+// by its device and inode (through links, under any name), one not there by
+// its absolute path.
+struct TFileIdentity {
+    bool there = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+};
+
+TFileIdentity IdentityOf(const std::string& file) {
+    TFileIdentity id;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        id.there = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        return id;
+    }
+    std::error_code ec;
+    id.path = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec).string();
+    return id;
+}
+
+bool SameIdentity(const TFileIdentity& a, const TFileIdentity& b) {
+    if (a.there != b.there) return false;
+    return a.there ? a.dev == b.dev && a.ino == b.ino : a.path == b.path;
+}
+
+// A link must name its objects: one of none would write an empty program.
+void CheckLinkObjects(const TCompileRequest& r) {
+    if (!IsLinkMode(r.OutputMode)) return;
+    const std::string program = r.OutputMode.substr(1, r.OutputMode.find('=') - 1);
+    if (program.empty()) throw EInOutError("Nothing to link: the link names no program file");
+    if (LinkObjectFiles(r.OutputMode).empty())
+        throw EInOutError("Nothing to link: the link of " + program + " names no object file");
+}
+
+// No output may be a file the compile reads (the source, an object of the
+// link or its unit's source, the project), nor another of its outputs:
+// the engine would write one over the other, a user's source gone without
+// a word. Throws EInOutError naming the output and what it is; true in
+// inputError when the error file is an input, which then takes no row.
+void CheckOutputsApart(const TCompileRequest& r, uint16_t optionBits, bool& inputError) {
+    inputError = false;
+    struct TNamed {
+        std::string path;
+        std::string what;
+        TFileIdentity id;
+    };
+    std::vector<TNamed> inputs;
+    const auto input = [&](const std::string& path, const std::string& what) {
+        inputs.push_back({path, what, IdentityOf(path)});
+    };
+    if (IsLinkMode(r.OutputMode)) {
+        for (const auto& object : LinkObjectFiles(r.OutputMode)) {
+            input(object, "an object file of the link");
+            input(StripExtension(object) + ".c", "the source file of a unit of the link");
+            // The next build reads it to judge the unit current.
+            input(StripExtension(object) + ".osym", "the symbol file of a unit of the link");
+        }
+    } else {
+        input(SourceFileName(r), "the source file");
+    }
+    input(r.BasePath + ".pjt", "the project file");
+    for (const auto& [path, what] : r.BuildInputs) input(path, what);
+
+    std::vector<TNamed> outputs;
+    const std::string errorFile = ErrorFileOf(r).path;
+    if (!errorFile.empty()) outputs.push_back({errorFile, "error file", IdentityOf(errorFile)});
+    for (const auto& file : RequestedOutputs(r, optionBits))
+        outputs.push_back({file.path, file.what, IdentityOf(file.path)});
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const TNamed& out = outputs[i];
+        const auto refuse = [&](const std::string& why) {
+            std::error_code ec;
+            const std::string kind = i == 0 && !errorFile.empty() ? "error file" : "output file";
+            throw EInOutError("The compiler cannot write its " + kind + " " +
+                              std::filesystem::absolute(out.path, ec).string() + ": " + why);
+        };
+        // One not there yet is refused by its name (a unit's symbol file
+        // the next build would read).
+        for (const auto& in : inputs) {
+            if (!SameIdentity(out.id, in.id)) continue;
+            inputError = i == 0 && !errorFile.empty();
+            refuse("it is " + in.what);
+        }
+        for (size_t j = 0; j < i; ++j)
+            if (SameIdentity(out.id, outputs[j].id))
+                refuse("it is its " + outputs[j].what + " too");
+    }
+}
+
 // The option word the engine gets: the statistics file is kept only with
 // the IDE installed.
 uint16_t EngineOptionBits(const TCompileRequest& r) {
@@ -477,118 +561,31 @@ uint16_t EngineOptionBits(const TCompileRequest& r) {
     return optionBits;
 }
 
-// A file as it was before the engine ran, to tell afterwards whether the
-// engine wrote it. A file that is there is marked: its modification time is
-// set to kUnwrittenMark, far older than any write can stamp on a file
-// system of any granularity, so the mark still there afterwards says that
-// the engine left the file alone (and its own time goes back). A file this
-// process may write but not stamp (another user's) keeps its time and is
-// judged by its change time.
-struct TFileStamp {
-    std::string path;
-    bool there = false;
-    struct stat st {};
-    int64_t takenNs = 0;  // the clock when the stamp was taken
-    bool marked = false;
-    timespec modified{};  // a marked file's own modification time
-};
-
-constexpr timespec kUnwrittenMark{86400, 0};
-
-int64_t Ns(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-TFileStamp StampOf(const std::string& path) {
-    TFileStamp stamp;
-    stamp.path = path;
-    stamp.there = ::stat(path.c_str(), &stamp.st) == 0;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    stamp.takenNs = Ns(now);
-    return stamp;
-}
-
-// Marks the files of stamps that are there; the first only when markFirst
-// (a build's error file is judged by what was added to it). A file named
-// twice is marked once.
-void MarkOldFiles(std::vector<TFileStamp>& stamps, bool markFirst) {
-    for (size_t i = markFirst ? 0 : 1; i < stamps.size(); ++i) {
-        TFileStamp& s = stamps[i];
-        if (!s.there || !S_ISREG(s.st.st_mode)) continue;
-        const auto twin =
-            std::find_if(stamps.begin(), stamps.begin() + static_cast<long>(i),
-                         [&](const TFileStamp& o) { return o.marked && SameFile(o.st, s.st); });
-        if (twin != stamps.begin() + static_cast<long>(i)) {
-            s.st = twin->st;
-            s.modified = twin->modified;
-            s.marked = true;
-            continue;
-        }
-        const timespec times[2] = {{0, UTIME_OMIT}, kUnwrittenMark};
-        struct stat now {};
-        if (::utimensat(AT_FDCWD, s.path.c_str(), times, 0) != 0 ||
-            ::stat(s.path.c_str(), &now) != 0 || !SameFile(now, s.st))
-            continue;
-        s.modified = s.st.st_mtim;
-        s.st = now;
-        s.marked = true;
-    }
-}
-
-// A marked file the engine left alone gets its own time back.
-void UnmarkOldFiles(const std::vector<TFileStamp>& stamps) {
-    for (const auto& s : stamps) {
-        struct stat now {};
-        if (!s.marked || ::stat(s.path.c_str(), &now) != 0 || !SameFile(now, s.st) ||
-            Ns(now.st_mtim) != Ns(s.st.st_mtim))
-            continue;
-        const timespec times[2] = {{0, UTIME_OMIT}, s.modified};
-        ::utimensat(AT_FDCWD, s.path.c_str(), times, 0);
-    }
-}
-
-// Why the engine did not write the file of before whole in this compile,
-// or "" when it did. grows: a build's error file, which the engine appends
-// to.
-std::string NotWrittenReason(const TFileStamp& before, bool grows) {
-    const TFileStamp after = StampOf(before.path);
-    if (!after.there) return "it is not there";
-    if (!S_ISREG(after.st.st_mode)) return platform::NotAFileReason(after.st.st_mode);
-    if (after.st.st_size == 0) return "it is empty";
-    if (!before.there || !SameFile(before.st, after.st)) return {};
-    if (grows) return after.st.st_size > before.st.st_size ? "" : "nothing was added to it";
-    const char* const left = "it is as an earlier compile left it";
-    if (before.marked) return Ns(after.st.st_mtim) == Ns(before.st.st_mtim) ? left : "";
-    if (after.st.st_size != before.st.st_size || Ns(after.st.st_ctim) != Ns(before.st.st_ctim))
-        return {};
-    // A file system stamps in steps, of a second on some: only a change
-    // time older than the compile by more than that tells the same file.
-    constexpr int64_t kCoarsestStep = 1000000000;
-    return Ns(before.st.st_ctim) + kCoarsestStep < before.takenNs ? left : "";
-}
-
-// True when a row of the error file from byte from on reports an error.
-bool ErrorRowSince(const std::string& path, uint64_t from) {
+// The first row of the error file from byte from on that reports an error,
+// "" when none does.
+std::string FirstErrorRowSince(const std::string& path, uint64_t from) {
     const uint64_t size = FileSize(path);
     if (from > size) from = 0;
-    if (size - from > kMaxErrorFileBytes) return false;
+    if (size - from > kMaxErrorFileBytes) return {};
     std::ifstream in(path, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(from));
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (IsErrorRow(line)) return true;
+        if (IsErrorRow(line)) return line;
     }
-    return false;
+    return {};
+}
+
+// True when a row of the error file from byte from on reports an error.
+bool ErrorRowSince(const std::string& path, uint64_t from) {
+    return !FirstErrorRowSince(path, from).empty();
 }
 
 // What the engine left, judged after the fact: "" when the compile
 // succeeded or its own rows tell that it failed; else why it failed.
 std::string CompileFailure(const TCompileRequest& r, uint16_t optionBits, uint16_t engineResult,
                            const std::string& engineMessage, const TErrorFileName& errorFile,
-                           uint64_t errorFrom, const std::vector<TFileStamp>& stamps) {
+                           uint64_t errorFrom, const TCompileOutputs& written) {
     const auto notWritten = [](const std::string& file, const char* what, const std::string& why) {
         std::error_code ec;
         return std::string("The compiler did not write its ") + what + " " +
@@ -599,9 +596,8 @@ std::string CompileFailure(const TCompileRequest& r, uint16_t optionBits, uint16
         if (!engineMessage.empty()) return engineMessage;
         return "The compiler failed (result " + std::to_string(engineResult) + ")";
     }
-    const std::string errorWhy =
-        errorFile.path.empty() ? "" : NotWrittenReason(stamps[0], errorFile.append);
-    if (!errorWhy.empty()) return notWritten(errorFile.path, "error file", errorWhy);
+    if (const std::string why = written.ErrorFileNotWritten(); !why.empty())
+        return notWritten(errorFile.path, "error file", why);
     // The engine's own rows tell an error.
     if (ErrorRowSince(errorFile.path, errorFrom)) return {};
     if (engineResult == COMPILE_RESULT_ERRORS)
@@ -610,13 +606,26 @@ std::string CompileFailure(const TCompileRequest& r, uint16_t optionBits, uint16
                                      : engineMessage;
     const auto outputs = RequestedOutputs(r, optionBits);
     for (size_t i = 0; i < outputs.size(); ++i) {
-        const TFileStamp& before = stamps[i + 1];
-        if (outputs[i].optional && !StampOf(outputs[i].path).there) continue;
-        const std::string why = NotWrittenReason(before, false);
-        if (!why.empty()) return notWritten(outputs[i].path, "output file", why);
+        // A debug file the engine did not make is none, unless an earlier
+        // compile's stood there.
+        if (outputs[i].optional && !written.WasThere(i) && !written.IsThere(i)) continue;
+        if (const std::string why = written.NotWritten(i); !why.empty())
+            return notWritten(outputs[i].path, "output file", why);
     }
     return {};
 }
+
+// What a second signal does at once while the engine runs: every file
+// back as it was, and what root made meanwhile in the user's folders his.
+struct TUrgentWork {
+    TCompileOutputs* outputs;
+    const TNewFilesOwner* newFiles;
+    static void Run(void* work) {
+        const auto* w = static_cast<const TUrgentWork*>(work);
+        w->outputs->GiveBackAll();
+        w->newFiles->GiveNewFiles();
+    }
+};
 
 struct TRunningGuard {
     bool& flag;
@@ -721,7 +730,9 @@ std::vector<std::string> LinkObjectFiles(const std::string& outputMode) {
         size_t end = outputMode.find(',', at);
         if (end == std::string::npos) end = outputMode.size();
         const std::string unit = outputMode.substr(at, end - at);
-        if (!unit.empty()) objects.push_back(StripExtension(unit) == unit ? unit + ".o" : unit);
+        // A name of blanks names no object.
+        if (unit.find_first_not_of(" \t") != std::string::npos)
+            objects.push_back(StripExtension(unit) == unit ? unit + ".o" : unit);
         at = end + 1;
     }
     return objects;
@@ -784,8 +795,10 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     }
 
     // A text the engine cannot take whole is reported, and no engine runs.
-    if (tooLong.empty()) {
-        try {
+    bool errorFileIsInput = false;
+    try {
+        if (tooLong.empty()) {
+            CheckLinkObjects(r);
             // Nothing but a source, or a link's objects, that can be read
             // reaches the engine (a named pipe would hold it for ever).
             if (IsLinkMode(r.OutputMode)) {
@@ -797,19 +810,21 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
                        !why.empty()) {
                 throw EInOutError(why);
             }
-            CheckWritable(r, optionBits);
-        } catch (const EInOutError& e) {
-            // An error file there tells this compile's result, not an
-            // earlier one's.
-            WriteErrorRows(errorFile, std::string("Error: ") + e.what(), false);
-            throw;
         }
+        CheckOutputsApart(r, optionBits, errorFileIsInput);
+        if (tooLong.empty()) CheckWritable(r, optionBits);
+    } catch (const EInOutError& e) {
+        // An error file there tells this compile's result, not an earlier
+        // one's; one that is an input of the compile is left alone.
+        if (!errorFileIsInput) WriteErrorRows(errorFile, std::string("Error: ") + e.what(), false);
+        throw;
     }
     auto& window = CompileStatusWindow();
     auto& s = window.State();
     uint16_t flags = r.WindowFlags;
+    bool echoRows = (r.OptionBits & COMPILE_ERRORS_TO_STDERR) != 0;
     const auto echo = [&] {
-        if (r.OptionBits & COMPILE_ERRORS_TO_STDERR) EchoErrorFile(errorFile.path, errorFrom);
+        if (echoRows) EchoErrorFile(errorFile.path, errorFrom);
     };
 
     const int row = ProductIndex(r.Compiler);
@@ -817,6 +832,9 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     d.summary = "Output files: ERR";
 
     s.line1 = "Project:  " + SourceFileName(r);
+    // The window stays for the next compile (qel's): an earlier compile's
+    // line is no word on this one.
+    s.line2.clear();
     s.line7.clear();
     s.line7Top = kTopLine7Hidden;
     s.romTop = kTopRomAway;
@@ -867,14 +885,23 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     std::memset(a.errorMessage, 0, sizeof a.errorMessage);
     std::memset(a.errorFile, 0, sizeof a.errorFile);
 
-    // The error file and the outputs as they are, to tell afterwards what
-    // the engine wrote.
-    std::vector<TFileStamp> stamps{StampOf(errorFile.path)};
-    for (const auto& file : RequestedOutputs(r, optionBits)) stamps.push_back(StampOf(file.path));
-    MarkOldFiles(stamps, !errorFile.append);
+    // Ctrl+C or a kill while the engine runs waits for it to return, so
+    // that every file is first put back as it was; a second one puts them
+    // back at once and ends the program.
+    platform::THeldSignals held;
+    const std::vector<TOutputFile> outputs = RequestedOutputs(r, optionBits);
+    std::vector<std::string> places{source, errorFile.path};
+    for (const auto& file : outputs) places.push_back(file.path);
+    const TNewFilesOwner newFiles(places);
+    // The outputs there are set aside: whatever is there afterwards is
+    // this compile's.
+    TCompileOutputs written(errorFile.path, errorFile.append, outputs);
+    TUrgentWork urgent{&written, &newFiles};
+    held.SetUrgent(&TUrgentWork::Run, &urgent);
 
     uint16_t engineResult = 0;
-    {
+    // A build already cut short runs no engine.
+    if (held.Held() == 0) {
         TRunningGuard guard(d.running);
         engineResult = CompileEntry()(
             a.sourcePath, a.baseDir, a.includeDirs, a.reserved, a.globalDefines, r.DebugFormat,
@@ -882,32 +909,69 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
             a.errorFileName, a.errorMessage, a.errorFile, &a.errorLine, &a.errorColumn,
             &a.errorEndColumn, &a.processor, &CompileStatus, &lastMessage);
     }
+    held.SetUrgent(nullptr, nullptr);
     result.ErrorFile = BufferText(a.errorFile, sizeof a.errorFile);
     result.ErrorMessage = BufferText(a.errorMessage, sizeof a.errorMessage);
-    result.Failure = CompileFailure(r, optionBits, engineResult, result.ErrorMessage, errorFile,
-                                    errorFrom, stamps);
-    // The engine's rows are this compile's when it wrote the file.
-    const bool kept = errorFile.append || NotWrittenReason(stamps[0], false).empty();
-    UnmarkOldFiles(stamps);
     bool failureRecorded = false;
-    if (!result.Failure.empty())
-        failureRecorded = RecordFailure(errorFile, kept, errorFrom, "Error: " + result.Failure);
+    // The engine's own rows that report an error, the first one.
+    std::string errorRow;
+    result.Interrupted = false;
+    if (held.Held() != 0) {
+        // Cut short: nothing of this compile stays, and its error file
+        // holds an earlier compile's rows again.
+        written.GiveBackAll();
+        echoRows = false;
+        result.Interrupted = true;
+        result.Failure = "The compile was interrupted";
+    } else {
+        result.Failure = CompileFailure(r, optionBits, engineResult, result.ErrorMessage, errorFile,
+                                        errorFrom, written);
+        // The engine's rows are this compile's when it wrote the file.
+        const bool kept = errorFile.append || written.ErrorFileNotWritten().empty();
+        if (result.Failure.empty() && kept)
+            errorRow = FirstErrorRowSince(errorFile.path, errorFrom);
+        if (!result.Failure.empty())
+            failureRecorded = RecordFailure(errorFile, kept, errorFrom, "Error: " + result.Failure);
+        // A compile that failed leaves no output that looks current: what
+        // it wrote goes, and the old files come back with their times.
+        if (!result.Failure.empty() || engineResult != COMPILE_RESULT_OK || !errorRow.empty())
+            written.GiveBackOutputs();
+        else
+            written.Keep();
+    }
+    newFiles.GiveNewFiles();
+    // The files are settled: a signal now ends the program as it would have.
+    held.Deliver();
+    if (result.Interrupted) {
+        // A build that ends at once: nothing waits for the user.
+        s.animating = false;
+        window.Hide();
+        return 0;
+    }
 
-    if (s.line2.empty()) s.line2 = "Compilation complete.";
+    // Whatever told it (the engine's result or rows, the driver's finding),
+    // the window never calls a failed compile complete.
+    const bool failed = !result.Failure.empty() || !result.ErrorFile.empty() ||
+                        engineResult != COMPILE_RESULT_OK || !errorRow.empty();
+    if (s.line2.empty()) s.line2 = failed ? "Compilation failed." : "Compilation complete.";
     s.animating = false;
     s.line3 = d.summary;
     window.Hide();
     window.SaveCompileWindowPos();
 
-    if (!result.ErrorFile.empty() || !result.Failure.empty()) {
+    if (failed) {
         s.romTop = kTopRomHidden;
         s.ramTop = kTopRamHidden;
         s.errorTop = kTopError;
         s.line7Top = kTopLine7;
         s.aviTop = kTopAviDone;
         if (result.ErrorFile.empty()) {
+            // An engine that named no file for its error: its message, or
+            // its row.
             s.error1.clear();
-            s.error2 = result.Failure;
+            s.error2 = !result.Failure.empty()        ? result.Failure
+                       : !result.ErrorMessage.empty() ? result.ErrorMessage
+                                                      : errorRow;
         } else {
             s.error1 = result.ErrorFile + ",  Line " + std::to_string(a.errorLine);
             s.error2 = result.ErrorMessage;
@@ -938,7 +1002,6 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     if ((r.OptionBits & COMPILE_ERRORS_TO_STDERR) && !result.Failure.empty() && !failureRecorded)
         WriteStdErrLine("Error: " + result.Failure);
 
-    const bool failed = !result.ErrorFile.empty() || !result.Failure.empty();
     if ((flags & cwTimer) && !((flags & 0xFF) == 0xA0 && failed)) {
         window.StartTimer(static_cast<int64_t>(flags >> 8) * 1000);
         window.ShowModalOnce();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "abi/engine.h"
@@ -135,6 +136,11 @@ struct TCompileRequest {
     uint16_t YLevel = 9;
     uint16_t OptionBits = 0;
     uint16_t WindowFlags = 0;
+    // A unit or the link of a build: the files the whole build reads
+    // (every unit's source, the project or build list), each with what it
+    // is ("the source file of a unit of the build"). No output of this
+    // compile may be one of them.
+    std::vector<std::pair<std::string, std::string>> BuildInputs;
 };
 
 struct TCompileResult {
@@ -146,6 +152,10 @@ struct TCompileResult {
     // failure (a write of its own that failed), or a file it was asked for
     // was not written whole by this compile. Empty otherwise.
     std::string Failure;
+    // A signal came while the compile ran: every file is as it was, and
+    // the program ends by it unless the compile is part of a build, which
+    // then compiles nothing more (TBuildRun).
+    bool Interrupted = false;
 };
 
 // A row of an error file that reports an error: it starts with "*" or with
@@ -190,22 +200,38 @@ void CheckFolderWritable(const std::string& file);
 // is the caller's word that the engine leaves its last message number in.
 // Throws EInOutError (buildunits.h), naming the file or folder and the
 // reason, before the engine runs: when the source, or for a link each
-// object it reads, is not a file this process may read, and when the
-// source's folder, the error file or an output file the request asks for
-// (program, object, listing, symbols, debug file, call tree, statistics),
-// or the folder it would be made in (through a link, the folder the link
-// leads to), cannot be written: the engine would leave it as it was without
-// a word. The error file then says so in a row "Error: " and the text: a
-// build's always, a compile's when there is one (none is made beside a
-// source that cannot be read).
+// object it reads, is not a file this process may read; when a link names
+// no program or no object; when an output (the error file too) is a file
+// the compile reads (the source, an object of the link, its unit's source
+// or symbol file, the project <BasePath>.pjt, and for a compile of a build
+// every file of BuildInputs) or another of its outputs; and when
+// the source's folder, the error file or an output file the request asks
+// for (program, object, listing, symbols, debug file, call tree,
+// statistics), or the folder it would be made in (through a link, the
+// folder the link leads to), cannot be written: the engine would leave it
+// as it was without a word. The error file then says so in a row "Error: "
+// and the text (unless it is an input): a build's always, a compile's when
+// there is one (none is made beside a source that cannot be read).
 // After the engine, the compile succeeded only when the engine said so and
 // the error file and every output asked for were written whole by it (an
-// engine may write no debug file, but one that is there must be this
+// engine may write no debug file, but one that was there must be this
 // compile's); otherwise result.Failure says why, and the error file says
 // so too in a row "Error: " and the reason, before the engine's summary,
 // which then counts it (an error file that cannot take that is written
 // anew with the row alone, or, when even that fails, removed, so that it
 // never tells an earlier success).
+// A compile that failed (also by the engine's own error rows) leaves every
+// output as it was, content and time, and removes those it made
+// (compileoutputs.h); one that succeeded keeps the owners of the files its
+// outputs replace. SIGINT, SIGTERM, SIGHUP or SIGQUIT while the engine runs
+// is held until the engine returns; every file, the error file too, is
+// then put back as it was and the signal delivered (the program ends as it
+// would have; a second signal, a second or more later, does that at once,
+// and the new files a run as root made in the user's folders are his all
+// the same). Within a build (TBuildRun) the build delivers it, once its
+// own error file is back. The status window says "Compilation failed."
+// in place of "Compilation complete." for a compile that failed, by the
+// engine's errors as well as the driver's findings.
 // An error file this process may not write, in a folder it may, is
 // replaced by one that says this compile's result.
 // With COMPILE_ERRORS_TO_STDERR in the option bits the rows this compile

@@ -48,30 +48,50 @@ bool PrimaryGroup(uid_t uid, gid_t& gid) {
     return true;
 }
 
-// The path as written, made absolute and without "." and "..", with no
-// empty name at its end.
-std::filesystem::path Plain(const std::filesystem::path& path) {
+// Where path is: absolute, its folder's links followed (the last name
+// stays as it is: a link made there is itself the entry).
+std::filesystem::path Resolved(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
     if (p.has_relative_path() && p.filename().empty()) p = p.parent_path();
-    return p;
+    if (!p.has_relative_path()) return p;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(p.parent_path(), ec);
+    return ec ? p : folder / p.filename();
 }
 
-// True when path lies below one of the user's own folders: his home, and
-// the XDG folders the environment names (which may lie elsewhere, as the
-// run-time folder /run/user/<uid> does).
-bool InUsersTree(const std::filesystem::path& path) {
-    const std::filesystem::path p = Plain(path);
-    const auto below = [&p](const std::filesystem::path& folder) {
-        const std::filesystem::path f = Plain(folder);
+// True when folder is one of the user's own folders or lies below one: his
+// home, and the XDG folders the environment names (which may lie
+// elsewhere, as the run-time folder /run/user/<uid> does). Each is taken
+// where its links lead, so a HOME named through a link, or a folder
+// reached through one, is his all the same.
+bool InUsersTree(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) return false;
+    const auto within = [&p](const std::filesystem::path& home) {
+        std::error_code bad;
+        std::filesystem::path f = std::filesystem::weakly_canonical(home, bad);
+        if (bad || !f.has_relative_path()) return false;
+        if (f.filename().empty()) f = f.parent_path();
         const auto [at, from] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
-        return at == f.end() && from != p.end();
+        return at == f.end();
     };
-    if (below(HomeDir())) return true;
+    if (const std::filesystem::path home = HomeDir(); !home.empty() && within(home)) return true;
     for (const char* name :
          {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        if (const char* v = std::getenv(name); v != nullptr && v[0] == '/' && below(v)) return true;
+        if (const char* v = std::getenv(name); v != nullptr && v[0] == '/' && within(v))
+            return true;
     return false;
+}
+
+// The owner and group a file the folder's owner makes there gets; false
+// for a folder of this process's own.
+bool OwnerOfNewFile(const struct stat& dir, uid_t& uid, gid_t& gid) {
+    if (dir.st_uid == ::geteuid()) return false;
+    uid = dir.st_uid;
+    gid = dir.st_gid;
+    if ((dir.st_mode & S_ISGID) == 0) PrimaryGroup(dir.st_uid, gid);
+    return true;
 }
 
 bool InGroup(gid_t gid) {
@@ -102,28 +122,38 @@ std::string GiveOwner(int fd, uid_t uid, gid_t gid) {
            UserName(::geteuid()) + " could not keep (" + std::strerror(error) + ")";
 }
 
+void GiveEntry(int dirFd, const char* name, uid_t uid, gid_t gid) {
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+        (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1))) {
+        [[maybe_unused]] const int given = ::fchown(fd, uid, gid);
+    }
+    ::close(fd);
+}
+
+bool NewFileOwnerIn(const std::filesystem::path& folder, uid_t& uid, gid_t& gid) {
+    if (::geteuid() != 0 || !InUsersTree(folder)) return false;
+    struct stat dir {};
+    return ::stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) &&
+           OwnerOfNewFile(dir, uid, gid);
+}
+
 void GiveToFolderOwner(const std::filesystem::path& made) {
-    if (::geteuid() != 0 || !InUsersTree(made)) return;
-    const std::filesystem::path entry = Plain(made);
+    if (::geteuid() != 0) return;
+    const std::filesystem::path entry = Resolved(made);
+    if (!entry.has_relative_path() || !InUsersTree(entry.parent_path())) return;
     // The folder is held open and the entry looked up in it, so that both
     // are what the owner is taken from and given to, whatever is renamed
     // meanwhile.
     const int dirFd = ::open(entry.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return;
     struct stat dir {};
-    if (::fstat(dirFd, &dir) == 0 && dir.st_uid != ::geteuid()) {
-        const int fd = ::openat(dirFd, entry.filename().c_str(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
-            (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink == 1))) {
-            // What the kernel gives a file the folder's owner makes there.
-            gid_t gid = dir.st_gid;
-            if ((dir.st_mode & S_ISGID) == 0) PrimaryGroup(dir.st_uid, gid);
-            [[maybe_unused]] const int given = ::fchown(fd, dir.st_uid, gid);
-        }
-        if (fd >= 0) ::close(fd);
-    }
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (::fstat(dirFd, &dir) == 0 && OwnerOfNewFile(dir, uid, gid))
+        GiveEntry(dirFd, entry.filename().c_str(), uid, gid);
     ::close(dirFd);
 }
 
@@ -150,7 +180,10 @@ void MakeFolders(const std::filesystem::path& folder, std::error_code& ec) {
     ec.clear();
     // The first folder missing, and each below it, is made in turn.
     std::vector<std::filesystem::path> missing;
-    for (std::filesystem::path p = Plain(folder); p.has_relative_path(); p = p.parent_path()) {
+    std::error_code bad;
+    for (std::filesystem::path p = std::filesystem::absolute(folder, bad).lexically_normal();
+         p.has_relative_path(); p = p.parent_path()) {
+        if (p.filename().empty()) continue;
         std::error_code gone;
         if (std::filesystem::exists(p, gone)) break;
         missing.push_back(p);

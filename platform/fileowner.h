@@ -33,7 +33,9 @@ std::string GiveOwner(int fd, uid_t uid, gid_t gid);
 // the group a file that user made there would get: root's own in his tree would refuse his next run
 // (and a root-owned ~/.config his other programs). Elsewhere, under a folder of root's, for one not
 // root's own (a link put in its place meanwhile) or a file of more than one name, nothing changes.
-// Never throws: the file is written either way.
+// Never throws: the file is written either way. Folders are known by where
+// they are, not by how they are named: a HOME or a file reached through a
+// link is in the user's tree when what the link leads to is.
 void GiveToFolderOwner(const std::filesystem::path& made);
 
 // The file that a write of path would make anew: the end of path's links
@@ -41,6 +43,15 @@ void GiveToFolderOwner(const std::filesystem::path& made);
 // when nothing is there yet; empty when a file is there already or the
 // links loop. What a writer hands GiveToFolderOwner once it has made it.
 std::filesystem::path FileToMake(const std::filesystem::path& path);
+
+// The same rule, for work that a signal handler does (a compile cut short
+// at once): the owner and group GiveToFolderOwner gives a new file in
+// folder, taken beforehand, and false when a file made there stays as it
+// was made.
+bool NewFileOwnerIn(const std::filesystem::path& folder, uid_t& uid, gid_t& gid);
+// Gives the entry name of the open folder dirFd, a file of one name or a
+// folder this process owns, to uid and gid. Async-signal-safe.
+void GiveEntry(int dirFd, const char* name, uid_t uid, gid_t gid);
 
 // An output stream on file, opened with mode; a file it makes anew (where
 // file's links lead) is given as GiveToFolderOwner gives it.

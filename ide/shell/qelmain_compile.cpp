@@ -6,10 +6,12 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "common/pc_dirs.h"
 #include "common/qelutils.h"
 #include "compiler/buildunits.h"
+#include "compiler/compileoutputs.h"
 #include "compiler/compilertable.h"
 #include "compiler/qelcomp_model.h"
 #include "ide/shell/prefer_model.h"
@@ -111,9 +113,30 @@ const void* TQelMainModel::PageControl(int page) const {
     return nullptr;
 }
 
+bool TQelMainModel::SaveForCompile() {
+    std::string unsaved;
+    if (SaveAll1Click(&unsaved)) return true;
+    // A running compile keeps its own result on show.
+    if (compiling_ || CompileRunning()) return false;
+    const std::string text = "Not compiled: " + pc_dirs::StripPath(unsaved) + " could not be saved";
+    if (editor::TErrorListModel* list = site_.ErrorList()) {
+        list->ClearLines();
+        list->AddLine("Error: " + text);
+        list->SetSelected(0);
+    }
+    // Also for the check before debugging, which must not start on the
+    // last compile's program.
+    errorfound = true;
+    if (Options().get_error_format() & 0x4000) site_.ShowCompilerList();
+    errorshown = true;
+    resultshown = false;
+    SetPanel(2, text);
+    return false;
+}
+
 void TQelMainModel::Compile1Click() {
     if (projectdir.empty() && projectname.empty()) return;
-    SaveAll1Click();
+    if (!SaveForCompile()) return;
     const bool running = compiling_;
     bool error = true;
     try {
@@ -128,11 +151,16 @@ void TQelMainModel::Compile1Click() {
 }
 
 void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
-    SaveAll1Click();
+    if (!SaveForCompile()) return;
     const bool running = compiling_;
     bool error = true;
+    // The build begins the project's error file anew; cut short by a
+    // signal, it leaves the one there before as it was (and qel ends by it
+    // when the build is over).
+    std::optional<TBuildRun> build;
     try {
         if (!precompile(true, true, true, projectdir + projectname)) return;
+        build.emplace(projectdir + projectname + ".err");
         if (whole) {
             const std::string pjt = ProjectFileName();
             const bool link = platform::IsRegularFile(pjt) &&
@@ -142,12 +170,20 @@ void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
             CollectBuildUnits(pjt, hex, compileList, !onlyChanged, objList, linkList);
             Action("separatelink").checked = !linkList.empty();
             Changed();
+            // No compile of the build writes over a unit's source or the
+            // project.
+            buildInputs_ = {{pjt, "the project file"}};
+            for (const auto& object : objList)
+                buildInputs_.emplace_back(StripExtension(object) + ".c",
+                                          "the source file of a unit of the build");
             error = false;
-            for (int i = static_cast<int>(compileList.size()) - 1; i >= 0 && !error; --i) {
+            for (int i = static_cast<int>(compileList.size()) - 1;
+                 i >= 0 && !error && !build->Interrupted(); --i) {
                 const std::string unit = StripExtension(compileList[static_cast<size_t>(i)]);
                 precompile(false, true, false, unit);
                 error = compileonefile(i == 0 && !link ? 'C' : 'E', unit);
             }
+            error = error || build->Interrupted();
             const bool linked = linkList.size() > 1 && link;
             if (linked && !error) error = compileonefile('L', LinkText(hex, linkList));
             // Nothing was out of date: the error file, the list and the
@@ -174,6 +210,7 @@ void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
     } catch (const std::exception& e) {
         ErrorBox(e.what());
     }
+    buildInputs_.clear();
     if (!running && compiling_) postcompile(error);
     if (Action("projecttree").checked) site_.RebuildProjectTree();
     updateactions(1);
@@ -184,10 +221,8 @@ bool TQelMainModel::precompile(bool reset, bool build, bool useSym, const std::s
         // A running compile keeps its error file: the guard comes first.
         if (compiling_ || !Action("ActionCompile").enabled || CompileRunning()) return false;
         if (build) {
-            const std::string err = projectdir + projectname + ".err";
-            std::error_code ec;
-            fs::remove(err, ec);
-            errorfile = ">>" + err;
+            // The build begins it anew (TBuildRun).
+            errorfile = ">>" + projectdir + projectname + ".err";
         } else {
             errorfile = base + ".err";
         }
@@ -241,15 +276,22 @@ TCompileChoice TQelMainModel::makeoptionword(char mode, const std::string& base)
     // One unit of a build holds the window only on an error.
     c.windowFlags = c.mode == 'E' ? cwHoldError : options.CompileWindowFlags();
     c.readFile = errorfile.starts_with(">>") ? errorfile.substr(2) : errorfile;
-    if (c.base + ".err" != c.readFile) {
-        std::error_code ec;
-        fs::remove(c.base + ".err", ec);
-    }
     return c;
 }
 
 bool TQelMainModel::compileonefile(char mode, const std::string& base) {
     const TCompileChoice c = makeoptionword(mode, base);
+    // The unit's own error file tells an earlier compile's result: it goes
+    // once the unit is compiled, and stays when a signal cut it short.
+    bool interrupted = false;
+    struct TOwnErrorFile {
+        std::string path;
+        const bool& interrupted;
+        ~TOwnErrorFile() {
+            std::error_code ec;
+            if (!path.empty() && !interrupted) fs::remove(path, ec);
+        }
+    } own{c.base + ".err" != c.readFile ? c.base + ".err" : std::string(), interrupted};
     const TPreferencesModel& options = Options();
     editor::TErrorListModel* list = site_.ErrorList();
     TTryChain chain(CompilerShortName());
@@ -273,6 +315,7 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
         r.YLevel = 9;
         r.OptionBits = c.options;
         r.WindowFlags = c.windowFlags;
+        r.BuildInputs = buildInputs_;
         result = TCompileResult();
         try {
             lastprocessor = RunCompiler(r, result, lasterror);
@@ -291,6 +334,11 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
             resultshown = false;
             SetPanel(2, e.what());
             throw;
+        }
+        // A build cut short ends with nothing more to show.
+        if (result.Interrupted) {
+            interrupted = true;
+            return true;
         }
 
         if (list != nullptr) list->ClearLines();

@@ -1089,10 +1089,17 @@ void TQelMainModel::SaveAs1Click() {
     notebook_.RefreshFileAge(PageOfFile(name));
 }
 
-void TQelMainModel::SaveAll1Click() {
-    for (int i = 0; i < notebook_.PageCount(); ++i)
-        if (notebook_.IsEditor(i) && notebook_.Editor(i).Modified()) SavePage(i);
+bool TQelMainModel::SaveAll1Click(std::string* unsaved) {
+    bool saved = true;
+    for (int i = 0; i < notebook_.PageCount(); ++i) {
+        if (!notebook_.IsEditor(i) || !notebook_.Editor(i).Modified() || SavePage(i)) continue;
+        if (saved && unsaved != nullptr) *unsaved = notebook_.PageFileName(i);
+        saved = false;
+    }
+    // The list of open pages is the project's, not the user's text: its
+    // failure is told and stops nothing.
     SaveOpenedFiles();
+    return saved;
 }
 
 void TQelMainModel::Close1Click() {

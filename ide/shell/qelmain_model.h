@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ide/editor/editoroptions.h"
@@ -321,7 +322,9 @@ class TQelMainModel : public editor::TOutputSite,
     void Open1Click();
     void Save1Click();
     void SaveAs1Click();
-    void SaveAll1Click();
+    // False when a page could not be saved (each failure is told); unsaved
+    // then names the first such page's file.
+    bool SaveAll1Click(std::string* unsaved = nullptr);
     void Close1Click();
     // False when a page could not be saved: closing stops there.
     bool CloseAll1Click();
@@ -403,8 +406,14 @@ class TQelMainModel : public editor::TOutputSite,
     void EncryptActivePage();
 
     // ---- compile and build
-    // Compiles the current unit.
+    // Compiles the current unit. Nothing is compiled when a page could not
+    // be saved (Compile and Build alike): the engine reads the files, not
+    // the pages, and would compile what the user did not save.
     void Compile1Click();
+    // Save All before a compile; false when a page could not be saved, and
+    // the status bar and the Output window then say that nothing was
+    // compiled.
+    bool SaveForCompile();
     // Builds the project's units that need it and links them (Whole), or
     // compiles the current unit; OnlyChanged leaves up-to-date units alone.
     void buildproject(bool whole, bool onlyChanged) override;
@@ -459,6 +468,8 @@ class TQelMainModel : public editor::TOutputSite,
     // released for it; any page can be, however many there are.
     bool compiling_ = false;
     std::vector<const void*> reopenpages_;
+    // While a build runs: the files no compile of it may write over.
+    std::vector<std::pair<std::string, std::string>> buildInputs_;
     std::string CompilerShortName() const;
     const TPreferencesModel& Options();
     const void* PageControl(int page) const;

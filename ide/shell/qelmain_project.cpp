@@ -190,7 +190,8 @@ void TQelMainModel::PrintProjectFiles(const std::string& symbolFile) {
         ErrorBox(kNotCompiled);
         return;
     }
-    SaveAll1Click();
+    // The files print from the disk: a page not saved would print as it was.
+    if (!SaveAll1Click()) return;
     TStringList files;
     if (!ReadListedFiles(symbolFile, files)) return;
     site_.PrintFiles(files, site_.EditorOptions().TabSize);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <fcntl.h>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -55,6 +57,8 @@ struct TScript {
     std::string tryName;
     long processor = 0;
     long lines = -1;
+    double pause = 0;   // seconds after the program file
+    bool busy = false;  // the wait goes on through signals
     int rom = 10, ram = 5;
     std::vector<TCallbackStep> callbacks;
     std::vector<std::string> projectFiles, imports;
@@ -127,6 +131,9 @@ TScript ReadScript(const std::string& base, const std::string& source) {
             script.processor = Number(rest);
         } else if (word == "lines") {
             script.lines = Number(rest);
+        } else if (word == "pause" || word == "busy") {
+            script.pause = std::strtod(rest.c_str(), nullptr);
+            script.busy = word == "busy";
         } else if (word == "rom") {
             script.rom = static_cast<int>(Number(rest));
         } else if (word == "ram") {
@@ -277,15 +284,30 @@ void AppendPartLine(const std::string& hexPath, const std::string& part) {
     WriteText(hexPath, text + ";" + part);
 }
 
-// The scratch folder of the assembled image, gone with the call.
+// A long compile's wait: a signal the host handles ends it early, as it
+// ends a real engine's wait for a tool it runs; a busy engine goes on.
+void Pause(double seconds, bool busy) {
+    if (!(seconds > 0)) return;
+    timespec wait{};
+    wait.tv_sec = static_cast<time_t>(seconds);
+    wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
+    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR && busy) {
+    }
+}
+
+// The scratch folder of the assembled image, gone with the call, or
+// before: a host that a signal ends while the engine waits runs nothing of
+// the engine's.
 struct TScratch {
     fs::path dir;
     TScratch() = default;
     TScratch(const TScratch&) = delete;
     TScratch& operator=(const TScratch&) = delete;
-    ~TScratch() {
+    ~TScratch() { Remove(); }
+    void Remove() {
         std::error_code ec;
         if (!dir.empty()) fs::remove_all(dir, ec);
+        dir.clear();
     }
 };
 
@@ -382,6 +404,17 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             }
         }
 
+        // What gpasm made is read now, and its folder goes before anything
+        // waits (pause, busy).
+        std::map<std::string, std::string> assembled;
+        if (!scratch.dir.empty())
+            for (const char* ext : {".hex", ".lst", ".cod"}) {
+                const fs::path from = scratch.dir / (fs::path(script.image).stem().string() + ext);
+                std::error_code ec;
+                if (fs::exists(from, ec)) assembled[ext] = ReadText(from);
+            }
+        scratch.Remove();
+
         // The callback sequence.
         auto call = [&](int value, const std::string& text, int code) {
             if (statusCallback != nullptr)
@@ -452,11 +485,9 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
 
         // The outputs of a clean compile.
         auto fromImage = [&](const std::string& ext, const fs::path& to) {
-            if (scratch.dir.empty()) return false;
-            const fs::path from = scratch.dir / (fs::path(script.image).stem().string() + ext);
-            std::error_code ec;
-            if (!fs::exists(from, ec)) return false;
-            WriteText(to, ReadText(from));
+            const auto file = assembled.find(ext);
+            if (file == assembled.end()) return false;
+            WriteText(to, file->second);
             return true;
         };
         std::vector<std::pair<std::string, std::string>> outputs{{"Errors:", errName}};
@@ -464,11 +495,13 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             WriteText(base + ".o", "stand-in object of " + source + "\n");
             outputs.push_back({"Object:", base + ".o"});
             call(0, "   Object written", 94);
+            Pause(script.pause, script.busy);
         } else {
             if (!fromImage(".hex", hexPath)) WriteText(hexPath, ":00000001FF\r\n");
             if (!script.debug.part.empty()) AppendPartLine(hexPath, script.debug.part);
             outputs.push_back({"Program:", hexPath});
             call(0, "   Program written", 80);
+            Pause(script.pause, script.busy);
             if (debugInfo)
                 WriteText(outBase + ".lst", engine::ListingText(*debugInfo));
             else if (!fromImage(".lst", outBase + ".lst"))

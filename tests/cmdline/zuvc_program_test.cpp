@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <map>
 #include <sstream>
 
 #include "tests/common/dbfixture.h"
@@ -20,6 +22,14 @@ namespace fs = std::filesystem;
 namespace {
 
 using qeltest::TRun;
+
+// Hidden files a compile set aside and left behind.
+std::vector<std::string> HiddenFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path());
+    return names;
+}
 
 class ZuvcProgram : public ::testing::Test {
  protected:
@@ -122,7 +132,8 @@ TEST_F(ZuvcProgram, ASourceThatCannotBeReadIsNamedAndNeverReachesTheEngine) {
 
 // A disk that fills while the engine writes, as a file-size limit makes it
 // (zuvc ignores SIGXFSZ itself): the run fails and names the file and the
-// reason, and the error file never tells an earlier run's success.
+// reason, the error file never tells an earlier run's success, and the
+// outputs are as an earlier compile left them.
 TEST_F(ZuvcProgram, AWriteThatFailsPartwayFailsTheRunAndNamesTheFile) {
     WriteText(work / "m.c", "int main(void) { return 0; }\n");
     const std::string clean = "      0 Errors,  0 Warnings.\r\n";
@@ -162,11 +173,9 @@ TEST_F(ZuvcProgram, AWriteThatFailsPartwayFailsTheRunAndNamesTheFile) {
         } else {
             EXPECT_EQ(ReadText(work / "m.err"), c.errorFile);
         }
-        if (c.failed != "m.err") {
-            EXPECT_EQ(fs::file_size(work / c.failed), c.limit) << "the write stopped partway";
-        } else {
-            EXPECT_EQ(ReadText(work / "m.hex"), oldHex) << "no program was written";
-        }
+        // The program an earlier compile left stays; what this one cut short goes.
+        EXPECT_EQ(ReadText(work / "m.hex"), oldHex);
+        EXPECT_FALSE(fs::exists(work / "m.sym"));
     }
 }
 
@@ -307,6 +316,485 @@ TEST_F(ZuvcProgram, ALinkReadsNoSourceAndSucceedsWhenItsProgramIsWritten) {
     }
     EXPECT_EQ(Logged("prog.enginelog", "OutputMode"),
               (std::vector<std::string>{"Lprog.hex=a.o,b.o", "Lprog.hex=a.o,b.o"}));
+}
+
+// The files of a folder as they stand (content and modification time), to
+// tell afterwards what a run changed.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> FolderState(const fs::path& at) {
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+    for (const auto& entry : fs::directory_iterator(at))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = {ReadText(entry.path()),
+                                                       fs::last_write_time(entry.path())};
+    return files;
+}
+
+// make takes a target newer than its sources as current, and when it is
+// interrupted deletes one whose time changed: a compile that failed, or
+// that Ctrl+C or a kill cut short, leaves every output as it was, time
+// included (removing those it made), and no temporary folder, so the next
+// make compiles again.
+TEST_F(ZuvcProgram, WhatAFailedOrInterruptedCompileLeavesMakeCompilesAgain) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    const std::string script = ReadText(work / "blink.engine");
+    // A name without blanks: make runs zuvc itself, no shell between, and
+    // waits for it.
+    fs::create_directories(dir / "bin");
+    fs::create_symlink(base / "zuvc" / "zuvc", dir / "bin" / "zuvc");
+    WriteText(work / "Makefile",
+              "blink.hex: blink.c\n\t" + (dir / "bin" / "zuvc").string() + " +DF blink.c\n");
+    const fs::path temp = dir / "tmp";
+    fs::create_directories(temp);
+    const qeltest::ScopedEnv tmpdir{"TMPDIR", temp.string()};
+    const auto make = [&] { return qeltest::RunProgram({"make"}, work); };
+    ASSERT_EQ(make().exitCode, 0);
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const auto changeSource = [&] {
+        for (const char* ext : {".hex", ".lst", ".sym", ".cof", ".err"})
+            fs::last_write_time(work / (std::string("blink") + ext), yesterday);
+        fs::last_write_time(work / "blink.c", fs::file_time_type::clock::now());
+    };
+    const auto compiles = [&] { return Logged("blink.enginelog", "SourcePath").size(); };
+
+    // A disk that fills while the symbols are written (a file-size limit).
+    std::string projectFiles;
+    for (int i = 0; i < 40; ++i)
+        projectFiles += "project /include/a-header-of-the-project-" + std::to_string(i) + ".h\n";
+    WriteText(work / "blink.engine", script + projectFiles);
+    changeSource();
+    auto before = FolderState(work);
+    const TRun full = qeltest::RunProgramWithFileLimit({"make"}, work, 1500);
+    EXPECT_NE(full.exitCode, 0) << full.err;
+    EXPECT_NE(full.err.find(": File too large"), std::string::npos) << full.err;
+    auto after = FolderState(work);
+    for (const char* ext : {".hex", ".lst", ".sym", ".cof"}) {
+        const std::string name = std::string("blink") + ext;
+        EXPECT_EQ(after[name], before[name]) << name << " is not as it was";
+    }
+    WriteText(work / "blink.engine", script);
+    size_t ran = compiles();
+    TRun run = make();
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(compiles(), ran + 1) << "make compiled again";
+
+    // Ctrl+C and a kill of the job while the engine runs, the program written.
+    const struct {
+        const char* what;
+        std::vector<int> signals;
+    } interrupts[] = {{"Ctrl+C", {SIGINT}}, {"kill", {SIGTERM}}};
+    WriteText(work / "blink.engine", script + "pause 30\n");
+    for (const auto& c : interrupts) {
+        SCOPED_TRACE(c.what);
+        changeSource();
+        before = FolderState(work);
+        // The program is set aside: the one there is this compile's.
+        const uint64_t oldHex = qeltest::StampOf(work / "blink.hex").inode;
+        ran = compiles();
+        const auto started = std::chrono::steady_clock::now();
+        run = qeltest::RunProgramInterrupted(
+            {"make"}, work,
+            [&] {
+                const uint64_t hex = qeltest::StampOf(work / "blink.hex").inode;
+                return compiles() > ran && hex != 0 && hex != oldHex;
+            },
+            c.signals, std::chrono::seconds(20));
+        EXPECT_FALSE(run.timedOut) << run.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_NE(run.exitCode, 0) << run.out << run.err;
+        after = FolderState(work);
+        after.erase("blink.enginelog");
+        before.erase("blink.enginelog");
+        EXPECT_EQ(after, before) << "a file is not as it was";
+        EXPECT_TRUE(fs::is_empty(temp)) << "the engine's temporary folder stayed";
+        EXPECT_TRUE(HiddenFiles(work).empty()) << HiddenFiles(work).front();
+    }
+    WriteText(work / "blink.engine", script);
+    ran = compiles();
+    run = make();
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(compiles(), ran + 1) << "make compiled again";
+}
+
+// An engine that does not come back soon: Ctrl+C is held until it does,
+// and a second one puts every file back at once and ends zuvc.
+TEST_F(ZuvcProgram, ASecondCtrlCPutsEveryFileBackAtOnce) {
+    WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    WriteText(work / "m.engine", "busy 30\n");
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    WriteText(work / "m.hex", ":00000001FF\r\n;earlier\r\n");
+    WriteText(work / "m.err", "      0 Errors,  0 Warnings.\r\n");
+    for (const char* name : {"m.hex", "m.err"}) fs::last_write_time(work / name, yesterday);
+    const auto before = FolderState(work);
+    const auto started = std::chrono::steady_clock::now();
+    const TRun run = qeltest::RunProgramInterrupted(
+        {(base / "zuvc" / "zuvc").string(), "m.c"}, work,
+        [&] { return ReadText(work / "m.hex") == ":00000001FF\r\n"; }, {SIGINT, SIGINT},
+        std::chrono::seconds(20));
+    EXPECT_FALSE(run.timedOut) << run.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(run.exitCode, 128 + SIGINT) << run.err;
+    auto after = FolderState(work);
+    after.erase("m.enginelog");
+    EXPECT_EQ(after, before) << "a file is not as it was";
+    EXPECT_TRUE(HiddenFiles(work).empty());
+}
+
+// A build whose compile failed (a disk that fills while the symbols are
+// written) leaves nothing the next build takes for current: with room it
+// compiles again, a whole program and a unit of a separately linked
+// project alike.
+TEST_F(ZuvcProgram, ABuildThatFailedIsBuiltAgain) {
+    std::string projectFiles;
+    for (int i = 0; i < 40; ++i)
+        projectFiles += "project /include/a-header-of-the-project-" + std::to_string(i) + ".h\n";
+    WriteText(work / "blink.c", "int main(void) { return 0; }\n");
+    WriteText(work / "unit2.c", "int f(void) { return 1; }\n");
+    const struct {
+        const char* what;
+        std::string project;
+        const char* failing;  // the unit whose symbols fill the disk
+        std::string file;     // the file the compile could not write
+    } cases[] = {
+        {"one program", "[Units]\r\nCount=1\r\n1=blink.c (main)\r\n", "blink", "blink.sym"},
+        {"a unit of two", "[Units]\r\nCount=2\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n",
+         "unit2", "unit2.osym"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(work / "blink.pjt", c.project);
+        WriteText(work / (std::string(c.failing) + ".engine"), projectFiles);
+        const std::vector<std::string> argv{(base / "zuvc" / "zuvc").string(), "+ST",
+                                            "BUILD=blink.pjt"};
+        const TRun full = qeltest::RunProgramWithFileLimit(argv, work, 1500);
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_NE(full.err.find("Error: Unable to write to " + c.file + ": File too large"),
+                  std::string::npos)
+            << full.err;
+        EXPECT_FALSE(fs::exists(work / c.file)) << "the cut file stayed";
+        fs::remove(work / (std::string(c.failing) + ".engine"));
+        const TRun again = Zuvc({"+ST", "BUILD=blink.pjt"});
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(again.err.find("up to date"), std::string::npos) << again.err;
+        EXPECT_GT(fs::file_size(work / c.file), 0u) << "it compiled again";
+        for (const char* ext : {".hex", ".sym", ".lst", ".o", ".osym", ".err", ".cod"})
+            for (const char* unit : {"blink", "unit2"})
+                fs::remove(work / (std::string(unit) + ext));
+    }
+}
+
+// A build that Ctrl+C or a kill cuts short, in a unit or in the link, once
+// or twice: its error file and a unit's own are as they were before the
+// build, content and time (never a "0 Errors" of a run that did not end),
+// and the compile it cut gives its files back. A build not cut short then
+// says its own result.
+TEST_F(ZuvcProgram, AnInterruptedBuildLeavesItsErrorFileAsItWas) {
+    WriteText(work / "blink.c", "int main(void) { return 0; }\n");
+    WriteText(work / "unit2.c", "int f(void) { return 1; }\n");
+    WriteText(work / "two.pjt",
+              "[Units]\r\nCount=2\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n");
+    const std::string earlier =
+        "*** Error 12 \"unit2.c\" Line 1(1,1): an earlier build's\r\n"
+        "      1 Errors,  0 Warnings.\r\n";
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::string zuvc = (base / "zuvc" / "zuvc").string();
+    const struct {
+        const char* what;
+        const char* script;  // the engine script that makes the compile long
+        const char* command;
+        const char* written;  // the file written before the wait
+        std::string text;
+        std::vector<int> signals;
+        // The units' compiles, before the link, went through: their own
+        // error files went with them.
+        bool unitsCompiled;
+    } cases[] = {
+        {"Ctrl+C in the link",
+         "two.engine",
+         "pause 30\n",
+         "two.hex",
+         ":00000001FF\r\n",
+         {SIGINT},
+         true},
+        {"a kill in a unit",
+         "unit2.engine",
+         "pause 30\n",
+         "unit2.o",
+         "stand-in object of unit2.c\n",
+         {SIGTERM},
+         false},
+        {"Ctrl+C twice in a unit that does not come back",
+         "unit2.engine",
+         "busy 30\n",
+         "unit2.o",
+         "stand-in object of unit2.c\n",
+         {SIGINT, SIGINT},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(work / "two.err", earlier);
+        WriteText(work / "unit2.err", "unit2's own rows\r\n");
+        for (const char* name : {"two.err", "unit2.err"})
+            fs::last_write_time(work / name, yesterday);
+        for (const char* name : {"blink.o", "blink.osym", "unit2.o", "unit2.osym"})
+            fs::remove(work / name);
+        WriteText(work / c.script, c.command);
+        const auto before = FolderState(work);
+        const auto started = std::chrono::steady_clock::now();
+        const TRun run = qeltest::RunProgramInterrupted(
+            {zuvc, "+ST", "BUILD=two.pjt"}, work,
+            [&] { return ReadText(work / c.written) == c.text; }, c.signals,
+            std::chrono::seconds(20));
+        EXPECT_FALSE(run.timedOut) << run.err;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        EXPECT_EQ(run.exitCode, 128 + c.signals.front()) << run.err;
+        auto after = FolderState(work);
+        EXPECT_EQ(after["two.err"], before.at("two.err")) << "the build's error file";
+        if (c.unitsCompiled) {
+            EXPECT_FALSE(fs::exists(work / "unit2.err"));
+            EXPECT_EQ(ReadText(work / "unit2.o"), "stand-in object of unit2.c\n");
+        } else {
+            EXPECT_EQ(after["unit2.err"], before.at("unit2.err")) << "the unit's own error file";
+        }
+        EXPECT_FALSE(fs::exists(work / c.written)) << "the cut compile's output stayed";
+        EXPECT_TRUE(HiddenFiles(work).empty()) << HiddenFiles(work).front();
+        fs::remove(work / c.script);
+    }
+    const TRun run = Zuvc({"+ST", "BUILD=two.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(ReadText(work / "two.err").ends_with("      0 Errors,  0 Warnings.\r\n"));
+    EXPECT_FALSE(fs::exists(work / "unit2.err")) << "a unit's own earlier rows stayed";
+}
+
+// No output is written over a file the compile reads: a typo in a link or
+// an output option that names the source is refused before the compiler
+// runs, and so is a link of no objects (an empty $(OBJS)), which would
+// write an empty program.
+TEST_F(ZuvcProgram, AnOutputOverAnInputOrALinkOfNothingIsRefused) {
+    const std::string source = "int main(void) { return 0; }\n";
+    WriteText(work / "blink.c", source);
+    WriteText(work / "blink.o", "object");
+    WriteText(work / "unit2.o", "object");
+    const fs::path at = work;
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"a link over the source",
+         {"LINK=blink.c=blink.o,unit2.o"},
+         "The compiler cannot write its output file " + (at / "blink.c").string() +
+             ": it is the source file of a unit of the link"},
+        {"an output option naming the source",
+         {"+O8c", "blink.c"},
+         "The compiler cannot write its output file " + (at / "blink.c").string() +
+             ": it is the source file"},
+        {"a link of nothing",
+         {"LINK=prog.hex="},
+         "Nothing to link: the link of prog.hex names no "
+         "object file"},
+        {"a link without objects",
+         {"LINK=prog.hex"},
+         "Nothing to link: the link of prog.hex "
+         "names no object file"},
+        {"a link of empty names",
+         {"LINK=prog.hex=,,"},
+         "Nothing to link: the link of prog.hex "
+         "names no object file"},
+        {"a link of a blank name",
+         {"LINK=prog.hex= "},
+         "Nothing to link: the link of prog.hex names no object file"},
+        {"a link over a unit's symbol file",
+         {"LINK=unit2.osym=blink.o,unit2.o"},
+         "The compiler cannot write its output file " + (at / "unit2.osym").string() +
+             ": it is the symbol file of a unit of the link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TRun run = Zuvc(c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "ZUV C Compiler: " + c.message + "\n");
+        EXPECT_EQ(ReadText(work / "blink.c"), source);
+        EXPECT_FALSE(fs::exists(work / "prog.hex"));
+        EXPECT_FALSE(fs::exists(work / "blink.enginelog")) << "the engine ran";
+        EXPECT_FALSE(fs::exists(work / "prog.enginelog")) << "the engine ran";
+        EXPECT_FALSE(fs::exists(work / "unit2.osym"));
+    }
+}
+
+// A build writes no output over a file another compile of it reads: a
+// unit's object or symbol file that leads to another unit's source (a
+// link, a second name) is refused before that unit's engine, naming it,
+// and the source stays. Without it the build goes through.
+TEST_F(ZuvcProgram, ABuildWritesNoOutputOverAnotherUnitsSource) {
+    const std::string util = "int f(void) { return 1; }\n";
+    WriteText(work / "main.c", "int main(void) { return 0; }\n");
+    WriteText(work / "util.c", util);
+    WriteText(work / "p.pjt", "[Units]\r\nCount=2\r\nLink=1\r\n1=main.c (main)\r\n2=util.c\r\n");
+    const struct {
+        const char* what;
+        const char* output;
+        bool hard;
+    } cases[] = {
+        {"an object linked to it", "main.o", false},
+        {"a symbol file linked to it", "main.osym", false},
+        {"an object that is a second name of it", "main.o", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.hard)
+            fs::create_hard_link(work / "util.c", work / c.output);
+        else
+            fs::create_symlink("util.c", work / c.output);
+        const TRun run = Zuvc({"BUILD=p.pjt"});
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string message = "The compiler cannot write its output file " +
+                                    (work / c.output).string() +
+                                    ": it is the source file of a unit of the build";
+        EXPECT_EQ(run.err, "ZUV C Compiler: " + message + "\n");
+        EXPECT_TRUE(ReadText(work / "p.err").ends_with("Error: " + message + "\r\n"))
+            << ReadText(work / "p.err");
+        EXPECT_EQ(ReadText(work / "util.c"), util);
+        EXPECT_FALSE(fs::exists(work / "p.hex"));
+        fs::remove(work / c.output);
+    }
+    const TRun run = Zuvc({"BUILD=p.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadText(work / "util.c"), util);
+    EXPECT_TRUE(fs::exists(work / "p.hex"));
+}
+
+// A build list in a folder with a dot in its name: the build's error file
+// goes beside the list, named after it, and one beside the folder stays.
+TEST_F(ZuvcProgram, ABuildListInADottedFolderKeepsItsErrorFileBesideIt) {
+    WriteText(work / "proj.v2" / "main.c", "int main(void) { return 0; }\n");
+    WriteText(work / "proj.v2" / "units", "main.c\n");
+    WriteText(work / "proj.err", "another project's rows\r\n");
+    const TRun run = Zuvc({"+ST", "BUILD=proj.v2/units"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadText(work / "proj.v2" / "units.err"), "      0 Errors,  0 Warnings.\r\n");
+    EXPECT_EQ(ReadText(work / "proj.err"), "another project's rows\r\n");
+    EXPECT_TRUE(fs::exists(work / "proj.v2" / "main.hex"));
+}
+
+// zuvc run by root (sudo -E) in a user's home: every file a compile or a
+// build makes there is his, the engine's own files too, and an output it
+// replaces keeps his owner and permissions, so his own next compile and
+// build go through.
+TEST_F(ZuvcProgram, WhatACompileRunByRootMakesInTheUsersHomeIsHis) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    const fs::path proj = home / "blink";
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", proj);
+    WriteText(proj / "unit2.c", "int f(void) { return 1; }\n");
+    WriteText(proj / "two.pjt",
+              "[Units]\r\nCount=2\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n");
+    WriteText(proj / "blink.lst", "his listing\r\n");
+    fs::permissions(proj / "blink.lst", fs::perms(0640));
+    qeltest::GiveToOtherUser(home);
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string zuvc = (base / "zuvc" / "zuvc").string();
+    // The build deletes a unit's own error file: the compile comes after it.
+    const std::vector<std::vector<std::string>> runs = {{"BUILD=two.pjt"},
+                                                        {"+T", "+DF", "blink.c"}};
+    for (const auto& args : runs) {
+        std::vector<std::string> argv{zuvc};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const TRun run = qeltest::RunProgram(argv, proj);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+    for (const char* name :
+         {"blink.err", "blink.hex", "blink.lst", "blink.sym", "blink.cof", "blink.tre",
+          "blink.enginelog", "unit2.o", "unit2.osym", "two.hex", "two.err"})
+        EXPECT_TRUE(fs::exists(proj / name)) << name;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, qeltest::kOtherId) << entry.path();
+        EXPECT_EQ(st.st_gid, qeltest::kOtherId) << entry.path();
+    }
+    EXPECT_EQ(fs::status(proj / "blink.lst").permissions(), fs::perms(0640));
+    // His own compile and build, the sources changed since.
+    fs::last_write_time(proj / "unit2.c",
+                        fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    for (const auto& args : runs) {
+        std::vector<std::string> argv = *qeltest::OtherUserCommand();
+        argv.push_back(zuvc);
+        argv.insert(argv.end(), args.begin(), args.end());
+        const TRun run = qeltest::RunProgram(argv, proj);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+}
+
+// The same however the home or the source is reached: HOME given through a
+// link, the source named through a link to his folder; and when a second
+// Ctrl+C ends a compile whose engine does not come back, what it made is
+// his too and the engine's temporary folder is gone.
+TEST_F(ZuvcProgram, WhatRootLeavesInTheUsersHomeIsHisHoweverItIsReachedOrCutShort) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    const fs::path proj = home / "blink";
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", proj);
+    qeltest::GiveToOtherUser(home);
+    ::chmod(dir.Path().c_str(), 0755);
+    fs::create_symlink(home, dir / "homelink");
+    fs::create_symlink(proj, dir / "projlink");
+    const fs::path temp = dir / "tmp";
+    fs::create_directories(temp);
+    fs::permissions(temp, fs::perms::all | fs::perms::sticky_bit);
+    const qeltest::ScopedEnv tmpdir{"TMPDIR", temp.string()};
+    const std::string zuvc = (base / "zuvc" / "zuvc").string();
+    const std::string script = ReadText(proj / "blink.engine");
+    const auto outputs = [&] {
+        for (const char* ext : {".err", ".hex", ".lst", ".sym", ".cof", ".enginelog"})
+            fs::remove(proj / (std::string("blink") + ext));
+    };
+    const auto everyFileHis = [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(home)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, qeltest::kOtherId) << entry.path();
+            EXPECT_EQ(st.st_gid, qeltest::kOtherId) << entry.path();
+        }
+    };
+    {
+        SCOPED_TRACE("HOME through a link");
+        outputs();
+        const qeltest::ScopedEnv homeLink{"HOME", (dir / "homelink").string()};
+        const TRun run = qeltest::RunProgram({zuvc, "+ST", "blink.c"}, proj);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::exists(proj / "blink.hex"));
+        everyFileHis();
+    }
+    {
+        SCOPED_TRACE("the source through a link");
+        outputs();
+        const TRun run =
+            qeltest::RunProgram({zuvc, "+ST", (dir / "projlink" / "blink.c").string()}, work);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::exists(proj / "blink.hex"));
+        everyFileHis();
+    }
+    {
+        SCOPED_TRACE("a second Ctrl+C");
+        outputs();
+        WriteText(proj / "blink.engine", script + "busy 30\n");
+        ::chown((proj / "blink.engine").c_str(), qeltest::kOtherId, qeltest::kOtherId);
+        const TRun run = qeltest::RunProgramInterrupted(
+            {zuvc, "+ST", "blink.c"}, proj, [&] { return fs::exists(proj / "blink.hex"); },
+            {SIGINT, SIGINT}, std::chrono::seconds(20));
+        EXPECT_FALSE(run.timedOut) << run.err;
+        EXPECT_EQ(run.exitCode, 128 + SIGINT) << run.err;
+        EXPECT_FALSE(fs::exists(proj / "blink.hex")) << "the cut program stayed";
+        EXPECT_TRUE(fs::exists(proj / "blink.enginelog"));
+        everyFileHis();
+        EXPECT_TRUE(fs::is_empty(temp)) << "the engine's temporary folder stayed";
+        EXPECT_TRUE(HiddenFiles(proj).empty()) << HiddenFiles(proj).front();
+    }
+    // His own compile goes through.
+    WriteText(proj / "blink.engine", script);
+    std::vector<std::string> argv = *qeltest::OtherUserCommand();
+    argv.insert(argv.end(), {zuvc, "+ST", "blink.c"});
+    const TRun his = qeltest::RunProgram(argv, proj);
+    EXPECT_EQ(his.exitCode, 0) << his.err;
 }
 
 TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {

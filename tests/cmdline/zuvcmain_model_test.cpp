@@ -66,7 +66,7 @@ class ZuvcBuild : public ::testing::Test {
         fs::last_write_time(P(u + ".c"), fs::file_time_type::clock::now() - std::chrono::hours(1));
         const std::string sym = P(u + (whole ? ".sym" : ".osym"));
         WriteText(sym, "Project Files:\r\n  " + P(u + ".c") + "\r\n\r\n");
-        WriteText(P(u + (whole ? ".hex" : ".o")), "");
+        WriteText(P(u + (whole ? ".hex" : ".o")), whole ? ":00000001FF\r\n" : "object");
     }
     void Stale(const std::string& u) { WriteText(P(u + ".c"), "int y;\n"); }
     void List(const std::vector<std::string>& units) {

@@ -1,5 +1,9 @@
 /* Engines that lack one of the two entry points, or that have both and write
-   nothing, built from this file. */
+   nothing, or only an error file (clean, or with an error they do not
+   report in their result), built from this file. */
+#include <stdio.h>
+#include <string.h>
+
 #include "abi/engine.h"
 
 #ifdef WITH_COMPILE
@@ -11,6 +15,30 @@ QEL_ENGINE_EXPORT uint16_t COMPILE(const char* a, const char* b, const char* c, 
     (void)a, (void)b, (void)c, (void)d, (void)e, (void)f, (void)g, (void)h, (void)i, (void)j;
     (void)k, (void)l, (void)m, (void)n, (void)o, (void)p, (void)q, (void)r, (void)s, (void)t;
     (void)u;
+#ifdef WITH_ERROR_FILE
+    /* The summary of a clean compile, and not one output: success said,
+       nothing written. */
+    {
+        const int append = strncmp(m, ">>", 2) == 0;
+        FILE* f = fopen(append ? m + 2 : m, append ? "ab" : "wb");
+        if (f != NULL) {
+            fputs("      0 Errors,  0 Warnings.\r\n", f);
+            fclose(f);
+        }
+    }
+#endif
+#ifdef WITH_ERROR_ROW
+    /* An error in its own rows, success said all the same. */
+    {
+        const int append = strncmp(m, ">>", 2) == 0;
+        FILE* f = fopen(append ? m + 2 : m, append ? "ab" : "wb");
+        if (f != NULL) {
+            fputs("*** Error 12 \"main.c\" Line 2(1,4): Undefined identifier   q\r\n", f);
+            fputs("      1 Errors,  0 Warnings.\r\n", f);
+            fclose(f);
+        }
+    }
+#endif
     return 0;
 }
 #endif

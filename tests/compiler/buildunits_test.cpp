@@ -131,10 +131,10 @@ class BuildProject : public SymbolFiles {
     void UpToDateUnit(const std::string& u, bool separate) {
         WriteText(P(u + ".c"), "");
         Age(P(u + ".c"), -100);
-        WriteText(P(u + ".o"), "");
+        WriteText(P(u + ".o"), "object");
         if (separate || u != "main") Sym(P(u + ".osym"), {P(u + ".c")});
         Sym(P(u + ".sym"), {P(u + ".c")});
-        WriteText(P(u + ".hex"), "");
+        WriteText(P(u + ".hex"), ":00000001FF\r\n");
     }
     void Project(bool link, const std::vector<std::string>& units) {
         std::string text = "[Units]\r\nCount=" + std::to_string(units.size()) + "\r\n";

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "compiler/buildunits.h"
+#include "compiler/compileoutputs.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
@@ -53,6 +55,14 @@ class TFakeView : public TCompileStatusView {
         if (onPump) onPump();
     }
 };
+
+// Files set aside by a compile and left behind: hidden names in folder.
+std::vector<std::string> HiddenFiles(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path());
+    return names;
+}
 
 class CompileDriver : public ::testing::Test {
  protected:
@@ -296,10 +306,6 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
     fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     qeltest::GiveToOtherUser(src);
-    // Root's error file in the user's folder.
-    if (qeltest::RunsAsRoot()) {
-        ASSERT_EQ(::chown((source + ".err").c_str(), 0, 0), 0);
-    }
     fs::permissions(src + "shared", fs::perms::owner_read | fs::perms::owner_exec);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,18 +325,12 @@ TEST_F(CompileDriver, APlaceTheCompilerCannotWriteIsNamedWithTheReasonAndNothing
         EXPECT_FALSE(fs::exists(c.basePath + ".enginelog"));
     }
     fs::permissions(src + "shared", fs::perms::owner_all);
-    // The user may not write root's error file but may replace it: the new
-    // one tells this compile's result.
+    // The user may not write the error file he left read-only but may
+    // replace it: the new one tells this compile's result.
     EXPECT_EQ(ReadText(source + ".err"), "Error: " + cases[3].message + "\r\n");
-    struct stat st {};
-    ASSERT_EQ(::stat((source + ".err").c_str(), &st), 0);
-    if (qeltest::RunsAsRoot()) {
-        EXPECT_NE(st.st_uid, 0u);
-    }
 }
 
-// An output left read-only (as a compile run by root leaves it in the
-// user's folder) or a folder in its place would stay as it was, and the
+// An output the user left read-only or a folder in its place would stay as it was, and the
 // compile would report success over the old program; a named pipe there
 // would hold the engine for ever: the driver names the file before anything
 // runs. Only the files the request asks for count.
@@ -388,8 +388,12 @@ TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
             ASSERT_EQ(::mkfifo(blocked.c_str(), 0644), 0);
         else
             WriteText(blocked, "old\r\n");
-        if (!folder && !pipe)
+        if (!folder && !pipe) {
             fs::permissions(blocked, fs::perms::owner_read | fs::perms::others_read);
+            if (qeltest::RunsAsRoot()) {
+                ASSERT_EQ(::lchown(blocked.c_str(), qeltest::kOtherId, qeltest::kOtherId), 0);
+            }
+        }
         TCompileRequest r = request;
         c.change(r);
         const std::string expected = "The compiler cannot write its output file " + blocked +
@@ -421,6 +425,57 @@ TEST_F(CompileDriver, AnOutputTheEngineCannotWriteIsNamedAndNothingRuns) {
         for (const char* ext : {".enginelog", ".err", ".hex", ".lst", ".sym", ".tre", ".cod"})
             fs::remove(source + ext);
     }
+}
+
+// Outputs another user built last (a member of a team folder with his
+// umask, or root under sudo) that this user may not write, in a folder he
+// may write, are made anew by his compile, which then owns them; one that
+// fails gives them back as they were, their owner's.
+TEST_F(CompileDriver, OutputsAnotherUserBuiltLastAreMadeAnewByTheUsersCompile) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "needs root, to leave files of another user";
+    const std::string src = base.Src("").string();
+    fs::permissions(base.Dir().Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    qeltest::GiveToOtherUser(src);
+    const char* exts[] = {".hex", ".lst", ".sym", ".err"};
+    const auto leaveRoots = [&] {
+        for (const char* ext : exts) {
+            WriteText(source + ext, std::string("root's ") + ext);
+            fs::permissions(source + ext, fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::others_read);
+        }
+    };
+    const auto attempt = [&]() -> std::string {
+        try {
+            Run();
+        } catch (const EInOutError& e) {
+            return std::string("refused: ") + e.what();
+        }
+        return result.Failure;
+    };
+    leaveRoots();
+    Script("error||2|1|5|12|Undefined identifier   x\n");
+    qeltest::AsOtherUser(attempt);
+    for (const char* ext : {".hex", ".lst", ".sym"}) {
+        EXPECT_EQ(ReadText(source + ext), std::string("root's ") + ext) << ext;
+        struct stat st {};
+        ASSERT_EQ(::stat((source + ext).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u) << ext << " is no longer root's";
+    }
+    EXPECT_NE(ReadText(source + ".err").find("Undefined identifier"), std::string::npos);
+    EXPECT_EQ(HiddenFiles(src), std::vector<std::string>{}) << "a file set aside stayed";
+
+    leaveRoots();
+    fs::remove(source + ".engine");
+    EXPECT_EQ(qeltest::AsOtherUser(attempt), "");
+    for (const char* ext : exts) {
+        EXPECT_NE(ReadText(source + ext), std::string("root's ") + ext) << ext;
+        struct stat st {};
+        ASSERT_EQ(::stat((source + ext).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, qeltest::kOtherId) << ext;
+    }
+    EXPECT_EQ(HiddenFiles(src), std::vector<std::string>{}) << "a file set aside stayed";
 }
 
 TEST_F(CompileDriver, WindowFlagsDecideHoldsAndTheTimer) {
@@ -530,6 +585,9 @@ TEST_F(CompileDriver, EchoBitCopiesTheRowsOfThisCompileToStandardError) {
 // that stopped partway, or a debug file an earlier compile left, fails it
 // with the file and the reason, and the error file says so (or goes, when
 // even one row cannot be written), never an earlier "0 Errors".
+// A compile that fails leaves every output as an earlier compile left it,
+// content and time, and none it made itself: nothing it cut short looks
+// current to the next build or to make.
 TEST_F(CompileDriver, AFileTheEngineDidNotWriteWholeFailsTheCompile) {
     namespace fs = std::filesystem;
     const std::string clean = "      0 Errors,  0 Warnings.\r\n";
@@ -539,31 +597,49 @@ TEST_F(CompileDriver, AFileTheEngineDidNotWriteWholeFailsTheCompile) {
     std::string projectFiles;
     for (int i = 0; i < 20; ++i)
         projectFiles += "project /include/a-header-of-the-project-" + std::to_string(i) + ".h\n";
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
     struct Case {
         const char* what;
         rlim_t limit;  // RLIM_INFINITY: none
         std::function<void()> before;
         std::string failure;
-        std::string errorFile;  // afterwards; empty: gone
-        std::string partway;    // a file written up to the limit
+        std::string errorFile;             // afterwards; empty: gone
+        std::vector<std::string> earlier;  // outputs an earlier compile left
     } cases[] = {
-        {"the symbol file past a file-size limit", 512, [&] { Script(projectFiles); },
+        {"the symbol file past a file-size limit",
+         512,
+         [&] { Script(projectFiles); },
          "Unable to write to " + source + ".sym: File too large",
          "Error: Unable to write to " + source + ".sym: File too large\r\n" + oneError,
-         source + ".sym"},
-        {"a debug file an earlier compile left", RLIM_INFINITY,
-         [&] { WriteText(source + ".cod", "old"); },
+         {".hex", ".lst"}},
+        {"the symbol file past a file-size limit, none there before",
+         512,
+         [&] { Script(projectFiles); },
+         "Unable to write to " + source + ".sym: File too large",
+         "Error: Unable to write to " + source + ".sym: File too large\r\n" + oneError,
+         {}},
+        {"a debug file an earlier compile left",
+         RLIM_INFINITY,
+         [] {},
          "The compiler did not write its output file " + source +
              ".cod: it is as an earlier compile left it",
          "Error: The compiler did not write its output file " + source +
              ".cod: it is as an earlier compile left it\r\n" + oneError,
-         ""},
-        {"no room for a byte", 0, [] {}, "Unable to write to " + source + ".err: File too large",
-         "", ""},
+         {".hex", ".lst", ".sym", ".cod"}},
+        {"no room for a byte",
+         0,
+         [] {},
+         "Unable to write to " + source + ".err: File too large",
+         "",
+         {".hex", ".sym"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteText(source + ".err", clean);
+        for (const auto& ext : c.earlier) {
+            WriteText(source + ext, "earlier " + ext);
+            fs::last_write_time(source + ext, yesterday);
+        }
         c.before();
         {
             const qeltest::TFileSizeLimit limit(c.limit);
@@ -575,18 +651,331 @@ TEST_F(CompileDriver, AFileTheEngineDidNotWriteWholeFailsTheCompile) {
         } else {
             EXPECT_EQ(ReadText(source + ".err"), c.errorFile);
         }
-        if (!c.partway.empty()) {
-            EXPECT_EQ(fs::file_size(c.partway), c.limit);
+        for (const char* ext : {".hex", ".lst", ".sym", ".cod", ".tre", ".sta"}) {
+            const bool earlier =
+                std::find(c.earlier.begin(), c.earlier.end(), ext) != c.earlier.end();
+            ASSERT_EQ(fs::exists(source + ext), earlier) << ext;
+            if (!earlier) continue;
+            EXPECT_EQ(ReadText(source + ext), std::string("earlier ") + ext);
+            EXPECT_EQ(fs::last_write_time(source + ext), yesterday) << ext;
         }
+        EXPECT_EQ(HiddenFiles(base.Src("")), std::vector<std::string>{})
+            << "a file set aside stayed";
         const auto& s = CompileStatusWindow().State();
         EXPECT_EQ(s.errorTop, kTopError);
         EXPECT_EQ(s.error2, c.failure);
-        for (const char* ext : {".engine", ".cod", ".sym"}) fs::remove(source + ext);
+        for (const char* ext : {".engine", ".cod", ".sym", ".hex", ".lst"})
+            fs::remove(source + ext);
     }
     // The same compile with room, once the stale debug file is gone: a success.
     Run();
     EXPECT_EQ(result.Failure, "");
     EXPECT_EQ(ReadText(source + ".err"), clean);
+}
+
+// Engines that say a compile succeeded but leave a file it asked for
+// unwritten: the compile failed, naming the file, and an earlier program
+// stays as it was, time and all.
+TEST_F(CompileDriver, AnEngineThatSaysSuccessButWritesNothingFailsTheCompile) {
+    namespace fs = std::filesystem;
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    struct Case {
+        const char* what;
+        const char* engine;
+        bool earlierProgram;
+        std::string failure;
+    } cases[] = {
+        {"no error file", QEL_ENGINE_SILENT, false,
+         "The compiler did not write its error file " + source + ".err: it is not there"},
+        {"no program", QEL_ENGINE_NOHEX, false,
+         "The compiler did not write its output file " + source + ".hex: it is not there"},
+        {"no program over an earlier one", QEL_ENGINE_NOHEX, true,
+         "The compiler did not write its output file " + source +
+             ".hex: it is as an earlier compile left it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnloadCompilerDll();
+        base.InstallEngine("calvo", c.engine);
+        CheckInstallation();
+        fs::remove(source + ".err");
+        fs::remove(source + ".hex");
+        if (c.earlierProgram) {
+            WriteText(source + ".hex", ":00000001FF\r\n;earlier\r\n");
+            fs::last_write_time(source + ".hex", yesterday);
+        }
+        Run();
+        EXPECT_EQ(result.Failure, c.failure);
+        EXPECT_EQ(fs::exists(source + ".hex"), c.earlierProgram);
+        if (c.earlierProgram) {
+            EXPECT_EQ(ReadText(source + ".hex"), ":00000001FF\r\n;earlier\r\n");
+            EXPECT_EQ(fs::last_write_time(source + ".hex"), yesterday);
+        }
+        // The status window never says the compile is complete.
+        EXPECT_EQ(CompileStatusWindow().State().line2, "Compilation failed.");
+        EXPECT_EQ(ReadText(source + ".err"), "Error: " + c.failure + "\r\n" +
+                                                 (c.engine == std::string(QEL_ENGINE_NOHEX)
+                                                      ? "      1 Errors,  0 Warnings.\r\n"
+                                                      : ""));
+    }
+    UnloadCompilerDll();
+}
+
+// The status window's second line calls a compile complete only when it
+// succeeded: errors the engine reports in its result, in its rows alone, or
+// a file it did not write all make it say the compile failed, with the
+// error panel in view.
+TEST_F(CompileDriver, TheWindowNeverCallsAFailedCompileComplete) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        const char* engine;  // nullptr: the stand-in
+        std::string script;
+        std::string line2;
+        std::string error2;  // empty: no error panel
+    } cases[] = {
+        {"a clean compile", nullptr, "lines 0\n", "Compilation complete.", ""},
+        {"errors the engine reports", nullptr,
+         "error||3|1|5|12|Undefined identifier   x\nlines 0\n", "Compilation failed.",
+         "Undefined identifier   x"},
+        {"an error in its rows alone", QEL_ENGINE_ERRORROW, "", "Compilation failed.",
+         "*** Error 12 \"main.c\" Line 2(1,4): Undefined identifier   q"},
+        {"a program not written", QEL_ENGINE_NOHEX, "", "Compilation failed.",
+         "The compiler did not write its output file " + source + ".hex: it is not there"},
+        // A line count the engine reported stays, beside the error panel.
+        {"errors after a line count", nullptr, "error||3|1|5|12|Undefined identifier   x\n",
+         "Lines: 3", "Undefined identifier   x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnloadCompilerDll();
+        base.InstallEngine("calvo",
+                           c.engine != nullptr ? fs::path(c.engine) : shelltest::StandInEngine());
+        CheckInstallation();
+        Script(c.script);
+        // One window for every compile (qel's): each says its own result.
+        Run();
+        const auto& s = CompileStatusWindow().State();
+        EXPECT_EQ(s.line2, c.line2);
+        EXPECT_EQ(s.errorTop, c.error2.empty() ? kTopErrorHidden : kTopError);
+        EXPECT_EQ(s.error2, c.error2);
+        EXPECT_EQ(std::filesystem::exists(source + ".hex"), c.error2.empty())
+            << "a failed compile left a program";
+        std::filesystem::remove(source + ".hex");
+    }
+    UnloadCompilerDll();
+}
+
+// No output may be written over a file the compile reads, nor over another
+// of its outputs: the engine would put one in place of the other, a source
+// gone without a word. A link must name its objects. Each is refused before
+// the engine, naming the file, and every input stays as it was.
+TEST_F(CompileDriver, AnOutputOverAnInputOrALinkOfNothingIsRefusedBeforeTheEngine) {
+    namespace fs = std::filesystem;
+    const std::string src = base.Src("").string();
+    const std::map<std::string, std::string> inputs = {
+        {src + "u.o", "object of u"},
+        {src + "u.c", "int u;\n"},
+        {source + ".c", "int a;\nint b;\nint c;\n"},
+        {source + ".pjt", "[Units]\r\nCount=1\r\n1=main.c (main)\r\n"},
+        {source + ".err", "      0 Errors,  0 Warnings.\r\n"}};
+    for (const auto& [file, text] : inputs) WriteText(file, text);
+    const std::string link = "L" + src;
+    const std::string nothing =
+        "Nothing to link: the link of " + src + "p.hex names no object file";
+    struct Case {
+        const char* what;
+        std::function<void(TCompileRequest&)> change;
+        std::string message;
+    } cases[] = {
+        {"a link's program over a unit's source",
+         [&](TCompileRequest& r) { r.OutputMode = link + "u.c=" + src + "u.o"; },
+         "The compiler cannot write its output file " + src +
+             "u.c: it is the source file of a unit of the link"},
+        {"a link's program over one of its objects",
+         [&](TCompileRequest& r) { r.OutputMode = link + "u.o=" + src + "u.o"; },
+         "The compiler cannot write its output file " + src +
+             "u.o: it is an object file of the link"},
+        {"a program with the source's extension", [](TCompileRequest& r) { r.OutputMode = "c"; },
+         "The compiler cannot write its output file " + source + ".c: it is the source file"},
+        {"a program with the project's extension", [](TCompileRequest& r) { r.OutputMode = "pjt"; },
+         "The compiler cannot write its output file " + source + ".pjt: it is the project file"},
+        {"an error file that is the source", [](TCompileRequest& r) { r.SourceExt = "err"; },
+         "The compiler cannot write its error file " + source + ".err: it is the source file"},
+        {"a link's program named as its listing",
+         [&](TCompileRequest& r) { r.OutputMode = link + "p.lst=" + src + "u.o"; },
+         "The compiler cannot write its output file " + src + "p.lst: it is its program too"},
+        {"a program named as the error file", [](TCompileRequest& r) { r.OutputMode = "err"; },
+         "The compiler cannot write its output file " + source + ".err: it is its error file too"},
+        {"a link of no object", [&](TCompileRequest& r) { r.OutputMode = link + "p.hex="; },
+         nothing},
+        {"a link of empty names", [&](TCompileRequest& r) { r.OutputMode = link + "p.hex=,,"; },
+         nothing},
+        {"a link without its list", [&](TCompileRequest& r) { r.OutputMode = link + "p.hex"; },
+         nothing},
+        {"a link of no program", [&](TCompileRequest& r) { r.OutputMode = "L=" + src + "u.o"; },
+         "Nothing to link: the link names no program file"},
+        {"a link of blank names", [&](TCompileRequest& r) { r.OutputMode = link + "p.hex= , "; },
+         nothing},
+        {"a link's program over a unit's symbol file",
+         [&](TCompileRequest& r) { r.OutputMode = link + "u.osym=" + src + "u.o"; },
+         "The compiler cannot write its output file " + src +
+             "u.osym: it is the symbol file of a unit of the link"},
+        // A unit of a build: no output over another unit's source, however
+        // it leads there.
+        {"a unit's object linked to another unit's source",
+         [&](TCompileRequest& r) {
+             r.OutputMode = "E";
+             r.BuildInputs = {{src + "u.c", "the source file of a unit of the build"}};
+             fs::create_symlink("u.c", source + ".o");
+         },
+         "The compiler cannot write its output file " + source +
+             ".o: it is the source file of a unit of the build"},
+        {"a unit's symbol file that is another unit's source by a second name",
+         [&](TCompileRequest& r) {
+             r.OutputMode = "E";
+             r.BuildInputs = {{src + "u.c", "the source file of a unit of the build"}};
+             fs::create_hard_link(src + "u.c", source + ".osym");
+         },
+         "The compiler cannot write its output file " + source +
+             ".osym: it is the source file of a unit of the build"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCompileRequest r = request;
+        c.change(r);
+        try {
+            RunCompiler(r, result, lastMessage);
+            ADD_FAILURE() << "compiled";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_FALSE(fs::exists(source + ".enginelog")) << "the engine ran";
+        for (const auto& [file, text] : inputs) {
+            if (file != source + ".err") {
+                EXPECT_EQ(ReadText(file), text) << file;
+            }
+        }
+        // An error file that is there tells the refusal, unless it is the
+        // source.
+        EXPECT_EQ(ReadText(source + ".err"), r.SourceExt == "err" ? inputs.at(source + ".err")
+                                                                  : "Error: " + c.message + "\r\n");
+        WriteText(source + ".err", inputs.at(source + ".err"));
+        fs::remove(source + ".o");
+        fs::remove(source + ".osym");
+    }
+    // Those outputs where no other file is: the unit compiles.
+    request.OutputMode = "E";
+    request.BuildInputs = {{src + "u.c", "the source file of a unit of the build"},
+                           {source + ".pjt", "the project file"}};
+    Run();
+    EXPECT_EQ(result.Failure, "");
+    EXPECT_EQ(ReadText(source + ".o"), "stand-in object of " + source + ".c\n");
+    EXPECT_EQ(ReadText(src + "u.c"), "int u;\n");
+}
+
+// Ctrl+C or a kill while the engine runs waits for it to return: every
+// file is then as it was before the compile, content and time, the error
+// file too, one the compile made is gone, and the signal comes through.
+TEST_F(CompileDriver, AnInterruptedCompileLeavesEveryFileAsItWas) {
+    namespace fs = std::filesystem;
+    static volatile sig_atomic_t delivered = 0;
+    struct sigaction mine {
+    }, old{};
+    mine.sa_handler = [](int sig) { delivered = sig; };
+    ASSERT_EQ(::sigaction(SIGTERM, &mine, &old), 0);
+    delivered = 0;
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::map<std::string, std::string> earlier = {
+        {".err", "      0 Errors,  0 Warnings.\r\n"},
+        {".hex", ":00000001FF\r\n;earlier\r\n"},
+        {".lst", "an earlier listing\r\n"}};
+    for (const auto& [ext, text] : earlier) {
+        WriteText(source + ext, text);
+        fs::last_write_time(source + ext, yesterday);
+    }
+    bool raised = false;
+    bool heldMeanwhile = false;
+    view.onPump = [&] {
+        // Once the new program is written.
+        if (raised || ReadText(source + ".hex") != ":00000001FF\r\n") return;
+        raised = true;
+        ::raise(SIGTERM);
+        heldMeanwhile = delivered == 0;
+    };
+    Run();
+    ::sigaction(SIGTERM, &old, nullptr);
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(heldMeanwhile) << "the signal came while the engine ran";
+    EXPECT_EQ(delivered, SIGTERM) << "the signal came through once the files were back";
+    EXPECT_EQ(result.Failure, "The compile was interrupted");
+    for (const auto& [ext, text] : earlier) {
+        EXPECT_EQ(ReadText(source + ext), text) << ext;
+        EXPECT_EQ(fs::last_write_time(source + ext), yesterday) << ext;
+    }
+    for (const char* ext : {".sym", ".tre", ".sta"})
+        EXPECT_FALSE(fs::exists(source + ext)) << ext << " of the cut compile stayed";
+    EXPECT_EQ(HiddenFiles(base.Src("")), std::vector<std::string>{});
+}
+
+// Within a build the compile cut short gives its files back and returns,
+// marked so, the signal still held: the build compiles nothing more (a
+// compile it starts anyway runs no engine), and when it ends its error
+// file is as it was before the build, content and time, and the signal
+// comes through. A build not cut short keeps its new error file.
+TEST_F(CompileDriver, ACompileCutShortWithinABuildLeavesTheSignalToTheBuild) {
+    namespace fs = std::filesystem;
+    static volatile sig_atomic_t delivered = 0;
+    struct sigaction mine {
+    }, old{};
+    mine.sa_handler = [](int sig) { delivered = sig; };
+    ASSERT_EQ(::sigaction(SIGTERM, &mine, &old), 0);
+    delivered = 0;
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::string buildErr = base.Src("proj.err").string();
+    const std::string earlierRows =
+        "*** Error 12 \"u.c\" Line 1(1,1): x\r\n"
+        "      1 Errors,  0 Warnings.\r\n";
+    WriteText(buildErr, earlierRows);
+    WriteText(source + ".o", "an earlier object\n");
+    for (const std::string& file : {buildErr, source + ".o"}) fs::last_write_time(file, yesterday);
+    request.OutputMode = "E";
+    request.ErrorFileName = ">>" + buildErr;
+    bool raised = false;
+    view.onPump = [&] {
+        if (raised || ReadText(source + ".o") != "stand-in object of " + source + ".c\n") return;
+        raised = true;
+        ::raise(SIGTERM);
+    };
+    {
+        const TBuildRun build(buildErr);
+        EXPECT_FALSE(fs::exists(buildErr)) << "the build begins its error file anew";
+        Run();
+        EXPECT_TRUE(raised);
+        EXPECT_TRUE(result.Interrupted);
+        EXPECT_EQ(delivered, 0) << "the compile delivered the build's signal";
+        EXPECT_TRUE(build.Interrupted());
+        EXPECT_EQ(ReadText(source + ".o"), "an earlier object\n");
+        view.onPump = nullptr;
+        fs::remove(source + ".enginelog");
+        Run();
+        EXPECT_TRUE(result.Interrupted);
+        EXPECT_FALSE(fs::exists(source + ".enginelog")) << "an engine ran after the signal";
+    }
+    ::sigaction(SIGTERM, &old, nullptr);
+    EXPECT_EQ(delivered, SIGTERM);
+    EXPECT_EQ(ReadText(buildErr), earlierRows);
+    EXPECT_EQ(fs::last_write_time(buildErr), yesterday);
+    EXPECT_EQ(fs::last_write_time(source + ".o"), yesterday);
+    EXPECT_EQ(HiddenFiles(base.Src("")), std::vector<std::string>{});
+
+    {
+        const TBuildRun build(buildErr);
+        Run();
+        EXPECT_FALSE(result.Interrupted);
+    }
+    EXPECT_EQ(ReadText(buildErr), "      0 Errors,  0 Warnings.\r\n");
+    EXPECT_EQ(HiddenFiles(base.Src("")), std::vector<std::string>{});
 }
 
 // A compile refused before the engine leaves no earlier result in an error

@@ -25,7 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
     } else {
-        zuvc::ReadBuildList(file, hexFile, toCompile, objects);
+        // A project's text in a list ("[Units]") is refused by its reader.
+        try {
+            zuvc::ReadBuildList(file, hexFile, toCompile, objects);
+        } catch (const std::runtime_error&) {
+            return 0;
+        }
         Expect(hexFile == (fuzzsupport::Scratch() / "prog.hex").string());
         for (const std::string& object : objects) Expect(object.ends_with(".o"));
     }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -125,6 +126,45 @@ inline TRun RunProgramWithFileLimit(std::vector<std::string> args,
     if (runprogram_detail::Await(pid, args[0], deadline, run, drain)) drain();
     ::close(out[0]);
     ::close(err[0]);
+    return run;
+}
+
+// Runs the program as RunProgram does, in a process group of its own (as a
+// shell runs a job), and once ready() holds sends each of interrupts (signals) to the
+// whole group, as Ctrl+C in its terminal or a kill of the job does, a
+// second and a half apart (as a user presses Ctrl+C again).
+inline TRun RunProgramInterrupted(std::vector<std::string> args,
+                                  const std::filesystem::path& workDir,
+                                  const std::function<bool()>& ready, std::vector<int> interrupts,
+                                  std::chrono::seconds deadline = std::chrono::seconds(60)) {
+    TempDir capture;
+    const auto out = capture / "stdout.txt", err = capture / "stderr.txt";
+    auto argv = runprogram_detail::Argv(args);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        // A job in a terminal takes these signals as they come, whatever
+        // the test runner ignores.
+        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+        runprogram_detail::Exec(argv, workDir,
+                                ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                                ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    }
+    ::setpgid(pid, pid);
+    size_t sent = 0;
+    auto last = std::chrono::steady_clock::now();
+    const auto send = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (sent == interrupts.size() || now - last < std::chrono::milliseconds(1500)) return;
+        if (sent == 0 && !ready()) return;
+        ::kill(-pid, interrupts[sent++]);
+        last = now;
+    };
+    TRun run;
+    if (!runprogram_detail::Await(pid, args[0], deadline, run, send)) return run;
+    if (sent < interrupts.size()) run.err += "\n[only " + std::to_string(sent) + " signals sent]";
+    run.out = ReadText(out);
+    run.err = ReadText(err) + run.err;
     return run;
 }
 

@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <sstream>
 
 #include "common/qelhelp.h"
@@ -173,13 +176,21 @@ TEST_F(CompileRoad, CompileListsTheMessagesAndPutsTheCaretOnTheFirstError) {
     SavePicture(m, "compile-error.png");
 
     // An error near the top keeps the top line at 1; a first row with an
-    // asterisk is the one selected.
-    Script("blink", "error||5|2|3|12|Expecting a ;\n");
+    // asterisk is the one selected. The status window, which the last
+    // compile left saying it was complete, says this one failed, though
+    // the engine counts no lines.
+    Script("blink", "lines 0\n");
     Compile(m);
+    const auto* line2 = app->Window(5)->findChild<QLabel*>("line2");
+    ASSERT_NE(line2, nullptr);
+    EXPECT_EQ(line2->text(), "Compilation complete.");
+    Script("blink", "error||5|2|3|12|Expecting a ;\nlines 0\n");
+    Compile(m);
+    EXPECT_EQ(line2->text(), "Compilation failed.");
     EXPECT_EQ(m.OutputWindow().Errors().Selected(), 0);
     EXPECT_EQ(editor.SelStart(), (editor::TTextPos{5, 2}));
     EXPECT_EQ(editor.TopLine(), 1);
-    EXPECT_EQ(Logged(log, "LastMessage"), (std::vector<std::string>{"65535", "71"}))
+    EXPECT_EQ(Logged(log, "LastMessage"), (std::vector<std::string>{"65535", "71", "71"}))
         << "the engine's last message number is handed back to it";
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
@@ -345,8 +356,9 @@ TEST_F(CompileRoad, AnErrorFileFarLargerThanItsKindIsRefusedUnread) {
 
 // F9 on a disk that fills while the engine writes, as a file-size limit
 // makes it: the box, the Output window and the status bar name the file and
-// the reason, and the compile takes no success road (the project is given
-// no processor); with room the same F9 succeeds.
+// the reason, the compile takes no success road (the project is given no
+// processor) and leaves no output; with room a build compiles again and
+// succeeds.
 TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
     std::string script = "processor 0x877A\n";
     for (int i = 0; i < 20; ++i)
@@ -374,7 +386,9 @@ TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
     EXPECT_EQ(Rows(m)[static_cast<size_t>(selected)], "Error: " + failure);
     EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(failure));
     EXPECT_TRUE(m.StatusPanel(2)->Error());
-    EXPECT_EQ(fs::file_size(work / "blink.sym"), 512u) << "the write stopped partway";
+    // What the compile cut short went with it: the next build compiles again.
+    EXPECT_FALSE(fs::exists(work / "blink.sym"));
+    EXPECT_FALSE(fs::exists(work / "blink.hex"));
     EXPECT_EQ(ReadText(pjt).find("Processor"), std::string::npos) << ReadText(pjt);
     EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
     SavePicture(m, "compile-write-failed.png");
@@ -384,12 +398,91 @@ TEST_F(CompileRoad, F9WhoseWritesFailPartwayIsNoSuccess) {
     m.activateWindow();
     Settle();
     editor->setFocus();
-    QTest::keyClick(editor, Qt::Key_F9);
+    // The build takes nothing the failed compile left for current.
+    QTest::keyClick(editor, Qt::Key_F9, Qt::ControlModifier);
     Settle();
-    EXPECT_EQ(Logged(Log("blink"), "engine").size(), 2u) << "F9 compiled again";
+    EXPECT_EQ(Logged(Log("blink"), "engine").size(), 2u) << "Ctrl+F9 compiled again";
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
     EXPECT_FALSE(m.StatusPanel(2)->Error());
     EXPECT_NE(ReadText(pjt).find("Processor=0x877A"), std::string::npos) << ReadText(pjt);
+}
+
+// A page whose save is refused (a read-only file, a full disk): F9 and
+// Ctrl+F9 compile nothing, since the engine reads the file, not the page.
+// The box names the file and the reason; the status bar and the Output
+// window say that nothing was compiled, never the last compile's
+// "0 Errors"; the program and the project stay as they were.
+TEST_F(CompileRoad, ACompileAfterARefusedSaveCompilesNothing) {
+    Script("blink", "processor 0x877A\n");
+    const std::string pjt = File("blink.pjt", "[Units]\r\nCount=1\r\n1=" + source + " (main)\r\n");
+    WriteText(ini, "[fileformats]\r\nstayupne=0\r\nerror=2\r\n[compiler]\r\nindex=1\r\n");
+    Tfqelmain& m = Show(source);
+    QWidget* editor = m.Notebook().EditorWindow(0);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F9);
+    Settle();
+    ASSERT_EQ(Logged(Log("blink"), "engine").size(), 1u);
+    const std::string hex = ReadText(work / "blink.hex");
+    const std::string pjtText = ReadText(pjt);
+    const std::string notCompiled = "Not compiled: blink.c could not be saved";
+    const struct {
+        const char* what;
+        rlim_t limit;   // RLIM_INFINITY: none
+        bool readOnly;  // the source's own write permission gone
+        std::string why;
+    } ways[] = {
+        {"a read-only file", RLIM_INFINITY, true, "the file is read-only"},
+        {"a full disk", 16, false, "File too large"},
+    };
+    const struct {
+        const char* what;
+        QKeyCombination key;
+    } roads[] = {{"F9", Qt::Key_F9}, {"a build", Qt::CTRL | Qt::Key_F9}};
+    for (const auto& way : ways) {
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(way.what) + ", " + road.what);
+            if (way.readOnly) fs::permissions(source, fs::perms(0444));
+            // The status window was the active one meanwhile.
+            m.activateWindow();
+            Settle();
+            editor->setFocus();
+            QTest::keyClicks(editor, "x");
+            ASSERT_TRUE(m.Pages().Editor(0).Modified());
+            ui.ClearHistory();
+            {
+                const qeltest::TFileSizeLimit limit(way.limit);
+                QTest::keyClick(editor, road.key.key(), road.key.keyboardModifiers());
+                Settle();
+            }
+            fs::permissions(source, fs::perms(0644));
+            ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+            EXPECT_NE(ui.History()[0].text.find(source), std::string::npos) << ui.History()[0].text;
+            EXPECT_NE(ui.History()[0].text.find(way.why), std::string::npos)
+                << ui.History()[0].text;
+            EXPECT_EQ(Logged(Log("blink"), "engine").size(), 1u) << "the engine ran";
+            EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(notCompiled));
+            EXPECT_TRUE(m.StatusPanel(2)->Error());
+            EXPECT_EQ(Rows(m), std::vector<std::string>{"Error: " + notCompiled});
+            EXPECT_EQ(ReadText(work / "blink.hex"), hex);
+            EXPECT_EQ(ReadText(pjt), pjtText);
+            EXPECT_TRUE(m.Pages().Editor(0).Modified()) << "the typed text stays in the page";
+            EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+        }
+    }
+    SavePicture(m, "compile-unsaved.png");
+    // With room the page is saved and compiled.
+    ui.ClearHistory();
+    m.activateWindow();
+    Settle();
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_F9);
+    Settle();
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    EXPECT_EQ(Logged(Log("blink"), "engine").size(), 2u);
+    EXPECT_FALSE(m.Pages().Editor(0).Modified());
+    EXPECT_NE(ReadText(source).find("xxxx"), std::string::npos);
+    EXPECT_FALSE(m.StatusPanel(2)->Error());
 }
 
 // F9 and a build refused before the engine (a folder where the program
@@ -557,6 +650,61 @@ TEST_F(BuildRoad, ASeparatelyLinkedProjectCompilesItsUnitsLastToFirstAndLinks) {
          at = err.find(" Errors,", at + 1))
         ++summaries;
     EXPECT_EQ(summaries, 4u) << err;
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
+// No compile of a build writes over another unit's source: an object that
+// leads there is refused before that unit's engine, named in a box, and the
+// source stays.
+TEST_F(BuildRoad, ABuildWritesNoOutputOverAnotherUnitsSource) {
+    Tfqelmain& m = Show(Project(true));
+    fs::create_symlink("c.c", P("a.o"));
+    Build(m);
+    EXPECT_EQ(ReadText(P("c.c")), "int c;\r\n");
+    EXPECT_FALSE(fs::exists(P("a.hex")));
+    EXPECT_NE(ui.HistoryText().find("The compiler cannot write its output file " + P("a.o") +
+                                    ": it is the source file of a unit of the build"),
+              std::string::npos)
+        << ui.HistoryText();
+    EXPECT_TRUE(m.ActionNamed("buildall")->isEnabled());
+}
+
+volatile sig_atomic_t g_signalled = 0;
+
+// A build cut short by a signal (qel's session ends) in a unit compiles
+// nothing more and shows nothing; the project's error file is then as it
+// was before the build, content and time, the cut unit's files are given
+// back, and the signal comes through.
+TEST_F(BuildRoad, ABuildCutShortLeavesTheProjectsErrorFileAsItWas) {
+    struct sigaction mine {
+    }, old{};
+    mine.sa_handler = [](int sig) { g_signalled = sig; };
+    ASSERT_EQ(::sigaction(SIGTERM, &mine, &old), 0);
+    g_signalled = 0;
+    Tfqelmain& m = Show(Project(true));
+    const std::string earlier = "*** Error 71 \"a.c\" Line 1(1,1): an earlier build's\r\n";
+    File("a.err", earlier);
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(P("a.err"), yesterday);
+    // Once unit b's object is written, while its engine runs.
+    bool raised = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (raised || !fs::exists(P("b.o"))) return;
+        raised = true;
+        ::raise(SIGTERM);
+    });
+    poll.start(0);
+    Build(m);
+    poll.stop();
+    ::sigaction(SIGTERM, &old, nullptr);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(g_signalled, SIGTERM);
+    EXPECT_EQ(ReadText(P("a.err")), earlier);
+    EXPECT_EQ(fs::last_write_time(P("a.err")), yesterday);
+    EXPECT_TRUE(fs::exists(P("c.o"))) << "the unit compiled before stays";
+    EXPECT_FALSE(fs::exists(P("b.o"))) << "the cut unit's object stayed";
+    EXPECT_TRUE(Logged(Log("a"), "OutputMode").empty()) << "a compile ran after the signal";
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
