@@ -510,14 +510,9 @@ TEST_F(ReadOnlyInstall, ZuvcCompilesAndItsSetupSaysWhatItCouldNotWrite) {
     }
     EXPECT_FALSE(fs::exists(shared / "blink.enginelog"));
 
-    // The program a compile under sudo left behind, root's and read-only:
-    // no compile is reported clean over it, and it names the file.
+    // A program the user made read-only: no compile is reported clean over
+    // it, and it names the file.
     const fs::path hex = Blink() / "blink.hex";
-    // Run by another user than root the test keeps the file its own, and
-    // read-only to its owner all the same.
-    if (qeltest::RunsAsRoot()) {
-        ASSERT_EQ(::chown(hex.c_str(), 0, 0), 0);
-    }
     fs::permissions(hex, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string old = ReadText(hex);
     const TRun stale = User({Program("zuvc/zuvc"), "+ST", "blink.c"}, Blink());
@@ -525,6 +520,17 @@ TEST_F(ReadOnlyInstall, ZuvcCompilesAndItsSetupSaysWhatItCouldNotWrite) {
     EXPECT_EQ(stale.err, "ZUV C Compiler: The compiler cannot write its output file " +
                              hex.string() + ": Permission denied\n");
     EXPECT_EQ(ReadText(hex), old);
+    // The one a compile under sudo left in his folder, root's and read-only
+    // to him, is his compile's to make anew.
+    if (qeltest::RunsAsRoot()) {
+        ASSERT_EQ(::chown(hex.c_str(), 0, 0), 0);
+        const TRun made = User({Program("zuvc/zuvc"), "+ST", "blink.c"}, Blink());
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        struct stat st {};
+        ASSERT_EQ(::stat(hex.c_str(), &st), 0);
+        EXPECT_NE(st.st_uid, 0u) << "the new program is the user's";
+        EXPECT_EQ(ReadText(hex), old) << "the same source makes the same program";
+    }
 
     // A source in the root folder that is not there is named, and no
     // setup runs for its first letter.

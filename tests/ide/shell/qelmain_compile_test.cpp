@@ -833,16 +833,16 @@ TEST_F(CompileModel, AFolderTheUserCannotWriteIsNamedWithTheReason) {
     EXPECT_FALSE(fs::exists(work / "blink.enginelog"));
 }
 
-// The program a compile under sudo left in the user's folder, read-only
-// to him: Compile names it, and the compile is no success, so the debugger
-// does not reload the old program into the chip.
+// A program the user made read-only in his folder: Compile names it, and
+// the compile is no success, so the debugger does not reload the old
+// program into the chip.
 TEST_F(CompileModel, AnOutputTheUserCannotWriteIsNamedAndTheCompileIsNoSuccess) {
     const std::string src = File("blink.c", "int a;\r\n");
     model.doopenbyext(src, false);
     fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
-    qeltest::GiveToOtherUser(dir.Path());
     const std::string hex = File("blink.hex", "old\r\n");
+    qeltest::GiveToOtherUser(dir.Path());
     fs::permissions(hex, fs::perms::owner_read | fs::perms::others_read);
     const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
         model.Compile1Click();
