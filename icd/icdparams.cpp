@@ -12,21 +12,30 @@ bool StartsWith(const std::string& upper, const char* prefix) {
     return upper.rfind(prefix, 0) == 0;
 }
 
+constexpr const char* kBlanks = " \t\n\v\f\r";
+
+// Nothing but blanks, or nothing at all.
+bool Blank(const std::string& rest) { return rest.find_first_not_of(kBlanks) == std::string::npos; }
+
 // The option a parameter's letters begin and how many letters it takes;
-// None when the parameter holds nothing after them.
+// None when the parameter holds nothing after them but blanks (a script's
+// "/RD $F" with F empty gives "/RD ").
 TFileOption OptionOf(const std::string& p, size_t& letters) {
     const std::string upper = UpperCase(p);
+    TFileOption option = TFileOption::None;
     letters = 0;
-    if (p.size() >= 4 && (StartsWith(upper, "/RA") || StartsWith(upper, "/RD"))) {
+    if (StartsWith(upper, "/RA") || StartsWith(upper, "/RD")) {
         letters = 3;
-        return upper[2] == 'A' ? TFileOption::ReadProgram : TFileOption::ReadData;
-    }
-    if (p.size() >= 3 &&
-        (StartsWith(upper, "-T") || StartsWith(upper, "/T") || StartsWith(upper, "\\T"))) {
+        option = upper[2] == 'A' ? TFileOption::ReadProgram : TFileOption::ReadData;
+    } else if (StartsWith(upper, "-T") || StartsWith(upper, "/T") || StartsWith(upper, "\\T")) {
         letters = 2;
-        return TFileOption::Download;
+        option = TFileOption::Download;
     }
-    return TFileOption::None;
+    if (option == TFileOption::None || Blank(p.substr(letters))) {
+        letters = 0;
+        return TFileOption::None;
+    }
+    return option;
 }
 
 // Each option's letters as they may be written, the best first: "-T"
@@ -114,7 +123,8 @@ std::string Give(const std::string& spelling) {
 // The option a parameter is when it is a file option's letters alone
 // ("/RD", "-t"); None otherwise.
 TFileOption BareOption(const std::string& p) {
-    const std::string upper = UpperCase(p);
+    // Blanks after the letters name no file either.
+    const std::string upper = UpperCase(p.substr(0, p.find_last_not_of(kBlanks) + 1));
     if (upper == "/RA") return TFileOption::ReadProgram;
     if (upper == "/RD") return TFileOption::ReadData;
     if (upper == "-T" || upper == "/T" || upper == "\\T") return TFileOption::Download;

@@ -134,8 +134,31 @@ void Tfdspic::MergeRomPatch() {
     RomPatch.Data.clear();
 }
 
+bool Tfdspic::InDataEeprom(uint32_t address) const {
+    const uint32_t bytes = DeviceLoaded ? DeviceRecord.DataEeBytes() : 0;
+    // Two address units a 16-bit word, so as many units as bytes.
+    return address < kEepromEnd && address >= kEepromEnd - std::min(bytes, kEepromEnd);
+}
+
 void Tfdspic::CompareBlock(const memdata& expected, const memdata& actual, int kind) {
-    CompareBytes(expected, actual, kind);
+    if (kind != 1) {
+        CompareBytes(expected, actual, kind);
+        return;
+    }
+    // Program space in device form, three bytes a word over two address
+    // units: each byte goes under its word's address. A data EEPROM word is
+    // 16 bits; its upper byte holds nothing and reads as 0 whatever the
+    // file gave, so it is not compared.
+    auto& results = VerificationResults();
+    results.SetDeviceRecord(DeviceRecord);
+    const size_t n = std::min(expected.Data.size(), actual.Data.size());
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t word = expected.Address + static_cast<uint32_t>(i / kWordBytes * 2);
+        const bool eeprom = InDataEeprom(word);
+        if ((eeprom && i % kWordBytes == kWordBytes - 1) || expected.Data[i] == actual.Data[i])
+            continue;
+        results.Add(word, expected.Data[i], eeprom ? pkEepromByte : pkProgramByte, actual.Data[i]);
+    }
 }
 
 void Tfdspic::AddBlankProgram() {

@@ -18,6 +18,8 @@ class Tfdspic : public TDebugCapable {
     static constexpr uint32_t kConfigAddress = 0xF80000;
     static constexpr uint32_t kConfigHex = 0x1F00000;
     static constexpr uint32_t kEepromHex = 0xF00000;
+    // The data EEPROM ends here in device addresses, read as program space.
+    static constexpr uint32_t kEepromEnd = 0x800000;
 
     bool DebugBitEnabled() override;
     void DisableDebugBit() override;
@@ -55,6 +57,8 @@ class Tfdspic : public TDebugCapable {
 
  private:
     uint32_t ConfigCount() const;
+    // A device address in the part's data EEPROM.
+    bool InDataEeprom(uint32_t address) const;
     bool SkipErase() const;
     void AddBlankProgram();
     // The program image block that holds the device address (-1: none), the

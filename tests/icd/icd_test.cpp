@@ -960,6 +960,64 @@ TEST_F(IcdProgram, ADsPicProgramOfRealisticSizeIsProgrammedAndReadBackWhole) {
     }
 }
 
+// A data EEPROM word holds fewer bytes than the file gives it: a dsPIC's is
+// 16 bits (its upper two file bytes hold nothing and read as 0), a 14-bit
+// part's is one byte of two. A word given short or with those bytes not 0,
+// and a dsPIC configuration word with its unimplemented upper byte set,
+// are programmed as the file says and verify.
+TEST_F(IcdProgram, BytesADataEepromWordDoesNotHoldNeverFailTheVerify) {
+    const std::string dsProgram =
+        qeltest::HexRecord(4, 0, {0, 0}) + Record(0, {0x11, 0x22, 0x33, 0});
+    const std::string dsEeprom = qeltest::HexRecord(4, 0, {0x00, 0xFF});
+    const struct {
+        const char* part;
+        const char* what;
+        std::string records;
+        std::vector<uint8_t> eeprom;  // the first bytes of the part's data EEPROM
+    } cases[] = {
+        {"DSPIC30F2010",
+         "two bytes",
+         dsProgram + dsEeprom + Record(0xF800, {0x33, 0x44}),
+         {0x33, 0x44}},
+        {"DSPIC30F2010", "one byte", dsProgram + dsEeprom + Record(0xF800, {0x33}), {0x33, 0xFF}},
+        {"DSPIC30F2010",
+         "three bytes ending FF",
+         dsProgram + dsEeprom + Record(0xF800, {0x33, 0x44, 0xFF}),
+         {0x33, 0x44}},
+        {"DSPIC30F2010",
+         "an upper byte AB, then a word short",
+         dsProgram + dsEeprom + Record(0xF800, {0x33, 0x44, 0xAB, 0, 0x55}),
+         {0x33, 0x44, 0x55, 0xFF}},
+        {"DSPIC30F2010",
+         "the configuration's upper byte set",
+         dsProgram + qeltest::HexRecord(4, 0, {0x01, 0xF0}) + Record(0, {0x0F, 0xC3, 0xAB, 0}),
+         {0xFF, 0xFF}},
+        {"PIC16F877A",
+         "high bytes set",
+         Record(0, {0, 0x30}) + Record(0x4200, {0x33, 0xAB, 0x44, 0xFF}),
+         {0x33, 0x44}},
+        {"PIC18F452",
+         "bytes",
+         Record(0, {0, 0xEF, 0, 0xF0}) + qeltest::HexRecord(4, 0, {0x00, 0xF0}) +
+             Record(0, {0x33, 0x44}),
+         {0x33, 0x44}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + ": " + c.what);
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", c.part);
+        fs::remove(state_);
+        WriteText(dir_ / "ee.hex", c.records + kEnd);
+        const TRun run = Icd({"-T" + (dir_ / "ee.hex").string(), "+L"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+        EXPECT_EQ(ErrorFile(), "");
+        const auto chip = Chip(c.part);
+        // A dsPIC's data EEPROM ends where program space reads it.
+        const auto first = std::string(c.part).starts_with("DSPIC") ? chip.eeprom.end() - 1024
+                                                                    : chip.eeprom.begin();
+        EXPECT_EQ(std::vector<uint8_t>(first, first + ptrdiff_t(c.eeprom.size())), c.eeprom);
+    }
+}
+
 // A read of the data EEPROM that could hold nothing (a part without one, a
 // 24-bit part whose EEPROM is not read back) is said, writes no file and
 // ends with exit code 1; a part's EEPROM is read as ever.
@@ -1216,6 +1274,35 @@ TEST_F(IcdProgram, AnOptionTakesTheFileAfterItAndAPlaceIsNeverCut) {
               std::string::npos)
         << both.err;
     EXPECT_FALSE(fs::exists(dir_ / "sub" / "r.hex"));
+}
+
+// Blanks alone after an option (a script's "/RD $F" with F empty) name no
+// file, as the option's letters alone do: the run goes as it goes for
+// them, and no file named by blanks is read or written.
+TEST_F(IcdProgram, BlanksAfterAnOptionNameNoFile) {
+    const TRun bare = Icd({"/RD"});
+    for (const std::string p : {"/RD ", "/ra  ", "-T ", "/T\t", "\\T "}) {
+        SCOPED_TRACE(p);
+        const TRun run = Icd({p});
+        EXPECT_EQ(run.exitCode, bare.exitCode) << run.err;
+        EXPECT_NE(run.err.find("The parameter " + p +
+                               " names no file: the file goes right after it, with no blank "
+                               "between; it was ignored"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(state_)) << "something was connected";
+    }
+    const TRun next = Icd({"/RD ", "ee.hex"});
+    EXPECT_EQ(next.exitCode, 1) << next.err;
+    EXPECT_NE(next.err.find("The parameter /RD  names no file, and the next one, ee.hex, is not "
+                            "taken as its file"),
+              std::string::npos)
+        << next.err;
+    EXPECT_NE(next.err.find("give /RDee.hex"), std::string::npos) << next.err;
+    EXPECT_FALSE(fs::exists(state_)) << "something was connected";
+    for (const auto& e : fs::directory_iterator(dir_.Path()))
+        EXPECT_NE(e.path().filename().string().find_first_not_of(" \t"), std::string::npos)
+            << "a file named by blanks was written";
 }
 
 // The user's own qel.ini cannot be written: remembering the connection

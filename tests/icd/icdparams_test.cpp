@@ -56,6 +56,15 @@ TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
         {{"-Tx"}, "T=x "},
         {{"/ra"}, "?/ra "},
         {{"/RA"}, "?/RA "},
+        // Blanks alone are no file either (a script's "/RD $F" with F
+        // empty); a file whose name merely holds blanks is a file.
+        {{"/RD "}, "?/RD  "},
+        {{"/ra  "}, "?/ra   "},
+        {{"-T\t"}, "?-T\t "},
+        {{"/T ", "+L"}, "errorfile ?/T  "},
+        {{"\\T \r"}, "?\\T \r "},
+        {{"/RD ", "/rd/x.hex"}, "!/RD "},
+        {{"/RD ee.hex", "-T x.hex "}, "T= x.hex  RD= ee.hex "},
         // Any relative path after an option, and an absolute one whose
         // first folder is not there.
         {{"/T./x.hex"}, "T=./x.hex "},
@@ -134,12 +143,14 @@ TEST(IcdCommandLine, AnExistingFileIsNeverCut) {
 TEST(IcdCommandLine, WhatIsNotUsedIsNamedWithWhatWasMeant) {
     const icd::TPlaces places = Places({"/rd/", "/t/"});
     icd::TIcdParams p;
-    icd::ReadCommandLine(
-        {"/nowhere/read2.hex", "+X", "-Ta.hex", "-Tb.hex", "/RA./r.hex", "/RD./d.hex", "/RD"}, p,
-        places);
+    icd::ReadCommandLine({"/nowhere/read2.hex", "/RD ", "+X", "-Ta.hex", "-Tb.hex", "/RA./r.hex",
+                          "/RD./d.hex", "/RD"},
+                         p, places);
     EXPECT_EQ(icd::NotUsedParametersText(p),
               "The parameter /nowhere/read2.hex is a path, not an option: a file goes right "
               "after -T, /RA or /RD, with no blank between; it was ignored\n"
+              "The parameter /RD  names no file: the file goes right after it, with no blank "
+              "between; it was ignored\n"
               "The parameter +X is not one icd knows; it was ignored\n"
               "The parameter /RD names no file: the file goes right after it, with no blank "
               "between; it was ignored\n"

@@ -252,13 +252,21 @@ TEST_F(DsPic, DebugBitComparisonsAndEepromHexForm) {
     chip_.CompareBlock(DspicRec(0xF80000, {1, 2, 3, 4, 5, 6}),
                        DspicRec(0xF80000, {1, 2, 3, 4, 5, 6}), 2);
     ASSERT_EQ(results.Problems(icdchips::pkProgramByte).size(), 1u);
-    EXPECT_EQ(results.Problems(icdchips::pkProgramByte)[0].Address, 0x11u);
+    EXPECT_EQ(results.Problems(icdchips::pkProgramByte)[0].Address, 0x10u)
+        << "under its word's address";
     std::vector<uint32_t> configAddresses;
     for (const auto& p : results.Problems(icdchips::pkConfigByte))
         configAddresses.push_back(p.Address);
     EXPECT_EQ(configAddresses,
               (std::vector<uint32_t>{0xF80000, 0xF80000, 0xF80000, 0xF80002, 0xF80002, 0xF80002}))
         << "each byte under its word's address";
+    // Data EEPROM read as program space: the upper byte of a 16-bit word
+    // holds nothing and is not compared.
+    chip_.CompareBlock(DspicRec(0x7FFC00, {1, 2, 0xAB, 4, 5, 0xFF}),
+                       DspicRec(0x7FFC00, {1, 2, 0, 4, 9, 0}), 1);
+    ASSERT_EQ(results.Problems(icdchips::pkEepromByte).size(), 1u);
+    EXPECT_EQ(results.Problems(icdchips::pkEepromByte)[0].Address, 0x7FFC02u);
+    EXPECT_EQ(results.Problems(icdchips::pkProgramByte).size(), 1u) << "no program memory more";
 
     hexfile::memdata hex;
     chip_.EepromBlockToHex(DspicRec(0x20, {5}), hex);

@@ -314,7 +314,8 @@ TEST_F(WideChips, AVerifyMismatchEndsInVerificationResults) {
         const char* line;  // the report's line: address, actual, expected
     } cases[] = {
         {"PIC18F452", 0x40, {0x00, 0x00}, "00000040\t00\t12\t"},
-        {"DSPIC30F2010", 0x102, {0x00, 0x00, 0x00}, "\t00\t20\t"},
+        // Each byte of a 24-bit word under its word's address.
+        {"DSPIC30F2010", 0x102, {0x00, 0x00, 0x00}, "00000102\t00\t20\t"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.part);
@@ -334,6 +335,33 @@ TEST_F(WideChips, AVerifyMismatchEndsInVerificationResults) {
         EXPECT_NE(report, "") << "a difference is never a clean verify";
         EXPECT_NE(report.find(c.line), std::string::npos) << report;
     }
+}
+
+// A dsPIC data EEPROM word is 16 bits: its upper file bytes hold nothing
+// and read as 0. A word given short or with an upper byte set is written as
+// the file says and verifies clean; a word that differs is told as data
+// EEPROM at its own address.
+TEST_F(WideChips, ADsPicDataEepromWordVerifiesInTheBytesItHolds) {
+    ASSERT_TRUE(Connect("DSPIC30F2010")) << Error();
+    qeltest::TempDir dir;
+    const std::string file = (dir.Path() / "ee.hex").string();
+    hexfile::THEXWriter writer;
+    writer.Add({0, {0x11, 0x22, 0x33, 0}, 0});
+    writer.Add({0xFFF800, {0x33, 0x44, 0xAB, 0, 0x55}, 0});
+    writer.SaveToFile(file, ";DSPIC30F2010", true);
+
+    uint8_t debug = 0;
+    ASSERT_TRUE(icdprogram::DownloadToTarget(file, debug, nullptr, true, err_, 255)) << Error();
+    EXPECT_EQ(Report(), "");
+    auto& eeprom = icd_->Target()->State().eeprom;
+    const auto first = eeprom.end() - 1024;  // device address 0x7FFC00
+    EXPECT_EQ(simicd::Bytes(first, first + 4), (simicd::Bytes{0x33, 0x44, 0x55, 0xFF}));
+    EXPECT_TRUE(icdprogram::VerifyHexFile(file, nullptr, err_, 255)) << Error();
+    EXPECT_EQ(Report(), "");
+
+    first[2] = 0x99;
+    ASSERT_TRUE(icdprogram::VerifyHexFile(file, nullptr, err_, 255)) << Error();
+    EXPECT_EQ(Report(), "\r\n7FFC02\t99\t55\t\r\n\r\n") << "data EEPROM alone, at its word";
 }
 
 class Pic18Breakpoints : public WideChips {
