@@ -54,8 +54,9 @@ std::string FileWriteRefusal(const std::filesystem::path& path,
 
 // True when WriteFileAtomically may replace or make the file as far as
 // permissions go: the file is not read-only, this process may give a new
-// copy its owner and group, and its folder (that of the file its links lead
-// to) lets this process make a file beside it.
+// copy its owner and group or else read the file (to write it in place
+// after a backup), and its folder (that of the file its links lead to) lets
+// this process make a file beside it.
 bool CanWriteFileAtomically(const std::filesystem::path& path);
 
 // How far a write goes before it returns. Durable: the new content is on
@@ -68,10 +69,15 @@ enum class TDurability { Durable, Visible };
 // or cannot be written, or when it is a named pipe, a device or a socket
 // (which a regular file would replace); the old content then stays as it
 // was and no temporary file is left. The new file keeps the old one's
-// permissions, owner and group; a writer that may not give it that owner
-// and group (one not root, the file another user's) is refused so, rather
-// than taking the file over. A file made anew is given as GiveToFolderOwner
-// gives it (fileowner.h).
+// permissions, owner and group. A writer that may not give a new copy that
+// owner and group (one not root, the file another member's of a group they
+// share) writes the file in place instead, so that it stays its owner's:
+// first a backup of it beside it (a hidden temporary file, on the disk
+// before the file is touched), then the new content; a write that fails
+// puts the old content back whole and names its reason, and the backup goes
+// either way, unless even the old content could not be put back: then the
+// error names the backup that holds it. A file made anew is given as
+// GiveToFolderOwner gives it (fileowner.h).
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
 
@@ -91,8 +97,10 @@ void WriteFilesAtomically(const std::vector<TFileContent>& files,
 // content and the copy are whole beside their targets before either is put
 // in place, the copy first, so a write that fails leaves the file and its
 // old backup as they were, and a write refused leaves no backup made. A
-// backup made anew takes the file's permissions, owner and group. A failure
-// of the backup is an EFileWriteError whose Path() is backup.
+// backup made anew takes the file's permissions, owner and group, as far as
+// the writer may give them (a group member's backup is his own, in the
+// file's group). A failure of the backup is an EFileWriteError whose Path()
+// is backup.
 void WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
                             const std::filesystem::path& backup,
                             TDurability durability = TDurability::Durable);

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/atomicfile.h"
 #include "platform/fileowner.h"
 #include "platform/registrystore.h"
@@ -66,6 +73,27 @@ TEST(AtomicFile, ReplacesContentAndKeepsMode) {
         EXPECT_EQ(std::filesystem::status(f).permissions(), std::filesystem::perms(0640));
         // No temporary file is left beside it.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+}
+
+// A file made anew has the mode any new file gets there: the umask a team
+// shares its files with (002) gives the group write, a private one none.
+TEST(AtomicFile, AFileMadeAnewTakesTheModeTheUmaskGives) {
+    const struct {
+        mode_t umask;
+        unsigned mode;
+    } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const mode_t was = ::umask(c.umask);
+        platform::WriteFileAtomically(dir / "new.c", "new");
+        platform::WriteFilesAtomically({{dir / "new.h", "h"}});
+        ::umask(was);
+        for (const char* name : {"new.c", "new.h"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << name << " with umask " << c.umask;
+        }
     }
 }
 
@@ -229,48 +257,217 @@ TEST(AtomicFile, ReplacedByRootAFileKeepsItsOwnerAndGroup) {
     }
 }
 
-// A writer that cannot give the new copy the file's owner and group (not
-// root, the file another user's that he may write, or his own in a group he
-// is not in) is refused with that reason, rather than taking the file over:
-// the file stays whole and its owner's, and nothing is left beside it.
-TEST(AtomicFile, AWriterThatCannotKeepTheOwnerIsRefusedSo) {
+// The owner, group and mode of a file, and what it holds.
+struct TFileFacts {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    unsigned mode = 0;
+    std::string text;
+    bool operator==(const TFileFacts&) const = default;
+};
+
+TFileFacts FactsOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777, qeltest::ReadText(file)};
+}
+
+std::string Describe(const TFileFacts& f) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", f.mode);
+    return std::to_string(f.uid) + ":" + std::to_string(f.gid) + " " + mode + " \"" +
+           f.text.substr(0, 40) + (f.text.size() > 40 ? "...\"" : "\"");
+}
+
+// What a folder holds but the names given: anything a write left behind.
+std::string LeftIn(const std::filesystem::path& dir, std::vector<std::string> expected) {
+    std::string left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) left += " " + name;
+    }
+    return left;
+}
+
+// A writer that cannot give a new copy the file's owner and group, but may
+// write the file (a member of its group in a team's folder, anyone for a
+// file all may write, its owner outside its group), writes it in place: the
+// file stays its owner's, in its group, with its mode, longer or shorter,
+// alone, through a link, with the files written beside it and with a backup;
+// nothing is left beside it. A backup made anew is the writer's own, in
+// the file's group, with the file's mode.
+TEST(AtomicFile, AGroupMemberWritesTheFileInPlaceKeepingItsOwner) {
     namespace fs = std::filesystem;
-    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    enum TWay { Alone, ThroughLink, Together, WithBackup, WithOldBackup };
     const struct {
         const char* what;
         uid_t uid;
         gid_t gid;
+        unsigned mode;
+        bool member;  // written by the team's member, else by uid 65534
+        TWay way;
+        const char* content;
     } cases[] = {
-        {"root's file that all may write", 0, 0},
-        {"the user's own file in root's group", qeltest::kOtherId, 0},
+        {"the owner's source, longer", qeltest::kOwnerId, qeltest::kTeamId, 0664, true, Alone,
+         "int main(void) { for (;;); }\n"},
+        {"the owner's project, shorter", qeltest::kOwnerId, qeltest::kTeamId, 0664, true, Alone,
+         "[a]\n"},
+        {"emptied", qeltest::kOwnerId, qeltest::kTeamId, 0660, true, Alone, ""},
+        {"through a link", qeltest::kOwnerId, qeltest::kTeamId, 0664, true, ThroughLink, "new"},
+        {"with the header written beside it", qeltest::kOwnerId, qeltest::kTeamId, 0664, true,
+         Together, "new source"},
+        {"a save with a backup made anew", qeltest::kOwnerId, qeltest::kTeamId, 0664, true,
+         WithBackup, "saved"},
+        {"a save over the owner's backup", qeltest::kOwnerId, qeltest::kTeamId, 0664, true,
+         WithOldBackup, "saved again"},
+        {"root's file that all may write", 0, 0, 0666, false, Alone, "new"},
+        {"the writer's own file in root's group", qeltest::kOtherId, 0, 0666, false, Alone, "new"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         fs::permissions(dir.Path(), fs::perms::all);
-        const fs::path file = dir / "shared.ini";
-        qeltest::WriteText(file, "old");
+        const fs::path team = dir / "team";
+        qeltest::MakeTeamFolder(team);
+        // One all may write for a writer of no group of the folder's.
+        if (!c.member) fs::permissions(team, fs::perms::all, fs::perm_options::add);
+        const fs::path file = team / "blink.c";
+        qeltest::MakeTeamFile(file, "old content of the file\n");
         ASSERT_EQ(::chown(file.c_str(), c.uid, c.gid), 0);
-        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-        const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
-            if (platform::CanWriteFileAtomically(file)) return "may write";
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        std::vector<std::string> names = {"blink.c"};
+        if (c.way == ThroughLink) {
+            fs::create_symlink("blink.c", team / "link.c");
+            names.push_back("link.c");
+        }
+        if (c.way == WithOldBackup) qeltest::MakeTeamFile(team / "blink.bak", "older");
+        if (c.way == Together || c.way == WithBackup || c.way == WithOldBackup)
+            names.push_back(c.way == Together ? "blink.h" : "blink.bak");
+        const auto write = [&]() -> std::string {
             try {
-                platform::WriteFileAtomically(file, "new");
+                if (!platform::CanWriteFileAtomically(file)) return "may not write";
+                switch (c.way) {
+                    case Alone:
+                        platform::WriteFileAtomically(file, c.content);
+                        break;
+                    case ThroughLink:
+                        platform::WriteFileAtomically(team / "link.c", c.content);
+                        break;
+                    case Together:
+                        platform::WriteFilesAtomically(
+                            {{file, c.content}, {team / "blink.h", "h"}});
+                        break;
+                    case WithBackup:
+                    case WithOldBackup:
+                        platform::WriteFileKeepingBackup(file, c.content, team / "blink.bak");
+                        break;
+                }
             } catch (const platform::EFileWriteError& e) {
                 return e.what();
             }
-            return "written";
+            return "";
+        };
+        const std::string outcome =
+            c.member ? qeltest::AsTeamMember(write) : qeltest::AsOtherUser(write);
+        EXPECT_EQ(outcome, "") << c.what;
+        const TFileFacts expected{c.uid, c.gid, c.mode, c.content};
+        EXPECT_EQ(FactsOf(file), expected)
+            << c.what << ": " << Describe(FactsOf(file)) << ", not " << Describe(expected);
+        EXPECT_EQ(LeftIn(team, names), "") << c.what << ": left beside it";
+        EXPECT_EQ(fs::is_symlink(team / "link.c"), c.way == ThroughLink) << c.what;
+        if (c.way == WithBackup) {
+            const TFileFacts backup{qeltest::kMemberId, qeltest::kTeamId, 0664,
+                                    "old content of the file\n"};
+            EXPECT_EQ(FactsOf(team / "blink.bak"), backup)
+                << c.what << ": " << Describe(FactsOf(team / "blink.bak"));
+        }
+        if (c.way == WithOldBackup) {
+            const TFileFacts backup{qeltest::kOwnerId, qeltest::kTeamId, 0664,
+                                    "old content of the file\n"};
+            EXPECT_EQ(FactsOf(team / "blink.bak"), backup)
+                << c.what << ": " << Describe(FactsOf(team / "blink.bak"));
+        }
+    }
+}
+
+// Written in place, a write that fails part way (a file-size limit, a disk
+// that fills up under the new content, or under the backup itself) puts or
+// leaves the old content whole, with its owner, names the reason, and
+// leaves no backup behind; a file the member may write but not read (no
+// backup could be made of it) is refused with the system's reason.
+TEST(AtomicFile, AFailedWriteInPlaceLeavesTheOldFileWhole) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    enum TFault { SizeLimit, DiskFillsUnderTheContent, DiskFillsUnderTheBackup, WriteOnly };
+    const struct {
+        const char* what;
+        TFault fault;
+        size_t oldBytes, newBytes;
+        const char* reason;
+    } cases[] = {
+        {"a file-size limit", SizeLimit, 1000, 8192, "File too large"},
+        {"a disk that fills under the new content", DiskFillsUnderTheContent, 16 << 10, 200 << 10,
+         "No space left on device"},
+        {"a disk that fills under the backup", DiskFillsUnderTheBackup, 40 << 10, 100,
+         "No space left on device"},
+        {"a file the member may write but not read", WriteOnly, 100, 200, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path team = dir / "team";
+        fs::create_directories(team);
+        const fs::path file = team / "blink.c";
+        std::string old;
+        for (size_t i = 0; old.size() < c.oldBytes; ++i) old += "line " + std::to_string(i) + "\n";
+        old.resize(c.oldBytes);
+        // What went wrong with the file, or nothing.
+        const auto Looked = [&]() {
+            std::string wrong;
+            const TFileFacts facts = FactsOf(file);
+            if (facts.text != old) wrong += "; the old content was lost: " + Describe(facts);
+            if (facts.uid != qeltest::kOwnerId || facts.gid != qeltest::kTeamId)
+                wrong += "; the owner was lost: " + Describe(facts);
+            if (const std::string left = LeftIn(team, {"blink.c"}); !left.empty())
+                wrong += "; left beside it:" + left;
+            return wrong;
+        };
+        const std::string outcome = qeltest::InChildProcess([&]() -> std::string {
+            const bool small =
+                c.fault == DiskFillsUnderTheContent || c.fault == DiskFillsUnderTheBackup;
+            if (small) {
+                if (const std::string why = qeltest::MountSmallFileSystem(team, 64 << 10);
+                    !why.empty())
+                    return "skip: " + why;
+            }
+            qeltest::MakeTeamFolder(team);
+            qeltest::MakeTeamFile(file, old);
+            if (c.fault == WriteOnly) ::chmod(file.c_str(), 0620);
+            if (!qeltest::BecomeUser(qeltest::kMemberId, qeltest::kTeamId, {qeltest::kTeamId}))
+                return "the child could not become the team's member";
+            std::string result;
+            {
+                std::optional<qeltest::TFileSizeLimit> limit;
+                if (c.fault == SizeLimit) limit.emplace(4096);
+                try {
+                    platform::WriteFileAtomically(file, std::string(c.newBytes, 'n'));
+                    result = "written";
+                } catch (const platform::EFileWriteError& e) {
+                    result = e.what();
+                }
+            }
+            // The small file system goes with the child: it is looked at here.
+            return small ? result + Looked() : result;
         });
-        const std::string prefix = "Unable to write to " + file.string() +
-                                   ": the file belongs to " + platform::OwnerText(c.uid, c.gid) +
-                                   ", which its new copy written by ";
-        EXPECT_EQ(outcome.substr(0, prefix.size()), prefix) << c.what;
-        EXPECT_NE(outcome.find(" could not keep (Operation not permitted)"), std::string::npos)
-            << c.what << ": " << outcome;
-        struct stat st {};
-        ASSERT_EQ(::stat(file.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, c.uid) << c.what;
-        EXPECT_EQ(qeltest::ReadText(file), "old") << c.what;
-        EXPECT_EQ(EntriesIn(dir.Path()), 1u) << c.what << ": a temporary file is left";
+        if (outcome.rfind("skip: ", 0) == 0) {
+            std::cout << c.what << ": " << outcome << "\n";
+            continue;
+        }
+        const bool small =
+            c.fault == DiskFillsUnderTheContent || c.fault == DiskFillsUnderTheBackup;
+        EXPECT_EQ(small ? outcome : outcome + Looked(),
+                  "Unable to write to " + file.string() + ": " + c.reason)
+            << c.what;
     }
 }
 
