@@ -435,8 +435,10 @@ TEST_F(Snapshot, AFileNamedWithoutAFolderGoesWhereTheUserMayWrite) {
 
 // A file that cannot be opened, or whose disk fills up on the way, is told
 // in an error box naming the file and its own reason, and the snapshot
-// counts as not made.
+// counts as not made; the log it was to overwrite is left whole.
 TEST_F(Snapshot, AFileThatCannotBeOpenedOrFillsTheDiskIsReportedInAnErrorBox) {
+    std::string old;
+    while (old.size() < 6000) old += "\n12:00:00  /home/u/proj   Ready\n   PC=0000,  W=00\n";
     const struct {
         const char* what;
         fs::path file;
@@ -446,7 +448,9 @@ TEST_F(Snapshot, AFileThatCannotBeOpenedOrFillsTheDiskIsReportedInAnErrorBox) {
         {"a folder that is gone", dir_ / "no such folder" / "log.txt", 0,
          "No such file or directory"},
         {"a disk that fills up", dir_ / "log.txt", 16, "File too large"},
+        {"a disk that fills up over an old log", dir_ / "old.txt", 16, "File too large"},
     };
+    std::ofstream(dir_ / "old.txt", std::ios::binary) << old;
     for (const auto& c : cases) {
         dialog_.Choices = Nothing();
         dialog_.Choices.Where = swOverwrite;
@@ -464,6 +468,9 @@ TEST_F(Snapshot, AFileThatCannotBeOpenedOrFillsTheDiskIsReportedInAnErrorBox) {
         EXPECT_EQ(ui_.History()[0].kind, platform::ui::TBoxKind::Error) << c.what;
         EXPECT_TRUE(source_.actionEnabled) << c.what;
     }
+    EXPECT_EQ(ReadFile(dir_ / "old.txt"), old) << "the old log was cut";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 1)
+        << "a temporary file is left";
 }
 
 // The snapshot file refuses what the comment appended to it refuses, in the
