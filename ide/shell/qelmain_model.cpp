@@ -466,12 +466,10 @@ bool TQelMainModel::saveenv() {
         ini.BeginUpdate();
         const TWindowPlace place = site_.CurrentWindowPlace();
         ini.WriteInteger("qelform", "size", place.size);
-        if (place.size != kSizeMaximised) {
-            ini.WriteInteger("qelform", "top", place.top);
-            ini.WriteInteger("qelform", "left", place.left);
-            ini.WriteInteger("qelform", "height", place.height);
-            ini.WriteInteger("qelform", "width", place.width);
-        }
+        ini.WriteInteger("qelform", "top", place.top);
+        ini.WriteInteger("qelform", "left", place.left);
+        ini.WriteInteger("qelform", "height", place.height);
+        ini.WriteInteger("qelform", "width", place.width);
         ini.WriteString("lastproject", "dir", SaveDialog.InitialDir);
         site_.SaveRecentLists(ini);
         ini.WriteBool("editoptions", "recall", Action("recallopenfilesaction").checked);

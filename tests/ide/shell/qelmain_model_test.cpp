@@ -198,6 +198,20 @@ TEST_F(QelMain, AWindowSavedMinimisedStartsInItsNormalState) {
               (std::vector<int>{30, 40, 300, 500, kSizeNormal}));
 }
 
+// Quit maximised, the window keeps the place and size it had before it was
+// maximised with its state: restored after the next start, it stands there.
+TEST_F(QelMain, AMaximisedWindowKeepsThePlaceItIsRestoredTo) {
+    WriteText(ini, "[qelform]\r\ntop=100\r\nleft=150\r\nheight=500\r\nwidth=700\r\nsize=0\r\n");
+    M().FormShow();
+    ide->site.current = {190, 50, 500, 700, kSizeMaximised};
+    ASSERT_TRUE(M().FormClose());
+    ide = std::make_unique<TIde>(ini);
+    M().FormShow();
+    const TWindowPlace& p = ide->site.applied;
+    EXPECT_EQ((std::vector<int>{p.top, p.left, p.height, p.width, p.size}),
+              (std::vector<int>{190, 50, 500, 700, kSizeMaximised}));
+}
+
 TEST_F(QelMain, ACompilerIndexBeyondTheEntriesSelectsTheFirst) {
     WriteText(ini, "[compiler]\r\nindex=5\r\n");
     M().FormShow();
