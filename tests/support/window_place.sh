@@ -175,18 +175,31 @@ restore() {
   echo "restored: frame $rect"
 }
 # Drags the title bar (inside it, below the edge that resizes the window) by
-# -100 +90 from where the frame stands, unless it stands there already.
+# -100 +90 from where the frame stands, unless it stands there already. The
+# button is let go once the frame has followed the pointer there (the pointer
+# nudged meanwhile: a busy window manager may take the press after the
+# first motion).
 drag_to_moved_place() {
-  local left top width
+  local left top width x y followed
   framed at_moved_place && return 0
   read -r left top width _ <<<"$rect"
   [ -n "$width" ] || return 1
-  xdotool mousemove --sync $((left + width / 2)) $((top + 10)) mousedown 1 \
-    mousemove --sync $((left + width / 2 - 50)) $((top + 55)) \
-    mousemove --sync $((left + width / 2 - 100)) $((top + 100)) mouseup 1
+  x=$((left + width / 2 - 100))
+  y=$((top + 100))
+  nudge() {
+    xdotool mousemove --sync "$x" $((y + 1))
+    xdotool mousemove --sync "$x" "$y"
+    framed at_moved_place
+  }
+  xdotool mousemove --sync $((left + width / 2)) $((top + 10)) mousedown 1
+  xdotool mousemove --sync $((left + width / 2 - 50)) $((top + 55))
+  xdotool mousemove --sync "$x" "$y"
+  wait_until 10 nudge
+  followed=$?
+  xdotool mouseup 1
   # A window still being placed as it was shown may take its place back:
   # dragged again then.
-  wait_until 5 framed at_moved_place
+  [ "$followed" = 0 ] && wait_until 5 framed at_moved_place
 }
 move_and_maximise() {
   local left top width
