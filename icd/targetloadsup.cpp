@@ -155,7 +155,9 @@ bool CheckOutputFile(const std::string& fileName) {
         why = platform::NotAFileReason(st.st_mode);
     else if (!fs::is_directory(folder, ec))
         why = "its folder " + folder.string() + " does not exist";
-    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    // A file there that the user may write is written in place.
+    else if (::access(folder.c_str(), W_OK | X_OK) != 0 &&
+             !(fs::exists(file, ec) && platform::CanWriteFileAtomically(file)))
         why = "its folder " + folder.string() + " cannot be written";
     else
         why = platform::FileWriteRefusal(file);
@@ -477,9 +479,11 @@ namespace {
 std::string BurnFileRefusal(const std::string& file, bool replaced) {
     if (std::string why = platform::FileWriteRefusal(file); !why.empty()) return why;
     std::error_code ec;
-    if (!replaced && std::filesystem::exists(file, ec)) {
-        if (::access(file.c_str(), W_OK) != 0) return std::strerror(errno);
-        return {};
+    if (std::filesystem::exists(file, ec)) {
+        if (!replaced) return ::access(file.c_str(), W_OK) != 0 ? std::strerror(errno) : "";
+        // Replaced beside itself, or in place where its folder takes no new
+        // file.
+        if (platform::CanWriteFileAtomically(file)) return {};
     }
     const std::filesystem::path path(file);
     const std::filesystem::path folder =

@@ -954,13 +954,15 @@ bool TQelMainModel::CurrentFilePos(std::string& fileName, int& line) const {
 bool TQelMainModel::SavePage(int page) {
     if (!notebook_.IsEditor(page)) return true;
     auto& editor = notebook_.Editor(page);
+    std::string notice;
     try {
-        editor.SaveToFile(editor.FileName());
+        notice = editor.SaveToFile(editor.FileName());
     } catch (const std::exception& e) {
         ErrorBox(e.what());
         return false;
     }
     notebook_.RefreshFileAge(page);
+    if (!notice.empty()) Ui().MessageBox(notice, "Warning", platform::ui::TBoxKind::Warning);
     return true;
 }
 
@@ -1072,8 +1074,9 @@ void TQelMainModel::SaveAs1Click() {
     if (!Ui().SaveFileDialog(SaveDialog)) return;
     std::string name = FullName(SaveDialog.FileName);
     if (!HasExtension(name)) name += ".c";
+    std::string notice;
     try {
-        editor.SaveToFile(name);
+        notice = editor.SaveToFile(name);
     } catch (const std::exception& e) {
         ErrorBox(e.what());
         return;
@@ -1085,6 +1088,7 @@ void TQelMainModel::SaveAs1Click() {
     }
     notebook_.SetPageCaption(page, NameOf(name));
     notebook_.RefreshFileAge(PageOfFile(name));
+    if (!notice.empty()) Ui().MessageBox(notice, "Warning", platform::ui::TBoxKind::Warning);
 }
 
 void TQelMainModel::SaveAll1Click() {

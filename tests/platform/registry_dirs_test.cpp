@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -390,11 +392,14 @@ TEST(AtomicFile, AGroupMemberWritesTheFileInPlaceKeepingItsOwner) {
     }
 }
 
-// Written in place, a write that fails part way (a file-size limit, a disk
-// that fills up under the new content, or under the backup itself) puts or
-// leaves the old content whole, with its owner, names the reason, and
-// leaves no backup behind; a file the member may write but not read (no
-// backup could be made of it) is refused with the system's reason.
+// Written in place, a write that fails part way (a file-size limit, also
+// one below the old content's size, a disk that fills up under the new
+// content, or under the backup itself) puts or leaves the old content
+// whole, with its owner, names the reason, and leaves no backup behind:
+// by a member of the file's group in the team's folder (after a backup
+// beside it), and by a user who may write the file in a folder he may not
+// (its old content held in memory). A file he may write but not read is
+// refused with why.
 TEST(AtomicFile, AFailedWriteInPlaceLeavesTheOldFileWhole) {
     namespace fs = std::filesystem;
     if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
@@ -402,15 +407,26 @@ TEST(AtomicFile, AFailedWriteInPlaceLeavesTheOldFileWhole) {
     const struct {
         const char* what;
         TFault fault;
+        bool closedFolder;  // root's, 755: no file can be made beside it
         size_t oldBytes, newBytes;
-        const char* reason;
+        const char* reason;  // @ stands for the folder
     } cases[] = {
-        {"a file-size limit", SizeLimit, 1000, 8192, "File too large"},
-        {"a disk that fills under the new content", DiskFillsUnderTheContent, 16 << 10, 200 << 10,
+        {"a file-size limit", SizeLimit, false, 1000, 8192, "File too large"},
+        {"a file-size limit below the old content", SizeLimit, false, 6000, 9000, "File too large"},
+        {"a disk that fills under the new content", DiskFillsUnderTheContent, false, 16 << 10,
+         200 << 10, "No space left on device"},
+        {"a disk that fills under the backup", DiskFillsUnderTheBackup, false, 40 << 10, 100,
          "No space left on device"},
-        {"a disk that fills under the backup", DiskFillsUnderTheBackup, 40 << 10, 100,
-         "No space left on device"},
-        {"a file the member may write but not read", WriteOnly, 100, 200, "Permission denied"},
+        {"a file the member may write but not read", WriteOnly, false, 100, 200,
+         "it cannot be read to keep its old content (Permission denied)"},
+        {"a file-size limit, in a closed folder", SizeLimit, true, 1000, 8192, "File too large"},
+        {"a file-size limit below the old content, in a closed folder", SizeLimit, true, 6000, 9000,
+         "File too large"},
+        {"a disk that fills, in a closed folder", DiskFillsUnderTheContent, true, 16 << 10,
+         200 << 10, "No space left on device"},
+        {"a file he may write but not read, in a closed folder", WriteOnly, true, 100, 200,
+         "its folder @ cannot be written (Permission denied) and it cannot be read to keep its "
+         "old content (Permission denied)"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -432,9 +448,9 @@ TEST(AtomicFile, AFailedWriteInPlaceLeavesTheOldFileWhole) {
                 wrong += "; left beside it:" + left;
             return wrong;
         };
+        const bool small =
+            c.fault == DiskFillsUnderTheContent || c.fault == DiskFillsUnderTheBackup;
         const std::string outcome = qeltest::InChildProcess([&]() -> std::string {
-            const bool small =
-                c.fault == DiskFillsUnderTheContent || c.fault == DiskFillsUnderTheBackup;
             if (small) {
                 if (const std::string why = qeltest::MountSmallFileSystem(team, 64 << 10);
                     !why.empty())
@@ -443,6 +459,8 @@ TEST(AtomicFile, AFailedWriteInPlaceLeavesTheOldFileWhole) {
             qeltest::MakeTeamFolder(team);
             qeltest::MakeTeamFile(file, old);
             if (c.fault == WriteOnly) ::chmod(file.c_str(), 0620);
+            if (c.closedFolder && (::chown(team.c_str(), 0, 0) != 0 || ::chmod(team.c_str(), 0755)))
+                return "the folder could not be closed";
             if (!qeltest::BecomeUser(qeltest::kMemberId, qeltest::kTeamId, {qeltest::kTeamId}))
                 return "the child could not become the team's member";
             std::string result;
@@ -463,12 +481,213 @@ TEST(AtomicFile, AFailedWriteInPlaceLeavesTheOldFileWhole) {
             std::cout << c.what << ": " << outcome << "\n";
             continue;
         }
-        const bool small =
-            c.fault == DiskFillsUnderTheContent || c.fault == DiskFillsUnderTheBackup;
+        std::string reason = c.reason;
+        if (const size_t at = reason.find('@'); at != std::string::npos)
+            reason.replace(at, 1, team.string());
         EXPECT_EQ(small ? outcome : outcome + Looked(),
-                  "Unable to write to " + file.string() + ": " + c.reason)
+                  "Unable to write to " + file.string() + ": " + reason)
             << c.what;
     }
+}
+
+// A file the user may write in a folder he may not (root's, 755) is written
+// in place by every replace function, alone, through a link, beside
+// another file and with its backup: it keeps its owner, group and mode, and
+// nothing is left beside it. A backup that is there is written the same
+// way; one that is not cannot be made there, so the file is written
+// without it and the writer is told why.
+TEST(AtomicFile, AFileTheUserMayWriteInAFolderHeMayNotIsWrittenInPlace) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes folders of another user";
+    enum TWay { Alone, ThroughLink, Together, WithOldBackup, WithoutBackup };
+    const struct {
+        const char* what;
+        TWay way;
+        const char* content;
+    } cases[] = {
+        {"longer", Alone, "int main(void) { for (;;); }\n"},
+        {"shorter", Alone, "[a]\n"},
+        {"through a link from a folder of his", ThroughLink, "linked"},
+        {"with another file of that folder", Together, "together"},
+        {"over the backup that is there", WithOldBackup, "saved"},
+        {"where no backup can be made", WithoutBackup, "saved alone"},
+    };
+    const std::string old = "old content of the file\n";
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms(0755));
+        const fs::path closed = dir / "closed";
+        fs::create_directories(closed);
+        ::chmod(closed.c_str(), 0755);
+        const fs::path file = closed / "blink.c";
+        const TFileFacts was{qeltest::kOtherId, qeltest::kOtherId, 0644, old};
+        const auto make = [](const fs::path& f, const std::string& text) {
+            qeltest::WriteText(f, text);
+            ::chown(f.c_str(), qeltest::kOtherId, qeltest::kOtherId);
+            ::chmod(f.c_str(), 0644);
+        };
+        make(file, old);
+        std::vector<std::string> names = {"blink.c"};
+        if (c.way == Together) make(closed / "blink.h", "old h"), names.push_back("blink.h");
+        if (c.way == WithOldBackup)
+            make(closed / "blink.bak", "older"), names.push_back("blink.bak");
+        const fs::path mine = dir / "mine";
+        fs::create_directories(mine);
+        qeltest::GiveToOtherUser(mine);
+        fs::create_symlink(file, mine / "link.c");
+        std::string told;
+        const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+            std::string result;
+            try {
+                if (!platform::CanWriteFileAtomically(file)) return "may not write";
+                switch (c.way) {
+                    case Alone:
+                        platform::WriteFileAtomically(file, c.content);
+                        break;
+                    case ThroughLink:
+                        platform::WriteFileAtomically(mine / "link.c", c.content);
+                        break;
+                    case Together:
+                        platform::WriteFilesAtomically(
+                            {{file, c.content}, {closed / "blink.h", "h"}});
+                        break;
+                    case WithOldBackup:
+                    case WithoutBackup:
+                        result =
+                            platform::WriteFileKeepingBackup(file, c.content, closed / "blink.bak");
+                        break;
+                }
+            } catch (const platform::EFileWriteError& e) {
+                return e.what();
+            }
+            return result;
+        });
+        EXPECT_EQ(outcome, c.way == WithoutBackup ? "its folder " + closed.string() +
+                                                        " cannot be written (Permission denied)"
+                                                  : "")
+            << c.what;
+        TFileFacts expected = was;
+        expected.text = c.content;
+        EXPECT_EQ(FactsOf(file), expected) << c.what << ": " << Describe(FactsOf(file));
+        EXPECT_EQ(LeftIn(closed, names), "") << c.what << ": left beside it";
+        EXPECT_TRUE(fs::is_symlink(mine / "link.c")) << c.what;
+        if (c.way == Together) {
+            EXPECT_EQ(qeltest::ReadText(closed / "blink.h"), "h") << c.what;
+        }
+        if (c.way == WithOldBackup) {
+            expected.text = old;
+            EXPECT_EQ(FactsOf(closed / "blink.bak"), expected) << c.what;
+        }
+    }
+}
+
+// A save with a backup that fails (a file-size limit) leaves the file and
+// its older backup as they were on every road the two take: written in
+// place by a member of their group (a backup of the owner's, in place too,
+// or of the member's own, renamed), or in a folder the user may not write
+// (both in place, held in memory); and files written together stay as they
+// were, the one written before the failure put back.
+TEST(AtomicFile, AFailedWriteLeavesTheFileAndItsOlderBackupAsTheyWere) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    enum TRoad { TeamBackupOfTheOwner, TeamBackupOfTheMember, ClosedFolder, Together };
+    const struct {
+        const char* what;
+        TRoad road;
+    } cases[] = {
+        {"in a team folder, the owner's backup", TeamBackupOfTheOwner},
+        {"in a team folder, the member's own backup", TeamBackupOfTheMember},
+        {"in a folder he may not write", ClosedFolder},
+        {"the files written together", Together},
+    };
+    const std::string old(600, 'o'), older = "OLDER BAK CONTENT";
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path team = dir / "team";
+        qeltest::MakeTeamFolder(team);
+        const fs::path file = team / "big.c",
+                       second = team / (c.road == Together ? "a.h" : "big.bak");
+        qeltest::MakeTeamFile(file, old);
+        qeltest::MakeTeamFile(second, older);
+        if (c.road == TeamBackupOfTheMember)
+            ::chown(second.c_str(), qeltest::kMemberId, qeltest::kTeamId);
+        if (c.road == ClosedFolder) {
+            ::chown(team.c_str(), 0, 0);
+            ::chmod(team.c_str(), 0755);
+        }
+        const std::map<std::string, TFileFacts> before = {{"big.c", FactsOf(file)},
+                                                          {second.filename(), FactsOf(second)}};
+        const std::string outcome = qeltest::AsTeamMember([&]() -> std::string {
+            qeltest::TFileSizeLimit limit(1024);
+            try {
+                if (c.road == Together)
+                    platform::WriteFilesAtomically({{second, "h"}, {file, std::string(1100, 'n')}});
+                else
+                    platform::WriteFileKeepingBackup(file, std::string(1100, 'n'), second);
+            } catch (const platform::EFileWriteError& e) {
+                return e.what();
+            }
+            return "written";
+        });
+        EXPECT_EQ(outcome, "Unable to write to " + file.string() + ": File too large") << c.what;
+        for (const auto& [name, facts] : before)
+            EXPECT_EQ(FactsOf(team / name), facts)
+                << c.what << ": " << name << " is " << Describe(FactsOf(team / name));
+        EXPECT_EQ(LeftIn(team, {"big.c", second.filename()}), "") << c.what << ": left beside it";
+    }
+}
+
+// A write in place cut short by the program's end (killed part way) leaves
+// the file torn and its old content in a backup beside it: the next write
+// of the file, by whichever road, is refused with where that backup is,
+// and leaves both as they are; once the user has removed it, the file is
+// written again. Other files of the folder are written as ever.
+TEST(AtomicFile, AWriteInPlaceCutShortIsToldByTheNextWrite) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::all);
+    const fs::path team = dir / "team";
+    qeltest::MakeTeamFolder(team);
+    const fs::path file = team / "blink.c", backup = team / ".blink.c.old-content";
+    const std::string old(3000, 'o');
+    qeltest::MakeTeamFile(file, old);
+    qeltest::MakeTeamFile(team / "other.c", "other");
+    // Killed as the write passes the file-size limit: at that point exactly.
+    const std::string killed = qeltest::AsTeamMember([&]() -> std::string {
+        const rlimit small{4096, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+        platform::WriteFileAtomically(file, std::string(8192, 'n'));
+        return "written";
+    });
+    ASSERT_EQ(killed, "the child ended by signal 9");
+    const std::string torn = qeltest::ReadText(file);
+    ASSERT_EQ(torn, std::string(4096, 'n')) << "the write was not cut where it was meant to be";
+    ASSERT_EQ(qeltest::ReadText(backup), old);
+    const std::string told = "Unable to write to " + file.string() +
+                             ": a write of it was cut short, and what it held before is kept in " +
+                             backup.string() + " (remove that file to write it again)";
+    const auto write = [&](const fs::path& f) {
+        return [f]() -> std::string {
+            try {
+                platform::WriteFileAtomically(f, "new");
+            } catch (const platform::EFileWriteError& e) {
+                return e.what();
+            }
+            return "written";
+        };
+    };
+    EXPECT_EQ(qeltest::AsTeamMember(write(file)), told) << "by its group's member";
+    EXPECT_EQ(write(file)(), told) << "by root";
+    EXPECT_EQ(qeltest::ReadText(file), torn);
+    EXPECT_EQ(qeltest::ReadText(backup), old);
+    EXPECT_EQ(qeltest::AsTeamMember(write(team / "other.c")), "written");
+    fs::remove(backup);
+    EXPECT_EQ(qeltest::AsTeamMember(write(file)), "written");
+    EXPECT_EQ(FactsOf(file), (TFileFacts{qeltest::kOwnerId, qeltest::kTeamId, 0664, "new"}));
+    EXPECT_EQ(LeftIn(team, {"blink.c", "other.c"}), "");
 }
 
 // A write cut short names its own reason, not that of a call made after it
@@ -518,7 +737,8 @@ TEST(AtomicFile, AFullDiskIsToldAsSuch) {
 
 // A file the user may not write, as in an install that belongs to another
 // user, is refused with the file's name and the reason, and nothing is
-// left behind.
+// left behind; one he may write and read in a folder he may not is written
+// (in place), keeping its owner.
 TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
     namespace fs = std::filesystem;
     TempDir dir;
@@ -527,14 +747,18 @@ TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
     const struct {
         const char* what;
         const char* file;
-        bool exists, fileReadOnly, folderReadOnly;
-        const char* reason;  // nullptr: written
+        bool exists, fileReadOnly, folderReadOnly, unreadable;
+        const char* reason;  // nullptr: written; @ stands for the folder
     } cases[] = {
-        {"read-only file", "a/file.ini", true, true, false, ": the file is read-only"},
-        {"writable file in a read-only folder", "b/file.ini", true, false, true,
+        {"read-only file", "a/file.ini", true, true, false, false, ": the file is read-only"},
+        {"writable file in a read-only folder", "b/file.ini", true, false, true, false, nullptr},
+        {"writable file it may not read in a read-only folder", "e/file.ini", true, false, true,
+         true,
+         ": its folder @ cannot be written (Permission denied) and it cannot be read to keep its "
+         "old content (Permission denied)"},
+        {"new file in a read-only folder", "c/file.ini", false, false, true, false,
          ": Permission denied"},
-        {"new file in a read-only folder", "c/file.ini", false, false, true, ": Permission denied"},
-        {"new file in a writable folder", "d/file.ini", false, false, false, nullptr},
+        {"new file in a writable folder", "d/file.ini", false, false, false, false, nullptr},
     };
     for (const auto& c : cases) {
         const fs::path file = dir / c.file;
@@ -542,6 +766,7 @@ TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
         if (c.exists) qeltest::WriteText(file, "old");
         qeltest::GiveToOtherUser(file.parent_path());
         if (c.fileReadOnly) fs::permissions(file, qeltest::kAllWrite, fs::perm_options::remove);
+        if (c.unreadable) fs::permissions(file, fs::perms(0200));
         if (c.folderReadOnly)
             fs::permissions(file.parent_path(), qeltest::kAllWrite, fs::perm_options::remove);
         const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
@@ -554,11 +779,21 @@ TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
             return may ? "" : "may not write, but wrote";
         });
         fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::add);
+        struct stat st {};
         if (c.reason == nullptr) {
             EXPECT_EQ(outcome, "") << c.what;
             EXPECT_EQ(qeltest::ReadText(file), "new") << c.what;
+            EXPECT_EQ(EntriesIn(file.parent_path()), 1u) << c.what << ": a file is left beside it";
+            ASSERT_EQ(::stat(file.c_str(), &st), 0) << c.what;
+            if (qeltest::RunsAsRoot()) {
+                EXPECT_EQ(st.st_uid, qeltest::kOtherId) << c.what;
+            }
         } else {
-            EXPECT_EQ(outcome, "Unable to write to " + file.string() + c.reason) << c.what;
+            std::string reason = c.reason;
+            if (const size_t at = reason.find('@'); at != std::string::npos)
+                reason.replace(at, 1, file.parent_path().string());
+            EXPECT_EQ(outcome, "Unable to write to " + file.string() + reason) << c.what;
+            if (c.unreadable) fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);
             EXPECT_EQ(qeltest::ReadText(file), c.exists ? "old" : "") << c.what;
             EXPECT_EQ(EntriesIn(file.parent_path()), c.exists ? 1u : 0u)
                 << c.what << ": a temporary file is left";
