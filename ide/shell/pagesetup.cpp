@@ -118,7 +118,10 @@ bool PrinterSetup(QWidget* parent) {
     const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     try {
         platform::TIniFile ini(PrintIniPath());
+        ini.BeginUpdate();
         ini.WriteInteger("printer", "orientation", landscape ? poLandscape : poPortrait);
+        ini.WriteString("printer", "paper_size", PaperSizeKey(printer.pageLayout().pageSize()));
+        ini.EndUpdate();
     } catch (const std::exception& e) {
         platform::ui::Ui().MessageBox(e.what(), dialog->windowTitle().toStdString(),
                                       platform::ui::TBoxKind::Error);

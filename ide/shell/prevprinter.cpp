@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -20,7 +21,9 @@
 
 #include "ide/shell/pagesetup.h"
 #include "ide/shell/prevform.h"
+#include "ide/shell/printfile_model.h"
 #include "platform/atomicfile.h"
+#include "platform/inifile.h"
 
 namespace shell {
 
@@ -95,13 +98,59 @@ QString SuggestedPdf(const std::string& title) {
 QPrinter& Printer() {
     if (injected != nullptr) return *injected;
     // Made on first use and freed with the application, before the
-    // platform's print support goes.
+    // platform's print support goes; on the paper the user chose last.
     static std::unique_ptr<QPrinter> own;
     if (!own) {
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         qAddPostRoutine([] { own.reset(); });
+        ApplyKeptPaper(*own);
     }
     return *own;
+}
+
+std::string PaperSizeKey(const QPageSize& paper) {
+    if (paper.id() != QPageSize::Custom) return QPageSize::key(paper.id()).toStdString();
+    const auto length = [](double mm) {
+        QString text = QString::number(mm, 'f', 1);
+        if (text.endsWith(QStringLiteral(".0"))) text.chop(2);
+        return text;
+    };
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    return (length(mm.width()) + QLatin1Char('x') + length(mm.height()) + QStringLiteral("mm"))
+        .toStdString();
+}
+
+std::optional<QPageSize> PaperSizeOfKey(const std::string& key) {
+    const QString text = QString::fromStdString(key).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
+        const auto size = static_cast<QPageSize::PageSizeId>(id);
+        if (size != QPageSize::Custom &&
+            QPageSize::key(size).compare(text, Qt::CaseInsensitive) == 0)
+            return QPageSize(size);
+    }
+    // A paper of the user's own: a few metres at most, as no printer takes more.
+    static const QRegularExpression custom(
+        QStringLiteral("^(\\d{1,4}(?:\\.\\d)?)x(\\d{1,4}(?:\\.\\d)?)mm$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = custom.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QSizeF mm(m.captured(1).toDouble(), m.captured(2).toDouble());
+    if (mm.width() < 10 || mm.height() < 10) return std::nullopt;
+    return QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+void ApplyKeptPaper(QPrinter& printer) {
+    TPrinterSettings kept;
+    try {
+        kept.Read(platform::TIniFile(PrintIniPath()));
+    } catch (const std::exception&) {
+        return;  // settings that cannot be read leave the printer's own
+    }
+    if (const std::optional<QPageSize> paper = PaperSizeOfKey(kept.PaperSize))
+        printer.setPageSize(*paper);
+    printer.setPageOrientation(
+        LayoutOrientation(static_cast<TPrinterOrientation>(kept.Orientation)));
 }
 
 void SetPrinter(QPrinter* printer) { injected = printer; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPageSize>
 #include <QPainter>
 #include <QPicture>
 #include <QSizeF>
@@ -34,6 +35,17 @@ enum TZoomOption { zoFitToPage, zoFitToWidth, zoTwoPages, zoCustom };
 // own back).
 QPrinter& Printer();
 void SetPrinter(QPrinter* printer);
+// The paper as the print settings keep it ([printer] paper_size): a
+// standard size by its key ("A5", "Letter"), a size of the user's as
+// "<width>x<height>mm".
+std::string PaperSizeKey(const QPageSize& paper);
+// The paper a kept key names; none for a text that names none.
+std::optional<QPageSize> PaperSizeOfKey(const std::string& key);
+// Gives printer the paper and orientation the print settings keep (the
+// program's own printer gets them when it is made, at the first print or
+// Printer Setup of a run); settings that cannot be read, or a paper they
+// do not name, leave the printer's own.
+void ApplyKeptPaper(QPrinter& printer);
 // Whether a printer is there to lay pages out for: an injected one, or one
 // the platform lists.
 bool PrinterInstalled();

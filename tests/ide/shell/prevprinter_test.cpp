@@ -14,9 +14,11 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <optional>
 
 #include <sys/resource.h>
 
+#include "platform/inifile.h"
 #include "tests/ide/shell/printtest.h"
 
 using namespace shell;
@@ -354,6 +356,48 @@ TEST_F(PreviewPrinter, AFileCutShortByAFullDiskLeavesTheOldOneWhole) {
                          ": the printed document was cut short (the disk may be full)");
     EXPECT_EQ(qeltest::ReadText(Pdf()), before) << "the old file stays whole";
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "no file of the job is left behind";
+}
+
+// The paper kept in the settings names a standard size by its key and one
+// of the user's by its millimetres; it comes back onto a printer as it was
+// kept, and a text that names no paper leaves the printer's own.
+TEST_F(PreviewPrinter, TheKeptPaperComesBackAndATextNamingNoneLeavesThePrinters) {
+    const QPageSize own(QSizeF(100, 150), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    for (const QPageSize& paper : {QPageSize(QPageSize::A5), QPageSize(QPageSize::Letter), own}) {
+        const std::string key = PaperSizeKey(paper);
+        SCOPED_TRACE(key);
+        const std::optional<QPageSize> back = PaperSizeOfKey(key);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_TRUE(back->isEquivalentTo(paper));
+    }
+    EXPECT_EQ(PaperSizeKey(own), "100x150mm");
+    EXPECT_TRUE(PaperSizeOfKey("a5").has_value()) << "written by hand";
+    for (const char* text : {"", "A55", "Custom", "5x5mm", "100x150", "100 x 150mm", "99999x1mm"})
+        EXPECT_FALSE(PaperSizeOfKey(text).has_value()) << text;
+
+    const struct {
+        const char* kept;
+        int orientation;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation turned;
+    } cases[] = {
+        {"A5", poLandscape, QPageSize::A5, QPageLayout::Landscape},
+        {"Legal", poPortrait, QPageSize::Legal, QPageLayout::Portrait},
+        {"not a paper", poPortrait, QPageSize::B5, QPageLayout::Portrait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        {
+            platform::TIniFile ini(PrintIniPath());
+            ini.WriteString("printer", "paper_size", c.kept);
+            ini.WriteInteger("printer", "orientation", c.orientation);
+        }
+        QPrinter target(QPrinter::HighResolution);
+        target.setPageSize(QPageSize(QPageSize::B5));
+        ApplyKeptPaper(target);
+        EXPECT_EQ(target.pageLayout().pageSize().id(), c.paper);
+        EXPECT_EQ(target.pageLayout().orientation(), c.turned);
+    }
 }
 
 TEST_F(PreviewPrinter, RegistryValuesOfThePageSetupDialogOverrideTheDesignedOptions) {
