@@ -85,6 +85,20 @@ std::string ReadWholeFile(const fs::path& file, const fs::path& to) {
 // in place of. A folder is left to the rename, which says so.
 bool IsSpecialFileMode(mode_t mode) { return !S_ISREG(mode) && !S_ISDIR(mode); }
 
+// The copy of what a file held, kept beside it while it is written in place.
+// Its name says whose it is, so that a write cut short (the program killed)
+// leaves it where the next write of the file finds it.
+fs::path InPlaceBackupOf(const fs::path& target) {
+    return FolderOf(target) / ("." + target.filename().string() + ".old-content");
+}
+
+// A file that such a copy stands beside may be torn: it is not written over
+// until the user has had the chance to look at both.
+std::string LeftBackupReason(const fs::path& backup) {
+    return "a write of it was cut short, and what it held before is kept in " + backup.string() +
+           " (remove that file to write it again)";
+}
+
 }  // namespace
 
 bool IsReadOnlyFile(const fs::path& path) {
@@ -117,6 +131,14 @@ std::string FileWriteRefusal(const fs::path& path, TReadOnlyRule rule) {
     if (rule == TReadOnlyRule::Attribute && (st.st_mode & S_IWUSR) == 0)
         return "the file is read-only";
     if (::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+    // Told before anything is done for the write (a chip programmed, a
+    // backup made), by every check that asks here.
+    try {
+        if (const fs::path left = InPlaceBackupOf(LinkTarget(path));
+            ::lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return LeftBackupReason(left);
+    } catch (const EFileWriteError&) {
+    }
     return {};
 }
 
@@ -200,20 +222,6 @@ int WriteAllAt(int fd, std::string_view data, off_t offset, size_t* done = nullp
         if (done != nullptr) *done += static_cast<size_t>(n);
     }
     return 0;
-}
-
-// The copy of what a file held, kept beside it while it is written in place.
-// Its name says whose it is, so that a write cut short (the program killed)
-// leaves it where the next write of the file finds it.
-fs::path InPlaceBackupOf(const fs::path& target) {
-    return FolderOf(target) / ("." + target.filename().string() + ".old-content");
-}
-
-// A file that such a copy stands beside may be torn: it is not written over
-// until the user has had the chance to look at both.
-std::string LeftBackupReason(const fs::path& backup) {
-    return "a write of it was cut short, and what it held before is kept in " + backup.string() +
-           " (remove that file to write it again)";
 }
 
 // A file written whole beside the one it is to replace, waiting for the
@@ -327,11 +335,6 @@ TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content
     staged.target = LinkTarget(path);
     struct stat old {};
     staged.existed = ::stat(staged.target.c_str(), &old) == 0;
-    if (const fs::path left = InPlaceBackupOf(staged.target); staged.existed) {
-        struct stat st {};
-        if (::lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            throw EFileWriteError(path, LeftBackupReason(left));
-    }
     const fs::path dir = FolderOf(staged.target);
     staged.temp = (dir / ("." + staged.target.filename().string() + ".XXXXXX")).string();
     // A copy of a file stays private until it has the file's mode; a file

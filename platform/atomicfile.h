@@ -48,7 +48,9 @@ enum class TReadOnlyRule { Attribute, Access };
 // file" and the like (a write there could wait for ever); read-only by its
 // attribute: "the file is read-only"; no permission, a path that cannot be
 // looked at, or a link that points nowhere whose target's folder is
-// missing or may not be written: the system's reason.
+// missing or may not be written: the system's reason; a file a write in
+// place left torn, its old content in a backup beside it: why, naming the
+// backup (as WriteFileAtomically refuses it).
 std::string FileWriteRefusal(const std::filesystem::path& path,
                              TReadOnlyRule rule = TReadOnlyRule::Attribute);
 

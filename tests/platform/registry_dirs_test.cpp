@@ -679,6 +679,8 @@ TEST(AtomicFile, AWriteInPlaceCutShortIsToldByTheNextWrite) {
             return "written";
         };
     };
+    // Checks made before a write (a burn's counter, before the chip) say so.
+    EXPECT_EQ(platform::FileWriteRefusal(file), told.substr(told.find(": ") + 2));
     EXPECT_EQ(qeltest::AsTeamMember(write(file)), told) << "by its group's member";
     EXPECT_EQ(write(file)(), told) << "by root";
     EXPECT_EQ(qeltest::ReadText(file), torn);
