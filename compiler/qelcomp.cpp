@@ -228,6 +228,9 @@ void Tfqelcomp::closeEvent(QCloseEvent* event) {
 
 void Tfqelcomp::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
+    // Maximised, it keeps the place it is restored to.
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0)
+        return;
     model_.State().left = x();
     model_.State().top = y();
 }

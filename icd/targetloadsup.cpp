@@ -155,7 +155,9 @@ bool CheckOutputFile(const std::string& fileName) {
         why = platform::NotAFileReason(st.st_mode);
     else if (!fs::is_directory(folder, ec))
         why = "its folder " + folder.string() + " does not exist";
-    else if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    // A file there that the user may write is written in place.
+    else if (::access(folder.c_str(), W_OK | X_OK) != 0 &&
+             !(fs::exists(file, ec) && platform::CanWriteFileAtomically(file)))
         why = "its folder " + folder.string() + " cannot be written";
     else
         why = platform::FileWriteRefusal(file);
@@ -496,9 +498,12 @@ std::string BurnFileRefusal(const std::string& file, bool replaced) {
                                  : "it leads to " + target.string() + ": ";
     if (std::string why = platform::FileWriteRefusal(target); !why.empty()) return link + why;
     std::error_code ec;
-    if (!replaced && std::filesystem::exists(target, ec)) {
-        if (::access(target.c_str(), W_OK) != 0) return link + std::strerror(errno);
-        return {};
+    if (std::filesystem::exists(target, ec)) {
+        if (!replaced)
+            return ::access(target.c_str(), W_OK) != 0 ? link + std::strerror(errno) : "";
+        // Replaced beside itself, or in place where its folder takes no new
+        // file.
+        if (platform::CanWriteFileAtomically(target)) return {};
     }
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");

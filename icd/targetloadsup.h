@@ -62,8 +62,9 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
 bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt);
 // The file a read-back writes can be made there: its folder exists and
 // takes new files (the file is written beside itself and renamed), and the
-// file, when there, is no folder and can be written. False, and why,
-// otherwise. Asked before anything connects.
+// file, when there, is no folder and can be written; or the file is there
+// and the user may write it in place (platform CanWriteFileAtomically).
+// False, and why, otherwise. Asked before anything connects.
 bool CheckOutputFile(const std::string& fileName);
 
 // Compares the file's target with the detected chip (detect), or offers to

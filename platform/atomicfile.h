@@ -55,14 +55,17 @@ enum class TReadOnlyRule { Attribute, Access };
 // file" and the like (a write there could wait for ever); read-only by its
 // attribute: "the file is read-only"; no permission, a path that cannot be
 // looked at, or a link that points nowhere whose target's folder is
-// missing or may not be written: the system's reason.
+// missing or may not be written: the system's reason; a file a write in
+// place left torn, its old content in a backup beside it: why, naming the
+// backup (as WriteFileAtomically refuses it).
 std::string FileWriteRefusal(const std::filesystem::path& path,
                              TReadOnlyRule rule = TReadOnlyRule::Attribute);
 
 // True when WriteFileAtomically may replace or make the file as far as
-// permissions go: the file is not read-only, this process may give a new
-// copy its owner and group, and its folder (that of the file its links lead
-// to) lets this process make a file beside it.
+// permissions go: the file is not read-only, and either its folder (that of
+// the file its links lead to) lets this process make a file beside it and
+// this process may give a new copy the file's owner and group, or the file
+// may be read (to be written in place, what it holds kept first).
 bool CanWriteFileAtomically(const std::filesystem::path& path);
 
 // How far a write goes before it returns. Durable: the new content is on
@@ -75,18 +78,32 @@ enum class TDurability { Durable, Visible };
 // or cannot be written, or when it is a named pipe, a device or a socket
 // (which a regular file would replace); the old content then stays as it
 // was and no temporary file is left. The new file keeps the old one's
-// permissions, owner and group; a writer that may not give it that owner
-// and group (one not root, the file another user's) is refused so, rather
-// than taking the file over. A file made anew is given as GiveToFolderOwner
-// gives it (fileowner.h).
+// permissions, owner and group. A file a new copy cannot replace is written
+// in place instead, so that it stays its owner's, what it held read first
+// (and so the file must be readable): one whose owner and group the writer
+// may not give a copy (one not root, the file another member's of a group
+// they share) after a backup of it beside it (".<name>.old-content", on the
+// disk before the file is touched); one in a folder the writer may not make
+// a file in, with its old content held in memory. A write in place that
+// fails puts the old content back whole and names its reason, and the
+// backup goes either way; should even that fail, the error names the file
+// that keeps the old content (the backup, else one made in the user's state
+// folder or the temporary folder). A backup beside the file from a write in
+// place that was cut short (the program killed) means the file may be
+// torn: it is not written until the user removes that backup, and the
+// error names it. A file made anew is given as GiveToFolderOwner gives it
+// (fileowner.h).
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
 
 // Files that belong together (a program's source and its header): each is
 // written as WriteFileAtomically writes one, but none is put in place until
-// every one is whole beside its target, so a file that cannot be written
-// leaves all of them as they were. Should a rename still fail after that, the
-// files this call made anew go again; a replaced one keeps its new content.
+// every one is whole beside its target or readied to be written in place.
+// Those written in place go first: one whose write fails has its old
+// content put back, and so do those written before it, so that all stay as
+// they were. Should a rename still fail after that, the files written in
+// place and those this call made anew are as they were again; one a rename
+// replaced keeps its new content.
 struct TFileContent {
     std::filesystem::path path;
     std::string_view content;
@@ -94,15 +111,20 @@ struct TFileContent {
 void WriteFilesAtomically(const std::vector<TFileContent>& files,
                           TDurability durability = TDurability::Durable);
 
-// WriteFileAtomically, what path held before kept in backup: both the new
-// content and the copy are whole beside their targets before either is put
-// in place, the copy first, so a write that fails leaves the file and its
-// old backup as they were, and a write refused leaves no backup made. A
-// backup made anew takes the file's permissions, owner and group. A failure
-// of the backup is an EFileWriteError whose Path() is backup.
-void WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
-                            const std::filesystem::path& backup,
-                            TDurability durability = TDurability::Durable);
+// WriteFileAtomically, what path held before kept in backup. The two are
+// written as WriteFilesAtomically writes its files (the copy renamed before
+// the file), so a write of either that fails leaves the file and its old
+// backup as they were, and a write refused leaves no backup made. A backup
+// made anew takes the file's permissions, owner and group, as far as the
+// writer may give them (a group member's backup is his own, in the file's
+// group). A failure of the backup is an EFileWriteError whose Path() is
+// backup. Where no backup can be made because its folder may not be
+// written (and there is none to write in place), the file is written
+// without it: returns why ("its folder /x cannot be written (Permission
+// denied)"), else "".
+std::string WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
+                                   const std::filesystem::path& backup,
+                                   TDurability durability = TDurability::Durable);
 
 // A file its own reader would refuse is never written: throws
 // EFileWriteError, before anything is written, when a content of size bytes

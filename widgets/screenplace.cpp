@@ -238,6 +238,73 @@ class TMappingHold final : public QObject {
     QPoint place_;
 };
 
+// Where the frame of the top-level window stands now: as the window manager
+// has framed it, else where the window system has it.
+QPoint CurrentFramePlace(const QWidget& window) {
+    if (const std::optional<QMargins> margins = WindowFrame(window))
+        return window.geometry().topLeft() - QPoint(margins->left(), margins->top());
+    return window.frameGeometry().topLeft();
+}
+
+// Whether the window shows in its normal state, its place made: before it
+// is exposed the window manager may still be placing it.
+bool ShownNormal(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return window.isVisible() && handle != nullptr && handle->isExposed() &&
+           (window.windowState() & kWindowManagersStates) == 0;
+}
+
+// Keeps where a window stands while it is in its normal state. A place is
+// taken once the events that came with a move or resize are handled: once
+// for all of them (a drag brings many, and each asks the window system for
+// the frame), and only when the window is still in its normal state then,
+// so a state that comes with the maximised frame and size keeps them out.
+class TNormalPlace final : public QObject {
+ public:
+    explicit TNormalPlace(QWidget& window) : QObject(&window), window_(window) {
+        setObjectName("normalplace");
+        window.installEventFilter(this);
+    }
+    // The frame's place and the client area's size.
+    QRect Place() const { return QRect(frame_, client_.size()); }
+    // The client area.
+    QRect Geometry() const { return client_; }
+    // The frame at place, the client area within it as the window has it.
+    void SetPlace(QRect place) {
+        frame_ = place.topLeft();
+        client_ = QRect(window_.geometry().topLeft() + (frame_ - CurrentFramePlace(window_)),
+                        place.size());
+    }
+
+ protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+                break;
+            default:
+                return false;
+        }
+        if (!due_) {
+            due_ = true;
+            QTimer::singleShot(0, this, [this] {
+                due_ = false;
+                if (!ShownNormal(window_)) return;
+                frame_ = CurrentFramePlace(window_);
+                client_ = window_.geometry();
+            });
+        }
+        return false;
+    }
+
+ private:
+    QWidget& window_;
+    QPoint frame_;
+    QRect client_;
+    bool due_ = false;
+};
+
 // Whether the frame lies wholly within the available area of a screen.
 bool WholeOnAScreen(const QRect& frame) {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -328,6 +395,8 @@ void PlaceFrame(QWidget& window, QPoint place) {
                                                           Qt::FindDirectChildrenOnly))
         delete pending;
     const QSize size = window.size();
+    // The place restoring it goes to, should it be shown maximised.
+    KeepNormalPlace(window, QRect(place, size));
     if ((window.windowState() & kWindowManagersStates) != 0 && window.isVisible()) {
         // Moved now, it would lose its state: the place waits for its restoring.
         new TFrameCorrection(window, place, size);
@@ -384,10 +453,30 @@ void HoldPlaceWhileMapping(QWidget& window) {
         new TMappingHold(window);
 }
 
+void KeepNormalPlace(QWidget& window, QRect place) {
+    auto* kept =
+        window.findChild<TNormalPlace*>(QStringLiteral("normalplace"), Qt::FindDirectChildrenOnly);
+    if (kept == nullptr) kept = new TNormalPlace(window);
+    kept->SetPlace(place);
+}
+
+QRect NormalPlace(const QWidget& window) {
+    const auto* kept =
+        window.findChild<TNormalPlace*>(QStringLiteral("normalplace"), Qt::FindDirectChildrenOnly);
+    if (kept != nullptr && !ShownNormal(window)) return kept->Place();
+    return QRect(CurrentFramePlace(window), window.size());
+}
+
+QRect NormalGeometry(const QWidget& window) {
+    const auto* kept =
+        window.findChild<TNormalPlace*>(QStringLiteral("normalplace"), Qt::FindDirectChildrenOnly);
+    if (kept != nullptr && !ShownNormal(window)) return kept->Geometry();
+    return window.geometry();
+}
+
 QPoint FramePlace(const QWidget& window) {
-    if (const std::optional<QMargins> margins = WindowFrame(window))
-        return window.geometry().topLeft() - QPoint(margins->left(), margins->top());
-    return window.frameGeometry().topLeft();
+    if ((window.windowState() & kWindowManagersStates) != 0) return NormalPlace(window).topLeft();
+    return CurrentFramePlace(window);
 }
 
 }  // namespace widgets

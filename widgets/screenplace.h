@@ -23,7 +23,9 @@ QRect PlaceOnScreen(const QRect& frame);
 // small: where FramePlace read it when it was saved. A window not yet
 // framed by the window manager is moved and fitted again once its frame is
 // known; one maximised, full-screen or minimised by then keeps the place
-// and size it is restored to for the moment it is restored.
+// and size it is restored to for the moment it is restored. From then on
+// the window's normal place is kept (KeepNormalPlace), place and its size
+// until it is shown in its normal state.
 void PlaceFrame(QWidget& window, QPoint place);
 
 // Cuts the size of a top-level window that its parent or the window manager
@@ -53,7 +55,24 @@ void KeepGrowingWindowsOnScreen();
 void HoldPlaceWhileMapping(QWidget& window);
 
 // Where the frame of the top-level window stands, for saving: as the
-// window manager has framed it, else where the window system has it.
+// window manager has framed it, else where the window system has it. A
+// window maximised, full-screen or minimised gives the place of its normal
+// state (NormalPlace), where restoring it puts it.
 QPoint FramePlace(const QWidget& window);
+
+// Keeps, from now on, where the top-level window stands whenever it is
+// shown in its normal state (neither maximised, full-screen nor minimised):
+// its frame's place (as FramePlace) and its client area's size. place
+// stands for it until then: the place a window shown maximised is restored
+// to, as PlaceFrame was given it.
+void KeepNormalPlace(QWidget& window, QRect place);
+// The place KeepNormalPlace keeps for the window (a maximised window's is
+// the one it had before, where restoring it puts it); without one, where its
+// frame stands now, with its client area's size.
+QRect NormalPlace(const QWidget& window);
+// The client area's geometry (as QWidget::geometry gives it) the window
+// has in its normal state, as KeepNormalPlace keeps it; without that, its
+// geometry now.
+QRect NormalGeometry(const QWidget& window);
 
 }  // namespace widgets

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/pc_dirs.h"
+#include "platform/atomicfile.h"
 #include "platform/filelimit.h"
 #include "platform/fileowner.h"
 #include "platform/inifile.h"
@@ -85,17 +86,25 @@ constexpr size_t kWriteChunk = 64u << 10;
 
 }  // namespace
 
+// A file made anew that was never closed is not written: it would be cut
+// short where the old one stood.
 TSnapshotFileWriter::~TSnapshotFileWriter() {
     if (fd_ >= 0) Close();
 }
 
 std::string TSnapshotFileWriter::Open(bool append) {
     platform::CheckIsFile(file_);
+    if (!append) {
+        // Made anew through a temporary file when it closes, so a write that
+        // fails (a full disk) leaves the old snapshot whole.
+        if (std::string why = platform::FileWriteRefusal(file_); !why.empty()) return why;
+        replace_ = true;
+        return {};
+    }
     struct stat st {};
     const bool made = ::stat(file_.c_str(), &st) != 0;
     if (!made && (st.st_mode & S_IWUSR) == 0) return "the file is read-only";
-    fd_ =
-        ::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
     if (fd_ < 0) return std::strerror(errno);
     if (made) platform::GiveToFolderOwner(file_);
     return {};
@@ -104,7 +113,7 @@ std::string TSnapshotFileWriter::Open(bool append) {
 void TSnapshotFileWriter::Write(std::string_view text) {
     if (error_ != 0) return;
     pending_ += text;
-    if (pending_.size() >= kWriteChunk) Flush();
+    if (!replace_ && pending_.size() >= kWriteChunk) Flush();
 }
 
 void TSnapshotFileWriter::Flush() {
@@ -124,6 +133,17 @@ void TSnapshotFileWriter::Flush() {
 }
 
 std::string TSnapshotFileWriter::Close() {
+    if (replace_) {
+        replace_ = false;
+        try {
+            platform::WriteFileAtomically(file_, pending_);
+        } catch (const platform::EFileWriteError& e) {
+            pending_.clear();
+            return e.Reason();
+        }
+        pending_.clear();
+        return {};
+    }
     if (fd_ < 0) return {};
     Flush();
     if (::close(fd_) != 0 && error_ == 0) error_ = errno;

@@ -44,11 +44,12 @@ class TSnapshotFileWriter {
     TSnapshotFileWriter& operator=(const TSnapshotFileWriter&) = delete;
 
     // Opens the file to append to, or made anew; empty when it is open, else
-    // why not. A file without write permission for its owner is read-only
-    // here as everywhere else ("the file is read-only"), also to a user who
-    // could write it all the same. Throws platform::ENotAFile ("<file> is a
-    // named pipe, not a file") when something other than a file is there:
-    // the open of a named pipe would wait for a reader.
+    // why not. A file made anew is written whole when it closes, through a
+    // temporary file (platform WriteFileAtomically), so one that cannot be
+    // written leaves the old file as it was. A file without write permission for its owner is
+    // read-only here as everywhere else ("the file is read-only"), also to a user who could write
+    // it all the same. Throws platform::ENotAFile ("<file> is a named pipe, not a file") when
+    // something other than a file is there: the open of a named pipe would wait for a reader.
     std::string Open(bool append);
     // Queues text for the file; a failure is kept for Close.
     void Write(std::string_view text);
@@ -63,6 +64,7 @@ class TSnapshotFileWriter {
     int fd_ = -1;
     std::string pending_;
     int error_ = 0;
+    bool replace_ = false;  // made anew: everything waits for Close
 };
 
 class TfqeldbgsnapModel {

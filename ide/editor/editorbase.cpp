@@ -178,17 +178,21 @@ void WriteEditorFile(const std::filesystem::path& path, std::string_view content
     platform::WriteFileAtomically(path, content, durability);
 }
 
-void TEditorBase::SaveToFile(const std::filesystem::path& path) {
+std::string TEditorBase::SaveToFile(const std::filesystem::path& path) {
     const std::string content = Text(crlf_ ? "\r\n" : "\n");
     // A file the editor would refuse to open again is not written.
     CheckEditorContent(path, content);
     std::error_code ec;
+    std::string notice;
     try {
         if (MakeBackup && std::filesystem::is_regular_file(path, ec)) {
             std::filesystem::path backup = path;
             backup.replace_extension(".bak");
             try {
-                platform::WriteFileKeepingBackup(path, content, backup);
+                if (const std::string why = platform::WriteFileKeepingBackup(path, content, backup);
+                    !why.empty())
+                    notice = "Saved " + path.string() + " without its backup file " +
+                             backup.string() + ": " + why;
             } catch (const platform::EFileWriteError& e) {
                 if (e.Path() != backup) throw;
                 throw EEditorError("Unable to write backup file " + backup.string() + ": " +
@@ -203,6 +207,7 @@ void TEditorBase::SaveToFile(const std::filesystem::path& path) {
     fileName_ = path;
     open_ = true;
     modified_ = false;
+    return notice;
 }
 
 // ---------------------------------------------------------------- caret and selection

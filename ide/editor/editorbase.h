@@ -112,8 +112,12 @@ class TEditorBase {
     // Writes with the line breaks the file was read with (CR LF for a new
     // file), through a temporary file; with MakeBackup the old content is
     // kept as a .bak copy, put in place just before the file: a save that
-    // fails or is refused leaves both as they were.
-    void SaveToFile(const std::filesystem::path& path);
+    // fails or is refused leaves both as they were. A backup that cannot be
+    // made because its folder may not be written does not stop the save:
+    // returns what became of it ("Saved <file> without its backup file
+    // <backup>: its folder <folder> cannot be written (Permission denied)"),
+    // else "".
+    std::string SaveToFile(const std::filesystem::path& path);
     // Open after a load, until Close empties the editor.
     bool IsOpen() const { return open_; }
     void Close();

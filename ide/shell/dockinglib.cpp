@@ -323,20 +323,23 @@ void TDockingLib::CaptureGeometry() {
     for (auto* f : forms_) {
         if (!f->isVisible()) continue;
         f->screenOrigin = {f->mapToGlobal(QPoint(0, 0)).x(), f->mapToGlobal(QPoint(0, 0)).y()};
-        f->bounds = FromQt(f->geometry());
+        // A floating window maximised keeps the place it is restored to.
+        f->bounds = FromQt(f->isWindow() ? widgets::NormalGeometry(*f) : f->geometry());
         if (f->isWindow()) applied_[f] = f->bounds;
     }
     for (auto& [key, window] : hosts_) {
         if (!window || !window->isVisible()) continue;
+        const QRect geometry =
+            window->isWindow() ? widgets::NormalGeometry(*window) : window->geometry();
         for (auto* host : model_.TabHosts())
             if (host == key) {
-                host->bounds = FromQt(window->geometry());
+                host->bounds = FromQt(geometry);
                 host->screenOrigin = {window->mapToGlobal(QPoint(0, 0)).x(),
                                       window->mapToGlobal(QPoint(0, 0)).y()};
             }
         for (auto* host : model_.ConjoinHosts())
-            if (host == key) host->bounds = FromQt(window->geometry());
-        if (window->isWindow()) applied_[key] = FromQt(window->geometry());
+            if (host == key) host->bounds = FromQt(geometry);
+        if (window->isWindow()) applied_[key] = FromQt(geometry);
     }
     for (auto* panel : {&LeftPanel(), &BottomPanel(), &RightPanel()}) {
         const auto docks = AreaDocks(*panel);
@@ -622,6 +625,9 @@ void TDockingLib::ApplyGeometry(QWidget& widget, const void* key, const TDockRec
         // place before the layout read gives it its own.
         if (widget.isWindow()) place = widgets::PlaceOnScreen(place);
         widget.setGeometry(place);
+        // Maximised later, it keeps the place it is restored to.
+        if (widget.isWindow())
+            widgets::KeepNormalPlace(widget, QRect(widgets::FramePlace(widget), place.size()));
     }
     applied_[key] = rect;
 }

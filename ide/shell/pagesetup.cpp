@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "ide/shell/printfile_model.h"
@@ -28,15 +32,98 @@ std::optional<double> ParseMargin(const std::string& text) {
 
 std::string FormatMargin(double value) { return QString::number(value, 'f', 3).toStdString(); }
 
+namespace {
+
+// Printer Setup with no printer listed, the pages going into a file: the
+// paper and its orientation, all that takes effect there. Qt's page setup
+// dialog serves only a printer the system lists (it says so each time) and
+// offers margins that nothing printed here goes by.
+class TPaperSetupDialog final : public QDialog {
+ public:
+    TPaperSetupDialog(QPrinter& printer, QWidget* parent) : QDialog(parent), printer_(printer) {
+        setObjectName(QStringLiteral("PaperSetupDialog"));
+        setWindowTitle(QStringLiteral("Printer Setup"));
+        auto* paperGroup = new QGroupBox(QStringLiteral("Paper"));
+        auto* paperRow = new QHBoxLayout(paperGroup);
+        paper_ = new QComboBox;
+        paper_->setObjectName(QStringLiteral("pageSizeCombo"));
+        auto* label = new QLabel(QStringLiteral("&Size:"));
+        label->setBuddy(paper_);
+        paperRow->addWidget(label);
+        paperRow->addWidget(paper_, 1);
+        const QPageSize current = printer.pageLayout().pageSize();
+        for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
+            const auto size = static_cast<QPageSize::PageSizeId>(id);
+            if (size == QPageSize::Custom) continue;
+            paper_->addItem(QPageSize::name(size), id);
+        }
+        if (current.id() == QPageSize::Custom) {
+            custom_ = current;
+            paper_->addItem(current.name(), static_cast<int>(QPageSize::Custom));
+        }
+        paper_->setCurrentIndex(std::max(0, paper_->findData(static_cast<int>(current.id()))));
+
+        auto* turnGroup = new QGroupBox(QStringLiteral("Orientation"));
+        auto* turnColumn = new QVBoxLayout(turnGroup);
+        portrait_ = new QRadioButton(QStringLiteral("&Portrait"));
+        portrait_->setObjectName(QStringLiteral("portrait"));
+        auto* landscape = new QRadioButton(QStringLiteral("&Landscape"));
+        landscape->setObjectName(QStringLiteral("landscape"));
+        turnColumn->addWidget(portrait_);
+        turnColumn->addWidget(landscape);
+        (printer.pageLayout().orientation() == QPageLayout::Landscape ? landscape : portrait_)
+            ->setChecked(true);
+
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        auto* column = new QVBoxLayout(this);
+        column->addWidget(paperGroup);
+        column->addWidget(turnGroup);
+        column->addStretch();
+        column->addWidget(buttons);
+    }
+
+    void accept() override {
+        const auto id = static_cast<QPageSize::PageSizeId>(paper_->currentData().toInt());
+        printer_.setPageSize(id == QPageSize::Custom ? custom_ : QPageSize(id));
+        printer_.setPageOrientation(portrait_->isChecked() ? QPageLayout::Portrait
+                                                           : QPageLayout::Landscape);
+        QDialog::accept();
+    }
+
+ private:
+    QPrinter& printer_;
+    QComboBox* paper_ = nullptr;
+    QRadioButton* portrait_ = nullptr;
+    QPageSize custom_;
+};
+
+}  // namespace
+
 bool PrinterSetup(QWidget* parent) {
-    QPageSetupDialog dialog(&Printer(), parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    const bool landscape = Printer().pageLayout().orientation() == QPageLayout::Landscape;
+    QPrinter& printer = Printer();
+    std::unique_ptr<QDialog> dialog;
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        dialog = std::make_unique<QPageSetupDialog>(&printer, parent);
+        // The pages print by the margins of Page Setup, from the paper's
+        // edge: the printer's own margins change nothing.
+        if (auto* margin = dialog->findChild<QWidget*>(QStringLiteral("topMargin")))
+            if (QWidget* group = margin->parentWidget(); group != nullptr && group != dialog.get())
+                group->hide();
+    } else {
+        dialog = std::make_unique<TPaperSetupDialog>(printer, parent);
+    }
+    if (dialog->exec() != QDialog::Accepted) return false;
+    const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     try {
         platform::TIniFile ini(PrintIniPath());
+        ini.BeginUpdate();
         ini.WriteInteger("printer", "orientation", landscape ? poLandscape : poPortrait);
+        ini.WriteString("printer", "paper_size", PaperSizeKey(printer.pageLayout().pageSize()));
+        ini.EndUpdate();
     } catch (const std::exception& e) {
-        platform::ui::Ui().MessageBox(e.what(), dialog.windowTitle().toStdString(),
+        platform::ui::Ui().MessageBox(e.what(), dialog->windowTitle().toStdString(),
                                       platform::ui::TBoxKind::Error);
     }
     return true;

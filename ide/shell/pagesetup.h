@@ -26,8 +26,11 @@ std::optional<double> ParseMargin(const std::string& text);
 std::string FormatMargin(double value);
 
 // The platform's printer setup for the program's printer (its paper and
-// orientation); the orientation chosen is kept in the settings for the next
-// Print File dialog (a failed write is told). True when it was accepted.
+// orientation; not the printer's margins, which nothing printed goes by);
+// with no printer listed, the pages going into a file, a dialog of the
+// paper and orientation alone. The paper and orientation chosen are kept
+// in the settings for the next Print File dialog and the next run (a
+// failed write is told). True when it was accepted.
 bool PrinterSetup(QWidget* parent);
 
 class TPageSetupForm final : public QDialog {

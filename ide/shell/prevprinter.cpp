@@ -11,15 +11,19 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
 
 #include "ide/shell/pagesetup.h"
 #include "ide/shell/prevform.h"
+#include "ide/shell/printfile_model.h"
 #include "platform/atomicfile.h"
+#include "platform/inifile.h"
 
 namespace shell {
 
@@ -94,13 +98,59 @@ QString SuggestedPdf(const std::string& title) {
 QPrinter& Printer() {
     if (injected != nullptr) return *injected;
     // Made on first use and freed with the application, before the
-    // platform's print support goes.
+    // platform's print support goes; on the paper the user chose last.
     static std::unique_ptr<QPrinter> own;
     if (!own) {
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         qAddPostRoutine([] { own.reset(); });
+        ApplyKeptPaper(*own);
     }
     return *own;
+}
+
+std::string PaperSizeKey(const QPageSize& paper) {
+    if (paper.id() != QPageSize::Custom) return QPageSize::key(paper.id()).toStdString();
+    const auto length = [](double mm) {
+        QString text = QString::number(mm, 'f', 1);
+        if (text.endsWith(QStringLiteral(".0"))) text.chop(2);
+        return text;
+    };
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    return (length(mm.width()) + QLatin1Char('x') + length(mm.height()) + QStringLiteral("mm"))
+        .toStdString();
+}
+
+std::optional<QPageSize> PaperSizeOfKey(const std::string& key) {
+    const QString text = QString::fromStdString(key).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
+        const auto size = static_cast<QPageSize::PageSizeId>(id);
+        if (size != QPageSize::Custom &&
+            QPageSize::key(size).compare(text, Qt::CaseInsensitive) == 0)
+            return QPageSize(size);
+    }
+    // A paper of the user's own: a few metres at most, as no printer takes more.
+    static const QRegularExpression custom(
+        QStringLiteral("^(\\d{1,4}(?:\\.\\d)?)x(\\d{1,4}(?:\\.\\d)?)mm$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = custom.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QSizeF mm(m.captured(1).toDouble(), m.captured(2).toDouble());
+    if (mm.width() < 10 || mm.height() < 10) return std::nullopt;
+    return QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+void ApplyKeptPaper(QPrinter& printer) {
+    TPrinterSettings kept;
+    try {
+        kept.Read(platform::TIniFile(PrintIniPath()));
+    } catch (const std::exception&) {
+        return;  // settings that cannot be read leave the printer's own
+    }
+    if (const std::optional<QPageSize> paper = PaperSizeOfKey(kept.PaperSize))
+        printer.setPageSize(*paper);
+    printer.setPageOrientation(
+        LayoutOrientation(static_cast<TPrinterOrientation>(kept.Orientation)));
 }
 
 void SetPrinter(QPrinter* printer) { injected = printer; }
@@ -136,20 +186,57 @@ std::string FormatPrintTime(const std::chrono::system_clock::time_point& when) {
     return buf;
 }
 
-std::string ExpandPlaceholders(const std::string& text, const std::string& fileName,
+TExpandedText ExpandHeaderText(const std::string& text, const std::string& fileName,
                                const std::chrono::system_clock::time_point& when) {
     const size_t slash = fileName.find_last_of("\\/");
     const std::string folder = slash == std::string::npos ? "" : fileName.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    std::string out = text;
+    TExpandedText out{text, std::string::npos, 0};
+    std::string& s = out.text;
     const std::pair<const char*, std::string> fills[] = {
         {"%p", folder}, {"%f", name}, {"%d", FormatPrintDate(when)}, {"%t", FormatPrintTime(when)}};
     for (const auto& [key, value] : fills) {
-        const size_t at = out.find(key);
+        const size_t at = s.find(key);
         if (at == std::string::npos) continue;
-        out = out.substr(0, at) + value + out.substr(at + 2, 199);
+        s = s.substr(0, at) + value + s.substr(at + 2, 199);
+        if (std::string(key) == "%f") {
+            out.nameAt = at;
+            out.nameSize = value.size();
+        } else if (out.nameAt != std::string::npos && at < out.nameAt) {
+            out.nameAt += value.size() - 2;
+        }
+    }
+    // What the 199 characters kept after a later placeholder left of it.
+    if (out.nameAt != std::string::npos) {
+        out.nameAt = std::min(out.nameAt, s.size());
+        out.nameSize = std::min(out.nameSize, s.size() - out.nameAt);
     }
     return out;
+}
+
+std::string ExpandPlaceholders(const std::string& text, const std::string& fileName,
+                               const std::chrono::system_clock::time_point& when) {
+    return ExpandHeaderText(text, fileName, when).text;
+}
+
+std::string ShortenedHeaderText(const TExpandedText& expanded, size_t cut) {
+    const std::string& s = expanded.text;
+    if (cut == 0) return s;
+    if (expanded.nameAt == std::string::npos || expanded.nameSize == 0)
+        return "..." + s.substr(std::min(cut, s.size()));
+    const std::string before = s.substr(0, expanded.nameAt);
+    const std::string name = s.substr(expanded.nameAt, expanded.nameSize);
+    const std::string after = s.substr(expanded.nameAt + expanded.nameSize);
+    if (cut <= before.size()) return "..." + before.substr(cut) + name + after;
+    cut -= before.size();
+    const std::string lead = before.empty() ? "" : "...";
+    if (cut <= after.size()) {
+        std::string kept = after.substr(0, after.size() - cut);
+        while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+        return lead + name + (kept.empty() ? "" : kept + "...");
+    }
+    cut -= after.size();
+    return "..." + name.substr(std::min(cut, name.size()));
 }
 
 std::string FormatPageNumber(const std::string& format, int page, int count) {
@@ -386,7 +473,7 @@ TPreviewPrinter::TBands TPreviewPrinter::Bands() const {
     return b;
 }
 
-std::string TPreviewPrinter::FitLine(const std::string& text, TAlignment alignment,
+std::string TPreviewPrinter::FitLine(const TExpandedText& text, TAlignment alignment,
                                      const QFont& font, const std::string* other,
                                      TAlignment otherAlignment, const QFont& otherFont) {
     TZemMetaFileCanvas& c = Canvas();
@@ -402,8 +489,9 @@ std::string TPreviewPrinter::FitLine(const std::string& text, TAlignment alignme
     // Between the left and right margins, so that it stays on the paper.
     const int room =
         pageWidth_ - MarginToPixelsX(options_.MarginLeft) - MarginToPixelsX(options_.MarginRight);
-    std::string shown = text;
-    for (size_t cut = 0; cut < text.size(); shown = "..." + text.substr(++cut)) {
+    const size_t cuts = text.text.size();
+    std::string shown = text.text;
+    for (size_t cut = 0; cut < cuts; shown = ShortenedHeaderText(text, ++cut)) {
         const int w = c.TextWidth(shown);
         const int x = AlignedX(alignment, w);
         const bool clear =
@@ -420,12 +508,12 @@ void TPreviewPrinter::DrawHeaderFooter(int pageNo, int pageCount, const std::str
     const bool numbered = options_.PrintPageNumber != pnNone;
     const std::string number =
         numbered ? FormatPageNumber(options_.PageNumText, pageNo, pageCount) : std::string();
-    // A header or footer too long for its line is shortened from the left
-    // (its path first): to stay on the paper, and to give way to a page
-    // number on its line rather than run under it.
+    // A header or footer too long for its line is shortened (its folders
+    // first, the file name last): to stay on the paper, and to give way to
+    // a page number on its line rather than run under it.
     const auto text = [&](const std::string& pattern, TAlignment alignment, const QFont& font,
                           int y) {
-        const std::string expanded = ExpandPlaceholders(pattern, fileName, when);
+        const TExpandedText expanded = ExpandHeaderText(pattern, fileName, when);
         const bool sharesLine = numbered && y == b.numberY;
         return FitLine(expanded, alignment, font, sharesLine ? &number : nullptr,
                        options_.PageNumAlign, options_.PageNumFont());
@@ -480,6 +568,10 @@ bool TPreviewPrinter::PrintDialog(QWidget* parent) {
     const int to = range ? dialog.toPage() : 0;
     const int copies = printer.copyCount();
     printer.setCopyCount(1);
+    // The printing system leaves page order and collation to the program;
+    // the printer keeps them, so the dialog offers them again.
+    const bool collate = printer.collateCopies();
+    const bool lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
     // The dialog may have chosen other paper or turned it: the pages go
     // onto it as the preview shows them, laid out for it.
     const TPrinterOrientation chosen =
@@ -489,35 +581,51 @@ bool TPreviewPrinter::PrintDialog(QWidget* parent) {
         if (!OnLayOut) throw std::runtime_error("The pages were laid out for other paper.");
         if (!OnLayOut()) return false;
     }
-    PrintCopies(from, to, copies);
+    PrintCopies(from, to, copies, collate, lastPageFirst);
     return true;
 }
 
-void TPreviewPrinter::PrintCopies(int from, int to, int copies) {
-    const int first = from > 0 ? from - 1 : 0;
-    const int last = from > 0 ? to - 1 : PageCount() - 1;
+void TPreviewPrinter::PrintCopies(int from, int to, int copies, bool collate, bool lastPageFirst) {
+    const int first = std::max(from > 0 ? from - 1 : 0, 0);
+    const int last = std::min(from > 0 ? to - 1 : PageCount() - 1, PageCount() - 1);
+    if (first > last) return;
     copies = std::max(1, copies);
-    if (PrintsToFile(Printer())) {
-        PrintJob(first, last, copies);
+    std::vector<int> range;
+    for (int i = first; i <= last; ++i) range.push_back(i);
+    if (lastPageFirst) std::reverse(range.begin(), range.end());
+    std::vector<int> pages;
+    if (!collate) {
+        // Each page as many times as there are copies, in one job.
+        for (const int page : range) pages.insert(pages.end(), static_cast<size_t>(copies), page);
+        PrintJob(pages);
         return;
     }
-    for (int i = 0; i < copies; ++i) PrintJob(first, last, 1);
+    if (PrintsToFile(Printer())) {
+        for (int i = 0; i < copies; ++i) pages.insert(pages.end(), range.begin(), range.end());
+        PrintJob(pages);
+        return;
+    }
+    for (int i = 0; i < copies; ++i) PrintJob(range);
 }
 
 void TPreviewPrinter::Print() { PrintRange(0, PageCount() - 1); }
 
-void TPreviewPrinter::PrintRange(int first, int last) { PrintJob(first, last, 1); }
-
-void TPreviewPrinter::PrintJob(int first, int last, int copies) {
+void TPreviewPrinter::PrintRange(int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, PageCount() - 1);
-    if (first > last) return;
+    std::vector<int> pages;
+    for (int i = first; i <= last; ++i) pages.push_back(i);
+    PrintJob(pages);
+}
+
+void TPreviewPrinter::PrintJob(const std::vector<int>& pages) {
+    if (pages.empty()) return;
     TPrintGuard guard;
     QPrinter& printer = Printer();
     printer.setPageOrientation(LayoutOrientation(Orientation));
     printer.setDocName(QString::fromStdString(Title));
     if (!PrintsToFile(printer)) {
-        PrintOnPrinter(printer, first, last, copies);
+        PrintOnPrinter(printer, pages);
         return;
     }
     // A job without a file would leave the printer stuck in it.
@@ -537,7 +645,7 @@ void TPreviewPrinter::PrintJob(int first, int last, int copies) {
     {
         TOutputFileGuard chosen(printer);
         printer.setOutputFileName(temp.fileName());
-        PrintOnPrinter(printer, first, last, copies);
+        PrintOnPrinter(printer, pages);
     }
     QFile written(temp.fileName());
     if (written.open(QIODevice::ReadOnly)) pdf = written.readAll();
@@ -547,7 +655,7 @@ void TPreviewPrinter::PrintJob(int first, int last, int copies) {
     platform::WriteFileAtomically(target.toStdString(), std::string_view(pdf.data(), pdf.size()));
 }
 
-void TPreviewPrinter::PrintOnPrinter(QPrinter& printer, int first, int last, int copies) {
+void TPreviewPrinter::PrintOnPrinter(QPrinter& printer, const std::vector<int>& pages) {
     QPainter painter;
     if (!painter.begin(&printer)) throw std::runtime_error("The printer could not start the job");
     // The job's metrics are the printer's as it is now (the print dialog may
@@ -562,11 +670,9 @@ void TPreviewPrinter::PrintOnPrinter(QPrinter& printer, int first, int last, int
         printer.fullPage() ? QPoint() : printer.pageLayout().paintRectPixels(res).topLeft();
     const QRect target(-offset.x(), -offset.y(), static_cast<int>(std::lround(pageWidth_ * scaleX)),
                        static_cast<int>(std::lround(pageHeight_ * scaleY)));
-    for (int copy = 0; copy < copies; ++copy) {
-        for (int i = first; i <= last; ++i) {
-            if (copy > 0 || i > first) printer.newPage();
-            DrawPage(painter, i, target);
-        }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) printer.newPage();
+        DrawPage(painter, pages[i], target);
     }
     painter.end();
 }

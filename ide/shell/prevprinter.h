@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPageSize>
 #include <QPainter>
 #include <QPicture>
 #include <QSizeF>
@@ -34,6 +35,17 @@ enum TZoomOption { zoFitToPage, zoFitToWidth, zoTwoPages, zoCustom };
 // own back).
 QPrinter& Printer();
 void SetPrinter(QPrinter* printer);
+// The paper as the print settings keep it ([printer] paper_size): a
+// standard size by its key ("A5", "Letter"), a size of the user's as
+// "<width>x<height>mm".
+std::string PaperSizeKey(const QPageSize& paper);
+// The paper a kept key names; none for a text that names none.
+std::optional<QPageSize> PaperSizeOfKey(const std::string& key);
+// Gives printer the paper and orientation the print settings keep (the
+// program's own printer gets them when it is made, at the first print or
+// Printer Setup of a run); settings that cannot be read, or a paper they
+// do not name, leave the printer's own.
+void ApplyKeptPaper(QPrinter& printer);
 // Whether a printer is there to lay pages out for: an injected one, or one
 // the platform lists.
 bool PrinterInstalled();
@@ -49,6 +61,21 @@ std::string FormatPrintTime(const std::chrono::system_clock::time_point& when);
 // characters remain.
 std::string ExpandPlaceholders(const std::string& text, const std::string& fileName,
                                const std::chrono::system_clock::time_point& when);
+// The expanded text, and where in it the file name ("%f") stands (nameAt
+// npos when it has none).
+struct TExpandedText {
+    std::string text;
+    size_t nameAt = std::string::npos;
+    size_t nameSize = 0;
+};
+TExpandedText ExpandHeaderText(const std::string& text, const std::string& fileName,
+                               const std::chrono::system_clock::time_point& when);
+// The expanded text shortened by cut characters ("..." standing for what is
+// gone), in the order a line too long for the paper loses them: the text
+// before the file name (its folders) from the start, then the text after
+// the name (the date and time) from the end, the name itself last, from its
+// start. A text without a name is shortened from its start.
+std::string ShortenedHeaderText(const TExpandedText& expanded, size_t cut);
 // The page-number text: the first two "%d" take page and count, "%%" is a
 // percent sign; anything else stays as written (the text is the user's,
 // never a format handed to printf).
@@ -202,26 +229,28 @@ class TPreviewPrinter {
     // as it was).
     void PrintRange(int first, int last);
     // What the print dialog's choice prints: pages from..to (1-based; 0 for
-    // all) once per copy, each copy its own job; into a file, one job holds
-    // every copy (jobs would each replace the file).
-    void PrintCopies(int from, int to, int copies);
+    // all), the last first when asked, once per copy, each copy its own job;
+    // into a file, one job holds every copy (jobs would each replace the
+    // file). Copies not collated are one job that prints each page as many
+    // times as there are copies.
+    void PrintCopies(int from, int to, int copies, bool collate = true, bool lastPageFirst = false);
 
     // Draws page index scaled onto rect of a painter's device.
     void DrawPage(QPainter& painter, int index, const QRect& rect) const;
 
  private:
     void TakeMetrics();
-    // Prints pages first..last copies times in one job.
-    void PrintJob(int first, int last, int copies);
-    void PrintOnPrinter(QPrinter& printer, int first, int last, int copies);
+    // Prints the pages (indexes, in the order given) in one job.
+    void PrintJob(const std::vector<int>& pages);
+    void PrintOnPrinter(QPrinter& printer, const std::vector<int>& pages);
     // PrinterInstalled(), the platform asked once.
     bool PrinterListed() const;
     // Where text of width w starts on a line with alignment.
     int AlignedX(TAlignment alignment, int w) const;
-    // text shortened from its start ("..." in front) until, in its font, it
-    // fits between the margins and no longer touches other (when given) on
-    // the same line.
-    std::string FitLine(const std::string& text, TAlignment alignment, const QFont& font,
+    // text shortened (ShortenedHeaderText) until, in its font, it fits
+    // between the margins and no longer touches other (when given) on the
+    // same line.
+    std::string FitLine(const TExpandedText& text, TAlignment alignment, const QFont& font,
                         const std::string* other, TAlignment otherAlignment,
                         const QFont& otherFont);
 

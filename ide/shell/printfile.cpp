@@ -279,6 +279,8 @@ void TFPrintFile::OkClick() {
     settings_.HeaderLine = o.lineheader;
     settings_.FooterLine = o.linefooter;
     settings_.Orientation = printer_.Orientation;
+    // The paper printed on, which the print dialog may have chosen.
+    settings_.PaperSize = PaperSizeKey(Printer().pageLayout().pageSize());
     try {
         platform::TIniFile ini(PrintIniPath());
         settings_.Write(ini);

@@ -70,6 +70,7 @@ void TPrinterSettings::Read(const platform::TIniFile& ini) {
     HeaderLine = ini.ReadBool("printer", "header_line", d.HeaderLine);
     FooterLine = ini.ReadBool("printer", "footer_line", d.FooterLine);
     Orientation = static_cast<int>(ini.ReadInteger("printer", "orientation", d.Orientation, 0, 1));
+    PaperSize = ini.ReadString("printer", "paper_size", d.PaperSize);
 }
 
 void TPrinterSettings::FitPage(double width, double height) {
@@ -144,6 +145,7 @@ void TPrinterSettings::Write(platform::TIniFile& ini) const {
     ini.WriteBool("printer", "header_line", HeaderLine);
     ini.WriteBool("printer", "footer_line", FooterLine);
     ini.WriteInteger("printer", "orientation", Orientation);
+    if (!PaperSize.empty()) ini.WriteString("printer", "paper_size", PaperSize);
     ini.EndUpdate();
 }
 

@@ -44,6 +44,8 @@ struct TPrinterSettings {
     bool HeaderLine = true;
     bool FooterLine = false;
     int Orientation = 0;  // 0 portrait, 1 landscape
+    // The paper chosen last (PaperSizeKey's text); "" for none chosen.
+    std::string PaperSize;
     void Read(const platform::TIniFile& ini);
     void Write(platform::TIniFile& ini) const;
     // Margins that leave no room on the page printed on (width × height

@@ -852,11 +852,12 @@ TWindowPlace Tfqelmain::CurrentWindowPlace() {
     // Quit minimised, it is kept in the state it comes back to from there
     // (maximised when it was so before): it never starts minimised.
     place.size = (windowState() & Qt::WindowMaximized) ? kSizeMaximised : kSizeNormal;
-    const QPoint frame = widgets::FramePlace(*this);
-    place.left = frame.x();
-    place.top = frame.y();
-    place.width = width();
-    place.height = height();
+    // Maximised, the place it had before, where restoring it puts it.
+    const QRect normal = widgets::NormalPlace(*this);
+    place.left = normal.x();
+    place.top = normal.y();
+    place.width = normal.width();
+    place.height = normal.height();
     return place;
 }
 

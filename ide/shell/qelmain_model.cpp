@@ -466,12 +466,10 @@ bool TQelMainModel::saveenv() {
         ini.BeginUpdate();
         const TWindowPlace place = site_.CurrentWindowPlace();
         ini.WriteInteger("qelform", "size", place.size);
-        if (place.size != kSizeMaximised) {
-            ini.WriteInteger("qelform", "top", place.top);
-            ini.WriteInteger("qelform", "left", place.left);
-            ini.WriteInteger("qelform", "height", place.height);
-            ini.WriteInteger("qelform", "width", place.width);
-        }
+        ini.WriteInteger("qelform", "top", place.top);
+        ini.WriteInteger("qelform", "left", place.left);
+        ini.WriteInteger("qelform", "height", place.height);
+        ini.WriteInteger("qelform", "width", place.width);
         ini.WriteString("lastproject", "dir", SaveDialog.InitialDir);
         site_.SaveRecentLists(ini);
         ini.WriteBool("editoptions", "recall", Action("recallopenfilesaction").checked);
@@ -956,13 +954,15 @@ bool TQelMainModel::CurrentFilePos(std::string& fileName, int& line) const {
 bool TQelMainModel::SavePage(int page) {
     if (!notebook_.IsEditor(page)) return true;
     auto& editor = notebook_.Editor(page);
+    std::string notice;
     try {
-        editor.SaveToFile(editor.FileName());
+        notice = editor.SaveToFile(editor.FileName());
     } catch (const std::exception& e) {
         ErrorBox(e.what());
         return false;
     }
     notebook_.RefreshFileAge(page);
+    if (!notice.empty()) Ui().MessageBox(notice, "Warning", platform::ui::TBoxKind::Warning);
     return true;
 }
 
@@ -1074,8 +1074,9 @@ void TQelMainModel::SaveAs1Click() {
     if (!Ui().SaveFileDialog(SaveDialog)) return;
     std::string name = FullName(SaveDialog.FileName);
     if (!HasExtension(name)) name += ".c";
+    std::string notice;
     try {
-        editor.SaveToFile(name);
+        notice = editor.SaveToFile(name);
     } catch (const std::exception& e) {
         ErrorBox(e.what());
         return;
@@ -1087,6 +1088,7 @@ void TQelMainModel::SaveAs1Click() {
     }
     notebook_.SetPageCaption(page, NameOf(name));
     notebook_.RefreshFileAge(PageOfFile(name));
+    if (!notice.empty()) Ui().MessageBox(notice, "Warning", platform::ui::TBoxKind::Warning);
 }
 
 bool TQelMainModel::SaveAll1Click(std::string* unsaved) {

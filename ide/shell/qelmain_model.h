@@ -48,7 +48,8 @@ struct TActionState {
 };
 
 // The window's place as qel.ini keeps it; size 0 normal, 1 minimised (read
-// as normal), 2 maximised.
+// as normal), 2 maximised. The place and size are those of its normal
+// state, where a maximised window comes back to when restored.
 struct TWindowPlace {
     int top = 0, left = 0, height = 400, width = 500;
     int size = 2;

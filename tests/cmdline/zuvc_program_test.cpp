@@ -1058,6 +1058,40 @@ TEST_F(ZuvcProgram, TheExampleProjectBuilds) {
     EXPECT_NE(refused.err.find("blink.err"), std::string::npos) << refused.err;
 }
 
+// A team's project: the files one member's, group-writable in a folder of
+// the group's (2775). Another member builds it: the project file the build
+// writes stays its owner's, with its group and mode, and the program is
+// made.
+TEST_F(ZuvcProgram, AMemberOfTheProjectsGroupBuildsItAndItStaysItsOwners) {
+    const auto member = qeltest::TeamMemberCommand();
+    if (!member) GTEST_SKIP() << "only root with setpriv runs a program as another user";
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    const fs::path team = work / "blink";
+    qeltest::MakeTeamFolder(team);
+    for (const auto& entry : fs::directory_iterator(team))
+        qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
+    qeltest::GiveToOtherUser(home);
+    std::vector<std::string> argv = *member;
+    argv.insert(argv.end(), {"env", "HOME=" + (home / "member").string(),
+                             (base / "zuvc" / "zuvc").string(), "+ST", "BUILD=blink.pjt"});
+    fs::create_directories(home / "member");
+    ::chown((home / "member").c_str(), qeltest::kMemberId, qeltest::kTeamId);
+    const std::string before = ReadText(team / "blink.pjt");
+    const TRun run = qeltest::RunProgram(argv, team);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(ReadText(team / "blink.hex").find(":00000001FF"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat((team / "blink.pjt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, qeltest::kOwnerId);
+    EXPECT_EQ(st.st_gid, qeltest::kTeamId);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_NE(ReadText(team / "blink.pjt"), before) << "the build wrote the project's processor";
+    for (const auto& entry : fs::directory_iterator(team))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+}
+
 TEST_F(ZuvcProgram, ATrySuggestionIsReportedAndNotFollowed) {
     WriteText(work / "m.c", "#device PIC18F452\n");
     WriteText(work / "m.engine", "try Ferix\n");

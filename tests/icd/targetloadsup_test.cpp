@@ -16,6 +16,7 @@
 #include "tests/icd/icdprogtest.h"
 #include "tests/support/hexrecord.h"
 #include "tests/support/icdtest.h"
+#include "tests/support/otheruser.h"
 
 using platform::ui::qrNo;
 using platform::ui::qrYes;
@@ -398,6 +399,34 @@ TEST_F(TargetLoadSup, ACounterThatCannotMoveOnIsRefusedBeforeAnything) {
         EXPECT_EQ(prompt.seen, "") << "nobody is asked for a value that cannot go on";
     }
     EXPECT_EQ(usb_->CallsOf("DBG_MODIFY_ROM"), "");
+}
+
+// A counter or a read-back file the user may write in a folder he may not
+// (root's) is written in place, so neither is refused before the ICD is
+// reached; a new read-back file there is, with the folder's reason.
+TEST_F(TargetLoadSup, FilesTheUserMayWriteInAFolderHeMayNotAreNotRefused) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes folders of another user";
+    namespace fs = std::filesystem;
+    fs::permissions(File(""), fs::perms(0755));
+    const fs::path closed = File("closed");
+    fs::create_directories(closed);
+    qeltest::WriteText(closed / "count.txt", "5\r\n");
+    qeltest::WriteText(closed / "read.hex", "an earlier read-back\r\n");
+    qeltest::GiveToOtherUser(closed);
+    ::chown(closed.c_str(), 0, 0);
+    const std::string hex =
+        Hex("c.hex", {";BURNTIME 0x10,0x13 BINARY NEXTFILE=" + (closed / "count.txt").string()});
+    const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+        std::string result;
+        result += icd::CheckFileBeforeConnecting(hex, false) ? "counter ok|" : "counter refused|";
+        result += icd::CheckOutputFile((closed / "read.hex").string()) ? "read-back ok|"
+                                                                       : "read-back refused|";
+        result += icd::CheckOutputFile((closed / "new.hex").string()) ? "new ok|" : "new refused|";
+        return result + ui_.HistoryText();
+    });
+    EXPECT_EQ(outcome, "counter ok|read-back ok|new refused|ICD Error: Could not write file: " +
+                           (closed / "new.hex").string() + " (its folder " + closed.string() +
+                           " cannot be written)\n");
 }
 
 TEST_F(TargetLoadSup, WithoutADisplayABurnThatNeedsTheUserSaysWhy) {

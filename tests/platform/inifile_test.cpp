@@ -180,29 +180,39 @@ TEST(IniFile, ReadOnlyFileIsReportedWithTheReasonAndLeftAlone) {
     EXPECT_EQ(ReadText(dir / "ro.ini"), "[A]\r\nK=1\r\n[L]\r\nCount=1\r\nItem0=x\r\n");
 }
 
-// A project in a folder this user may not write (quitting the IDE writes
-// its list of open files there) says so with the reason.
-TEST(IniFile, AFileInAFolderTheUserMayNotWriteSaysWhy) {
+// A project of the user's in a folder he may not write (quitting the IDE
+// writes its list of open files there) is written in place, staying his
+// with its mode, nothing left beside it; one of the folder's owner that he
+// may not write is refused with the reason.
+TEST(IniFile, AFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
     if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "needs another user than the one running";
+    namespace fs = std::filesystem;
     TempDir dir;
-    std::filesystem::permissions(
-        dir.Path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
-        std::filesystem::perm_options::add);
-    const auto pjt = dir / "blink.pjt";
-    WriteText(pjt, "[Target Data]\r\nFileList=blink.c\r\n");
-    // The file itself may be written; the folder, where it is replaced, not.
-    std::filesystem::permissions(pjt, std::filesystem::perms::others_write,
-                                 std::filesystem::perm_options::add);
-    const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
-        try {
-            TIniFile(pjt).WriteString("Opened Files", "1", "blink.c");
-        } catch (const platform::EIniFileError& e) {
-            return e.what();
-        }
-        return "written";
-    });
-    EXPECT_EQ(outcome, "Unable to write to " + pjt.string() + ": Permission denied");
-    EXPECT_EQ(ReadText(pjt), "[Target Data]\r\nFileList=blink.c\r\n");
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const auto pjt = dir / "blink.pjt", theirs = dir / "theirs.pjt";
+    for (const auto& file : {pjt, theirs}) WriteText(file, "[Target Data]\r\nFileList=blink.c\r\n");
+    ASSERT_EQ(::chown(pjt.c_str(), qeltest::kOtherId, qeltest::kOtherId), 0);
+    const auto write = [](const fs::path& file) {
+        return [file]() -> std::string {
+            try {
+                TIniFile(file).WriteString("Opened Files", "1", "blink.c");
+            } catch (const platform::EIniFileError& e) {
+                return e.what();
+            }
+            return "written";
+        };
+    };
+    EXPECT_EQ(qeltest::AsOtherUser(write(pjt)), "written");
+    EXPECT_EQ(ReadText(pjt),
+              "[Target Data]\r\nFileList=blink.c\r\n[Opened Files]\r\n1=blink.c\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(pjt.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, qeltest::kOtherId);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(qeltest::AsOtherUser(write(theirs)),
+              "Unable to write to " + theirs.string() + ": Permission denied");
+    EXPECT_EQ(ReadText(theirs), "[Target Data]\r\nFileList=blink.c\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 2);
 }
 
 // A file a few bytes under the limit is read; a write that would take it

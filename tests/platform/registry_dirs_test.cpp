@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/atomicfile.h"
 #include "platform/fileowner.h"
 #include "platform/registrystore.h"
@@ -66,6 +75,27 @@ TEST(AtomicFile, ReplacesContentAndKeepsMode) {
         EXPECT_EQ(std::filesystem::status(f).permissions(), std::filesystem::perms(0640));
         // No temporary file is left beside it.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    }
+}
+
+// A file made anew has the mode any new file gets there: the umask a team
+// shares its files with (002) gives the group write, a private one none.
+TEST(AtomicFile, AFileMadeAnewTakesTheModeTheUmaskGives) {
+    const struct {
+        mode_t umask;
+        unsigned mode;
+    } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const mode_t was = ::umask(c.umask);
+        platform::WriteFileAtomically(dir / "new.c", "new");
+        platform::WriteFilesAtomically({{dir / "new.h", "h"}});
+        ::umask(was);
+        for (const char* name : {"new.c", "new.h"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << name << " with umask " << c.umask;
+        }
     }
 }
 
@@ -229,49 +259,437 @@ TEST(AtomicFile, ReplacedByRootAFileKeepsItsOwnerAndGroup) {
     }
 }
 
-// A writer that cannot give the new copy the file's owner and group (not
-// root, the file another user's that he may write, or his own in a group he
-// is not in) is refused with that reason, rather than taking the file over:
-// the file stays whole and its owner's, and nothing is left beside it.
-TEST(AtomicFile, AWriterThatCannotKeepTheOwnerIsRefusedSo) {
+// The owner, group and mode of a file, and what it holds.
+struct TFileFacts {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    unsigned mode = 0;
+    std::string text;
+    bool operator==(const TFileFacts&) const = default;
+};
+
+TFileFacts FactsOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {st.st_uid, st.st_gid, st.st_mode & 07777, qeltest::ReadText(file)};
+}
+
+std::string Describe(const TFileFacts& f) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", f.mode);
+    return std::to_string(f.uid) + ":" + std::to_string(f.gid) + " " + mode + " \"" +
+           f.text.substr(0, 40) + (f.text.size() > 40 ? "...\"" : "\"");
+}
+
+// What a folder holds but the names given: anything a write left behind.
+std::string LeftIn(const std::filesystem::path& dir, std::vector<std::string> expected) {
+    std::string left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) left += " " + name;
+    }
+    return left;
+}
+
+// A writer that cannot give a new copy the file's owner and group, but may
+// write the file (a member of its group in a team's folder, anyone for a
+// file all may write, its owner outside its group), writes it in place: the
+// file stays its owner's, in its group, with its mode, longer or shorter,
+// alone, through a link, with the files written beside it and with a backup;
+// nothing is left beside it. A backup made anew is the writer's own, in
+// the file's group, with the file's mode.
+TEST(AtomicFile, AGroupMemberWritesTheFileInPlaceKeepingItsOwner) {
     namespace fs = std::filesystem;
-    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    enum TWay { Alone, ThroughLink, Together, WithBackup, WithOldBackup };
     const struct {
         const char* what;
         uid_t uid;
         gid_t gid;
+        unsigned mode;
+        bool member;  // written by the team's member, else by uid 65534
+        TWay way;
+        const char* content;
     } cases[] = {
-        {"root's file that all may write", 0, 0},
-        {"the user's own file in root's group", qeltest::kOtherId, 0},
+        {"the owner's source, longer", qeltest::kOwnerId, qeltest::kTeamId, 0664, true, Alone,
+         "int main(void) { for (;;); }\n"},
+        {"the owner's project, shorter", qeltest::kOwnerId, qeltest::kTeamId, 0664, true, Alone,
+         "[a]\n"},
+        {"emptied", qeltest::kOwnerId, qeltest::kTeamId, 0660, true, Alone, ""},
+        {"through a link", qeltest::kOwnerId, qeltest::kTeamId, 0664, true, ThroughLink, "new"},
+        {"with the header written beside it", qeltest::kOwnerId, qeltest::kTeamId, 0664, true,
+         Together, "new source"},
+        {"a save with a backup made anew", qeltest::kOwnerId, qeltest::kTeamId, 0664, true,
+         WithBackup, "saved"},
+        {"a save over the owner's backup", qeltest::kOwnerId, qeltest::kTeamId, 0664, true,
+         WithOldBackup, "saved again"},
+        {"root's file that all may write", 0, 0, 0666, false, Alone, "new"},
+        {"the writer's own file in root's group", qeltest::kOtherId, 0, 0666, false, Alone, "new"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         fs::permissions(dir.Path(), fs::perms::all);
-        const fs::path file = dir / "shared.ini";
-        qeltest::WriteText(file, "old");
+        const fs::path team = dir / "team";
+        qeltest::MakeTeamFolder(team);
+        // One all may write for a writer of no group of the folder's.
+        if (!c.member) fs::permissions(team, fs::perms::all, fs::perm_options::add);
+        const fs::path file = team / "blink.c";
+        qeltest::MakeTeamFile(file, "old content of the file\n");
         ASSERT_EQ(::chown(file.c_str(), c.uid, c.gid), 0);
-        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-        const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
-            if (platform::CanWriteFileAtomically(file)) return "may write";
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        std::vector<std::string> names = {"blink.c"};
+        if (c.way == ThroughLink) {
+            fs::create_symlink("blink.c", team / "link.c");
+            names.push_back("link.c");
+        }
+        if (c.way == WithOldBackup) qeltest::MakeTeamFile(team / "blink.bak", "older");
+        if (c.way == Together || c.way == WithBackup || c.way == WithOldBackup)
+            names.push_back(c.way == Together ? "blink.h" : "blink.bak");
+        const auto write = [&]() -> std::string {
             try {
-                platform::WriteFileAtomically(file, "new");
+                if (!platform::CanWriteFileAtomically(file)) return "may not write";
+                switch (c.way) {
+                    case Alone:
+                        platform::WriteFileAtomically(file, c.content);
+                        break;
+                    case ThroughLink:
+                        platform::WriteFileAtomically(team / "link.c", c.content);
+                        break;
+                    case Together:
+                        platform::WriteFilesAtomically(
+                            {{file, c.content}, {team / "blink.h", "h"}});
+                        break;
+                    case WithBackup:
+                    case WithOldBackup:
+                        platform::WriteFileKeepingBackup(file, c.content, team / "blink.bak");
+                        break;
+                }
+            } catch (const platform::EFileWriteError& e) {
+                return e.what();
+            }
+            return "";
+        };
+        const std::string outcome =
+            c.member ? qeltest::AsTeamMember(write) : qeltest::AsOtherUser(write);
+        EXPECT_EQ(outcome, "") << c.what;
+        const TFileFacts expected{c.uid, c.gid, c.mode, c.content};
+        EXPECT_EQ(FactsOf(file), expected)
+            << c.what << ": " << Describe(FactsOf(file)) << ", not " << Describe(expected);
+        EXPECT_EQ(LeftIn(team, names), "") << c.what << ": left beside it";
+        EXPECT_EQ(fs::is_symlink(team / "link.c"), c.way == ThroughLink) << c.what;
+        if (c.way == WithBackup) {
+            const TFileFacts backup{qeltest::kMemberId, qeltest::kTeamId, 0664,
+                                    "old content of the file\n"};
+            EXPECT_EQ(FactsOf(team / "blink.bak"), backup)
+                << c.what << ": " << Describe(FactsOf(team / "blink.bak"));
+        }
+        if (c.way == WithOldBackup) {
+            const TFileFacts backup{qeltest::kOwnerId, qeltest::kTeamId, 0664,
+                                    "old content of the file\n"};
+            EXPECT_EQ(FactsOf(team / "blink.bak"), backup)
+                << c.what << ": " << Describe(FactsOf(team / "blink.bak"));
+        }
+    }
+}
+
+// Written in place, a write that fails part way (a file-size limit, also
+// one below the old content's size, a disk that fills up under the new
+// content, or under the backup itself) puts or leaves the old content
+// whole, with its owner, names the reason, and leaves no backup behind:
+// by a member of the file's group in the team's folder (after a backup
+// beside it), and by a user who may write the file in a folder he may not
+// (its old content held in memory). A file he may write but not read is
+// refused with why.
+TEST(AtomicFile, AFailedWriteInPlaceLeavesTheOldFileWhole) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    enum TFault { SizeLimit, DiskFillsUnderTheContent, DiskFillsUnderTheBackup, WriteOnly };
+    const struct {
+        const char* what;
+        TFault fault;
+        bool closedFolder;  // root's, 755: no file can be made beside it
+        size_t oldBytes, newBytes;
+        const char* reason;  // @ stands for the folder
+    } cases[] = {
+        {"a file-size limit", SizeLimit, false, 1000, 8192, "File too large"},
+        {"a file-size limit below the old content", SizeLimit, false, 6000, 9000, "File too large"},
+        {"a disk that fills under the new content", DiskFillsUnderTheContent, false, 16 << 10,
+         200 << 10, "No space left on device"},
+        {"a disk that fills under the backup", DiskFillsUnderTheBackup, false, 40 << 10, 100,
+         "No space left on device"},
+        {"a file the member may write but not read", WriteOnly, false, 100, 200,
+         "it cannot be read to keep its old content (Permission denied)"},
+        {"a file-size limit, in a closed folder", SizeLimit, true, 1000, 8192, "File too large"},
+        {"a file-size limit below the old content, in a closed folder", SizeLimit, true, 6000, 9000,
+         "File too large"},
+        {"a disk that fills, in a closed folder", DiskFillsUnderTheContent, true, 16 << 10,
+         200 << 10, "No space left on device"},
+        {"a file he may write but not read, in a closed folder", WriteOnly, true, 100, 200,
+         "its folder @ cannot be written (Permission denied) and it cannot be read to keep its "
+         "old content (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path team = dir / "team";
+        fs::create_directories(team);
+        const fs::path file = team / "blink.c";
+        std::string old;
+        for (size_t i = 0; old.size() < c.oldBytes; ++i) old += "line " + std::to_string(i) + "\n";
+        old.resize(c.oldBytes);
+        // What went wrong with the file, or nothing.
+        const auto Looked = [&]() {
+            std::string wrong;
+            const TFileFacts facts = FactsOf(file);
+            if (facts.text != old) wrong += "; the old content was lost: " + Describe(facts);
+            if (facts.uid != qeltest::kOwnerId || facts.gid != qeltest::kTeamId)
+                wrong += "; the owner was lost: " + Describe(facts);
+            if (const std::string left = LeftIn(team, {"blink.c"}); !left.empty())
+                wrong += "; left beside it:" + left;
+            return wrong;
+        };
+        const bool small =
+            c.fault == DiskFillsUnderTheContent || c.fault == DiskFillsUnderTheBackup;
+        const std::string outcome = qeltest::InChildProcess([&]() -> std::string {
+            if (small) {
+                if (const std::string why = qeltest::MountSmallFileSystem(team, 64 << 10);
+                    !why.empty())
+                    return "skip: " + why;
+            }
+            qeltest::MakeTeamFolder(team);
+            qeltest::MakeTeamFile(file, old);
+            if (c.fault == WriteOnly) ::chmod(file.c_str(), 0620);
+            if (c.closedFolder && (::chown(team.c_str(), 0, 0) != 0 || ::chmod(team.c_str(), 0755)))
+                return "the folder could not be closed";
+            if (!qeltest::BecomeUser(qeltest::kMemberId, qeltest::kTeamId, {qeltest::kTeamId}))
+                return "the child could not become the team's member";
+            std::string result;
+            {
+                std::optional<qeltest::TFileSizeLimit> limit;
+                if (c.fault == SizeLimit) limit.emplace(4096);
+                try {
+                    platform::WriteFileAtomically(file, std::string(c.newBytes, 'n'));
+                    result = "written";
+                } catch (const platform::EFileWriteError& e) {
+                    result = e.what();
+                }
+            }
+            // The small file system goes with the child: it is looked at here.
+            return small ? result + Looked() : result;
+        });
+        if (outcome.rfind("skip: ", 0) == 0) {
+            std::cout << c.what << ": " << outcome << "\n";
+            continue;
+        }
+        std::string reason = c.reason;
+        if (const size_t at = reason.find('@'); at != std::string::npos)
+            reason.replace(at, 1, team.string());
+        EXPECT_EQ(small ? outcome : outcome + Looked(),
+                  "Unable to write to " + file.string() + ": " + reason)
+            << c.what;
+    }
+}
+
+// A file the user may write in a folder he may not (root's, 755) is written
+// in place by every replace function, alone, through a link, beside
+// another file and with its backup: it keeps its owner, group and mode, and
+// nothing is left beside it. A backup that is there is written the same
+// way; one that is not cannot be made there, so the file is written
+// without it and the writer is told why.
+TEST(AtomicFile, AFileTheUserMayWriteInAFolderHeMayNotIsWrittenInPlace) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes folders of another user";
+    enum TWay { Alone, ThroughLink, Together, WithOldBackup, WithoutBackup };
+    const struct {
+        const char* what;
+        TWay way;
+        const char* content;
+    } cases[] = {
+        {"longer", Alone, "int main(void) { for (;;); }\n"},
+        {"shorter", Alone, "[a]\n"},
+        {"through a link from a folder of his", ThroughLink, "linked"},
+        {"with another file of that folder", Together, "together"},
+        {"over the backup that is there", WithOldBackup, "saved"},
+        {"where no backup can be made", WithoutBackup, "saved alone"},
+    };
+    const std::string old = "old content of the file\n";
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms(0755));
+        const fs::path closed = dir / "closed";
+        fs::create_directories(closed);
+        ::chmod(closed.c_str(), 0755);
+        const fs::path file = closed / "blink.c";
+        const TFileFacts was{qeltest::kOtherId, qeltest::kOtherId, 0644, old};
+        const auto make = [](const fs::path& f, const std::string& text) {
+            qeltest::WriteText(f, text);
+            ::chown(f.c_str(), qeltest::kOtherId, qeltest::kOtherId);
+            ::chmod(f.c_str(), 0644);
+        };
+        make(file, old);
+        std::vector<std::string> names = {"blink.c"};
+        if (c.way == Together) make(closed / "blink.h", "old h"), names.push_back("blink.h");
+        if (c.way == WithOldBackup)
+            make(closed / "blink.bak", "older"), names.push_back("blink.bak");
+        const fs::path mine = dir / "mine";
+        fs::create_directories(mine);
+        qeltest::GiveToOtherUser(mine);
+        fs::create_symlink(file, mine / "link.c");
+        std::string told;
+        const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+            std::string result;
+            try {
+                if (!platform::CanWriteFileAtomically(file)) return "may not write";
+                switch (c.way) {
+                    case Alone:
+                        platform::WriteFileAtomically(file, c.content);
+                        break;
+                    case ThroughLink:
+                        platform::WriteFileAtomically(mine / "link.c", c.content);
+                        break;
+                    case Together:
+                        platform::WriteFilesAtomically(
+                            {{file, c.content}, {closed / "blink.h", "h"}});
+                        break;
+                    case WithOldBackup:
+                    case WithoutBackup:
+                        result =
+                            platform::WriteFileKeepingBackup(file, c.content, closed / "blink.bak");
+                        break;
+                }
+            } catch (const platform::EFileWriteError& e) {
+                return e.what();
+            }
+            return result;
+        });
+        EXPECT_EQ(outcome, c.way == WithoutBackup ? "its folder " + closed.string() +
+                                                        " cannot be written (Permission denied)"
+                                                  : "")
+            << c.what;
+        TFileFacts expected = was;
+        expected.text = c.content;
+        EXPECT_EQ(FactsOf(file), expected) << c.what << ": " << Describe(FactsOf(file));
+        EXPECT_EQ(LeftIn(closed, names), "") << c.what << ": left beside it";
+        EXPECT_TRUE(fs::is_symlink(mine / "link.c")) << c.what;
+        if (c.way == Together) {
+            EXPECT_EQ(qeltest::ReadText(closed / "blink.h"), "h") << c.what;
+        }
+        if (c.way == WithOldBackup) {
+            expected.text = old;
+            EXPECT_EQ(FactsOf(closed / "blink.bak"), expected) << c.what;
+        }
+    }
+}
+
+// A save with a backup that fails (a file-size limit) leaves the file and
+// its older backup as they were on every road the two take: written in
+// place by a member of their group (a backup of the owner's, in place too,
+// or of the member's own, renamed), or in a folder the user may not write
+// (both in place, held in memory); and files written together stay as they
+// were, the one written before the failure put back.
+TEST(AtomicFile, AFailedWriteLeavesTheFileAndItsOlderBackupAsTheyWere) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    enum TRoad { TeamBackupOfTheOwner, TeamBackupOfTheMember, ClosedFolder, Together };
+    const struct {
+        const char* what;
+        TRoad road;
+    } cases[] = {
+        {"in a team folder, the owner's backup", TeamBackupOfTheOwner},
+        {"in a team folder, the member's own backup", TeamBackupOfTheMember},
+        {"in a folder he may not write", ClosedFolder},
+        {"the files written together", Together},
+    };
+    const std::string old(600, 'o'), older = "OLDER BAK CONTENT";
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path team = dir / "team";
+        qeltest::MakeTeamFolder(team);
+        const fs::path file = team / "big.c",
+                       second = team / (c.road == Together ? "a.h" : "big.bak");
+        qeltest::MakeTeamFile(file, old);
+        qeltest::MakeTeamFile(second, older);
+        if (c.road == TeamBackupOfTheMember)
+            ::chown(second.c_str(), qeltest::kMemberId, qeltest::kTeamId);
+        if (c.road == ClosedFolder) {
+            ::chown(team.c_str(), 0, 0);
+            ::chmod(team.c_str(), 0755);
+        }
+        const std::map<std::string, TFileFacts> before = {{"big.c", FactsOf(file)},
+                                                          {second.filename(), FactsOf(second)}};
+        const std::string outcome = qeltest::AsTeamMember([&]() -> std::string {
+            qeltest::TFileSizeLimit limit(1024);
+            try {
+                if (c.road == Together)
+                    platform::WriteFilesAtomically({{second, "h"}, {file, std::string(1100, 'n')}});
+                else
+                    platform::WriteFileKeepingBackup(file, std::string(1100, 'n'), second);
             } catch (const platform::EFileWriteError& e) {
                 return e.what();
             }
             return "written";
         });
-        const std::string prefix = "Unable to write to " + file.string() +
-                                   ": the file belongs to " + platform::OwnerText(c.uid, c.gid) +
-                                   ", which its new copy written by ";
-        EXPECT_EQ(outcome.substr(0, prefix.size()), prefix) << c.what;
-        EXPECT_NE(outcome.find(" could not keep (Operation not permitted)"), std::string::npos)
-            << c.what << ": " << outcome;
-        struct stat st {};
-        ASSERT_EQ(::stat(file.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, c.uid) << c.what;
-        EXPECT_EQ(qeltest::ReadText(file), "old") << c.what;
-        EXPECT_EQ(EntriesIn(dir.Path()), 1u) << c.what << ": a temporary file is left";
+        EXPECT_EQ(outcome, "Unable to write to " + file.string() + ": File too large") << c.what;
+        for (const auto& [name, facts] : before)
+            EXPECT_EQ(FactsOf(team / name), facts)
+                << c.what << ": " << name << " is " << Describe(FactsOf(team / name));
+        EXPECT_EQ(LeftIn(team, {"big.c", second.filename()}), "") << c.what << ": left beside it";
     }
+}
+
+// A write in place cut short by the program's end (killed part way) leaves
+// the file torn and its old content in a backup beside it: the next write
+// of the file, by whichever road, is refused with where that backup is,
+// and leaves both as they are; once the user has removed it, the file is
+// written again. Other files of the folder are written as ever.
+TEST(AtomicFile, AWriteInPlaceCutShortIsToldByTheNextWrite) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::all);
+    const fs::path team = dir / "team";
+    qeltest::MakeTeamFolder(team);
+    const fs::path file = team / "blink.c", backup = team / ".blink.c.old-content";
+    const std::string old(3000, 'o');
+    qeltest::MakeTeamFile(file, old);
+    qeltest::MakeTeamFile(team / "other.c", "other");
+    // Killed as the write passes the file-size limit: at that point exactly.
+    const std::string killed = qeltest::AsTeamMember([&]() -> std::string {
+        const rlimit small{4096, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+        platform::WriteFileAtomically(file, std::string(8192, 'n'));
+        return "written";
+    });
+    ASSERT_EQ(killed, "the child ended by signal 9");
+    const std::string torn = qeltest::ReadText(file);
+    ASSERT_EQ(torn, std::string(4096, 'n')) << "the write was not cut where it was meant to be";
+    ASSERT_EQ(qeltest::ReadText(backup), old);
+    const std::string told = "Unable to write to " + file.string() +
+                             ": a write of it was cut short, and what it held before is kept in " +
+                             backup.string() + " (remove that file to write it again)";
+    const auto write = [&](const fs::path& f) {
+        return [f]() -> std::string {
+            try {
+                platform::WriteFileAtomically(f, "new");
+            } catch (const platform::EFileWriteError& e) {
+                return e.what();
+            }
+            return "written";
+        };
+    };
+    // Checks made before a write (a burn's counter, before the chip) say so.
+    EXPECT_EQ(platform::FileWriteRefusal(file), told.substr(told.find(": ") + 2));
+    EXPECT_EQ(qeltest::AsTeamMember(write(file)), told) << "by its group's member";
+    EXPECT_EQ(write(file)(), told) << "by root";
+    EXPECT_EQ(qeltest::ReadText(file), torn);
+    EXPECT_EQ(qeltest::ReadText(backup), old);
+    EXPECT_EQ(qeltest::AsTeamMember(write(team / "other.c")), "written");
+    fs::remove(backup);
+    EXPECT_EQ(qeltest::AsTeamMember(write(file)), "written");
+    EXPECT_EQ(FactsOf(file), (TFileFacts{qeltest::kOwnerId, qeltest::kTeamId, 0664, "new"}));
+    EXPECT_EQ(LeftIn(team, {"blink.c", "other.c"}), "");
 }
 
 // A write cut short names its own reason, not that of a call made after it
@@ -321,7 +739,8 @@ TEST(AtomicFile, AFullDiskIsToldAsSuch) {
 
 // A file the user may not write, as in an install that belongs to another
 // user, is refused with the file's name and the reason, and nothing is
-// left behind.
+// left behind; one he may write and read in a folder he may not is written
+// (in place), keeping its owner.
 TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
     namespace fs = std::filesystem;
     TempDir dir;
@@ -330,14 +749,18 @@ TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
     const struct {
         const char* what;
         const char* file;
-        bool exists, fileReadOnly, folderReadOnly;
-        const char* reason;  // nullptr: written
+        bool exists, fileReadOnly, folderReadOnly, unreadable;
+        const char* reason;  // nullptr: written; @ stands for the folder
     } cases[] = {
-        {"read-only file", "a/file.ini", true, true, false, ": the file is read-only"},
-        {"writable file in a read-only folder", "b/file.ini", true, false, true,
+        {"read-only file", "a/file.ini", true, true, false, false, ": the file is read-only"},
+        {"writable file in a read-only folder", "b/file.ini", true, false, true, false, nullptr},
+        {"writable file it may not read in a read-only folder", "e/file.ini", true, false, true,
+         true,
+         ": its folder @ cannot be written (Permission denied) and it cannot be read to keep its "
+         "old content (Permission denied)"},
+        {"new file in a read-only folder", "c/file.ini", false, false, true, false,
          ": Permission denied"},
-        {"new file in a read-only folder", "c/file.ini", false, false, true, ": Permission denied"},
-        {"new file in a writable folder", "d/file.ini", false, false, false, nullptr},
+        {"new file in a writable folder", "d/file.ini", false, false, false, false, nullptr},
     };
     for (const auto& c : cases) {
         const fs::path file = dir / c.file;
@@ -345,6 +768,7 @@ TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
         if (c.exists) qeltest::WriteText(file, "old");
         qeltest::GiveToOtherUser(file.parent_path());
         if (c.fileReadOnly) fs::permissions(file, qeltest::kAllWrite, fs::perm_options::remove);
+        if (c.unreadable) fs::permissions(file, fs::perms(0200));
         if (c.folderReadOnly)
             fs::permissions(file.parent_path(), qeltest::kAllWrite, fs::perm_options::remove);
         const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
@@ -357,11 +781,21 @@ TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedWithItsReason) {
             return may ? "" : "may not write, but wrote";
         });
         fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::add);
+        struct stat st {};
         if (c.reason == nullptr) {
             EXPECT_EQ(outcome, "") << c.what;
             EXPECT_EQ(qeltest::ReadText(file), "new") << c.what;
+            EXPECT_EQ(EntriesIn(file.parent_path()), 1u) << c.what << ": a file is left beside it";
+            ASSERT_EQ(::stat(file.c_str(), &st), 0) << c.what;
+            if (qeltest::RunsAsRoot()) {
+                EXPECT_EQ(st.st_uid, qeltest::kOtherId) << c.what;
+            }
         } else {
-            EXPECT_EQ(outcome, "Unable to write to " + file.string() + c.reason) << c.what;
+            std::string reason = c.reason;
+            if (const size_t at = reason.find('@'); at != std::string::npos)
+                reason.replace(at, 1, file.parent_path().string());
+            EXPECT_EQ(outcome, "Unable to write to " + file.string() + reason) << c.what;
+            if (c.unreadable) fs::permissions(file, fs::perms::owner_read, fs::perm_options::add);
             EXPECT_EQ(qeltest::ReadText(file), c.exists ? "old" : "") << c.what;
             EXPECT_EQ(EntriesIn(file.parent_path()), c.exists ? 1u : 0u)
                 << c.what << ": a temporary file is left";

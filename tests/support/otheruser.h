@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -85,15 +86,53 @@ inline std::string InChildProcess(const std::function<std::string()>& body) {
     return result;
 }
 
+// Makes this process uid, of group gid and the further groups given; false
+// when it could not (only root may).
+inline bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
+    return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
+}
+
 // Runs body in a child process as that user, as InChildProcess does.
 inline std::string AsOtherUser(const std::function<std::string()>& body) {
     return InChildProcess([&body]() -> std::string {
-        if (RunsAsRoot() &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(kOtherId, kOtherId, kOtherId) != 0 ||
-             ::setresuid(kOtherId, kOtherId, kOtherId) != 0))
+        if (RunsAsRoot() && !BecomeUser(kOtherId, kOtherId))
             return "the child could not become uid and gid 65534";
         return body();
     });
+}
+
+// Two members of one group, as a team shares a project folder: the files'
+// owner and another member, who may write them through the group.
+constexpr uid_t kOwnerId = 60001, kMemberId = 60002;
+constexpr gid_t kTeamId = 60010;
+
+// Runs body in a child process as the team's other member (root only), as
+// InChildProcess does.
+inline std::string AsTeamMember(const std::function<std::string()>& body) {
+    return InChildProcess([&body]() -> std::string {
+        if (!BecomeUser(kMemberId, kTeamId, {kTeamId}))
+            return "the child could not become uid 60002 of group 60010";
+        return body();
+    });
+}
+
+// A folder of the team's, as its owner makes one to share: group-writable,
+// new files taking its group (2775), owned by kOwnerId:kTeamId.
+inline void MakeTeamFolder(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    ::chown(folder.c_str(), kOwnerId, kTeamId);
+    ::chmod(folder.c_str(), 02775);
+}
+
+// A file of the team folder's owner that the group may write (664).
+inline void MakeTeamFile(const std::filesystem::path& file, const std::string& text) {
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    ::chown(file.c_str(), kOwnerId, kTeamId);
+    ::chmod(file.c_str(), 0664);
 }
 
 // The words that start a program as that user: none when the test is not
@@ -113,6 +152,18 @@ inline std::optional<std::vector<std::string>> OtherUserCommand() {
         start = end + 1;
     }
     return std::nullopt;
+}
+
+// The words that start a program as the team's other member: setpriv's,
+// which only root may use; nothing when the test is not root or has no
+// setpriv.
+inline std::optional<std::vector<std::string>> TeamMemberCommand() {
+    auto other = OtherUserCommand();
+    if (!other || other->empty()) return std::nullopt;
+    (*other)[1] = "--reuid=" + std::to_string(kMemberId);
+    (*other)[2] = "--regid=" + std::to_string(kTeamId);
+    (*other)[3] = "--groups=" + std::to_string(kTeamId);
+    return other;
 }
 
 }  // namespace qeltest

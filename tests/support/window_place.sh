@@ -3,7 +3,10 @@
 # an install base and per-user folders of its own, closed each time as a
 # user closes it (Alt+F4 through openbox): its frame stands where it stood
 # the time before and where the saved settings say. Then a place saved off
-# every screen comes back onto the screen whole. The IDE, which keeps its
+# every screen comes back onto the screen whole. Moved with the mouse and
+# maximised, it keeps the place it was moved to (the IDE with its size and
+# state, as it stands once restored after a restart; a floating tool window
+# of the IDE maximised keeps its place too). The IDE, which keeps its
 # size and state too, then: a size saved on a larger monitor (and the
 # largest the window system has) comes back whole on the screen and cut to
 # it; maximised, it comes back maximised over two restarts and, restored,
@@ -132,7 +135,166 @@ sed -i -E 's/^(left)=[^\r]*/\1=5000/I; s/^(top)=[^\r]*/\1=-300/I' "$ini"
 rect=$(start_and_close on_screen) || exit 1
 echo "from 5000 -300: frame $rect on a $screen_width x $screen_height screen"
 on_screen "$rect" || fail "a place off the screen stayed off it: $rect"
-[ "$kind" = qel ] || exit 0
+
+# Moved with the mouse (its title bar dragged) and then maximised: the place
+# it was moved to is saved (the IDE's with its size and the maximised
+# state), and after a restart it stands there (the IDE once restored).
+case $kind in
+  icd)
+    sed -i -E 's/^(left)=[^\r]*/\1=208/I; s/^(top)=[^\r]*/\1=114/I' "$ini"
+    moved="108 204"
+    ;;
+  qel)
+    printf '[qelform]\r\nsize=0\r\nleft=150\r\ntop=100\r\nwidth=700\r\nheight=500\r\n' >"$ini"
+    moved="50 190"
+    ;;
+esac
+at_moved_place() {
+  local left top
+  read -r left top _ <<<"$1"
+  [ "$left $top" = "$moved" ]
+}
+becomes_maximised() { wait_until 120 maximised "$w" || fail "it did not become maximised"; }
+# Waits for a maximised window and restores it with a double click on its
+# title bar (as a user restores it): its frame stands at $normal, with the
+# client area's size ("left top width height").
+at_normal_place() {
+  local left top client_width client_height
+  read -r left top _ _ client_width client_height <<<"$1"
+  [ "$left $top $client_width $client_height" = "$normal" ]
+}
+restore() {
+  local left top width client_width
+  becomes_maximised
+  wait_until 120 framed on_screen
+  read -r left top width _ client_width _ <<<"$rect"
+  # The title bar: above the client area, within the frame.
+  xdotool mousemove $((left + width / 2)) $((top + 2)) click --repeat 2 --delay 80 1
+  wait_until 120 framed at_normal_place ||
+    fail "restored, the frame stands at $rect, not at $normal"
+  echo "restored: frame $rect"
+}
+# Drags the title bar (inside it, below the edge that resizes the window) by
+# -100 +90 from where the frame stands, unless it stands there already. The
+# button is let go once the frame has followed the pointer there (the pointer
+# nudged meanwhile: a busy window manager may take the press after the
+# first motion).
+drag_to_moved_place() {
+  local left top width x y followed
+  framed at_moved_place && return 0
+  read -r left top width _ <<<"$rect"
+  [ -n "$width" ] || return 1
+  x=$((left + width / 2 - 100))
+  y=$((top + 100))
+  nudge() {
+    xdotool mousemove --sync "$x" $((y + 1))
+    xdotool mousemove --sync "$x" "$y"
+    framed at_moved_place
+  }
+  xdotool mousemove --sync $((left + width / 2)) $((top + 10)) mousedown 1
+  xdotool mousemove --sync $((left + width / 2 - 50)) $((top + 55))
+  xdotool mousemove --sync "$x" "$y"
+  wait_until 10 nudge
+  followed=$?
+  xdotool mouseup 1
+  # A window still being placed as it was shown may take its place back:
+  # dragged again then.
+  [ "$followed" = 0 ] && wait_until 5 framed at_moved_place
+}
+move_and_maximise() {
+  local left top width
+  wait_until 120 drag_to_moved_place || fail "dragged, the frame stands at $rect, not at $moved"
+  read -r left top width _ <<<"$rect"
+  xdotool mousemove $((left + width / 2)) $((top + 10)) click --repeat 2 --delay 80 1
+  becomes_maximised
+  echo "moved to $moved, then maximised"
+}
+start_and_close at_first_place move_and_maximise >/dev/null || exit 1
+echo "moved and maximised: saved $(saved left) $(saved top)"
+[ "$(saved left) $(saved top)" = "$moved" ] ||
+  fail "moved and maximised, it was saved at $(saved left) $(saved top), not at $moved"
+if [ "$kind" = icd ]; then
+  start_and_close at_moved_place >/dev/null || exit 1
+  exit 0
+fi
+[ "$(saved size) $(saved width) $(saved height)" = "2 700 500" ] ||
+  fail "moved and maximised, it was saved as size $(saved size), $(saved width) x $(saved height)"
+normal="$moved 700 500"
+start_and_close on_screen restore >/dev/null || exit 1
+
+# A floating Output window maximised (as the window menu or a task bar
+# maximises it: it has no title bar of the window manager's) keeps the place
+# and size it had before.
+maximise_as_task_bar() {
+  /usr/bin/python3 - "$1" <<'EOF'
+import ctypes
+import sys
+
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.POINTER(Event)]
+display = x.XOpenDisplay(None)
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.send_event = 1
+event.xclient.display = display
+event.xclient.window = int(sys.argv[1], 0)
+event.xclient.message_type = x.XInternAtom(display, b"_NET_WM_STATE", 0)
+event.xclient.format = 32
+event.xclient.data[0] = 1  # add
+event.xclient.data[1] = x.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_VERT", 0)
+event.xclient.data[2] = x.XInternAtom(display, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0)
+event.xclient.data[3] = 2  # from a pager or task bar
+# SubstructureNotify and SubstructureRedirect: to the window manager.
+x.XSendEvent(display, x.XDefaultRootWindow(display), 0, (1 << 19) | (1 << 20),
+             ctypes.byref(event))
+x.XFlush(display)
+x.XCloseDisplay(display)
+EOF
+}
+output_maximised() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED_HORZ; }
+maximise_output() {
+  local o
+  o=$(visible_window '^Output$' 60)
+  [ -n "$o" ] || fail "the floating Output window did not show"
+  maximise_as_task_bar "$o"
+  wait_until 120 output_maximised "$o" || fail "the Output window did not become maximised"
+  echo "the Output window maximised"
+}
+printf '[qelform]\r\nsize=0\r\nleft=20\r\ntop=40\r\nwidth=900\r\nheight=600\r\n' >"$ini"
+put OutputForm Docked 0
+put OutputForm "Dock Host" 0
+put OutputForm Left 300
+put OutputForm Top 300
+put OutputForm Width 400
+put OutputForm Height 200
+put OutputForm Visible 1
+start_and_close on_screen maximise_output >/dev/null || exit 1
+output="$(get OutputForm Left) $(get OutputForm Top) $(get OutputForm Width) $(get OutputForm Height)"
+echo "the Output window maximised: saved $output"
+[ "$output" = "300 300 400 200" ] ||
+  fail "the Output window maximised was saved at $output, not at 300 300 400 200"
 
 # A size saved on a larger monitor, and the largest the window system has:
 # the frame comes back whole on the screen, as large as the screen holds;
@@ -162,22 +324,7 @@ for run in 1 2; do
   [ "$(saved left) $(saved top) $(saved width) $(saved height)" = "150 100 700 500" ] ||
     fail "maximised, start $run: the place to restore to was lost"
 done
-at_normal_place() {
-  local left top client_width client_height
-  read -r left top _ _ client_width client_height <<<"$1"
-  [ "$left $top $client_width $client_height" = "150 100 700 500" ]
-}
-restore() {
-  local left top width client_width
-  becomes_maximised
-  wait_until 120 framed on_screen
-  read -r left top width _ client_width _ <<<"$rect"
-  # The title bar: above the client area, within the frame.
-  xdotool mousemove $((left + width / 2)) $((top + 2)) click --repeat 2 --delay 80 1
-  wait_until 120 framed at_normal_place ||
-    fail "restored, the frame stands at $rect, not at 150 100 with 700 x 500 inside"
-  echo "restored: frame $rect"
-}
+normal="150 100 700 500"
 start_and_close on_screen restore >/dev/null || exit 1
 [ "$(saved size) $(saved left) $(saved top) $(saved width) $(saved height)" = "0 150 100 700 500" ] ||
   fail "restored, it was saved as size $(saved size) at $(saved left) $(saved top) $(saved width) x $(saved height)"

@@ -129,6 +129,41 @@ TEST(PlaceFrame, PutsTheFrameWholeOnTheScreenAndKeepsAMaximisedWindowSo) {
     }
 }
 
+// A window saved maximised keeps the place it is restored to: the one it was
+// moved and resized to before it was maximised (the offscreen screen gives
+// the maximised frame before the state, as some window managers do), or,
+// shown maximised from the start, the place it was put at.
+TEST(FramePlace, AMaximisedWindowGivesThePlaceItHadInItsNormalState) {
+    QApplication app(argc, argv);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool movedFirst : {true, false}) {
+        SCOPED_TRACE(movedFirst ? "moved, then maximised" : "shown maximised");
+        QWidget window;
+        window.resize(300, 200);
+        window.winId();
+        widgets::PlaceFrame(window, QPoint(40, 30));
+        if (!movedFirst) window.setWindowState(Qt::WindowMaximized);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QRect normal(40, 30, 300, 200);
+        if (movedFirst) {
+            window.move(60, 90);
+            window.resize(320, 210);
+            QCoreApplication::processEvents();
+            normal = QRect(widgets::FramePlace(window), window.size());
+            ASSERT_EQ(normal, QRect(60, 90, 320, 210));
+            window.setWindowState(Qt::WindowMaximized);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(window.isMaximized());
+        ASSERT_EQ(window.frameGeometry().topLeft(), area.topLeft()) << "maximised";
+        EXPECT_EQ(widgets::FramePlace(window), normal.topLeft());
+        EXPECT_EQ(widgets::NormalPlace(window), normal);
+    }
+}
+
 // A dialog of a designed size larger than the screen opens cut to it; a
 // smaller one keeps its size.
 TEST(FitToScreen, CutsADialogLargerThanTheScreen) {

@@ -435,8 +435,10 @@ TEST_F(Snapshot, AFileNamedWithoutAFolderGoesWhereTheUserMayWrite) {
 
 // A file that cannot be opened, or whose disk fills up on the way, is told
 // in an error box naming the file and its own reason, and the snapshot
-// counts as not made.
+// counts as not made; the log it was to overwrite is left whole.
 TEST_F(Snapshot, AFileThatCannotBeOpenedOrFillsTheDiskIsReportedInAnErrorBox) {
+    std::string old;
+    while (old.size() < 6000) old += "\n12:00:00  /home/u/proj   Ready\n   PC=0000,  W=00\n";
     const struct {
         const char* what;
         fs::path file;
@@ -446,7 +448,9 @@ TEST_F(Snapshot, AFileThatCannotBeOpenedOrFillsTheDiskIsReportedInAnErrorBox) {
         {"a folder that is gone", dir_ / "no such folder" / "log.txt", 0,
          "No such file or directory"},
         {"a disk that fills up", dir_ / "log.txt", 16, "File too large"},
+        {"a disk that fills up over an old log", dir_ / "old.txt", 16, "File too large"},
     };
+    std::ofstream(dir_ / "old.txt", std::ios::binary) << old;
     for (const auto& c : cases) {
         dialog_.Choices = Nothing();
         dialog_.Choices.Where = swOverwrite;
@@ -463,6 +467,49 @@ TEST_F(Snapshot, AFileThatCannotBeOpenedOrFillsTheDiskIsReportedInAnErrorBox) {
                   "Error while doing the snapshot. " + c.file.string() + ": " + c.reason);
         EXPECT_EQ(ui_.History()[0].kind, platform::ui::TBoxKind::Error) << c.what;
         EXPECT_TRUE(source_.actionEnabled) << c.what;
+    }
+    EXPECT_EQ(ReadFile(dir_ / "old.txt"), old) << "the old log was cut";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 1)
+        << "a temporary file is left";
+}
+
+// "Overwrite file" of a log the user may write in a folder he may not
+// (root's) overwrites it in place, the log staying his with its mode; on a
+// disk that fills up on the way the old log is left whole and the error
+// box names the reason.
+TEST_F(Snapshot, AnOverwriteInAFolderTheUserMayNotWriteWritesTheLogInPlace) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes folders of another user";
+    std::string old;
+    while (old.size() < 6000) old += "\n12:00:00  /home/u/proj   Ready\n   PC=0000,  W=00\n";
+    fs::permissions(dir_.Path(), fs::perms(0755));
+    const fs::path log = dir_ / "debuglog.txt";
+    for (const rlim_t sizeLimit : {rlim_t(0), rlim_t(16)}) {
+        std::ofstream(log, std::ios::binary | std::ios::trunc) << old;
+        ::chown(log.c_str(), qeltest::kOtherId, qeltest::kOtherId);
+        ::chmod(log.c_str(), 0644);
+        const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+            dialog_.Choices = Nothing();
+            dialog_.Choices.Where = swOverwrite;
+            dialog_.Choices.Status = true;
+            dialog_.Choices.FileName = log.string();
+            std::optional<qeltest::TFileSizeLimit> limit;
+            if (sizeLimit > 0) limit.emplace(sizeLimit);
+            const bool made = WriteSnapshot(dialog_, source_);
+            return (made ? "made" : "not made") + ("|" + ui_.HistoryText());
+        });
+        struct stat st {};
+        ASSERT_EQ(::stat(log.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, qeltest::kOtherId);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 1) << "a file is left";
+        if (sizeLimit == 0) {
+            EXPECT_EQ(outcome, "made|");
+            EXPECT_EQ(ReadFile(log), "\n12:34:56  /home/u/proj   Ready\n   PC=0012,  W=5A\n");
+        } else {
+            EXPECT_EQ(outcome, "not made|: Error while doing the snapshot. " + log.string() +
+                                   ": File too large\n");
+            EXPECT_EQ(ReadFile(log), old) << "the old log was cut";
+        }
     }
 }
 

@@ -208,6 +208,82 @@ TEST(EditorBaseText, ASaveThatFailsOrIsRefusedLeavesTheFileAndItsBackup) {
               1);
 }
 
+// A source the user may write in a folder he may not (root's, 755) is
+// saved in place, staying his: over the backup that is there, or, where
+// none can be made, without one, which the save tells.
+TEST(EditorBaseText, ASourceInAFolderTheUserMayNotWriteIsSaved) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes folders of another user";
+    namespace fs = std::filesystem;
+    for (const bool withBackup : {false, true}) {
+        qeltest::TempDir dir;
+        fs::permissions(dir.Path(), fs::perms(0755));
+        const auto path = dir.Path() / "blink.c", backup = dir.Path() / "blink.bak";
+        qeltest::WriteText(path, "old\r\n");
+        if (withBackup) qeltest::WriteText(backup, "older\r\n");
+        qeltest::GiveToOtherUser(dir.Path());
+        ::chown(dir.Path().c_str(), 0, 0);
+        TEditorBase e;
+        e.LoadFromFile(path);
+        Type(e, "new ");
+        e.MakeBackup = true;
+        const std::string told = qeltest::AsOtherUser([&]() -> std::string {
+            try {
+                return e.SaveToFile(path);
+            } catch (const std::exception& ex) {
+                return std::string("refused: ") + ex.what();
+            }
+        });
+        EXPECT_EQ(told, withBackup ? ""
+                                   : "Saved " + path.string() + " without its backup file " +
+                                         backup.string() + ": its folder " + dir.Path().string() +
+                                         " cannot be written (Permission denied)");
+        EXPECT_EQ(qeltest::ReadText(path), "new old\r\n");
+        EXPECT_EQ(fs::exists(backup), withBackup);
+        if (withBackup) {
+            EXPECT_EQ(qeltest::ReadText(backup), "old\r\n");
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, qeltest::kOtherId);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), withBackup ? 2 : 1);
+    }
+}
+
+// A save by a member of the file's group that fails in place (a file-size
+// limit) is told with its reason and leaves the file and its older backup
+// as they were, whoever's the backup is.
+TEST(EditorBaseText, AGroupMembersFailedSaveLeavesTheOlderBackup) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    namespace fs = std::filesystem;
+    for (const uid_t backupOwner : {qeltest::kOwnerId, qeltest::kMemberId}) {
+        qeltest::TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path team = dir.Path() / "team";
+        qeltest::MakeTeamFolder(team);
+        const auto path = team / "big.c", backup = team / "big.bak";
+        const std::string old(600, 'o');
+        qeltest::MakeTeamFile(path, old);
+        qeltest::MakeTeamFile(backup, "OLDER BAK CONTENT");
+        ::chown(backup.c_str(), backupOwner, qeltest::kTeamId);
+        TEditorBase e;
+        e.LoadFromFile(path);
+        Type(e, std::string(500, 'n'));
+        e.MakeBackup = true;
+        const std::string told = qeltest::AsTeamMember([&]() -> std::string {
+            qeltest::TFileSizeLimit limit(1024);
+            try {
+                return "saved: " + e.SaveToFile(path);
+            } catch (const std::exception& ex) {
+                return ex.what();
+            }
+        });
+        EXPECT_EQ(told, "Unable to write to " + path.string() + ": File too large");
+        EXPECT_EQ(qeltest::ReadText(path), old);
+        EXPECT_EQ(qeltest::ReadText(backup), "OLDER BAK CONTENT") << "of " << backupOwner;
+        EXPECT_EQ(std::distance(fs::directory_iterator(team), {}), 2);
+    }
+}
+
 TEST(EditorBaseCaret, TypingPastTheLineEndPadsWithBlanks) {
     TEditorBase e;
     e.SetText("ab");

@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpinBox>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <optional>
 
 #include <sys/resource.h>
 
+#include "platform/inifile.h"
 #include "tests/ide/shell/printtest.h"
 
 using namespace shell;
@@ -61,6 +65,36 @@ TEST_F(PreviewPrinter, PlaceholdersTakeTheFirstOfEachAndKeep199CharactersAfterIt
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExpandPlaceholders(c.text, c.file, when), c.expected) << c.what;
+}
+
+// A header too long for its line loses its folders first, then what
+// follows the file name (the date and time) from its end, the name last.
+TEST_F(PreviewPrinter, AHeaderIsShortenedFoldersFirstAndTheFileNameLast) {
+    const auto when = At(2026, 3, 7, 14, 5);
+    const std::string stamp = FormatPrintDate(when) + " 02:05 pm";
+    const TExpandedText header = ExpandHeaderText("%p%f    %d %t", "/src/deep/lines200.c", when);
+    ASSERT_EQ(header.text, "/src/deep/lines200.c    " + stamp);
+    const size_t folder = 10, after = 4 + stamp.size();
+    struct Case {
+        size_t cut;
+        std::string shown;
+    } cases[] = {
+        {0, header.text},
+        {1, "...src/deep/lines200.c    " + stamp},
+        {folder, "...lines200.c    " + stamp},
+        {folder + 3, "...lines200.c    " + stamp.substr(0, stamp.size() - 3) + "..."},
+        {folder + after - 1, "...lines200.c"},
+        {folder + after, "...lines200.c"},
+        {folder + after + 1, "...ines200.c"},
+        {header.text.size(), "..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortenedHeaderText(header, c.cut), c.shown) << "cut " << c.cut;
+    // Without a folder the name leads; without a name, the start goes first.
+    const TExpandedText bare = ExpandHeaderText("%f %d", "m.c", when);
+    EXPECT_EQ(ShortenedHeaderText(bare, 2), "m.c " + FormatPrintDate(when).substr(0, 7) + "...");
+    const TExpandedText plain = ExpandHeaderText("Project notes", "m.c", when);
+    EXPECT_EQ(ShortenedHeaderText(plain, 8), "...notes");
 }
 
 TEST_F(PreviewPrinter, PageNumberTextTakesPageAndCountAndNothingElse) {
@@ -193,22 +227,70 @@ void Sheets(TPreviewPrinter& p, int n) {
 
 }  // namespace
 
-TEST_F(PreviewPrinter, CopiesIntoAFileAreAllInIt) {
+namespace {
+
+// The sheets of a PDF, by the number each shows.
+std::vector<int> PrintedSheets(const fs::path& pdf) {
+    std::vector<int> sheets;
+    for (const std::string& page : PdfPages(pdf)) {
+        const size_t at = page.find("sheet ");
+        sheets.push_back(at == std::string::npos ? 0 : std::stoi(page.substr(at + 6)));
+    }
+    return sheets;
+}
+
+}  // namespace
+
+TEST_F(PreviewPrinter, CopiesIntoAFileAreAllInItInThePageOrderAndCollationChosen) {
     // Jobs, one a copy, would each replace the file: the copies go into one.
+    // Not collated, each page comes as many times as there are copies;
+    // reversed, the last page first.
     TPreviewPrinter p;
     Sheets(p, 4);
     struct Case {
         int from, to, copies;
+        bool collate, reverse;
         std::vector<int> sheets;
-    } cases[] = {{2, 3, 2, {2, 3, 2, 3}}, {0, 0, 1, {1, 2, 3, 4}}, {4, 4, 3, {4, 4, 4}}};
+    } cases[] = {
+        {2, 3, 2, true, false, {2, 3, 2, 3}}, {0, 0, 1, true, false, {1, 2, 3, 4}},
+        {4, 4, 3, true, false, {4, 4, 4}},    {2, 3, 2, false, true, {3, 3, 2, 2}},
+        {2, 3, 2, true, true, {3, 2, 3, 2}},  {2, 3, 2, false, false, {2, 2, 3, 3}},
+        {0, 0, 1, false, true, {4, 3, 2, 1}},
+    };
     for (const Case& c : cases) {
-        p.PrintCopies(c.from, c.to, c.copies);
-        const auto pages = PdfPages(Pdf());
-        ASSERT_EQ(pages.size(), c.sheets.size()) << c.from << "-" << c.to << " x" << c.copies;
-        for (size_t i = 0; i < pages.size(); ++i)
-            EXPECT_NE(pages[i].find("sheet " + std::to_string(c.sheets[i])), std::string::npos)
-                << "page " << i + 1 << ": " << pages[i];
+        p.PrintCopies(c.from, c.to, c.copies, c.collate, c.reverse);
+        EXPECT_EQ(PrintedSheets(Pdf()), c.sheets)
+            << c.from << "-" << c.to << " x" << c.copies << (c.collate ? " collated" : "")
+            << (c.reverse ? " reversed" : "");
     }
+}
+
+TEST_F(PreviewPrinter, ThePrintDialogsPageOrderAndCollationTakeEffectAndComeBack) {
+    // Pages 2 to 3, 2 copies, not collated, last page first.
+    SetPrinter(nullptr);
+    if (PrinterInstalled()) GTEST_SKIP() << "this machine lists a printer";
+    TPreviewPrinter p;
+    Sheets(p, 4);
+    const fs::path pdf = dir / "ordered.pdf";
+    printcheck::AcceptPrintDialog(pdf, 2, [](QPrintDialog& dialog) {
+        dialog.findChild<QAbstractButton*>("printRange")->click();
+        dialog.findChild<QSpinBox*>("from")->setValue(2);
+        dialog.findChild<QSpinBox*>("to")->setValue(3);
+        dialog.findChild<QCheckBox*>("collate")->setChecked(false);
+        dialog.findChild<QCheckBox*>("reverse")->setChecked(true);
+    });
+    ASSERT_TRUE(p.PrintDialog());
+    EXPECT_EQ(PrintedSheets(pdf), (std::vector<int>{3, 3, 2, 2}));
+    // The next print dialog offers them as they were chosen.
+    bool collate = true, reverse = false;
+    printcheck::AcceptPrintDialog(pdf, 1, [&](QPrintDialog& dialog) {
+        collate = dialog.findChild<QCheckBox*>("collate")->isChecked();
+        reverse = dialog.findChild<QCheckBox*>("reverse")->isChecked();
+    });
+    ASSERT_TRUE(p.PrintDialog());
+    EXPECT_FALSE(collate);
+    EXPECT_TRUE(reverse);
+    EXPECT_EQ(PrintedSheets(pdf), (std::vector<int>{4, 3, 2, 1}));
 }
 
 TEST_F(PreviewPrinter, AJobWithNowhereToGoIsRefusedAndThePrinterStaysUsable) {
@@ -274,6 +356,48 @@ TEST_F(PreviewPrinter, AFileCutShortByAFullDiskLeavesTheOldOneWhole) {
                          ": the printed document was cut short (the disk may be full)");
     EXPECT_EQ(qeltest::ReadText(Pdf()), before) << "the old file stays whole";
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "no file of the job is left behind";
+}
+
+// The paper kept in the settings names a standard size by its key and one
+// of the user's by its millimetres; it comes back onto a printer as it was
+// kept, and a text that names no paper leaves the printer's own.
+TEST_F(PreviewPrinter, TheKeptPaperComesBackAndATextNamingNoneLeavesThePrinters) {
+    const QPageSize own(QSizeF(100, 150), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    for (const QPageSize& paper : {QPageSize(QPageSize::A5), QPageSize(QPageSize::Letter), own}) {
+        const std::string key = PaperSizeKey(paper);
+        SCOPED_TRACE(key);
+        const std::optional<QPageSize> back = PaperSizeOfKey(key);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_TRUE(back->isEquivalentTo(paper));
+    }
+    EXPECT_EQ(PaperSizeKey(own), "100x150mm");
+    EXPECT_TRUE(PaperSizeOfKey("a5").has_value()) << "written by hand";
+    for (const char* text : {"", "A55", "Custom", "5x5mm", "100x150", "100 x 150mm", "99999x1mm"})
+        EXPECT_FALSE(PaperSizeOfKey(text).has_value()) << text;
+
+    const struct {
+        const char* kept;
+        int orientation;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation turned;
+    } cases[] = {
+        {"A5", poLandscape, QPageSize::A5, QPageLayout::Landscape},
+        {"Legal", poPortrait, QPageSize::Legal, QPageLayout::Portrait},
+        {"not a paper", poPortrait, QPageSize::B5, QPageLayout::Portrait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        {
+            platform::TIniFile ini(PrintIniPath());
+            ini.WriteString("printer", "paper_size", c.kept);
+            ini.WriteInteger("printer", "orientation", c.orientation);
+        }
+        QPrinter target(QPrinter::HighResolution);
+        target.setPageSize(QPageSize(QPageSize::B5));
+        ApplyKeptPaper(target);
+        EXPECT_EQ(target.pageLayout().pageSize().id(), c.paper);
+        EXPECT_EQ(target.pageLayout().orientation(), c.turned);
+    }
 }
 
 TEST_F(PreviewPrinter, RegistryValuesOfThePageSetupDialogOverrideTheDesignedOptions) {

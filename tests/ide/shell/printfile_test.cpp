@@ -7,13 +7,13 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -157,6 +157,13 @@ TEST_F(PrintFile, AHeaderTooLongForItsLineGivesWayToThePageNumber) {
     const std::string stamp = FormatPrintDate(Fixed()) + " " + FormatPrintTime(Fixed());
     const std::string head = Lines(pages[0])[0];
     EXPECT_TRUE(Matches(head, "^\\.\\.\\.e*/sample\\.c +" + stamp + " +Page 1 of 1$")) << head;
+
+    // On A5 the folders all go, and then the time and date give way to the
+    // file name, which stays whole.
+    UsersPrinter(QPageSize::A5, Pdf(), false);
+    auto narrow = FileForm(Source(deep + "/lines200.c", 3));
+    const std::string a5 = Lines(PrintPdf(*narrow)[0])[0];
+    EXPECT_TRUE(Matches(a5, "^\\.\\.\\.lines200\\.c( .*)? +Page 1 of 1$")) << a5;
 }
 
 TEST_F(PrintFile, PagesFollowTheLinesPerPage) {
@@ -905,7 +912,7 @@ TEST_F(PrintFile, PageSetupsMarginsAndTheTurnedPaperComeBackAtTheNextPrint) {
 
     // Printer Setup turns the paper upright for the next print.
     QTimer::singleShot(0, [] {
-        auto* setup = dynamic_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+        auto* setup = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(setup, nullptr) << "no Printer Setup";
         setup->findChild<QAbstractButton*>("portrait")->click();
         setup->accept();
@@ -931,7 +938,7 @@ TEST_F(PrintFile, SettingsThatCannotBeWrittenAreToldAndThePrintIsDone) {
         EXPECT_EQ(PdfPages(Pdf()).size(), 1u);
     }
     QTimer::singleShot(0, [] {
-        if (auto* setup = dynamic_cast<QPageSetupDialog*>(QApplication::activeModalWidget()))
+        if (auto* setup = dynamic_cast<QDialog*>(QApplication::activeModalWidget()))
             setup->accept();
     });
     EXPECT_TRUE(PrinterSetup(nullptr));
@@ -984,6 +991,58 @@ TEST_F(PrintFile, EachAltKeyOfThePrintingWindowsReachesOneControl) {
                                                         {"Page Setup", &setup}};
     for (const auto& [name, window] : windows)
         EXPECT_EQ(clashes(*window), "") << name << ": keys that reach more than one control";
+}
+
+namespace {
+
+std::vector<std::string> qtMessages;
+
+void KeepQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    qtMessages.push_back(text.toStdString());
+}
+
+}  // namespace
+
+// With no printer listed, Printer Setup offers what takes effect on the
+// pages printed into a file, the paper and its orientation, and no printer
+// margins nothing goes by; Qt's page setup, which says it cannot serve such
+// a printer, is not opened. The paper chosen is the next print's.
+TEST_F(PrintFile, PrinterSetupWithNoPrinterListedOffersThePaperAndItsOrientation) {
+    UsersPrinter(QPageSize::A4, Pdf(), false);
+    std::vector<std::string> shown;
+    QTimer::singleShot(0, [&] {
+        auto* setup = dynamic_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(setup, nullptr) << "no Printer Setup";
+        SavePicture(*setup, "printer-setup.png");
+        EXPECT_EQ(setup->windowTitle(), "Printer Setup");
+        for (QWidget* w : setup->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(setup)) continue;
+            if (auto* group = qobject_cast<QGroupBox*>(w))
+                shown.push_back(group->title().toStdString());
+            if (qobject_cast<QDoubleSpinBox*>(w) != nullptr) shown.push_back("a number field");
+        }
+        auto* paper = setup->findChild<QComboBox*>("pageSizeCombo");
+        ASSERT_NE(paper, nullptr);
+        EXPECT_EQ(paper->currentText(), QPageSize::name(QPageSize::A4)) << "the printer's paper";
+        paper->setCurrentIndex(paper->findText(QPageSize::name(QPageSize::A5)));
+        setup->findChild<QAbstractButton*>("landscape")->click();
+        setup->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    qtMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepQtMessage);
+    const bool accepted = PrinterSetup(nullptr);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Paper", "Orientation"}));
+    for (const std::string& message : qtMessages)
+        EXPECT_EQ(message.find("QPageSetupDialog"), std::string::npos) << message;
+    auto form = FileForm(Source("a5.c", 20));
+    EXPECT_EQ(form->The_printer().Orientation, poLandscape);
+    PrintPdf(*form);
+    const auto pdf = printcheck::ReadPdf(Pdf());
+    ASSERT_EQ(pdf.pageSizes.size(), 1u);
+    EXPECT_NEAR(pdf.pageSizes[0].first, 595.3, 1.0) << "A5 turned: 210 mm wide";
+    EXPECT_NEAR(pdf.pageSizes[0].second, 419.5, 1.0) << "and 148 mm high";
 }
 
 TEST_F(PrintFile, PaperChosenInThePrintDialogGetsThePagesLaidOutForIt) {

@@ -20,6 +20,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/support/fullfile.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -196,6 +197,20 @@ TEST_F(QelMain, AWindowSavedMinimisedStartsInItsNormalState) {
     const TWindowPlace& p = ide->site.applied;
     EXPECT_EQ((std::vector<int>{p.top, p.left, p.height, p.width, p.size}),
               (std::vector<int>{30, 40, 300, 500, kSizeNormal}));
+}
+
+// Quit maximised, the window keeps the place and size it had before it was
+// maximised with its state: restored after the next start, it stands there.
+TEST_F(QelMain, AMaximisedWindowKeepsThePlaceItIsRestoredTo) {
+    WriteText(ini, "[qelform]\r\ntop=100\r\nleft=150\r\nheight=500\r\nwidth=700\r\nsize=0\r\n");
+    M().FormShow();
+    ide->site.current = {190, 50, 500, 700, kSizeMaximised};
+    ASSERT_TRUE(M().FormClose());
+    ide = std::make_unique<TIde>(ini);
+    M().FormShow();
+    const TWindowPlace& p = ide->site.applied;
+    EXPECT_EQ((std::vector<int>{p.top, p.left, p.height, p.width, p.size}),
+              (std::vector<int>{190, 50, 500, 700, kSizeMaximised}));
 }
 
 TEST_F(QelMain, ACompilerIndexBeyondTheEntriesSelectsTheFirst) {
@@ -614,6 +629,46 @@ TEST_F(QelMain, AFailedSaveKeepsItsPageStopsCloseAllAndRefusesTheClose) {
     EXPECT_TRUE(M().FormClose());
     EXPECT_EQ(ReadText(ro), "typed on disk\r\n");
     EXPECT_EQ(Pages().PageCount(), 0);
+}
+
+// A source the user may write in a folder he may not (root's) is saved,
+// staying his; no backup can be made there, which a warning tells once the
+// file is saved. Save As to another such file says the same.
+TEST_F(QelMain, ASaveInAFolderTheUserMayNotWriteWarnsOfTheBackupItCouldNotMake) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes folders of another user";
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const fs::path closed = dir / "closed";
+    fs::create_directories(closed);
+    const std::string blink = (closed / "blink.c").string(), other = (closed / "other.c").string();
+    WriteText(blink, "int a;\r\n");
+    WriteText(other, "");
+    qeltest::GiveToOtherUser(dir.Path());
+    ::chown(closed.c_str(), 0, 0);
+    ::chmod(closed.c_str(), 0755);
+    const auto warning = [&](const std::string& file) {
+        return "Warning: Saved " + file + " without its backup file " +
+               fs::path(file).replace_extension(".bak").string() + ": its folder " +
+               closed.string() + " cannot be written (Permission denied)";
+    };
+    const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+        M().doopenfile(blink, 'R');
+        ui.ClearHistory();
+        Pages().ActiveEditor().InsertTextAt({1, 1}, "/* new */ ");
+        M().Save1Click();
+        if (Pages().ActiveEditor().Modified()) return "still modified after Save";
+        std::string boxes = Boxes();
+        ui.ClearHistory();
+        ui.AnswerFile(other);
+        M().SaveAs1Click();
+        return boxes + "--\n" + Boxes();
+    });
+    EXPECT_EQ(outcome, warning(blink) + "\n--\n" + warning(other) + "\n");
+    EXPECT_EQ(ReadText(blink), "/* new */ int a;\r\n");
+    EXPECT_EQ(ReadText(other), "/* new */ int a;\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(blink.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, qeltest::kOtherId);
+    EXPECT_EQ(std::distance(fs::directory_iterator(closed), {}), 2);
 }
 
 TEST_F(QelMain, AnsweringNoDiscardsTheChanges) {
