@@ -114,7 +114,6 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
 // timer not counting it) and for the #use lines' own marks, which
 // UseLineRoles gives.
 TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
-    TTimersPage& t = w.timers;
     if (StartsWith(usage, "PSP_"))
         return {{}, "Hardware PSP", "a pin of the parallel slave port", "psp", "Communications"};
     if (StartsWith(usage, "SPI_") || StartsWith(usage, "SPI2_")) {
@@ -134,17 +133,23 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                         "SPI and LCD"};
         return {};
     }
-    if (usage == "Timer0" && w.record.Family() != pc_chipr::TDeviceFamily::Pic24Bit &&
-        !(w.IsPic18() && t.np_rtccoff.checked))
+    const TPartPins* part = PartPins(w);
+    if (usage == "Timer0" && Timer0CountsItsPin(w))
         return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};
-    if (usage == "Timer1" && t.timer1.enabled && w.Byte(541) != 0) {
+    if (usage == "Timer1" && part != nullptr) {
         // Timers 1 and 3 may count one clock input.
-        if (pin.name == "C0" && CheckedIndex(t.t1mode) == 2)
+        if (pin.name == part->t1 && Timer1CountsItsPin(w))
             return {{}, "Mode (Timer 1)", "the timer 1 clock input", "t13", "Timers"};
-        if (pin.name == "C1" && t.t1clockout.checked && t.t1clockout.enabled)
+        if (pin.name == part->t1osc && Timer1RunsItsCrystal(w))
             return {{}, "Clock out for crystal", "the timer 1 oscillator pin", "t1osc", "Timers"};
         return {};
     }
+    if (StartsWith(usage, "SHUTDOWN") && usage.size() == 9)
+        return {{},
+                "Auto Shutdown",
+                "the auto-shutdown input of CCP" + usage.substr(8),
+                "ccp" + usage.substr(8),
+                "Other"};
     if (usage == "Timer3" && w.IsPic18() && w.ferixTimers.timer3.enabled && w.Byte(921) != 0)
         return {{}, "Mode (Timer3)", "the timer 3 clock input", "t13", "FerixTimers"};
     if (usage == "ADC" || usage == "Vrefh" || usage == "Vrefl")

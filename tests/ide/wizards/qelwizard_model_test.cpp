@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 
@@ -609,9 +610,12 @@ TEST_F(PicWizard, PinNamesBecomeDefinesAndShowingThePageAgainKeepsThem) {
 TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     TPicWizard w;
     Select(w, "PIC16F877A");
+    // As clicks on the Timers page set them.
     w.timers.t0srcbox.itemIndex = 2;
     w.timers.t1mode.itemIndex = 2;
+    update_timers_page(w);
     w.timers.t1clockout.checked = true;
+    update_timers_page(w);
     Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
     Check(w.driversPage.driverlist, "Serial EEPROM on the I2C bus");
     Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
@@ -639,6 +643,107 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text, "Can not allocate all pins");
     EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(Comp1+),POT_IN");
+}
+
+// Every part the wizard offers, its timers counting their clock inputs
+// (timer 1 with its crystal) and each CCP module in PWM: the pins marked are
+// those of its data sheet, CCP2's where its fuse puts it, the enhanced
+// module's bridge outputs too; a part without such pins marks none.
+TEST_F(PicWizard, EachPartMarksTheTimerAndCcpPinsOfItsDataSheet) {
+    const std::map<std::string, std::string> sheets = {
+        {"PIC10F200", "A2(Timer0)"},
+        {"PIC12F675", "A2(Timer0) A4(Timer1) A5(Timer1)"},
+        {"PIC12F629", "A2(Timer0) A4(Timer1) A5(Timer1)"},
+        {"PIC16F630", "A2(Timer0) A4(Timer1) A5(Timer1)"},
+        {"PIC16F676", "A2(Timer0) A4(Timer1) A5(Timer1)"},
+        {"PIC16C74", "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1)"},
+        {"PIC16F84A", "A4(Timer0)"},
+        {"PIC16F628A", "A4(Timer0) B3(PWM1) B6(Timer1) B7(Timer1)"},
+        {"PIC16F877A", "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1)"},
+        {"PIC16F887", "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1)"},
+        {"PIC16F1937",
+         "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1) D1(PWM4) E0(PWM3) E2(PWM5)"},
+        {"PIC18F452", "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1)"},
+        {"PIC18F4520",
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(PWM1) D6(PWM1) D7(PWM1)"},
+        {"PIC18F4550",
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(PWM1) D6(PWM1) D7(PWM1)"},
+        {"PIC18F6720",
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) G0(PWM3) G3(PWM4) G4(PWM5)"},
+        // Timer 1's pins (RC13, RC14) lie outside the ports the wizard
+        // lists for these.
+        {"DSPIC30F2010", ""},
+        {"DSPIC33FJ128GP7", ""},
+        {"PIC24FJ64GA002", "A4(Timer1) B4(Timer1)"},
+    };
+    const auto marks = [](const TPicWizard& w) {
+        std::string text;
+        for (const TPin& pin : w.pins.pins) {
+            std::string own;
+            for (const char* usage :
+                 {"Timer0", "Timer1", "Timer3", "PWM1", "PWM2", "PWM3", "PWM4", "PWM5"})
+                if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
+                    std::string::npos)
+                    own += "(" + std::string(usage) + ")";
+            if (!own.empty()) text += (text.empty() ? "" : " ") + pin.name + own;
+        }
+        return text;
+    };
+    const auto everything = [](TPicWizard& w) {
+        ShowPage(w, Page("Timers"));
+        w.timers.t0srcbox.itemIndex = 1;
+        w.timers.t1mode.itemIndex = 2;
+        update_timers_page(w);
+        w.timers.t1clockout.checked = true;
+        update_timers_page(w);
+        ShowPage(w, Page("FerixTimers"));
+        w.ferixTimers.t3_mode.itemIndex = 2;
+        update_ferixtimers_page(w);
+        ShowPage(w, Page("Other"));
+        for (size_t n = 0; n < w.other.ccpx.items.size(); ++n) {
+            w.other.ccpx.itemIndex = int(n);
+            w.other.ccp1mode.itemIndex = 3;
+            update_other_page(w);
+        }
+        ShowPage(w, Page("I/O Pins"));
+    };
+    const std::vector<std::string> offered = TPicWizard().general.NP_DEVICE.items;
+    for (const std::string& device : offered) {
+        const auto sheet = sheets.find(device);
+        ASSERT_NE(sheet, sheets.end()) << device << " is offered: its pins are to be checked here";
+        EXPECT_NE(FindPartPins(device), nullptr) << device;
+        TPicWizard w;
+        Select(w, device);
+        everything(w);
+        EXPECT_EQ(marks(w), sheet->second) << device;
+    }
+    // CCP2 follows the fuse that moves it.
+    TPicWizard w;
+    Select(w, "PIC18F6720");
+    ASSERT_TRUE(w.general.OtherFusesFrame1.SelectFuse("CCP2E7"));
+    everything(w);
+    EXPECT_EQ(marks(w),
+              "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1) C2(PWM1) E7(PWM2) G0(PWM3) G3(PWM4) "
+              "G4(PWM5)");
+    ShowPage(w, Page("Other"));
+    w.other.ccpx.itemIndex = 1;
+    w.other.ccp1mode.itemIndex = 1;
+    update_other_page(w);
+    EXPECT_EQ(w.other.ccp1l1.caption, "After 1 Rising edge on E7,  the timer 1");
+    // Timers that count no pin, and a part the wizards do not list, take
+    // none.
+    TPicWizard unlisted;
+    Select(unlisted, "PIC16F877A");
+    ShowPage(unlisted, Page("I/O Pins"));
+    EXPECT_EQ(marks(unlisted), "");
+    unlisted.record.SetName("PIC16F876A");
+    everything(unlisted);
+    EXPECT_EQ(marks(unlisted), "");
+    ShowPage(unlisted, Page("Other"));
+    unlisted.other.ccpx.itemIndex = 0;
+    unlisted.other.ccp1mode.itemIndex = 2;
+    update_other_page(unlisted);
+    EXPECT_EQ(unlisted.other.ccp1l2.caption, "Interrupt and Clear Pin CCP1");
 }
 
 TEST_F(PicWizard, TheShownPageWritesTheCodeViewAndTheRunResetsToTheFirstPage) {
@@ -898,6 +1003,50 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
     };
     const std::string sspPins =
         " needs the pins of the part's synchronous serial port (SDA C4, SCL C3), not ";
+    // Timer 0 counting its clock input; timer 1 counting its own, and
+    // running its crystal.
+    const auto timer0 = [](TPicWizard& w) {
+        ShowPage(w, Page("Timers"));
+        w.timers.t0srcbox.itemIndex = 1;
+        update_timers_page(w);
+    };
+    const auto timer1 = [](bool crystal) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Timers"));
+            w.timers.t1mode.itemIndex = 2;
+            update_timers_page(w);
+            w.timers.t1clockout.checked = crystal;
+            update_timers_page(w);
+        };
+    };
+    const auto fuse = [](const char* name) {
+        return [=](TPicWizard& w) { EXPECT_TRUE(w.general.OtherFusesFrame1.SelectFuse(name)); };
+    };
+    // The enhanced CCP1 in PWM: its bridge (0 full, 2 half) and shutdown
+    // (4: on INT0).
+    const auto bridge = [](int output, int shutdown) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Other"));
+            w.other.ccpx.itemIndex = 0;
+            w.other.ccp1mode.itemIndex = 3;
+            w.other.eccp_out.itemIndex = output;
+            w.other.eccp_off.itemIndex = shutdown;
+            update_other_page(w);
+        };
+    };
+    const auto sends = [&](const char* pin) {
+        return [=](TPicWizard& w) {
+            pick(w.communications.np_rs232_x, pin);
+            update_communications_page(w);
+        };
+    };
+    const auto secondOn = [&](const char* xmit, const char* rcv) {
+        return onStream(1, [=](TCommunicationsPage& c) {
+            pick(c.np_rs232_x, xmit);
+            pick(c.np_rs232_r, rcv);
+        });
+    };
+    const std::string serves = "; a pin can serve one of them.";
     static const std::string k200(200, 'T'), k150(150, 'T');
     static const std::string kXmit150 = ",xmit=" + k150 + ",";
     const wizardtest::TFieldCase<TPicWizard> cases[] = {
@@ -1252,6 +1401,81 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          },
          "Mode (CCP2): pin C1 is also the timer 1 oscillator pin; a pin can serve one of them.",
          "Other", ccp(2, 0), "#use rs232(baud=9600,"},
+        // Each part's timers count on its own clock inputs and its CCP
+        // modules drive its own pins (its data sheet's), CCP2 where its fuse
+        // puts it.
+        {"PIC12F675: timer 0 counts on A2, which sends", onPart("PIC12F675", timer0),
+         "Transmit (RS232#1): pin A2 is also the timer 0 clock input" + serves, "Communications",
+         sends("A4"), "xmit=PIN_A4,rcv=PIN_A3,"},
+        {"PIC12F629: A4 sends while timer 0 counts on A2",
+         onPart("PIC12F629", both(timer0, onStream(0,
+                                                   [&](TCommunicationsPage& c) {
+                                                       pick(c.np_rs232_x, "A4");
+                                                   }))),
+         "", "", nullptr, "xmit=PIN_A4,rcv=PIN_A3,"},
+        {"PIC12F675: timer 1 counts on A5, which sends",
+         onPart("PIC12F675", both(timer1(false), onStream(0,
+                                                          [&](TCommunicationsPage& c) {
+                                                              pick(c.np_rs232_x, "A5");
+                                                          }))),
+         "Transmit (RS232#1): pin A5 is also the timer 1 clock input" + serves, "Communications",
+         sends("A1"), "xmit=PIN_A1,rcv=PIN_A3,"},
+        {"PIC16F630: timer 1's crystal on A5 and A4, which sends",
+         onPart("PIC16F630", both(timer1(true), onStream(0,
+                                                         [&](TCommunicationsPage& c) {
+                                                             pick(c.np_rs232_x, "A4");
+                                                         }))),
+         "Transmit (RS232#1): pin A4 is also the timer 1 oscillator pin" + serves,
+         "Communications", sends("C0"), "xmit=PIN_C0,rcv=PIN_A3,"},
+        {"PIC16F628A: CCP1's PWM on B3, which RS232#2 sends on",
+         onPart("PIC16F628A", both(ccp(1, 3), secondOn("B3", "B0"))),
+         "Transmit (RS232#2): pin B3 is also the PWM output of CCP1" + serves, "Communications",
+         sends("B5"), "xmit=PIN_B5,rcv=PIN_B0,"},
+        {"PIC16F628A: timer 1 counts on B6, which RS232#2 sends on",
+         onPart("PIC16F628A", both(timer1(false), secondOn("B6", "B0"))),
+         "Transmit (RS232#2): pin B6 is also the timer 1 clock input" + serves, "Communications",
+         sends("B5"), "xmit=PIN_B5,rcv=PIN_B0,"},
+        {"PIC16F1937: CCP4's PWM on D1, which RS232#2 sends on",
+         onPart("PIC16F1937", both(ccp(4, 3), secondOn("D1", "D2"))),
+         "Transmit (RS232#2): pin D1 is also the PWM output of CCP4" + serves, "Communications",
+         sends("D3"), "xmit=PIN_D3,rcv=PIN_D2,"},
+        // The fuse that moves CCP2 to E7 leaves C1 free.
+        {"PIC18F6720: CCP2 on E7 by its fuse, which RS232#2 sends on",
+         onPart("PIC18F6720", both(both(fuse("CCP2E7"), ccp(2, 3)), secondOn("E7", "E6"))),
+         "Transmit (RS232#2): pin E7 is also the PWM output of CCP2" + serves, "Communications",
+         sends("C1"), "xmit=PIN_C1,rcv=PIN_E6,"},
+        // A full bridge drives P1B to P1D (D5 to D7), a half bridge P1B.
+        {"PIC18F4520: the full bridge drives D6, which RS232#2 sends on",
+         onPart("PIC18F4520", both(bridge(0, 0), secondOn("D6", "D4"))),
+         "Transmit (RS232#2): pin D6 is also the PWM output of CCP1" + serves, "Communications",
+         bridge(2, 0), "xmit=PIN_D6,rcv=PIN_D4,"},
+        {"PIC18F4520: the bridge's shutdown reads B0, which RS232#2 receives on",
+         onPart("PIC18F4520", both(bridge(2, 4), secondOn("B1", "B0"))),
+         "Receive (RS232#2): pin B0 is also the auto-shutdown input of CCP1" + serves,
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "xmit=PIN_B1,rcv=PIN_B2,"},
+        // A comparator's output drives the pin its part's diagram joins it
+        // to: RA4 for the PIC16F877A's first.
+        {"PIC16F877A: comparator 1's output on A4, which RS232#2 sends on",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Other"));
+             for (int i = 0; i < 3; ++i) np_spinUpClick(w);  // A0_A3_A1_A2_OUT_ON_A4_A5
+             secondOn("A4", "B2")(w);
+         },
+         "Transmit (RS232#2): pin A4 is also the output of comparator 1" + serves,
+         "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
+        // Plain names: the words of #use delay stand before the pins'
+        // #defines, which cannot reach them; #use rs232's stand after.
+        {"pins named CLOCK and delay",
+         both(pin("B0", "CLOCK"), pin("B1", "PIN_B1,delay")), "", "", nullptr,
+         "#define CLOCK   PIN_B0\r\n#define delay   PIN_B1\r\n"},
+        {"a stream named Clock", stream("Clock"), "", "", nullptr, ",stream=Clock)"},
+        {"a pin named baud", pin("B0", "baud"), "I/O Pins, pin B0: \"baud\"" + taken,
+         "I/O Pins", pin("B0", "BAUD_LED"), "#define BAUD_LED   PIN_B0"},
         {"the parallel slave port and the LCD driver on port D",
          [&](TPicWizard& w) {
              ShowPage(w, Page("Communications"));
@@ -1535,6 +1759,12 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
              w.timers.nowdt.checked = false;
              update_timers_page(w);
              w.timers.wdtsbox.itemIndex = 2;
+             // Timer 0 counts on A2 (T0CKI): the stream sends on A4.
+             ShowPage(w, Page("Communications"));
+             const auto& pins = w.communications.np_rs232_x.items;
+             w.communications.np_rs232_x.itemIndex =
+                 int(std::find(pins.begin(), pins.end(), "A4") - pins.begin());
+             update_communications_page(w);
              ShowPage(w, Page("Drivers"));
              Check(w.driversPage.driverlist, "One-wire bus, on a free pin that stays shared");
              ShowPage(w, Page("I/O Pins"));
@@ -1638,10 +1868,13 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
         // The project names only the folders that are there.
         fs::create_directories(base.Work() / "inc");
         const std::string includes = (base.Work() / "inc").string() + "/;/opt/pic/include/;";
+        // OK once: a refusal fails the case rather than showing it again.
+        int shows = 0;
         RunPicWizard(w, cFile, hFile, includes, [&](TPicWizard& shown, const TWizardOk&) {
             c.user(shown);
-            return true;
+            return ++shows == 1;
         });
+        EXPECT_EQ(shows, 1) << c.name << ": " << ui.HistoryText();
         const fs::path main = base.Work() / (std::string(c.name) + ".c");
         EXPECT_EQ(cFile, main.string());
         EXPECT_EQ(hFile, (base.Work() / (std::string(c.name) + ".h")).string());
@@ -2048,7 +2281,9 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
     std::mt19937 rnd(0x5AFE);
     const auto pick = [&](size_t n) { return size_t(rnd() % n); };
     int accepted = 0;
-    for (int round = 0; round < 200; ++round) {
+    // Each part's own timer and CCP pins refuse more of them than the
+    // rounds of one layout did.
+    for (int round = 0; round < 300; ++round) {
         TPicWizard w;
         const std::string device = devices[pick(devices.size())];
         Select(w, device);
@@ -2108,6 +2343,53 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
         project(w, what, header, main);
     }
     EXPECT_GE(accepted, 20) << "too few random projects accepted to tell";
+    bool noCompiler = false;
+    EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
+    if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
+}
+
+// The words of the #use delay line (clock, delay, restart_wdt) stand before
+// the pins' #defines, which cannot reach them: they are names a pin or a
+// stream may take, on every part, and the project compiles.
+TEST_F(PicWizard, TheWordsOfTheDelayLineAreNamesOnEveryPart) {
+    std::vector<wizardtest::TCProject> projects;
+    for (const std::string& device : TPicWizard().general.NP_DEVICE.items) {
+        TPicWizard w;
+        Select(w, device);
+        ui.ClearHistory();
+        ui.AnswerFile((base.Work() / ("plain_" + device)).string());
+        std::string cFile, hFile;
+        int shows = 0;
+        RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& s, const TWizardOk&) {
+            if (++shows > 1) return false;  // refused: told below
+            s.general.delaywdt.checked = true;
+            ShowPage(s, Page("Communications"));
+            s.communications.np_rs232_stream.text = "Delay";
+            update_communications_page(s);
+            ShowPage(s, Page("I/O Pins"));
+            std::vector<TPin*> free;
+            for (TPin& pin : s.pins.pins)
+                if (!pin.reserved) free.push_back(&pin);
+            EXPECT_GE(free.size(), 2u) << device;
+            if (free.size() >= 2) {
+                free[0]->identifiers += ",CLOCK";
+                free[1]->identifiers += ",Restart_Wdt";
+            }
+            return true;
+        });
+        EXPECT_TRUE(ui.History().empty()) << device << ": " << ui.HistoryText();
+        if (hFile.empty()) continue;
+        const std::string header = ReadText(hFile);
+        for (const char* written : {"#define CLOCK   PIN_", "#define Restart_Wdt   PIN_",
+                                    ",stream=Delay)", ",RESTART_WDT)"})
+            EXPECT_NE(header.find(written), std::string::npos) << device << ": " << written;
+        wizardtest::TCProject p{device, header, ReadText(cFile), {}};
+        TCodeNames names;
+        AddGeneratorNames(w, names);
+        p.constants = names.Names();
+        for (const TPin& pin : w.pins.pins) p.constants.push_back("PIN_" + pin.name);
+        projects.push_back(std::move(p));
+    }
     bool noCompiler = false;
     EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
     if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
