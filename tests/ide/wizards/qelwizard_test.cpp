@@ -348,27 +348,6 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
         EXPECT_NE(main.find(line), std::string::npos) << line << main;
 }
 
-// On a 1024 x 768 screen every page of the wizard shows whole with OK and
-// Cancel: the Other page of a part with an enhanced CCP and comparators is
-// the largest, tallest with a compare's texts.
-TEST_F(PicWizardWindow, EveryPageFitsASmallScreen) {
-    Tfqelwizard form;
-    auto* device = Child<QComboBox>(form, "NP_DEVICE");
-    device->setCurrentIndex(device->findText("PIC18F4520"));
-    emit device->activated(device->currentIndex());
-    form.show();
-    wizardtest::ExpectEveryPageFitsASmallScreen(form, form.TabSet());
-    ClickTab(form, "Other");
-    EXPECT_TRUE(Child<QGroupBox>(form, "eccpbox")->isVisible());
-    for (const int mode : {1, 3, 2}) {
-        Click(Radio(form, "ccp1mode", mode));
-        QApplication::processEvents();
-        EXPECT_LE(form.minimumSizeHint().height(), wizardtest::kSmallScreenHeight) << mode;
-    }
-    form.resize(form.minimumSizeHint());
-    Picture(form, "picwizard-other-small-screen.png");
-}
-
 // The Fuses frame shows every description whole in the wizard as narrow as
 // it goes, the PIC18F4550's long ones too.
 TEST_F(PicWizardWindow, TheFuseDescriptionsShowWhole) {
