@@ -407,13 +407,17 @@ class TPageRoom final : public QObject {
     void Add(QWidget* page) { scrolls_.push_back(page); }
 
     // Works the room out again; a change has the pages ask anew, and a
-    // window shown is cut to the screen again.
+    // window shown whose frame the window manager has just put is cut to
+    // the screen again. One the user moves to another screen stays where he
+    // puts it.
     void Update() {
         const QSize room = Measure();
+        const bool sameScreen = dialog_.screen() == screen_;
+        screen_ = dialog_.screen();
         if (room == room_) return;
         room_ = room;
         for (QWidget* scroll : scrolls_) scroll->updateGeometry();
-        if (dialog_.isVisible()) QTimer::singleShot(0, this, [this] { Fit(); });
+        if (dialog_.isVisible() && sameScreen) QTimer::singleShot(0, this, [this] { Fit(); });
     }
 
  protected:
@@ -491,6 +495,7 @@ class TPageRoom final : public QObject {
     std::vector<QWidget*> scrolls_;
     QSize room_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     QSize frame_{0, 0};
+    const QScreen* screen_ = nullptr;
 };
 
 // A page in its scroll area.
