@@ -487,6 +487,11 @@ void FitOscillatorToClock(TPicWizard& w);
 std::string FuseLines(const std::string& list);
 // The names the General page can write: every fuse of the part.
 void GeneralPageNames(const TPicWizard& w, TCodeNames& names);
+// Marks the port pins the oscillator takes in the mode the #FUSES line
+// writes (wizpartpins.h): "OSC1" and "OSC2" for a crystal's, "CLKIN" for
+// an external clock's input, "RC_OSC" for the RC network's, "CLKOUT" for
+// the clock output.
+void ReserveOscillatorPins(TPicWizard& w);
 
 // The selected choice of a group whose items index a table of n entries;
 // the first for any other.
@@ -633,9 +638,13 @@ std::string OtherPageCode(TPicWizard& w, int section);
 // The pin of CCP module n (1 to 5) on the part, CCP2 where the #FUSES line
 // puts it; empty for a module the part has on no pin the wizard knows.
 std::string CcpPin(const TPicWizard& w, int n);
-// Marks the pins of the CCP modules the code sets going (the enhanced
-// module's bridge outputs and shutdown input too), the reference's output
-// and the comparators' pins.
+// Whether the code has CCP module n (1 to 5) drive or read its pin: capture,
+// compare that sets or clears it, PWM; not off, nor a compare that leaves
+// the pin as it is.
+bool CcpTakesItsPin(const TPicWizard& w, int n);
+// Marks the pins of the CCP modules the code has drive or read them (the
+// enhanced module's bridge outputs and shutdown input too), the
+// reference's output and the comparators' pins.
 void ReserveOtherPins(TPicWizard& w);
 // The names the Other page can write.
 void OtherPageNames(TCodeNames& names);

@@ -240,7 +240,11 @@ void update_other_page(TPicWizard& w) {
     if (pin.empty() && module > 0) pin = "CCP" + std::to_string(module);
     const std::string name = o.ccpx.Selected();
     o.edgeLeft = o.inputLeft = o.matchLeft = o.pwmLeft = o.newLeft = TOtherPage::kAway;
-    switch (CheckedIndex(o.ccp1mode)) {
+    // A mode is set for the module chosen: with none (a new device's
+    // start) the modes wait for one, and nothing is explained.
+    o.ccp1mode.enabled = module > 0;
+    const int mode = module > 0 ? CheckedIndex(o.ccp1mode) : int(ccpOff);
+    switch (mode) {
         case ccpCapture: {
             o.inputLeft = kShown;
             o.edgeLeft = 216;
@@ -281,7 +285,7 @@ void update_other_page(TPicWizard& w) {
 
     const bool eccp = w.Byte(948) != 0;
     o.eccpbox.visible = eccp;
-    const bool eccpOn = eccp && CheckedIndex(o.ccp1mode) == ccpPwm;
+    const bool eccpOn = eccp && mode == ccpPwm;
     o.eccp_out.enabled = o.eccp_off.enabled = o.eccp_ac.enabled = o.eccp_bd.enabled = eccpOn;
 
     OtherDeviceControls(w);
@@ -516,11 +520,23 @@ std::string CcpPin(const TPicWizard& w, int n) {
     return PartCcpPin(PartPins(w), n, w.general.OtherFusesFrame1.FuseList(true));
 }
 
+bool CcpTakesItsPin(const TPicWizard& w, int n) {
+    if (n < 1 || n > 5) return false;
+    const std::string& text = w.ccpTexts[size_t(n - 1)];
+    // Off, and the compare modes that leave the pin as it is: an interrupt
+    // only, or timer 1 reset (the special event trigger).
+    return !text.empty() && text.find("(CCP_OFF)") == std::string::npos &&
+           text.find("(CCP_COMPARE_INT)") == std::string::npos &&
+           text.find("(CCP_COMPARE_RESET_TIMER)") == std::string::npos;
+}
+
 void ReserveOtherPins(TPicWizard& w) {
     TOtherPage& o = w.other;
     // CCP2's pin, then CCP1's, CCP3's, CCP4's and CCP5's.
     static const size_t order[5] = {1, 0, 2, 3, 4};
-    for (const size_t i : order) w.pins.ReservePin(CcpPin(w, int(i) + 1), w.ccpUsage[i], pdOutput);
+    for (const size_t i : order)
+        if (CcpTakesItsPin(w, int(i) + 1))
+            w.pins.ReservePin(CcpPin(w, int(i) + 1), w.ccpUsage[i], pdOutput);
     // The enhanced module's bridge drives more outputs, and its shutdown
     // may read the INT0 pin.
     const int enhanced = w.Byte(948);

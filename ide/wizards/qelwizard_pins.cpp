@@ -21,11 +21,13 @@ void BuildPinTable(TPicWizard& w) {
 }
 
 void MarkPins(TPicWizard& w) {
-    // Later marks add to earlier ones, in this order: the RS-232 streams
-    // (their pins are marked when their lines are made, and must stay taken
-    // before a driver looks for free pins), I2C and parallel slave port,
-    // timers, CCP, voltage reference and comparator, analog inputs,
-    // drivers, SPI.
+    // Later marks add to earlier ones, in this order: the oscillator's
+    // pins, which the fuses give whatever the pages choose, the RS-232
+    // streams (their pins are marked when their lines are made, and must
+    // stay taken before a driver looks for free pins), I2C and parallel
+    // slave port, timers, CCP, voltage reference and comparator, analog
+    // inputs, drivers, SPI.
+    ReserveOscillatorPins(w);
     ReserveRs232Pins(w);
     ReserveBusPins(w);
     ReserveTimerPins(w);
@@ -108,11 +110,11 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
     return {};
 }
 
-// The role of a page's usage mark: what the pin does for the page whose
-// code uses it; none for a mark the code does not act on (a CCP module or
-// comparator that is off, a reference not routed out, a timer input of a
-// timer not counting it) and for the #use lines' own marks, which
-// UseLineRoles gives.
+// The role of a page's usage mark: what the pin does for the page whose code
+// uses it; none for a mark the code does not act on (a CCP module that
+// leaves its pin alone, a comparator that is off, a reference not routed
+// out, a timer input of a timer not counting it) and for the #use lines' own
+// marks, which UseLineRoles gives.
 TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
     if (StartsWith(usage, "PSP_"))
         return {{}, "Hardware PSP", "a pin of the parallel slave port", "psp", "Communications"};
@@ -133,6 +135,14 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                         "SPI and LCD"};
         return {};
     }
+    static const std::pair<const char*, const char*> oscillator[] = {
+        {"OSC1", "a pin of the oscillator's crystal"},
+        {"OSC2", "a pin of the oscillator's crystal"},
+        {"CLKIN", "the oscillator's clock input"},
+        {"RC_OSC", "the oscillator's RC pin"},
+        {"CLKOUT", "the oscillator's clock output"}};
+    for (const auto& [mark, role] : oscillator)
+        if (usage == mark) return {{}, "Fuses", role, "oscillator", "General"};
     const TPartPins* part = PartPins(w);
     if (usage == "Timer0" && Timer0CountsItsPin(w))
         return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};
@@ -157,8 +167,7 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
     for (const char* kind : {"CAPTURE", "COMPARE", "PWM"}) {
         if (!StartsWith(usage, kind) || usage.size() != std::string_view(kind).size() + 1) continue;
         const std::string n = usage.substr(usage.size() - 1);
-        const std::string& text = w.ccpTexts[size_t(std::clamp(n[0] - '1', 0, 4))];
-        if (text.empty() || text.find("CCP_OFF") != std::string::npos) return {};
+        if (!CcpTakesItsPin(w, n[0] - '0')) return {};
         const char* what = kind == std::string_view("CAPTURE")   ? "the capture input"
                            : kind == std::string_view("COMPARE") ? "the compare output"
                                                                  : "the PWM output";

@@ -2,16 +2,18 @@
 // and pins. The input's first bytes choose the wizard, the part, the clock,
 // the rate, the serial pins and what else is used (I2C, SPI, the parallel
 // slave port, the standard headers, the timers' clock inputs, a CCP module
-// and its mode, the fuse that moves CCP2; on the SX the comparator, its
-// timers and the RTCC's source); its text lines are a stream name and names
-// given to pins. Whatever OK accepts is checked: every name given is a C
-// name, no keyword nor reserved name, given once, no entry left open, none
-// of the device header's or an included standard header's names tried here;
-// a stream runs within 3% of a rate its UART makes (worked out afresh,
-// rateoracle.h); no pin serves two roles of different kinds, the roles read
-// off the written code (the #use lines' pins, the timers counting their
-// clock inputs, the CCP modules, SPI, the parallel slave port, the SX's
-// comparator and timers) with the part's pins as its data sheet places them.
+// and its mode, the fuse that moves CCP2, the oscillator's mode and clock
+// output; on the SX the comparator, its timers and the RTCC's source); its
+// text lines are a stream name and names given to pins. Whatever OK accepts
+// is checked: every name given is a C name, no keyword nor reserved name,
+// given once, no entry left open, none of the device header's or an included
+// standard header's names tried here; a stream runs within 3% of a rate its
+// UART makes (worked out afresh, rateoracle.h); no pin serves two roles of
+// different kinds, the roles read off the written code (the #use lines'
+// pins, the timers counting their clock inputs, the CCP modules that drive
+// or read their pins, the oscillator's pins in the mode the #FUSES line
+// writes, SPI, the parallel slave port, the SX's comparator and timers) with
+// the part's pins as its data sheet places them.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -201,6 +203,8 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
     UseLineRoles(header, defined, roles);
     const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
     const std::string fuses = FusesWritten(header);
+    for (const wizards::TOscillatorPin& p : wizards::OscillatorPins(part, fuses))
+        roles.Add(p.pin, "oscillator");
     for (const std::string& line : icd::SplitLines(main)) {
         const std::string call = icd::Trim(line);
         if (part != nullptr) {
@@ -211,8 +215,11 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
             }
             if (StartsWith(call, "setup_timer_3(T3_EXTERNAL")) roles.Add(part->t3, "t13");
             for (int n = 1; n <= 5; ++n) {
+                // Off, or comparing without touching the pin.
                 if (!StartsWith(call, "setup_ccp" + std::to_string(n) + "(") ||
-                    call.find("CCP_OFF") != std::string::npos)
+                    call.find("CCP_OFF") != std::string::npos ||
+                    call.find("CCP_COMPARE_INT)") != std::string::npos ||
+                    call.find("CCP_COMPARE_RESET_TIMER)") != std::string::npos)
                     continue;
                 const std::string kind = "ccp" + std::to_string(n);
                 roles.Add(wizards::PartCcpPin(part, n, fuses), kind);
@@ -292,6 +299,27 @@ void CheckSxRoles(const std::string& header, const std::string& main) {
 
 int ByteIndex(uint8_t b, size_t n) { return n == 0 ? -1 : int(b % n); }
 
+// The user's choice of the oscillator's mode (bit 4 set: the item of the
+// low four bits) and, bit 5 set, a click on the box of its clock output
+// (CLKOUT or NOCLKOUT).
+void ChooseOscillator(fuseselection::TOtherFusesFrameModel& frame, uint8_t osc) {
+    const auto& controls = frame.Controls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const auto& control = controls[i];
+        const auto first = frame.Names.begin() + std::ptrdiff_t(control.FirstName);
+        if (control.FirstName >= frame.Names.size()) continue;
+        if (control.Kind == fuseselection::TFuseControl::TKind::DropDown) {
+            const auto last =
+                first + std::ptrdiff_t(
+                            std::min(control.Items.size(), frame.Names.size() - control.FirstName));
+            if ((osc & 0x10) != 0 && std::find(first, last, "HS") != last)
+                frame.Choose(i, ByteIndex(osc & 0x0F, control.Items.size()));
+        } else if ((osc & 0x20) != 0 && (*first == "CLKOUT" || *first == "NOCLKOUT")) {
+            frame.Click(i, !control.Checked);
+        }
+    }
+}
+
 // Each line after the first names the pin its first byte picks; the pins'
 // names come back.
 std::set<std::string> GivePinNames(wizards::TPinTable& table,
@@ -311,7 +339,7 @@ void PicCase(fuzzsupport::TInput& in) {
     wizards::NP_DEVICEChange(w);
     w.general.np_clock.value = kClocks[in.Byte() % std::size(kClocks)];
     const uint8_t rate = in.Byte(), xmit = in.Byte(), rcv = in.Byte(), uses = in.Byte();
-    const uint8_t headers = in.Byte(), timers = in.Byte(), ccp = in.Byte();
+    const uint8_t headers = in.Byte(), timers = in.Byte(), ccp = in.Byte(), osc = in.Byte();
     wizards::TCommunicationsPage& c = w.communications;
     wizards::ShowPage(w, 1);
     if ((uses & 1) == 0) {
@@ -341,6 +369,7 @@ void PicCase(fuzzsupport::TInput& in) {
     if (const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
         part != nullptr && (timers & 0x80) != 0 && !part->ccp2Fuse.empty())
         w.general.OtherFusesFrame1.SelectFuse(std::string(part->ccp2Fuse));
+    ChooseOscillator(w.general.OtherFusesFrame1, osc);
     // A CCP module, its mode and the enhanced module's bridge and shutdown.
     if (ccp != 0) {
         wizards::ShowPage(w, 6);
@@ -348,6 +377,7 @@ void PicCase(fuzzsupport::TInput& in) {
         w.other.ccp1mode.itemIndex = (ccp >> 3) & 3;
         w.other.eccp_out.itemIndex = ((ccp >> 5) & 3) % 3;
         w.other.eccp_off.itemIndex = (ccp & 0x80) != 0 ? 4 : 0;  // RB0 (INT0)
+        w.other.ccp1match.itemIndex = osc >> 6;
         wizards::update_other_page(w);
     }
     std::set<std::string> included;
