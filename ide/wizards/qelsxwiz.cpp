@@ -26,6 +26,7 @@
 #include "platform/ui.h"
 #include "widgets/fnpnumericedit.h"
 #include "widgets/qtext.h"
+#include "widgets/screenplace.h"
 
 namespace wizards {
 
@@ -204,6 +205,8 @@ void Tfqelsxwiz::Run(std::string& cFile, std::string& hFile) {
         if (std::exchange(first, false)) ShowSxPage(w, 0);
         ok_ = ok;
         ShowModel();
+        // Whole on the screen it opens on, however small.
+        widgets::FitToScreen(*this);
         const bool accepted = exec() == QDialog::Accepted;
         ok_ = nullptr;
         return accepted;

@@ -5,6 +5,7 @@
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "ide/wizards/wizbaud.h"
+#include "ide/wizards/wizpartpins.h"
 #include "platform/ui.h"
 
 namespace wizards {
@@ -232,7 +233,10 @@ void MarkSxPins(TSxWizard& w) {
         p.AddPinFunction(c.np_I2C_sda.Selected(), "I2C_SDA", smTtlInput);
         p.AddPinFunction(c.np_I2C_scl.Selected(), "I2C_SCL", smTtlInput);
     }
-    if (w.timers.t0src.itemIndex == 1) p.AddPinFunction("A4", "Timer0", smTtlInput);
+    // The SX parts count the RTCC on a pin of its own, which is no port pin.
+    if (const TPartPins* part = FindPartPins(w.record.Name());
+        part != nullptr && w.timers.t0src.itemIndex == 1)
+        p.AddPinFunction(part->t0, "Timer0", smTtlInput);
 
     const TSxOtherPage& o = w.other;
     if (o.comparator != 0) {
@@ -422,7 +426,10 @@ std::string SxTimersError(TSxWizard& w) {
 }  // namespace
 
 TCodeNames SxCodeNames(TSxWizard& w) {
-    TCodeNames names = WrittenCodeNames(SxHeaderFileText(w), SxMainFileText(w, "main.h"));
+    size_t head = 0;
+    const std::string header =
+        HeaderFileText(w.general.NP_DEVICE.Selected(), AssembledSxPages(w), &head);
+    TCodeNames names = WrittenCodeNames(header, head, SxMainFileText(w, "main.h"));
     SxGeneratorNames(w, names);
     return names;
 }

@@ -28,6 +28,7 @@
 #include "ide/wizards/wizbinder.h"
 #include "platform/ui.h"
 #include "widgets/fnpnumericedit.h"
+#include "widgets/screenplace.h"
 
 namespace wizards {
 
@@ -195,7 +196,6 @@ Tfqelwizard::Tfqelwizard(QWidget* parent, std::function<std::string()> iniFilePa
         "np_view");
     notebook_ = frame.notebook;
     tabSet_ = frame.tabSet;
-    tabSet_->setUsesScrollButtons(true);
     okBtn_ = frame.ok;
     cancelBtn_ = frame.cancel;
     helpBtn_ = frame.help;
@@ -254,6 +254,8 @@ void Tfqelwizard::Run(std::string& cFile, std::string& hFile, const std::string&
                           [this](TPicWizard&, const TWizardOk& ok) {
                               ok_ = ok;
                               ShowModel();
+                              // Whole on the screen it opens on, however small.
+                              widgets::FitToScreen(*this);
                               const bool accepted = exec() == QDialog::Accepted;
                               ok_ = nullptr;
                               return accepted;

@@ -201,6 +201,9 @@ void update_general_page(TPicWizard& w) {
     for (int n = 1; n <= 5 && (n == 1 || ccps > n - 1); ++n)
         o.ccpx.items.push_back("CCP" + std::to_string(n));
     o.ccpx.itemIndex = -1;
+    // The mode shown went with the old device's settings: a new module
+    // starts off.
+    o.ccp1mode.itemIndex = 0;
 
     LoadAnalogOptions(w);
 
@@ -214,6 +217,30 @@ void update_general_page(TPicWizard& w) {
     update_hldv_page(w);
     update_osc_page(w);
     FitOscillatorToClock(w);
+}
+
+void ReserveOscillatorPins(TPicWizard& w) {
+    // The #FUSES line writes every choice of the frame, the oscillator's
+    // mode and its clock output among them.
+    for (const TOscillatorPin& p :
+         OscillatorPins(PartPins(w), w.general.OtherFusesFrame1.FuseList(true))) {
+        switch (p.use) {
+            case TOscillatorUse::Crystal: {
+                const TPartPins& part = *PartPins(w);
+                w.pins.ReservePin(p.pin, p.pin == part.osc1 ? "OSC1" : "OSC2", pdInput);
+                break;
+            }
+            case TOscillatorUse::ClockInput:
+                w.pins.ReservePin(p.pin, "CLKIN", pdInput);
+                break;
+            case TOscillatorUse::Rc:
+                w.pins.ReservePin(p.pin, "RC_OSC", pdInput);
+                break;
+            case TOscillatorUse::ClockOutput:
+                w.pins.ReservePin(p.pin, "CLKOUT", pdOutput);
+                break;
+        }
+    }
 }
 
 std::string GeneralPageCode(TPicWizard& w, int section) {

@@ -189,7 +189,10 @@ void AddGeneratorNames(const TPicWizard& w, TCodeNames& names) {
 }
 
 TCodeNames CodeNames(TPicWizard& w) {
-    TCodeNames names = WrittenCodeNames(HeaderFileText(w), MainFileText(w, "main.h"));
+    size_t head = 0;
+    const std::string header =
+        HeaderFileText(DeviceHeaderName(w.general.NP_DEVICE.Selected()), AssembledPages(w), &head);
+    TCodeNames names = WrittenCodeNames(header, head, MainFileText(w, "main.h"));
     AddGeneratorNames(w, names);
     // The standard headers come after the pins' #defines.
     for (const TCheckBox& box : w.headerFiles.boxes)

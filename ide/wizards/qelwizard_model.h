@@ -15,6 +15,7 @@
 #include "common/devicerecord.h"
 #include "ide/wizards/fuseselection_model.h"
 #include "ide/wizards/wizcontrols.h"
+#include "ide/wizards/wizpartpins.h"
 #include "ide/wizards/wizpins.h"
 #include "ide/wizards/wizsections.h"
 
@@ -486,6 +487,11 @@ void FitOscillatorToClock(TPicWizard& w);
 std::string FuseLines(const std::string& list);
 // The names the General page can write: every fuse of the part.
 void GeneralPageNames(const TPicWizard& w, TCodeNames& names);
+// Marks the port pins the oscillator takes in the mode the #FUSES line
+// writes (wizpartpins.h): "OSC1" and "OSC2" for a crystal's, "CLKIN" for
+// an external clock's input, "RC_OSC" for the RC network's, "CLKOUT" for
+// the clock output.
+void ReserveOscillatorPins(TPicWizard& w);
 
 // The selected choice of a group whose items index a table of n entries;
 // the first for any other.
@@ -502,6 +508,16 @@ void update_ferixtimers_page(TPicWizard& w);
 void t4pChange(TPicWizard& w);
 std::string TimersPageCode(TPicWizard& w, int section);
 std::string FerixTimersPageCode(TPicWizard& w, int section);
+// The part's timer clock inputs and CCP pins (wizpartpins.h); nullptr for a
+// part not listed.
+const TPartPins* PartPins(const TPicWizard& w);
+// Whether the timer lines have timer 0 or timer 1 count a clock on the
+// part's pin, and timer 1 run its crystal on the oscillator's two pins.
+bool Timer0CountsItsPin(TPicWizard& w);
+bool Timer1CountsItsPin(TPicWizard& w);
+bool Timer1RunsItsCrystal(TPicWizard& w);
+// Marks the clock inputs (and the crystal's pins) the part's timers count
+// on in the code: none for a part without them.
 void ReserveTimerPins(TPicWizard& w);
 // The names the Timers and FerixTimers pages can write.
 void TimersPageNames(TCodeNames& names);
@@ -619,6 +635,16 @@ void np_spinUpClick(TPicWizard& w);
 void ShowComparatorLabels(TPicWizard& w);
 void BuildCcpText(TPicWizard& w);
 std::string OtherPageCode(TPicWizard& w, int section);
+// The pin of CCP module n (1 to 5) on the part, CCP2 where the #FUSES line
+// puts it; empty for a module the part has on no pin the wizard knows.
+std::string CcpPin(const TPicWizard& w, int n);
+// Whether the code has CCP module n (1 to 5) drive or read its pin: capture,
+// compare that sets or clears it, PWM; not off, nor a compare that leaves
+// the pin as it is.
+bool CcpTakesItsPin(const TPicWizard& w, int n);
+// Marks the pins of the CCP modules the code has drive or read them (the
+// enhanced module's bridge outputs and shutdown input too), the
+// reference's output and the comparators' pins.
 void ReserveOtherPins(TPicWizard& w);
 // The names the Other page can write.
 void OtherPageNames(TCodeNames& names);

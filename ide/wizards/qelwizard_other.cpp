@@ -13,8 +13,6 @@ enum { ccpOff = 0, ccpCapture = 1, ccpCompare = 2, ccpPwm = 3 };
 constexpr int kModes = 10;
 constexpr int kShown = 104;
 
-const char* const kCcpPins[5] = {"C2", "C1", "G0", "G3", "G4"};
-
 // The diagram of each comparator mode: comparator 1's plus input, minus
 // input and output, then comparator 2's; "&&" joins an output to the pin it
 // drives, "NA" stands for a missing second comparator.
@@ -237,10 +235,16 @@ TOtherPage::TOtherPage() {
 void update_other_page(TPicWizard& w) {
     TOtherPage& o = w.other;
     const int module = Module(w);
-    const std::string pin = module > 0 ? kCcpPins[module - 1] : "";
+    // A module on no pin the wizard knows: its own pin's name.
+    std::string pin = module > 0 ? CcpPin(w, module) : "";
+    if (pin.empty() && module > 0) pin = "CCP" + std::to_string(module);
     const std::string name = o.ccpx.Selected();
     o.edgeLeft = o.inputLeft = o.matchLeft = o.pwmLeft = o.newLeft = TOtherPage::kAway;
-    switch (CheckedIndex(o.ccp1mode)) {
+    // A mode is set for the module chosen: with none (a new device's
+    // start) the modes wait for one, and nothing is explained.
+    o.ccp1mode.enabled = module > 0;
+    const int mode = module > 0 ? CheckedIndex(o.ccp1mode) : int(ccpOff);
+    switch (mode) {
         case ccpCapture: {
             o.inputLeft = kShown;
             o.edgeLeft = 216;
@@ -281,7 +285,7 @@ void update_other_page(TPicWizard& w) {
 
     const bool eccp = w.Byte(948) != 0;
     o.eccpbox.visible = eccp;
-    const bool eccpOn = eccp && CheckedIndex(o.ccp1mode) == ccpPwm;
+    const bool eccpOn = eccp && mode == ccpPwm;
     o.eccp_out.enabled = o.eccp_off.enabled = o.eccp_ac.enabled = o.eccp_bd.enabled = eccpOn;
 
     OtherDeviceControls(w);
@@ -512,21 +516,60 @@ bool ComparatorOn(TPicWizard& w) {
     return name.find_first_not_of('_') != std::string::npos;
 }
 
+std::string CcpPin(const TPicWizard& w, int n) {
+    return PartCcpPin(PartPins(w), n, w.general.OtherFusesFrame1.FuseList(true));
+}
+
+bool CcpTakesItsPin(const TPicWizard& w, int n) {
+    if (n < 1 || n > 5) return false;
+    const std::string& text = w.ccpTexts[size_t(n - 1)];
+    // Off, and the compare modes that leave the pin as it is: an interrupt
+    // only, or timer 1 reset (the special event trigger).
+    return !text.empty() && text.find("(CCP_OFF)") == std::string::npos &&
+           text.find("(CCP_COMPARE_INT)") == std::string::npos &&
+           text.find("(CCP_COMPARE_RESET_TIMER)") == std::string::npos;
+}
+
 void ReserveOtherPins(TPicWizard& w) {
     TOtherPage& o = w.other;
     // CCP2's pin, then CCP1's, CCP3's, CCP4's and CCP5's.
     static const size_t order[5] = {1, 0, 2, 3, 4};
-    for (const size_t i : order) w.pins.ReservePin(kCcpPins[i], w.ccpUsage[i], pdOutput);
+    for (const size_t i : order)
+        if (CcpTakesItsPin(w, int(i) + 1))
+            w.pins.ReservePin(CcpPin(w, int(i) + 1), w.ccpUsage[i], pdOutput);
+    // The enhanced module's bridge drives more outputs, and its shutdown
+    // may read the INT0 pin.
+    const int enhanced = w.Byte(948);
+    if (const TPartPins* part = PartPins(w); part != nullptr && enhanced >= 1 && enhanced <= 5) {
+        const std::string& text = w.ccpTexts[size_t(enhanced - 1)];
+        const std::string usage = "PWM" + std::to_string(enhanced);
+        const size_t outputs = text.find("_FULL_BRIDGE") != std::string::npos   ? 3
+                               : text.find("_HALF_BRIDGE") != std::string::npos ? 1
+                                                                                : 0;
+        for (size_t i = 0; i < outputs; ++i) w.pins.ReservePin(part->bridge[i], usage, pdOutput);
+        if (outputs > 0 && text.find("_INT0") != std::string::npos)
+            w.pins.ReservePin(part->shutdown, "SHUTDOWN" + std::to_string(enhanced), pdInput);
+    }
     if (!o.vref.enabled) return;
-    if (o.vrefra2.checked) w.pins.ReservePin("A2", "Vref", pdOutput);
+    // The reference's output: RA2 (and RA3 of the two-level kind), or RF5.
+    const int kind = w.Byte(1019);
+    if (o.vrefra2.checked) w.pins.ReservePin(kind == 6 ? "F5" : "A2", "Vref", pdOutput);
+    if (o.Vrefra3.checked && kind == 4) w.pins.ReservePin("A3", "Vref", pdOutput);
     const std::pair<const TLabel*, const char*> inputs[4] = {
         {&o.c1x, "Comp1+"}, {&o.c1y, "Comp1-"}, {&o.c2x, "Comp2+"}, {&o.c2y, "Comp2-"}};
     for (const auto& [label, usage] : inputs)
         if (label->caption.size() == 2) w.pins.ReservePin(label->caption, usage, pdAnalog);
-    if (o.c1z.caption.find("A3") != std::string::npos)
-        w.pins.ReservePin("A3", "Comp1OUT", pdOutput);
-    if (o.c2z.caption.find("A4") != std::string::npos)
-        w.pins.ReservePin("A4", "Comp2OUT", pdOutput);
+    // An output the diagram joins to a pin ("C1OUT&&A4"; one row has "$$"
+    // for it) drives that pin.
+    const std::pair<const TLabel*, const char*> outputs[2] = {{&o.c1z, "Comp1OUT"},
+                                                              {&o.c2z, "Comp2OUT"}};
+    for (const auto& [label, usage] : outputs) {
+        const std::string& caption = label->caption;
+        size_t joined = caption.find("&&");
+        if (joined == std::string::npos) joined = caption.find("$$");
+        if (joined != std::string::npos)
+            w.pins.ReservePin(caption.substr(joined + 2), usage, pdOutput);
+    }
 }
 
 }  // namespace wizards

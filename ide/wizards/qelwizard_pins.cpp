@@ -21,11 +21,13 @@ void BuildPinTable(TPicWizard& w) {
 }
 
 void MarkPins(TPicWizard& w) {
-    // Later marks add to earlier ones, in this order: the RS-232 streams
-    // (their pins are marked when their lines are made, and must stay taken
-    // before a driver looks for free pins), I2C and parallel slave port,
-    // timers, CCP, voltage reference and comparator, analog inputs,
-    // drivers, SPI.
+    // Later marks add to earlier ones, in this order: the oscillator's
+    // pins, which the fuses give whatever the pages choose, the RS-232
+    // streams (their pins are marked when their lines are made, and must
+    // stay taken before a driver looks for free pins), I2C and parallel
+    // slave port, timers, CCP, voltage reference and comparator, analog
+    // inputs, drivers, SPI.
+    ReserveOscillatorPins(w);
     ReserveRs232Pins(w);
     ReserveBusPins(w);
     ReserveTimerPins(w);
@@ -108,13 +110,12 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
     return {};
 }
 
-// The role of a page's usage mark: what the pin does for the page whose
-// code uses it; none for a mark the code does not act on (a CCP module or
-// comparator that is off, a reference not routed out, a timer input of a
-// timer not counting it) and for the #use lines' own marks, which
-// UseLineRoles gives.
+// The role of a page's usage mark: what the pin does for the page whose code
+// uses it; none for a mark the code does not act on (a CCP module that
+// leaves its pin alone, a comparator that is off, a reference not routed
+// out, a timer input of a timer not counting it) and for the #use lines' own
+// marks, which UseLineRoles gives.
 TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
-    TTimersPage& t = w.timers;
     if (StartsWith(usage, "PSP_"))
         return {{}, "Hardware PSP", "a pin of the parallel slave port", "psp", "Communications"};
     if (StartsWith(usage, "SPI_") || StartsWith(usage, "SPI2_")) {
@@ -134,17 +135,31 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                         "SPI and LCD"};
         return {};
     }
-    if (usage == "Timer0" && w.record.Family() != pc_chipr::TDeviceFamily::Pic24Bit &&
-        !(w.IsPic18() && t.np_rtccoff.checked))
+    static const std::pair<const char*, const char*> oscillator[] = {
+        {"OSC1", "a pin of the oscillator's crystal"},
+        {"OSC2", "a pin of the oscillator's crystal"},
+        {"CLKIN", "the oscillator's clock input"},
+        {"RC_OSC", "the oscillator's RC pin"},
+        {"CLKOUT", "the oscillator's clock output"}};
+    for (const auto& [mark, role] : oscillator)
+        if (usage == mark) return {{}, "Fuses", role, "oscillator", "General"};
+    const TPartPins* part = PartPins(w);
+    if (usage == "Timer0" && Timer0CountsItsPin(w))
         return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};
-    if (usage == "Timer1" && t.timer1.enabled && w.Byte(541) != 0) {
+    if (usage == "Timer1" && part != nullptr) {
         // Timers 1 and 3 may count one clock input.
-        if (pin.name == "C0" && CheckedIndex(t.t1mode) == 2)
+        if (pin.name == part->t1 && Timer1CountsItsPin(w))
             return {{}, "Mode (Timer 1)", "the timer 1 clock input", "t13", "Timers"};
-        if (pin.name == "C1" && t.t1clockout.checked && t.t1clockout.enabled)
+        if (pin.name == part->t1osc && Timer1RunsItsCrystal(w))
             return {{}, "Clock out for crystal", "the timer 1 oscillator pin", "t1osc", "Timers"};
         return {};
     }
+    if (StartsWith(usage, "SHUTDOWN") && usage.size() == 9)
+        return {{},
+                "Auto Shutdown",
+                "the auto-shutdown input of CCP" + usage.substr(8),
+                "ccp" + usage.substr(8),
+                "Other"};
     if (usage == "Timer3" && w.IsPic18() && w.ferixTimers.timer3.enabled && w.Byte(921) != 0)
         return {{}, "Mode (Timer3)", "the timer 3 clock input", "t13", "FerixTimers"};
     if (usage == "ADC" || usage == "Vrefh" || usage == "Vrefl")
@@ -152,8 +167,7 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
     for (const char* kind : {"CAPTURE", "COMPARE", "PWM"}) {
         if (!StartsWith(usage, kind) || usage.size() != std::string_view(kind).size() + 1) continue;
         const std::string n = usage.substr(usage.size() - 1);
-        const std::string& text = w.ccpTexts[size_t(std::clamp(n[0] - '1', 0, 4))];
-        if (text.empty() || text.find("CCP_OFF") != std::string::npos) return {};
+        if (!CcpTakesItsPin(w, n[0] - '0')) return {};
         const char* what = kind == std::string_view("CAPTURE")   ? "the capture input"
                            : kind == std::string_view("COMPARE") ? "the compare output"
                                                                  : "the PWM output";

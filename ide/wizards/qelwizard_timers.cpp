@@ -311,15 +311,39 @@ void TimersPageNames(TCodeNames& names) {
                     "setup_timer_4(T4_DIV_BY_1|T4_DIV_BY_4|T4_DIV_BY_16|T4_DISABLED)"});
 }
 
-void ReserveTimerPins(TPicWizard& w) {
+const TPartPins* PartPins(const TPicWizard& w) { return FindPartPins(w.record.Name()); }
+
+bool Timer0CountsItsPin(TPicWizard& w) {
+    // A 24-bit part has no timer 0; a PIC18's may be off.
     TTimersPage& t = w.timers;
-    if (CheckedIndex(t.t0srcbox) > 0) w.pins.ReservePin("A4", "Timer0", pdInput);
-    if (CheckedIndex(t.t1mode) == t1External) w.pins.ReservePin("C0", "Timer1", pdInput);
-    if (t.t1clockout.checked) w.pins.ReservePin("C1", "Timer1", pdInput);
+    return w.record.Family() != pc_chipr::TDeviceFamily::Pic24Bit && CheckedIndex(t.t0srcbox) > 0 &&
+           !(w.IsPic18() && t.np_rtccoff.checked);
+}
+
+bool Timer1CountsItsPin(TPicWizard& w) {
+    TTimersPage& t = w.timers;
+    return t.timer1.enabled && w.Byte(541) != 0 && CheckedIndex(t.t1mode) == t1External;
+}
+
+bool Timer1RunsItsCrystal(TPicWizard& w) {
+    const TTimersPage& t = w.timers;
+    return Timer1CountsItsPin(w) && t.t1clockout.checked && t.t1clockout.enabled;
+}
+
+void ReserveTimerPins(TPicWizard& w) {
+    // The pins the timer lines have the part count on, and no other.
+    const TPartPins* part = PartPins(w);
+    if (part == nullptr) return;
+    if (Timer0CountsItsPin(w)) w.pins.ReservePin(part->t0, "Timer0", pdInput);
+    if (Timer1CountsItsPin(w)) w.pins.ReservePin(part->t1, "Timer1", pdInput);
+    if (Timer1RunsItsCrystal(w)) w.pins.ReservePin(part->t1osc, "Timer1", pdInput);
 }
 
 void ReserveTimer3Pin(TPicWizard& w) {
-    if (CheckedIndex(w.ferixTimers.t3_mode) >= 2) w.pins.ReservePin("C0", "Timer3", pdInput);
+    const TPartPins* part = PartPins(w);
+    if (part != nullptr && w.IsPic18() && w.ferixTimers.timer3.enabled && w.Byte(921) != 0 &&
+        CheckedIndex(w.ferixTimers.t3_mode) >= 2)
+        w.pins.ReservePin(part->t3, "Timer3", pdInput);
 }
 
 }  // namespace wizards

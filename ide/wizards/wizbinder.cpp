@@ -1,9 +1,11 @@
 #include "ide/wizards/wizbinder.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,16 +13,21 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +35,7 @@
 #include "common/qelhelp.h"
 #include "widgets/fnpnumericedit.h"
 #include "widgets/qtext.h"
+#include "widgets/screenplace.h"
 #include "widgets/wheelguard.h"
 
 namespace wizards {
@@ -375,6 +383,162 @@ void TWizardBinder::Bind(QTableView* grid, TPinTable& table,
     Add([model] { model->Refresh(); });
 }
 
+namespace {
+
+// The room a wizard's pages have on the screen, and the pages that share
+// it. A page asks for its own size, and for no more than the room: on a
+// screen too small for it the page scrolls, and the window, its tab set and
+// its buttons stay whole on the screen.
+class TPageRoom final : public QObject {
+ public:
+    TPageRoom(QDialog& dialog, QTabBar& tabSet, QBoxLayout& layout, QBoxLayout& pages,
+              QBoxLayout& buttons)
+        : QObject(&dialog),
+          dialog_(dialog),
+          tabSet_(tabSet),
+          layout_(layout),
+          pages_(pages),
+          buttons_(buttons) {
+        setObjectName(QStringLiteral("pageroom"));
+        dialog.installEventFilter(this);
+    }
+
+    QSize Room() const { return room_; }
+    void Add(QWidget* page) { scrolls_.push_back(page); }
+
+    // Works the room out again; a change has the pages ask anew, and a
+    // window shown whose frame the window manager has just put is cut to
+    // the screen again. One the user moves to another screen stays where he
+    // puts it.
+    void Update() {
+        const QSize room = Measure();
+        const bool sameScreen = dialog_.screen() == screen_;
+        screen_ = dialog_.screen();
+        if (room == room_) return;
+        room_ = room;
+        for (QWidget* scroll : scrolls_) scroll->updateGeometry();
+        if (dialog_.isVisible() && sameScreen) QTimer::singleShot(0, this, [this] { Fit(); });
+    }
+
+ protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            // Shown on a screen, framed by the window manager (which gives
+            // no event of its own: a move or resize follows), moved to
+            // another screen.
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::ScreenChangeInternal:
+                Update();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+ private:
+    // The window, its least size worked out anew, cut to the screen and
+    // brought whole onto it.
+    void Fit() {
+        if (QLayout* layout = dialog_.layout()) layout->activate();
+        widgets::FitToScreen(dialog_);
+        const QScreen* screen = dialog_.screen();
+        if (screen == nullptr || !dialog_.isVisible()) return;
+        const QRect area = screen->availableGeometry();
+        QRect frame = dialog_.frameGeometry();
+        if (area.contains(frame)) return;
+        frame.moveRight(std::min(frame.right(), area.right()));
+        frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+        frame.moveTop(std::max(frame.top(), area.top()));
+        dialog_.move(frame.topLeft());
+    }
+
+    // The frame round the window: its own once the window manager has put
+    // one, until then the last it had, or that of the window it opens over,
+    // which it will most likely get too.
+    static QSize FrameOf(const QWidget& window) {
+        return (window.frameGeometry().size() - window.size()).expandedTo(QSize(0, 0));
+    }
+    QSize Frame() {
+        const auto known = [](QSize frame) { return frame.width() > 0 || frame.height() > 0; };
+        if (const QSize own = FrameOf(dialog_); known(own)) {
+            frame_ = own;
+        } else if (!known(frame_)) {
+            const QWidget* over = dialog_.parentWidget() != nullptr
+                                      ? dialog_.parentWidget()->window()
+                                      : QApplication::activeWindow();
+            if (over != nullptr && over != &dialog_) frame_ = FrameOf(*over);
+        }
+        return frame_;
+    }
+
+    QSize Measure() {
+        const QScreen* screen = dialog_.screen();
+        if (screen == nullptr) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+        const QSize area = screen->availableGeometry().size() - Frame();
+        const QMargins m = layout_.contentsMargins();
+        const int width = area.width() - m.left() - m.right() - std::max(layout_.spacing(), 0) -
+                          buttons_.minimumSize().width();
+        const int height = area.height() - m.top() - m.bottom() - std::max(pages_.spacing(), 0) -
+                           tabSet_.minimumSizeHint().height();
+        return {std::max(width, 0), std::max(height, 0)};
+    }
+
+    QDialog& dialog_;
+    QTabBar& tabSet_;
+    QBoxLayout& layout_;
+    QBoxLayout& pages_;
+    QBoxLayout& buttons_;
+    std::vector<QWidget*> scrolls_;
+    QSize room_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QSize frame_{0, 0};
+    const QScreen* screen_ = nullptr;
+};
+
+// A page in its scroll area.
+class TPageScroll final : public QScrollArea {
+ public:
+    TPageScroll(QWidget* page, const TPageRoom& room) : room_(room) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(page);
+        page->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The page's content asks for other room (captions that became
+        // times, a device's controls shown): the window asks anew, and the
+        // page is sized and its scroll bars set for it.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    QSize minimumSizeHint() const override {
+        const QWidget& page = *widget();
+        const QSize least = page.minimumSize().expandedTo(page.minimumSizeHint());
+        const QSize room = room_.Room();
+        // A page that scrolls one way needs the scroll bar's room the other.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        QSize wanted = least;
+        if (least.height() > room.height()) wanted.rwidth() += bar;
+        if (least.width() > room.width()) wanted.rheight() += bar;
+        // Room enough for the scroll bars at least.
+        return wanted.boundedTo(room).expandedTo(QScrollArea::minimumSizeHint());
+    }
+
+ private:
+    const TPageRoom& room_;
+};
+
+}  // namespace
+
 TWizardFrame MakeWizardFrame(QDialog& dialog, const std::vector<std::string>& captions,
                              const std::function<QWidget*(const std::string&)>& page,
                              const char* viewName) {
@@ -387,9 +551,17 @@ TWizardFrame MakeWizardFrame(QDialog& dialog, const std::vector<std::string>& ca
     f.tabSet = named(new QTabBar(&dialog), "TabSet");
     f.tabSet->setShape(QTabBar::RoundedSouth);
     f.tabSet->setExpanding(false);
+    // A tab set wider than the window scrolls its tabs.
+    f.tabSet->setUsesScrollButtons(true);
+    auto* pages = new QVBoxLayout;
+    auto* buttons = new QVBoxLayout;
+    auto* layout = new QHBoxLayout(&dialog);
+    auto* room = new TPageRoom(dialog, *f.tabSet, *layout, *pages, *buttons);
     for (const std::string& caption : captions) {
         f.tabSet->addTab(Q(caption));
-        f.notebook->addWidget(page(caption));
+        auto* scroll = new TPageScroll(page(caption), *room);
+        room->Add(scroll);
+        f.notebook->addWidget(scroll);
     }
 
     f.ok = named(new QPushButton(QStringLiteral("OK"), &dialog), "OKBtn");
@@ -405,15 +577,13 @@ TWizardFrame MakeWizardFrame(QDialog& dialog, const std::vector<std::string>& ca
     QObject::connect(f.help, &QPushButton::clicked, &dialog,
                      [] { qelhelp::ShowHelpTopic("ProjectWizard"); });
 
-    auto* pages = new QVBoxLayout;
     pages->addWidget(f.notebook, 1);
     pages->addWidget(f.tabSet);
-    auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {f.ok, f.cancel, f.help, f.view}) buttons->addWidget(b);
     buttons->addStretch(1);
-    auto* layout = new QHBoxLayout(&dialog);
     layout->addLayout(pages, 1);
     layout->addLayout(buttons);
+    room->Update();
     return f;
 }
 

@@ -323,9 +323,33 @@ std::string TCodeNames::HeaderOf(std::string_view name) const {
     return {};
 }
 
-TCodeNames WrittenCodeNames(std::string_view headerText, std::string_view mainText) {
+void TCodeNames::AddDefinitions(std::string_view text) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        const size_t hash = line.find_first_not_of(" \t");
+        if (hash == std::string_view::npos || line[hash] != '#') continue;
+        line.remove_prefix(hash + 1);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        size_t k = 0;
+        while (k < line.size() && IsCodeNameChar(line[k])) ++k;
+        if (icd::UpperCase(line.substr(0, k)) != "DEFINE") continue;
+        line.remove_prefix(k);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        k = 0;
+        while (k < line.size() && IsCodeNameChar(line[k])) ++k;
+        if (IsCName(line.substr(0, k))) Add(line.substr(0, k));
+    }
+}
+
+TCodeNames WrittenCodeNames(std::string_view headerText, size_t headLength,
+                            std::string_view mainText) {
     TCodeNames names;
-    names.AddCode(headerText);
+    headLength = std::min(headLength, headerText.size());
+    names.AddDefinitions(headerText.substr(0, headLength));
+    names.AddCode(headerText.substr(headLength));
     names.AddCode(mainText);
     names.Add("TRUE");
     names.Add("FALSE");

@@ -122,6 +122,9 @@ class TCodeNames {
     // "enable=", "sda=", "scl=" and "stream=", which are the names the user
     // gave.
     void AddCode(std::string_view text);
+    // Only the names text #defines: of lines that stand before every
+    // #define of the names the user gave, which no such #define can reach.
+    void AddDefinitions(std::string_view text);
     // A name the device header defines.
     void Add(std::string_view name);
     // Every name of each text, as AddCode reads them.
@@ -143,8 +146,14 @@ class TCodeNames {
 };
 
 // The names of a wizard's header and main file (whose include line, naming
-// the header, is not read) and the device header's TRUE and FALSE.
-TCodeNames WrittenCodeNames(std::string_view headerText, std::string_view mainText);
+// the header, is not read) and the device header's TRUE and FALSE. The
+// header's first headLength characters (HeaderFileText's: the device
+// header's include and the General page's #device, #FUSES and #use delay
+// lines) stand before the pins' #defines, which cannot reach their words
+// (the keywords of #use delay(clock=...)): of them only the names they
+// #define count.
+TCodeNames WrittenCodeNames(std::string_view headerText, size_t headLength,
+                            std::string_view mainText);
 
 // Why a name typed for the code cannot stand there, or empty when it can:
 // no C name, a keyword of the compiler, a name of a standard header the code

@@ -50,9 +50,14 @@ std::string MainFileText(const std::string& hFile, const std::vector<TPageCode>&
     return text;
 }
 
-std::string HeaderFileText(const std::string& deviceHeader, const std::vector<TPageCode>& pages) {
+std::string HeaderFileText(const std::string& deviceHeader, const std::vector<TPageCode>& pages,
+                           size_t* headLength) {
     std::string text = "#include <" + deviceHeader + ".h>\r\n";
-    AddSection(text, pages, 1);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i]) WriteTextLines(text, pages[i](1));
+        if (i == 0 && headLength != nullptr) *headLength = text.size();
+    }
+    if (pages.empty() && headLength != nullptr) *headLength = text.size();
     text += "\r\n";
     return text;
 }

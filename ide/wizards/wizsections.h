@@ -29,8 +29,10 @@ void WriteTextLines(std::string& file, std::string_view text);
 std::string MainFileText(const std::string& hFile, const std::vector<TPageCode>& pages,
                          bool sameLineBrace);
 // The header: "#include <" + deviceHeader + ".h>", section 1 of every page
-// and an empty line.
-std::string HeaderFileText(const std::string& deviceHeader, const std::vector<TPageCode>& pages);
+// and an empty line. headLength, when given, gets how much of it stands
+// before the second page's lines: the include and the first page's section.
+std::string HeaderFileText(const std::string& deviceHeader, const std::vector<TPageCode>& pages,
+                           size_t* headLength = nullptr);
 
 // The code view of one page: for each section that is not empty a line
 // end, its heading, two line ends and the text.

@@ -1,8 +1,11 @@
 // The PIC Wizard's driver catalogue over any drivers.dat, and the drivers'
 // pins given out over a pin table. The input's first three bytes are the
 // pin masks of ports A to C and which drivers are checked (bit n for
-// driver n), the rest the file. Every driver keeps its cuts, every pin its
-// place, a known direction and identifiers of at most 150 characters.
+// driver n), the rest the file. Every driver keeps its cuts; every pin its
+// place and a known direction, and its identifiers are its own name and then
+// the identifiers the drivers gave it, each whole and in turn, none of them
+// counted among the characters the user may type; cleared, every pin is as
+// it was.
 #include <string>
 #include <vector>
 
@@ -36,8 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Expect(table.pins.size() == pins);
     for (const auto& pin : table.pins) {
         Expect(pin.direction >= 0 && pin.direction <= 4);
-        Expect(pin.identifiers.size() <= wizards::kMaxIdentifiers);
-        Expect(pin.identifiers.rfind("PIN_" + pin.name, 0) == 0);
+        std::string given = "PIN_" + pin.name;
+        for (const std::string& identifier : pin.claimed) given += "," + identifier;
+        Expect(pin.identifiers == given);
+        Expect(wizards::TypedLength(pin) == pin.name.size() + 4);
+    }
+    table.ClearClaims();
+    for (const auto& pin : table.pins) {
+        Expect(pin.identifiers == "PIN_" + pin.name);
+        Expect(pin.direction == wizards::pdInput && !pin.reserved && pin.claimed.empty());
     }
     return 0;
 }

@@ -1,17 +1,27 @@
 // The rules both wizards' OK applies to what the user types: names, rates
 // and pins. The input's first bytes choose the wizard, the part, the clock,
-// the rate, the serial pins and what else is used (I2C, SPI, a CCP module,
-// the standard headers); its text lines are a stream name and names given to
-// pins. Whatever OK accepts is checked: every name given is a C name, no
-// keyword nor reserved name, given once, no entry left open, none of the device header's or an
-// included standard header's names tried here; a stream runs within 3% of a rate its UART makes
-// (worked out afresh, rateoracle.h); no pin serves two roles of the #use lines.
+// the rate, the serial pins and what else is used (I2C, SPI, the parallel
+// slave port, the standard headers, the timers' clock inputs, a CCP module
+// and its mode, the fuse that moves CCP2, the oscillator's mode and clock
+// output; on the SX the comparator, its timers and the RTCC's source); its
+// text lines are a stream name and names given to pins. Whatever OK accepts
+// is checked: every name given is a C name, no keyword nor reserved name,
+// given once, no entry left open, none of the device header's or an included
+// standard header's names tried here; a stream runs within 3% of a rate its
+// UART makes (worked out afresh, rateoracle.h); no pin serves two roles of
+// different kinds, the roles read off the written code (the #use lines'
+// pins, the timers counting their clock inputs, the CCP modules that drive
+// or read their pins, the oscillator's pins in the mode the #FUSES line
+// writes, SPI, the parallel slave port, the SX's comparator and timers) with
+// the part's pins as its data sheet places them.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/icdtext.h"
@@ -20,6 +30,7 @@
 #include "ide/editor/syntaxcoloring.h"
 #include "ide/wizards/qelsxwiz_model.h"
 #include "ide/wizards/qelwizard_model.h"
+#include "ide/wizards/wizpartpins.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/ide/wizards/rateoracle.h"
 
@@ -120,7 +131,194 @@ void CheckNoEntryDropped(const wizards::TPinTable& table) {
         }
 }
 
+// The pins the written code gives roles, by kind: roles of one kind may
+// share a pin (two streams sending on it, timers 1 and 3 counting one
+// input), roles of two kinds may not.
+class TRoles {
+ public:
+    void Add(const std::string& pin, const std::string& kind) {
+        if (!pin.empty()) kinds_[pin].insert(kind);
+    }
+    void Add(std::string_view pin, const std::string& kind) { Add(std::string(pin), kind); }
+    void ExpectOneKindEach() const {
+        for (const auto& [pin, kinds] : kinds_) Expect(kinds.size() == 1);
+    }
+
+ private:
+    std::map<std::string, std::set<std::string>> kinds_;
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The pin a name of the code stands for ("PIN_C6", or a name #defined for
+// a pin); empty for none.
+std::string PinOf(const std::map<std::string, std::string>& defined, const std::string& name) {
+    std::string upper = Upper(icd::Trim(name));
+    if (const auto at = defined.find(upper); at != defined.end()) upper = Upper(at->second);
+    return StartsWith(upper, "PIN_") ? upper.substr(4) : std::string();
+}
+
+// The roles of the #use lines' pins of a header, whose #defines (name to
+// what it stands for) come back in defined.
+void UseLineRoles(const std::string& header, std::map<std::string, std::string>& defined,
+                  TRoles& roles) {
+    for (const std::string& line : icd::SplitLines(header)) {
+        if (StartsWith(line, "#define ")) {
+            const std::string name = line.substr(8, line.find(' ', 8) - 8);
+            defined[Upper(name)] = line.substr(line.find_last_of(' ') + 1);
+        }
+        const auto role = [&](const char* option, const char* kind) {
+            if (const std::string operand = Operand(line, option); !operand.empty())
+                roles.Add(PinOf(defined, operand), kind);
+        };
+        if (StartsWith(line, "#use rs232(")) {
+            role("xmit=", "transmit");
+            role("rcv=", "receive");
+            role("enable=", "enable");
+        }
+        if (StartsWith(line, "#use i2c(")) {
+            role("sda=", "sda");
+            role("scl=", "scl");
+        }
+    }
+}
+
+// The fuse keywords of a header's #FUSES lines, ", "-separated.
+std::string FusesWritten(const std::string& header) {
+    std::string fuses;
+    for (const std::string& line : icd::SplitLines(header)) {
+        if (!StartsWith(line, "#FUSES ")) continue;
+        const std::string list = line.substr(7, line.find("//") - 7);
+        fuses += icd::Trim(list.substr(0, list.find('\t'))) + ", ";
+    }
+    return fuses;
+}
+
+// No pin of an accepted PIC project serves two kinds of role.
+void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std::string& main) {
+    TRoles roles;
+    std::map<std::string, std::string> defined;
+    UseLineRoles(header, defined, roles);
+    const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
+    const std::string fuses = FusesWritten(header);
+    for (const wizards::TOscillatorPin& p : wizards::OscillatorPins(part, fuses))
+        roles.Add(p.pin, "oscillator");
+    for (const std::string& line : icd::SplitLines(main)) {
+        const std::string call = icd::Trim(line);
+        if (part != nullptr) {
+            if (StartsWith(call, "setup_timer_0(RTCC_EXT")) roles.Add(part->t0, "t0");
+            if (StartsWith(call, "setup_timer_1(T1_EXTERNAL")) {
+                roles.Add(part->t1, "t13");
+                if (call.find("T1_CLK_OUT") != std::string::npos) roles.Add(part->t1osc, "t1osc");
+            }
+            if (StartsWith(call, "setup_timer_3(T3_EXTERNAL")) roles.Add(part->t3, "t13");
+            for (int n = 1; n <= 5; ++n) {
+                // Off, or comparing without touching the pin.
+                if (!StartsWith(call, "setup_ccp" + std::to_string(n) + "(") ||
+                    call.find("CCP_OFF") != std::string::npos ||
+                    call.find("CCP_COMPARE_INT)") != std::string::npos ||
+                    call.find("CCP_COMPARE_RESET_TIMER)") != std::string::npos)
+                    continue;
+                const std::string kind = "ccp" + std::to_string(n);
+                roles.Add(wizards::PartCcpPin(part, n, fuses), kind);
+                const size_t outputs = call.find("_FULL_BRIDGE") != std::string::npos   ? 3
+                                       : call.find("_HALF_BRIDGE") != std::string::npos ? 1
+                                                                                        : 0;
+                for (size_t i = 0; i < outputs; ++i) roles.Add(part->bridge[i], kind);
+                if (outputs > 0 && call.find("_INT0") != std::string::npos)
+                    roles.Add(part->shutdown, kind);
+            }
+        }
+        for (const int port : {0, 1}) {
+            const std::string prefix = port == 0 ? "SPI" : "SPI2";
+            const std::string setup = port == 0 ? "setup_spi(SPI_" : "setup_spi2(SPI_";
+            if (!StartsWith(call, setup)) continue;
+            const wizards::TSspPins ssp = wizards::SspPins(w, port);
+            roles.Add(ssp.sdo, prefix + "_DO");
+            roles.Add(ssp.sdi, prefix + "_DI");
+            roles.Add(ssp.sck, prefix + "_CLK");
+            if (call.find("SPI_SLAVE") != std::string::npos &&
+                call.find("SPI_SS_DISABLED") == std::string::npos)
+                roles.Add(ssp.ss, prefix + "_SS");
+        }
+        if (call == "setup_psp(PSP_ENABLED);") {
+            for (const char* pin :
+                 {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "E0", "E1", "E2"})
+                roles.Add(std::string(pin), "psp");
+        }
+    }
+    roles.ExpectOneKindEach();
+}
+
+// No pin of an accepted SX project serves two kinds of role; the SX52BD's
+// timers take port B's pins 4 to 7 and port C's 0 to 3 (capture 1 and 2,
+// the output, the external clock), the comparator RB1 and RB2 and its
+// output RB0. The RTCC counts on a pin of its own.
+void CheckSxRoles(const std::string& header, const std::string& main) {
+    TRoles roles;
+    std::map<std::string, std::string> defined;
+    // An SX pin's name stands for its number, port A's bit 0 being 40.
+    for (const std::string& line : icd::SplitLines(header))
+        if (StartsWith(line, "#define ")) {
+            const int number = std::atoi(line.substr(line.find_last_of(' ') + 1).c_str());
+            if (number >= 40 && number < 80) {
+                const std::string pin{char('A' + (number - 40) / 8), char('0' + number % 8)};
+                defined[Upper(line.substr(8, line.find(' ', 8) - 8))] = "PIN_" + pin;
+            }
+        }
+    std::string lines;
+    for (const std::string& line : icd::SplitLines(header))
+        if (!StartsWith(line, "#define ")) lines += line + "\n";
+    UseLineRoles(lines, defined, roles);
+    for (const std::string& line : icd::SplitLines(main)) {
+        const std::string call = icd::Trim(line);
+        if (StartsWith(call, "read_comp(COMP_ENABLE")) {
+            roles.Add(std::string("B1"), "comparator");
+            roles.Add(std::string("B2"), "comparator");
+            if (call.find("CMP_RB0") != std::string::npos)
+                roles.Add(std::string("B0"), "comparator output");
+        }
+        for (const char n : {'1', '2'}) {
+            if (!StartsWith(call, std::string("setup_timer_") + n + "(")) continue;
+            const char port = n == '1' ? 'B' : 'C';
+            const int first = n == '1' ? 4 : 0;
+            const auto pin = [&](int k) { return std::string{port, char('0' + first + k)}; };
+            const std::string timer = std::string("timer ") + n;
+            if (call.find("tPWM") != std::string::npos) roles.Add(pin(2), timer + " PWM");
+            if (call.find("tCC") != std::string::npos) {
+                roles.Add(pin(0), timer + " capture 1");
+                roles.Add(pin(1), timer + " capture 2");
+            }
+            if (call.find("tEXT") != std::string::npos) roles.Add(pin(3), timer + " clock");
+        }
+    }
+    roles.ExpectOneKindEach();
+}
+
 int ByteIndex(uint8_t b, size_t n) { return n == 0 ? -1 : int(b % n); }
+
+// The user's choice of the oscillator's mode (bit 4 set: the item of the
+// low four bits) and, bit 5 set, a click on the box of its clock output
+// (CLKOUT or NOCLKOUT).
+void ChooseOscillator(fuseselection::TOtherFusesFrameModel& frame, uint8_t osc) {
+    const auto& controls = frame.Controls();
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const auto& control = controls[i];
+        const auto first = frame.Names.begin() + std::ptrdiff_t(control.FirstName);
+        if (control.FirstName >= frame.Names.size()) continue;
+        if (control.Kind == fuseselection::TFuseControl::TKind::DropDown) {
+            const auto last =
+                first + std::ptrdiff_t(
+                            std::min(control.Items.size(), frame.Names.size() - control.FirstName));
+            if ((osc & 0x10) != 0 && std::find(first, last, "HS") != last)
+                frame.Choose(i, ByteIndex(osc & 0x0F, control.Items.size()));
+        } else if ((osc & 0x20) != 0 && (*first == "CLKOUT" || *first == "NOCLKOUT")) {
+            frame.Click(i, !control.Checked);
+        }
+    }
+}
 
 // Each line after the first names the pin its first byte picks; the pins'
 // names come back.
@@ -141,7 +339,7 @@ void PicCase(fuzzsupport::TInput& in) {
     wizards::NP_DEVICEChange(w);
     w.general.np_clock.value = kClocks[in.Byte() % std::size(kClocks)];
     const uint8_t rate = in.Byte(), xmit = in.Byte(), rcv = in.Byte(), uses = in.Byte();
-    const uint8_t headers = in.Byte();
+    const uint8_t headers = in.Byte(), timers = in.Byte(), ccp = in.Byte(), osc = in.Byte();
     wizards::TCommunicationsPage& c = w.communications;
     wizards::ShowPage(w, 1);
     if ((uses & 1) == 0) {
@@ -157,10 +355,29 @@ void PicCase(fuzzsupport::TInput& in) {
     wizards::update_communications_page(w);
     w.spiLcd.spi1.NP_SPI.checked = (uses & 8) != 0;
     wizards::update_spilcd_page(w);
-    if (uses & 0x30) {
+    // The timers' sources: timer 0's, timer 1's mode and crystal, timer 3's
+    // mode; the fuse that moves CCP2.
+    wizards::ShowPage(w, 3);
+    w.timers.t0srcbox.itemIndex = (timers & 3) % 3;
+    w.timers.t1mode.itemIndex = ((timers >> 2) & 3) % 3;
+    wizards::update_timers_page(w);
+    w.timers.t1clockout.checked = (timers & 0x10) != 0;
+    wizards::update_timers_page(w);
+    wizards::ShowPage(w, 4);
+    w.ferixTimers.t3_mode.itemIndex = (timers >> 5) & 3;
+    wizards::update_ferixtimers_page(w);
+    if (const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
+        part != nullptr && (timers & 0x80) != 0 && !part->ccp2Fuse.empty())
+        w.general.OtherFusesFrame1.SelectFuse(std::string(part->ccp2Fuse));
+    ChooseOscillator(w.general.OtherFusesFrame1, osc);
+    // A CCP module, its mode and the enhanced module's bridge and shutdown.
+    if (ccp != 0) {
         wizards::ShowPage(w, 6);
-        w.other.ccpx.itemIndex = w.other.ccpx.items.empty() ? -1 : 0;
-        w.other.ccp1mode.itemIndex = (uses >> 4) & 3;
+        w.other.ccpx.itemIndex = ByteIndex(ccp & 7, w.other.ccpx.items.size());
+        w.other.ccp1mode.itemIndex = (ccp >> 3) & 3;
+        w.other.eccp_out.itemIndex = ((ccp >> 5) & 3) % 3;
+        w.other.eccp_off.itemIndex = (ccp & 0x80) != 0 ? 4 : 0;  // RB0 (INT0)
+        w.other.ccp1match.itemIndex = osc >> 6;
         wizards::update_other_page(w);
     }
     std::set<std::string> included;
@@ -174,14 +391,15 @@ void PicCase(fuzzsupport::TInput& in) {
     if (!wizards::TypedFieldsError(w).empty()) return;
     CheckNoEntryDropped(w.pins);
     const int64_t clock = w.general.np_clock.value;
-    CheckAccepted(
-        wizards::HeaderFileText(w), included, kPicNames, pins, [&](const std::string& line) {
-            const std::string baud = Operand(line, "baud=");
-            const auto stream = std::find(w.rs232Texts.begin(), w.rs232Texts.end(), line + "\r\n");
-            if (stream == w.rs232Texts.end() || baud.empty() || baud.size() > 12) return false;
-            const auto& p = w.rs232Pins[size_t(stream - w.rs232Texts.begin())];
-            return wizardtest::PicRateMade(w.record, p.xmit, p.rcv, double(clock), std::stod(baud));
-        });
+    const std::string header = wizards::HeaderFileText(w);
+    CheckPicRoles(w, header, wizards::MainFileText(w, "main.h"));
+    CheckAccepted(header, included, kPicNames, pins, [&](const std::string& line) {
+        const std::string baud = Operand(line, "baud=");
+        const auto stream = std::find(w.rs232Texts.begin(), w.rs232Texts.end(), line + "\r\n");
+        if (stream == w.rs232Texts.end() || baud.empty() || baud.size() > 12) return false;
+        const auto& p = w.rs232Pins[size_t(stream - w.rs232Texts.begin())];
+        return wizardtest::PicRateMade(w.record, p.xmit, p.rcv, double(clock), std::stod(baud));
+    });
 }
 
 void SxCase(fuzzsupport::TInput& in) {
@@ -191,7 +409,7 @@ void SxCase(fuzzsupport::TInput& in) {
     wizards::update_general_page(w);
     w.general.np_clock.value = kClocks[in.Byte() % std::size(kClocks)];
     const uint8_t rate = in.Byte(), xmit = in.Byte(), rcv = in.Byte(), uses = in.Byte();
-    in.Byte();
+    const uint8_t timers = in.Byte();
     wizards::TSxCommunicationsPage& c = w.communications;
     c.np_rs232_b.value = std::stoll(kRates[rate % std::size(kRates)]);
     if (xmit & 0x80) c.np_rs232_x.itemIndex = ByteIndex(xmit, c.np_rs232_x.items.size());
@@ -201,11 +419,15 @@ void SxCase(fuzzsupport::TInput& in) {
     w.other.t1_box.mode.itemIndex = (uses >> 4) % 3;
     w.other.t2_box.external.checked = (uses & 0x40) != 0;
     w.interrupts.intrbn[0].checked = (uses & 0x80) != 0;
+    // The RTCC's source, and timer 2's mode.
+    w.timers.t0src.itemIndex = timers & 1;
+    w.other.t2_box.mode.itemIndex = ((timers >> 1) & 3) % 3;
     wizards::ShowSxPage(w, 6);
     const std::set<std::string> pins = GivePinNames(w.pins, icd::SplitLines(in.RestText()));
     wizards::PrepareSxCode(w);
     if (!wizards::SxTypedFieldsError(w).empty()) return;
     CheckNoEntryDropped(w.pins);
+    CheckSxRoles(wizards::SxHeaderFileText(w), wizards::SxMainFileText(w, "main.h"));
     CheckAccepted(wizards::SxHeaderFileText(w), {}, kSxNames, pins, [&](const std::string&) {
         return wizardtest::SxRateMade(double(w.general.np_clock.value), double(c.np_rs232_b.value));
     });

@@ -11,8 +11,8 @@
 # - A toolbar dragged onto the left side stays there after a restart, and in
 #   a window made shorter than it, it shows all its buttons: the window keeps
 #   its height.
-# - The SX Wizard showing the SX52BD's Other page, which makes it grow, stands
-#   whole on the screen.
+# - The SX Wizard showing the SX52BD's Other page, which needs the most room
+#   of its pages, stands whole on the screen.
 # Usage: window_fit.sh <the build's install base>
 # Run it on a display of its own (tests/support/xdisplay.sh, of any screen
 # size); it starts openbox there.
@@ -259,7 +259,7 @@ start_and_close short_window
 # --- The SX Wizard on the SX52BD's Other page.
 printf '[qelform]\r\nsize=2\r\nleft=20\r\ntop=40\r\nwidth=900\r\nheight=600\r\n' >"$ini"
 sx_other_page() {
-  local wizard x y width height before
+  local wizard x y width height
   click_control "$app" "menu item" '^Project$'
   click_control "$app" "menu item" '^New$'
   click_control "$app" "menu item" '^SX Wizard$'
@@ -276,15 +276,10 @@ sx_other_page() {
     fail "the device list did not open"
   xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
   atspi --timeout 60 wait "$app" "combo box" '^SX52BD$' >/dev/null || fail "SX52BD was not chosen"
-  read -r _ _ _ before < <(atspi --timeout 60 wait "$app" dialog '^New project$')
   click_control "$app" "page tab" '^Other$'
-  # The page has made the wizard grow; then it stands whole on the screen.
-  grown() {
-    local height
-    read -r _ _ _ height < <(atspi --timeout 10 wait "$app" dialog '^New project$')
-    [ "$height" -gt "$before" ]
-  }
-  wait_until 60 grown || fail "the Other page did not make the SX Wizard grow from $before"
+  # The page shows the part's timers; the wizard stands whole on the screen.
+  atspi --timeout 60 wait "$app" panel '^Timer 1$' >/dev/null ||
+    fail "the Other page did not show the SX52BD's timer 1"
   whole_on_screen "$wizard" "the SX Wizard on the Other page"
   echo "SX Wizard, Other page: $(window_rect "$wizard")"
   xdotool windowactivate --sync "$wizard" key --clearmodifiers Escape

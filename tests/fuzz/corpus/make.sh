@@ -406,15 +406,31 @@ printf '%s\n' '/usr/bin/tool %h %H %%D '\''a b'\'' "unclosed' \
     '// end of the ranges' \
     ''; } > wizanalog/seed-pic18
 
-# The wizard, part, clock, rate, serial pins, uses and headers, then a
-# stream name and names for pins (their first byte picks the pin).
-printf '\0\10\5\2\0\0\0\100PC\n\001LED\n\002log\n' > wizfields/seed-pic-names
-printf '\0\10\3\5\201\202\0\0\n' > wizfields/seed-pic-software
-printf '\0\10\3\6\201\202\0\0\n' > wizfields/seed-pic-software-fast
-printf '\0\10\5\2\0\0\0\0PC\n\002log\n' > wizfields/seed-pic-log
-printf '\0\10\5\2\0\0\012\0' > wizfields/seed-pic-roles
-printf '\0\17\5\0\0\0\0\0' > wizfields/seed-dspic
+# The wizard, part, clock, rate, serial pins, uses and headers, the PIC's
+# timers, CCP module and oscillator (the SX's timers), then a stream name and
+# names for pins (their first byte picks the pin).
+printf '\0\10\5\2\0\0\0\100\0\0\0PC\n\001LED\n\002log\n' > wizfields/seed-pic-names
+printf '\0\10\3\5\201\202\0\0\0\0\0\n' > wizfields/seed-pic-software
+printf '\0\10\3\6\201\202\0\0\0\0\0\n' > wizfields/seed-pic-software-fast
+printf '\0\10\5\2\0\0\0\0\0\0\0PC\n\002log\n' > wizfields/seed-pic-log
+printf '\0\10\5\2\0\0\012\0\0\0\0' > wizfields/seed-pic-roles
+printf '\0\17\5\0\0\0\0\0\0\0\0' > wizfields/seed-dspic
 printf '\1\0\5\4\0\0\4\0\n\005TX\n\006TRUE\n' > wizfields/seed-sx
 printf '\1\1\5\2\0\0\0\0\n\005LED\n' > wizfields/seed-sx-led
-printf '\0\10\5\2\0\0\0\0\n\001_Pragma\n' > wizfields/seed-pic-reserved
+printf '\0\10\5\2\0\0\0\0\0\0\0\n\001_Pragma\n' > wizfields/seed-pic-reserved
+# The PIC12F675 with timers 0 and 1 on their clock inputs, on its internal
+# oscillator; the PIC18F6720's CCP2 in PWM, moved by its fuse; the
+# PIC18F4520's full bridge with its shutdown on INT0; the SX52BD's RTCC
+# counting outside; pins named as the words of #use delay.
+printf '\0\1\5\2\205\0\0\0\11\0\24' > wizfields/seed-pic-timer-pins
+printf '\0\16\5\2\0\0\0\0\200\31\0' > wizfields/seed-pic-ccp2-fuse
+printf '\0\14\5\2\0\0\0\0\0\230\0' > wizfields/seed-pic-bridge
+printf '\1\1\5\2\0\0\0\1' > wizfields/seed-sx-rtcc
+printf '\0\10\5\2\0\0\0\0\0\0\0Clock\n\001CLOCK\n\002delay\n' > wizfields/seed-pic-delay-words
 printf '\1\1\5\2\0\0\0\0\n\005LED,"abc\n' > wizfields/seed-sx-open
+# The PIC12F675 sending on A4 with RC (its clock output there) and with
+# RC_IO; the PIC16F1937 putting its clock out on A6 by its CLKOUT fuse,
+# CCP1 comparing with an interrupt only.
+printf '\0\1\5\2\202\0\0\0\0\0\0' > wizfields/seed-pic-osc-clkout
+printf '\0\1\5\2\202\0\0\0\0\0\26' > wizfields/seed-pic-osc-rc-io
+printf '\0\12\5\2\0\0\0\0\0\20\240' > wizfields/seed-pic-osc-compare

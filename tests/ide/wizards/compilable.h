@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ide/editor/syntaxcoloring.h"
@@ -59,15 +61,19 @@ inline std::string Upper(std::string text) {
 // names; each checked as the compiler takes names.
 inline void ExpectNamesOnce(const std::string& header, const std::string& main,
                             const std::set<std::string>& pins, const std::string& what) {
-    std::vector<std::string> given;
-    for (const std::string& line : Lines(header)) {
-        if (line.rfind("#define ", 0) == 0) given.push_back(line.substr(8, line.find(' ', 8) - 8));
+    // Each name with the header's line that gives it.
+    std::vector<std::pair<std::string, size_t>> given;
+    const std::vector<std::string> headerLines = Lines(header);
+    for (size_t k = 0; k < headerLines.size(); ++k) {
+        const std::string& line = headerLines[k];
+        if (line.rfind("#define ", 0) == 0)
+            given.emplace_back(line.substr(8, line.find(' ', 8) - 8), k);
         for (size_t at = line.find("stream="); at != std::string::npos;
              at = line.find("stream=", at + 1))
-            given.push_back(line.substr(at + 7, line.find_first_of(",)", at) - at - 7));
+            given.emplace_back(line.substr(at + 7, line.find_first_of(",)", at) - at - 7), k);
     }
-    std::set<std::string> seen;
-    for (const std::string& name : given) {
+    std::map<std::string, size_t> seen;
+    for (const auto& [name, givenAt] : given) {
         const std::string upper = Upper(name);
         EXPECT_TRUE(!name.empty() &&
                     (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
@@ -77,13 +83,17 @@ inline void ExpectNamesOnce(const std::string& header, const std::string& main,
                 << what << ": " << name;
         for (const std::string_view keyword : editor::BuiltInKeywords())
             EXPECT_NE(upper, keyword) << what << ": a keyword";
-        EXPECT_TRUE(seen.insert(upper).second) << what << ": " << name << " given twice";
+        EXPECT_TRUE(seen.emplace(upper, givenAt).second) << what << ": " << name << " given twice";
         for (const std::string& pin : pins)
             EXPECT_NE(upper, "PIN_" + pin) << what << ": the header's own name";
     }
-    // Past its #define a name stands only where a pin is named.
-    for (const std::string* text : {&header, &main}) {
-        for (const std::string& line : Lines(*text)) {
+    // Past its #define (or the #use line that names a stream) a name stands
+    // only where a pin is named; the lines before it the name cannot reach.
+    const std::vector<std::string> mainLines = Lines(main);
+    for (const std::vector<std::string>* lines : {&headerLines, &mainLines}) {
+        for (size_t k = 0; k < lines->size(); ++k) {
+            const std::string& line = (*lines)[k];
+            const size_t past = lines == &headerLines ? k : headerLines.size();
             if (line.rfind("#define ", 0) == 0 || line.rfind("#include", 0) == 0) continue;
             const std::string code = line.substr(0, line.find("//"));
             for (size_t i = 0; i < code.size();) {
@@ -96,7 +106,7 @@ inline void ExpectNamesOnce(const std::string& header, const std::string& main,
                        (std::isalnum(static_cast<unsigned char>(code[j])) || code[j] == '_'))
                     ++j;
                 const std::string word = Upper(code.substr(i, j - i));
-                if (seen.count(word) != 0) {
+                if (const auto at = seen.find(word); at != seen.end() && at->second < past) {
                     const size_t eq = code.rfind('=', i);
                     const size_t start = code.find_last_of("(,", eq) + 1;
                     const std::string option = code.substr(start, eq == i - 1 ? eq - start : 0);

@@ -317,7 +317,8 @@ TEST_F(SxWizard, ThePagesMarkTheirPinsAndAVisitKeepsWhatTheUserSet) {
         {"C7", "PIN_C7,(RS232_RCV)", smTtlInput},
         {"C6", "PIN_C6", smTtlInput},
         {"C4", "PIN_C4,(I2C_SDA)", smTtlInput},
-        {"A4", "PIN_A4,(Timer0)", smTtlInput},
+        // The RTCC counts on a pin of its own.
+        {"A4", "PIN_A4", smTtlInput},
         {"B0", "PIN_B0,(COMP_OUT)", smTtlInput},
         {"B1", "PIN_B1,(COMPARE)", smTtlInput},
         {"B6", "PIN_B6,(T1_COMP_OUT)", smTtlInput},
@@ -498,10 +499,13 @@ TEST_F(SxWizard, ProjectsMatchTheirGoldens) {
         Select(w, c.device);
         ui.AnswerFile((base.Work() / c.chosen).string());
         std::string cFile = "x", hFile = "y";
+        // OK once: a refusal fails the case rather than showing it again.
+        int shows = 0;
         RunSxWizard(w, cFile, hFile, [&](TSxWizard& shown, const TWizardOk&) {
             c.user(shown);
-            return true;
+            return ++shows == 1;
         });
+        EXPECT_EQ(shows, 1) << c.name << ": " << ui.HistoryText();
         const fs::path main = base.Work() / (std::string(c.name) + ".c");
         EXPECT_EQ(cFile, main.string());
         EXPECT_EQ(hFile, (base.Work() / (std::string(c.name) + ".h")).string());
@@ -729,6 +733,31 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
          "Communications",
          [](TSxWizard& w) { w.communications.np_rs232_r.itemIndex = PinRow(w, "C7"); },
          "rcv=PIN_C7)"},
+        // The RTCC counts on a pin of its own: port A's pin 4 stays free.
+        {"the SX52BD's RTCC counts outside and A4 sends",
+         [](TSxWizard& w) {
+             Select(w, "SX52BD");
+             w.timers.t0src.itemIndex = 1;
+             ShowSxPage(w, SxPage("Communications"));
+             w.communications.np_rs232_x.itemIndex = PinRow(w, "A4");
+         },
+         "", nullptr, nullptr, "xmit=PIN_A4,"},
+        // The words of #use delay stand before the pins' #defines.
+        {"pins named CLOCK and Delay",
+         [&](TSxWizard& w) {
+             w.general.delaywdt.checked = true;
+             pin("B3", "CLOCK")(w);
+             pin("B4", "PIN_B4,Delay,restart_wdt")(w);
+         },
+         "", nullptr, nullptr,
+         "#define CLOCK   51\r\n#define Delay   52\r\n#define restart_wdt   52\r\n"},
+        {"pins named clock and DELAY on the SX52BD",
+         [&](TSxWizard& w) {
+             Select(w, "SX52BD");
+             pin("B3", "clock")(w);
+             pin("B4", "PIN_B4,DELAY")(w);
+         },
+         "", nullptr, nullptr, "#define clock   51\r\n#define DELAY   52\r\n"},
         // An external interrupt watches its pin whatever else uses it.
         {"an interrupt on the comparator's output",
          [](TSxWizard& w) {

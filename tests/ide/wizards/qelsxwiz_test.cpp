@@ -206,17 +206,6 @@ TEST_F(SxWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
     EXPECT_NE(header.find("#use rs232(baud=19200,"), std::string::npos) << header;
 }
 
-// On a 1024 x 768 screen every page of the wizard shows whole with OK and
-// Cancel, on a part with timers 1 and 2 too.
-TEST_F(SxWizardWindow, EveryPageFitsASmallScreen) {
-    Tfqelsxwiz form;
-    form.Model().general.NP_DEVICE.itemIndex = 1;  // SX52BD
-    update_general_page(form.Model());
-    form.ShowModel();
-    form.show();
-    wizardtest::ExpectEveryPageFitsASmallScreen(form, form.TabSet());
-}
-
 TEST_F(SxWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {
     ASSERT_EQ(Tfqelsxwiz::Instance(), nullptr);
     ui.CancelFile();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 
@@ -256,20 +257,25 @@ std::string Oscillator(const std::string& header) {
     return found;
 }
 
-// Chooses keyword in the frame's oscillator list as the user does.
-void ChooseOscillator(TPicWizard& w, const std::string& keyword) {
+// Chooses keyword in the fuse frame as the user does: the item of its list,
+// or its check box checked (or unchecked, for the box's other keyword).
+bool ChooseFuse(TPicWizard& w, const std::string& keyword) {
     auto& frame = w.general.OtherFusesFrame1;
     const auto& controls = frame.Controls();
     for (size_t i = 0; i < controls.size(); ++i) {
+        const bool list = controls[i].Kind == fuseselection::TFuseControl::TKind::DropDown;
         const auto first = frame.Names.begin() + std::ptrdiff_t(controls[i].FirstName);
-        const auto last = first + std::ptrdiff_t(controls[i].Items.size());
-        if (controls[i].Kind != fuseselection::TFuseControl::TKind::DropDown ||
-            std::find(first, last, "HS") == last)
-            continue;
-        frame.Choose(i, int(std::find(first, last, keyword) - first));
-        return;
+        const auto last = first + std::ptrdiff_t(list ? controls[i].Items.size() : 2);
+        const auto at = std::find(first, std::min(last, frame.Names.end()), keyword);
+        if (at == last || at == frame.Names.end()) continue;
+        if (list)
+            frame.Choose(i, int(at - first));
+        else
+            frame.Click(i, at == first);
+        return true;
     }
-    ADD_FAILURE() << "no oscillator list";
+    ADD_FAILURE() << "no fuse " << keyword;
+    return false;
 }
 
 // On a part whose data name no erased-state oscillator the oscillator
@@ -316,7 +322,7 @@ TEST_F(PicWizard, TheOscillatorFitsTheClockWhicheverWasSetLast) {
     // erased-state oscillator of a part whose data name it.
     TPicWizard w;
     Select(w, "PIC18F4520");
-    ChooseOscillator(w, "XT");
+    ChooseFuse(w, "XT");
     w.general.np_clock.value = 32768;
     PrepareCode(w);
     EXPECT_EQ(Oscillator(HeaderFileText(w)), "XT");
@@ -609,9 +615,12 @@ TEST_F(PicWizard, PinNamesBecomeDefinesAndShowingThePageAgainKeepsThem) {
 TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     TPicWizard w;
     Select(w, "PIC16F877A");
+    // As clicks on the Timers page set them.
     w.timers.t0srcbox.itemIndex = 2;
     w.timers.t1mode.itemIndex = 2;
+    update_timers_page(w);
     w.timers.t1clockout.checked = true;
+    update_timers_page(w);
     Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
     Check(w.driversPage.driverlist, "Serial EEPROM on the I2C bus");
     Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
@@ -639,6 +648,236 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text, "Can not allocate all pins");
     EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(Comp1+),POT_IN");
+}
+
+// Every part the wizard offers, its timers counting their clock inputs
+// (timer 1 with its crystal) and each CCP module in PWM: the pins marked are
+// those of its data sheet, CCP2's where its fuse puts it, the enhanced
+// module's bridge outputs too; a part without such pins marks none.
+TEST_F(PicWizard, EachPartMarksTheTimerAndCcpPinsOfItsDataSheet) {
+    const std::map<std::string, std::string> sheets = {
+        {"PIC10F200", "A2(Timer0)"},
+        {"PIC12F675", "A2(Timer0) A4(Timer1) A5(Timer1)"},
+        {"PIC12F629", "A2(Timer0) A4(Timer1) A5(Timer1)"},
+        {"PIC16F630", "A2(Timer0) A4(Timer1) A5(Timer1)"},
+        {"PIC16F676", "A2(Timer0) A4(Timer1) A5(Timer1)"},
+        {"PIC16C74", "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1)"},
+        {"PIC16F84A", "A4(Timer0)"},
+        {"PIC16F628A", "A4(Timer0) B3(PWM1) B6(Timer1) B7(Timer1)"},
+        {"PIC16F877A", "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1)"},
+        {"PIC16F887", "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1)"},
+        {"PIC16F1937",
+         "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1) D1(PWM4) E0(PWM3) E2(PWM5)"},
+        {"PIC18F452", "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1)"},
+        {"PIC18F4520",
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(PWM1) D6(PWM1) D7(PWM1)"},
+        {"PIC18F4550",
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(PWM1) D6(PWM1) D7(PWM1)"},
+        {"PIC18F6720",
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) G0(PWM3) G3(PWM4) G4(PWM5)"},
+        // Timer 1's pins (RC13, RC14) lie outside the ports the wizard
+        // lists for these.
+        {"DSPIC30F2010", ""},
+        {"DSPIC33FJ128GP7", ""},
+        {"PIC24FJ64GA002", "A4(Timer1) B4(Timer1)"},
+    };
+    const auto marks = [](const TPicWizard& w) {
+        std::string text;
+        for (const TPin& pin : w.pins.pins) {
+            std::string own;
+            for (const char* usage :
+                 {"Timer0", "Timer1", "Timer3", "PWM1", "PWM2", "PWM3", "PWM4", "PWM5"})
+                if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
+                    std::string::npos)
+                    own += "(" + std::string(usage) + ")";
+            if (!own.empty()) text += (text.empty() ? "" : " ") + pin.name + own;
+        }
+        return text;
+    };
+    const auto everything = [](TPicWizard& w) {
+        ShowPage(w, Page("Timers"));
+        w.timers.t0srcbox.itemIndex = 1;
+        w.timers.t1mode.itemIndex = 2;
+        update_timers_page(w);
+        w.timers.t1clockout.checked = true;
+        update_timers_page(w);
+        ShowPage(w, Page("FerixTimers"));
+        w.ferixTimers.t3_mode.itemIndex = 2;
+        update_ferixtimers_page(w);
+        ShowPage(w, Page("Other"));
+        for (size_t n = 0; n < w.other.ccpx.items.size(); ++n) {
+            w.other.ccpx.itemIndex = int(n);
+            w.other.ccp1mode.itemIndex = 3;
+            update_other_page(w);
+        }
+        ShowPage(w, Page("I/O Pins"));
+    };
+    const std::vector<std::string> offered = TPicWizard().general.NP_DEVICE.items;
+    for (const std::string& device : offered) {
+        const auto sheet = sheets.find(device);
+        ASSERT_NE(sheet, sheets.end()) << device << " is offered: its pins are to be checked here";
+        EXPECT_NE(FindPartPins(device), nullptr) << device;
+        TPicWizard w;
+        Select(w, device);
+        everything(w);
+        EXPECT_EQ(marks(w), sheet->second) << device;
+    }
+    // CCP2 follows the fuse that moves it.
+    TPicWizard w;
+    Select(w, "PIC18F6720");
+    ASSERT_TRUE(w.general.OtherFusesFrame1.SelectFuse("CCP2E7"));
+    everything(w);
+    EXPECT_EQ(marks(w),
+              "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1) C2(PWM1) E7(PWM2) G0(PWM3) G3(PWM4) "
+              "G4(PWM5)");
+    ShowPage(w, Page("Other"));
+    w.other.ccpx.itemIndex = 1;
+    w.other.ccp1mode.itemIndex = 1;
+    update_other_page(w);
+    EXPECT_EQ(w.other.ccp1l1.caption, "After 1 Rising edge on E7,  the timer 1");
+    // Timers that count no pin, and a part the wizards do not list, take
+    // none.
+    TPicWizard unlisted;
+    Select(unlisted, "PIC16F877A");
+    ShowPage(unlisted, Page("I/O Pins"));
+    EXPECT_EQ(marks(unlisted), "");
+    unlisted.record.SetName("PIC16F876A");
+    everything(unlisted);
+    EXPECT_EQ(marks(unlisted), "");
+    ShowPage(unlisted, Page("Other"));
+    unlisted.other.ccpx.itemIndex = 0;
+    unlisted.other.ccp1mode.itemIndex = 2;
+    update_other_page(unlisted);
+    EXPECT_EQ(unlisted.other.ccp1l2.caption, "Interrupt and Clear Pin CCP1");
+}
+
+// The oscillator's pins follow the mode the #FUSES line writes, each part's
+// as its data sheet places them: a crystal takes OSC1 and OSC2, an
+// external clock OSC1 and, with a clock output, OSC2; RC OSC1 and, with
+// the clock output, OSC2; the internal oscillator OSC2 only for its clock
+// output. A part whose OSC1 and OSC2 have pins of their own marks none.
+TEST_F(PicWizard, EachPartMarksTheOscillatorPinsOfTheModeItsFusesWrite) {
+    const auto marks = [](const TPicWizard& w) {
+        std::string text;
+        for (const TPin& pin : w.pins.pins)
+            for (const char* usage : {"OSC1", "OSC2", "CLKIN", "RC_OSC", "CLKOUT"})
+                if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
+                    std::string::npos)
+                    text += (text.empty() ? "" : " ") + pin.name + "(" + usage + ")";
+        return text;
+    };
+    // Each part as it starts, at 20 MHz.
+    const std::map<std::string, std::string> defaults = {
+        {"PIC10F200", ""},
+        {"PIC12F675", "A4(CLKOUT) A5(RC_OSC)"},
+        {"PIC12F629", "A4(CLKOUT) A5(RC_OSC)"},
+        {"PIC16F630", "A4(CLKOUT) A5(RC_OSC)"},
+        {"PIC16F676", "A4(CLKOUT) A5(RC_OSC)"},
+        {"PIC16C74", ""},
+        {"PIC16F84A", ""},
+        {"PIC16F628A", "A6(CLKOUT) A7(RC_OSC)"},
+        {"PIC16F877A", ""},
+        {"PIC16F887", "A6(CLKOUT) A7(RC_OSC)"},
+        {"PIC16F1937", "A7(CLKIN)"},  // ECH, and NOCLKOUT
+        // RC_IO, erased: OSC1 has a pin of its own, RA6 is free.
+        {"PIC18F452", ""},
+        {"PIC18F4520", "A6(OSC2) A7(OSC1)"},  // HS, for the clock
+        {"PIC18F4550", "A6(OSC2)"},
+        {"PIC18F6720", ""},
+        // The frame offers a 24-bit part no fuses: its project writes no
+        // oscillator mode, and no pin is judged by one.
+        {"DSPIC30F2010", ""},
+        {"DSPIC33FJ128GP7", ""},
+        {"PIC24FJ64GA002", ""},
+    };
+    for (const std::string& device : TPicWizard().general.NP_DEVICE.items) {
+        const auto part = defaults.find(device);
+        ASSERT_NE(part, defaults.end()) << device << " is offered: its oscillator is to be checked";
+        TPicWizard w;
+        Select(w, device);
+        ShowPage(w, Page("I/O Pins"));
+        EXPECT_EQ(marks(w), part->second) << device;
+    }
+    // The modes the user chooses.
+    struct Case {
+        const char* device;
+        std::vector<const char*> fuses;
+        const char* marked;
+    } cases[] = {
+        {"PIC12F675", {"INTRC"}, "A4(CLKOUT)"},
+        {"PIC12F675", {"INTRC_IO"}, ""},
+        {"PIC12F675", {"EC_IO"}, "A5(CLKIN)"},
+        {"PIC12F675", {"RC_IO"}, "A5(RC_OSC)"},
+        {"PIC12F675", {"LP"}, "A4(OSC2) A5(OSC1)"},
+        {"PIC16F628A", {"INTRC"}, "A6(CLKOUT)"},
+        {"PIC16F628A", {"HS"}, "A6(OSC2) A7(OSC1)"},
+        // The 16F1937's clock output is a fuse of its own, which a crystal
+        // leaves alone.
+        {"PIC16F1937", {"CLKOUT"}, "A6(CLKOUT) A7(CLKIN)"},
+        {"PIC16F1937", {"INTRC_IO", "CLKOUT"}, "A6(CLKOUT)"},
+        {"PIC16F1937", {"INTRC_IO"}, ""},
+        {"PIC16F1937", {"RC"}, "A7(RC_OSC)"},
+        {"PIC16F1937", {"XT", "CLKOUT"}, "A6(OSC2) A7(OSC1)"},
+        {"PIC18F452", {"RC"}, "A6(CLKOUT)"},
+        {"PIC18F452", {"EC_IO"}, ""},
+        {"PIC18F4520", {"EC"}, "A6(CLKOUT) A7(CLKIN)"},
+        {"PIC18F4520", {"RC_IO"}, "A7(RC_OSC)"},
+        {"PIC18F4520", {"INTRC_IO"}, ""},
+        // The USB module's crystal runs beside the internal oscillator.
+        {"PIC18F4550", {"INTHS"}, "A6(OSC2)"},
+        {"PIC18F4550", {"INTRC"}, "A6(CLKOUT)"},
+        {"PIC18F4550", {"ECPLL_IO"}, ""},
+    };
+    for (const Case& c : cases) {
+        TPicWizard w;
+        Select(w, c.device);
+        std::string what = c.device;
+        for (const char* fuse : c.fuses) {
+            ChooseFuse(w, fuse);
+            what += std::string(" ") + fuse;
+        }
+        ShowPage(w, Page("I/O Pins"));
+        EXPECT_EQ(marks(w), c.marked) << what;
+    }
+    // A 24-bit part's primary oscillator and its OSC2 fuse, as a #FUSES
+    // line would give them.
+    struct Rule {
+        const char* device;
+        const char* fuses;
+        const char* pins;
+    } rules[] = {
+        {"PIC24FJ64GA002", "FRC, EC, OSCIO", "A2 in"},
+        {"PIC24FJ64GA002", "FRC, EC, NOOSCIO", "A2 in, A3 out"},
+        {"PIC24FJ64GA002", "FRC, NOPR, NOOSCIO", "A3 out"},
+        {"PIC24FJ64GA002", "PR, HS, NOOSCIO", "A2 xtal, A3 xtal"},
+        {"DSPIC33FJ128GP7", "FRC, NOPR, OSCIO", ""},
+        {"DSPIC30F2010", "PRIMARY, XT_PLL8", "C15 xtal"},
+        {"PIC24FJ64GA002", "", ""},
+        {"PIC16F877A", "HS", ""},
+    };
+    for (const Rule& r : rules) {
+        std::string pins;
+        for (const TOscillatorPin& p : OscillatorPins(FindPartPins(r.device), r.fuses)) {
+            static const char* const uses[] = {"xtal", "in", "rc", "out"};
+            pins += (pins.empty() ? "" : ", ") + p.pin + " " + uses[int(p.use)];
+        }
+        EXPECT_EQ(pins, r.pins) << r.device << ": " << r.fuses;
+    }
+    EXPECT_TRUE(OscillatorPins(nullptr, "HS").empty());
+
+    // A driver's free pins are not the oscillator's: with timer 0 counting
+    // on A4 the status LEDs pass the crystal's A6 and A7.
+    TPicWizard w;
+    Select(w, "PIC18F4520");
+    ShowPage(w, Page("Timers"));
+    w.timers.t0srcbox.itemIndex = 1;
+    update_timers_page(w);
+    Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
+    ShowPage(w, Page("I/O Pins"));
+    EXPECT_EQ(w.pins.Find("A5")->identifiers, "PIN_A5,LED_RED");
+    EXPECT_EQ(w.pins.Find("A6")->identifiers, "PIN_A6,(OSC2)");
+    EXPECT_EQ(w.pins.Find("A7")->identifiers, "PIN_A7,(OSC1)");
+    EXPECT_EQ(w.pins.Find("B0")->identifiers, "PIN_B0,LED_GREEN");
 }
 
 TEST_F(PicWizard, TheShownPageWritesTheCodeViewAndTheRunResetsToTheFirstPage) {
@@ -898,6 +1137,59 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
     };
     const std::string sspPins =
         " needs the pins of the part's synchronous serial port (SDA C4, SCL C3), not ";
+    // Timer 0 counting its clock input; timer 1 counting its own, and
+    // running its crystal.
+    const auto timer0 = [](TPicWizard& w) {
+        ShowPage(w, Page("Timers"));
+        w.timers.t0srcbox.itemIndex = 1;
+        update_timers_page(w);
+    };
+    const auto timer1 = [](bool crystal) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Timers"));
+            w.timers.t1mode.itemIndex = 2;
+            update_timers_page(w);
+            w.timers.t1clockout.checked = crystal;
+            update_timers_page(w);
+        };
+    };
+    const auto fuse = [](const char* name) { return [=](TPicWizard& w) { ChooseFuse(w, name); }; };
+    // The enhanced CCP1 in PWM: its bridge (0 full, 2 half) and shutdown
+    // (4: on INT0).
+    const auto bridge = [](int output, int shutdown) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Other"));
+            w.other.ccpx.itemIndex = 0;
+            w.other.ccp1mode.itemIndex = 3;
+            w.other.eccp_out.itemIndex = output;
+            w.other.eccp_off.itemIndex = shutdown;
+            update_other_page(w);
+        };
+    };
+    const auto sends = [&](const char* pin) {
+        return [=](TPicWizard& w) {
+            pick(w.communications.np_rs232_x, pin);
+            update_communications_page(w);
+        };
+    };
+    const auto secondOn = [&](const char* xmit, const char* rcv) {
+        return onStream(1, [=](TCommunicationsPage& c) {
+            pick(c.np_rs232_x, xmit);
+            pick(c.np_rs232_r, rcv);
+        });
+    };
+    const std::string serves = "; a pin can serve one of them.";
+    // CCP n (from 1) comparing, match 0 to 3: clear, set, interrupt only,
+    // timer 1 reset.
+    const auto compare = [](int n, int match) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Other"));
+            w.other.ccpx.itemIndex = n - 1;
+            w.other.ccp1mode.itemIndex = 2;
+            w.other.ccp1match.itemIndex = match;
+            update_other_page(w);
+        };
+    };
     static const std::string k200(200, 'T'), k150(150, 'T');
     static const std::string kXmit150 = ",xmit=" + k150 + ",";
     const wizardtest::TFieldCase<TPicWizard> cases[] = {
@@ -1252,6 +1544,154 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          },
          "Mode (CCP2): pin C1 is also the timer 1 oscillator pin; a pin can serve one of them.",
          "Other", ccp(2, 0), "#use rs232(baud=9600,"},
+        // Each part's timers count on its own clock inputs and its CCP
+        // modules drive its own pins (its data sheet's), CCP2 where its fuse
+        // puts it.
+        {"PIC12F675: timer 0 counts on A2, which sends", onPart("PIC12F675", timer0),
+         "Transmit (RS232#1): pin A2 is also the timer 0 clock input" + serves, "Communications",
+         sends("A1"), "xmit=PIN_A1,rcv=PIN_A3,"},
+        // On the internal oscillator without its clock output A4 and A5
+        // are free.
+        {"PIC12F629: A4 sends while timer 0 counts on A2",
+         onPart("PIC12F629",
+                both(both(fuse("INTRC_IO"), timer0), onStream(0,
+                                                              [&](TCommunicationsPage& c) {
+                                                                  pick(c.np_rs232_x, "A4");
+                                                              }))),
+         "", "", nullptr, "xmit=PIN_A4,rcv=PIN_A3,"},
+        {"PIC12F675: timer 1 counts on A5, which sends",
+         onPart("PIC12F675",
+                both(both(fuse("INTRC_IO"), timer1(false)),
+                     onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A5"); }))),
+         "Transmit (RS232#1): pin A5 is also the timer 1 clock input" + serves, "Communications",
+         sends("A1"), "xmit=PIN_A1,rcv=PIN_A3,"},
+        {"PIC16F630: timer 1's crystal on A5 and A4, which sends",
+         onPart("PIC16F630",
+                both(both(fuse("INTRC_IO"), timer1(true)),
+                     onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A4"); }))),
+         "Transmit (RS232#1): pin A4 is also the timer 1 oscillator pin" + serves,
+         "Communications", sends("C0"), "xmit=PIN_C0,rcv=PIN_A3,"},
+        {"PIC16F628A: CCP1's PWM on B3, which RS232#2 sends on",
+         onPart("PIC16F628A", both(ccp(1, 3), secondOn("B3", "B0"))),
+         "Transmit (RS232#2): pin B3 is also the PWM output of CCP1" + serves, "Communications",
+         sends("B5"), "xmit=PIN_B5,rcv=PIN_B0,"},
+        {"PIC16F628A: timer 1 counts on B6, which RS232#2 sends on",
+         onPart("PIC16F628A", both(timer1(false), secondOn("B6", "B0"))),
+         "Transmit (RS232#2): pin B6 is also the timer 1 clock input" + serves, "Communications",
+         sends("B5"), "xmit=PIN_B5,rcv=PIN_B0,"},
+        {"PIC16F1937: CCP4's PWM on D1, which RS232#2 sends on",
+         onPart("PIC16F1937", both(ccp(4, 3), secondOn("D1", "D2"))),
+         "Transmit (RS232#2): pin D1 is also the PWM output of CCP4" + serves, "Communications",
+         sends("D3"), "xmit=PIN_D3,rcv=PIN_D2,"},
+        // The fuse that moves CCP2 to E7 leaves C1 free.
+        {"PIC18F6720: CCP2 on E7 by its fuse, which RS232#2 sends on",
+         onPart("PIC18F6720", both(both(fuse("CCP2E7"), ccp(2, 3)), secondOn("E7", "E6"))),
+         "Transmit (RS232#2): pin E7 is also the PWM output of CCP2" + serves, "Communications",
+         sends("C1"), "xmit=PIN_C1,rcv=PIN_E6,"},
+        // A full bridge drives P1B to P1D (D5 to D7), a half bridge P1B.
+        {"PIC18F4520: the full bridge drives D6, which RS232#2 sends on",
+         onPart("PIC18F4520", both(bridge(0, 0), secondOn("D6", "D4"))),
+         "Transmit (RS232#2): pin D6 is also the PWM output of CCP1" + serves, "Communications",
+         bridge(2, 0), "xmit=PIN_D6,rcv=PIN_D4,"},
+        {"PIC18F4520: the bridge's shutdown reads B0, which RS232#2 receives on",
+         onPart("PIC18F4520", both(bridge(2, 4), secondOn("B1", "B0"))),
+         "Receive (RS232#2): pin B0 is also the auto-shutdown input of CCP1" + serves,
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "xmit=PIN_B1,rcv=PIN_B2,"},
+        // The oscillator takes the pins of the mode the #FUSES line writes:
+        // RC its RC pin and its clock output, a crystal both its pins, an
+        // external clock its input; another mode frees them.
+        {"PIC12F675: RC puts its clock out on A4, which sends",
+         onPart("PIC12F675",
+                onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A4"); })),
+         "Transmit (RS232#1): pin A4 is also the oscillator's clock output" + serves,
+         "Communications", fuse("RC_IO"), "xmit=PIN_A4,rcv=PIN_A3,"},
+        {"PIC16F676: RC's network on A5, which sends",
+         onPart("PIC16F676",
+                onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A5"); })),
+         "Transmit (RS232#1): pin A5 is also the oscillator's RC pin" + serves, "Communications",
+         fuse("INTRC"), "xmit=PIN_A5,rcv=PIN_A3,"},
+        {"PIC16F628A: RS232#2 on A6 and A7, RC's clock output and network",
+         onPart("PIC16F628A", secondOn("A6", "A7")),
+         "Transmit (RS232#2): pin A6 is also the oscillator's clock output" + serves,
+         "Communications", fuse("INTRC_IO"), "xmit=PIN_A6,rcv=PIN_A7,"},
+        {"PIC16F887: RS232#2 receives on A7, RC's network",
+         onPart("PIC16F887", secondOn("B1", "A7")),
+         "Receive (RS232#2): pin A7 is also the oscillator's RC pin" + serves, "Communications",
+         fuse("INTRC"), "xmit=PIN_B1,rcv=PIN_A7,"},
+        {"PIC16F1937: RS232#2 receives on A7, the external clock's input",
+         onPart("PIC16F1937", secondOn("A6", "A7")),
+         "Receive (RS232#2): pin A7 is also the oscillator's clock input" + serves,
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_r, "D2");
+             update_communications_page(w);
+         },
+         "xmit=PIN_A6,rcv=PIN_D2,"},
+        {"PIC16F1937: its CLKOUT fuse puts the clock out on A6, which RS232#2 sends on",
+         onPart("PIC16F1937", both(fuse("CLKOUT"), secondOn("A6", "D2"))),
+         "Transmit (RS232#2): pin A6 is also the oscillator's clock output" + serves,
+         "Communications", fuse("NOCLKOUT"), "xmit=PIN_A6,rcv=PIN_D2,"},
+        {"PIC18F4520: RS232#2 on A6 and A7, the HS crystal's",
+         onPart("PIC18F4520", secondOn("A6", "A7")),
+         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal" + serves,
+         "Communications", fuse("INTRC_IO"), "xmit=PIN_A6,rcv=PIN_A7,"},
+        {"PIC18F4550: RS232#2 sends on A6, the HS crystal's",
+         onPart("PIC18F4550", secondOn("A6", "B2")),
+         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal" + serves,
+         "Communications", fuse("EC_IO"), "xmit=PIN_A6,rcv=PIN_B2,"},
+        {"PIC18F452: RS232#2 sends on A6, RC's clock output",
+         onPart("PIC18F452", both(fuse("RC"), secondOn("A6", "B2"))),
+         "Transmit (RS232#2): pin A6 is also the oscillator's clock output" + serves,
+         "Communications", fuse("RC_IO"), "xmit=PIN_A6,rcv=PIN_B2,"},
+        // Timer 1's crystal and an analog input on the pins RC takes.
+        {"PIC12F675: timer 1's crystal on A4 and A5, which RC takes",
+         onPart("PIC12F675", timer1(true)),
+         "Clock out for crystal: pin A4 is also the oscillator's clock output" + serves, "Timers",
+         fuse("INTRC_IO"), "#FUSES INTRC_IO "},
+        {"PIC12F675: AN3 on A4, RC's clock output",
+         onPart("PIC12F675",
+                [](TPicWizard& w) {
+                    ShowPage(w, Page("Analog"));
+                    const auto& items = w.analog.adc_pinsrb.items;
+                    // The 8-pin part's list names GP4.
+                    for (size_t n = 0; n < items.size() && n < w.analog.checkBoxes.size(); ++n)
+                        w.analog.checkBoxes[n].checked = items[n].find("GP4") != std::string::npos;
+                }),
+         "Analog Pins: pin A4 is also the oscillator's clock output" + serves, "Analog",
+         fuse("INTRC_IO"), "#FUSES INTRC_IO "},
+        // A compare that leaves its pin alone (an interrupt only, or timer 1
+        // reset) takes no pin; one that sets or clears it does.
+        {"PIC16F877A: CCP1 compares with an interrupt only, RS232#2 sending on C2",
+         both(compare(1, 2), secondOn("C2", "B2")), "", "", nullptr, "xmit=PIN_C2,rcv=PIN_B2,"},
+        {"PIC16F877A: CCP1 compares to reset timer 1, RS232#2 sending on C2",
+         both(compare(1, 3), secondOn("C2", "B2")), "", "", nullptr, "xmit=PIN_C2,rcv=PIN_B2,"},
+        {"PIC16F877A: CCP2 compares to set its pin C1, which RS232#2 sends on",
+         both(compare(2, 1), secondOn("C1", "B2")),
+         "Transmit (RS232#2): pin C1 is also the compare output of CCP2" + serves,
+         "Communications", compare(2, 2), "xmit=PIN_C1,rcv=PIN_B2,"},
+        // A comparator's output drives the pin its part's diagram joins it
+        // to: RA4 for the PIC16F877A's first.
+        {"PIC16F877A: comparator 1's output on A4, which RS232#2 sends on",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Other"));
+             for (int i = 0; i < 3; ++i) np_spinUpClick(w);  // A0_A3_A1_A2_OUT_ON_A4_A5
+             secondOn("A4", "B2")(w);
+         },
+         "Transmit (RS232#2): pin A4 is also the output of comparator 1" + serves,
+         "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
+        // Plain names: the words of #use delay stand before the pins'
+        // #defines, which cannot reach them; #use rs232's stand after.
+        {"pins named CLOCK and delay",
+         both(pin("B0", "CLOCK"), pin("B1", "PIN_B1,delay")), "", "", nullptr,
+         "#define CLOCK   PIN_B0\r\n#define delay   PIN_B1\r\n"},
+        {"a stream named Clock", stream("Clock"), "", "", nullptr, ",stream=Clock)"},
+        {"a pin named baud", pin("B0", "baud"), "I/O Pins, pin B0: \"baud\"" + taken,
+         "I/O Pins", pin("B0", "BAUD_LED"), "#define BAUD_LED   PIN_B0"},
         {"the parallel slave port and the LCD driver on port D",
          [&](TPicWizard& w) {
              ShowPage(w, Page("Communications"));
@@ -1535,6 +1975,13 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
              w.timers.nowdt.checked = false;
              update_timers_page(w);
              w.timers.wdtsbox.itemIndex = 2;
+             // Timer 0 counts on A2 (T0CKI), and the RC oscillator takes A5
+             // and puts its clock out on A4: the stream sends on A1.
+             ShowPage(w, Page("Communications"));
+             const auto& pins = w.communications.np_rs232_x.items;
+             w.communications.np_rs232_x.itemIndex =
+                 int(std::find(pins.begin(), pins.end(), "A1") - pins.begin());
+             update_communications_page(w);
              ShowPage(w, Page("Drivers"));
              Check(w.driversPage.driverlist, "One-wire bus, on a free pin that stays shared");
              ShowPage(w, Page("I/O Pins"));
@@ -1638,10 +2085,13 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
         // The project names only the folders that are there.
         fs::create_directories(base.Work() / "inc");
         const std::string includes = (base.Work() / "inc").string() + "/;/opt/pic/include/;";
+        // OK once: a refusal fails the case rather than showing it again.
+        int shows = 0;
         RunPicWizard(w, cFile, hFile, includes, [&](TPicWizard& shown, const TWizardOk&) {
             c.user(shown);
-            return true;
+            return ++shows == 1;
         });
+        EXPECT_EQ(shows, 1) << c.name << ": " << ui.HistoryText();
         const fs::path main = base.Work() / (std::string(c.name) + ".c");
         EXPECT_EQ(cFile, main.string());
         EXPECT_EQ(hFile, (base.Work() / (std::string(c.name) + ".h")).string());
@@ -2048,7 +2498,9 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
     std::mt19937 rnd(0x5AFE);
     const auto pick = [&](size_t n) { return size_t(rnd() % n); };
     int accepted = 0;
-    for (int round = 0; round < 200; ++round) {
+    // Each part's own timer and CCP pins refuse more of them than the
+    // rounds of one layout did.
+    for (int round = 0; round < 300; ++round) {
         TPicWizard w;
         const std::string device = devices[pick(devices.size())];
         Select(w, device);
@@ -2108,6 +2560,53 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
         project(w, what, header, main);
     }
     EXPECT_GE(accepted, 20) << "too few random projects accepted to tell";
+    bool noCompiler = false;
+    EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
+    if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
+}
+
+// The words of the #use delay line (clock, delay, restart_wdt) stand before
+// the pins' #defines, which cannot reach them: they are names a pin or a
+// stream may take, on every part, and the project compiles.
+TEST_F(PicWizard, TheWordsOfTheDelayLineAreNamesOnEveryPart) {
+    std::vector<wizardtest::TCProject> projects;
+    for (const std::string& device : TPicWizard().general.NP_DEVICE.items) {
+        TPicWizard w;
+        Select(w, device);
+        ui.ClearHistory();
+        ui.AnswerFile((base.Work() / ("plain_" + device)).string());
+        std::string cFile, hFile;
+        int shows = 0;
+        RunPicWizard(w, cFile, hFile, "", [&](TPicWizard& s, const TWizardOk&) {
+            if (++shows > 1) return false;  // refused: told below
+            s.general.delaywdt.checked = true;
+            ShowPage(s, Page("Communications"));
+            s.communications.np_rs232_stream.text = "Delay";
+            update_communications_page(s);
+            ShowPage(s, Page("I/O Pins"));
+            std::vector<TPin*> free;
+            for (TPin& pin : s.pins.pins)
+                if (!pin.reserved) free.push_back(&pin);
+            EXPECT_GE(free.size(), 2u) << device;
+            if (free.size() >= 2) {
+                free[0]->identifiers += ",CLOCK";
+                free[1]->identifiers += ",Restart_Wdt";
+            }
+            return true;
+        });
+        EXPECT_TRUE(ui.History().empty()) << device << ": " << ui.HistoryText();
+        if (hFile.empty()) continue;
+        const std::string header = ReadText(hFile);
+        for (const char* written : {"#define CLOCK   PIN_", "#define Restart_Wdt   PIN_",
+                                    ",stream=Delay)", ",RESTART_WDT)"})
+            EXPECT_NE(header.find(written), std::string::npos) << device << ": " << written;
+        wizardtest::TCProject p{device, header, ReadText(cFile), {}};
+        TCodeNames names;
+        AddGeneratorNames(w, names);
+        p.constants = names.Names();
+        for (const TPin& pin : w.pins.pins) p.constants.push_back("PIN_" + pin.name);
+        projects.push_back(std::move(p));
+    }
     bool noCompiler = false;
     EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
     if (noCompiler) GTEST_SKIP() << "no gcc to compile with";

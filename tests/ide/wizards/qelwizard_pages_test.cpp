@@ -377,6 +377,63 @@ TEST_F(PicWizardPages, CcpTextsLabelsAndPwmPeriods) {
     EXPECT_EQ(w.pins.Find("C2")->direction, pdOutput);
 }
 
+// A mode is set for the module chosen: after a device change none is
+// chosen, the mode is off and waits for one, nothing is explained, written
+// or started for it. The module's pin is taken only by a mode that drives
+// or reads it.
+TEST_F(PicWizardPages, ACcpModeIsTheChosenModulesAndTakesItsPinOnlyToDriveOrReadIt) {
+    Select("PIC16F877A");
+    TOtherPage& o = w.other;
+    ShowPage(w, PicPage("Other"));
+    o.ccpx.itemIndex = 0;
+    o.ccp1mode.itemIndex = 3;
+    update_other_page(w);
+    ASSERT_EQ(w.ccpTexts[0], "   setup_ccp1(CCP_PWM);\r\n");
+    Select("PIC16F877A");
+    EXPECT_EQ(o.ccpx.itemIndex, -1);
+    EXPECT_EQ(o.ccp1mode.itemIndex, 0) << "the PWM went with the old device's settings";
+    w.timers.t2enabled.checked = false;
+    w.timers.t1mode.itemIndex = 0;
+    for (const int mode : {0, 1, 2, 3}) {
+        o.ccp1mode.itemIndex = mode;  // however it came to be set
+        ShowPage(w, PicPage("Other"));
+        EXPECT_FALSE(o.ccp1mode.enabled) << mode;
+        EXPECT_EQ(o.ccp1l1.caption + o.ccp1l2.caption + o.ccp1l3.caption, "") << mode;
+        EXPECT_EQ(o.inputLeft + o.matchLeft + o.pwmLeft, 3 * TOtherPage::kAway) << mode;
+        EXPECT_EQ(OtherPageCode(w, 3).find("setup_ccp"), std::string::npos) << mode;
+    }
+    EXPECT_FALSE(w.timers.t2enabled.checked) << "no PWM started timer 2";
+    EXPECT_EQ(w.timers.t1mode.itemIndex, 0) << "no capture or compare started timer 1";
+    o.ccpx.itemIndex = 0;
+    update_other_page(w);
+    EXPECT_TRUE(o.ccp1mode.enabled);
+    EXPECT_EQ(o.ccp1l3.caption, "Pulse Width Modulator Output on C2");
+    EXPECT_EQ(w.ccpTexts[0], "   setup_ccp1(CCP_PWM);\r\n");
+
+    struct Case {
+        int mode, match;
+        bool taken;
+    } cases[] = {
+        {1, 0, true},   // capture reads it
+        {2, 0, true},   // compare clears it
+        {2, 1, true},   // and sets it
+        {2, 2, false},  // an interrupt only
+        {2, 3, false},  // timer 1 reset
+        {3, 0, true},   // PWM
+        {0, 0, false},  // off
+    };
+    for (const Case& c : cases) {
+        ShowPage(w, PicPage("Other"));
+        o.ccp1mode.itemIndex = c.mode;
+        o.ccp1match.itemIndex = c.match;
+        update_other_page(w);
+        ShowPage(w, PicPage("I/O Pins"));
+        EXPECT_EQ(w.pins.Find("C2")->reserved, c.taken) << c.mode << " " << c.match;
+        EXPECT_EQ(w.pins.Find("C2")->identifiers.find("(") != std::string::npos, c.taken)
+            << w.pins.Find("C2")->identifiers;
+    }
+}
+
 TEST_F(PicWizardPages, ComparatorAndVoltageReferenceLines) {
     Select("PIC16F877A");
     TOtherPage& o = w.other;

@@ -256,9 +256,13 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
         Picture(w, "picwizard-analog.png");
 
         ClickTab(w, "Other");
+        // The modes wait for a module.
+        EXPECT_FALSE(Child<QGroupBox>(w, "ccp1mode")->isEnabled());
+        EXPECT_TRUE(Radio(w, "ccp1mode", 0)->isChecked());
         auto* module = Child<QComboBox>(w, "ccpx");
         module->setCurrentIndex(0);
         emit module->activated(0);
+        EXPECT_TRUE(Child<QGroupBox>(w, "ccp1mode")->isEnabled());
         Click(Radio(w, "ccp1mode", 3));
         EXPECT_TRUE(w.ccp1new()->isVisibleTo(&w));
         EXPECT_FALSE(Child<QGroupBox>(w, "ccp1match")->isVisibleTo(&w));
@@ -348,25 +352,105 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
         EXPECT_NE(main.find(line), std::string::npos) << line << main;
 }
 
-// On a 1024 x 768 screen every page of the wizard shows whole with OK and
-// Cancel: the Other page of a part with an enhanced CCP and comparators is
-// the largest, tallest with a compare's texts.
-TEST_F(PicWizardWindow, EveryPageFitsASmallScreen) {
+// The oscillator takes the pins of the mode the Fuses frame chooses: on the
+// PIC12F675 RC puts its clock out on A4, so a stream sending there is
+// refused at OK; the internal oscillator without its clock output frees A4.
+TEST_F(PicWizardWindow, TheOscillatorsModeTakesItsPinsFromTheOtherPages) {
     Tfqelwizard form;
-    auto* device = Child<QComboBox>(form, "NP_DEVICE");
-    device->setCurrentIndex(device->findText("PIC18F4520"));
-    emit device->activated(device->currentIndex());
-    form.show();
-    wizardtest::ExpectEveryPageFitsASmallScreen(form, form.TabSet());
-    ClickTab(form, "Other");
-    EXPECT_TRUE(Child<QGroupBox>(form, "eccpbox")->isVisible());
-    for (const int mode : {1, 3, 2}) {
-        Click(Radio(form, "ccp1mode", mode));
-        QApplication::processEvents();
-        EXPECT_LE(form.minimumSizeHint().height(), wizardtest::kSmallScreenHeight) << mode;
-    }
-    form.resize(form.minimumSizeHint());
-    Picture(form, "picwizard-other-small-screen.png");
+    ui.AnswerFile((base.Work() / "tiny").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        auto* device = Child<QComboBox>(w, "NP_DEVICE");
+        device->setCurrentIndex(device->findText("PIC12F675"));
+        emit device->activated(device->currentIndex());
+        ClickTab(w, "Communications");
+        auto* xmit = Child<QComboBox>(w, "np_rs232_x");
+        ASSERT_GE(xmit->findText("A4"), 0);
+        xmit->setCurrentIndex(xmit->findText("A4"));
+        emit xmit->activated(xmit->currentIndex());
+
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
+        ASSERT_EQ(ui.History().size(), 1u);
+        EXPECT_EQ(ui.History()[0].text,
+                  "Transmit (RS232#1): pin A4 is also the oscillator's clock output; a pin can "
+                  "serve one of them.");
+
+        // The oscillator's list in the Fuses frame, as the user picks from it.
+        ClickTab(w, "General");
+        const auto& model = w.Model().general.OtherFusesFrame1;
+        const auto controls =
+            w.OtherFusesFrame1()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        bool chosen = false;
+        for (size_t i = 0; i < model.Controls().size() && i < size_t(controls.size()); ++i) {
+            auto* list = qobject_cast<QComboBox*>(controls[qsizetype(i)]);
+            const auto& control = model.Controls()[i];
+            for (size_t item = 0; list != nullptr && item < control.Items.size(); ++item) {
+                if (model.Names[control.FirstName + item] != "INTRC_IO") continue;
+                list->setCurrentIndex(int(item));
+                emit list->activated(int(item));
+                chosen = true;
+            }
+        }
+        ASSERT_TRUE(chosen) << "no INTRC_IO in the frame";
+        ClickTab(w, "I/O Pins");
+        // The stream's mark alone on A4, none on A5.
+        EXPECT_EQ(w.pintable()->model()->index(4, 2).data().toString().toStdString(),
+                  "PIN_A4,(RS232_XMIT1)");
+        EXPECT_EQ(w.pintable()->model()->index(5, 2).data().toString().toStdString(), "PIN_A5");
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    const std::string header = ReadText(base.Work() / "tiny.h");
+    EXPECT_NE(header.find("#FUSES INTRC_IO "), std::string::npos) << header;
+    EXPECT_NE(header.find(",xmit=PIN_A4,rcv=PIN_A3,"), std::string::npos) << header;
+}
+
+// A device change leaves no CCP module chosen: its mode shows Off and waits
+// for one, and nothing is written for the old device's PWM.
+TEST_F(PicWizardWindow, AfterADeviceChangeTheCcpModeShownIsTheOneWritten) {
+    Tfqelwizard form;
+    ui.AnswerFile((base.Work() / "motor").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        auto* device = Child<QComboBox>(w, "NP_DEVICE");
+        device->setCurrentIndex(device->findText("PIC16F877A"));
+        emit device->activated(device->currentIndex());
+        ClickTab(w, "Other");
+        auto* module = Child<QComboBox>(w, "ccpx");
+        module->setCurrentIndex(0);
+        emit module->activated(0);
+        Click(Radio(w, "ccp1mode", 3));
+        EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(), "Pulse Width Modulator Output on C2");
+
+        ClickTab(w, "General");
+        device->setCurrentIndex(device->findText("PIC18F4520"));
+        emit device->activated(device->currentIndex());
+        ClickTab(w, "Other");
+        EXPECT_EQ(module->currentIndex(), -1);
+        EXPECT_TRUE(Radio(w, "ccp1mode", 0)->isChecked());
+        EXPECT_FALSE(Radio(w, "ccp1mode", 3)->isChecked());
+        EXPECT_FALSE(Child<QGroupBox>(w, "ccp1mode")->isEnabled());
+        EXPECT_FALSE(Child<QGroupBox>(w, "eccp_out")->isEnabled());
+        EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(), "");
+        Picture(w, "picwizard-other-device-changed.png");
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_EQ(ui.HistoryText(), "");
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    const std::string main = ReadText(base.Work() / "motor.c");
+    EXPECT_NE(main.find("void main()"), std::string::npos);
+    EXPECT_EQ(main.find("setup_ccp"), std::string::npos) << main;
 }
 
 // The Fuses frame shows every description whole in the wizard as narrow as

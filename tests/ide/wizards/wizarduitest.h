@@ -65,19 +65,7 @@ inline void ClickTab(QTabBar* tabs, const char* caption) {
     ADD_FAILURE() << "no tab " << caption;
 }
 
-// A 1024 x 768 screen less the window's title bar and a panel.
-constexpr int kSmallScreenWidth = 1024, kSmallScreenHeight = 720;
-
-// Every page of a wizard, shown in turn, leaves the wizard small enough for
-// a small screen, OK and Cancel on it.
-inline void ExpectEveryPageFitsASmallScreen(QWidget& wizard, QTabBar* tabs) {
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        QApplication::processEvents();
-        const QSize needs = wizard.minimumSizeHint();
-        EXPECT_LE(needs.width(), kSmallScreenWidth) << tabs->tabText(i).toStdString();
-        EXPECT_LE(needs.height(), kSmallScreenHeight) << tabs->tabText(i).toStdString();
-    }
-}
+// The width of a 1024 x 768 screen.
+constexpr int kSmallScreenWidth = 1024;
 
 }  // namespace wizardtest

@@ -79,6 +79,17 @@ TEST(BaudRates, AGeneratorMakesARateWhenAWholeDivisorGivesItWithinThreePercent) 
         {"322165 on a dsPIC30F at 20 MHz", dspic30, 20000000, 322165, false},
         {"5 on a dsPIC30F at 20 MHz: 5e6 / (16 x 65536) = 4.77", dspic30, 20000000, 5, true},
         {"4 on a dsPIC30F at 20 MHz", dspic30, 20000000, 4, false},
+        // The slowest a 24-bit UART makes, a count of 65536, exactly 3% fast:
+        // 103 x 64 x 65536 = 432013312 and 103 x 32 x 65536 = 216006656.
+        {"100 from 432013312 Hz on a dsPIC30F: / (64 x 65536)", dspic30, 432013312, 100, true},
+        {"100 from 432013313 Hz on a dsPIC30F", dspic30, 432013313, 100, false},
+        {"100 from 216006656 Hz on a dsPIC33F: / (32 x 65536)", dspic33, 216006656, 100, true},
+        {"100 from 216006657 Hz on a dsPIC33F", dspic33, 216006657, 100, false},
+        // The fastest, a count of 1, exactly 3% slow: 97 x 64 = 6208, 97 x 8 = 776.
+        {"100 from 6208 Hz on a dsPIC30F: / 64", dspic30, 6208, 100, true},
+        {"100 from 6207 Hz on a dsPIC30F", dspic30, 6207, 100, false},
+        {"100 from 776 Hz on a dsPIC33F: / 8", dspic33, 776, 100, true},
+        {"100 from 775 Hz on a dsPIC33F", dspic33, 775, 100, false},
         {"2577319 on a dsPIC33F at 20 MHz: 1e7 / 4 within 3%", dspic33, 20000000, 2577319, true},
         {"2577320 on a dsPIC33F at 20 MHz", dspic33, 20000000, 2577320, false},
         {"5 Mbit on a dsPIC33F at 20 MHz", dspic33, 20000000, 5000000, false},

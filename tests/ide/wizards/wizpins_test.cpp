@@ -146,6 +146,32 @@ TEST(PinNames, TheCodeHasTheNamesOfItsTextButThoseTheUserGave) {
     EXPECT_TRUE(code.Contains("INT_RDA"));
 }
 
+// The lines of the header that stand before the pins' #defines (the
+// device header's include, #device, #FUSES and #use delay) give the code
+// only the names they #define: a #define after them cannot reach their
+// words. The rest of the header and the main file give every name.
+TEST(PinNames, WordsBeforeThePinsDefinesAreNoNamesOfTheCode) {
+    const std::string head =
+        "#include <16F877A.h>\r\n"
+        "#device adc=8\r\n"
+        "#FUSES NOWDT, HS\r\n"
+        "#use delay(clock=20000000,RESTART_WDT)\r\n"
+        "#define ON_TIME 20\r\n";
+    const std::string header = head +
+                               "#define LED   PIN_B0\r\n"
+                               "#use rs232(baud=9600,parity=N,xmit=PIN_C6,rcv=PIN_C7,bits=9)\r\n";
+    const TCodeNames code = WrittenCodeNames(header, head.size(),
+                                             "#include \"main.h\"\r\nvoid main()\r\n{\r\n"
+                                             "   delay_ms(ON_TIME);\r\n}\r\n");
+    for (const char* name : {"ON_TIME", "BAUD", "rs232", "xmit", "delay_ms", "MAIN", "TRUE"})
+        EXPECT_TRUE(code.Contains(name)) << name;
+    for (const char* name : {"CLOCK", "clock", "Clock", "DELAY", "RESTART_WDT", "ADC", "NOWDT",
+                             "HS", "LED", "include"})
+        EXPECT_FALSE(code.Contains(name)) << name;
+    // A head past the header's end is all of it.
+    EXPECT_FALSE(WrittenCodeNames(head, head.size() + 9, "").Contains("CLOCK"));
+}
+
 // Every name a pin's identifiers give the code is checked against the rule
 // it breaks, the first pin in table order first.
 TEST(PinNames, ANameTheCodeCannotTakeIsRefusedNamingThePinAndWhy) {

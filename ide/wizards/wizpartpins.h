@@ -1,0 +1,65 @@
+// Where each part the wizards offer has its timers' clock inputs, its CCP
+// modules' pins and its oscillator's pins, which the device database has no
+// field for: as the part's data sheet places them. A part not listed, or a
+// function a part has on no port pin (the SX's RTCC input and most parts'
+// OSC1 have pins of their own), names no pin, and the wizards reserve none
+// for it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wizards {
+
+struct TPartPins {
+    std::string_view device;
+    // Timer 0's clock input (T0CKI).
+    std::string_view t0;
+    // Timer 1's clock input (T1CKI; on the PIC18 T13CKI, which timer 3
+    // counts as well), also the output of its oscillator (T1OSO, OSC1 on the
+    // small parts, SOSCO on the 24-bit ones), and the oscillator's input
+    // (T1OSI, OSC2, SOSCI): a crystal for timer 1 takes both.
+    std::string_view t1, t1osc;
+    // Timer 3's clock input.
+    std::string_view t3;
+    // CCP1 to CCP5, as the part comes out of reset.
+    std::array<std::string_view, 5> ccp;
+    // The fuse that moves CCP2 (CCP2MX) and where it takes it.
+    std::string_view ccp2Fuse, ccp2FusePin;
+    // The enhanced module's further PWM outputs (P1B, P1C, P1D; P1A is its
+    // CCP pin) and its auto-shutdown input (FLT0, shared with INT0).
+    std::array<std::string_view, 3> bridge;
+    std::string_view shutdown;
+    // The oscillator's OSC1 (CLKIN) and OSC2 (CLKOUT) where they are port
+    // pins.
+    std::string_view osc1, osc2;
+};
+
+// The entry of the part named device; nullptr for a part not listed.
+const TPartPins* FindPartPins(std::string_view device);
+
+// The pin of CCP module n (1 to 5) of the part, with fuses the keywords the
+// project's #FUSES line writes (", "-separated); empty for none.
+std::string PartCcpPin(const TPartPins* part, int n, std::string_view fuses);
+
+// What an oscillator pin does in the mode the fuses choose: a pin of the
+// crystal or resonator, the external clock's input, the RC network's pin,
+// or the clock output (Fosc/4, or Fosc/2 on a 24-bit part).
+enum class TOscillatorUse { Crystal, ClockInput, Rc, ClockOutput };
+struct TOscillatorPin {
+    std::string pin;
+    TOscillatorUse use;
+};
+// The port pins the oscillator takes in the mode of the first oscillator
+// keyword among fuses (as for PartCcpPin): a crystal mode (LP, XT, HS and
+// their PLL kinds) OSC1 and OSC2; an external clock OSC1 and, where the
+// mode gives a clock output, OSC2; RC OSC1 and, with the clock output,
+// OSC2; the internal oscillator OSC2 where it gives the clock output. The
+// "_IO" modes give none; on a part with a fuse of its own for the clock
+// output (CLKOUT, or NOOSCIO on a 24-bit part), that fuse decides for every
+// mode but the crystal's. None where fuses name no oscillator mode.
+std::vector<TOscillatorPin> OscillatorPins(const TPartPins* part, std::string_view fuses);
+
+}  // namespace wizards
