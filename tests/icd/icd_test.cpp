@@ -659,21 +659,22 @@ TEST_F(IcdProgram, ABurnWhoseFilesCannotBeWrittenIsRefusedBeforeTheChip) {
 }
 
 // A burn file that is a link is judged where it leads: a counter, a list
-// or the hex file holding NEXT that leads into a folder the user cannot
-// write (each is replaced beside itself there), or a log that leads to a
-// new file there, refuses the burn before anything connects, naming where
-// it leads. A log that leads to a file he may write in such a folder (it
-// is added to in place), and a counter that leads into his own folder,
-// are burned.
+// or the hex file holding NEXT that leads to a file the user may not write
+// in a folder he cannot write (none can be replaced or written in place),
+// or a log that leads to a new file there, refuses the burn before
+// anything connects, naming where it leads. A log and a counter that lead
+// to files he may write in such a folder (written in place), and a counter
+// that leads into his own folder, are burned.
 TEST_F(IcdProgram, ABurnFileThroughALinkIsJudgedWhereItLeads) {
     const auto other = qeltest::OtherUserCommand();
-    if (!other) GTEST_SKIP() << "no setpriv to run as another user";
+    if (!other || other->empty()) GTEST_SKIP() << "needs root and setpriv to run as another user";
     const fs::path theirs = dir_ / "theirs";
     fs::create_directories(theirs);
     fs::create_directories(dir_ / "mine");
-    for (const char* f : {"counter.txt", "list.txt", "next.hex", "kept.log"}) {
-        WriteText(theirs / f, std::string(f) == "counter.txt" ? "41\r\n" : "AB\r\nCD\r\n");
-        fs::permissions(theirs / f, fs::perms(0666));
+    for (const char* f : {"counter.txt", "list.txt", "next.hex", "kept.log", "open.txt"}) {
+        const std::string name = f;
+        WriteText(theirs / f,
+                  name == "counter.txt" || name == "open.txt" ? "41\r\n" : "AB\r\nCD\r\n");
     }
     WriteText(theirs / "next.hex",
               ";$\r\n\r\n;BURNTIME 0x100,0x101 BINARY NEXT=\"7\"\r\n" + ReadText(kFixture));
@@ -684,6 +685,7 @@ TEST_F(IcdProgram, ABurnFileThroughALinkIsJudgedWhereItLeads) {
     fs::create_symlink(theirs / "new.log", dir_ / "new.lnk");
     fs::create_symlink(theirs / "kept.log", dir_ / "kept.lnk");
     fs::create_symlink(dir_ / "mine" / "counter.txt", dir_ / "mine.lnk");
+    fs::create_symlink(theirs / "open.txt", dir_ / "open.lnk");
     const std::string hex = (dir_ / "next.hex").string();
     const struct {
         const char* what;
@@ -693,28 +695,33 @@ TEST_F(IcdProgram, ABurnFileThroughALinkIsJudgedWhereItLeads) {
     } cases[] = {
         {"a counter", Hex("c.hex", ";BURNTIME 0x100,0x101 BINARY NEXTFILE=cnt.lnk\r\n"),
          "the counter " + (dir_ / "cnt.lnk").string() + " cannot be written (it leads to " +
-             (theirs / "counter.txt").string() + ": its folder " + theirs.string() +
-             " cannot be written: Permission denied)"},
+             (theirs / "counter.txt").string() + ": Permission denied)"},
         {"a list", Hex("l.hex", ";BURNTIME 0x2110,0x2113 STRING EEPROM LISTFILE=list.lnk\r\n"),
          "the list " + (dir_ / "list.lnk").string() + " cannot be written (it leads to " +
-             (theirs / "list.txt").string() + ": its folder " + theirs.string() +
-             " cannot be written: Permission denied)"},
+             (theirs / "list.txt").string() + ": Permission denied)"},
         {"the hex file of NEXT", hex,
          "the file " + hex + ", whose NEXT counter moves on, cannot be written (it leads to " +
-             (theirs / "next.hex").string() + ": its folder " + theirs.string() +
-             " cannot be written: Permission denied)"},
+             (theirs / "next.hex").string() + ": Permission denied)"},
         {"a new log", Hex("n.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=new.lnk\r\n"),
          "the burn log " + (dir_ / "new.lnk").string() + " cannot be written (it leads to " +
              (theirs / "new.log").string() + ": its folder " + theirs.string() +
              " cannot be written: Permission denied)"},
         {"a log he may add to",
          Hex("k.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=kept.lnk\r\n"), "", 7},
+        {"a counter he may write there",
+         Hex("o.hex", ";BURNTIME 0x100,0x101 BINARY NEXTFILE=open.lnk\r\n"), "", 41},
         {"a counter in his own folder",
          Hex("m.hex", ";BURNTIME 0x100,0x101 BINARY NEXTFILE=mine.lnk\r\n"), "", 41},
     };
     qeltest::GiveToOtherUser(dir_.Path());
     fs::permissions(dir_.Path(), fs::perms(0755));
-    if (qeltest::RunsAsRoot()) ::lchown(theirs.c_str(), 0, 0);
+    for (const auto& entry : fs::directory_iterator(theirs)) {
+        ::lchown(entry.path().c_str(), 0, 0);
+        const std::string name = entry.path().filename().string();
+        fs::permissions(entry.path(),
+                        fs::perms(name == "kept.log" || name == "open.txt" ? 0666 : 0644));
+    }
+    ::lchown(theirs.c_str(), 0, 0);
     fs::permissions(theirs, fs::perms(0555));
     runAs_ = *other;
     for (const auto& c : cases) {
@@ -736,6 +743,10 @@ TEST_F(IcdProgram, ABurnFileThroughALinkIsJudgedWhereItLeads) {
     EXPECT_NE(ReadText(theirs / "kept.log").find("ID value: 7"), std::string::npos);
     EXPECT_EQ(ReadText(dir_ / "mine" / "counter.txt"), "42\r\n");
     EXPECT_TRUE(fs::is_symlink(dir_ / "mine.lnk")) << "the link stays a link";
+    EXPECT_EQ(ReadText(theirs / "open.txt"), "42\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((theirs / "open.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "written in place, it stays its owner's";
 }
 
 // A 24-bit part's words are put together by address, whichever records
