@@ -260,14 +260,20 @@ void TCompileOutputs::KeepOne(TEntry& e) {
         // What root writes over a user's file stays his; a new file would
         // otherwise be the writer's, with the writer's permissions.
         // Another user's that this one replaced becomes his, in its group
-        // where he is a member of it.
+        // where he is a member of it, with the permissions his compile
+        // made it with: the old ones (read-only to him, as a file root left
+        // is) were its old owner's, and would refuse his next compile.
+        bool madeAnew = false;
         if ((now.st_uid != e.before.st_uid || now.st_gid != e.before.st_gid) &&
-            ::fchown(fd, e.before.st_uid, e.before.st_gid) != 0 && now.st_gid != e.before.st_gid) {
-            [[maybe_unused]] const int grouped =
-                ::fchown(fd, static_cast<uid_t>(-1), e.before.st_gid);
+            ::fchown(fd, e.before.st_uid, e.before.st_gid) != 0) {
+            madeAnew = now.st_uid != e.before.st_uid;
+            if (now.st_gid != e.before.st_gid) {
+                [[maybe_unused]] const int grouped =
+                    ::fchown(fd, static_cast<uid_t>(-1), e.before.st_gid);
+            }
         }
         // After the owner: a new owner takes the set-user-ID bits away.
-        ::fchmod(fd, e.before.st_mode & 07777);
+        if (!madeAnew) ::fchmod(fd, e.before.st_mode & 07777);
     }
     if (fd >= 0) ::close(fd);
     ::unlink(e.aside.c_str());
@@ -361,10 +367,12 @@ void TNewFilesOwner::GiveNewFiles() const {
 TBuildRun::TBuildRun(const std::string& errorFile) : errorFile_(errorFile, false, {}) {
     // One that could not be set aside (another user's, one of several
     // names) is held, and goes as the build begins it anew; through a link
-    // (the user's choice of place) it is emptied.
+    // (the user's choice of place), or where he may write it (a team
+    // member's, which stays its owner's), it is emptied.
     struct stat st {};
     if (!errorFile.empty() && ::stat(errorFile.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (::lstat(errorFile.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if ((::lstat(errorFile.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ||
+            ::access(errorFile.c_str(), W_OK) == 0) {
             [[maybe_unused]] const int emptied = ::truncate(errorFile.c_str(), 0);
         } else {
             ::unlink(errorFile.c_str());

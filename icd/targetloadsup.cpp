@@ -31,6 +31,16 @@ namespace icd {
 
 namespace {
 
+// A folder as a message names it: whole, so that "." says where it is.
+std::string ShownFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(folder, ec);
+    if (ec) return folder.string();
+    std::filesystem::path shown = whole.lexically_normal();
+    if (!shown.has_filename() && shown != shown.root_path()) shown = shown.parent_path();
+    return shown.string();
+}
+
 constexpr std::array<const char*, 14> kUndetectable = {
     "PIC16F83", "PIC16F84", "PIC10F200", "PIC10F202", "PIC10F204", "PIC10F206", "PIC16F54",
     "PIC16F57", "PIC16F59", "PIC12F508", "PIC12F509", "PIC12F510", "PIC16F505", "PIC16F506"};
@@ -154,11 +164,11 @@ bool CheckOutputFile(const std::string& fileName) {
     if (struct stat st{}; ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         why = platform::NotAFileReason(st.st_mode);
     else if (!fs::is_directory(folder, ec))
-        why = "its folder " + folder.string() + " does not exist";
+        why = "its folder " + ShownFolder(folder) + " does not exist";
     // A file there that the user may write is written in place.
     else if (::access(folder.c_str(), W_OK | X_OK) != 0 &&
              !(fs::exists(file, ec) && platform::CanWriteFileAtomically(file)))
-        why = "its folder " + folder.string() + " cannot be written";
+        why = "its folder " + ShownFolder(folder) + " cannot be written";
     else
         why = platform::FileWriteRefusal(file);
     if (why.empty()) return true;
@@ -508,9 +518,9 @@ std::string BurnFileRefusal(const std::string& file, bool replaced) {
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     if (!std::filesystem::is_directory(folder, ec))
-        return link + "its folder " + folder.string() + " does not exist";
+        return link + "its folder " + ShownFolder(folder) + " does not exist";
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return link + "its folder " + folder.string() +
+        return link + "its folder " + ShownFolder(folder) +
                " cannot be written: " + std::strerror(errno);
     return {};
 }

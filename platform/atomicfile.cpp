@@ -304,9 +304,11 @@ TStagedAtomicFile StageInPlace(TStagedAtomicFile staged, const struct stat& old,
         staged.temp = backup.string();
         // The writer's, in the file's group where he may give it that,
         // readable as the file is.
+        // Before its content goes in, so that a write cut short there
+        // leaves one the file's owner may read too.
         [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        int error = WriteAllAt(fd, staged.old, 0);
-        if (error == 0 && ::fchmod(fd, old.st_mode & 0666) != 0) error = errno;
+        int error = ::fchmod(fd, old.st_mode & 0666) != 0 ? errno : 0;
+        if (error == 0) error = WriteAllAt(fd, staged.old, 0);
         // On the disk before the file is touched: a crash part way through
         // the write must find it.
         if (error == 0 && ::fsync(fd) != 0) error = errno;

@@ -1059,9 +1059,9 @@ TEST_F(ZuvcProgram, TheExampleProjectBuilds) {
 }
 
 // A team's project: the files one member's, group-writable in a folder of
-// the group's (2775). Another member builds it: the project file the build
-// writes stays its owner's, with its group and mode, and the program is
-// made.
+// the group's (2775). Another member builds it: the project file, the
+// build's error file and the program it writes over stay their owner's,
+// with their group and mode, and the program is made.
 TEST_F(ZuvcProgram, AMemberOfTheProjectsGroupBuildsItAndItStaysItsOwners) {
     const auto member = qeltest::TeamMemberCommand();
     if (!member) GTEST_SKIP() << "only root with setpriv runs a program as another user";
@@ -1070,6 +1070,8 @@ TEST_F(ZuvcProgram, AMemberOfTheProjectsGroupBuildsItAndItStaysItsOwners) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
     const fs::path team = work / "blink";
     qeltest::MakeTeamFolder(team);
+    WriteText(team / "blink.err", "an earlier build's\r\n");
+    WriteText(team / "blink.hex", ":00000001FF\r\n");
     for (const auto& entry : fs::directory_iterator(team))
         qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
     qeltest::GiveToOtherUser(home);
@@ -1082,11 +1084,14 @@ TEST_F(ZuvcProgram, AMemberOfTheProjectsGroupBuildsItAndItStaysItsOwners) {
     const TRun run = qeltest::RunProgram(argv, team);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(ReadText(team / "blink.hex").find(":00000001FF"), std::string::npos);
-    struct stat st {};
-    ASSERT_EQ(::stat((team / "blink.pjt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, qeltest::kOwnerId);
-    EXPECT_EQ(st.st_gid, qeltest::kTeamId);
-    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    for (const char* name : {"blink.pjt", "blink.err", "blink.hex"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((team / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_uid, qeltest::kOwnerId) << name;
+        EXPECT_EQ(st.st_gid, qeltest::kTeamId) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0664u) << name;
+    }
+    EXPECT_NE(ReadText(team / "blink.err").find("0 Errors"), std::string::npos);
     EXPECT_NE(ReadText(team / "blink.pjt"), before) << "the build wrote the project's processor";
     for (const auto& entry : fs::directory_iterator(team))
         EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();

@@ -442,8 +442,10 @@ TEST_F(CompileDriver, OutputsAnotherUserBuiltLastAreMadeAnewByTheUsersCompile) {
     const auto leaveRoots = [&] {
         for (const char* ext : exts) {
             WriteText(source + ext, std::string("root's ") + ext);
-            fs::permissions(source + ext, fs::perms::owner_read | fs::perms::owner_write |
-                                              fs::perms::group_read | fs::perms::others_read);
+            ASSERT_EQ(::chown((source + ext).c_str(), 0, 0), 0);
+            // Read-only, as a compile under sudo may leave them.
+            fs::permissions(source + ext,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         }
     };
     const auto attempt = [&]() -> std::string {
@@ -474,8 +476,10 @@ TEST_F(CompileDriver, OutputsAnotherUserBuiltLastAreMadeAnewByTheUsersCompile) {
         struct stat st {};
         ASSERT_EQ(::stat((source + ext).c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, qeltest::kOtherId) << ext;
+        EXPECT_NE(st.st_mode & S_IWUSR, 0u) << ext << " kept its old owner's permissions";
     }
     EXPECT_EQ(HiddenFiles(src), std::vector<std::string>{}) << "a file set aside stayed";
+    EXPECT_EQ(qeltest::AsOtherUser(attempt), "") << "his next compile";
 }
 
 TEST_F(CompileDriver, WindowFlagsDecideHoldsAndTheTimer) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -422,11 +424,17 @@ TEST_F(TargetLoadSup, FilesTheUserMayWriteInAFolderHeMayNotAreNotRefused) {
         result += icd::CheckOutputFile((closed / "read.hex").string()) ? "read-back ok|"
                                                                        : "read-back refused|";
         result += icd::CheckOutputFile((closed / "new.hex").string()) ? "new ok|" : "new refused|";
+        // Named from the folder it is in, the folder is named whole.
+        if (::chdir(closed.c_str()) != 0) return "no chdir";
+        result += icd::CheckOutputFile("new.hex") ? "here ok|" : "here refused|";
         return result + ui_.HistoryText();
     });
-    EXPECT_EQ(outcome, "counter ok|read-back ok|new refused|ICD Error: Could not write file: " +
-                           (closed / "new.hex").string() + " (its folder " + closed.string() +
-                           " cannot be written)\n");
+    const std::string why = " (its folder " + closed.string() + " cannot be written)\n";
+    EXPECT_EQ(outcome,
+              "counter ok|read-back ok|new refused|here refused|ICD Error: Could not "
+              "write file: " +
+                  (closed / "new.hex").string() + why + "ICD Error: Could not write file: new.hex" +
+                  why);
 }
 
 TEST_F(TargetLoadSup, WithoutADisplayABurnThatNeedsTheUserSaysWhy) {
