@@ -489,8 +489,12 @@ void SpiLcdPageNames(TCodeNames& names) {
 }
 
 std::string InputOnlyPin(const pc_chipr::TDeviceRecord& record) {
-    // The reset input MCLR shares a port pin that can only be read: GP3 or
-    // RA3 on the parts of 6, 8, 14 and 20 pins, RA5 on those of 18.
+    // The reset input MCLR shares a port pin that can only be read: where
+    // the data sheet places it for a listed part (RE3 on the 40-pin ones);
+    // otherwise GP3 or RA3 on the parts of 6, 8, 14 and 20 pins, RA5 on
+    // those of 18.
+    if (const TPartPins* part = FindPartPins(record.Name()); part != nullptr)
+        return std::string(part->mclr);
     const int pins = record.DipPins();
     if (pins == 18) return "A5";
     if (pins > 0 && pins <= 20) return "A3";

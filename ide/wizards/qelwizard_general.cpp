@@ -73,6 +73,35 @@ void PresetPinPair(const std::vector<std::string>& names, TComboBox& a,
         b.itemIndex = int((size_t(a.itemIndex) + 1) % names.size());
 }
 
+// Moves the stream's and I2C's first choices off the pins the fuses the part
+// starts with give the reset input and the oscillator: each to the first
+// pin neither takes nor the pair's other choice has (nor, to send or drive,
+// one that can only be read).
+void AvoidStartPins(TPicWizard& w) {
+    const std::string fuses = w.general.OtherFusesFrame1.FuseList(true);
+    const std::string reset = ResetPin(PartPins(w), fuses);
+    const std::string inputOnly = InputOnlyPin(w.record);
+    const std::vector<TOscillatorPin> oscillator = OscillatorPins(PartPins(w), fuses);
+    TCommunicationsPage& c = w.communications;
+    const auto serves = [&](const TComboBox* list, const std::string& pin) {
+        if (pin == reset || std::any_of(oscillator.begin(), oscillator.end(),
+                                        [&pin](const TOscillatorPin& p) { return p.pin == pin; }))
+            return false;
+        return pin != inputOnly || list == &c.np_rs232_r;
+    };
+    for (const auto& [a, b] :
+         {std::pair{&c.np_rs232_x, &c.np_rs232_r}, std::pair{&c.np_I2C_sda, &c.np_I2C_scl}})
+        for (TComboBox* list : {a, b}) {
+            const TComboBox* other = list == a ? b : a;
+            if (list->itemIndex < 0 || serves(list, list->Selected())) continue;
+            for (size_t i = 0; i < list->items.size(); ++i)
+                if (serves(list, list->items[i]) && int(i) != other->itemIndex) {
+                    list->itemIndex = int(i);
+                    break;
+                }
+        }
+}
+
 }  // namespace
 
 void GeneralPageNames(const TPicWizard& w, TCodeNames& names) {
@@ -217,6 +246,7 @@ void update_general_page(TPicWizard& w) {
     update_hldv_page(w);
     update_osc_page(w);
     FitOscillatorToClock(w);
+    AvoidStartPins(w);
 }
 
 void ReserveOscillatorPins(TPicWizard& w) {
@@ -241,6 +271,11 @@ void ReserveOscillatorPins(TPicWizard& w) {
                 break;
         }
     }
+}
+
+void ReserveResetPin(TPicWizard& w) {
+    w.pins.ReservePin(ResetPin(PartPins(w), w.general.OtherFusesFrame1.FuseList(true)), "MCLR",
+                      pdInput);
 }
 
 std::string GeneralPageCode(TPicWizard& w, int section) {

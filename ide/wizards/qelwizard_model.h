@@ -492,6 +492,9 @@ void GeneralPageNames(const TPicWizard& w, TCodeNames& names);
 // an external clock's input, "RC_OSC" for the RC network's, "CLKOUT" for
 // the clock output.
 void ReserveOscillatorPins(TPicWizard& w);
+// Marks "MCLR" on the port pin the reset input takes with the fuses the
+// #FUSES line writes (wizpartpins.h).
+void ReserveResetPin(TPicWizard& w);
 
 // The selected choice of a group whose items index a table of n entries;
 // the first for any other.

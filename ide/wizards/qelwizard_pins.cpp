@@ -21,13 +21,14 @@ void BuildPinTable(TPicWizard& w) {
 }
 
 void MarkPins(TPicWizard& w) {
-    // Later marks add to earlier ones, in this order: the oscillator's
-    // pins, which the fuses give whatever the pages choose, the RS-232
-    // streams (their pins are marked when their lines are made, and must
-    // stay taken before a driver looks for free pins), I2C and parallel
-    // slave port, timers, CCP, voltage reference and comparator, analog
-    // inputs, drivers, SPI.
+    // Later marks add to earlier ones, in this order: the oscillator's and
+    // the reset input's pins, which the fuses give whatever the pages
+    // choose, the RS-232 streams (their pins are marked when their lines
+    // are made, and must stay taken before a driver looks for free pins),
+    // I2C and parallel slave port, timers, CCP, voltage reference and
+    // comparator, analog inputs, drivers, SPI.
     ReserveOscillatorPins(w);
+    ReserveResetPin(w);
     ReserveRs232Pins(w);
     ReserveBusPins(w);
     ReserveTimerPins(w);
@@ -143,6 +144,7 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         {"CLKOUT", "the oscillator's clock output"}};
     for (const auto& [mark, role] : oscillator)
         if (usage == mark) return {{}, "Fuses", role, "oscillator", "General"};
+    if (usage == "MCLR") return {{}, "Fuses", "the master clear input (MCLR)", "mclr", "General"};
     const TPartPins* part = PartPins(w);
     if (usage == "Timer0" && Timer0CountsItsPin(w))
         return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};

@@ -12,54 +12,59 @@ namespace {
 // Port pins as the pin table names them: GPn of the 8-pin parts is An,
 // RC14 of a 24-bit part C14. Each row: the part, t0, t1, t1osc, t3, the CCP
 // pins, CCP2's fuse and its pin there, the bridge outputs, the shutdown
-// input, OSC1 and OSC2.
+// input, OSC1, OSC2, the MCLR pin and the erased oscillator fuses.
 // clang-format off
 constexpr TPartPins kParts[] = {
     // GP2/T0CKI/FOSC4; the internal oscillator only, FOSC4 an OSCCAL bit.
-    {"PIC10F200", "A2", "", "", "", {}, "", "", {}, "", "", ""},
+    // GP3/MCLR (RA3, RA5 on the 16F628A, RE3 on the 40-pin parts) is an
+    // input only; the 16C74, 16F84A, 16F877A, 18F452, 18F6720 and the
+    // 24-bit parts have MCLR on a pin of its own.
+    {"PIC10F200", "A2", "", "", "", {}, "", "", {}, "", "", "", "A3", ""},
     // GP2/AN2/T0CKI/INT/COUT, GP5/T1CKI/OSC1/CLKIN, GP4/AN3/T1G/OSC2/CLKOUT:
     // timer 1's crystal is the LP oscillator on OSC1 and OSC2.
-    {"PIC12F675", "A2", "A5", "A4", "", {}, "", "", {}, "", "A5", "A4"},
-    {"PIC12F629", "A2", "A5", "A4", "", {}, "", "", {}, "", "A5", "A4"},
+    {"PIC12F675", "A2", "A5", "A4", "", {}, "", "", {}, "", "A5", "A4", "A3", ""},
+    {"PIC12F629", "A2", "A5", "A4", "", {}, "", "", {}, "", "A5", "A4", "A3", ""},
     // RA2/T0CKI, RA5/T1CKI/OSC1/CLKIN, RA4/T1G/OSC2/CLKOUT.
-    {"PIC16F630", "A2", "A5", "A4", "", {}, "", "", {}, "", "A5", "A4"},
-    {"PIC16F676", "A2", "A5", "A4", "", {}, "", "", {}, "", "A5", "A4"},
+    {"PIC16F630", "A2", "A5", "A4", "", {}, "", "", {}, "", "A5", "A4", "A3", ""},
+    {"PIC16F676", "A2", "A5", "A4", "", {}, "", "", {}, "", "A5", "A4", "A3", ""},
     // RA4/T0CKI, RC0/T1OSO/T1CKI, RC1/T1OSI/CCP2, RC2/CCP1; OSC1 and OSC2
     // have pins of their own.
-    {"PIC16C74", "A4", "C0", "C1", "", {"C2", "C1"}, "", "", {}, "", "", ""},
-    {"PIC16F84A", "A4", "", "", "", {}, "", "", {}, "", "", ""},
+    {"PIC16C74", "A4", "C0", "C1", "", {"C2", "C1"}, "", "", {}, "", "", "", "", ""},
+    {"PIC16F84A", "A4", "", "", "", {}, "", "", {}, "", "", "", "", ""},
     // RA4/T0CKI, RB6/T1OSO/T1CKI, RB7/T1OSI, RB3/CCP1, RA7/OSC1/CLKIN,
     // RA6/OSC2/CLKOUT.
-    {"PIC16F628A", "A4", "B6", "B7", "", {"B3"}, "", "", {}, "", "A7", "A6"},
-    {"PIC16F877A", "A4", "C0", "C1", "", {"C2", "C1"}, "", "", {}, "", "", ""},
+    {"PIC16F628A", "A4", "B6", "B7", "", {"B3"}, "", "", {}, "", "A7", "A6", "A5", ""},
+    {"PIC16F877A", "A4", "C0", "C1", "", {"C2", "C1"}, "", "", {}, "", "", "", "", ""},
     // CCP1 is enhanced: P1B, P1C, P1D on RD5, RD6, RD7.
     {"PIC16F887", "A4", "C0", "C1", "", {"C2", "C1"}, "", "", {"D5", "D6", "D7"}, "B0",
-     "A7", "A6"},
+     "A7", "A6", "E3", ""},
     // CCP2 on RC1 and CCP3 on RE0 while APFCON is as reset leaves it; CCP4
     // on RD1, CCP5 on RE2.
     {"PIC16F1937", "A4", "C0", "C1", "", {"C2", "C1", "E0", "D1", "E2"}, "", "", {}, "",
-     "A7", "A6"},
+     "A7", "A6", "E3", ""},
     // RC0/T1OSO/T13CKI; CCP2 on RC1, or RB3 with CCP2MX clear; OSC1 a pin
     // of its own, RA6/OSC2/CLKO.
-    {"PIC18F452", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {}, "", "", "A6"},
+    {"PIC18F452", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {}, "", "", "A6", "", ""},
     // RA7/OSC1/CLKI.
     {"PIC18F4520", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {"D5", "D6", "D7"}, "B0",
-     "A7", "A6"},
+     "A7", "A6", "E3", ""},
     {"PIC18F4550", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {"D5", "D6", "D7"}, "B0",
-     "", "A6"},
+     "", "A6", "E3", ""},
     // CCP2 on RC1, or RE7 with CCP2MX clear; CCP3 to CCP5 on RG0, RG3, RG4.
     {"PIC18F6720", "A4", "C0", "C1", "C0", {"C2", "C1", "G0", "G3", "G4"}, "CCP2E7", "E7", {}, "",
-     "", "A6"},
+     "", "A6", "", ""},
     // SOSCO/T1CK on RC14, SOSCI on RC13; no timer 0 nor CCP. OSC2/CLKO on
     // RC15, OSC1 a pin of its own.
-    {"DSPIC30F2010", "", "C14", "C13", "", {}, "", "", {}, "", "", "C15"},
+    {"DSPIC30F2010", "", "C14", "C13", "", {}, "", "", {}, "", "", "C15", "", ""},
     // OSC1/CLKIN on RC12, OSC2/CLKO on RC15.
-    {"DSPIC33FJ128GP7", "", "C14", "C13", "", {}, "", "", {}, "", "C12", "C15"},
+    {"DSPIC33FJ128GP7", "", "C14", "C13", "", {}, "", "", {}, "", "C12", "C15", "", "FRC, NOPR, NOOSCIO"},
     // SOSCO/T1CK on RA4, SOSCI on RB4; OSCI/CLKI on RA2, OSCO/CLKO on RA3.
-    {"PIC24FJ64GA002", "", "A4", "B4", "", {}, "", "", {}, "", "A2", "A3"},
+    // Erased, the FRC runs, the primary oscillator is off and OSCO puts the
+    // clock out (the 33FJ's too).
+    {"PIC24FJ64GA002", "", "A4", "B4", "", {}, "", "", {}, "", "A2", "A3", "", "FRC, NOPR, NOOSCIO"},
     // The RTCC and the oscillator have pins of their own.
-    {"SX28AC", "", "", "", "", {}, "", "", {}, "", "", ""},
-    {"SX52BD", "", "", "", "", {}, "", "", {}, "", "", ""},
+    {"SX28AC", "", "", "", "", {}, "", "", {}, "", "", "", "", ""},
+    {"SX52BD", "", "", "", "", {}, "", "", {}, "", "", "", "", ""},
 };
 // clang-format on
 
@@ -136,6 +141,8 @@ std::string PartCcpPin(const TPartPins* part, int n, std::string_view fuses) {
 
 std::vector<TOscillatorPin> OscillatorPins(const TPartPins* part, std::string_view fuses) {
     if (part == nullptr) return {};
+    if (icd::Trim(std::string(fuses)).empty() && !part->erased.empty())
+        return OscillatorPins(part, part->erased);
     const std::vector<std::string> keywords = FuseKeywords(fuses);
     const TOscillatorMode* mode = nullptr;
     int ownFuse = -1;
@@ -157,6 +164,13 @@ std::vector<TOscillatorPin> OscillatorPins(const TPartPins* part, std::string_vi
         add(part->osc2, TOscillatorUse::ClockOutput);
     }
     return pins;
+}
+
+std::string ResetPin(const TPartPins* part, std::string_view fuses) {
+    if (part == nullptr) return {};
+    for (const std::string& fuse : FuseKeywords(fuses))
+        if (fuse == "NOMCLR") return {};
+    return std::string(part->mclr);
 }
 
 }  // namespace wizards

@@ -35,6 +35,12 @@ struct TPartPins {
     // The oscillator's OSC1 (CLKIN) and OSC2 (CLKOUT) where they are port
     // pins.
     std::string_view osc1, osc2;
+    // The port pin that is also the reset input MCLR (an input only) where
+    // a fuse chooses between the two; empty where MCLR has a pin of its own.
+    std::string_view mclr;
+    // For a part whose fuses the wizard writes none (the 24-bit ones): its
+    // oscillator's fuses as the erased configuration leaves them.
+    std::string_view erased;
 };
 
 // The entry of the part named device; nullptr for a part not listed.
@@ -59,7 +65,13 @@ struct TOscillatorPin {
 // OSC2; the internal oscillator OSC2 where it gives the clock output. The
 // "_IO" modes give none; on a part with a fuse of its own for the clock
 // output (CLKOUT, or NOOSCIO on a 24-bit part), that fuse decides for every
-// mode but the crystal's. None where fuses name no oscillator mode.
+// mode but the crystal's. Where fuses are empty, those of the part's erased
+// configuration; none where they name no oscillator mode.
 std::vector<TOscillatorPin> OscillatorPins(const TPartPins* part, std::string_view fuses);
+
+// The port pin the reset input MCLR takes with fuses (as for PartCcpPin):
+// the part's MCLR pin unless NOMCLR is among them (erased, the fuse enables
+// MCLR); empty for a part whose MCLR has a pin of its own.
+std::string ResetPin(const TPartPins* part, std::string_view fuses);
 
 }  // namespace wizards

@@ -3,7 +3,7 @@
 // the rate, the serial pins and what else is used (I2C, SPI, the parallel
 // slave port, the standard headers, the timers' clock inputs, a CCP module
 // and its mode, the fuse that moves CCP2, the oscillator's mode and clock
-// output; on the SX the comparator, its timers and the RTCC's source); its
+// output, the MCLR fuse; on the SX the comparator, its timers and the RTCC's source); its
 // text lines are a stream name and names given to pins. Whatever OK accepts
 // is checked: every name given is a C name, no keyword nor reserved name,
 // given once, no entry left open, none of the device header's or an included
@@ -12,7 +12,8 @@
 // different kinds, the roles read off the written code (the #use lines'
 // pins, the timers counting their clock inputs, the CCP modules that drive
 // or read their pins, the oscillator's pins in the mode the #FUSES line
-// writes, SPI, the parallel slave port, the SX's comparator and timers) with
+// writes (the erased configuration's on a 24-bit part), the reset input's
+// pin while MCLR is on, SPI, the parallel slave port, the SX's comparator and timers) with
 // the part's pins as its data sheet places them.
 #include <algorithm>
 #include <cctype>
@@ -205,6 +206,7 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
     const std::string fuses = FusesWritten(header);
     for (const wizards::TOscillatorPin& p : wizards::OscillatorPins(part, fuses))
         roles.Add(p.pin, "oscillator");
+    roles.Add(wizards::ResetPin(part, fuses), "mclr");
     for (const std::string& line : icd::SplitLines(main)) {
         const std::string call = icd::Trim(line);
         if (part != nullptr) {
@@ -301,8 +303,8 @@ int ByteIndex(uint8_t b, size_t n) { return n == 0 ? -1 : int(b % n); }
 
 // The user's choice of the oscillator's mode (bit 4 set: the item of the
 // low four bits) and, bit 5 set, a click on the box of its clock output
-// (CLKOUT or NOCLKOUT).
-void ChooseOscillator(fuseselection::TOtherFusesFrameModel& frame, uint8_t osc) {
+// (CLKOUT or NOCLKOUT); with reset, a click on the MCLR box.
+void ChooseOscillator(fuseselection::TOtherFusesFrameModel& frame, uint8_t osc, bool reset) {
     const auto& controls = frame.Controls();
     for (size_t i = 0; i < controls.size(); ++i) {
         const auto& control = controls[i];
@@ -315,6 +317,8 @@ void ChooseOscillator(fuseselection::TOtherFusesFrameModel& frame, uint8_t osc) 
             if ((osc & 0x10) != 0 && std::find(first, last, "HS") != last)
                 frame.Choose(i, ByteIndex(osc & 0x0F, control.Items.size()));
         } else if ((osc & 0x20) != 0 && (*first == "CLKOUT" || *first == "NOCLKOUT")) {
+            frame.Click(i, !control.Checked);
+        } else if (reset && (*first == "MCLR" || *first == "NOMCLR")) {
             frame.Click(i, !control.Checked);
         }
     }
@@ -369,7 +373,7 @@ void PicCase(fuzzsupport::TInput& in) {
     if (const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
         part != nullptr && (timers & 0x80) != 0 && !part->ccp2Fuse.empty())
         w.general.OtherFusesFrame1.SelectFuse(std::string(part->ccp2Fuse));
-    ChooseOscillator(w.general.OtherFusesFrame1, osc);
+    ChooseOscillator(w.general.OtherFusesFrame1, osc, (uses & 0x10) != 0);
     // A CCP module, its mode and the enhanced module's bridge and shutdown.
     if (ccp != 0) {
         wizards::ShowPage(w, 6);

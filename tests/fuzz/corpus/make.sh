@@ -434,3 +434,7 @@ printf '\1\1\5\2\0\0\0\0\n\005LED,"abc\n' > wizfields/seed-sx-open
 printf '\0\1\5\2\202\0\0\0\0\0\0' > wizfields/seed-pic-osc-clkout
 printf '\0\1\5\2\202\0\0\0\0\0\26' > wizfields/seed-pic-osc-rc-io
 printf '\0\12\5\2\0\0\0\0\0\20\240' > wizfields/seed-pic-osc-compare
+# The PIC12F675 receiving on A3, the reset input with MCLR, and with its box
+# unchecked (NOMCLR).
+printf '\0\1\5\2\0\201\0\0\0\0\0' > wizfields/seed-pic-mclr
+printf '\0\1\5\2\0\201\20\0\0\0\0' > wizfields/seed-pic-nomclr

@@ -176,7 +176,10 @@ TEST_F(PicWizard, ADeviceChangeResetsWhatDependsOnTheDevice) {
     EXPECT_EQ(w.pins.pins[0].identifiers, "PIN_A0");
     EXPECT_FALSE(w.general.enableicd.enabled);
     EXPECT_FALSE(w.general.enable16.enabled);
-    EXPECT_EQ(w.communications.np_I2C_sda.Selected(), "A5") << "no B6: the last pin";
+    // No B6: the last pin, A5, is RC's; the first the reset input and the
+    // oscillator leave after SCL's A0.
+    EXPECT_EQ(w.communications.np_I2C_sda.Selected(), "A1");
+    EXPECT_EQ(w.communications.np_I2C_scl.Selected(), "A0");
 
     // A name the database does not hold changes nothing.
     w.general.NP_DEVICE.items.push_back("PIC99X1");
@@ -784,11 +787,13 @@ TEST_F(PicWizard, EachPartMarksTheOscillatorPinsOfTheModeItsFusesWrite) {
         {"PIC18F4520", "A6(OSC2) A7(OSC1)"},  // HS, for the clock
         {"PIC18F4550", "A6(OSC2)"},
         {"PIC18F6720", ""},
-        // The frame offers a 24-bit part no fuses: its project writes no
-        // oscillator mode, and no pin is judged by one.
+        // The frame offers a 24-bit part no fuses: its pins are judged by
+        // the erased configuration.
         {"DSPIC30F2010", ""},
         {"DSPIC33FJ128GP7", ""},
-        {"PIC24FJ64GA002", ""},
+        // Erased: the FRC, the primary oscillator off, the clock out on RA3
+        // (the 33FJ's RC15 is on no port the wizard lists).
+        {"PIC24FJ64GA002", "A3(CLKOUT)"},
     };
     for (const std::string& device : TPicWizard().general.NP_DEVICE.items) {
         const auto part = defaults.find(device);
@@ -852,7 +857,9 @@ TEST_F(PicWizard, EachPartMarksTheOscillatorPinsOfTheModeItsFusesWrite) {
         {"PIC24FJ64GA002", "PR, HS, NOOSCIO", "A2 xtal, A3 xtal"},
         {"DSPIC33FJ128GP7", "FRC, NOPR, OSCIO", ""},
         {"DSPIC30F2010", "PRIMARY, XT_PLL8", "C15 xtal"},
-        {"PIC24FJ64GA002", "", ""},
+        {"PIC24FJ64GA002", "", "A3 out"},
+        {"DSPIC33FJ128GP7", "", "C15 out"},
+        {"DSPIC30F2010", "", ""},
         {"PIC16F877A", "HS", ""},
     };
     for (const Rule& r : rules) {
@@ -1410,9 +1417,10 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "pins F3 and F2, whose UART makes 10 to 2500000" +
              otherRate,
          "Communications", baud("2500000"), "#use rs232(baud=2500000,"},
-        // The reset input MCLR's pin can only be read: it receives.
+        // The reset input MCLR's pin can only be read: with MCLR on it
+        // serves no stream, and the defaults receive elsewhere.
         {"PIC12F675's defaults", onPart("PIC12F675", [](TPicWizard&) {}), "", "", nullptr,
-         "xmit=PIN_A2,rcv=PIN_A3,"},
+         "xmit=PIN_A2,rcv=PIN_A0,"},
         {"PIC12F675 sends on its input-only pin A3",
          onPart("PIC12F675", onStream(0,
                                       [&](TCommunicationsPage& c) {
@@ -1549,7 +1557,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         // puts it.
         {"PIC12F675: timer 0 counts on A2, which sends", onPart("PIC12F675", timer0),
          "Transmit (RS232#1): pin A2 is also the timer 0 clock input" + serves, "Communications",
-         sends("A1"), "xmit=PIN_A1,rcv=PIN_A3,"},
+         sends("A1"), "xmit=PIN_A1,rcv=PIN_A0,"},
         // On the internal oscillator without its clock output A4 and A5
         // are free.
         {"PIC12F629: A4 sends while timer 0 counts on A2",
@@ -1558,19 +1566,19 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                                                               [&](TCommunicationsPage& c) {
                                                                   pick(c.np_rs232_x, "A4");
                                                               }))),
-         "", "", nullptr, "xmit=PIN_A4,rcv=PIN_A3,"},
+         "", "", nullptr, "xmit=PIN_A4,rcv=PIN_A0,"},
         {"PIC12F675: timer 1 counts on A5, which sends",
          onPart("PIC12F675",
                 both(both(fuse("INTRC_IO"), timer1(false)),
                      onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A5"); }))),
          "Transmit (RS232#1): pin A5 is also the timer 1 clock input" + serves, "Communications",
-         sends("A1"), "xmit=PIN_A1,rcv=PIN_A3,"},
+         sends("A1"), "xmit=PIN_A1,rcv=PIN_A0,"},
         {"PIC16F630: timer 1's crystal on A5 and A4, which sends",
          onPart("PIC16F630",
                 both(both(fuse("INTRC_IO"), timer1(true)),
                      onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A4"); }))),
          "Transmit (RS232#1): pin A4 is also the timer 1 oscillator pin" + serves,
-         "Communications", sends("C0"), "xmit=PIN_C0,rcv=PIN_A3,"},
+         "Communications", sends("C0"), "xmit=PIN_C0,rcv=PIN_A0,"},
         {"PIC16F628A: CCP1's PWM on B3, which RS232#2 sends on",
          onPart("PIC16F628A", both(ccp(1, 3), secondOn("B3", "B0"))),
          "Transmit (RS232#2): pin B3 is also the PWM output of CCP1" + serves, "Communications",
@@ -1609,12 +1617,12 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          onPart("PIC12F675",
                 onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A4"); })),
          "Transmit (RS232#1): pin A4 is also the oscillator's clock output" + serves,
-         "Communications", fuse("RC_IO"), "xmit=PIN_A4,rcv=PIN_A3,"},
+         "Communications", fuse("RC_IO"), "xmit=PIN_A4,rcv=PIN_A0,"},
         {"PIC16F676: RC's network on A5, which sends",
          onPart("PIC16F676",
                 onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A5"); })),
          "Transmit (RS232#1): pin A5 is also the oscillator's RC pin" + serves, "Communications",
-         fuse("INTRC"), "xmit=PIN_A5,rcv=PIN_A3,"},
+         fuse("INTRC"), "xmit=PIN_A5,rcv=PIN_A0,"},
         {"PIC16F628A: RS232#2 on A6 and A7, RC's clock output and network",
          onPart("PIC16F628A", secondOn("A6", "A7")),
          "Transmit (RS232#2): pin A6 is also the oscillator's clock output" + serves,
@@ -1664,6 +1672,52 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                 }),
          "Analog Pins: pin A4 is also the oscillator's clock output" + serves, "Analog",
          fuse("INTRC_IO"), "#FUSES INTRC_IO "},
+        // With MCLR on, its pin (an input only) is the reset input; NOMCLR
+        // frees it to be read.
+        {"PIC12F675: RS232#1 receives on A3, the master clear input",
+         onPart("PIC12F675",
+                onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_r, "A3"); })),
+         "Receive (RS232#1): pin A3 is also the master clear input (MCLR)" + serves,
+         "Communications", fuse("NOMCLR"), "xmit=PIN_A2,rcv=PIN_A3,"},
+        {"PIC10F200: RS232#1 receives on A3, the master clear input",
+         onPart("PIC10F200",
+                onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_r, "A3"); })),
+         "Receive (RS232#1): pin A3 is also the master clear input (MCLR)" + serves,
+         "Communications", fuse("NOMCLR"), "xmit=PIN_A2,rcv=PIN_A3,"},
+        {"PIC16F628A: RS232#2 receives on A5, the master clear input",
+         onPart("PIC16F628A", secondOn("B5", "A5")),
+         "Receive (RS232#2): pin A5 is also the master clear input (MCLR)" + serves,
+         "Communications", fuse("NOMCLR"), "xmit=PIN_B5,rcv=PIN_A5,"},
+        {"PIC16F887: RS232#2 receives on E3, the master clear input",
+         onPart("PIC16F887", secondOn("B1", "E3")),
+         "Receive (RS232#2): pin E3 is also the master clear input (MCLR)" + serves,
+         "Communications", fuse("NOMCLR"), "xmit=PIN_B1,rcv=PIN_E3,"},
+        {"PIC18F4520: I2C's data on E3, the master clear input",
+         onPart("PIC18F4520",
+                [&](TPicWizard& w) {
+                    ShowPage(w, Page("Communications"));
+                    w.communications.NP_I2C.checked = true;
+                    pick(w.communications.np_I2C_sda, "E3");
+                    update_communications_page(w);
+                }),
+         "SDA: pin E3 is also the master clear input (MCLR)" + serves, "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_I2C_sda, "C4");
+             update_communications_page(w);
+         },
+         "#use i2c(Master,Fast,sda=PIN_C4,"},
+        // RE3 can only be read, whatever the fuse.
+        {"PIC16F1937: RS232#2 sends on E3, an input only",
+         onPart("PIC16F1937", both(fuse("NOMCLR"), secondOn("E3", "B2"))),
+         "Transmit (RS232#2): pin E3 is an input only on this part (it shares the reset input "
+         "MCLR); choose another pin.",
+         "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
+        // Erased, the PIC24FJ64GA002 puts its clock out on RA3.
+        {"PIC24FJ64GA002: RS232#1 sends on A3, the erased configuration's clock output",
+         onPart("PIC24FJ64GA002",
+                onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A3"); })),
+         "Transmit (RS232#1): pin A3 is also the oscillator's clock output" + serves,
+         "Communications", sends("B0"), "xmit=PIN_B0,rcv=PIN_A2,"},
         // A compare that leaves its pin alone (an interrupt only, or timer 1
         // reset) takes no pin; one that sets or clears it does.
         {"PIC16F877A: CCP1 compares with an interrupt only, RS232#2 sending on C2",
@@ -1976,11 +2030,16 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
              update_timers_page(w);
              w.timers.wdtsbox.itemIndex = 2;
              // Timer 0 counts on A2 (T0CKI), and the RC oscillator takes A5
-             // and puts its clock out on A4: the stream sends on A1.
+             // and puts its clock out on A4: the stream sends on A1 and,
+             // with NOMCLR, receives on A3 (an input only), leaving A0.
+             ShowPage(w, Page("General"));
+             ChooseFuse(w, "NOMCLR");
              ShowPage(w, Page("Communications"));
              const auto& pins = w.communications.np_rs232_x.items;
              w.communications.np_rs232_x.itemIndex =
                  int(std::find(pins.begin(), pins.end(), "A1") - pins.begin());
+             w.communications.np_rs232_r.itemIndex =
+                 int(std::find(pins.begin(), pins.end(), "A3") - pins.begin());
              update_communications_page(w);
              ShowPage(w, Page("Drivers"));
              Check(w.driversPage.driverlist, "One-wire bus, on a free pin that stays shared");
@@ -2498,9 +2557,9 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
     std::mt19937 rnd(0x5AFE);
     const auto pick = [&](size_t n) { return size_t(rnd() % n); };
     int accepted = 0;
-    // Each part's own timer and CCP pins refuse more of them than the
-    // rounds of one layout did.
-    for (int round = 0; round < 300; ++round) {
+    // Each part's own timer, CCP, oscillator and reset pins refuse more of
+    // them than the rounds of one layout did.
+    for (int round = 0; round < 400; ++round) {
         TPicWizard w;
         const std::string device = devices[pick(devices.size())];
         Select(w, device);
@@ -2584,9 +2643,10 @@ TEST_F(PicWizard, TheWordsOfTheDelayLineAreNamesOnEveryPart) {
             s.communications.np_rs232_stream.text = "Delay";
             update_communications_page(s);
             ShowPage(s, Page("I/O Pins"));
+            // Pins the stream leaves (a small part's others are the fuses').
             std::vector<TPin*> free;
             for (TPin& pin : s.pins.pins)
-                if (!pin.reserved) free.push_back(&pin);
+                if (pin.identifiers.find("(RS232_") == std::string::npos) free.push_back(&pin);
             EXPECT_GE(free.size(), 2u) << device;
             if (free.size() >= 2) {
                 free[0]->identifiers += ",CLOCK";

@@ -324,7 +324,8 @@ void main()
 }
 )"},
     // A 24-bit part: its frame offers no fuses and it has no timer 0; it
-    // has no port C, so the serial pins fall back to A3 and A2.
+    // has no port C, so the serial pins fall back to A0 and A2, A3 putting
+    // the clock out as the erased configuration leaves it.
     {"core24",
      "PIC24FJ64GA002",
      {{"General", SingleLineFuses}},
@@ -332,7 +333,7 @@ void main()
      R"(#include <24FJ64GA002.h>
 #FUSES NOWDT
 #use delay(clock=20000000)
-#use rs232(baud=9600,parity=N,xmit=PIN_A3,rcv=PIN_A2,bits=9)
+#use rs232(baud=9600,parity=N,xmit=PIN_A0,rcv=PIN_A2,bits=9)
 
 )",
      R"(#include "core24.h"

@@ -67,15 +67,15 @@ TEST_F(PicWizardPages, TheSelectedStreamGetsItsLineAndKeepsItsPinsFromTheDrivers
     EXPECT_EQ(w.pins.Find("C7")->identifiers, "PIN_C7,(RS232_RCV1)");
     EXPECT_FALSE(w.pins.Find("B0")->reserved) << "stream 2 is off again";
 
-    // A device without port C sends on A2 and receives on A3, which can only
-    // be read; the old device's lines go.
+    // A device without port C sends on A2 and receives on A0, A3 being the
+    // reset input MCLR; the old device's lines go.
     Select("PIC12F675");
     EXPECT_EQ(w.rs232Texts[0], "");
     c.NP_RS232.checked = true;
     ShowPage(w, PicPage("Communications"));
     EXPECT_EQ(c.np_rs232x.itemIndex, 0) << "the stream choice starts again";
     EXPECT_EQ(w.rs232Texts[0].substr(0, 60),
-              "#use rs232(baud=9600,parity=N,xmit=PIN_A2,rcv=PIN_A3,bits=9,");
+              "#use rs232(baud=9600,parity=N,xmit=PIN_A2,rcv=PIN_A0,bits=9,");
 }
 
 TEST_F(PicWizardPages, I2cAndParallelSlavePortLines) {
@@ -308,8 +308,9 @@ TEST_F(PicWizardPages, CheckBoxPortsAndTheTemplatesOddLines) {
               "   setup_adc_ports(sAN0|sAN1|sAN2);\r\n   setup_adc(ADC_CLOCK_DIV_2);\r\n");
     // A reference part of another kind and one cut short are passed over.
     ShowPage(w, PicPage("I/O Pins"));
-    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(ADC)");
-    // RS-232 is used at first; without port C it sends on A2.
+    // RS-232 is used at first; without port C it sends on A2 and receives
+    // on A0.
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(RS232_RCV1),(ADC)");
     EXPECT_EQ(w.pins.Find("A2")->identifiers, "PIN_A2,(RS232_XMIT1),(ADC)");
     EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1,(Vrefh)");
 }

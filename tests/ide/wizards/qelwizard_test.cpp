@@ -409,7 +409,68 @@ TEST_F(PicWizardWindow, TheOscillatorsModeTakesItsPinsFromTheOtherPages) {
     EXPECT_FALSE(form.isVisible());
     const std::string header = ReadText(base.Work() / "tiny.h");
     EXPECT_NE(header.find("#FUSES INTRC_IO "), std::string::npos) << header;
-    EXPECT_NE(header.find(",xmit=PIN_A4,rcv=PIN_A3,"), std::string::npos) << header;
+    EXPECT_NE(header.find(",xmit=PIN_A4,rcv=PIN_A0,"), std::string::npos) << header;
+}
+
+// With the MCLR fuse the reset input takes GP3: a stream receiving there is
+// refused, the defaults receive elsewhere, and the fuse's box unchecked
+// frees the pin to be read.
+TEST_F(PicWizardWindow, TheMasterClearFuseTakesItsPinFromTheStreams) {
+    Tfqelwizard form;
+    ui.AnswerFile((base.Work() / "reset").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        auto* device = Child<QComboBox>(w, "NP_DEVICE");
+        device->setCurrentIndex(device->findText("PIC12F675"));
+        emit device->activated(device->currentIndex());
+        ClickTab(w, "I/O Pins");
+        EXPECT_EQ(w.pintable()->model()->index(3, 2).data().toString().toStdString(),
+                  "PIN_A3,(MCLR)");
+        EXPECT_EQ(w.pintable()->model()->index(0, 2).data().toString().toStdString(),
+                  "PIN_A0,(RS232_RCV1)");
+        ClickTab(w, "Communications");
+        auto* rcv = Child<QComboBox>(w, "np_rs232_r");
+        ASSERT_GE(rcv->findText("A3"), 0);
+        rcv->setCurrentIndex(rcv->findText("A3"));
+        emit rcv->activated(rcv->currentIndex());
+
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
+        ASSERT_EQ(ui.History().size(), 1u);
+        EXPECT_EQ(ui.History()[0].text,
+                  "Receive (RS232#1): pin A3 is also the master clear input (MCLR); a pin can "
+                  "serve one of them.");
+        Picture(w, "qelwizard_mclr_refused.png");
+
+        // The MCLR box in the Fuses frame, unchecked as the user clicks it.
+        ClickTab(w, "General");
+        const auto& model = w.Model().general.OtherFusesFrame1;
+        const auto controls =
+            w.OtherFusesFrame1()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        bool clicked = false;
+        for (size_t i = 0; i < model.Controls().size() && i < size_t(controls.size()); ++i) {
+            auto* box = qobject_cast<QCheckBox*>(controls[qsizetype(i)]);
+            if (box == nullptr || model.Names[model.Controls()[i].FirstName] != "MCLR") continue;
+            ASSERT_TRUE(box->isChecked());
+            QTest::mouseClick(box, Qt::LeftButton);
+            clicked = true;
+        }
+        ASSERT_TRUE(clicked) << "no MCLR box in the frame";
+        ClickTab(w, "I/O Pins");
+        EXPECT_EQ(w.pintable()->model()->index(3, 2).data().toString().toStdString(),
+                  "PIN_A3,(RS232_RCV1)");
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    const std::string header = ReadText(base.Work() / "reset.h");
+    EXPECT_NE(header.find("#FUSES NOMCLR "), std::string::npos) << header;
+    EXPECT_NE(header.find(",xmit=PIN_A2,rcv=PIN_A3,"), std::string::npos) << header;
 }
 
 // A device change leaves no CCP module chosen: its mode shows Off and waits
