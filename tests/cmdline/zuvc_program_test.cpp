@@ -1264,6 +1264,37 @@ TEST_F(ZuvcProgram, ABuildsErrorFileThatIsAnInputIsRefusedAndWrittenInNot) {
     EXPECT_TRUE(fs::exists(work / "blink.hex"));
 }
 
+// Two units whose compiles make one object (unit2.c and unit2.asm both
+// make unit2.o) would have it linked twice: the build is refused before
+// any engine runs, naming both, from a project or a list alike.
+TEST_F(ZuvcProgram, TwoUnitsOfOneObjectAreRefusedBeforeTheEngine) {
+    WriteText(work / "blink.c", "int main(void) { return 0; }\n");
+    WriteText(work / "unit2.c", "int f(void) { return 1; }\n");
+    WriteText(work / "unit2.asm", "; unit2\n");
+    const struct {
+        const char* what;
+        const char* build;
+        const char* errorFile;
+        std::string text;
+    } cases[] = {
+        {"a project", "blink.pjt", "blink.err",
+         "[Units]\r\nCount=3\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n3=unit2.asm\r\n"},
+        {"a build list", "units", "units.err", "blink.c\nunit2.c\nunit2.asm\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(work / c.build, c.text);
+        const TRun run = Zuvc({std::string("BUILD=") + c.build});
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string message = std::string("Cannot build ") + c.build +
+                                    ": its units unit2.c and unit2.asm both make unit2.o";
+        EXPECT_EQ(run.err, "ZUV C Compiler: " + message + "\n");
+        EXPECT_EQ(ReadText(work / c.errorFile), "Error: " + message + "\r\n");
+        EXPECT_FALSE(fs::exists(work / "unit2.enginelog")) << "the engine ran";
+        EXPECT_FALSE(fs::exists(work / "blink.enginelog")) << "the engine ran";
+    }
+}
+
 TEST_F(ZuvcProgram, ATrySuggestionIsReportedAndNotFollowed) {
     WriteText(work / "m.c", "#device PIC18F452\n");
     WriteText(work / "m.engine", "try Ferix\n");
