@@ -110,6 +110,16 @@ void ReportBuildError(const std::string& text) {
         std::fprintf(stderr, "%s: %s\n", kProductName, text.c_str());
 }
 
+// A build refused before its error file is touched: said on standard error
+// alone, as ReportBuildError says it.
+void RefuseBuild(const std::string& text) {
+    Run().failed = true;
+    if (Options().OptionBits & obStdErr)
+        shell::WriteStdErrLine("Error: " + text);
+    else
+        std::fprintf(stderr, "%s: %s\n", kProductName, text.c_str());
+}
+
 }  // namespace
 
 // A compile that left no error file at all reported nothing, so its outputs
@@ -188,6 +198,7 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
     // none.
     platform::CheckFileSize(buildFile, platform::TIniFile::kMaxFileBytes,
                             platform::TIniFile::kFileKind);
+    TStringList units;
     if (IsFile(buildFile)) {
         std::ifstream in(buildFile, std::ios::binary);
         for (std::string line; std::getline(in, line);) {
@@ -196,10 +207,12 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
             // A section header ("[Units]") is a project's text, not a unit.
             if (line.front() == '[' && line.back() == ']')
                 throw shell::EInOutError(NotAProjectText(buildFile));
-            objects.push_back(shell::StripExtension(shell::UnitBesideProject(buildFile, line)) +
-                              ".o");
+            units.push_back(shell::UnitBesideProject(buildFile, line));
+            objects.push_back(shell::StripExtension(units.back()) + ".o");
         }
     }
+    if (const std::string why = shell::SharedObjectText(units); !why.empty())
+        throw shell::EInOutError("Cannot build " + buildFile + ": " + why);
     if (objects.size() > 1) {
         for (const auto& object : objects) {
             const std::string n = shell::StripExtension(object);
@@ -212,6 +225,34 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
     }
     hexFile = shell::StripExtension(buildFile) + ".hex";
 }
+
+namespace {
+
+// Why the build of buildFile may not write its error file: it is the
+// project or list, or a unit's source. The units as a look at them finds
+// them, writing nothing; one that cannot be read is told by the build.
+std::string ErrorFileInputRefusal(const std::string& buildFile) {
+    const bool project = platform::SameText(pc_dirs::FileExt(buildFile), "PJT");
+    std::vector<std::pair<std::string, std::string>> inputs{
+        {buildFile, project ? "the project file" : "the build list"}};
+    std::string hexFile;
+    TStringList toCompile, objects, linkList;
+    try {
+        if (project)
+            shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList,
+                                     false);
+        else if (IsFile(buildFile))
+            ReadBuildList(buildFile, hexFile, toCompile, objects);
+    } catch (const std::exception&) {
+        objects.clear();
+    }
+    for (const auto& object : objects)
+        inputs.emplace_back(shell::StripExtension(object) + ".c",
+                            "the source file of a unit of the build");
+    return shell::BuildErrorFileRefusal(Run().buildBase + ".err", inputs);
+}
+
+}  // namespace
 
 bool CompileUnit(char kind, std::string name) {
     auto& o = Options();
@@ -247,6 +288,12 @@ void BuildProject(const std::string& buildFile) {
     run.buildBase = shell::StripExtension(buildFile);
     run.buildErrorFile = ">>" + run.buildBase + ".err";
     run.buildInputs.clear();
+    // An error file that is a file the build reads (a link to a unit's
+    // source, the list itself) is refused before anything is written in it.
+    if (const std::string why = ErrorFileInputRefusal(buildFile); !why.empty()) {
+        RefuseBuild(why);
+        return;
+    }
     // The build begins its error file anew; cut short by a signal, it
     // leaves the one there before as it was.
     const shell::TBuildRun build(run.buildBase + ".err");
@@ -269,11 +316,17 @@ void BuildProject(const std::string& buildFile) {
         return;
     }
     if (project) {
-        TStringList linkList;
+        TStringList linkList, units;
         try {
-            shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList);
+            shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList, true,
+                                     &units);
         } catch (const std::exception& e) {
             ReportBuildError(e.what());
+            return;
+        }
+        // One object of two units would be linked twice, one unit's code lost.
+        if (const std::string why = shell::SharedObjectText(units); !why.empty()) {
+            ReportBuildError("Cannot build " + buildFile + ": " + why);
             return;
         }
     } else {

@@ -45,7 +45,8 @@ void BuildProject(const std::string& buildFile);
 // a project's units are), the units that need compiling, and the hex file
 // named after the list. Throws platform::EFileTooLarge for a list larger
 // than a project file can be, platform::ENotAFile for one that is no file,
-// and shell::EInOutError for a project's text (a line "[Units]").
+// and shell::EInOutError for a project's text (a line "[Units]") or two
+// units that make one object.
 void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
                    TStringList& objects);
 // One compile of a build; kind 'C' whole program, 'E' one unit, 'L' the

@@ -237,7 +237,9 @@ std::string UnitBesideProject(const std::string& buildFile, const std::string& u
 }
 
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
-                       bool force, TStringList& objList, TStringList& linkList) {
+                       bool force, TStringList& objList, TStringList& linkList, bool recordLink,
+                       TStringList* unitList) {
+    if (unitList != nullptr) unitList->clear();
     compileList.clear();
     objList.clear();
     linkList.clear();
@@ -276,12 +278,13 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
                 linkList.push_back(StripExtension(entry));
             }
             objList.push_back(StripExtension(entry) + ".o");
+            if (unitList != nullptr) unitList->push_back(entry);
         }
         // A project without units is its main file alone: marking it as
         // separately linked would make every later Compile a unit compile
         // that writes no program.
         if (!anyUnit) separateLink = false;
-        WriteUnitsLink(pjt, pjtFile, separateLink);
+        if (recordLink) WriteUnitsLink(pjt, pjtFile, separateLink);
     } else if (Exists(base + ".sym")) {
         separateLink = false;
         objList.push_back(base);
@@ -321,6 +324,15 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
         if (!upToDate) compileList.push_back(u + ".c");
     }
     hexFile = base + ".hex";
+}
+
+std::string SharedObjectText(const TStringList& units) {
+    for (size_t i = 0; i < units.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (StripExtension(units[i]) == StripExtension(units[j]))
+                return "its units " + units[j] + " and " + units[i] + " both make " +
+                       StripExtension(units[i]) + ".o";
+    return {};
 }
 
 }  // namespace shell

@@ -61,9 +61,20 @@ void ReadOutputFiles(const std::string& file, bool useSym, TStringList& list);
 std::string UnitBesideProject(const std::string& buildFile, const std::string& unit);
 
 // What a build compiles: fills hexFile, the sources to compile, the object
-// list and the link list (empty unless the project links separately).
+// list and the link list (empty unless the project links separately), and
+// records in the project whether it links separately (not with recordLink
+// false: a look at the units before the build).
 // Throws platform::ENotAFile when the project is a folder or a named pipe.
+// unitList, when given, takes the units the project lists, as it names them
+// (beside the project).
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
-                       bool force, TStringList& objList, TStringList& linkList);
+                       bool force, TStringList& objList, TStringList& linkList,
+                       bool recordLink = true, TStringList* unitList = nullptr);
+
+// Two units of a build whose compiles make one object (unit2.c and
+// unit2.asm both make unit2.o, which the link would then list twice):
+// "its units <one> and <other> both make <object>"; "" when each unit
+// makes its own.
+std::string SharedObjectText(const TStringList& units);
 
 }  // namespace shell

@@ -107,6 +107,9 @@ TCompileOutputs::TCompileOutputs(const std::string& errorFile, bool appendError,
             if (::stat(e.target.c_str(), &e.before) != 0) e.before = {};
         } else {
             SetAside(e);
+            // The error file stays its owner's: its time tells no build
+            // anything.
+            e.copy.clear();
         }
     }
     for (const auto& output : outputs) {
@@ -156,6 +159,11 @@ void TCompileOutputs::SetAside(TEntry& e) {
     }
     e.how = THow::InPlace;
     e.holding = e.before.st_size <= kMaxHeldBytes && ReadWhole(e.target, e.held);
+    // Named now: giving back may run in a signal handler.
+    const fs::path target(e.target);
+    e.copy = (target.parent_path() /
+              ("." + target.filename().string() + ".back" + std::to_string(::getpid())))
+                 .string();
 }
 
 std::string TCompileOutputs::Judge(const TEntry& e, bool grows) const {
@@ -239,8 +247,9 @@ void TCompileOutputs::GiveBack(TEntry& e) {
                 // Its own time too, so it looks no newer than it was; also
                 // where the old bytes could not all go back.
                 const timespec times[2] = {e.before.st_atim, e.before.st_mtim};
-                ::futimens(fd, times);
+                const bool timed = ::futimens(fd, times) == 0;
                 back = ::close(fd) == 0 && back;
+                if (back && !timed) e.newTime = !GiveBackCopy(e, times);
             }
             if (!back) ::unlink(target);
             break;
@@ -248,6 +257,29 @@ void TCompileOutputs::GiveBack(TEntry& e) {
         case THow::None:
             break;
     }
+}
+
+bool TCompileOutputs::GiveBackCopy(const TEntry& e, const timespec (&times)[2]) {
+    // Only a file's owner may set its time, and make takes an old program
+    // with a new time for a current one: a copy of the old bytes, with the
+    // old time, goes over it. The copy is the builder's (its group and
+    // permissions kept where he may), as a new output of his compile would
+    // be. Not for a file of several names, whose other names would keep
+    // the file he replaced.
+    if (e.copy.empty() || e.before.st_nlink != 1) return false;
+    const char* copy = e.copy.c_str();
+    const int fd = ::open(copy, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool made = WriteAll(fd, e.held);
+    if (e.before.st_gid != ::getegid()) {
+        [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), e.before.st_gid);
+    }
+    ::fchmod(fd, e.before.st_mode & 07777);
+    made = ::futimens(fd, times) == 0 && made;
+    made = ::close(fd) == 0 && made;
+    if (made && ::rename(copy, e.target.c_str()) == 0) return true;
+    ::unlink(copy);
+    return false;
 }
 
 void TCompileOutputs::KeepOne(TEntry& e) {
@@ -281,7 +313,20 @@ void TCompileOutputs::KeepOne(TEntry& e) {
 
 void TCompileOutputs::GiveBackOutputs() {
     for (size_t i = 1; i < entries_.size(); ++i) GiveBack(entries_[i]);
-    KeepOne(entries_[0]);
+}
+
+void TCompileOutputs::KeepErrorFile() { KeepOne(entries_[0]); }
+
+std::string TCompileOutputs::NewTimes() const {
+    std::string text;
+    for (size_t i = 1; i < entries_.size(); ++i) {
+        if (!entries_[i].newTime || entries_[i].twin) continue;
+        if (!text.empty()) text += "; ";
+        text += entries_[i].target +
+                " has its old content but a new time (only its owner may set it back): make may "
+                "take it for current";
+    }
+    return text;
 }
 
 void TCompileOutputs::Keep() {

@@ -11,7 +11,10 @@
 // A file that cannot be set aside (another user's, which a new file could
 // not pass back to him; one of several names; one whose folder may not be
 // written) is written where it is: its old bytes are held to be written
-// back, and whether the engine wrote it is judged by its change time.
+// back, and whether the engine wrote it is judged by its change time. Only
+// its owner may give it its old time back; for another, a copy with the
+// old bytes and time goes over it where the folder lets him, and where it
+// does not, the compile's failure says it has a new time.
 #pragma once
 
 #include <sys/stat.h>
@@ -60,9 +63,10 @@ class TCompileOutputs {
     bool IsThere(size_t i) const;
 
     // The compile failed: every output goes back to what it was (or goes,
-    // when it was not there), the error file keeps what the compile wrote
-    // in it and takes the owner of the one it replaces.
+    // when it was not there); then KeepErrorFile: the error file keeps what
+    // the compile wrote in it and takes the owner of the one it replaces.
     void GiveBackOutputs();
+    void KeepErrorFile();
     // The compile succeeded: outputs and error file take the owners of the
     // files they replace, and the old ones go.
     void Keep();
@@ -71,6 +75,11 @@ class TCompileOutputs {
     void GiveBackAll();
     // GiveBackAll on a TCompileOutputs*, as a signal handler may call it.
     static void Urgent(void* outputs);
+    // The outputs given back with their old content but a new time (whose
+    // time only their owner may set, in a folder where no copy of them can
+    // be put over them, as a sticky one): a sentence naming them, for the
+    // compile's failure; "" when there is none.
+    std::string NewTimes() const;
 
  private:
     enum class THow { None, Absent, Aside, InPlace, Appended };
@@ -85,10 +94,13 @@ class TCompileOutputs {
         int64_t takenNs = 0;
         std::string held;  // the old bytes of one written in place
         bool holding = false;
+        std::string copy;      // where a copy of them may be made (InPlace)
+        bool newTime = false;  // given back in place with a new time
     };
     void SetAside(TEntry& e);
     std::string Judge(const TEntry& e, bool grows) const;
     static void GiveBack(TEntry& e);
+    static bool GiveBackCopy(const TEntry& e, const timespec (&times)[2]);
     static void KeepOne(TEntry& e);
 
     std::vector<TEntry> entries_;  // the error file first, then the outputs

@@ -757,6 +757,18 @@ std::string SourceFileName(const TCompileRequest& r) {
     return r.BasePath + "." + r.SourceExt;
 }
 
+std::string BuildErrorFileRefusal(const std::string& errorFile,
+                                  const std::vector<std::pair<std::string, std::string>>& inputs) {
+    const TFileIdentity id = IdentityOf(errorFile);
+    for (const auto& [path, what] : inputs) {
+        if (!SameIdentity(id, IdentityOf(path))) continue;
+        std::error_code ec;
+        return "The compiler cannot write its error file " +
+               std::filesystem::absolute(errorFile, ec).string() + ": it is " + what;
+    }
+    return {};
+}
+
 uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t& lastMessage) {
     auto& d = Driver();
     // The engine processes messages while it runs; a second compile must
@@ -923,6 +935,10 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
         echoRows = false;
         result.Interrupted = true;
         result.Failure = "The compile was interrupted";
+        // Said at once: the signal may end the program before the caller
+        // says anything.
+        if (const std::string newTimes = written.NewTimes(); !newTimes.empty())
+            WriteStdErrLine("Error: " + newTimes);
     } else {
         result.Failure = CompileFailure(r, optionBits, engineResult, result.ErrorMessage, errorFile,
                                         errorFrom, written);
@@ -930,12 +946,20 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
         const bool kept = errorFile.append || written.ErrorFileNotWritten().empty();
         if (result.Failure.empty() && kept)
             errorRow = FirstErrorRowSince(errorFile.path, errorFrom);
+        // A compile that failed leaves no output that looks current: what
+        // it wrote goes, and the old files come back with their times; one
+        // that only its owner could date back is named in the failure.
+        const bool giveBack =
+            !result.Failure.empty() || engineResult != COMPILE_RESULT_OK || !errorRow.empty();
+        if (giveBack) {
+            written.GiveBackOutputs();
+            if (const std::string newTimes = written.NewTimes(); !newTimes.empty())
+                result.Failure += (result.Failure.empty() ? "" : "; ") + newTimes;
+        }
         if (!result.Failure.empty())
             failureRecorded = RecordFailure(errorFile, kept, errorFrom, "Error: " + result.Failure);
-        // A compile that failed leaves no output that looks current: what
-        // it wrote goes, and the old files come back with their times.
-        if (!result.Failure.empty() || engineResult != COMPILE_RESULT_OK || !errorRow.empty())
-            written.GiveBackOutputs();
+        if (giveBack)
+            written.KeepErrorFile();
         else
             written.Keep();
     }
@@ -953,7 +977,12 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     // the window never calls a failed compile complete.
     const bool failed = !result.Failure.empty() || !result.ErrorFile.empty() ||
                         engineResult != COMPILE_RESULT_OK || !errorRow.empty();
-    if (s.line2.empty()) s.line2 = failed ? "Compilation failed." : "Compilation complete.";
+    // The line count stays beside a compile that succeeded; a failure says
+    // so in its place.
+    if (failed)
+        s.line2 = "Compilation failed.";
+    else if (s.line2.empty())
+        s.line2 = "Compilation complete.";
     s.animating = false;
     s.line3 = d.summary;
     window.Hide();

@@ -195,6 +195,14 @@ std::string SourceFileName(const TCompileRequest& request);
 // file's folder may not be written: a compile writes its outputs there.
 void CheckFolderWritable(const std::string& file);
 
+// Why a build may not write its error file: it is one of the files the
+// build reads (inputs, each with what it is: "the project file"), through
+// a link too. "The compiler cannot write its error file <path>: it is
+// <what>", or "" when it is none of them. A build asks before it begins
+// its error file anew, so that nothing is written in an input.
+std::string BuildErrorFileRefusal(const std::string& errorFile,
+                                  const std::vector<std::pair<std::string, std::string>>& inputs);
+
 // One compile; returns the processor of the compiled program, 0 when the
 // compiler is not installed or the compile could not be started. lastMessage
 // is the caller's word that the engine leaves its last message number in.

@@ -160,14 +160,39 @@ void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
     std::optional<TBuildRun> build;
     try {
         if (!precompile(true, true, true, projectdir + projectname)) return;
+        // An error file that is the project or a unit's source (a link) is
+        // refused before the build writes anything in it.
+        {
+            const std::string pjt = ProjectFileName();
+            std::vector<std::pair<std::string, std::string>> inputs{{pjt, "the project file"}};
+            std::string hex;
+            TStringList compileList, objList, linkList;
+            try {
+                CollectBuildUnits(pjt, hex, compileList, false, objList, linkList, false);
+            } catch (const std::exception&) {
+                // The build itself says why.
+                objList.clear();
+            }
+            for (const auto& object : objList)
+                inputs.emplace_back(StripExtension(object) + ".c",
+                                    "the source file of a unit of the build");
+            if (const std::string why =
+                    BuildErrorFileRefusal(projectdir + projectname + ".err", inputs);
+                !why.empty())
+                throw EInOutError(why);
+        }
         build.emplace(projectdir + projectname + ".err");
         if (whole) {
             const std::string pjt = ProjectFileName();
             const bool link = platform::IsRegularFile(pjt) &&
                               platform::TIniFile(pjt).ReadBool("Units", "Link", false);
             std::string hex;
-            TStringList compileList, objList, linkList;
-            CollectBuildUnits(pjt, hex, compileList, !onlyChanged, objList, linkList);
+            TStringList compileList, objList, linkList, units;
+            CollectBuildUnits(pjt, hex, compileList, !onlyChanged, objList, linkList, true, &units);
+            // One object of two units would be linked twice, one unit's
+            // code lost.
+            if (const std::string why = SharedObjectText(units); !why.empty())
+                throw EInOutError("Cannot build " + pjt + ": " + why);
             Action("separatelink").checked = !linkList.empty();
             Changed();
             // No compile of the build writes over a unit's source or the

@@ -1097,6 +1097,204 @@ TEST_F(ZuvcProgram, AMemberOfTheProjectsGroupBuildsItAndItStaysItsOwners) {
         EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
 }
 
+// An output a team member may write but does not own is written in place,
+// and only its owner may set its time back: a build of his that was cut
+// short gives the program back through a copy with its old bytes and time
+// (his then, in the team's group), so the next build compiles again rather
+// than take it for current.
+TEST_F(ZuvcProgram, AMembersCutBuildLeavesTheTeamsProgramOldInTimeToo) {
+    const auto member = qeltest::TeamMemberCommand();
+    if (!member) GTEST_SKIP() << "only root with setpriv runs a program as another user";
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    const fs::path team = work / "blink";
+    ASSERT_EQ(Zuvc({"+ST", "BUILD=blink/blink.pjt"}).exitCode, 0);
+    const std::string script = ReadText(team / "blink.engine");
+    const std::string old = ReadText(team / "blink.hex") + "; old\r\n";
+    WriteText(team / "blink.hex", old);
+    qeltest::MakeTeamFolder(team);
+    for (const auto& entry : fs::directory_iterator(team))
+        qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
+    WriteText(team / "blink.engine", script + "pause 30\n");
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    for (const char* name : {"blink.hex", "blink.lst", "blink.sym", "blink.cof", "blink.err"})
+        if (fs::exists(team / name)) fs::last_write_time(team / name, longAgo);
+    fs::last_write_time(team / "blink.c", longAgo + std::chrono::hours(24));
+    qeltest::GiveToOtherUser(home);
+    fs::create_directories(home / "member");
+    ::chown((home / "member").c_str(), qeltest::kMemberId, qeltest::kTeamId);
+    std::vector<std::string> argv = *member;
+    argv.insert(argv.end(), {"env", "HOME=" + (home / "member").string(),
+                             (base / "zuvc" / "zuvc").string(), "+ST", "BUILD=blink.pjt"});
+    const auto hexBefore = fs::last_write_time(team / "blink.hex");
+    const TRun cut = qeltest::RunProgramInterrupted(
+        argv, team,
+        [&] {
+            const std::string hex = ReadText(team / "blink.hex");
+            return !hex.empty() && hex != old;
+        },
+        {SIGINT}, std::chrono::seconds(20));
+    EXPECT_FALSE(cut.timedOut) << cut.err;
+    EXPECT_EQ(cut.exitCode, 128 + SIGINT) << cut.err;
+    EXPECT_EQ(ReadText(team / "blink.hex"), old);
+    EXPECT_EQ(fs::last_write_time(team / "blink.hex"), hexBefore) << "the program looks current";
+    struct stat st {};
+    ASSERT_EQ(::stat((team / "blink.hex").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, qeltest::kMemberId);
+    EXPECT_EQ(st.st_gid, qeltest::kTeamId);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    for (const auto& entry : fs::directory_iterator(team))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+
+    WriteText(team / "blink.engine", script);
+    const TRun next = qeltest::RunProgram(argv, team);
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(next.err.find("up to date"), std::string::npos) << "the old program taken as current";
+    EXPECT_NE(ReadText(team / "blink.hex"), old);
+}
+
+// Where no copy can go over it either (another's program in a sticky
+// folder), the compile cut short says the program has its old bytes but a
+// new time, as make would take it for current.
+TEST_F(ZuvcProgram, AProgramOnlyItsOwnerMayDateBackIsNamed) {
+    const auto other = qeltest::OtherUserCommand();
+    if (!other || other->empty()) GTEST_SKIP() << "only root with setpriv runs as another user";
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    const fs::path shared = dir / "shared";
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", shared);
+    ASSERT_EQ(qeltest::RunProgram({(base / "zuvc" / "zuvc").string(), "blink.c"}, shared).exitCode,
+              0);
+    const std::string script = ReadText(shared / "blink.engine");
+    const std::string old = ReadText(shared / "blink.hex") + "; old\r\n";
+    const std::string zuvc = (base / "zuvc" / "zuvc").string();
+    std::vector<std::string> argv = *other;
+    argv.insert(argv.end(), {"env", "HOME=" + home.string(), zuvc, "blink.c"});
+    qeltest::GiveToOtherUser(home);
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const auto reset = [&] {
+        WriteText(shared / "blink.hex", old);
+        for (const auto& entry : fs::directory_iterator(shared)) {
+            fs::permissions(entry.path(), fs::perms(0666));
+            fs::last_write_time(entry.path(), yesterday);
+        }
+        fs::last_write_time(shared / "blink.c", fs::file_time_type::clock::now());
+        fs::permissions(shared, fs::perms(01777));
+    };
+    const std::string said = (shared / "blink.hex").string() +
+                             " has its old content but a new time (only its owner may set it "
+                             "back): make may take it for current";
+
+    reset();
+    WriteText(shared / "blink.engine", script + "pause 30\n");
+    const TRun cut = qeltest::RunProgramInterrupted(
+        argv, shared,
+        [&] {
+            const std::string hex = ReadText(shared / "blink.hex");
+            return !hex.empty() && hex != old;
+        },
+        {SIGINT}, std::chrono::seconds(20));
+    EXPECT_EQ(cut.exitCode, 128 + SIGINT) << cut.err;
+    EXPECT_NE(cut.err.find("Error: " + said), std::string::npos) << cut.err;
+    EXPECT_EQ(ReadText(shared / "blink.hex"), old);
+
+    struct stat st {};
+    ASSERT_EQ(::stat((shared / "blink.hex").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u) << "the program stays its owner's";
+    for (const auto& entry : fs::directory_iterator(shared))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+}
+
+// A build's error file that is a file the build reads (a second name or a
+// link of a unit's source, the project, the build list itself) is refused
+// before anything is written in it, naming it; the input stays whole and
+// no engine runs. Without it the build goes through.
+TEST_F(ZuvcProgram, ABuildsErrorFileThatIsAnInputIsRefusedAndWrittenInNot) {
+    const std::string unit2 = "int f(void) { return 1; }\n";
+    const std::string p3 = "[Units]\r\nCount=2\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n";
+    const std::string p1 = "[Units]\r\nCount=1\r\n1=blink.c (main)\r\n";
+    const std::string list = "blink.c\n";
+    WriteText(work / "blink.c", "int main(void) { return 0; }\n");
+    const struct {
+        const char* what;
+        const char* build;
+        const char* input;
+        std::string text;
+        bool hard;
+        std::string is;
+    } cases[] = {
+        {"a second name of a unit's source", "blink.pjt", "unit2.c", unit2, true,
+         "the source file of a unit of the build"},
+        {"a link to a unit's source", "blink.pjt", "unit2.c", unit2, false,
+         "the source file of a unit of the build"},
+        {"a second name of the project", "blink.pjt", "blink.pjt", p1, true, "the project file"},
+        {"a link to the project", "blink.pjt", "blink.pjt", p1, false, "the project file"},
+        {"the build list itself", "blink.err", "blink.err", list, false, "the build list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(work / "unit2.c", unit2);
+        WriteText(work / "blink.pjt", c.input == std::string("unit2.c") ? p3 : p1);
+        WriteText(work / c.input, c.text);
+        if (c.input != std::string("blink.err")) {
+            if (c.hard)
+                fs::create_hard_link(work / c.input, work / "blink.err");
+            else
+                fs::create_symlink(c.input, work / "blink.err");
+        }
+        const auto before = FolderState(work);
+        for (const bool st : {false, true}) {
+            const TRun run = st ? Zuvc({"+ST", std::string("BUILD=") + c.build})
+                                : Zuvc({std::string("BUILD=") + c.build});
+            const std::string message = "The compiler cannot write its error file " +
+                                        (work / "blink.err").string() + ": it is " + c.is;
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err,
+                      st ? "Error: " + message + "\r\n" : "ZUV C Compiler: " + message + "\n");
+            EXPECT_EQ(FolderState(work), before) << "a file was written";
+            EXPECT_EQ(ReadText(work / c.input), c.text);
+        }
+        fs::remove(work / "blink.err");
+    }
+    WriteText(work / "blink.pjt", p3);
+    const TRun run = Zuvc({"BUILD=blink.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadText(work / "unit2.c"), unit2);
+    EXPECT_TRUE(fs::exists(work / "blink.hex"));
+}
+
+// Two units whose compiles make one object (unit2.c and unit2.asm both
+// make unit2.o) would have it linked twice: the build is refused before
+// any engine runs, naming both, from a project or a list alike.
+TEST_F(ZuvcProgram, TwoUnitsOfOneObjectAreRefusedBeforeTheEngine) {
+    WriteText(work / "blink.c", "int main(void) { return 0; }\n");
+    WriteText(work / "unit2.c", "int f(void) { return 1; }\n");
+    WriteText(work / "unit2.asm", "; unit2\n");
+    const struct {
+        const char* what;
+        const char* build;
+        const char* errorFile;
+        std::string text;
+    } cases[] = {
+        {"a project", "blink.pjt", "blink.err",
+         "[Units]\r\nCount=3\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n3=unit2.asm\r\n"},
+        {"a build list", "units", "units.err", "blink.c\nunit2.c\nunit2.asm\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(work / c.build, c.text);
+        const TRun run = Zuvc({std::string("BUILD=") + c.build});
+        EXPECT_EQ(run.exitCode, 1);
+        const std::string message = std::string("Cannot build ") + c.build +
+                                    ": its units unit2.c and unit2.asm both make unit2.o";
+        EXPECT_EQ(run.err, "ZUV C Compiler: " + message + "\n");
+        EXPECT_EQ(ReadText(work / c.errorFile), "Error: " + message + "\r\n");
+        EXPECT_FALSE(fs::exists(work / "unit2.enginelog")) << "the engine ran";
+        EXPECT_FALSE(fs::exists(work / "blink.enginelog")) << "the engine ran";
+    }
+}
+
 TEST_F(ZuvcProgram, ATrySuggestionIsReportedAndNotFollowed) {
     WriteText(work / "m.c", "#device PIC18F452\n");
     WriteText(work / "m.engine", "try Ferix\n");

@@ -17,8 +17,9 @@ QEL_ENGINE_EXPORT uint16_t COMPILE(const char* a, const char* b, const char* c, 
     (void)u;
 #ifdef WITH_ERROR_FILE
     /* The summary of a clean compile, and not one output: success said,
-       nothing written. */
+       nothing written, after a line counted. */
     {
+        if (t != NULL) t(0, "", 151);
         const int append = strncmp(m, ">>", 2) == 0;
         FILE* f = fopen(append ? m + 2 : m, append ? "ab" : "wb");
         if (f != NULL) {

@@ -228,7 +228,8 @@ TEST_F(CompileDriver, StatusCodesReachTheWindow) {
         "callback 0 330 low byte 74 is progress\n");
     Run();
     const auto& s = CompileStatusWindow().State();
-    EXPECT_EQ(s.line2, "Lines: 60");
+    EXPECT_EQ(LineCounter(), 60);
+    EXPECT_EQ(s.line2, "Compilation failed.");
     EXPECT_EQ(s.line7, "Seven");
     EXPECT_EQ(s.romPercent, 40);
     EXPECT_EQ(OutputSummary(), "Output files: ERR  HEX  SYM  COF");
@@ -746,9 +747,10 @@ TEST_F(CompileDriver, TheWindowNeverCallsAFailedCompileComplete) {
          "*** Error 12 \"main.c\" Line 2(1,4): Undefined identifier   q"},
         {"a program not written", QEL_ENGINE_NOHEX, "", "Compilation failed.",
          "The compiler did not write its output file " + source + ".hex: it is not there"},
-        // A line count the engine reported stays, beside the error panel.
+        // A line count the engine reported gives way to the failure.
         {"errors after a line count", nullptr, "error||3|1|5|12|Undefined identifier   x\n",
-         "Lines: 3", "Undefined identifier   x"},
+         "Compilation failed.", "Undefined identifier   x"},
+
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

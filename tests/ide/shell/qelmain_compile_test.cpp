@@ -669,6 +669,43 @@ TEST_F(BuildRoad, ABuildWritesNoOutputOverAnotherUnitsSource) {
     EXPECT_TRUE(m.ActionNamed("buildall")->isEnabled());
 }
 
+// The project's error file that is a unit's source (a second name, a link)
+// is refused before the build writes anything in it, named in a box; so is
+// a project whose two units make one object. The source stays whole.
+TEST_F(BuildRoad, AnErrorFileThatIsAUnitsSourceOrOneObjectOfTwoUnitsIsRefused) {
+    Tfqelmain& m = Show(Project(true));
+    const struct {
+        const char* what;
+        bool hard;
+    } links[] = {{"a second name", true}, {"a link", false}};
+    for (const auto& c : links) {
+        SCOPED_TRACE(c.what);
+        if (c.hard)
+            fs::create_hard_link(P("b.c"), P("a.err"));
+        else
+            fs::create_symlink("b.c", P("a.err"));
+        Build(m);
+        EXPECT_EQ(ReadText(P("b.c")), "int b;\r\n");
+        EXPECT_FALSE(fs::exists(P("a.hex")));
+        EXPECT_FALSE(fs::exists(Log("c"))) << "an engine ran";
+        EXPECT_NE(ui.HistoryText().find("The compiler cannot write its error file " + P("a.err") +
+                                        ": it is the source file of a unit of the build"),
+                  std::string::npos)
+            << ui.HistoryText();
+        EXPECT_TRUE(m.ActionNamed("buildall")->isEnabled());
+        fs::remove(P("a.err"));
+    }
+    File("c.asm", "; c\n");
+    File("a.pjt", "[Units]\r\nCount=4\r\nLink=1\r\n1=" + P("a.c") + " (main)\r\n2=" + P("b.c") +
+                      "\r\n3=" + P("c.c") + "\r\n4=" + P("c.asm") + "\r\n");
+    Build(m);
+    EXPECT_FALSE(fs::exists(Log("c"))) << "an engine ran";
+    EXPECT_NE(ui.HistoryText().find("its units " + P("c.c") + " and " + P("c.asm") + " both make " +
+                                    P("c.o")),
+              std::string::npos)
+        << ui.HistoryText();
+}
+
 volatile sig_atomic_t g_signalled = 0;
 
 // A build cut short by a signal (qel's session ends) in a unit compiles
