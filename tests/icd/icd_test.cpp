@@ -610,20 +610,6 @@ TEST_F(IcdProgram, FilesFarLargerThanTheirKindAreRefusedBeforeTheyAreRead) {
     }
 }
 
-TEST_F(IcdProgram, FailuresAfterProgrammingSayWhatTheChipHolds) {
-    // The file asks for bits a 14-bit word cannot keep: the chip reads
-    // 0x3055 where the file says 0x7055.
-    const std::string wide = Hex("wide.hex", "", Record(0x20, {0x55, 0x70}) + ":00000001FF\r\n");
-    const std::string mismatch =
-        "Verification failed: program memory differs at 0010 (expected 7055, read 3055)";
-    const TRun shown = Icd({"-T" + wide});
-    EXPECT_EQ(shown.exitCode, 1) << shown.err;
-    EXPECT_NE(shown.err.find("ICD Error: " + mismatch + "\n"), std::string::npos) << shown.err;
-    const TRun filed = Icd({"-T" + wide, "+L"});
-    EXPECT_EQ(filed.exitCode, 1) << filed.err;
-    EXPECT_EQ(ErrorFile(), mismatch + "\n");
-}
-
 // A burn whose counter or log could not be written after the chip was
 // programmed is refused before anything connects: no chip gets an ID that
 // no file records, and the files keep what they held. A read-only file is
@@ -928,6 +914,12 @@ TEST_F(IcdProgram, AWordWiderThanTheCoresIsRefusedBeforeTheChipIsTouched) {
             const std::string why = "The file " + file + " " + c.why;
             if (trailer) {
                 EXPECT_EQ(ErrorFile(), why + ": the chip was left as it was\n");
+                // Without +L it is shown.
+                const TRun shown = Icd({"-T" + file});
+                EXPECT_EQ(shown.exitCode, 1) << shown.err;
+                EXPECT_NE(shown.err.find("ICD Error: " + why + ": the chip was left as it was\n"),
+                          std::string::npos)
+                    << shown.err;
                 EXPECT_EQ(ReadText(base_ / "icd" / "umbolog.txt").find("Device: PC"),
                           std::string::npos)
                     << "nothing connected";
