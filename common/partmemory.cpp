@@ -93,25 +93,55 @@ std::vector<TMemory> HexMemories(const pc_chipr::TDeviceRecord& record) {
     return out;
 }
 
+namespace {
+
+// The memory that holds address, or null.
+const TMemory* MemoryAt(const std::vector<TMemory>& memories, uint64_t address) {
+    for (const auto& m : memories)
+        if (address >= m.From && address < m.To) return &m;
+    return nullptr;
+}
+
+// The first address from address on, before end, that no memory holds;
+// end when memories hold them all. A record's bytes are filed by where
+// each lands, so one may run from a memory into the next that adjoins it.
+uint64_t FirstUnheld(const std::vector<TMemory>& memories, uint64_t address, uint64_t end) {
+    while (address < end) {
+        const TMemory* m = MemoryAt(memories, address);
+        if (!m) return address;
+        address = m->To;
+    }
+    return end;
+}
+
+}  // namespace
+
 TPlace PlaceOf(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t units) {
     const auto memories = HexMemories(record);
     if (memories.empty()) return TPlace::Inside;
     const uint64_t end = uint64_t{address} + units;
-    for (const auto& m : memories)
-        if (address >= m.From && end <= m.To) return TPlace::Inside;
-    // A record that begins inside a memory and runs past it would be filed
-    // whole; only one that begins where the model drops records is dropped.
-    if (address >= DroppedFrom(record)) return TPlace::Dropped;
+    if (FirstUnheld(memories, address, end) == end) return TPlace::Inside;
+    // A record that begins inside a memory and runs past the memories would
+    // be filed in part; only one that begins where the model drops records
+    // is dropped.
+    if (!MemoryAt(memories, address) && address >= DroppedFrom(record)) return TPlace::Dropped;
     return TPlace::Outside;
 }
 
 uint32_t FirstOutside(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t units) {
-    // The chip models file a record whole by its start: past the memory it
-    // begins in, it is outside, even where another memory adjoins.
-    for (const auto& m : HexMemories(record))
-        if (address >= m.From && address < m.To)
-            return static_cast<uint32_t>(std::min<uint64_t>(m.To, uint64_t{address} + units));
-    return address;
+    return static_cast<uint32_t>(std::min<uint64_t>(
+        FirstUnheld(HexMemories(record), address, uint64_t{address} + units), UINT32_MAX));
+}
+
+std::vector<uint32_t> Boundaries(const pc_chipr::TDeviceRecord& record) {
+    std::vector<uint32_t> out;
+    for (const auto& m : HexMemories(record)) {
+        out.push_back(m.From);
+        out.push_back(m.To);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 TImageVerdict JudgeImage(const pc_chipr::TDeviceRecord& record,
@@ -151,6 +181,38 @@ TImageVerdict JudgeImage(const pc_chipr::TDeviceRecord& record,
         verdict.Refusal =
             "holds no program for the " + part + ": nothing in its " + MemoriesText({*code});
     return verdict;
+}
+
+std::string WideWordRefusal(const pc_chipr::TDeviceRecord& record, uint32_t address,
+                            const std::vector<uint8_t>& data) {
+    unsigned bits = 0;
+    switch (record.Family()) {
+        case TDeviceFamily::Pic12Bit:
+            bits = 12;
+            break;
+        case TDeviceFamily::Pic14Bit:
+        case TDeviceFamily::Memory:
+            bits = 14;
+            break;
+        default:
+            return {};
+    }
+    const auto high = static_cast<uint8_t>(0xFF << (bits - 8));
+    const auto memories = HexMemories(record);
+    // The upper byte of each word sits at an odd file address.
+    for (size_t i = (address + 1) % 2; i < data.size(); i += 2) {
+        if ((data[i] & high) == 0) continue;
+        const TMemory* m = MemoryAt(memories, uint64_t{address} + i);
+        if (!m || (m->Name != "program memory" && m->Name != "ID locations")) continue;
+        const uint32_t at = address + static_cast<uint32_t>(i);
+        char upper[8];
+        std::snprintf(upper, sizeof upper, "0x%02X", data[i]);
+        return "holds " + std::string(upper) + " at " + HexAddress(at) +
+               ", the upper byte of the " + m->Name + " word " + HexAddress(at / 2) +
+               ": bits beyond the " + std::to_string(bits) + " of the " + record.Name() +
+               "'s words";
+    }
+    return {};
 }
 
 std::string HexAddress(uint32_t address) {

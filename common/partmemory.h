@@ -31,15 +31,21 @@ enum class TPlace : uint8_t {
     Outside,  // anywhere else: it would be written where the part has nothing
 };
 
-// Where a data record of units hex addresses from address lands. A record
+// Where a data record of units hex addresses from address lands: inside
+// when every byte lies in a memory (a record may run from one memory into
+// the next that adjoins it: each byte is filed where it lands). A record
 // of a family without memories is inside.
 TPlace PlaceOf(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t units);
 
 // The first address of a record of units hex addresses from address that
-// lies outside the memory the record begins in (what a refusal names: a
-// record may begin inside one and run past it); address when it begins in
-// none, address + units when it lies wholly inside.
+// no memory holds (what a refusal names); address + units when memories
+// hold it whole.
 uint32_t FirstOutside(const pc_chipr::TDeviceRecord& record, uint32_t address, uint32_t units);
+
+// Every address where a memory of the part begins or ends, lowest first:
+// no block the driver writes in one piece runs across one, as the ICD
+// writes each memory by its own rules.
+std::vector<uint32_t> Boundaries(const pc_chipr::TDeviceRecord& record);
 
 // One data record of an image: where it begins and how many hex addresses
 // it takes.
@@ -64,6 +70,14 @@ struct TImageVerdict {
 // takes any image.
 TImageVerdict JudgeImage(const pc_chipr::TDeviceRecord& record,
                          const std::vector<TRecordSpan>& records, bool needProgram);
+
+// Why a record's bytes at address cannot be written: a byte sets bits
+// beyond the words of a memory whose words are narrower than two file
+// bytes (a 12-bit part's program memory and ID locations: bits 12-15; a
+// 14-bit part's: bits 14-15), which the part would drop and the verify
+// then find missing. Empty when none does.
+std::string WideWordRefusal(const pc_chipr::TDeviceRecord& record, uint32_t address,
+                            const std::vector<uint8_t>& data);
 
 // The memories as one text: "program memory 0x0000-0x3FFF, ID locations
 // 0x4000-0x4007, ...".

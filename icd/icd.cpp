@@ -399,10 +399,7 @@ int Run(int argc, char** argv) {
         if (unattended && params.ErrorsToFile) IcdMessageBox(kNoDriver, "ICD Error", imbOK);
         return unattended ? 1 : 0;
     }
-    if (params.DebugLog) {
-        TShortString err = {};
-        if (!StartDriverLogs(err, 255)) IcdErrorBox(FromShortString(err), kApplicationTitle);
-    }
+    if (params.DebugLog) StartDriverLogs();
     if (params.ForceSerial)
         SelectDriver(kSerialDriver);
     else if (params.ForceUsb)

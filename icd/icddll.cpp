@@ -18,6 +18,11 @@ struct TDrivers {
     std::array<platform::TDynamicLibrary, 2> libraries;
     uint8_t selected = 0;
     TDriverEntries entries;
+    // The run asked for the link's log: each build logs to its own file,
+    // started when the run first selects that build, so a build the run
+    // never uses leaves its last log as it was.
+    bool logWanted = false;
+    std::array<bool, 2> logStarted{};
 };
 
 TDrivers& Drivers() {
@@ -90,7 +95,15 @@ bool SelectDriver(uint8_t index) {
     }
     if (!DriverLoaded(index)) return false;
     d.selected = index;
-    return BindDriver();
+    if (!BindDriver()) return false;
+    if (d.logWanted && !d.logStarted[index]) {
+        d.logStarted[index] = true;
+        TShortString err = {};
+        if (auto start = FindIn<decltype(&::DBG_STARTLOG)>(index, "DBG_STARTLOG");
+            start && !start(err, 255))
+            IcdErrorBox(FromShortString(err), kApplicationTitle);
+    }
+    return true;
 }
 
 void* GetDriverProc(const char* name) {
@@ -141,24 +154,17 @@ bool IsPortAvailable(int32_t port) {
     return fn != nullptr && fn(port) != 0;
 }
 
-namespace {
-
-bool CallLogs(const char* name, uint8_t* errBuf, int32_t maxLen) {
-    bool result = true;
-    for (uint8_t i = 0; i < kDriverNames.size(); ++i)
-        if (auto fn = FindIn<decltype(&::DBG_STARTLOG)>(i, name)) result = fn(errBuf, maxLen) != 0;
-    return result;
-}
-
-}  // namespace
-
-bool StartDriverLogs(uint8_t* errBuf, int32_t maxLen) {
-    static_assert(std::is_same_v<decltype(&::DBG_STARTLOG), decltype(&::DBG_FINISHLOG)>);
-    return CallLogs("DBG_STARTLOG", errBuf, maxLen);
-}
+void StartDriverLogs() { Drivers().logWanted = true; }
 
 bool FinishDriverLogs(uint8_t* errBuf, int32_t maxLen) {
-    return CallLogs("DBG_FINISHLOG", errBuf, maxLen);
+    auto& d = Drivers();
+    bool result = true;
+    for (uint8_t i = 0; i < kDriverNames.size(); ++i) {
+        if (!d.logStarted[i]) continue;
+        if (auto fn = FindIn<decltype(&::DBG_FINISHLOG)>(i, "DBG_FINISHLOG"))
+            result = fn(errBuf, maxLen) != 0 && result;
+    }
+    return result;
 }
 
 void UnloadDrivers() {
@@ -168,7 +174,10 @@ void UnloadDrivers() {
         d.entries.DBG_DISCONNECT(err, 255);
     }
     ClearEntries();
+    // A library let go finishes its log.
     for (auto& lib : d.libraries) lib.Unload();
+    d.logWanted = false;
+    d.logStarted = {};
 }
 
 }  // namespace icd

@@ -155,7 +155,11 @@ bool GetDriverOptions(std::vector<std::string>& list);
 // Looked up at every call, whichever build is current.
 uint8_t GetUsbDeviceInfo(int32_t& count, TUsbDeviceInfo* devices);
 bool IsPortAvailable(int32_t port);
-bool StartDriverLogs(uint8_t* errBuf, int32_t maxLen);
+// The link's log of each driver build the run selects, started as it is
+// first selected (a failure to create it is told then); a build the run
+// never uses keeps its last log.
+void StartDriverLogs();
+// Finishes the logs the run started.
 bool FinishDriverLogs(uint8_t* errBuf, int32_t maxLen);
 
 // Disconnects the current driver, frees both libraries and empties the

@@ -197,14 +197,28 @@ constexpr const char* kLeftAsItWas = ": the chip was left as it was";
 
 namespace {
 
+// The first record whose bytes set bits beyond the part's words, as the
+// driver's load judges them; empty when none.
+std::string WideWordRefusal(const pc_chipr::TDeviceRecord& record,
+                            const std::vector<hexfile::memdata>& records) {
+    for (const auto& r : records)
+        if (std::string why = partmemory::WideWordRefusal(record, r.Address, r.Data); !why.empty())
+            return why;
+    return {};
+}
+
 // Why an image of records cannot be run in part; empty when it can. A part
 // the database does not hold is the driver's to judge.
-std::string ImageRefusal(const std::string& part,
-                         const std::vector<partmemory::TRecordSpan>& spans) {
+std::string ImageRefusal(const std::string& part, const std::vector<hexfile::memdata>& blocks) {
     std::string name;
     pc_chipr::TDeviceRecord record;
     if (part.empty() || !FindPart(part, name) || !pc_chipr::FindDevice(name, record)) return {};
-    return partmemory::JudgeImage(record, spans, true).Refusal;
+    std::vector<partmemory::TRecordSpan> spans;
+    for (const auto& block : blocks)
+        spans.push_back({block.Address, static_cast<uint32_t>(block.Data.size())});
+    if (std::string why = partmemory::JudgeImage(record, spans, true).Refusal; !why.empty())
+        return why;
+    return WideWordRefusal(record, blocks);
 }
 
 // A COFF file read whole by the reader the driver loads it with: one that is
@@ -220,13 +234,10 @@ bool CheckCoffFile(const std::string& fileName) {
             why = coff::UnknownProcessorText(file);
         } else if (why = coff::UnlinkedText(file); why.empty()) {
             const auto blocks = coff::CodeBlocks(file);
-            std::vector<partmemory::TRecordSpan> spans;
-            for (const auto& block : blocks)
-                spans.push_back({block.Address, static_cast<uint32_t>(block.Data.size())});
-            if (spans.empty())
+            if (blocks.empty())
                 why = "holds no program (no code sections)";
             else
-                why = ImageRefusal(file.PartName(), spans);
+                why = ImageRefusal(file.PartName(), blocks);
             // A 24-bit part's words are put together as the driver puts them.
             if (why.empty() && file.Device().Family() == pc_chipr::TDeviceFamily::Pic24Bit)
                 hexfile::ToWords24(blocks);
@@ -279,8 +290,10 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
     for (const auto& r : records)
         spans.push_back({r.Address, static_cast<uint32_t>(r.Data.size())});
     const partmemory::TImageVerdict verdict = partmemory::JudgeImage(record, spans, true);
-    if (!verdict.Refusal.empty()) {
-        ShowError("The file " + fileName + " " + verdict.Refusal + kLeftAsItWas);
+    if (const std::string why =
+            verdict.Refusal.empty() ? WideWordRefusal(record, records) : verdict.Refusal;
+        !why.empty()) {
+        ShowError("The file " + fileName + " " + why + kLeftAsItWas);
         return false;
     }
     // A 24-bit part's words are put together as the driver puts them.

@@ -114,6 +114,10 @@ void TFPIC::ClearImage() {
 
 void TFPIC::CheckConfigBits() { ConfigRecords.clear(); }
 
+std::vector<uint32_t> TFPIC::MemoryBounds() const {
+    return DeviceLoaded ? partmemory::Boundaries(DeviceRecord) : std::vector<uint32_t>{};
+}
+
 std::string TFPIC::RefuseRecords(const std::vector<memdata>& records) {
     if (!DeviceLoaded) return {};
     std::vector<partmemory::TRecordSpan> spans;
@@ -122,7 +126,14 @@ std::string TFPIC::RefuseRecords(const std::vector<memdata>& records) {
             spans.push_back({r.Address, static_cast<uint32_t>(r.Data.size())});
     // The exports verify an EEPROM image alone and write a configuration
     // alone for their hosts; a download to be run is its host's to judge.
-    return partmemory::JudgeImage(DeviceRecord, spans, false).Refusal;
+    if (std::string why = partmemory::JudgeImage(DeviceRecord, spans, false).Refusal; !why.empty())
+        return why;
+    for (const auto& r : records)
+        if (r.Kind == 0)
+            if (std::string why = partmemory::WideWordRefusal(DeviceRecord, r.Address, r.Data);
+                !why.empty())
+                return why;
+    return {};
 }
 
 void TFPIC::ApplyIcdRecord(const pc_chipr::TDeviceRecord& record) {
@@ -220,6 +231,14 @@ void TFPIC::LoadHexFile(const std::string& fileName, std::string& comment, std::
 void TFPIC::SplitImage(TMemImage& image, uint32_t packetSize, bool programRules) {
     const bool pic18 = programRules && DeviceLoaded && Family() == TDeviceFamily::Pic18;
     const bool dsPic = programRules && DsPicAddressing;
+    // A packet never runs from one memory of the part into the next (the
+    // last program word and the ID locations): the ICD writes each memory
+    // by its own rules and refuses a write across.
+    const std::vector<uint32_t> bounds = programRules ? MemoryBounds() : std::vector<uint32_t>{};
+    const auto atBound = [&](int64_t at) {
+        return std::binary_search(bounds.begin(), bounds.end(), at,
+                                  [](int64_t a, int64_t b) { return a < b; });
+    };
     TMemImage out;
     int64_t running = -1;
     auto open = [&](int64_t at) {
@@ -238,7 +257,9 @@ void TFPIC::SplitImage(TMemImage& image, uint32_t packetSize, bool programRules)
             open(running);
         }
         for (size_t k = 0; k < src.Data.size(); ++k) {
-            if (out.back().Data.size() >= packetSize) open(running);
+            if (out.back().Data.size() >= packetSize ||
+                (!out.back().Data.empty() && atBound(running)))
+                open(running);
             out.back().Data.push_back(src.Data[k]);
             // Three data bytes of a 24-bit part cover four hex-address units.
             running += (dsPic && k % 3 == 2) ? 2 : 1;

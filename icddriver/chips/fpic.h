@@ -42,6 +42,7 @@ class TFPIC : public TVirtualChip {
     // A record outside the part's memories, or no word for the part.
     std::string RefuseRecords(const std::vector<memdata>& records) override;
     std::string ImagePartName() const override { return GetPartName(); }
+    std::vector<uint32_t> MemoryBounds() const override;
 
     virtual void Program(const TProgressCallback& progress, bool canCancel, bool verifyCanCancel,
                          int writeStart, int writeEnd, int verifyStart, int verifyEnd, bool erase);

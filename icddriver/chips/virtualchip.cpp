@@ -1,5 +1,6 @@
 #include "icddriver/chips/virtualchip.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace icdchips {
@@ -31,7 +32,25 @@ std::string ReadHexImage(hexfile::THEXLoader& loader, TVirtualChip& chip,
 
 void TVirtualChip::FillImages(const std::vector<memdata>& records, hexfile::THEXLoader* loader) {
     ClearImage();
-    for (const auto& r : records) AddHexRecord(r, loader);
+    const std::vector<uint32_t> bounds = MemoryBounds();
+    // A 24-bit part's blocks hold three bytes a word of four file addresses.
+    const uint64_t unit = DsPicAddressing ? 4 : 1, bytes = DsPicAddressing ? 3 : 1;
+    for (const auto& r : records) {
+        const uint64_t end = r.Address + (r.Data.size() + bytes - 1) / bytes * unit;
+        size_t from = 0;
+        memdata piece{r.Address, {}, r.Kind};
+        for (auto b = std::upper_bound(bounds.begin(), bounds.end(), r.Address);
+             b != bounds.end() && *b < end; ++b) {
+            const auto to = static_cast<size_t>((*b - r.Address) / unit * bytes);
+            piece.Data.assign(r.Data.begin() + static_cast<std::ptrdiff_t>(from),
+                              r.Data.begin() + static_cast<std::ptrdiff_t>(to));
+            AddHexRecord(piece, loader);
+            piece.Address = *b;
+            from = to;
+        }
+        piece.Data.assign(r.Data.begin() + static_cast<std::ptrdiff_t>(from), r.Data.end());
+        AddHexRecord(piece, loader);
+    }
 }
 
 void TVirtualChip::LoadFile(IFileLoader* loader, std::string& errorText) {

@@ -106,7 +106,12 @@ class TVirtualChip {
     // when the chip stands for no such part, and a file's part is then not
     // judged.
     virtual std::string ImagePartName() const { return {}; }
-    // ClearImage, then every record to AddHexRecord with the loader.
+    // Where the part's memories begin and end, in file addresses, lowest
+    // first; none when the chip stands for no part.
+    virtual std::vector<uint32_t> MemoryBounds() const { return {}; }
+    // ClearImage, then every record to AddHexRecord with the loader, cut
+    // where it runs from one memory into the next, so that each piece is
+    // filed where it lands.
     void FillImages(const std::vector<memdata>& records, hexfile::THEXLoader* loader);
 
     // Shown in progress texts.

@@ -34,8 +34,12 @@ TEST(PartMemory, RecordsLandInsideDroppedOrOutside) {
         TPlace place;
     } cases[] = {
         {f877a, 0x0000, 16, TPlace::Inside},    {f877a, 0x3FFE, 2, TPlace::Inside},
-        {f877a, 0x3FFE, 4, TPlace::Outside},  // runs past the program memory
-        {f877a, 0x4000, 8, TPlace::Inside},   // ID locations
+        {f877a, 0x3FFE, 4, TPlace::Inside},    // from the last word into the IDs
+        {f877a, 0x4006, 4, TPlace::Outside},   // from the IDs into no memory
+        {f877a, 0x43FE, 4, TPlace::Outside},   // runs past the EEPROM
+        {f508, 0x03FE, 4, TPlace::Inside},     // from the last word into the IDs
+        {f2010, 0xFFFFFC, 8, TPlace::Inside},  // from the EEPROM into the device area
+        {f877a, 0x4000, 8, TPlace::Inside},    // ID locations
         {f877a, 0x4008, 2, TPlace::Outside},    {f877a, 0x400E, 2, TPlace::Inside},
         {f877a, 0x4100, 2, TPlace::Outside},  // would be written as program memory
         {f877a, 0x43FE, 2, TPlace::Inside},   // the last EEPROM byte
@@ -151,4 +155,57 @@ TEST(PartMemory, AnImageIsJudgedWholeAndNeedsAProgram) {
                   noProgram ? "" : c.refusal)
             << c.what;
     }
+}
+
+// A byte that sets bits beyond a 12- or 14-bit word of program memory or
+// of the IDs is refused where it lies; a configuration word's and an EEPROM
+// byte's upper bits are left to the part, and a PIC18 has no such bits.
+TEST(PartMemory, AWordWiderThanTheCoresIsNamedWhereItLies) {
+    const auto f877a = Part("PIC16F877A", TDeviceFamily::Pic14Bit, 8192, 256, 0x2000);
+    const auto f508 = Part("PIC12F508", TDeviceFamily::Pic12Bit, 512, 0, 0x200);
+    const auto f452 = Part("PIC18F452", TDeviceFamily::Pic18, 16384, 256, 0);
+    const struct {
+        const pc_chipr::TDeviceRecord& part;
+        uint32_t address;
+        std::vector<uint8_t> data;
+        std::string why;
+    } cases[] = {
+        {f877a,
+         0,
+         {0xFF, 0x3F, 0x12, 0x40},
+         "holds 0x40 at 0x0003, the upper byte of the program "
+         "memory word 0x0001: bits beyond the 14 of the "
+         "PIC16F877A's words"},
+        {f877a,
+         1,
+         {0x80},
+         "holds 0x80 at 0x0001, the upper byte of the program memory word "
+         "0x0000: bits beyond the 14 of the PIC16F877A's words"},
+        {f877a,
+         0x3FFE,
+         {0xFF, 0x3F, 0x00, 0xC0},
+         "holds 0xC0 at 0x4001, the upper byte of the ID "
+         "locations word 0x2000: bits beyond the 14 of "
+         "the PIC16F877A's words"},
+        {f877a, 0x400E, {0xFF, 0xFF}, ""},  // configuration
+        {f877a, 0x4200, {0x05, 0xFF}, ""},  // an EEPROM byte's unused upper byte
+        {f877a, 0, {0xC0, 0x3F}, ""},       // the low byte is whole
+        {f508,
+         0x03FE,
+         {0xFF, 0x0F, 0x01, 0x10},
+         "holds 0x10 at 0x0401, the upper byte of the ID "
+         "locations word 0x0200: bits beyond the 12 of the "
+         "PIC12F508's words"},
+        {f508, 0x1FFE, {0xFF, 0xFF}, ""},  // configuration
+        {f452, 0, {0xFF, 0xFF}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(partmemory::WideWordRefusal(c.part, c.address, c.data), c.why)
+            << c.part.Name() << " at " << partmemory::HexAddress(c.address);
+}
+
+TEST(PartMemory, TheBoundariesAreWhereEachMemoryBeginsAndEnds) {
+    const auto f877a = Part("PIC16F877A", TDeviceFamily::Pic14Bit, 8192, 256, 0x2000);
+    EXPECT_EQ(partmemory::Boundaries(f877a),
+              (std::vector<uint32_t>{0, 0x4000, 0x4008, 0x400E, 0x4010, 0x4200, 0x4400}));
 }

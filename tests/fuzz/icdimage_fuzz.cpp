@@ -5,8 +5,9 @@
 // loaded into the part it names); the rest is the file. They agree: a file
 // icd passes is loaded whole, every byte it holds in a memory of the part
 // where that memory's image keeps it, holds a program and becomes a program
-// image of whole words, each in one block; a file the driver refuses icd
-// refuses too. The part's configuration reads erased, as a blank chip's.
+// image of whole words, each in one block, no block or packet running from
+// one memory into the next; a file the driver refuses icd refuses too. The part's configuration
+// reads erased, as a blank chip's.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -205,6 +206,24 @@ void ExpectWholeWords(const TFPIC& chip, const pc_chipr::TDeviceRecord& rec) {
     }
 }
 
+// No block of the program image, and no packet the driver cuts it into,
+// runs from one memory of the part into the next: the ICD writes each
+// memory by its own rules.
+void ExpectWithinMemories(TFPIC& chip, const pc_chipr::TDeviceRecord& rec) {
+    const auto bounds = partmemory::Boundaries(rec);
+    const bool words = chip.DsPicAddressing;
+    const auto check = [&] {
+        for (const auto& b : chip.ProgramImage) {
+            const auto from = uint64_t(uint32_t(b.Address));
+            const uint64_t to = from + (words ? (b.Data.size() + 2) / 3 * 4 : b.Data.size());
+            for (const uint32_t at : bounds) Expect(!(from < at && at < to));
+        }
+    };
+    check();
+    chip.SplitBlocks(60);
+    check();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -253,5 +272,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExpectWhole(bytes, ImagesOf(*chip, rec), rec);
     Expect(HoldsProgram(bytes, rec));
     ExpectWholeWords(*chip, rec);
+    ExpectWithinMemories(*chip, rec);
     return 0;
 }

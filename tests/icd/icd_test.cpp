@@ -210,6 +210,8 @@ TEST_F(IcdProgram, FailedUnattendedRunsEndWithExitCodeOne) {
 // (umbolog.txt the USB build, tavilog.txt the serial one): icd starts and
 // finishes the log of both, and neither harms the other's. Each log is
 // whole, its head first and once, its end last.
+// Each run starts and finishes only the log of the build it uses: the
+// other build's file keeps the log of the run that used it last.
 TEST_F(IcdProgram, EachDriverBuildLogsTheLinkToAFileOfItsOwn) {
     const std::string head = "******ZUVICD.DLL communication log file******\n";
     const std::string end = "***************End of log********************\n";
@@ -220,7 +222,8 @@ TEST_F(IcdProgram, EachDriverBuildLogsTheLinkToAFileOfItsOwn) {
         return n;
     };
     fs::create_directories(dir_ / "home");
-    for (const bool usb : {true, false}) {
+    std::string lastUsb, lastSerial;
+    for (const bool usb : {true, false, true}) {
         SCOPED_TRACE(usb ? "USB" : "serial");
         qeltest::ScopedEnv noUsb("QEL_FTD2XX",
                                  usb ? qeltest::Ftd2xxStandIn() : (dir_ / "none.so").string());
@@ -230,17 +233,21 @@ TEST_F(IcdProgram, EachDriverBuildLogsTheLinkToAFileOfItsOwn) {
         const TRun run =
             Icd({usb ? "+U" : "+S", "/RA" + (dir_ / "x.hex").string(), "+DEBUGLOG", "+L"}, false);
         ASSERT_EQ(run.exitCode, 0) << run.err << ErrorFile();
-        const std::string used = ReadText(base_ / "icd" / (usb ? "umbolog.txt" : "tavilog.txt"));
-        const std::string idle = ReadText(base_ / "icd" / (usb ? "tavilog.txt" : "umbolog.txt"));
-        for (const std::string& log : {used, idle}) {
-            EXPECT_TRUE(log.starts_with(head)) << log.substr(0, 200);
-            EXPECT_TRUE(log.ends_with(end))
-                << log.substr(log.size() - std::min<size_t>(200, log.size()));
-            EXPECT_EQ(count(log, head), 1u);
-            EXPECT_EQ(count(log, end), 1u);
-        }
+        const fs::path usbLog = base_ / "icd" / "umbolog.txt";
+        const fs::path serialLog = base_ / "icd" / "tavilog.txt";
+        const std::string used = ReadText(usb ? usbLog : serialLog);
+        EXPECT_TRUE(used.starts_with(head)) << used.substr(0, 200);
+        EXPECT_TRUE(used.ends_with(end))
+            << used.substr(used.size() - std::min<size_t>(200, used.size()));
+        EXPECT_EQ(count(used, head), 1u);
+        EXPECT_EQ(count(used, end), 1u);
         EXPECT_NE(used.find("Device: PC"), std::string::npos) << "the link was not logged";
-        EXPECT_EQ(idle.find("Device: PC"), std::string::npos);
+        // The idle build's file is the last log it wrote, or none.
+        const fs::path idle = usb ? serialLog : usbLog;
+        const std::string& kept = usb ? lastSerial : lastUsb;
+        EXPECT_EQ(fs::exists(idle), !kept.empty());
+        EXPECT_EQ(ReadText(idle), kept);
+        (usb ? lastUsb : lastSerial) = used;
     }
 }
 
@@ -603,20 +610,6 @@ TEST_F(IcdProgram, FilesFarLargerThanTheirKindAreRefusedBeforeTheyAreRead) {
     }
 }
 
-TEST_F(IcdProgram, FailuresAfterProgrammingSayWhatTheChipHolds) {
-    // The file asks for bits a 14-bit word cannot keep: the chip reads
-    // 0x3055 where the file says 0x7055.
-    const std::string wide = Hex("wide.hex", "", Record(0x20, {0x55, 0x70}) + ":00000001FF\r\n");
-    const std::string mismatch =
-        "Verification failed: program memory differs at 0010 (expected 7055, read 3055)";
-    const TRun shown = Icd({"-T" + wide});
-    EXPECT_EQ(shown.exitCode, 1) << shown.err;
-    EXPECT_NE(shown.err.find("ICD Error: " + mismatch + "\n"), std::string::npos) << shown.err;
-    const TRun filed = Icd({"-T" + wide, "+L"});
-    EXPECT_EQ(filed.exitCode, 1) << filed.err;
-    EXPECT_EQ(ErrorFile(), mismatch + "\n");
-}
-
 // A burn whose counter or log could not be written after the chip was
 // programmed is refused before anything connects: no chip gets an ID that
 // no file records, and the files keep what they held. A read-only file is
@@ -840,6 +833,112 @@ TEST_F(IcdProgram, EveryFamilysBytesArePlacedByAddressWhateverTheirRecords) {
         }
         EXPECT_EQ(got, c.bytes);
     }
+}
+
+// A program to the last word of program memory with the user IDs after it
+// (gputils made both files): the last word and the IDs adjoin in the file,
+// and each memory is written whole, on the PIC16F877A and the PIC16F887,
+// also where one record runs from the last word into the IDs.
+TEST_F(IcdProgram, AProgramToTheLastWordAndTheIdsAfterItAreProgrammedWhole) {
+    const std::string fixtures = std::string(QEL_TEST_FIXTURES) + "/pic16/";
+    const std::string one = Hex(
+        "one.hex", "",
+        Record(0, {0x01, 0x28, 0x42, 0x30, 0x02, 0x28}) +
+            Record(0x3FFE, {0x99, 0x34, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00}) + kEnd);
+    const struct {
+        const char* part;
+        std::string file;
+    } cases[] = {
+        {"PIC16F877A", fixtures + "f877a_full.hex"},
+        {"PIC16F877A", fixtures + "f877a_full.cof"},
+        {"PIC16F887", fixtures + "f877a_full.hex"},
+        {"PIC16F877A", one},
+        {"PIC16F887", one},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + ": " + c.file);
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", c.part);
+        fs::remove(state_);
+        const TRun run = Icd({"-T" + c.file, "+L"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+        EXPECT_EQ(ErrorFile(), "");
+        const auto chip = Chip(c.part);
+        EXPECT_EQ(std::vector<uint16_t>(chip.program.begin(), chip.program.begin() + 3),
+                  (std::vector<uint16_t>{0x2801, 0x3042, 0x2802}));
+        EXPECT_EQ(chip.program.at(0x1FFF), 0x3499);
+        EXPECT_EQ(std::vector<uint16_t>(chip.config.begin(), chip.config.begin() + 4),
+                  (std::vector<uint16_t>{1, 2, 3, 4}))
+            << "the ID locations";
+    }
+}
+
+// A program or ID word with bits beyond the core's words would be
+// programmed without them and fail its verify with the old program gone:
+// it is refused, naming where, before anything connects (the part from the
+// file's trailer) and before the chip is touched (the part found). The
+// configuration word's and the EEPROM byte's upper bits are the part's to
+// drop, as before.
+TEST_F(IcdProgram, AWordWiderThanTheCoresIsRefusedBeforeTheChipIsTouched) {
+    const struct {
+        const char* part;
+        std::string records;
+        std::string why;
+    } cases[] = {
+        {"PIC16F877A", Record(0, {0x12, 0x40}),
+         "holds 0x40 at 0x0001, the upper byte of the program memory word 0x0000: bits beyond "
+         "the 14 of the PIC16F877A's words"},
+        {"PIC16F877A", Record(0, {0x12, 0x00}) + Record(0x4002, {0x05, 0x80}),
+         "holds 0x80 at 0x4003, the upper byte of the ID locations word 0x2001: bits beyond "
+         "the 14 of the PIC16F877A's words"},
+        {"PIC10F200", Record(0, {0x12, 0x0A, 0x34, 0x10}),
+         "holds 0x10 at 0x0003, the upper byte of the program memory word 0x0001: bits beyond "
+         "the 12 of the PIC10F200's words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", c.part);
+        {
+            simicd::TSimIcd icd;
+            ASSERT_TRUE(icd.AttachTarget(c.part));
+            icd.Target()->State().program[0x10] = 0x0123;
+            simicd::SaveStateFile(state_, icd, {c.part});
+        }
+        // A 12-bit part is not detected: its files name it.
+        const bool detected = std::string(c.part) != "PIC10F200";
+        for (const bool trailer : {true, false}) {
+            if (!trailer && !detected) continue;
+            const std::string file = (dir_ / "wide.hex").string();
+            WriteText(file, c.records + kEnd + (trailer ? ";" + std::string(c.part) : ""));
+            const TRun run = Icd({"-T" + file, "+L", "+DEBUGLOG"});
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            const std::string why = "The file " + file + " " + c.why;
+            if (trailer) {
+                EXPECT_EQ(ErrorFile(), why + ": the chip was left as it was\n");
+                // Without +L it is shown.
+                const TRun shown = Icd({"-T" + file});
+                EXPECT_EQ(shown.exitCode, 1) << shown.err;
+                EXPECT_NE(shown.err.find("ICD Error: " + why + ": the chip was left as it was\n"),
+                          std::string::npos)
+                    << shown.err;
+                EXPECT_EQ(ReadText(base_ / "icd" / "umbolog.txt").find("Device: PC"),
+                          std::string::npos)
+                    << "nothing connected";
+            } else {
+                EXPECT_NE(ErrorFile().find(c.why), std::string::npos) << ErrorFile();
+            }
+            EXPECT_EQ(Chip(c.part).program.at(0x10), 0x0123) << "the chip was touched";
+        }
+    }
+    // The configuration word's upper bits and an EEPROM byte's upper byte
+    // pass as before.
+    const std::string kept = Hex("kept.hex", "",
+                                 Record(0, {0x12, 0x00}) + Record(0x400E, {0x72, 0xFF}) +
+                                     Record(0x4200, {0x05, 0xFF}) + kEnd);
+    fs::remove(state_);
+    const TRun run = Icd({"-T" + kept, "+L"});
+    EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+    EXPECT_EQ(Chip().program.at(0), 0x0012);
+    EXPECT_EQ(Chip().eeprom.at(0), 0x05);
 }
 
 // A 24-bit part's program is its words' three data bytes: a file whose

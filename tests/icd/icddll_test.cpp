@@ -83,14 +83,20 @@ TEST_F(DriverBinding, PerCallLookupsGoToTheirOwnBuildWhicheverIsCurrent) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(icdtest::Short(devices[0].Description), "ZUV Umbo40");
 
+    // Only the log of the build the run selects is started and finished:
+    // the other build's file keeps its last run's log.
     TShortString err = {};
+    icd::StartDriverLogs();
+    EXPECT_EQ(serial->CallsOf("DBG_STARTLOG") + usb_->CallsOf("DBG_STARTLOG"), "");
+    ASSERT_TRUE(icd::SelectDriver(icd::kUsbDriver));
+    ASSERT_TRUE(icd::SelectDriver(icd::kUsbDriver));
+    EXPECT_EQ(usb_->CallsOf("DBG_STARTLOG"), "\n") << "started once, when first selected";
     serial->failOnce("DBG_FINISHLOG", "serial log");
-    EXPECT_TRUE(icd::StartDriverLogs(err, 255));
-    EXPECT_TRUE(icd::FinishDriverLogs(err, 255)) << "the last call made (USB) decides";
+    EXPECT_TRUE(icd::FinishDriverLogs(err, 255));
+    EXPECT_EQ(serial->CallsOf("DBG_STARTLOG") + serial->CallsOf("DBG_FINISHLOG"), "");
     usb_->failOnce("DBG_FINISHLOG", "usb log");
     EXPECT_FALSE(icd::FinishDriverLogs(err, 255));
     EXPECT_EQ(icdtest::Short(err), "usb log");
-    EXPECT_EQ(serial->CallsOf("DBG_STARTLOG") + usb_->CallsOf("DBG_STARTLOG"), "\n\n");
 }
 
 TEST_F(DriverBinding, UnloadDisconnectsFreesBothAndEmptiesTheTable) {

@@ -237,6 +237,14 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
 { printf '\003\000:0100030000FC\r\n:0200000401F009\r\n:040000000FC300002A\r\n:00000001FF\r\n'; } \
     > icdimage/seed-dspic-fourth-byte
 { printf '\000\001'; cat $fx/pic18/f4520_linked.cof; } > icdimage/seed-f4520-cof
+# A program to the last word with the IDs after it (gputils), one record
+# from the last word into the IDs, and program words wider than the core's.
+{ printf '\000\000'; cat $fx/pic16/f877a_full.hex; } > icdimage/seed-f877a-full-hex
+{ printf '\000\001'; cat $fx/pic16/f877a_full.cof; } > icdimage/seed-f877a-full-cof
+{ printf '\000\000:0600000001284230022835\r\n:0A3FFE0099340100020003000400E2\r\n'
+  printf ':00000001FF\r\n'; } > icdimage/seed-f877a-last-word-ids
+{ printf '\000\000:020000001240AC\r\n:00000001FF\r\n'; } > icdimage/seed-f877a-wide-word
+{ printf '\001\000:04000000120A34109C\r\n:00000001FF\r\n'; } > icdimage/seed-f10f200-wide-word
 
 # A firmware folder: files as a name length, the name, a two-byte size
 # (low byte first) and the bytes; a loose image, an archive, a text file.
