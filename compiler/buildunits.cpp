@@ -237,7 +237,8 @@ std::string UnitBesideProject(const std::string& buildFile, const std::string& u
 }
 
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
-                       bool force, TStringList& objList, TStringList& linkList) {
+                       bool force, TStringList& objList, TStringList& linkList,
+                       std::string* projectNotWritten) {
     compileList.clear();
     objList.clear();
     linkList.clear();
@@ -281,7 +282,12 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
         // separately linked would make every later Compile a unit compile
         // that writes no program.
         if (!anyUnit) separateLink = false;
-        WriteUnitsLink(pjt, pjtFile, separateLink);
+        try {
+            WriteUnitsLink(pjt, pjtFile, separateLink);
+        } catch (const EInOutError& e) {
+            if (projectNotWritten == nullptr) throw;
+            *projectNotWritten = e.what();
+        }
     } else if (Exists(base + ".sym")) {
         separateLink = false;
         objList.push_back(base);

@@ -63,7 +63,13 @@ std::string UnitBesideProject(const std::string& buildFile, const std::string& u
 // What a build compiles: fills hexFile, the sources to compile, the object
 // list and the link list (empty unless the project links separately).
 // Throws platform::ENotAFile when the project is a folder or a named pipe.
+// The project's [Units] Link is brought up to date on the way; when that
+// write fails (a member of its group who may read it but not write it, a
+// full disk), projectNotWritten, where given, takes why ("Unable to write
+// to blink.pjt: Permission denied") and the units are told all the same,
+// as the build needs no more than to read them; else EInOutError.
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
-                       bool force, TStringList& objList, TStringList& linkList);
+                       bool force, TStringList& objList, TStringList& linkList,
+                       std::string* projectNotWritten = nullptr);
 
 }  // namespace shell
