@@ -15,6 +15,7 @@
 #include "compiler/compileoutputs.h"
 #include "compiler/compilertable.h"
 #include "compiler/qelcomp_model.h"
+#include "platform/appendfile.h"
 #include "platform/filelimit.h"
 #include "platform/fileowner.h"
 #include "platform/inifile.h"
@@ -94,16 +95,17 @@ std::string NotAProjectText(const std::string& buildFile) {
     return "Cannot build " + buildFile + ": a project builds from its .pjt file";
 }
 
-// A build that cannot go on says why in its error file, as a row "Error: "
-// and the text, and on standard error: as that row with "+ST", else as a
-// refused compile says it.
-void ReportBuildError(const std::string& text) {
-    Run().failed = true;
-    const std::string row = "Error: " + text;
-    std::ofstream err =
-        platform::OpenOutputFile(Run().buildBase + ".err", std::ios::binary | std::ios::app);
-    err << row << "\r\n";
-    err.flush();
+// Adds row to the build's error file, whole or not at all.
+void AppendBuildRow(const std::string& row) {
+    platform::TAppendFile err;
+    if (err.Open(Run().buildBase + ".err").empty()) {
+        err.Write(row + "\r\n");
+        err.Close();
+    }
+}
+
+void ReportBuildRow(const std::string& row, const std::string& text) {
+    AppendBuildRow(row);
     if (Options().OptionBits & obStdErr)
         shell::WriteStdErrLine(row);
     else
@@ -119,6 +121,19 @@ void RefuseBuild(const std::string& text) {
     else
         std::fprintf(stderr, "%s: %s\n", kProductName, text.c_str());
 }
+
+// A build that cannot go on says why in its error file, as a row "Error: "
+// and the text, and on standard error: as that row with "+ST", else as a
+// refused compile says it.
+void ReportBuildError(const std::string& text) {
+    Run().failed = true;
+    ReportBuildRow("Error: " + text, text);
+}
+
+// A failed side effect of the build (the project's [Units] Link not
+// brought up to date) is told as a row "Warning: " the same ways; the
+// build goes on and its result decides.
+void ReportBuildWarning(const std::string& text) { ReportBuildRow("Warning: " + text, text); }
 
 }  // namespace
 
@@ -308,6 +323,7 @@ void BuildProject(const std::string& buildFile) {
 
     std::string hexFile;
     TStringList toCompile, objects;
+    std::string projectNotWritten;
     // A project by its extension: a list in a folder "x.pjt.d" is a list.
     const bool project = platform::SameText(pc_dirs::FileExt(buildFile), "PJT");
     // A copy of a project ("blink.pjt.bak") holds no list of sources.
@@ -319,7 +335,7 @@ void BuildProject(const std::string& buildFile) {
         TStringList linkList, units;
         try {
             shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList, true,
-                                     &units);
+                                     &units, &projectNotWritten);
         } catch (const std::exception& e) {
             ReportBuildError(e.what());
             return;
@@ -329,6 +345,7 @@ void BuildProject(const std::string& buildFile) {
             ReportBuildError("Cannot build " + buildFile + ": " + why);
             return;
         }
+        if (!projectNotWritten.empty()) ReportBuildWarning(projectNotWritten);
     } else {
         try {
             ReadBuildList(buildFile, hexFile, toCompile, objects);
@@ -366,6 +383,8 @@ void BuildProject(const std::string& buildFile) {
             ReportBuildError(e.what());
             return;
         }
+        // The error file made anew keeps the warning told before.
+        if (!projectNotWritten.empty()) AppendBuildRow("Warning: " + projectNotWritten);
         if (Options().OptionBits & obStdErr)
             for (const auto& row : shell::UpToDateRows()) shell::WriteStdErrLine(row);
         return;

@@ -238,7 +238,7 @@ std::string UnitBesideProject(const std::string& buildFile, const std::string& u
 
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
                        bool force, TStringList& objList, TStringList& linkList, bool recordLink,
-                       TStringList* unitList) {
+                       TStringList* unitList, std::string* projectNotWritten) {
     if (unitList != nullptr) unitList->clear();
     compileList.clear();
     objList.clear();
@@ -284,7 +284,14 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
         // separately linked would make every later Compile a unit compile
         // that writes no program.
         if (!anyUnit) separateLink = false;
-        if (recordLink) WriteUnitsLink(pjt, pjtFile, separateLink);
+        if (recordLink) {
+            try {
+                WriteUnitsLink(pjt, pjtFile, separateLink);
+            } catch (const EInOutError& e) {
+                if (projectNotWritten == nullptr) throw;
+                *projectNotWritten = e.what();
+            }
+        }
     } else if (Exists(base + ".sym")) {
         separateLink = false;
         objList.push_back(base);

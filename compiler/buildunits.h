@@ -66,10 +66,16 @@ std::string UnitBesideProject(const std::string& buildFile, const std::string& u
 // false: a look at the units before the build).
 // Throws platform::ENotAFile when the project is a folder or a named pipe.
 // unitList, when given, takes the units the project lists, as it names them
-// (beside the project).
+// (beside the project). The project's [Units] Link is brought up to date on
+// the way; when that write fails (a member of its group who may read it but
+// not write it, a full disk), projectNotWritten, where given, takes why
+// ("Unable to write to blink.pjt: Permission denied") and the units are told
+// all the same, as the build needs no more than to read them; else
+// EInOutError.
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
                        bool force, TStringList& objList, TStringList& linkList,
-                       bool recordLink = true, TStringList* unitList = nullptr);
+                       bool recordLink = true, TStringList* unitList = nullptr,
+                       std::string* projectNotWritten = nullptr);
 
 // Two units of a build whose compiles make one object (unit2.c and
 // unit2.asm both make unit2.o, which the link would then list twice):

@@ -19,6 +19,7 @@
 #include "compiler/compileoutputs.h"
 #include "compiler/compilertable.h"
 #include "compiler/enginebinding.h"
+#include "platform/appendfile.h"
 #include "platform/atomicfile.h"
 #include "platform/clock.h"
 #include "platform/filelimit.h"
@@ -219,6 +220,13 @@ TErrorFileName ErrorFileOf(const TCompileRequest& r) {
 // Writes text whole to path (opened with flags besides write and create);
 // false when any of it did not reach the file.
 bool WriteWhole(const std::string& path, int flags, const std::string& text) {
+    // Rows added to an earlier compile's are there whole or not at all.
+    if (flags == O_APPEND) {
+        platform::TAppendFile file;
+        if (!file.Open(path).empty()) return false;
+        file.Write(text);
+        return file.Close().empty();
+    }
     struct stat before {};
     const bool made = ::lstat(path.c_str(), &before) != 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);

@@ -1,17 +1,14 @@
 #include "icd/burncode_model.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
 
 #include "icd/xmessagebox.h"
+#include "platform/appendfile.h"
 #include "platform/atomicfile.h"
-#include "platform/fileowner.h"
 
 namespace icd {
 
@@ -39,26 +36,20 @@ void TBurnLog::Append(const std::string& value, const std::string& hexFile) {
     // one its owner made read-only is kept so, also from root.
     if (const std::string why = platform::FileWriteRefusal(fileName_); !why.empty())
         throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " + why);
-    // A log made anew in the user's folders is his, whoever runs the burn.
-    const std::filesystem::path made = platform::FileToMake(fileName_);
-    std::FILE* f = std::fopen(fileName_.c_str(), "ab");
-    if (f == nullptr)
-        throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " +
-                                 std::strerror(errno));
-    if (!made.empty()) platform::GiveToFolderOwner(made);
+    // A log made anew in the user's folders is his, whoever runs the burn;
+    // a line that cannot be written whole leaves the log as it was.
+    platform::TAppendFile log;
+    if (const std::string why = log.Open(fileName_); !why.empty())
+        throw std::runtime_error("Cannot open the burn log " + fileName_ + ": " + why);
     // The system's short date and long time.
     char stamp[64] = {};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%x %X", &local);
-    const std::string line = std::string(stamp) + "\t" + hexFile + "\tID value: " + value + "\n";
-    const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    int error = ok ? 0 : errno;
-    if (std::fclose(f) != 0 && error == 0) error = errno;
-    if (!ok || error != 0)
-        throw std::runtime_error("Cannot write the burn log " + fileName_ + ": " +
-                                 std::strerror(error != 0 ? error : EIO));
+    log.Write(std::string(stamp) + "\t" + hexFile + "\tID value: " + value + "\n");
+    if (const std::string why = log.Close(); !why.empty())
+        throw std::runtime_error("Cannot write the burn log " + fileName_ + ": " + why);
 }
 
 TBurnLog& BurnLog() {

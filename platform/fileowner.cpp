@@ -176,9 +176,7 @@ std::ofstream OpenOutputFile(const std::filesystem::path& file, std::ios::openmo
     return out;
 }
 
-void MakeFolders(const std::filesystem::path& folder, std::error_code& ec) {
-    ec.clear();
-    // The first folder missing, and each below it, is made in turn.
+std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> missing;
     std::error_code bad;
     for (std::filesystem::path p = std::filesystem::absolute(folder, bad).lexically_normal();
@@ -188,8 +186,15 @@ void MakeFolders(const std::filesystem::path& folder, std::error_code& ec) {
         if (std::filesystem::exists(p, gone)) break;
         missing.push_back(p);
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (std::filesystem::create_directory(*it, ec)) GiveToFolderOwner(*it);
+    std::reverse(missing.begin(), missing.end());
+    return missing;
+}
+
+void MakeFolders(const std::filesystem::path& folder, std::error_code& ec) {
+    ec.clear();
+    // The first folder missing, and each below it, is made in turn.
+    for (const auto& f : MissingFolders(folder)) {
+        if (std::filesystem::create_directory(f, ec)) GiveToFolderOwner(f);
         if (ec) return;
     }
     if (!std::filesystem::is_directory(folder, ec) && !ec)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -61,5 +62,10 @@ std::ofstream OpenOutputFile(const std::filesystem::path& file, std::ios::openmo
 // std::filesystem::create_directories, each folder it makes anew given as
 // GiveToFolderOwner gives it.
 void MakeFolders(const std::filesystem::path& folder, std::error_code& ec);
+
+// The folders of folder's path not there yet, the outermost first: those a
+// write into folder makes on the way, each to be given in this order as
+// GiveToFolderOwner gives it once made (by another writer, such as Qt).
+std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& folder);
 
 }  // namespace platform

@@ -89,7 +89,7 @@ constexpr size_t kWriteChunk = 64u << 10;
 // A file made anew that was never closed is not written: it would be cut
 // short where the old one stood.
 TSnapshotFileWriter::~TSnapshotFileWriter() {
-    if (fd_ >= 0) Close();
+    if (appending_) Close();
 }
 
 std::string TSnapshotFileWriter::Open(bool append) {
@@ -102,33 +102,20 @@ std::string TSnapshotFileWriter::Open(bool append) {
         return {};
     }
     struct stat st {};
-    const bool made = ::stat(file_.c_str(), &st) != 0;
-    if (!made && (st.st_mode & S_IWUSR) == 0) return "the file is read-only";
-    fd_ = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0666);
-    if (fd_ < 0) return std::strerror(errno);
-    if (made) platform::GiveToFolderOwner(file_);
+    if (::stat(file_.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+        return "the file is read-only";
+    if (std::string why = append_.Open(file_); !why.empty()) return why;
+    appending_ = true;
     return {};
 }
 
 void TSnapshotFileWriter::Write(std::string_view text) {
-    if (error_ != 0) return;
     pending_ += text;
     if (!replace_ && pending_.size() >= kWriteChunk) Flush();
 }
 
 void TSnapshotFileWriter::Flush() {
-    const char* p = pending_.data();
-    size_t left = pending_.size();
-    while (left > 0 && error_ == 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = n < 0 ? errno : EIO;
-        } else {
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
+    append_.Write(pending_);
     pending_.clear();
 }
 
@@ -144,11 +131,10 @@ std::string TSnapshotFileWriter::Close() {
         pending_.clear();
         return {};
     }
-    if (fd_ < 0) return {};
+    if (!appending_) return {};
     Flush();
-    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-    fd_ = -1;
-    return error_ == 0 ? std::string() : std::strerror(error_);
+    appending_ = false;
+    return append_.Close();
 }
 
 TfqeldbgsnapModel::TfqeldbgsnapModel()

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/appendfile.h"
+
 namespace debugger {
 
 // "Where": the choices of the radio group, in order.
@@ -61,9 +63,9 @@ class TSnapshotFileWriter {
     void Flush();
 
     std::string file_;
-    int fd_ = -1;
+    platform::TAppendFile append_;  // appended to: a failed snapshot is cut off again
+    bool appending_ = false;
     std::string pending_;
-    int error_ = 0;
     bool replace_ = false;  // made anew: everything waits for Close
 };
 

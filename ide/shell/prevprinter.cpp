@@ -236,6 +236,8 @@ std::string ShortenedHeaderText(const TExpandedText& expanded, size_t cut) {
         return lead + name + (kept.empty() ? "" : kept + "...");
     }
     cut -= after.size();
+    // The name whole, without the mark of its folders, before any of it goes.
+    if (!before.empty() && cut-- == 1) return name;
     return "..." + name.substr(std::min(cut, name.size()));
 }
 
@@ -431,7 +433,10 @@ int TPreviewPrinter::MarginToPixelsY(double value) const {
 }
 
 int TPreviewPrinter::AlignedX(TAlignment alignment, int w) const {
-    if (alignment == taRightJustify) return pageWidth_ - MarginToPixelsX(options_.MarginRight) - w;
+    // Text wider than the line starts at the left margin, not off the paper.
+    if (alignment == taRightJustify)
+        return std::max(MarginToPixelsX(options_.MarginLeft),
+                        pageWidth_ - MarginToPixelsX(options_.MarginRight) - w);
     if (alignment == taCenter) return pageWidth_ / 2 - w / 2;
     return MarginToPixelsX(options_.MarginLeft);
 }
@@ -489,9 +494,15 @@ std::string TPreviewPrinter::FitLine(const TExpandedText& text, TAlignment align
     // Between the left and right margins, so that it stays on the paper.
     const int room =
         pageWidth_ - MarginToPixelsX(options_.MarginLeft) - MarginToPixelsX(options_.MarginRight);
-    const size_t cuts = text.text.size();
+    // Every cut, down to "..." alone; a line where not even that fits
+    // beside the page number is left out rather than drawn under it.
+    const size_t cuts = text.text.size() + 2;
     std::string shown = text.text;
-    for (size_t cut = 0; cut < cuts; shown = ShortenedHeaderText(text, ++cut)) {
+    for (size_t cut = 0;; shown = ShortenedHeaderText(text, ++cut)) {
+        if (cut == cuts) {
+            shown.clear();
+            break;
+        }
         const int w = c.TextWidth(shown);
         const int x = AlignedX(alignment, w);
         const bool clear =

@@ -73,8 +73,9 @@ TExpandedText ExpandHeaderText(const std::string& text, const std::string& fileN
 // The expanded text shortened by cut characters ("..." standing for what is
 // gone), in the order a line too long for the paper loses them: the text
 // before the file name (its folders) from the start, then the text after
-// the name (the date and time) from the end, the name itself last, from its
-// start. A text without a name is shortened from its start.
+// the name (the date and time) from the end, then the "..." of the folders
+// (the name alone, one step), the name itself last, from its start. A text
+// without a name is shortened from its start.
 std::string ShortenedHeaderText(const TExpandedText& expanded, size_t cut);
 // The page-number text: the first two "%d" take page and count, "%%" is a
 // percent sign; anything else stays as written (the text is the user's,
@@ -245,11 +246,12 @@ class TPreviewPrinter {
     void PrintOnPrinter(QPrinter& printer, const std::vector<int>& pages);
     // PrinterInstalled(), the platform asked once.
     bool PrinterListed() const;
-    // Where text of width w starts on a line with alignment.
+    // Where text of width w starts on a line with alignment; never left of
+    // the left margin.
     int AlignedX(TAlignment alignment, int w) const;
     // text shortened (ShortenedHeaderText) until, in its font, it fits
     // between the margins and no longer touches other (when given) on the
-    // same line.
+    // same line; empty when not even "..." does.
     std::string FitLine(const TExpandedText& text, TAlignment alignment, const QFont& font,
                         const std::string* other, TAlignment otherAlignment,
                         const QFont& otherFont);

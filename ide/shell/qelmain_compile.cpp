@@ -17,6 +17,7 @@
 #include "ide/shell/prefer_model.h"
 #include "ide/shell/qelmain_model.h"
 #include "ide/shell/qelmnew_model.h"
+#include "platform/appendfile.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
@@ -188,11 +189,25 @@ void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
                               platform::TIniFile(pjt).ReadBool("Units", "Link", false);
             std::string hex;
             TStringList compileList, objList, linkList, units;
-            CollectBuildUnits(pjt, hex, compileList, !onlyChanged, objList, linkList, true, &units);
+            // A project its user may not write (a member of its group, a
+            // full disk) is built all the same: the build's list and error
+            // file tell the failed write.
+            std::string notWritten;
+            CollectBuildUnits(pjt, hex, compileList, !onlyChanged, objList, linkList, true, &units,
+                              &notWritten);
             // One object of two units would be linked twice, one unit's
             // code lost.
             if (const std::string why = SharedObjectText(units); !why.empty())
                 throw EInOutError("Cannot build " + pjt + ": " + why);
+            const auto warn = [&] {
+                if (notWritten.empty()) return;
+                platform::TAppendFile err;
+                if (err.Open(projectdir + projectname + ".err").empty()) {
+                    err.Write("Warning: " + notWritten + "\r\n");
+                    err.Close();
+                }
+            };
+            warn();
             Action("separatelink").checked = !linkList.empty();
             Changed();
             // No compile of the build writes over a unit's source or the
@@ -216,7 +231,9 @@ void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
             if (compileList.empty() && !linked) {
                 error = true;
                 WriteUpToDateErrorFile(projectdir + projectname + ".err");
-                const std::vector<std::string> rows = UpToDateRows();
+                warn();
+                std::vector<std::string> rows = UpToDateRows();
+                if (!notWritten.empty()) rows.push_back("Warning: " + notWritten);
                 if (editor::TErrorListModel* list = site_.ErrorList()) {
                     list->ClearLines();
                     for (const auto& row : rows) list->AddLine(row);

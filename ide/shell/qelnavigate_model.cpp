@@ -302,10 +302,13 @@ void TNavigateModel::buildprojecttree(const std::string& base) {
     TStringList compile, units, link;
     if (!basePath.empty()) {
         try {
-            CollectBuildUnits(basePath, hex, compile, false, units, link);
-        } catch (const std::exception& e) {
             // A project whose [Units] Link cannot be brought up to date
             // still shows what it has.
+            std::string notWritten;
+            CollectBuildUnits(basePath, hex, compile, false, units, link, true, nullptr,
+                              &notWritten);
+            if (!notWritten.empty()) ErrorBox(notWritten);
+        } catch (const std::exception& e) {
             ErrorBox(e.what());
             units.clear();
         }

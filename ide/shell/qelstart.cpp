@@ -4,6 +4,7 @@
 
 #include "common/icdtext.h"
 #include "ide/shell/printfile_model.h"
+#include "platform/appendfile.h"
 #include "platform/fileowner.h"
 #include "platform/inifile.h"
 #include "platform/userdirs.h"
@@ -14,12 +15,18 @@ namespace {
 
 int level = kTraceOff;
 
-// Writes one line; any failure is swallowed, as a trace must never stop
-// the start.
-void WriteTrace(const std::string& line, std::ios::openmode mode) {
+// Writes one line, whole or not at all; any failure is swallowed, as a
+// trace must never stop the start.
+void WriteTrace(const std::string& line, bool anew) {
     try {
-        std::ofstream out = platform::OpenOutputFile(TraceFilePath(), mode);
-        if (out) out << line << '\n';
+        if (anew) {
+            std::ofstream out =
+                platform::OpenOutputFile(TraceFilePath(), std::ios::out | std::ios::trunc);
+            if (out) out << line << '\n';
+            return;
+        }
+        platform::TAppendFile out;
+        if (out.Open(TraceFilePath()).empty()) out.Write(line + '\n');
     } catch (...) {
     }
 }
@@ -30,11 +37,11 @@ std::filesystem::path TraceFilePath() { return platform::UserStateDir() / "qeldb
 
 void SetDebugLogLevel(int newLevel) {
     level = newLevel;
-    if (level == kTraceFile) WriteTrace("QEL debug file", std::ios::out | std::ios::trunc);
+    if (level == kTraceFile) WriteTrace("QEL debug file", true);
 }
 
 void DebugLog(const std::string& text) {
-    if (level == kTraceFile) WriteTrace(text, std::ios::out | std::ios::app);
+    if (level == kTraceFile) WriteTrace(text, false);
 }
 
 bool DebugLogLevelIs(int l) { return level == l; }

@@ -6,8 +6,11 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "platform/fileowner.h"
 #include "platform/pump/qelpump.h"
@@ -128,8 +131,17 @@ std::string& QtSettingsFile() {
     return file;
 }
 
+// The folders Qt makes on the way to it (~/.config itself in a new home),
+// taken before it writes.
+std::vector<std::filesystem::path>& QtSettingsFolders() {
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
+
 void GiveQtSettingsToUser() {
-    if (!QtSettingsFile().empty()) GiveToFolderOwner(QtSettingsFile());
+    if (QtSettingsFile().empty()) return;
+    for (const auto& folder : QtSettingsFolders()) GiveToFolderOwner(folder);
+    GiveToFolderOwner(QtSettingsFile());
 }
 
 }  // namespace
@@ -138,6 +150,11 @@ TQtUi::TQtUi(QWidget* parent) : parent_(parent) {
     QtSettingsFile() = (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                         QStringLiteral("/QtProject.conf"))
                            .toStdString();
+    // Kept from an earlier window too: Qt may make them only at the end.
+    for (auto& folder : MissingFolders(std::filesystem::path(QtSettingsFile()).parent_path()))
+        if (std::find(QtSettingsFolders().begin(), QtSettingsFolders().end(), folder) ==
+            QtSettingsFolders().end())
+            QtSettingsFolders().push_back(std::move(folder));
     static std::once_flag atEnd;
     std::call_once(atEnd, [] { std::atexit(GiveQtSettingsToUser); });
 }

@@ -1295,6 +1295,46 @@ TEST_F(ZuvcProgram, TwoUnitsOfOneObjectAreRefusedBeforeTheEngine) {
     }
 }
 
+// A member of the group who may read the shipped project (no Link= line)
+// but not write it builds it all the same: the program is made, the exit
+// code tells the build's result, and the project not written is told as a
+// warning on standard error and in the error file. The project stays as it
+// was.
+TEST_F(ZuvcProgram, AMemberWhoMayOnlyReadTheProjectBuildsIt) {
+    const auto member = qeltest::TeamMemberCommand();
+    if (!member) GTEST_SKIP() << "only root with setpriv runs a program as another user";
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    const fs::path team = work / "blink";
+    qeltest::MakeTeamFolder(team);
+    for (const auto& entry : fs::directory_iterator(team))
+        qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
+    ::chmod((team / "blink.pjt").c_str(), 0644);
+    const std::string before = ReadText(team / "blink.pjt");
+    ASSERT_EQ(before.find("Link="), std::string::npos);
+    std::vector<std::string> argv = *member;
+    argv.insert(argv.end(), {"env", "HOME=" + (home / "member").string(),
+                             (base / "zuvc" / "zuvc").string(), "+ST", "BUILD=blink.pjt"});
+    fs::create_directories(home / "member");
+    ::chown((home / "member").c_str(), qeltest::kMemberId, qeltest::kTeamId);
+    const std::string warning = "Warning: Unable to write to blink.pjt: Permission denied";
+    const TRun run = qeltest::RunProgram(argv, team);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.rfind(warning + "\r\n", 0), 0u) << run.err;
+    EXPECT_NE(ReadText(team / "blink.hex").find(":00000001FF"), std::string::npos);
+    const std::string err = ReadText(team / "blink.err");
+    EXPECT_NE(err.find(warning + "\r\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("0 Errors"), std::string::npos) << err;
+    EXPECT_EQ(ReadText(team / "blink.pjt"), before);
+    // Nothing to compile the second time: the error file made anew tells
+    // it again.
+    const TRun again = qeltest::RunProgram(argv, team);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(ReadText(team / "blink.err").find(warning), std::string::npos);
+    EXPECT_NE(again.err.find(warning), std::string::npos) << again.err;
+}
+
 TEST_F(ZuvcProgram, ATrySuggestionIsReportedAndNotFollowed) {
     WriteText(work / "m.c", "#device PIC18F452\n");
     WriteText(work / "m.engine", "try Ferix\n");

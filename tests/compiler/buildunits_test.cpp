@@ -8,6 +8,7 @@
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/fullfile.h"
 #include "tests/support/tempdir.h"
 
 using namespace shell;
@@ -203,6 +204,29 @@ TEST_F(BuildProject, AProjectWithoutUnitsIsMarkedAsNotSeparatelyLinked) {
         EXPECT_TRUE(links.empty()) << text;
         EXPECT_EQ(compile, TStringList{P("main.c")}) << text;
     }
+}
+
+// A project whose Link value cannot be brought up to date (the disk is
+// full; a member of its group may read it, not write it) still tells its
+// units, unchanged, and why it was not written; without a place for the
+// reason the failure is thrown as before.
+TEST_F(BuildProject, AProjectThatCannotBeWrittenStillTellsItsUnits) {
+    const std::string text = "[PROJECT]\r\nProcessor=0x0000\r\n";
+    WriteText(P("main.pjt"), text);
+    std::string why;
+    {
+        qeltest::TFileSizeLimit limit(8);
+        CollectBuildUnits(P("main.pjt"), hex, compile, false, objs, links, true, nullptr, &why);
+        EXPECT_EQ(compile, TStringList{P("main.c")});
+        EXPECT_EQ(hex, P("main.hex"));
+        EXPECT_THROW(Collect(false), EInOutError);
+    }
+    EXPECT_EQ(why, "Unable to write to " + P("main.pjt") + ": File too large");
+    EXPECT_EQ(ReadText(P("main.pjt")), text);
+    why.clear();
+    CollectBuildUnits(P("main.pjt"), hex, compile, false, objs, links, true, nullptr, &why);
+    EXPECT_EQ(why, "");
+    EXPECT_NE(ReadText(P("main.pjt")).find("Link=0"), std::string::npos);
 }
 
 TEST_F(BuildProject, TheLinkValueIsTheOnlyChangeToTheProjectFile) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui.h"
+#include "tests/support/fullfile.h"
 #include "tests/support/tempdir.h"
 
 TEST(BurnCode, OkTakesAnyTextUnlessADecimalNumberIsWanted) {
@@ -41,4 +42,34 @@ TEST(BurnLog, EachBurnAppendsOneLineAndAMissingLogIsCreated) {
 
     log.SetFileName((dir / "missing" / "burn.txt").string());
     EXPECT_THROW(log.Append("1", "x.hex"), std::runtime_error);
+}
+
+// A line the disk cannot take whole leaves the log as it was: an old log
+// keeps its length and ends with its last whole line, and a log the line
+// would have made is not left behind empty. Both are told with the reason.
+TEST(BurnLog, ALineThatCannotBeWrittenWholeLeavesTheLogAsItWas) {
+    qeltest::TempDir dir;
+    std::string old;
+    while (old.size() < 3000) old += "12/15/26 16:00:00\t/work/prod.hex\tID value: 1000\n";
+    qeltest::WriteText(dir / "burn.log", old);
+    auto& log = icd::BurnLog();
+    const struct {
+        const char* name;
+        size_t limit;  // a part of the line fits
+    } cases[] = {{"burn.log", old.size() + 12}, {"new.log", 12}};
+    for (const auto& c : cases) {
+        log.SetFileName((dir / c.name).string());
+        std::string why;
+        {
+            qeltest::TFileSizeLimit limit(c.limit);
+            try {
+                log.Append("1001", "/work/prod.hex");
+            } catch (const std::runtime_error& e) {
+                why = e.what();
+            }
+        }
+        EXPECT_EQ(why, "Cannot write the burn log " + (dir / c.name).string() + ": File too large");
+    }
+    EXPECT_EQ(qeltest::ReadText(dir / "burn.log"), old);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.log"));
 }

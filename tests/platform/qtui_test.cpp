@@ -180,6 +180,44 @@ TEST(QtUi, QtsSettingsFileAChooserWritesInTheUsersHomeIsHis) {
     EXPECT_EQ(st.st_gid, qeltest::kOtherId);
 }
 
+// In a home without ~/.config, Qt makes the folder as it writes its file at
+// the end: the folder is his as well, so that his own programs can make
+// theirs in it.
+TEST(QtUi, TheConfigFolderQtMakesInTheUsersHomeIsHis) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of another user";
+    qeltest::TempDir dir;
+    const std::filesystem::path home = dir.Path() / "home", config = home / ".config";
+    std::filesystem::create_directories(home);
+    qeltest::GiveToOtherUser(home);
+    qeltest::ScopedEnv homeEnv("HOME", home.string());
+    qeltest::ScopedEnv configHome("XDG_CONFIG_HOME", config.string());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(config.string()));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            int argc = 1;
+            char name[] = "qtui_test";
+            char* argv[] = {name, nullptr};
+            QApplication app(argc, argv);
+            platform::ui::TQtUi ui;
+            QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+                .setValue(QStringLiteral("Qt/customColors"), 1);
+        }
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const auto& made : {config, config / "QtProject.conf"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_uid, qeltest::kOtherId) << made;
+        EXPECT_EQ(st.st_gid, qeltest::kOtherId) << made;
+    }
+}
+
 // The narrow boxes show their whole titles: the questions for a name, and a
 // short message in a program that puts its display name after every title.
 TEST(QtUi, NarrowBoxesAreWideEnoughForTheirWholeTitles) {

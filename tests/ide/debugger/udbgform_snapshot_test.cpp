@@ -473,6 +473,33 @@ TEST_F(Snapshot, AFileThatCannotBeOpenedOrFillsTheDiskIsReportedInAnErrorBox) {
         << "a temporary file is left";
 }
 
+// "Append to file" on a disk that fills up part way through the snapshot
+// leaves the log as it was: the old one its length, a new one not made.
+TEST_F(Snapshot, AnAppendThatCannotBeWrittenWholeLeavesTheLogAsItWas) {
+    std::string old;
+    while (old.size() < 6000) old += "\n12:00:00  /home/u/proj   Ready\n   PC=0000,  W=00\n";
+    std::ofstream(dir_ / "old.txt", std::ios::binary) << old;
+    const struct {
+        fs::path file;
+        rlim_t sizeLimit;  // a part of the snapshot fits
+    } cases[] = {{dir_ / "old.txt", old.size() + 20}, {dir_ / "new.txt", 20}};
+    for (const auto& c : cases) {
+        dialog_.Choices = Nothing();
+        dialog_.Choices.Where = swAppend;
+        dialog_.Choices.Status = true;
+        dialog_.Choices.FileName = c.file.string();
+        ui_.ClearHistory();
+        std::optional<qeltest::TFileSizeLimit> limit(c.sizeLimit);
+        const bool made = WriteSnapshot(dialog_, source_);
+        limit.reset();
+        EXPECT_FALSE(made) << c.file;
+        EXPECT_EQ(ui_.HistoryText(),
+                  ": Error while doing the snapshot. " + c.file.string() + ": File too large\n");
+    }
+    EXPECT_EQ(ReadFile(dir_ / "old.txt"), old) << "a cut snapshot was left";
+    EXPECT_FALSE(fs::exists(dir_ / "new.txt"));
+}
+
 // "Overwrite file" of a log the user may write in a folder he may not
 // (root's) overwrites it in place, the log staying his with its mode; on a
 // disk that fills up on the way the old log is left whole and the error

@@ -68,7 +68,8 @@ TEST_F(PreviewPrinter, PlaceholdersTakeTheFirstOfEachAndKeep199CharactersAfterIt
 }
 
 // A header too long for its line loses its folders first, then what
-// follows the file name (the date and time) from its end, the name last.
+// follows the file name (the date and time) from its end, then the mark
+// of the folders gone, the name last.
 TEST_F(PreviewPrinter, AHeaderIsShortenedFoldersFirstAndTheFileNameLast) {
     const auto when = At(2026, 3, 7, 14, 5);
     const std::string stamp = FormatPrintDate(when) + " 02:05 pm";
@@ -85,8 +86,9 @@ TEST_F(PreviewPrinter, AHeaderIsShortenedFoldersFirstAndTheFileNameLast) {
         {folder + 3, "...lines200.c    " + stamp.substr(0, stamp.size() - 3) + "..."},
         {folder + after - 1, "...lines200.c"},
         {folder + after, "...lines200.c"},
-        {folder + after + 1, "...ines200.c"},
-        {header.text.size(), "..."},
+        {folder + after + 1, "lines200.c"},
+        {folder + after + 2, "...ines200.c"},
+        {header.text.size() + 1, "..."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShortenedHeaderText(header, c.cut), c.shown) << "cut " << c.cut;

@@ -164,6 +164,30 @@ TEST_F(PrintFile, AHeaderTooLongForItsLineGivesWayToThePageNumber) {
     auto narrow = FileForm(Source(deep + "/lines200.c", 3));
     const std::string a5 = Lines(PrintPdf(*narrow)[0])[0];
     EXPECT_TRUE(Matches(a5, "^\\.\\.\\.lines200\\.c( .*)? +Page 1 of 1$")) << a5;
+
+    // On A6 with an inch each side the name and the page number still fit
+    // the line: the name stays, and the number ends at the right margin,
+    // clear of it.
+    UsersPrinter(QPageSize::A6, Pdf(), false);
+    auto a6 = FileForm(Source(deep + "/lines200.c", 200));
+    a6->editLeftMargin->setValue(1.0);
+    a6->editRightMargin->setValue(1.0);
+    const std::string head6 = Lines(PrintPdf(*a6)[0])[0];
+    EXPECT_TRUE(Matches(head6, "^\\.\\.\\.lines200\\.c( .*)? +Page 1 of [0-9]+$")) << head6;
+    const printcheck::TPdfText pdf = printcheck::ReadPdf(Pdf());
+    ASSERT_FALSE(pdf.pageSizes.empty());
+    const double width = pdf.pageSizes[0].first;
+    std::vector<printcheck::TPdfWord> line;
+    for (const auto& w : pdf.words)
+        if (w.page == 1 && (line.empty() || std::abs(w.y - line.front().y) < 2)) line.push_back(w);
+    ASSERT_GE(line.size(), 5u) << "the name and the four words of the page number";
+    const auto page = std::find_if(line.begin(), line.end(),
+                                   [](const printcheck::TPdfWord& w) { return w.text == "Page"; });
+    ASSERT_NE(page, line.end()) << head6;
+    ASSERT_NE(page, line.begin());
+    EXPECT_NEAR(line.back().xMax, width - 72, 2) << "the number ends at the right margin";
+    EXPECT_GT(page->x, std::prev(page)->xMax) << "the number is clear of the name";
+    EXPECT_GE(line.front().x, 72 - 1) << "nothing left of the left margin";
 }
 
 TEST_F(PrintFile, PagesFollowTheLinesPerPage) {
