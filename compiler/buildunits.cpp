@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "common/pc_dirs.h"
 #include "platform/atomicfile.h"
@@ -334,9 +336,22 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
 }
 
 std::string SharedObjectText(const TStringList& units) {
+    // One object however its units spell their folder (./unit2.c beside
+    // unit2.asm, a whole path, a link to the folder).
+    const auto objectOf = [](const std::string& unit) {
+        const std::filesystem::path object(StripExtension(unit) + ".o");
+        std::error_code error;
+        const std::filesystem::path absolute =
+            std::filesystem::absolute(object, error).lexically_normal();
+        const std::filesystem::path whole = std::filesystem::weakly_canonical(absolute, error);
+        return error ? absolute : whole;
+    };
+    std::vector<std::filesystem::path> objects;
+    objects.reserve(units.size());
+    for (const std::string& unit : units) objects.push_back(objectOf(unit));
     for (size_t i = 0; i < units.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            if (StripExtension(units[i]) == StripExtension(units[j]))
+            if (objects[i] == objects[j])
                 return "its units " + units[j] + " and " + units[i] + " both make " +
                        StripExtension(units[i]) + ".o";
     return {};
