@@ -1,6 +1,9 @@
 // A stand-in compiler engine (see README.md): reports what the script beside
 // the source says, and writes the output files the way the IDE reads them.
 #include <dlfcn.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -286,13 +289,47 @@ void AppendPartLine(const std::string& hexPath, const std::string& part) {
 
 // A long compile's wait: a signal the host handles ends it early, as it
 // ends a real engine's wait for a tool it runs; a busy engine goes on.
-void Pause(double seconds, bool busy) {
+// A pause that a signal ends must not miss one that came while the file
+// before it was written: the termination signals are held from before that
+// file until the wait, which lets them in and ends on the first (one held
+// meanwhile ends it at once). A busy engine waits through them, unheld, so
+// the host still sees a second one while it waits.
+class TPauseSignals {
+ public:
+    explicit TPauseSignals(bool hold) {
+        if (!hold) return;
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+        held_ = ::pthread_sigmask(SIG_BLOCK, &set, &before_) == 0;
+    }
+    TPauseSignals(const TPauseSignals&) = delete;
+    TPauseSignals& operator=(const TPauseSignals&) = delete;
+    ~TPauseSignals() { Release(); }
+    // The mask to wait with, or none when nothing is held.
+    const sigset_t* WaitMask() const { return held_ ? &before_ : nullptr; }
+    void Release() {
+        if (held_) ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+        held_ = false;
+    }
+
+ private:
+    sigset_t before_{};
+    bool held_ = false;
+};
+
+void Pause(double seconds, bool busy, TPauseSignals& signals) {
     if (!(seconds > 0)) return;
     timespec wait{};
     wait.tv_sec = static_cast<time_t>(seconds);
     wait.tv_nsec = static_cast<long>((seconds - static_cast<double>(wait.tv_sec)) * 1e9);
-    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR && busy) {
+    if (const sigset_t* mask = signals.WaitMask(); mask != nullptr && !busy) {
+        ::ppoll(nullptr, 0, &wait, mask);
+    } else {
+        while (::nanosleep(&wait, &wait) != 0 && errno == EINTR && busy) {
+        }
     }
+    signals.Release();
 }
 
 // The scratch folder of the assembled image, gone with the call, or
@@ -491,17 +528,18 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             return true;
         };
         std::vector<std::pair<std::string, std::string>> outputs{{"Errors:", errName}};
+        TPauseSignals pauseSignals(script.pause > 0 && !script.busy);
         if (unit) {
             WriteText(base + ".o", "stand-in object of " + source + "\n");
             outputs.push_back({"Object:", base + ".o"});
             call(0, "   Object written", 94);
-            Pause(script.pause, script.busy);
+            Pause(script.pause, script.busy, pauseSignals);
         } else {
             if (!fromImage(".hex", hexPath)) WriteText(hexPath, ":00000001FF\r\n");
             if (!script.debug.part.empty()) AppendPartLine(hexPath, script.debug.part);
             outputs.push_back({"Program:", hexPath});
             call(0, "   Program written", 80);
-            Pause(script.pause, script.busy);
+            Pause(script.pause, script.busy, pauseSignals);
             if (debugInfo)
                 WriteText(outBase + ".lst", engine::ListingText(*debugInfo));
             else if (!fromImage(".lst", outBase + ".lst"))
