@@ -1,5 +1,7 @@
 #include "compiler/buildunits.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -335,23 +337,35 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
     hexFile = base + ".hex";
 }
 
+TFileIdentity IdentityOf(const std::string& file) {
+    TFileIdentity id;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        id.there = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        return id;
+    }
+    std::error_code ec;
+    id.path = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec).string();
+    return id;
+}
+
+bool SameIdentity(const TFileIdentity& a, const TFileIdentity& b) {
+    if (a.there != b.there) return false;
+    return a.there ? a.dev == b.dev && a.ino == b.ino : a.path == b.path;
+}
+
 std::string SharedObjectText(const TStringList& units) {
     // One object however its units spell their folder (./unit2.c beside
     // unit2.asm, a whole path, a link to the folder).
-    const auto objectOf = [](const std::string& unit) {
-        const std::filesystem::path object(StripExtension(unit) + ".o");
-        std::error_code error;
-        const std::filesystem::path absolute =
-            std::filesystem::absolute(object, error).lexically_normal();
-        const std::filesystem::path whole = std::filesystem::weakly_canonical(absolute, error);
-        return error ? absolute : whole;
-    };
-    std::vector<std::filesystem::path> objects;
+    std::vector<TFileIdentity> objects;
     objects.reserve(units.size());
-    for (const std::string& unit : units) objects.push_back(objectOf(unit));
+    for (const std::string& unit : units)
+        objects.push_back(IdentityOf(StripExtension(unit) + ".o"));
     for (size_t i = 0; i < units.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            if (objects[i] == objects[j])
+            if (SameIdentity(objects[i], objects[j]))
                 return "its units " + units[j] + " and " + units[i] + " both make " +
                        StripExtension(units[i]) + ".o";
     return {};

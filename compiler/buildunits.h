@@ -3,6 +3,8 @@
 // the choice of the units a build must compile.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -76,6 +78,18 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
                        bool force, TStringList& objList, TStringList& linkList,
                        bool recordLink = true, TStringList* unitList = nullptr,
                        std::string* projectNotWritten = nullptr);
+
+// A file a compile reads or writes, known by what it is: an existing file
+// by its device and inode (through links, under any name), one not there by
+// its absolute path.
+struct TFileIdentity {
+    bool there = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+};
+TFileIdentity IdentityOf(const std::string& file);
+bool SameIdentity(const TFileIdentity& a, const TFileIdentity& b);
 
 // Two units of a build whose compiles make one object (unit2.c and
 // unit2.asm both make unit2.o, which the link would then list twice):

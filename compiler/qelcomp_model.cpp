@@ -467,35 +467,6 @@ void CheckWritable(const TCompileRequest& r, uint16_t optionBits) {
         CheckFileWritable(file.path, "output file");
 }
 
-// A file a compile reads or writes, known by what it is: an existing file
-// by its device and inode (through links, under any name), one not there by
-// its absolute path.
-struct TFileIdentity {
-    bool there = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    std::string path;
-};
-
-TFileIdentity IdentityOf(const std::string& file) {
-    TFileIdentity id;
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) {
-        id.there = true;
-        id.dev = st.st_dev;
-        id.ino = st.st_ino;
-        return id;
-    }
-    std::error_code ec;
-    id.path = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec).string();
-    return id;
-}
-
-bool SameIdentity(const TFileIdentity& a, const TFileIdentity& b) {
-    if (a.there != b.there) return false;
-    return a.there ? a.dev == b.dev && a.ino == b.ino : a.path == b.path;
-}
-
 // A link must name its objects: one of none would write an empty program.
 void CheckLinkObjects(const TCompileRequest& r) {
     if (!IsLinkMode(r.OutputMode)) return;
