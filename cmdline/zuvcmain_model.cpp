@@ -1,9 +1,11 @@
 #include "cmdline/zuvcmain_model.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,24 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
 // A copy of a project under another name holds no list of units.
 std::string NotAProjectText(const std::string& buildFile) {
     return "Cannot build " + buildFile + ": a project builds from its .pjt file";
+}
+
+// Why a build file is no list of units by its kind: a source, or a file a
+// compile writes, which a list would read a unit a line of its text; "" for
+// a project or any other file, read as a list.
+std::string NotABuildListText(const std::string& buildFile) {
+    const std::string ext = pc_dirs::FileExt(buildFile);
+    const auto is = [&](std::initializer_list<const char*> kinds) {
+        return std::any_of(kinds.begin(), kinds.end(),
+                           [&](const char* kind) { return platform::SameText(ext, kind); });
+    };
+    if (is({"C", "H", "ASM"}))
+        return "Cannot build " + buildFile +
+               ": it is a source file, not a build list or project; compile it without BUILD=";
+    if (is({"HEX", "O", "SYM", "OSYM", "COD", "COF", "TRE", "STA"}))
+        return "Cannot build " + buildFile +
+               ": it is a file a compile writes, not a build list or project";
+    return {};
 }
 
 // Adds row to the build's error file, whole or not at all.
@@ -303,6 +323,12 @@ void BuildProject(const std::string& buildFile) {
     run.buildBase = shell::StripExtension(buildFile);
     run.buildErrorFile = ">>" + run.buildBase + ".err";
     run.buildInputs.clear();
+    // A source named where the build list goes is said as such, and its
+    // own error file (the last compile's messages) is left alone.
+    if (const std::string why = NotABuildListText(buildFile); !why.empty()) {
+        RefuseBuild(why);
+        return;
+    }
     // An error file that is a file the build reads (a link to a unit's
     // source, the list itself) is refused before anything is written in it.
     if (const std::string why = ErrorFileInputRefusal(buildFile); !why.empty()) {

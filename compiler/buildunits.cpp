@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "common/pc_dirs.h"
@@ -69,14 +70,98 @@ std::string SymbolFileOf(const std::string& file, bool useSym) {
     return base + ".sym";
 }
 
-TStringList ProjectFileEntries(const std::string& symFile) {
+TStringList ProjectFileEntries(const TStringList& lines) {
     TStringList out;
-    for (const auto& line : SectionLines(ReadLines(symFile), "Project Files:")) {
+    for (const auto& line : SectionLines(lines, "Project Files:")) {
         if (line.find(" (link)") != std::string::npos) continue;
         std::string entry = Trim(line);
         if (!entry.empty()) out.push_back(entry);
     }
     return out;
+}
+
+namespace fs = std::filesystem;
+
+// The folder a compile ran in, as its symbol file tells it: above is the
+// folder ups levels over it (the source was named through that many ".."),
+// spelled from the reader's name of the symbol file.
+struct TCompileFolder {
+    bool known = false;
+    fs::path above;
+    size_t ups = 0;
+};
+
+// The ".." a lexically normal relative path begins with (it has no others).
+size_t LeadingUps(const fs::path& path) {
+    size_t ups = 0;
+    for (const auto& part : path) {
+        if (part != "..") break;
+        ++ups;
+    }
+    return ups;
+}
+
+// Path without its first count parts.
+fs::path WithoutFirst(const fs::path& path, size_t count) {
+    fs::path rest;
+    for (const auto& part : path) {
+        if (count > 0) {
+            --count;
+            continue;
+        }
+        rest /= part;
+    }
+    return rest;
+}
+
+// The engine writes a symbol file beside the source it compiled and names
+// that source first, as it was given it: the symbol file's folder less that
+// source's relative folder is where the compile ran.
+TCompileFolder CompileFolderOf(const std::string& symFile, const std::string& source) {
+    const fs::path named = fs::path(source).lexically_normal();
+    if (named.empty() || named.is_absolute()) return {};
+    if (StripExtension(named.filename().string()) !=
+        StripExtension(fs::path(symFile).filename().string()))
+        return {};
+    const fs::path sourceFolder = named.parent_path();
+    const size_t ups = LeadingUps(sourceFolder);
+    const fs::path names = WithoutFirst(sourceFolder, ups);
+    std::vector<fs::path> reversed(names.begin(), names.end());
+    std::reverse(reversed.begin(), reversed.end());
+    // The symbol file's folder must end in the source's folder names: one
+    // moved or copied elsewhere since tells nothing of where it was made.
+    // Its absolute name is tried as spelled, then through its links.
+    const auto above = [&](fs::path spelled, fs::path checked) -> std::optional<fs::path> {
+        for (const auto& name : reversed) {
+            if (checked.filename() != name) return std::nullopt;
+            checked = checked.parent_path();
+            spelled /= "..";
+        }
+        return spelled;
+    };
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(symFile, ec);
+    if (ec) return {};
+    if (auto spelled =
+            above(fs::path(symFile).parent_path(), absolute.lexically_normal().parent_path()))
+        return {true, *spelled, ups};
+    const fs::path real = fs::weakly_canonical(absolute, ec).parent_path();
+    if (auto spelled = above(real, real); spelled && !ec) return {true, *spelled, ups};
+    return {};
+}
+
+TListedFile PlaceListedFile(const TCompileFolder& folder, const std::string& symFile,
+                            const std::string& entry) {
+    if (fs::path(entry).is_absolute()) return {entry, true};
+    if (folder.known) {
+        const fs::path normal = fs::path(entry).lexically_normal();
+        // A name that climbs no higher than the source did lies under the
+        // known folder above the compile's.
+        if (LeadingUps(normal) >= folder.ups)
+            return {(folder.above / WithoutFirst(normal, folder.ups)).lexically_normal().string(),
+                    true};
+    }
+    return {UnitBesideProject(symFile, entry), false};
 }
 
 void RemoveMarker(std::string& entry, const std::string& marker) {
@@ -197,9 +282,20 @@ int64_t FileAge(const std::filesystem::path& path) {
         .count();
 }
 
+std::vector<TListedFile> ListedProjectFiles(const std::string& symFile) {
+    const TStringList entries = ProjectFileEntries(ReadLines(symFile));
+    std::vector<TListedFile> files;
+    if (entries.empty()) return files;
+    const TCompileFolder folder = CompileFolderOf(symFile, entries.front());
+    files.reserve(entries.size());
+    for (const auto& entry : entries) files.push_back(PlaceListedFile(folder, symFile, entry));
+    return files;
+}
+
 int64_t NewestProjectFileAge(const std::string& symFile) {
     int64_t newest = 0;
-    for (const auto& entry : ProjectFileEntries(symFile)) newest = std::max(newest, FileAge(entry));
+    for (const auto& file : ListedProjectFiles(symFile))
+        if (file.placed) newest = std::max(newest, FileAge(file.path));
     return newest;
 }
 
@@ -207,7 +303,13 @@ bool OutputsCurrent(const std::string& symFile, const std::string& output) {
     std::error_code ec;
     if (!Exists(symFile) || !Exists(output) || std::filesystem::file_size(output, ec) == 0 || ec)
         return false;
-    const int64_t newest = NewestProjectFileAge(symFile);
+    int64_t newest = 0;
+    for (const auto& file : ListedProjectFiles(symFile)) {
+        // A file that cannot be found where the compile read it is judged
+        // by nothing else: a file of its name here may be another's.
+        if (!file.placed) return false;
+        newest = std::max(newest, FileAge(file.path));
+    }
     return newest != 0 && newest <= FileAge(symFile);
 }
 
@@ -218,19 +320,25 @@ void ReadProjectFiles(const std::string& file, TStringList& list) {
     const size_t sep = file.find_last_of("\\/");
     const std::string name = sep == std::string::npos ? file : file.substr(sep + 1);
     const bool useSym = ContainsNoCase(name, ".sym") || ContainsNoCase(name, ".c");
-    list = ProjectFileEntries(SymbolFileOf(file, useSym));
+    for (auto& listed : ListedProjectFiles(SymbolFileOf(file, useSym)))
+        list.push_back(std::move(listed.path));
 }
 
 void ReadOutputFiles(const std::string& file, bool useSym, TStringList& list) {
     list.clear();
-    auto lines = ReadLines(SymbolFileOf(file, useSym));
+    const std::string symFile = SymbolFileOf(file, useSym);
+    const auto lines = ReadLines(symFile);
     auto it = std::find_if(lines.begin(), lines.end(),
                            [](const std::string& l) { return Trim(l) == "Output Files:"; });
     if (it == lines.end()) return;
+    // The outputs are named from where the compile ran, as its sources are.
+    const TStringList sources = ProjectFileEntries(lines);
+    const TCompileFolder folder =
+        sources.empty() ? TCompileFolder{} : CompileFolderOf(symFile, sources.front());
     for (++it; it != lines.end(); ++it) {
         std::string path = Trim(it->size() > 17 ? it->substr(17) : std::string());
         if (path.empty()) break;
-        list.push_back(path);
+        list.push_back(PlaceListedFile(folder, symFile, path).path);
     }
 }
 

@@ -37,23 +37,45 @@ std::string StripExtension(const std::string& path);
 // Modification time of a file in nanoseconds; 0 when it does not exist.
 int64_t FileAge(const std::filesystem::path& path);
 
+// A file a symbol file lists, where the compile that wrote the symbol file
+// found it. The engine names a file as it was given it or found it: a
+// relative name is relative to the folder that compile ran in, wherever the
+// symbol file is read from later. That folder is the symbol file's own, less
+// the folder of the source the file names first (the engine writes its
+// symbol file beside that source, named after it). placed is false for a
+// relative name whose folder the symbol file cannot tell (one that climbs
+// above a source named through "..", a symbol file moved away from the
+// source it names, one naming no source): its path is then read beside the
+// symbol file. A path is the reader's own spelling of the symbol file's
+// folder with the name after it, or the absolute name as written.
+struct TListedFile {
+    std::string path;
+    bool placed = true;
+};
+
+// Every file under "Project Files:" of symFile (not the link's units).
+std::vector<TListedFile> ListedProjectFiles(const std::string& symFile);
+
 // The newest age among the existing files under "Project Files:"; 0 when none.
 int64_t NewestProjectFileAge(const std::string& symFile);
 
 // True when the outputs of a compile, its symbol file and output (the
 // program or a unit's object), stand for the sources it lists: both are
 // there, the output is not empty, and the symbol file names at least one
-// project file that is there, none newer than itself. An empty output is
-// one a compile cut short; a symbol file that names no source (empty, or
-// cut short) tells nothing of what was compiled.
+// project file that is there, none newer than itself, each judged where the
+// compile found it. An empty output is one a compile cut short; a symbol
+// file that names no source (empty, or cut short), or a file it lists where
+// it cannot be placed, tells nothing of what was compiled.
 bool OutputsCurrent(const std::string& symFile, const std::string& output);
 
-// Entries under "Project Files:" of the .sym (when file names a .sym or .c)
-// or .osym (falling back to the .sym) of file's base.
+// The files under "Project Files:" of the .sym (when file names a .sym or
+// .c) or .osym (falling back to the .sym) of file's base, each where the
+// compile found it (ListedProjectFiles).
 void ReadProjectFiles(const std::string& file, TStringList& list);
 
-// Paths under "Output Files:" of file's .sym (useSym) or .osym (falling back
-// to the .sym).
+// The files under "Output Files:" of file's .sym (useSym) or .osym (falling
+// back to the .sym), each where the compile wrote it, as ListedProjectFiles
+// places its files.
 void ReadOutputFiles(const std::string& file, bool useSym, TStringList& list);
 
 // A unit as a project or build list names it, read from the folder of that

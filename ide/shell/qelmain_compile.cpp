@@ -277,7 +277,7 @@ bool TQelMainModel::precompile(bool reset, bool build, bool useSym, const std::s
     }
     TStringList outputs;
     ReadOutputFiles(base, useSym, outputs);
-    for (const auto& file : outputs) releasepage(UnitBesideProject(base, file));
+    for (const auto& file : outputs) releasepage(file);
     releasepage((platform::UserStateDir() / "c.log").string());
     if (const int scratch = PageOfFile(base + ".$$$"); scratch >= 0) doclosefile(scratch);
     return true;

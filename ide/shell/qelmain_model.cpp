@@ -340,6 +340,14 @@ void TQelMainModel::FormShow() {
     notebook_.SetSortedTabs(Action("ActionOrderOpenFiles").checked);
     Changed();
 
+    // The compiler last selected, unless the project opened below names
+    // its own: a project opened at start compiles with its compiler.
+    const long index = ini.ReadInteger("compiler", "index", 1);
+    compilerIndex_ = index >= 0 && index < static_cast<long>(compilerEntries_.size())
+                         ? static_cast<int>(index)
+                         : (compilerEntries_.empty() ? -1 : 0);
+    site_.CompilerSelectorChanged();
+
     if (startfile.empty()) {
         if (Action("recallopenfilesaction").checked) {
             {
@@ -380,12 +388,6 @@ void TQelMainModel::FormShow() {
     const std::string dir = ini.ReadString("default", "dir", base + "examples/");
     std::error_code ec;
     if (!dir.empty() && fs::is_directory(dir, ec)) fs::current_path(dir, ec);
-
-    const long index = ini.ReadInteger("compiler", "index", 1);
-    compilerIndex_ = index >= 0 && index < static_cast<long>(compilerEntries_.size())
-                         ? static_cast<int>(index)
-                         : (compilerEntries_.empty() ? -1 : 0);
-    site_.CompilerSelectorChanged();
 
     site_.LoadRecentLists(ini);
 

@@ -245,6 +245,9 @@ class TQelMainModel : public editor::TOutputSite,
     int CompilerIndex() const { return compilerIndex_; }
     // Selects an entry (-1 none) and runs the change handler.
     void SetCompilerIndex(int index);
+    // Selects the compiler a project's options name with "+F" and a family
+    // letter; false when they name none that is installed.
+    bool SelectCompilerOfOptions(const std::string& options);
     // Picks the help file of the selected compiler.
     void compilertypeChange();
 

@@ -93,6 +93,19 @@ std::string WhyProjectDoesNotOpen(const std::string& file, const platform::TIniF
 
 std::string TQelMainModel::ProjectBasePath() const { return projectdir + projectname; }
 
+bool TQelMainModel::SelectCompilerOfOptions(const std::string& options) {
+    const auto f = options.find("+F");
+    if (f == std::string::npos || f + 2 >= options.size()) return false;
+    const std::string compiler = CompilerOfOption(options[f + 2]);
+    if (compiler.empty()) return false;
+    for (size_t i = 0; i < compilernames.size(); ++i) {
+        if (compilernames[i] != compiler) continue;
+        SetCompilerIndex(static_cast<int>(i));
+        return true;
+    }
+    return false;
+}
+
 // ------------------------------------------------------------------ opening and closing
 
 int TQelMainModel::doopenproject(const std::string& name) {
@@ -115,22 +128,15 @@ int TQelMainModel::doopenproject(const std::string& name) {
     notebook_.SetEnabled(true);
     RememberProject(file);
 
-    if (const auto f = options.find("+F"); f != std::string::npos && f + 2 < options.size()) {
-        const std::string compiler = CompilerOfOption(options[f + 2]);
-        int chosen = -1;
-        for (size_t i = 0; i < compilernames.size(); ++i)
-            if (!compiler.empty() && compilernames[i] == compiler) chosen = static_cast<int>(i);
-        if (chosen >= 0) SetCompilerIndex(chosen);
-    }
-
     // A page whose changes could not be saved stays, and so does the old
-    // project: nothing is lost.
+    // project with its compiler: nothing is lost.
     if (!CloseAll1Click()) return -1;
     FormatFileCommand(true);
     if (doopenfile(main, 'R') < 0) {
         if (!why.empty()) ErrorBox(why);
         return -1;
     }
+    SelectCompilerOfOptions(options);
     LoadOpenedFiles();
     const int page = PageOfFile(main);
     if (page >= 0) notebook_.SetActivePage(page);
@@ -241,7 +247,16 @@ void TQelMainModel::OpenNewProject(const std::string& mainFile) {
     if (!CloseAll1Click()) return;
     notebook_.SetEnabled(true);
     FormatFileCommand(true);
-    doopenfile(mainFile, 'R');
+    if (doopenfile(mainFile, 'R') < 0) return;
+    // A new project compiles with the family it was made for.
+    const std::string pjt = ProjectFileName();
+    if (!platform::IsRegularFile(pjt)) return;
+    try {
+        SelectCompilerOfOptions(
+            platform::TIniFile(pjt).ReadString("Target Data", "OptionString", ""));
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+    }
 }
 
 void TQelMainModel::Action20Execute() {

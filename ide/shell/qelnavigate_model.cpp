@@ -81,7 +81,6 @@ std::vector<TNavigateModel::TToolButton> ButtonsOf(int page) {
 std::vector<std::string> ListedFiles(const std::string& file) {
     TStringList listed;
     ReadProjectFiles(file, listed);
-    for (auto& name : listed) name = UnitBesideProject(file, name);
     return listed;
 }
 
@@ -322,16 +321,12 @@ void TNavigateModel::buildprojecttree(const std::string& base) {
         }
 
         if (!basePath.empty()) {
-            // Listed as the compiler named them: beside the project.
+            // Where the compile wrote them.
             TStringList files;
             ReadOutputFiles(basePath, true, files);
-            for (auto& f : files) {
-                f = UnitBesideProject(basePath, f);
-                output_->Add(pc_dirs::StripPath(f), {f, "", "", nkOutputFile});
-            }
+            for (auto& f : files) output_->Add(pc_dirs::StripPath(f), {f, "", "", nkOutputFile});
             for (const auto& unit : units) {
                 ReadOutputFiles(unit, false, files);
-                for (auto& f : files) f = UnitBesideProject(unit, f);
                 if (files.empty()) continue;
                 TTreeNode* parent = output_;
                 if (units.size() > 1) {

@@ -17,8 +17,8 @@
 namespace shell {
 
 // The project files the compiler listed for file (a unit's source, or its
-// .sym or .osym beside it), each as a path: a name listed without a folder,
-// or with a relative one, lies beside file, where the compiler ran.
+// .sym or .osym beside it), each as a path where the compile found it
+// (ReadProjectFiles).
 std::vector<std::string> ListedFiles(const std::string& file);
 
 // What one entry of the project list or one node of the tree stands for.

@@ -415,6 +415,45 @@ TEST_F(ZuvcProgram, WhatAFailedOrInterruptedCompileLeavesMakeCompilesAgain) {
     EXPECT_EQ(compiles(), ran + 1) << "make compiled again";
 }
 
+// A compile run under nohup, or by a make run so, whose terminal closes
+// while it compiles ends as it would have: the hang-up it ignores stays
+// ignored, and the program it wrote stays.
+TEST_F(ZuvcProgram, AHangUpTheRunIgnoresLeavesTheCompileWhole) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    WriteText(work / "blink.engine", ReadText(work / "blink.engine") + "pause 4\n");
+    fs::create_directories(dir / "bin");
+    fs::create_symlink(base / "zuvc" / "zuvc", dir / "bin" / "zuvc");
+    WriteText(work / "Makefile",
+              "blink.hex: blink.c\n\t" + (dir / "bin" / "zuvc").string() + " +DF blink.c\n");
+    const auto compiles = [&] { return Logged("blink.enginelog", "SourcePath").size(); };
+    const struct {
+        const char* what;
+        std::vector<std::string> argv;
+    } cases[] = {{"nohup zuvc", {"nohup", (dir / "bin" / "zuvc").string(), "+DF", "blink.c"}},
+                 {"nohup make", {"nohup", "make"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        for (const auto& entry : fs::directory_iterator(work))
+            if (entry.path().filename() != "blink.c") fs::last_write_time(entry.path(), yesterday);
+        WriteText(work / "blink.c", ReadText(work / "blink.c") + "// edited\n");
+        const uint64_t oldHex = qeltest::StampOf(work / "blink.hex").inode;
+        const size_t ran = compiles();
+        const TRun run = qeltest::RunProgramInterrupted(
+            c.argv, work,
+            [&] {
+                const uint64_t hex = qeltest::StampOf(work / "blink.hex").inode;
+                return compiles() > ran && hex != 0 && hex != oldHex;
+            },
+            {SIGHUP}, std::chrono::seconds(30));
+        EXPECT_FALSE(run.timedOut) << run.err;
+        EXPECT_EQ(run.err.find("[only"), std::string::npos) << "the hang-up came after the compile";
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_GE(fs::last_write_time(work / "blink.hex"), fs::last_write_time(work / "blink.c"));
+        EXPECT_TRUE(HiddenFiles(work).empty());
+    }
+}
+
 // An engine that does not come back soon: Ctrl+C is held until it does,
 // and a second one puts every file back at once and ends zuvc.
 TEST_F(ZuvcProgram, ASecondCtrlCPutsEveryFileBackAtOnce) {
@@ -1531,6 +1570,135 @@ TEST_F(ZuvcProgram, ABuildFromAnotherFolderFindsTheUnitsBesideTheProject) {
     }
     EXPECT_TRUE(fs::exists(work / "two" / "lib" / "util.o"));
     EXPECT_TRUE(fs::is_empty(work / "elsewhere")) << "nothing is written where the build started";
+}
+
+// A build started from another folder judges each unit where it was last
+// compiled, whichever folder that compile ran in: an edited unit is compiled
+// again though a copy of the project with older files of the units' names
+// lies where the build starts; nothing changed, nothing is compiled, from
+// any folder.
+TEST_F(ZuvcProgram, ABuildFromAnotherFolderJudgesEachUnitWhereItWasCompiled) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    WriteText(work / "two" / "main.c", "int main(void) { return f(); }\n");
+    WriteText(work / "two" / "unit2.c", "int f(void) { return 1; }\n");
+    WriteText(work / "two" / "main.pjt",
+              "[Units]\r\nCount=2\r\nLink=1\r\n1=main.c (main)\r\n2=unit2.c\r\n");
+    fs::create_directories(work / "elsewhere");
+    const auto zuvc = [&](const std::string& build, const fs::path& from) {
+        const TRun run =
+            qeltest::RunProgram({(base / "zuvc" / "zuvc").string(), "+ST", build}, from);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0) << build << " from " << from << ": " << run.err;
+        return run;
+    };
+    const auto compiles = [&](const fs::path& log) { return Logged(log, "SourcePath").size(); };
+    const struct {
+        const char* project;  // the folder in work, and the project in it
+        const char* unit;     // the unit that is edited
+        const char* output;   // what its compile writes
+    } projects[] = {{"blink/blink.pjt", "blink/blink.c", "blink/blink.hex"},
+                    {"two/main.pjt", "two/unit2.c", "two/unit2.o"}};
+    for (const auto& p : projects) {
+        SCOPED_TRACE(p.project);
+        const fs::path project = work / p.project, folder = project.parent_path();
+        const fs::path copy = folder.string() + "copy";
+        const std::string name = project.filename().string();
+        const fs::path log = fs::path(p.unit).replace_extension(".enginelog");
+        zuvc("BUILD=" + name, folder);
+        // The copy, its units dated before the build, beside the project.
+        ASSERT_EQ(qeltest::RunProgram({"cp", "-a", folder.string(), copy.string()}, work).exitCode,
+                  0);
+        const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+        for (const auto& entry : fs::directory_iterator(copy))
+            if (entry.path().extension() == ".c") fs::last_write_time(entry.path(), longAgo);
+        const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() != ".c") fs::last_write_time(entry.path(), yesterday);
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".c") fs::last_write_time(entry.path(), longAgo);
+        WriteText(work / p.unit, ReadText(work / p.unit) + "// edited\n");
+
+        const std::string fromCopy = "BUILD=../" + folder.filename().string() + "/" + name;
+        size_t ran = compiles(log);
+        TRun run = zuvc(fromCopy, copy);
+        EXPECT_EQ(run.err.find("up to date"), std::string::npos) << run.err;
+        EXPECT_EQ(compiles(log), ran + 1) << "the edited unit was compiled";
+        EXPECT_GE(fs::last_write_time(work / p.output), fs::last_write_time(work / p.unit));
+
+        // Built; from the copy, the project's folder and elsewhere alike.
+        ran = compiles(log);
+        for (const auto& [build, from] : std::vector<std::pair<std::string, fs::path>>{
+                 {fromCopy, copy},
+                 {"BUILD=" + name, folder},
+                 {"BUILD=" + project.string(), work / "elsewhere"}}) {
+            run = zuvc(build, from);
+            EXPECT_EQ(compiles(log), ran) << build << " from " << from << ": " << run.err;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(work / "elsewhere")) << "nothing is written where the build started";
+}
+
+// A program cut short to nothing is no program: the next build compiles.
+TEST_F(ZuvcProgram, AnEmptyProgramIsBuiltAgain) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    ASSERT_EQ(Zuvc({"+ST", "BUILD=blink.pjt"}).exitCode, 0);
+    fs::resize_file(work / "blink.hex", 0);
+    const size_t ran = Logged("blink.enginelog", "SourcePath").size();
+    const TRun run = Zuvc({"+ST", "BUILD=blink.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Logged("blink.enginelog", "SourcePath").size(), ran + 1) << run.err;
+    EXPECT_GT(fs::file_size(work / "blink.hex"), 0u);
+}
+
+// A source, or a file a compile writes, named where the build list or the
+// project goes is said for what it is; nothing is compiled and its error
+// file (the last compile's messages) is left as it was.
+TEST_F(ZuvcProgram, ASourceGivenAsTheBuildFileIsSaidToBeOne) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    ASSERT_EQ(Zuvc({"blink.c"}).exitCode, 0);
+    const std::string errors = ReadText(work / "blink.err");
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"blink.c", "it is a source file, not a build list or project; compile it without BUILD="},
+        {"blink.asm",
+         "it is a source file, not a build list or project; compile it without BUILD="},
+        {"blink.hex", "it is a file a compile writes, not a build list or project"},
+        {"blink.sym", "it is a file a compile writes, not a build list or project"},
+    };
+    const size_t ran = Logged("blink.enginelog", "SourcePath").size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const char* st : {"", "+ST"}) {
+            std::vector<std::string> args{"BUILD=" + std::string(c.file)};
+            if (*st != '\0') args.insert(args.begin(), st);
+            const TRun run = Zuvc(args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.err.find("Cannot build " + std::string(c.file) + ": " + c.why),
+                      std::string::npos)
+                << run.err;
+        }
+    }
+    EXPECT_EQ(Logged("blink.enginelog", "SourcePath").size(), ran);
+    EXPECT_EQ(ReadText(work / "blink.err"), errors);
+    // A list of units under a name of its own is read as a list still.
+    WriteText(work / "units.lst", "blink.c\r\n");
+    EXPECT_EQ(Zuvc({"BUILD=units.lst"}).exitCode, 0);
+}
+
+// A program with a second name (a copy deployed by a hard link) shows the
+// new program under both names once it is compiled.
+TEST_F(ZuvcProgram, AProgramsOtherNameShowsTheNewProgram) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    WriteText(work / "blink.hex", ":00000001FF\r\n;earlier\r\n");
+    fs::create_directories(dir / "deploy");
+    fs::create_hard_link(work / "blink.hex", dir / "deploy" / "blink.hex");
+    const TRun run = Zuvc({"+ST", "blink.c"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadText(dir / "deploy" / "blink.hex"), ReadText(work / "blink.hex"));
+    EXPECT_EQ(ReadText(work / "blink.hex").find(";earlier"), std::string::npos);
+    EXPECT_EQ(fs::hard_link_count(work / "blink.hex"), 2u);
 }
 
 TEST_F(ZuvcProgram, VersionListNamesTheInstalledCompilers) {

@@ -99,6 +99,129 @@ TEST_F(SymbolFiles, NewestProjectFileAgeCountsOnlyExistingFiles) {
     EXPECT_EQ(NewestProjectFileAge(P("missing.sym")), 0);
 }
 
+// Works in a folder for the life of a scope.
+class TScopedCwd {
+ public:
+    explicit TScopedCwd(const fs::path& folder) : old_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~TScopedCwd() { fs::current_path(old_); }
+    TScopedCwd(const TScopedCwd&) = delete;
+    TScopedCwd& operator=(const TScopedCwd&) = delete;
+
+ private:
+    fs::path old_;
+};
+
+// A symbol file names its files as its compile was given them, relative to
+// the folder that compile ran in: each is judged there, from whatever
+// folder a later build starts, never as a file of that name where the build
+// starts (here an older copy of the sources in "elsewhere").
+TEST_F(SymbolFiles, EachListedFileIsJudgedWhereItsCompileRan) {
+    const std::string proj = P("proj");
+    const struct Case {
+        const char* why;
+        TStringList entries;  // "Project Files:", as the compile named them
+        const char* from;     // where the build starts
+        const char* sym;      // the symbol file as the build names it
+        const char* edited;   // a file changed since the compile
+        bool current;
+        const char* program = ":00000001FF\r\n";
+    } cases[] = {
+        {"compiled in its folder", {"blink.c"}, "elsewhere", "../proj/blink.sym", "", true},
+        {"compiled in its folder, edited",
+         {"blink.c"},
+         "elsewhere",
+         "../proj/blink.sym",
+         "proj/blink.c",
+         false},
+        {"a header edited",
+         {"blink.c", "inc/x.h"},
+         "elsewhere",
+         "../proj/blink.sym",
+         "proj/inc/x.h",
+         false},
+        {"compiled from a sibling",
+         {"../proj/blink.c", "../proj/inc/x.h"},
+         "proj",
+         "blink.sym",
+         "",
+         true},
+        {"compiled from a sibling, edited",
+         {"../proj/blink.c", "../proj/inc/x.h"},
+         "proj",
+         "blink.sym",
+         "proj/inc/x.h",
+         false},
+        {"compiled from the parent", {"proj/blink.c"}, "elsewhere", "../proj/blink.sym", "", true},
+        {"compiled from the parent, edited",
+         {"proj/blink.c"},
+         "elsewhere",
+         "../proj/blink.sym",
+         "proj/blink.c",
+         false},
+        {"absolute names", {proj + "/blink.c"}, "elsewhere", "../proj/blink.sym", "", true},
+        {"absolute names, edited",
+         {proj + "/blink.c"},
+         "elsewhere",
+         "../proj/blink.sym",
+         "proj/blink.c",
+         false},
+        // Where the compile ran is not told: nothing here stands for it.
+        {"a file above a source named through ..",
+         {"../proj/blink.c", "x.h"},
+         "elsewhere",
+         "../proj/blink.sym",
+         "",
+         false},
+        {"moved away from the source it names",
+         {"../other/blink.c"},
+         "proj",
+         "blink.sym",
+         "",
+         false},
+        {"naming another source first", {"main.c", "blink.c"}, "proj", "blink.sym", "", false},
+        {"a program cut short", {"blink.c"}, "proj", "blink.sym", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const char* file : {"proj/blink.c", "proj/inc/x.h", "elsewhere/blink.c",
+                                 "elsewhere/x.h", "elsewhere/inc/x.h"}) {
+            WriteText(P(file), "int x;\n");
+            Age(P(file), -100);
+        }
+        WriteText(P("proj/blink.hex"), c.program);
+        std::string text = "Project Files:\r\n";
+        for (const auto& entry : c.entries) text += "    " + entry + "\r\n";
+        WriteText(P("proj/blink.sym"), text + "\r\nOutput Files:\r\n");
+        Age(P("proj/blink.sym"), -50);
+        if (*c.edited != '\0') Age(P(c.edited), 0);
+        const TScopedCwd cwd(dir / c.from);
+        EXPECT_EQ(OutputsCurrent(c.sym, fs::path(c.sym).replace_extension(".hex")), c.current);
+    }
+}
+
+// The readers of a symbol file's lists name each file where the compile
+// found or wrote it, in the reader's own spelling of the folder.
+TEST_F(SymbolFiles, ListedFilesAreNamedWhereTheCompileFoundThem) {
+    WriteText(P("proj/blink.sym"),
+              "Project Files:\r\n    proj/blink.c\r\n    proj/inc/x.h\r\n    " + P("dev.h") +
+                  "\r\n    proj/lib.c (link)\r\n\r\nOutput Files:\r\n"
+                  "   Program:      proj/blink.hex\r\n   Symbols:      " +
+                  P("proj/blink.lst") + "\r\n");
+    fs::create_directories(dir / "elsewhere");
+    const TScopedCwd cwd(dir / "elsewhere");
+    TStringList list;
+    ReadProjectFiles("../proj/blink.c", list);
+    EXPECT_EQ(list, (TStringList{"../proj/blink.c", "../proj/inc/x.h", P("dev.h")}));
+    ReadOutputFiles("../proj/blink.c", true, list);
+    EXPECT_EQ(list, (TStringList{"../proj/blink.hex", P("proj/blink.lst")}));
+    // Where it cannot be told, a name is read beside the symbol file.
+    WriteText(P("proj/blink.sym"), "Project Files:\r\n    ../other/blink.c\r\n\r\n");
+    ReadProjectFiles("../proj/blink.sym", list);
+    EXPECT_EQ(list, TStringList{"../proj/../other/blink.c"});
+}
+
 // Every reader of symbol files refuses one far larger than any compile
 // writes, before reading it.
 TEST_F(SymbolFiles, OneFarLargerThanASymbolFileCanBeIsRefusedUnread) {

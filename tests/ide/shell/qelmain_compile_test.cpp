@@ -286,6 +286,41 @@ TEST_F(CompileRoad, TheOutputWindowJumpsFromItsRowsAndOffersHelpOnAMessage) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+// A project opened at start (a file manager's Open, "qel blink.pjt")
+// compiles with the compiler its options name, whichever was selected when
+// the IDE last closed; the one last selected serves a project naming none,
+// and a source opened alone.
+TEST_F(CompileRoad, AProjectOpenedAtStartCompilesWithItsOwnCompiler) {
+    const struct {
+        const char* options;  // the project's OptionString; nullptr: a source alone
+        int saved;            // [compiler] index when the IDE last closed
+        const char* engine;
+        int selected;
+    } cases[] = {
+        {"+FH", 0, "ferix", 1}, {"+FM", 1, "calvo", 0}, {"+FH", 1, "ferix", 1},
+        {"", 0, "calvo", 0},    {"+FZ", 1, "ferix", 1}, {nullptr, 0, "calvo", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.options ? c.options : "(source)") + " after index " +
+                     std::to_string(c.saved));
+        app.reset();
+        fs::remove(Log("blink"));
+        WriteText(ini, "[fileformats]\r\nstayupne=0\r\n[compiler]\r\nindex=" +
+                           std::to_string(c.saved) + "\r\n");
+        std::string start = source;
+        if (c.options != nullptr) {
+            start = File("blink.pjt", "[Target Data]\r\nFileList=blink.c\r\nOptionString=" +
+                                          std::string(c.options) +
+                                          "\r\n[Units]\r\nCount=1\r\n1=blink.c (main)\r\n");
+        }
+        Tfqelmain& m = Show(start);
+        EXPECT_EQ(m.CompilerSelector()->currentIndex(), c.selected);
+        Compile(m);
+        EXPECT_EQ(Logged(Log("blink"), "engine"), std::vector<std::string>{c.engine});
+        EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    }
+}
+
 TEST_F(CompileRoad, TryFollowsTheNamedCompilerButNotTheCurrentOne) {
     Script("blink", "try Calvo\n");
     Tfqelmain& m = Show(source);

@@ -13,6 +13,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/fullfile.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/shelltest.h"
 
@@ -245,6 +246,21 @@ TEST_F(Projects, PrintAllFilesSavesFirstAndPrintsTheListedFilesInOrder) {
     EXPECT_EQ(site.printed[0], (std::vector<std::string>{mainC, h}));
     EXPECT_EQ(site.printTabSize, site.EditorOptions().TabSize);
     EXPECT_EQ(ReadText(mainC).substr(0, 8), "changed ") << "all files are saved first";
+
+    // A page whose save is refused (the disk is full): the files on the
+    // disk are not the pages, and nothing is printed.
+    site.printed.clear();
+    ui.ClearHistory();
+    pages.ActiveEditor().InsertText("more ");
+    {
+        const qeltest::TFileSizeLimit full(4);
+        model.PrintProjectFiles((work / "prog.sym").string());
+    }
+    EXPECT_TRUE(site.printed.empty());
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_NE(ui.History()[0].text.find("File too large"), std::string::npos)
+        << ui.History()[0].text;
+    EXPECT_EQ(ReadText(mainC).substr(0, 8), "changed ");
 }
 
 TEST_F(Projects, FilesASymbolFileListsWithoutAFolderLieBesideIt) {

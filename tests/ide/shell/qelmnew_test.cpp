@@ -171,6 +171,8 @@ TEST_F(ManualCreateWindow, AProjectIsCreatedOpenedBuiltGivenIncludeFoldersAndClo
     EXPECT_EQ(m.Pages().PageFileName(0), main);
     EXPECT_EQ(m.Model().projectname, "motor");
     EXPECT_EQ(ReadText(main).substr(0, 23), "#include <18F452.h>\r\n\r\n");
+    EXPECT_EQ(m.Model().CompilerIndex(), 1) << "the new PIC18 project compiles with Ferix";
+    m.Model().SetCompilerIndex(0);
 
     // Project > Open: the project's option picks Ferix.
     ui.AnswerFile((work / "motor.pjt").string(), 6);
@@ -242,6 +244,7 @@ TEST_F(ManualCreateWindow, ThePicWizardWritesAProjectTheIdeOpensAndZuvcBuilds) {
               std::string::npos);
     EXPECT_EQ(platform::TIniFile(work / "wizard.pjt").ReadString("PROJECT", "Processor", ""),
               "0x877A");
+    EXPECT_EQ(m.Model().CompilerIndex(), 0) << "the 14-bit part's project compiles with Calvo";
 
     const auto built1 =
         qeltest::RunProgram({(built / "zuvc" / "zuvc").string(), "BUILD=wizard.pjt"}, work);
