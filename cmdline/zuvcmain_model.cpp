@@ -243,7 +243,14 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
             if (line.front() == '[' && line.back() == ']')
                 throw shell::EInOutError(NotAProjectText(buildFile));
             units.push_back(shell::UnitBesideProject(buildFile, line));
-            objects.push_back(shell::StripExtension(units.back()) + ".o");
+            const std::string n = shell::StripExtension(units.back());
+            // A line that names neither a source nor an object is no unit:
+            // the file is no list (a listing named where the list goes).
+            if (!IsFile(n + ".c") && !IsFile(n + ".o"))
+                throw shell::EInOutError("Cannot build " + buildFile + ": its line \"" + line +
+                                         "\" names no unit: neither " + n + ".c nor " + n +
+                                         ".o is there");
+            objects.push_back(n + ".o");
         }
     }
     if (const std::string why = shell::SharedObjectText(units); !why.empty())
@@ -372,6 +379,18 @@ void BuildProject(const std::string& buildFile) {
             return;
         }
         if (!projectNotWritten.empty()) ReportBuildWarning(projectNotWritten);
+        // A project compiles with the compiler its options name, unless the
+        // command line names one.
+        if (!Options().FamilyGiven) {
+            try {
+                const std::string compiler = shell::ProjectCompiler(
+                    platform::TIniFile(buildFile).ReadString("Target Data", "OptionString", ""));
+                if (!compiler.empty()) Options().Family = compiler;
+            } catch (const std::exception& e) {
+                ReportBuildError(e.what());
+                return;
+            }
+        }
     } else {
         try {
             ReadBuildList(buildFile, hexFile, toCompile, objects);

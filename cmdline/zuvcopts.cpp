@@ -149,6 +149,7 @@ void FamilyOption(const std::string& t) {
         for (const auto& f : kFamilies)
             if (f.letter == t[2]) {
                 State().Family = f.name;
+                State().FamilyGiven = true;
                 return;
             }
     std::string letters;
@@ -402,6 +403,8 @@ void LoadCommandOptions(const std::string& installDir, const std::vector<std::st
     const std::filesystem::path ini = std::filesystem::path(installDir) / "zuvc.ini";
     std::error_code ec;
     if (std::filesystem::exists(ini, ec)) ReadOptionFile(ini.string());
+    // A family in zuvc.ini is a default, which a project's own gives way to.
+    State().FamilyGiven = false;
     for (const auto& arg : args) {
         if (!arg.empty() && arg[0] == '@')
             ReadOptionFile(arg.substr(1));

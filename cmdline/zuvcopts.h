@@ -12,6 +12,7 @@ namespace zuvc {
 struct TZuvcOptions {
     std::string Source = "NONAME.C";
     std::string Family = "Calvo";  // a compiler's short name
+    bool FamilyGiven = false;      // "+F" on the command line or in an option file it names
     uint16_t DebugFormat = 3;
     uint16_t ErrorFormat = 1;
     uint16_t ObjectFormat = 0;

@@ -82,15 +82,6 @@ TStringList ProjectFileEntries(const TStringList& lines) {
 
 namespace fs = std::filesystem;
 
-// The folder a compile ran in, as its symbol file tells it: above is the
-// folder ups levels over it (the source was named through that many ".."),
-// spelled from the reader's name of the symbol file.
-struct TCompileFolder {
-    bool known = false;
-    fs::path above;
-    size_t ups = 0;
-};
-
 // The ".." a lexically normal relative path begins with (it has no others).
 size_t LeadingUps(const fs::path& path) {
     size_t ups = 0;
@@ -114,54 +105,102 @@ fs::path WithoutFirst(const fs::path& path, size_t count) {
     return rest;
 }
 
-// The engine writes a symbol file beside the source it compiled and names
-// that source first, as it was given it: the symbol file's folder less that
-// source's relative folder is where the compile ran.
-TCompileFolder CompileFolderOf(const std::string& symFile, const std::string& source) {
-    const fs::path named = fs::path(source).lexically_normal();
-    if (named.empty() || named.is_absolute()) return {};
-    if (StripExtension(named.filename().string()) !=
-        StripExtension(fs::path(symFile).filename().string()))
-        return {};
-    const fs::path sourceFolder = named.parent_path();
-    const size_t ups = LeadingUps(sourceFolder);
-    const fs::path names = WithoutFirst(sourceFolder, ups);
-    std::vector<fs::path> reversed(names.begin(), names.end());
-    std::reverse(reversed.begin(), reversed.end());
-    // The symbol file's folder must end in the source's folder names: one
-    // moved or copied elsewhere since tells nothing of where it was made.
-    // Its absolute name is tried as spelled, then through its links.
-    const auto above = [&](fs::path spelled, fs::path checked) -> std::optional<fs::path> {
-        for (const auto& name : reversed) {
-            if (checked.filename() != name) return std::nullopt;
-            checked = checked.parent_path();
-            spelled /= "..";
-        }
-        return spelled;
-    };
-    std::error_code ec;
-    const fs::path absolute = fs::absolute(symFile, ec);
-    if (ec) return {};
-    if (auto spelled =
-            above(fs::path(symFile).parent_path(), absolute.lexically_normal().parent_path()))
-        return {true, *spelled, ups};
-    const fs::path real = fs::weakly_canonical(absolute, ec).parent_path();
-    if (auto spelled = above(real, real); spelled && !ec) return {true, *spelled, ups};
-    return {};
+// What path names below folder (both lexically normal), when it lies there.
+std::optional<fs::path> Below(const fs::path& path, const fs::path& folder) {
+    if (path.is_absolute() != folder.is_absolute()) return std::nullopt;
+    auto p = path.begin();
+    for (const auto& part : folder) {
+        if (part.empty()) continue;  // a folder's trailing separator
+        if (p == path.end() || *p != part) return std::nullopt;
+        ++p;
+    }
+    fs::path rest;
+    for (; p != path.end(); ++p) rest /= *p;
+    if (rest.empty() || LeadingUps(rest) > 0) return std::nullopt;
+    return rest;
 }
 
-TListedFile PlaceListedFile(const TCompileFolder& folder, const std::string& symFile,
-                            const std::string& entry) {
-    if (fs::path(entry).is_absolute()) return {entry, true};
-    if (folder.known) {
-        const fs::path normal = fs::path(entry).lexically_normal();
-        // A name that climbs no higher than the source did lies under the
-        // known folder above the compile's.
-        if (LeadingUps(normal) >= folder.ups)
-            return {(folder.above / WithoutFirst(normal, folder.ups)).lexically_normal().string(),
-                    true};
+bool SameFolder(const fs::path& a, const fs::path& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && S_ISDIR(sa.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Where the files a symbol file names lie. The engine writes a symbol file
+// beside the source it compiled, named after it, and names that source
+// first as it was given it: whole, or relative to the folder the compile
+// ran in, as it names every other file. A name below the source's folder
+// lies below the symbol file's; any other relative name lies where it
+// leads from the compile's folder, which is the symbol file's folder less
+// the source's relative folder, taken through the links as the compile
+// took it.
+class TListedPlaces {
+ public:
+    TListedPlaces(const std::string& symFile, const std::string& source) : symFile_(symFile) {
+        const fs::path named = fs::path(source).lexically_normal();
+        if (named.empty() || StripExtension(named.filename().string()) !=
+                                 StripExtension(fs::path(symFile).filename().string()))
+            return;
+        hasSource_ = true;
+        sourceFolder_ = named.parent_path();
+        spelled_ = fs::path(symFile).parent_path();
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(symFile, ec);
+        if (ec) return;
+        if (named.is_absolute()) {
+            // Copied or moved since, it stands for no compile of what is here.
+            moved_ = !SameFolder(sourceFolder_, absolute.parent_path());
+            return;
+        }
+        const size_t ups = LeadingUps(sourceFolder_);
+        const fs::path names = WithoutFirst(sourceFolder_, ups);
+        std::vector<fs::path> reversed(names.begin(), names.end());
+        std::reverse(reversed.begin(), reversed.end());
+        // The folder ups levels above the compile's: the symbol file's, less
+        // the source's folder names, which it must end in.
+        const auto above = [&](fs::path folder) -> std::optional<fs::path> {
+            for (const auto& name : reversed) {
+                if (folder.filename() != name) return std::nullopt;
+                folder = folder.parent_path();
+            }
+            return folder;
+        };
+        std::optional<fs::path> found;
+        const fs::path real = fs::weakly_canonical(absolute, ec).parent_path();
+        if (!ec) found = above(real);
+        if (!found) found = above(absolute.lexically_normal().parent_path());
+        moved_ = !found;
+        if (found) {
+            above_ = *found;
+            ups_ = ups;
+        }
     }
-    return {UnitBesideProject(symFile, entry), false};
+
+    TListedFile Place(const std::string& entry) const {
+        const fs::path normal = fs::path(entry).lexically_normal();
+        if (hasSource_)
+            if (auto rest = Below(normal, sourceFolder_))
+                return {(spelled_ / *rest).lexically_normal().string(), !moved_};
+        if (normal.is_absolute()) return {entry, !moved_};
+        // A name that climbs no higher than the source did.
+        if (hasSource_ && !moved_ && !sourceFolder_.is_absolute() && LeadingUps(normal) >= ups_)
+            return {(above_ / WithoutFirst(normal, ups_)).lexically_normal().string(), true};
+        return {UnitBesideProject(symFile_, entry), false};
+    }
+
+ private:
+    std::string symFile_;
+    bool hasSource_ = false;
+    bool moved_ = true;
+    fs::path sourceFolder_;  // as the compile named it
+    fs::path spelled_;       // the symbol file's folder as the reader names it
+    fs::path above_;         // the folder ups_ levels above the compile's
+    size_t ups_ = 0;
+};
+
+TListedPlaces PlacesOf(const std::string& symFile, const TStringList& sources) {
+    return TListedPlaces(symFile, sources.empty() ? std::string() : sources.front());
 }
 
 void RemoveMarker(std::string& entry, const std::string& marker) {
@@ -284,18 +323,17 @@ int64_t FileAge(const std::filesystem::path& path) {
 
 std::vector<TListedFile> ListedProjectFiles(const std::string& symFile) {
     const TStringList entries = ProjectFileEntries(ReadLines(symFile));
+    const TListedPlaces places = PlacesOf(symFile, entries);
     std::vector<TListedFile> files;
-    if (entries.empty()) return files;
-    const TCompileFolder folder = CompileFolderOf(symFile, entries.front());
     files.reserve(entries.size());
-    for (const auto& entry : entries) files.push_back(PlaceListedFile(folder, symFile, entry));
+    for (const auto& entry : entries) files.push_back(places.Place(entry));
     return files;
 }
 
 int64_t NewestProjectFileAge(const std::string& symFile) {
     int64_t newest = 0;
     for (const auto& file : ListedProjectFiles(symFile))
-        if (file.placed) newest = std::max(newest, FileAge(file.path));
+        newest = std::max(newest, FileAge(file.path));
     return newest;
 }
 
@@ -306,9 +344,11 @@ bool OutputsCurrent(const std::string& symFile, const std::string& output) {
     int64_t newest = 0;
     for (const auto& file : ListedProjectFiles(symFile)) {
         // A file that cannot be found where the compile read it is judged
-        // by nothing else: a file of its name here may be another's.
-        if (!file.placed) return false;
-        newest = std::max(newest, FileAge(file.path));
+        // by nothing else: a file of its name here may be another's; one
+        // gone since was not the last compile's input.
+        const int64_t age = file.placed ? FileAge(file.path) : 0;
+        if (age == 0) return false;
+        newest = std::max(newest, age);
     }
     return newest != 0 && newest <= FileAge(symFile);
 }
@@ -332,13 +372,11 @@ void ReadOutputFiles(const std::string& file, bool useSym, TStringList& list) {
                            [](const std::string& l) { return Trim(l) == "Output Files:"; });
     if (it == lines.end()) return;
     // The outputs are named from where the compile ran, as its sources are.
-    const TStringList sources = ProjectFileEntries(lines);
-    const TCompileFolder folder =
-        sources.empty() ? TCompileFolder{} : CompileFolderOf(symFile, sources.front());
+    const TListedPlaces places = PlacesOf(symFile, ProjectFileEntries(lines));
     for (++it; it != lines.end(); ++it) {
         std::string path = Trim(it->size() > 17 ? it->substr(17) : std::string());
         if (path.empty()) break;
-        list.push_back(PlaceListedFile(folder, symFile, path).path);
+        list.push_back(places.Place(path).path);
     }
 }
 

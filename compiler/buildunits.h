@@ -38,16 +38,17 @@ std::string StripExtension(const std::string& path);
 int64_t FileAge(const std::filesystem::path& path);
 
 // A file a symbol file lists, where the compile that wrote the symbol file
-// found it. The engine names a file as it was given it or found it: a
-// relative name is relative to the folder that compile ran in, wherever the
-// symbol file is read from later. That folder is the symbol file's own, less
-// the folder of the source the file names first (the engine writes its
-// symbol file beside that source, named after it). placed is false for a
-// relative name whose folder the symbol file cannot tell (one that climbs
-// above a source named through "..", a symbol file moved away from the
-// source it names, one naming no source): its path is then read beside the
-// symbol file. A path is the reader's own spelling of the symbol file's
-// folder with the name after it, or the absolute name as written.
+// found it. The engine writes a symbol file beside the source it compiled,
+// named after it, and names that source first as it was given it: whole,
+// or relative to the folder the compile ran in, as it names every other
+// file. A name below the source's folder is read below the symbol file's,
+// in the reader's spelling of it; any other relative name where it leads
+// from the compile's folder (the symbol file's less the source's relative
+// folder). placed is false when the file cannot be found where the compile
+// found it: the symbol file was copied or moved away from the source it
+// names (its files are then read below its own folder), or a relative name
+// climbs above a source named through "..", or the symbol file names no
+// source of its name first (such a name is read beside the symbol file).
 struct TListedFile {
     std::string path;
     bool placed = true;
@@ -56,16 +57,18 @@ struct TListedFile {
 // Every file under "Project Files:" of symFile (not the link's units).
 std::vector<TListedFile> ListedProjectFiles(const std::string& symFile);
 
-// The newest age among the existing files under "Project Files:"; 0 when none.
+// The newest age among the existing files under "Project Files:", each
+// where ListedProjectFiles places it; 0 when none.
 int64_t NewestProjectFileAge(const std::string& symFile);
 
 // True when the outputs of a compile, its symbol file and output (the
 // program or a unit's object), stand for the sources it lists: both are
 // there, the output is not empty, and the symbol file names at least one
-// project file that is there, none newer than itself, each judged where the
-// compile found it. An empty output is one a compile cut short; a symbol
-// file that names no source (empty, or cut short), or a file it lists where
-// it cannot be placed, tells nothing of what was compiled.
+// project file, each there where the compile found it and none newer than
+// itself. An empty output is one a compile cut short; a symbol file that
+// names no source (empty, or cut short), one copied or moved away from its
+// source, or a file it lists that is not where the compile found it (gone,
+// or not to be placed), tells nothing of what was compiled.
 bool OutputsCurrent(const std::string& symFile, const std::string& output);
 
 // The files under "Project Files:" of the .sym (when file names a .sym or

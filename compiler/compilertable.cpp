@@ -149,6 +149,30 @@ void CheckInstallation() {
     }
 }
 
+std::string ProjectCompiler(const std::string& optionString) {
+    std::string upper = optionString;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto f = upper.find("+F");
+    if (f == std::string::npos || f + 2 >= upper.size()) return {};
+    switch (upper[f + 2]) {
+        case 'A':
+            return "Lumet";
+        case 'B':
+            return "Brisa";
+        case 'C':
+        case 'S':
+            return "Nimbo";
+        case 'G':
+            return "Dorla";
+        case 'H':
+            return "Ferix";
+        case 'M':
+            return "Calvo";
+        default:
+            return {};
+    }
+}
+
 int ProductIndex(const std::string& name) {
     auto& t = Table();
     for (int i = 0; i < kProductCount; ++i)

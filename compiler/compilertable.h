@@ -43,6 +43,10 @@ void RecordFileDate(int row, const std::filesystem::path& path);
 void RecordSystemFileDate(int row, const std::string& name);
 void RecordExeVersion(int row, const std::filesystem::path& path);
 
+// The compiler a project's options name: "+F" and a family letter, in
+// either case ("+FH" Ferix, "+FM" Calvo); empty when they name none.
+std::string ProjectCompiler(const std::string& optionString);
+
 // The row whose short name equals name ignoring case; -1 when none does.
 int ProductIndex(const std::string& name);
 

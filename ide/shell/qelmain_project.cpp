@@ -7,6 +7,7 @@
 
 #include "common/qelutils.h"
 #include "compiler/buildunits.h"
+#include "compiler/compilertable.h"
 #include "ide/shell/qelmain_model.h"
 #include "platform/atomicfile.h"
 #include "platform/filelimit.h"
@@ -53,27 +54,6 @@ class THeldUpdates {
     editor::TQelNotebookModel& notebook_;
 };
 
-// The compiler a project's "+F" option letter names; empty for none.
-std::string CompilerOfOption(char letter) {
-    switch (letter) {
-        case 'A':
-            return "Lumet";
-        case 'B':
-            return "Brisa";
-        case 'C':
-        case 'S':
-            return "Nimbo";
-        case 'G':
-            return "Dorla";
-        case 'H':
-            return "Ferix";
-        case 'M':
-            return "Calvo";
-        default:
-            return {};
-    }
-}
-
 // Why a file opened as a project gives no main file to open; empty when it
 // does. A file that is no project of ours (zuvc's plain build list, say)
 // names no main file, and the default "noname.c" is rarely there.
@@ -94,9 +74,7 @@ std::string WhyProjectDoesNotOpen(const std::string& file, const platform::TIniF
 std::string TQelMainModel::ProjectBasePath() const { return projectdir + projectname; }
 
 bool TQelMainModel::SelectCompilerOfOptions(const std::string& options) {
-    const auto f = options.find("+F");
-    if (f == std::string::npos || f + 2 >= options.size()) return false;
-    const std::string compiler = CompilerOfOption(options[f + 2]);
+    const std::string compiler = ProjectCompiler(options);
     if (compiler.empty()) return false;
     for (size_t i = 0; i < compilernames.size(); ++i) {
         if (compilernames[i] != compiler) continue;

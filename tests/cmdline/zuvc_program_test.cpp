@@ -1634,8 +1634,62 @@ TEST_F(ZuvcProgram, ABuildFromAnotherFolderJudgesEachUnitWhereItWasCompiled) {
             run = zuvc(build, from);
             EXPECT_EQ(compiles(log), ran) << build << " from " << from << ": " << run.err;
         }
+
+        // Compiled through a whole path, its symbol files name whole paths;
+        // a copy of the project then names the first one's files, and its
+        // edited unit is compiled all the same.
+        WriteText(work / p.unit, ReadText(work / p.unit) + "// edited again\n");
+        zuvc("BUILD=" + project.string(), work / "elsewhere");
+        ASSERT_EQ(compiles(log), ran + 1);
+        const fs::path second = folder.string() + "second";
+        ASSERT_EQ(
+            qeltest::RunProgram({"cp", "-a", folder.string(), second.string()}, work).exitCode, 0);
+        const fs::path secondUnit = second / fs::path(p.unit).filename();
+        WriteText(secondUnit, ReadText(secondUnit) + "// edited in the copy\n");
+        const std::string secondLog = (second.filename() / log.filename()).string();
+        const size_t before = Logged(secondLog, "SourcePath").size();
+        zuvc("BUILD=" + name, second);
+        EXPECT_EQ(Logged(secondLog, "SourcePath").size(), before + 1)
+            << "the copy's edited unit was compiled";
     }
     EXPECT_TRUE(fs::is_empty(work / "elsewhere")) << "nothing is written where the build started";
+}
+
+// A project builds with the compiler its options name ("+FH" PIC18,
+// Ferix), as qel compiles it, over the default and zuvc.ini's family; a
+// family given on the command line or in an option file it names wins.
+TEST_F(ZuvcProgram, AProjectBuildsWithTheCompilerItsOptionsName) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    WriteText(work / "family.txt", "+FM\n");
+    const struct {
+        const char* options;  // [Target Data] OptionString
+        const char* zuvcIni;  // zuvc.ini in the base, "" for none
+        std::vector<std::string> args;
+        const char* engine;
+    } cases[] = {
+        {"+FH", "", {}, "ferix"},      {"+fh +Y9", "", {}, "ferix"},
+        {"+FM", "", {}, "calvo"},      {"", "", {}, "calvo"},
+        {"+FH", "+FM\n", {}, "ferix"}, {"", "+FH\n", {}, "ferix"},
+        {"+FH", "", {"+FM"}, "calvo"}, {"+FH", "", {"@family.txt"}, "calvo"},
+        {"+FM", "", {"+FH"}, "ferix"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("OptionString=") + c.options + " zuvc.ini=" + c.zuvcIni);
+        WriteText(work / "blink.pjt",
+                  "[Target Data]\r\nFileList=blink.c\r\nOptionString=" + std::string(c.options) +
+                      "\r\n[Units]\r\nCount=1\r\n1=blink.c (main)\r\n");
+        fs::remove(base / "zuvc.ini");
+        if (*c.zuvcIni != '\0') WriteText(base / "zuvc.ini", c.zuvcIni);
+        fs::remove(work / "blink.sym");
+        fs::remove(work / "blink.enginelog");
+        std::vector<std::string> args = c.args;
+        args.push_back("BUILD=blink.pjt");
+        const TRun run = Zuvc(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string log = ReadText(work / "blink.enginelog");
+        EXPECT_EQ(log.substr(0, log.find('\n')), "[" + std::string(c.engine) + "]");
+    }
+    fs::remove(base / "zuvc.ini");
 }
 
 // A program cut short to nothing is no program: the next build compiles.
@@ -1682,6 +1736,13 @@ TEST_F(ZuvcProgram, ASourceGivenAsTheBuildFileIsSaidToBeOne) {
     }
     EXPECT_EQ(Logged("blink.enginelog", "SourcePath").size(), ran);
     EXPECT_EQ(ReadText(work / "blink.err"), errors);
+    // A file whose lines name no unit (the compile's listing) is no list.
+    const TRun listing = Zuvc({"+ST", "BUILD=blink.lst"});
+    EXPECT_EQ(listing.exitCode, 1);
+    EXPECT_NE(listing.err.find("Error: Cannot build blink.lst: its line \""), std::string::npos)
+        << listing.err;
+    EXPECT_NE(listing.err.find("\" names no unit: neither "), std::string::npos) << listing.err;
+    EXPECT_EQ(Logged("blink.enginelog", "SourcePath").size(), ran);
     // A list of units under a name of its own is read as a list still.
     WriteText(work / "units.lst", "blink.c\r\n");
     EXPECT_EQ(Zuvc({"BUILD=units.lst"}).exitCode, 0);

@@ -61,7 +61,7 @@ TEST_F(SymbolFiles, ReadersPickTheSymOrOsymOfTheBase) {
     Sym(P("u.sym"), {P("whole.c")});
     Sym(P("w.sym"), {P("w.c")});
     fs::create_directories(dir / "my.code");
-    Sym(P("my.code/v.osym"), {P("v.c")});
+    Sym(P("my.code/v.osym"), {P("my.code/v.c")});
     Sym(P("my.code/v.sym"), {P("whole.c")});
     struct Case {
         std::string file;
@@ -74,7 +74,7 @@ TEST_F(SymbolFiles, ReadersPickTheSymOrOsymOfTheBase) {
         {P("w.o"), {P("w.c")}},  // no .osym: the .sym
         {P("none.o"), {}},
         // A ".c" in a folder's name does not make a unit's .o read the .sym.
-        {P("my.code/v.o"), {P("v.c")}},
+        {P("my.code/v.o"), {P("my.code/v.c")}},
     };
     for (const auto& c : cases) {
         TStringList list{"stale"};
@@ -182,11 +182,31 @@ TEST_F(SymbolFiles, EachListedFileIsJudgedWhereItsCompileRan) {
          false},
         {"naming another source first", {"main.c", "blink.c"}, "proj", "blink.sym", "", false},
         {"a program cut short", {"blink.c"}, "proj", "blink.sym", "", false, ""},
+        {"a file gone since", {"blink.c", "gone.h"}, "proj", "blink.sym", "", false},
+        // A copy's symbol file names the files it was copied from.
+        {"copied, its names whole", {P("other/blink.c")}, "proj", "blink.sym", "", false},
+        // A name that climbs out of a folder is taken through the links, as
+        // the compile took it.
+        {"read through a linked folder",
+         {"blink.c", "../inc/x.h"},
+         "links",
+         "proj/blink.sym",
+         "",
+         true},
+        {"read through a linked folder, edited",
+         {"blink.c", "../inc/x.h"},
+         "links",
+         "proj/blink.sym",
+         "inc/x.h",
+         false},
     };
+    fs::create_directories(dir / "links");
+    fs::create_directory_symlink("../proj", dir / "links" / "proj");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        for (const char* file : {"proj/blink.c", "proj/inc/x.h", "elsewhere/blink.c",
-                                 "elsewhere/x.h", "elsewhere/inc/x.h"}) {
+        for (const char* file :
+             {"proj/blink.c", "proj/inc/x.h", "inc/x.h", "other/blink.c", "elsewhere/blink.c",
+              "elsewhere/x.h", "elsewhere/inc/x.h", "links/inc/x.h"}) {
             WriteText(P(file), "int x;\n");
             Age(P(file), -100);
         }
@@ -216,10 +236,14 @@ TEST_F(SymbolFiles, ListedFilesAreNamedWhereTheCompileFoundThem) {
     EXPECT_EQ(list, (TStringList{"../proj/blink.c", "../proj/inc/x.h", P("dev.h")}));
     ReadOutputFiles("../proj/blink.c", true, list);
     EXPECT_EQ(list, (TStringList{"../proj/blink.hex", P("proj/blink.lst")}));
-    // Where it cannot be told, a name is read beside the symbol file.
-    WriteText(P("proj/blink.sym"), "Project Files:\r\n    ../other/blink.c\r\n\r\n");
-    ReadProjectFiles("../proj/blink.sym", list);
-    EXPECT_EQ(list, TStringList{"../proj/../other/blink.c"});
+    // A symbol file copied from another folder names that folder's files:
+    // they are read in its own.
+    for (const std::string& other : {std::string("../other/"), P("other/")}) {
+        WriteText(P("proj/blink.sym"),
+                  "Project Files:\r\n    " + other + "blink.c\r\n    " + other + "inc/x.h\r\n\r\n");
+        ReadProjectFiles("../proj/blink.sym", list);
+        EXPECT_EQ(list, (TStringList{"../proj/blink.c", "../proj/inc/x.h"})) << other;
+    }
 }
 
 // Every reader of symbol files refuses one far larger than any compile

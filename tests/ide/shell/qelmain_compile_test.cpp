@@ -297,8 +297,9 @@ TEST_F(CompileRoad, AProjectOpenedAtStartCompilesWithItsOwnCompiler) {
         const char* engine;
         int selected;
     } cases[] = {
-        {"+FH", 0, "ferix", 1}, {"+FM", 1, "calvo", 0}, {"+FH", 1, "ferix", 1},
-        {"", 0, "calvo", 0},    {"+FZ", 1, "ferix", 1}, {nullptr, 0, "calvo", 0},
+        {"+FH", 0, "ferix", 1},     {"+FM", 1, "calvo", 0}, {"+FH", 1, "ferix", 1},
+        {"", 0, "calvo", 0},        {"+FZ", 1, "ferix", 1}, {nullptr, 0, "calvo", 0},
+        {"+y9 +fh", 0, "ferix", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.options ? c.options : "(source)") + " after index " +
