@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/testpaths.h"
 
 namespace qeltest {
 
@@ -133,6 +136,57 @@ inline void MakeTeamFile(const std::filesystem::path& file, const std::string& t
     }
     ::chown(file.c_str(), kOwnerId, kTeamId);
     ::chmod(file.c_str(), 0664);
+}
+
+// Another user reaches neither the source nor the build tree when the
+// checkout lies in a folder only its owner may enter (root's home, a
+// mktemp -d folder): whatever a program run as him reads must lie in the
+// test's own folder, or outside the trees.
+
+// Which of the paths given, or of the files and links in the folders given,
+// lie in the source or the build tree once links are followed, one a line;
+// "" when none does.
+inline std::string InTheTrees(const std::vector<std::filesystem::path>& paths) {
+    namespace fs = std::filesystem;
+    const fs::path trees[] = {fs::weakly_canonical(qel_test_source_path("")),
+                              fs::weakly_canonical(qel_test_build_path(""))};
+    std::string found;
+    const auto check = [&](const fs::path& p) {
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(p, ec);
+        if (ec) return;
+        for (const auto& tree : trees)
+            if (std::mismatch(tree.begin(), tree.end(), real.begin(), real.end()).first ==
+                tree.end()) {
+                found += p.string() + " (" + real.string() + ")\n";
+                return;
+            }
+    };
+    for (const auto& p : paths) {
+        if (p.empty()) continue;
+        check(p);
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(p, ec)) || !fs::is_directory(p, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(
+                 p, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            check(it->path());
+    }
+    return found;
+}
+
+// Makes each link in folder (not below it) a copy of what it leads to,
+// folders whole, for a program that runs as that user.
+inline void CopyInPlaceOfLinks(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> links;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_symlink()) links.push_back(entry.path());
+    for (const auto& link : links) {
+        const fs::path target = fs::canonical(link);
+        fs::remove(link);
+        fs::copy(target, link, fs::copy_options::recursive);
+    }
 }
 
 // The words that start a program as that user: none when the test is not
