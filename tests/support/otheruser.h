@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tempdir.h"
 #include "tests/support/testpaths.h"
 
 namespace qeltest {
@@ -189,9 +190,50 @@ inline void CopyInPlaceOfLinks(const std::filesystem::path& folder) {
     }
 }
 
+namespace otheruser_detail {
+
+// The sanitizers' options with each suppressions file they name (scripts/test
+// names one of the source tree) replaced by a copy that user may read, as
+// the words of env; none when no option names one. Reporting a leak reads
+// the file, and one that cannot be read ends the program with a failure.
+inline std::vector<std::string> SanitizerOptions() {
+    static const TempDir copies;
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> set;
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            const char* value = std::getenv(name);
+            if (value == nullptr) continue;
+            std::string options = value;
+            const std::string key = "suppressions=";
+            size_t at = options.find(key);
+            while (at != std::string::npos && at != 0 && options[at - 1] != ':' &&
+                   options[at - 1] != ' ')
+                at = options.find(key, at + 1);
+            if (at == std::string::npos) continue;
+            at += key.size();
+            const size_t end = std::min(options.find_first_of(": ", at), options.size());
+            const std::filesystem::path copy = copies / (std::string(name) + ".supp");
+            std::error_code ec;
+            std::filesystem::copy_file(options.substr(at, end - at), copy, ec);
+            if (ec) continue;
+            ::chmod(copy.c_str(), 0644);
+            set.push_back(std::string(name) + "=" + options.replace(at, end - at, copy.string()));
+        }
+        if (!set.empty()) {
+            ::chmod(copies.Path().c_str(), 0755);
+            set.insert(set.begin(), "env");
+        }
+        return set;
+    }();
+    return words;
+}
+
+}  // namespace otheruser_detail
+
 // The words that start a program as that user: none when the test is not
-// root, setpriv's under root; nothing when neither is possible (root without
-// setpriv, which util-linux ships).
+// root, setpriv's under root (and env's handing him the sanitizers'
+// suppressions); nothing when neither is possible (root without setpriv,
+// which util-linux ships).
 inline std::optional<std::vector<std::string>> OtherUserCommand() {
     if (!RunsAsRoot()) return std::vector<std::string>{};
     const char* path = std::getenv("PATH");
@@ -200,9 +242,13 @@ inline std::optional<std::vector<std::string>> OtherUserCommand() {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
         const std::string program = dirs.substr(start, end - start) + "/setpriv";
-        if (::access(program.c_str(), X_OK) == 0)
-            return std::vector<std::string>{program, "--reuid=65534", "--regid=65534",
-                                            "--clear-groups", "--"};
+        if (::access(program.c_str(), X_OK) == 0) {
+            std::vector<std::string> words{program, "--reuid=65534", "--regid=65534",
+                                           "--clear-groups", "--"};
+            const auto options = otheruser_detail::SanitizerOptions();
+            words.insert(words.end(), options.begin(), options.end());
+            return words;
+        }
         start = end + 1;
     }
     return std::nullopt;
