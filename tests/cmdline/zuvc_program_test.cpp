@@ -1867,11 +1867,11 @@ TEST_F(ZuvcProgram, WhatSetupRunByRootMakesInTheUsersHomeIsHis) {
     // reason, not as read-only: its mode lets its owner write it.
     ::chmod(dir.Path().c_str(), 0755);
     ::chown((mplab / "TLZUV.INI").c_str(), 0, 0);
-    const TRun run =
-        qeltest::RunProgram({"setpriv", "--reuid=" + std::to_string(qeltest::kOtherId),
-                             "--regid=" + std::to_string(qeltest::kOtherId), "--clear-groups",
-                             (base / "zuvc" / "zuvc").string(), "+SETUP"},
-                            home);
+    const auto other = qeltest::OtherUserCommand();
+    if (!other) GTEST_SKIP() << "no setpriv to run as another user";
+    std::vector<std::string> argv = *other;
+    argv.insert(argv.end(), {(base / "zuvc" / "zuvc").string(), "+SETUP"});
+    const TRun run = qeltest::RunProgram(argv, home);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     const std::string told = "Looking for MPLAB\nInstalling into MPLAB 5\nCould not write " +
                              (mplab / "TLZUV.INI").string() +

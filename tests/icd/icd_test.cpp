@@ -16,6 +16,8 @@
 #include <QLockFile>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,9 +53,34 @@ class IcdProgram : public ::testing::Test {
             fs::create_directory_symlink(built / d, base_ / d);
     }
 
+    // Runs icd from now on through the words that start it as another user.
+    // He may not reach the build tree (a checkout in a folder only its owner
+    // may enter), so the base's links become copies, and the stand-in
+    // libraries are copied into the base, where they find its device
+    // database as in the build's.
+    void RunAs(std::vector<std::string> words) {
+        qeltest::CopyInPlaceOfLinks(base_);
+        fs::create_directories(base_ / "standins");
+        const auto copy = [this](const char* name) {
+            const fs::path built = std::getenv(name);
+            fs::copy_file(built, base_ / "standins" / built.filename(),
+                          fs::copy_options::overwrite_existing);
+            return (base_ / "standins" / built.filename()).string();
+        };
+        ownLibrary_.emplace("QEL_FTD2XX", copy("QEL_FTD2XX"));
+        ownSerialLines_.emplace("QEL_SERIAL_LINES", copy("QEL_SERIAL_LINES"));
+        runAs_ = std::move(words);
+    }
+
     // Runs icd with args (the USB build forced first); the run is reported
     // when it did not end in time.
     TRun Icd(std::vector<std::string> args, bool usb = true) {
+        if (!runAs_.empty()) {
+            EXPECT_EQ(qeltest::InTheTrees(
+                          {base_, std::getenv("QEL_FTD2XX"), std::getenv("QEL_SERIAL_LINES")}),
+                      "")
+                << "icd, run as another user, reads these of the trees, which he may not reach";
+        }
         std::vector<std::string> argv = runAs_;
         argv.push_back((base_ / "icd" / "icd").string());
         if (usb) argv.push_back("+U");
@@ -100,6 +127,8 @@ class IcdProgram : public ::testing::Test {
     qeltest::ScopedEnv serialLines_{"QEL_SERIAL_LINES",
                                     std::string(QEL_TEST_BASE) + "/standins/seriallines.so"};
     qeltest::ScopedEnv noSerialPorts_{"QEL_SERIAL_PORTS", ""};
+    // The stand-ins' copies in the base, once icd runs as another user.
+    std::optional<qeltest::ScopedEnv> ownLibrary_, ownSerialLines_;
 };
 
 const std::string kEnd = ":00000001FF\r\n";
@@ -716,7 +745,7 @@ TEST_F(IcdProgram, ABurnFileThroughALinkIsJudgedWhereItLeads) {
     }
     ::lchown(theirs.c_str(), 0, 0);
     fs::permissions(theirs, fs::perms(0555));
-    runAs_ = *other;
+    RunAs(*other);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(state_);
@@ -1182,7 +1211,8 @@ TEST_F(IcdProgram, FilesRootMakesInTheUsersHomeAreHis) {
     const fs::path home = dir_ / "home";
     const fs::path install = home / "qel";
     fs::create_directories(install);
-    fs::copy(base_, install, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // An install of his own holds its files, not links to the build's.
+    fs::copy(base_, install, fs::copy_options::recursive);
     fs::create_directories(home / "work" / "sub");
     fs::create_directories(dir_ / "run");
     const std::string burn = (home / "work" / "blink.hex").string();
@@ -1223,7 +1253,7 @@ TEST_F(IcdProgram, FilesRootMakesInTheUsersHomeAreHis) {
     // The simulated ICD's state is the hardware's, not a file of the tools.
     ::chown(dir_.Path().c_str(), qeltest::kOtherId, qeltest::kOtherId);
     ::chown(state_.c_str(), qeltest::kOtherId, qeltest::kOtherId);
-    runAs_ = *other;
+    RunAs(*other);
     for (const auto& args : runs) {
         const TRun run = Icd(args);
         EXPECT_EQ(run.exitCode, 0) << args.front() << "\n" << run.err << ErrorFile();

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/tempdir.h"
+#include "tests/support/testpaths.h"
 
 namespace qeltest {
 
@@ -135,9 +139,101 @@ inline void MakeTeamFile(const std::filesystem::path& file, const std::string& t
     ::chmod(file.c_str(), 0664);
 }
 
+// Another user reaches neither the source nor the build tree when the
+// checkout lies in a folder only its owner may enter (root's home, a
+// mktemp -d folder): whatever a program run as him reads must lie in the
+// test's own folder, or outside the trees.
+
+// Which of the paths given, or of the files and links in the folders given,
+// lie in the source or the build tree once links are followed, one a line;
+// "" when none does.
+inline std::string InTheTrees(const std::vector<std::filesystem::path>& paths) {
+    namespace fs = std::filesystem;
+    const fs::path trees[] = {fs::weakly_canonical(qel_test_source_path("")),
+                              fs::weakly_canonical(qel_test_build_path(""))};
+    std::string found;
+    const auto check = [&](const fs::path& p) {
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(p, ec);
+        if (ec) return;
+        for (const auto& tree : trees)
+            if (std::mismatch(tree.begin(), tree.end(), real.begin(), real.end()).first ==
+                tree.end()) {
+                found += p.string() + " (" + real.string() + ")\n";
+                return;
+            }
+    };
+    for (const auto& p : paths) {
+        if (p.empty()) continue;
+        check(p);
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(p, ec)) || !fs::is_directory(p, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(
+                 p, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            check(it->path());
+    }
+    return found;
+}
+
+// Makes each link in folder (not below it) a copy of what it leads to,
+// folders whole, for a program that runs as that user.
+inline void CopyInPlaceOfLinks(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> links;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_symlink()) links.push_back(entry.path());
+    for (const auto& link : links) {
+        const fs::path target = fs::canonical(link);
+        fs::remove(link);
+        fs::copy(target, link, fs::copy_options::recursive);
+    }
+}
+
+namespace otheruser_detail {
+
+// The sanitizers' options with each suppressions file they name (scripts/test
+// names one of the source tree) replaced by a copy that user may read, as
+// the words of env; none when no option names one. Reporting a leak reads
+// the file, and one that cannot be read ends the program with a failure.
+inline std::vector<std::string> SanitizerOptions() {
+    static const TempDir copies;
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> set;
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            const char* value = std::getenv(name);
+            if (value == nullptr) continue;
+            std::string options = value;
+            const std::string key = "suppressions=";
+            size_t at = options.find(key);
+            while (at != std::string::npos && at != 0 && options[at - 1] != ':' &&
+                   options[at - 1] != ' ')
+                at = options.find(key, at + 1);
+            if (at == std::string::npos) continue;
+            at += key.size();
+            const size_t end = std::min(options.find_first_of(": ", at), options.size());
+            const std::filesystem::path copy = copies / (std::string(name) + ".supp");
+            std::error_code ec;
+            std::filesystem::copy_file(options.substr(at, end - at), copy, ec);
+            if (ec) continue;
+            ::chmod(copy.c_str(), 0644);
+            set.push_back(std::string(name) + "=" + options.replace(at, end - at, copy.string()));
+        }
+        if (!set.empty()) {
+            ::chmod(copies.Path().c_str(), 0755);
+            set.insert(set.begin(), "env");
+        }
+        return set;
+    }();
+    return words;
+}
+
+}  // namespace otheruser_detail
+
 // The words that start a program as that user: none when the test is not
-// root, setpriv's under root; nothing when neither is possible (root without
-// setpriv, which util-linux ships).
+// root, setpriv's under root (and env's handing him the sanitizers'
+// suppressions); nothing when neither is possible (root without setpriv,
+// which util-linux ships).
 inline std::optional<std::vector<std::string>> OtherUserCommand() {
     if (!RunsAsRoot()) return std::vector<std::string>{};
     const char* path = std::getenv("PATH");
@@ -146,9 +242,13 @@ inline std::optional<std::vector<std::string>> OtherUserCommand() {
         size_t end = dirs.find(':', start);
         if (end == std::string::npos) end = dirs.size();
         const std::string program = dirs.substr(start, end - start) + "/setpriv";
-        if (::access(program.c_str(), X_OK) == 0)
-            return std::vector<std::string>{program, "--reuid=65534", "--regid=65534",
-                                            "--clear-groups", "--"};
+        if (::access(program.c_str(), X_OK) == 0) {
+            std::vector<std::string> words{program, "--reuid=65534", "--regid=65534",
+                                           "--clear-groups", "--"};
+            const auto options = otheruser_detail::SanitizerOptions();
+            words.insert(words.end(), options.begin(), options.end());
+            return words;
+        }
         start = end + 1;
     }
     return std::nullopt;
