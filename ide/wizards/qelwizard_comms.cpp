@@ -307,7 +307,7 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
         const std::string streamName = icd::Trim(p.stream);
         if (!streamName.empty()) {
             const std::string quoted = "\"" + streamName + "\"";
-            if (std::string error = NameError(streamName, code); !error.empty())
+            if (std::string error = NameError(streamName, code, TNameUse::Named); !error.empty())
                 return refuse(n, "Stream" + stream + error);
             if (const TPin* pin = PinNamed(w.pins, streamName))
                 return refuse(n, "Stream" + stream + quoted + " is also a name of pin " +

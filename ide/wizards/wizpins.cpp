@@ -239,11 +239,14 @@ void TCodeNames::AddCode(std::string_view text) {
     };
     bool lineStart = true;
     bool userOperand = false;
+    // The directive of a #use line while its words are read ("#use rs232").
+    std::string useLine;
     for (size_t i = 0; i < n;) {
         const char ch = text[i];
         if (ch == '\r' || ch == '\n') {
             lineStart = true;
             userOperand = false;
+            useLine.clear();
             ++i;
         } else if (lineStart && (ch == ' ' || ch == '\t')) {
             ++i;
@@ -256,6 +259,13 @@ void TCodeNames::AddCode(std::string_view text) {
             const std::string directive = icd::UpperCase(text.substr(j, k - j));
             // A file name, and the pins' names with what they stand for.
             i = directive == "INCLUDE" || directive == "DEFINE" ? lineEnd(k) : k;
+            if (directive == "USE") {
+                size_t m = text.find_first_not_of(" \t", k);
+                if (m == std::string_view::npos) m = n;
+                size_t e = m;
+                while (e < n && IsCodeNameChar(text[e])) ++e;
+                useLine = "#use " + std::string(text.substr(m, e - m));
+            }
         } else if (text.compare(i, 2, "//") == 0) {
             i = lineEnd(i);
         } else if (text.compare(i, 2, "/*") == 0) {
@@ -273,7 +283,7 @@ void TCodeNames::AddCode(std::string_view text) {
             while (j < n && IsCodeNameChar(text[j])) ++j;
             const std::string word = icd::UpperCase(text.substr(i, j - i));
             const bool number = std::isdigit(static_cast<unsigned char>(ch)) != 0;
-            if (!number && !userOperand) Add(word);
+            if (!number && !userOperand) AddWord(word, useLine);
             userOperand = false;
             if (!number && j < n && text[j] == '=')
                 for (const std::string_view option : kUserOperands)
@@ -288,10 +298,31 @@ void TCodeNames::AddCode(std::string_view text) {
 }
 
 void TCodeNames::Add(std::string_view name) {
-    if (name.empty()) return;
-    std::string upper = icd::UpperCase(name);
+    if (!name.empty()) AddWord(icd::UpperCase(name), {});
+}
+
+void TCodeNames::AddWord(const std::string& upper, const std::string& useLine) {
     const auto at = std::lower_bound(names_.begin(), names_.end(), upper);
-    if (at == names_.end() || *at != upper) names_.insert(at, std::move(upper));
+    const bool known = at != names_.end() && *at == upper;
+    const auto use = std::lower_bound(useWords_.begin(), useWords_.end(), upper,
+                                      [](const std::pair<std::string, std::string>& e,
+                                         const std::string& n) { return e.first < n; });
+    const bool onlyUsed = use != useWords_.end() && use->first == upper;
+    if (useLine.empty()) {
+        // A name the code has outside the #use lines is one of its own.
+        if (onlyUsed) useWords_.erase(use);
+    } else if (!known) {
+        useWords_.insert(use, {upper, useLine});
+    }
+    if (!known) names_.insert(at, upper);
+}
+
+std::string TCodeNames::UseLineOf(std::string_view name) const {
+    const std::string upper = icd::UpperCase(name);
+    const auto use = std::lower_bound(useWords_.begin(), useWords_.end(), upper,
+                                      [](const std::pair<std::string, std::string>& e,
+                                         const std::string& n) { return e.first < n; });
+    return use != useWords_.end() && use->first == upper ? use->second : std::string();
 }
 
 void TCodeNames::AddCodes(std::initializer_list<std::string_view> texts) {
@@ -356,7 +387,7 @@ TCodeNames WrittenCodeNames(std::string_view headerText, size_t headLength,
     return names;
 }
 
-std::string NameError(std::string_view name, const TCodeNames& code) {
+std::string NameError(std::string_view name, const TCodeNames& code, TNameUse use) {
     const std::string quoted = "\"" + std::string(name) + "\"";
     if (!IsCName(name))
         return quoted +
@@ -377,6 +408,12 @@ std::string NameError(std::string_view name, const TCodeNames& code) {
     if (const std::string header = code.HeaderOf(name); !header.empty())
         return quoted + " is a name of " + header +
                ", which the code includes (Header Files page); choose another name.";
+    if (const std::string line = code.UseLineOf(name); !line.empty())
+        return use == TNameUse::Named
+                   ? std::string()
+                   : quoted + " is a word of the " + line +
+                         " line, which comes after the pins' #defines; a #define of it would "
+                         "change that line. Choose another name.";
     if (code.Contains(name))
         return quoted +
                " is a name the code has already, from the compiler, the device's header or the "

@@ -1744,7 +1744,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          both(pin("B0", "CLOCK"), pin("B1", "PIN_B1,delay")), "", "", nullptr,
          "#define CLOCK   PIN_B0\r\n#define delay   PIN_B1\r\n"},
         {"a stream named Clock", stream("Clock"), "", "", nullptr, ",stream=Clock)"},
-        {"a pin named baud", pin("B0", "baud"), "I/O Pins, pin B0: \"baud\"" + taken,
+        {"a pin named baud", pin("B0", "baud"),
+         "I/O Pins, pin B0: \"baud\" is a word of the #use rs232 line, which comes after the "
+         "pins' #defines; a #define of it would change that line. Choose another name.",
          "I/O Pins", pin("B0", "BAUD_LED"), "#define BAUD_LED   PIN_B0"},
         {"the parallel slave port and the LCD driver on port D",
          [&](TPicWizard& w) {
@@ -2624,6 +2626,39 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
     if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
 }
 
+// A stream's name is never #defined: the words of the #use lines are names
+// it may take. A pin's #define would reach them in the #use rs232 line
+// after it, and OK says so.
+TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseLinesThatAPinMayNot) {
+    for (const std::string name : {"baud", "xmit", "rcv", "bits", "parity", "stream"}) {
+        TPicWizard w;
+        Select(w, "PIC16F877A");
+        ShowPage(w, Page("Communications"));
+        w.communications.np_rs232_stream.text = name;
+        update_communications_page(w);
+        PrepareCode(w);
+        EXPECT_EQ(TypedFieldsError(w), "") << name;
+        const std::string header = HeaderFileText(w);
+        EXPECT_NE(header.find(",stream=" + name + ")"), std::string::npos) << header;
+        std::set<std::string> pins;
+        for (const TPin& p : w.pins.pins) pins.insert(p.name);
+        wizardtest::ExpectCompilable(header, MainFileText(w, "main.h"), pins, {}, name);
+
+        w.communications.np_rs232_stream.text = "PC";
+        update_communications_page(w);
+        ShowPage(w, Page("I/O Pins"));
+        w.pins.Find("B0")->identifiers = "PIN_B0," + name;
+        PrepareCode(w);
+        EXPECT_EQ(TypedFieldsError(w),
+                  "I/O Pins, pin B0: \"" + name +
+                      "\" is a word of the #use rs232 line, which comes after the pins' #defines; "
+                      "a #define of it would change that line. Choose another name.");
+    }
+}
+
+// The words of the #use delay line (clock, delay, restart_wdt) stand before
+// the pins' #defines, which cannot reach them: they are names a pin or a
+// stream may take, on every part, and the project compiles.
 // The words of the #use delay line (clock, delay, restart_wdt) stand before
 // the pins' #defines, which cannot reach them: they are names a pin or a
 // stream may take, on every part, and the project compiles.
