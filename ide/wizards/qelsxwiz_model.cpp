@@ -64,34 +64,10 @@ int KindMode(char digit) {
 }
 
 void ReserveSxDriverPins(TSxWizard& w) {
-    const std::string sda = w.communications.np_I2C_sda.Selected();
-    const std::string scl = w.communications.np_I2C_scl.Selected();
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t d = 0; d < w.drivers.size(); ++d) {
-            if (!w.driverlist.Checked(d)) continue;
-            const std::string& specs = w.drivers[d].PinSpecs;
-            size_t start = 0;
-            for (size_t comma = specs.find(','); comma != std::string::npos;
-                 start = comma + 1, comma = specs.find(',', start)) {
-                const std::string token = specs.substr(start, comma - start);
-                if (token.size() < 3 || token[0] < '0' || token[0] > '9') continue;
-                const int mode = KindMode(token[0]);
-                const std::string identifier = token.substr(3);
-                const char kind = token[1];
-                if (pass == 1) {
-                    if (kind == 'N')
-                        w.pins.AddPinIdentifier(w.pins.AllocatePin(mode), identifier,
-                                                kKeepDirection, token[2] == 'S');
-                } else if (kind >= 'A' && kind <= 'G') {
-                    w.pins.AddPinIdentifier(token.substr(1, 2), identifier, mode, true);
-                } else if (token.compare(1, 2, "SD") == 0) {
-                    w.pins.AddPinIdentifier(sda, identifier, mode, false);
-                } else if (token.compare(1, 2, "SC") == 0) {
-                    w.pins.AddPinIdentifier(scl, identifier, mode, false);
-                }
-            }
-        }
-    }
+    ReserveDriverPins(w.pins, w.drivers, w.driverlist, w.communications.np_I2C_sda.Selected(),
+                      w.communications.np_I2C_scl.Selected(), [](char digit) {
+                          return digit >= '0' && digit <= '9' ? KindMode(digit) : -1;
+                      });
 }
 
 }  // namespace
@@ -397,7 +373,7 @@ std::string SxPinRolesError(TSxWizard& w) {
             {c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", "Communications"});
     }
     size_t failed = 0;
-    std::string error = PinRolesError(roles, failed);
+    std::string error = PinRolesError(w.pins, roles, failed);
     if (!error.empty())
         for (int page = 0; page < kSxPageCount; ++page)
             if (roles[failed].page == SxWizardPages()[size_t(page)].caption) ShowSxPage(w, page);
@@ -439,6 +415,7 @@ std::string SxTypedFieldsError(TSxWizard& w) {
     return FirstFieldError(
         {{"General", [&w] { return ClockFieldError("Oscillator Frequency", w.general.np_clock); }},
          {"Communications", [&w] { return SxCommunicationsError(w); }},
+         {"Drivers", [&w] { return DriverShortfallError(w.drivers, w.pins.shortfalls); }},
          {nullptr, [&w] { return SxPinRolesError(w); }},
          {"Other", [&w] { return SxTimersError(w); }},
          {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},
@@ -457,8 +434,14 @@ void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSx
     w.general.MAIN_NAME.caption = mainFile;
 
     const TWizardOk ok = [&] {
-        PrepareSxCode(w);
-        if (const std::string error = SxTypedFieldsError(w); !error.empty()) {
+        // What OK refuses, it says itself.
+        std::string error;
+        {
+            const TQuietPins quiet(w.pins);
+            PrepareSxCode(w);
+            error = SxTypedFieldsError(w);
+        }
+        if (!error.empty()) {
             platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
             return false;
         }

@@ -282,14 +282,6 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
                        BaudRateError(clock, rate,
                                      BaudRatesMade(generator, clock, hardware, p.xmit, p.rcv)));
         }
-        // A pin that can only be read does not send.
-        const std::string inputOnly = InputOnlyPin(w.record);
-        for (const auto& [field, pin] : {std::pair<const char*, std::string>{"Transmit", p.xmit},
-                                         {"Enable pin", p.enablePin ? p.enable : ""}})
-            if (!inputOnly.empty() && pin == inputOnly)
-                return refuse(n, field + stream + "pin " + pin +
-                                     " is an input only on this part (it shares the reset "
-                                     "input MCLR); choose another pin.");
         // A UART has one rate generator: the streams it carries share it.
         if (const int uart = PicUartOfPins(w.record, p.xmit, p.rcv); uart != 0)
             for (size_t m = 0; m < n; ++m) {
@@ -307,7 +299,7 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
         const std::string streamName = icd::Trim(p.stream);
         if (!streamName.empty()) {
             const std::string quoted = "\"" + streamName + "\"";
-            if (std::string error = NameError(streamName, code); !error.empty())
+            if (std::string error = NameError(streamName, code, TNameUse::Named); !error.empty())
                 return refuse(n, "Stream" + stream + error);
             if (const TPin* pin = PinNamed(w.pins, streamName))
                 return refuse(n, "Stream" + stream + quoted + " is also a name of pin " +
@@ -361,19 +353,20 @@ std::vector<TPinRole> UseLineRoles(TPicWizard& w) {
         const std::string field = " (" + name + ")";
         const int stream = int(n);
         roles.push_back({p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit",
-                         "Communications", stream});
+                         "Communications", stream, true});
         roles.push_back({p.rcv, "Receive" + field, "the receive pin of " + name, "receive",
                          "Communications", stream});
         if (p.enablePin)
             roles.push_back({p.enable, "Enable pin" + field, "the enable pin of " + name, "enable",
-                             "Communications", stream});
+                             "Communications", stream, true});
     }
     if (I2cInUse(w)) {
+        // Both lines are driven low, by a master and by a slave.
         TCommunicationsPage& c = w.communications;
-        roles.push_back(
-            {c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", "Communications"});
-        roles.push_back(
-            {c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", "Communications"});
+        roles.push_back({c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda",
+                         "Communications", -1, true});
+        roles.push_back({c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl",
+                         "Communications", -1, true});
     }
     return roles;
 }
@@ -385,7 +378,7 @@ std::string PinRolesFieldError(TPicWizard& w) {
     std::vector<TPinRole> roles = MarkedPinRoles(w);
     for (TPinRole& role : UseLineRoles(w)) roles.push_back(std::move(role));
     size_t failed = 0;
-    std::string error = PinRolesError(roles, failed);
+    std::string error = PinRolesError(w.pins, roles, failed);
     if (error.empty()) return error;
     const TPinRole& role = roles[failed];
     for (int page = 0; page < kPageCount; ++page)
@@ -486,19 +479,6 @@ void SpiLcdPageNames(TCodeNames& names) {
     names.AddCodes({"setup_psp(PSP_ENABLED|PSP_DISABLED)",
                     "setup_spi(SPI_SLAVE|SPI_SS_DISABLED|SPI_MASTER|SPI_SAMPLE_AT_END|FALSE)",
                     "setup_spi2() setup_lcd(LCD_DISABLED)"});
-}
-
-std::string InputOnlyPin(const pc_chipr::TDeviceRecord& record) {
-    // The reset input MCLR shares a port pin that can only be read: where
-    // the data sheet places it for a listed part (RE3 on the 40-pin ones);
-    // otherwise GP3 or RA3 on the parts of 6, 8, 14 and 20 pins, RA5 on
-    // those of 18.
-    if (const TPartPins* part = FindPartPins(record.Name()); part != nullptr)
-        return std::string(part->mclr);
-    const int pins = record.DipPins();
-    if (pins == 18) return "A5";
-    if (pins > 0 && pins <= 20) return "A3";
-    return {};
 }
 
 TSspPins SspPins(const TPicWizard& w, int port) {

@@ -73,21 +73,36 @@ void PresetPinPair(const std::vector<std::string>& names, TComboBox& a,
         b.itemIndex = int((size_t(a.itemIndex) + 1) % names.size());
 }
 
+// The port pins the fuses give the chip's own functions: the reset,
+// low-voltage programming and debugging inputs.
+std::vector<std::pair<std::string, const char*>> FusePins(const TPicWizard& w) {
+    const std::string fuses = w.general.OtherFusesFrame1.FuseList(true);
+    const TPartPins* part = PartPins(w);
+    std::vector<std::pair<std::string, const char*>> pins = {{ResetPin(part, fuses), "MCLR"},
+                                                             {ProgrammingPin(part, fuses), "PGM"}};
+    const std::vector<std::string> debugger = DebuggerPins(part, fuses);
+    for (size_t i = 0; i < debugger.size(); ++i)
+        pins.emplace_back(debugger[i], i == 0 ? "PGC" : "PGD");
+    return pins;
+}
+
 // Moves the stream's and I2C's first choices off the pins the fuses the part
-// starts with give the reset input and the oscillator: each to the first
-// pin neither takes nor the pair's other choice has (nor, to send or drive,
-// one that can only be read).
+// starts with give the oscillator and the chip's own functions: each to the
+// first pin none takes nor the pair's other choice has (nor, to send or
+// drive, one that can only be read).
 void AvoidStartPins(TPicWizard& w) {
     const std::string fuses = w.general.OtherFusesFrame1.FuseList(true);
-    const std::string reset = ResetPin(PartPins(w), fuses);
-    const std::string inputOnly = InputOnlyPin(w.record);
     const std::vector<TOscillatorPin> oscillator = OscillatorPins(PartPins(w), fuses);
+    const auto fusePins = FusePins(w);
     TCommunicationsPage& c = w.communications;
     const auto serves = [&](const TComboBox* list, const std::string& pin) {
-        if (pin == reset || std::any_of(oscillator.begin(), oscillator.end(),
-                                        [&pin](const TOscillatorPin& p) { return p.pin == pin; }))
+        if (std::any_of(fusePins.begin(), fusePins.end(),
+                        [&pin](const auto& p) { return p.first == pin; }) ||
+            std::any_of(oscillator.begin(), oscillator.end(),
+                        [&pin](const TOscillatorPin& p) { return p.pin == pin; }))
             return false;
-        return pin != inputOnly || list == &c.np_rs232_r;
+        const TPin* row = w.pins.Find(pin);
+        return row == nullptr || row->inputOnly.empty() || list == &c.np_rs232_r;
     };
     for (const auto& [a, b] :
          {std::pair{&c.np_rs232_x, &c.np_rs232_r}, std::pair{&c.np_I2C_sda, &c.np_I2C_scl}})
@@ -197,8 +212,8 @@ void update_general_page(TPicWizard& w) {
         names, c.np_rs232_x, {"C6", "A3"}, c.np_rs232_r, {"C7", "A2"},
         {UartPinName(w.record, w.record.Xmit1()), UartPinName(w.record, w.record.Rcv1())});
     // A pin that can only be read receives, and the other sends.
-    if (const std::string inputOnly = InputOnlyPin(w.record);
-        !inputOnly.empty() && c.np_rs232_x.Selected() == inputOnly)
+    if (const TPin* xmit = w.pins.Find(c.np_rs232_x.Selected());
+        xmit != nullptr && !xmit->inputOnly.empty())
         std::swap(c.np_rs232_x.itemIndex, c.np_rs232_r.itemIndex);
     // I2C starts on the synchronous serial port's pins where the part has
     // them, so that a slave or Force_hw may run there.
@@ -273,9 +288,8 @@ void ReserveOscillatorPins(TPicWizard& w) {
     }
 }
 
-void ReserveResetPin(TPicWizard& w) {
-    w.pins.ReservePin(ResetPin(PartPins(w), w.general.OtherFusesFrame1.FuseList(true)), "MCLR",
-                      pdInput);
+void ReserveFusePins(TPicWizard& w) {
+    for (const auto& [pin, mark] : FusePins(w)) w.pins.ReservePin(pin, mark, pdInput);
 }
 
 std::string GeneralPageCode(TPicWizard& w, int section) {

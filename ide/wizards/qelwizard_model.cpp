@@ -206,6 +206,7 @@ std::string TypedFieldsError(TPicWizard& w) {
     return FirstFieldError(
         {{"General", [&clock] { return ClockFieldError("Oscilator Frequency", clock); }},
          {"Communications", [&w, &code] { return CommunicationsFieldsError(w, code); }},
+         {"Drivers", [&w] { return DriverShortfallError(w.drivers, w.pins.shortfalls); }},
          {nullptr, [&w] { return PinRolesFieldError(w); }},
          {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},
         [&w](const std::string& caption) {
@@ -234,8 +235,14 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
     hFile.clear();
 
     const TWizardOk ok = [&] {
-        PrepareCode(w);
-        if (const std::string error = TypedFieldsError(w); !error.empty()) {
+        // What OK refuses, it says itself.
+        std::string error;
+        {
+            const TQuietPins quiet(w.pins);
+            PrepareCode(w);
+            error = TypedFieldsError(w);
+        }
+        if (!error.empty()) {
             platform::ui::Ui().MessageBox(error, "New project", platform::ui::TBoxKind::Warning);
             return false;
         }

@@ -492,9 +492,11 @@ void GeneralPageNames(const TPicWizard& w, TCodeNames& names);
 // an external clock's input, "RC_OSC" for the RC network's, "CLKOUT" for
 // the clock output.
 void ReserveOscillatorPins(TPicWizard& w);
-// Marks "MCLR" on the port pin the reset input takes with the fuses the
-// #FUSES line writes (wizpartpins.h).
-void ReserveResetPin(TPicWizard& w);
+// Marks the port pins the fuses the #FUSES line writes give the chip's own
+// functions (wizpartpins.h): "MCLR" on the reset input's, "PGM" on the
+// low-voltage programming input's while LVP is on, "PGC" and "PGD" on the
+// in-circuit debugger's while DEBUG is on.
+void ReserveFusePins(TPicWizard& w);
 
 // The selected choice of a group whose items index a table of n entries;
 // the first for any other.
@@ -603,9 +605,10 @@ struct TSspPins {
     std::string sck, sdi, sdo, ss;
 };
 TSspPins SspPins(const TPicWizard& w, int port);
-// The port pin of a part that can only be read (it shares MCLR); empty
-// for none.
-std::string InputOnlyPin(const pc_chipr::TDeviceRecord& record);
+// The port pins of a part that can only be read, with why: a listed
+// part's from its data sheet (wizpartpins.h); another's MCLR pin, RA5 on a
+// part of 18 pins, RA3 on one of 20 or fewer.
+std::vector<TInputOnlyPin> InputOnlyPins(const pc_chipr::TDeviceRecord& record);
 // Marks the SPI ports' pins, as the part's entry places them.
 void ReserveSpiPins(TPicWizard& w);
 // The names the Communications and SPI and LCD pages can write.

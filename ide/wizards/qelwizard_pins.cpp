@@ -18,17 +18,29 @@ void BuildPinTable(TPicWizard& w) {
     w.pins.Clear();
     for (const char port : {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'J'})
         w.pins.AddPortPins(port, w.record.PortMask(port));
+    for (const TInputOnlyPin& p : InputOnlyPins(w.record))
+        if (TPin* pin = w.pins.Find(p.pin)) pin->inputOnly = p.why;
+}
+
+std::vector<TInputOnlyPin> InputOnlyPins(const pc_chipr::TDeviceRecord& record) {
+    if (const TPartPins* part = FindPartPins(record.Name()); part != nullptr)
+        return InputOnlyPins(part);
+    // Another part's reset input shares a port pin that can only be read:
+    // RA5 on the parts of 18 pins, GP3 or RA3 on those of 6 to 20.
+    const int pins = record.DipPins();
+    if (pins == 18) return {{"A5", kSharesReset}};
+    if (pins > 0 && pins <= 20) return {{"A3", kSharesReset}};
+    return {};
 }
 
 void MarkPins(TPicWizard& w) {
     // Later marks add to earlier ones, in this order: the oscillator's and
-    // the reset input's pins, which the fuses give whatever the pages
-    // choose, the RS-232 streams (their pins are marked when their lines
-    // are made, and must stay taken before a driver looks for free pins),
-    // I2C and parallel slave port, timers, CCP, voltage reference and
-    // comparator, analog inputs, drivers, SPI.
+    // the pins of the reset, programming and debugging inputs, which the
+    // fuses give whatever the pages choose, the RS-232 streams (their pins are marked when their
+    // lines are made, and must stay taken before a driver looks for free pins), I2C and parallel
+    // slave port, timers, CCP, voltage reference and comparator, analog inputs, drivers, SPI.
     ReserveOscillatorPins(w);
-    ReserveResetPin(w);
+    ReserveFusePins(w);
     ReserveRs232Pins(w);
     ReserveBusPins(w);
     ReserveTimerPins(w);
@@ -90,7 +102,9 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
                         std::string(data ? "the I2C data pin (SDA)" : "the I2C clock pin (SCL)") +
                             " of the driver " + driver.Name,
                         data ? "sda" : "scl",
-                        "Drivers"};
+                        "Drivers",
+                        -1,
+                        true};
             }
             if (!fixed && !kept) continue;
             // An analog input the driver asks for is read as the A/D
@@ -101,11 +115,14 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
                         "an analog input of the driver " + driver.Name,
                         "analog",
                         "Drivers"};
+            // It drives a pin it asks for as an output or both ways.
             return {{},
                     driver.Caption,
                     "a pin of the driver " + driver.Name,
                     "driver " + driver.Name,
-                    "Drivers"};
+                    "Drivers",
+                    -1,
+                    spec[0] == '0' + pdOutput || spec[0] == '0' + pdInputOutput};
         }
     }
     return {};
@@ -117,8 +134,15 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
 // out, a timer input of a timer not counting it) and for the #use lines' own
 // marks, which UseLineRoles gives.
 TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
+    // The port's data lines drive the bus; its RD, WR and CS are inputs.
     if (StartsWith(usage, "PSP_"))
-        return {{}, "Hardware PSP", "a pin of the parallel slave port", "psp", "Communications"};
+        return {{},
+                "Hardware PSP",
+                "a pin of the parallel slave port",
+                "psp",
+                "Communications",
+                -1,
+                StartsWith(usage, "PSP_D")};
     if (StartsWith(usage, "SPI_") || StartsWith(usage, "SPI2_")) {
         static const std::pair<const char*, const char*> spi[] = {
             {"_DO", "data output (SDO)"},
@@ -133,7 +157,9 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                         "Hardware " + port,
                         std::string(second ? "the SPI#2 " : "the SPI ") + role,
                         usage,
-                        "SPI and LCD"};
+                        "SPI and LCD",
+                        -1,
+                        name == std::string_view("_DO") || name == std::string_view("_CLK")};
         return {};
     }
     static const std::pair<const char*, const char*> oscillator[] = {
@@ -143,9 +169,31 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         {"RC_OSC", "the oscillator's RC pin"},
         {"CLKOUT", "the oscillator's clock output"}};
     for (const auto& [mark, role] : oscillator)
-        if (usage == mark) return {{}, "Fuses", role, "oscillator", "General"};
-    if (usage == "MCLR") return {{}, "Fuses", "the master clear input (MCLR)", "mclr", "General"};
+        if (usage == mark)
+            return {{}, "Fuses", role, "oscillator", "General", -1, usage == "CLKOUT"};
     const TPartPins* part = PartPins(w);
+    if (usage == "MCLR")
+        return {{},
+                "Fuses",
+                LvpHoldsReset(part, w.general.OtherFusesFrame1.FuseList(true))
+                    ? "the master clear input (MCLR), which LVP keeps on whatever NOMCLR says"
+                    : "the master clear input (MCLR)",
+                "mclr",
+                "General"};
+    if (usage == "PGM")
+        return {{},
+                "Fuses",
+                "the low-voltage programming input (PGM) while LVP is on",
+                "pgm",
+                "General"};
+    if (usage == "PGC" || usage == "PGD")
+        return {{},
+                "Fuses",
+                std::string(usage == "PGC" ? "the in-circuit debugger's clock pin (PGC)"
+                                           : "the in-circuit debugger's data pin (PGD)") +
+                    " while DEBUG is on",
+                "debug",
+                "General"};
     if (usage == "Timer0" && Timer0CountsItsPin(w))
         return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};
     if (usage == "Timer1" && part != nullptr) {
@@ -170,15 +218,22 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         if (!StartsWith(usage, kind) || usage.size() != std::string_view(kind).size() + 1) continue;
         const std::string n = usage.substr(usage.size() - 1);
         if (!CcpTakesItsPin(w, n[0] - '0')) return {};
-        const char* what = kind == std::string_view("CAPTURE")   ? "the capture input"
+        const bool capture = kind == std::string_view("CAPTURE");
+        const char* what = capture                               ? "the capture input"
                            : kind == std::string_view("COMPARE") ? "the compare output"
                                                                  : "the PWM output";
-        return {{}, "Mode (CCP" + n + ")", std::string(what) + " of CCP" + n, "ccp" + n, "Other"};
+        return {{},
+                "Mode (CCP" + n + ")",
+                std::string(what) + " of CCP" + n,
+                "ccp" + n,
+                "Other",
+                -1,
+                !capture};
     }
     if (usage == "Vref") {
         if (!w.other.vref.enabled || w.other.vref.itemIndex <= 0) return {};
         // An analog input may read the reference it puts out.
-        return {{}, "Vref", "the voltage reference output", "analog", "Other"};
+        return {{}, "Vref", "the voltage reference output", "analog", "Other", -1, true};
     }
     if (StartsWith(usage, "Comp") && ComparatorOn(w)) {
         if (usage == "Comp1OUT" || usage == "Comp2OUT")
@@ -186,7 +241,9 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                     "Comparator",
                     "the output of comparator " + usage.substr(4, 1),
                     "comp" + usage.substr(4, 1),
-                    "Other"};
+                    "Other",
+                    -1,
+                    true};
         return {{}, "Comparator", "an input of the comparators", "analog", "Other"};
     }
     return {};

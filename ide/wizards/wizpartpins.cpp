@@ -12,7 +12,9 @@ namespace {
 // Port pins as the pin table names them: GPn of the 8-pin parts is An,
 // RC14 of a 24-bit part C14. Each row: the part, t0, t1, t1osc, t3, the CCP
 // pins, CCP2's fuse and its pin there, the bridge outputs, the shutdown
-// input, OSC1, OSC2, the MCLR pin and the erased oscillator fuses.
+// input, OSC1, OSC2, the MCLR pin, the erased oscillator fuses, the PGM pin,
+// whether LVP holds MCLR, PGC and PGD, the other input-only pins. The 12F,
+// 16F630/676, 16C74, 16F84A and the 24-bit parts have no PGM pin.
 // clang-format off
 constexpr TPartPins kParts[] = {
     // GP2/T0CKI/FOSC4; the internal oscillator only, FOSC4 an OSCCAL bit.
@@ -33,26 +35,35 @@ constexpr TPartPins kParts[] = {
     {"PIC16F84A", "A4", "", "", "", {}, "", "", {}, "", "", "", "", ""},
     // RA4/T0CKI, RB6/T1OSO/T1CKI, RB7/T1OSI, RB3/CCP1, RA7/OSC1/CLKIN,
     // RA6/OSC2/CLKOUT.
-    {"PIC16F628A", "A4", "B6", "B7", "", {"B3"}, "", "", {}, "", "A7", "A6", "A5", ""},
-    {"PIC16F877A", "A4", "C0", "C1", "", {"C2", "C1"}, "", "", {}, "", "", "", "", ""},
+    // RB4/PGM.
+    {"PIC16F628A", "A4", "B6", "B7", "", {"B3"}, "", "", {}, "", "A7", "A6", "A5", "", "B4"},
+    // RB3/PGM; RB6/PGC and RB7/PGD, which DEBUG gives the debugger (the
+    // same on the 16F887, 16F1937 and the PIC18 parts).
+    {"PIC16F877A", "A4", "C0", "C1", "", {"C2", "C1"}, "", "", {}, "", "", "", "", "", "B3", false,
+     {"B6", "B7"}},
     // CCP1 is enhanced: P1B, P1C, P1D on RD5, RD6, RD7.
     {"PIC16F887", "A4", "C0", "C1", "", {"C2", "C1"}, "", "", {"D5", "D6", "D7"}, "B0",
-     "A7", "A6", "E3", ""},
+     "A7", "A6", "E3", "", "B3", false, {"B6", "B7"}},
     // CCP2 on RC1 and CCP3 on RE0 while APFCON is as reset leaves it; CCP4
     // on RD1, CCP5 on RE2.
+    // No PGM pin: LVP enters through MCLR and holds it, whatever MCLRE.
     {"PIC16F1937", "A4", "C0", "C1", "", {"C2", "C1", "E0", "D1", "E2"}, "", "", {}, "",
-     "A7", "A6", "E3", ""},
+     "A7", "A6", "E3", "", "", true, {"B6", "B7"}},
     // RC0/T1OSO/T13CKI; CCP2 on RC1, or RB3 with CCP2MX clear; OSC1 a pin
     // of its own, RA6/OSC2/CLKO.
-    {"PIC18F452", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {}, "", "", "A6", "", ""},
+    // RB5/PGM on every PIC18 part here.
+    {"PIC18F452", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {}, "", "", "A6", "", "",
+     "B5", false, {"B6", "B7"}},
     // RA7/OSC1/CLKI.
     {"PIC18F4520", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {"D5", "D6", "D7"}, "B0",
-     "A7", "A6", "E3", ""},
+     "A7", "A6", "E3", "", "B5", false, {"B6", "B7"}},
+    // RC4/D-/VM and RC5/D+/VP have no output driver but the USB module's.
     {"PIC18F4550", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {"D5", "D6", "D7"}, "B0",
-     "", "A6", "E3", ""},
+     "", "A6", "E3", "", "B5", false, {"B6", "B7"},
+     {{{"C4", "it is the USB module's D- line"}, {"C5", "it is the USB module's D+ line"}}}},
     // CCP2 on RC1, or RE7 with CCP2MX clear; CCP3 to CCP5 on RG0, RG3, RG4.
     {"PIC18F6720", "A4", "C0", "C1", "C0", {"C2", "C1", "G0", "G3", "G4"}, "CCP2E7", "E7", {}, "",
-     "", "A6", "", ""},
+     "", "A6", "", "", "B5", false, {"B6", "B7"}},
     // SOSCO/T1CK on RC14, SOSCI on RC13; no timer 0 nor CCP. OSC2/CLKO on
     // RC15, OSC1 a pin of its own.
     {"DSPIC30F2010", "", "C14", "C13", "", {}, "", "", {}, "", "", "C15", "", ""},
@@ -123,6 +134,11 @@ std::vector<std::string> FuseKeywords(std::string_view fuses) {
     return keywords;
 }
 
+bool HasFuse(std::string_view fuses, std::string_view keyword) {
+    const std::vector<std::string> keywords = FuseKeywords(fuses);
+    return std::find(keywords.begin(), keywords.end(), keyword) != keywords.end();
+}
+
 }  // namespace
 
 const TPartPins* FindPartPins(std::string_view device) {
@@ -166,11 +182,39 @@ std::vector<TOscillatorPin> OscillatorPins(const TPartPins* part, std::string_vi
     return pins;
 }
 
+const char* const kSharesReset = "it shares the reset input MCLR";
+
+bool LvpHoldsReset(const TPartPins* part, std::string_view fuses) {
+    return part != nullptr && part->lvpHoldsMclr && HasFuse(fuses, "NOMCLR") &&
+           !HasFuse(fuses, "NOLVP");
+}
+
 std::string ResetPin(const TPartPins* part, std::string_view fuses) {
     if (part == nullptr) return {};
-    for (const std::string& fuse : FuseKeywords(fuses))
-        if (fuse == "NOMCLR") return {};
+    if (HasFuse(fuses, "NOMCLR") && !LvpHoldsReset(part, fuses)) return {};
     return std::string(part->mclr);
+}
+
+std::string ProgrammingPin(const TPartPins* part, std::string_view fuses) {
+    if (part == nullptr || HasFuse(fuses, "NOLVP")) return {};
+    return std::string(part->pgm);
+}
+
+std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses) {
+    std::vector<std::string> pins;
+    if (part == nullptr || !HasFuse(fuses, "DEBUG")) return pins;
+    for (const std::string_view pin : part->debug)
+        if (!pin.empty()) pins.emplace_back(pin);
+    return pins;
+}
+
+std::vector<TInputOnlyPin> InputOnlyPins(const TPartPins* part) {
+    std::vector<TInputOnlyPin> pins;
+    if (part == nullptr) return pins;
+    if (!part->mclr.empty()) pins.push_back({std::string(part->mclr), kSharesReset});
+    for (const auto& [pin, why] : part->inputOnly)
+        if (!pin.empty()) pins.push_back({std::string(pin), std::string(why)});
+    return pins;
 }
 
 }  // namespace wizards

@@ -1,6 +1,8 @@
 // Where each part the wizards offer has its timers' clock inputs, its CCP
-// modules' pins and its oscillator's pins, which the device database has no
-// field for: as the part's data sheet places them. A part not listed, or a
+// modules' pins, its oscillator's pins, the pins its fuses give the reset,
+// programming and debugging functions and the pins it can only read, which
+// the device database has no field for: as the part's data sheet places
+// them. A part not listed, or a
 // function a part has on no port pin (the SX's RTCC input and most parts'
 // OSC1 have pins of their own), names no pin, and the wizards reserve none
 // for it.
@@ -9,6 +11,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wizards {
@@ -41,6 +44,18 @@ struct TPartPins {
     // For a part whose fuses the wizard writes none (the 24-bit ones): its
     // oscillator's fuses as the erased configuration leaves them.
     std::string_view erased;
+    // The port pin of the low-voltage programming input PGM, which the LVP
+    // fuse (on when erased) holds; empty where the part has none.
+    std::string_view pgm{};
+    // Whether LVP holds the reset input on its MCLR pin whatever the MCLR
+    // fuse says (the part enters low-voltage programming through MCLR).
+    bool lvpHoldsMclr = false;
+    // The in-circuit debugger's clock and data pins (PGC, PGD), which the
+    // DEBUG fuse gives it.
+    std::array<std::string_view, 2> debug{};
+    // Port pins other than MCLR's that the silicon can only read, each with
+    // why.
+    std::array<std::pair<std::string_view, std::string_view>, 2> inputOnly{};
 };
 
 // The entry of the part named device; nullptr for a part not listed.
@@ -71,7 +86,30 @@ std::vector<TOscillatorPin> OscillatorPins(const TPartPins* part, std::string_vi
 
 // The port pin the reset input MCLR takes with fuses (as for PartCcpPin):
 // the part's MCLR pin unless NOMCLR is among them (erased, the fuse enables
-// MCLR); empty for a part whose MCLR has a pin of its own.
+// MCLR) and, on a part whose LVP holds MCLR, NOLVP too; empty for a part
+// whose MCLR has a pin of its own.
 std::string ResetPin(const TPartPins* part, std::string_view fuses);
+// Whether fuses turn MCLR off but LVP holds it on.
+bool LvpHoldsReset(const TPartPins* part, std::string_view fuses);
+
+// The port pin the low-voltage programming input PGM takes with fuses: the
+// part's PGM pin unless NOLVP is among them (erased, LVP is on); empty for
+// a part without one.
+std::string ProgrammingPin(const TPartPins* part, std::string_view fuses);
+
+// The in-circuit debugger's clock and data pins (PGC, PGD) while DEBUG is
+// among fuses (erased, it is off); none otherwise.
+std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses);
+
+// A port pin the silicon can only read, and why ("it shares the reset
+// input MCLR").
+struct TInputOnlyPin {
+    std::string pin;
+    std::string why;
+};
+// The part's input-only pins: its MCLR pin (an input only whatever the
+// fuse) and those its data sheet names besides.
+std::vector<TInputOnlyPin> InputOnlyPins(const TPartPins* part);
+extern const char* const kSharesReset;
 
 }  // namespace wizards

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
@@ -63,7 +64,7 @@ bool SameClaims(const TPinTable& a, const TPinTable& b) {
         if (p.reserved != q.reserved || Entries(p.identifiers) != Entries(q.identifiers))
             return false;
     }
-    return true;
+    return a.shortfalls == b.shortfalls;
 }
 
 std::string Cut(std::string text, size_t length) {
@@ -129,6 +130,10 @@ std::string TPinTable::AllocatePin(int kind) {
     const bool digital = kind >= pdInput && kind <= pdInputOutput;
     for (auto& pin : pins) {
         if (pin.reserved) continue;
+        // A pin that can only be read stays an input.
+        if (!pin.inputOnly.empty() && kind != pdAnalog &&
+            (kind != pdInput || pin.direction != pdInput))
+            continue;
         if (kind == pdAnalog
                 ? pin.direction == pdAnalog
                 : digital && pin.direction >= pdInput && pin.direction <= pdInputOutput) {
@@ -178,22 +183,24 @@ void TPinTable::ClearClaims() {
         if (pin.ownDirection >= 0) pin.direction = pin.ownDirection;
         pin.ownDirection = -1;
     }
+    shortfalls.clear();
 }
 
 void ClaimPins(TPinTable& table, const std::function<void()>& mark) {
     const TPinTable before = table;
+    const bool quiet = table.quiet;
     table.ClearClaims();
     table.quiet = true;
     table.allocationFailed = false;
     mark();
-    table.quiet = false;
+    table.quiet = quiet;
     if (SameClaims(before, table)) {
         // The same marks: the names stay in the order the user left them.
         for (size_t i = 0; i < table.pins.size(); ++i)
             table.pins[i].identifiers = before.pins[i].identifiers;
         return;
     }
-    if (table.allocationFailed)
+    if (table.allocationFailed && !quiet)
         platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
                                       platform::ui::TBoxKind::Warning);
 }
@@ -239,11 +246,14 @@ void TCodeNames::AddCode(std::string_view text) {
     };
     bool lineStart = true;
     bool userOperand = false;
+    // The directive of a #use line while its words are read ("#use rs232").
+    std::string useLine;
     for (size_t i = 0; i < n;) {
         const char ch = text[i];
         if (ch == '\r' || ch == '\n') {
             lineStart = true;
             userOperand = false;
+            useLine.clear();
             ++i;
         } else if (lineStart && (ch == ' ' || ch == '\t')) {
             ++i;
@@ -256,6 +266,13 @@ void TCodeNames::AddCode(std::string_view text) {
             const std::string directive = icd::UpperCase(text.substr(j, k - j));
             // A file name, and the pins' names with what they stand for.
             i = directive == "INCLUDE" || directive == "DEFINE" ? lineEnd(k) : k;
+            if (directive == "USE") {
+                size_t m = text.find_first_not_of(" \t", k);
+                if (m == std::string_view::npos) m = n;
+                size_t e = m;
+                while (e < n && IsCodeNameChar(text[e])) ++e;
+                useLine = "#use " + std::string(text.substr(m, e - m));
+            }
         } else if (text.compare(i, 2, "//") == 0) {
             i = lineEnd(i);
         } else if (text.compare(i, 2, "/*") == 0) {
@@ -273,7 +290,7 @@ void TCodeNames::AddCode(std::string_view text) {
             while (j < n && IsCodeNameChar(text[j])) ++j;
             const std::string word = icd::UpperCase(text.substr(i, j - i));
             const bool number = std::isdigit(static_cast<unsigned char>(ch)) != 0;
-            if (!number && !userOperand) Add(word);
+            if (!number && !userOperand) AddWord(word, useLine);
             userOperand = false;
             if (!number && j < n && text[j] == '=')
                 for (const std::string_view option : kUserOperands)
@@ -288,10 +305,31 @@ void TCodeNames::AddCode(std::string_view text) {
 }
 
 void TCodeNames::Add(std::string_view name) {
-    if (name.empty()) return;
-    std::string upper = icd::UpperCase(name);
+    if (!name.empty()) AddWord(icd::UpperCase(name), {});
+}
+
+void TCodeNames::AddWord(const std::string& upper, const std::string& useLine) {
     const auto at = std::lower_bound(names_.begin(), names_.end(), upper);
-    if (at == names_.end() || *at != upper) names_.insert(at, std::move(upper));
+    const bool known = at != names_.end() && *at == upper;
+    const auto use = std::lower_bound(useWords_.begin(), useWords_.end(), upper,
+                                      [](const std::pair<std::string, std::string>& e,
+                                         const std::string& n) { return e.first < n; });
+    const bool onlyUsed = use != useWords_.end() && use->first == upper;
+    if (useLine.empty()) {
+        // A name the code has outside the #use lines is one of its own.
+        if (onlyUsed) useWords_.erase(use);
+    } else if (!known) {
+        useWords_.insert(use, {upper, useLine});
+    }
+    if (!known) names_.insert(at, upper);
+}
+
+std::string TCodeNames::UseLineOf(std::string_view name) const {
+    const std::string upper = icd::UpperCase(name);
+    const auto use = std::lower_bound(useWords_.begin(), useWords_.end(), upper,
+                                      [](const std::pair<std::string, std::string>& e,
+                                         const std::string& n) { return e.first < n; });
+    return use != useWords_.end() && use->first == upper ? use->second : std::string();
 }
 
 void TCodeNames::AddCodes(std::initializer_list<std::string_view> texts) {
@@ -356,7 +394,7 @@ TCodeNames WrittenCodeNames(std::string_view headerText, size_t headLength,
     return names;
 }
 
-std::string NameError(std::string_view name, const TCodeNames& code) {
+std::string NameError(std::string_view name, const TCodeNames& code, TNameUse use) {
     const std::string quoted = "\"" + std::string(name) + "\"";
     if (!IsCName(name))
         return quoted +
@@ -377,6 +415,12 @@ std::string NameError(std::string_view name, const TCodeNames& code) {
     if (const std::string header = code.HeaderOf(name); !header.empty())
         return quoted + " is a name of " + header +
                ", which the code includes (Header Files page); choose another name.";
+    if (const std::string line = code.UseLineOf(name); !line.empty())
+        return use == TNameUse::Named
+                   ? std::string()
+                   : quoted + " is a word of the " + line +
+                         " line, which comes after the pins' #defines; a #define of it would "
+                         "change that line. Choose another name.";
     if (code.Contains(name))
         return quoted +
                " is a name the code has already, from the compiler, the device's header or the "
@@ -463,7 +507,16 @@ std::string PinNamesError(const TPinTable& table, const TCodeNames& code) {
     return {};
 }
 
-std::string PinRolesError(const std::vector<TPinRole>& roles, size_t& failed) {
+std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& roles,
+                          size_t& failed) {
+    for (size_t i = 0; i < roles.size(); ++i) {
+        const TPinRole& r = roles[i];
+        const TPin* pin = r.drives ? table.Find(r.pin) : nullptr;
+        if (pin == nullptr || pin->inputOnly.empty()) continue;
+        failed = i;
+        return r.field + ": pin " + r.pin + " is an input only on this part (" + pin->inputOnly +
+               "); choose another pin.";
+    }
     for (size_t i = 0; i < roles.size(); ++i) {
         const TPinRole& r = roles[i];
         if (r.pin.empty()) continue;
@@ -552,36 +605,108 @@ void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list)
     for (const auto& driver : drivers) list.Add(driver.Caption);
 }
 
-void ReserveDriverPins(TPinTable& table, const std::vector<TWizardDriver>& drivers,
-                       const TCheckList& list, const std::string& sdaPin,
-                       const std::string& sclPin) {
+std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
+                                 const std::vector<TDriverShortfall>& shortfalls) {
+    if (shortfalls.empty() || shortfalls.front().driver >= drivers.size()) return {};
+    const TWizardDriver& driver = drivers[shortfalls.front().driver];
+    return driver.Caption + ": " + shortfalls.front().reason + ", and the driver " + driver.Name +
+           " needs every pin it asks for; free a pin for it or leave it out.";
+}
+
+namespace {
+
+int PicRequestDirection(char digit) { return digit >= '0' && digit <= '4' ? digit - '0' : -1; }
+
+// One giving of the drivers' pins, to the checked drivers not left out; the
+// first request that could not be served, if any.
+std::optional<TDriverShortfall> GiveDriverPins(TPinTable& table,
+                                               const std::vector<TWizardDriver>& drivers,
+                                               const TCheckList& list, const std::string& sdaPin,
+                                               const std::string& sclPin,
+                                               const std::vector<bool>& leftOut,
+                                               const TRequestDirection& direction) {
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t d = 0; d < drivers.size(); ++d) {
-            if (!list.Checked(d)) continue;
+            if (!list.Checked(d) || leftOut[d]) continue;
             const std::string& specs = drivers[d].PinSpecs;
             size_t start = 0;
             for (size_t comma = specs.find(','); comma != std::string::npos;
                  start = comma + 1, comma = specs.find(',', start)) {
                 const std::string spec = specs.substr(start, comma - start);
-                if (spec.size() < 3 || spec[0] < '0' || spec[0] > '4') continue;
-                const int direction = spec[0] - '0';
+                if (spec.size() < 3) continue;
+                const int mode = direction(spec[0]);
+                if (mode < 0) continue;
                 const std::string identifier = spec.substr(3);
                 const char kind = spec[1];
                 if (pass == 1) {
-                    if (kind == 'N')
-                        table.AddPinIdentifier(table.AllocatePin(direction), identifier,
-                                               kKeepDirection, spec[2] == 'S');
+                    if (kind != 'N') continue;
+                    table.allocationFailed = false;
+                    const std::string pin = table.AllocatePin(mode);
+                    if (table.allocationFailed)
+                        return TDriverShortfall{d, std::string("no free ") +
+                                                       (mode == pdAnalog ? "analog " : "") +
+                                                       "pin is left for " + identifier};
+                    table.AddPinIdentifier(pin, identifier, kKeepDirection, spec[2] == 'S');
                     continue;
                 }
-                if (kind >= 'A' && kind <= 'G' && spec[2] >= '0' && spec[2] <= '7')
-                    table.AddPinIdentifier(spec.substr(1, 2), identifier, direction, true);
-                else if (spec.compare(1, 2, "SD") == 0)
-                    table.AddPinIdentifier(sdaPin, identifier, direction, false);
-                else if (spec.compare(1, 2, "SC") == 0)
-                    table.AddPinIdentifier(sclPin, identifier, direction, false);
+                std::string pin;
+                bool reserved = false;
+                if (kind >= 'A' && kind <= 'G' && spec[2] >= '0' && spec[2] <= '7') {
+                    pin = spec.substr(1, 2);
+                    reserved = true;
+                } else if (spec.compare(1, 2, "SD") == 0) {
+                    pin = sdaPin;
+                } else if (spec.compare(1, 2, "SC") == 0) {
+                    pin = sclPin;
+                } else {
+                    continue;
+                }
+                if (table.Find(pin) == nullptr)
+                    return TDriverShortfall{d, pin.empty() ? "the part has no pin for " + identifier
+                                                           : "the part has no pin " + pin};
+                table.AddPinIdentifier(pin, identifier, mode, reserved);
             }
         }
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<TDriverShortfall> ReserveDriverPins(TPinTable& table,
+                                                const std::vector<TWizardDriver>& drivers,
+                                                const TCheckList& list, const std::string& sdaPin,
+                                                const std::string& sclPin,
+                                                const TRequestDirection& direction) {
+    // The first driver that falls short is left out and the others are
+    // given their pins again on a fresh copy, until all of them can have
+    // theirs: no pin of a driver left out is written, and one driver's
+    // pins given before it fell short keep no other from its own.
+    std::vector<bool> leftOut(drivers.size());
+    std::vector<TDriverShortfall> shortfalls;
+    for (;;) {
+        TPinTable trial = table;
+        trial.quiet = true;
+        std::optional<TDriverShortfall> found =
+            GiveDriverPins(trial, drivers, list, sdaPin, sclPin, leftOut,
+                           direction ? direction : TRequestDirection(PicRequestDirection));
+        if (!found) {
+            trial.quiet = table.quiet;
+            trial.allocationFailed = table.allocationFailed || !shortfalls.empty();
+            table = std::move(trial);
+            break;
+        }
+        leftOut[found->driver] = true;
+        shortfalls.push_back(std::move(*found));
+    }
+    std::sort(
+        shortfalls.begin(), shortfalls.end(),
+        [](const TDriverShortfall& a, const TDriverShortfall& b) { return a.driver < b.driver; });
+    table.shortfalls = shortfalls;
+    if (!shortfalls.empty() && !table.quiet)
+        platform::ui::Ui().MessageBox("Can not allocate all pins", "New project",
+                                      platform::ui::TBoxKind::Warning);
+    return shortfalls;
 }
 
 }  // namespace wizards

@@ -47,6 +47,9 @@ struct TPin {
     // mark did).
     std::vector<std::string> claimed;
     int ownDirection = -1;
+    // Why the silicon can only read the pin ("it shares the reset input
+    // MCLR"); empty for a pin it can drive. Marks leave it as it is.
+    std::string inputOnly;
 
     // The user's choice of direction. A mark that took the pin sets it
     // again; the choice is what the pin gets back when no mark takes it.
@@ -54,6 +57,14 @@ struct TPin {
         direction = chosen;
         if (ownDirection >= 0) ownDirection = chosen;
     }
+};
+
+// A checked driver that cannot have every pin it asks for, and why ("the
+// part has no pin D0", "no free pin is left for LED_RED").
+struct TDriverShortfall {
+    size_t driver;  // its index in the catalogue
+    std::string reason;
+    bool operator==(const TDriverShortfall&) const = default;
 };
 
 class TPinTable {
@@ -83,18 +94,23 @@ class TPinTable {
                           bool reserved);
     // The first free pin whose direction suits kind (4: pins of direction
     // 4; 0 to 2: pins of direction 0 to 2, which become direction 2 when
-    // they differ from kind). When none suits, "Can not allocate all pins"
-    // is shown and the first pin is used; empty when the table has no pins.
+    // they differ from kind); a pin that can only be read serves only a
+    // request that leaves it an input. When none suits, "Can not allocate
+    // all pins" is shown, allocationFailed is set and the first pin is used;
+    // empty when the table has no pins.
     std::string AllocatePin(int kind);
     // Every pin free again without the usage marks and the identifiers
     // drivers added, and with the direction it had before a mark set it;
-    // the names the user typed stay, in their order.
+    // the names the user typed stay, in their order. No driver falls short.
     void ClearClaims();
 
     // While set, AllocatePin shows no message; allocationFailed tells that
     // it would have.
     bool quiet = false;
     bool allocationFailed = false;
+    // The checked drivers that could not have all their pins when they were
+    // last given them (ReserveDriverPins), in catalogue order.
+    std::vector<TDriverShortfall> shortfalls;
 };
 
 // Marks the pins again as mark does (every page's marks and the drivers'
@@ -102,8 +118,23 @@ class TPinTable {
 // the names the user typed and the directions he chose stay, except where
 // a mark sets the direction of a pin it takes; while the marks are the same
 // the names keep the order the user left them in. A request no free pin
-// could serve shows "Can not allocate all pins" once.
+// could serve shows "Can not allocate all pins" once (again when the marks
+// or the drivers that fall short change), unless the table is quiet.
 void ClaimPins(TPinTable& table, const std::function<void()>& mark);
+
+// Keeps a pin table quiet while it lives: OK marks the pins for the code
+// and says itself what no pin could serve.
+class TQuietPins {
+ public:
+    explicit TQuietPins(TPinTable& table) : table_(table), was_(table.quiet) { table.quiet = true; }
+    ~TQuietPins() { table_.quiet = was_; }
+    TQuietPins(const TQuietPins&) = delete;
+    TQuietPins& operator=(const TQuietPins&) = delete;
+
+ private:
+    TPinTable& table_;
+    bool was_;
+};
 
 // Whether text is a name C code can use: a letter or "_", then letters,
 // digits and "_".
@@ -137,9 +168,18 @@ class TCodeNames {
     void AddHeader(std::string_view header);
     // The included header that declares or reserves name; empty for none.
     std::string HeaderOf(std::string_view name) const;
+    // The #use line ("#use rs232") name is only a word of, no name the code
+    // defines or calls (baud, xmit, Master, parity's N); empty for another
+    // name.
+    std::string UseLineOf(std::string_view name) const;
 
  private:
+    void AddWord(const std::string& upper, const std::string& useLine);
+
     std::vector<std::string> names_;  // upper case, sorted, once each
+    // Upper case, sorted: the names only #use lines have, with the line of
+    // each.
+    std::vector<std::pair<std::string, std::string>> useWords_;
     std::vector<std::string> headers_;
     // Upper case, sorted, with the header of each.
     std::vector<std::pair<std::string, std::string>> declared_;
@@ -155,10 +195,17 @@ class TCodeNames {
 TCodeNames WrittenCodeNames(std::string_view headerText, size_t headLength,
                             std::string_view mainText);
 
+// How a name typed for the code stands there: #defined (a pin's name, which
+// every later word of the code meets), or only named (a stream's, which no
+// #define brings: the words of the #use lines are no names for it).
+enum class TNameUse { Defined, Named };
+
 // Why a name typed for the code cannot stand there, or empty when it can:
 // no C name, a keyword of the compiler, a name of a standard header the code
-// includes, or a name the code has already.
-std::string NameError(std::string_view name, const TCodeNames& code);
+// includes, a word of a #use line after the pins' #defines (a #defined name
+// only), or a name the code has already.
+std::string NameError(std::string_view name, const TCodeNames& code,
+                      TNameUse use = TNameUse::Defined);
 
 // The names a pin's identifiers give the code as #defines, in order and
 // without the blanks typed around them: every identifier but a usage mark
@@ -186,18 +233,21 @@ std::string PinNamesError(const TPinTable& table, const TCodeNames& code);
 // A pin a page takes for a role (the transmit pin of a serial stream, the
 // data pin of I2C, the output of a CCP module).
 struct TPinRole {
-    std::string pin;    // "C6"
-    std::string field;  // the field that chose it: "Transmit (RS232#1)"
-    std::string role;   // as a message names it: "the transmit pin of RS232#1"
-    std::string kind;   // roles of one kind may share a pin: "transmit"
-    std::string page;   // the page that holds the field
-    int stream = -1;    // the serial stream (from 0) the field belongs to, if any
+    std::string pin;      // "C6"
+    std::string field;    // the field that chose it: "Transmit (RS232#1)"
+    std::string role;     // as a message names it: "the transmit pin of RS232#1"
+    std::string kind;     // roles of one kind may share a pin: "transmit"
+    std::string page;     // the page that holds the field
+    int stream = -1;      // the serial stream (from 0) the field belongs to, if any
+    bool drives = false;  // whether the role drives the pin, as an output
 };
 
-// The message for the first role whose pin serves an earlier role of
-// another kind, naming the later role's field; failed is then that role's
-// index. Empty when every pin serves one kind of role.
-std::string PinRolesError(const std::vector<TPinRole>& roles, size_t& failed);
+// The message for the first role that drives a pin of table that can only
+// be read, else for the first role whose pin serves an earlier role of
+// another kind, naming the role's field; failed is then that role's index.
+// Empty when every pin serves one kind of role, and can.
+std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& roles,
+                          size_t& failed);
 
 // The roles of a pin table's entries, pin by pin in table order and each
 // pin's entries in the order they were added: roleOf gives the role of a
@@ -232,15 +282,30 @@ std::vector<TWizardDriver> LoadDrivers();
 // The captions into a check list, in catalogue order.
 void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list);
 
+// What OK says of the first of shortfalls, naming the driver by its
+// caption; empty for none.
+std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
+                                 const std::vector<TDriverShortfall>& shortfalls);
+
+// The direction a pin request's digit asks for; -1 for a digit that makes
+// no request.
+using TRequestDirection = std::function<int(char digit)>;
+
 // Gives the checked drivers their pins. A pin request is a direction
-// digit d (0 to 4) and then: a port letter A to G and a bit digit (that
-// pin, reserved), "SD" or "SC" (the I2C data or clock pin, not reserved),
-// or "N" and a letter (the next free pin of kind d, reserved when the
-// letter is "S"); the identifier follows from the fourth character. First
-// the fixed, SD and SC requests of all checked drivers, then their N
-// ones. Requests of any other form are passed over.
-void ReserveDriverPins(TPinTable& table, const std::vector<TWizardDriver>& drivers,
-                       const TCheckList& list, const std::string& sdaPin,
-                       const std::string& sclPin);
+// digit d (0 to 4, or as direction reads it) and then: a port letter A to G
+// and a bit digit (that pin, reserved), "SD" or "SC" (the I2C data or clock
+// pin, not reserved), or "N" and a letter (the next free pin of kind d,
+// reserved when the letter is "S"); the identifier follows from the fourth
+// character. First the fixed, SD and SC requests of all checked drivers,
+// then their N ones. Requests of any other form are passed over. A driver
+// whose pins cannot all be given (a pin the part lacks, no free pin of the
+// kind) gives none of them: it is left out of the table, allocationFailed
+// is set and, unless the table is quiet, "Can not allocate all pins" is
+// shown; the table's shortfalls say which and why, and come back.
+std::vector<TDriverShortfall> ReserveDriverPins(TPinTable& table,
+                                                const std::vector<TWizardDriver>& drivers,
+                                                const TCheckList& list, const std::string& sdaPin,
+                                                const std::string& sclPin,
+                                                const TRequestDirection& direction = {});
 
 }  // namespace wizards

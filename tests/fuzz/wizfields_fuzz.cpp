@@ -3,18 +3,17 @@
 // the rate, the serial pins and what else is used (I2C, SPI, the parallel
 // slave port, the standard headers, the timers' clock inputs, a CCP module
 // and its mode, the fuse that moves CCP2, the oscillator's mode and clock
-// output, the MCLR fuse; on the SX the comparator, its timers and the RTCC's source); its
-// text lines are a stream name and names given to pins. Whatever OK accepts
-// is checked: every name given is a C name, no keyword nor reserved name,
-// given once, no entry left open, none of the device header's or an included
-// standard header's names tried here; a stream runs within 3% of a rate its
-// UART makes (worked out afresh, rateoracle.h); no pin serves two roles of
-// different kinds, the roles read off the written code (the #use lines'
-// pins, the timers counting their clock inputs, the CCP modules that drive
-// or read their pins, the oscillator's pins in the mode the #FUSES line
-// writes (the erased configuration's on a 24-bit part), the reset input's
-// pin while MCLR is on, SPI, the parallel slave port, the SX's comparator and timers) with
-// the part's pins as its data sheet places them.
+// output, the MCLR, LVP and DEBUG fuses; on the SX the comparator, its timers and the RTCC's
+// source); its text lines are a stream name and names given to pins. Whatever OK accepts is
+// checked: every name given is a C name, no keyword nor reserved name, given once, no entry left
+// open, none of the device header's or an included standard header's names tried here; a stream
+// runs within 3% of a rate its UART makes (worked out afresh, rateoracle.h); no pin serves two
+// roles of different kinds, the roles read off the written code (the #use lines' pins, the timers
+// counting their clock inputs, the CCP modules that drive or read their pins, the oscillator's pins
+// in the mode the #FUSES line writes (the erased configuration's on a 24-bit part), the reset
+// input's pin while MCLR is on, the PGM pin while LVP is on, PGC and PGD while DEBUG is on, SPI,
+// the parallel slave port, the SX's comparator and timers) with the part's pins as its data sheet
+// places them; and no role drives a pin the part can only read.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -137,16 +136,25 @@ void CheckNoEntryDropped(const wizards::TPinTable& table) {
 // input), roles of two kinds may not.
 class TRoles {
  public:
-    void Add(const std::string& pin, const std::string& kind) {
-        if (!pin.empty()) kinds_[pin].insert(kind);
+    void Add(const std::string& pin, const std::string& kind, bool drives = false) {
+        if (pin.empty()) return;
+        kinds_[pin].insert(kind);
+        if (drives) driven_.insert(pin);
     }
-    void Add(std::string_view pin, const std::string& kind) { Add(std::string(pin), kind); }
+    void Add(std::string_view pin, const std::string& kind, bool drives = false) {
+        Add(std::string(pin), kind, drives);
+    }
     void ExpectOneKindEach() const {
         for (const auto& [pin, kinds] : kinds_) Expect(kinds.size() == 1);
+    }
+    // No role drives a pin the part can only read.
+    void ExpectReadOnly(const std::vector<wizards::TInputOnlyPin>& pins) const {
+        for (const wizards::TInputOnlyPin& p : pins) Expect(driven_.count(p.pin) == 0);
     }
 
  private:
     std::map<std::string, std::set<std::string>> kinds_;
+    std::set<std::string> driven_;
 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -170,18 +178,18 @@ void UseLineRoles(const std::string& header, std::map<std::string, std::string>&
             const std::string name = line.substr(8, line.find(' ', 8) - 8);
             defined[Upper(name)] = line.substr(line.find_last_of(' ') + 1);
         }
-        const auto role = [&](const char* option, const char* kind) {
+        const auto role = [&](const char* option, const char* kind, bool drives) {
             if (const std::string operand = Operand(line, option); !operand.empty())
-                roles.Add(PinOf(defined, operand), kind);
+                roles.Add(PinOf(defined, operand), kind, drives);
         };
         if (StartsWith(line, "#use rs232(")) {
-            role("xmit=", "transmit");
-            role("rcv=", "receive");
-            role("enable=", "enable");
+            role("xmit=", "transmit", true);
+            role("rcv=", "receive", false);
+            role("enable=", "enable", true);
         }
         if (StartsWith(line, "#use i2c(")) {
-            role("sda=", "sda");
-            role("scl=", "scl");
+            role("sda=", "sda", true);
+            role("scl=", "scl", true);
         }
     }
 }
@@ -207,6 +215,8 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
     for (const wizards::TOscillatorPin& p : wizards::OscillatorPins(part, fuses))
         roles.Add(p.pin, "oscillator");
     roles.Add(wizards::ResetPin(part, fuses), "mclr");
+    roles.Add(wizards::ProgrammingPin(part, fuses), "pgm");
+    for (const std::string& pin : wizards::DebuggerPins(part, fuses)) roles.Add(pin, "debug");
     for (const std::string& line : icd::SplitLines(main)) {
         const std::string call = icd::Trim(line);
         if (part != nullptr) {
@@ -224,11 +234,12 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
                     call.find("CCP_COMPARE_RESET_TIMER)") != std::string::npos)
                     continue;
                 const std::string kind = "ccp" + std::to_string(n);
-                roles.Add(wizards::PartCcpPin(part, n, fuses), kind);
+                const bool drives = call.find("CCP_CAPTURE") == std::string::npos;
+                roles.Add(wizards::PartCcpPin(part, n, fuses), kind, drives);
                 const size_t outputs = call.find("_FULL_BRIDGE") != std::string::npos   ? 3
                                        : call.find("_HALF_BRIDGE") != std::string::npos ? 1
                                                                                         : 0;
-                for (size_t i = 0; i < outputs; ++i) roles.Add(part->bridge[i], kind);
+                for (size_t i = 0; i < outputs; ++i) roles.Add(part->bridge[i], kind, true);
                 if (outputs > 0 && call.find("_INT0") != std::string::npos)
                     roles.Add(part->shutdown, kind);
             }
@@ -238,9 +249,9 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
             const std::string setup = port == 0 ? "setup_spi(SPI_" : "setup_spi2(SPI_";
             if (!StartsWith(call, setup)) continue;
             const wizards::TSspPins ssp = wizards::SspPins(w, port);
-            roles.Add(ssp.sdo, prefix + "_DO");
+            roles.Add(ssp.sdo, prefix + "_DO", true);
             roles.Add(ssp.sdi, prefix + "_DI");
-            roles.Add(ssp.sck, prefix + "_CLK");
+            roles.Add(ssp.sck, prefix + "_CLK", call.find("SPI_MASTER") != std::string::npos);
             if (call.find("SPI_SLAVE") != std::string::npos &&
                 call.find("SPI_SS_DISABLED") == std::string::npos)
                 roles.Add(ssp.ss, prefix + "_SS");
@@ -248,10 +259,11 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
         if (call == "setup_psp(PSP_ENABLED);") {
             for (const char* pin :
                  {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "E0", "E1", "E2"})
-                roles.Add(std::string(pin), "psp");
+                roles.Add(std::string(pin), "psp", pin[0] == 'D');
         }
     }
     roles.ExpectOneKindEach();
+    roles.ExpectReadOnly(wizards::InputOnlyPins(part));
 }
 
 // No pin of an accepted SX project serves two kinds of role; the SX52BD's
@@ -303,8 +315,10 @@ int ByteIndex(uint8_t b, size_t n) { return n == 0 ? -1 : int(b % n); }
 
 // The user's choice of the oscillator's mode (bit 4 set: the item of the
 // low four bits) and, bit 5 set, a click on the box of its clock output
-// (CLKOUT or NOCLKOUT); with reset, a click on the MCLR box.
-void ChooseOscillator(fuseselection::TOtherFusesFrameModel& frame, uint8_t osc, bool reset) {
+// (CLKOUT or NOCLKOUT); with reset, lvp or debug, a click on the box of
+// that fuse.
+void ChooseOscillator(fuseselection::TOtherFusesFrameModel& frame, uint8_t osc, bool reset,
+                      bool lvp, bool debug) {
     const auto& controls = frame.Controls();
     for (size_t i = 0; i < controls.size(); ++i) {
         const auto& control = controls[i];
@@ -318,7 +332,9 @@ void ChooseOscillator(fuseselection::TOtherFusesFrameModel& frame, uint8_t osc, 
                 frame.Choose(i, ByteIndex(osc & 0x0F, control.Items.size()));
         } else if ((osc & 0x20) != 0 && (*first == "CLKOUT" || *first == "NOCLKOUT")) {
             frame.Click(i, !control.Checked);
-        } else if (reset && (*first == "MCLR" || *first == "NOMCLR")) {
+        } else if ((reset && (*first == "MCLR" || *first == "NOMCLR")) ||
+                   (lvp && (*first == "LVP" || *first == "NOLVP")) ||
+                   (debug && (*first == "DEBUG" || *first == "NODEBUG"))) {
             frame.Click(i, !control.Checked);
         }
     }
@@ -373,7 +389,8 @@ void PicCase(fuzzsupport::TInput& in) {
     if (const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
         part != nullptr && (timers & 0x80) != 0 && !part->ccp2Fuse.empty())
         w.general.OtherFusesFrame1.SelectFuse(std::string(part->ccp2Fuse));
-    ChooseOscillator(w.general.OtherFusesFrame1, osc, (uses & 0x10) != 0);
+    ChooseOscillator(w.general.OtherFusesFrame1, osc, (uses & 0x10) != 0, (uses & 0x20) != 0,
+                     (uses & 0x40) != 0);
     // A CCP module, its mode and the enhanced module's bridge and shutdown.
     if (ccp != 0) {
         wizards::ShowPage(w, 6);

@@ -108,6 +108,10 @@ printf '\1\0\0\0\0T\n//!T\nx \\\\(12\ny) \\\\!(1)\nz \\\\>\n' > wiztemplate/seed
 { printf '\77\361\377'; cat ../../../data/utils/drivers.dat; } > wizdrivers/seed-catalogue
 printf '\17\0\37a.c|a();|A|4NSX,1NFY,1NSZ,9A0BAD,1A\r\nb.c|b();|2SDD,2SCC\r\n|\r\nc.c\r\n' \
     > wizdrivers/seed-kinds
+# Drivers short of a pin: one the part lacks (B1), an analog one; the
+# LED after them takes the pin they leave.
+printf '\17\1\377k.c|k();|K|1A0COL,1B1ROW\r\np.c|p();|P|1NSEN,4NSAN\r\nl.c|l();|L|1NSLED\r\n' \
+    > wizdrivers/seed-shortfall
 
 printf '%s\n' +DEBUG main.c PRINTLINES=42 /home/x/.cache/notes.txt project.PJT -TOOLBAR +debuglog \
     > qelstart/seed-params
@@ -446,3 +450,10 @@ printf '\0\12\5\2\0\0\0\0\0\20\240' > wizfields/seed-pic-osc-compare
 # unchecked (NOMCLR).
 printf '\0\1\5\2\0\201\0\0\0\0\0' > wizfields/seed-pic-mclr
 printf '\0\1\5\2\0\201\20\0\0\0\0' > wizfields/seed-pic-nomclr
+# The PIC16F877A sending on B3, its PGM pin while LVP is on, and with LVP's
+# box unchecked; sending on B6 with DEBUG on. The PIC18F4550 sending on C5,
+# its USB line D+, an input only.
+printf '\0\10\5\2\215\0\0\0\0\0\0' > wizfields/seed-pic-lvp
+printf '\0\10\5\2\215\0\40\0\0\0\0' > wizfields/seed-pic-nolvp
+printf '\0\10\5\2\220\0\140\0\0\0\0' > wizfields/seed-pic-debug
+printf '\0\15\5\2\233\0\2\0\0\0\0' > wizfields/seed-pic-usb

@@ -260,6 +260,17 @@ std::string Oscillator(const std::string& header) {
     return found;
 }
 
+// The pins marked with any of usages, in table order: "A4(CLKOUT) A5(RC_OSC)".
+std::string Marked(const TPicWizard& w, std::initializer_list<const char*> usages) {
+    std::string text;
+    for (const TPin& pin : w.pins.pins)
+        for (const char* usage : usages)
+            if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
+                std::string::npos)
+                text += (text.empty() ? "" : " ") + pin.name + "(" + usage + ")";
+    return text;
+}
+
 // Chooses keyword in the fuse frame as the user does: the item of its list,
 // or its check box checked (or unchecked, for the box's other keyword).
 bool ChooseFuse(TPicWizard& w, const std::string& keyword) {
@@ -645,12 +656,94 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     EXPECT_EQ(DriversPageCode(w, 3), "   lcd_init();\r\n   eeprom_init();\r\n   leds_init();\r\n");
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 
-    // An analog driver on a part whose pins are all digital.
+    // An analog driver on a part whose pins are all digital: it is told,
+    // and gets no pin.
     Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
     ShowPage(w, Page("I/O Pins"));
     ASSERT_EQ(ui.History().size(), 1u);
     EXPECT_EQ(ui.History()[0].text, "Can not allocate all pins");
-    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(Comp1+),POT_IN");
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,(Comp1+)");
+    ASSERT_EQ(w.pins.shortfalls.size(), 1u);
+    EXPECT_EQ(w.pins.shortfalls[0].reason, "no free analog pin is left for POT_IN");
+    // Shown again, the page says it no more.
+    ShowPage(w, Page("I/O Pins"));
+    EXPECT_EQ(ui.History().size(), 1u);
+}
+
+// Every part the wizard offers, as its data sheet has it: the port pin its
+// reset input MCLR shares, its low-voltage programming input PGM, the
+// in-circuit debugger's PGC and PGD, and the pins it can only read. As a
+// part starts (MCLR and LVP on, DEBUG off, as erased) the reset and
+// programming inputs take their pins; NOMCLR, NOLVP and DEBUG free those
+// and give the debugger its own.
+TEST_F(PicWizard, EachPartMarksThePinsItsFusesTakeAndKnowsThoseItOnlyReads) {
+    const auto marks = [](const TPicWizard& w) { return Marked(w, {"MCLR", "PGM", "PGC", "PGD"}); };
+    const auto readOnly = [](const TPicWizard& w) {
+        std::string text;
+        for (const TPin& pin : w.pins.pins)
+            if (!pin.inputOnly.empty()) text += (text.empty() ? "" : " ") + pin.name;
+        return text;
+    };
+    struct Sheet {
+        const char* started;    // marked as the part starts
+        const char* chosen;     // marked with NOMCLR, NOLVP and DEBUG
+        const char* inputOnly;  // the pins it can only read
+    };
+    const std::map<std::string, Sheet> sheets = {
+        {"PIC10F200", {"A3(MCLR)", "", "A3"}},
+        {"PIC12F675", {"A3(MCLR)", "", "A3"}},
+        {"PIC12F629", {"A3(MCLR)", "", "A3"}},
+        {"PIC16F630", {"A3(MCLR)", "", "A3"}},
+        {"PIC16F676", {"A3(MCLR)", "", "A3"}},
+        {"PIC16C74", {"", "", ""}},
+        {"PIC16F84A", {"", "", ""}},
+        {"PIC16F628A", {"A5(MCLR) B4(PGM)", "", "A5"}},
+        {"PIC16F877A", {"B3(PGM)", "B6(PGC) B7(PGD)", ""}},
+        {"PIC16F887", {"B3(PGM) E3(MCLR)", "B6(PGC) B7(PGD)", "E3"}},
+        // LVP enters through MCLR: no PGM pin.
+        {"PIC16F1937", {"E3(MCLR)", "B6(PGC) B7(PGD)", "E3"}},
+        {"PIC18F452", {"B5(PGM)", "B6(PGC) B7(PGD)", ""}},
+        {"PIC18F4520", {"B5(PGM) E3(MCLR)", "B6(PGC) B7(PGD)", "E3"}},
+        // RC4 and RC5 are the USB module's D- and D+.
+        {"PIC18F4550", {"B5(PGM) E3(MCLR)", "B6(PGC) B7(PGD)", "C4 C5 E3"}},
+        {"PIC18F6720", {"B5(PGM)", "B6(PGC) B7(PGD)", ""}},
+        // Their MCLR has a pin of its own, and the wizard writes them no
+        // fuses.
+        {"DSPIC30F2010", {"", "", ""}},
+        {"DSPIC33FJ128GP7", {"", "", ""}},
+        {"PIC24FJ64GA002", {"", "", ""}},
+    };
+    for (const std::string& device : TPicWizard().general.NP_DEVICE.items) {
+        const auto sheet = sheets.find(device);
+        ASSERT_NE(sheet, sheets.end()) << device << " is offered: its pins are to be checked";
+        TPicWizard w;
+        Select(w, device);
+        ShowPage(w, Page("I/O Pins"));
+        EXPECT_EQ(marks(w), sheet->second.started) << device;
+        EXPECT_EQ(readOnly(w), sheet->second.inputOnly) << device;
+        const auto& names = w.general.OtherFusesFrame1.Names;
+        for (const char* fuse : {"NOMCLR", "NOLVP", "DEBUG"})
+            if (std::find(names.begin(), names.end(), fuse) != names.end()) ChooseFuse(w, fuse);
+        ShowPage(w, Page("I/O Pins"));
+        EXPECT_EQ(marks(w), sheet->second.chosen) << device << " NOMCLR NOLVP DEBUG";
+        EXPECT_EQ(readOnly(w), sheet->second.inputOnly) << device << " whatever the fuses";
+    }
+    // LVP holds the PIC16F1937's MCLR whatever NOMCLR says.
+    TPicWizard w;
+    Select(w, "PIC16F1937");
+    ChooseFuse(w, "NOMCLR");
+    ShowPage(w, Page("I/O Pins"));
+    EXPECT_EQ(marks(w), "E3(MCLR)");
+    // The SX parts have MCLR, the oscillator and the RTCC on pins of their
+    // own, no PGM pin, and read no pin only.
+    for (const char* sx : {"SX28AC", "SX52BD"}) {
+        const TPartPins* part = FindPartPins(sx);
+        ASSERT_NE(part, nullptr) << sx;
+        EXPECT_EQ(ResetPin(part, ""), "") << sx;
+        EXPECT_EQ(ProgrammingPin(part, ""), "") << sx;
+        EXPECT_TRUE(DebuggerPins(part, "DEBUG").empty()) << sx;
+        EXPECT_TRUE(InputOnlyPins(part).empty()) << sx;
+    }
 }
 
 // Every part the wizard offers, its timers counting their clock inputs
@@ -761,13 +854,7 @@ TEST_F(PicWizard, EachPartMarksTheTimerAndCcpPinsOfItsDataSheet) {
 // output. A part whose OSC1 and OSC2 have pins of their own marks none.
 TEST_F(PicWizard, EachPartMarksTheOscillatorPinsOfTheModeItsFusesWrite) {
     const auto marks = [](const TPicWizard& w) {
-        std::string text;
-        for (const TPin& pin : w.pins.pins)
-            for (const char* usage : {"OSC1", "OSC2", "CLKIN", "RC_OSC", "CLKOUT"})
-                if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
-                    std::string::npos)
-                    text += (text.empty() ? "" : " ") + pin.name + "(" + usage + ")";
-        return text;
+        return Marked(w, {"OSC1", "OSC2", "CLKIN", "RC_OSC", "CLKOUT"});
     };
     // Each part as it starts, at 20 MHz.
     const std::map<std::string, std::string> defaults = {
@@ -1199,6 +1286,12 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
     };
     static const std::string k200(200, 'T'), k150(150, 'T');
     static const std::string kXmit150 = ",xmit=" + k150 + ",";
+    const std::string keypadCaption = "Keypad, 4 rows and 3 columns on port B";
+    const auto keypad = [=](TPicWizard& w) { Check(w.driversPage.driverlist, keypadCaption); };
+    const auto noDrivers = [](TPicWizard& w) {
+        w.driversPage.driverlist.checked.assign(w.driversPage.driverlist.items.size(), false);
+    };
+    const std::string pgm = " is also the low-voltage programming input (PGM) while LVP is on";
     const wizardtest::TFieldCase<TPicWizard> cases[] = {
         {"clock emptied", [](TPicWizard& w) { w.general.np_clock.value = 0; },
          "Oscilator Frequency: enter the clock in Hz, such as 20000000.", "General",
@@ -1692,7 +1785,8 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          onPart("PIC16F887", secondOn("B1", "E3")),
          "Receive (RS232#2): pin E3 is also the master clear input (MCLR)" + serves,
          "Communications", fuse("NOMCLR"), "xmit=PIN_B1,rcv=PIN_E3,"},
-        {"PIC18F4520: I2C's data on E3, the master clear input",
+        // I2C drives its data line, which the reset input's pin cannot.
+        {"PIC18F4520: I2C's data on E3, the master clear input and an input only",
          onPart("PIC18F4520",
                 [&](TPicWizard& w) {
                     ShowPage(w, Page("Communications"));
@@ -1700,7 +1794,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                     pick(w.communications.np_I2C_sda, "E3");
                     update_communications_page(w);
                 }),
-         "SDA: pin E3 is also the master clear input (MCLR)" + serves, "Communications",
+         "SDA: pin E3 is an input only on this part (it shares the reset input MCLR); choose "
+         "another pin.",
+         "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_I2C_sda, "C4");
              update_communications_page(w);
@@ -1744,8 +1840,57 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          both(pin("B0", "CLOCK"), pin("B1", "PIN_B1,delay")), "", "", nullptr,
          "#define CLOCK   PIN_B0\r\n#define delay   PIN_B1\r\n"},
         {"a stream named Clock", stream("Clock"), "", "", nullptr, ",stream=Clock)"},
-        {"a pin named baud", pin("B0", "baud"), "I/O Pins, pin B0: \"baud\"" + taken,
+        {"a pin named baud", pin("B0", "baud"),
+         "I/O Pins, pin B0: \"baud\" is a word of the #use rs232 line, which comes after the "
+         "pins' #defines; a #define of it would change that line. Choose another name.",
          "I/O Pins", pin("B0", "BAUD_LED"), "#define BAUD_LED   PIN_B0"},
+        // While LVP is on (as erased) its PGM pin is the programming
+        // input's, whatever a driver asks; NOLVP frees it.
+        {"PIC16F877A: the keypad's KEY_COL2 on B3, the PGM pin", onPart("PIC16F877A", keypad),
+         keypadCaption + ": pin B3" + pgm + serves, "Drivers", fuse("NOLVP"),
+         "#define KEY_COL2   PIN_B3"},
+        {"PIC16F628A: the keypad's KEY_ROW0 on B4, the PGM pin", onPart("PIC16F628A", keypad),
+         keypadCaption + ": pin B4" + pgm + serves, "Drivers", both(fuse("NOLVP"), noRs232),
+         "#define KEY_ROW0   PIN_B4"},
+        {"PIC18F4550: the keypad's KEY_ROW1 on B5, the PGM pin", onPart("PIC18F4550", keypad),
+         keypadCaption + ": pin B5" + pgm + serves, "Drivers", fuse("NOLVP"),
+         "#define KEY_ROW1   PIN_B5"},
+        {"PIC16F877A: the keypad's KEY_ROW2 on B6, the debugger's while DEBUG is on",
+         onPart("PIC16F877A", both(both(fuse("NOLVP"), fuse("DEBUG")), keypad)),
+         keypadCaption +
+             ": pin B6 is also the in-circuit debugger's clock pin (PGC) while DEBUG is on" +
+             serves,
+         "Drivers", fuse("NODEBUG"), "#define KEY_ROW2   PIN_B6"},
+        {"PIC16F1937: RS232#2 receives on E3, which LVP keeps the reset input",
+         onPart("PIC16F1937", both(fuse("NOMCLR"), secondOn("B1", "E3"))),
+         "Receive (RS232#2): pin E3 is also the master clear input (MCLR), which LVP keeps on "
+         "whatever NOMCLR says" +
+             serves,
+         "Communications", fuse("NOLVP"), "xmit=PIN_B1,rcv=PIN_E3,"},
+        // The PIC18F4550's RC4 and RC5 are inputs only (the USB module's
+        // D- and D+): they receive, and neither send nor carry I2C.
+        {"PIC18F4550: RS232#2 sends on C5", onPart("PIC18F4550", secondOn("C5", "C4")),
+         "Transmit (RS232#2): pin C5 is an input only on this part (it is the USB module's D+ "
+         "line); choose another pin.",
+         "Communications", sends("D0"), "xmit=PIN_D0,rcv=PIN_C4,"},
+        {"PIC18F4550: I2C on C4 and C5", onPart("PIC18F4550", i2c(0, false, "C4", "C5")),
+         "SDA: pin C4 is an input only on this part (it is the USB module's D- line); choose "
+         "another pin.",
+         "Communications", i2c(0, false, "B0", "B1"), "sda=PIN_B0,scl=PIN_B1"},
+        // A driver that cannot have every pin it asks for gives none, and
+        // OK says why.
+        {"PIC12F675: the keypad on port B, which the part lacks", onPart("PIC12F675", keypad),
+         keypadCaption +
+             ": the part has no pin B1, and the driver keypad4x3.c needs every pin it asks for; "
+             "free a pin for it or leave it out.",
+         "Drivers", noDrivers, "#use rs232(baud=9600,"},
+        {"the potentiometer with no analog pin",
+         [](TPicWizard& w) {
+             Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
+         },
+         "Potentiometer, on any free analog pin: no free analog pin is left for POT_IN, and the "
+         "driver analog_in.c needs every pin it asks for; free a pin for it or leave it out.",
+         "Drivers", noDrivers, "#use rs232(baud=9600,"},
         {"the parallel slave port and the LCD driver on port D",
          [&](TPicWizard& w) {
              ShowPage(w, Page("Communications"));
@@ -1998,6 +2143,8 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
         {"PIC16F877A", "blinky", [](TPicWizard&) {}},
         {"PIC18F4520", "motor",
          [](TPicWizard& w) {
+             // The keypad reads RB5, the PGM pin while LVP is on.
+             ChooseFuse(w, "NOLVP");
              w.general.enableicd.checked = true;
              w.general.Fuses_Display.checked = false;
              w.general.functiongenoptions.itemIndex = 1;
@@ -2353,16 +2500,19 @@ const TFixtureRecord kFixtureRecords[] = {
 
 // The identifiers the checked drivers ask for, but those of fixed pins the
 // part does not have.
+// The names the checked drivers give the code: every pin each asks for,
+// but none of one that could not have them all (which OK refuses).
 std::vector<std::string> DriverNames(const TPicWizard& w) {
     std::vector<std::string> names;
     for (size_t d = 0; d < w.drivers.size(); ++d) {
-        if (!w.driversPage.driverlist.Checked(d)) continue;
+        if (!w.driversPage.driverlist.Checked(d) ||
+            std::any_of(w.pins.shortfalls.begin(), w.pins.shortfalls.end(),
+                        [d](const TDriverShortfall& s) { return s.driver == d; }))
+            continue;
         const std::string& specs = w.drivers[d].PinSpecs;
         size_t start = 0;
         for (size_t comma; (comma = specs.find(',', start)) != std::string::npos; start = comma + 1)
-            if (comma - start > 3 && (specs[start + 1] == 'N' || specs[start + 1] == 'S' ||
-                                      w.pins.Find(specs.substr(start + 1, 2)) != nullptr))
-                names.push_back(specs.substr(start + 3, comma - start - 3));
+            if (comma - start > 3) names.push_back(specs.substr(start + 3, comma - start - 3));
     }
     return names;
 }
@@ -2566,8 +2716,14 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
         const int xmit = w.communications.np_rs232_x.itemIndex;
         const int rcv = w.communications.np_rs232_r.itemIndex;
         Randomize(w, rnd);
-        // Fewer drivers than Randomize checks, and often a common clock,
-        // so that many projects pass.
+        // Mostly without the fuses that take port B's pins from the drivers
+        // (the debugger's RB6 and RB7, the PGM pin), fewer drivers than
+        // Randomize checks, and often a common clock, so that many projects
+        // pass.
+        const auto& fuses = w.general.OtherFusesFrame1.Names;
+        for (const char* fuse : {"NODEBUG", "NOLVP"})
+            if (pick(4) > 0 && std::find(fuses.begin(), fuses.end(), fuse) != fuses.end())
+                ChooseFuse(w, fuse);
         for (size_t d = 0; d < w.driversPage.driverlist.checked.size(); ++d)
             w.driversPage.driverlist.checked[d] = pick(4) == 0;
         w.general.np_clock.value =
@@ -2600,6 +2756,12 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
                 std::string(",") + (pick(2) == 0 ? kTriedNames[pick(std::size(kTriedNames))]
                                                  : "NAME_" + std::to_string(named));
         PrepareCode(w);
+        // A driver that cannot have its pins is left out, as OK asks.
+        if (!w.pins.shortfalls.empty()) {
+            for (const TDriverShortfall& s : w.pins.shortfalls)
+                w.driversPage.driverlist.checked[s.driver] = false;
+            PrepareCode(w);
+        }
         if (!TypedFieldsError(w).empty()) continue;
         ++accepted;
         const std::string header = HeaderFileText(w);
@@ -2622,6 +2784,36 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
     bool noCompiler = false;
     EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
     if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
+}
+
+// A stream's name is never #defined: the words of the #use lines are names
+// it may take. A pin's #define would reach them in the #use rs232 line
+// after it, and OK says so.
+TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseLinesThatAPinMayNot) {
+    for (const std::string name : {"baud", "xmit", "rcv", "bits", "parity", "stream"}) {
+        TPicWizard w;
+        Select(w, "PIC16F877A");
+        ShowPage(w, Page("Communications"));
+        w.communications.np_rs232_stream.text = name;
+        update_communications_page(w);
+        PrepareCode(w);
+        EXPECT_EQ(TypedFieldsError(w), "") << name;
+        const std::string header = HeaderFileText(w);
+        EXPECT_NE(header.find(",stream=" + name + ")"), std::string::npos) << header;
+        std::set<std::string> pins;
+        for (const TPin& p : w.pins.pins) pins.insert(p.name);
+        wizardtest::ExpectCompilable(header, MainFileText(w, "main.h"), pins, {}, name);
+
+        w.communications.np_rs232_stream.text = "PC";
+        update_communications_page(w);
+        ShowPage(w, Page("I/O Pins"));
+        w.pins.Find("B0")->identifiers = "PIN_B0," + name;
+        PrepareCode(w);
+        EXPECT_EQ(TypedFieldsError(w),
+                  "I/O Pins, pin B0: \"" + name +
+                      "\" is a word of the #use rs232 line, which comes after the pins' #defines; "
+                      "a #define of it would change that line. Choose another name.");
+    }
 }
 
 // The words of the #use delay line (clock, delay, restart_wdt) stand before

@@ -78,6 +78,22 @@ using wizardtest::Radio;
 
 void ClickTab(Tfqelwizard& w, const char* caption) { wizardtest::ClickTab(w.TabSet(), caption); }
 
+// Clicks the Fuses frame's box whose checked keyword is fuse, as the user
+// does, from checked to unchecked; false when the frame has none.
+bool UncheckFuseBox(Tfqelwizard& w, const std::string& fuse) {
+    ClickTab(w, "General");
+    const auto& model = w.Model().general.OtherFusesFrame1;
+    const auto controls = w.OtherFusesFrame1()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (size_t i = 0; i < model.Controls().size() && i < size_t(controls.size()); ++i) {
+        auto* box = qobject_cast<QCheckBox*>(controls[qsizetype(i)]);
+        if (box == nullptr || model.Names[model.Controls()[i].FirstName] != fuse) continue;
+        EXPECT_TRUE(box->isChecked()) << fuse;
+        QTest::mouseClick(box, Qt::LeftButton);
+        return true;
+    }
+    return false;
+}
+
 class PicWizardWindow : public ::testing::Test {
  protected:
     PicWizardWindow() { QLocale::setDefault(QLocale::c()); }
@@ -412,65 +428,106 @@ TEST_F(PicWizardWindow, TheOscillatorsModeTakesItsPinsFromTheOtherPages) {
     EXPECT_NE(header.find(",xmit=PIN_A4,rcv=PIN_A0,"), std::string::npos) << header;
 }
 
-// With the MCLR fuse the reset input takes GP3: a stream receiving there is
-// refused, the defaults receive elsewhere, and the fuse's box unchecked
-// frees the pin to be read.
-TEST_F(PicWizardWindow, TheMasterClearFuseTakesItsPinFromTheStreams) {
-    Tfqelwizard form;
-    ui.AnswerFile((base.Work() / "reset").string());
-    bool driven = false;
-    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
-        driven = true;
-        auto* device = Child<QComboBox>(w, "NP_DEVICE");
-        device->setCurrentIndex(device->findText("PIC12F675"));
-        emit device->activated(device->currentIndex());
-        ClickTab(w, "I/O Pins");
-        EXPECT_EQ(w.pintable()->model()->index(3, 2).data().toString().toStdString(),
-                  "PIN_A3,(MCLR)");
-        EXPECT_EQ(w.pintable()->model()->index(0, 2).data().toString().toStdString(),
-                  "PIN_A0,(RS232_RCV1)");
-        ClickTab(w, "Communications");
-        auto* rcv = Child<QComboBox>(w, "np_rs232_r");
-        ASSERT_GE(rcv->findText("A3"), 0);
-        rcv->setCurrentIndex(rcv->findText("A3"));
-        emit rcv->activated(rcv->currentIndex());
+// A fuse that gives a pin to the chip's own function takes it from the
+// pages and drivers: with the MCLR fuse the reset input takes GP3, where a
+// stream receives; while LVP is on, as the part comes erased, the PGM pin
+// RB3 is the programming input's, where the keypad has its column 2. OK
+// refuses before anything is written, naming both and the fuse; the fuse's
+// box unchecked frees the pin.
+TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) {
+    const struct {
+        const char* device;
+        const char* file;
+        std::function<void(Tfqelwizard&)> take;  // gives the pin another role
+        int row;                                 // the pin's row in the table
+        const char* taken;                       // its identifiers then
+        const char* page;                        // where OK leaves the user
+        const char* refused;
+        const char* fuse;   // whose box frees the pin
+        const char* freed;  // the pin's identifiers then
+        std::vector<std::string> written;
+        const char* picture;
+    } cases[] = {
+        {"PIC12F675",
+         "reset",
+         [](Tfqelwizard& w) {
+             // The defaults receive elsewhere.
+             ClickTab(w, "I/O Pins");
+             EXPECT_EQ(w.pintable()->model()->index(0, 2).data().toString().toStdString(),
+                       "PIN_A0,(RS232_RCV1)");
+             ClickTab(w, "Communications");
+             auto* rcv = Child<QComboBox>(w, "np_rs232_r");
+             ASSERT_GE(rcv->findText("A3"), 0);
+             rcv->setCurrentIndex(rcv->findText("A3"));
+             emit rcv->activated(rcv->currentIndex());
+         },
+         3,
+         "PIN_A3,(MCLR),(RS232_RCV1)",
+         "Communications",
+         "Receive (RS232#1): pin A3 is also the master clear input (MCLR); a pin can serve one "
+         "of them.",
+         "MCLR",
+         "PIN_A3,(RS232_RCV1)",
+         {"#FUSES NOMCLR ", ",xmit=PIN_A2,rcv=PIN_A3,"},
+         "qelwizard_mclr_refused.png"},
+        {"PIC16F877A",
+         "keys",
+         [](Tfqelwizard& w) {
+             ClickTab(w, "Drivers");
+             auto* drivers = Child<QListWidget>(w, "driverlist");
+             const auto keypad =
+                 drivers->findItems("Keypad, 4 rows and 3 columns on port B", Qt::MatchExactly);
+             ASSERT_EQ(keypad.size(), 1);
+             keypad[0]->setCheckState(Qt::Checked);
+         },
+         9,
+         "PIN_B3,(PGM),KEY_COL2",
+         "Drivers",
+         "Keypad, 4 rows and 3 columns on port B: pin B3 is also the low-voltage programming "
+         "input (PGM) while LVP is on; a pin can serve one of them.",
+         "LVP",
+         "PIN_B3,KEY_COL2",
+         {"#FUSES NOLVP ", "#define KEY_COL2   PIN_B3"},
+         "qelwizard_lvp_refused.png"},
+    };
+    for (const auto& c : cases) {
+        Tfqelwizard form;
+        ui.AnswerFile((base.Work() / c.file).string());
+        bool driven = false;
+        shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+            driven = true;
+            auto* device = Child<QComboBox>(w, "NP_DEVICE");
+            device->setCurrentIndex(device->findText(c.device));
+            emit device->activated(device->currentIndex());
+            c.take(w);
+            ClickTab(w, "I/O Pins");
+            const auto identifiers = [&w, &c] {
+                return w.pintable()->model()->index(c.row, 2).data().toString().toStdString();
+            };
+            EXPECT_EQ(identifiers(), c.taken) << c.device;
 
-        ui.ClearHistory();
-        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
-        ASSERT_EQ(ui.History().size(), 1u);
-        EXPECT_EQ(ui.History()[0].text,
-                  "Receive (RS232#1): pin A3 is also the master clear input (MCLR); a pin can "
-                  "serve one of them.");
-        Picture(w, "qelwizard_mclr_refused.png");
+            ui.ClearHistory();
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()).toStdString(), c.page);
+            ASSERT_EQ(ui.History().size(), 1u) << c.device;
+            EXPECT_EQ(ui.History()[0].text, c.refused);
+            EXPECT_FALSE(fs::exists(base.Work() / (std::string(c.file) + ".h")));
+            Picture(w, c.picture);
 
-        // The MCLR box in the Fuses frame, unchecked as the user clicks it.
-        ClickTab(w, "General");
-        const auto& model = w.Model().general.OtherFusesFrame1;
-        const auto controls =
-            w.OtherFusesFrame1()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        bool clicked = false;
-        for (size_t i = 0; i < model.Controls().size() && i < size_t(controls.size()); ++i) {
-            auto* box = qobject_cast<QCheckBox*>(controls[qsizetype(i)]);
-            if (box == nullptr || model.Names[model.Controls()[i].FirstName] != "MCLR") continue;
-            ASSERT_TRUE(box->isChecked());
-            QTest::mouseClick(box, Qt::LeftButton);
-            clicked = true;
-        }
-        ASSERT_TRUE(clicked) << "no MCLR box in the frame";
-        ClickTab(w, "I/O Pins");
-        EXPECT_EQ(w.pintable()->model()->index(3, 2).data().toString().toStdString(),
-                  "PIN_A3,(RS232_RCV1)");
-        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
-    });
-    std::string c, h;
-    form.Run(c, h, "");
-    ASSERT_TRUE(driven);
-    EXPECT_FALSE(form.isVisible());
-    const std::string header = ReadText(base.Work() / "reset.h");
-    EXPECT_NE(header.find("#FUSES NOMCLR "), std::string::npos) << header;
-    EXPECT_NE(header.find(",xmit=PIN_A2,rcv=PIN_A3,"), std::string::npos) << header;
+            ASSERT_TRUE(UncheckFuseBox(w, c.fuse)) << "no " << c.fuse << " box in the frame";
+            ClickTab(w, "I/O Pins");
+            EXPECT_EQ(identifiers(), c.freed) << c.device;
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        });
+        std::string cFile, hFile;
+        form.Run(cFile, hFile, "");
+        ASSERT_TRUE(driven) << c.device;
+        EXPECT_FALSE(form.isVisible());
+        const std::string header = ReadText(base.Work() / (std::string(c.file) + ".h"));
+        for (const std::string& text : c.written)
+            EXPECT_NE(header.find(text), std::string::npos) << c.device << "\n" << header;
+    }
 }
 
 // A device change leaves no CCP module chosen: its mode shows Off and waits

@@ -267,11 +267,14 @@ TEST(PinNames, APinServingTwoRolesIsRefusedNamingBoth) {
         return TPinRole{pin, field, std::string("the ") + kind + " pin", kind, "Communications"};
     };
     size_t failed = 99;
-    EXPECT_EQ(PinRolesError({role("C6", "transmit", "Transmit"), role("C6", "receive", "Receive")},
-                            failed),
-              "Receive: pin C6 is also the transmit pin; a pin can serve one of them.");
+    const TPinTable none;
+    EXPECT_EQ(
+        PinRolesError(none, {role("C6", "transmit", "Transmit"), role("C6", "receive", "Receive")},
+                      failed),
+        "Receive: pin C6 is also the transmit pin; a pin can serve one of them.");
     EXPECT_EQ(failed, 1u);
-    EXPECT_EQ(PinRolesError({role("C6", "transmit", "Transmit (RS232#1)"),
+    EXPECT_EQ(PinRolesError(none,
+                            {role("C6", "transmit", "Transmit (RS232#1)"),
                              role("C7", "receive", "Receive (RS232#1)"),
                              role("C6", "transmit", "Transmit (RS232#2)"), role("", "sda", "SDA"),
                              role("", "scl", "SCL")},
@@ -297,8 +300,29 @@ TEST(PinNames, APinServingTwoRolesIsRefusedNamingBoth) {
     ASSERT_EQ(roles.size(), 3u);
     EXPECT_EQ(roles[0].pin, "A0");
     EXPECT_EQ(roles[2].pin, "C2");
-    EXPECT_EQ(PinRolesError(roles, failed),
+    EXPECT_EQ(PinRolesError(t, roles, failed),
               "field of LCD_E: pin C2 is also the role of PWM2; a pin can serve one of them.");
+    EXPECT_EQ(failed, 2u);
+}
+
+// A pin the silicon can only read serves the roles that read it, whatever
+// else holds it; the first role that would drive it is refused, saying
+// why, before any pin serving two roles.
+TEST(PinNames, ARoleDrivingAnInputOnlyPinIsRefusedSayingWhy) {
+    TPinTable t = Table();
+    t.Find("C4")->inputOnly = "it is the USB module's D- line";
+    const auto role = [](const char* pin, const char* field, bool drives) {
+        return TPinRole{pin, field, "a role", field, "Communications", -1, drives};
+    };
+    size_t failed = 99;
+    EXPECT_EQ(
+        PinRolesError(t, {role("C4", "Receive", false), role("C5", "Transmit", true)}, failed), "");
+    EXPECT_EQ(PinRolesError(t,
+                            {role("C6", "Receive", false), role("C6", "Transmit", true),
+                             role("C4", "SDA", true)},
+                            failed),
+              "SDA: pin C4 is an input only on this part (it is the USB module's D- line); choose "
+              "another pin.");
     EXPECT_EQ(failed, 2u);
 }
 
@@ -414,6 +438,20 @@ TEST(PinTable, AllocationTakesTheFirstFreePinOfItsKindOrSaysItCannot) {
     }
     TPinTable none;
     EXPECT_EQ(none.AllocatePin(pdOutput), "") << "an empty table has no first pin";
+
+    // A pin that can only be read serves a request that leaves it an input.
+    TPinTable readOnly = Table();
+    for (TPin& pin : readOnly.pins) pin.reserved = pin.name != "A1" && pin.name != "A2";
+    readOnly.Find("A1")->inputOnly = "it shares the reset input MCLR";
+    readOnly.pins[2].direction = pdOutput;
+    readOnly.quiet = true;
+    EXPECT_EQ(readOnly.AllocatePin(pdOutput), "A2");
+    EXPECT_EQ(readOnly.AllocatePin(pdInput), "A1");
+    EXPECT_EQ(readOnly.Find("A1")->direction, pdInput);
+    readOnly.Find("A2")->reserved = true;
+    EXPECT_FALSE(readOnly.allocationFailed);
+    readOnly.AllocatePin(pdInputOutput);
+    EXPECT_TRUE(readOnly.allocationFailed) << "A1 does not drive";
 }
 
 TEST(PinTable, APresetPinIsTheFirstNameThenTheSecondThenWhereTheSecondSorts) {
@@ -491,6 +529,47 @@ TEST(Drivers, FixedAndBusPinsComeFirstThenTheNextFreePins) {
     // LED2 does not reserve its pin, so the next one finds A2 again.
     EXPECT_EQ(t.Find("A2")->identifiers, "PIN_A2,LED2,LAST");
     EXPECT_TRUE(t.Find("A2")->reserved);
+    EXPECT_TRUE(ui.History().empty());
+}
+
+// A driver that cannot have every pin it asks for, a pin its part lacks or
+// a free pin of its kind, gives none of them and is told once; the drivers
+// after it get theirs, the pins it would have taken among them.
+TEST(Drivers, ADriverShortOfAPinGivesNoneOfItsPins) {
+    platform::ui::TScriptedUi ui;
+    const std::vector<TWizardDriver> drivers = ReadDrivers({
+        "keypad.c|k();|Keypad|1A0COL0,1B1COL1",  // the table has no B1
+        "pot.c|p();|Pot|1NSPOT_EN,4NSPOT_IN",    // nor an analog pin
+        "led.c|l();|LED|1NSLED",
+        "bus.c|b();|Bus|2SDDATA,2SCCLK",  // no SCL chosen
+    });
+    TCheckList list;
+    FillDriverList(drivers, list);
+    list.checked = {true, true, true, true};
+    TPinTable t = Table();
+    std::vector<TDriverShortfall> shortfalls = ReserveDriverPins(t, drivers, list, "C4", "");
+    ASSERT_EQ(shortfalls.size(), 3u);
+    EXPECT_EQ(shortfalls[0].reason, "the part has no pin B1");
+    EXPECT_EQ(shortfalls[1].reason, "no free analog pin is left for POT_IN");
+    EXPECT_EQ(shortfalls[2].driver, 3u);
+    EXPECT_EQ(shortfalls[2].reason, "the part has no pin for CLK");
+    EXPECT_EQ(DriverShortfallError(drivers, shortfalls),
+              "Keypad: the part has no pin B1, and the driver keypad.c needs every pin it asks "
+              "for; free a pin for it or leave it out.");
+    for (const TPin& pin : t.pins) {
+        const std::string expected = pin.name == "A0" ? "PIN_A0,LED" : "PIN_" + pin.name;
+        EXPECT_EQ(pin.identifiers, expected) << pin.name;
+    }
+    EXPECT_TRUE(t.allocationFailed);
+    EXPECT_EQ(ui.HistoryText(), "New project: Can not allocate all pins\n");
+
+    list.checked = {false, false, true, false};
+    ui.ClearHistory();
+    t.ClearClaims();
+    t.allocationFailed = false;
+    EXPECT_TRUE(ReserveDriverPins(t, drivers, list, "C4", "C3").empty());
+    EXPECT_FALSE(t.allocationFailed);
+    EXPECT_EQ(DriverShortfallError(drivers, {}), "");
     EXPECT_TRUE(ui.History().empty());
 }
 
