@@ -261,6 +261,15 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
   printf ':00000001FF\r\n'; } > icdimage/seed-f877a-last-word-ids
 { printf '\000\000:020000001240AC\r\n:00000001FF\r\n'; } > icdimage/seed-f877a-wide-word
 { printf '\001\000:04000000120A34109C\r\n:00000001FF\r\n'; } > icdimage/seed-f10f200-wide-word
+# Records at 0 (2 bytes) and at 3 (1 byte): the byte between them is no
+# record's and stays erased; a word over two records.
+half=':020000000528D1\r\n:0100030028D4\r\n:00000001FF\r\n'
+{ printf '\000\000'; printf "$half"; } > icdimage/seed-f877a-high-byte-alone
+{ printf '\002\000'; printf "$half"; } > icdimage/seed-f452-high-byte-alone
+{ printf '\001\000:020000000A0AEA\r\n:0100030008F4\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f10f200-high-byte-alone
+{ printf '\000\000:03000000052806CA\r\n:0100030028D4\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f877a-split-word
 
 # A firmware folder: files as a name length, the name, a two-byte size
 # (low byte first) and the bytes; a loose image, an archive, a text file.
