@@ -1427,6 +1427,57 @@ TEST_F(IcdProgram, BlanksAfterAnOptionNameNoFile) {
             << "a file named by blanks was written";
 }
 
+// A name that holds a blank: what icd advises for an option given apart
+// from it is quoted, and typed into a shell as given it programs the chip
+// or reads it into that file. One parameter that holds the option, blanks
+// and a name (a script's "/RA $F") names that file, never one whose name
+// begins with a blank.
+TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
+    fs::create_directories(dir_ / "sub dir");
+    fs::copy_file(kFixture, dir_ / "sub dir" / "blink.hex");
+    fs::copy_file(kFixture, dir_ / "blink.hex");
+    const struct {
+        std::vector<std::string> args;
+        std::string advice;
+        fs::path made;  // the file the advice reads the chip into
+    } cases[] = {
+        {{"/RA", "my out.hex"}, "'/RAmy out.hex'", dir_ / "my out.hex"},
+        {{"-T", "sub dir/blink.hex"}, "'-Tsub dir/blink.hex'", {}},
+    };
+    const std::string icd = (base_ / "icd" / "icd").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.advice);
+        fs::remove(state_);
+        const TRun refused = Icd(c.args);
+        EXPECT_EQ(refused.exitCode, 1) << refused.err;
+        EXPECT_NE(refused.err.find("nothing was done: give " + c.advice + "\n"), std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(fs::exists(state_)) << "something was connected";
+        const TRun typed =
+            qeltest::RunProgram({"/bin/sh", "-c", "'" + icd + "' +U " + c.advice + " +L"},
+                                dir_.Path(), std::chrono::seconds(120));
+        EXPECT_EQ(typed.exitCode, 0) << typed.err << ErrorFile();
+        EXPECT_EQ(ErrorFile(), "");
+        if (!c.made.empty()) {
+            EXPECT_NE(ReadText(c.made).find(":00000001FF"), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "my"));
+
+    for (const std::string p :
+         {"/RA out.hex", "/ra\t out2.hex", "-T blink.hex", "/T  sub dir/blink.hex"}) {
+        SCOPED_TRACE(p);
+        const TRun run = Icd({p, "+L"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+        EXPECT_EQ(ErrorFile(), "");
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "out.hex"));
+    EXPECT_TRUE(fs::exists(dir_ / "out2.hex"));
+    for (const auto& e : fs::directory_iterator(dir_.Path()))
+        EXPECT_NE(e.path().filename().string().find_first_of(" \t"), 0u)
+            << "a file whose name begins with a blank was written: " << e.path();
+}
+
 // The user's own qel.ini cannot be written: remembering the connection
 // fails, the connection does not. That is said once, the chip is
 // programmed, and the file keeps what it held; the copy that held the
