@@ -1478,6 +1478,37 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
             << "a file whose name begins with a blank was written: " << e.path();
 }
 
+// A part that cannot be detected (no device ID): without a display the
+// question to assign it is answered No, and as the ICD then finds no chip
+// either, the download is refused for that reason, naming the way on, and
+// the chip is left as it was.
+TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
+    qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "PIC10F200");
+    const std::string hex = Hex("f10f200.hex", ";PIC10F200\r\n",
+                                ReadText(std::string(QEL_TEST_FIXTURES) + "/pic16/f10f200.hex"));
+    const TRun run = Icd({"-T" + hex});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("ICD: The code's target cannot be automatically detected. Would you "
+                           "like to assign the device?\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("ICD Error: The code's target PIC10F200 cannot be detected "
+                           "automatically, so it is assigned in icd's window, and without a "
+                           "display there is none: " +
+                           hex +
+                           " was not programmed, and the chip was left as it was. Start icd "
+                           "with a display and answer Yes to assign the device\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Could not detect"), std::string::npos) << run.err;
+    if (fs::exists(state_)) {
+        simicd::TSimIcd fresh;
+        ASSERT_TRUE(fresh.AttachTarget("PIC10F200"));
+        EXPECT_EQ(Chip("PIC10F200").program, fresh.Target()->State().program)
+            << "the chip was written";
+    }
+}
+
 // The user's own qel.ini cannot be written: remembering the connection
 // fails, the connection does not. That is said once, the chip is
 // programmed, and the file keeps what it held; the copy that held the
