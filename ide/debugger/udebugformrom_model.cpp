@@ -13,8 +13,6 @@ namespace {
 
 using pc_chipr::TDeviceFamily;
 
-constexpr uint32_t kEndOfImage = 0x40000;  // bytes
-
 }  // namespace
 
 TDebugFormROMModel::TDebugFormROMModel() : image_(kWords, 0), validMap_(kWords / 8, 0) {}
@@ -64,7 +62,8 @@ std::string TDebugFormROMModel::RowText(int32_t row, TDeviceFamily family) {
     if (!Valid(row)) return text;
     // A 14-bit core's word holds 14 bits: a high byte no record gave is
     // programmed as their erased bits.
-    const uint16_t word = family == TDeviceFamily::Pic14Bit ? Word(row) & 0x3FFF : Word(row);
+    const auto word =
+        static_cast<uint16_t>(family == TDeviceFamily::Pic14Bit ? Word(row) & 0x3FFF : Word(row));
     text += qeldbgsup::HexDigits(word, 4) + "   ";
     std::string ins;
     if (family == TDeviceFamily::Pic14Bit) {
