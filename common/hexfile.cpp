@@ -297,6 +297,31 @@ std::vector<memdata> ToWords24(const std::vector<memdata>& records) {
     return blocks;
 }
 
+void ForEachWord16(const std::vector<memdata>& records, uint16_t erased,
+                   const std::function<void(uint32_t number, uint16_t word)>& onWord) {
+    // The blocks share no word, so each word comes once.
+    for (const memdata& block : PlaceByAddress(records)) {
+        const uint64_t from = block.Address, to = from + block.Data.size();
+        const auto byteAt = [&](uint64_t at, uint8_t none) {
+            return at >= from && at < to ? block.Data[static_cast<size_t>(at - from)] : none;
+        };
+        for (uint64_t word = from / 2; word <= (to - 1) / 2; ++word)
+            onWord(static_cast<uint32_t>(word),
+                   static_cast<uint16_t>(byteAt(2 * word, static_cast<uint8_t>(erased)) |
+                                         byteAt(2 * word + 1, static_cast<uint8_t>(erased >> 8))
+                                             << 8));
+    }
+}
+
+void ForEachWord24(const std::vector<memdata>& records,
+                   const std::function<void(uint32_t number, uint32_t word)>& onWord) {
+    for (const memdata& block : ToWords24(records))
+        for (size_t k = 0; k + 3 <= block.Data.size(); k += 3)
+            onWord(static_cast<uint32_t>(block.Address / 4 + k / 3),
+                   block.Data[k] | uint32_t{block.Data[k + 1]} << 8 |
+                       uint32_t{block.Data[k + 2]} << 16);
+}
+
 std::string THEXLoader::ReadTrailerComment(const std::filesystem::path& fileName) {
     std::string text;
     try {

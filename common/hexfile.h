@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -123,6 +124,21 @@ std::vector<memdata> PlaceByAddress(const std::vector<memdata>& records);
 // one's; a data byte of a word that no record gives stays erased (0xFF).
 // Throws EHexFormatError for a fourth byte that is not zero.
 std::vector<memdata> ToWords24(const std::vector<memdata>& records);
+
+// Each word of a part with two file bytes a word that its data records give
+// a byte of, as the driver programs it: the bytes placed by PlaceByAddress,
+// low byte first, a byte no record gives taken from erased (the part's
+// erased word). Lowest first; onWord gets the word's number (file address
+// / 2) and the word. Every reader that shows a word of such a file takes it
+// from here.
+void ForEachWord16(const std::vector<memdata>& records, uint16_t erased,
+                   const std::function<void(uint32_t number, uint16_t word)>& onWord);
+
+// Each word of a 24-bit part that its data records give a byte of, as
+// ToWords24 puts it together: onWord gets the word's number (file address
+// / 4) and its three data bytes, low byte first. Throws as ToWords24 does.
+void ForEachWord24(const std::vector<memdata>& records,
+                   const std::function<void(uint32_t number, uint32_t word)>& onWord);
 
 class THEXWriter {
  public:

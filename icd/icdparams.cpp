@@ -76,7 +76,9 @@ TParameterReading ReadParameter(const std::string& p, const TPlaces& places) {
     r.Option = OptionOf(p, letters);
     if (r.Option != TFileOption::None) {
         r.Letters = p.substr(0, letters);
-        r.File = p.substr(letters);
+        // Blanks between the letters and the name are no part of it (a
+        // script's "/RA $F" gives them), as blanks alone name no file.
+        r.File = p.substr(p.find_first_not_of(kBlanks, letters));
     }
     if (p.empty()) return r;
     if (places.Exists(p)) {
@@ -113,11 +115,25 @@ std::string Spelling(TFileOption option, const std::string& file, bool dotFirst,
     return {};
 }
 
+// A spelling as a shell takes it for one parameter: as it stands when it
+// holds nothing a shell reads (a blank, a quote, a backslash, a "$"), else
+// in single quotes, a quote of its own closed, escaped and opened again.
+// A comma is quoted too, so that no advice runs into the next.
+std::string ShellWord(const std::string& spelling) {
+    constexpr const char* kPlain =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./+:@%=";
+    if (!spelling.empty() && spelling.find_first_not_of(kPlain) == std::string::npos)
+        return spelling;
+    std::string word = "'";
+    for (const char c : spelling) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 // "give X" for a spelling, or why none can be given.
 std::string Give(const std::string& spelling) {
     return spelling.empty() ? "the option with this file can be written no way that reads only so "
                               "here: give the file by another path"
-                            : "give " + spelling;
+                            : "give " + ShellWord(spelling);
 }
 
 // The option a parameter is when it is a file option's letters alone
@@ -186,11 +202,11 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
             const std::string asOption = Spelling(r.Option, r.File, true, places);
             // Every spelling icd gives reads as given here.
             const char* none = " can be written no way that reads only so here";
-            const std::string first = asPath.empty() ? std::string("the first") + none
-                                                     : "give " + asPath + " for the first";
+            const std::string first =
+                asPath.empty() ? std::string("the first") + none : Give(asPath) + " for the first";
             const std::string second = asOption.empty() ? std::string("the second") + none
-                                       : asPath.empty() ? "give " + asOption + " for the second"
-                                                        : asOption + " for the second";
+                                       : asPath.empty() ? Give(asOption) + " for the second"
+                                                        : ShellWord(asOption) + " for the second";
             params.Refused.push_back("The parameter " + p + " reads two ways: as the path " + p +
                                      ", or as " + r.Letters + " with the file " + r.File +
                                      ". It was refused and nothing was done: " + first + ", " +

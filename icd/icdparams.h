@@ -8,7 +8,10 @@
 // ways is refused, naming both readings and how to write each, and the
 // program does nothing. So is a file option's letters alone followed by a
 // parameter that is no "+" flag: that parameter was meant as its file, and
-// is not read alone. Every spelling a refusal gives reads as given.
+// is not read alone. Every spelling a refusal gives, typed into a shell as
+// given (quoted where it holds a blank or another character a shell
+// reads), reads as given. Blanks between an option's letters and its
+// file are no part of the file ("/RA out.hex" reads out.hex).
 // Every parameter that matches no rule is kept in Unread, so the program
 // can name it.
 #pragma once
@@ -48,8 +51,9 @@ TPlaces RealPlaces();
 
 // The one rule for a parameter against the file options. It begins an
 // option when it starts with "-T", "/T" or "\T" and holds more, or with
-// "/RA" or "/RD" and holds more; the rest is the file, and any path works
-// there ("/RAout.hex", "-Tsub/x.hex", "/T./x.hex", "/RA/tmp/chip.hex").
+// "/RA" or "/RD" and holds more; the rest, without the blanks it begins
+// with, is the file, and any path works there ("/RAout.hex",
+// "-Tsub/x.hex", "/T./x.hex", "/RA/tmp/chip.hex", "/RA out.hex").
 // It reads as a path too only where it could name a place: it names an
 // existing file or folder, or its first folder exists ("/t/x.hex" beside a
 // folder /t). A path that begins no option is a path: an absolute one

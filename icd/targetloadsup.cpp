@@ -336,6 +336,16 @@ std::string CodeTarget(const std::string& fileName) {
     return info.GetTargetName();
 }
 
+namespace {
+
+// Whether the driver finds a chip it knows.
+bool Detects() {
+    TShortString name = {}, err = {};
+    return Driver().DBG_GET_TARGET_NAME(name, 255, 0, err, 255) != 0;
+}
+
+}  // namespace
+
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk) {
     const std::string code = CodeTarget(fileName);
@@ -355,6 +365,17 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
                 }
                 targetName = code;
             }
+            return true;
+        }
+        // Without a display the answer is No, and the part is left to
+        // detection, which it cannot answer: that is the reason to give,
+        // not the wiring a failed detection would point to.
+        if (!canAsk && detect && !Detects()) {
+            ShowError("The code's target " + code + " cannot be detected automatically, " +
+                      "so it is assigned in icd's window, and without a display there is none: " +
+                      fileName + " was not programmed, and the chip was left as it was. Start " +
+                      "icd with a display and answer Yes to assign the device");
+            return false;
         }
         return true;
     }

@@ -72,7 +72,10 @@ bool CheckOutputFile(const std::string& fileName);
 // name. A COFF file built for another part is refused (the driver loads it
 // into no other part); a hex file for another part is programmed only when
 // the user says so, and without one to ask (canAsk false) it is refused,
-// saying that nothing was programmed. False when the road ends.
+// saying that nothing was programmed. Without one to ask, an undetectable
+// part is not assigned, and when the driver then finds no chip either the
+// file is refused for that reason, before the download. False when the
+// road ends.
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk = true);
 

@@ -13,8 +13,6 @@ namespace {
 
 using pc_chipr::TDeviceFamily;
 
-constexpr uint32_t kEndOfImage = 0x40000;  // bytes
-
 }  // namespace
 
 TDebugFormROMModel::TDebugFormROMModel() : image_(kWords, 0), validMap_(kWords / 8, 0) {}
@@ -26,27 +24,20 @@ void TDebugFormROMModel::LoadHexFile(const std::string& fileName) {
     std::vector<uint16_t> image = image_;
     std::vector<uint8_t> valid(validMap_.size(), 0);
     uint32_t highest = 0;
-    hexfile::memdata block;
     try {
-        while (loader.ReadRecord(block)) {
-            // End of file and start addresses store nothing.
-            if (block.Kind != hexfile::kRecData) continue;
-            for (size_t i = 0; i < block.Data.size(); ++i) {
-                const uint32_t a = block.Address + static_cast<uint32_t>(i);
-                if (a >= kEndOfImage) continue;
-                uint16_t& w = image[a / 2];
-                w = (a & 1) == 0 ? static_cast<uint16_t>(block.Data[i])
-                                 : static_cast<uint16_t>((w & 0xFF) | block.Data[i] << 8);
-                valid[a / 16] = static_cast<uint8_t>(valid[a / 16] | 1u << (a / 2 % 8));
-                highest = std::max(highest, a);
-            }
-        }
+        // Each word as icd programs it, a byte no record gives erased.
+        hexfile::ForEachWord16(loader.ReadDataRecords(), 0xFFFF, [&](uint32_t w, uint16_t word) {
+            if (w >= static_cast<uint32_t>(kWords)) return;
+            image[w] = word;
+            valid[w / 8] = static_cast<uint8_t>(valid[w / 8] | 1u << (w % 8));
+            highest = std::max(highest, w);
+        });
     } catch (const hexfile::EHexFormatError& e) {
         throw std::runtime_error("Bad record in " + fileName + ": " + e.what());
     }
     image_ = std::move(image);
     validMap_ = std::move(valid);
-    rowLimit_ = static_cast<int32_t>(highest / 2 + 1);
+    rowLimit_ = static_cast<int32_t>(highest + 1);
 }
 
 bool TDebugFormROMModel::Valid(int32_t word) const {
@@ -69,7 +60,10 @@ std::string TDebugFormROMModel::RowText(int32_t row, TDeviceFamily family) {
     else if (family == TDeviceFamily::Pic18)
         text = qeldbgsup::HexDigits(static_cast<uint32_t>(2 * row), 4) + ":  ";
     if (!Valid(row)) return text;
-    const uint16_t word = Word(row);
+    // A 14-bit core's word holds 14 bits: a high byte no record gave is
+    // programmed as their erased bits.
+    const auto word =
+        static_cast<uint16_t>(family == TDeviceFamily::Pic14Bit ? Word(row) & 0x3FFF : Word(row));
     text += qeldbgsup::HexDigits(word, 4) + "   ";
     std::string ins;
     if (family == TDeviceFamily::Pic14Bit) {

@@ -24,13 +24,16 @@ class TDebugFormROMModel {
 
     TDebugFormROMModel();
 
-    // Loads an Intel HEX file into the image: data records (00) at the
-    // address set by extended linear (04) or segment (02) address records;
-    // other records store nothing; bytes at 0x40000 and above are dropped.
-    // The image keeps what an earlier load left; only the map of loaded
-    // words is cleared. Throws std::runtime_error when the file cannot be
-    // read or holds a damaged record (bad digits or checksum, cut short),
-    // and then changes nothing.
+    // Loads an Intel HEX file into the image through the one HEX reader:
+    // each word as icd programs it, its bytes from the data records (00)
+    // up to the end-of-file record, placed by address (extended linear 04
+    // and segment 02 records count) whatever the order and length of the
+    // records that hold them, and a byte of a word no record gives erased
+    // (0xFF); other records store nothing; bytes at 0x40000 and above are
+    // dropped. Words the file does not touch keep what an earlier load
+    // left; only the map of loaded words is cleared. Throws
+    // std::runtime_error when the file cannot be read or holds a damaged
+    // record (bad digits or checksum, cut short), and then changes nothing.
     void LoadHexFile(const std::string& fileName);
 
     // Rows the table shows: the highest loaded byte's word + 1.
@@ -38,8 +41,9 @@ class TDebugFormROMModel {
     bool Valid(int32_t word) const;
     uint16_t Word(int32_t word) const;
 
-    // Family 1 (14-bit core): row r is word address r; family 3 (PIC18):
-    // byte address 2r; other families show no address and no code.
+    // Family 1 (14-bit core): row r is word address r, its word's 14 bits;
+    // family 3 (PIC18): byte address 2r; other families show no address
+    // and no code.
     static int32_t RowAddress(int32_t row, pc_chipr::TDeviceFamily family);
     std::string RowText(int32_t row, pc_chipr::TDeviceFamily family);
 

@@ -1,7 +1,7 @@
 #include "ide/editor/qeldasm_input.h"
 
+#include <algorithm>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "common/hexfile.h"
@@ -23,10 +23,9 @@ std::ifstream OpenInput(const std::filesystem::path& file) {
     return in;
 }
 
-// Calls `onRecord` for every data record, its address with the extended
-// address in force.
-void ForEachRecord(const std::filesystem::path& file,
-                   const std::function<void(uint32_t, const std::vector<uint8_t>&)>& onRecord) {
+// The file's data records as icd and the driver read them, to the
+// end-of-file record.
+std::vector<hexfile::memdata> ReadRecords(const std::filesystem::path& file) {
     hexfile::THEXLoader loader;
     bool opened = false;
     try {
@@ -36,9 +35,7 @@ void ForEachRecord(const std::filesystem::path& file,
     }
     if (!opened) throw EDasmInputError("Cannot open the input file " + file.string());
     try {
-        hexfile::memdata block;
-        while (loader.ReadRecord(block))
-            if (block.Kind == hexfile::kRecData) onRecord(block.Address, block.Data);
+        return loader.ReadDataRecords();
     } catch (const hexfile::EHexFormatError& e) {
         throw EDasmInputError(file.string() + ": " + e.what());
     }
@@ -46,15 +43,12 @@ void ForEachRecord(const std::filesystem::path& file,
 
 }  // namespace
 
-std::vector<uint16_t> ReadWordImageHex(const std::filesystem::path& file) {
+std::vector<uint16_t> ReadWordImageHex(const std::filesystem::path& file, uint16_t erased) {
     std::vector<uint16_t> image(kWordImageWords, kErasedWord);
-    ForEachRecord(file, [&](uint32_t address, const std::vector<uint8_t>& data) {
-        // Extended addresses count, so code far above the image is dropped
-        // rather than folded onto low addresses.
-        uint32_t word = address / 2;
-        for (size_t i = 0; i + 1 < data.size(); i += 2, ++word)
-            if (word < kWordImageWords)
-                image[word] = static_cast<uint16_t>(data[i] + 256 * data[i + 1]);
+    // Extended addresses count, so code far above the image is dropped
+    // rather than folded onto low addresses.
+    hexfile::ForEachWord16(ReadRecords(file), erased, [&](uint32_t word, uint16_t value) {
+        if (word < kWordImageWords) image[word] = value;
     });
     return image;
 }
@@ -74,18 +68,13 @@ std::vector<uint16_t> ReadWordImageBinary(const std::filesystem::path& file) {
 
 TPic18Image ReadPic18Hex(const std::filesystem::path& file) {
     TPic18Image result;
-    ForEachRecord(file, [&](uint32_t address, const std::vector<uint8_t>& data) {
-        const uint32_t upper = address >> 16;
-        // ID locations, configuration bytes and data EEPROM are not code.
-        if (upper == 0x0020 || upper == 0x0030 || upper == 0x00F0) return;
-        uint32_t addr = address;
-        for (size_t i = 0; i + 1 < data.size(); i += 2, addr += 2) {
-            if (addr >= kPic18MaxBytes) return;
-            const size_t index = addr / 2;
-            if (index >= result.words.size()) result.words.resize(index + 1, kErasedWord);
-            result.words[index] = static_cast<uint16_t>(data[i] + 256 * data[i + 1]);
-            result.endAddress = addr + 2;
-        }
+    // ID locations (0x200000), configuration bytes and data EEPROM lie
+    // above program memory and are not code.
+    hexfile::ForEachWord16(ReadRecords(file), kErasedWord, [&](uint32_t word, uint16_t value) {
+        if (word >= kPic18MaxBytes / 2) return;
+        if (word >= result.words.size()) result.words.resize(word + 1, kErasedWord);
+        result.words[word] = value;
+        result.endAddress = std::max(result.endAddress, 2 * word + 2);
     });
     if (result.words.size() < result.endAddress / 2 + 1)
         result.words.resize(result.endAddress / 2 + 1, kErasedWord);
@@ -94,13 +83,14 @@ TPic18Image ReadPic18Hex(const std::filesystem::path& file) {
 
 std::vector<uint32_t> Read24BitHex(const std::filesystem::path& file) {
     std::vector<uint32_t> image(k24BitImageWords, kErased24);
-    ForEachRecord(file, [&](uint32_t address, const std::vector<uint8_t>& data) {
-        uint32_t index = address / 4;
-        // Three bytes of instruction, low byte first; the fourth is padding.
-        for (size_t i = 0; i + 3 <= data.size(); i += 4, ++index)
-            if (index < k24BitImageWords)
-                image[index] = data[i] + 256u * data[i + 1] + 65536u * data[i + 2];
-    });
+    const std::vector<hexfile::memdata> records = ReadRecords(file);
+    try {
+        hexfile::ForEachWord24(records, [&](uint32_t index, uint32_t word) {
+            if (index < k24BitImageWords) image[index] = word;
+        });
+    } catch (const hexfile::EHexFormatError& e) {
+        throw EDasmInputError(file.string() + ": " + e.what());
+    }
     return image;
 }
 

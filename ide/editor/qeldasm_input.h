@@ -1,9 +1,12 @@
 // Program images for the hex disassembler: an Intel HEX file (or, for the
 // 12-bit and 14-bit cores, a raw binary file) read into an array of
-// instruction words. The records come from the one HEX reader; each listing
-// kind lays them out its own way because the word width and the address
-// scale differ. A damaged record, a file that cannot be read and one far
-// too large for a HEX file throw EDasmInputError.
+// instruction words. Each word of a HEX file is the word icd programs: its
+// bytes placed by address by the one HEX reader, whatever the order and
+// length of the records that hold them, and a word given in part completed
+// with the part's erased bits. The readers differ in the word width and the
+// address scale. A damaged record, a file that cannot be read, one far too
+// large for a HEX file and a 24-bit word whose unused byte is set throw
+// EDasmInputError.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +31,19 @@ constexpr uint32_t kPic18MaxBytes = 0x200000;
 // 24-bit image: 0x4000 instructions indexed by byte address / 4.
 constexpr uint32_t k24BitImageWords = 0x4000;
 
+// A word no record gives.
 constexpr uint16_t kErasedWord = 0xFFFF;
 constexpr uint32_t kErased24 = 0xFFFFFF;
+// The erased word of each core, whose bits complete a word given in part.
+constexpr uint16_t kErased12Bit = 0x0FFF;
+constexpr uint16_t kErased14Bit = 0x3FFF;
 
-std::vector<uint16_t> ReadWordImageHex(const std::filesystem::path& file);
+std::vector<uint16_t> ReadWordImageHex(const std::filesystem::path& file, uint16_t erased);
 std::vector<uint16_t> ReadWordImageBinary(const std::filesystem::path& file);
 
 struct TPic18Image {
     std::vector<uint16_t> words;  // indexed by byte address / 2
-    uint32_t endAddress = 0;      // byte address after the last stored word
+    uint32_t endAddress = 0;      // byte address after the highest stored word
 };
 TPic18Image ReadPic18Hex(const std::filesystem::path& file);
 

@@ -117,7 +117,8 @@ std::string List24Bit(std::span<const uint32_t> image) {
 void DisassembleWordImage(const std::filesystem::path& inFile, const std::filesystem::path& outFile,
                           bool is14Bit, int nf, int lf, bool isHex) {
     const std::vector<uint16_t> image =
-        isHex ? ReadWordImageHex(inFile) : ReadWordImageBinary(inFile);
+        isHex ? ReadWordImageHex(inFile, is14Bit ? kErased14Bit : kErased12Bit)
+              : ReadWordImageBinary(inFile);
     editor::WriteEditorFile(outFile, ListWordImage(image, is14Bit, nf, lf), kListing);
 }
 

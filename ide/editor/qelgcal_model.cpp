@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -43,40 +44,36 @@ TCalWindow CalibrationWindow(TCalDevice device) {
 
 std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device) {
     const TCalWindow window = CalibrationWindow(device);
-    std::vector<uint16_t> words(window.count, 0);
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) throw ECalibrationRead("The input file cannot be read");
     hexfile::THEXLoader loader;
     loader.OpenText(std::move(text));
-    bool lowByteFirst = false;
-    hexfile::memdata block;
+    // The window's words as icd programs them, each as its two bytes in
+    // file order; a word the file does not touch stays 0.
+    std::vector<std::array<uint8_t, 2>> pairs(window.count);
+    std::vector<bool> given(window.count, false);
     try {
-        while (loader.ReadRecord(block)) {
-            if (block.Kind != hexfile::kRecData || block.Data.size() < 2) continue;
-            const std::vector<uint8_t>& bytes = block.Data;
-            const uint32_t e = block.Address / 2;
-            for (uint32_t i = e; i < e + bytes.size() / 2; ++i) {
-                if (i < window.first || i >= window.first + window.count) continue;
-                const uint32_t first = bytes[2 * (i - e)];
-                const uint32_t second = bytes[2 * (i - e) + 1];
-                if (i == window.first) {
-                    // A RETLW (0x34) or a 12-bit MOVLW (0x0C) in the second
-                    // byte shows the file stores the low byte first. Where a
-                    // 14-bit part may be meant, "34 0C" is a RETLW 0x0C
-                    // stored high byte first; a 12-bit part has no RETLW
-                    // there, so for it the same bytes are a MOVLW 0x34.
-                    if (second == 0x34 || (second == 0x0C && (first != 0x34 || device == cdIs512)))
-                        lowByteFirst = true;
-                }
-                uint16_t& word = words[i - window.first];
-                if (word == 0)
-                    word = static_cast<uint16_t>(lowByteFirst ? second * 256 + first
-                                                              : first * 256 + second);
-            }
-        }
+        hexfile::ForEachWord16(loader.ReadDataRecords(), 0xFFFF, [&](uint32_t w, uint16_t word) {
+            if (w < window.first || w - window.first >= window.count) return;
+            pairs[w - window.first] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+            given[w - window.first] = true;
+        });
     } catch (const hexfile::EHexFormatError& e) {
         throw ECalibrationRead(e.what());
     }
+    // A RETLW (0x34) or a 12-bit MOVLW (0x0C) in the second byte of the
+    // window's first word shows the file stores the low byte first. Where a
+    // 14-bit part may be meant, "34 0C" is a RETLW 0x0C stored high byte
+    // first; a 12-bit part has no RETLW there, so for it the same bytes are a
+    // MOVLW 0x34.
+    const uint8_t first = pairs[0][0], second = pairs[0][1];
+    const bool lowByteFirst =
+        given[0] && (second == 0x34 || (second == 0x0C && (first != 0x34 || device == cdIs512)));
+    std::vector<uint16_t> words(window.count, 0);
+    for (size_t i = 0; i < words.size(); ++i)
+        if (given[i])
+            words[i] = static_cast<uint16_t>(lowByteFirst ? pairs[i][1] << 8 | pairs[i][0]
+                                                          : pairs[i][0] << 8 | pairs[i][1]);
     return words;
 }
 

@@ -25,17 +25,20 @@ struct TCalWindow {
 };
 TCalWindow CalibrationWindow(TCalDevice device);
 
-// A record that cannot be read: digits that are not hexadecimal, or fewer
-// characters than its byte count needs.
+// A record that cannot be read: digits that are not hexadecimal, fewer
+// characters than its byte count needs, or a checksum that does not add up.
 class ECalibrationRead : public std::runtime_error {
  public:
     using std::runtime_error::runtime_error;
 };
 
-// The window's words (0 where the file holds none) from the ":" lines of in.
-// A file whose window starts with a RETLW or MOVLW stored low byte first
-// is read low byte first; otherwise the first byte of a word is its high
-// byte. Throws ECalibrationRead.
+// The window's words (0 where the file holds none) from the data records
+// of in, through the one HEX reader: each word's two bytes placed by
+// address as icd programs them, whatever the order and length of the
+// records that hold them, a byte no record gives erased (0xFF). A file
+// whose window starts with a RETLW or MOVLW stored low byte first is read
+// low byte first; otherwise the first byte of a word is its high byte.
+// Throws ECalibrationRead.
 std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device);
 
 // The IEEE single of a Microchip 32-bit floating-point number (exponent in

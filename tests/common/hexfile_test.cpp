@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <map>
 #include <optional>
 
 #include "platform/atomicfile.h"
@@ -239,6 +240,45 @@ TEST(HexLoader, TwoByteWordsArePlacedByAddress) {
          {}},
     };
     for (const auto& c : cases) EXPECT_EQ(Placed(c.text), c.blocks) << c.name;
+}
+
+// The words every reader shows, as the driver programs them: each byte
+// where its address puts it, a byte no record gives the part's erased one.
+TEST(HexLoader, EachWordIsPutTogetherAsTheDriverProgramsIt) {
+    const auto words16 = [](const std::string& text, uint16_t erased) {
+        THEXLoader loader;
+        loader.OpenText(text);
+        std::map<uint32_t, uint16_t> words;
+        hexfile::ForEachWord16(loader.ReadDataRecords(), erased, [&](uint32_t n, uint16_t w) {
+            EXPECT_TRUE(words.emplace(n, w).second);
+        });
+        return words;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::map<uint32_t, uint16_t> words;  // with a 14-bit part's erased word
+    } cases[] = {
+        {"a word over two records",
+         ":03000000052806CA\r\n:0100030028D4\r\n",
+         {{0, 0x2805}, {1, 0x2806}}},
+        {"a word's bytes in descending order", ":0100010028D6\r\n:0100000005FA\r\n", {{0, 0x2805}}},
+        {"records at 0 (2 bytes) and at 3 (1 byte)",
+         ":020000000528D1\r\n:0100030028D4\r\n",
+         {{0, 0x2805}, {1, 0x28FF}}},
+        {"a low byte alone", ":0100040005F6\r\n", {{2, 0x3F05}}},
+        {"an address record", ":020000040001F9\r\n:020000000528D1\r\n", {{0x8000, 0x2805}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(words16(c.text, 0x3FFF), c.words) << c.name;
+    EXPECT_EQ(words16(":0100040005F6\r\n", 0xFFFF), (std::map<uint32_t, uint16_t>{{2, 0xFF05}}));
+
+    THEXLoader loader;
+    loader.OpenText(":06000000112233009455AB\r\n:02000600F80000\r\n:020014000528BD\r\n");
+    std::map<uint32_t, uint32_t> words24;
+    hexfile::ForEachWord24(loader.ReadDataRecords(), [&](uint32_t n, uint32_t w) {
+        EXPECT_TRUE(words24.emplace(n, w).second);
+    });
+    EXPECT_EQ(words24, (std::map<uint32_t, uint32_t>{{0, 0x332211}, {1, 0xF85594}, {5, 0xFF2805}}));
 }
 
 TEST(HexLoader, SwitchCodeKeysFromComments) {

@@ -6,11 +6,15 @@
 // icd passes is loaded whole, every byte it holds in a memory of the part
 // where that memory's image keeps it, holds a program and becomes a program
 // image of whole words, each in one block, no block or packet running from
-// one memory into the next; a file the driver refuses icd refuses too. The part's configuration
-// reads erased, as a blank chip's.
+// one memory into the next; a file the driver refuses icd refuses too. The
+// bytes are held against a reading of the file of this target's own, not
+// the HEX reader icd and the driver share: every byte of each record where
+// its address puts it, every other byte of the program image erased. The
+// part's configuration reads erased, as a blank chip's.
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 #include "common/coff_dump.h"
@@ -23,6 +27,7 @@
 #include "icddriver/chips/chip_pic18.h"
 #include "icddriver/link/fileloaders.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/hexbytes.h"
 
 namespace {
 
@@ -119,25 +124,43 @@ TImages ImagesOf(const TFPIC& chip, const pc_chipr::TDeviceRecord& rec) {
     return images;
 }
 
-// The bytes the file holds as icd reads them: a hex file's data records, a
-// COFF file's code sections.
-bool FileBytes(const std::string& file, bool coff, TBytes& bytes) {
-    std::vector<hexfile::memdata> blocks;
+// The bytes the file holds: a hex file's data records as this target reads
+// them, a COFF file's code sections.
+bool FileBytes(const std::string& file, bool coff, std::span<const uint8_t> text, TBytes& bytes) {
+    if (!coff) {
+        const auto read = fuzzsupport::HexBytes(
+            std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        if (read) bytes = *read;
+        return read.has_value();
+    }
     try {
-        if (coff) {
-            coff::TCoff reader;
-            reader.LoadFromFile(file);
-            blocks = coff::CodeBlocks(reader);
-        } else {
-            hexfile::THEXLoader loader;
-            if (!loader.Open(file)) return false;
-            blocks = loader.ReadDataRecords();
-        }
+        coff::TCoff reader;
+        reader.LoadFromFile(file);
+        for (const auto& b : coff::CodeBlocks(reader)) Put(bytes, b.Address, b.Data);
     } catch (const std::exception&) {
         return false;
     }
-    for (const auto& b : blocks) Put(bytes, b.Address, b.Data);
     return true;
+}
+
+// Every byte of the program image the file does not give is erased: every
+// bit the part's word has is set (a 14-bit part's word completed with 0x3F
+// in its high byte, never with 0x00).
+void ExpectErasedElsewhere(const TBytes& file, const TImages& images,
+                           const pc_chipr::TDeviceRecord& rec) {
+    const auto family = rec.Family();
+    const uint8_t high = family == TDeviceFamily::Pic12Bit   ? 0x0F
+                         : family == TDeviceFamily::Pic14Bit ? 0x3F
+                                                             : 0xFF;
+    const bool words = family == TDeviceFamily::Pic12Bit || family == TDeviceFamily::Pic14Bit;
+    for (const auto& [address, value] : images.program) {
+        if (file.contains(address)) continue;
+        const uint8_t bits = words && address % 2 == 1 ? high : 0xFF;
+        if ((value & bits) != bits)
+            std::fprintf(stderr, "0x%llX holds 0x%02X, which no record gives\n",
+                         static_cast<unsigned long long>(address), value);
+        Expect((value & bits) == bits);
+    }
 }
 
 // Every byte of the file in a memory of the part is where that memory's
@@ -268,8 +291,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!icdPasses) return 0;
     // What icd passes, the driver loads whole, a program in whole words.
     TBytes bytes;
-    Expect(FileBytes(file, coff, bytes));
-    ExpectWhole(bytes, ImagesOf(*chip, rec), rec);
+    Expect(FileBytes(file, coff, std::span(data + 2, size - 2), bytes));
+    const TImages images = ImagesOf(*chip, rec);
+    ExpectWhole(bytes, images, rec);
+    ExpectErasedElsewhere(bytes, images, rec);
     Expect(HoldsProgram(bytes, rec));
     ExpectWholeWords(*chip, rec);
     ExpectWithinMemories(*chip, rec);

@@ -1,6 +1,7 @@
 // icd's command line, one parameter a line: a file operation takes the rest
-// of its parameter and never a cut place, every form a refusal advises reads
-// as advised, the debug log is on only when asked for, and whatever an
+// of its parameter, without the blanks it begins with, and never a cut
+// place, every form a refusal advises reads as advised once a shell has
+// read it, the debug log is on only when asked for, and whatever an
 // earlier reading left is cleared.
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +11,30 @@
 #include "common/icdtext.h"
 #include "icd/icdparams.h"
 #include "tests/fuzz/fuzzsupport.h"
+
+namespace {
+
+// The word of a shell command line that begins at `at`, as a POSIX shell
+// hands it to the program: unquoted characters, '...' and \x, up to an
+// unquoted blank; end gets where it stops.
+std::string ShellWordAt(const std::string& text, size_t at, size_t& end) {
+    std::string word;
+    for (end = at; end < text.size() && text[end] != ' ';) {
+        if (text[end] == '\'') {
+            const size_t close = text.find('\'', end + 1);
+            word += text.substr(end + 1, close - end - 1);
+            end = close == std::string::npos ? text.size() : close + 1;
+        } else if (text[end] == '\\' && end + 1 < text.size()) {
+            word += text[end + 1];
+            end += 2;
+        } else {
+            word += text[end++];
+        }
+    }
+    return word;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> params = fuzzsupport::Lines(data, size);
@@ -23,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             std::any_of(params.begin(), params.end(), [&](const std::string& p) {
                                 return p.size() > file->size() && p.ends_with(*file);
                             }));
+    // No file begins with a blank: blanks after an option's letters are no
+    // part of its file.
+    for (const std::string* file : {&read.DownloadFile, &read.ReadProgramFile, &read.ReadDataFile})
+        fuzzsupport::Expect(file->find_first_of(" \t\n\v\f\r") != 0);
     fuzzsupport::Expect(read.DebugLog == std::any_of(params.begin(), params.end(), [](auto& p) {
                             return icd::UpperCase(p) == "+DEBUGLOG";
                         }));
@@ -32,23 +61,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (params.size() == 1 && !params[0].empty() &&
         (params[0].starts_with("/tmp/") || std::filesystem::exists(params[0], ec)))
         fuzzsupport::Expect(!read.Unattended());
-    // Every spelling a refusal gives reads as given (one a clause after
-    // "nothing was done: ", each its first word; read where no parameter
-    // holds a blank or a comma of its own).
-    const bool plain = std::none_of(params.begin(), params.end(), [](const std::string& p) {
-        return p.find_first_of(" ,") != std::string::npos;
+    // Every spelling a refusal gives reads as given once a shell has read
+    // it (one a clause after "nothing was done: ", each the first word;
+    // read where no parameter holds those words of its own).
+    const std::string done = "nothing was done: ";
+    const bool plain = std::none_of(params.begin(), params.end(), [&](const std::string& p) {
+        return p.find(done) != std::string::npos;
     });
     for (const std::string& refused : plain ? read.Refused : std::vector<std::string>{}) {
-        const std::string done = "nothing was done: ";
         for (size_t at = refused.find(done) + done.size(); at != std::string::npos;) {
             if (refused.compare(at, 5, "give ") == 0) at += 5;
-            const std::string spelling = refused.substr(at, refused.find(' ', at) - at);
+            size_t end = at;
+            const std::string spelling = ShellWordAt(refused, at, end);
             if (spelling != "the") {
                 icd::TIcdParams again;
                 icd::ReadCommandLine({spelling}, again);
                 fuzzsupport::Expect(again.Refused.empty() && again.Unattended());
             }
-            at = refused.find(", ", at);
+            at = refused.find(", ", end);
             if (at != std::string::npos) at += 2;
         }
     }

@@ -1,10 +1,20 @@
 // The ROM window's program image from a .hex file: a file loads whole or
 // not at all (the image then stays as it was), and every row the table
-// shows has its text in both families that show code.
+// shows has its text in both families that show code. Each word loaded is
+// the word icd programs, held against this target's own reading of the
+// file: every byte of each record where its address puts it, the other
+// byte of a word given in part erased; a word the file does not touch
+// keeps what the load before left, and a file read one way is read the
+// other way too.
+#include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 #include "ide/debugger/udebugformrom_model.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/fuzz/hexbytes.h"
+
+using fuzzsupport::Expect;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto good =
@@ -13,15 +23,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rom.LoadHexFile(good.string());
     const auto path = fuzzsupport::WriteFile("rom.hex", std::span(data, size));
     const int32_t before = rom.RowLimit();
-    const uint16_t first = rom.Word(0);
+    const uint16_t first = rom.Word(0), second = rom.Word(1);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto bytes = fuzzsupport::HexBytes(text);
     try {
         rom.LoadHexFile(path.string());
     } catch (const std::runtime_error&) {
-        fuzzsupport::Expect(rom.RowLimit() == before && rom.Word(0) == first);
+        Expect(rom.RowLimit() == before && rom.Word(0) == first);
+        Expect(!bytes || text.find("SWITCH_CODE_") != std::string_view::npos);
         return 0;
     }
-    fuzzsupport::Expect(rom.RowLimit() >= 1 &&
-                        rom.RowLimit() <= debugger::TDebugFormROMModel::kWords);
+    Expect(bytes.has_value());
+    constexpr int32_t kWords = debugger::TDebugFormROMModel::kWords;
+    int32_t highest = 0;
+    for (int32_t w = 0; w < kWords; ++w) {
+        const auto low = bytes->find(2 * uint64_t(w)), high = bytes->find(2 * uint64_t(w) + 1);
+        const bool loaded = low != bytes->end() || high != bytes->end();
+        Expect(rom.Valid(w) == loaded);
+        if (loaded) {
+            highest = w;
+            const uint16_t word =
+                static_cast<uint16_t>((low != bytes->end() ? low->second : 0xFF) |
+                                      (high != bytes->end() ? high->second : 0xFF) << 8);
+            Expect(rom.Word(w) == word);
+            // A 14-bit row shows the word's 14 bits.
+            char shown[8];
+            std::snprintf(shown, sizeof shown, "%04X", word & 0x3FFF);
+            const std::string row = rom.RowText(w, pc_chipr::TDeviceFamily::Pic14Bit);
+            Expect(row.substr(row.find(":  ") + 3, 4) == shown);
+        } else if (w < 2) {
+            Expect(rom.Word(w) == (w == 0 ? first : second));
+        }
+    }
+    Expect(rom.RowLimit() == highest + 1);
     for (int32_t row = 0; row < rom.RowLimit(); row += 1 + row / 16) {
         if (!rom.Valid(row)) continue;
         rom.RowText(row, pc_chipr::TDeviceFamily::Pic14Bit);

@@ -838,6 +838,18 @@ TEST_F(IcdProgram, EveryFamilysBytesArePlacedByAddressWhateverTheirRecords) {
          "a later byte over an earlier one",
          Record(0, {0x01, 0x02, 0x03, 0x04}) + Record(2, {0x09}),
          {0x01, 0x02, 0x09, 0x04}},
+        {"PIC16F877A",
+         "a word over two records",
+         Record(0, {0x05, 0x28, 0x06}) + Record(3, {0x28}),
+         {0x05, 0x28, 0x06, 0x28}},
+        {"PIC16F877A",
+         "records at 0 (2 bytes) and at 3 (1 byte)",
+         Record(0, {0x05, 0x28}) + Record(3, {0x28}),
+         {0x05, 0x28, 0xFF, 0x28}},
+        {"DSPIC30F2010",
+         "a word that runs into the next record",
+         Record(0, {0x11, 0x22, 0x33, 0, 0x94, 0x55}) + Record(6, {0xF8, 0}),
+         {0x11, 0x22, 0x33, 0x94, 0x55, 0xF8}},
         {"DSPIC30F2010",
          "two words in descending order",
          Record(4, {0x94, 0x55, 0xF8, 0}) + Record(0, {0x11, 0x22, 0x33, 0}),
@@ -1443,6 +1455,88 @@ TEST_F(IcdProgram, BlanksAfterAnOptionNameNoFile) {
     for (const auto& e : fs::directory_iterator(dir_.Path()))
         EXPECT_NE(e.path().filename().string().find_first_not_of(" \t"), std::string::npos)
             << "a file named by blanks was written";
+}
+
+// A name that holds a blank: what icd advises for an option given apart
+// from it is quoted, and typed into a shell as given it programs the chip
+// or reads it into that file. One parameter that holds the option, blanks
+// and a name (a script's "/RA $F") names that file, never one whose name
+// begins with a blank.
+TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
+    fs::create_directories(dir_ / "sub dir");
+    fs::copy_file(kFixture, dir_ / "sub dir" / "blink.hex");
+    fs::copy_file(kFixture, dir_ / "blink.hex");
+    const struct {
+        std::vector<std::string> args;
+        std::string advice;
+        fs::path made;  // the file the advice reads the chip into
+    } cases[] = {
+        {{"/RA", "my out.hex"}, "'/RAmy out.hex'", dir_ / "my out.hex"},
+        {{"-T", "sub dir/blink.hex"}, "'-Tsub dir/blink.hex'", {}},
+    };
+    const std::string icd = (base_ / "icd" / "icd").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.advice);
+        fs::remove(state_);
+        const TRun refused = Icd(c.args);
+        EXPECT_EQ(refused.exitCode, 1) << refused.err;
+        EXPECT_NE(refused.err.find("nothing was done: give " + c.advice + "\n"), std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(fs::exists(state_)) << "something was connected";
+        const TRun typed =
+            qeltest::RunProgram({"/bin/sh", "-c", "'" + icd + "' +U " + c.advice + " +L"},
+                                dir_.Path(), std::chrono::seconds(120));
+        EXPECT_EQ(typed.exitCode, 0) << typed.err << ErrorFile();
+        EXPECT_EQ(ErrorFile(), "");
+        if (!c.made.empty()) {
+            EXPECT_NE(ReadText(c.made).find(":00000001FF"), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "my"));
+
+    for (const std::string p :
+         {"/RA out.hex", "/ra\t out2.hex", "-T blink.hex", "/T  sub dir/blink.hex"}) {
+        SCOPED_TRACE(p);
+        const TRun run = Icd({p, "+L"});
+        EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+        EXPECT_EQ(ErrorFile(), "");
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "out.hex"));
+    EXPECT_TRUE(fs::exists(dir_ / "out2.hex"));
+    for (const auto& e : fs::directory_iterator(dir_.Path()))
+        EXPECT_NE(e.path().filename().string().find_first_of(" \t"), 0u)
+            << "a file whose name begins with a blank was written: " << e.path();
+}
+
+// A part that cannot be detected (no device ID): without a display the
+// question to assign it is answered No, and as the ICD then finds no chip
+// either, the download is refused for that reason, naming the way on, and
+// the chip is left as it was.
+TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
+    qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "PIC10F200");
+    const std::string hex = Hex("f10f200.hex", ";PIC10F200\r\n",
+                                ReadText(std::string(QEL_TEST_FIXTURES) + "/pic16/f10f200.hex"));
+    const TRun run = Icd({"-T" + hex});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("ICD: The code's target cannot be automatically detected. Would you "
+                           "like to assign the device?\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("ICD Error: The code's target PIC10F200 cannot be detected "
+                           "automatically, so it is assigned in icd's window, and without a "
+                           "display there is none: " +
+                           hex +
+                           " was not programmed, and the chip was left as it was. Start icd "
+                           "with a display and answer Yes to assign the device\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Could not detect"), std::string::npos) << run.err;
+    if (fs::exists(state_)) {
+        simicd::TSimIcd fresh;
+        ASSERT_TRUE(fresh.AttachTarget("PIC10F200"));
+        EXPECT_EQ(Chip("PIC10F200").program, fresh.Target()->State().program)
+            << "the chip was written";
+    }
 }
 
 // The user's own qel.ini cannot be written: remembering the connection

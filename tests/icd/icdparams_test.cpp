@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "tests/support/tempdir.h"
@@ -64,7 +65,13 @@ TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
         {{"/T ", "+L"}, "errorfile ?/T  "},
         {{"\\T \r"}, "?\\T \r "},
         {{"/RD ", "/rd/x.hex"}, "!/RD "},
-        {{"/RD ee.hex", "-T x.hex "}, "T= x.hex  RD= ee.hex "},
+        // Blanks between the letters and the name are no part of it (a
+        // script's "/RA $F"); a name may hold blanks of its own.
+        {{"/RD ee.hex", "-T x.hex "}, "T=x.hex  RD=ee.hex "},
+        {{"/RA out.hex"}, "RA=out.hex "},
+        {{"-T\t blink.hex"}, "T=blink.hex "},
+        {{"/RA  my out.hex"}, "RA=my out.hex "},
+        {{"/RD /tmp/ee.hex"}, "RD=/tmp/ee.hex "},
         // Any relative path after an option, and an absolute one whose
         // first folder is not there.
         {{"/T./x.hex"}, "T=./x.hex "},
@@ -184,22 +191,49 @@ TEST(IcdCommandLine, WhatIsNotUsedIsNamedWithWhatWasMeant) {
     EXPECT_EQ(icd::NotUsedParametersText(p), "");
 }
 
-// Each spelling a refusal gives reads as given, also where the first one
-// tried would name a place: a folder /RA, files /RAout2.hex and -Tx.hex.
+namespace {
+
+// The words a POSIX shell makes of text, as a program started with them
+// gets them.
+std::vector<std::string> ShellWords(const std::string& text) {
+    const std::string command = "printf '%s\\0' " + text;
+    FILE* shell = ::popen(command.c_str(), "r");
+    if (shell == nullptr) return {};
+    std::string out;
+    char buf[256];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, shell)) > 0;) out.append(buf, n);
+    ::pclose(shell);
+    std::vector<std::string> words;
+    for (size_t at = 0, end; (end = out.find('\0', at)) != std::string::npos; at = end + 1)
+        words.push_back(out.substr(at, end - at));
+    return words;
+}
+
+}  // namespace
+
+// Each spelling a refusal gives, typed into a shell as given, reads as
+// given, also where the first one tried would name a place (a folder /RA,
+// files /RAout2.hex and -Tx.hex) and where the file's name holds a blank
+// or another character a shell reads.
 TEST(IcdCommandLine, EveryFormIcdAdvisesIsAcceptedAsAdvised) {
     const icd::TPlaces places = Places({"/RA/", "/RAout2.hex", "-Tx.hex", "/rd/", "/t/"});
     struct Case {
         std::vector<std::string> args;
-        const char* advice;  // the spellings given, one a blank
+        std::vector<std::string> advice;  // the spellings given, as typed
     } cases[] = {
-        {{"/RA", "out2.hex"}, "/RA./out2.hex"},
-        {{"/RA", "/tmp/r.hex"}, "/ra/tmp/r.hex"},
-        {{"-T", "x.hex"}, "-T./x.hex"},
-        {{"/RD", "/rd/x.hex"}, "/RD/rd/x.hex"},
-        {{"/RAout2.hex"}, "/ra/RAout2.hex /RA./out2.hex"},
-        {{"/rd/x.hex"}, "/RD/rd/x.hex /RD/x.hex"},
-        {{"/t/x.hex"}, "-T/t/x.hex -T/x.hex"},
-        {{"-Tx.hex"}, "-T-Tx.hex -T./x.hex"},
+        {{"/RA", "out2.hex"}, {"/RA./out2.hex"}},
+        {{"/RA", "/tmp/r.hex"}, {"/ra/tmp/r.hex"}},
+        {{"-T", "x.hex"}, {"-T./x.hex"}},
+        {{"/RD", "/rd/x.hex"}, {"/RD/rd/x.hex"}},
+        {{"/RAout2.hex"}, {"/ra/RAout2.hex", "/RA./out2.hex"}},
+        {{"/rd/x.hex"}, {"/RD/rd/x.hex", "/RD/x.hex"}},
+        {{"/t/x.hex"}, {"-T/t/x.hex", "-T/x.hex"}},
+        {{"-Tx.hex"}, {"-T-Tx.hex", "-T./x.hex"}},
+        {{"/RA", "my out.hex"}, {"'/RAmy out.hex'"}},
+        {{"-T", "sub dir/blink.hex"}, {"'-Tsub dir/blink.hex'"}},
+        {{"/t/x y.hex"}, {"'-T/t/x y.hex'", "'-T/x y.hex'"}},
+        {{"/RD", "it's $HOME, \\ \"here\".hex"}, {"'/RDit'\\''s $HOME, \\ \"here\".hex'"}},
+        {{"/RA", " lead.hex"}, {"'/RA./ lead.hex'"}},
     };
     for (const auto& c : cases) {
         icd::TIcdParams p;
@@ -207,23 +241,22 @@ TEST(IcdCommandLine, EveryFormIcdAdvisesIsAcceptedAsAdvised) {
         ASSERT_EQ(p.Refused.size(), 1u) << c.args[0];
         // "give A" or "give A for the first, B for the second".
         const std::string& text = p.Refused[0];
-        std::string advice;
-        for (size_t at = text.find("give "); at != std::string::npos;) {
-            at = text.find_first_not_of(' ', at + (text.compare(at, 5, "give ") == 0 ? 5 : 0));
-            const size_t end = std::min(text.find(' ', at), text.size());
-            advice += (advice.empty() ? "" : " ") + text.substr(at, end - at);
-            const size_t next = text.find(", ", end);
-            at = next == std::string::npos ? next : next + 2;
+        const std::string give = text.substr(text.find("nothing was done: give ") + 23);
+        std::vector<std::string> advice;
+        if (const size_t first = give.find(" for the first, "); first == std::string::npos) {
+            advice = {give};
+        } else {
+            const std::string second = give.substr(first + 16);
+            advice = {give.substr(0, first), second.substr(0, second.rfind(" for the second"))};
         }
         EXPECT_EQ(advice, c.advice) << text;
-        for (size_t from = 0; from < advice.size();) {
-            const size_t end = std::min(advice.find(' ', from), advice.size());
-            const std::string spelling = advice.substr(from, end - from);
+        for (const std::string& typed : advice) {
+            const std::vector<std::string> words = ShellWords(typed);
+            ASSERT_EQ(words.size(), 1u) << typed << " is not one parameter to a shell";
             icd::TIcdParams again;
-            icd::ReadCommandLine({spelling}, again, places);
+            icd::ReadCommandLine(words, again, places);
             EXPECT_TRUE(again.Refused.empty() && again.Unread.empty() && again.Unattended())
-                << spelling << " is refused in turn: " << Describe(again);
-            from = end + 1;
+                << typed << " is refused in turn: " << Describe(again);
         }
     }
 }

@@ -56,6 +56,14 @@ printf '\1\000\000\004\200\000\002\150\000\000' > disasm/seed-24bit
 printf '\102\212\001\050\040\203\022\010\000' > disasm/seed-image14
 { printf '\3'; cat $fx/hexdasm/p14pages.hex; } > disasm/seed-hex14
 { printf '\4'; cat $fx/hexdasm/p18prog.hex; } > disasm/seed-hex18
+# Words whose bytes lie in records of any order and length: a 14-bit and a
+# 12-bit image, and the same records read as a PIC18's and a 24-bit part's.
+words=':03000000052806CA\r\n:0100030028D4\r\n:0100010028D6\r\n:0100050028D2\r\n:0100080005F2\r\n:00000001FF\r\n'
+{ printf '\105'; printf "$words"; } > disasm/seed-words14
+{ printf '\3'; printf "$words"; } > disasm/seed-words12
+{ printf '\4'; printf "$words"; } > disasm/seed-words18
+{ printf '\4:06000000112233009455AB\r\n:02000600F80000\r\n:00000001FF\r\n'; } \
+    > disasm/seed-words24
 
 printf '\0MPASM listing\nline two\nmovlw 1\ncommon\0MPASM listing\nline 2\nMOVLW 1\ncommon\nnew\n' \
     > fastfc/seed-listings
@@ -122,6 +130,11 @@ printf ':0203FE005A0C97\r\n:00000001FF\r\n' > calibration/seed-12bit.hex
 printf ':081F80007F34403400340034B7\r\n:081F88007E34C03400340034F8\r\n:081FA000A00F0000120000001E\r\n:00000001FF\r\n' \
     > calibration/seed-14000.hex
 printf ':0407FE00803434\r\n' > calibration/seed-short.hex
+# A word's bytes in two records in descending order, a record that begins
+# in the word before the window's, and a window word's high byte alone.
+printf ':0103FF000CF1\r\n:0103FE005AA4\r\n:0307FD00FF803446\r\n:00000001FF\r\n' \
+    > calibration/seed-split.hex
+printf ':0107FF0034C5\r\n:00000001FF\r\n' > calibration/seed-high-byte.hex
 
 # A project with units, documentation, opened pages and include folders,
 # and one whose unit count is damaged.
@@ -186,6 +199,9 @@ printf 'COM1:\n' > portname/seed-com-colon
 cp ../../fixtures/rom/rom14.hex ../../fixtures/rom/types.hex romhex/
 mv romhex/rom14.hex romhex/seed-rom14.hex
 mv romhex/types.hex romhex/seed-types.hex
+# A word's bytes in descending order, a high byte alone, a low byte alone.
+printf ':0100010028D6\r\n:0100000005FA\r\n:0100030028D4\r\n:0100080005F2\r\n:00000001FF\r\n' \
+    > romhex/seed-words.hex
 
 seeds=$(mktemp)
 trap 'rm -f "$seeds"; rm -rf "$fw"' EXIT
@@ -249,6 +265,15 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
   printf ':00000001FF\r\n'; } > icdimage/seed-f877a-last-word-ids
 { printf '\000\000:020000001240AC\r\n:00000001FF\r\n'; } > icdimage/seed-f877a-wide-word
 { printf '\001\000:04000000120A34109C\r\n:00000001FF\r\n'; } > icdimage/seed-f10f200-wide-word
+# Records at 0 (2 bytes) and at 3 (1 byte): the byte between them is no
+# record's and stays erased; a word over two records.
+half=':020000000528D1\r\n:0100030028D4\r\n:00000001FF\r\n'
+{ printf '\000\000'; printf "$half"; } > icdimage/seed-f877a-high-byte-alone
+{ printf '\002\000'; printf "$half"; } > icdimage/seed-f452-high-byte-alone
+{ printf '\001\000:020000000A0AEA\r\n:0100030008F4\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f10f200-high-byte-alone
+{ printf '\000\000:03000000052806CA\r\n:0100030028D4\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f877a-split-word
 
 # A firmware folder: files as a name length, the name, a two-byte size
 # (low byte first) and the bytes; a loose image, an archive, a text file.

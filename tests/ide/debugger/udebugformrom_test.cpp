@@ -16,6 +16,7 @@
 
 #include "ide/debugger/udebugwindowlinks.h"
 #include "tests/ide/debugger/sessionfakes.h"
+#include "tests/support/tempdir.h"
 
 using namespace debugger;
 using pc_chipr::TDeviceFamily;
@@ -50,6 +51,7 @@ class RomWindow : public ::testing::Test {
     sessiontest::TFakeView view_;
     std::unique_ptr<TDbgFormModel> session_;
     std::unique_ptr<TDebugFormROM> rom_;
+    qeltest::TempDir dir_;
 };
 
 }  // namespace
@@ -100,6 +102,46 @@ TEST_F(RomWindow, SegmentAndStartAddressRecordsAndLowerCaseDigits) {
     EXPECT_FALSE(m.Valid(0x8001));
     EXPECT_FALSE(m.Valid(2));
     EXPECT_EQ(m.RowLimit(), 0x8004);
+}
+
+// Each row shows the word icd programs: its bytes placed by address,
+// whichever records hold them and in whatever order, the other byte of a
+// word given in part erased (a 14-bit row shows the 14 bits the core has).
+TEST_F(RomWindow, EachWordIsTheWordIcdPrograms) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<const char*> rows;  // 14-bit rows from 0
+    } cases[] = {
+        {"a word's bytes in descending order",
+         ":0100010028D6\r\n:0100000005FA\r\n",
+         {"0000:  2805   GOTO   005", "0001:  "}},
+        {"a word over two records",
+         ":03000000052806CA\r\n:0100030028D4\r\n",
+         {"0000:  2805   GOTO   005", "0001:  2806   GOTO   006"}},
+        {"records at 0 (2 bytes) and at 3 (1 byte)",
+         ":020000000528D1\r\n:0100030028D4\r\n",
+         {"0000:  2805   GOTO   005", "0001:  28FF   GOTO   0FF"}},
+    };
+    SetFamily(TDeviceFamily::Pic14Bit);
+    const std::string file = (dir_ / "words.hex").string();
+    for (const auto& c : cases) {
+        qeltest::WriteText(file, c.text + ":00000001FF\r\n");
+        rom_->LoadHexFile(file);
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(rom_->RowText(static_cast<int32_t>(r)), c.rows[r]) << c.what;
+    }
+    EXPECT_EQ(rom_->Model().Word(0), 0x2805);
+    EXPECT_EQ(rom_->Model().Word(1), 0x28FF) << "the low byte no record gives is erased";
+    qeltest::WriteText(file, ":0100000005FA\r\n:00000001FF\r\n");
+    rom_->LoadHexFile(file);
+    EXPECT_EQ(rom_->Model().Word(0), 0xFF05);
+    EXPECT_EQ(rom_->RowText(0).substr(0, 11), "0000:  3F05")
+        << "a low byte alone: the 14 bits the chip holds";
+    // Records after the end-of-file record are not read, as icd reads none.
+    qeltest::WriteText(file, ":00000001FF\r\n:0100000005FA\r\n");
+    rom_->LoadHexFile(file);
+    EXPECT_FALSE(rom_->Model().Valid(0));
 }
 
 TEST_F(RomWindow, ADamagedOrMissingFileIsAnErrorAndKeepsTheImage) {

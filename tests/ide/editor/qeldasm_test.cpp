@@ -128,36 +128,92 @@ TEST_F(HexDasmFiles, WordImageTakesExtendedAddressesIntoAccount) {
     qeltest::PutWords(bytes, 0x0000, {0x3012});
     qeltest::PutWords(bytes, 0x400E, {0x3F72});   // configuration word
     qeltest::PutWords(bytes, 0x10000, {0x1234});  // far above the image
-    const auto image = ReadWordImageHex(HexOf(bytes));
+    const auto image = ReadWordImageHex(HexOf(bytes), kErased14Bit);
     ASSERT_EQ(image.size(), kWordImageWords);
     EXPECT_EQ(image[0], 0x3012);
     EXPECT_EQ(image[0x2007], 0x3F72);
     EXPECT_EQ(image[1], kErasedWord) << "the word at 0x10000 landed on a low address";
 }
 
-TEST_F(HexDasmFiles, LinesWithoutColonAndOddBytesContributeNothing) {
-    const auto image = ReadWordImageHex(Hex("junk line\r\n:0300000012300AB1\r\n:00000001FF\r\n"));
-    EXPECT_EQ(image[0], 0x3012);
-    EXPECT_EQ(image[1], kErasedWord);
+// Each reader lists a word as icd programs it: its bytes placed by
+// address, whichever records hold them and in whatever order, the rest of a
+// word given in part the core's erased bits, and nothing after the
+// end-of-file record.
+TEST_F(HexDasmFiles, EachWordIsTheWordIcdPrograms) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<uint16_t> words;  // 14-bit words from 0
+    } cases[] = {
+        {"a word over two records", ":03000000052806CA\r\n:0100030028D4\r\n", {0x2805, 0x2806}},
+        {"a word's bytes in descending order",
+         ":0100010028D6\r\n:0100000005FA\r\n",
+         {0x2805, kErasedWord}},
+        {"records at 0 (2 bytes) and at 3 (1 byte)",
+         ":020000000528D1\r\n:0100030028D4\r\n",
+         {0x2805, 0x28FF}},
+        {"a low byte alone", ":0100000005FA\r\n", {0x3F05, kErasedWord}},
+        {"a later record's byte over an earlier one's",
+         ":0400000005280628A1\r\n:0100020007F6\r\n",
+         {0x2805, 0x2807}},
+        {"junk lines between records and data after the end",
+         "junk line\r\n:020000000528D1\r\n:00000001FF\r\n:020002000628CE\r\n",
+         {0x2805, kErasedWord}},
+    };
+    for (const auto& c : cases) {
+        const auto image = ReadWordImageHex(Hex(c.text), kErased14Bit);
+        EXPECT_EQ(std::vector<uint16_t>(image.begin(), image.begin() + 2), c.words) << c.what;
+        // A PIC18's bytes are erased as whole bytes.
+        const auto pic18 = ReadPic18Hex(Hex(c.text));
+        for (size_t w = 0; w < c.words.size(); ++w)
+            EXPECT_EQ(pic18.words.at(w), c.words[w] == 0x3F05 ? 0xFF05 : c.words[w]) << c.what;
+    }
+    // A 12-bit core's erased bits.
+    EXPECT_EQ(ReadWordImageHex(Hex(":0100000005FA\r\n"), kErased12Bit)[0], 0x0F05);
+    // The dsPIC file whose second word runs into the next record (its
+    // digits in lower case).
+    const auto image = Read24BitHex(Hex(":06000000112233009455ab\r\n:02000600f80000\r\n"));
+    EXPECT_EQ(image[0], 0x332211u);
+    EXPECT_EQ(image[1], 0xF85594u);
+    EXPECT_EQ(image[2], kErased24);
+    EXPECT_EQ(Read24BitHex(Hex(":020004000528CD\r\n"))[1], 0xFF2805u)
+        << "part of a word: the rest stays erased";
+    // The listings show those words.
+    EXPECT_NE(
+        ListWordImage(ReadWordImageHex(Hex(cases[0].text), kErased14Bit), true, nfC, lfAddresses)
+            .find("0001: 2806"),
+        std::string::npos);
+    EXPECT_NE(List24Bit(image).find("00002   F85594"), std::string::npos) << List24Bit(image);
+}
+
+TEST_F(HexDasmFiles, A24BitWordWhoseUnusedByteIsSetIsRefused) {
+    const auto file = Hex(":080000000102030904050600DA\r\n");
+    try {
+        Read24BitHex(file);
+        ADD_FAILURE() << "a non-zero fourth byte was taken";
+    } catch (const EDasmInputError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  file.string() + ": Non-zero unused byte of a 24-bit word at 0x000003");
+    }
 }
 
 TEST_F(HexDasmFiles, DamagedRecordsAreRejected) {
-    EXPECT_THROW(ReadWordImageHex(Hex(":10000000123\r\n")), EDasmInputError);
+    EXPECT_THROW(ReadWordImageHex(Hex(":10000000123\r\n"), kErased14Bit), EDasmInputError);
     EXPECT_THROW(ReadPic18Hex(Hex(":02000000G0300E\r\n")), EDasmInputError);
     EXPECT_THROW(Read24BitHex(Hex(":04000000\r\n")), EDasmInputError);
-    EXPECT_THROW(ReadWordImageHex(dir / "missing.hex"), EDasmInputError);
+    EXPECT_THROW(ReadWordImageHex(dir / "missing.hex", kErased14Bit), EDasmInputError);
     // The one HEX reader's rules: a checksum that does not add up is damage,
     // and a file far larger than any part's image is not read at all.
     const auto file = Hex(":0200000012300C\r\n");
     try {
-        ReadWordImageHex(file);
+        ReadWordImageHex(file, kErased14Bit);
         ADD_FAILURE() << "a bad checksum was read";
     } catch (const EDasmInputError& e) {
         EXPECT_EQ(std::string(e.what()), file.string() + ": Bad checksum");
     }
     qeltest::MakeSparseFile(file);
     for (const auto& read : std::initializer_list<std::function<void()>>{
-             [&] { ReadWordImageHex(file); }, [&] { ReadPic18Hex(file); },
+             [&] { ReadWordImageHex(file, kErased14Bit); }, [&] { ReadPic18Hex(file); },
              [&] { Read24BitHex(file); }}) {
         try {
             read();
@@ -179,9 +235,9 @@ TEST(HexDasmGpasmFiles, LowerCaseDigitsReadAsUpperCase) {
         ASSERT_NE(text, qeltest::ReadText(upper)) << name;
         const auto lower = dir / name;
         qeltest::WriteText(lower, text);
-        EXPECT_EQ(ReadWordImageHex(lower), ReadWordImageHex(upper)) << name;
+        EXPECT_EQ(ReadWordImageHex(lower, kErased14Bit), ReadWordImageHex(upper, kErased14Bit))
+            << name;
         EXPECT_EQ(ReadPic18Hex(lower).words, ReadPic18Hex(upper).words) << name;
-        EXPECT_EQ(Read24BitHex(lower), Read24BitHex(upper)) << name;
     }
 }
 
@@ -216,7 +272,8 @@ TEST_F(HexDasmFiles, Pic18ImageWithNoCode) {
 TEST_F(HexDasmFiles, Image24BitDropsCodeBeyondItsEnd) {
     std::map<uint32_t, uint8_t> bytes;
     for (uint8_t b : {0x00, 0x01, 0x02, 0x00, 0xF1, 0xFF, 0x2F, 0x00}) bytes[bytes.size()] = b;
-    for (uint32_t i = 0; i < 4; ++i) bytes[0x10000 + i] = 0x11;
+    for (uint32_t i = 0; i < 3; ++i) bytes[0x10000 + i] = 0x11;
+    bytes[0x10003] = 0;
     const auto image = Read24BitHex(HexOf(bytes));
     EXPECT_EQ(image[0], 0x020100u);
     EXPECT_EQ(image[1], 0x2FFFF1u);

@@ -1,5 +1,6 @@
 // Calibration data extraction: the window's words read from HEX records in
-// either byte order, damaged records refused, the PIC14000's constants
+// either byte order, each byte placed by address as icd programs it, damaged
+// records refused, the PIC14000's constants
 // decoded, and the include file written only after a whole read.
 #include "ide/editor/qelgcal_model.h"
 
@@ -58,12 +59,17 @@ TEST(CalibrationWords, EitherByteOrderFillsTheWindow) {
         {"the window's word at the end of a longer record", cdIs512,
          Record(0x3F0, std::string(28, '0') + "0C77") + end, 0x0C77},
         {"a word the file does not hold", cdIs512, Record(0x000, "2828") + end, 0x0000},
-        {"lines without a colon and short records change nothing", cdIs512,
-         "; 5A0C\r\n" + Record(0x3FE, "5A") + end, 0x0000},
-        {"a word still 0 is filled by a later record", cdIs512,
-         Record(0x3FE, "0000") + Record(0x3FE, "5A0C") + end, 0x0C5A},
-        {"a set word is kept", cdIs512, Record(0x3FE, "0C5A") + Record(0x3FE, "0C77") + end,
-         0x0C5A},
+        {"lines without a colon change nothing", cdIs512, "; 5A0C\r\n5A0C\r\n" + end, 0x0000},
+        // Each byte where its address puts it, as icd programs the word.
+        {"a word's bytes in two records, in descending order", cdIs512,
+         Record(0x3FF, "0C") + Record(0x3FE, "5A") + end, 0x0C5A},
+        {"a record that begins inside the word before", cdIs1024, Record(0x7FD, "FF8034") + end,
+         0x3480},
+        {"a byte alone: the other erased", cdIs1024, Record(0x7FF, "34") + end, 0x34FF},
+        {"a later record's word replaces an earlier one's", cdIs512,
+         Record(0x3FE, "0C5A") + Record(0x3FE, "0C77") + end, 0x0C77},
+        {"records after the end-of-file record are not read", cdIs512,
+         Record(0x3FE, "5A0C") + end + Record(0x3FE, "770C"), 0x0C5A},
         {"LF line ends", cdIs512, ":0203FE005A0C97\n:00000001FF\n", 0x0C5A},
     };
     for (const auto& c : cases) {
