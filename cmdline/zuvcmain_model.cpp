@@ -115,6 +115,12 @@ std::string NotABuildListText(const std::string& buildFile) {
     return {};
 }
 
+// A build file read as a list that holds no list of units.
+class ENotABuildList : public shell::EInOutError {
+ public:
+    using shell::EInOutError::EInOutError;
+};
+
 // Adds row to the build's error file, whole or not at all.
 void AppendBuildRow(const std::string& row) {
     platform::TAppendFile err;
@@ -247,9 +253,9 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
             // A line that names neither a source nor an object is no unit:
             // the file is no list (a listing named where the list goes).
             if (!IsFile(n + ".c") && !IsFile(n + ".o"))
-                throw shell::EInOutError("Cannot build " + buildFile + ": its line \"" + line +
-                                         "\" names no unit: neither " + n + ".c nor " + n +
-                                         ".o is there");
+                throw ENotABuildList("Cannot build " + buildFile + ": its line \"" + line +
+                                     "\" names no unit: neither " + n + ".c nor " + n +
+                                     ".o is there");
             objects.push_back(n + ".o");
         }
     }
@@ -335,6 +341,18 @@ void BuildProject(const std::string& buildFile) {
     if (const std::string why = NotABuildListText(buildFile); !why.empty()) {
         RefuseBuild(why);
         return;
+    }
+    if (!platform::SameText(pc_dirs::FileExt(buildFile), "PJT") && IsFile(buildFile)) {
+        std::string hexFile;
+        TStringList toCompile, objects;
+        try {
+            ReadBuildList(buildFile, hexFile, toCompile, objects);
+        } catch (const ENotABuildList& e) {
+            RefuseBuild(e.what());
+            return;
+        } catch (const std::exception&) {
+            // Told by the build below, in its error file.
+        }
     }
     // An error file that is a file the build reads (a link to a unit's
     // source, the list itself) is refused before anything is written in it.

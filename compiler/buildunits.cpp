@@ -82,7 +82,30 @@ TStringList ProjectFileEntries(const TStringList& lines) {
 
 namespace fs = std::filesystem;
 
-// The ".." a lexically normal relative path begins with (it has no others).
+// A stored name without its "." parts and empty parts; its ".." stay,
+// for the file system to take through links.
+fs::path WithoutDots(const fs::path& path) {
+    fs::path out = path.root_path();
+    for (const auto& part : path.relative_path())
+        if (!part.empty() && part != ".") out /= part;
+    return out;
+}
+
+// A ".." after a folder's name: where it leads depends on the links on the
+// way, so the name is not cut short on paper.
+bool ClimbsAfterAName(const fs::path& path) {
+    bool named = false;
+    for (const auto& part : path.relative_path()) {
+        if (part == "..") {
+            if (named) return true;
+        } else {
+            named = true;
+        }
+    }
+    return false;
+}
+
+// The ".." a relative path begins with.
 size_t LeadingUps(const fs::path& path) {
     size_t ups = 0;
     for (const auto& part : path) {
@@ -105,7 +128,7 @@ fs::path WithoutFirst(const fs::path& path, size_t count) {
     return rest;
 }
 
-// What path names below folder (both lexically normal), when it lies there.
+// What path names below folder (neither with "." parts), when it lies there.
 std::optional<fs::path> Below(const fs::path& path, const fs::path& folder) {
     if (path.is_absolute() != folder.is_absolute()) return std::nullopt;
     auto p = path.begin();
@@ -138,7 +161,7 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 class TListedPlaces {
  public:
     TListedPlaces(const std::string& symFile, const std::string& source) : symFile_(symFile) {
-        const fs::path named = fs::path(source).lexically_normal();
+        const fs::path named = WithoutDots(source);
         if (named.empty() || StripExtension(named.filename().string()) !=
                                  StripExtension(fs::path(symFile).filename().string()))
             return;
@@ -178,14 +201,16 @@ class TListedPlaces {
     }
 
     TListedFile Place(const std::string& entry) const {
-        const fs::path normal = fs::path(entry).lexically_normal();
-        if (hasSource_)
-            if (auto rest = Below(normal, sourceFolder_))
-                return {(spelled_ / *rest).lexically_normal().string(), !moved_};
-        if (normal.is_absolute()) return {entry, !moved_};
-        // A name that climbs no higher than the source did.
-        if (hasSource_ && !moved_ && !sourceFolder_.is_absolute() && LeadingUps(normal) >= ups_)
-            return {(above_ / WithoutFirst(normal, ups_)).lexically_normal().string(), true};
+        const fs::path name = WithoutDots(entry);
+        if (hasSource_ && !ClimbsAfterAName(name))
+            if (auto rest = Below(name, sourceFolder_))
+                return {(spelled_ / *rest).string(), !moved_};
+        if (name.is_absolute()) return {entry, !moved_};
+        // A name that climbs no higher than the source did; a ".." after a
+        // name is left to the file system, which takes it through a linked
+        // folder as the compile took it.
+        if (hasSource_ && !moved_ && !sourceFolder_.is_absolute() && LeadingUps(name) >= ups_)
+            return {(above_ / WithoutFirst(name, ups_)).string(), true};
         return {UnitBesideProject(symFile_, entry), false};
     }
 

@@ -13,6 +13,7 @@
 #include "common/qelhelp.h"
 #include "common/qelutils.h"
 #include "common/shellfolders.h"
+#include "compiler/buildunits.h"
 #include "compiler/compilertable.h"
 #include "compiler/qelcomp_model.h"
 #include "ide/shell/dockinglib_model.h"
@@ -1008,8 +1009,14 @@ void TQelMainModel::SaveOpenedFiles() {
         platform::TIniFile ini(pjt);
         ini.BeginUpdate();
         int n = 0;
-        for (; n < notebook_.PageCount(); ++n)
-            ini.WriteString("Opened Files", std::to_string(n + 1), notebook_.PageFileName(n));
+        // A page below the project's folder is kept by its name there, so
+        // that a copy of the project reopens its own files.
+        for (; n < notebook_.PageCount(); ++n) {
+            std::string name = notebook_.PageFileName(n);
+            if (name.starts_with(projectdir) && name.size() > projectdir.size())
+                name.erase(0, projectdir.size());
+            ini.WriteString("Opened Files", std::to_string(n + 1), name);
+        }
         ini.WriteString("Opened Files", std::to_string(n + 1), "");
         ini.EndUpdate();
     } catch (const std::exception& e) {
@@ -1034,7 +1041,7 @@ void TQelMainModel::LoadOpenedFiles() {
         // Pages only: a project named here, this one say, would open again
         // from inside its own opening, without end.
         if (UpperExt(file) == "PJT") continue;
-        doopenbyext(file, false);
+        doopenbyext(UnitBesideProject(ProjectFileName(), file), false);
     }
 }
 

@@ -148,7 +148,12 @@ TScript ReadScript(const std::string& base, const std::string& source) {
             std::getline(words >> std::ws, step.text);
             script.callbacks.push_back(step);
         } else if (word == "project") {
-            script.projectFiles.push_back(rest);
+            // A compiler names a file it includes from the source's folder,
+            // as it was given the source.
+            const fs::path file(rest);
+            script.projectFiles.push_back(file.is_relative() && !rest.empty()
+                                              ? (fs::path(source).parent_path() / file).string()
+                                              : rest);
         } else if (word == "import") {
             script.imports.push_back(rest);
         } else if (word == "image") {

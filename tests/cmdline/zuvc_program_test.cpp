@@ -1692,6 +1692,57 @@ TEST_F(ZuvcProgram, AProjectBuildsWithTheCompilerItsOptionsName) {
     fs::remove(base / "zuvc.ini");
 }
 
+// A header beside the project's folder, named from the source's folder
+// ("../inc/board.h"), is dated where the compile read it: through a linked
+// folder of another name as the file system takes it, never a header of
+// that name where the build starts; a build given whole paths judges it
+// too, and a build with nothing changed compiles nothing.
+TEST_F(ZuvcProgram, AHeaderBesideTheProjectIsJudgedWhereTheCompileReadIt) {
+    const fs::path real = work / "real";
+    fs::create_directories(real);
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", real / "p");
+    WriteText(real / "p" / "blink.engine",
+              ReadText(real / "p" / "blink.engine") + "project ../inc/board.h\n");
+    WriteText(real / "inc" / "board.h", "#define LED 1\n");
+    fs::create_directories(work / "links");
+    fs::create_directory_symlink("../real/p", work / "links" / "plink");
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const fs::path& decoy : {work / "links" / "inc" / "board.h", work / "inc" / "board.h"}) {
+        WriteText(decoy, "#define LED 0\n");
+        fs::last_write_time(decoy, longAgo);
+    }
+    const auto compiles = [&] { return Logged("real/p/blink.enginelog", "SourcePath").size(); };
+    const struct {
+        const char* what;
+        bool edit;  // the header is changed first
+        fs::path from;
+        std::string build;
+        bool compiled;
+    } steps[] = {
+        {"first build", false, real / "p", "BUILD=blink.pjt", true},
+        {"nothing changed", false, real / "p", "BUILD=blink.pjt", false},
+        {"through the link, nothing changed", false, work / "links", "BUILD=plink/blink.pjt",
+         false},
+        {"through the link, edited", true, work / "links", "BUILD=plink/blink.pjt", true},
+        {"through the link again", false, work / "links", "BUILD=plink/blink.pjt", false},
+        {"named through the link, edited", true, work / "links", "BUILD=plink/blink.pjt", true},
+        {"whole path, edited", true, work, "BUILD=" + (real / "p" / "blink.pjt").string(), true},
+        {"whole path, nothing changed", false, work, "BUILD=" + (real / "p" / "blink.pjt").string(),
+         false},
+        {"in the folder, nothing changed", false, real / "p", "BUILD=blink.pjt", false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.edit)
+            WriteText(real / "inc" / "board.h", ReadText(real / "inc" / "board.h") + "// more\n");
+        const size_t ran = compiles();
+        const TRun run =
+            qeltest::RunProgram({(base / "zuvc" / "zuvc").string(), "+ST", step.build}, step.from);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(compiles(), ran + (step.compiled ? 1 : 0)) << run.err;
+    }
+}
+
 // A program cut short to nothing is no program: the next build compiles.
 TEST_F(ZuvcProgram, AnEmptyProgramIsBuiltAgain) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);

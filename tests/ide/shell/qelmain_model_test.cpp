@@ -731,21 +731,37 @@ TEST_F(QelMain, TheCloseIsRefusedWhileACompileRuns) {
     EXPECT_TRUE(M().FormCloseQuery([] {})) << "after the compile";
 }
 
+// The pages below the project's folder are kept by their names there, so a
+// copy of the project reopens its own files; others by their whole names.
 TEST_F(QelMain, ProjectOpenedFilesAreWrittenAndRead) {
     File("prog.pjt", "[Units]\r\n");
     const std::string mainC = File("prog.c", "");
-    const std::string h = File("prog.h", "");
+    const std::string h = File("inc/prog.h", "");
+    const std::string notes = (work.parent_path() / "notes.txt").string();
+    WriteText(notes, "");
     M().doopenfile(mainC, 'R');
     M().doopenfile(h, 'R');
+    M().doopenfile(notes, 'T');
     M().SaveOpenedFiles();
     const platform::TIniFile pjt(work / "prog.pjt");
-    EXPECT_EQ(pjt.ReadString("Opened Files", "1", ""), mainC);
-    EXPECT_EQ(pjt.ReadString("Opened Files", "2", ""), h);
-    EXPECT_TRUE(pjt.ValueExists("Opened Files", "3"));
+    EXPECT_EQ(pjt.ReadString("Opened Files", "1", ""), "prog.c");
+    EXPECT_EQ(pjt.ReadString("Opened Files", "2", ""), "inc/prog.h");
+    EXPECT_EQ(pjt.ReadString("Opened Files", "3", ""), notes);
+    EXPECT_TRUE(pjt.ValueExists("Opened Files", "4"));
     ASSERT_TRUE(M().CloseAll1Click());
-    M().setprojectfile(mainC);
-    M().LoadOpenedFiles();
-    EXPECT_EQ(Captions(), (std::vector<std::string>{"prog.c", "prog.h"}));
+
+    const fs::path copy = work.parent_path() / "copy";
+    fs::copy(work, copy, fs::copy_options::recursive);
+    for (const fs::path& folder : {work, copy}) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(M().CloseAll1Click());
+        M().setprojectfile((folder / "prog.c").string());
+        M().LoadOpenedFiles();
+        std::vector<std::string> names;
+        for (int i = 0; i < Pages().PageCount(); ++i) names.push_back(Pages().PageFileName(i));
+        EXPECT_EQ(names, (std::vector<std::string>{(folder / "prog.c").string(),
+                                                   (folder / "inc/prog.h").string(), notes}));
+    }
 }
 
 TEST_F(QelMain, ActionsFollowThePagesAndTheCompilersOutputFiles) {

@@ -199,7 +199,8 @@ TEST_F(Projects, CloseProjectNeedsTheSymbolFileAndClosesOnlyItsFiles) {
                          "\r\n    x.c (link)\r\n\r\nOutput Files:\r\n");
     model.ActionProjectCloseExecute();
     EXPECT_EQ(Captions(), std::vector<std::string>{"notes.txt"});
-    EXPECT_EQ(platform::TIniFile(work / "prog.pjt").ReadString("Opened Files", "3", ""), notes)
+    EXPECT_EQ(platform::TIniFile(work / "prog.pjt").ReadString("Opened Files", "3", ""),
+              "notes.txt")
         << "the open pages were recorded first";
     EXPECT_TRUE(model.Action("ActionFormatFile").enabled) << "a page is left";
     EXPECT_EQ(model.Panel(3), "prog") << "the project stays in force while a page is open";

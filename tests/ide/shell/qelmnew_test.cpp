@@ -210,7 +210,7 @@ TEST_F(ManualCreateWindow, AProjectIsCreatedOpenedBuiltGivenIncludeFoldersAndClo
     Settle();
     ASSERT_EQ(m.Pages().PageCount(), 1);
     EXPECT_EQ(m.Pages().PageFileName(0), notes);
-    EXPECT_EQ(pjt.ReadString("Opened Files", "1", ""), main);
+    EXPECT_EQ(pjt.ReadString("Opened Files", "1", ""), "motor.c");
     EXPECT_EQ(ui.History().size(), 1u) << "only the skeleton's question: " << ui.HistoryText();
 }
 
