@@ -325,32 +325,41 @@ TStagedAtomicFile StageInPlace(TStagedAtomicFile staged, const struct stat& old,
 // permissions, owner and group; those of like (when given) for a target
 // made anew. Throws EFileWriteError naming path and the reason, leaving no
 // temporary file, when path cannot be written. A target a copy cannot
-// replace, whose owner and group it cannot keep or in a folder that takes
-// no new file, is readied to be written in place instead (StageInPlace); a
-// file made like another that cannot take its owner is the writer's.
+// replace, whose owner and group it cannot keep, in a folder that takes no
+// new file, or with other names that a copy would leave with the old
+// content, is readied to be written in place instead (StageInPlace); a
+// file made like another that cannot take its owner is the writer's. With
+// anew (and like), a target that is there is not looked at: the copy made
+// like the other file takes its place.
 TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content,
-                                  TDurability durability, const struct stat* like = nullptr) {
+                                  TDurability durability, const struct stat* like = nullptr,
+                                  bool anew = false) {
     // The checks of IsReadOnlyFile, each with its reason; a folder where the
     // file would go is told before anything is written.
-    if (std::string why = FileWriteRefusal(path); !why.empty()) throw EFileWriteError(path, why);
+    if (!anew) {
+        if (std::string why = FileWriteRefusal(path); !why.empty())
+            throw EFileWriteError(path, why);
+    }
     TStagedAtomicFile staged;
     staged.path = path;
     staged.target = LinkTarget(path);
     struct stat old {};
     staged.existed = ::stat(staged.target.c_str(), &old) == 0;
+    // Whether the new copy keeps what the file there has (else like's).
+    const bool keep = staged.existed && !anew;
     const fs::path dir = FolderOf(staged.target);
     staged.temp = (dir / ("." + staged.target.filename().string() + ".XXXXXX")).string();
     // A copy of a file stays private until it has the file's mode; a file
     // made anew has the mode any new file gets there (the umask a team
     // shares its files with, a folder's default ACL).
-    const bool fresh = !staged.existed && like == nullptr;
+    const bool fresh = !keep && like == nullptr;
     int fd = MakeTemporaryFile(staged.temp, fresh ? 0666 : 0600);
     if (fd < 0) {
         const int error = errno;
         staged.temp.clear();
         // A folder the user may not write: a file there that he may write
         // is written in place.
-        if (staged.existed && (error == EACCES || error == EPERM))
+        if (keep && (error == EACCES || error == EPERM))
             return StageInPlace(std::move(staged), old, content, error);
         Fail(path, error);
     }
@@ -361,15 +370,20 @@ TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content
         DropStaged(staged);
         throw EFileWriteError(path, why);
     };
+    const auto inPlace = [&] {
+        ::close(fd);
+        DropStaged(staged);
+        return StageInPlace(std::move(staged), old, content, 0);
+    };
+    // A file of several names (hard links) is written in place, so that
+    // every name shows the new content; one that cannot be read, to keep
+    // what it held, is replaced as before.
+    if (keep && old.st_nlink > 1 && ::access(staged.target.c_str(), R_OK) == 0) return inPlace();
     // Before the content: a copy that cannot keep the owner is not written.
-    if (!staged.existed && like != nullptr) old = *like;
-    if (staged.existed || like != nullptr) {
+    if (!keep && like != nullptr) old = *like;
+    if (keep || like != nullptr) {
         if (!GiveOwner(fd, old.st_uid, old.st_gid).empty()) {
-            if (staged.existed) {
-                ::close(fd);
-                DropStaged(staged);
-                return StageInPlace(std::move(staged), old, content, 0);
-            }
+            if (keep) return inPlace();
             [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
     } else {
@@ -377,7 +391,7 @@ TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content
     }
     int error = WriteAllAt(fd, content, 0);
     // After the owner: a new owner takes the set-user-ID bits away again.
-    const mode_t mode = staged.existed ? old.st_mode & 07777 : old.st_mode & 0777;
+    const mode_t mode = keep ? old.st_mode & 07777 : old.st_mode & 0777;
     if (error == 0 && !fresh && ::fchmod(fd, mode) != 0) error = errno;
     if (error == 0 && durability == TDurability::Durable && ::fsync(fd) != 0) error = errno;
     if (error != 0) drop(std::strerror(error));
@@ -528,6 +542,41 @@ std::string FolderRefusesNewFile(const fs::path& path) {
     return "its folder " + dir.string() + " cannot be written (" + std::strerror(error) + ")";
 }
 
+// Why the old backup at path cannot be written as WriteFileAtomically
+// writes a file (a copy that keeps its owner, or in place): another
+// member's that this writer may not write or read, one made read-only, one
+// a write cut short left torn; "" when it can be, or when it is no
+// regular file (whose write tells what stands in the way).
+std::string BackupUnwritable(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (std::string why = FileWriteRefusal(path); !why.empty()) return why;
+    if (!CanWriteFileAtomically(path))
+        return ::access(path.c_str(), R_OK) != 0 ? std::strerror(errno) : std::strerror(EACCES);
+    return {};
+}
+
+// Why a new file may not take the place of the file at path (through
+// links), "" when it may: its folder may not be written, or lets only a
+// file's owner replace it (the sticky bit of a team's 3775 folder).
+std::string ReplaceRefusal(const fs::path& path) {
+    fs::path target;
+    try {
+        target = LinkTarget(path);
+    } catch (const EFileWriteError& e) {
+        return e.Reason();
+    }
+    const fs::path dir = FolderOf(target);
+    struct stat folder {
+    }, file{};
+    if (::access(dir.c_str(), W_OK | X_OK) != 0 || ::stat(dir.c_str(), &folder) != 0)
+        return "its folder " + dir.string() + " cannot be written (" + std::strerror(errno) + ")";
+    if ((folder.st_mode & S_ISVTX) != 0 && ::geteuid() != 0 && folder.st_uid != ::geteuid() &&
+        (::stat(target.c_str(), &file) != 0 || file.st_uid != ::geteuid()))
+        return "its folder " + dir.string() + " lets only its owner replace it";
+    return {};
+}
+
 }  // namespace
 
 void WriteFileAtomically(const fs::path& path, std::string_view content, TDurability durability) {
@@ -541,18 +590,31 @@ std::string WriteFileKeepingBackup(const fs::path& path, std::string_view conten
     // The file's own refusals come first: a save refused makes no backup.
     std::vector<TStagedAtomicFile> staged;
     staged.push_back(StageAtomicFile(path, content, durability));
+    // Written in place, the backup's content is read at the commit.
     std::string copy, unkept;
     try {
         if (staged.front().existed) unkept = FolderRefusesNewFile(backup);
         if (staged.front().existed && unkept.empty()) {
-            struct stat old {};
-            if (::stat(staged.front().target.c_str(), &old) != 0) Fail(backup, errno);
-            copy = staged.front().inPlace ? staged.front().old
-                                          : ReadWholeFile(staged.front().target, backup);
-            // Renamed, the copy goes in place before the file, so that the
-            // old content is in one of them at every moment.
-            TStagedAtomicFile copied = StageAtomicFile(backup, copy, durability, &old);
-            staged.insert(staged.begin(), std::move(copied));
+            // The backup is the saver's: one there that he may not write
+            // (another member's, one made read-only) is made anew in its
+            // place, where the folder lets him; else the file is saved
+            // without it.
+            const std::string unwritable = BackupUnwritable(backup);
+            if (!unwritable.empty()) {
+                if (const std::string why = ReplaceRefusal(backup); !why.empty())
+                    unkept = "it cannot be written (" + unwritable + "), and " + why;
+            }
+            if (unkept.empty()) {
+                struct stat old {};
+                if (::stat(staged.front().target.c_str(), &old) != 0) Fail(backup, errno);
+                copy = staged.front().inPlace ? staged.front().old
+                                              : ReadWholeFile(staged.front().target, backup);
+                // Renamed, the copy goes in place before the file, so that
+                // the old content is in one of them at every moment.
+                TStagedAtomicFile copied =
+                    StageAtomicFile(backup, copy, durability, &old, !unwritable.empty());
+                staged.insert(staged.begin(), std::move(copied));
+            }
         }
     } catch (...) {
         for (TStagedAtomicFile& s : staged) DropStaged(s);

@@ -82,17 +82,18 @@ enum class TDurability { Durable, Visible };
 // in place instead, so that it stays its owner's, what it held read first
 // (and so the file must be readable): one whose owner and group the writer
 // may not give a copy (one not root, the file another member's of a group
-// they share) after a backup of it beside it (".<name>.old-content", on the
-// disk before the file is touched); one in a folder the writer may not make
-// a file in, with its old content held in memory. A write in place that
-// fails puts the old content back whole and names its reason, and the
-// backup goes either way; should even that fail, the error names the file
-// that keeps the old content (the backup, else one made in the user's state
-// folder or the temporary folder). A backup beside the file from a write in
-// place that was cut short (the program killed) means the file may be
-// torn: it is not written until the user removes that backup, and the
-// error names it. A file made anew is given as GiveToFolderOwner gives it
-// (fileowner.h).
+// they share), or one of several names (hard links, which a copy would
+// leave with the old content), after a backup of it beside it
+// (".<name>.old-content", on the disk before the file is touched); one in
+// a folder the writer may not make a file in, with its old content held in
+// memory. A write in place that fails puts the old content back whole and
+// names its reason, and the backup goes either way; should even that fail,
+// the error names the file that keeps the old content (the backup, else one
+// made in the user's state folder or the temporary folder). A backup beside
+// the file from a write in place that was cut short (the program killed)
+// means the file may be torn: it is not written until the user removes
+// that backup, and the error names it. A file made anew is given as
+// GiveToFolderOwner gives it (fileowner.h).
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content,
                          TDurability durability = TDurability::Durable);
 
@@ -117,11 +118,16 @@ void WriteFilesAtomically(const std::vector<TFileContent>& files,
 // backup as they were, and a write refused leaves no backup made. A backup
 // made anew takes the file's permissions, owner and group, as far as the
 // writer may give them (a group member's backup is his own, in the file's
-// group). A failure of the backup is an EFileWriteError whose Path() is
-// backup. Where no backup can be made because its folder may not be
-// written (and there is none to write in place), the file is written
+// group). The backup is the writer's own: an old one he may not write
+// (another member's, one made read-only) is not written but replaced by
+// one made anew, as one is made where there is none. A failure of the
+// backup is an EFileWriteError whose Path() is backup. Where no backup can
+// be made because its folder may not be written (and there is none to
+// write in place), or the old one may neither be written nor replaced (a
+// folder with the sticky bit keeps another member's), the file is written
 // without it: returns why ("its folder /x cannot be written (Permission
-// denied)"), else "".
+// denied)", "it cannot be written (Permission denied), and its folder /x
+// lets only its owner replace it"), else "".
 std::string WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
                                    const std::filesystem::path& backup,
                                    TDurability durability = TDurability::Durable);

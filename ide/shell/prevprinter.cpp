@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -159,7 +160,13 @@ bool PrinterInstalled() {
     return injected != nullptr || !QPrinterInfo::availablePrinters().isEmpty();
 }
 
-bool PrintsToFile(const QPrinter& printer) { return printer.outputFormat() == QPrinter::PdfFormat; }
+bool PrintsToFile(const QPrinter& printer) {
+    // Qt's own PDF writer; a printer's engine (a driver's, one put in its
+    // place) prints on paper even where no printer is listed.
+    const QPaintEngine* engine = printer.paintEngine();
+    return printer.outputFormat() == QPrinter::PdfFormat && engine != nullptr &&
+           engine->type() == QPaintEngine::Pdf;
+}
 
 // ---------------------------------------------------------------- texts
 

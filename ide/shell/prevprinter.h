@@ -49,8 +49,9 @@ void ApplyKeptPaper(QPrinter& printer);
 // Whether a printer is there to lay pages out for: an injected one, or one
 // the platform lists.
 bool PrinterInstalled();
-// Whether a job of printer goes to a file (a PDF): with no printer listed,
-// or when the print dialog chose to print to a file.
+// Whether a job of printer goes to a file (a PDF): Qt's PDF writer, with no
+// printer listed or when the print dialog chose to print to a file. A
+// printer with an engine of its own prints on paper.
 bool PrintsToFile(const QPrinter& printer);
 
 // "dd-mmm-yy" with the locale's short month name, and "hh:nn am/pm".

@@ -301,12 +301,9 @@ void TNavigateModel::buildprojecttree(const std::string& base) {
     TStringList compile, units, link;
     if (!basePath.empty()) {
         try {
-            // A project whose [Units] Link cannot be brought up to date
-            // still shows what it has.
-            std::string notWritten;
-            CollectBuildUnits(basePath, hex, compile, false, units, link, true, nullptr,
-                              &notWritten);
-            if (!notWritten.empty()) ErrorBox(notWritten);
+            // A look at the project writes nothing: its [Units] Link is the
+            // build's to bring up to date (and to tell when it cannot).
+            CollectBuildUnits(basePath, hex, compile, false, units, link, false);
         } catch (const std::exception& e) {
             ErrorBox(e.what());
             units.clear();

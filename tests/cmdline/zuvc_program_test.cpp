@@ -1097,6 +1097,23 @@ TEST_F(ZuvcProgram, TheExampleProjectBuilds) {
     EXPECT_NE(refused.err.find("blink.err"), std::string::npos) << refused.err;
 }
 
+// A project of two names (a hard link in a deploy folder): the Link line
+// the build writes shows under both, and they stay one file.
+TEST_F(ZuvcProgram, AProjectOfTwoNamesShowsWhatTheBuildWroteUnderBoth) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    fs::create_directories(work / "deploy");
+    fs::create_hard_link(work / "blink" / "blink.pjt", work / "deploy" / "blink.pjt");
+    work /= "blink";
+    const TRun run = Zuvc({"+ST", "BUILD=blink.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string project = ReadText(work / "blink.pjt");
+    EXPECT_NE(project.find("Link=0"), std::string::npos) << project;
+    EXPECT_EQ(ReadText(work.parent_path() / "deploy" / "blink.pjt"), project);
+    EXPECT_EQ(fs::hard_link_count(work / "blink.pjt"), 2u);
+    for (const auto& entry : fs::directory_iterator(work))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+}
+
 // A team's project: the files one member's, group-writable in a folder of
 // the group's (2775). Another member builds it: the project file, the
 // build's error file and the program it writes over stay their owner's,

@@ -1287,6 +1287,30 @@ TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
     EXPECT_NE(ReadText(file).find("NEXT=\"43\""), std::string::npos);
 }
 
+// A hex file whose NEXT counter moves on, and a counter file, each with a
+// second name (a hard link in another folder): every name shows the next
+// value after a burn, not only the one icd was given.
+TEST_F(IcdProgram, ACounterOfTwoNamesMovesOnUnderBoth) {
+    const fs::path deploy = dir_ / "deploy";
+    fs::create_directories(deploy);
+    const std::string next = Hex("next.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"7\"\r\n");
+    WriteText(dir_ / "count.txt", "41\r\n");
+    const std::string counted =
+        Hex("counted.hex", ";BURNTIME 0x100,0x101 BINARY NEXTFILE=count.txt\r\n");
+    fs::create_hard_link(next, deploy / "next.hex");
+    fs::create_hard_link(dir_ / "count.txt", deploy / "count.txt");
+    for (const std::string& file : {next, counted}) {
+        const TRun run = Icd({"-T" + file, "+L"});
+        ASSERT_EQ(run.exitCode, 0) << file << "\n" << run.err << ErrorFile();
+    }
+    EXPECT_NE(ReadText(deploy / "next.hex").find("NEXT=\"8\""), std::string::npos)
+        << ReadText(deploy / "next.hex");
+    EXPECT_EQ(ReadText(deploy / "next.hex"), ReadText(next));
+    EXPECT_EQ(ReadText(deploy / "count.txt"), "42\r\n");
+    EXPECT_EQ(fs::hard_link_count(dir_ / "count.txt"), 2u) << "one file still";
+    EXPECT_EQ(fs::hard_link_count(next), 2u);
+}
+
 TEST_F(IcdProgram, TheUsbBuildKeepsToItsOwnPortOnAMachineWithComPorts) {
     // A COM port is listed beside the USB device. The USB build's section
     // must not take it: read as a device index it names no device, and the

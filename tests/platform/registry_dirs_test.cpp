@@ -392,6 +392,201 @@ TEST(AtomicFile, AGroupMemberWritesTheFileInPlaceKeepingItsOwner) {
     }
 }
 
+// A save's backup is the saver's: one there that he may not write (another
+// member's, left with another umask; one made read-only; one a write cut
+// short left beside a hidden copy) is made anew, his, in the file's group
+// with the file's mode; one he may write stays its owner's, written in
+// place. Where the folder lets only a file's owner replace it (3775), the
+// other member's stays as it was and the file is saved without a backup,
+// which the save tells. Nothing else is left beside them.
+TEST(AtomicFile, ABackupTheSaverMayNotWriteIsMadeAnewOrTheSaveTellsItWentWithout) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    using qeltest::kMemberId, qeltest::kOwnerId, qeltest::kTeamId;
+    const uid_t kRoot = 0;
+    const struct {
+        const char* what;
+        unsigned folderMode;
+        uid_t backupOwner;
+        unsigned backupMode;
+        bool tornBefore;  // a hidden copy of the backup left by a write cut short
+        uid_t writer;
+        TFileFacts backup;  // afterwards ("older": as it was)
+        bool told;
+    } cases[] = {
+        {"the owner's 644 backup, 2775",
+         02775,
+         kOwnerId,
+         0644,
+         false,
+         kMemberId,
+         {kMemberId, kTeamId, 0664, "old"},
+         false},
+        {"the owner's 644 backup, 3775",
+         03775,
+         kOwnerId,
+         0644,
+         false,
+         kMemberId,
+         {kOwnerId, kTeamId, 0644, "older"},
+         true},
+        {"the member's own read-only backup, 3775",
+         03775,
+         kMemberId,
+         0444,
+         false,
+         kMemberId,
+         {kMemberId, kTeamId, 0664, "old"},
+         false},
+        {"the owner's backup the group may write, 3775",
+         03775,
+         kOwnerId,
+         0664,
+         false,
+         kMemberId,
+         {kOwnerId, kTeamId, 0664, "old"},
+         false},
+        {"the owner's backup left torn, 2775",
+         02775,
+         kOwnerId,
+         0664,
+         true,
+         kMemberId,
+         {kMemberId, kTeamId, 0664, "old"},
+         false},
+        {"root, over the owner's read-only backup",
+         02775,
+         kOwnerId,
+         0444,
+         false,
+         kRoot,
+         {kOwnerId, kTeamId, 0664, "old"},
+         false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path team = dir / "team";
+        qeltest::MakeTeamFolder(team);
+        ::chmod(team.c_str(), c.folderMode);
+        const fs::path file = team / "blink.c", backup = team / "blink.bak";
+        qeltest::MakeTeamFile(file, "old");
+        qeltest::MakeTeamFile(backup, "older");
+        ::chown(backup.c_str(), c.backupOwner, kTeamId);
+        ::chmod(backup.c_str(), c.backupMode);
+        std::vector<std::string> names = {"blink.c", "blink.bak"};
+        if (c.tornBefore) {
+            qeltest::MakeTeamFile(team / ".blink.bak.old-content", "oldest");
+            names.push_back(".blink.bak.old-content");
+        }
+        const auto save = [&]() -> std::string {
+            try {
+                return platform::WriteFileKeepingBackup(file, "saved", backup);
+            } catch (const platform::EFileWriteError& e) {
+                return std::string("refused: ") + e.what();
+            }
+        };
+        const std::string outcome = c.writer == kRoot ? save() : qeltest::AsTeamMember(save);
+        EXPECT_EQ(outcome, c.told ? "it cannot be written (Permission denied), and its folder " +
+                                        team.string() + " lets only its owner replace it"
+                                  : "")
+            << c.what;
+        EXPECT_EQ(FactsOf(file), (TFileFacts{kOwnerId, kTeamId, 0664, "saved"}))
+            << c.what << ": " << Describe(FactsOf(file));
+        EXPECT_EQ(FactsOf(backup), c.backup) << c.what << ": " << Describe(FactsOf(backup));
+        EXPECT_EQ(LeftIn(team, names), "") << c.what << ": left beside it";
+    }
+}
+
+// A file of several names (hard links, one in another folder) is written in
+// place by every writer, so that each name shows the new content: its
+// owner, root for him, a member of its group; written with others, and
+// saved with a backup (the backup of several names alike). It keeps its
+// owner, group and mode, and nothing is left beside it.
+TEST(AtomicFile, EveryNameOfAFileOfSeveralNamesShowsWhatWasWritten) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    enum TWay { Alone, Together, WithBackup, OverABackupOfTwoNames };
+    enum TWriter { Owner, Root, Member };
+    const struct {
+        const char* what;
+        TWriter writer;
+        TWay way;
+    } cases[] = {
+        {"by its owner", Owner, Alone},
+        {"by root", Root, Alone},
+        {"by a member of its group", Member, Alone},
+        {"with a header beside it", Member, Together},
+        {"saved with a backup", Owner, WithBackup},
+        {"saved over a backup of two names", Member, OverABackupOfTwoNames},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path team = dir / "team", deploy = dir / "deploy";
+        qeltest::MakeTeamFolder(team);
+        qeltest::MakeTeamFolder(deploy);
+        const fs::path file = team / "blink.c", other = deploy / "blink.c";
+        const fs::path backup = team / "blink.bak", otherBackup = deploy / "blink.bak";
+        qeltest::MakeTeamFile(file, "old content\n");
+        fs::create_hard_link(file, other);
+        std::vector<std::string> names = {"blink.c"};
+        if (c.way == OverABackupOfTwoNames) {
+            qeltest::MakeTeamFile(backup, "older");
+            fs::create_hard_link(backup, otherBackup);
+        }
+        if (c.way == WithBackup || c.way == OverABackupOfTwoNames) names.push_back("blink.bak");
+        if (c.way == Together) names.push_back("blink.h");
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        const auto write = [&]() -> std::string {
+            try {
+                switch (c.way) {
+                    case Alone:
+                        platform::WriteFileAtomically(file, "new content");
+                        break;
+                    case Together:
+                        platform::WriteFilesAtomically(
+                            {{team / "blink.h", "h"}, {file, "new content"}});
+                        break;
+                    case WithBackup:
+                    case OverABackupOfTwoNames:
+                        return platform::WriteFileKeepingBackup(file, "new content", backup);
+                }
+            } catch (const platform::EFileWriteError& e) {
+                return e.what();
+            }
+            return "";
+        };
+        const std::string outcome =
+            c.writer == Root     ? write()
+            : c.writer == Member ? qeltest::AsTeamMember(write)
+                                 : qeltest::InChildProcess([&] {
+                                       if (!qeltest::BecomeUser(qeltest::kOwnerId, qeltest::kTeamId,
+                                                                {qeltest::kTeamId}))
+                                           return std::string("no owner");
+                                       return write();
+                                   });
+        EXPECT_EQ(outcome, "") << c.what;
+        const TFileFacts expected{qeltest::kOwnerId, qeltest::kTeamId, 0664, "new content"};
+        EXPECT_EQ(FactsOf(file), expected) << c.what << ": " << Describe(FactsOf(file));
+        EXPECT_EQ(FactsOf(other), expected)
+            << c.what << ": the other name is " << Describe(FactsOf(other));
+        struct stat after {};
+        ASSERT_EQ(::stat(other.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": one file still";
+        if (c.way == WithBackup || c.way == OverABackupOfTwoNames) {
+            EXPECT_EQ(qeltest::ReadText(backup), "old content\n") << c.what;
+        }
+        if (c.way == OverABackupOfTwoNames) {
+            EXPECT_EQ(qeltest::ReadText(otherBackup), "old content\n")
+                << c.what << ": the backup's other name";
+        }
+        EXPECT_EQ(LeftIn(team, names), "") << c.what << ": left beside it";
+        EXPECT_EQ(LeftIn(deploy, {"blink.c", "blink.bak"}), "") << c.what;
+    }
+}
+
 // Written in place, a write that fails part way (a file-size limit, also
 // one below the old content's size, a disk that fills up under the new
 // content, or under the backup itself) puts or leaves the old content

@@ -6,7 +6,8 @@
 # every screen comes back onto the screen whole. Moved with the mouse and
 # maximised, it keeps the place it was moved to (the IDE with its size and
 # state, as it stands once restored after a restart; a floating tool window
-# of the IDE maximised keeps its place too). The IDE, which keeps its
+# of the IDE, or a floating group of them tabbed together, maximised keeps
+# its place too, and comes back there). The IDE, which keeps its
 # size and state too, then: a size saved on a larger monitor (and the
 # largest the window system has) comes back whole on the screen and cut to
 # it; maximised, it comes back maximised over two restarts and, restored,
@@ -273,15 +274,18 @@ x.XFlush(display)
 x.XCloseDisplay(display)
 EOF
 }
-output_maximised() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED_HORZ; }
-maximise_output() {
-  local o
-  o=$(visible_window '^Output$' 60)
-  [ -n "$o" ] || fail "the floating Output window did not show"
-  maximise_as_task_bar "$o"
-  wait_until 120 output_maximised "$o" || fail "the Output window did not become maximised"
-  echo "the Output window maximised"
+# Maximises the floating tool window titled $tool_title ($tool_what) as a
+# task bar does, and waits for it to be so.
+maximise_tool() {
+  local t
+  t=$(visible_window "$tool_title" 60)
+  [ -n "$t" ] || fail "$tool_what did not show"
+  maximise_as_task_bar "$t"
+  wait_until 120 maximised "$t" || fail "$tool_what did not become maximised"
+  echo "$tool_what maximised"
 }
+tool_title='^Output$'
+tool_what="the floating Output window"
 printf '[qelform]\r\nsize=0\r\nleft=20\r\ntop=40\r\nwidth=900\r\nheight=600\r\n' >"$ini"
 put OutputForm Docked 0
 put OutputForm "Dock Host" 0
@@ -290,11 +294,55 @@ put OutputForm Top 300
 put OutputForm Width 400
 put OutputForm Height 200
 put OutputForm Visible 1
-start_and_close on_screen maximise_output >/dev/null || exit 1
+start_and_close on_screen maximise_tool >/dev/null || exit 1
 output="$(get OutputForm Left) $(get OutputForm Top) $(get OutputForm Width) $(get OutputForm Height)"
 echo "the Output window maximised: saved $output"
 [ "$output" = "300 300 400 200" ] ||
   fail "the Output window maximised was saved at $output, not at 300 300 400 200"
+
+# A floating group of tool windows tabbed together (the Output window and
+# the Project Tree) maximised alike keeps its place and size, and at the
+# next start it stands there again, not over the whole screen.
+group_place() {
+  echo "$(get "$1" "Dock Host Left") $(get "$1" "Dock Host Top") $(get "$1" "Dock Host Width") $(get "$1" "Dock Host Height")"
+}
+for form in OutputForm fqelnavigate; do
+  put "$form" Docked 1
+  put "$form" "Dock Host" TPageControl
+  put "$form" "Dock Host Tag" 1
+  put "$form" "Dock Tab Host Tag" -1
+  put "$form" "Dock Host Left" 300
+  put "$form" "Dock Host Top" 300
+  put "$form" "Dock Host Width" 400
+  put "$form" "Dock Host Height" 200
+  put "$form" "Dock Host Visible" 1
+  put "$form" Visible 1
+done
+tool_title='^(Output, Project Tree|Project Tree, Output)$'
+tool_what="the floating group of the Output window and the Project Tree"
+start_and_close on_screen maximise_tool >/dev/null || exit 1
+for form in OutputForm fqelnavigate; do
+  echo "the floating group maximised: $form saved $(group_place "$form")"
+  [ "$(group_place "$form")" = "300 300 400 200" ] ||
+    fail "the floating group maximised was saved at $(group_place "$form") for $form, not at 300 300 400 200"
+done
+group_rect=
+group_at_its_place() {
+  local g
+  g=$(visible_window "$tool_title" 60)
+  [ -n "$g" ] || fail "the floating group did not come back"
+  group_at() {
+    local rect client_width client_height
+    rect=$(frame_rect "$g") && [ -n "$rect" ] || return 1
+    group_rect=$rect
+    read -r _ _ _ _ client_width client_height <<<"$rect"
+    [ "$client_width $client_height" = "400 200" ]
+  }
+  wait_until 120 group_at || fail "the floating group came back as $group_rect, not 400 x 200"
+  ! maximised "$g" || fail "the floating group came back maximised"
+  echo "the floating group came back: frame $group_rect"
+}
+start_and_close on_screen group_at_its_place >/dev/null || exit 1
 
 # A size saved on a larger monitor, and the largest the window system has:
 # the frame comes back whole on the screen, as large as the screen holds;

@@ -7,11 +7,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTimer>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <ctime>
 #include <optional>
@@ -265,6 +268,184 @@ TEST_F(PreviewPrinter, CopiesIntoAFileAreAllInItInThePageOrderAndCollationChosen
             << c.from << "-" << c.to << " x" << c.copies << (c.collate ? " collated" : "")
             << (c.reverse ? " reversed" : "");
     }
+}
+
+namespace {
+
+// A printer that prints on paper, not into a file: its engine records each
+// job, the copies the printer was asked to make of it, and the sheet number
+// of each page it printed.
+class TRecordingEngine : public QPrintEngine, public QPaintEngine {
+ public:
+    struct TJob {
+        int copies = 0;
+        std::vector<int> sheets;
+    };
+    TRecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {
+        properties_[PPK_QPageLayout] = QVariant::fromValue(
+            QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+        properties_[PPK_Resolution] = 96;
+        properties_[PPK_CopyCount] = 1;
+        properties_[PPK_CollateCopies] = true;
+        properties_[PPK_PageOrder] = QPrinter::FirstPageFirst;
+        properties_[PPK_FullPage] = false;
+    }
+    std::vector<TJob> jobs;
+
+    // QPrintEngine
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override {
+        QPageLayout layout = Layout();
+        switch (key) {
+            case PPK_QPageSize:
+                layout.setPageSize(value.value<QPageSize>());
+                break;
+            case PPK_Orientation:
+                layout.setOrientation(static_cast<QPageLayout::Orientation>(value.toInt()));
+                break;
+            case PPK_QPageMargins:
+                layout.setMargins(value.value<QPair<QMarginsF, QPageLayout::Unit>>().first);
+                break;
+            default:
+                properties_[key] = value;
+                return;
+        }
+        properties_[PPK_QPageLayout] = QVariant::fromValue(layout);
+    }
+    QVariant property(PrintEnginePropertyKey key) const override {
+        switch (key) {
+            case PPK_QPageSize:
+                return QVariant::fromValue(Layout().pageSize());
+            case PPK_Orientation:
+                return Layout().orientation();
+            case PPK_PageRect:
+                return Layout().paintRectPixels(Resolution());
+            case PPK_PaperRect:
+                return Layout().fullRectPixels(Resolution());
+            default:
+                return properties_.value(key);
+        }
+    }
+    bool newPage() override {
+        jobs.back().sheets.push_back(0);
+        return true;
+    }
+    bool abort() override { return false; }
+    int metric(QPaintDevice::PaintDeviceMetric id) const override {
+        const QRect page = property(PPK_FullPage).toBool() ? Layout().fullRectPixels(Resolution())
+                                                           : Layout().paintRectPixels(Resolution());
+        const QRectF mm = Layout().paintRect(QPageLayout::Millimeter);
+        switch (id) {
+            case QPaintDevice::PdmWidth:
+                return page.width();
+            case QPaintDevice::PdmHeight:
+                return page.height();
+            case QPaintDevice::PdmWidthMM:
+                return static_cast<int>(mm.width());
+            case QPaintDevice::PdmHeightMM:
+                return static_cast<int>(mm.height());
+            case QPaintDevice::PdmNumColors:
+                return INT_MAX;
+            case QPaintDevice::PdmDepth:
+                return 32;
+            case QPaintDevice::PdmDevicePixelRatio:
+                return 1;
+            case QPaintDevice::PdmDevicePixelRatioScaled:
+                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return Resolution();
+        }
+    }
+    QPrinter::PrinterState printerState() const override { return state_; }
+
+    // QPaintEngine
+    bool begin(QPaintDevice*) override {
+        jobs.push_back({property(PPK_CopyCount).toInt(), {0}});
+        state_ = QPrinter::Active;
+        return true;
+    }
+    bool end() override {
+        state_ = QPrinter::Idle;
+        return true;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override {
+        const QString text = item.text();
+        if (text.startsWith(QStringLiteral("sheet ")))
+            jobs.back().sheets.back() = text.mid(6).toInt();
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+ private:
+    QPageLayout Layout() const { return properties_.value(PPK_QPageLayout).value<QPageLayout>(); }
+    int Resolution() const { return properties_.value(PPK_Resolution).toInt(); }
+
+    QMap<PrintEnginePropertyKey, QVariant> properties_;
+    QPrinter::PrinterState state_ = QPrinter::Idle;
+};
+
+class TRecordingPrinter : public QPrinter {
+ public:
+    TRecordingPrinter() { setEngines(&engine, &engine); }
+    TRecordingEngine engine;
+};
+
+// The sheets of each job, one list a job.
+std::vector<std::vector<int>> JobSheets(const TRecordingEngine& engine) {
+    std::vector<std::vector<int>> out;
+    for (const auto& job : engine.jobs) out.push_back(job.sheets);
+    return out;
+}
+
+}  // namespace
+
+// On a printer, each collated copy is a job of its own, in the page order
+// chosen; copies not collated are one job, each page as many times as
+// there are copies. The printer is asked for one copy of each job, so that
+// it makes no copies of its own on top.
+TEST_F(PreviewPrinter, CopiesOnAPrinterAreJobsInThePageOrderAndCollationChosen) {
+    TRecordingPrinter paper;
+    SetPrinter(&paper);
+    ASSERT_FALSE(PrintsToFile(paper)) << "a printer's engine prints on paper";
+    TPreviewPrinter p;
+    Sheets(p, 4);
+    using TJobs = std::vector<std::vector<int>>;
+    struct Case {
+        int from, to, copies;
+        bool collate, reverse;
+        TJobs jobs;
+    } cases[] = {
+        {2, 3, 2, true, false, {{2, 3}, {2, 3}}}, {2, 3, 2, true, true, {{3, 2}, {3, 2}}},
+        {2, 3, 2, false, false, {{2, 2, 3, 3}}},  {2, 3, 2, false, true, {{3, 3, 2, 2}}},
+        {0, 0, 1, true, false, {{1, 2, 3, 4}}},   {0, 0, 1, true, true, {{4, 3, 2, 1}}},
+        {4, 4, 3, true, false, {{4}, {4}, {4}}},
+    };
+    for (const Case& c : cases) {
+        paper.engine.jobs.clear();
+        p.PrintCopies(c.from, c.to, c.copies, c.collate, c.reverse);
+        const std::string what = std::to_string(c.from) + "-" + std::to_string(c.to) + " x" +
+                                 std::to_string(c.copies) + (c.collate ? " collated" : "") +
+                                 (c.reverse ? " reversed" : "");
+        EXPECT_EQ(JobSheets(paper.engine), c.jobs) << what;
+        for (const auto& job : paper.engine.jobs)
+            EXPECT_EQ(job.copies, 1) << what << ": the printer was asked for copies of its own";
+    }
+
+    // Through the print dialog: its copies are taken from the printer, which
+    // then prints each job once.
+    paper.engine.jobs.clear();
+    printcheck::AcceptPrintDialog(dir / "unused.pdf", 2, [](QPrintDialog& dialog) {
+        dialog.findChild<QAbstractButton*>("printRange")->click();
+        dialog.findChild<QSpinBox*>("from")->setValue(1);
+        dialog.findChild<QSpinBox*>("to")->setValue(2);
+        dialog.findChild<QCheckBox*>("collate")->setChecked(true);
+        dialog.findChild<QCheckBox*>("reverse")->setChecked(true);
+    });
+    ASSERT_TRUE(p.PrintDialog());
+    EXPECT_EQ(JobSheets(paper.engine), (TJobs{{2, 1}, {2, 1}}));
+    for (const auto& job : paper.engine.jobs) EXPECT_EQ(job.copies, 1);
+    EXPECT_FALSE(fs::exists(dir / "unused.pdf")) << "a printer's job went into a file";
+    SetPrinter(&printer);
 }
 
 TEST_F(PreviewPrinter, ThePrintDialogsPageOrderAndCollationTakeEffectAndComeBack) {

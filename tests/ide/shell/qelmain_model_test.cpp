@@ -671,6 +671,52 @@ TEST_F(QelMain, ASaveInAFolderTheUserMayNotWriteWarnsOfTheBackupItCouldNotMake) 
     EXPECT_EQ(std::distance(fs::directory_iterator(closed), {}), 2);
 }
 
+// A team member saves a source of the team's over the owner's older backup,
+// which he may not write (the owner saved once with umask 022): in a 2775
+// folder the backup is made anew, his; in a 3775 one, which keeps the
+// owner's, the source is saved without it and a warning says so.
+TEST_F(QelMain, AMembersSaveIsNeverStoppedByAnotherMembersBackup) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    fs::permissions(dir.Path(), fs::perms(0755));
+    for (const unsigned folderMode : {02775u, 03775u}) {
+        const fs::path team = dir / (folderMode == 02775u ? "team2775" : "team3775");
+        qeltest::MakeTeamFolder(team);
+        ::chmod(team.c_str(), folderMode);
+        const std::string blink = (team / "blink.c").string();
+        const fs::path backup = team / "blink.bak";
+        qeltest::MakeTeamFile(blink, "int a;\r\n");
+        qeltest::MakeTeamFile(backup, "int older;\r\n");
+        ::chmod(backup.c_str(), 0644);
+        const std::string outcome = qeltest::AsTeamMember([&]() -> std::string {
+            M().doopenfile(blink, 'R');
+            ui.ClearHistory();
+            Pages().ActiveEditor().InsertTextAt({1, 1}, "/* b */ ");
+            M().Save1Click();
+            if (Pages().ActiveEditor().Modified()) return "still modified after Save";
+            return Boxes();
+        });
+        struct stat st {};
+        ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+        if (folderMode == 02775u) {
+            EXPECT_EQ(outcome, "");
+            EXPECT_EQ(ReadText(backup), "int a;\r\n");
+            EXPECT_EQ(st.st_uid, qeltest::kMemberId) << "the backup made anew is the saver's";
+            EXPECT_EQ(st.st_mode & 07777, 0664u);
+        } else {
+            EXPECT_EQ(outcome, "Warning: Saved " + blink + " without its backup file " +
+                                   backup.string() +
+                                   ": it cannot be written (Permission denied), and its folder " +
+                                   team.string() + " lets only its owner replace it\n");
+            EXPECT_EQ(ReadText(backup), "int older;\r\n");
+            EXPECT_EQ(st.st_uid, qeltest::kOwnerId);
+        }
+        EXPECT_EQ(ReadText(blink), "/* b */ int a;\r\n") << "saved in " << team;
+        ASSERT_EQ(::stat(blink.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, qeltest::kOwnerId) << "the source stays its owner's";
+        EXPECT_EQ(std::distance(fs::directory_iterator(team), {}), 2) << "left beside them";
+    }
+}
+
 TEST_F(QelMain, AnsweringNoDiscardsTheChanges) {
     const std::string a = File("a.c", "a\r\n");
     M().doopenfile(a, 'R');

@@ -273,4 +273,51 @@ TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+// A project the user may read but not write (one shipped read-only, with no
+// Link line yet): the tree shown through compiles and a build writes
+// nothing in it and raises no box; the build alone tells, once, in its
+// list, that the project could not take its Link line.
+TEST_F(ProjectTreePanel, ACompileWithTheTreeShownWritesNothingInAProjectTheUserMayNotWrite) {
+    WriteText(work / "blink.c", "int x;\r\n");
+    const std::string project =
+        "[Target Data]\r\nFileList=blink.c\r\n[Units]\r\nCount=1\r\n1=blink.c (main)\r\n";
+    const fs::path pjt = work / "blink.pjt";
+    WriteText(pjt, project);
+    fs::permissions(pjt, fs::perms(0444));
+    const auto written = fs::last_write_time(pjt);
+    const fs::path ini = dir / "qel.ini";
+    WriteText(ini, "[fileformats]\r\nstayupne=0\r\n[compiler]\r\nindex=0\r\n");
+    app = std::make_unique<TQelApplication>();
+    app->CreateWindows("");
+    Tfqelmain& m = app->Main();
+    m.Model().IniFilePath = [ini] { return ini.string(); };
+    dynamic_cast<Tpreferences&>(*app->Window(3)).Model().LoadSettings();
+    m.show();
+    Settle();
+    ASSERT_EQ(m.Model().doopenproject(pjt.string()), 0);
+    m.ActionNamed("projecttree")->trigger();
+    m.RunIdle();
+    Settle();
+    ASSERT_TRUE(m.DockingLib().IsDockFormVisible(m.ProjectTree()));
+    ui.ClearHistory();
+    for (int compile = 1; compile <= 2; ++compile) {
+        m.ActionNamed("ActionCompile")->trigger();
+        Settle();
+        ASSERT_TRUE(fs::exists(work / "blink.hex")) << ui.HistoryText();
+        EXPECT_TRUE(ui.History().empty()) << "compile " << compile << ": " << ui.HistoryText();
+    }
+    m.ActionNamed("buildall")->trigger();
+    Settle();
+    EXPECT_TRUE(ui.History().empty()) << "build: " << ui.HistoryText();
+    int warnings = 0;
+    for (const std::string& row : m.OutputWindow().Errors().Lines())
+        if (row.rfind("Warning: ", 0) == 0 && row.find(pjt.string()) != std::string::npos)
+            ++warnings;
+    EXPECT_EQ(warnings, 1) << "the build tells the project it could not write, once";
+    EXPECT_EQ(qeltest::ReadText(pjt), project);
+    EXPECT_EQ(fs::last_write_time(pjt), written);
+    fs::permissions(pjt, fs::perms(0644));
+    EXPECT_TRUE(m.close());
+}
+
 }  // namespace
