@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 
 #include "ide/editor/qelnotebook_model.h"
+#include "ide/editor/uerrorlist.h"
+#include "ide/editor/uoutputform.h"
 #include "ide/shell/dockinglib.h"
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelapp.h"
