@@ -407,6 +407,9 @@ class TPicWizard {
 
     uint8_t Byte(size_t offset) const { return record.U8(offset); }
     bool IsPic18() const { return record.Family() == pc_chipr::TDeviceFamily::Pic18; }
+    // Whether the header writes "#device ICD=TRUE": the project is debugged
+    // in circuit.
+    bool DebugsInCircuit() const { return general.enableicd.checked && general.enableicd.enabled; }
     // The clock's instruction rate, clock div 4.
     int64_t InstructionClock() const { return general.np_clock.value / 4; }
     // Whether the clock field holds a clock OK takes: the time labels of
@@ -495,7 +498,7 @@ void ReserveOscillatorPins(TPicWizard& w);
 // Marks the port pins the fuses the #FUSES line writes give the chip's own
 // functions (wizpartpins.h): "MCLR" on the reset input's, "PGM" on the
 // low-voltage programming input's while LVP is on, "PGC" and "PGD" on the
-// in-circuit debugger's while DEBUG is on.
+// in-circuit debugger's while DEBUG is on or the project debugs in circuit.
 void ReserveFusePins(TPicWizard& w);
 
 // The selected choice of a group whose items index a table of n entries;

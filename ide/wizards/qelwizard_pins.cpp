@@ -186,14 +186,17 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                 "the low-voltage programming input (PGM) while LVP is on",
                 "pgm",
                 "General"};
-    if (usage == "PGC" || usage == "PGD")
+    if (usage == "PGC" || usage == "PGD") {
+        const bool fuse = DebuggerPins(part, w.general.OtherFusesFrame1.FuseList(true)).size() > 0;
         return {{},
-                "Fuses",
+                fuse ? "Fuses" : w.general.enableicd.caption,
                 std::string(usage == "PGC" ? "the in-circuit debugger's clock pin (PGC)"
                                            : "the in-circuit debugger's data pin (PGD)") +
-                    " while DEBUG is on",
+                    (fuse ? " while DEBUG is on"
+                          : " while " + w.general.enableicd.caption + " is ticked"),
                 "debug",
                 "General"};
+    }
     if (usage == "Timer0" && Timer0CountsItsPin(w))
         return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};
     if (usage == "Timer1" && part != nullptr) {

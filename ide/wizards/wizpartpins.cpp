@@ -200,9 +200,9 @@ std::string ProgrammingPin(const TPartPins* part, std::string_view fuses) {
     return std::string(part->pgm);
 }
 
-std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses) {
+std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses, bool icd) {
     std::vector<std::string> pins;
-    if (part == nullptr || !HasFuse(fuses, "DEBUG")) return pins;
+    if (part == nullptr || (!icd && !HasFuse(fuses, "DEBUG"))) return pins;
     for (const std::string_view pin : part->debug)
         if (!pin.empty()) pins.emplace_back(pin);
     return pins;

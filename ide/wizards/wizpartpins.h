@@ -98,8 +98,10 @@ bool LvpHoldsReset(const TPartPins* part, std::string_view fuses);
 std::string ProgrammingPin(const TPartPins* part, std::string_view fuses);
 
 // The in-circuit debugger's clock and data pins (PGC, PGD) while DEBUG is
-// among fuses (erased, it is off); none otherwise.
-std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses);
+// among fuses (erased, it is off) or the project debugs in circuit (icd:
+// "#device ICD=TRUE", which takes them as the fuse does); none otherwise.
+std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses,
+                                      bool icd = false);
 
 // A port pin the silicon can only read, and why ("it shares the reset
 // input MCLR").

@@ -451,9 +451,10 @@ printf '\0\12\5\2\0\0\0\0\0\20\240' > wizfields/seed-pic-osc-compare
 printf '\0\1\5\2\0\201\0\0\0\0\0' > wizfields/seed-pic-mclr
 printf '\0\1\5\2\0\201\20\0\0\0\0' > wizfields/seed-pic-nomclr
 # The PIC16F877A sending on B3, its PGM pin while LVP is on, and with LVP's
-# box unchecked; sending on B6 with DEBUG on. The PIC18F4550 sending on C5,
-# its USB line D+, an input only.
+# box unchecked; sending on B6 with DEBUG on, and debugged in circuit with
+# DEBUG off. The PIC18F4550 sending on C5, its USB line D+, an input only.
 printf '\0\10\5\2\215\0\0\0\0\0\0' > wizfields/seed-pic-lvp
 printf '\0\10\5\2\215\0\40\0\0\0\0' > wizfields/seed-pic-nolvp
 printf '\0\10\5\2\220\0\140\0\0\0\0' > wizfields/seed-pic-debug
+printf '\0\10\5\2\220\0\240\0\0\0\0' > wizfields/seed-pic-icd
 printf '\0\15\5\2\233\0\2\0\0\0\0' > wizfields/seed-pic-usb

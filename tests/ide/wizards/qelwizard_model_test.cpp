@@ -675,7 +675,8 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
 // in-circuit debugger's PGC and PGD, and the pins it can only read. As a
 // part starts (MCLR and LVP on, DEBUG off, as erased) the reset and
 // programming inputs take their pins; NOMCLR, NOLVP and DEBUG free those
-// and give the debugger its own.
+// and give the debugger its own, as debugging in circuit does with DEBUG
+// off.
 TEST_F(PicWizard, EachPartMarksThePinsItsFusesTakeAndKnowsThoseItOnlyReads) {
     const auto marks = [](const TPicWizard& w) { return Marked(w, {"MCLR", "PGM", "PGC", "PGD"}); };
     const auto readOnly = [](const TPicWizard& w) {
@@ -727,6 +728,13 @@ TEST_F(PicWizard, EachPartMarksThePinsItsFusesTakeAndKnowsThoseItOnlyReads) {
         ShowPage(w, Page("I/O Pins"));
         EXPECT_EQ(marks(w), sheet->second.chosen) << device << " NOMCLR NOLVP DEBUG";
         EXPECT_EQ(readOnly(w), sheet->second.inputOnly) << device << " whatever the fuses";
+        // Debugged in circuit the debugger has its pins as with DEBUG, on
+        // every part that offers it.
+        if (std::find(names.begin(), names.end(), "NODEBUG") != names.end())
+            ChooseFuse(w, "NODEBUG");
+        w.general.enableicd.checked = true;
+        ShowPage(w, Page("I/O Pins"));
+        EXPECT_EQ(marks(w), sheet->second.chosen) << device << " NOMCLR NOLVP, ICD ticked";
     }
     // LVP holds the PIC16F1937's MCLR whatever NOMCLR says.
     TPicWizard w;
@@ -1248,6 +1256,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         };
     };
     const auto fuse = [](const char* name) { return [=](TPicWizard& w) { ChooseFuse(w, name); }; };
+    const auto icd = [](bool ticked) {
+        return [=](TPicWizard& w) { w.general.enableicd.checked = ticked; };
+    };
     // The enhanced CCP1 in PWM: its bridge (0 full, 2 half) and shutdown
     // (4: on INT0).
     const auto bridge = [](int output, int shutdown) {
@@ -1861,6 +1872,21 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              ": pin B6 is also the in-circuit debugger's clock pin (PGC) while DEBUG is on" +
              serves,
          "Drivers", fuse("NODEBUG"), "#define KEY_ROW2   PIN_B6"},
+        // Debugged in circuit, DEBUG left off, the debugger takes them
+        // just the same.
+        {"PIC18F4520: the keypad's KEY_ROW2 on B6, the debugger's while ICD is ticked",
+         onPart("PIC18F4520", both(both(fuse("NOLVP"), icd(true)), keypad)),
+         keypadCaption +
+             ": pin B6 is also the in-circuit debugger's clock pin (PGC) while Enable Integrated "
+             "Chip Debugging (ICD) is ticked" +
+             serves,
+         "Drivers", icd(false), "#define KEY_ROW2   PIN_B6"},
+        {"PIC16F887: RS232#2 on B6 and B7 while ICD is ticked",
+         onPart("PIC16F887", both(icd(true), secondOn("B6", "B7"))),
+         "Transmit (RS232#2): pin B6 is also the in-circuit debugger's clock pin (PGC) while "
+         "Enable Integrated Chip Debugging (ICD) is ticked" +
+             serves,
+         "Communications", icd(false), "xmit=PIN_B6,rcv=PIN_B7,"},
         {"PIC16F1937: RS232#2 receives on E3, which LVP keeps the reset input",
          onPart("PIC16F1937", both(fuse("NOMCLR"), secondOn("B1", "E3"))),
          "Receive (RS232#2): pin E3 is also the master clear input (MCLR), which LVP keeps on "
@@ -2143,7 +2169,9 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
         {"PIC16F877A", "blinky", [](TPicWizard&) {}},
         {"PIC18F4520", "motor",
          [](TPicWizard& w) {
-             // The keypad reads RB5, the PGM pin while LVP is on.
+             // Debugged in circuit, which holds RB6 and RB7 as DEBUG does:
+             // the driver of fixed pins is the LCD's on port D. LVP off
+             // leaves RB5 a port pin.
              ChooseFuse(w, "NOLVP");
              w.general.enableicd.checked = true;
              w.general.Fuses_Display.checked = false;
@@ -2164,7 +2192,7 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
              update_ferixtimers_page(w);
              ShowPage(w, Page("Drivers"));
              Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
-             Check(w.driversPage.driverlist, "Keypad, 4 rows and 3 columns on port B");
+             Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
              ShowPage(w, Page("I/O Pins"));
              w.pins.Find("B0")->identifiers = "LED,BUTTON";
              w.pins.Find("C2")->identifiers = "PIN_C2,BUZZER";

@@ -94,6 +94,17 @@ bool UncheckFuseBox(Tfqelwizard& w, const std::string& fuse) {
     return false;
 }
 
+// Unchecks the General page's box of name: one of the page's own (by its
+// object name) or a fuse's in the frame.
+bool UncheckGeneralBox(Tfqelwizard& w, const std::string& name) {
+    auto* box = w.findChild<QCheckBox*>(QString::fromStdString(name));
+    if (box == nullptr) return UncheckFuseBox(w, name);
+    ClickTab(w, "General");
+    EXPECT_TRUE(box->isChecked()) << name;
+    QTest::mouseClick(box, Qt::LeftButton);
+    return true;
+}
+
 class PicWizardWindow : public ::testing::Test {
  protected:
     PicWizardWindow() { QLocale::setDefault(QLocale::c()); }
@@ -431,9 +442,11 @@ TEST_F(PicWizardWindow, TheOscillatorsModeTakesItsPinsFromTheOtherPages) {
 // A fuse that gives a pin to the chip's own function takes it from the
 // pages and drivers: with the MCLR fuse the reset input takes GP3, where a
 // stream receives; while LVP is on, as the part comes erased, the PGM pin
-// RB3 is the programming input's, where the keypad has its column 2. OK
-// refuses before anything is written, naming both and the fuse; the fuse's
-// box unchecked frees the pin.
+// RB3 is the programming input's, where the keypad has its column 2;
+// debugged in circuit ("Enable Integrated Chip Debugging" ticked, DEBUG left
+// off) the debugger has RB6 and RB7, the keypad's rows 2 and 3. OK refuses
+// before anything is written, naming both and the fuse or the box; that box
+// unchecked frees the pin.
 TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) {
     const struct {
         const char* device;
@@ -443,7 +456,7 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
         const char* taken;                       // its identifiers then
         const char* page;                        // where OK leaves the user
         const char* refused;
-        const char* fuse;   // whose box frees the pin
+        const char* box;    // the General page's box that frees the pin
         const char* freed;  // the pin's identifiers then
         std::vector<std::string> written;
         const char* picture;
@@ -489,6 +502,29 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
          "PIN_B3,KEY_COL2",
          {"#FUSES NOLVP ", "#define KEY_COL2   PIN_B3"},
          "qelwizard_lvp_refused.png"},
+        {"PIC18F4520",
+         "debugged",
+         [](Tfqelwizard& w) {
+             ASSERT_TRUE(UncheckFuseBox(w, "LVP")) << "RB5 is the keypad's row 1";
+             Click(Child<QCheckBox>(w, "enableicd"));
+             ClickTab(w, "Drivers");
+             auto* drivers = Child<QListWidget>(w, "driverlist");
+             const auto keypad =
+                 drivers->findItems("Keypad, 4 rows and 3 columns on port B", Qt::MatchExactly);
+             ASSERT_EQ(keypad.size(), 1);
+             keypad[0]->setCheckState(Qt::Checked);
+         },
+         14,
+         "PIN_B6,(PGC),KEY_ROW2",
+         "Drivers",
+         "Keypad, 4 rows and 3 columns on port B: pin B6 is also the in-circuit debugger's clock "
+         "pin (PGC) while Enable Integrated Chip Debugging (ICD) is ticked; a pin can serve one "
+         "of them.",
+         "enableicd",
+         "PIN_B6,KEY_ROW2",
+         {"#FUSES NOLVP ", "#FUSES NODEBUG ", "#define KEY_ROW2   PIN_B6",
+          "#define KEY_ROW3   PIN_B7"},
+         "qelwizard_icd_refused.png"},
     };
     for (const auto& c : cases) {
         Tfqelwizard form;
@@ -515,7 +551,7 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
             EXPECT_FALSE(fs::exists(base.Work() / (std::string(c.file) + ".h")));
             Picture(w, c.picture);
 
-            ASSERT_TRUE(UncheckFuseBox(w, c.fuse)) << "no " << c.fuse << " box in the frame";
+            ASSERT_TRUE(UncheckGeneralBox(w, c.box)) << "no " << c.box << " box";
             ClickTab(w, "I/O Pins");
             EXPECT_EQ(identifiers(), c.freed) << c.device;
             QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
