@@ -121,11 +121,14 @@ void AvoidStartPins(TPicWizard& w) {
 }  // namespace
 
 void GeneralPageNames(const TPicWizard& w, TCodeNames& names) {
-    // A choice of the fuse frame can write any fuse of the part.
-    fuseinfo::WalkFuses(w.record, w.fuseNames,
-                        [&names](const fuseinfo::TFuseEntry& e) { names.Add(e.keyword); });
-    for (const char* fuse : kWdtPostscalers) names.AddCode(fuse);
-    names.AddCodes({"NOWDT WDT"});
+    // A choice of the fuse frame can write any fuse of the part, a word of
+    // the #FUSES line only: no stream's name, which is never #defined,
+    // meets it.
+    fuseinfo::WalkFuses(w.record, w.fuseNames, [&names](const fuseinfo::TFuseEntry& e) {
+        names.AddCode("#FUSES " + e.keyword);
+    });
+    for (const char* fuse : kWdtPostscalers) names.AddCode(std::string("#FUSES ") + fuse);
+    names.AddCode("#FUSES NOWDT, WDT");
 }
 
 void FitOscillatorToClock(TPicWizard& w) {

@@ -488,7 +488,8 @@ void FitOscillatorToClock(TPicWizard& w);
 // fuses.txt descriptions, between two empty lines; throws
 // EWizardFileError when fuses.txt cannot be read.
 std::string FuseLines(const std::string& list);
-// The names the General page can write: every fuse of the part.
+// The names the General page can write: every fuse of the part, a word of
+// the #FUSES line.
 void GeneralPageNames(const TPicWizard& w, TCodeNames& names);
 // Marks the port pins the oscillator takes in the mode the #FUSES line
 // writes (wizpartpins.h): "OSC1" and "OSC2" for a crystal's, "CLKIN" for

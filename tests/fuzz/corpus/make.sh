@@ -430,6 +430,8 @@ printf '\0\17\5\0\0\0\0\0\0\0\0' > wizfields/seed-dspic
 printf '\1\0\5\4\0\0\4\0\n\005TX\n\006TRUE\n' > wizfields/seed-sx
 printf '\1\1\5\2\0\0\0\0\n\005LED\n' > wizfields/seed-sx-led
 printf '\0\10\5\2\0\0\0\0\0\0\0\n\001_Pragma\n' > wizfields/seed-pic-reserved
+# A stream named as a fuse, which stands only on the #FUSES line.
+printf '\0\10\5\2\0\0\0\0\0\0\0debug\n' > wizfields/seed-pic-fuse-stream
 # The PIC12F675 with timers 0 and 1 on their clock inputs, on its internal
 # oscillator; the PIC18F6720's CCP2 in PWM, moved by its fuse; the
 # PIC18F4520's full bridge with its shutdown on INT0; the SX52BD's RTCC

@@ -2598,31 +2598,23 @@ TEST_F(PicWizard, EveryNameAChoiceCanWriteIsRefusedWhetherTheCodeWritesItOrNot) 
     const std::string taken =
         " is a name the code has already, from the compiler, the device's header or the wizard; "
         "choose another name.";
-    for (const char* name : {"T1_INTERNAL",
-                             "RTCC_DIV_2",
-                             "CCP_OFF",
-                             "GLOBAL",
-                             "HS",
-                             "XT",
-                             "LP",
-                             "NOLVP",
-                             "WDT64",
-                             "setup_spi2",
-                             "LVD_TRIGGER_ABOVE",
-                             "OSC_PLL_ON",
-                             "VREF_F5",
-                             "CCP_SHUTDOWN_AC_F",
-                             "CCP_COMPARE_RESET_TIMER",
-                             "A0_A3_A1_A3_OUT_ON_A4_A5",
-                             "LCD_TYPE_B_WAVE",
-                             "T4_DISABLED",
-                             "port_a_pullups",
-                             "INT_RDA",
-                             "TRUE",
-                             "False"}) {
+    for (const char* name :
+         {"T1_INTERNAL", "RTCC_DIV_2", "CCP_OFF", "GLOBAL", "setup_spi2", "LVD_TRIGGER_ABOVE",
+          "OSC_PLL_ON", "VREF_F5", "CCP_SHUTDOWN_AC_F", "CCP_COMPARE_RESET_TIMER",
+          "A0_A3_A1_A3_OUT_ON_A4_A5", "LCD_TYPE_B_WAVE", "T4_DISABLED", "port_a_pullups", "INT_RDA",
+          "TRUE", "False"}) {
         w.pins.Find("B0")->identifiers = name;
         PrepareCode(w);
         EXPECT_EQ(TypedFieldsError(w), std::string("I/O Pins, pin B0: \"") + name + "\"" + taken);
+    }
+    // Any fuse of the part, chosen or not, is a word of the #FUSES line.
+    for (const char* name : {"HS", "XT", "LP", "NOLVP", "WDT64"}) {
+        w.pins.Find("B0")->identifiers = name;
+        PrepareCode(w);
+        EXPECT_EQ(TypedFieldsError(w),
+                  std::string("I/O Pins, pin B0: \"") + name +
+                      "\" is a fuse of this part, a word of the #FUSES line; a #define of it "
+                      "would change a #FUSES line that comes after it. Choose another name.");
     }
 
     std::vector<std::string> devices;
@@ -2814,11 +2806,22 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
     if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
 }
 
-// A stream's name is never #defined: the words of the #use lines are names
-// it may take. A pin's #define would reach them in the #use rs232 line
-// after it, and OK says so.
-TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseLinesThatAPinMayNot) {
-    for (const std::string name : {"baud", "xmit", "rcv", "bits", "parity", "stream"}) {
+// A stream's name is never #defined: the words of the #use lines and the
+// part's fuses, which stand only on the #FUSES line, are names it may take.
+// A pin's #define would reach a #use rs232 line after it, or a #FUSES line
+// that came after it, and OK says so naming the line.
+TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseAndFusesLinesThatAPinMayNot) {
+    const std::string useLine =
+        "\" is a word of the #use rs232 line, which comes after the pins' #defines; a #define of "
+        "it would change that line. Choose another name.";
+    const std::string fusesLine =
+        "\" is a fuse of this part, a word of the #FUSES line; a #define of it would change a "
+        "#FUSES line that comes after it. Choose another name.";
+    const std::pair<const char*, const std::string&> cases[] = {
+        {"baud", useLine},   {"xmit", useLine},   {"rcv", useLine},     {"bits", useLine},
+        {"parity", useLine}, {"stream", useLine}, {"debug", fusesLine}, {"HS", fusesLine},
+        {"WDT", fusesLine},  {"LVP", fusesLine},  {"NOLVP", fusesLine}, {"PUT", fusesLine}};
+    for (const auto& [name, refused] : cases) {
         TPicWizard w;
         Select(w, "PIC16F877A");
         ShowPage(w, Page("Communications"));
@@ -2827,7 +2830,7 @@ TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseLinesThatAPinMayNot) {
         PrepareCode(w);
         EXPECT_EQ(TypedFieldsError(w), "") << name;
         const std::string header = HeaderFileText(w);
-        EXPECT_NE(header.find(",stream=" + name + ")"), std::string::npos) << header;
+        EXPECT_NE(header.find(",stream=" + std::string(name) + ")"), std::string::npos) << header;
         std::set<std::string> pins;
         for (const TPin& p : w.pins.pins) pins.insert(p.name);
         wizardtest::ExpectCompilable(header, MainFileText(w, "main.h"), pins, {}, name);
@@ -2835,12 +2838,9 @@ TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseLinesThatAPinMayNot) {
         w.communications.np_rs232_stream.text = "PC";
         update_communications_page(w);
         ShowPage(w, Page("I/O Pins"));
-        w.pins.Find("B0")->identifiers = "PIN_B0," + name;
+        w.pins.Find("B0")->identifiers = "PIN_B0," + std::string(name);
         PrepareCode(w);
-        EXPECT_EQ(TypedFieldsError(w),
-                  "I/O Pins, pin B0: \"" + name +
-                      "\" is a word of the #use rs232 line, which comes after the pins' #defines; "
-                      "a #define of it would change that line. Choose another name.");
+        EXPECT_EQ(TypedFieldsError(w), "I/O Pins, pin B0: \"" + std::string(name) + refused);
     }
 }
 
