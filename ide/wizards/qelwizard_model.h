@@ -543,6 +543,11 @@ void IoPinsPageNames(TCodeNames& names);
 // The roles of the pins the pages and drivers took, from their marks on the
 // pin table (MarkPins), but those of the #use lines (UseLineRoles).
 std::vector<TPinRole> MarkedPinRoles(TPicWizard& w);
+// The message for the first name typed on the I/O Pins page for a pin the
+// fuses give the chip's own function (the reset, programming and debugging
+// inputs, the oscillator), where the code cannot use it; empty for none.
+// A pin the part can only read may carry a name to be read by.
+std::string HeldPinNamesError(TPicWizard& w);
 // Rebuilds the pin table from the record's port masks.
 void BuildPinTable(TPicWizard& w);
 // The marks of every page and the drivers' pins, in the I/O Pins page's

@@ -72,6 +72,11 @@ enum class TOscillatorUse { Crystal, ClockInput, Rc, ClockOutput };
 struct TOscillatorPin {
     std::string pin;
     TOscillatorUse use;
+    // The fuses that give the pin its use: the mode's ("HS"), and the clock
+    // output's own where it decides ("ECH and CLKOUT").
+    std::string fuses;
+    // Whether those are the erased configuration's, the wizard writing none.
+    bool erased = false;
 };
 // The port pins the oscillator takes in the mode of the first oscillator
 // keyword among fuses (as for PartCcpPin): a crystal mode (LP, XT, HS and

@@ -13,8 +13,8 @@
 // oscillator's pins in the mode the #FUSES line writes (the erased configuration's on a 24-bit
 // part), the reset input's pin while MCLR is on, the PGM pin while LVP is on, PGC and PGD while
 // DEBUG is on or the project debugs in circuit, SPI, the parallel slave port, the SX's comparator
-// and timers) with the part's pins as its data sheet places them; and no role drives a pin the part
-// can only read.
+// and timers) with the part's pins as its data sheet places them; no role drives a pin the part
+// can only read; and no name given stands for a pin the fuses give the chip's own functions.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -213,13 +213,20 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
     UseLineRoles(header, defined, roles);
     const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
     const std::string fuses = FusesWritten(header);
+    // The pins the fuses give the chip's own functions, where no name the
+    // user gives stands.
+    std::set<std::string> held;
+    const auto hold = [&](const std::string& pin, const char* kind) {
+        roles.Add(pin, kind);
+        if (!pin.empty()) held.insert(pin);
+    };
     for (const wizards::TOscillatorPin& p : wizards::OscillatorPins(part, fuses))
-        roles.Add(p.pin, "oscillator");
-    roles.Add(wizards::ResetPin(part, fuses), "mclr");
-    roles.Add(wizards::ProgrammingPin(part, fuses), "pgm");
+        hold(p.pin, "oscillator");
+    hold(wizards::ResetPin(part, fuses), "mclr");
+    hold(wizards::ProgrammingPin(part, fuses), "pgm");
     const bool inCircuit = header.find("\n#device ICD=TRUE\r\n") != std::string::npos;
-    for (const std::string& pin : wizards::DebuggerPins(part, fuses, inCircuit))
-        roles.Add(pin, "debug");
+    for (const std::string& pin : wizards::DebuggerPins(part, fuses, inCircuit)) hold(pin, "debug");
+    for (const auto& [name, pin] : defined) Expect(held.count(PinOf(defined, name)) == 0);
     for (const std::string& line : icd::SplitLines(main)) {
         const std::string call = icd::Trim(line);
         if (part != nullptr) {

@@ -459,4 +459,6 @@ printf '\0\10\5\2\215\0\0\0\0\0\0' > wizfields/seed-pic-lvp
 printf '\0\10\5\2\215\0\40\0\0\0\0' > wizfields/seed-pic-nolvp
 printf '\0\10\5\2\220\0\140\0\0\0\0' > wizfields/seed-pic-debug
 printf '\0\10\5\2\220\0\240\0\0\0\0' > wizfields/seed-pic-icd
+# The PIC16F877A's RB3 named LED while LVP holds it as PGM.
+printf '\0\10\5\2\0\0\0\0\0\0\0\n\011LED\n' > wizfields/seed-pic-pgm-name
 printf '\0\15\5\2\233\0\2\0\0\0\0' > wizfields/seed-pic-usb

@@ -105,6 +105,33 @@ bool UncheckGeneralBox(Tfqelwizard& w, const std::string& name) {
     return true;
 }
 
+// Sets the form's device before its run, as a device chosen in an earlier
+// run stays.
+void StartOn(Tfqelwizard& form, const std::string& device) {
+    auto& devices = form.Model().general.NP_DEVICE;
+    devices.itemIndex = -1;
+    for (size_t i = 0; i < devices.items.size(); ++i)
+        if (devices.items[i] == device) devices.itemIndex = int(i);
+}
+
+// Types text over pin's identifiers in the pin grid, as the user does; the
+// pin's row, or -1 for none.
+int TypeIdentifiers(Tfqelwizard& w, const QString& pin, const QString& text) {
+    QTableView* grid = w.pintable();
+    int at = -1;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, 0).data().toString() == pin) at = row;
+    if (at < 0) return at;
+    grid->setCurrentIndex(grid->model()->index(at, 2));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    EXPECT_NE(editor, nullptr);
+    if (editor == nullptr) return at;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return at;
+}
+
 class PicWizardWindow : public ::testing::Test {
  protected:
     PicWizardWindow() { QLocale::setDefault(QLocale::c()); }
@@ -403,8 +430,8 @@ TEST_F(PicWizardWindow, TheOscillatorsModeTakesItsPinsFromTheOtherPages) {
         EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
         ASSERT_EQ(ui.History().size(), 1u);
         EXPECT_EQ(ui.History()[0].text,
-                  "Transmit (RS232#1): pin A4 is also the oscillator's clock output; a pin can "
-                  "serve one of them.");
+                  "Transmit (RS232#1): pin A4 is also the oscillator's clock output with the RC "
+                  "fuse; a pin can serve one of them.");
 
         // The oscillator's list in the Fuses frame, as the user picks from it.
         ClickTab(w, "General");
@@ -785,10 +812,7 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
 // open with the entries until they are put right.
 TEST_F(PicWizardWindow, ALongNameAndAPinOfTwoPagesAreRefusedWhereTheyAreMended) {
     Tfqelwizard form;
-    form.Model().general.NP_DEVICE.itemIndex = -1;
-    for (size_t i = 0; i < form.Model().general.NP_DEVICE.items.size(); ++i)
-        if (form.Model().general.NP_DEVICE.items[i] == "PIC16F877A")
-            form.Model().general.NP_DEVICE.itemIndex = int(i);
+    StartOn(form, "PIC16F877A");
     ui.AnswerFile((base.Work() / "long").string());
     const QString name(200, QChar('T'));
     bool driven = false;
@@ -796,16 +820,8 @@ TEST_F(PicWizardWindow, ALongNameAndAPinOfTwoPagesAreRefusedWhereTheyAreMended) 
         driven = true;
         ClickTab(w, "I/O Pins");
         QTableView* grid = w.pintable();
-        int c6 = -1;
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
-            if (grid->model()->index(row, 0).data().toString() == "C6") c6 = row;
+        const int c6 = TypeIdentifiers(w, "C6", name);
         ASSERT_GE(c6, 0);
-        grid->setCurrentIndex(grid->model()->index(c6, 2));
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, name);
-        QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_EQ(w.Model().pins.PinIdentifier("C6"), name.toStdString());
         QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
@@ -851,6 +867,48 @@ TEST_F(PicWizardWindow, ALongNameAndAPinOfTwoPagesAreRefusedWhereTheyAreMended) 
               std::string::npos)
         << header;
     EXPECT_NE(ReadText(base.Work() / "long.c").find("   setup_ccp1(CCP_PWM);"), std::string::npos);
+}
+
+// A name typed in the pin grid gives the pin a use: on the PIC16F877A's
+// RB3, the programming input PGM while LVP is on as erased, OK refuses it
+// naming the name, PGM and LVP, and shows the I/O Pins page; LVP's box
+// unchecked, the name is written. A stream named as a fuse (debug) is
+// written all along.
+TEST_F(PicWizardWindow, ANameOnAPinAFuseHoldsIsRefusedAndAStreamMayBeNamedAsAFuse) {
+    Tfqelwizard form;
+    StartOn(form, "PIC16F877A");
+    ui.AnswerFile((base.Work() / "held").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        ClickTab(w, "Communications");
+        QTest::keyClicks(Child<QLineEdit>(w, "np_rs232_stream"), "debug");
+        ClickTab(w, "I/O Pins");
+        EXPECT_EQ(w.Model().pins.Find("B3")->identifiers, "PIN_B3,(PGM)");
+        ASSERT_GE(TypeIdentifiers(w, "B3", "PIN_B3,LED"), 0);
+
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: I/O Pins, pin B3: \"LED\" names a pin that is also the "
+                  "low-voltage programming input (PGM) while LVP is on; a pin can serve one of "
+                  "them.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "I/O Pins");
+        Picture(w, "picwizard-name-on-pgm.png");
+
+        ASSERT_TRUE(UncheckFuseBox(w, "LVP"));
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    const std::string header = ReadText(base.Work() / "held.h");
+    for (const char* written : {"#FUSES NOLVP ", "#define LED   PIN_B3", ",stream=debug)"})
+        EXPECT_NE(header.find(written), std::string::npos) << written << "\n" << header;
 }
 
 TEST_F(PicWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {
