@@ -314,14 +314,18 @@ std::string OtherText(TSxWizard& w, int section) {
 }
 
 void SxGeneratorNames(const TSxWizard& w, TCodeNames& names) {
-    for (const std::string& item : w.general.osc.items) names.Add(item.substr(0, item.find(' ')));
+    // The fuses stand only on the #fuses line: a stream may take them, a
+    // pin's #define may not.
+    for (const std::string& item : w.general.osc.items)
+        names.AddCode("#fuses " + item.substr(0, item.find(' ')));
+    names.AddCode("#fuses NOWDT,WDT");
     for (int n = 1; n <= 256; n *= 2) {
         names.Add("RTCC_DIV_" + std::to_string(n));
         names.Add("DIV_BY_" + std::to_string(n));
     }
     for (const char port : {'A', 'B', 'C', 'D', 'E'}) names.Add(std::string("set_mode_") + port);
     names.AddCodes(
-        {"NOWDT WDT WDT_36MS WDT_72MS WDT_144MS WDT_288MS WDT_576MS WDT_1152MS "
+        {"WDT_36MS WDT_72MS WDT_144MS WDT_288MS WDT_576MS WDT_1152MS "
          "WDT_2304MS",
          "setup_counters(RTCC_INTERNAL|RTCC_EXT_L_TO_H|INT_RTCC)",
          "setup_timer_1() setup_timer_2(tPWM|tCC|CAPT_L2H|CAPT_H2L|tEXT|EXT_L2H|"

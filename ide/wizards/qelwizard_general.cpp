@@ -74,13 +74,14 @@ void PresetPinPair(const std::vector<std::string>& names, TComboBox& a,
 }
 
 // The port pins the fuses give the chip's own functions: the reset,
-// low-voltage programming and debugging inputs.
+// low-voltage programming and debugging inputs (the last also while the
+// project debugs in circuit).
 std::vector<std::pair<std::string, const char*>> FusePins(const TPicWizard& w) {
     const std::string fuses = w.general.OtherFusesFrame1.FuseList(true);
     const TPartPins* part = PartPins(w);
     std::vector<std::pair<std::string, const char*>> pins = {{ResetPin(part, fuses), "MCLR"},
                                                              {ProgrammingPin(part, fuses), "PGM"}};
-    const std::vector<std::string> debugger = DebuggerPins(part, fuses);
+    const std::vector<std::string> debugger = DebuggerPins(part, fuses, w.DebugsInCircuit());
     for (size_t i = 0; i < debugger.size(); ++i)
         pins.emplace_back(debugger[i], i == 0 ? "PGC" : "PGD");
     return pins;
@@ -120,11 +121,14 @@ void AvoidStartPins(TPicWizard& w) {
 }  // namespace
 
 void GeneralPageNames(const TPicWizard& w, TCodeNames& names) {
-    // A choice of the fuse frame can write any fuse of the part.
-    fuseinfo::WalkFuses(w.record, w.fuseNames,
-                        [&names](const fuseinfo::TFuseEntry& e) { names.Add(e.keyword); });
-    for (const char* fuse : kWdtPostscalers) names.AddCode(fuse);
-    names.AddCodes({"NOWDT WDT"});
+    // A choice of the fuse frame can write any fuse of the part, a word of
+    // the #FUSES line only: no stream's name, which is never #defined,
+    // meets it.
+    fuseinfo::WalkFuses(w.record, w.fuseNames, [&names](const fuseinfo::TFuseEntry& e) {
+        names.AddCode("#FUSES " + e.keyword);
+    });
+    for (const char* fuse : kWdtPostscalers) names.AddCode(std::string("#FUSES ") + fuse);
+    names.AddCode("#FUSES NOWDT, WDT");
 }
 
 void FitOscillatorToClock(TPicWizard& w) {
@@ -297,7 +301,7 @@ std::string GeneralPageCode(TPicWizard& w, int section) {
     const TGeneralPage& g = w.general;
     std::string text;
     if (g.enable16.checked && g.enable16.enabled) text += "#device *=16\r\n";
-    if (g.enableicd.checked && g.enableicd.enabled) text += "#device ICD=TRUE\r\n";
+    if (w.DebugsInCircuit()) text += "#device ICD=TRUE\r\n";
     const auto& bits = w.analog.adcbits;
     if (!bits.items.empty()) {
         if (bits.itemIndex == 0)

@@ -208,7 +208,11 @@ std::string TypedFieldsError(TPicWizard& w) {
          {"Communications", [&w, &code] { return CommunicationsFieldsError(w, code); }},
          {"Drivers", [&w] { return DriverShortfallError(w.drivers, w.pins.shortfalls); }},
          {nullptr, [&w] { return PinRolesFieldError(w); }},
-         {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},
+         {"I/O Pins",
+          [&w, &code] {
+              const std::string error = PinNamesError(w.pins, code);
+              return error.empty() ? HeldPinNamesError(w) : error;
+          }}},
         [&w](const std::string& caption) {
             for (int page = 0; page < kPageCount; ++page)
                 if (WizardPages()[size_t(page)].caption == caption) ShowPage(w, page);

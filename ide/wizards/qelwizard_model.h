@@ -407,6 +407,9 @@ class TPicWizard {
 
     uint8_t Byte(size_t offset) const { return record.U8(offset); }
     bool IsPic18() const { return record.Family() == pc_chipr::TDeviceFamily::Pic18; }
+    // Whether the header writes "#device ICD=TRUE": the project is debugged
+    // in circuit.
+    bool DebugsInCircuit() const { return general.enableicd.checked && general.enableicd.enabled; }
     // The clock's instruction rate, clock div 4.
     int64_t InstructionClock() const { return general.np_clock.value / 4; }
     // Whether the clock field holds a clock OK takes: the time labels of
@@ -485,7 +488,8 @@ void FitOscillatorToClock(TPicWizard& w);
 // fuses.txt descriptions, between two empty lines; throws
 // EWizardFileError when fuses.txt cannot be read.
 std::string FuseLines(const std::string& list);
-// The names the General page can write: every fuse of the part.
+// The names the General page can write: every fuse of the part, a word of
+// the #FUSES line.
 void GeneralPageNames(const TPicWizard& w, TCodeNames& names);
 // Marks the port pins the oscillator takes in the mode the #FUSES line
 // writes (wizpartpins.h): "OSC1" and "OSC2" for a crystal's, "CLKIN" for
@@ -495,7 +499,7 @@ void ReserveOscillatorPins(TPicWizard& w);
 // Marks the port pins the fuses the #FUSES line writes give the chip's own
 // functions (wizpartpins.h): "MCLR" on the reset input's, "PGM" on the
 // low-voltage programming input's while LVP is on, "PGC" and "PGD" on the
-// in-circuit debugger's while DEBUG is on.
+// in-circuit debugger's while DEBUG is on or the project debugs in circuit.
 void ReserveFusePins(TPicWizard& w);
 
 // The selected choice of a group whose items index a table of n entries;
@@ -539,6 +543,11 @@ void IoPinsPageNames(TCodeNames& names);
 // The roles of the pins the pages and drivers took, from their marks on the
 // pin table (MarkPins), but those of the #use lines (UseLineRoles).
 std::vector<TPinRole> MarkedPinRoles(TPicWizard& w);
+// The message for the first name typed on the I/O Pins page for a pin the
+// fuses give the chip's own function (the reset, programming and debugging
+// inputs, the oscillator), where the code cannot use it; empty for none.
+// A pin the part can only read may carry a name to be read by.
+std::string HeldPinNamesError(TPicWizard& w);
 // Rebuilds the pin table from the record's port masks.
 void BuildPinTable(TPicWizard& w);
 // The marks of every page and the drivers' pins, in the I/O Pins page's

@@ -168,10 +168,20 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         {"CLKIN", "the oscillator's clock input"},
         {"RC_OSC", "the oscillator's RC pin"},
         {"CLKOUT", "the oscillator's clock output"}};
-    for (const auto& [mark, role] : oscillator)
-        if (usage == mark)
-            return {{}, "Fuses", role, "oscillator", "General", -1, usage == "CLKOUT"};
     const TPartPins* part = PartPins(w);
+    for (const auto& [mark, role] : oscillator) {
+        if (usage != mark) continue;
+        // Named with the fuses that give the pin to the oscillator.
+        std::string text = role;
+        for (const TOscillatorPin& p :
+             OscillatorPins(part, w.general.OtherFusesFrame1.FuseList(true)))
+            if (p.pin == pin.name && !p.fuses.empty()) {
+                const bool two = p.fuses.find(' ') != std::string::npos;
+                text += p.erased ? " as the part comes erased (" + p.fuses + ")"
+                                 : " with the " + p.fuses + (two ? " fuses" : " fuse");
+            }
+        return {{}, "Fuses", text, "oscillator", "General", -1, usage == "CLKOUT"};
+    }
     if (usage == "MCLR")
         return {{},
                 "Fuses",
@@ -186,14 +196,17 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                 "the low-voltage programming input (PGM) while LVP is on",
                 "pgm",
                 "General"};
-    if (usage == "PGC" || usage == "PGD")
+    if (usage == "PGC" || usage == "PGD") {
+        const bool fuse = DebuggerPins(part, w.general.OtherFusesFrame1.FuseList(true)).size() > 0;
         return {{},
-                "Fuses",
+                fuse ? "Fuses" : w.general.enableicd.caption,
                 std::string(usage == "PGC" ? "the in-circuit debugger's clock pin (PGC)"
                                            : "the in-circuit debugger's data pin (PGD)") +
-                    " while DEBUG is on",
+                    (fuse ? " while DEBUG is on"
+                          : " while " + w.general.enableicd.caption + " is ticked"),
                 "debug",
                 "General"};
+    }
     if (usage == "Timer0" && Timer0CountsItsPin(w))
         return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};
     if (usage == "Timer1" && part != nullptr) {
@@ -255,6 +268,23 @@ std::vector<TPinRole> MarkedPinRoles(TPicWizard& w) {
     return MarkedRoles(w.pins, [&w](const TPin& pin, const std::string& entry, bool mark) {
         return mark ? MarkRole(w, pin, entry) : DriverRole(w, entry);
     });
+}
+
+std::string HeldPinNamesError(TPicWizard& w) {
+    static const std::string_view kHeld[] = {"mclr", "pgm", "debug", "oscillator"};
+    for (const TPinRole& role : MarkedPinRoles(w)) {
+        if (std::find(std::begin(kHeld), std::end(kHeld), role.kind) == std::end(kHeld)) continue;
+        const TPin* pin = w.pins.Find(role.pin);
+        if (pin == nullptr) continue;
+        // A driver's own names there are its role, which the roles' check
+        // has refused already.
+        for (const std::string& name : DefinedNames(*pin))
+            if (std::find(pin->claimed.begin(), pin->claimed.end(), name) == pin->claimed.end())
+                return "I/O Pins, pin " + pin->name + ": \"" + name +
+                       "\" names a pin that is also " + role.role +
+                       "; a pin can serve one of them.";
+    }
+    return {};
 }
 
 void ReserveDriverPins(TPicWizard& w) {

@@ -157,27 +157,36 @@ std::string PartCcpPin(const TPartPins* part, int n, std::string_view fuses) {
 
 std::vector<TOscillatorPin> OscillatorPins(const TPartPins* part, std::string_view fuses) {
     if (part == nullptr) return {};
-    if (icd::Trim(std::string(fuses)).empty() && !part->erased.empty())
-        return OscillatorPins(part, part->erased);
+    if (icd::Trim(std::string(fuses)).empty() && !part->erased.empty()) {
+        std::vector<TOscillatorPin> pins = OscillatorPins(part, part->erased);
+        for (TOscillatorPin& p : pins) p.erased = true;
+        return pins;
+    }
     const std::vector<std::string> keywords = FuseKeywords(fuses);
     const TOscillatorMode* mode = nullptr;
     int ownFuse = -1;
+    std::string_view ownName;
     for (const std::string& fuse : keywords) {
         for (const TOscillatorMode& m : kOscillatorModes)
             if (mode == nullptr && fuse == m.keyword) mode = &m;
         for (const auto& [name, out] : kClockOutFuses)
-            if (ownFuse < 0 && fuse == name) ownFuse = out ? 1 : 0;
+            if (ownFuse < 0 && fuse == name) {
+                ownFuse = out ? 1 : 0;
+                ownName = name;
+            }
     }
     if (mode == nullptr) return {};
     std::vector<TOscillatorPin> pins;
-    const auto add = [&pins](std::string_view pin, TOscillatorUse use) {
-        if (!pin.empty()) pins.push_back({std::string(pin), use});
+    const auto add = [&pins](std::string_view pin, TOscillatorUse use, std::string fuses) {
+        if (!pin.empty()) pins.push_back({std::string(pin), use, std::move(fuses)});
     };
-    if (mode->osc1) add(part->osc1, mode->use);
+    const std::string modeFuse(mode->keyword);
+    if (mode->osc1) add(part->osc1, mode->use, modeFuse);
     if (mode->osc2 == coCrystal) {
-        add(part->osc2, TOscillatorUse::Crystal);
+        add(part->osc2, TOscillatorUse::Crystal, modeFuse);
     } else if (ownFuse >= 0 ? ownFuse == 1 : mode->osc2 == coOut) {
-        add(part->osc2, TOscillatorUse::ClockOutput);
+        add(part->osc2, TOscillatorUse::ClockOutput,
+            ownFuse >= 0 ? modeFuse + " and " + std::string(ownName) : modeFuse);
     }
     return pins;
 }
@@ -200,9 +209,9 @@ std::string ProgrammingPin(const TPartPins* part, std::string_view fuses) {
     return std::string(part->pgm);
 }
 
-std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses) {
+std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses, bool icd) {
     std::vector<std::string> pins;
-    if (part == nullptr || !HasFuse(fuses, "DEBUG")) return pins;
+    if (part == nullptr || (!icd && !HasFuse(fuses, "DEBUG"))) return pins;
     for (const std::string_view pin : part->debug)
         if (!pin.empty()) pins.emplace_back(pin);
     return pins;

@@ -72,6 +72,11 @@ enum class TOscillatorUse { Crystal, ClockInput, Rc, ClockOutput };
 struct TOscillatorPin {
     std::string pin;
     TOscillatorUse use;
+    // The fuses that give the pin its use: the mode's ("HS"), and the clock
+    // output's own where it decides ("ECH and CLKOUT").
+    std::string fuses;
+    // Whether those are the erased configuration's, the wizard writing none.
+    bool erased = false;
 };
 // The port pins the oscillator takes in the mode of the first oscillator
 // keyword among fuses (as for PartCcpPin): a crystal mode (LP, XT, HS and
@@ -98,8 +103,10 @@ bool LvpHoldsReset(const TPartPins* part, std::string_view fuses);
 std::string ProgrammingPin(const TPartPins* part, std::string_view fuses);
 
 // The in-circuit debugger's clock and data pins (PGC, PGD) while DEBUG is
-// among fuses (erased, it is off); none otherwise.
-std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses);
+// among fuses (erased, it is off) or the project debugs in circuit (icd:
+// "#device ICD=TRUE", which takes them as the fuse does); none otherwise.
+std::vector<std::string> DebuggerPins(const TPartPins* part, std::string_view fuses,
+                                      bool icd = false);
 
 // A port pin the silicon can only read, and why ("it shares the reset
 // input MCLR").

@@ -246,14 +246,15 @@ void TCodeNames::AddCode(std::string_view text) {
     };
     bool lineStart = true;
     bool userOperand = false;
-    // The directive of a #use line while its words are read ("#use rs232").
-    std::string useLine;
+    // The directive of a #use or #FUSES line while its words are read
+    // ("#use rs232", "#FUSES").
+    std::string directiveLine;
     for (size_t i = 0; i < n;) {
         const char ch = text[i];
         if (ch == '\r' || ch == '\n') {
             lineStart = true;
             userOperand = false;
-            useLine.clear();
+            directiveLine.clear();
             ++i;
         } else if (lineStart && (ch == ' ' || ch == '\t')) {
             ++i;
@@ -271,7 +272,9 @@ void TCodeNames::AddCode(std::string_view text) {
                 if (m == std::string_view::npos) m = n;
                 size_t e = m;
                 while (e < n && IsCodeNameChar(text[e])) ++e;
-                useLine = "#use " + std::string(text.substr(m, e - m));
+                directiveLine = "#use " + std::string(text.substr(m, e - m));
+            } else if (directive == "FUSES") {
+                directiveLine = "#" + std::string(text.substr(j, k - j));
             }
         } else if (text.compare(i, 2, "//") == 0) {
             i = lineEnd(i);
@@ -290,7 +293,7 @@ void TCodeNames::AddCode(std::string_view text) {
             while (j < n && IsCodeNameChar(text[j])) ++j;
             const std::string word = icd::UpperCase(text.substr(i, j - i));
             const bool number = std::isdigit(static_cast<unsigned char>(ch)) != 0;
-            if (!number && !userOperand) AddWord(word, useLine);
+            if (!number && !userOperand) AddWord(word, directiveLine);
             userOperand = false;
             if (!number && j < n && text[j] == '=')
                 for (const std::string_view option : kUserOperands)
@@ -308,28 +311,29 @@ void TCodeNames::Add(std::string_view name) {
     if (!name.empty()) AddWord(icd::UpperCase(name), {});
 }
 
-void TCodeNames::AddWord(const std::string& upper, const std::string& useLine) {
+void TCodeNames::AddWord(const std::string& upper, const std::string& line) {
     const auto at = std::lower_bound(names_.begin(), names_.end(), upper);
     const bool known = at != names_.end() && *at == upper;
-    const auto use = std::lower_bound(useWords_.begin(), useWords_.end(), upper,
-                                      [](const std::pair<std::string, std::string>& e,
-                                         const std::string& n) { return e.first < n; });
-    const bool onlyUsed = use != useWords_.end() && use->first == upper;
-    if (useLine.empty()) {
-        // A name the code has outside the #use lines is one of its own.
-        if (onlyUsed) useWords_.erase(use);
+    const auto word = std::lower_bound(lineWords_.begin(), lineWords_.end(), upper,
+                                       [](const std::pair<std::string, std::string>& e,
+                                          const std::string& n) { return e.first < n; });
+    const bool onlyThere = word != lineWords_.end() && word->first == upper;
+    if (line.empty()) {
+        // A name the code has outside the #use and #FUSES lines is one of
+        // its own.
+        if (onlyThere) lineWords_.erase(word);
     } else if (!known) {
-        useWords_.insert(use, {upper, useLine});
+        lineWords_.insert(word, {upper, line});
     }
     if (!known) names_.insert(at, upper);
 }
 
-std::string TCodeNames::UseLineOf(std::string_view name) const {
+std::string TCodeNames::LineOf(std::string_view name) const {
     const std::string upper = icd::UpperCase(name);
-    const auto use = std::lower_bound(useWords_.begin(), useWords_.end(), upper,
-                                      [](const std::pair<std::string, std::string>& e,
-                                         const std::string& n) { return e.first < n; });
-    return use != useWords_.end() && use->first == upper ? use->second : std::string();
+    const auto word = std::lower_bound(lineWords_.begin(), lineWords_.end(), upper,
+                                       [](const std::pair<std::string, std::string>& e,
+                                          const std::string& n) { return e.first < n; });
+    return word != lineWords_.end() && word->first == upper ? word->second : std::string();
 }
 
 void TCodeNames::AddCodes(std::initializer_list<std::string_view> texts) {
@@ -415,12 +419,16 @@ std::string NameError(std::string_view name, const TCodeNames& code, TNameUse us
     if (const std::string header = code.HeaderOf(name); !header.empty())
         return quoted + " is a name of " + header +
                ", which the code includes (Header Files page); choose another name.";
-    if (const std::string line = code.UseLineOf(name); !line.empty())
-        return use == TNameUse::Named
-                   ? std::string()
-                   : quoted + " is a word of the " + line +
-                         " line, which comes after the pins' #defines; a #define of it would "
-                         "change that line. Choose another name.";
+    if (const std::string line = code.LineOf(name); !line.empty()) {
+        if (use == TNameUse::Named) return {};
+        if (line.compare(0, 4, "#use") == 0)
+            return quoted + " is a word of the " + line +
+                   " line, which comes after the pins' #defines; a #define of it would change "
+                   "that line. Choose another name.";
+        return quoted + " is a fuse of this part, a word of the " + line +
+               " line; a #define of it would change a " + line +
+               " line that comes after it. Choose another name.";
+    }
     if (code.Contains(name))
         return quoted +
                " is a name the code has already, from the compiler, the device's header or the "

@@ -168,18 +168,18 @@ class TCodeNames {
     void AddHeader(std::string_view header);
     // The included header that declares or reserves name; empty for none.
     std::string HeaderOf(std::string_view name) const;
-    // The #use line ("#use rs232") name is only a word of, no name the code
-    // defines or calls (baud, xmit, Master, parity's N); empty for another
-    // name.
-    std::string UseLineOf(std::string_view name) const;
+    // The #use or #FUSES line ("#use rs232", "#FUSES") name is only a word
+    // of, no name the code defines or calls (baud, xmit, Master, parity's N,
+    // a fuse such as HS); empty for another name.
+    std::string LineOf(std::string_view name) const;
 
  private:
-    void AddWord(const std::string& upper, const std::string& useLine);
+    void AddWord(const std::string& upper, const std::string& line);
 
     std::vector<std::string> names_;  // upper case, sorted, once each
-    // Upper case, sorted: the names only #use lines have, with the line of
-    // each.
-    std::vector<std::pair<std::string, std::string>> useWords_;
+    // Upper case, sorted: the names only #use and #FUSES lines have, with
+    // the line of each.
+    std::vector<std::pair<std::string, std::string>> lineWords_;
     std::vector<std::string> headers_;
     // Upper case, sorted, with the header of each.
     std::vector<std::pair<std::string, std::string>> declared_;
@@ -197,13 +197,14 @@ TCodeNames WrittenCodeNames(std::string_view headerText, size_t headLength,
 
 // How a name typed for the code stands there: #defined (a pin's name, which
 // every later word of the code meets), or only named (a stream's, which no
-// #define brings: the words of the #use lines are no names for it).
+// #define brings: the words of the #use and #FUSES lines are no names for
+// it).
 enum class TNameUse { Defined, Named };
 
 // Why a name typed for the code cannot stand there, or empty when it can:
 // no C name, a keyword of the compiler, a name of a standard header the code
-// includes, a word of a #use line after the pins' #defines (a #defined name
-// only), or a name the code has already.
+// includes, a word of a #use line after the pins' #defines or a fuse of the
+// #FUSES line (a #defined name only), or a name the code has already.
 std::string NameError(std::string_view name, const TCodeNames& code,
                       TNameUse use = TNameUse::Defined);
 

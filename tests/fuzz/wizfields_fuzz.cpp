@@ -3,17 +3,18 @@
 // the rate, the serial pins and what else is used (I2C, SPI, the parallel
 // slave port, the standard headers, the timers' clock inputs, a CCP module
 // and its mode, the fuse that moves CCP2, the oscillator's mode and clock
-// output, the MCLR, LVP and DEBUG fuses; on the SX the comparator, its timers and the RTCC's
-// source); its text lines are a stream name and names given to pins. Whatever OK accepts is
-// checked: every name given is a C name, no keyword nor reserved name, given once, no entry left
-// open, none of the device header's or an included standard header's names tried here; a stream
-// runs within 3% of a rate its UART makes (worked out afresh, rateoracle.h); no pin serves two
-// roles of different kinds, the roles read off the written code (the #use lines' pins, the timers
-// counting their clock inputs, the CCP modules that drive or read their pins, the oscillator's pins
-// in the mode the #FUSES line writes (the erased configuration's on a 24-bit part), the reset
-// input's pin while MCLR is on, the PGM pin while LVP is on, PGC and PGD while DEBUG is on, SPI,
-// the parallel slave port, the SX's comparator and timers) with the part's pins as its data sheet
-// places them; and no role drives a pin the part can only read.
+// output, the MCLR, LVP and DEBUG fuses, debugging in circuit; on the SX the comparator, its timers
+// and the RTCC's source); its text lines are a stream name and names given to pins. Whatever OK
+// accepts is checked: every name given is a C name, no keyword nor reserved name, given once, no
+// entry left open, none of the device header's or an included standard header's names tried here; a
+// stream runs within 3% of a rate its UART makes (worked out afresh, rateoracle.h); no pin serves
+// two roles of different kinds, the roles read off the written code (the #use lines' pins, the
+// timers counting their clock inputs, the CCP modules that drive or read their pins, the
+// oscillator's pins in the mode the #FUSES line writes (the erased configuration's on a 24-bit
+// part), the reset input's pin while MCLR is on, the PGM pin while LVP is on, PGC and PGD while
+// DEBUG is on or the project debugs in circuit, SPI, the parallel slave port, the SX's comparator
+// and timers) with the part's pins as its data sheet places them; no role drives a pin the part
+// can only read; and no name given stands for a pin the fuses give the chip's own functions.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -212,11 +213,20 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
     UseLineRoles(header, defined, roles);
     const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
     const std::string fuses = FusesWritten(header);
+    // The pins the fuses give the chip's own functions, where no name the
+    // user gives stands.
+    std::set<std::string> held;
+    const auto hold = [&](const std::string& pin, const char* kind) {
+        roles.Add(pin, kind);
+        if (!pin.empty()) held.insert(pin);
+    };
     for (const wizards::TOscillatorPin& p : wizards::OscillatorPins(part, fuses))
-        roles.Add(p.pin, "oscillator");
-    roles.Add(wizards::ResetPin(part, fuses), "mclr");
-    roles.Add(wizards::ProgrammingPin(part, fuses), "pgm");
-    for (const std::string& pin : wizards::DebuggerPins(part, fuses)) roles.Add(pin, "debug");
+        hold(p.pin, "oscillator");
+    hold(wizards::ResetPin(part, fuses), "mclr");
+    hold(wizards::ProgrammingPin(part, fuses), "pgm");
+    const bool inCircuit = header.find("\n#device ICD=TRUE\r\n") != std::string::npos;
+    for (const std::string& pin : wizards::DebuggerPins(part, fuses, inCircuit)) hold(pin, "debug");
+    for (const auto& [name, pin] : defined) Expect(held.count(PinOf(defined, name)) == 0);
     for (const std::string& line : icd::SplitLines(main)) {
         const std::string call = icd::Trim(line);
         if (part != nullptr) {
@@ -391,6 +401,7 @@ void PicCase(fuzzsupport::TInput& in) {
         w.general.OtherFusesFrame1.SelectFuse(std::string(part->ccp2Fuse));
     ChooseOscillator(w.general.OtherFusesFrame1, osc, (uses & 0x10) != 0, (uses & 0x20) != 0,
                      (uses & 0x40) != 0);
+    w.general.enableicd.checked = (uses & 0x80) != 0;
     // A CCP module, its mode and the enhanced module's bridge and shutdown.
     if (ccp != 0) {
         wizards::ShowPage(w, 6);

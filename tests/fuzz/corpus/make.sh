@@ -455,6 +455,8 @@ printf '\0\17\5\0\0\0\0\0\0\0\0' > wizfields/seed-dspic
 printf '\1\0\5\4\0\0\4\0\n\005TX\n\006TRUE\n' > wizfields/seed-sx
 printf '\1\1\5\2\0\0\0\0\n\005LED\n' > wizfields/seed-sx-led
 printf '\0\10\5\2\0\0\0\0\0\0\0\n\001_Pragma\n' > wizfields/seed-pic-reserved
+# A stream named as a fuse, which stands only on the #FUSES line.
+printf '\0\10\5\2\0\0\0\0\0\0\0debug\n' > wizfields/seed-pic-fuse-stream
 # The PIC12F675 with timers 0 and 1 on their clock inputs, on its internal
 # oscillator; the PIC18F6720's CCP2 in PWM, moved by its fuse; the
 # PIC18F4520's full bridge with its shutdown on INT0; the SX52BD's RTCC
@@ -476,9 +478,12 @@ printf '\0\12\5\2\0\0\0\0\0\20\240' > wizfields/seed-pic-osc-compare
 printf '\0\1\5\2\0\201\0\0\0\0\0' > wizfields/seed-pic-mclr
 printf '\0\1\5\2\0\201\20\0\0\0\0' > wizfields/seed-pic-nomclr
 # The PIC16F877A sending on B3, its PGM pin while LVP is on, and with LVP's
-# box unchecked; sending on B6 with DEBUG on. The PIC18F4550 sending on C5,
-# its USB line D+, an input only.
+# box unchecked; sending on B6 with DEBUG on, and debugged in circuit with
+# DEBUG off. The PIC18F4550 sending on C5, its USB line D+, an input only.
 printf '\0\10\5\2\215\0\0\0\0\0\0' > wizfields/seed-pic-lvp
 printf '\0\10\5\2\215\0\40\0\0\0\0' > wizfields/seed-pic-nolvp
 printf '\0\10\5\2\220\0\140\0\0\0\0' > wizfields/seed-pic-debug
+printf '\0\10\5\2\220\0\240\0\0\0\0' > wizfields/seed-pic-icd
+# The PIC16F877A's RB3 named LED while LVP holds it as PGM.
+printf '\0\10\5\2\0\0\0\0\0\0\0\n\011LED\n' > wizfields/seed-pic-pgm-name
 printf '\0\15\5\2\233\0\2\0\0\0\0' > wizfields/seed-pic-usb

@@ -703,7 +703,9 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
          "I/O Pins, pin B3: \"MIWUOFF\"" + taken, "I/O Pins", pin("B3", "LED"),
          "#define LED   51"},
         {"pin named as an oscillator not chosen", pin("B3", "LP"),
-         "I/O Pins, pin B3: \"LP\"" + taken, "I/O Pins", pin("B3", "LED"), "#define LED   51"},
+         "I/O Pins, pin B3: \"LP\" is a fuse of this part, a word of the #fuses line; a #define "
+         "of it would change a #fuses line that comes after it. Choose another name.",
+         "I/O Pins", pin("B3", "LED"), "#define LED   51"},
         {"pin named TRUE", pin("B3", "TRUE"), "I/O Pins, pin B3: \"TRUE\"" + taken, "I/O Pins",
          pin("B3", "LED"), "#define LED   51"},
         {"pin named false", pin("B3", "false"), "I/O Pins, pin B3: \"false\"" + taken,

@@ -271,6 +271,17 @@ std::string Marked(const TPicWizard& w, std::initializer_list<const char*> usage
     return text;
 }
 
+// Whether a fuse gives the pin the chip's own function (as its marks show),
+// so that no name the user types may stand on it.
+bool HeldByFuses(const TPin& pin) {
+    for (const char* usage :
+         {"MCLR", "PGM", "PGC", "PGD", "OSC1", "OSC2", "CLKIN", "RC_OSC", "CLKOUT"})
+        if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
+            std::string::npos)
+            return true;
+    return false;
+}
+
 // Chooses keyword in the fuse frame as the user does: the item of its list,
 // or its check box checked (or unchecked, for the box's other keyword).
 bool ChooseFuse(TPicWizard& w, const std::string& keyword) {
@@ -675,7 +686,8 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
 // in-circuit debugger's PGC and PGD, and the pins it can only read. As a
 // part starts (MCLR and LVP on, DEBUG off, as erased) the reset and
 // programming inputs take their pins; NOMCLR, NOLVP and DEBUG free those
-// and give the debugger its own.
+// and give the debugger its own, as debugging in circuit does with DEBUG
+// off.
 TEST_F(PicWizard, EachPartMarksThePinsItsFusesTakeAndKnowsThoseItOnlyReads) {
     const auto marks = [](const TPicWizard& w) { return Marked(w, {"MCLR", "PGM", "PGC", "PGD"}); };
     const auto readOnly = [](const TPicWizard& w) {
@@ -727,6 +739,13 @@ TEST_F(PicWizard, EachPartMarksThePinsItsFusesTakeAndKnowsThoseItOnlyReads) {
         ShowPage(w, Page("I/O Pins"));
         EXPECT_EQ(marks(w), sheet->second.chosen) << device << " NOMCLR NOLVP DEBUG";
         EXPECT_EQ(readOnly(w), sheet->second.inputOnly) << device << " whatever the fuses";
+        // Debugged in circuit the debugger has its pins as with DEBUG, on
+        // every part that offers it.
+        if (std::find(names.begin(), names.end(), "NODEBUG") != names.end())
+            ChooseFuse(w, "NODEBUG");
+        w.general.enableicd.checked = true;
+        ShowPage(w, Page("I/O Pins"));
+        EXPECT_EQ(marks(w), sheet->second.chosen) << device << " NOMCLR NOLVP, ICD ticked";
     }
     // LVP holds the PIC16F1937's MCLR whatever NOMCLR says.
     TPicWizard w;
@@ -1248,6 +1267,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         };
     };
     const auto fuse = [](const char* name) { return [=](TPicWizard& w) { ChooseFuse(w, name); }; };
+    const auto icd = [](bool ticked) {
+        return [=](TPicWizard& w) { w.general.enableicd.checked = ticked; };
+    };
     // The enhanced CCP1 in PWM: its bridge (0 full, 2 half) and shutdown
     // (4: on INT0).
     const auto bridge = [](int output, int shutdown) {
@@ -1709,24 +1731,24 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         {"PIC12F675: RC puts its clock out on A4, which sends",
          onPart("PIC12F675",
                 onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A4"); })),
-         "Transmit (RS232#1): pin A4 is also the oscillator's clock output" + serves,
+         "Transmit (RS232#1): pin A4 is also the oscillator's clock output with the RC fuse" + serves,
          "Communications", fuse("RC_IO"), "xmit=PIN_A4,rcv=PIN_A0,"},
         {"PIC16F676: RC's network on A5, which sends",
          onPart("PIC16F676",
                 onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A5"); })),
-         "Transmit (RS232#1): pin A5 is also the oscillator's RC pin" + serves, "Communications",
+         "Transmit (RS232#1): pin A5 is also the oscillator's RC pin with the RC fuse" + serves, "Communications",
          fuse("INTRC"), "xmit=PIN_A5,rcv=PIN_A0,"},
         {"PIC16F628A: RS232#2 on A6 and A7, RC's clock output and network",
          onPart("PIC16F628A", secondOn("A6", "A7")),
-         "Transmit (RS232#2): pin A6 is also the oscillator's clock output" + serves,
+         "Transmit (RS232#2): pin A6 is also the oscillator's clock output with the RC fuse" + serves,
          "Communications", fuse("INTRC_IO"), "xmit=PIN_A6,rcv=PIN_A7,"},
         {"PIC16F887: RS232#2 receives on A7, RC's network",
          onPart("PIC16F887", secondOn("B1", "A7")),
-         "Receive (RS232#2): pin A7 is also the oscillator's RC pin" + serves, "Communications",
+         "Receive (RS232#2): pin A7 is also the oscillator's RC pin with the RC fuse" + serves, "Communications",
          fuse("INTRC"), "xmit=PIN_B1,rcv=PIN_A7,"},
         {"PIC16F1937: RS232#2 receives on A7, the external clock's input",
          onPart("PIC16F1937", secondOn("A6", "A7")),
-         "Receive (RS232#2): pin A7 is also the oscillator's clock input" + serves,
+         "Receive (RS232#2): pin A7 is also the oscillator's clock input with the ECH fuse" + serves,
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_r, "D2");
@@ -1735,24 +1757,24 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "xmit=PIN_A6,rcv=PIN_D2,"},
         {"PIC16F1937: its CLKOUT fuse puts the clock out on A6, which RS232#2 sends on",
          onPart("PIC16F1937", both(fuse("CLKOUT"), secondOn("A6", "D2"))),
-         "Transmit (RS232#2): pin A6 is also the oscillator's clock output" + serves,
+         "Transmit (RS232#2): pin A6 is also the oscillator's clock output with the ECH and CLKOUT fuses" + serves,
          "Communications", fuse("NOCLKOUT"), "xmit=PIN_A6,rcv=PIN_D2,"},
         {"PIC18F4520: RS232#2 on A6 and A7, the HS crystal's",
          onPart("PIC18F4520", secondOn("A6", "A7")),
-         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal" + serves,
+         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal with the HS fuse" + serves,
          "Communications", fuse("INTRC_IO"), "xmit=PIN_A6,rcv=PIN_A7,"},
         {"PIC18F4550: RS232#2 sends on A6, the HS crystal's",
          onPart("PIC18F4550", secondOn("A6", "B2")),
-         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal" + serves,
+         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal with the HS fuse" + serves,
          "Communications", fuse("EC_IO"), "xmit=PIN_A6,rcv=PIN_B2,"},
         {"PIC18F452: RS232#2 sends on A6, RC's clock output",
          onPart("PIC18F452", both(fuse("RC"), secondOn("A6", "B2"))),
-         "Transmit (RS232#2): pin A6 is also the oscillator's clock output" + serves,
+         "Transmit (RS232#2): pin A6 is also the oscillator's clock output with the RC fuse" + serves,
          "Communications", fuse("RC_IO"), "xmit=PIN_A6,rcv=PIN_B2,"},
         // Timer 1's crystal and an analog input on the pins RC takes.
         {"PIC12F675: timer 1's crystal on A4 and A5, which RC takes",
          onPart("PIC12F675", timer1(true)),
-         "Clock out for crystal: pin A4 is also the oscillator's clock output" + serves, "Timers",
+         "Clock out for crystal: pin A4 is also the oscillator's clock output with the RC fuse" + serves, "Timers",
          fuse("INTRC_IO"), "#FUSES INTRC_IO "},
         {"PIC12F675: AN3 on A4, RC's clock output",
          onPart("PIC12F675",
@@ -1763,7 +1785,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                     for (size_t n = 0; n < items.size() && n < w.analog.checkBoxes.size(); ++n)
                         w.analog.checkBoxes[n].checked = items[n].find("GP4") != std::string::npos;
                 }),
-         "Analog Pins: pin A4 is also the oscillator's clock output" + serves, "Analog",
+         "Analog Pins: pin A4 is also the oscillator's clock output with the RC fuse" + serves, "Analog",
          fuse("INTRC_IO"), "#FUSES INTRC_IO "},
         // With MCLR on, its pin (an input only) is the reset input; NOMCLR
         // frees it to be read.
@@ -1812,7 +1834,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         {"PIC24FJ64GA002: RS232#1 sends on A3, the erased configuration's clock output",
          onPart("PIC24FJ64GA002",
                 onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A3"); })),
-         "Transmit (RS232#1): pin A3 is also the oscillator's clock output" + serves,
+         "Transmit (RS232#1): pin A3 is also the oscillator's clock output as the part comes erased (NOPR and NOOSCIO)" + serves,
          "Communications", sends("B0"), "xmit=PIN_B0,rcv=PIN_A2,"},
         // A compare that leaves its pin alone (an interrupt only, or timer 1
         // reset) takes no pin; one that sets or clears it does.
@@ -1861,12 +1883,54 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              ": pin B6 is also the in-circuit debugger's clock pin (PGC) while DEBUG is on" +
              serves,
          "Drivers", fuse("NODEBUG"), "#define KEY_ROW2   PIN_B6"},
+        // Debugged in circuit, DEBUG left off, the debugger takes them
+        // just the same.
+        {"PIC18F4520: the keypad's KEY_ROW2 on B6, the debugger's while ICD is ticked",
+         onPart("PIC18F4520", both(both(fuse("NOLVP"), icd(true)), keypad)),
+         keypadCaption +
+             ": pin B6 is also the in-circuit debugger's clock pin (PGC) while Enable Integrated "
+             "Chip Debugging (ICD) is ticked" +
+             serves,
+         "Drivers", icd(false), "#define KEY_ROW2   PIN_B6"},
+        {"PIC16F887: RS232#2 on B6 and B7 while ICD is ticked",
+         onPart("PIC16F887", both(icd(true), secondOn("B6", "B7"))),
+         "Transmit (RS232#2): pin B6 is also the in-circuit debugger's clock pin (PGC) while "
+         "Enable Integrated Chip Debugging (ICD) is ticked" +
+             serves,
+         "Communications", icd(false), "xmit=PIN_B6,rcv=PIN_B7,"},
         {"PIC16F1937: RS232#2 receives on E3, which LVP keeps the reset input",
          onPart("PIC16F1937", both(fuse("NOMCLR"), secondOn("B1", "E3"))),
          "Receive (RS232#2): pin E3 is also the master clear input (MCLR), which LVP keeps on "
          "whatever NOMCLR says" +
              serves,
          "Communications", fuse("NOLVP"), "xmit=PIN_B1,rcv=PIN_E3,"},
+        // A name typed for a pin gives it a use, which the pins the fuses
+        // give the chip's own functions cannot serve: refused naming the
+        // name, the function and the fuse or box. A pin the part can only
+        // read may carry a name to read it by.
+        {"PIC16F877A: a name on B3, the PGM pin", onPart("PIC16F877A", pin("B3", "PIN_B3,LED")),
+         "I/O Pins, pin B3: \"LED\" names a pin that is also the low-voltage programming input "
+         "(PGM) while LVP is on" +
+             serves,
+         "I/O Pins", fuse("NOLVP"), "#define LED   PIN_B3"},
+        {"PIC18F4520: a name on B7 while ICD is ticked",
+         onPart("PIC18F4520", both(icd(true), pin("B7", "PIN_B7,LED"))),
+         "I/O Pins, pin B7: \"LED\" names a pin that is also the in-circuit debugger's data pin "
+         "(PGD) while Enable Integrated Chip Debugging (ICD) is ticked" +
+             serves,
+         "I/O Pins", icd(false), "#define LED   PIN_B7"},
+        {"PIC12F675: a name on GP3 while MCLR is on", onPart("PIC12F675", pin("A3", "BUTTON")),
+         "I/O Pins, pin A3: \"BUTTON\" names a pin that is also the master clear input (MCLR)" +
+             serves,
+         "I/O Pins", fuse("NOMCLR"), "#define BUTTON   PIN_A3"},
+        {"PIC18F4520: a name on A6, the crystal's", onPart("PIC18F4520", pin("A6", "PIN_A6,LED")),
+         "I/O Pins, pin A6: \"LED\" names a pin that is also a pin of the oscillator's crystal "
+         "with the HS fuse" +
+             serves,
+         "I/O Pins", both(pin("A6", "PIN_A6"), pin("A5", "PIN_A5,LED")), "#define LED   PIN_A5"},
+        {"PIC18F4550: a name on C4, which it can only read",
+         onPart("PIC18F4550", pin("C4", "PIN_C4,USB_SENSE")), "", "", nullptr,
+         "#define USB_SENSE   PIN_C4"},
         // The PIC18F4550's RC4 and RC5 are inputs only (the USB module's
         // D- and D+): they receive, and neither send nor carry I2C.
         {"PIC18F4550: RS232#2 sends on C5", onPart("PIC18F4550", secondOn("C5", "C4")),
@@ -2143,7 +2207,9 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
         {"PIC16F877A", "blinky", [](TPicWizard&) {}},
         {"PIC18F4520", "motor",
          [](TPicWizard& w) {
-             // The keypad reads RB5, the PGM pin while LVP is on.
+             // Debugged in circuit, which holds RB6 and RB7 as DEBUG does:
+             // the driver of fixed pins is the LCD's on port D. LVP off
+             // leaves RB5 a port pin.
              ChooseFuse(w, "NOLVP");
              w.general.enableicd.checked = true;
              w.general.Fuses_Display.checked = false;
@@ -2164,7 +2230,7 @@ TEST_F(PicWizard, ProjectsMatchTheirGoldens) {
              update_ferixtimers_page(w);
              ShowPage(w, Page("Drivers"));
              Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
-             Check(w.driversPage.driverlist, "Keypad, 4 rows and 3 columns on port B");
+             Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
              ShowPage(w, Page("I/O Pins"));
              w.pins.Find("B0")->identifiers = "LED,BUTTON";
              w.pins.Find("C2")->identifiers = "PIN_C2,BUZZER";
@@ -2471,7 +2537,7 @@ void Randomize(TPicWizard& w, std::mt19937& rnd) {
     w.ioPins.pullups.checked = coin();
     ShowPage(w, Page("I/O Pins"));
     for (auto& pin : w.pins.pins)
-        if (pick(4) == 0) pin.identifiers += ",NAME_" + pin.name;
+        if (pick(4) == 0 && !HeldByFuses(pin)) pin.identifiers += ",NAME_" + pin.name;
     visit();
 }
 
@@ -2570,31 +2636,23 @@ TEST_F(PicWizard, EveryNameAChoiceCanWriteIsRefusedWhetherTheCodeWritesItOrNot) 
     const std::string taken =
         " is a name the code has already, from the compiler, the device's header or the wizard; "
         "choose another name.";
-    for (const char* name : {"T1_INTERNAL",
-                             "RTCC_DIV_2",
-                             "CCP_OFF",
-                             "GLOBAL",
-                             "HS",
-                             "XT",
-                             "LP",
-                             "NOLVP",
-                             "WDT64",
-                             "setup_spi2",
-                             "LVD_TRIGGER_ABOVE",
-                             "OSC_PLL_ON",
-                             "VREF_F5",
-                             "CCP_SHUTDOWN_AC_F",
-                             "CCP_COMPARE_RESET_TIMER",
-                             "A0_A3_A1_A3_OUT_ON_A4_A5",
-                             "LCD_TYPE_B_WAVE",
-                             "T4_DISABLED",
-                             "port_a_pullups",
-                             "INT_RDA",
-                             "TRUE",
-                             "False"}) {
+    for (const char* name :
+         {"T1_INTERNAL", "RTCC_DIV_2", "CCP_OFF", "GLOBAL", "setup_spi2", "LVD_TRIGGER_ABOVE",
+          "OSC_PLL_ON", "VREF_F5", "CCP_SHUTDOWN_AC_F", "CCP_COMPARE_RESET_TIMER",
+          "A0_A3_A1_A3_OUT_ON_A4_A5", "LCD_TYPE_B_WAVE", "T4_DISABLED", "port_a_pullups", "INT_RDA",
+          "TRUE", "False"}) {
         w.pins.Find("B0")->identifiers = name;
         PrepareCode(w);
         EXPECT_EQ(TypedFieldsError(w), std::string("I/O Pins, pin B0: \"") + name + "\"" + taken);
+    }
+    // Any fuse of the part, chosen or not, is a word of the #FUSES line.
+    for (const char* name : {"HS", "XT", "LP", "NOLVP", "WDT64"}) {
+        w.pins.Find("B0")->identifiers = name;
+        PrepareCode(w);
+        EXPECT_EQ(TypedFieldsError(w),
+                  std::string("I/O Pins, pin B0: \"") + name +
+                      "\" is a fuse of this part, a word of the #FUSES line; a #define of it "
+                      "would change a #FUSES line that comes after it. Choose another name.");
     }
 
     std::vector<std::string> devices;
@@ -2751,8 +2809,12 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
         c.np_rs232x.itemIndex = 0;
         np_rs232xChange(w);
         ShowPage(w, Page("I/O Pins"));
-        for (int named = 0; named < 2; ++named)
-            w.pins.pins[pick(w.pins.pins.size())].identifiers +=
+        // Names on the pins the code may use.
+        std::vector<TPin*> nameable;
+        for (TPin& pin : w.pins.pins)
+            if (!HeldByFuses(pin)) nameable.push_back(&pin);
+        for (int named = 0; named < 2 && !nameable.empty(); ++named)
+            nameable[pick(nameable.size())]->identifiers +=
                 std::string(",") + (pick(2) == 0 ? kTriedNames[pick(std::size(kTriedNames))]
                                                  : "NAME_" + std::to_string(named));
         PrepareCode(w);
@@ -2786,11 +2848,22 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
     if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
 }
 
-// A stream's name is never #defined: the words of the #use lines are names
-// it may take. A pin's #define would reach them in the #use rs232 line
-// after it, and OK says so.
-TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseLinesThatAPinMayNot) {
-    for (const std::string name : {"baud", "xmit", "rcv", "bits", "parity", "stream"}) {
+// A stream's name is never #defined: the words of the #use lines and the
+// part's fuses, which stand only on the #FUSES line, are names it may take.
+// A pin's #define would reach a #use rs232 line after it, or a #FUSES line
+// that came after it, and OK says so naming the line.
+TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseAndFusesLinesThatAPinMayNot) {
+    const std::string useLine =
+        "\" is a word of the #use rs232 line, which comes after the pins' #defines; a #define of "
+        "it would change that line. Choose another name.";
+    const std::string fusesLine =
+        "\" is a fuse of this part, a word of the #FUSES line; a #define of it would change a "
+        "#FUSES line that comes after it. Choose another name.";
+    const std::pair<const char*, const std::string&> cases[] = {
+        {"baud", useLine},   {"xmit", useLine},   {"rcv", useLine},     {"bits", useLine},
+        {"parity", useLine}, {"stream", useLine}, {"debug", fusesLine}, {"HS", fusesLine},
+        {"WDT", fusesLine},  {"LVP", fusesLine},  {"NOLVP", fusesLine}, {"PUT", fusesLine}};
+    for (const auto& [name, refused] : cases) {
         TPicWizard w;
         Select(w, "PIC16F877A");
         ShowPage(w, Page("Communications"));
@@ -2799,7 +2872,7 @@ TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseLinesThatAPinMayNot) {
         PrepareCode(w);
         EXPECT_EQ(TypedFieldsError(w), "") << name;
         const std::string header = HeaderFileText(w);
-        EXPECT_NE(header.find(",stream=" + name + ")"), std::string::npos) << header;
+        EXPECT_NE(header.find(",stream=" + std::string(name) + ")"), std::string::npos) << header;
         std::set<std::string> pins;
         for (const TPin& p : w.pins.pins) pins.insert(p.name);
         wizardtest::ExpectCompilable(header, MainFileText(w, "main.h"), pins, {}, name);
@@ -2807,12 +2880,9 @@ TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseLinesThatAPinMayNot) {
         w.communications.np_rs232_stream.text = "PC";
         update_communications_page(w);
         ShowPage(w, Page("I/O Pins"));
-        w.pins.Find("B0")->identifiers = "PIN_B0," + name;
+        w.pins.Find("B0")->identifiers = "PIN_B0," + std::string(name);
         PrepareCode(w);
-        EXPECT_EQ(TypedFieldsError(w),
-                  "I/O Pins, pin B0: \"" + name +
-                      "\" is a word of the #use rs232 line, which comes after the pins' #defines; "
-                      "a #define of it would change that line. Choose another name.");
+        EXPECT_EQ(TypedFieldsError(w), "I/O Pins, pin B0: \"" + std::string(name) + refused);
     }
 }
 
@@ -2834,11 +2904,16 @@ TEST_F(PicWizard, TheWordsOfTheDelayLineAreNamesOnEveryPart) {
             ShowPage(s, Page("Communications"));
             s.communications.np_rs232_stream.text = "Delay";
             update_communications_page(s);
+            // NOMCLR leaves a small part's GP3 to be read, and named so.
+            const auto& fuses = s.general.OtherFusesFrame1.Names;
+            if (std::find(fuses.begin(), fuses.end(), "NOMCLR") != fuses.end())
+                ChooseFuse(s, "NOMCLR");
             ShowPage(s, Page("I/O Pins"));
-            // Pins the stream leaves (a small part's others are the fuses').
+            // Pins the stream and the fuses leave.
             std::vector<TPin*> free;
             for (TPin& pin : s.pins.pins)
-                if (pin.identifiers.find("(RS232_") == std::string::npos) free.push_back(&pin);
+                if (pin.identifiers.find("(RS232_") == std::string::npos && !HeldByFuses(pin))
+                    free.push_back(&pin);
             EXPECT_GE(free.size(), 2u) << device;
             if (free.size() >= 2) {
                 free[0]->identifiers += ",CLOCK";

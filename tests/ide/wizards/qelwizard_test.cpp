@@ -94,6 +94,44 @@ bool UncheckFuseBox(Tfqelwizard& w, const std::string& fuse) {
     return false;
 }
 
+// Unchecks the General page's box of name: one of the page's own (by its
+// object name) or a fuse's in the frame.
+bool UncheckGeneralBox(Tfqelwizard& w, const std::string& name) {
+    auto* box = w.findChild<QCheckBox*>(QString::fromStdString(name));
+    if (box == nullptr) return UncheckFuseBox(w, name);
+    ClickTab(w, "General");
+    EXPECT_TRUE(box->isChecked()) << name;
+    QTest::mouseClick(box, Qt::LeftButton);
+    return true;
+}
+
+// Sets the form's device before its run, as a device chosen in an earlier
+// run stays.
+void StartOn(Tfqelwizard& form, const std::string& device) {
+    auto& devices = form.Model().general.NP_DEVICE;
+    devices.itemIndex = -1;
+    for (size_t i = 0; i < devices.items.size(); ++i)
+        if (devices.items[i] == device) devices.itemIndex = int(i);
+}
+
+// Types text over pin's identifiers in the pin grid, as the user does; the
+// pin's row, or -1 for none.
+int TypeIdentifiers(Tfqelwizard& w, const QString& pin, const QString& text) {
+    QTableView* grid = w.pintable();
+    int at = -1;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, 0).data().toString() == pin) at = row;
+    if (at < 0) return at;
+    grid->setCurrentIndex(grid->model()->index(at, 2));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    EXPECT_NE(editor, nullptr);
+    if (editor == nullptr) return at;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return at;
+}
+
 class PicWizardWindow : public ::testing::Test {
  protected:
     PicWizardWindow() { QLocale::setDefault(QLocale::c()); }
@@ -392,8 +430,8 @@ TEST_F(PicWizardWindow, TheOscillatorsModeTakesItsPinsFromTheOtherPages) {
         EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
         ASSERT_EQ(ui.History().size(), 1u);
         EXPECT_EQ(ui.History()[0].text,
-                  "Transmit (RS232#1): pin A4 is also the oscillator's clock output; a pin can "
-                  "serve one of them.");
+                  "Transmit (RS232#1): pin A4 is also the oscillator's clock output with the RC "
+                  "fuse; a pin can serve one of them.");
 
         // The oscillator's list in the Fuses frame, as the user picks from it.
         ClickTab(w, "General");
@@ -431,9 +469,11 @@ TEST_F(PicWizardWindow, TheOscillatorsModeTakesItsPinsFromTheOtherPages) {
 // A fuse that gives a pin to the chip's own function takes it from the
 // pages and drivers: with the MCLR fuse the reset input takes GP3, where a
 // stream receives; while LVP is on, as the part comes erased, the PGM pin
-// RB3 is the programming input's, where the keypad has its column 2. OK
-// refuses before anything is written, naming both and the fuse; the fuse's
-// box unchecked frees the pin.
+// RB3 is the programming input's, where the keypad has its column 2;
+// debugged in circuit ("Enable Integrated Chip Debugging" ticked, DEBUG left
+// off) the debugger has RB6 and RB7, the keypad's rows 2 and 3. OK refuses
+// before anything is written, naming both and the fuse or the box; that box
+// unchecked frees the pin.
 TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) {
     const struct {
         const char* device;
@@ -443,7 +483,7 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
         const char* taken;                       // its identifiers then
         const char* page;                        // where OK leaves the user
         const char* refused;
-        const char* fuse;   // whose box frees the pin
+        const char* box;    // the General page's box that frees the pin
         const char* freed;  // the pin's identifiers then
         std::vector<std::string> written;
         const char* picture;
@@ -489,6 +529,29 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
          "PIN_B3,KEY_COL2",
          {"#FUSES NOLVP ", "#define KEY_COL2   PIN_B3"},
          "qelwizard_lvp_refused.png"},
+        {"PIC18F4520",
+         "debugged",
+         [](Tfqelwizard& w) {
+             ASSERT_TRUE(UncheckFuseBox(w, "LVP")) << "RB5 is the keypad's row 1";
+             Click(Child<QCheckBox>(w, "enableicd"));
+             ClickTab(w, "Drivers");
+             auto* drivers = Child<QListWidget>(w, "driverlist");
+             const auto keypad =
+                 drivers->findItems("Keypad, 4 rows and 3 columns on port B", Qt::MatchExactly);
+             ASSERT_EQ(keypad.size(), 1);
+             keypad[0]->setCheckState(Qt::Checked);
+         },
+         14,
+         "PIN_B6,(PGC),KEY_ROW2",
+         "Drivers",
+         "Keypad, 4 rows and 3 columns on port B: pin B6 is also the in-circuit debugger's clock "
+         "pin (PGC) while Enable Integrated Chip Debugging (ICD) is ticked; a pin can serve one "
+         "of them.",
+         "enableicd",
+         "PIN_B6,KEY_ROW2",
+         {"#FUSES NOLVP ", "#FUSES NODEBUG ", "#define KEY_ROW2   PIN_B6",
+          "#define KEY_ROW3   PIN_B7"},
+         "qelwizard_icd_refused.png"},
     };
     for (const auto& c : cases) {
         Tfqelwizard form;
@@ -515,7 +578,7 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
             EXPECT_FALSE(fs::exists(base.Work() / (std::string(c.file) + ".h")));
             Picture(w, c.picture);
 
-            ASSERT_TRUE(UncheckFuseBox(w, c.fuse)) << "no " << c.fuse << " box in the frame";
+            ASSERT_TRUE(UncheckGeneralBox(w, c.box)) << "no " << c.box << " box";
             ClickTab(w, "I/O Pins");
             EXPECT_EQ(identifiers(), c.freed) << c.device;
             QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
@@ -749,10 +812,7 @@ TEST_F(PicWizardWindow, WhatOkRefusesLeavesTheWizardOpenWithItsEntries) {
 // open with the entries until they are put right.
 TEST_F(PicWizardWindow, ALongNameAndAPinOfTwoPagesAreRefusedWhereTheyAreMended) {
     Tfqelwizard form;
-    form.Model().general.NP_DEVICE.itemIndex = -1;
-    for (size_t i = 0; i < form.Model().general.NP_DEVICE.items.size(); ++i)
-        if (form.Model().general.NP_DEVICE.items[i] == "PIC16F877A")
-            form.Model().general.NP_DEVICE.itemIndex = int(i);
+    StartOn(form, "PIC16F877A");
     ui.AnswerFile((base.Work() / "long").string());
     const QString name(200, QChar('T'));
     bool driven = false;
@@ -760,16 +820,8 @@ TEST_F(PicWizardWindow, ALongNameAndAPinOfTwoPagesAreRefusedWhereTheyAreMended) 
         driven = true;
         ClickTab(w, "I/O Pins");
         QTableView* grid = w.pintable();
-        int c6 = -1;
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
-            if (grid->model()->index(row, 0).data().toString() == "C6") c6 = row;
+        const int c6 = TypeIdentifiers(w, "C6", name);
         ASSERT_GE(c6, 0);
-        grid->setCurrentIndex(grid->model()->index(c6, 2));
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, name);
-        QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_EQ(w.Model().pins.PinIdentifier("C6"), name.toStdString());
         QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
@@ -815,6 +867,48 @@ TEST_F(PicWizardWindow, ALongNameAndAPinOfTwoPagesAreRefusedWhereTheyAreMended) 
               std::string::npos)
         << header;
     EXPECT_NE(ReadText(base.Work() / "long.c").find("   setup_ccp1(CCP_PWM);"), std::string::npos);
+}
+
+// A name typed in the pin grid gives the pin a use: on the PIC16F877A's
+// RB3, the programming input PGM while LVP is on as erased, OK refuses it
+// naming the name, PGM and LVP, and shows the I/O Pins page; LVP's box
+// unchecked, the name is written. A stream named as a fuse (debug) is
+// written all along.
+TEST_F(PicWizardWindow, ANameOnAPinAFuseHoldsIsRefusedAndAStreamMayBeNamedAsAFuse) {
+    Tfqelwizard form;
+    StartOn(form, "PIC16F877A");
+    ui.AnswerFile((base.Work() / "held").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        ClickTab(w, "Communications");
+        QTest::keyClicks(Child<QLineEdit>(w, "np_rs232_stream"), "debug");
+        ClickTab(w, "I/O Pins");
+        EXPECT_EQ(w.Model().pins.Find("B3")->identifiers, "PIN_B3,(PGM)");
+        ASSERT_GE(TypeIdentifiers(w, "B3", "PIN_B3,LED"), 0);
+
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: I/O Pins, pin B3: \"LED\" names a pin that is also the "
+                  "low-voltage programming input (PGM) while LVP is on; a pin can serve one of "
+                  "them.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "I/O Pins");
+        Picture(w, "picwizard-name-on-pgm.png");
+
+        ASSERT_TRUE(UncheckFuseBox(w, "LVP"));
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    const std::string header = ReadText(base.Work() / "held.h");
+    for (const char* written : {"#FUSES NOLVP ", "#define LED   PIN_B3", ",stream=debug)"})
+        EXPECT_NE(header.find(written), std::string::npos) << written << "\n" << header;
 }
 
 TEST_F(PicWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {
