@@ -148,7 +148,7 @@ bool CheckFileReadable(const std::string& fileName) {
         ::close(fd);
     }
     if (why.empty()) return true;
-    ShowError("Could not open file: " + fileName + " (" + why + ")");
+    ShowError("Could not open file: " + ShownName(fileName) + " (" + why + ")");
     return false;
 }
 
@@ -172,7 +172,7 @@ bool CheckOutputFile(const std::string& fileName) {
     else
         why = platform::FileWriteRefusal(file);
     if (why.empty()) return true;
-    ShowError("Could not write file: " + fileName + " (" + why + ")");
+    ShowError("Could not write file: " + ShownName(fileName) + " (" + why + ")");
     return false;
 }
 
@@ -246,7 +246,7 @@ bool CheckCoffFile(const std::string& fileName) {
         why = std::string("is not a valid COFF file (") + e.what() + ")";
     }
     if (why.empty()) return true;
-    ShowError("The file " + fileName + " " + why + kLeftAsItWas);
+    ShowError("The file " + ShownName(fileName) + " " + why + kLeftAsItWas);
     return false;
 }
 
@@ -258,7 +258,7 @@ bool CheckProgramFile(const std::string& fileName) {
     if (!IsHexFileName(fileName)) {
         // The driver loads nothing else: it would refuse the file only
         // after connecting.
-        ShowError("Unrecognized file format for file: " + fileName + kLeftAsItWas);
+        ShowError("Unrecognized file format for file: " + ShownName(fileName) + kLeftAsItWas);
         return false;
     }
     try {
@@ -269,12 +269,12 @@ bool CheckProgramFile(const std::string& fileName) {
     }
     std::vector<hexfile::memdata> records;
     if (!ReadHexRecords(fileName, records)) {
-        ShowError("The file " + fileName +
+        ShowError("The file " + ShownName(fileName) +
                   " is not a valid Intel HEX file (bad format or checksum)" + kLeftAsItWas);
         return false;
     }
     if (!records.empty()) return true;
-    ShowError("The file " + fileName + " holds no program (no Intel HEX data records)" +
+    ShowError("The file " + ShownName(fileName) + " holds no program (no Intel HEX data records)" +
               kLeftAsItWas);
     return false;
 }
@@ -293,7 +293,7 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
     if (const std::string why =
             verdict.Refusal.empty() ? WideWordRefusal(record, records) : verdict.Refusal;
         !why.empty()) {
-        ShowError("The file " + fileName + " " + why + kLeftAsItWas);
+        ShowError("The file " + ShownName(fileName) + " " + why + kLeftAsItWas);
         return false;
     }
     // A 24-bit part's words are put together as the driver puts them.
@@ -301,14 +301,15 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
         try {
             hexfile::ToWords24(records);
         } catch (const std::exception& e) {
-            ShowError("The file " + fileName + " is not a valid Intel HEX file for the " + name +
-                      " (" + e.what() + ")" + kLeftAsItWas);
+            ShowError("The file " + ShownName(fileName) +
+                      " is not a valid Intel HEX file for the " + name + " (" + e.what() + ")" +
+                      kLeftAsItWas);
             return false;
         }
     }
     const auto& dropped = verdict.Dropped;
     if (sayDropped && !dropped.empty())
-        NoticeLine("The file " + fileName + " holds " + std::to_string(dropped.size()) +
+        NoticeLine("The file " + ShownName(fileName) + " holds " + std::to_string(dropped.size()) +
                    (dropped.size() == 1 ? " record" : " records") + " beyond the memories of the " +
                    name + ", the first at " + partmemory::HexAddress(dropped.front()) +
                    ": ignored");
@@ -392,12 +393,12 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
         "The detected target name: " + targetName + " does not match the code's target: " + code;
     if (!IsHexFileName(fileName)) {
         ShowError(mismatch + ". A COFF file is programmed only into the part it was built for: " +
-                  fileName + " was not programmed, and the chip was left as it was");
+                  ShownName(fileName) + " was not programmed, and the chip was left as it was");
         return false;
     }
     if (!canAsk) {
-        ShowError(mismatch + ", and without a display nobody can say to continue: " + fileName +
-                  " was not programmed, and the chip was left as it was");
+        ShowError(mismatch + ", and without a display nobody can say to continue: " +
+                  ShownName(fileName) + " was not programmed, and the chip was left as it was");
         return false;
     }
     return IcdMessageBox(mismatch + ". Do you want to continue anyway?", "ICD", imbYesNo) == imrYes;
@@ -563,7 +564,8 @@ std::string BurnFileRefusal(const std::string& file, bool replaced) {
 std::string BurnFilesRefusal(const std::string& fileName, const THexCommentInfo& info) {
     std::vector<std::pair<std::string, std::string>> files;
     if (info.BurnSource == bsNext)
-        files.push_back({fileName, "the file " + fileName + ", whose NEXT counter moves on,"});
+        files.push_back(
+            {fileName, "the file " + ShownName(fileName) + ", whose NEXT counter moves on,"});
     else if (info.BurnSource == bsNextFile)
         files.push_back({info.BurnSourceValue, "the counter " + info.BurnSourceValue});
     else if (info.BurnSource == bsListFile)
@@ -585,7 +587,8 @@ std::string BurnFilesRefusal(const std::string& fileName, const THexCommentInfo&
 // said, when the file is refused.
 bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canPrompt) {
     if (!info.LoadFromFile(fileName) && !info.RejectedBurnLine.empty()) {
-        ShowError("The ID burn line of " + fileName + " is not valid:\n;" + info.RejectedBurnLine);
+        ShowError("The ID burn line of " + ShownName(fileName) + " is not valid:\n;" +
+                  info.RejectedBurnLine);
         return false;
     }
     if (!info.BurnSpecValid) return true;
@@ -593,16 +596,19 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
     try {
         found = info.GetSerialValue();
     } catch (const platform::EFileRefused& e) {
-        ShowError("The ID burn of " + fileName + " was refused before programming: " + e.what());
+        ShowError("The ID burn of " + ShownName(fileName) +
+                  " was refused before programming: " + e.what());
         return false;
     }
     std::string why;
     if (!CounterCanAdvance(info, found, why)) {
-        ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
+        ShowError("The ID burn of " + ShownName(fileName) +
+                  " was refused before programming: " + why);
         return false;
     }
     if (why = BurnFilesRefusal(fileName, info); !why.empty()) {
-        ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
+        ShowError("The ID burn of " + ShownName(fileName) +
+                  " was refused before programming: " + why);
         return false;
     }
     const std::string& value = info.SerialValue;
@@ -614,7 +620,7 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
                              : value.empty()          ? "it has no value to burn"
                                              : "its value " + value + " does not fit the " +
                                                    std::to_string(width) + "-byte field";
-    ShowError("The ID burn of " + fileName + " needs an answer from the user (" + need +
+    ShowError("The ID burn of " + ShownName(fileName) + " needs an answer from the user (" + need +
               "), and without a display nobody can give one");
     return false;
 }
@@ -636,7 +642,7 @@ bool JudgeBurnField(const std::string& fileName, const THexCommentInfo& info,
         return false;
     }
     if (const std::string outside = BurnFieldOutsidePart(info, part, pic18); !outside.empty()) {
-        ShowError("The ID code location " + outside + ": " + fileName +
+        ShowError("The ID code location " + outside + ": " + ShownName(fileName) +
                   " was refused before programming");
         return false;
     }

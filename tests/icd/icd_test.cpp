@@ -429,12 +429,19 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
     // A program file of no kind the driver loads.
     const std::string text = (dir_ / "blink.txt").string();
     WriteText(text, ReadText(kFixture));
+    // Names that end in a blank, there and not: the blank shows.
+    const std::string blank = (dir_ / "blink.hex ").string();
+    WriteText(blank, ReadText(kFixture));
     const std::string left = ": the chip was left as it was";
     const struct {
         const char* what;
         std::string arg;
         std::string error;
     } cases[] = {
+        {"a name that ends in a blank", "-T" + blank,
+         "Unrecognized file format for file: \"" + blank + "\"" + left},
+        {"a name not there that ends in a blank", "-T" + (dir_ / "gone.hex ").string(),
+         "Could not open file: \"" + (dir_ / "gone.hex ").string() + "\" (not found)"},
         {"a 2 GB file", "-T" + huge.string(),
          huge.string() + " is 2147483648 bytes; an Intel HEX file holds at most 16777216 bytes" +
              left},
@@ -1398,26 +1405,47 @@ TEST_F(IcdProgram, AnOptionTakesTheFileAfterItAndAPlaceIsNeverCut) {
     EXPECT_FALSE(fs::exists(dir_ / "sub" / "r.hex"));
 }
 
-// Blanks alone after an option (a script's "/RD $F" with F empty) name no
-// file, as the option's letters alone do: the run goes as it goes for
-// them, and no file named by blanks is read or written.
+// Blanks alone after an option (a script's "/RD $F" with F empty), in its
+// parameter or as the next one (`icd /RD "$F"`), name no file, as the
+// option's letters alone do: the run goes as it goes for them, each is
+// named so that its blanks show, no "./" form is advised, and no file
+// named by blanks is read or written.
 TEST_F(IcdProgram, BlanksAfterAnOptionNameNoFile) {
     const TRun bare = Icd({"/RD"});
-    for (const std::string p : {"/RD ", "/ra  ", "-T ", "/T\t", "\\T "}) {
-        SCOPED_TRACE(p);
-        const TRun run = Icd({p});
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> said;
+    } cases[] = {
+        {{"/RD "}, {"The parameter \"/RD \" names no file"}},
+        {{"/ra  "}, {"The parameter \"/ra  \" names no file"}},
+        {{"-T "}, {"The parameter \"-T \" names no file"}},
+        {{"/T\t"}, {"The parameter \"/T\t\" names no file"}},
+        {{"\\T "}, {"The parameter \"\\T \" names no file"}},
+        {{"/RA", " "},
+         {"The parameter /RA names no file",
+          "The parameter \" \" holds blanks alone and names nothing; it was ignored"}},
+        {{"-T", "  "},
+         {"The parameter -T names no file",
+          "The parameter \"  \" holds blanks alone and names nothing; it was ignored"}},
+        {{"/RD", "\t"}, {"The parameter \"\t\" holds blanks alone and names nothing"}},
+        {{"/RA", ""},
+         {"The parameter /RA names no file",
+          "The parameter \"\" is empty and names nothing; it was ignored"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said.front());
+        const TRun run = Icd(c.args);
         EXPECT_EQ(run.exitCode, bare.exitCode) << run.err;
-        EXPECT_NE(run.err.find("The parameter " + p +
-                               " names no file: the file goes right after it, with no blank "
-                               "between; it was ignored"),
-                  std::string::npos)
-            << run.err;
+        for (const std::string& said : c.said)
+            EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("not taken as its file"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("./"), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(state_)) << "something was connected";
     }
     const TRun next = Icd({"/RD ", "ee.hex"});
     EXPECT_EQ(next.exitCode, 1) << next.err;
-    EXPECT_NE(next.err.find("The parameter /RD  names no file, and the next one, ee.hex, is not "
-                            "taken as its file"),
+    EXPECT_NE(next.err.find("The parameter \"/RD \" names no file, and the next one, ee.hex, is "
+                            "not taken as its file"),
               std::string::npos)
         << next.err;
     EXPECT_NE(next.err.find("give /RDee.hex"), std::string::npos) << next.err;
@@ -1443,6 +1471,8 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
     } cases[] = {
         {{"/RA", "my out.hex"}, "'/RAmy out.hex'", dir_ / "my out.hex"},
         {{"-T", "sub dir/blink.hex"}, "'-Tsub dir/blink.hex'", {}},
+        // The blanks before a name given apart are no part of it.
+        {{"/RA", "  lead.hex"}, "/RAlead.hex", dir_ / "lead.hex"},
     };
     const std::string icd = (base_ / "icd" / "icd").string();
     for (const auto& c : cases) {

@@ -182,6 +182,8 @@ printf '\051\000Build failed - Try Ferix\r\n>>> Warning 2\r\n\047\000Imported Fi
 
 printf '%s\n' -Tprog.hex /RAread.hex /rdee.hex +debuglog +S +SERIALCHECK3 +u \
     > icdparams/seed-params
+# Blanks alone after an option's letters, and a name given apart after blanks.
+printf '/RA\n \n-T\n\t lead.hex\n/rd\n\n' > icdparams/seed-blanks
 
 # A setting, then the listed USB devices (index, description): two ICDs
 # whose names begin alike, and COM ports past what an int holds or written
