@@ -70,7 +70,20 @@ bool FindPart(const std::string& name, std::string& partName) {
 
 namespace {
 
-std::string DetectionFailure(const std::string& driverText) {
+// The parts icd cannot detect, as a sentence names them.
+std::string UndetectableParts() {
+    std::vector<std::string> parts(kUndetectable.begin(), kUndetectable.end());
+    std::sort(parts.begin(), parts.end());
+    std::string list;
+    for (size_t i = 0; i < parts.size(); ++i)
+        list += (i == 0 ? "the " : i + 1 < parts.size() ? ", " : " or ") + parts[i];
+    return list;
+}
+
+// Without a display (canAsk false) the road to an undetectable part is
+// said too: the failure may well be a part without a device ID, which no
+// firmware detects.
+std::string DetectionFailure(const std::string& driverText, bool canAsk) {
     std::string m = driverText +
                     "\n\nTarget detection problems may be due to the ICD firmware "
                     "not supporting\nyour target chip's family type\n";
@@ -85,6 +98,10 @@ std::string DetectionFailure(const std::string& driverText) {
     m += "\nTo use firmware that does support your target's device family,\n"
          "use the Update Firmware button and select the appropriate firmware from\n"
          "the Latest Compatible Firmware list.";
+    if (!canAsk)
+        m += "\n\nA part without a device ID (" + UndetectableParts() +
+             ", or any part with a C after its PIC, such as the PIC16C74) cannot be detected: "
+             "it is assigned in icd's window, and without a display there is none.";
     return m;
 }
 
@@ -337,16 +354,6 @@ std::string CodeTarget(const std::string& fileName) {
     return info.GetTargetName();
 }
 
-namespace {
-
-// Whether the driver finds a chip it knows.
-bool Detects() {
-    TShortString name = {}, err = {};
-    return Driver().DBG_GET_TARGET_NAME(name, 255, 0, err, 255) != 0;
-}
-
-}  // namespace
-
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk) {
     const std::string code = CodeTarget(fileName);
@@ -368,22 +375,38 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
             }
             return true;
         }
-        // Without a display the answer is No, and the part is left to
-        // detection, which it cannot answer: that is the reason to give,
-        // not the wiring a failed detection would point to.
-        if (!canAsk && detect && !Detects()) {
-            ShowError("The code's target " + code + " cannot be detected automatically, " +
-                      "so it is assigned in icd's window, and without a display there is none: " +
-                      fileName + " was not programmed, and the chip was left as it was. Start " +
-                      "icd with a display and answer Yes to assign the device");
+        if (canAsk || !detect) return true;
+        // Without a display the answer is No and the part is left to
+        // detection: nobody assigns it, and nobody says to program a chip
+        // of another part that detection finds.
+        const std::string assigned = "The code's target " + code +
+                                     " cannot be detected automatically, so it is assigned in "
+                                     "icd's window, and without a display there is none";
+        TShortString name = {}, err = {};
+        if (!Driver().DBG_GET_TARGET_NAME(name, std::clamp(maxLen, 0, 255), 0, err, 255)) {
+            ShowError(assigned + ": " + ShownName(fileName) +
+                      " was not programmed, and the chip was left as it was. Start icd with a "
+                      "display and answer Yes to assign the device");
             return false;
         }
+        const std::string found = FromShortString(name);
+        if (found.empty()) {
+            ShowError(assigned + ": " + ShownName(fileName) +
+                      " was not programmed, and the chip was left as it was");
+            return false;
+        }
+        if (!platform::SameText(found, code)) {
+            ShowError(assigned + "; the chip attached is a " + found + ", another part: " +
+                      ShownName(fileName) + " was not programmed, and the chip was left as it was");
+            return false;
+        }
+        targetName = found;
         return true;
     }
     if (!detect) return true;
     TShortString name = {}, err = {};
     if (!Driver().DBG_GET_TARGET_NAME(name, std::clamp(maxLen, 0, 255), 0, err, 255)) {
-        ShowError(DetectionFailure(FromShortString(err)));
+        ShowError(DetectionFailure(FromShortString(err), canAsk));
         return false;
     }
     targetName = FromShortString(name);

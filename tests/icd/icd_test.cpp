@@ -1509,33 +1509,80 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
 }
 
 // A part that cannot be detected (no device ID): without a display the
-// question to assign it is answered No, and as the ICD then finds no chip
-// either, the download is refused for that reason, naming the way on, and
-// the chip is left as it was.
+// question to assign it is answered No, and nobody is there to assign it
+// or to say to program another part that detection finds. So a file that
+// names such a part is refused, naming the true reason: no chip detected,
+// or the chip attached is another part (a COFF file too). A file that
+// names no part, on a chip that cannot be detected, keeps the driver's
+// reason and the firmware advice, and is told that a part without a
+// device ID is assigned in icd's window. The chip is left as it was.
 TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
-    qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "PIC10F200");
-    const std::string hex = Hex("f10f200.hex", ";PIC10F200\r\n",
-                                ReadText(std::string(QEL_TEST_FIXTURES) + "/pic16/f10f200.hex"));
-    const TRun run = Icd({"-T" + hex});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("ICD: The code's target cannot be automatically detected. Would you "
-                           "like to assign the device?\n"),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("ICD Error: The code's target PIC10F200 cannot be detected "
-                           "automatically, so it is assigned in icd's window, and without a "
-                           "display there is none: " +
-                           hex +
-                           " was not programmed, and the chip was left as it was. Start icd "
-                           "with a display and answer Yes to assign the device\n"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(run.err.find("Could not detect"), std::string::npos) << run.err;
-    if (fs::exists(state_)) {
-        simicd::TSimIcd fresh;
-        ASSERT_TRUE(fresh.AttachTarget("PIC10F200"));
-        EXPECT_EQ(Chip("PIC10F200").program, fresh.Target()->State().program)
-            << "the chip was written";
+    const std::string f10f200 = std::string(QEL_TEST_FIXTURES) + "/pic16/f10f200";
+    const std::string named = Hex("n10f200.hex", ";PIC10F200\r\n", ReadText(f10f200 + ".hex"));
+    const std::string c74 = Hex("c74.hex", ";PIC16C74\r\n", ReadText(f10f200 + ".hex"));
+    const std::string plain = Hex("plain.hex", "", ReadText(f10f200 + ".hex"));
+    const std::string coff = f10f200 + ".cof";
+    const std::string assign =
+        "The code's target cannot be automatically detected. Would you like to assign the "
+        "device?\n";
+    const std::string notAssigned =
+        " cannot be detected automatically, so it is assigned in icd's window, and without a "
+        "display there is none";
+    const std::string left = " was not programmed, and the chip was left as it was";
+    const std::string firmware =
+        "ICD Error: Could not detect target chip\n\nTarget detection problems may be due to "
+        "the ICD firmware not supporting\n";
+    const std::string noId =
+        "\n\nA part without a device ID (the PIC10F200, PIC10F202, PIC10F204, PIC10F206, "
+        "PIC12F508, PIC12F509, PIC12F510, PIC16F505, PIC16F506, PIC16F54, PIC16F57, PIC16F59, "
+        "PIC16F83 or PIC16F84, or any part with a C after its PIC, such as the PIC16C74) cannot "
+        "be detected: it is assigned in icd's window, and without a display there is none.\n";
+    const struct {
+        const char* chip;
+        std::string file;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"PIC16F877A",
+         named,
+         {assign, "ICD Error: The code's target PIC10F200" + notAssigned +
+                      "; the chip attached is a PIC16F877A, another part: " + named + left + "\n"}},
+        {"PIC16F877A",
+         c74,
+         {assign, "ICD Error: The code's target PIC16C74" + notAssigned +
+                      "; the chip attached is a PIC16F877A, another part: " + c74 + left + "\n"}},
+        {"PIC16F877A",
+         coff,
+         {assign, "ICD Error: The code's target PIC10F200" + notAssigned +
+                      "; the chip attached is a PIC16F877A, another part: " + coff + left + "\n"}},
+        {"PIC10F200",
+         named,
+         {assign, "ICD Error: The code's target PIC10F200" + notAssigned + ": " + named + left +
+                      ". Start icd with a display and answer Yes to assign the device\n"}},
+        {"PIC10F200", plain, {firmware, noId}},
+        {"PIC16C74", plain, {firmware, noId}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.file);
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", c.chip);
+        fs::remove(state_);
+        // A chip that holds a program of its own, where one can be put.
+        const bool programmed = std::string(c.chip) == "PIC16F877A";
+        if (programmed) {
+            ASSERT_EQ(Icd({"-T" + kFixture}).exitCode, 0);
+        }
+        const auto before = programmed ? Chip().program : std::vector<uint16_t>{};
+        const TRun run = Icd({"-T" + c.file});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        for (const std::string& said : c.said)
+            EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+        EXPECT_EQ(run.err.find("should now be running"), std::string::npos) << run.err;
+        if (programmed) {
+            EXPECT_EQ(Chip().program, before) << "the chip was written";
+        } else if (simicd::TSimIcd fresh; fs::exists(state_) && fresh.AttachTarget(c.chip)) {
+            // A part the simulated ICD holds memories of is still blank.
+            EXPECT_EQ(Chip(c.chip).program, fresh.Target()->State().program)
+                << "the chip was written";
+        }
     }
 }
 
