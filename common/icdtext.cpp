@@ -30,6 +30,12 @@ std::string LowerCase(std::string_view s) {
     return r;
 }
 
+std::string ShownName(std::string_view name) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    if (!name.empty() && !blank(name.front()) && !blank(name.back())) return std::string(name);
+    return "\"" + std::string(name) + "\"";
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;

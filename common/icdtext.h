@@ -15,6 +15,9 @@ namespace icd {
 std::string Trim(std::string_view s);
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
+// A name or parameter as a message shows it: in double quotes when it is
+// empty or begins or ends with a blank, which would not be seen otherwise.
+std::string ShownName(std::string_view name);
 
 // Lines ended by CR LF, LF or CR; a line end at the very end adds no empty
 // line.

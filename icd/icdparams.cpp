@@ -152,8 +152,12 @@ std::string UnreadParametersText(const std::vector<TUnreadParameter>& unread) {
     for (const auto& [p, isPath] : unread) {
         const bool bareOption = BareOption(p) != TFileOption::None;
         if (!text.empty()) text += "\n";
-        text += "The parameter " + p;
-        if (bareOption)
+        text += "The parameter " + ShownName(p);
+        if (p.empty())
+            text += " is empty and names nothing";
+        else if (Blank(p))
+            text += " holds blanks alone and names nothing";
+        else if (bareOption)
             text += " names no file: the file goes right after it, with no blank between";
         else if (isPath)
             text +=
@@ -176,8 +180,8 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
     auto take = [&](std::string& file, std::string& from, const std::string& p,
                     const std::string& value) {
         if (!from.empty())
-            params.Unused.push_back("The parameter " + from + " was not used: the later " + p +
-                                    " replaces it");
+            params.Unused.push_back("The parameter " + ShownName(from) +
+                                    " was not used: the later " + ShownName(p) + " replaces it");
         file = value;
         from = p;
     };
@@ -186,17 +190,20 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
         const std::string upper = UpperCase(p);
         const TParameterReading r = ReadParameter(p, places);
         if (const TFileOption bare = BareOption(p);
-            bare != TFileOption::None && i + 1 < parameters.size() && !parameters[i + 1].empty() &&
+            bare != TFileOption::None && i + 1 < parameters.size() && !Blank(parameters[i + 1]) &&
             parameters[i + 1][0] != '+') {
             // The next parameter was meant as its file; read alone, it
-            // could itself begin an option and name another file.
+            // could itself begin an option and name another file. Blanks
+            // alone name no file, and the blanks it begins with are no
+            // part of one, as after the letters.
             const std::string& next = parameters[++i];
-            params.Refused.push_back("The parameter " + p + " names no file, and the next one, " +
-                                     next +
+            const std::string file = next.substr(next.find_first_not_of(kBlanks));
+            params.Refused.push_back("The parameter " + ShownName(p) +
+                                     " names no file, and the next one, " + ShownName(next) +
                                      ", is not taken as its file: a file goes right after the "
                                      "option, with no blank between. It was refused and nothing "
                                      "was done: " +
-                                     Give(Spelling(bare, next, false, places)));
+                                     Give(Spelling(bare, file, false, places)));
         } else if (r.Option != TFileOption::None && r.Path) {
             const std::string asPath = Spelling(r.Option, p, false, places);
             const std::string asOption = Spelling(r.Option, r.File, true, places);
@@ -207,10 +214,10 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
             const std::string second = asOption.empty() ? std::string("the second") + none
                                        : asPath.empty() ? Give(asOption) + " for the second"
                                                         : ShellWord(asOption) + " for the second";
-            params.Refused.push_back("The parameter " + p + " reads two ways: as the path " + p +
-                                     ", or as " + r.Letters + " with the file " + r.File +
-                                     ". It was refused and nothing was done: " + first + ", " +
-                                     second);
+            params.Refused.push_back(
+                "The parameter " + ShownName(p) + " reads two ways: as the path " + ShownName(p) +
+                ", or as " + r.Letters + " with the file " + ShownName(r.File) +
+                ". It was refused and nothing was done: " + first + ", " + second);
         } else if (r.Option == TFileOption::ReadProgram) {
             take(params.ReadProgramFile, readProgram, p, r.File);
         } else if (r.Option == TFileOption::ReadData) {
@@ -240,14 +247,14 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
     // the data EEPROM read-back.
     auto unused = [&](const std::string& from, const std::string& runs) {
         if (!from.empty())
-            params.Unused.push_back("The parameter " + from + " was not used: only " + runs +
-                                    " runs");
+            params.Unused.push_back("The parameter " + ShownName(from) + " was not used: only " +
+                                    runs + " runs");
     };
     if (!download.empty()) {
-        unused(readProgram, "the download (" + download + ")");
-        unused(readData, "the download (" + download + ")");
+        unused(readProgram, "the download (" + ShownName(download) + ")");
+        unused(readData, "the download (" + ShownName(download) + ")");
     } else if (!readProgram.empty()) {
-        unused(readData, "the read of program memory (" + readProgram + ")");
+        unused(readData, "the read of program memory (" + ShownName(readProgram) + ")");
     }
 }
 

@@ -70,7 +70,20 @@ bool FindPart(const std::string& name, std::string& partName) {
 
 namespace {
 
-std::string DetectionFailure(const std::string& driverText) {
+// The parts icd cannot detect, as a sentence names them.
+std::string UndetectableParts() {
+    std::vector<std::string> parts(kUndetectable.begin(), kUndetectable.end());
+    std::sort(parts.begin(), parts.end());
+    std::string list;
+    for (size_t i = 0; i < parts.size(); ++i)
+        list += (i == 0 ? "the " : i + 1 < parts.size() ? ", " : " or ") + parts[i];
+    return list;
+}
+
+// Without a display (canAsk false) the road to an undetectable part is
+// said too: the failure may well be a part without a device ID, which no
+// firmware detects.
+std::string DetectionFailure(const std::string& driverText, bool canAsk) {
     std::string m = driverText +
                     "\n\nTarget detection problems may be due to the ICD firmware "
                     "not supporting\nyour target chip's family type\n";
@@ -85,6 +98,10 @@ std::string DetectionFailure(const std::string& driverText) {
     m += "\nTo use firmware that does support your target's device family,\n"
          "use the Update Firmware button and select the appropriate firmware from\n"
          "the Latest Compatible Firmware list.";
+    if (!canAsk)
+        m += "\n\nA part without a device ID (" + UndetectableParts() +
+             ", or any part with a C after its PIC, such as the PIC16C74) cannot be detected: "
+             "it is assigned in icd's window, and without a display there is none.";
     return m;
 }
 
@@ -148,7 +165,7 @@ bool CheckFileReadable(const std::string& fileName) {
         ::close(fd);
     }
     if (why.empty()) return true;
-    ShowError("Could not open file: " + fileName + " (" + why + ")");
+    ShowError("Could not open file: " + ShownName(fileName) + " (" + why + ")");
     return false;
 }
 
@@ -172,7 +189,7 @@ bool CheckOutputFile(const std::string& fileName) {
     else
         why = platform::FileWriteRefusal(file);
     if (why.empty()) return true;
-    ShowError("Could not write file: " + fileName + " (" + why + ")");
+    ShowError("Could not write file: " + ShownName(fileName) + " (" + why + ")");
     return false;
 }
 
@@ -246,7 +263,7 @@ bool CheckCoffFile(const std::string& fileName) {
         why = std::string("is not a valid COFF file (") + e.what() + ")";
     }
     if (why.empty()) return true;
-    ShowError("The file " + fileName + " " + why + kLeftAsItWas);
+    ShowError("The file " + ShownName(fileName) + " " + why + kLeftAsItWas);
     return false;
 }
 
@@ -258,7 +275,7 @@ bool CheckProgramFile(const std::string& fileName) {
     if (!IsHexFileName(fileName)) {
         // The driver loads nothing else: it would refuse the file only
         // after connecting.
-        ShowError("Unrecognized file format for file: " + fileName + kLeftAsItWas);
+        ShowError("Unrecognized file format for file: " + ShownName(fileName) + kLeftAsItWas);
         return false;
     }
     try {
@@ -269,12 +286,12 @@ bool CheckProgramFile(const std::string& fileName) {
     }
     std::vector<hexfile::memdata> records;
     if (!ReadHexRecords(fileName, records)) {
-        ShowError("The file " + fileName +
+        ShowError("The file " + ShownName(fileName) +
                   " is not a valid Intel HEX file (bad format or checksum)" + kLeftAsItWas);
         return false;
     }
     if (!records.empty()) return true;
-    ShowError("The file " + fileName + " holds no program (no Intel HEX data records)" +
+    ShowError("The file " + ShownName(fileName) + " holds no program (no Intel HEX data records)" +
               kLeftAsItWas);
     return false;
 }
@@ -293,7 +310,7 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
     if (const std::string why =
             verdict.Refusal.empty() ? WideWordRefusal(record, records) : verdict.Refusal;
         !why.empty()) {
-        ShowError("The file " + fileName + " " + why + kLeftAsItWas);
+        ShowError("The file " + ShownName(fileName) + " " + why + kLeftAsItWas);
         return false;
     }
     // A 24-bit part's words are put together as the driver puts them.
@@ -301,14 +318,15 @@ bool CheckFileForPart(const std::string& fileName, const std::string& part, bool
         try {
             hexfile::ToWords24(records);
         } catch (const std::exception& e) {
-            ShowError("The file " + fileName + " is not a valid Intel HEX file for the " + name +
-                      " (" + e.what() + ")" + kLeftAsItWas);
+            ShowError("The file " + ShownName(fileName) +
+                      " is not a valid Intel HEX file for the " + name + " (" + e.what() + ")" +
+                      kLeftAsItWas);
             return false;
         }
     }
     const auto& dropped = verdict.Dropped;
     if (sayDropped && !dropped.empty())
-        NoticeLine("The file " + fileName + " holds " + std::to_string(dropped.size()) +
+        NoticeLine("The file " + ShownName(fileName) + " holds " + std::to_string(dropped.size()) +
                    (dropped.size() == 1 ? " record" : " records") + " beyond the memories of the " +
                    name + ", the first at " + partmemory::HexAddress(dropped.front()) +
                    ": ignored");
@@ -336,16 +354,6 @@ std::string CodeTarget(const std::string& fileName) {
     return info.GetTargetName();
 }
 
-namespace {
-
-// Whether the driver finds a chip it knows.
-bool Detects() {
-    TShortString name = {}, err = {};
-    return Driver().DBG_GET_TARGET_NAME(name, 255, 0, err, 255) != 0;
-}
-
-}  // namespace
-
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk) {
     const std::string code = CodeTarget(fileName);
@@ -367,22 +375,38 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
             }
             return true;
         }
-        // Without a display the answer is No, and the part is left to
-        // detection, which it cannot answer: that is the reason to give,
-        // not the wiring a failed detection would point to.
-        if (!canAsk && detect && !Detects()) {
-            ShowError("The code's target " + code + " cannot be detected automatically, " +
-                      "so it is assigned in icd's window, and without a display there is none: " +
-                      fileName + " was not programmed, and the chip was left as it was. Start " +
-                      "icd with a display and answer Yes to assign the device");
+        if (canAsk || !detect) return true;
+        // Without a display the answer is No and the part is left to
+        // detection: nobody assigns it, and nobody says to program a chip
+        // of another part that detection finds.
+        const std::string assigned = "The code's target " + code +
+                                     " cannot be detected automatically, so it is assigned in "
+                                     "icd's window, and without a display there is none";
+        TShortString name = {}, err = {};
+        if (!Driver().DBG_GET_TARGET_NAME(name, std::clamp(maxLen, 0, 255), 0, err, 255)) {
+            ShowError(assigned + ": " + ShownName(fileName) +
+                      " was not programmed, and the chip was left as it was. Start icd with a "
+                      "display and answer Yes to assign the device");
             return false;
         }
+        const std::string found = FromShortString(name);
+        if (found.empty()) {
+            ShowError(assigned + ": " + ShownName(fileName) +
+                      " was not programmed, and the chip was left as it was");
+            return false;
+        }
+        if (!platform::SameText(found, code)) {
+            ShowError(assigned + "; the chip attached is a " + found + ", another part: " +
+                      ShownName(fileName) + " was not programmed, and the chip was left as it was");
+            return false;
+        }
+        targetName = found;
         return true;
     }
     if (!detect) return true;
     TShortString name = {}, err = {};
     if (!Driver().DBG_GET_TARGET_NAME(name, std::clamp(maxLen, 0, 255), 0, err, 255)) {
-        ShowError(DetectionFailure(FromShortString(err)));
+        ShowError(DetectionFailure(FromShortString(err), canAsk));
         return false;
     }
     targetName = FromShortString(name);
@@ -392,12 +416,12 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
         "The detected target name: " + targetName + " does not match the code's target: " + code;
     if (!IsHexFileName(fileName)) {
         ShowError(mismatch + ". A COFF file is programmed only into the part it was built for: " +
-                  fileName + " was not programmed, and the chip was left as it was");
+                  ShownName(fileName) + " was not programmed, and the chip was left as it was");
         return false;
     }
     if (!canAsk) {
-        ShowError(mismatch + ", and without a display nobody can say to continue: " + fileName +
-                  " was not programmed, and the chip was left as it was");
+        ShowError(mismatch + ", and without a display nobody can say to continue: " +
+                  ShownName(fileName) + " was not programmed, and the chip was left as it was");
         return false;
     }
     return IcdMessageBox(mismatch + ". Do you want to continue anyway?", "ICD", imbYesNo) == imrYes;
@@ -563,7 +587,8 @@ std::string BurnFileRefusal(const std::string& file, bool replaced) {
 std::string BurnFilesRefusal(const std::string& fileName, const THexCommentInfo& info) {
     std::vector<std::pair<std::string, std::string>> files;
     if (info.BurnSource == bsNext)
-        files.push_back({fileName, "the file " + fileName + ", whose NEXT counter moves on,"});
+        files.push_back(
+            {fileName, "the file " + ShownName(fileName) + ", whose NEXT counter moves on,"});
     else if (info.BurnSource == bsNextFile)
         files.push_back({info.BurnSourceValue, "the counter " + info.BurnSourceValue});
     else if (info.BurnSource == bsListFile)
@@ -585,7 +610,8 @@ std::string BurnFilesRefusal(const std::string& fileName, const THexCommentInfo&
 // said, when the file is refused.
 bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canPrompt) {
     if (!info.LoadFromFile(fileName) && !info.RejectedBurnLine.empty()) {
-        ShowError("The ID burn line of " + fileName + " is not valid:\n;" + info.RejectedBurnLine);
+        ShowError("The ID burn line of " + ShownName(fileName) + " is not valid:\n;" +
+                  info.RejectedBurnLine);
         return false;
     }
     if (!info.BurnSpecValid) return true;
@@ -593,16 +619,19 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
     try {
         found = info.GetSerialValue();
     } catch (const platform::EFileRefused& e) {
-        ShowError("The ID burn of " + fileName + " was refused before programming: " + e.what());
+        ShowError("The ID burn of " + ShownName(fileName) +
+                  " was refused before programming: " + e.what());
         return false;
     }
     std::string why;
     if (!CounterCanAdvance(info, found, why)) {
-        ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
+        ShowError("The ID burn of " + ShownName(fileName) +
+                  " was refused before programming: " + why);
         return false;
     }
     if (why = BurnFilesRefusal(fileName, info); !why.empty()) {
-        ShowError("The ID burn of " + fileName + " was refused before programming: " + why);
+        ShowError("The ID burn of " + ShownName(fileName) +
+                  " was refused before programming: " + why);
         return false;
     }
     const std::string& value = info.SerialValue;
@@ -614,7 +643,7 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
                              : value.empty()          ? "it has no value to burn"
                                              : "its value " + value + " does not fit the " +
                                                    std::to_string(width) + "-byte field";
-    ShowError("The ID burn of " + fileName + " needs an answer from the user (" + need +
+    ShowError("The ID burn of " + ShownName(fileName) + " needs an answer from the user (" + need +
               "), and without a display nobody can give one");
     return false;
 }
@@ -636,7 +665,7 @@ bool JudgeBurnField(const std::string& fileName, const THexCommentInfo& info,
         return false;
     }
     if (const std::string outside = BurnFieldOutsidePart(info, part, pic18); !outside.empty()) {
-        ShowError("The ID code location " + outside + ": " + fileName +
+        ShowError("The ID code location " + outside + ": " + ShownName(fileName) +
                   " was refused before programming");
         return false;
     }

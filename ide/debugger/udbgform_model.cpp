@@ -955,10 +955,10 @@ void TDbgFormModel::LoadSymbols() {
     const std::string hex = ProjectFile(".hex");
     try {
         view_.LoadRomImage(hex);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Without the image the session has nothing to show in the ROM
         // window; it must not stay Busy.
-        ReportError("Error loading the HEX file: \"" + hex + "\"");
+        ReportError("Error loading the HEX file: \"" + hex + "\" (" + e.what() + ")");
         SetState(dsNotReady);
         return;
     }

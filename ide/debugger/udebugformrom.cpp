@@ -100,7 +100,7 @@ void TDebugFormROM::SetBreakpoints(const IBreakpointList* breaks) {
 }
 
 void TDebugFormROM::LoadHexFile(const std::string& fileName) {
-    model_.LoadHexFile(fileName);
+    model_.LoadHexFile(fileName, &session_.Device);
     table_->Reload();
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/hexfile.h"
+#include "common/partmemory.h"
 #include "ide/debugger/udebugwindowlinks.h"
 #include "ide/debugger/uwatchproxy.h"
 
@@ -17,7 +18,8 @@ using pc_chipr::TDeviceFamily;
 
 TDebugFormROMModel::TDebugFormROMModel() : image_(kWords, 0), validMap_(kWords / 8, 0) {}
 
-void TDebugFormROMModel::LoadHexFile(const std::string& fileName) {
+void TDebugFormROMModel::LoadHexFile(const std::string& fileName,
+                                     const pc_chipr::TDeviceRecord* part) {
     hexfile::THEXLoader loader;
     if (!loader.Open(fileName)) throw std::runtime_error("Cannot open " + fileName);
     // Into copies: a damaged file leaves the last good image in place.
@@ -25,8 +27,16 @@ void TDebugFormROMModel::LoadHexFile(const std::string& fileName) {
     std::vector<uint8_t> valid(validMap_.size(), 0);
     uint32_t highest = 0;
     try {
+        const std::vector<hexfile::memdata> records = loader.ReadDataRecords();
+        // icd's own judgement of the words' widths, so no row shows a word
+        // that icd refuses to program.
+        if (part != nullptr)
+            for (const hexfile::memdata& r : records)
+                if (const std::string why = partmemory::WideWordRefusal(*part, r.Address, r.Data);
+                    !why.empty())
+                    throw std::runtime_error(fileName + " " + why);
         // Each word as icd programs it, a byte no record gives erased.
-        hexfile::ForEachWord16(loader.ReadDataRecords(), 0xFFFF, [&](uint32_t w, uint16_t word) {
+        hexfile::ForEachWord16(records, 0xFFFF, [&](uint32_t w, uint16_t word) {
             if (w >= static_cast<uint32_t>(kWords)) return;
             image[w] = word;
             valid[w / 8] = static_cast<uint8_t>(valid[w / 8] | 1u << (w % 8));

@@ -34,7 +34,11 @@ class TDebugFormROMModel {
     // left; only the map of loaded words is cleared. Throws
     // std::runtime_error when the file cannot be read or holds a damaged
     // record (bad digits or checksum, cut short), and then changes nothing.
-    void LoadHexFile(const std::string& fileName);
+    // With the session's part, a file icd refuses for it because a word
+    // sets bits beyond the part's (a 14-bit part's program word with bits
+    // 14-15) is refused too, naming the word, rather than shown as a word
+    // the chip would not hold.
+    void LoadHexFile(const std::string& fileName, const pc_chipr::TDeviceRecord* part = nullptr);
 
     // Rows the table shows: the highest loaded byte's word + 1.
     int32_t RowLimit() const { return rowLimit_; }

@@ -1,6 +1,7 @@
 #include "ide/editor/qeldasm_input.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -41,13 +42,39 @@ std::vector<hexfile::memdata> ReadRecords(const std::filesystem::path& file) {
     }
 }
 
+// A record's upper byte of a program memory or ID location word that sets
+// bits beyond the core's words (erased holds them all): icd refuses such a
+// file, so it is listed no way the chip would not hold it. The
+// configuration word and the data EEPROM are not judged, as icd does not.
+void CheckWordWidths(const std::filesystem::path& file,
+                     const std::vector<hexfile::memdata>& records, uint16_t erased) {
+    const bool is14Bit = erased == kErased14Bit;
+    const uint64_t judged = is14Bit ? kJudged14BitWords : kJudged12BitWords;
+    const auto beyond = static_cast<uint8_t>(~(erased >> 8));
+    for (const hexfile::memdata& r : records)
+        for (size_t i = (r.Address + 1) % 2; i < r.Data.size(); i += 2) {
+            const uint64_t at = uint64_t{r.Address} + i;
+            if (at / 2 >= judged || (r.Data[i] & beyond) == 0) continue;
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          ": holds 0x%02X at 0x%04llX, the upper byte of the word 0x%04llX: bits "
+                          "beyond the %d of the %d-bit core's words",
+                          r.Data[i], static_cast<unsigned long long>(at),
+                          static_cast<unsigned long long>(at / 2), is14Bit ? 14 : 12,
+                          is14Bit ? 14 : 12);
+            throw EDasmInputError(file.string() + text);
+        }
+}
+
 }  // namespace
 
 std::vector<uint16_t> ReadWordImageHex(const std::filesystem::path& file, uint16_t erased) {
     std::vector<uint16_t> image(kWordImageWords, kErasedWord);
+    const std::vector<hexfile::memdata> records = ReadRecords(file);
+    CheckWordWidths(file, records, erased);
     // Extended addresses count, so code far above the image is dropped
     // rather than folded onto low addresses.
-    hexfile::ForEachWord16(ReadRecords(file), erased, [&](uint32_t word, uint16_t value) {
+    hexfile::ForEachWord16(records, erased, [&](uint32_t word, uint16_t value) {
         if (word < kWordImageWords) image[word] = value;
     });
     return image;

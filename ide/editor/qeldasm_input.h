@@ -5,8 +5,9 @@
 // length of the records that hold them, and a word given in part completed
 // with the part's erased bits. The readers differ in the word width and the
 // address scale. A damaged record, a file that cannot be read, one far too
-// large for a HEX file and a 24-bit word whose unused byte is set throw
-// EDasmInputError.
+// large for a HEX file, a 24-bit word whose unused byte is set and a 12-bit
+// or 14-bit program word with bits set beyond the core's throw
+// EDasmInputError, as icd refuses such files.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,11 @@ constexpr uint32_t kErased24 = 0xFFFFFF;
 // The erased word of each core, whose bits complete a word given in part.
 constexpr uint16_t kErased12Bit = 0x0FFF;
 constexpr uint16_t kErased14Bit = 0x3FFF;
+// The words judged for bits beyond the core's: a 14-bit core's program
+// memory and ID locations (below 0x2004), a 12-bit core's words below its
+// configuration word (0xFFF).
+constexpr uint32_t kJudged14BitWords = 0x2004;
+constexpr uint32_t kJudged12BitWords = 0x0FFF;
 
 std::vector<uint16_t> ReadWordImageHex(const std::filesystem::path& file, uint16_t erased);
 std::vector<uint16_t> ReadWordImageBinary(const std::filesystem::path& file);

@@ -4,9 +4,11 @@
 // program files. The first byte picks what the rest is. A HEX file's words
 // are those icd programs, held against this target's own reading of the
 // file: every byte of each record where its address puts it, the rest of a
-// word given in part erased, a word no record gives left out; a file read
+// word given in part erased, a word no record gives left out, and no
+// program word with bits beyond its core's, which icd refuses; a file read
 // one way is read the other way too.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -139,11 +141,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::vector<uint16_t> image;
             try {
                 image = qeldasm::ReadWordImageHex(file, erased);
-            } catch (const qeldasm::EDasmInputError&) {
-                ExpectRefused(expected);
+            } catch (const qeldasm::EDasmInputError& e) {
+                // A word icd refuses is said of a sound file only (a record
+                // may give the byte that a later one replaces).
+                if (std::string_view(e.what()).find(": bits beyond the ") != std::string::npos)
+                    Expect(expected.bytes.has_value());
+                else
+                    ExpectRefused(expected);
                 break;
             }
             Expect(expected.bytes.has_value());
+            // A file read holds no program word that icd refuses: a 14-bit
+            // core's program memory and ID locations (words below 0x2004),
+            // a 12-bit core's words below its configuration word 0xFFF.
+            const uint64_t judged = is14Bit ? 0x2004 : 0x0FFF;
+            for (const auto& [at, value] : *expected.bytes)
+                if (at % 2 == 1 && at / 2 < judged) Expect((value & ~(erased >> 8) & 0xFF) == 0);
             CheckWordImage(image, *expected.bytes, erased);
             qeldasm::ListWordImage(image, is14Bit, numberFormat, labelFormat);
             break;

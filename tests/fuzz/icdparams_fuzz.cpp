@@ -1,7 +1,8 @@
 // icd's command line, one parameter a line: a file operation takes the rest
 // of its parameter, without the blanks it begins with, and never a cut
 // place, every form a refusal advises reads as advised once a shell has
-// read it, the debug log is on only when asked for, and whatever an
+// read it and adds no blank before a name, blanks alone are no option's
+// file, the debug log is on only when asked for, and whatever an
 // earlier reading left is cleared.
 #include <algorithm>
 #include <filesystem>
@@ -77,11 +78,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 icd::TIcdParams again;
                 icd::ReadCommandLine({spelling}, again);
                 fuzzsupport::Expect(again.Refused.empty() && again.Unattended());
+                // What the advice adds ("./") puts no blank before a name.
+                for (const std::string* file :
+                     {&again.DownloadFile, &again.ReadProgramFile, &again.ReadDataFile})
+                    fuzzsupport::Expect(!file->starts_with("./") ||
+                                        file->find_first_of(" \t\n\v\f\r") != 2);
             }
             at = refused.find(", ", end);
             if (at != std::string::npos) at += 2;
         }
     }
+    // Blanks alone, or nothing, after a file option's letters are never
+    // taken as its file: nothing is refused for them.
+    for (size_t i = 0; i + 1 < params.size(); ++i)
+        if (params[i + 1].find_first_not_of(" \t\n\v\f\r") == std::string::npos)
+            for (const std::string& refused : read.Refused)
+                fuzzsupport::Expect(refused.find("the next one, \"" + params[i + 1] + "\",") ==
+                                    std::string::npos);
     // Every parameter is taken by a rule or kept to be named.
     fuzzsupport::Expect(read.Unread.size() <= params.size());
     fuzzsupport::Expect(read.SerialCheckPort != 7 ||

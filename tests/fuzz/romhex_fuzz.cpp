@@ -5,11 +5,13 @@
 // file: every byte of each record where its address puts it, the other
 // byte of a word given in part erased; a word the file does not touch
 // keeps what the load before left, and a file read one way is read the
-// other way too.
+// other way too. With the session's part, a word icd refuses for its width
+// refuses the file.
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
 
+#include "common/pc_chipr.h"
 #include "ide/debugger/udebugformrom_model.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/fuzz/hexbytes.h"
@@ -56,6 +58,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     Expect(rom.RowLimit() == highest + 1);
+    // With the session's part (a PIC16F877A), a file that holds a program
+    // word or ID location with bits 14-15 set, which icd refuses, is
+    // refused too, for that reason alone; one loaded is loaded alike.
+    static const pc_chipr::TDeviceRecord part = [] {
+        pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
+        pc_chipr::TDeviceRecord record;
+        Expect(pc_chipr::FindDevice("PIC16F877A", record));
+        return record;
+    }();
+    debugger::TDebugFormROMModel judged;
+    try {
+        judged.LoadHexFile(path.string(), &part);
+        for (const auto& [at, value] : *bytes)
+            if (at % 2 == 1 && at / 2 < 0x2004) Expect((value & 0xC0) == 0);
+        Expect(judged.RowLimit() == rom.RowLimit() &&
+               (!rom.Valid(0) || judged.Word(0) == rom.Word(0)));
+    } catch (const std::runtime_error& e) {
+        Expect(std::string_view(e.what()).find(": bits beyond the 14 of the PIC16F877A's words") !=
+               std::string_view::npos);
+    }
     for (int32_t row = 0; row < rom.RowLimit(); row += 1 + row / 16) {
         if (!rom.Valid(row)) continue;
         rom.RowText(row, pc_chipr::TDeviceFamily::Pic14Bit);

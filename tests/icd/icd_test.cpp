@@ -458,12 +458,19 @@ TEST_F(IcdProgram, WhatNeedsNoChipIsJudgedBeforeAnythingConnects) {
     // A program file of no kind the driver loads.
     const std::string text = (dir_ / "blink.txt").string();
     WriteText(text, ReadText(kFixture));
+    // Names that end in a blank, there and not: the blank shows.
+    const std::string blank = (dir_ / "blink.hex ").string();
+    WriteText(blank, ReadText(kFixture));
     const std::string left = ": the chip was left as it was";
     const struct {
         const char* what;
         std::string arg;
         std::string error;
     } cases[] = {
+        {"a name that ends in a blank", "-T" + blank,
+         "Unrecognized file format for file: \"" + blank + "\"" + left},
+        {"a name not there that ends in a blank", "-T" + (dir_ / "gone.hex ").string(),
+         "Could not open file: \"" + (dir_ / "gone.hex ").string() + "\" (not found)"},
         {"a 2 GB file", "-T" + huge.string(),
          huge.string() + " is 2147483648 bytes; an Intel HEX file holds at most 16777216 bytes" +
              left},
@@ -1452,26 +1459,47 @@ TEST_F(IcdProgram, AnOptionTakesTheFileAfterItAndAPlaceIsNeverCut) {
     EXPECT_FALSE(fs::exists(dir_ / "sub" / "r.hex"));
 }
 
-// Blanks alone after an option (a script's "/RD $F" with F empty) name no
-// file, as the option's letters alone do: the run goes as it goes for
-// them, and no file named by blanks is read or written.
+// Blanks alone after an option (a script's "/RD $F" with F empty), in its
+// parameter or as the next one (`icd /RD "$F"`), name no file, as the
+// option's letters alone do: the run goes as it goes for them, each is
+// named so that its blanks show, no "./" form is advised, and no file
+// named by blanks is read or written.
 TEST_F(IcdProgram, BlanksAfterAnOptionNameNoFile) {
     const TRun bare = Icd({"/RD"});
-    for (const std::string p : {"/RD ", "/ra  ", "-T ", "/T\t", "\\T "}) {
-        SCOPED_TRACE(p);
-        const TRun run = Icd({p});
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> said;
+    } cases[] = {
+        {{"/RD "}, {"The parameter \"/RD \" names no file"}},
+        {{"/ra  "}, {"The parameter \"/ra  \" names no file"}},
+        {{"-T "}, {"The parameter \"-T \" names no file"}},
+        {{"/T\t"}, {"The parameter \"/T\t\" names no file"}},
+        {{"\\T "}, {"The parameter \"\\T \" names no file"}},
+        {{"/RA", " "},
+         {"The parameter /RA names no file",
+          "The parameter \" \" holds blanks alone and names nothing; it was ignored"}},
+        {{"-T", "  "},
+         {"The parameter -T names no file",
+          "The parameter \"  \" holds blanks alone and names nothing; it was ignored"}},
+        {{"/RD", "\t"}, {"The parameter \"\t\" holds blanks alone and names nothing"}},
+        {{"/RA", ""},
+         {"The parameter /RA names no file",
+          "The parameter \"\" is empty and names nothing; it was ignored"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said.front());
+        const TRun run = Icd(c.args);
         EXPECT_EQ(run.exitCode, bare.exitCode) << run.err;
-        EXPECT_NE(run.err.find("The parameter " + p +
-                               " names no file: the file goes right after it, with no blank "
-                               "between; it was ignored"),
-                  std::string::npos)
-            << run.err;
+        for (const std::string& said : c.said)
+            EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("not taken as its file"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("./"), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(state_)) << "something was connected";
     }
     const TRun next = Icd({"/RD ", "ee.hex"});
     EXPECT_EQ(next.exitCode, 1) << next.err;
-    EXPECT_NE(next.err.find("The parameter /RD  names no file, and the next one, ee.hex, is not "
-                            "taken as its file"),
+    EXPECT_NE(next.err.find("The parameter \"/RD \" names no file, and the next one, ee.hex, is "
+                            "not taken as its file"),
               std::string::npos)
         << next.err;
     EXPECT_NE(next.err.find("give /RDee.hex"), std::string::npos) << next.err;
@@ -1497,6 +1525,8 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
     } cases[] = {
         {{"/RA", "my out.hex"}, "'/RAmy out.hex'", dir_ / "my out.hex"},
         {{"-T", "sub dir/blink.hex"}, "'-Tsub dir/blink.hex'", {}},
+        // The blanks before a name given apart are no part of it.
+        {{"/RA", "  lead.hex"}, "/RAlead.hex", dir_ / "lead.hex"},
     };
     const std::string icd = (base_ / "icd" / "icd").string();
     for (const auto& c : cases) {
@@ -1533,33 +1563,80 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
 }
 
 // A part that cannot be detected (no device ID): without a display the
-// question to assign it is answered No, and as the ICD then finds no chip
-// either, the download is refused for that reason, naming the way on, and
-// the chip is left as it was.
+// question to assign it is answered No, and nobody is there to assign it
+// or to say to program another part that detection finds. So a file that
+// names such a part is refused, naming the true reason: no chip detected,
+// or the chip attached is another part (a COFF file too). A file that
+// names no part, on a chip that cannot be detected, keeps the driver's
+// reason and the firmware advice, and is told that a part without a
+// device ID is assigned in icd's window. The chip is left as it was.
 TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
-    qeltest::ScopedEnv target("QEL_SIMICD_TARGET", "PIC10F200");
-    const std::string hex = Hex("f10f200.hex", ";PIC10F200\r\n",
-                                ReadText(std::string(QEL_TEST_FIXTURES) + "/pic16/f10f200.hex"));
-    const TRun run = Icd({"-T" + hex});
-    EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_NE(run.err.find("ICD: The code's target cannot be automatically detected. Would you "
-                           "like to assign the device?\n"),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("ICD Error: The code's target PIC10F200 cannot be detected "
-                           "automatically, so it is assigned in icd's window, and without a "
-                           "display there is none: " +
-                           hex +
-                           " was not programmed, and the chip was left as it was. Start icd "
-                           "with a display and answer Yes to assign the device\n"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(run.err.find("Could not detect"), std::string::npos) << run.err;
-    if (fs::exists(state_)) {
-        simicd::TSimIcd fresh;
-        ASSERT_TRUE(fresh.AttachTarget("PIC10F200"));
-        EXPECT_EQ(Chip("PIC10F200").program, fresh.Target()->State().program)
-            << "the chip was written";
+    const std::string f10f200 = std::string(QEL_TEST_FIXTURES) + "/pic16/f10f200";
+    const std::string named = Hex("n10f200.hex", ";PIC10F200\r\n", ReadText(f10f200 + ".hex"));
+    const std::string c74 = Hex("c74.hex", ";PIC16C74\r\n", ReadText(f10f200 + ".hex"));
+    const std::string plain = Hex("plain.hex", "", ReadText(f10f200 + ".hex"));
+    const std::string coff = f10f200 + ".cof";
+    const std::string assign =
+        "The code's target cannot be automatically detected. Would you like to assign the "
+        "device?\n";
+    const std::string notAssigned =
+        " cannot be detected automatically, so it is assigned in icd's window, and without a "
+        "display there is none";
+    const std::string left = " was not programmed, and the chip was left as it was";
+    const std::string firmware =
+        "ICD Error: Could not detect target chip\n\nTarget detection problems may be due to "
+        "the ICD firmware not supporting\n";
+    const std::string noId =
+        "\n\nA part without a device ID (the PIC10F200, PIC10F202, PIC10F204, PIC10F206, "
+        "PIC12F508, PIC12F509, PIC12F510, PIC16F505, PIC16F506, PIC16F54, PIC16F57, PIC16F59, "
+        "PIC16F83 or PIC16F84, or any part with a C after its PIC, such as the PIC16C74) cannot "
+        "be detected: it is assigned in icd's window, and without a display there is none.\n";
+    const struct {
+        const char* chip;
+        std::string file;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"PIC16F877A",
+         named,
+         {assign, "ICD Error: The code's target PIC10F200" + notAssigned +
+                      "; the chip attached is a PIC16F877A, another part: " + named + left + "\n"}},
+        {"PIC16F877A",
+         c74,
+         {assign, "ICD Error: The code's target PIC16C74" + notAssigned +
+                      "; the chip attached is a PIC16F877A, another part: " + c74 + left + "\n"}},
+        {"PIC16F877A",
+         coff,
+         {assign, "ICD Error: The code's target PIC10F200" + notAssigned +
+                      "; the chip attached is a PIC16F877A, another part: " + coff + left + "\n"}},
+        {"PIC10F200",
+         named,
+         {assign, "ICD Error: The code's target PIC10F200" + notAssigned + ": " + named + left +
+                      ". Start icd with a display and answer Yes to assign the device\n"}},
+        {"PIC10F200", plain, {firmware, noId}},
+        {"PIC16C74", plain, {firmware, noId}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " " + c.file);
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", c.chip);
+        fs::remove(state_);
+        // A chip that holds a program of its own, where one can be put.
+        const bool programmed = std::string(c.chip) == "PIC16F877A";
+        if (programmed) {
+            ASSERT_EQ(Icd({"-T" + kFixture}).exitCode, 0);
+        }
+        const auto before = programmed ? Chip().program : std::vector<uint16_t>{};
+        const TRun run = Icd({"-T" + c.file});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        for (const std::string& said : c.said)
+            EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
+        EXPECT_EQ(run.err.find("should now be running"), std::string::npos) << run.err;
+        if (programmed) {
+            EXPECT_EQ(Chip().program, before) << "the chip was written";
+        } else if (simicd::TSimIcd fresh; fs::exists(state_) && fresh.AttachTarget(c.chip)) {
+            // A part the simulated ICD holds memories of is still blank.
+            EXPECT_EQ(Chip(c.chip).program, fresh.Target()->State().program)
+                << "the chip was written";
+        }
     }
 }
 

@@ -64,7 +64,14 @@ TEST(IcdCommandLine, EachParameterReadsByTheFirstRuleThatMatches) {
         {{"-T\t"}, "?-T\t "},
         {{"/T ", "+L"}, "errorfile ?/T  "},
         {{"\\T \r"}, "?\\T \r "},
-        {{"/RD ", "/rd/x.hex"}, "!/RD "},
+        {{"/RD ", "/rd/x.hex"}, "!\"/RD "},
+        // Nor does a parameter of blanks alone, or an empty one, after the
+        // letters: neither is taken as their file.
+        {{"/RA", " "}, "?/RA ?  "},
+        {{"-T", "  ", "+L"}, "errorfile ?-T ?   "},
+        {{"/rd", ""}, "?/rd ? "},
+        {{"\\T", "\t"}, "?\\T ?\t "},
+        {{"/T ", " \r"}, "?/T  ? \r "},
         // Blanks between the letters and the name are no part of it (a
         // script's "/RA $F"); a name may hold blanks of its own.
         {{"/RD ee.hex", "-T x.hex "}, "T=x.hex  RD=ee.hex "},
@@ -156,8 +163,8 @@ TEST(IcdCommandLine, WhatIsNotUsedIsNamedWithWhatWasMeant) {
     EXPECT_EQ(icd::NotUsedParametersText(p),
               "The parameter /nowhere/read2.hex is a path, not an option: a file goes right "
               "after -T, /RA or /RD, with no blank between; it was ignored\n"
-              "The parameter /RD  names no file: the file goes right after it, with no blank "
-              "between; it was ignored\n"
+              "The parameter \"/RD \" names no file: the file goes right after it, with no "
+              "blank between; it was ignored\n"
               "The parameter +X is not one icd knows; it was ignored\n"
               "The parameter /RD names no file: the file goes right after it, with no blank "
               "between; it was ignored\n"
@@ -177,6 +184,17 @@ TEST(IcdCommandLine, WhatIsNotUsedIsNamedWithWhatWasMeant) {
                              "The parameter /T names no file, and the next one, x.hex, is not "
                              "taken as its file: a file goes right after the option, with no "
                              "blank between. It was refused and nothing was done: give -Tx.hex"}));
+    // Blanks alone, or nothing, after an option's letters: each named so
+    // that what it holds shows, none refused.
+    icd::ReadCommandLine({"/RA", " ", "-t", ""}, p, places);
+    EXPECT_TRUE(p.Refused.empty());
+    EXPECT_EQ(icd::NotUsedParametersText(p),
+              "The parameter /RA names no file: the file goes right after it, with no blank "
+              "between; it was ignored\n"
+              "The parameter \" \" holds blanks alone and names nothing; it was ignored\n"
+              "The parameter -t names no file: the file goes right after it, with no blank "
+              "between; it was ignored\n"
+              "The parameter \"\" is empty and names nothing; it was ignored");
     icd::ReadCommandLine({"/rd/x.hex", "/radio.hex", "/t/x.hex"}, p,
                          Places({"/rd/", "/t/", "/radio.hex"}));
     ASSERT_EQ(p.Refused.size(), 3u);
@@ -233,7 +251,9 @@ TEST(IcdCommandLine, EveryFormIcdAdvisesIsAcceptedAsAdvised) {
         {{"-T", "sub dir/blink.hex"}, {"'-Tsub dir/blink.hex'"}},
         {{"/t/x y.hex"}, {"'-T/t/x y.hex'", "'-T/x y.hex'"}},
         {{"/RD", "it's $HOME, \\ \"here\".hex"}, {"'/RDit'\\''s $HOME, \\ \"here\".hex'"}},
-        {{"/RA", " lead.hex"}, {"'/RA./ lead.hex'"}},
+        // Blanks before a name are no part of it here either.
+        {{"/RA", " lead.hex"}, {"/RAlead.hex"}},
+        {{"-T", "\t x.hex"}, {"-T./x.hex"}},
     };
     for (const auto& c : cases) {
         icd::TIcdParams p;

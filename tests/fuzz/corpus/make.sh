@@ -54,16 +54,21 @@ printf '+FM +D +EA I="/usr/include;/opt"\0+P5\n-T\n@\n@resp\nBUILD=prog.bld\n+Y=
 printf '\0\203\022\010\000\377\060\154\360\000\357\003\360' > disasm/seed-words
 printf '\1\000\000\004\200\000\002\150\000\000' > disasm/seed-24bit
 printf '\102\212\001\050\040\203\022\010\000' > disasm/seed-image14
-{ printf '\3'; cat $fx/hexdasm/p14pages.hex; } > disasm/seed-hex14
+{ printf '\103'; cat $fx/hexdasm/p14pages.hex; } > disasm/seed-hex14
 { printf '\4'; cat $fx/hexdasm/p18prog.hex; } > disasm/seed-hex18
 # Words whose bytes lie in records of any order and length: a 14-bit and a
 # 12-bit image, and the same records read as a PIC18's and a 24-bit part's.
 words=':03000000052806CA\r\n:0100030028D4\r\n:0100010028D6\r\n:0100050028D2\r\n:0100080005F2\r\n:00000001FF\r\n'
 { printf '\105'; printf "$words"; } > disasm/seed-words14
-{ printf '\3'; printf "$words"; } > disasm/seed-words12
+# A 12-bit core's words hold 12 bits.
+words12=':03000000050A06E8\r\n:010003000AF2\r\n:010001000AF4\r\n:010005000AF0\r\n:0100080005F2\r\n:00000001FF\r\n'
+{ printf '\3'; printf "$words12"; } > disasm/seed-words12
 { printf '\4'; printf "$words"; } > disasm/seed-words18
 { printf '\4:06000000112233009455AB\r\n:02000600F80000\r\n:00000001FF\r\n'; } \
     > disasm/seed-words24
+# Words with bits beyond their core's, which icd refuses: read neither way.
+printf '\103:0200000005FFFA\r\n:00000001FF\r\n' > disasm/seed-wide14
+printf '\3:020000000510E9\r\n:00000001FF\r\n' > disasm/seed-wide12
 
 printf '\0MPASM listing\nline two\nmovlw 1\ncommon\0MPASM listing\nline 2\nMOVLW 1\ncommon\nnew\n' \
     > fastfc/seed-listings
@@ -186,6 +191,8 @@ printf '\051\000Build failed - Try Ferix\r\n>>> Warning 2\r\n\047\000Imported Fi
 
 printf '%s\n' -Tprog.hex /RAread.hex /rdee.hex +debuglog +S +SERIALCHECK3 +u \
     > icdparams/seed-params
+# Blanks alone after an option's letters, and a name given apart after blanks.
+printf '/RA\n \n-T\n\t lead.hex\n/rd\n\n' > icdparams/seed-blanks
 
 # A setting, then the listed USB devices (index, description): two ICDs
 # whose names begin alike, and COM ports past what an int holds or written
@@ -202,6 +209,8 @@ mv romhex/types.hex romhex/seed-types.hex
 # A word's bytes in descending order, a high byte alone, a low byte alone.
 printf ':0100010028D6\r\n:0100000005FA\r\n:0100030028D4\r\n:0100080005F2\r\n:00000001FF\r\n' \
     > romhex/seed-words.hex
+# Bits 14-15 of a 14-bit program word, which icd refuses.
+printf ':020000000528D1\r\n:0100030040BC\r\n:00000001FF\r\n' > romhex/seed-wide.hex
 
 seeds=$(mktemp)
 trap 'rm -f "$seeds"; rm -rf "$fw"' EXIT

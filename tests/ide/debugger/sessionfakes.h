@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ide/debugger/udbgform_model.h"
+#include "ide/debugger/udebugformrom_model.h"
 #include "platform/inifile.h"
 #include "tests/support/tempdir.h"
 
@@ -159,9 +160,10 @@ struct TFakeView final : debugger::TDbgFormView {
     bool StopTimerActive() override { return timer; }
     void SetBusyCursor(bool b) override { busy = b; }
     void ShowVerificationResults(const std::string& report) override { reports.push_back(report); }
+    // The ROM window's own load, against the session's part.
+    debugger::TDebugFormROMModel rom;
     void LoadRomImage(const std::string& hexFile) override {
-        std::error_code ec;
-        if (!fs::is_regular_file(hexFile, ec)) throw std::runtime_error("Cannot open " + hexFile);
+        rom.LoadHexFile(hexFile, model != nullptr ? &model->Device : nullptr);
         romImages.push_back(hexFile);
     }
     void ResetSnapshotCounters() override { ++snapshotResets; }

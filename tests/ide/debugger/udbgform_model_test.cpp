@@ -322,7 +322,15 @@ TEST_F(DebugSession, StartFailuresAreReportedInTheirWordsAndLeaveAWayOut) {
         {"no .hex with the COD format", kDebugFormatExpandedCod, [&] { fs::remove(hex); },
          "Error loading the HEX file: \"" + hex + "\"", dsNotReady},
         {"no .hex beside the .cof", kDebugFormatCoff, [&] { fs::remove(hex); },
-         "Error loading the HEX file: \"" + hex + "\"", dsNotReady},
+         "Error loading the HEX file: \"" + hex + "\" (Cannot open " + hex + ")", dsNotReady},
+        // A word with bits beyond the part's 14, which icd refuses to
+        // program: the ROM window shows it no way, and says why.
+        {"a .hex word wider than the part's", kDebugFormatCoff,
+         [&] { std::ofstream(hex, std::ios::trunc) << ":0200000005FFFA\r\n:00000001FF\r\n"; },
+         "Error loading the HEX file: \"" + hex + "\" (" + hex +
+             " holds 0xFF at 0x0001, the upper byte of the program memory word 0x0000: bits "
+             "beyond the 14 of the PIC16F877A's words)",
+         dsNotReady},
         {"gpasm's .cod", kDebugFormatExpandedCod, codProject, "Can not read .COD file " + cod,
          dsNotReady},
         {"standard COD", 1, codProject,

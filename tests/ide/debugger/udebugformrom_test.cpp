@@ -14,6 +14,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "common/pc_chipr.h"
+#include "common/pc_dirs.h"
 #include "ide/debugger/udebugwindowlinks.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/support/tempdir.h"
@@ -142,6 +144,45 @@ TEST_F(RomWindow, EachWordIsTheWordIcdPrograms) {
     qeltest::WriteText(file, ":00000001FF\r\n:0100000005FA\r\n");
     rom_->LoadHexFile(file);
     EXPECT_FALSE(rom_->Model().Valid(0));
+}
+
+// A word with bits beyond the session's part's, which icd refuses to
+// program, is shown no way: the file is refused naming the word, and the
+// image stays as it was. The part's configuration word is not judged, as
+// icd does not judge it, and a PIC18's words have 16 bits.
+TEST_F(RomWindow, AWordIcdRefusesIsRefusedNamingIt) {
+    pc_chipr::SetDeviceDb(pc_dirs::UtilsDir() + "devices.dat");
+    const std::string file = (dir_ / "wide.hex").string();
+    const struct {
+        const char* part;
+        std::string text;
+        std::string refusal;  // after the file's name; empty: loaded
+    } cases[] = {
+        {"PIC16F877A", ":0200000005FFFA\r\n",
+         " holds 0xFF at 0x0001, the upper byte of the program memory word 0x0000: bits beyond "
+         "the 14 of the PIC16F877A's words"},
+        {"PIC16F877A", ":0100030040BC\r\n",
+         " holds 0x40 at 0x0003, the upper byte of the program memory word 0x0001: bits beyond "
+         "the 14 of the PIC16F877A's words"},
+        {"PIC10F200", ":020000000510E9\r\n",
+         " holds 0x10 at 0x0001, the upper byte of the program memory word 0x0000: bits beyond "
+         "the 12 of the PIC10F200's words"},
+        {"PIC16F877A", ":020000000528D1\r\n:02400E00FFFFB2\r\n", ""},
+        {"PIC18F452", ":0200000005FFFA\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        rom_->Model().LoadHexFile(Rom("rom14.hex"));
+        ASSERT_TRUE(pc_chipr::FindDevice(c.part, session_->Device)) << c.part;
+        qeltest::WriteText(file, c.text + ":00000001FF\r\n");
+        try {
+            rom_->LoadHexFile(file);
+            EXPECT_EQ(c.refusal, "") << c.text << ": loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), file + c.refusal) << c.part;
+            EXPECT_EQ(rom_->Model().RowLimit(), 0x2008) << "the image before was kept";
+        }
+    }
+    EXPECT_EQ(rom_->Model().Word(0), 0xFF05) << "a PIC18's word";
 }
 
 TEST_F(RomWindow, ADamagedOrMissingFileIsAnErrorAndKeepsTheImage) {

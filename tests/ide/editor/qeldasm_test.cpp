@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 
 #include "ide/editor/qeldasm_input.h"
 #include "ide/editor/qeldasm_listing.h"
@@ -197,6 +198,69 @@ TEST_F(HexDasmFiles, A24BitWordWhoseUnusedByteIsSetIsRefused) {
     }
 }
 
+// A program word with bits set beyond the core's is refused, naming the
+// word, as icd refuses to program it, whichever record gives the byte; the
+// configuration word and the data EEPROM are not judged, as icd does not
+// judge them, and a PIC18's 16-bit words have no such bits.
+TEST_F(HexDasmFiles, AWordWithBitsBeyondTheCoresIsRefusedAsIcdRefusesIt) {
+    const std::string k14 = ": bits beyond the 14 of the 14-bit core's words";
+    const std::string k12 = ": bits beyond the 12 of the 12-bit core's words";
+    const struct {
+        const char* what;
+        std::map<uint32_t, uint8_t> bytes;
+        uint16_t erased;
+        std::string refusal;  // after the file's name; empty: read
+    } cases[] = {
+        {"bits 8-15 at 0",
+         {{0, 0x05}, {1, 0xFF}},
+         kErased14Bit,
+         ": holds 0xFF at 0x0001, the upper byte of the word 0x0000" + k14},
+        {"bit 14 alone, its low byte elsewhere",
+         {{3, 0x40}},
+         kErased14Bit,
+         ": holds 0x40 at 0x0003, the upper byte of the word 0x0001" + k14},
+        {"an ID location",
+         {{0x4000, 0x01}, {0x4001, 0x80}},
+         kErased14Bit,
+         ": holds 0x80 at 0x4001, the upper byte of the word 0x2000" + k14},
+        {"the configuration word",
+         {{0, 0x05}, {1, 0x28}, {0x400E, 0xFF}, {0x400F, 0xFF}},
+         kErased14Bit,
+         ""},
+        {"data EEPROM", {{0, 0x05}, {1, 0x28}, {0x4200, 0x45}, {0x4201, 0xFF}}, kErased14Bit, ""},
+        {"bit 12 on a 12-bit core",
+         {{0, 0x05}, {1, 0x10}},
+         kErased12Bit,
+         ": holds 0x10 at 0x0001, the upper byte of the word 0x0000" + k12},
+        {"a 14-bit word on a 12-bit core",
+         {{0x200, 0x05}, {0x201, 0x30}},
+         kErased12Bit,
+         ": holds 0x30 at 0x0201, the upper byte of the word 0x0100" + k12},
+        {"a 12-bit configuration word",
+         {{0, 0x05}, {1, 0x0A}, {0x1FFE, 0xFB}, {0x1FFF, 0xFF}},
+         kErased12Bit,
+         ""},
+        {"the widest 12-bit word", {{0, 0xFF}, {1, 0x0F}}, kErased12Bit, ""},
+        {"the widest 14-bit word", {{0, 0xFF}, {1, 0x3F}}, kErased14Bit, ""},
+    };
+    for (const auto& c : cases) {
+        const auto file = HexOf(c.bytes);
+        try {
+            const auto image = ReadWordImageHex(file, c.erased);
+            EXPECT_EQ(c.refusal, "") << c.what << ": read";
+            EXPECT_EQ(image[0], c.bytes.at(0) | c.bytes.at(1) << 8) << c.what;
+        } catch (const EDasmInputError& e) {
+            EXPECT_EQ(std::string(e.what()), file.string() + c.refusal) << c.what;
+        }
+    }
+    // The file the 14-bit core refuses, read as a PIC18's.
+    EXPECT_EQ(ReadPic18Hex(Hex(":0200000005FFFA\r\n")).words.at(0), 0xFF05);
+    // A later record's byte that is not wide does not make an earlier one
+    // right: icd judges each record.
+    EXPECT_THROW(ReadWordImageHex(Hex(":0200000005FFFA\r\n:010001002AD4\r\n"), kErased14Bit),
+                 EDasmInputError);
+}
+
 TEST_F(HexDasmFiles, DamagedRecordsAreRejected) {
     EXPECT_THROW(ReadWordImageHex(Hex(":10000000123\r\n"), kErased14Bit), EDasmInputError);
     EXPECT_THROW(ReadPic18Hex(Hex(":02000000G0300E\r\n")), EDasmInputError);
@@ -235,8 +299,10 @@ TEST(HexDasmGpasmFiles, LowerCaseDigitsReadAsUpperCase) {
         ASSERT_NE(text, qeltest::ReadText(upper)) << name;
         const auto lower = dir / name;
         qeltest::WriteText(lower, text);
-        EXPECT_EQ(ReadWordImageHex(lower, kErased14Bit), ReadWordImageHex(upper, kErased14Bit))
-            << name;
+        // A PIC18's words are no 14-bit core's.
+        if (name == std::string("p14pages.hex")) {
+            EXPECT_EQ(ReadWordImageHex(lower, kErased14Bit), ReadWordImageHex(upper, kErased14Bit));
+        }
         EXPECT_EQ(ReadPic18Hex(lower).words, ReadPic18Hex(upper).words) << name;
     }
 }

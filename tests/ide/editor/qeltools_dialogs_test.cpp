@@ -144,6 +144,45 @@ TEST(DisassemblerDialog, DasmWritesBesideTheInputOrFailsWithoutAName) {
     EXPECT_EQ(ui.FileDialogs()[0].Filter, "Hex files|*.hex|All files|*.*");
 }
 
+// A 14-bit word with bits beyond the core's, which icd refuses to program,
+// is listed no way: a box names the file and the word, and no listing is
+// opened. Read as a PIC18's, whose words have 16 bits, it is listed.
+TEST(DisassemblerDialog, AWordIcdRefusesIsToldInABoxNamingIt) {
+    QApplication app(toolsArgc, toolsArgv);
+    platform::ui::TScriptedUi ui;
+    qeltest::TempDir dir;
+    const std::string wide = (dir / "wide.hex").string();
+    WriteText(wide, ":0200000005FFFA\r\n:00000001FF\r\n");
+    const auto run = [&](const char* opcode) {
+        shelltest::OnModal<Tfqeldasm>([&](Tfqeldasm& d) {
+            Child<QRadioButton>(d, opcode)->click();
+            Child<QRadioButton>(d, "filehex")->click();
+            Child<QLineEdit>(d, "infile")->setText(QString::fromStdString(wide));
+            Child<QPushButton>(d, "DASM")->click();
+            if (d.isVisible()) {
+                SavePicture(d, "qeldasm-wide-word.png");
+                d.reject();
+            }
+        });
+        return ShowDisassemblerDialog();
+    };
+    for (const char* opcode : {"opcode14", "opcode12"}) {
+        ui.ClearHistory();
+        EXPECT_EQ(run(opcode), "") << opcode;
+        ASSERT_EQ(ui.History().size(), 1u) << opcode;
+        EXPECT_EQ(ui.History()[0].text,
+                  wide +
+                      ": holds 0xFF at 0x0001, the upper byte of the word 0x0000: bits beyond "
+                      "the " +
+                      (opcode == std::string("opcode14") ? "14 of the 14" : "12 of the 12") +
+                      "-bit core's words");
+        EXPECT_FALSE(fs::exists(dir / "asmoutput.c")) << opcode;
+    }
+    ui.ClearHistory();
+    EXPECT_EQ(run("opcode16"), (dir / "asmoutput.c").string()) << ui.HistoryText();
+    EXPECT_EQ(ReadText(dir / "asmoutput.c").substr(0, 5), "0000 ");
+}
+
 TEST(CompareDialog, ListingNamesCheckTheIgnoreChoicesAndMissingFilesCancel) {
     QApplication app(toolsArgc, toolsArgv);
     platform::ui::TScriptedUi ui;
