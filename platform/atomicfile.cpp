@@ -225,6 +225,13 @@ int WriteAllAt(int fd, std::string_view data, off_t offset, size_t* done = nullp
     return 0;
 }
 
+// What a staged file makes of the one there.
+enum class TOverOld {
+    Keep,         // writes it, through its links, keeping its owner and mode
+    Replace,      // a new file takes its place where its links lead
+    ReplaceLink,  // a new file takes the place of the name itself, a link
+};
+
 // A file written whole beside the one it is to replace, waiting for the
 // rename that puts it in place; or, for a file a new copy cannot replace,
 // its old content held while the new one is written into the file itself.
@@ -328,25 +335,27 @@ TStagedAtomicFile StageInPlace(TStagedAtomicFile staged, const struct stat& old,
 // replace, whose owner and group it cannot keep, in a folder that takes no
 // new file, or with other names that a copy would leave with the old
 // content, is readied to be written in place instead (StageInPlace); a
-// file made like another that cannot take its owner is the writer's. With
-// anew (and like), a target that is there is not looked at: the copy made
-// like the other file takes its place.
+// file made like another that cannot take its owner is the writer's. Made
+// anew (with like), a target that is there is not looked at: the copy made
+// like the other file takes its place, where path's links lead or, over a
+// link, of path's own name.
 TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content,
                                   TDurability durability, const struct stat* like = nullptr,
-                                  bool anew = false) {
+                                  TOverOld over = TOverOld::Keep) {
     // The checks of IsReadOnlyFile, each with its reason; a folder where the
     // file would go is told before anything is written.
-    if (!anew) {
+    if (over == TOverOld::Keep) {
         if (std::string why = FileWriteRefusal(path); !why.empty())
             throw EFileWriteError(path, why);
     }
     TStagedAtomicFile staged;
     staged.path = path;
-    staged.target = LinkTarget(path);
+    staged.target = over == TOverOld::ReplaceLink ? path : LinkTarget(path);
     struct stat old {};
-    staged.existed = ::stat(staged.target.c_str(), &old) == 0;
+    staged.existed = over == TOverOld::ReplaceLink ? ::lstat(path.c_str(), &old) == 0
+                                                   : ::stat(staged.target.c_str(), &old) == 0;
     // Whether the new copy keeps what the file there has (else like's).
-    const bool keep = staged.existed && !anew;
+    const bool keep = staged.existed && over == TOverOld::Keep;
     const fs::path dir = FolderOf(staged.target);
     staged.temp = (dir / ("." + staged.target.filename().string() + ".XXXXXX")).string();
     // A copy of a file stays private until it has the file's mode; a file
@@ -542,29 +551,30 @@ std::string FolderRefusesNewFile(const fs::path& path) {
     return "its folder " + dir.string() + " cannot be written (" + std::strerror(error) + ")";
 }
 
-// Why the old backup at path cannot be written as WriteFileAtomically
-// writes a file (a copy that keeps its owner, or in place): another
-// member's that this writer may not write or read, one made read-only, one
-// a write cut short left torn; "" when it can be, or when it is no
-// regular file (whose write tells what stands in the way).
+// Why the old backup at path, a regular file where its links lead, cannot
+// be written as WriteFileAtomically writes a file (a copy that keeps its
+// owner, or in place): another member's that this writer may not write or
+// read, one made read-only, one a write cut short left torn; "" when it can
+// be.
 std::string BackupUnwritable(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     if (std::string why = FileWriteRefusal(path); !why.empty()) return why;
     if (!CanWriteFileAtomically(path))
         return ::access(path.c_str(), R_OK) != 0 ? std::strerror(errno) : std::strerror(EACCES);
     return {};
 }
 
-// Why a new file may not take the place of the file at path (through
-// links), "" when it may: its folder may not be written, or lets only a
-// file's owner replace it (the sticky bit of a team's 3775 folder).
-std::string ReplaceRefusal(const fs::path& path) {
-    fs::path target;
-    try {
-        target = LinkTarget(path);
-    } catch (const EFileWriteError& e) {
-        return e.Reason();
+// Why a new file may not take the place of the file at path (where its
+// links lead, or of the name itself), "" when it may: its folder may not be
+// written, or lets only a file's owner replace it (the sticky bit of a
+// team's 3775 folder).
+std::string ReplaceRefusal(const fs::path& path, TOverOld over) {
+    fs::path target = path;
+    if (over == TOverOld::Replace) {
+        try {
+            target = LinkTarget(path);
+        } catch (const EFileWriteError& e) {
+            return e.Reason();
+        }
     }
     const fs::path dir = FolderOf(target);
     struct stat folder {
@@ -572,9 +582,70 @@ std::string ReplaceRefusal(const fs::path& path) {
     if (::access(dir.c_str(), W_OK | X_OK) != 0 || ::stat(dir.c_str(), &folder) != 0)
         return "its folder " + dir.string() + " cannot be written (" + std::strerror(errno) + ")";
     if ((folder.st_mode & S_ISVTX) != 0 && ::geteuid() != 0 && folder.st_uid != ::geteuid() &&
-        (::stat(target.c_str(), &file) != 0 || file.st_uid != ::geteuid()))
+        (::lstat(target.c_str(), &file) != 0 || file.st_uid != ::geteuid()))
         return "its folder " + dir.string() + " lets only its owner replace it";
     return {};
+}
+
+// What a save does with the backup at path: writes it (Keep, also one made
+// where there is none), makes it anew, or goes without it (unkept, why).
+struct TBackupPlan {
+    TOverOld over = TOverOld::Keep;
+    std::string unkept;
+    fs::path leftover;  // see TBackupNote
+};
+
+// The backup is the saver's, and what stands where it goes never stops
+// his save: one he may not write is made anew where the folder lets him;
+// one that is no file, or that neither can be, is left as it is and the
+// file saved without it.
+TBackupPlan PlanBackup(const fs::path& path) {
+    TBackupPlan plan;
+    const auto without = [&](std::string why, const std::string& refusal) {
+        plan.unkept =
+            refusal.empty() ? std::move(why) : "it cannot be written (" + why + "), and " + refusal;
+        return plan;
+    };
+    struct stat name {
+    }, st{};
+    if (::lstat(path.c_str(), &name) != 0) {
+        // None there: one is made where its folder takes a new file.
+        plan.unkept = FolderRefusesNewFile(path);
+        return plan;
+    }
+    // A link is written where it leads; one that leads nowhere the saver
+    // may write (a folder he may not enter, a folder or file not there)
+    // gives its own name to the new one.
+    const auto overTheLink = [&](const std::string& why) {
+        if (std::string refusal = ReplaceRefusal(path, TOverOld::ReplaceLink); !refusal.empty())
+            return without(why, refusal);
+        plan.over = TOverOld::ReplaceLink;
+        return plan;
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        std::string why = std::strerror(error);
+        if (error == ENOENT) {
+            why = FileWriteRefusal(path);
+            if (why.empty()) return plan;  // made at the link's end
+        }
+        return overTheLink(why);
+    }
+    if (!S_ISREG(st.st_mode)) return without(NotAFileReason(st.st_mode), "");
+    const std::string unwritable = BackupUnwritable(path);
+    if (unwritable.empty()) return plan;
+    if (std::string refusal = ReplaceRefusal(path, TOverOld::Replace); !refusal.empty())
+        return S_ISLNK(name.st_mode) ? overTheLink(unwritable) : without(unwritable, refusal);
+    plan.over = TOverOld::Replace;
+    // What a write of it cut short left beside it may hold the only copy of
+    // older text: it stays, and the save says so.
+    try {
+        if (const fs::path left = InPlaceBackupOf(LinkTarget(path));
+            ::lstat(left.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            plan.leftover = left;
+    } catch (const EFileWriteError&) {
+    }
+    return plan;
 }
 
 }  // namespace
@@ -585,43 +656,32 @@ void WriteFileAtomically(const fs::path& path, std::string_view content, TDurabi
     CommitStaged(staged, durability);
 }
 
-std::string WriteFileKeepingBackup(const fs::path& path, std::string_view content,
+TBackupNote WriteFileKeepingBackup(const fs::path& path, std::string_view content,
                                    const fs::path& backup, TDurability durability) {
     // The file's own refusals come first: a save refused makes no backup.
     std::vector<TStagedAtomicFile> staged;
     staged.push_back(StageAtomicFile(path, content, durability));
     // Written in place, the backup's content is read at the commit.
-    std::string copy, unkept;
+    std::string copy;
+    TBackupPlan plan;
     try {
-        if (staged.front().existed) unkept = FolderRefusesNewFile(backup);
-        if (staged.front().existed && unkept.empty()) {
-            // The backup is the saver's: one there that he may not write
-            // (another member's, one made read-only) is made anew in its
-            // place, where the folder lets him; else the file is saved
-            // without it.
-            const std::string unwritable = BackupUnwritable(backup);
-            if (!unwritable.empty()) {
-                if (const std::string why = ReplaceRefusal(backup); !why.empty())
-                    unkept = "it cannot be written (" + unwritable + "), and " + why;
-            }
-            if (unkept.empty()) {
-                struct stat old {};
-                if (::stat(staged.front().target.c_str(), &old) != 0) Fail(backup, errno);
-                copy = staged.front().inPlace ? staged.front().old
-                                              : ReadWholeFile(staged.front().target, backup);
-                // Renamed, the copy goes in place before the file, so that
-                // the old content is in one of them at every moment.
-                TStagedAtomicFile copied =
-                    StageAtomicFile(backup, copy, durability, &old, !unwritable.empty());
-                staged.insert(staged.begin(), std::move(copied));
-            }
+        if (staged.front().existed) plan = PlanBackup(backup);
+        if (staged.front().existed && plan.unkept.empty()) {
+            struct stat old {};
+            if (::stat(staged.front().target.c_str(), &old) != 0) Fail(backup, errno);
+            copy = staged.front().inPlace ? staged.front().old
+                                          : ReadWholeFile(staged.front().target, backup);
+            // Renamed, the copy goes in place before the file, so that the
+            // old content is in one of them at every moment.
+            TStagedAtomicFile copied = StageAtomicFile(backup, copy, durability, &old, plan.over);
+            staged.insert(staged.begin(), std::move(copied));
         }
     } catch (...) {
         for (TStagedAtomicFile& s : staged) DropStaged(s);
         throw;
     }
     CommitStaged(staged, durability);
-    return unkept;
+    return {plan.unkept, plan.leftover};
 }
 
 void WriteFilesAtomically(const std::vector<TFileContent>& files, TDurability durability) {

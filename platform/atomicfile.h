@@ -112,23 +112,39 @@ struct TFileContent {
 void WriteFilesAtomically(const std::vector<TFileContent>& files,
                           TDurability durability = TDurability::Durable);
 
+// What became of the backup a save keeps.
+struct TBackupNote {
+    // Why none was made, the file saved without it ("its folder /x cannot
+    // be written (Permission denied)"); "" when one was.
+    std::string unkept;
+    // Made anew beside the hidden copy that a write of the old backup cut
+    // short left (".blink.bak.old-content"), which may hold the only copy
+    // of older text and so stays: its name, else empty.
+    std::filesystem::path leftover;
+};
+
 // WriteFileAtomically, what path held before kept in backup. The two are
 // written as WriteFilesAtomically writes its files (the copy renamed before
 // the file), so a write of either that fails leaves the file and its old
 // backup as they were, and a write refused leaves no backup made. A backup
 // made anew takes the file's permissions, owner and group, as far as the
 // writer may give them (a group member's backup is his own, in the file's
-// group). The backup is the writer's own: an old one he may not write
-// (another member's, one made read-only) is not written but replaced by
-// one made anew, as one is made where there is none. A failure of the
-// backup is an EFileWriteError whose Path() is backup. Where no backup can
-// be made because its folder may not be written (and there is none to
-// write in place), or the old one may neither be written nor replaced (a
-// folder with the sticky bit keeps another member's), the file is written
-// without it: returns why ("its folder /x cannot be written (Permission
-// denied)", "it cannot be written (Permission denied), and its folder /x
-// lets only its owner replace it"), else "".
-std::string WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
+// group). A backup reached through a link is written where the link leads.
+// The backup is the writer's own: an old one he may not write (another
+// member's, one made read-only, one a write cut short left torn) is not
+// written but replaced by one made anew, as one is made where there is
+// none; so is a link that leads nowhere he may write (into a folder of
+// another user's, or nowhere at all), whose own name then takes the new
+// one. A failure of the backup's write is an EFileWriteError whose Path()
+// is backup. Where no backup can be made, the file is written without it
+// and the note says why: its folder may not be written (and there is none
+// to write in place); the old one may neither be written nor replaced (a
+// folder with the sticky bit keeps another member's); it is a folder, a
+// named pipe or another thing that is no file ("its folder /x cannot be
+// written (Permission denied)", "it cannot be written (Permission denied),
+// and its folder /x lets only its owner replace it", "a folder, not a
+// file").
+TBackupNote WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
                                    const std::filesystem::path& backup,
                                    TDurability durability = TDurability::Durable);
 

@@ -189,10 +189,17 @@ std::string TEditorBase::SaveToFile(const std::filesystem::path& path) {
             std::filesystem::path backup = path;
             backup.replace_extension(".bak");
             try {
-                if (const std::string why = platform::WriteFileKeepingBackup(path, content, backup);
-                    !why.empty())
+                const platform::TBackupNote note =
+                    platform::WriteFileKeepingBackup(path, content, backup);
+                if (!note.unkept.empty())
                     notice = "Saved " + path.string() + " without its backup file " +
-                             backup.string() + ": " + why;
+                             backup.string() + ": " + note.unkept;
+                else if (!note.leftover.empty())
+                    notice =
+                        "Saved " + path.string() + " and made its backup file " + backup.string() +
+                        " anew: a write of the old one was cut short, and what it held "
+                        "before is kept in " +
+                        note.leftover.string() + " (remove that file when you no longer need it)";
             } catch (const platform::EFileWriteError& e) {
                 if (e.Path() != backup) throw;
                 throw EEditorError("Unable to write backup file " + backup.string() + ": " +

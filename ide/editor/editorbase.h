@@ -113,10 +113,11 @@ class TEditorBase {
     // file), through a temporary file; with MakeBackup the old content is
     // kept as a .bak copy, put in place just before the file: a save that
     // fails or is refused leaves both as they were. A backup that cannot be
-    // made because its folder may not be written does not stop the save:
-    // returns what became of it ("Saved <file> without its backup file
-    // <backup>: its folder <folder> cannot be written (Permission denied)"),
-    // else "".
+    // made (its folder may not be written, a folder or a pipe stands in its
+    // place) does not stop the save: returns what became of it ("Saved
+    // <file> without its backup file <backup>: its folder <folder> cannot
+    // be written (Permission denied)"), or of a hidden copy a cut write of
+    // the old backup left, which stays; else "".
     std::string SaveToFile(const std::filesystem::path& path);
     // Open after a load, until Close empties the editor.
     bool IsOpen() const { return open_; }

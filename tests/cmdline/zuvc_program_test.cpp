@@ -329,11 +329,13 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> FolderState(co
     return files;
 }
 
-// make takes a target newer than its sources as current, and when it is
-// interrupted deletes one whose time changed: a compile that failed, or
-// that Ctrl+C or a kill cut short, leaves every output as it was, time
-// included (removing those it made), and no temporary folder, so the next
-// make compiles again.
+// make takes a target newer than its sources as current: a compile that
+// failed, or that Ctrl+C or a kill cut short, leaves every output as it
+// was, time included (removing those it made), and no temporary folder, so
+// the next make compiles again. Interrupted, make itself deletes the target
+// whose time it finds changed, at once, while zuvc puts the old one back:
+// on a busy machine it may delete what zuvc put back. The target is
+// precious here, so that what is judged is zuvc's own putting back.
 TEST_F(ZuvcProgram, WhatAFailedOrInterruptedCompileLeavesMakeCompilesAgain) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
     const std::string script = ReadText(work / "blink.engine");
@@ -341,8 +343,8 @@ TEST_F(ZuvcProgram, WhatAFailedOrInterruptedCompileLeavesMakeCompilesAgain) {
     // waits for it.
     fs::create_directories(dir / "bin");
     fs::create_symlink(base / "zuvc" / "zuvc", dir / "bin" / "zuvc");
-    WriteText(work / "Makefile",
-              "blink.hex: blink.c\n\t" + (dir / "bin" / "zuvc").string() + " +DF blink.c\n");
+    WriteText(work / "Makefile", ".PRECIOUS: blink.hex\nblink.hex: blink.c\n\t" +
+                                     (dir / "bin" / "zuvc").string() + " +DF blink.c\n");
     const fs::path temp = dir / "tmp";
     fs::create_directories(temp);
     const qeltest::ScopedEnv tmpdir{"TMPDIR", temp.string()};

@@ -392,109 +392,249 @@ TEST(AtomicFile, AGroupMemberWritesTheFileInPlaceKeepingItsOwner) {
     }
 }
 
-// A save's backup is the saver's: one there that he may not write (another
-// member's, left with another umask; one made read-only; one a write cut
-// short left beside a hidden copy) is made anew, his, in the file's group
-// with the file's mode; one he may write stays its owner's, written in
-// place. Where the folder lets only a file's owner replace it (3775), the
-// other member's stays as it was and the file is saved without a backup,
-// which the save tells. Nothing else is left beside them.
+// A save's backup is the saver's, and never stops his save. One there that
+// he may not write (another member's, left with another umask; one made
+// read-only; one a write cut short left beside a hidden copy, which stays
+// and is told) is made anew, his, in the file's group with the file's mode;
+// one he may write stays its owner's, written in place. A link is written
+// where it leads, or made anew there; one that leads nowhere he may write
+// (into the owner's private folder, to a folder not there) gives its name
+// to the new one. Where the folder lets only a file's owner replace it
+// (3775), the other member's stays as it was; a folder or a named pipe
+// stays too: the file is saved without a backup, which the save tells.
+// Nothing else is left beside them.
 TEST(AtomicFile, ABackupTheSaverMayNotWriteIsMadeAnewOrTheSaveTellsItWentWithout) {
     namespace fs = std::filesystem;
     if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
     using qeltest::kMemberId, qeltest::kOwnerId, qeltest::kTeamId;
     const uid_t kRoot = 0;
+    // What stands where the backup goes: the old backup (torn: with the
+    // hidden copy a write of it cut short left), a link to one in the
+    // owner's private folder, in another team folder, or in a folder not
+    // there, a folder or a named pipe.
+    enum TOld { Backup, Torn, LinkToPrivate, LinkToTeam, LinkToNothing, Folder, Pipe };
+    const std::string kSticky =
+        "it cannot be written (Permission denied), and its folder {team} "
+        "lets only its owner replace it";
     const struct {
         const char* what;
         unsigned folderMode;
+        TOld old;
         uid_t backupOwner;
-        unsigned backupMode;
-        bool tornBefore;  // a hidden copy of the backup left by a write cut short
+        unsigned backupMode;  // of what stands there, or where the link leads
         uid_t writer;
-        TFileFacts backup;  // afterwards ("older": as it was)
-        bool told;
+        TFileFacts backup;  // through its name afterwards ("older": as it was)
+        bool link;          // still a link
+        std::string told;   // the note; {team} stands for the folder
     } cases[] = {
         {"the owner's 644 backup, 2775",
          02775,
+         Backup,
          kOwnerId,
          0644,
-         false,
          kMemberId,
          {kMemberId, kTeamId, 0664, "old"},
-         false},
+         false,
+         ""},
         {"the owner's 644 backup, 3775",
          03775,
+         Backup,
          kOwnerId,
          0644,
-         false,
          kMemberId,
          {kOwnerId, kTeamId, 0644, "older"},
-         true},
+         false,
+         kSticky},
         {"the member's own read-only backup, 3775",
          03775,
+         Backup,
          kMemberId,
          0444,
-         false,
          kMemberId,
          {kMemberId, kTeamId, 0664, "old"},
-         false},
+         false,
+         ""},
         {"the owner's backup the group may write, 3775",
          03775,
+         Backup,
          kOwnerId,
          0664,
-         false,
          kMemberId,
          {kOwnerId, kTeamId, 0664, "old"},
-         false},
-        {"the owner's backup left torn, 2775",
-         02775,
-         kOwnerId,
-         0664,
-         true,
-         kMemberId,
-         {kMemberId, kTeamId, 0664, "old"},
-         false},
+         false,
+         ""},
         {"root, over the owner's read-only backup",
          02775,
+         Backup,
          kOwnerId,
          0444,
-         false,
          kRoot,
          {kOwnerId, kTeamId, 0664, "old"},
-         false},
+         false,
+         ""},
+        {"the owner's backup left torn, 2775",
+         02775,
+         Torn,
+         kOwnerId,
+         0664,
+         kMemberId,
+         {kMemberId, kTeamId, 0664, "old"},
+         false,
+         "made anew beside {team}/.blink.bak.old-content"},
+        {"the owner's backup left torn, 3775",
+         03775,
+         Torn,
+         kOwnerId,
+         0664,
+         kMemberId,
+         {kOwnerId, kTeamId, 0664, "older"},
+         false,
+         "it cannot be written (a write of it was cut short, and what it held before is kept "
+         "in {team}/.blink.bak.old-content (remove that file to write it again)), and its "
+         "folder {team} lets only its owner replace it"},
+        {"a link into the owner's private folder, 2775",
+         02775,
+         LinkToPrivate,
+         kOwnerId,
+         0644,
+         kMemberId,
+         {kMemberId, kTeamId, 0664, "old"},
+         false,
+         ""},
+        {"the owner's link into his private folder, 3775",
+         03775,
+         LinkToPrivate,
+         kOwnerId,
+         0644,
+         kMemberId,
+         {kOwnerId, kTeamId, 0644, "older"},
+         true,
+         kSticky},
+        {"a link to a folder not there, 2775",
+         02775,
+         LinkToNothing,
+         kOwnerId,
+         0644,
+         kMemberId,
+         {kMemberId, kTeamId, 0664, "old"},
+         false,
+         ""},
+        {"a link to a backup the saver may write",
+         02775,
+         LinkToTeam,
+         kOwnerId,
+         0664,
+         kMemberId,
+         {kOwnerId, kTeamId, 0664, "old"},
+         true,
+         ""},
+        {"a link to the owner's 644 backup in a team folder",
+         02775,
+         LinkToTeam,
+         kOwnerId,
+         0644,
+         kMemberId,
+         {kMemberId, kTeamId, 0664, "old"},
+         true,
+         ""},
+        {"the owner's folder, 2775",
+         02775,
+         Folder,
+         kOwnerId,
+         0755,
+         kMemberId,
+         {},
+         false,
+         "a folder, not a file"},
+        {"the owner's named pipe, 2775",
+         02775,
+         Pipe,
+         kOwnerId,
+         0644,
+         kMemberId,
+         {},
+         false,
+         "a named pipe, not a file"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         fs::permissions(dir.Path(), fs::perms::all);
-        const fs::path team = dir / "team";
+        const fs::path team = dir / "team", elsewhere = dir / "elsewhere";
         qeltest::MakeTeamFolder(team);
         ::chmod(team.c_str(), c.folderMode);
         const fs::path file = team / "blink.c", backup = team / "blink.bak";
         qeltest::MakeTeamFile(file, "old");
-        qeltest::MakeTeamFile(backup, "older");
-        ::chown(backup.c_str(), c.backupOwner, kTeamId);
-        ::chmod(backup.c_str(), c.backupMode);
-        std::vector<std::string> names = {"blink.c", "blink.bak"};
-        if (c.tornBefore) {
-            qeltest::MakeTeamFile(team / ".blink.bak.old-content", "oldest");
-            names.push_back(".blink.bak.old-content");
+        // Where a link leads, as it is made.
+        fs::path end = backup;
+        if (c.old == LinkToPrivate || c.old == LinkToTeam) {
+            qeltest::MakeTeamFolder(elsewhere);
+            if (c.old == LinkToPrivate) ::chmod(elsewhere.c_str(), 0700);
+            end = elsewhere / "blink.bak";
         }
+        if (c.old == LinkToNothing) end = elsewhere / "blink.bak";
+        if (end != backup) {
+            fs::create_symlink(end, backup);
+            ::lchown(backup.c_str(), kOwnerId, kTeamId);
+        }
+        const fs::path left = team / ".blink.bak.old-content";
+        if (c.old == Folder) {
+            fs::create_directory(backup);
+        } else if (c.old == Pipe) {
+            ASSERT_EQ(::mkfifo(backup.c_str(), 0600), 0);
+        } else if (c.old != LinkToNothing) {
+            qeltest::MakeTeamFile(end, "older");
+            if (c.old == Torn) qeltest::MakeTeamFile(left, "oldest");
+        }
+        ::chown(end.c_str(), c.backupOwner, kTeamId);
+        ::chmod(end.c_str(), c.backupMode);
+        struct stat was {};
+        ::lstat(end.c_str(), &was);
         const auto save = [&]() -> std::string {
             try {
-                return platform::WriteFileKeepingBackup(file, "saved", backup);
+                const platform::TBackupNote note =
+                    platform::WriteFileKeepingBackup(file, "saved", backup);
+                return note.leftover.empty() ? note.unkept
+                                             : "made anew beside " + note.leftover.string();
             } catch (const platform::EFileWriteError& e) {
                 return std::string("refused: ") + e.what();
             }
         };
         const std::string outcome = c.writer == kRoot ? save() : qeltest::AsTeamMember(save);
-        EXPECT_EQ(outcome, c.told ? "it cannot be written (Permission denied), and its folder " +
-                                        team.string() + " lets only its owner replace it"
-                                  : "")
-            << c.what;
+        std::string told = c.told;
+        for (size_t at; (at = told.find("{team}")) != std::string::npos;)
+            told.replace(at, 6, team.string());
+        EXPECT_EQ(outcome, told) << c.what;
         EXPECT_EQ(FactsOf(file), (TFileFacts{kOwnerId, kTeamId, 0664, "saved"}))
             << c.what << ": " << Describe(FactsOf(file));
-        EXPECT_EQ(FactsOf(backup), c.backup) << c.what << ": " << Describe(FactsOf(backup));
+        EXPECT_EQ(fs::is_symlink(backup), c.link) << c.what;
+        struct stat now {};
+        if (c.old == Folder || c.old == Pipe) {
+            // As it was, and nothing put in the folder.
+            ASSERT_EQ(::lstat(backup.c_str(), &now), 0) << c.what;
+            EXPECT_EQ(now.st_ino, was.st_ino) << c.what;
+            EXPECT_EQ(now.st_mode, was.st_mode) << c.what;
+            if (c.old == Folder) {
+                EXPECT_TRUE(fs::is_empty(backup)) << c.what;
+            }
+        } else {
+            EXPECT_EQ(FactsOf(backup), c.backup) << c.what << ": " << Describe(FactsOf(backup));
+        }
+        // Where the link no longer leads, what it led to is as it was.
+        if (end != backup && !c.link) {
+            const TFileFacts before =
+                c.old == LinkToNothing ? TFileFacts{}
+                                       : TFileFacts{c.backupOwner, kTeamId, c.backupMode, "older"};
+            EXPECT_EQ(FactsOf(end), before) << c.what << ": " << Describe(FactsOf(end));
+        }
+        std::vector<std::string> names = {"blink.c", "blink.bak"};
+        if (c.old == Torn) {
+            names.push_back(left.filename());
+            EXPECT_EQ(qeltest::ReadText(left), "oldest") << c.what << ": the hidden copy stays";
+        }
         EXPECT_EQ(LeftIn(team, names), "") << c.what << ": left beside it";
+        if (fs::exists(elsewhere)) {
+            EXPECT_EQ(LeftIn(elsewhere, {"blink.bak"}), "") << c.what << ": left where it led";
+        }
     }
 }
 
@@ -551,7 +691,7 @@ TEST(AtomicFile, EveryNameOfAFileOfSeveralNamesShowsWhatWasWritten) {
                         break;
                     case WithBackup:
                     case OverABackupOfTwoNames:
-                        return platform::WriteFileKeepingBackup(file, "new content", backup);
+                        return platform::WriteFileKeepingBackup(file, "new content", backup).unkept;
                 }
             } catch (const platform::EFileWriteError& e) {
                 return e.what();
@@ -749,7 +889,8 @@ TEST(AtomicFile, AFileTheUserMayWriteInAFolderHeMayNotIsWrittenInPlace) {
                     case WithOldBackup:
                     case WithoutBackup:
                         result =
-                            platform::WriteFileKeepingBackup(file, c.content, closed / "blink.bak");
+                            platform::WriteFileKeepingBackup(file, c.content, closed / "blink.bak")
+                                .unkept;
                         break;
                 }
             } catch (const platform::EFileWriteError& e) {

@@ -671,22 +671,77 @@ TEST_F(QelMain, ASaveInAFolderTheUserMayNotWriteWarnsOfTheBackupItCouldNotMake) 
     EXPECT_EQ(std::distance(fs::directory_iterator(closed), {}), 2);
 }
 
-// A team member saves a source of the team's over the owner's older backup,
-// which he may not write (the owner saved once with umask 022): in a 2775
-// folder the backup is made anew, his; in a 3775 one, which keeps the
-// owner's, the source is saved without it and a warning says so.
+// A team member saves a source of the team's whatever the owner left where
+// its backup goes. The owner's older backup that he may not write (saved
+// once with umask 022) is made anew, his, in a 2775 folder; in a 3775 one,
+// which keeps the owner's, the source is saved without it and a warning
+// says so. A link into the owner's private folder, or to a folder not
+// there, gives its name to his new backup. A folder or a named pipe stays,
+// and the warning says what it is. A torn backup, with the hidden copy a
+// write of it cut short left, is made anew and the warning names that copy,
+// which stays.
 TEST_F(QelMain, AMembersSaveIsNeverStoppedByAnotherMembersBackup) {
     if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
     fs::permissions(dir.Path(), fs::perms(0755));
-    for (const unsigned folderMode : {02775u, 03775u}) {
-        const fs::path team = dir / (folderMode == 02775u ? "team2775" : "team3775");
+    enum TOld { Backup, LinkToPrivate, LinkToNothing, Folder, Pipe, Torn };
+    const struct {
+        const char* what;
+        unsigned folderMode;
+        TOld old;
+        const char* warning;  // after "Saved <file> ": {bak} the backup, {team} the folder
+        bool madeAnew;        // a backup of the saver's, what the source held
+    } cases[] = {
+        {"the owner's 644 backup, 2775", 02775, Backup, "", true},
+        {"the owner's 644 backup, 3775", 03775, Backup,
+         "without its backup file {bak}: it cannot be written (Permission denied), and its "
+         "folder {team} lets only its owner replace it",
+         false},
+        {"a link into the owner's private folder", 02775, LinkToPrivate, "", true},
+        {"a link to a folder not there", 02775, LinkToNothing, "", true},
+        {"the owner's folder", 02775, Folder, "without its backup file {bak}: a folder, not a file",
+         false},
+        {"the owner's named pipe", 02775, Pipe,
+         "without its backup file {bak}: a named pipe, not a file", false},
+        {"the owner's backup left torn", 02775, Torn,
+         "and made its backup file {bak} anew: a write of the old one was cut short, and what it "
+         "held before is kept in {team}/.blink.bak.old-content (remove that file when you no "
+         "longer need it)",
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path team = dir / ("team" + std::to_string(++n)), closed = dir / "closed";
         qeltest::MakeTeamFolder(team);
-        ::chmod(team.c_str(), folderMode);
+        ::chmod(team.c_str(), c.folderMode);
         const std::string blink = (team / "blink.c").string();
         const fs::path backup = team / "blink.bak";
         qeltest::MakeTeamFile(blink, "int a;\r\n");
-        qeltest::MakeTeamFile(backup, "int older;\r\n");
-        ::chmod(backup.c_str(), 0644);
+        switch (c.old) {
+            case Backup:
+            case Torn:
+                qeltest::MakeTeamFile(backup, "int older;\r\n");
+                if (c.old == Torn) qeltest::MakeTeamFile(team / ".blink.bak.old-content", "int");
+                ::chmod(backup.c_str(), c.old == Torn ? 0664 : 0644);
+                break;
+            case LinkToPrivate:
+                fs::create_directories(closed);
+                ::chown(closed.c_str(), qeltest::kOwnerId, qeltest::kTeamId);
+                ::chmod(closed.c_str(), 0700);
+                qeltest::MakeTeamFile(closed / "blink.bak", "int older;\r\n");
+                fs::create_symlink(closed / "blink.bak", backup);
+                break;
+            case LinkToNothing:
+                fs::create_symlink(dir / "gone" / "blink.bak", backup);
+                break;
+            case Folder:
+                fs::create_directory(backup);
+                break;
+            case Pipe:
+                ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0);
+                break;
+        }
+        ::lchown(backup.c_str(), qeltest::kOwnerId, qeltest::kTeamId);
         const std::string outcome = qeltest::AsTeamMember([&]() -> std::string {
             M().doopenfile(blink, 'R');
             ui.ClearHistory();
@@ -695,25 +750,36 @@ TEST_F(QelMain, AMembersSaveIsNeverStoppedByAnotherMembersBackup) {
             if (Pages().ActiveEditor().Modified()) return "still modified after Save";
             return Boxes();
         });
+        std::string warning = c.warning;
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"{bak}", backup.string()},
+              {"{team}", team.string()}})
+            for (size_t at; (at = warning.find(from)) != std::string::npos;)
+                warning.replace(at, from.size(), to);
+        EXPECT_EQ(outcome, warning.empty() ? "" : "Warning: Saved " + blink + " " + warning + "\n");
+        EXPECT_EQ(ReadText(blink), "/* b */ int a;\r\n") << "saved in " << team;
         struct stat st {};
-        ASSERT_EQ(::stat(backup.c_str(), &st), 0);
-        if (folderMode == 02775u) {
-            EXPECT_EQ(outcome, "");
+        ASSERT_EQ(::stat(blink.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, qeltest::kOwnerId) << "the source stays its owner's";
+        ASSERT_EQ(::lstat(backup.c_str(), &st), 0);
+        if (c.madeAnew) {
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << "a file of its own";
             EXPECT_EQ(ReadText(backup), "int a;\r\n");
             EXPECT_EQ(st.st_uid, qeltest::kMemberId) << "the backup made anew is the saver's";
             EXPECT_EQ(st.st_mode & 07777, 0664u);
         } else {
-            EXPECT_EQ(outcome, "Warning: Saved " + blink + " without its backup file " +
-                                   backup.string() +
-                                   ": it cannot be written (Permission denied), and its folder " +
-                                   team.string() + " lets only its owner replace it\n");
-            EXPECT_EQ(ReadText(backup), "int older;\r\n");
-            EXPECT_EQ(st.st_uid, qeltest::kOwnerId);
+            EXPECT_EQ(st.st_uid, qeltest::kOwnerId) << "what the owner left stays his";
         }
-        EXPECT_EQ(ReadText(blink), "/* b */ int a;\r\n") << "saved in " << team;
-        ASSERT_EQ(::stat(blink.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, qeltest::kOwnerId) << "the source stays its owner's";
-        EXPECT_EQ(std::distance(fs::directory_iterator(team), {}), 2) << "left beside them";
+        if (c.old == Backup && !c.madeAnew) {
+            EXPECT_EQ(ReadText(backup), "int older;\r\n");
+        }
+        if (c.old == LinkToPrivate) {
+            EXPECT_EQ(ReadText(closed / "blink.bak"), "int older;\r\n") << "where the link led";
+            fs::remove_all(closed);
+        }
+        EXPECT_FALSE(fs::exists(dir / "gone"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(team), {}), c.old == Torn ? 3 : 2)
+            << "left beside them";
     }
 }
 
