@@ -143,7 +143,9 @@ struct TBackupNote {
 // named pipe or another thing that is no file ("its folder /x cannot be
 // written (Permission denied)", "it cannot be written (Permission denied),
 // and its folder /x lets only its owner replace it", "a folder, not a
-// file").
+// file"). A backup that is the file itself (its own name, another name of
+// it, a link to it) is not made either: told ("it is another name of the
+// file saved") unless it is the file's own name, a .bak saved.
 TBackupNote WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
                                    const std::filesystem::path& backup,
                                    TDurability durability = TDurability::Durable);

@@ -638,6 +638,83 @@ TEST(AtomicFile, ABackupTheSaverMayNotWriteIsMadeAnewOrTheSaveTellsItWentWithout
     }
 }
 
+// A backup that is the file saved itself (a .bak saved, the owner's in a
+// team folder and so written in place, or one of several names; a .bak
+// that links to the source or is another name of it) cannot hold the old
+// content beside the new: the file is saved whole, with its owner, and no
+// backup is made, which is told unless the name is the file's own.
+TEST(AtomicFile, ABackupThatIsTheFileSavedIsNotMade) {
+    namespace fs = std::filesystem;
+    using qeltest::kMemberId, qeltest::kOwnerId, qeltest::kTeamId;
+    const bool root = qeltest::RunsAsRoot();
+    enum TForm { OwnName, SecondName, LinkToFile, HardLinkToFile };
+    const struct {
+        const char* what;
+        unsigned folderMode;
+        TForm form;
+        bool member;  // saved by the team's member (root only), else by its owner
+        bool told;
+    } cases[] = {
+        {"a .bak saved by its owner", 02775, OwnName, false, false},
+        {"a .bak of two names saved by its owner", 02775, SecondName, false, false},
+        {"the owner's .bak saved by a member, 2775", 02775, OwnName, true, false},
+        {"the owner's .bak saved by a member, 3775", 03775, OwnName, true, false},
+        {"a .bak that links to the source", 02775, LinkToFile, true, true},
+        {"a .bak that is another name of the source", 02775, HardLinkToFile, false, true},
+    };
+    for (const auto& c : cases) {
+        if (c.member && !root) continue;
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path team = dir / "team", deploy = dir / "deploy";
+        fs::create_directories(team);
+        fs::create_directories(deploy);
+        if (root) {
+            qeltest::MakeTeamFolder(team);
+            ::chmod(team.c_str(), c.folderMode);
+        }
+        const bool ofBak = c.form == OwnName || c.form == SecondName;
+        const fs::path file = team / (ofBak ? "notes.bak" : "blink.c");
+        const fs::path backup = team / (ofBak ? "notes.bak" : "blink.bak");
+        if (root) {
+            qeltest::MakeTeamFile(file, "old text\n");
+        } else {
+            qeltest::WriteText(file, "old text\n");
+        }
+        if (c.form == SecondName) fs::create_hard_link(file, deploy / "notes.bak");
+        if (c.form == LinkToFile) fs::create_symlink("blink.c", backup);
+        if (c.form == HardLinkToFile) fs::create_hard_link(file, backup);
+        struct stat was {};
+        ::stat(file.c_str(), &was);
+        const auto save = [&]() -> std::string {
+            try {
+                const platform::TBackupNote note =
+                    platform::WriteFileKeepingBackup(file, "new text\n", backup);
+                return note.unkept +
+                       (note.leftover.empty() ? "" : " left " + note.leftover.string());
+            } catch (const platform::EFileWriteError& e) {
+                return std::string("refused: ") + e.what();
+            }
+        };
+        const std::string outcome = c.member ? qeltest::AsTeamMember(save) : save();
+        EXPECT_EQ(outcome, c.told ? "it is another name of the file saved" : "");
+        EXPECT_EQ(qeltest::ReadText(file), "new text\n");
+        struct stat now {};
+        ASSERT_EQ(::stat(file.c_str(), &now), 0);
+        EXPECT_EQ(now.st_uid, was.st_uid) << "the file stays its owner's";
+        if (c.form == SecondName) {
+            EXPECT_EQ(qeltest::ReadText(deploy / "notes.bak"), "new text\n");
+        }
+        if (c.form == LinkToFile) {
+            EXPECT_TRUE(fs::is_symlink(backup));
+        }
+        std::vector<std::string> names = {file.filename()};
+        if (backup != file) names.push_back(backup.filename());
+        EXPECT_EQ(LeftIn(team, names), "") << "left beside it";
+    }
+}
+
 // A file of several names (hard links, one in another folder) is written in
 // place by every writer, so that each name shows the new content: its
 // owner, root for him, a member of its group; written with others, and
