@@ -65,7 +65,8 @@ if(QEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Libraries and programs in the base find the shared pieces in base/dll.
+# Libraries and programs in the base find the shared pieces in base/dll (one
+# in the base's top folder in its dll).
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(QEL_RPATH "$ORIGIN;$ORIGIN/../dll;$ORIGIN/../../dll")
 
@@ -80,12 +81,19 @@ endfunction()
 
 # qel_place(target folder): puts a program or shared library into its folder of
 # the install base, in the build tree and on install.
+# The build tree's copy carries the installed search path as it is: a build
+# path padded for the install would end in an empty entry, which the loader
+# takes as the working folder.
 function(qel_place target folder)
+  set(rpath "${QEL_RPATH}")
+  if(folder STREQUAL ".")
+    list(APPEND rpath "$ORIGIN/dll")
+  endif()
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${QEL_BASE}/${folder}
     LIBRARY_OUTPUT_DIRECTORY ${QEL_BASE}/${folder}
-    BUILD_RPATH "${QEL_RPATH}"
-    INSTALL_RPATH "${QEL_RPATH}")
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "${rpath}")
   target_compile_options(${target} PRIVATE ${QEL_WARNINGS})
   install(TARGETS ${target} RUNTIME DESTINATION ${folder} LIBRARY DESTINATION ${folder})
   qel_installs(${target})

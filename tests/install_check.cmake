@@ -13,6 +13,13 @@ foreach(wanted ide/qel icd/icd zuvc/zuvc debuggers/ZUVUSB/zuvusb.so watch/zuvwat
     message(FATAL_ERROR "the installation lacks ${wanted}")
   endif()
 endforeach()
+# Installed, every program and library finds the base's libraries there.
+execute_process(COMMAND ${CMAKE_COMMAND} -DDIR=${PREFIX}
+                        -P ${CMAKE_CURRENT_LIST_DIR}/rpath_check.cmake
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE why)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${why}")
+endif()
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 set(offending "")
 foreach(f IN LISTS installed)
