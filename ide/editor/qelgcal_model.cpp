@@ -49,11 +49,23 @@ std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device) 
     hexfile::THEXLoader loader;
     loader.OpenText(std::move(text));
     // The window's words as icd programs them, each as its two bytes in
-    // file order; a word the file does not touch stays 0.
+    // file order; a word the file does not touch stays 0. A byte no record
+    // gives is erased: the 508/518's 12-bit word, else the 14-bit one (whose
+    // low 12 bits are the 12-bit part's of the 505/509 group too).
+    const uint16_t erased = device == cdIs512 ? 0x0FFF : 0x3FFF;
     std::vector<std::array<uint8_t, 2>> pairs(window.count);
     std::vector<bool> given(window.count, false);
+    // Which of each word's two bytes a record gives.
+    std::vector<std::array<bool, 2>> byteGiven(window.count, {false, false});
     try {
-        hexfile::ForEachWord16(loader.ReadDataRecords(), 0xFFFF, [&](uint32_t w, uint16_t word) {
+        const std::vector<hexfile::memdata> records = loader.ReadDataRecords();
+        for (const hexfile::memdata& r : records)
+            for (size_t i = 0; i < r.Data.size(); ++i) {
+                const uint64_t at = uint64_t{r.Address} + i, w = at / 2;
+                if (w >= window.first && w - window.first < window.count)
+                    byteGiven[w - window.first][at % 2] = true;
+            }
+        hexfile::ForEachWord16(records, erased, [&](uint32_t w, uint16_t word) {
             if (w < window.first || w - window.first >= window.count) return;
             pairs[w - window.first] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
             given[w - window.first] = true;
@@ -61,19 +73,23 @@ std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device) 
     } catch (const hexfile::EHexFormatError& e) {
         throw ECalibrationRead(e.what());
     }
+    const auto whole = [&](size_t i) { return byteGiven[i][0] && byteGiven[i][1]; };
     // A RETLW (0x34) or a 12-bit MOVLW (0x0C) in the second byte of the
     // window's first word shows the file stores the low byte first. Where a
     // 14-bit part may be meant, "34 0C" is a RETLW 0x0C stored high byte
     // first; a 12-bit part has no RETLW there, so for it the same bytes are a
-    // MOVLW 0x34.
+    // MOVLW 0x34. Only a word the file gives whole shows an order: one given
+    // in part is the word icd programs, its byte where its address puts it.
     const uint8_t first = pairs[0][0], second = pairs[0][1];
     const bool lowByteFirst =
-        given[0] && (second == 0x34 || (second == 0x0C && (first != 0x34 || device == cdIs512)));
+        given[0] && whole(0) &&
+        (second == 0x34 || (second == 0x0C && (first != 0x34 || device == cdIs512)));
     std::vector<uint16_t> words(window.count, 0);
     for (size_t i = 0; i < words.size(); ++i)
         if (given[i])
-            words[i] = static_cast<uint16_t>(lowByteFirst ? pairs[i][1] << 8 | pairs[i][0]
-                                                          : pairs[i][0] << 8 | pairs[i][1]);
+            words[i] =
+                static_cast<uint16_t>(lowByteFirst || !whole(i) ? pairs[i][1] << 8 | pairs[i][0]
+                                                                : pairs[i][0] << 8 | pairs[i][1]);
     return words;
 }
 

@@ -3,8 +3,9 @@
 // or gives the whole window, whose include text is then made. Each window
 // word is the word icd programs, held against this target's own reading of
 // the file: its two bytes where their addresses put them, a byte no record
-// gives erased, 0 for a word the file does not touch, in the byte order the
-// window's first word shows; a file read one way is read the other way too.
+// gives erased in the part's word, 0 for a word the file does not touch, in
+// the byte order the window's first word shows when the file gives it whole
+// (a word given in part as icd programs it).
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -20,22 +21,32 @@ using fuzzsupport::Expect;
 std::vector<uint16_t> Expected(const fuzzsupport::THexBytes& bytes, editor::TCalDevice device) {
     const editor::TCalWindow window = editor::CalibrationWindow(device);
     std::vector<uint16_t> words(window.count, 0);
+    // The high byte of the part's erased word: the 508/518's 12 bits, else 14.
+    const uint8_t erasedHigh = device == editor::cdIs512 ? 0x0F : 0x3F;
+    struct TPair {
+        uint8_t first, second;
+        bool whole;  // both bytes given
+    };
     // Each word's bytes in file order, when the file gives one.
-    const auto pair = [&](uint32_t i) -> std::optional<std::pair<uint8_t, uint8_t>> {
+    const auto pair = [&](uint32_t i) -> std::optional<TPair> {
         const uint64_t at = 2 * uint64_t{window.first + i};
         const auto a = bytes.find(at), b = bytes.find(at + 1);
         if (a == bytes.end() && b == bytes.end()) return std::nullopt;
-        return std::pair<uint8_t, uint8_t>{a != bytes.end() ? a->second : 0xFF,
-                                           b != bytes.end() ? b->second : 0xFF};
+        return TPair{a != bytes.end() ? a->second : uint8_t{0xFF},
+                     b != bytes.end() ? b->second : erasedHigh,
+                     a != bytes.end() && b != bytes.end()};
     };
+    // Only a word given whole shows the file's byte order; one given in
+    // part is read as icd programs it.
     const auto head = pair(0);
     const bool lowFirst =
-        head && (head->second == 0x34 ||
-                 (head->second == 0x0C && (head->first != 0x34 || device == editor::cdIs512)));
+        head && head->whole &&
+        (head->second == 0x34 ||
+         (head->second == 0x0C && (head->first != 0x34 || device == editor::cdIs512)));
     for (uint32_t i = 0; i < window.count; ++i)
         if (const auto p = pair(i))
-            words[i] = static_cast<uint16_t>(lowFirst ? p->second << 8 | p->first
-                                                      : p->first << 8 | p->second);
+            words[i] = static_cast<uint16_t>(lowFirst || !p->whole ? p->second << 8 | p->first
+                                                                   : p->first << 8 | p->second);
     return words;
 }
 

@@ -66,6 +66,12 @@ TEST(CalibrationWords, EitherByteOrderFillsTheWindow) {
         {"a record that begins inside the word before", cdIs1024, Record(0x7FD, "FF8034") + end,
          0x3480},
         {"a byte alone: the other erased", cdIs1024, Record(0x7FF, "34") + end, 0x34FF},
+        // A word given in part shows no byte order: it is the word icd
+        // programs, the missing byte erased in the part's word.
+        {"a low byte alone, 14-bit", cdIs1024, Record(0x7FE, "80") + end, 0x3F80},
+        {"a low byte alone, 14-bit, PIC14000", cdIs14000, Record(0x1F80, "80") + end, 0x3F80},
+        {"a low byte alone, 12-bit", cdIs512, Record(0x3FE, "5A") + end, 0x0F5A},
+        {"a high byte alone, 12-bit", cdIs512, Record(0x3FF, "0C") + end, 0x0CFF},
         {"a later record's word replaces an earlier one's", cdIs512,
          Record(0x3FE, "0C5A") + Record(0x3FE, "0C77") + end, 0x0C77},
         {"records after the end-of-file record are not read", cdIs512,
