@@ -310,7 +310,7 @@ bool TAdvancedCtrlModel::Upload(const std::string& file, std::string& error) {
     return ok;
 }
 
-bool TAdvancedCtrlModel::ReadProgramToFile(const std::string& file) {
+bool TAdvancedCtrlModel::ReadProgramToFile(const std::string& file, bool canAsk) {
     // Made in the user's folders (where the name's link leads, when it is
     // one), the file is his, and the read-back that replaces it keeps it so.
     const std::filesystem::path made = platform::FileToMake(file);
@@ -318,6 +318,9 @@ bool TAdvancedCtrlModel::ReadProgramToFile(const std::string& file) {
     try {
         std::string error;
         if (Upload(file, error)) return true;
+        TShortString name = {}, err = {};
+        if (!canAsk && !Driver().DBG_GET_TARGET_NAME(name, 255, 0, err, 255))
+            error += "\n\n" + UndetectableAdvice();
         IcdMessageBox(error, "ICD Error", imbOK);
     } catch (const EICDDLLError& e) {
         IcdMessageBox(e.what(), "ICD Error", imbOK);
@@ -333,14 +336,14 @@ bool TAdvancedCtrlModel::ReadProgramToFile(const std::string& file) {
     return false;
 }
 
-bool TAdvancedCtrlModel::ReadDataToFile(const std::string& file) {
+bool TAdvancedCtrlModel::ReadDataToFile(const std::string& file, bool canAsk) {
     try {
         TShortString err = {};
         bool ok = Driver().DBG_SET_BURN_MODE(kBurnDataEeprom, err, 255) != 0;
         if (!ok)
             IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
         else
-            ok = ReadProgramToFile(file);
+            ok = ReadProgramToFile(file, canAsk);
         // Every way out covers all memories again: later downloads would
         // otherwise write the data EEPROM alone.
         err[0] = 0;

@@ -98,9 +98,11 @@ class TAdvancedCtrlModel : public ITargetStateListener {
     bool CanClose() const { return !Busy(); }
 
     // For the command line: the target's program memory (or its data
-    // EEPROM) into file; false after an error box.
-    bool ReadProgramToFile(const std::string& file);
-    bool ReadDataToFile(const std::string& file);
+    // EEPROM) into file; false after an error box. Without a display
+    // (canAsk false) a chip not found is also said to be perhaps a part
+    // that cannot be detected, which is assigned in the window.
+    bool ReadProgramToFile(const std::string& file, bool canAsk = true);
+    bool ReadDataToFile(const std::string& file, bool canAsk = true);
 
     // Read Device.
     void ToHexfileClick();

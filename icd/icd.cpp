@@ -252,12 +252,13 @@ int ConnectAndRun(bool display, const TIcdParams& params, TIcdProgram& program,
                   TSingleInstance& instance) {
     TControlWndModel& control = program.Control();
     int code = 0;
+    // Without a display (no prompt to show) nobody can answer a question.
+    const bool canPrompt = control.Views.BurnPrompt != nullptr;
     // What can be judged of the files without the chip is said at once, not
     // after connecting: the download file whole, the read-back's place.
     if (!params.DownloadFile.empty() || !params.ReadProgramFile.empty() ||
         !params.ReadDataFile.empty()) {
         OpenErrorFile();
-        const bool canPrompt = control.Views.BurnPrompt != nullptr;
         const bool ok =
             !params.DownloadFile.empty()
                 ? CheckFileBeforeConnecting(params.DownloadFile, canPrompt)
@@ -286,13 +287,13 @@ int ConnectAndRun(bool display, const TIcdParams& params, TIcdProgram& program,
         } else if (!params.ReadProgramFile.empty()) {
             OpenErrorFile();
             HideDisplayMessage();
-            if (!program.Advanced().ReadProgramToFile(params.ReadProgramFile)) return 1;
+            if (!program.Advanced().ReadProgramToFile(params.ReadProgramFile, canPrompt)) return 1;
             ShowTimedNotice(display, "ICD", "The device is read to the supplied file", kNoticeMs);
             HideDisplayMessage();
         } else if (!params.ReadDataFile.empty()) {
             OpenErrorFile();
             HideDisplayMessage();
-            if (!program.Advanced().ReadDataToFile(params.ReadDataFile)) return 1;
+            if (!program.Advanced().ReadDataToFile(params.ReadDataFile, canPrompt)) return 1;
             ShowTimedNotice(display, "ICD", "The device data eeprom is read to the supplied file",
                             kNoticeMs);
             HideDisplayMessage();

@@ -98,10 +98,7 @@ std::string DetectionFailure(const std::string& driverText, bool canAsk) {
     m += "\nTo use firmware that does support your target's device family,\n"
          "use the Update Firmware button and select the appropriate firmware from\n"
          "the Latest Compatible Firmware list.";
-    if (!canAsk)
-        m += "\n\nA part without a device ID (" + UndetectableParts() +
-             ", or any part with a C after its PIC, such as the PIC16C74) cannot be detected: "
-             "it is assigned in icd's window, and without a display there is none.";
+    if (!canAsk) m += "\n\n" + UndetectableAdvice();
     return m;
 }
 
@@ -352,6 +349,12 @@ std::string CodeTarget(const std::string& fileName) {
         IcdMessageBox(notice, "ICD", imbOK);
     }
     return info.GetTargetName();
+}
+
+std::string UndetectableAdvice() {
+    return "A part without a device ID (" + UndetectableParts() +
+           ", or any part with a C after its PIC, such as the PIC16C74) cannot be detected: it is "
+           "assigned in icd's window, and without a display there is none.";
 }
 
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,

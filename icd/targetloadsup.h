@@ -79,6 +79,10 @@ bool CheckOutputFile(const std::string& fileName);
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk = true);
 
+// What is said, without a display, after the ICD found no chip: a part
+// without a device ID cannot be detected and is assigned in icd's window.
+std::string UndetectableAdvice();
+
 // The burn a hex file asks for, registered with the driver before the
 // download and completed after it: only a chip that was programmed moves
 // the counter on and gets its log line.

@@ -1569,7 +1569,8 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
 // or the chip attached is another part (a COFF file too). A file that
 // names no part, on a chip that cannot be detected, keeps the driver's
 // reason and the firmware advice, and is told that a part without a
-// device ID is assigned in icd's window. The chip is left as it was.
+// device ID is assigned in icd's window; so is a read-back (/RA, /RD) of
+// such a chip, which leaves no file. The chip is left as it was.
 TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
     const std::string f10f200 = std::string(QEL_TEST_FIXTURES) + "/pic16/f10f200";
     const std::string named = Hex("n10f200.hex", ";PIC10F200\r\n", ReadText(f10f200 + ".hex"));
@@ -1591,10 +1592,13 @@ TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
         "PIC12F508, PIC12F509, PIC12F510, PIC16F505, PIC16F506, PIC16F54, PIC16F57, PIC16F59, "
         "PIC16F83 or PIC16F84, or any part with a C after its PIC, such as the PIC16C74) cannot "
         "be detected: it is assigned in icd's window, and without a display there is none.\n";
+    const std::string back = (dir_ / "back.hex").string();
+    const std::string notFound = "ICD Error: Could not detect";
     const struct {
         const char* chip;
         std::string file;
         std::vector<std::string> said;
+        const char* option = "-T";
     } cases[] = {
         {"PIC16F877A",
          named,
@@ -1614,6 +1618,8 @@ TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
                       ". Start icd with a display and answer Yes to assign the device\n"}},
         {"PIC10F200", plain, {firmware, noId}},
         {"PIC16C74", plain, {firmware, noId}},
+        {"PIC10F200", back, {notFound, noId}, "/RA"},
+        {"PIC16C74", back, {notFound, noId}, "/RD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " " + c.file);
@@ -1625,8 +1631,9 @@ TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
             ASSERT_EQ(Icd({"-T" + kFixture}).exitCode, 0);
         }
         const auto before = programmed ? Chip().program : std::vector<uint16_t>{};
-        const TRun run = Icd({"-T" + c.file});
+        const TRun run = Icd({c.option + c.file});
         EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_FALSE(fs::exists(back)) << "a read-back of nothing was left";
         for (const std::string& said : c.said)
             EXPECT_NE(run.err.find(said), std::string::npos) << said << "\n" << run.err;
         EXPECT_EQ(run.err.find("should now be running"), std::string::npos) << run.err;
