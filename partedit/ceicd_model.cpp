@@ -63,11 +63,8 @@ int LoadIcdImage(const std::filesystem::path& file, TIcdRecord& rec, uint32_t fi
     hexfile::THEXLoader loader;
     if (!loader.Open(file)) throw std::runtime_error("Cannot open " + file.string());
     // The whole file is read before the image is touched, so a damaged one
-    // changes nothing.
-    std::vector<hexfile::memdata> blocks;
-    hexfile::memdata block;
-    while (loader.ReadRecord(block))
-        if (block.Kind == hexfile::kRecData) blocks.push_back(std::move(block));
+    // changes nothing; it ends at its end-of-file record, as for icd.
+    const std::vector<hexfile::memdata> blocks = loader.ReadDataRecords();
 
     TIcdRecord out = rec;
     // A byte that later records write again is counted once: the count is

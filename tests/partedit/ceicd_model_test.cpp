@@ -119,6 +119,7 @@ TEST_F(IcdModel, LoadFromHexFileTakesTheRangeIntoTheImageAndTracesEveryByte) {
         int count;
         std::vector<std::pair<size_t, uint8_t>> image;
         std::vector<std::string> trace;
+        std::vector<std::string> untraced = {};  // bytes the load never reads
     };
     const Case cases[] = {
         {"@ICDA 16F87X",
@@ -135,6 +136,15 @@ TEST_F(IcdModel, LoadFromHexFileTakesTheRangeIntoTheImageAndTracesEveryByte) {
          {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 6}, {23, 24}},
          {"Hexfile Range Requested: 010000 to 01001F\n", "010000: used 01\n", "010003: removed\n",
           "010004: used 04\n", "010007: removed\n"}},
+        // Records after the end-of-file record are not the file's, as for
+        // icd and the driver.
+        {"@ICDA 16F87X",
+         "after-end.hex",
+         false,
+         4,
+         {{0, 0x01}, {1, 0x28}, {2, 0x02}, {3, 0x28}},
+         {"Hexfile Range Requested: 003E00 to 003FFF\n", "003E03: used 28\n"},
+         {"003E10:"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -157,6 +167,7 @@ TEST_F(IcdModel, LoadFromHexFileTakesTheRangeIntoTheImageAndTracesEveryByte) {
         const std::string trace = qeltest::ReadText(partedit::HexTracePath());
         EXPECT_TRUE(trace.starts_with(c.trace[0])) << trace.substr(0, 60);
         for (const auto& line : c.trace) EXPECT_NE(trace.find(line), std::string::npos) << line;
+        for (const auto& line : c.untraced) EXPECT_EQ(trace.find(line), std::string::npos) << line;
         const auto stamp = std::filesystem::last_write_time(kFixtures + c.file);
         EXPECT_DOUBLE_EQ(m.Working().LastLoad(),
                          partedit::DateTimeOf(std::chrono::system_clock::to_time_t(
