@@ -78,12 +78,16 @@ std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device) 
     // window's first word shows the file stores the low byte first. Where a
     // 14-bit part may be meant, "34 0C" is a RETLW 0x0C stored high byte
     // first; a 12-bit part has no RETLW there, so for it the same bytes are a
-    // MOVLW 0x34. Only a word the file gives whole shows an order: one given
-    // in part is the word icd programs, its byte where its address puts it.
-    const uint8_t first = pairs[0][0], second = pairs[0][1];
-    const bool lowByteFirst =
-        given[0] && whole(0) &&
-        (second == 0x34 || (second == 0x0C && (first != 0x34 || device == cdIs512)));
+    // MOVLW 0x34. Only a word the file gives whole shows an order, so the
+    // first such word of the window is the one looked at; one given in part
+    // is the word icd programs, its byte where its address puts it.
+    size_t head = 0;
+    while (head < window.count && !(given[head] && whole(head))) ++head;
+    bool lowByteFirst = false;
+    if (head < window.count) {
+        const uint8_t first = pairs[head][0], second = pairs[head][1];
+        lowByteFirst = second == 0x34 || (second == 0x0C && (first != 0x34 || device == cdIs512));
+    }
     std::vector<uint16_t> words(window.count, 0);
     for (size_t i = 0; i < words.size(); ++i)
         if (given[i])

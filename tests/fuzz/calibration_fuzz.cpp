@@ -4,8 +4,8 @@
 // word is the word icd programs, held against this target's own reading of
 // the file: its two bytes where their addresses put them, a byte no record
 // gives erased in the part's word, 0 for a word the file does not touch, in
-// the byte order the window's first word shows when the file gives it whole
-// (a word given in part as icd programs it).
+// the byte order the window's first word given whole shows (a word given
+// in part as icd programs it).
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -36,13 +36,14 @@ std::vector<uint16_t> Expected(const fuzzsupport::THexBytes& bytes, editor::TCal
                      b != bytes.end() ? b->second : erasedHigh,
                      a != bytes.end() && b != bytes.end()};
     };
-    // Only a word given whole shows the file's byte order; one given in
-    // part is read as icd programs it.
-    const auto head = pair(0);
+    // Only a word given whole shows the file's byte order, the window's
+    // first such word; one given in part is read as icd programs it.
+    std::optional<TPair> head;
+    for (uint32_t i = 0; i < window.count && !head; ++i)
+        if (const auto p = pair(i); p && p->whole) head = p;
     const bool lowFirst =
-        head && head->whole &&
-        (head->second == 0x34 ||
-         (head->second == 0x0C && (head->first != 0x34 || device == editor::cdIs512)));
+        head && (head->second == 0x34 ||
+                 (head->second == 0x0C && (head->first != 0x34 || device == editor::cdIs512)));
     for (uint32_t i = 0; i < window.count; ++i)
         if (const auto p = pair(i))
             words[i] = static_cast<uint16_t>(lowFirst || !p->whole ? p->second << 8 | p->first

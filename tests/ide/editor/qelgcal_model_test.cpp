@@ -83,6 +83,13 @@ TEST(CalibrationWords, EitherByteOrderFillsTheWindow) {
         ASSERT_FALSE(words.empty()) << c.what;
         EXPECT_EQ(words[0], c.word) << c.what;
     }
+    // Where the window's first word is given in part, the first word given
+    // whole shows the order.
+    const std::vector<uint16_t> words =
+        Read(Record(0x1F80, "80") + Record(0x1F82, "56347834") + end, cdIs14000);
+    ASSERT_GE(words.size(), 4u);
+    EXPECT_EQ(std::vector<uint16_t>(words.begin(), words.begin() + 4),
+              (std::vector<uint16_t>{0x3F80, 0x3456, 0x3478, 0x0000}));
 }
 
 TEST(CalibrationWords, DamagedRecordsAreRefused) {
