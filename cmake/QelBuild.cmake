@@ -65,10 +65,8 @@ if(QEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Libraries and programs in the base find the shared pieces in base/dll (one
-# in the base's top folder in its dll).
+# Libraries and programs in the base find the shared pieces in base/dll.
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
-set(QEL_RPATH "$ORIGIN;$ORIGIN/../dll;$ORIGIN/../../dll")
 
 # qel_library(name SOURCES ... [DEPS ...]): one static library per folder.
 function(qel_library name)
@@ -81,13 +79,22 @@ endfunction()
 
 # qel_place(target folder): puts a program or shared library into its folder of
 # the install base, in the build tree and on install.
-# The build tree's copy carries the installed search path as it is: a build
-# path padded for the install would end in an empty entry, which the loader
-# takes as the working folder.
+# A program or library looks for the base's libraries in its own folder and
+# in the base's dll, and nowhere else: a folder above the base may be anyone's
+# (an install in a shared folder). The build tree's copy carries the
+# installed search path as it is: a build path padded for the install would
+# end in an empty entry, which the loader takes as the working folder.
 function(qel_place target folder)
-  set(rpath "${QEL_RPATH}")
-  if(folder STREQUAL ".")
-    list(APPEND rpath "$ORIGIN/dll")
+  set(rpath "$ORIGIN")
+  if(NOT folder STREQUAL "dll")
+    set(up "")
+    if(NOT folder STREQUAL ".")
+      string(REPLACE "/" ";" parts "${folder}")
+      foreach(part IN LISTS parts)
+        string(APPEND up "../")
+      endforeach()
+    endif()
+    list(APPEND rpath "$ORIGIN/${up}dll")
   endif()
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${QEL_BASE}/${folder}

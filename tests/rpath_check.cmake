@@ -1,6 +1,6 @@
 # Every program and library under DIR finds its libraries in the base
-# alone: each entry of its search path names a folder by $ORIGIN or in
-# full, and a library of the base it needs is found through one of them
+# alone: each entry of its search path names a folder of the base by
+# $ORIGIN, and a library of the base it needs is found through one of them
 # wherever the base lies. An empty or relative entry is looked up from the
 # folder the user runs it in, where any file of a library's name would be
 # loaded (root running icd in another user's folder included).
@@ -9,6 +9,7 @@ if(NOT READELF)
   set(READELF readelf)
 endif()
 file(GLOB_RECURSE files LIST_DIRECTORIES false ${DIR}/*)
+get_filename_component(base "${DIR}" ABSOLUTE)
 set(offending "")
 set(checked 0)
 foreach(f IN LISTS files)
@@ -40,8 +41,15 @@ foreach(f IN LISTS files)
     foreach(e IN LISTS entries)
       if(NOT e MATCHES "^(/|\\$ORIGIN|\\$\\{ORIGIN\\})")
         list(APPEND offending "${f}: the relative entry ${e} in [${list}]")
+        continue()
       endif()
       string(REGEX REPLACE "^\\$(ORIGIN|\\{ORIGIN\\})" "${origin}" e "${e}")
+      # A folder outside the base may be anyone's: the folder above an
+      # install in a shared folder.
+      cmake_path(IS_PREFIX base "${e}" NORMALIZE inside)
+      if(NOT inside)
+        list(APPEND offending "${f}: the entry ${e} lies outside the base")
+      endif()
       list(APPEND searched ${e})
     endforeach()
   endforeach()
