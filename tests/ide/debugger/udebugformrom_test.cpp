@@ -135,6 +135,8 @@ TEST_F(RomWindow, EachWordIsTheWordIcdPrograms) {
     }
     EXPECT_EQ(rom_->Model().Word(0), 0x2805);
     EXPECT_EQ(rom_->Model().Word(1), 0x28FF) << "the low byte no record gives is erased";
+    QDir().mkpath(QEL_TEST_SCREENSHOTS);
+    EXPECT_TRUE(rom_->grab().save(QString(QEL_TEST_SCREENSHOTS) + "/rom_window_split_words.png"));
     qeltest::WriteText(file, ":0100000005FA\r\n:00000001FF\r\n");
     rom_->LoadHexFile(file);
     EXPECT_EQ(rom_->Model().Word(0), 0xFF05);
