@@ -668,16 +668,12 @@ TBackupNote WriteFileKeepingBackup(const fs::path& path, std::string_view conten
         // A backup that is the file itself (a .bak saved, a second name of
         // the file, a link to it) cannot hold the old content beside the
         // new: the file is saved without one, told unless it is its own name.
-        struct stat file {
-        }, other{};
-        bool itself = false;
-        if (staged.front().existed && ::stat(staged.front().target.c_str(), &file) == 0 &&
-            ::stat(backup.c_str(), &other) == 0 && file.st_dev == other.st_dev &&
-            file.st_ino == other.st_ino) {
-            itself = true;
-            if (fs::absolute(path).lexically_normal() != fs::absolute(backup).lexically_normal())
-                plan.unkept = "it is another name of the file saved";
-        }
+        std::error_code ec;
+        const bool itself =
+            staged.front().existed && fs::equivalent(staged.front().target, backup, ec);
+        if (itself &&
+            fs::absolute(path).lexically_normal() != fs::absolute(backup).lexically_normal())
+            plan.unkept = "it is another name of the file saved";
         if (staged.front().existed && !itself) plan = PlanBackup(backup);
         if (staged.front().existed && !itself && plan.unkept.empty()) {
             struct stat old {};
