@@ -35,10 +35,11 @@ class ECalibrationRead : public std::runtime_error {
 // The window's words (0 where the file holds none) from the data records
 // of in, through the one HEX reader: each word's two bytes placed by
 // address as icd programs them, whatever the order and length of the
-// records that hold them, a byte no record gives erased (0xFF). A file
-// whose window starts with a RETLW or MOVLW stored low byte first is read
-// low byte first; otherwise the first byte of a word is its high byte.
-// Throws ECalibrationRead.
+// records that hold them, a byte no record gives erased in the part's word
+// (12 bits for the 508/518, else 14). A file whose window's first word
+// given whole is a RETLW or MOVLW stored low byte first is read low byte
+// first; otherwise the first byte of a whole word is its high byte. A word
+// given in part is the word icd programs. Throws ECalibrationRead.
 std::vector<uint16_t> ReadCalibrationWords(std::istream& in, TCalDevice device);
 
 // The IEEE single of a Microchip 32-bit floating-point number (exponent in
