@@ -1562,20 +1562,25 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
             << "a file whose name begins with a blank was written: " << e.path();
 }
 
-// A part that cannot be detected (no device ID): without a display the
-// question to assign it is answered No, and nobody is there to assign it
-// or to say to program another part that detection finds. So a file that
-// names such a part is refused, naming the true reason: no chip detected,
-// or the chip attached is another part (a COFF file too). A file that
-// names no part, on a chip that cannot be detected, keeps the driver's
-// reason and the firmware advice, and is told that a part without a
-// device ID is assigned in icd's window; so is a read-back (/RA, /RD) of
-// such a chip, which leaves no file. The chip is left as it was.
+// A part that cannot be detected (no device ID, its name written in any
+// case): without a display the question to assign it is answered No, and
+// nobody is there to assign it or to say to program another part that
+// detection finds. So a file that names such a part is refused, naming
+// the true reason: no chip detected, or the chip attached is another part
+// (a COFF file too). A file that names no part, on a chip that cannot be
+// detected, keeps the driver's reason and the firmware advice, and is told
+// that a part without a device ID is assigned in icd's window; so is a
+// read-back (/RA, /RD) of such a chip, which leaves no file. The chip is
+// left as it was.
 TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
     const std::string f10f200 = std::string(QEL_TEST_FIXTURES) + "/pic16/f10f200";
     const std::string named = Hex("n10f200.hex", ";PIC10F200\r\n", ReadText(f10f200 + ".hex"));
     const std::string c74 = Hex("c74.hex", ";PIC16C74\r\n", ReadText(f10f200 + ".hex"));
     const std::string plain = Hex("plain.hex", "", ReadText(f10f200 + ".hex"));
+    // Compilers write the part's name in upper case; a line in any case
+    // names the same part.
+    const std::string lower = Hex("l10f200.hex", ";pic10f200\r\n", ReadText(f10f200 + ".hex"));
+    const std::string mixed = Hex("m10f200.hex", ";Pic10F200\r\n", ReadText(f10f200 + ".hex"));
     const std::string coff = f10f200 + ".cof";
     const std::string assign =
         "The code's target cannot be automatically detected. Would you like to assign the "
@@ -1615,6 +1620,14 @@ TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
         {"PIC10F200",
          named,
          {assign, "ICD Error: The code's target PIC10F200" + notAssigned + ": " + named + left +
+                      ". Start icd with a display and answer Yes to assign the device\n"}},
+        {"PIC16F877A",
+         lower,
+         {assign, "ICD Error: The code's target pic10f200" + notAssigned +
+                      "; the chip attached is a PIC16F877A, another part: " + lower + left + "\n"}},
+        {"PIC10F200",
+         mixed,
+         {assign, "ICD Error: The code's target Pic10F200" + notAssigned + ": " + mixed + left +
                       ". Start icd with a display and answer Yes to assign the device\n"}},
         {"PIC10F200", plain, {firmware, noId}},
         {"PIC16C74", plain, {firmware, noId}},
