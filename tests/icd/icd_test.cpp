@@ -1511,9 +1511,10 @@ TEST_F(IcdProgram, BlanksAfterAnOptionNameNoFile) {
 
 // A name that holds a blank: what icd advises for an option given apart
 // from it is quoted, and typed into a shell as given it programs the chip
-// or reads it into that file. One parameter that holds the option, blanks
-// and a name (a script's "/RA $F") names that file, never one whose name
-// begins with a blank.
+// or reads it into that file. A name given apart that begins with a blank
+// is advised as it is where it is there, else without its blanks, saying
+// so. One parameter that holds the option, blanks and a name (a script's
+// "/RA $F") names that file, never one whose name begins with a blank.
 TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
     fs::create_directories(dir_ / "sub dir");
     fs::copy_file(kFixture, dir_ / "sub dir" / "blink.hex");
@@ -1526,8 +1527,15 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
         {{"/RA", "my out.hex"}, "'/RAmy out.hex'", dir_ / "my out.hex"},
         {{"-T", "sub dir/blink.hex"}, "'-Tsub dir/blink.hex'", {}},
         // The blanks before a name given apart are no part of it.
-        {{"/RA", "  lead.hex"}, "/RAlead.hex", dir_ / "lead.hex"},
+        {{"/RA", "  lead.hex"},
+         "/RAlead.hex (the blanks it begins with are no part of the name: no file of the name "
+         "with them is there)",
+         dir_ / "lead.hex"},
+        // A name that truly begins with a blank, where it is there, is the
+        // one advised.
+        {{"-T", " only.hex"}, "'-T./ only.hex'", {}},
     };
+    fs::copy_file(kFixture, dir_ / " only.hex");
     const std::string icd = (base_ / "icd" / "icd").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.advice);
@@ -1537,8 +1545,9 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
         EXPECT_NE(refused.err.find("nothing was done: give " + c.advice + "\n"), std::string::npos)
             << refused.err;
         EXPECT_FALSE(fs::exists(state_)) << "something was connected";
+        const std::string typedAdvice = c.advice.substr(0, c.advice.find(" ("));
         const TRun typed =
-            qeltest::RunProgram({"/bin/sh", "-c", "'" + icd + "' +U " + c.advice + " +L"},
+            qeltest::RunProgram({"/bin/sh", "-c", "'" + icd + "' +U " + typedAdvice + " +L"},
                                 dir_.Path(), std::chrono::seconds(120));
         EXPECT_EQ(typed.exitCode, 0) << typed.err << ErrorFile();
         EXPECT_EQ(ErrorFile(), "");
@@ -1557,9 +1566,11 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
     }
     EXPECT_TRUE(fs::exists(dir_ / "out.hex"));
     EXPECT_TRUE(fs::exists(dir_ / "out2.hex"));
-    for (const auto& e : fs::directory_iterator(dir_.Path()))
+    for (const auto& e : fs::directory_iterator(dir_.Path())) {
+        if (e.path().filename() == " only.hex") continue;
         EXPECT_NE(e.path().filename().string().find_first_of(" \t"), 0u)
             << "a file whose name begins with a blank was written: " << e.path();
+    }
 }
 
 // A part that cannot be detected (no device ID, its name written in any
