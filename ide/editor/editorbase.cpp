@@ -178,6 +178,12 @@ void WriteEditorFile(const std::filesystem::path& path, std::string_view content
     platform::WriteFileAtomically(path, content, durability);
 }
 
+std::filesystem::path WriteEditorByProduct(const std::filesystem::path& path,
+                                           std::string_view content) {
+    CheckEditorContent(path, content);
+    return platform::WriteByProduct(path, content);
+}
+
 std::string TEditorBase::SaveToFile(const std::filesystem::path& path) {
     const std::string content = Text(crlf_ ? "\r\n" : "\n");
     // A file the editor would refuse to open again is not written.
