@@ -122,7 +122,9 @@ class TEditorBase {
     // place) does not stop the save: returns what became of it ("Saved
     // <file> without its backup file <backup>: its folder <folder> cannot
     // be written (Permission denied)"), or of a hidden copy a cut write of
-    // the old backup left, which stays; else "".
+    // the old backup left, which stays; else "". What was told of a backup
+    // is not told again, by a save of any page, until a save keeps it or
+    // something else stands in its way.
     std::string SaveToFile(const std::filesystem::path& path);
     // Open after a load, until Close empties the editor.
     bool IsOpen() const { return open_; }

@@ -785,6 +785,102 @@ TEST_F(QelMain, AMembersSaveIsNeverStoppedByAnotherMembersBackup) {
     }
 }
 
+// In a 3775 folder where the owner's backups are 644 (he saved once with
+// umask 022) a member's saves go without them, and he is told so once: not
+// at every save of the page, and once for all the pages one Save All (a
+// build) saves, whose backups two pages may share. The owner's next save
+// gives his backup the source's mode, 664, and the member's next save
+// keeps one again.
+TEST_F(QelMain, AMemberIsToldOnceOfABackupHeCannotKeep) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    using qeltest::kOwnerId, qeltest::kTeamId;
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const fs::path team = dir / "team";
+    qeltest::MakeTeamFolder(team);
+    ::chmod(team.c_str(), 03775);
+    for (const char* name : {"blink.c", "blink.h", "other.c"})
+        qeltest::MakeTeamFile(team / name, "int a;\r\n");
+    for (const char* name : {"blink.bak", "other.bak"}) {
+        qeltest::MakeTeamFile(team / name, "int older;\r\n");
+        ::chmod((team / name).c_str(), 0644);
+    }
+    const auto without = [&](const char* file, const char* bak) {
+        return "Saved " + (team / file).string() + " without its backup file " +
+               (team / bak).string() + ": it cannot be written (Permission denied), and its " +
+               "folder " + team.string() + " lets only its owner replace it";
+    };
+    const auto edit = [&](int page) { Pages().Editor(page).InsertTextAt({1, 1}, "/* b */ "); };
+    const std::string member = qeltest::AsTeamMember([&]() -> std::string {
+        ::umask(002);
+        for (const char* name : {"blink.c", "blink.h", "other.c"})
+            M().doopenfile((team / name).string(), 'R');
+        ui.ClearHistory();
+        std::string told;
+        // Page by page, each save of blink.c, then blink.h whose backup is
+        // the same file.
+        for (const int page : {0, 0, 1}) {
+            Pages().SetActivePage(page);
+            edit(page);
+            M().Save1Click();
+            told += "Save: " + Boxes();
+            ui.ClearHistory();
+        }
+        // Save All: one box, other.bak alone is news; then none.
+        for (int twice = 0; twice < 2; ++twice) {
+            for (const int page : {0, 1, 2}) edit(page);
+            M().SaveAll1Click();
+            told += "Save All: " + Boxes();
+            ui.ClearHistory();
+        }
+        return told;
+    });
+    EXPECT_EQ(member, "Save: Warning: " + without("blink.c", "blink.bak") + "\nSave: Save: " +
+                          "Save All: Warning: " + without("other.c", "other.bak") + "\nSave All: ");
+    EXPECT_EQ(ReadText(team / "blink.bak"), "int older;\r\n") << "the owner's stays his";
+
+    // A fresh run of the member's: one Save All of two pages whose backups
+    // he cannot keep is one box.
+    const std::string once = qeltest::AsTeamMember([&]() -> std::string {
+        for (const char* name : {"blink.c", "other.c"}) M().doopenfile((team / name).string(), 'R');
+        ui.ClearHistory();
+        edit(0);
+        edit(1);
+        M().SaveAll1Click();
+        return std::to_string(ui.History().size()) + " " + Boxes();
+    });
+    EXPECT_EQ(once, "1 Warning: " + without("blink.c", "blink.bak") + "\n" +
+                        without("other.c", "other.bak") + "\n");
+
+    // The owner saves with umask 022: his backup takes the source's mode.
+    EXPECT_EQ(qeltest::AsTeamOwner([&]() -> std::string {
+                  ::umask(022);
+                  M().doopenfile((team / "blink.c").string(), 'R');
+                  ui.ClearHistory();
+                  edit(0);
+                  M().Save1Click();
+                  return Boxes();
+              }),
+              "");
+    struct stat st {};
+    ASSERT_EQ(::stat((team / "blink.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_uid, kOwnerId);
+    const std::string before = ReadText(team / "blink.c");
+    EXPECT_EQ(qeltest::AsTeamMember([&]() -> std::string {
+                  M().doopenfile((team / "blink.c").string(), 'R');
+                  ui.ClearHistory();
+                  edit(0);
+                  M().Save1Click();
+                  return Boxes();
+              }),
+              "");
+    EXPECT_EQ(ReadText(team / "blink.bak"), before) << "the member's save kept a backup";
+    ASSERT_EQ(::stat((team / "blink.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwnerId) << "written where it is";
+    EXPECT_EQ(st.st_gid, kTeamId);
+    EXPECT_EQ(std::distance(fs::directory_iterator(team), {}), 5) << "nothing left beside them";
+}
+
 TEST_F(QelMain, AnsweringNoDiscardsTheChanges) {
     const std::string a = File("a.c", "a\r\n");
     M().doopenfile(a, 'R');
