@@ -200,7 +200,9 @@ std::map<std::filesystem::path, std::string>& ToldBackups() {
 // notice when what it says of backup (why) was not told last; "" when it was.
 std::string TellOnce(const std::filesystem::path& backup, const std::string& why,
                      std::string notice) {
-    const std::filesystem::path key = std::filesystem::absolute(backup).lexically_normal();
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::absolute(backup, ec);
+    key = (ec ? backup : key).lexically_normal();
     auto& told = ToldBackups();
     if (why.empty()) {
         told.erase(key);
