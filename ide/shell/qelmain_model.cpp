@@ -954,7 +954,7 @@ bool TQelMainModel::CurrentFilePos(std::string& fileName, int& line) const {
 
 // ------------------------------------------------------------------ saving and closing
 
-bool TQelMainModel::SavePage(int page) {
+bool TQelMainModel::SavePage(int page, std::string* warnings) {
     if (!notebook_.IsEditor(page)) return true;
     auto& editor = notebook_.Editor(page);
     std::string notice;
@@ -965,7 +965,11 @@ bool TQelMainModel::SavePage(int page) {
         return false;
     }
     notebook_.RefreshFileAge(page);
-    if (!notice.empty()) Ui().MessageBox(notice, "Warning", platform::ui::TBoxKind::Warning);
+    if (notice.empty()) return true;
+    if (warnings != nullptr)
+        *warnings += (warnings->empty() ? "" : "\n") + notice;
+    else
+        Ui().MessageBox(notice, "Warning", platform::ui::TBoxKind::Warning);
     return true;
 }
 
@@ -1102,11 +1106,14 @@ void TQelMainModel::SaveAs1Click() {
 
 bool TQelMainModel::SaveAll1Click(std::string* unsaved) {
     bool saved = true;
+    std::string warnings;
     for (int i = 0; i < notebook_.PageCount(); ++i) {
-        if (!notebook_.IsEditor(i) || !notebook_.Editor(i).Modified() || SavePage(i)) continue;
+        if (!notebook_.IsEditor(i) || !notebook_.Editor(i).Modified() || SavePage(i, &warnings))
+            continue;
         if (saved && unsaved != nullptr) *unsaved = notebook_.PageFileName(i);
         saved = false;
     }
+    if (!warnings.empty()) Ui().MessageBox(warnings, "Warning", platform::ui::TBoxKind::Warning);
     // The list of open pages is the project's, not the user's text: its
     // failure is told and stops nothing.
     SaveOpenedFiles();

@@ -313,7 +313,9 @@ class TQelMainModel : public editor::TOutputSite,
     bool doclosefile(int page, bool ask = true);
     bool CurrentFilePos(std::string& fileName, int& line) const;
     // Saves an editor page to its file; false (reported) when that failed.
-    bool SavePage(int page);
+    // What became of its backup is told in a box, or added to warnings (a
+    // line each) for one box of several saves.
+    bool SavePage(int page, std::string* warnings = nullptr);
     // An editor page becomes active with the range selected on the line,
     // ten lines below the top; other pages are left alone.
     void GotoPagePosition(int page, int line, int firstCol, int endCol) override;
@@ -327,7 +329,8 @@ class TQelMainModel : public editor::TOutputSite,
     void Save1Click();
     void SaveAs1Click();
     // False when a page could not be saved (each failure is told); unsaved
-    // then names the first such page's file.
+    // then names the first such page's file. What became of the backups
+    // is told in one box.
     bool SaveAll1Click(std::string* unsaved = nullptr);
     void Close1Click();
     // False when a page could not be saved: closing stops there.
