@@ -1453,8 +1453,9 @@ TEST_F(ZuvcProgram, OptionErrorsStopTheWorkAndNothingWaits) {
     // A family letter that names no compiler is refused with the letters.
     run = Zuvc({"+FX", "m.c"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("+FX: X is not a compiler family letter; the letters are B Brisa, "
-                           "D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"),
+    EXPECT_NE(run.err.find("+FX: X is not a compiler family letter; the letters are A Lumet, "
+                           "B Brisa, C Nimbo, D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, "
+                           "U Ulvan"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("is not installed"), std::string::npos) << run.err;
