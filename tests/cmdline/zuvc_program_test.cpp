@@ -1670,6 +1670,50 @@ TEST_F(ZuvcProgram, ABuildFromAnotherFolderJudgesEachUnitWhereItWasCompiled) {
     EXPECT_TRUE(fs::is_empty(work / "elsewhere")) << "nothing is written where the build started";
 }
 
+// A source compiled by a name relative to where zuvc ran (./blink.c, as a
+// shell's completion gives it; ../blink/blink.c) is listed so in the
+// symbol file, and read from that folder: an edit after it is compiled by
+// the next build, from the project's folder or another, and a build with
+// nothing changed compiles nothing.
+TEST_F(ZuvcProgram, AUnitCompiledByARelativeNameIsJudgedWhereThatCompileRan) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    fs::create_directories(work / "elsewhere");
+    const fs::path blink = work / "blink";
+    const auto zuvc = [&](const std::string& arg, const fs::path& from) {
+        const TRun run = qeltest::RunProgram({(base / "zuvc" / "zuvc").string(), "+ST", arg}, from);
+        EXPECT_EQ(run.exitCode, 0) << arg << ": " << run.err;
+    };
+    const auto compiles = [&] { return Logged("blink/blink.enginelog", "SourcePath").size(); };
+    const struct {
+        const char* source;
+        fs::path compiledFrom;
+        const char* build;
+        fs::path builtFrom;
+    } rows[] = {
+        {"./blink.c", blink, "BUILD=blink.pjt", blink},
+        {"./blink.c", blink, "BUILD=../blink/blink.pjt", work / "elsewhere"},
+        {"../blink/blink.c", work / "elsewhere", "BUILD=blink.pjt", blink},
+        {"blink/./blink.c", work, "BUILD=blink/blink.pjt", work},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.source) + " then " + r.build);
+        zuvc(r.source, r.compiledFrom);
+        ASSERT_NE(ReadText(blink / "blink.sym").find("    " + std::string(r.source) + "\r\n"),
+                  std::string::npos)
+            << ReadText(blink / "blink.sym");
+        const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const char* output : {"blink.sym", "blink.hex"})
+            fs::last_write_time(blink / output, past);
+        fs::last_write_time(blink / "blink.c", past - std::chrono::minutes(1));
+        size_t ran = compiles();
+        zuvc(r.build, r.builtFrom);
+        EXPECT_EQ(compiles(), ran) << "nothing changed, nothing compiled";
+        WriteText(blink / "blink.c", ReadText(blink / "blink.c") + "// edited\n");
+        zuvc(r.build, r.builtFrom);
+        EXPECT_EQ(compiles(), ran + 1) << "the edited unit was compiled";
+    }
+}
+
 // A project builds with the compiler its options name ("+FH" PIC18,
 // Ferix), as qel compiles it, over the default and zuvc.ini's family; a
 // family given on the command line or in an option file it names wins.
