@@ -129,13 +129,13 @@ class ENotABuildList : public shell::EInOutError {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // What a list's line that names no unit was looked for as: its source and
-// its object. A line whose extension is longer than a file's is text, not
-// a name, and is quoted whole rather than cut to one.
+// its object. A line whose extension is longer than the ten characters a
+// unit's name loses (StripExtension) is text, not a name, and is quoted
+// whole rather than cut into one.
 std::string LookedFor(const std::string& unit, const std::string& stem) {
-    const std::string name = pc_dirs::StripPath(unit);
+    const std::string name = unit.substr(unit.find_last_of("\\/") + 1);
     const auto dot = name.rfind('.');
-    if (dot != std::string::npos && name.size() - dot - 1 > pc_dirs::FileExt(name).size())
-        return {};
+    if (dot != std::string::npos && name.size() - dot - 1 > 10) return {};
     return ": neither " + stem + ".c nor " + stem + ".o is there";
 }
 

@@ -1869,6 +1869,7 @@ TEST_F(ZuvcProgram, ASourceGivenAsTheBuildFileIsSaidToBeOne) {
             EXPECT_EQ(run.exitCode, 1);
             EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
             EXPECT_EQ(run.err.find("\n"), run.err.size() - 1) << "one line: " << run.err;
+            EXPECT_EQ(run.err.find("blinkocessor"), std::string::npos) << "a name cut out of text";
         }
         EXPECT_EQ(FolderState(work), before) << "a file was written";
     }
