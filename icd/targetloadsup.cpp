@@ -395,15 +395,33 @@ bool ConfirmOtherPart(const std::string& fileName, const std::string& code,
     return IcdMessageBox(mismatch + ". Do you want to continue anyway?", "ICD", imbYesNo) == imrYes;
 }
 
+// Whether a download's assignment is still forced in the driver, which
+// keeps a forced part until told otherwise.
+bool& Assigned() {
+    static bool assigned = false;
+    return assigned;
+}
+
 // Forces the part; a failure is shown and becomes the target state's
 // status.
 bool ForcePart(const std::string& part) {
     TShortString name = {}, err = {};
     ToShortString(part, name);
-    if (Driver().DBG_FORCE_CHIP(name, err, 255)) return true;
+    if (Driver().DBG_FORCE_CHIP(name, err, 255)) {
+        Assigned() = true;
+        return true;
+    }
     ShowError(FromShortString(err));
     TargetState().SetStatus(FromShortString(err));
     return false;
+}
+
+// Lets the driver detect again: a part forced before would answer for
+// whatever chip is on the cable now.
+void ForgetForcedPart() {
+    TShortString none = {}, err = {};
+    Driver().DBG_FORCE_CHIP(none, err, 255);
+    Assigned() = false;
 }
 
 // A code's target that cannot be detected: assigned when the user says so.
@@ -427,11 +445,8 @@ bool CheckUndetectableTarget(const std::string& fileName, const std::string& cod
         return true;
     }
     // A part forced before (an earlier assignment) would stand for the
-    // chip: the one to assign replaces it, so the chip itself is asked.
-    if (!part.empty()) {
-        TShortString none = {}, err = {};
-        Driver().DBG_FORCE_CHIP(none, err, 255);
-    }
+    // chip, whatever the answer: the chip itself is asked.
+    if (!part.empty() || Assigned()) ForgetForcedPart();
     std::string found, why;
     const bool detected = DetectChip(maxLen, found, why) && !found.empty();
     if (detected && !platform::SameText(found, code)) {
@@ -482,6 +497,8 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
     if (IsUndetectableTarget(code))
         return CheckUndetectableTarget(fileName, code, detect, targetName, maxLen, canAsk);
     if (!detect) return true;
+    // A part an earlier download assigned is not the chip on the cable now.
+    if (Assigned()) ForgetForcedPart();
     std::string why;
     if (!DetectChip(maxLen, targetName, why)) {
         ShowError(DetectionFailure(why, canAsk));

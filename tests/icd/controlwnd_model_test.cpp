@@ -949,6 +949,37 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
     model_.Views.BurnPrompt = &prompt_;
 }
 
+// In one session of the window the driver keeps a part once assigned; a
+// later download asks the chip on the cable again, so neither a No nor a
+// file for the part detected finds the assigned part standing for it.
+TEST_F(ProgramOnTheSimulatedIcd, AnAssignmentStandsForNoLaterChip) {
+    const std::string body = qeltest::ReadText(icdtest::Pic16Fixture("f10f200.hex"));
+    const std::string p10 = (dir_ / "p10.hex").string();
+    qeltest::WriteText(p10, ";$\r\n\r\n;PIC10F200\r\n" + body);
+    const std::string own = icdtest::Pic16Fixture("f877a.hex");
+    const std::string assign =
+        "ICD: The code's target cannot be automatically detected. Would you like to assign the "
+        "device?\n";
+    const std::string other =
+        "ICD: The detected target name: PIC16F877A does not match the code's target: PIC10F200. "
+        "Do you want to continue anyway?\n";
+    Attach("PIC16F877A");
+    // Assigned and accepted: the 877A takes none of the 10F200's program.
+    ui_.Answer(qrYes);
+    ui_.Answer(qrYes);
+    EXPECT_FALSE(model_.ProgramTarget(p10));
+    // Not assigned this time: the 877A is asked about, and declined.
+    ui_.ClearHistory();
+    ui_.Answer(qrNo);
+    ui_.Answer(qrNo);
+    EXPECT_FALSE(model_.ProgramTarget(p10));
+    EXPECT_EQ(ui_.HistoryText(), assign + other);
+    // The 877A's own file is programmed into the 877A.
+    ui_.ClearHistory();
+    EXPECT_TRUE(model_.ProgramTarget(own)) << ui_.HistoryText();
+    EXPECT_EQ(Chip().program.at(0x0010), 0x3055) << "the 877A's own program";
+}
+
 // ---------------------------------------------------------------------------
 // Connect and the firmware update road.
 

@@ -228,11 +228,13 @@ TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
         {";PIC16C74", nullptr, true, "PIC16C74", "\nPIC16C74\n", {}},
         {";pic16c74", nullptr, true, "PIC16C74", "\nPIC16C74\n", {}},
         {";Pic10F200", nullptr, true, "PIC10F200", "\nPIC10F200\n", {}},
+        // The part the row before assigned is let go: it would answer for
+        // the chip.
         {";PIC16C999",
          nullptr,
          false,
          "",
-         "",
+         "\n",
          {"ICD: Code's target not valid",
           "ICD Error: The code's target PIC16C999 was not assigned, and the ICD detected no chip "
           "(Could not detect target chip): " +
