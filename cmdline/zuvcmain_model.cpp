@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "cmdline/zuvcdirs.h"
 #include "cmdline/zuvcopts.h"
 #include "common/pc_dirs.h"
 #include "common/qelutils.h"
@@ -473,7 +472,9 @@ void SetLauncher(TLauncher* launcher) { Run().launcher = launcher; }
 TLauncher* Launcher() { return Run().launcher; }
 
 std::string ExampleFilePath(const std::string& name) {
-    for (const auto& dir : {pc_dirs::ExamplesDir(), pc_dirs::DriversDir(), pc_dirs::DevicesDir()})
+    const std::string base = pc_dirs::BaseDir();
+    for (const auto& dir :
+         {pc_dirs::ExamplesDir(base), pc_dirs::DriversDir(base), pc_dirs::DevicesDir(base)})
         if (IsFile(dir + name)) return dir + name;
     return {};
 }
