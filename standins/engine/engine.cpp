@@ -597,7 +597,8 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             sym << "\r\nImported Files:\r\n";
             for (const auto& i : script.imports) sym << "    " << i << "\r\n";
         }
-        sym << "\r\nCompiler Settings:\r\n    Processor:      " << Hex(*processor) << "\r\n";
+        sym << "\r\nCompiler Settings:\r\n    Compiler:       " << EngineName() << "\r\n"
+            << "    Processor:      " << Hex(*processor) << "\r\n";
         if (debugFormat == 3) sym << "    Debug/eCOD:     Yes\r\n";
         if (debugFormat == 4) sym << "    Debug/COFF:     Yes\r\n";
         sym << "    ICD Provisions: " << ((optionBits & COMPILE_FOR_DEBUG) ? "Yes" : "No")
