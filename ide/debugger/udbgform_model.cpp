@@ -656,8 +656,8 @@ void TDbgFormModel::CheckFirmware() {
         if (icd::FirmwareFinder().IsOlderThanNewest(revision, 0xFFFF, version))
             Ui().MessageBox(
                 "The ICD unit has an old version of the firmware. Use \"Update ICD Firmware\" in "
-                "the ICD Program (the \"ICD Program\" button in the Configure tab starts it) to "
-                "update.",
+                "the ICD Program, which the \"ICD Program\" button of the \"Debug Configure\" "
+                "window starts, to update.",
                 "", platform::ui::TBoxKind::Information);
     }
     icd::FWArchiveAccess().CleanUp();
