@@ -510,6 +510,7 @@ TEST_P(ProjectRoads, CompilesTheProjectWithItsFamilysCompiler) {
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->Model().ProjectBasePath(), (folder / "p").string()) << ui.HistoryText();
     const fs::path log = folder / "p.enginelog";
+    WriteText(folder / "p.engine", "");  // the stand-in's script: a clean compile
     Compile(*m);
     EXPECT_EQ(Logged(log, "engine"), std::vector<std::string>{r.engine}) << ui.HistoryText();
     // zuvc builds the project file the road left with the same compiler.
