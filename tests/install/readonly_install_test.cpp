@@ -680,6 +680,8 @@ TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {
 
     const fs::path profiles = StateDir() / "Debugger Profiles";
     ASSERT_EQ(display->Press(app, "page tab", "^Debug Configure$"), "");
+    // The firmware notice's "ICD Program" button is there, on this page.
+    EXPECT_EQ(display->Atspi("enabled", app, "push button", "^ICD Program$").exitCode, 0);
     ASSERT_EQ(display->Press(app, "push button", "^Save profile of all debugger settings$"), "");
     ASSERT_EQ(display->Enter(app, "^Save As$", "mine"), "");
     EXPECT_TRUE(WaitFor([&] { return fs::exists(profiles / "mine.dbg"); }, 60s))
