@@ -147,9 +147,11 @@ function(qel_base_file source folder)
 endfunction()
 
 # The empty folders of the base exist from the start, so the folder lookups
-# behave the same in a fresh build tree as in an installation.
-foreach(folder dll ide icd zuvc utils zorvu watch debuggers/ZUVUSB debuggers/ZUVICD
-               debuggers/SIMDLL)
+# behave the same in a fresh build tree as in an installation. devices and
+# drivers are where a compiler's chip headers and drivers go, the include
+# folders qel and zuvc look in by default.
+foreach(folder dll ide icd zuvc utils zorvu watch devices drivers debuggers/ZUVUSB
+               debuggers/ZUVICD debuggers/SIMDLL)
   file(MAKE_DIRECTORY ${QEL_BASE}/${folder})
   install(DIRECTORY DESTINATION ${folder})
 endforeach()

@@ -31,7 +31,7 @@ std::string ChipHeaderPath(const std::string& line) {
         std::toupper(static_cast<unsigned char>(name[1])) == 'I' &&
         std::toupper(static_cast<unsigned char>(name[2])) == 'C')
         name.erase(0, 3);
-    return pc_dirs::CompilerDir() + "devices/" + name + ".h";
+    return pc_dirs::DevicesDir(pc_dirs::BaseDir()) + name + ".h";
 }
 
 }  // namespace zuvc

@@ -21,9 +21,9 @@ bool AddChipEntry(pc_chipr::TDeviceRecord& rec, void* user);
 // its chips in file order.
 std::vector<std::string> ChipListLines();
 
-// The header a chip list line stands for: the compiler folder's "devices/"
-// + the name before the first Tab, a leading "PIC" (any case) dropped, +
-// ".h". Empty for an empty line.
+// The header a chip list line stands for: in the folder of the chip headers
+// that the compiles look in (pc_dirs::DevicesDir), the name before the first
+// Tab, a leading "PIC" (any case) dropped, + ".h". Empty for an empty line.
 std::string ChipHeaderPath(const std::string& line);
 
 }  // namespace zuvc

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "cmdline/zuvcdirs.h"
 #include "cmdline/zuvcopts.h"
 #include "common/pc_dirs.h"
 #include "common/qelutils.h"
@@ -248,6 +247,20 @@ const std::string& BuildErrorFile() { return Run().buildErrorFile; }
 
 bool Failed() { return Run().failed; }
 
+namespace {
+
+// What each compile of a build is asked for that makes another program.
+shell::TCompileSettings AskedSettings() {
+    const auto& o = Options();
+    shell::TCompileSettings asked;
+    asked.compiler = o.Family;
+    asked.debugFormat = o.DebugFormat;
+    asked.forDebugger = (o.OptionBits & obIcd) != 0;
+    return asked;
+}
+
+}  // namespace
+
 void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringList& toCompile,
                    TStringList& objects) {
     toCompile.clear();
@@ -281,14 +294,18 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
     }
     if (const std::string why = shell::SharedObjectText(units); !why.empty())
         throw shell::EInOutError("Cannot build " + buildFile + ": " + why);
+    // A unit compiled otherwise than this build asks (for the debugger,
+    // with another compiler) is compiled again.
+    const shell::TCompileSettings asked = AskedSettings();
     if (objects.size() > 1) {
         for (const auto& object : objects) {
             const std::string n = shell::StripExtension(object);
-            if (!shell::OutputsCurrent(n + ".osym", n + ".o")) toCompile.push_back(n + ".c");
+            if (!shell::OutputsCurrent(n + ".osym", n + ".o", &asked))
+                toCompile.push_back(n + ".c");
         }
     } else if (objects.size() == 1) {
         const std::string n = shell::StripExtension(objects[0]);
-        if (!shell::OutputsCurrent(n + ".sym", pc_dirs::FileWithExtension(n, ".hex")))
+        if (!shell::OutputsCurrent(n + ".sym", pc_dirs::FileWithExtension(n, ".hex"), &asked))
             toCompile.push_back(n + ".c");
     }
     hexFile = shell::StripExtension(buildFile) + ".hex";
@@ -419,22 +436,8 @@ void BuildProject(const std::string& buildFile) {
     std::string projectNotWritten;
     const bool project = IsProjectName(buildFile);
     if (project) {
-        TStringList linkList, units;
-        try {
-            shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList, true,
-                                     &units, &projectNotWritten);
-        } catch (const std::exception& e) {
-            ReportBuildError(e.what());
-            return;
-        }
-        // One object of two units would be linked twice, one unit's code lost.
-        if (const std::string why = shell::SharedObjectText(units); !why.empty()) {
-            ReportBuildError("Cannot build " + buildFile + ": " + why);
-            return;
-        }
-        if (!projectNotWritten.empty()) ReportBuildWarning(projectNotWritten);
         // A project compiles with the compiler its options name, unless the
-        // command line names one.
+        // command line names one: the units are judged by that compiler.
         if (!Options().FamilyGiven) {
             try {
                 const std::string compiler = shell::ProjectCompiler(
@@ -445,6 +448,21 @@ void BuildProject(const std::string& buildFile) {
                 return;
             }
         }
+        TStringList linkList, units;
+        try {
+            const shell::TCompileSettings asked = AskedSettings();
+            shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList, true,
+                                     &units, &projectNotWritten, &asked);
+        } catch (const std::exception& e) {
+            ReportBuildError(e.what());
+            return;
+        }
+        // One object of two units would be linked twice, one unit's code lost.
+        if (const std::string why = shell::SharedObjectText(units); !why.empty()) {
+            ReportBuildError("Cannot build " + buildFile + ": " + why);
+            return;
+        }
+        if (!projectNotWritten.empty()) ReportBuildWarning(projectNotWritten);
     } else {
         try {
             ReadBuildList(buildFile, hexFile, toCompile, objects);
@@ -509,7 +527,9 @@ void SetLauncher(TLauncher* launcher) { Run().launcher = launcher; }
 TLauncher* Launcher() { return Run().launcher; }
 
 std::string ExampleFilePath(const std::string& name) {
-    for (const auto& dir : {pc_dirs::ExamplesDir(), pc_dirs::DriversDir(), pc_dirs::DevicesDir()})
+    const std::string base = pc_dirs::BaseDir();
+    for (const auto& dir :
+         {pc_dirs::ExamplesDir(base), pc_dirs::DriversDir(base), pc_dirs::DevicesDir(base)})
         if (IsFile(dir + name)) return dir + name;
     return {};
 }

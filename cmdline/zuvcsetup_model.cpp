@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "cmdline/zuvcdirs.h"
 #include "cmdline/zuvcopts.h"
 #include "common/pc_dirs.h"
 #include "common/toolcommands.h"
@@ -59,8 +58,7 @@ TSetupPlaces InstalledSetupPlaces() {
     places.qelIni = pc_dirs::IniFilePath();
     places.zuvcProgram = pc_dirs::ZuvcDir() + "zuvc";
     places.icdProgram = pc_dirs::IcdDir() + "icd";
-    places.devicesFolder = pc_dirs::DevicesDir();
-    places.driversFolder = pc_dirs::DriversDir();
+    places.includeDirs = pc_dirs::DefaultIncludeDirs(pc_dirs::BaseDir());
     places.driveRoot = platform::DefaultDriveRoot();
     return places;
 }
@@ -158,8 +156,7 @@ void TZuvcSetupModel::SetupIdle() {
 void TZuvcSetupModel::CreateZuvcIni() {
     const fs::path file = InInstall("zuvc.ini");
     if (IsFile(file)) return;
-    const std::string line =
-        "I=\"" + places_.devicesFolder + ";" + places_.driversFolder + "\"\r\n";
+    const std::string line = "I=\"" + places_.includeDirs + "\"\r\n";
     if (Try([&] { platform::WriteFileAtomically(file, line); })) Add("Created ZUVC.INI");
 }
 

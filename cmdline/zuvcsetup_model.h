@@ -26,8 +26,9 @@ struct TSetupPlaces {
     // The zuvc program the outside tools are to start, and the ICD program
     // that replaced the old one.
     std::string zuvcProgram, icdProgram;
-    // The include folders zuvc.ini names, each with its trailing '/'.
-    std::string devicesFolder, driversFolder;
+    // The include folders zuvc.ini names, ";" between (each with its
+    // trailing '/'): those qel's include list starts with.
+    std::string includeDirs;
     // The folder that stands for "c:\".
     std::filesystem::path driveRoot;
     // The registry; empty for the per-user store.

@@ -76,6 +76,13 @@ std::string TestedFolder(std::string& cache, const char* sub, std::string (*fall
     return cache;
 }
 
+// A folder of another layout below base when it exists, else the named
+// one (which need not).
+std::string PreferredFolder(const std::string& base, const char* preferred, const char* otherwise) {
+    const std::string first = base + preferred;
+    return IsDir(first) ? first : base + otherwise;
+}
+
 // A folder this process may make files in: the folder itself when it
 // exists, else the folder it would be made in.
 bool MayMakeFilesIn(std::string dir) {
@@ -159,6 +166,15 @@ std::string IcdDir() { return TestedFolder(Caches().icd, "icd/", BaseDir); }
 std::string IdeDir() { return TestedFolder(Caches().ide, "ide/", BaseDir); }
 std::string VorkaDir() { return TestedFolder(Caches().vorka, "vorka/", BaseDir); }
 std::string DownloadDir() { return TestedFolder(Caches().download, "download/", BaseDir); }
+
+std::string DevicesDir(const std::string& base) { return PreferredFolder(base, "FH/", "devices/"); }
+std::string DriversDir(const std::string& base) { return PreferredFolder(base, "FE/", "drivers/"); }
+std::string ExamplesDir(const std::string& base) {
+    return PreferredFolder(base, "FE/", "examples/");
+}
+std::string DefaultIncludeDirs(const std::string& base) {
+    return DevicesDir(base) + ";" + DriversDir(base);
+}
 
 std::string IniFilePath() {
     std::lock_guard g(Lock());

@@ -36,6 +36,18 @@ std::string IcdDir();
 std::string IdeDir();
 std::string VorkaDir();
 std::string DownloadDir();
+// Where the chip headers and the standard drivers are below an install base
+// (BaseDir, ending in '/'), one answer for every program that compiles: the
+// base's "FH/" (headers) or "FE/" (drivers) when it holds one, else its
+// "devices/" and "drivers/", which the install makes. ExamplesDir: "FE/"
+// when the base holds one, else "examples/". Not kept: each call looks.
+std::string DevicesDir(const std::string& base);
+std::string DriversDir(const std::string& base);
+std::string ExamplesDir(const std::string& base);
+// The include folders of a compile that names none (qel's default list, the
+// I= of the zuvc.ini that zuvc's setup writes): DevicesDir, then
+// DriversDir, ";" between.
+std::string DefaultIncludeDirs(const std::string& base);
 
 // Full path of qel.ini: the per-user copy when it exists and its
 // [qelform] userini is not false, else the shared one in CompilerDir.

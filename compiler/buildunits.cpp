@@ -362,10 +362,33 @@ int64_t NewestProjectFileAge(const std::string& symFile) {
     return newest;
 }
 
-bool OutputsCurrent(const std::string& symFile, const std::string& output) {
+TCompiledSettings ReadCompiledSettings(const std::string& symFile) {
+    TCompiledSettings s;
+    for (const auto& line : ReadLines(symFile)) {
+        s.listed = s.listed || line.starts_with("Compiler Settings:");
+        s.forDebugger = s.forDebugger || line.starts_with("    ICD Provisions: Yes");
+        s.expandedCod = s.expandedCod || line.starts_with("    Debug/eCOD:");
+        s.coff = s.coff || line.starts_with("    Debug/COFF:");
+        if (line.starts_with("    Compiler:")) s.compiler = Trim(line.substr(13));
+    }
+    return s;
+}
+
+bool CompiledAsAsked(const std::string& symFile, const TCompileSettings& asked) {
+    const TCompiledSettings was = ReadCompiledSettings(symFile);
+    if (!was.listed) return true;
+    return was.forDebugger == asked.forDebugger && was.expandedCod == (asked.debugFormat == 3) &&
+           was.coff == (asked.debugFormat == 4) &&
+           (was.compiler.empty() || asked.compiler.empty() ||
+            platform::SameText(was.compiler, asked.compiler));
+}
+
+bool OutputsCurrent(const std::string& symFile, const std::string& output,
+                    const TCompileSettings* asked) {
     std::error_code ec;
     if (!Exists(symFile) || !Exists(output) || std::filesystem::file_size(output, ec) == 0 || ec)
         return false;
+    if (asked != nullptr && !CompiledAsAsked(symFile, *asked)) return false;
     int64_t newest = 0;
     for (const auto& file : ListedProjectFiles(symFile)) {
         // A file that cannot be found where the compile read it is judged
@@ -413,7 +436,8 @@ std::string UnitBesideProject(const std::string& buildFile, const std::string& u
 
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
                        bool force, TStringList& objList, TStringList& linkList, bool recordLink,
-                       TStringList* unitList, std::string* projectNotWritten) {
+                       TStringList* unitList, std::string* projectNotWritten,
+                       const TCompileSettings* asked) {
     if (unitList != nullptr) unitList->clear();
     compileList.clear();
     objList.clear();
@@ -496,13 +520,14 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
             const std::string u = StripExtension(objList[i]);
             const std::string osym = u + ".osym";
             const bool upToDate =
-                OutputsCurrent(osym, u + ".o") && !force && (!linkList.empty() || i != 0);
+                OutputsCurrent(osym, u + ".o", asked) && !force && (!linkList.empty() || i != 0);
             if (!upToDate) compileList.push_back(u + ".c");
         }
     } else {
         const std::string u = StripExtension(objList[0]);
         const std::string sym = u + ".sym";
-        const bool upToDate = OutputsCurrent(sym, pc_dirs::FileWithExtension(u, ".hex")) && !force;
+        const bool upToDate =
+            OutputsCurrent(sym, pc_dirs::FileWithExtension(u, ".hex"), asked) && !force;
         if (!upToDate) compileList.push_back(u + ".c");
     }
     hexFile = base + ".hex";

@@ -61,6 +61,33 @@ std::vector<TListedFile> ListedProjectFiles(const std::string& symFile);
 // where ListedProjectFiles places it; 0 when none.
 int64_t NewestProjectFileAge(const std::string& symFile);
 
+// What a compile is asked for that makes its outputs another program: the
+// compiler, the debug file's format, and code for the debugger (DEBUG fuse,
+// ICD provisions).
+struct TCompileSettings {
+    std::string compiler;  // short name; empty: not asked
+    int debugFormat = 0;   // 3 expanded COD, 4 COFF; any other gives neither
+    bool forDebugger = false;
+};
+
+// What a symbol file says of the compile that wrote it, under "Compiler
+// Settings:": lines beginning "    ICD Provisions: Yes", "    Debug/eCOD:",
+// "    Debug/COFF:" and "    Compiler:" (the engine's short name, which
+// not every engine lists).
+struct TCompiledSettings {
+    bool listed = false;  // the symbol file lists its settings
+    bool forDebugger = false;
+    bool expandedCod = false, coff = false;
+    std::string compiler;  // empty when not listed
+};
+TCompiledSettings ReadCompiledSettings(const std::string& symFile);
+
+// Whether the compile that wrote symFile was asked for what asked asks:
+// code for the debugger or not, the same debug format, and the same
+// compiler where the symbol file names one. A symbol file that lists no
+// settings tells nothing against it.
+bool CompiledAsAsked(const std::string& symFile, const TCompileSettings& asked);
+
 // True when the outputs of a compile, its symbol file and output (the
 // program or a unit's object), stand for the sources it lists: both are
 // there, the output is not empty, and the symbol file names at least one
@@ -68,8 +95,11 @@ int64_t NewestProjectFileAge(const std::string& symFile);
 // itself. An empty output is one a compile cut short; a symbol file that
 // names no source (empty, or cut short), one copied or moved away from its
 // source, or a file it lists that is not where the compile found it (gone,
-// or not to be placed), tells nothing of what was compiled.
-bool OutputsCurrent(const std::string& symFile, const std::string& output);
+// or not to be placed), tells nothing of what was compiled. With asked,
+// the compile must also have been asked for the same (CompiledAsAsked): a
+// program made for the debugger is not the one a build without it wants.
+bool OutputsCurrent(const std::string& symFile, const std::string& output,
+                    const TCompileSettings* asked = nullptr);
 
 // The files under "Project Files:" of the .sym (when file names a .sym or
 // .c) or .osym (falling back to the .sym) of file's base, each where the
@@ -98,11 +128,13 @@ std::string UnitBesideProject(const std::string& buildFile, const std::string& u
 // not write it, a full disk), projectNotWritten, where given, takes why
 // ("Unable to write to blink.pjt: Permission denied") and the units are told
 // all the same, as the build needs no more than to read them; else
-// EInOutError.
+// EInOutError. asked, when given, is what the build's compiles are asked
+// for: a unit compiled otherwise is compiled again (OutputsCurrent).
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
                        bool force, TStringList& objList, TStringList& linkList,
                        bool recordLink = true, TStringList* unitList = nullptr,
-                       std::string* projectNotWritten = nullptr);
+                       std::string* projectNotWritten = nullptr,
+                       const TCompileSettings* asked = nullptr);
 
 // A file a compile reads or writes, known by what it is: an existing file
 // by its device and inode (through links, under any name), one not there by

@@ -22,9 +22,9 @@ const char* const kSplitFwNotice[] = {
     "If the ICD cannot detect your target chip, it may be the current",
     "firmware does not support that device family.",
     "",
-    "To switch between firmware, use the Update Firmware button. ",
+    "To switch between firmware, use the Update ICD Firmware button. ",
     "Select the firmware that supports your target type from",
-    "the Latest Compatible Firmware list.",
+    "the Latest Compatible Versions list.",
 };
 const int kSplitFwNoticeLines = sizeof kSplitFwNotice / sizeof kSplitFwNotice[0];
 

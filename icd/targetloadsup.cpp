@@ -96,8 +96,8 @@ std::string DetectionFailure(const std::string& driverText, bool canAsk) {
         m += "\n";
     }
     m += "\nTo use firmware that does support your target's device family,\n"
-         "use the Update Firmware button and select the appropriate firmware from\n"
-         "the Latest Compatible Firmware list.";
+         "use the Update ICD Firmware button and select the appropriate firmware from\n"
+         "the Latest Compatible Versions list.";
     if (!canAsk) m += "\n\n" + UndetectableAdvice();
     return m;
 }

@@ -1,25 +1,26 @@
 ; The program image of blink.c for the stand-in compiler: RB0 toggles
-; about every 250 ms at 20 MHz, and blinks (a 16-bit counter at 0x23)
+; about every 250 ms at 4 MHz, and blinks (a 16-bit counter at 0x23)
 ; counts the toggles.
 ;
-; The reset vector is main's first code, as a C compiler lays it out: it
-; sets PCLATH and jumps to the body, so a reset into the debugger (which
-; halts one instruction in) stands in main. Compiled for debugging (ICD),
-; main keeps the debugger's call stack while it calls pause(): the
-; executive's user-stream entry at 0x1F00 pushes FSR when called with W 2
-; and pops with W 3, and the stack's top entry is its return addresses
-; followed by their count.
+; It is laid out as a C compiler lays out its code. The reset vector is
+; main's first code: it sets PCLATH and jumps to the body, so a reset into
+; the debugger (which halts one instruction in) stands in main. The delay
+; is the compiler's own function @delay_ms, which #use delay makes and
+; delay_ms(250) calls, so a debugger's source step runs over it at once.
+; Compiled for debugging (ICD), main keeps the debugger's call stack while
+; it calls pause(): the executive's user-stream entry at 0x1F00 pushes FSR
+; when called with W 2 and pops with W 3, and the stack's top entry is its
+; return addresses followed by their count.
         processor 16f877a
         radix dec
   ifdef ICD
-        __config 0x373A         ; as below, with the debug executive on
+        __config 0x3739         ; as below, with the debug executive on
   else
-        __config 0x3F3A         ; HS, no watchdog, no protection, no LVP
+        __config 0x3F39         ; XT, no watchdog, no protection, no LVP
   endif
 
 count1  equ 0x20                ; the delay's counters
 count2  equ 0x21
-count3  equ 0x22
 blinks  equ 0x23                ; int16 blinks: low byte, then high byte
 FSR     equ 0x04
 PCLATH  equ 0x0A
@@ -67,16 +68,20 @@ back:
   endif
         goto loop
 
-pause:  movlw 7                 ; delay_ms(250): 7 x 256 x 256 x ~3 cycles
-        movwf count3
-d3:     clrf count2
-d2:     clrf count1
-d1:     decfsz count1, f
+pause:  movlw 250               ; delay_ms(250)
+        call delay_ms
+        return
+
+; @delay_ms(W): W milliseconds at 4 MHz, 4 x 249 + 4 instruction cycles each.
+delay_ms:
+        movwf count2
+dms:    movlw 249
+        movwf count1
+d1:     nop
+        decfsz count1, f
         goto d1
         decfsz count2, f
-        goto d2
-        decfsz count3, f
-        goto d3
+        goto dms
         return
 
         end

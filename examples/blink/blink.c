@@ -1,8 +1,8 @@
-// Blinks an LED on pin B0 of a PIC16F877A at about 2 Hz (20 MHz crystal)
+// Blinks an LED on pin B0 of a PIC16F877A at about 2 Hz (4 MHz crystal)
 // and counts the blinks.
 #include <16F877A.h>
-#fuses HS,NOWDT,NOPROTECT,NOLVP
-#use delay(clock=20000000)
+#fuses XT,NOWDT,NOPROTECT,NOLVP
+#use delay(clock=4000000)
 
 #define LED PIN_B0
 

@@ -655,8 +655,9 @@ void TDbgFormModel::CheckFirmware() {
         if (version.rfind('2', 0) != 0 && !programmer) revision &= 0xE0;
         if (icd::FirmwareFinder().IsOlderThanNewest(revision, 0xFFFF, version))
             Ui().MessageBox(
-                "The ICD unit has an old version of the firmware. Use \"Configure Hardware\" in "
-                "the Configure tab to update.",
+                "The ICD unit has an old version of the firmware. Use \"Update ICD Firmware\" in "
+                "the ICD Program, which the \"ICD Program\" button of the \"Debug Configure\" "
+                "window starts, to update.",
                 "", platform::ui::TBoxKind::Information);
     }
     icd::FWArchiveAccess().CleanUp();

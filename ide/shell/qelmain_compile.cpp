@@ -194,8 +194,11 @@ void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
             // full disk) is built all the same: the build's list and error
             // file tell the failed write.
             std::string notWritten;
+            // A unit compiled otherwise than this build asks (for the
+            // debugger, with another compiler) is compiled again.
+            const TCompileSettings asked = AskedSettings();
             CollectBuildUnits(pjt, hex, compileList, !onlyChanged, objList, linkList, true, &units,
-                              &notWritten);
+                              &notWritten, &asked);
             // One object of two units would be linked twice, one unit's
             // code lost.
             if (const std::string why = SharedObjectText(units); !why.empty())
@@ -305,7 +308,7 @@ TCompileChoice TQelMainModel::makeoptionword(char mode, const std::string& base)
     c.base = base;
     c.outputMode = options.get_object_ext();
     c.options = CompileOptionWord(options.keeptre, options.keepsta, options.keepscratch,
-                                  site_.DriverLoaded() || forceicd);
+                                  AskedSettings().forDebugger);
     c.mode = mode == '?' ? DecideCompileMode(ProjectFileName()) : mode;
     if (c.mode == 'E') {
         c.options |= 4;
@@ -320,6 +323,14 @@ TCompileChoice TQelMainModel::makeoptionword(char mode, const std::string& base)
     c.windowFlags = c.mode == 'E' ? cwHoldError : options.CompileWindowFlags();
     c.readFile = errorfile.starts_with(">>") ? errorfile.substr(2) : errorfile;
     return c;
+}
+
+TCompileSettings TQelMainModel::AskedSettings() {
+    TCompileSettings asked;
+    asked.compiler = CompilerShortName();
+    asked.debugFormat = Options().get_debug_format();
+    asked.forDebugger = site_.DriverLoaded() || forceicd;
+    return asked;
 }
 
 bool TQelMainModel::compileonefile(char mode, const std::string& base) {
@@ -532,20 +543,17 @@ bool TQelMainModel::checkdebugready() {
         ErrorBox(e.what());
         return false;
     }
-    std::ifstream in(sym, std::ios::binary);
-    if (!in) {
+    TCompiledSettings compiled;
+    try {
+        compiled = ReadCompiledSettings(sym);
+    } catch (const std::exception&) {
         ErrorBox("Unable to read the project's symbol file " + sym);
         return false;
     }
-    bool settings = false, icd = false, debugFile = false;
-    for (std::string line; std::getline(in, line);) {
-        settings = settings || line.starts_with("Compiler Settings:");
-        icd = icd || line.starts_with("    ICD Provisions: Yes");
-        debugFile =
-            debugFile || line.starts_with("    Debug/eCOD:") || line.starts_with("    Debug/COFF:");
-    }
     // Symbol files of compilers that do not list their settings pass.
-    if (!settings) return true;
+    if (!compiled.listed) return true;
+    const bool icd = compiled.forDebugger;
+    const bool debugFile = compiled.expandedCod || compiled.coff;
     bool ready = true;
     bool recompile = false;
     if (!debugFile) {

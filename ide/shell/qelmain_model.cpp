@@ -385,9 +385,11 @@ void TQelMainModel::FormShow() {
         doopenbyext(startfile, false);
     }
 
+    // The folders of the chip headers and drivers are those zuvc's setup
+    // gives zuvc.
     const std::string base = BaseDir();
-    includedirs = ini.ReadString("default", "includes", base + "devices/;" + base + "drivers/");
-    const std::string dir = ini.ReadString("default", "dir", base + "examples/");
+    includedirs = ini.ReadString("default", "includes", pc_dirs::DefaultIncludeDirs(base));
+    const std::string dir = ini.ReadString("default", "dir", pc_dirs::ExamplesDir(base));
     std::error_code ec;
     if (!dir.empty() && fs::is_directory(dir, ec)) fs::current_path(dir, ec);
 

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/buildunits.h"
 #include "ide/editor/editoroptions.h"
 #include "ide/editor/qelnotebook_model.h"
 #include "ide/editor/source_model.h"
@@ -439,6 +440,10 @@ class TQelMainModel : public editor::TOutputSite,
     // One compile with its messages; true when an error line was found.
     bool compileonefile(char mode, const std::string& base);
     TCompileChoice makeoptionword(char mode, const std::string& base);
+    // What the next compile is asked for that makes another program: the
+    // selected compiler, the debug format, code for the debugger (while a
+    // session is on, or once for Enable Debugger).
+    TCompileSettings AskedSettings();
     // Ends a compile or build; runs whatever happened on the way.
     void postcompile(bool errorFound);
     // Enable Debugger's check of the project's symbol file: compiled, with

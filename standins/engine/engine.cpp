@@ -52,10 +52,12 @@ struct TCallbackStep {
 constexpr const char* kVersion = "1.0 stand-in";
 
 // Numbers of the stand-in's own error rows.
-constexpr int kErrorSourceUnreadable = 1, kErrorScript = 2;
+constexpr int kErrorSourceUnreadable = 1, kErrorScript = 2, kErrorNoProgram = 3;
 
 struct TScript {
     explicit TScript(const std::string& source) : debug(source) {}
+    std::string file;    // the script looked for beside the source
+    bool found = false;  // and there
     std::vector<TMessage> messages;
     std::string tryName;
     long processor = 0;
@@ -99,9 +101,13 @@ bool SameName(const std::string& a, const std::string& b) {
 
 long Number(const std::string& s) { return std::strtol(s.c_str(), nullptr, 0); }
 
+bool Readable(const std::string& path);
+
 TScript ReadScript(const std::string& base, const std::string& source) {
     TScript script(source);
     const std::string scriptFile = base + ".engine";
+    script.file = scriptFile;
+    script.found = Readable(scriptFile);
     std::ifstream in(scriptFile);
     std::string line;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
@@ -416,6 +422,14 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
                                            "The object file cannot be read"});
         const bool asmSource = fs::path(source).extension() == ".asm";
         if (asmSource && script.image.empty()) script.image = source;
+        // The stand-in compiles no C: without a script it has nothing to
+        // report and no program (a .hex of its end record alone would pass
+        // for one), so the compile or link fails, saying where it looked.
+        if (!unit && readable && script.image.empty() && !script.found)
+            script.messages.push_back({true, source, 1, 1, 1, kErrorNoProgram,
+                                       "The stand-in compiler has no program for this source: "
+                                       "there is no script " +
+                                           script.file});
         TScratch scratch;
         std::optional<engine::TImage> image;
         std::optional<engine::TDebugInfo> debugInfo;
@@ -597,7 +611,8 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             sym << "\r\nImported Files:\r\n";
             for (const auto& i : script.imports) sym << "    " << i << "\r\n";
         }
-        sym << "\r\nCompiler Settings:\r\n    Processor:      " << Hex(*processor) << "\r\n";
+        sym << "\r\nCompiler Settings:\r\n    Compiler:       " << EngineName() << "\r\n"
+            << "    Processor:      " << Hex(*processor) << "\r\n";
         if (debugFormat == 3) sym << "    Debug/eCOD:     Yes\r\n";
         if (debugFormat == 4) sym << "    Debug/COFF:     Yes\r\n";
         sym << "    ICD Provisions: " << ((optionBits & COMPILE_FOR_DEBUG) ? "Yes" : "No")

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <sstream>
@@ -213,6 +214,7 @@ TEST_F(ZuvcProgram, OutputsAreJudgedOnAFileSystemOfWholeSecondStamps) {
         return qeltest::RunProgram(argv, at);
     };
     WriteText(at / "m.c", "int main(void) { return 0; }\n");
+    WriteText(at / "m.engine", "");  // the stand-in's script: a clean compile
     WriteText(at / "m.cod", "old");
     const auto oldTime = fs::last_write_time(at / "m.cod") - std::chrono::hours(24);
     fs::last_write_time(at / "m.cod", oldTime);
@@ -242,6 +244,7 @@ TEST_F(ZuvcProgram, AnOutputLinkedWhereNoFileCanBeMadeIsRefusedBeforeTheEngine) 
     fs::permissions(dir / "theirs", fs::perms(0555));
     fs::create_directories(dir / "mine");
     WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    WriteText(work / "m.engine", "");  // the stand-in's script: a clean compile
     qeltest::GiveToOtherUser(dir / "mine");
     const struct {
         const char* what;
@@ -288,6 +291,7 @@ TEST_F(ZuvcProgram, AnOutputLinkedWhereNoFileCanBeMadeIsRefusedBeforeTheEngine) 
 TEST_F(ZuvcProgram, ALinkReadsNoSourceAndSucceedsWhenItsProgramIsWritten) {
     WriteText(work / "a.o", "");
     WriteText(work / "b.o", "");
+    WriteText(work / "prog.engine", "");  // the stand-in's script: a clean link
     ASSERT_EQ(::mkfifo((work / "p.o").c_str(), 0644), 0);
     const struct {
         const char* objects;
@@ -327,6 +331,75 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> FolderState(co
             files[entry.path().filename().string()] = {ReadText(entry.path()),
                                                        fs::last_write_time(entry.path())};
     return files;
+}
+
+// A source the stand-in has no image for gets no program: the compile is
+// no success, and the error file and standard error name the script.
+TEST_F(ZuvcProgram, ACompileThatWritesNoProgramFailsNamingTheScript) {
+    WriteText(work / "m.c", "void main(void) {}\n");
+    const TRun run = Zuvc({"+ST", "m.c"});
+    EXPECT_EQ(run.exitCode, 1);
+    // Named as the compile names its source: from the folder it ran in.
+    const std::string row =
+        "*** Error 3 \"m.c\" Line 1(1,1): The stand-in compiler has no program for this source: "
+        "there is no script m.engine";
+    EXPECT_EQ(ReadText(work / "m.err"), row + "\r\n      1 Errors,  0 Warnings.\r\n");
+    EXPECT_NE(run.err.find(row), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(work / "m.hex"));
+}
+
+// A build takes the program of the last compile only when that compile was
+// asked for what the build asks: one made for the debugger (+ICD, as Enable
+// Debugger compiles), with another debug file or by another compiler is
+// compiled again, and the next build then finds it up to date.
+TEST_F(ZuvcProgram, ABuildCompilesAgainWhatWasCompiledWithOtherSettings) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    const auto compiles = [&] { return Logged("blink.enginelog", "SourcePath").size(); };
+    const std::string upToDate = "All files are up to date: nothing needed compiling.";
+    struct Case {
+        const char* why;
+        std::vector<std::string> compile, build;
+        bool again;
+    } cases[] = {
+        {"the debugger's compile, a plain build",
+         {"+DF", "+ICD", "blink.c"},
+         {"+DF", "BUILD=blink.pjt"},
+         true},
+        {"the same settings", {"+DF", "blink.c"}, {"+DF", "BUILD=blink.pjt"}, false},
+        {"a plain compile, a build for the debugger",
+         {"+DF", "blink.c"},
+         {"+DF", "+ICD", "BUILD=blink.pjt"},
+         true},
+        {"another debug file", {"+DF", "blink.c"}, {"BUILD=blink.pjt"}, true},
+        {"another compiler than the project's (+FM)",
+         {"+DF", "+FH", "blink.c"},
+         {"+DF", "BUILD=blink.pjt"},
+         true},
+        {"the build names another compiler",
+         {"+DF", "blink.c"},
+         {"+DF", "+FH", "BUILD=blink.pjt"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TRun run = Zuvc(c.compile);
+        ASSERT_EQ(run.exitCode, 0) << run.err << ReadText(work / "blink.err");
+        const size_t before = compiles();
+        for (int build = 1; build <= 2; ++build) {
+            SCOPED_TRACE(build);
+            run = Zuvc(c.build);
+            EXPECT_EQ(run.exitCode, 0) << run.err << ReadText(work / "blink.err");
+            const bool compiled = build == 1 && c.again;
+            EXPECT_EQ(compiles(), before + (c.again ? 1 : 0));
+            EXPECT_EQ(ReadText(work / "blink.err").find(upToDate) == std::string::npos, compiled)
+                << ReadText(work / "blink.err");
+        }
+        const std::string sym = ReadText(work / "blink.sym");
+        const bool forDebugger = std::find(c.build.begin(), c.build.end(), "+ICD") != c.build.end();
+        EXPECT_NE(sym.find(forDebugger ? "ICD Provisions: Yes" : "ICD Provisions: No"),
+                  std::string::npos)
+            << sym;
+    }
 }
 
 // make takes a target newer than its sources as current: a compile that
@@ -490,6 +563,7 @@ TEST_F(ZuvcProgram, ABuildThatFailedIsBuiltAgain) {
         projectFiles += "project /include/a-header-of-the-project-" + std::to_string(i) + ".h\n";
     WriteText(work / "blink.c", "int main(void) { return 0; }\n");
     WriteText(work / "unit2.c", "int f(void) { return 1; }\n");
+    WriteText(work / "blink.engine", "");  // the stand-in's script: a clean compile
     const struct {
         const char* what;
         std::string project;
@@ -512,7 +586,7 @@ TEST_F(ZuvcProgram, ABuildThatFailedIsBuiltAgain) {
                   std::string::npos)
             << full.err;
         EXPECT_FALSE(fs::exists(work / c.file)) << "the cut file stayed";
-        fs::remove(work / (std::string(c.failing) + ".engine"));
+        WriteText(work / (std::string(c.failing) + ".engine"), "");
         const TRun again = Zuvc({"+ST", "BUILD=blink.pjt"});
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(again.err.find("up to date"), std::string::npos) << again.err;
@@ -599,7 +673,7 @@ TEST_F(ZuvcProgram, AnInterruptedBuildLeavesItsErrorFileAsItWas) {
         }
         EXPECT_FALSE(fs::exists(work / c.written)) << "the cut compile's output stayed";
         EXPECT_TRUE(HiddenFiles(work).empty()) << HiddenFiles(work).front();
-        fs::remove(work / c.script);
+        WriteText(work / c.script, "");  // a clean compile or link again
     }
     const TRun run = Zuvc({"+ST", "BUILD=two.pjt"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -672,6 +746,7 @@ TEST_F(ZuvcProgram, ABuildWritesNoOutputOverAnotherUnitsSource) {
     WriteText(work / "main.c", "int main(void) { return 0; }\n");
     WriteText(work / "util.c", util);
     WriteText(work / "p.pjt", "[Units]\r\nCount=2\r\nLink=1\r\n1=main.c (main)\r\n2=util.c\r\n");
+    WriteText(work / "p.engine", "");  // the stand-in's script: a clean link
     const struct {
         const char* what;
         const char* output;
@@ -709,6 +784,7 @@ TEST_F(ZuvcProgram, ABuildWritesNoOutputOverAnotherUnitsSource) {
 // goes beside the list, named after it, and one beside the folder stays.
 TEST_F(ZuvcProgram, ABuildListInADottedFolderKeepsItsErrorFileBesideIt) {
     WriteText(work / "proj.v2" / "main.c", "int main(void) { return 0; }\n");
+    WriteText(work / "proj.v2" / "main.engine", "");  // the stand-in's script: a clean compile
     WriteText(work / "proj.v2" / "units", "main.c\n");
     WriteText(work / "proj.err", "another project's rows\r\n");
     const TRun run = Zuvc({"+ST", "BUILD=proj.v2/units"});
@@ -729,6 +805,7 @@ TEST_F(ZuvcProgram, WhatACompileRunByRootMakesInTheUsersHomeIsHis) {
     WriteText(proj / "unit2.c", "int f(void) { return 1; }\n");
     WriteText(proj / "two.pjt",
               "[Units]\r\nCount=2\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n");
+    WriteText(proj / "two.engine", "");  // the stand-in's script: a clean link
     WriteText(proj / "blink.lst", "his listing\r\n");
     fs::permissions(proj / "blink.lst", fs::perms(0640));
     qeltest::GiveToOtherUser(home);
@@ -842,6 +919,7 @@ TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {
     WriteText(work / "main.c", "int main(void) { return f(); }\n");
     WriteText(work / "util.c", "int f(void) { return 1; }\n");
     WriteText(work / "main.pjt", "[Units]\r\nCount=2\r\n1=main.c (main)\r\n2=util.c\r\n");
+    WriteText(work / "main.engine", "");  // the stand-in's script: a clean compile
     WriteText(work / "util.engine", "error||1|5|5|12|Undefined identifier   f\n");
     EXPECT_EQ(Zuvc({"BUILD=main.pjt"}).exitCode, 1) << "a unit with errors";
     // With "+ST" the unit's rows, which go to the build's error file.
@@ -991,6 +1069,7 @@ TEST_F(ZuvcProgram, ANamedPipeIsRefusedWhereverAFileIsRead) {
 
 TEST_F(ZuvcProgram, ACleanCompileWritesTheProgramAndNothingOnStandardError) {
     WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    WriteText(work / "m.engine", "");  // the stand-in's script: a clean compile
     WriteText(base / "zuvc.ini", "+FH I=\"/inc a;/inc b\" ");
     const TRun run = Zuvc({"+DS", "#LED=1", "m.c"});
     EXPECT_EQ(run.exitCode, 0);
@@ -1006,11 +1085,12 @@ TEST_F(ZuvcProgram, ACleanCompileWritesTheProgramAndNothingOnStandardError) {
     EXPECT_EQ(Logged("m.enginelog", "BaseDir"), std::vector<std::string>{base.string() + "/"});
 
     // A program another tool wrote as "m.HEX" is found all the same: the
-    // build finds the unit up to date and compiles nothing.
+    // build, asking for what the compile was asked for, finds the unit up to
+    // date and compiles nothing.
     fs::rename(work / "m.hex", work / "m.HEX");
     fs::remove(work / "m.enginelog");
     WriteText(work / "m.txt", "m.c\r\n");
-    EXPECT_EQ(Zuvc({"BUILD=m.txt"}).exitCode, 0);
+    EXPECT_EQ(Zuvc({"+DS", "BUILD=m.txt"}).exitCode, 0);
     EXPECT_FALSE(fs::exists(work / "m.enginelog"));
 }
 
@@ -1021,6 +1101,7 @@ TEST_F(ZuvcProgram, AProjectBuildCompilesTheUnitsAndLinksThem) {
         "[Project]\r\nName=main\r\n[Units]\r\nCount=2\r\n1=main.c (main)\r\n"
         "2=util.c\r\n";
     WriteText(work / "main.pjt", pjt);
+    WriteText(work / "main.engine", "");  // the stand-in's script: a clean link
     const TRun run = Zuvc({"BUILD=main.pjt"});
     EXPECT_EQ(run.exitCode, 0);
     // Every stale unit is compiled on its own, from the last to the first,
@@ -1052,6 +1133,7 @@ TEST_F(ZuvcProgram, AProjectWithAHugeUnitCountBuildsTheUnitsItLists) {
     WriteText(work / "util.c", "int f(void) { return 1; }\n");
     WriteText(work / "main.pjt",
               "[Units]\r\nCount=2147483647\r\nLink=1\r\n1=main.c (main)\r\n2=util.c\r\n");
+    WriteText(work / "main.engine", "");  // the stand-in's script: a clean link
     TRun run = Zuvc({"BUILD=main.pjt"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Logged("util.enginelog", "OutputMode"), std::vector<std::string>{"E"});
@@ -1269,6 +1351,7 @@ TEST_F(ZuvcProgram, ABuildsErrorFileThatIsAnInputIsRefusedAndWrittenInNot) {
     const std::string p1 = "[Units]\r\nCount=1\r\n1=blink.c (main)\r\n";
     const std::string list = "blink.c\n";
     WriteText(work / "blink.c", "int main(void) { return 0; }\n");
+    WriteText(work / "blink.engine", "");  // the stand-in's script: a clean compile
     const struct {
         const char* what;
         const char* build;
@@ -1462,6 +1545,7 @@ TEST_F(ZuvcProgram, OptionErrorsStopTheWorkAndNothingWaits) {
 // begins with, and every option after "/" stays that option.
 TEST_F(ZuvcProgram, AnAbsolutePathIsTheSourceAndEverySlashOptionStaysAnOption) {
     WriteText(work / "m.c", "int main(void) { return 0; }\n");
+    WriteText(work / "m.engine", "");  // the stand-in's script: a clean compile
     const std::string noFile =
         "ZUV C Compiler: No file to compile: name a C file, or BUILD= and a project, on the "
         "command line\n";
@@ -1557,11 +1641,13 @@ TEST_F(ZuvcProgram, AnAbsolutePathIsTheSourceAndEverySlashOptionStaysAnOption) {
 TEST_F(ZuvcProgram, ABuildFromAnotherFolderFindsTheUnitsBesideTheProject) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
     WriteText(work / "two" / "main.c", "int main(void) { return f(); }\n");
+    WriteText(work / "two" / "main.engine", "");  // the stand-in's script: a clean link
     WriteText(work / "two" / "lib" / "util.c", "int f(void) { return 1; }\n");
     WriteText(work / "two" / "main.txt", "main.c\r\nlib/util.c\r\n");
     // A list in a folder whose name reads like a project: a list all the
     // same, and its program is named after the list, not the folder.
     WriteText(work / "v1.pjt" / "main.c", "int main(void) { return 0; }\n");
+    WriteText(work / "v1.pjt" / "main.engine", "");
     WriteText(work / "v1.pjt" / "main.txt", "main.c\r\n");
     fs::create_directories(work / "elsewhere");
     const fs::path blink = work / "blink";
@@ -1595,6 +1681,7 @@ TEST_F(ZuvcProgram, ABuildFromAnotherFolderFindsTheUnitsBesideTheProject) {
 TEST_F(ZuvcProgram, ABuildFromAnotherFolderJudgesEachUnitWhereItWasCompiled) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
     WriteText(work / "two" / "main.c", "int main(void) { return f(); }\n");
+    WriteText(work / "two" / "main.engine", "");  // the stand-in's script: a clean link
     WriteText(work / "two" / "unit2.c", "int f(void) { return 1; }\n");
     WriteText(work / "two" / "main.pjt",
               "[Units]\r\nCount=2\r\nLink=1\r\n1=main.c (main)\r\n2=unit2.c\r\n");
@@ -1919,10 +2006,10 @@ TEST_F(ZuvcProgram, VersionListNamesTheInstalledCompilers) {
 }
 
 TEST_F(ZuvcProgram, ExamplesComeFromTheExamplesDriversOrDevicesFolder) {
-    WriteText(base / "Drivers" / "lcd.c", "");
-    WriteText(base / "Devices" / "16F877.h", "");
-    EXPECT_EQ(Zuvc({"+X", "lcd.c"}).out, (base / "Drivers" / "lcd.c").string() + "\n");
-    EXPECT_EQ(Zuvc({"+X", "16F877.h"}).out, (base / "Devices" / "16F877.h").string() + "\n");
+    WriteText(base / "drivers" / "lcd.c", "");
+    WriteText(base / "devices" / "16F877.h", "");
+    EXPECT_EQ(Zuvc({"+X", "lcd.c"}).out, (base / "drivers" / "lcd.c").string() + "\n");
+    EXPECT_EQ(Zuvc({"+X", "16F877.h"}).out, (base / "devices" / "16F877.h").string() + "\n");
     EXPECT_EQ(Zuvc({"+X", "none.c"}).out, "");
     // "FE" stands for both the examples and the drivers folder.
     WriteText(base / "FE" / "ex.c", "");
@@ -1981,14 +2068,13 @@ TEST_F(ZuvcProgram, SetupFillsTheDriveRootAndTheIdesSettingsAndAnswersItsQuestio
     EXPECT_NE(ReadText(home / "qel.ini").find("[debugger1]\r\nname=MPLAB\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(base / "qel.ini"));
 
-    // zuvc.ini names the include folders, and a compile reads them back
-    // byte for byte.
-    EXPECT_EQ(ReadText(base / "zuvc.ini"),
-              "I=\"" + base.string() + "/Devices/;" + base.string() + "/Drivers/\"\r\n");
-    WriteText(work / "m.c", "int main(void) { return 0; }\n");
-    EXPECT_EQ(Zuvc({"m.c"}).exitCode, 0);
-    EXPECT_EQ(Logged("m.enginelog", "IncludeDirs"),
-              std::vector<std::string>{base.string() + "/Devices/;" + base.string() + "/Drivers/"});
+    // zuvc.ini names the include folders qel's list starts with, and a
+    // compile reads them back byte for byte.
+    const std::string includes = base.string() + "/devices/;" + base.string() + "/drivers/";
+    EXPECT_EQ(ReadText(base / "zuvc.ini"), "I=\"" + includes + "\"\r\n");
+    WriteText(work / "m.asm", "\tprocessor 16f877a\n\torg 0\n\tgoto 0\n\tend\n");
+    EXPECT_EQ(Zuvc({"m.asm"}).exitCode, 0) << ReadText(work / "m.err");
+    EXPECT_EQ(Logged("m.enginelog", "IncludeDirs"), std::vector<std::string>{includes});
 }
 
 // Setup run by root (sudo -E) in a user's home makes its files and folders

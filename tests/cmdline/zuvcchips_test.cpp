@@ -52,8 +52,9 @@ class ChipList : public ::testing::Test {
     TRecordingLauncher launcher;
 };
 
+// The headers lie where the compiles look for them: the base's devices/.
 TEST_F(ChipList, HeaderPathDropsThePicPrefixInAnyCase) {
-    const std::string devices = (dir / "zorvu" / "devices").string() + "/";
+    const std::string devices = (dir / "devices").string() + "/";
     EXPECT_EQ(ChipHeaderPath("PIC16F877\tCalvo"), devices + "16F877.h");
     EXPECT_EQ(ChipHeaderPath("pic16f84\tCalvo"), devices + "16f84.h");
     EXPECT_EQ(ChipHeaderPath("SX28\t\tNimbo"), devices + "SX28.h");
@@ -75,7 +76,7 @@ TEST_F(ChipList, WindowListsTheChipsAndOpensAHeaderOnDoubleClick) {
     form.listboxDblClick();
     ASSERT_EQ(launcher.launched.size(), 1u);
     EXPECT_EQ(launcher.launched[0].first, "notepad");
-    EXPECT_EQ(launcher.launched[0].second, (dir / "zorvu" / "devices" / "16f84.h").string());
+    EXPECT_EQ(launcher.launched[0].second, (dir / "devices" / "16f84.h").string());
 }
 
 }  // namespace

@@ -60,15 +60,21 @@ class ZuvcBuild : public ::testing::Test {
 
     std::string P(const std::string& name) const { return base.Src(name).string(); }
 
-    // A unit whose outputs are newer than its sources (sym: whole program).
+    // A unit whose outputs are newer than its sources (sym: whole program),
+    // with the stand-in's script for a clean compile (and a link named
+    // after it).
     void Compiled(const std::string& u, bool whole) {
         WriteText(P(u + ".c"), "int x;\n");
+        WriteText(P(u + ".engine"), "");
         fs::last_write_time(P(u + ".c"), fs::file_time_type::clock::now() - std::chrono::hours(1));
         const std::string sym = P(u + (whole ? ".sym" : ".osym"));
         WriteText(sym, "Project Files:\r\n  " + P(u + ".c") + "\r\n\r\n");
         WriteText(P(u + (whole ? ".hex" : ".o")), whole ? ":00000001FF\r\n" : "object");
     }
-    void Stale(const std::string& u) { WriteText(P(u + ".c"), "int y;\n"); }
+    void Stale(const std::string& u) {
+        WriteText(P(u + ".c"), "int y;\n");
+        WriteText(P(u + ".engine"), "");
+    }
     void List(const std::vector<std::string>& units) {
         std::string text;
         for (const auto& u : units) text += P(u + ".c") + "\r\n";

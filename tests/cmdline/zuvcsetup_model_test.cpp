@@ -28,8 +28,7 @@ class Setup : public ::testing::Test {
         places.qelIni = dir / "home" / "qel.ini";
         places.zuvcProgram = (dir / "zuv base" / "zuvc" / "zuvc").string();
         places.icdProgram = (dir / "zuv base" / "icd" / "icd").string();
-        places.devicesFolder = places.installFolder + "Devices/";
-        places.driversFolder = places.installFolder + "Drivers/";
+        places.includeDirs = places.installFolder + "devices/;" + places.installFolder + "drivers/";
         // A drive root whose path holds a blank and ".com".
         places.driveRoot = dir / "my.company files" / "c";
         places.registryFile = dir / "registry.ini";
@@ -79,8 +78,7 @@ TEST_F(Setup, WithoutMplabItSaysSoAndAStrayIniInTheCurrentFolderIsIgnored) {
     EXPECT_EQ(second,
               (Lines{"Looking for MPLAB", "Did not find MPLAB.INI", "Setup utility complete"}))
         << "an existing zuvc.ini is kept";
-    EXPECT_EQ(ReadText(Base("zuvc.ini")),
-              "I=\"" + places.devicesFolder + ";" + places.driversFolder + "\"\r\n");
+    EXPECT_EQ(ReadText(Base("zuvc.ini")), "I=\"" + places.includeDirs + "\"\r\n");
     EXPECT_EQ(ReadText(dir / "cwd" / "mplab.ini"), "[x]\r\n");
     EXPECT_FALSE(fs::exists(dir / "cwd" / "ZUVC.MTC"));
     EXPECT_EQ(Registry(toolcmd::kQelRegistryKey, "MPLAB"), "");

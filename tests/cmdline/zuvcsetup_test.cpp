@@ -34,8 +34,7 @@ TEST(SetupWindow, ListsTheLinesAndEndsOnOk) {
     zuvc::TSetupPlaces places;
     places.installFolder = (dir / "base").string() + "/";
     places.zuvcProgram = places.installFolder + "zuvc/zuvc";
-    places.devicesFolder = places.installFolder + "Devices/";
-    places.driversFolder = places.installFolder + "Drivers/";
+    places.includeDirs = places.installFolder + "devices/;" + places.installFolder + "drivers/";
     places.driveRoot = dir / "c";
     places.registryFile = dir / "registry.ini";
     fs::create_directories(dir / "base");

@@ -78,6 +78,33 @@ TEST_F(PcDirsTest, NamedFoldersFallBackAndTheFallbackIsKept) {
     EXPECT_EQ(pc_dirs::WatchDir(), Root() + "watch/");
 }
 
+// One answer to where the chip headers, the drivers and the examples lie,
+// in the base's own letter case: its FH/ and FE/ when it holds them, else
+// devices/, drivers/ and examples/, whether or not they are there yet.
+TEST_F(PcDirsTest, HeadersDriversAndExamplesHaveOneFolderEach) {
+    struct Case {
+        std::vector<std::string> dirs;
+        std::string devices, drivers, examples;
+    } cases[] = {
+        {{}, "devices/", "drivers/", "examples/"},
+        {{"devices", "drivers"}, "devices/", "drivers/", "examples/"},
+        {{"FH"}, "FH/", "drivers/", "examples/"},
+        {{"FE"}, "devices/", "FE/", "FE/"},
+        // Another letter case is another folder here.
+        {{"Devices", "Drivers"}, "devices/", "drivers/", "examples/"},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        for (const auto& d : c.dirs) fs::create_directories(t / d);
+        const std::string base = t.Path().string() + "/";
+        SCOPED_TRACE(testing::PrintToString(c.dirs));
+        EXPECT_EQ(pc_dirs::DevicesDir(base), base + c.devices);
+        EXPECT_EQ(pc_dirs::DriversDir(base), base + c.drivers);
+        EXPECT_EQ(pc_dirs::ExamplesDir(base), base + c.examples);
+        EXPECT_EQ(pc_dirs::DefaultIncludeDirs(base), base + c.devices + ";" + base + c.drivers);
+    }
+}
+
 TEST_F(PcDirsTest, DeviceDbPathPrefersAStrictlyNewerPatch) {
     MakeDir("dll");
     MakeDir("utils");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/filelimit.h"
@@ -307,6 +308,62 @@ TEST_F(BuildProject, WithoutSeparateLinkTheMainUnitIsAlwaysCompiled) {
     EXPECT_NE(ReadText(P("main.pjt")).find("Link=0"), std::string::npos);
     Collect(true);
     EXPECT_EQ(compile, (TStringList{P("main.c"), P("b.c"), P("c.c")}));
+}
+
+// A unit's program is current only for a build that asks for what its last
+// compile was asked for: code for the debugger or not, the debug format,
+// and the compiler, each as its symbol file lists it. A symbol file that
+// lists no settings (or no compiler) tells nothing against it.
+TEST_F(BuildProject, AUnitCompiledWithOtherSettingsThanTheBuildAsksIsNotCurrent) {
+    const std::string calvoIcdCoff =
+        "    Compiler:       calvo\r\n    Processor:      0x877A\r\n"
+        "    Debug/COFF:     Yes\r\n    ICD Provisions: Yes\r\n";
+    const std::string calvoCoff =
+        "    Compiler:       calvo\r\n    Debug/COFF:     Yes\r\n    ICD Provisions: No\r\n";
+    const std::string ecod = "    Debug/eCOD:     Yes\r\n    ICD Provisions: No\r\n";
+    const TCompileSettings calvo{"Calvo", 4, false}, calvoIcd{"Calvo", 4, true},
+        ferix{"Ferix", 4, false}, calvoEcod{"Calvo", 3, false}, calvoNone{"Calvo", 0, false};
+    struct Case {
+        const char* why;
+        std::optional<std::string> settings;  // none: no "Compiler Settings:"
+        const TCompileSettings* asked;
+        bool current;
+    } cases[] = {
+        {"a debug compile, a build without the debugger", calvoIcdCoff, &calvo, false},
+        {"a debug compile, a build for the debugger", calvoIcdCoff, &calvoIcd, true},
+        {"a plain compile, a build for the debugger", calvoCoff, &calvoIcd, false},
+        {"a plain compile, a plain build", calvoCoff, &calvo, true},
+        {"another compiler", calvoCoff, &ferix, false},
+        {"the compiler's name in another case", calvoCoff, &calvo, true},
+        {"COFF, the build asks expanded COD", calvoCoff, &calvoEcod, false},
+        {"COFF, the build asks no debug file", calvoCoff, &calvoNone, false},
+        {"expanded COD, the build asks COFF", ecod, &ferix, false},
+        {"no compiler listed", ecod, &calvoEcod, true},
+        {"no settings listed", std::nullopt, &calvoIcd, true},
+        {"nothing asked: the times alone", calvoIcdCoff, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto listSettings = [&](const std::string& sym) {
+            if (c.settings)
+                WriteText(sym, ReadText(sym) + "\r\nCompiler Settings:\r\n" + *c.settings);
+        };
+        UpToDateUnit("main", false);
+        listSettings(P("main.sym"));
+        EXPECT_EQ(OutputsCurrent(P("main.sym"), P("main.hex"), c.asked), c.current);
+        // A build of the project asks through the same judgement, and so
+        // do the units of a separately linked one.
+        Project(false, {P("main.c (main)")});
+        CollectBuildUnits(P("main.pjt"), hex, compile, false, objs, links, true, nullptr, nullptr,
+                          c.asked);
+        EXPECT_EQ(compile.size(), c.current ? 0u : 1u);
+        for (auto u : {"main", "b"}) UpToDateUnit(u, true);
+        listSettings(P("b.osym"));
+        Project(true, {P("main.c (main)"), P("b.c")});
+        CollectBuildUnits(P("main.pjt"), hex, compile, false, objs, links, true, nullptr, nullptr,
+                          c.asked);
+        EXPECT_EQ(compile, c.current ? TStringList{} : TStringList{P("b.c")});
+    }
 }
 
 TEST_F(BuildProject, SeparateLinkCompilesOnlyUnitsThatNeedIt) {

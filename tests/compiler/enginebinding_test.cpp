@@ -81,6 +81,7 @@ TEST(EngineBinding, AFailedLoadIsReportedAndTheNextCompileCanSucceed) {
     platform::ui::TScriptedUi ui;
     const auto src = base.Src("main");
     qeltest::WriteText(src.string() + ".c", "int main;\n");
+    qeltest::WriteText(src.string() + ".engine", "");  // the stand-in's: a clean compile
     TCompileRequest r;
     r.Compiler = "Ferix";
     r.BasePath = src.string();

@@ -71,6 +71,8 @@ class CompileDriver : public ::testing::Test {
         CompileStatusWindow().SetView(&view);
         source = base.Src("main").string();
         WriteText(source + ".c", "int a;\nint b;\nint c;\n");
+        // The stand-in's script: nothing to report, a clean compile.
+        Script("");
         request.Compiler = "Calvo";
         request.BasePath = source;
         request.SourceExt = "c";
@@ -470,7 +472,7 @@ TEST_F(CompileDriver, OutputsAnotherUserBuiltLastAreMadeAnewByTheUsersCompile) {
     EXPECT_EQ(HiddenFiles(src), std::vector<std::string>{}) << "a file set aside stayed";
 
     leaveRoots();
-    fs::remove(source + ".engine");
+    Script("");
     EXPECT_EQ(qeltest::AsOtherUser(attempt), "");
     for (const char* ext : exts) {
         EXPECT_NE(ReadText(source + ext), std::string("root's ") + ext) << ext;
@@ -669,8 +671,8 @@ TEST_F(CompileDriver, AFileTheEngineDidNotWriteWholeFailsTheCompile) {
         const auto& s = CompileStatusWindow().State();
         EXPECT_EQ(s.errorTop, kTopError);
         EXPECT_EQ(s.error2, c.failure);
-        for (const char* ext : {".engine", ".cod", ".sym", ".hex", ".lst"})
-            fs::remove(source + ext);
+        for (const char* ext : {".cod", ".sym", ".hex", ".lst"}) fs::remove(source + ext);
+        Script("");
     }
     // The same compile with room, once the stale debug file is gone: a success.
     Run();

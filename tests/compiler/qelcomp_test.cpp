@@ -37,6 +37,7 @@ class StatusWindow : public ::testing::Test {
         form = std::make_unique<Tfqelcomp>();
         source = base.Src("main").string();
         WriteText(source + ".c", "int a;\n");
+        WriteText(source + ".engine", "");  // the stand-in's script: a clean compile
         request.Compiler = "Calvo";
         request.BasePath = source;
         request.SourceExt = "c";

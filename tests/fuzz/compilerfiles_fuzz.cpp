@@ -2,7 +2,8 @@
 // file (its rows in the compiler list, the first error row, the next
 // compiler it suggests, each row's source position and help topic, and the
 // jump to the selected row), and the .sym and .osym symbol files (project
-// files, output files, their ages, the units a build compiles). The first
+// files, output files, their ages, the settings they were compiled with,
+// the units a build compiles). The first
 // two bytes give the length of the .err, the next two that of the .sym; the
 // rest is the .osym.
 #include <string>
@@ -60,9 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shell::ReadOutputFiles(base, true, files);
     shell::ReadOutputFiles(base, false, files);
     shell::NewestProjectFileAge(base + ".sym");
+    // The settings it lists: a file that lists none tells nothing against
+    // any build.
+    const shell::TCompiledSettings listed = shell::ReadCompiledSettings(base + ".sym");
+    const shell::TCompileSettings asked{"Calvo", 4, true};
+    fuzzsupport::Expect(listed.listed || shell::CompiledAsAsked(base + ".sym", asked));
     std::string hex;
     shell::TStringList compile, objects, link;
-    shell::CollectBuildUnits(base + ".c", hex, compile, false, objects, link);
+    shell::CollectBuildUnits(base + ".c", hex, compile, false, objects, link, true, nullptr,
+                             nullptr, &asked);
     fuzzsupport::Expect(!objects.empty() && hex == base + ".hex");
     return 0;
 }

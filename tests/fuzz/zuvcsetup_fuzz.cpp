@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     places.installFolder = (dir / "base").string() + "/";
     places.zuvcProgram = (dir / "base" / "zuvc" / "zuvc").string();
     places.icdProgram = (dir / "base" / "icd" / "icd").string();
-    places.devicesFolder = places.installFolder + "Devices/";
-    places.driversFolder = places.installFolder + "Drivers/";
+    places.includeDirs = places.installFolder + "devices/;" + places.installFolder + "drivers/";
     places.driveRoot = dir / "c";
     places.registryFile = dir / "registry.ini";
     fs::create_directories(dir / "base");

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,10 +25,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "icd/firmwareselectionwnd.h"
 #include "icd/firmwareselectionwnd_model.h"
 #include "icd/icdwindows.h"
 #include "icd/imageconfigure.h"
 #include "icd/progressview_model.h"
+#include "icd/splitfwwnd_model.h"
+#include "icd/targetloadsup.h"
 #include "platform/inifile.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/icd/icdprogtest.h"
@@ -145,6 +149,43 @@ TEST_F(MainWindow, TheControlsFollowTheKindOfIcdAndTheTarget) {
     EXPECT_EQ(usb_->CallsOf("DBG_UPDATE_FIRMWARE"), "");
     EXPECT_FALSE(form_->Busy());
     EXPECT_EQ(Buttons(), "1111111111");
+}
+
+// The messages that send the user to a firmware update name controls he
+// finds: icd's "Update ICD Firmware" button and, in the window it opens,
+// the list of the latest compatible versions.
+TEST_F(MainWindow, TheFirmwareMessagesNameControlsThatExist) {
+    std::string notice;
+    for (int i = 0; i < icd::kSplitFwNoticeLines; ++i) notice += icd::kSplitFwNotice[i];
+    usb_->fail("DBG_GET_TARGET_NAME", "Could not detect target chip");
+    std::string name;
+    EXPECT_FALSE(icd::CheckTarget(icdtest::Pic16Fixture("f877a.hex"), true, name, 255));
+    ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
+    const std::string detection = ui_.History()[0].text;
+
+    icd::Tfirmwareselectionwnd firmware;
+    const auto buttonOf = [](QWidget& w, const std::string& text) {
+        for (auto* b : w.findChildren<QAbstractButton*>())
+            if (b->text().toStdString() == text) return true;
+        return false;
+    };
+    const auto groupOf = [](QWidget& w, const std::string& title) {
+        for (auto* g : w.findChildren<QGroupBox*>())
+            if (g->title().toStdString() == title) return true;
+        return false;
+    };
+    const struct {
+        const char* message;
+        const std::string* text;
+    } messages[] = {{"the split firmware notice", &notice}, {"a chip not detected", &detection}};
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.message);
+        EXPECT_NE(m.text->find("use the Update ICD Firmware button"), std::string::npos) << *m.text;
+        EXPECT_NE(m.text->find("the Latest Compatible Versions list"), std::string::npos)
+            << *m.text;
+    }
+    EXPECT_TRUE(buttonOf(*form_, "Update ICD Firmware"));
+    EXPECT_TRUE(groupOf(firmware, "Latest Compatible Versions"));
 }
 
 namespace {

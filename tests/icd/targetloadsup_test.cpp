@@ -198,8 +198,8 @@ TEST_F(TargetLoadSup, DetectionFailureExplainsTheFirmwareFamilies) {
     ASSERT_EQ(ui_.History().size(), 2u);
     const std::string tail =
         "\nTo use firmware that does support your target's device family,\n"
-        "use the Update Firmware button and select the appropriate firmware from\n"
-        "the Latest Compatible Firmware list.";
+        "use the Update ICD Firmware button and select the appropriate firmware from\n"
+        "the Latest Compatible Versions list.";
     const std::string head =
         "Could not detect target chip\n\nTarget detection problems may be due to the ICD "
         "firmware not supporting\nyour target chip's family type\n";

@@ -540,6 +540,10 @@ TEST_F(ReadOnlyInstall, ZuvcCompilesAndItsSetupSaysWhatItCouldNotWrite) {
               "ZUV C Compiler: Cannot read the source file /srv-qeltest-none.c: No such file or "
               "directory\n");
 
+    // The include folders that qel and zuvc's setup name by default are
+    // the install's own.
+    for (const char* folder : {"devices", "drivers"})
+        EXPECT_TRUE(fs::is_directory(Program(folder))) << folder;
     const TRun setup = User({Program("zuvc/zuvc"), "+SETUP"}, Home());
     EXPECT_EQ(setup.exitCode, 1);
     EXPECT_EQ(setup.err, Notice() + "\nCould not write " + Program("zuvc.ini") +
@@ -661,7 +665,7 @@ TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {
     ASSERT_NE(display->Window("^Qel$"), "") << qel->Output();
     ASSERT_EQ(display->Press(app, "push button", "^Yes$"), "");
     EXPECT_TRUE(Contains(display->Text(app, "label", "old version of the firmware"),
-                         "Use \"Configure Hardware\""));
+                         "Use \"Update ICD Firmware\" in the ICD Program"));
     ASSERT_EQ(display->Press(app, "push button", "^OK$"), "");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(Home() / "simicd.state"); }, 120s))
         << qel->Output();
@@ -676,6 +680,8 @@ TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {
 
     const fs::path profiles = StateDir() / "Debugger Profiles";
     ASSERT_EQ(display->Press(app, "page tab", "^Debug Configure$"), "");
+    // The firmware notice's "ICD Program" button is there, on this page.
+    EXPECT_EQ(display->Atspi("enabled", app, "push button", "^ICD Program$").exitCode, 0);
     ASSERT_EQ(display->Press(app, "push button", "^Save profile of all debugger settings$"), "");
     ASSERT_EQ(display->Enter(app, "^Save As$", "mine"), "");
     EXPECT_TRUE(WaitFor([&] { return fs::exists(profiles / "mine.dbg"); }, 60s))

@@ -369,6 +369,165 @@ TEST_F(QelDebugging, TheDebugWindowStepsBreaksRunsToTheCursorHaltsAndEditsRam) {
     EXPECT_EQ(session.State(), debugger::dsOff);
 }
 
+// The program Enable Debugger compiled (DEBUG fuse on, code for the ICD)
+// is no build's program: after the session Ctrl+F9 compiles the example
+// again without them, and only then finds it up to date.
+TEST_F(QelDebugging, ABuildAfterDebuggingCompilesTheProgramWithoutTheDebugger) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    platform::TIniFile settings(ini);
+    settings.WriteString("fileformats", "stayupne", "0");
+    settings.WriteString("qeldebug", "Debugger-type", "VED-IDO");
+    settings.WriteString("VED-IDO", "BAUD_RATE", "250000");
+    app = std::make_unique<shell::TQelApplication>();
+    app->CreateWindows((work / "blink.pjt").string());
+    shell::Tfqelmain& m = app->Main();
+    m.Model().IniFilePath = [this] { return ini.string(); };
+    Options().LoadSettings();
+    Options().debug_format = 4;
+    m.show();
+    Settle();
+    const auto compiles = [&] {
+        std::ifstream log(work / "blink.enginelog");
+        size_t n = 0;
+        for (std::string line; std::getline(log, line);) n += line.starts_with("SourcePath=");
+        return n;
+    };
+    const auto symSays = [&](const char* text) {
+        return qeltest::ReadText(work / "blink.sym").find(text) != std::string::npos;
+    };
+    // The configuration word's high byte, of the hex's last data record
+    // (0x400E: the word at 0x2007): DEBUG, bit 11, is on when clear.
+    const auto debugFuseOn = [&] {
+        const std::string hex = qeltest::ReadText(work / "blink.hex");
+        const auto at = hex.find(":02400E00");
+        EXPECT_NE(at, std::string::npos) << hex;
+        return at != std::string::npos && (std::stoi(hex.substr(at + 11, 2), nullptr, 16) & 8) == 0;
+    };
+    // Compile > Build (Ctrl+F9).
+    const auto build = [&] {
+        m.ActionNamed("buildall")->trigger();
+        Settle();
+    };
+    build();
+    ASSERT_EQ(compiles(), 1u);
+    EXPECT_FALSE(debugFuseOn());
+
+    // Enable Debugger: yes, compile it for the debugger.
+    ui.Answer(platform::ui::qrYes);
+    m.ActionNamed("ActionDbgEnable")->trigger();
+    Settle();
+    ASSERT_EQ(m.DbgForm().Model().State(), debugger::dsReady) << ui.HistoryText();
+    EXPECT_EQ(compiles(), 2u);
+    EXPECT_TRUE(symSays("ICD Provisions: Yes"));
+    EXPECT_TRUE(debugFuseOn());
+    // While the session is on, a build is for the debugger: nothing to do.
+    build();
+    EXPECT_EQ(compiles(), 2u) << "the session's program is the one it asks for";
+    // Disabled, the session is over once its driver is unloaded.
+    m.ActionNamed("ActionDbgDisable")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!m.DbgForm().DriverLoaded(), 30000);
+
+    build();
+    EXPECT_EQ(compiles(), 3u) << "the debug image was taken for the build's program";
+    EXPECT_TRUE(symSays("ICD Provisions: No"));
+    EXPECT_FALSE(debugFuseOn());
+    EXPECT_EQ(m.StatusPanel(2)->Text().toStdString(), "blink.c: 0 Errors, 0 Warnings.");
+    build();
+    EXPECT_EQ(compiles(), 3u);
+    EXPECT_EQ(m.StatusPanel(2)->Text().toStdString(),
+              "blink.pjt: All files are up to date: nothing needed compiling.");
+    ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+    EXPECT_NE(ui.History()[0].text.find("ICD mode"), std::string::npos) << ui.HistoryText();
+}
+
+// F7 and F8 on the example, line by line, as a newcomer steps it: each key
+// comes back on the next line, and over delay_ms(250), the compiler's own
+// function, within the delay itself, never stepping through its loop. A
+// step still running after half a minute is halted and fails the test.
+TEST_F(QelDebugging, F7AndF8StepEveryLineOfTheExampleAndRunOverTheDelay) {
+    BuildBlink();
+    shell::Tfqelmain& m = Start();
+    debugger::TDbgFormModel& session = m.DbgForm().Model();
+    m.ActionNamed("ActionDbgEnable")->trigger();
+    Settle();
+    ASSERT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+    QWidget* editor = m.Notebook().EditorWindow(m.Model().PageOfFile((work / "blink.c").string()));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    const auto blinks = [&] {
+        uint8_t value = 0;
+        TShortString err = {};
+        EXPECT_TRUE(session.DbgProxy()->ReadRam(0x23, 1, &value, err, 255));
+        return value;
+    };
+    struct Key {
+        Qt::Key key;
+        int line;  // where the step ends
+    };
+    // From the reset, on main's opening line (15).
+    const struct {
+        const char* walk;
+        std::vector<Key> keys;
+    } walks[] = {
+        {"F7 into pause() and over the delay",
+         {{Qt::Key_F7, 16},
+          {Qt::Key_F7, 17},
+          {Qt::Key_F7, 19},
+          {Qt::Key_F7, 20},
+          {Qt::Key_F7, 21},
+          {Qt::Key_F7, 12},
+          {Qt::Key_F7, 13},
+          {Qt::Key_F7, 22},
+          {Qt::Key_F7, 19}}},
+        {"F8 over pause() and, inside it, over the delay",
+         {{Qt::Key_F8, 16},
+          {Qt::Key_F8, 17},
+          {Qt::Key_F8, 19},
+          {Qt::Key_F8, 20},
+          {Qt::Key_F8, 21},
+          {Qt::Key_F8, 22},
+          {Qt::Key_F8, 19},
+          {Qt::Key_F8, 20},
+          {Qt::Key_F8, 21},
+          {Qt::Key_F7, 12},
+          {Qt::Key_F8, 13},
+          {Qt::Key_F8, 22}}},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.walk);
+        QTest::keyClick(editor, Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+        Settle();
+        ASSERT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+        ASSERT_EQ(session.CurrentLine, 15) << "the reset stands on main's opening line";
+        int line = 15;
+        for (const auto& k : w.keys) {
+            SCOPED_TRACE(std::string(k.key == Qt::Key_F7 ? "F7" : "F8") + " on line " +
+                         std::to_string(line));
+            bool halted = false;
+            QTimer watchdog;
+            watchdog.setSingleShot(true);
+            QObject::connect(&watchdog, &QTimer::timeout, [&] {
+                halted = true;
+                m.ActionNamed("ActionDbgHalt")->trigger();
+            });
+            watchdog.start(30000);
+            const uint8_t before = blinks();
+            QTest::keyClick(editor, k.key);
+            Settle();
+            watchdog.stop();
+            EXPECT_FALSE(halted) << "the step did not end by itself";
+            EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
+            EXPECT_EQ(session.CurrentLine, k.line);
+            // blinks = 0 clears the counter, blinks++ counts once; no other
+            // line touches it.
+            const int counted = line == 17 ? 0 : line == 20 ? before + 1 : before;
+            EXPECT_EQ(blinks(), static_cast<uint8_t>(counted));
+            line = session.CurrentLine;
+        }
+    }
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
 // The project's symbol file decides whether Enable Debugger starts: what it
 // lacks is asked for, and a Yes recompiles with it.
 TEST_F(QelDebugging, EnableDebuggerChecksTheSymbolFileAndOffersToRecompile) {

@@ -204,6 +204,29 @@ TEST_F(CompileRoad, CompileListsTheMessagesAndPutsTheCaretOnTheFirstError) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+// A source the stand-in has no image for (a new project has no script)
+// gets no program: F9 says so in the Output window, the error file and the
+// status bar, naming the script, and the status window says it failed.
+TEST_F(CompileRoad, ACompileThatWritesNoProgramIsNoSuccess) {
+    Tfqelmain& m = Show(source);
+    Compile(m);
+    const std::string row = "*** Error 3 \"" + source +
+                            "\" Line 1(1,1): The stand-in compiler has no program for this "
+                            "source: there is no script " +
+                            (work / "blink.engine").string();
+    const std::vector<std::string> rows = {row, "      1 Errors,  0 Warnings."};
+    EXPECT_EQ(Rows(m), rows);
+    EXPECT_EQ(ReadText(work / "blink.err"), rows[0] + "\r\n" + rows[1] + "\r\n");
+    EXPECT_TRUE(m.StatusPanel(2)->Error());
+    EXPECT_NE(m.StatusPanel(2)->Text().toStdString().find("there is no script"), std::string::npos)
+        << m.StatusPanel(2)->Text().toStdString();
+    const auto* line2 = app->Window(5)->findChild<QLabel*>("line2");
+    ASSERT_NE(line2, nullptr);
+    EXPECT_EQ(line2->text(), "Compilation failed.");
+    EXPECT_FALSE(fs::exists(work / "blink.hex"));
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
 TEST_F(CompileRoad, TheResultStaysInTheStatusBarAfterTheStatusWindowHasGone) {
     Script("blink", "warning||3|1|4|203|Unused variable\n");
     Tfqelmain& m = Show(source);
@@ -487,6 +510,7 @@ TEST_P(ProjectRoads, CompilesTheProjectWithItsFamilysCompiler) {
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->Model().ProjectBasePath(), (folder / "p").string()) << ui.HistoryText();
     const fs::path log = folder / "p.enginelog";
+    WriteText(folder / "p.engine", "");  // the stand-in's script: a clean compile
     Compile(*m);
     EXPECT_EQ(Logged(log, "engine"), std::vector<std::string>{r.engine}) << ui.HistoryText();
     // zuvc builds the project file the road left with the same compiler.

@@ -246,9 +246,22 @@ TEST_F(ManualCreateWindow, ThePicWizardWritesAProjectTheIdeOpensAndZuvcBuilds) {
               "0x877A");
     EXPECT_EQ(m.Model().CompilerIndex(), 0) << "the 14-bit part's project compiles with Calvo";
 
+    // The stand-in compiles no C: the new project has no script for it, so
+    // the build writes no program and says so, naming the script.
     const auto built1 =
         qeltest::RunProgram({(built / "zuvc" / "zuvc").string(), "BUILD=wizard.pjt"}, work);
-    EXPECT_EQ(built1.exitCode, 0) << built1.out << built1.err << ReadText(work / "wizard.err");
+    EXPECT_EQ(built1.exitCode, 1) << built1.out << built1.err << ReadText(work / "wizard.err");
+    EXPECT_FALSE(fs::exists(work / "wizard.hex"));
+    EXPECT_NE(ReadText(work / "wizard.err")
+                  .find("The stand-in compiler has no program for this source: there is no "
+                        "script wizard.engine"),
+              std::string::npos)
+        << ReadText(work / "wizard.err");
+    // With a script the build makes its program.
+    qeltest::WriteText(work / "wizard.engine", "");
+    const auto built2 =
+        qeltest::RunProgram({(built / "zuvc" / "zuvc").string(), "BUILD=wizard.pjt"}, work);
+    EXPECT_EQ(built2.exitCode, 0) << built2.out << built2.err << ReadText(work / "wizard.err");
     EXPECT_TRUE(fs::exists(work / "wizard.hex"));
     // The engine compiles no C: what a compiler needs of the names and
     // operands is checked on the texts it was given.

@@ -269,6 +269,7 @@ TEST_F(Navigate, AProjectFileFarTooLargeIsSaidAndTheTreeStands) {
 
 TEST_F(Navigate, AProjectWithoutUnitsShowsItsMainFileAsTheOneUnit) {
     File("blink.c", "int x;\r\n");
+    File("blink.engine", "");  // the stand-in's script: a clean compile
     model.doopenfile(P("blink.c"), 'R');
     model.buildproject(true, true);
     ASSERT_TRUE(fs::exists(P("blink.sym")));

@@ -111,6 +111,7 @@ class ProjectTreePanel : public ::testing::Test {
 TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
     for (const char* unit : {"a", "b", "c"})
         WriteText(work / (std::string(unit) + ".c"), "int x;\r\n");
+    WriteText(work / "a.engine", "");  // the stand-in's script: a linked program
     WriteText(work / "manual.txt", "read me\r\n");
     WriteText(work / "a.pjt",
               "[Target Data]\r\nFileList=a.c\r\n[Units]\r\nCount=3\r\nLink=1\r\n1=" + P("a.c") +
@@ -281,6 +282,7 @@ TEST_F(ProjectTreePanel, ShowsAndEditsABuiltProjectsUnitsOutputsAndDocuments) {
 // list, that the project could not take its Link line.
 TEST_F(ProjectTreePanel, ACompileWithTheTreeShownWritesNothingInAProjectTheUserMayNotWrite) {
     WriteText(work / "blink.c", "int x;\r\n");
+    WriteText(work / "blink.engine", "");  // the stand-in's script: a clean compile
     const std::string project =
         "[Target Data]\r\nFileList=blink.c\r\n[Units]\r\nCount=1\r\n1=blink.c (main)\r\n";
     const fs::path pjt = work / "blink.pjt";

@@ -124,11 +124,12 @@ struct TBlinkLine {
     uint32_t address;
     const char* function;
 };
-// The reset vector is main's opening line.
+// The reset vector is main's opening line; the delay is the compiler's own
+// function, on the line of #use delay.
 constexpr TBlinkLine kBlinkLines[] = {
-    {12, 0x11, "pause"}, {13, 0x1B, "pause"}, {15, 0x00, "main"},
-    {16, 0x04, "main"},  {17, 0x08, "main"},  {19, 0x0A, "main"},
-    {20, 0x0C, "main"},  {21, 0x0F, "main"},  {22, 0x10, "main"},
+    {5, 0x14, "@delay_ms"}, {12, 0x11, "pause"}, {13, 0x13, "pause"}, {15, 0x00, "main"},
+    {16, 0x04, "main"},     {17, 0x08, "main"},  {19, 0x0A, "main"},  {20, 0x0C, "main"},
+    {21, 0x0F, "main"},     {22, 0x10, "main"},
 };
 
 TEST_F(EngineDebugFiles, TheExampleMapsItsCLinesAndTypedGlobalInBothFormats) {
@@ -168,7 +169,9 @@ TEST_F(EngineDebugFiles, TheExampleMapsItsCLinesAndTypedGlobalInBothFormats) {
         }
         uint32_t end = 0;
         FunctionAt(0x11, end);
-        EXPECT_EQ(end, 0x1Bu) << "pause ends at its return";
+        EXPECT_EQ(end, 0x13u) << "pause ends at its return";
+        EXPECT_EQ(FunctionAt(0x18, end), "@delay_ms") << "inside the delay's loop";
+        EXPECT_EQ(end, 0x1Cu) << "the delay ends at its return";
         uint32_t start = 0xFFFFFFFF;
         W().ZUVWATCH_GET_FUNCTION_ADDR_("main", &start);
         EXPECT_EQ(start, 0x00u) << "main begins at the reset vector";
@@ -225,7 +228,7 @@ TEST_F(EngineDebugFiles, TheExampleHexNamesItsPartAndGputilsReadsBothDebugFiles)
     EXPECT_NE(cod.out.find("Processor:                16F877A"), std::string::npos) << cod.out;
     EXPECT_NE(cod.out.find("blinks = 23"), std::string::npos) << cod.out;
     EXPECT_NE(cod.out.find("000008:  01a3 01a4 3001 0686 0aa3"), std::string::npos) << cod.out;
-    EXPECT_NE(cod.out.find("002000:  0000 0000 0000 0000 0000 0000 0000 3f3a"), std::string::npos)
+    EXPECT_NE(cod.out.find("002000:  0000 0000 0000 0000 0000 0000 0000 3f39"), std::string::npos)
         << cod.out;
 
     // Compiled for debugging, the program turns the debug fuse on.
@@ -237,7 +240,7 @@ TEST_F(EngineDebugFiles, TheExampleHexNamesItsPartAndGputilsReadsBothDebugFiles)
     EXPECT_NE(coff.out.find("20       0xc      " + fs::canonical(work / "blink.c").string()),
               std::string::npos)
         << coff.out;
-    EXPECT_NE(coff.out.find("002007:  373a"), std::string::npos) << "the configuration word";
+    EXPECT_NE(coff.out.find("002007:  3739"), std::string::npos) << "the configuration word";
     EXPECT_NE(coff.out.find("blinks                   ABSOLUTE         0x23       T_USHORT"),
               std::string::npos)
         << coff.out;

@@ -80,9 +80,10 @@ TEST_F(StandInEngine, ImageLineGivesACSourceRealOutputs) {
 TEST_F(StandInEngine, ErrorFileIsAlwaysWrittenAndAppendedAfterTheMarker) {
     const auto src = (dir / "prog").string();
     WriteText(src + ".c", "x\n");
-    Compile(src + ".c", 0, 0, "hex", src + ".err");
+    // A unit: its object needs no image.
+    Compile(src + ".c", 0, COMPILE_SEPARATE_UNIT, "E", src + ".err");
     EXPECT_EQ(ReadText(src + ".err"), "      0 Errors,  0 Warnings.\r\n");
-    Compile(src + ".c", 0, 0, "hex", ">>" + src + ".err");
+    Compile(src + ".c", 0, COMPILE_SEPARATE_UNIT, "E", ">>" + src + ".err");
     EXPECT_EQ(ReadText(src + ".err"),
               "      0 Errors,  0 Warnings.\r\n      0 Errors,  0 Warnings.\r\n");
     EXPECT_EQ(last, 0xFFFF);  // no message: the caller's word stays
@@ -148,12 +149,62 @@ TEST_F(StandInEngine, AssemblerFilesCutByTheFileSizeLimitFailTheCompile) {
     }
 }
 
+// Without a script the stand-in has no program: a compile or link writes
+// none and fails, naming the script it looked for. A script that names no
+// image is a clean compile (a test's), and a unit's compile writes its
+// object all the same.
+TEST_F(StandInEngine, WithoutAScriptThereIsNoProgramAndTheScriptIsNamed) {
+    const auto src = (dir / "prog").string();
+    WriteText(src + ".c", "void main(void) {}\n");
+    WriteText((dir / "a.o").string(), "");
+    WriteText(dir / "image.asm", "\tprocessor 16f877a\n\torg 0\n\tgoto 0\n\tend\n");
+    const std::string noScript = "there is no script " + src + ".engine";
+    const std::string link = "L" + src + ".hex=" + (dir / "a.o").string();
+    const struct {
+        const char* why;
+        const char* script;  // nullptr: none
+        std::string mode;
+        const char* output;
+        std::string missing;  // what the error row says is missing; "" for none
+    } cases[] = {
+        {"a compile without a script", nullptr, "hex", ".hex", noScript},
+        {"a compile whose script names no image", "processor 0x877A\n", "hex", ".hex", ""},
+        {"a link without a script", nullptr, link, ".hex", noScript},
+        {"a compile with an image", "image image.asm\n", "hex", ".hex", ""},
+        {"a unit without a script", nullptr, "E", ".o", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(src + ".engine");
+        if (c.script != nullptr) WriteText(src + ".engine", c.script);
+        std::filesystem::remove(src + c.output);
+        const uint16_t result =
+            Compile(src + ".c", 0, c.mode == "E" ? COMPILE_SEPARATE_UNIT : 0, c.mode, src + ".err");
+        const std::string err = ReadText(src + ".err");
+        if (c.missing.empty()) {
+            EXPECT_EQ(result, 0) << err;
+            EXPECT_TRUE(std::filesystem::exists(src + c.output));
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(err, "*** Error 3 \"" + src +
+                           ".c\" Line 1(1,1): The stand-in compiler has no program for this "
+                           "source: " +
+                           c.missing + "\r\n      1 Errors,  0 Warnings.\r\n");
+        EXPECT_EQ(std::string(message),
+                  "The stand-in compiler has no program for this source: " + c.missing);
+        EXPECT_FALSE(std::filesystem::exists(src + c.output)) << "no program";
+    }
+}
+
 // A link reads its units' objects and no source; one it cannot read fails
 // it, as an engine would, and no program is written.
 TEST_F(StandInEngine, ALinkNeedsNoSourceOfItsOwnButReadsItsObjects) {
     const auto base = (dir / "prog").string();
     WriteText((dir / "a.o").string(), "");
     WriteText((dir / "b.o").string(), "");
+    WriteText(dir / "image.asm", "\tprocessor 16f877a\n\torg 0\n\tgoto 0\n\tend\n");
+    WriteText(base + ".engine", "image image.asm\n");
     const std::string a = (dir / "a.o").string(), b = (dir / "b").string();
     EXPECT_EQ(Compile(base + ".c", 0, COMPILE_SEPARATE_UNIT, "L" + base + ".hex=" + a + "," + b,
                       base + ".err"),
