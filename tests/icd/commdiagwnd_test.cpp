@@ -125,14 +125,20 @@ class SerialTestsWindowMuted : public SerialTestsWindow {
 TEST_F(SerialTestsWindow, ACleanPortTestLeavesOneLineAndCloseWaitsForIt) {
     Show();
     bool refused = false, disabled = false;
-    // While the test runs (its results flash for half a second) the window
-    // stays and its buttons are off.
-    QTimer::singleShot(100, form_.get(), [&] {
+    // While the test runs (its results flash for half a second, the
+    // messages flowing) the window stays and its buttons are off: looked at
+    // at the first pass of the messages that finds it busy.
+    QTimer whileBusy;
+    QObject::connect(&whileBusy, &QTimer::timeout, form_.get(), [&] {
+        if (!form_->Busy()) return;
+        whileBusy.stop();
         disabled = !form_->findChild<QToolButton*>("baudbutton")->isEnabled();
         form_->close();
         refused = form_->isVisible() && form_->Busy();
     });
+    whileBusy.start(0);
     Press("portbutton");
+    whileBusy.stop();
     EXPECT_TRUE(refused) << "closed while busy";
     EXPECT_TRUE(disabled);
     EXPECT_EQ(Memo(), TLines{"Port test finished sucessfully"});

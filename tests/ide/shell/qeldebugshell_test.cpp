@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,19 @@ bool IsLoaded(const std::string& file) {
 
 void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// action, at the first pass of the messages that finds the target running
+// (the driver lets them through while DBG_GO1 waits for the halt).
+void WhenRunning(const debugger::TDbgFormModel& session, std::function<void()> action) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &session, action] {
+        if (session.State() != debugger::dsRunning) return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start(0);
 }
 
 // An offscreen screen of 1920 x 1200, described in a file in folder: the
@@ -336,7 +350,7 @@ TEST_F(QelDebugging, TheDebugWindowStepsBreaksRunsToTheCursorHaltsAndEditsRam) {
     Shot(dbg.StackWindow(), "debug_stack");
 
     // Halt while the delay runs: a click that arrives during DBG_GO1.
-    QTimer::singleShot(300, &dbg, [&] { dbg.ToolAction("Halt Program")->trigger(); });
+    WhenRunning(session, [&] { dbg.ToolAction("Halt Program")->trigger(); });
     tool("Run");
     EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
     EXPECT_TRUE(session.HaltRequested);
@@ -538,7 +552,7 @@ TEST_F(QelDebugging, TheDebugMenuRunsTheSessionShowsItsWindowsAndSetsBreakpoints
     // While F5 runs the target only Halt Program can be used, in Run's
     // place; Shift+F5 halts.
     std::string running;
-    QTimer::singleShot(300, &m, [&] {
+    WhenRunning(session, [&] {
         running = controlMarks();
         QTest::keyClick(editor, Qt::Key_F5, Qt::ShiftModifier);
     });
