@@ -56,6 +56,8 @@ printf '\1\000\000\004\200\000\002\150\000\000' > disasm/seed-24bit
 printf '\102\212\001\050\040\203\022\010\000' > disasm/seed-image14
 { printf '\103'; cat $fx/hexdasm/p14pages.hex; } > disasm/seed-hex14
 { printf '\4'; cat $fx/hexdasm/p18prog.hex; } > disasm/seed-hex18
+# ID locations at 0x200000, past the largest program memory.
+{ printf '\4'; cat $fx/hexdasm/p18ids.hex; } > disasm/seed-hex18-ids
 # Words whose bytes lie in records of any order and length: a 14-bit and a
 # 12-bit image, and the same records read as a PIC18's and a 24-bit part's.
 words=':03000000052806CA\r\n:0100030028D4\r\n:0100010028D6\r\n:0100050028D2\r\n:0100080005F2\r\n:00000001FF\r\n'
@@ -223,7 +225,7 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
 { printf '\000\037\000\040'; cat $fx/icdhex/icd14.hex; } > icdhex/seed-icd14
 { printf '\001\200\000\002'; cat $fx/icdhex/icd24.hex; } > icdhex/seed-icd24
 
-# The chip image of a download: a head (part 0-3: PIC16F877A, PIC12F508,
+# The chip image of a download: a head (part 0-3: PIC16F877A, PIC10F200,
 # PIC18F452, DSPIC30F2010; the way in 0-2: HEX loader, LoadHexFile, COFF)
 # before gpasm-made files and the cases that must be refused.
 { printf '\000\000'; cat $fx/pic16/f877a.hex; } > chipimage/seed-f877a-hex
@@ -235,8 +237,8 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
     > chipimage/seed-beyond
 { printf '\003\000:020000041234B4\r\n:0400000001020300F6\r\n:00000001FF\r\n'; } \
     > chipimage/seed-dspic-far
-{ printf '\001\001:020000000A0AEA\r\n:02080000FF0FE8\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
-    > chipimage/seed-f508-outside
+{ printf '\001\001:020000000A0AEA\r\n:02040000FF0FEC\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
+    > chipimage/seed-f10f200-outside
 
 # icd's judgement against the driver's load: a head (part 0-3 as above; even
 # a hex file, odd a COFF file) before gpasm-made files, a dsPIC word split
@@ -283,6 +285,11 @@ half=':020000000528D1\r\n:0100030028D4\r\n:00000001FF\r\n'
     > icdimage/seed-f10f200-high-byte-alone
 { printf '\000\000:03000000052806CA\r\n:0100030028D4\r\n:00000001FF\r\n'; } \
     > icdimage/seed-f877a-split-word
+# The low byte of a word alone: its high byte is the erased word's.
+{ printf '\000\000:020000000528D1\r\n:0100020028D5\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f877a-low-byte-alone
+{ printf '\001\000:020000000A0AEA\r\n:0100020008F5\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f10f200-low-byte-alone
 
 # A firmware folder: files as a name length, the name, a two-byte size
 # (low byte first) and the bytes; a loose image, an archive, a text file.
