@@ -21,6 +21,10 @@ for f in hexfile/prog*; do mv "$f" "hexfile/seed-${f#hexfile/}"; done
 printf ';SWITCH_CODE_START=0x1F00\r\n;SWITCH_CODE_LENGTH=$100\r\n:020000040000FA\r\n:0400000001020300F6\r\n:00000001FF\r\n;serial 42\r\n' \
     > hexfile/seed-comments.hex
 printf ':06000000112233009455AB\r\n:02000600F80000\r\n:00000001FF\r\n' > hexfile/seed-words24.hex
+# A record that runs past 4 GiB: its bytes there fold onto no low word.
+far=':040000001122330096\r\n:02000004FFFFFC\r\n:05FFFF000044556600FE\r\n:00000001FF\r\n'
+printf "$far" > hexfile/seed-past-4gib.hex
+{ printf '\4'; printf "$far"; } > disasm/seed-hex-past-4gib
 
 cp $fx/coff/p14.cof coff/seed-p14.cof
 cp $fx/coff/p18main.o coff/seed-p18main.o

@@ -346,6 +346,10 @@ TEST_F(HexDasmFiles, Image24BitDropsCodeBeyondItsEnd) {
     EXPECT_EQ(image[2], kErased24);
     EXPECT_EQ(std::count(image.begin(), image.end(), 0x111111u), 0)
         << "code at 0x10000 was folded onto a low address";
+    // Nor are the bytes of a record that runs past 4 GiB.
+    EXPECT_EQ(Read24BitHex(Hex(":040000001122330096\r\n:02000004FFFFFC\r\n"
+                               ":05FFFF000044556600FE\r\n"))[0],
+              0x332211u);
 }
 
 TEST(HexDasmListing, WordImageLayoutByLabelFormat) {
