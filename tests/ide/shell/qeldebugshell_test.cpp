@@ -144,6 +144,12 @@ class QelDebugging : public ::testing::Test {
     qeltest::ScopedEnv library{"QEL_FTD2XX", std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
     qeltest::ScopedEnv noState{"QEL_SIMICD_STATE", ""};
     qeltest::ScopedEnv target{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    // What is tested is not the time the driver waits: once the stand-in is
+    // loaded, the process runs on a clock that moves only when a wait
+    // sleeps, so a loaded machine that keeps the IDE from the CPU between
+    // two of the driver's steps lets the target run on in between neither
+    // (a halt then met user-stream frames where its answer belongs).
+    qeltest::ScopedEnv clock{"QEL_SIMICD_CLOCK", "virtual"};
     platform::ui::TScriptedUi ui;
     std::unique_ptr<shell::TQelApplication> app;
 };
