@@ -243,6 +243,9 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
     > chipimage/seed-dspic-far
 { printf '\001\001:020000000A0AEA\r\n:02040000FF0FEC\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
     > chipimage/seed-f10f200-outside
+# A 12-bit record past what the chip model files, which it drops.
+{ printf '\001\000:020000000A0AEA\r\n:02150000FF0FDB\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
+    > chipimage/seed-f10f200-dropped
 
 # icd's judgement against the driver's load: a head (part 0-3 as above; even
 # a hex file, odd a COFF file) before gpasm-made files, a dsPIC word split
