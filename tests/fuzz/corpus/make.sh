@@ -11,7 +11,7 @@ for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile z
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
          compilerfiles icdparams romhex partedit_writer icdhex chipimage icdimage fwfolder fwhex \
          zuvcbuild zuvcsetup globaldefines reviewfiles newtemplates editorload findinfiles \
-         mimeapps customize toolcommand wizanalog portname wizfields; do
+         mimeapps customize toolcommand wizanalog portname wizfields buildunits; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -314,6 +314,15 @@ printf '\1:020000040001F9\r\n:0400000001020300F6\r\n:020000040000FA\r\n:04001000
     > fwhex/seed-pic18
 printf '\2;SWITCH_CODE_START=0x1F00\r\n;SWITCH_CODE_LENGTH=$100\r\n:043E0000FF3FFF3F42\r\n:04000000803000004C\r\n:00000001FF\r\n;ICD\r\n' \
     > fwhex/seed-microchip
+
+# A compile laid out in folders (see buildunits_fuzz.cpp for the bytes):
+# headers below the source read from another folder, a source named
+# through ".." read through a linked folder, a unit's whole names in a
+# copied symbol file, a ".." after a folder's name.
+printf '\000\000\002\034\017\003\031\020\001\000\024' > buildunits/seed-headers-from-elsewhere
+printf '\004\000\000\001\035\017\000\000\000\074' > buildunits/seed-source-through-ups-link
+printf '\121\001\001\000\017\001\000\007\001\000' > buildunits/seed-unit-whole-names-copied
+printf '\000\000\001\034\017\340\000\000\000' > buildunits/seed-up-after-a-name
 
 # A plain build list with a blank line, and a project with units.
 printf '\0main.c\r\n\r\nmotor.c\r\nlib.x.c\nlast' > zuvcbuild/seed-list
