@@ -4,34 +4,15 @@
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "compiler/compilertable.h"
 
 namespace zuvc {
 
 bool AddChipEntry(pc_chipr::TDeviceRecord& rec, void* user) {
-    using F = pc_chipr::TDeviceFamily;
-    const char* key = "";
-    switch (rec.Family()) {
-        case F::Pic12Bit:
-            key = "Brisa";
-            break;
-        case F::Pic14Bit:
-            key = "Calvo";
-            break;
-        case F::Pic17:
-            key = "Ulvan";
-            break;
-        case F::Pic18:
-            key = "Ferix";
-            break;
-        case F::Sx:
-            key = "\tNimbo";
-            break;  // one column further right
-        case F::Pic24Bit:
-            key = "Klym";
-            break;
-        default:
-            break;
-    }
+    // The family key is the compiler that takes the device's projects.
+    const auto family = static_cast<uint8_t>(rec.Family());
+    std::string key = shell::FamilyCompiler(shell::DeviceFamilyLetter(family));
+    if (rec.Family() == pc_chipr::TDeviceFamily::Sx) key = "\t" + key;  // one column further right
     static_cast<std::vector<std::string>*>(user)->push_back(rec.Name() + "\t" + key);
     return true;
 }

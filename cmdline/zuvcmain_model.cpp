@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,10 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
     return !result.Failure.empty() || ErrorFileHoldsError(errorFile);
 }
 
+std::string NoFilesText(const std::string& buildFile) {
+    return "No files to build in " + buildFile;
+}
+
 // A copy of a project under another name holds no list of units.
 std::string NotAProjectText(const std::string& buildFile) {
     return "Cannot build " + buildFile + ": a project builds from its .pjt file";
@@ -120,6 +125,19 @@ class ENotABuildList : public shell::EInOutError {
  public:
     using shell::EInOutError::EInOutError;
 };
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// What a list's line that names no unit was looked for as: its source and
+// its object. A line whose extension is longer than the ten characters a
+// unit's name loses (StripExtension) is text, not a name, and is quoted
+// whole rather than cut into one.
+std::string LookedFor(const std::string& unit, const std::string& stem) {
+    const std::string name = unit.substr(unit.find_last_of("\\/") + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && name.size() - dot - 1 > 10) return {};
+    return ": neither " + stem + ".c nor " + stem + ".o is there";
+}
 
 // Adds row to the build's error file, whole or not at all.
 void AppendBuildRow(const std::string& row) {
@@ -242,20 +260,22 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
     TStringList units;
     if (IsFile(buildFile)) {
         std::ifstream in(buildFile, std::ios::binary);
-        for (std::string line; std::getline(in, line);) {
+        bool first = true;
+        for (std::string line; std::getline(in, line); first = false) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
+            // An editor's UTF-8 mark before the first line is no part of it.
+            if (first && line.starts_with(kUtf8Mark)) line.erase(0, kUtf8Mark.size());
             if (line.empty()) continue;  // a blank line names no unit
             // A section header ("[Units]") is a project's text, not a unit.
             if (line.front() == '[' && line.back() == ']')
-                throw shell::EInOutError(NotAProjectText(buildFile));
+                throw ENotABuildList(NotAProjectText(buildFile));
             units.push_back(shell::UnitBesideProject(buildFile, line));
             const std::string n = shell::StripExtension(units.back());
             // A line that names neither a source nor an object is no unit:
             // the file is no list (a listing named where the list goes).
             if (!IsFile(n + ".c") && !IsFile(n + ".o"))
                 throw ENotABuildList("Cannot build " + buildFile + ": its line \"" + line +
-                                     "\" names no unit: neither " + n + ".c nor " + n +
-                                     ".o is there");
+                                     "\" names no unit" + LookedFor(units.back(), n));
             objects.push_back(n + ".o");
         }
     }
@@ -276,11 +296,49 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
 
 namespace {
 
+// A project by its extension: a list in a folder "x.pjt.d" is a list.
+bool IsProjectName(const std::string& buildFile) {
+    return platform::SameText(pc_dirs::FileExt(buildFile), "PJT");
+}
+
+// Why buildFile cannot be built, as far as the file itself tells: it is
+// not there or no file, far larger than a project, a file of another kind
+// by its name (a source, an output, a copy of a project), or a list whose
+// lines name no units. "" for a file read as a project or a list.
+std::string BuildFileRefusal(const std::string& buildFile) {
+    if (const std::string why = NotABuildListText(buildFile); !why.empty()) return why;
+    if (const std::string why = shell::ReadRefusal(buildFile, "the build file"); !why.empty())
+        return why;
+    try {
+        platform::CheckFileSize(buildFile, platform::TIniFile::kMaxFileBytes,
+                                platform::TIniFile::kFileKind);
+    } catch (const platform::EFileRefused& e) {
+        return e.what();
+    }
+    if (IsProjectName(buildFile)) return {};
+    // A copy of a project ("blink.pjt.bak") holds no list of sources.
+    if (shell::ContainsNoCase(pc_dirs::StripPath(buildFile), ".pjt"))
+        return NotAProjectText(buildFile);
+    std::string hexFile;
+    TStringList toCompile, objects;
+    try {
+        ReadBuildList(buildFile, hexFile, toCompile, objects);
+    } catch (const ENotABuildList& e) {
+        return e.what();
+    } catch (const std::exception&) {
+        // A list of units that cannot be built is told by the build, in
+        // its error file.
+        return {};
+    }
+    if (objects.empty()) return NoFilesText(buildFile);
+    return {};
+}
+
 // Why the build of buildFile may not write its error file: it is the
 // project or list, or a unit's source. The units as a look at them finds
 // them, writing nothing; one that cannot be read is told by the build.
 std::string ErrorFileInputRefusal(const std::string& buildFile) {
-    const bool project = platform::SameText(pc_dirs::FileExt(buildFile), "PJT");
+    const bool project = IsProjectName(buildFile);
     std::vector<std::pair<std::string, std::string>> inputs{
         {buildFile, project ? "the project file" : "the build list"}};
     std::string hexFile;
@@ -336,23 +394,12 @@ void BuildProject(const std::string& buildFile) {
     run.buildBase = shell::StripExtension(buildFile);
     run.buildErrorFile = ">>" + run.buildBase + ".err";
     run.buildInputs.clear();
-    // A source named where the build list goes is said as such, and its
-    // own error file (the last compile's messages) is left alone.
-    if (const std::string why = NotABuildListText(buildFile); !why.empty()) {
+    // A build file that is no project or list, or cannot be read, is
+    // refused before any file is touched: the error file named after it
+    // may be another compile's (blink.err of blink.c).
+    if (const std::string why = BuildFileRefusal(buildFile); !why.empty()) {
         RefuseBuild(why);
         return;
-    }
-    if (!platform::SameText(pc_dirs::FileExt(buildFile), "PJT") && IsFile(buildFile)) {
-        std::string hexFile;
-        TStringList toCompile, objects;
-        try {
-            ReadBuildList(buildFile, hexFile, toCompile, objects);
-        } catch (const ENotABuildList& e) {
-            RefuseBuild(e.what());
-            return;
-        } catch (const std::exception&) {
-            // Told by the build below, in its error file.
-        }
     }
     // An error file that is a file the build reads (a link to a unit's
     // source, the list itself) is refused before anything is written in it.
@@ -363,11 +410,6 @@ void BuildProject(const std::string& buildFile) {
     // The build begins its error file anew; cut short by a signal, it
     // leaves the one there before as it was.
     const shell::TBuildRun build(run.buildBase + ".err");
-    // A build file that is not there is named as such, before its folder.
-    if (const std::string why = shell::ReadRefusal(buildFile, "the build file"); !why.empty()) {
-        ReportBuildError(why);
-        return;
-    }
     // The build's error file, the link of a project and every output lie
     // beside the build file.
     shell::CheckFolderWritable(buildFile);
@@ -375,13 +417,7 @@ void BuildProject(const std::string& buildFile) {
     std::string hexFile;
     TStringList toCompile, objects;
     std::string projectNotWritten;
-    // A project by its extension: a list in a folder "x.pjt.d" is a list.
-    const bool project = platform::SameText(pc_dirs::FileExt(buildFile), "PJT");
-    // A copy of a project ("blink.pjt.bak") holds no list of sources.
-    if (!project && shell::ContainsNoCase(pc_dirs::StripPath(buildFile), ".pjt")) {
-        ReportBuildError(NotAProjectText(buildFile));
-        return;
-    }
+    const bool project = IsProjectName(buildFile);
     if (project) {
         TStringList linkList, units;
         try {
@@ -418,7 +454,7 @@ void BuildProject(const std::string& buildFile) {
         }
     }
     if (objects.empty()) {
-        ReportBuildError("No files to build in " + buildFile);
+        ReportBuildError(NoFilesText(buildFile));
         return;
     }
     // No compile of the build writes over a unit's source or the build file.

@@ -9,6 +9,7 @@
 
 #include "common/qelhelp.h"
 #include "compiler/buildunits.h"
+#include "compiler/compilertable.h"
 #include "platform/display.h"
 #include "platform/filelimit.h"
 #include "platform/ui.h"
@@ -137,24 +138,19 @@ void PauseOption(const std::string& t) {
     }
 }
 
-// "+F" and a family letter. Any other letter would leave no compiler, and
-// the compile would only say that "" is not installed.
+// "+F" and a family letter of the table a project's options are read by.
+// Any other letter would leave no compiler, and the compile would only say
+// that "" is not installed.
 void FamilyOption(const std::string& t) {
-    static const struct {
-        char letter;
-        const char* name;
-    } kFamilies[] = {{'B', "Brisa"}, {'D', "Klym"},  {'G', "Dorla"}, {'H', "Ferix"},
-                     {'M', "Calvo"}, {'S', "Nimbo"}, {'U', "Ulvan"}};
     if (t.size() >= 3)
-        for (const auto& f : kFamilies)
-            if (f.letter == t[2]) {
-                State().Family = f.name;
-                State().FamilyGiven = true;
-                return;
-            }
+        if (const std::string compiler = shell::FamilyCompiler(t[2]); !compiler.empty()) {
+            State().Family = compiler;
+            State().FamilyGiven = true;
+            return;
+        }
     std::string letters;
-    for (const auto& f : kFamilies)
-        letters += std::string(letters.empty() ? "" : ", ") + f.letter + " " + f.name;
+    for (const auto& f : shell::FamilyLetters())
+        letters += std::string(letters.empty() ? "" : ", ") + f.letter + " " + f.compiler;
     // A letter outside ASCII is shown whole, not as one byte of it.
     const auto third = t.size() >= 3 ? static_cast<unsigned char>(t[2]) : 0;
     const std::string given = third >= 128 ? t.substr(2) : t.substr(2, 1);

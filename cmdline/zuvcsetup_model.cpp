@@ -7,6 +7,7 @@
 #include "cmdline/zuvcopts.h"
 #include "common/pc_dirs.h"
 #include "common/toolcommands.h"
+#include "compiler/compilertable.h"
 #include "platform/atomicfile.h"
 #include "platform/driveroot.h"
 #include "platform/inifile.h"
@@ -43,17 +44,6 @@ std::string WriteFailure(const platform::EFileWriteError& e) {
 
 platform::TRegistryStore Registry(const fs::path& file) {
     return file.empty() ? platform::TRegistryStore() : platform::TRegistryStore(file);
-}
-
-const char* FamilyName(char letter) {
-    switch (letter) {
-        case 'H':
-            return "Ferix";
-        case 'M':
-            return "Calvo";
-        default:
-            return "Brisa";
-    }
 }
 
 }  // namespace
@@ -185,7 +175,7 @@ void TZuvcSetupModel::InstallIcepic() {
     platform::ui::Ui().MessageBox(
         std::string("Use the ICEPIC32 options|tools window to change the compiler if needed, it "
                     "is now set to +F") +
-            FamilyLetter + " for " + FamilyName(FamilyLetter),
+            FamilyLetter + " for " + shell::FamilyCompiler(FamilyLetter),
         kProductName, platform::ui::TBoxKind::Information);
 }
 

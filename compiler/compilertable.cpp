@@ -149,28 +149,38 @@ void CheckInstallation() {
     }
 }
 
+namespace {
+
+// A has no compiler row of ours, nor G: a project naming them is told its
+// compiler is not installed. S is the SX compiler's letter, C its other.
+constexpr TFamilyLetter kFamilyLetters[] = {
+    {'A', "Lumet", 5}, {'B', "Brisa", 0}, {'C', "Nimbo", -1}, {'D', "Klym", 6},  {'G', "Dorla", -1},
+    {'H', "Ferix", 3}, {'M', "Calvo", 1}, {'S', "Nimbo", 4},  {'U', "Ulvan", 2},
+};
+
+}  // namespace
+
+std::span<const TFamilyLetter> FamilyLetters() { return kFamilyLetters; }
+
+std::string FamilyCompiler(char letter) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (const auto& f : kFamilyLetters)
+        if (f.letter == upper) return f.compiler;
+    return {};
+}
+
+char DeviceFamilyLetter(uint8_t deviceFamily) {
+    for (const auto& f : kFamilyLetters)
+        if (f.deviceFamily == deviceFamily) return f.letter;
+    return 0;
+}
+
 std::string ProjectCompiler(const std::string& optionString) {
-    std::string upper = optionString;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const auto f = upper.find("+F");
-    if (f == std::string::npos || f + 2 >= upper.size()) return {};
-    switch (upper[f + 2]) {
-        case 'A':
-            return "Lumet";
-        case 'B':
-            return "Brisa";
-        case 'C':
-        case 'S':
-            return "Nimbo";
-        case 'G':
-            return "Dorla";
-        case 'H':
-            return "Ferix";
-        case 'M':
-            return "Calvo";
-        default:
-            return {};
-    }
+    for (size_t i = 0; i + 1 < optionString.size(); ++i)
+        if (optionString[i] == '+' && (optionString[i + 1] == 'F' || optionString[i + 1] == 'f'))
+            return i + 2 < optionString.size() ? FamilyCompiler(optionString[i + 2])
+                                               : std::string();
+    return {};
 }
 
 int ProductIndex(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,22 @@ void CheckInstallation();
 void RecordFileDate(int row, const std::filesystem::path& path);
 void RecordSystemFileDate(int row, const std::string& name);
 void RecordExeVersion(int row, const std::filesystem::path& path);
+
+// The compiler families by their letters: "+F" and a letter names a
+// compiler in a project's options, on zuvc's command line and in the
+// project a new-project dialog writes for a device.
+struct TFamilyLetter {
+    char letter;           // upper case
+    const char* compiler;  // the compiler's short name
+    int deviceFamily;      // the TDeviceFamily whose projects it compiles; -1 none
+};
+// The one table, in the order of the letters.
+std::span<const TFamilyLetter> FamilyLetters();
+// The compiler a family letter names, in either case; empty for none.
+std::string FamilyCompiler(char letter);
+// The letter of the compiler of a device family (a TDeviceFamily byte); 0
+// for a family no compiler takes.
+char DeviceFamilyLetter(uint8_t deviceFamily);
 
 // The compiler a project's options name: "+F" and a family letter, in
 // either case ("+FH" Ferix, "+FM" Calvo); empty when they name none.

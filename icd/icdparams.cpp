@@ -194,16 +194,28 @@ void ReadCommandLine(const std::vector<std::string>& parameters, TIcdParams& par
             parameters[i + 1][0] != '+') {
             // The next parameter was meant as its file; read alone, it
             // could itself begin an option and name another file. Blanks
-            // alone name no file, and the blanks it begins with are no
-            // part of one, as after the letters.
+            // alone name no file. A name that begins with blanks is the
+            // file meant where it is there; elsewhere its blanks are no
+            // part of one, as after the letters, and the advice says so
+            // rather than name another file without a word.
             const std::string& next = parameters[++i];
-            const std::string file = next.substr(next.find_first_not_of(kBlanks));
+            const size_t blanks = next.find_first_not_of(kBlanks);
+            const bool asGiven = blanks > 0 && places.Exists(next);
+            const std::string file = asGiven ? next : next.substr(blanks);
+            std::string advice = Give(Spelling(bare, file, false, places));
+            if (blanks > 0 && !asGiven) {
+                // No comma: the advice's spellings are told apart by them.
+                advice += blanks == 1 ? " (the blank it begins with is no part of the name: no "
+                                        "file of the name with it is there)"
+                                      : " (the blanks it begins with are no part of the name: "
+                                        "no file of the name with them is there)";
+            }
             params.Refused.push_back("The parameter " + ShownName(p) +
                                      " names no file, and the next one, " + ShownName(next) +
                                      ", is not taken as its file: a file goes right after the "
                                      "option, with no blank between. It was refused and nothing "
                                      "was done: " +
-                                     Give(Spelling(bare, file, false, places)));
+                                     advice);
         } else if (r.Option != TFileOption::None && r.Path) {
             const std::string asPath = Spelling(r.Option, p, false, places);
             const std::string asOption = Spelling(r.Option, r.File, true, places);

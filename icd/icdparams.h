@@ -11,7 +11,9 @@
 // is not read alone. Every spelling a refusal gives, typed into a shell as
 // given (quoted where it holds a blank or another character a shell
 // reads), reads as given. Blanks between an option's letters and its
-// file are no part of the file ("/RA out.hex" reads out.hex).
+// file are no part of the file ("/RA out.hex" reads out.hex); nor are those
+// a file given apart begins with, unless a file of that very name is
+// there, and the advice for it says which.
 // Every parameter that matches no rule is kept in Unread, so the program
 // can name it.
 #pragma once

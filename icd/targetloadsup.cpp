@@ -115,11 +115,12 @@ bool AskWarning(const std::string& text) {
 }  // namespace
 
 bool IsUndetectableTarget(const std::string& name) {
+    // Device names compare without case: ";pic10f200" names the PIC10F200.
+    std::string rest = UpperCase(name);
     for (const char* n : kUndetectable)
-        if (name == n) return true;
-    const size_t pic = name.find("PIC");
+        if (rest == n) return true;
+    const size_t pic = rest.find("PIC");
     if (pic == std::string::npos) return false;
-    std::string rest = name;
     rest.erase(pic, 3);
     return rest.find('C') != std::string::npos;
 }
@@ -357,77 +358,138 @@ std::string UndetectableAdvice() {
            "assigned in icd's window, and without a display there is none.";
 }
 
-bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
-                 bool canAsk) {
-    const std::string code = CodeTarget(fileName);
-    if (IsUndetectableTarget(code)) {
-        if (IcdMessageBox("The code's target cannot be automatically detected. Would you like to "
-                          "assign the device?",
-                          "ICD", imbYesNo) == imrYes) {
-            std::string part;
-            if (!FindPart(code, part)) {
-                IcdErrorBox("Code's target not valid", "ICD");
-            } else {
-                TShortString name = {}, err = {};
-                ToShortString(part, name);
-                if (!Driver().DBG_FORCE_CHIP(name, err, 255)) {
-                    ShowError(FromShortString(err));
-                    TargetState().SetStatus(FromShortString(err));
-                }
-                targetName = code;
-            }
-            return true;
-        }
-        if (canAsk || !detect) return true;
-        // Without a display the answer is No and the part is left to
-        // detection: nobody assigns it, and nobody says to program a chip
-        // of another part that detection finds.
-        const std::string assigned = "The code's target " + code +
-                                     " cannot be detected automatically, so it is assigned in "
-                                     "icd's window, and without a display there is none";
-        TShortString name = {}, err = {};
-        if (!Driver().DBG_GET_TARGET_NAME(name, std::clamp(maxLen, 0, 255), 0, err, 255)) {
-            ShowError(assigned + ": " + ShownName(fileName) +
-                      " was not programmed, and the chip was left as it was. Start icd with a "
-                      "display and answer Yes to assign the device");
-            return false;
-        }
-        const std::string found = FromShortString(name);
-        if (found.empty()) {
-            ShowError(assigned + ": " + ShownName(fileName) +
-                      " was not programmed, and the chip was left as it was");
-            return false;
-        }
-        if (!platform::SameText(found, code)) {
-            ShowError(assigned + "; the chip attached is a " + found + ", another part: " +
-                      ShownName(fileName) + " was not programmed, and the chip was left as it was");
-            return false;
-        }
-        targetName = found;
-        return true;
-    }
-    if (!detect) return true;
+namespace {
+
+constexpr const char* kNotProgrammed = " was not programmed, and the chip was left as it was";
+
+// The chip on the cable as the ICD detects it (or the part a force names):
+// true and its name, which may be empty; false and the driver's text.
+bool DetectChip(int32_t maxLen, std::string& found, std::string& why) {
     TShortString name = {}, err = {};
     if (!Driver().DBG_GET_TARGET_NAME(name, std::clamp(maxLen, 0, 255), 0, err, 255)) {
-        ShowError(DetectionFailure(FromShortString(err), canAsk));
+        found.clear();
+        why = FromShortString(err);
         return false;
     }
-    targetName = FromShortString(name);
-    // Device names compare without case: "PIC16F877a" is the PIC16F877A.
-    if (code.empty() || targetName.empty() || platform::SameText(code, targetName)) return true;
+    found = FromShortString(name);
+    return true;
+}
+
+// A chip detected as another part than the code's target: a COFF file is
+// refused (the driver loads it into no other part); a hex file goes on
+// only when the user says so, and without one to ask it is refused.
+bool ConfirmOtherPart(const std::string& fileName, const std::string& code,
+                      const std::string& found, bool canAsk) {
     const std::string mismatch =
-        "The detected target name: " + targetName + " does not match the code's target: " + code;
+        "The detected target name: " + found + " does not match the code's target: " + code;
     if (!IsHexFileName(fileName)) {
         ShowError(mismatch + ". A COFF file is programmed only into the part it was built for: " +
-                  ShownName(fileName) + " was not programmed, and the chip was left as it was");
+                  ShownName(fileName) + kNotProgrammed);
         return false;
     }
     if (!canAsk) {
         ShowError(mismatch + ", and without a display nobody can say to continue: " +
-                  ShownName(fileName) + " was not programmed, and the chip was left as it was");
+                  ShownName(fileName) + kNotProgrammed);
         return false;
     }
     return IcdMessageBox(mismatch + ". Do you want to continue anyway?", "ICD", imbYesNo) == imrYes;
+}
+
+// Forces the part; a failure is shown and becomes the target state's
+// status.
+bool ForcePart(const std::string& part) {
+    TShortString name = {}, err = {};
+    ToShortString(part, name);
+    if (Driver().DBG_FORCE_CHIP(name, err, 255)) return true;
+    ShowError(FromShortString(err));
+    TargetState().SetStatus(FromShortString(err));
+    return false;
+}
+
+// A code's target that cannot be detected: assigned when the user says so.
+// With detection, the chip on the cable is asked first and judged as on
+// every road: another part that detection finds is asked about (refused
+// without a display) whatever the answer, so that neither answer gives the
+// program to another part unasked; a part not assigned goes on only on a
+// chip detected as that part, or as another part the user accepts. Nothing
+// assigned and nothing detected ends the road, saying why.
+bool CheckUndetectableTarget(const std::string& fileName, const std::string& code, bool detect,
+                             std::string& targetName, int32_t maxLen, bool canAsk) {
+    const bool assign = IcdMessageBox(
+                            "The code's target cannot be automatically detected. Would "
+                            "you like to assign the device?",
+                            "ICD", imbYesNo) == imrYes;
+    std::string part;
+    if (assign && !FindPart(code, part)) IcdErrorBox("Code's target not valid", "ICD");
+    if (!detect) {
+        // This kind of ICD detects nothing: the part is assigned or left.
+        if (!part.empty() && ForcePart(part)) targetName = part;
+        return true;
+    }
+    // A part forced before (an earlier assignment) would stand for the
+    // chip: the one to assign replaces it, so the chip itself is asked.
+    if (!part.empty()) {
+        TShortString none = {}, err = {};
+        Driver().DBG_FORCE_CHIP(none, err, 255);
+    }
+    std::string found, why;
+    const bool detected = DetectChip(maxLen, found, why) && !found.empty();
+    if (detected && !platform::SameText(found, code)) {
+        if (!canAsk) {
+            // Without a display the answer was No, and nobody can say to
+            // program another part.
+            ShowError("The code's target " + code +
+                      " cannot be detected automatically, so it is assigned in icd's window, and "
+                      "without a display there is none; the chip attached is a " +
+                      found + ", another part: " + ShownName(fileName) + kNotProgrammed);
+            return false;
+        }
+        if (!ConfirmOtherPart(fileName, code, found, canAsk)) return false;
+    }
+    if (!part.empty() && ForcePart(part)) {
+        targetName = part;
+        return true;
+    }
+    if (detected) {
+        targetName = found;
+        return true;
+    }
+    // Neither assigned nor detected: the download would only fail to find
+    // the chip, which sends the user to his wiring.
+    const std::string driverSaid = why.empty() ? "" : " (" + why + ")";
+    if (!canAsk)
+        ShowError("The code's target " + code +
+                  " cannot be detected automatically, so it is assigned in icd's window, and "
+                  "without a display there is none: " +
+                  ShownName(fileName) + kNotProgrammed +
+                  ". Start icd with a display and answer Yes to assign the device");
+    else if (!assign)
+        ShowError("The code's target " + code +
+                  " cannot be detected automatically, so it is assigned: answer Yes when icd asks "
+                  "to assign the device. It was not assigned, and the ICD detected no chip" +
+                  driverSaid + ": " + ShownName(fileName) + kNotProgrammed);
+    else
+        ShowError("The code's target " + code + " was not assigned, and the ICD detected no chip" +
+                  driverSaid + ": " + ShownName(fileName) + kNotProgrammed);
+    return false;
+}
+
+}  // namespace
+
+bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
+                 bool canAsk) {
+    const std::string code = CodeTarget(fileName);
+    if (IsUndetectableTarget(code))
+        return CheckUndetectableTarget(fileName, code, detect, targetName, maxLen, canAsk);
+    if (!detect) return true;
+    std::string why;
+    if (!DetectChip(maxLen, targetName, why)) {
+        ShowError(DetectionFailure(why, canAsk));
+        return false;
+    }
+    // Device names compare without case: "PIC16F877a" is the PIC16F877A.
+    if (code.empty() || targetName.empty() || platform::SameText(code, targetName)) return true;
+    return ConfirmOtherPart(fileName, code, targetName, canAsk);
 }
 
 std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18) {

@@ -69,13 +69,16 @@ bool CheckOutputFile(const std::string& fileName);
 
 // Compares the file's target with the detected chip (detect), or offers to
 // assign an undetectable part. targetName gets the detected (or assigned)
-// name. A COFF file built for another part is refused (the driver loads it
-// into no other part); a hex file for another part is programmed only when
-// the user says so, and without one to ask (canAsk false) it is refused,
-// saying that nothing was programmed. Without one to ask, an undetectable
-// part is not assigned, and when the driver then finds no chip either the
-// file is refused for that reason, before the download. False when the
-// road ends.
+// name, as the device database writes it when assigned. A COFF file built
+// for another part is refused (the driver loads it into no other part); a
+// hex file for another part is programmed only when the user says so, and
+// without one to ask (canAsk false) it is refused, saying that nothing was
+// programmed. That holds for an undetectable part too, whatever the answer
+// to assigning it: the chip on the cable is detected first. A part not
+// assigned (the answer No, always No without a display) goes on only on a
+// chip detected as it, or as another part the user accepts; with no chip
+// detected the file is refused for that reason, before the download. False
+// when the road ends.
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk = true);
 

@@ -329,9 +329,9 @@ TStagedAtomicFile StageInPlace(TStagedAtomicFile staged, const struct stat& old,
 }
 
 // Writes content to a temporary file beside path's target, with the target's
-// permissions, owner and group; those of like (when given) for a target
-// made anew. Throws EFileWriteError naming path and the reason, leaving no
-// temporary file, when path cannot be written. A target a copy cannot
+// owner and group and the permissions of like (when given), else of the
+// target; like's owner and group too for a target made anew. Throws EFileWriteError naming path and
+// the reason, leaving no temporary file, when path cannot be written. A target a copy cannot
 // replace, whose owner and group it cannot keep, in a folder that takes no
 // new file, or with other names that a copy would leave with the old
 // content, is readied to be written in place instead (StageInPlace); a
@@ -399,8 +399,13 @@ TStagedAtomicFile StageAtomicFile(const fs::path& path, std::string_view content
         GiveToFolderOwner(staged.temp);
     }
     int error = WriteAllAt(fd, content, 0);
-    // After the owner: a new owner takes the set-user-ID bits away again.
-    const mode_t mode = keep ? old.st_mode & 07777 : old.st_mode & 0777;
+    // After the owner: a new owner takes the set-user-ID bits away again. A
+    // copy made like another file (a backup) takes that file's mode, also
+    // where it keeps the owner of the one it replaces: a team's backup stays
+    // as writable by the team as the file it holds.
+    const mode_t mode = like != nullptr ? like->st_mode & 0777
+                        : keep          ? old.st_mode & 07777
+                                        : old.st_mode & 0777;
     if (error == 0 && !fresh && ::fchmod(fd, mode) != 0) error = errno;
     if (error == 0 && durability == TDurability::Durable && ::fsync(fd) != 0) error = errno;
     if (error != 0) drop(std::strerror(error));
@@ -587,20 +592,21 @@ std::string ReplaceRefusal(const fs::path& path, TOverOld over) {
     return {};
 }
 
-// What a save does with the backup at path: writes it (Keep, also one made
-// where there is none), makes it anew, or goes without it (unkept, why).
-struct TBackupPlan {
+// What a writer does with a file of his own at path (a save's backup, a
+// by-product of what he asked): writes it (Keep, also one made where there
+// is none), makes it anew, or goes without it (unkept, why).
+struct TOwnFilePlan {
     TOverOld over = TOverOld::Keep;
     std::string unkept;
     fs::path leftover;  // see TBackupNote
 };
 
-// The backup is the saver's, and what stands where it goes never stops
-// his save: one he may not write is made anew where the folder lets him;
-// one that is no file, or that neither can be, is left as it is and the
-// file saved without it.
-TBackupPlan PlanBackup(const fs::path& path) {
-    TBackupPlan plan;
+// The file is the writer's, and what stands where it goes never stops his
+// work: one he may not write is made anew where the folder lets him; one
+// that is no file, or that neither can be, is left as it is and the work
+// done without it (a save without its backup, a dump written elsewhere).
+TOwnFilePlan PlanOwnFile(const fs::path& path) {
+    TOwnFilePlan plan;
     const auto without = [&](std::string why, const std::string& refusal) {
         plan.unkept =
             refusal.empty() ? std::move(why) : "it cannot be written (" + why + "), and " + refusal;
@@ -663,7 +669,7 @@ TBackupNote WriteFileKeepingBackup(const fs::path& path, std::string_view conten
     staged.push_back(StageAtomicFile(path, content, durability));
     // Written in place, the backup's content is read at the commit.
     std::string copy;
-    TBackupPlan plan;
+    TOwnFilePlan plan;
     try {
         // A backup that is the file itself (a .bak saved, a second name of
         // the file, a link to it) cannot hold the old content beside the
@@ -674,7 +680,7 @@ TBackupNote WriteFileKeepingBackup(const fs::path& path, std::string_view conten
         if (itself &&
             fs::absolute(path).lexically_normal() != fs::absolute(backup).lexically_normal())
             plan.unkept = "it is another name of the file saved";
-        if (staged.front().existed && !itself) plan = PlanBackup(backup);
+        if (staged.front().existed && !itself) plan = PlanOwnFile(backup);
         if (staged.front().existed && !itself && plan.unkept.empty()) {
             struct stat old {};
             if (::stat(staged.front().target.c_str(), &old) != 0) Fail(backup, errno);
@@ -691,6 +697,34 @@ TBackupNote WriteFileKeepingBackup(const fs::path& path, std::string_view conten
     }
     CommitStaged(staged, durability);
     return {plan.unkept, plan.leftover};
+}
+
+fs::path ByProductPath(const fs::path& path) {
+    if (PlanOwnFile(path).unkept.empty()) return path;
+    try {
+        return UserStateDir() / path.filename();
+    } catch (const std::exception&) {
+        return path;  // no folder of his own: its write tells why not here
+    }
+}
+
+fs::path WriteByProduct(const fs::path& path, std::string_view content, TDurability durability) {
+    fs::path written = path;
+    TOwnFilePlan plan = PlanOwnFile(written);
+    if (!plan.unkept.empty()) {
+        const std::string why = plan.unkept;
+        try {
+            written = UserStateDir() / path.filename();
+        } catch (const std::exception&) {
+            throw EFileWriteError(path, why);
+        }
+        plan = PlanOwnFile(written);
+        if (!plan.unkept.empty()) throw EFileWriteError(written, plan.unkept);
+    }
+    std::vector<TStagedAtomicFile> staged;
+    staged.push_back(StageAtomicFile(written, content, durability, nullptr, plan.over));
+    CommitStaged(staged, durability);
+    return written;
 }
 
 void WriteFilesAtomically(const std::vector<TFileContent>& files, TDurability durability) {

@@ -127,9 +127,12 @@ struct TBackupNote {
 // written as WriteFilesAtomically writes its files (the copy renamed before
 // the file), so a write of either that fails leaves the file and its old
 // backup as they were, and a write refused leaves no backup made. A backup
-// made anew takes the file's permissions, owner and group, as far as the
-// writer may give them (a group member's backup is his own, in the file's
-// group). A backup reached through a link is written where the link leads.
+// takes the file's permissions, so that a team's stays writable by the
+// team: one made anew its owner and group too, as far as the writer may
+// give them (a group member's backup is his own, in the file's group); one
+// he writes keeps its owner (and, written in place, its mode: it is
+// another's). A backup reached through a link is written where the link
+// leads.
 // The backup is the writer's own: an old one he may not write (another
 // member's, one made read-only, one a write cut short left torn) is not
 // written but replaced by one made anew, as one is made where there is
@@ -149,6 +152,23 @@ struct TBackupNote {
 TBackupNote WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
                                    const std::filesystem::path& backup,
                                    TDurability durability = TDurability::Durable);
+
+// A file a program writes of its own accord, as a by-product of what the
+// user asked (a dump or a listing for a view, the result of a comparison),
+// is his own as a backup is (WriteFileKeepingBackup), and what stands where
+// it goes never stops the work. One there that he may not write (another
+// member's, left with another umask; one made read-only) is replaced by a
+// new one, as one is made where there is none: the writer's, with the mode
+// any new file of his gets there. Where none can be made there (its folder
+// may not be written, or lets only a file's owner replace it: a team's
+// 3775 folder; a folder or a named pipe stands there), it goes to the same
+// name in his state folder (UserStateDir). ByProductPath: where it goes.
+std::filesystem::path ByProductPath(const std::filesystem::path& path);
+// Writes a by-product where ByProductPath puts it, as WriteFileAtomically
+// writes a file: a write that fails throws EFileWriteError naming the file
+// and the reason, and the old one stays whole. Returns the path written.
+std::filesystem::path WriteByProduct(const std::filesystem::path& path, std::string_view content,
+                                     TDurability durability = TDurability::Visible);
 
 // A file its own reader would refuse is never written: throws
 // EFileWriteError, before anything is written, when a content of size bytes

@@ -210,7 +210,12 @@ void TIniFile::Build(std::string_view text) const {
         if (nl == std::string_view::npos) nl = text.size();
         std::string_view raw = text.substr(pos, nl - pos);
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        Line line = Parse(std::string(raw));
+        // An editor's UTF-8 mark before the first line is read past and
+        // kept in the file.
+        constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+        Line line = Parse(std::string(
+            pos == 0 && raw.starts_with(kUtf8Mark) ? raw.substr(kUtf8Mark.size()) : raw));
+        line.text = std::string(raw);
         if (line.kind == Line::kSection) {
             sections_.emplace_back().header = std::move(line);
         } else {

@@ -15,6 +15,7 @@
 #include "icddriver/link/icdexceptions.h"
 #include "icddriver/link/targetaccess.h"
 #include "icddriver/link/zuvll.h"
+#include "platform/atomicfile.h"
 #include "platform/clock.h"
 #include "platform/fileowner.h"
 #include "platform/userdirs.h"
@@ -362,9 +363,13 @@ TDebugLog::~TDebugLog() { Finish(); }
 std::filesystem::path TDebugLog::LogFilePath() const {
     const auto folder = applicationinfo::ApplicationInfo().ExeName().parent_path();
     std::error_code ec;
+    // A log there that this user may not write (another user's, left in a
+    // host folder they share) sends his to his own folder.
+    const auto beside = folder / fileName_;
     if (!folder.empty() && std::filesystem::is_directory(folder, ec) &&
-        ::access(folder.c_str(), W_OK) == 0)
-        return folder / fileName_;
+        ::access(folder.c_str(), W_OK) == 0 &&
+        platform::FileWriteRefusal(beside, platform::TReadOnlyRule::Access).empty())
+        return beside;
     return platform::UserStateDir() / fileName_;
 }
 

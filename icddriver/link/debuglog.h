@@ -36,7 +36,7 @@ class TDebugLog {
     // The serial build logs to its own file name.
     void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
     // Where Start writes: the host executable's folder, or the per-user
-    // state folder when that folder cannot be written.
+    // state folder when that folder, or the log in it, cannot be written.
     std::filesystem::path LogFilePath() const;
 
     void WriteLine(const std::string& text);

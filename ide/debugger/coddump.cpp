@@ -504,13 +504,14 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
 
 }  // namespace
 
-void DumpCodFile(const std::filesystem::path& codFile, const std::filesystem::path& textFile,
-                 const std::filesystem::path& listFile) {
+std::filesystem::path DumpCodFile(const std::filesystem::path& codFile,
+                                  const std::filesystem::path& textFile,
+                                  const std::filesystem::path& listFile) {
     TDumper dumper(ReadFile(codFile), listFile);
     const std::string text = dumper.Run();
     // The dump opens in the editor: never one it would refuse.
     try {
-        editor::WriteEditorFile(textFile, text);
+        return editor::WriteEditorByProduct(textFile, text);
     } catch (const editor::EEditorError& e) {
         throw ECodDumpError(e.what());
     }

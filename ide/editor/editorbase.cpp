@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "platform/atomicfile.h"
@@ -178,6 +179,43 @@ void WriteEditorFile(const std::filesystem::path& path, std::string_view content
     platform::WriteFileAtomically(path, content, durability);
 }
 
+std::filesystem::path WriteEditorByProduct(const std::filesystem::path& path,
+                                           std::string_view content) {
+    CheckEditorContent(path, content);
+    return platform::WriteByProduct(path, content);
+}
+
+namespace {
+
+// What was last told of each backup that a save could not keep as it
+// should, for the life of the program: a save of any page that meets the
+// same again says nothing (a team member whose every save would show it
+// anew, two pages whose saves share one backup), one that finds it kept
+// forgets it, so that its next trouble is told again.
+std::map<std::filesystem::path, std::string>& ToldBackups() {
+    static std::map<std::filesystem::path, std::string> told;
+    return told;
+}
+
+// notice when what it says of backup (why) was not told last; "" when it was.
+std::string TellOnce(const std::filesystem::path& backup, const std::string& why,
+                     std::string notice) {
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::absolute(backup, ec);
+    key = (ec ? backup : key).lexically_normal();
+    auto& told = ToldBackups();
+    if (why.empty()) {
+        told.erase(key);
+        return {};
+    }
+    const auto [it, added] = told.try_emplace(key, why);
+    if (!added && it->second == why) return {};
+    it->second = why;
+    return notice;
+}
+
+}  // namespace
+
 std::string TEditorBase::SaveToFile(const std::filesystem::path& path) {
     const std::string content = Text(crlf_ ? "\r\n" : "\n");
     // A file the editor would refuse to open again is not written.
@@ -192,14 +230,19 @@ std::string TEditorBase::SaveToFile(const std::filesystem::path& path) {
                 const platform::TBackupNote note =
                     platform::WriteFileKeepingBackup(path, content, backup);
                 if (!note.unkept.empty())
-                    notice = "Saved " + path.string() + " without its backup file " +
-                             backup.string() + ": " + note.unkept;
+                    notice = TellOnce(backup, note.unkept,
+                                      "Saved " + path.string() + " without its backup file " +
+                                          backup.string() + ": " + note.unkept);
                 else if (!note.leftover.empty())
-                    notice =
+                    notice = TellOnce(
+                        backup, "left " + note.leftover.string(),
                         "Saved " + path.string() + " and made its backup file " + backup.string() +
-                        " anew: a write of the old one was cut short, and what it held "
-                        "before is kept in " +
-                        note.leftover.string() + " (remove that file when you no longer need it)";
+                            " anew: a write of the old one was cut short, and what it held "
+                            "before is kept in " +
+                            note.leftover.string() +
+                            " (remove that file when you no longer need it)");
+                else
+                    TellOnce(backup, {}, {});
             } catch (const platform::EFileWriteError& e) {
                 if (e.Path() != backup) throw;
                 throw EEditorError("Unable to write backup file " + backup.string() + ": " +

@@ -80,6 +80,11 @@ void CheckEditorContent(const std::filesystem::path& path, std::string_view cont
 // refuse, platform::EFileWriteError for a file that cannot be written.
 void WriteEditorFile(const std::filesystem::path& path, std::string_view content,
                      platform::TDurability durability = platform::TDurability::Durable);
+// The same for a by-product that opens in the editor (a dump, a listing, a
+// comparison's result), written as platform::WriteByProduct writes one: it
+// may land in the user's state folder; returns where it was written.
+std::filesystem::path WriteEditorByProduct(const std::filesystem::path& path,
+                                           std::string_view content);
 
 class TEditorBase {
  public:
@@ -117,7 +122,9 @@ class TEditorBase {
     // place) does not stop the save: returns what became of it ("Saved
     // <file> without its backup file <backup>: its folder <folder> cannot
     // be written (Permission denied)"), or of a hidden copy a cut write of
-    // the old backup left, which stays; else "".
+    // the old backup left, which stays; else "". What was told of a backup
+    // is not told again, by a save of any page, until a save keeps it or
+    // something else stands in its way.
     std::string SaveToFile(const std::filesystem::path& path);
     // Open after a load, until Close empties the editor.
     bool IsOpen() const { return open_; }

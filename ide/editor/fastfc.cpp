@@ -563,7 +563,9 @@ bool CFileCompare::Compare() {
     const auto write = [this](std::string_view out) {
         try {
             // The result opens in the editor: never one it would refuse.
-            editor::WriteEditorFile(outFile, out);
+            // Another member's old result is no reason to fail: a new one
+            // takes its place, or one goes to the user's own folder.
+            outFile = editor::WriteEditorByProduct(outFile, out);
             return true;
         } catch (const platform::EFileWriteError& e) {
             ErrorBox(outFile.string() + ": Error creating the file: " + e.Reason());

@@ -16,7 +16,6 @@ namespace {
 constexpr const char* kEol = "\r\n";
 // A listing is made again from its image at any time: it need not wait for
 // the disk.
-constexpr auto kListing = platform::TDurability::Visible;
 constexpr uint32_t kLabelFlags = 0x8000;
 // Words from here on are configuration, ID and data EEPROM: listed, not decoded.
 constexpr uint32_t kConfigArea = 0x2000;
@@ -114,22 +113,23 @@ std::string List24Bit(std::span<const uint32_t> image) {
     return out;
 }
 
-void DisassembleWordImage(const std::filesystem::path& inFile, const std::filesystem::path& outFile,
-                          bool is14Bit, int nf, int lf, bool isHex) {
+std::filesystem::path DisassembleWordImage(const std::filesystem::path& inFile,
+                                           const std::filesystem::path& outFile, bool is14Bit,
+                                           int nf, int lf, bool isHex) {
     const std::vector<uint16_t> image =
         isHex ? ReadWordImageHex(inFile, is14Bit ? kErased14Bit : kErased12Bit)
               : ReadWordImageBinary(inFile);
-    editor::WriteEditorFile(outFile, ListWordImage(image, is14Bit, nf, lf), kListing);
+    return editor::WriteEditorByProduct(outFile, ListWordImage(image, is14Bit, nf, lf));
 }
 
-void DisassemblePic18File(const std::filesystem::path& inFile,
-                          const std::filesystem::path& outFile) {
-    editor::WriteEditorFile(outFile, ListPic18(ReadPic18Hex(inFile)), kListing);
+std::filesystem::path DisassemblePic18File(const std::filesystem::path& inFile,
+                                           const std::filesystem::path& outFile) {
+    return editor::WriteEditorByProduct(outFile, ListPic18(ReadPic18Hex(inFile)));
 }
 
-void Disassemble24BitFile(const std::filesystem::path& inFile,
-                          const std::filesystem::path& outFile) {
-    editor::WriteEditorFile(outFile, List24Bit(Read24BitHex(inFile)), kListing);
+std::filesystem::path Disassemble24BitFile(const std::filesystem::path& inFile,
+                                           const std::filesystem::path& outFile) {
+    return editor::WriteEditorByProduct(outFile, List24Bit(Read24BitHex(inFile)));
 }
 
 }  // namespace qeldasm

@@ -47,15 +47,16 @@ bool TfqeldasmModel::Run() {
                             : "Cannot write the listing: the Output file field is empty");
         return false;
     }
-    const std::string out = ListingPath(FileName, InFile);
+    std::string out = ListingPath(FileName, InFile);
     try {
         if (opcode_ == doOpcode24)
-            qeldasm::Disassemble24BitFile(InFile, out);
+            out = qeldasm::Disassemble24BitFile(InFile, out).string();
         else if (opcode_ == doOpcode16)
-            qeldasm::DisassemblePic18File(InFile, out);
+            out = qeldasm::DisassemblePic18File(InFile, out).string();
         else
-            qeldasm::DisassembleWordImage(InFile, out, opcode_ == doOpcode14, numberFormat_,
-                                          labelFormat_, input_ == diHex);
+            out = qeldasm::DisassembleWordImage(InFile, out, opcode_ == doOpcode14, numberFormat_,
+                                                labelFormat_, input_ == diHex)
+                      .string();
     } catch (const std::exception& e) {
         // Nothing is named, so no stale or missing listing is opened.
         shell::ErrorBox(e.what());

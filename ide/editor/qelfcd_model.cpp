@@ -78,12 +78,12 @@ TModalResult TfqelfcdModel::Compare() {
         }
     }
     const fs::path first = fs::absolute(fs::path(File1), ec);
-    fs::path output = (ec ? fs::path(File1) : first).parent_path() / kCompareFileName;
-    // Beside the first file, unless its folder is one this user may not
-    // write (an installed example's): then in his own state folder.
-    if (!platform::CanWriteFileAtomically(output))
-        output = platform::UserStateDir() / kCompareFileName;
-    outputFile_ = output.string();
+    // Beside the first file, made anew over another member's old one, unless
+    // its folder is one this user may not write (an installed example's, a
+    // team's 3775 one over another member's): then in his own state folder.
+    outputFile_ =
+        platform::ByProductPath((ec ? fs::path(File1) : first).parent_path() / kCompareFileName)
+            .string();
     if (!fastfc::CompareFiles(File1, File2, outputFile_, IgnoreCase, IgnoreMOVLW, IgnoreMOVLB,
                               RamCheck, RomCheck))
         return mrNone;

@@ -11,9 +11,11 @@
 namespace shell {
 
 namespace {
-constexpr Qt::WindowFlags kToolWindow =
-    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-}
+// Owned by the main window, a tool window stays above it as a floating dock
+// widget does, and only above it: never above the program's own boxes
+// (which a window kept on top of all would cover) or other programs.
+constexpr Qt::WindowFlags kToolWindow = Qt::Tool | Qt::FramelessWindowHint;
+}  // namespace
 
 TDockHostWindow::TDockHostWindow(QWidget* parent)
     : QWidget(parent, kToolWindow), layout_(new QVBoxLayout(this)), title_(new TMyDockTree(this)) {

@@ -94,6 +94,13 @@ QString SuggestedPdf(const std::string& title) {
     return QDir::home().filePath(stem + QStringLiteral(".pdf"));
 }
 
+// The name a job goes by (in a printer's queue, and what the print dialog
+// makes the PDF file it offers of): the document's file name, never its
+// folders, which the dialog would put after a folder of its own.
+QString DocumentName(const std::string& title) {
+    return QFileInfo(QString::fromStdString(title)).fileName();
+}
+
 }  // namespace
 
 QPrinter& Printer() {
@@ -576,6 +583,9 @@ bool TPreviewPrinter::PrintDialog(QWidget* parent) {
     QPrinter& printer = Printer();
     if (PrintsToFile(printer) && printer.outputFileName().isEmpty())
         printer.setOutputFileName(SuggestedPdf(Title));
+    // A listed printer's dialog offers a file of this name when the user
+    // picks printing to a file.
+    printer.setDocName(DocumentName(Title));
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, PageCount());
@@ -641,7 +651,7 @@ void TPreviewPrinter::PrintJob(const std::vector<int>& pages) {
     TPrintGuard guard;
     QPrinter& printer = Printer();
     printer.setPageOrientation(LayoutOrientation(Orientation));
-    printer.setDocName(QString::fromStdString(Title));
+    printer.setDocName(DocumentName(Title));
     if (!PrintsToFile(printer)) {
         PrintOnPrinter(printer, pages);
         return;

@@ -94,6 +94,7 @@ int TopLineFor(int line) { return line - 10 > 1 ? line - 10 : 1; }
 // ------------------------------------------------------------------ the road
 
 std::string TQelMainModel::CompilerShortName() const {
+    if (!missingCompiler_.empty()) return missingCompiler_;
     const int index = CompilerIndex();
     return index >= 0 && index < static_cast<int>(compilernames.size())
                ? compilernames[static_cast<size_t>(index)]

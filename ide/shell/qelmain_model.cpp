@@ -263,6 +263,7 @@ void TQelMainModel::SetPanel(int index, std::string text) {
 }
 
 void TQelMainModel::SetCompilerIndex(int index) {
+    missingCompiler_.clear();
     compilerIndex_ = index >= 0 && index < static_cast<int>(compilerEntries_.size()) ? index : -1;
     site_.CompilerSelectorChanged();
     compilertypeChange();
@@ -488,7 +489,10 @@ bool TQelMainModel::saveenv() {
         std::error_code ec;
         const fs::path cwd = fs::current_path(ec);
         ini.WriteString("default", "dir", ec ? std::string() : cwd.string() + "/");
-        ini.WriteInteger("compiler", "index", compilerIndex_);
+        // The user's selection, not the blank of a project whose compiler
+        // is not installed.
+        ini.WriteInteger("compiler", "index",
+                         missingCompiler_.empty() ? compilerIndex_ : heldCompilerIndex_);
         const auto history = site_.FindHistory();
         for (size_t i = 0; i < history.size(); ++i)
             ini.WriteString("findhistory", std::to_string(i), history[i]);
@@ -683,28 +687,57 @@ void TQelMainModel::ShowNotice(const std::string& text) {
 
 std::string TQelMainModel::ProjectFileName() const { return projectdir + projectname + ".pjt"; }
 
-void TQelMainModel::setprojectfile(const std::string& file) {
+void TQelMainModel::setprojectfile(const std::string& file, const TProjectOrigin& origin) {
     const std::string old = projectdir + projectname;
     projectname = ProjectNameOf(file);
     projectdir = FolderOf(file);
     SetPanel(3, projectname);
     unitname = projectname;
-    if (platform::IsRegularFile(ProjectFileName())) {
-        // A project file that cannot be read gives the page's own unit.
-        try {
-            const platform::TIniFile pjt(ProjectFileName());
+    const std::string own = ProjectFileName();
+    const std::string named = origin.projectFile.empty() ? own : origin.projectFile;
+    std::string options = origin.options;
+    // A project file that cannot be read gives the page's own unit, and
+    // the compiler last selected.
+    try {
+        if (platform::IsRegularFile(own)) {
+            const platform::TIniFile pjt(own);
             const std::string unit = pjt.ReadString("Units", "1", "");
             const bool link = pjt.ReadBool("Units", "Link", false);
             if (!unit.empty()) unitname = pc_dirs::RemoveExtension(pc_dirs::BareFileName(unit));
             Action("separatelink").checked = link;
-        } catch (const std::exception& e) {
-            ErrorBox(e.what());
         }
+        if (platform::IsRegularFile(named))
+            options = platform::TIniFile(named).ReadString("Target Data", "OptionString", "");
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
     }
+    ChooseProjectCompiler(options);
     SetPanel(4, unitname);
     updateactions(1);
     if (projectdir + projectname != old && Action("projecttree").checked)
         site_.RebuildProjectTree();
+}
+
+void TQelMainModel::ChooseProjectCompiler(const std::string& options) {
+    const std::string compiler = ProjectCompiler(options);
+    if (compiler.empty()) {
+        // A project that names none compiles with the compiler last
+        // selected, which one naming a compiler not installed set aside.
+        if (!missingCompiler_.empty()) SetCompilerIndex(heldCompilerIndex_);
+        return;
+    }
+    for (size_t i = 0; i < compilernames.size(); ++i)
+        if (compilernames[i] == compiler) {
+            SetCompilerIndex(static_cast<int>(i));
+            return;
+        }
+    // Not installed: the selector shows none, and a compile says so and
+    // compiles nothing, until the user picks one.
+    if (missingCompiler_.empty()) heldCompilerIndex_ = compilerIndex_;
+    missingCompiler_ = compiler;
+    compilerIndex_ = -1;
+    site_.CompilerSelectorChanged();
+    compilertypeChange();
 }
 
 void TQelMainModel::setunitfile(const std::string& file) {
@@ -954,7 +987,7 @@ bool TQelMainModel::CurrentFilePos(std::string& fileName, int& line) const {
 
 // ------------------------------------------------------------------ saving and closing
 
-bool TQelMainModel::SavePage(int page) {
+bool TQelMainModel::SavePage(int page, std::string* warnings) {
     if (!notebook_.IsEditor(page)) return true;
     auto& editor = notebook_.Editor(page);
     std::string notice;
@@ -965,7 +998,11 @@ bool TQelMainModel::SavePage(int page) {
         return false;
     }
     notebook_.RefreshFileAge(page);
-    if (!notice.empty()) Ui().MessageBox(notice, "Warning", platform::ui::TBoxKind::Warning);
+    if (notice.empty()) return true;
+    if (warnings != nullptr)
+        *warnings += (warnings->empty() ? "" : "\n") + notice;
+    else
+        Ui().MessageBox(notice, "Warning", platform::ui::TBoxKind::Warning);
     return true;
 }
 
@@ -1102,11 +1139,14 @@ void TQelMainModel::SaveAs1Click() {
 
 bool TQelMainModel::SaveAll1Click(std::string* unsaved) {
     bool saved = true;
+    std::string warnings;
     for (int i = 0; i < notebook_.PageCount(); ++i) {
-        if (!notebook_.IsEditor(i) || !notebook_.Editor(i).Modified() || SavePage(i)) continue;
+        if (!notebook_.IsEditor(i) || !notebook_.Editor(i).Modified() || SavePage(i, &warnings))
+            continue;
         if (saved && unsaved != nullptr) *unsaved = notebook_.PageFileName(i);
         saved = false;
     }
+    if (!warnings.empty()) Ui().MessageBox(warnings, "Warning", platform::ui::TBoxKind::Warning);
     // The list of open pages is the project's, not the user's text: its
     // failure is told and stops nothing.
     SaveOpenedFiles();

@@ -167,6 +167,15 @@ class TQelMainSite {
     editor::TEditorOptions defaultOptions_;
 };
 
+// Where a project made current names its compiler: its project file (the
+// .pjt beside the main file, unless the project was opened through a file
+// of another name), or, for a project that has none, the options of the
+// road that made it.
+struct TProjectOrigin {
+    std::string projectFile;
+    std::string options;
+};
+
 // What one compile hands the engine, as makeoptionword packs it.
 struct TCompileChoice {
     char mode = 'C';         // 'C' whole, 'E' one unit, 'L' the link
@@ -245,9 +254,6 @@ class TQelMainModel : public editor::TOutputSite,
     int CompilerIndex() const { return compilerIndex_; }
     // Selects an entry (-1 none) and runs the change handler.
     void SetCompilerIndex(int index);
-    // Selects the compiler a project's options name with "+F" and a family
-    // letter; false when they name none that is installed.
-    bool SelectCompilerOfOptions(const std::string& options);
     // Picks the help file of the selected compiler.
     void compilertypeChange();
 
@@ -291,7 +297,9 @@ class TQelMainModel : public editor::TOutputSite,
     // holds a compile's result, and the Output window's compiler list keeps
     // it as a row until the next compile.
     void ShowNotice(const std::string& text);
-    void setprojectfile(const std::string& file);
+    // Makes file the project main file, on every road that makes a project
+    // current; the project's compiler is chosen here.
+    void setprojectfile(const std::string& file, const TProjectOrigin& origin = {});
     void setunitfile(const std::string& file) override;
     void ApplyEditorOptions();
 
@@ -313,7 +321,9 @@ class TQelMainModel : public editor::TOutputSite,
     bool doclosefile(int page, bool ask = true);
     bool CurrentFilePos(std::string& fileName, int& line) const;
     // Saves an editor page to its file; false (reported) when that failed.
-    bool SavePage(int page);
+    // What became of its backup is told in a box, or added to warnings (a
+    // line each) for one box of several saves.
+    bool SavePage(int page, std::string* warnings = nullptr);
     // An editor page becomes active with the range selected on the line,
     // ten lines below the top; other pages are left alone.
     void GotoPagePosition(int page, int line, int firstCol, int endCol) override;
@@ -327,7 +337,8 @@ class TQelMainModel : public editor::TOutputSite,
     void Save1Click();
     void SaveAs1Click();
     // False when a page could not be saved (each failure is told); unsaved
-    // then names the first such page's file.
+    // then names the first such page's file. What became of the backups
+    // is told in one box.
     bool SaveAll1Click(std::string* unsaved = nullptr);
     void Close1Click();
     // False when a page could not be saved: closing stops there.
@@ -445,8 +456,13 @@ class TQelMainModel : public editor::TOutputSite,
     void SetupEditor(editor::TOvcTextFileEditorSyntax& editor, const std::string& file);
     void PageCommandStates();
     void FormatFileCommand(bool on);
-    // Closes every page and opens a new project's main file.
-    void OpenNewProject(const std::string& mainFile);
+    // Closes every page and opens a new project's main file; options name
+    // the family of a project made without a project file.
+    void OpenNewProject(const std::string& mainFile, const std::string& options = {});
+    // Selects the compiler a project's options name with "+F" and a family
+    // letter; one not installed is shown as none and named by a compile;
+    // options naming none take back the compiler last selected.
+    void ChooseProjectCompiler(const std::string& options);
     qelmnew::TManualProjectEnv ManualProjectEnv();
     // Writes [Directories] Include; a file that cannot be written is reported.
     void WriteProjectIncludes(const std::string& projectFile, const std::string& list);
@@ -463,6 +479,10 @@ class TQelMainModel : public editor::TOutputSite,
     TQelMainSite& site_;
     std::vector<std::string> compilerEntries_;
     int compilerIndex_ = -1;
+    // The current project's compiler while it is not installed (the
+    // selector then shows none), and the selection it set aside.
+    std::string missingCompiler_;
+    int heldCompilerIndex_ = -1;
     std::array<std::string, kPanelCount> panels_;
     std::map<std::string, TActionState, std::less<>> actions_;
     bool activating_ = false;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "common/pc_chipr.h"
 #include "common/qelutils.h"
 #include "compiler/buildunits.h"
 #include "compiler/compilertable.h"
@@ -73,17 +74,6 @@ std::string WhyProjectDoesNotOpen(const std::string& file, const platform::TIniF
 
 std::string TQelMainModel::ProjectBasePath() const { return projectdir + projectname; }
 
-bool TQelMainModel::SelectCompilerOfOptions(const std::string& options) {
-    const std::string compiler = ProjectCompiler(options);
-    if (compiler.empty()) return false;
-    for (size_t i = 0; i < compilernames.size(); ++i) {
-        if (compilernames[i] != compiler) continue;
-        SetCompilerIndex(static_cast<int>(i));
-        return true;
-    }
-    return false;
-}
-
 // ------------------------------------------------------------------ opening and closing
 
 int TQelMainModel::doopenproject(const std::string& name) {
@@ -91,13 +81,12 @@ int TQelMainModel::doopenproject(const std::string& name) {
     // What the project says is read first: a file that cannot be read (far
     // too large, say) is refused before anything changes.
     const platform::TIniFile pjt(file);
-    std::string main, options, why;
+    std::string main, why;
     try {
         main = pjt.ReadString("Target Data", "FileList", "noname.c");
         main = main.substr(0, main.find(';'));
         // A name without a folder lies beside the project file.
         if (main.find_first_of("\\/") == std::string::npos) main = FileFolder(file) + main;
-        options = pjt.ReadString("Target Data", "OptionString", "");
         why = WhyProjectDoesNotOpen(file, pjt, main);
     } catch (const std::exception& e) {
         ErrorBox(e.what());
@@ -110,11 +99,14 @@ int TQelMainModel::doopenproject(const std::string& name) {
     // project with its compiler: nothing is lost.
     if (!CloseAll1Click()) return -1;
     FormatFileCommand(true);
-    if (doopenfile(main, 'R') < 0) {
+    const int opened = doopenfile(main, 'R');
+    if (opened < 0) {
         if (!why.empty()) ErrorBox(why);
         return -1;
     }
-    SelectCompilerOfOptions(options);
+    // A project file of another name than its main file's names the
+    // compiler all the same.
+    if (file != ProjectFileName()) setprojectfile(notebook_.PageFileName(opened), {file, {}});
     LoadOpenedFiles();
     const int page = PageOfFile(main);
     if (page >= 0) notebook_.SetActivePage(page);
@@ -221,20 +213,14 @@ qelmnew::TManualProjectEnv TQelMainModel::ManualProjectEnv() {
     return env;
 }
 
-void TQelMainModel::OpenNewProject(const std::string& mainFile) {
+void TQelMainModel::OpenNewProject(const std::string& mainFile, const std::string& options) {
     if (!CloseAll1Click()) return;
     notebook_.SetEnabled(true);
     FormatFileCommand(true);
-    if (doopenfile(mainFile, 'R') < 0) return;
-    // A new project compiles with the family it was made for.
-    const std::string pjt = ProjectFileName();
-    if (!platform::IsRegularFile(pjt)) return;
-    try {
-        SelectCompilerOfOptions(
-            platform::TIniFile(pjt).ReadString("Target Data", "OptionString", ""));
-    } catch (const std::exception& e) {
-        ErrorBox(e.what());
-    }
+    const int page = doopenfile(mainFile, 'R');
+    // A project made without a project file compiles with the family its
+    // maker made it for.
+    if (page >= 0 && !options.empty()) setprojectfile(notebook_.PageFileName(page), {{}, options});
 }
 
 void TQelMainModel::Action20Execute() {
@@ -272,7 +258,9 @@ void TQelMainModel::sxwizardactionExecute() {
         ErrorBox(e.what());
         return;
     }
-    if (!c.empty()) OpenNewProject(c);
+    // Its project is an SX chip's, and has no project file to say so.
+    if (!c.empty())
+        OpenNewProject(c, qelmnew::FamilyOption(static_cast<uint8_t>(pc_chipr::TDeviceFamily::Sx)));
 }
 
 void TQelMainModel::ActionProjectIncludeDirsExecute() {

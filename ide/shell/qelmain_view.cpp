@@ -20,9 +20,11 @@ namespace shell {
 
 namespace {
 
-// Why the COFF dump of file cannot be made into textFile, told before the
+// Why the COFF dump of file cannot be made into textFile (where the dump
+// goes: beside the file, else in the user's state folder), told before the
 // tool runs; empty when nothing stands in the way. The tool would wait for
-// ever on a named pipe.
+// ever on a named pipe. Another member's old dump is no reason: a new one
+// takes its place.
 std::string CoffDumpProblem(const std::string& file, const std::string& textFile) {
     try {
         platform::CheckIsFile(file);
@@ -32,8 +34,6 @@ std::string CoffDumpProblem(const std::string& file, const std::string& textFile
     const std::string cannot = "Cannnot create the file " + textFile + ": ";
     if (struct stat st{}; ::stat(textFile.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return cannot + platform::NotAFileReason(st.st_mode);
-        if (const std::string why = platform::FileWriteRefusal(textFile); !why.empty())
-            return cannot + why;
     } else if (const std::filesystem::path folder = std::filesystem::path(textFile).parent_path();
                ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
         return cannot + std::strerror(errno);
@@ -121,14 +121,14 @@ int TQelMainModel::ShowDump(const std::string& textFile) {
 }
 
 int TQelMainModel::doDebugFileOpen(const std::string& codFile) {
-    const std::string textFile = codFile + ".txt";
+    std::string textFile = codFile + ".txt";
     // The extension is the file name's: a "." in a folder name is no cut.
     const size_t slash = codFile.find_last_of('/');
     const size_t dot = codFile.rfind('.');
     const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     const std::string listFile = (hasExt ? codFile.substr(0, dot) : codFile) + ".lst";
     try {
-        coddump::DumpCodFile(codFile, textFile, listFile);
+        textFile = coddump::DumpCodFile(codFile, textFile, listFile).string();
     } catch (const std::exception& e) {
         ErrorBox(e.what());
         return -1;
@@ -138,7 +138,7 @@ int TQelMainModel::doDebugFileOpen(const std::string& codFile) {
 
 int TQelMainModel::doCoffDebugFileOpen(const std::string& file) {
     site_.BusyCursor(true);
-    const std::string textFile = file + ".txt";
+    const std::string textFile = platform::ByProductPath(file + ".txt").string();
     const std::string tool = BaseDir() + "zuvcoff";
     std::string message;
     int page = -1;
@@ -164,8 +164,8 @@ int TQelMainModel::doCoffDebugFileOpen(const std::string& file) {
             message = "Cannot start the coff viewer tool: " + tool;
         }
         try {
-            platform::WriteFileAtomically(textFile, dump);
-            if (ran && message.empty()) page = ShowDump(textFile);
+            const std::string written = platform::WriteByProduct(textFile, dump).string();
+            if (ran && message.empty()) page = ShowDump(written);
         } catch (const platform::EFileWriteError& e) {
             message += (message.empty() ? "" : "\n") + std::string(e.what());
         }

@@ -10,6 +10,7 @@
 #include "common/qelutils.h"
 #include "common/shellfolders.h"
 #include "compiler/buildunits.h"
+#include "compiler/compilertable.h"
 #include "platform/atomicfile.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
@@ -114,22 +115,8 @@ void SetProjectProcessor(const std::string& projectFile, uint16_t identifier) {
 }
 
 std::string FamilyOption(uint8_t family) {
-    switch (family) {
-        case 0:
-            return "+FB";
-        case 1:
-            return "+FM";
-        case 2:
-            return "+FU";
-        case 3:
-            return "+FH";
-        case 4:
-            return "+FS";
-        case 5:
-            return "+FA";
-        default:
-            return {};
-    }
+    const char letter = shell::DeviceFamilyLetter(family);
+    return letter != 0 ? std::string("+F") + letter : std::string();
 }
 
 std::string ExpandTemplateLine(std::string_view line, const TTemplateValues& values) {

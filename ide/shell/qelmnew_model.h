@@ -28,8 +28,9 @@ struct TTemplateValues {
     uint8_t family = 0;       // %O
 };
 
-// The compiler option of a device family: "+FB" 12-bit, "+FM" 14-bit, "+FU"
-// family 2, "+FH" PIC18, "+FS" SX, "+FA" AVR; empty for any other.
+// The compiler option of a device family, "+F" and the letter of its
+// compiler: "+FB" 12-bit, "+FM" 14-bit, "+FU" family 2, "+FH" PIC18, "+FS"
+// SX, "+FA" AVR, "+FD" 24-bit; empty for a family no compiler takes.
 std::string FamilyOption(uint8_t family);
 
 // One template line with "%" and the letter after it replaced, left to

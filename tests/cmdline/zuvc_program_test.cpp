@@ -868,33 +868,34 @@ TEST_F(ZuvcProgram, ABuildFailsWhileAUnitCannotBeCompiled) {
 
 // A build file that is not there, is a folder, or is a copy of a project
 // (which holds no list of sources) is named, and nothing is compiled.
+// A build file that is not there or no file is named, and refused before
+// any file is touched: the error file named after it may be another
+// compile's, and is left as it was or not made.
 TEST_F(ZuvcProgram, ABuildFileThatIsNoProjectOrListIsNamedAndNothingIsCompiled) {
     WriteText(work / "main.c", "int main(void) { return 0; }\n");
     WriteText(work / "main.pjt.bak", "[Units]\r\nCount=1\r\n1=main.c (main)\r\n");
     WriteText(work / "main-old.bak", "[Units]\r\nCount=1\r\n1=main.c (main)\r\n");
+    WriteText(work / "dir.err", "the last compile's rows\r\n");
     fs::create_directories(work / "dir.pjt");
     const struct {
         const char* build;
-        const char* errorFile;
         std::string text;
     } cases[] = {
-        {"nothere.pjt", "nothere.err",
-         "Cannot read the build file nothere.pjt: No such file or directory"},
-        {"dir.pjt", "dir.err", "Cannot read the build file dir.pjt: Is a directory"},
-        {"main.pjt.bak", "main.pjt.err",
-         "Cannot build main.pjt.bak: a project builds from its .pjt file"},
-        {"main-old.bak", "main-old.err",
-         "Cannot build main-old.bak: a project builds from its .pjt file"},
+        {"nothere.pjt", "Cannot read the build file nothere.pjt: No such file or directory"},
+        {"dir.pjt", "Cannot read the build file dir.pjt: Is a directory"},
+        {"main.pjt.bak", "Cannot build main.pjt.bak: a project builds from its .pjt file"},
+        {"main-old.bak", "Cannot build main-old.bak: a project builds from its .pjt file"},
     };
+    const auto before = FolderState(work);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.build);
         TRun run = Zuvc({"BUILD=" + std::string(c.build)});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "ZUV C Compiler: " + c.text + "\n");
-        EXPECT_EQ(ReadText(work / c.errorFile), "Error: " + c.text + "\r\n");
         run = Zuvc({"+ST", "BUILD=" + std::string(c.build)});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "Error: " + c.text + "\r\n");
+        EXPECT_EQ(FolderState(work), before) << "a file was written";
     }
     EXPECT_FALSE(fs::exists(work / "main.enginelog"));
 }
@@ -913,7 +914,7 @@ TEST_F(ZuvcProgram, ABuildFileFarLargerThanAProjectIsRefusedBeforeItIsRead) {
                                     std::to_string(qeltest::kHugeFileBytes) +
                                     " bytes; a settings or project file holds at most 4194304 "
                                     "bytes\r\n";
-        EXPECT_EQ(ReadText(work / "huge.err"), message) << name;
+        EXPECT_FALSE(fs::exists(work / "huge.err")) << name << ": refused, it wrote an error file";
         EXPECT_NE(run.err.find(message.substr(0, message.size() - 2)), std::string::npos)
             << name << "\n"
             << run.err;
@@ -959,24 +960,20 @@ TEST_F(ZuvcProgram, ANamedPipeIsRefusedWhereverAFileIsRead) {
         const char* pipe;
         std::vector<std::string> args;
         std::string message;
-        const char* errorFile;  // where a build says it, or nullptr
     } rows[] = {
-        {"the source", "pipe.c", {"pipe.c"}, "pipe.c is a named pipe, not a file", nullptr},
+        {"the source", "pipe.c", {"pipe.c"}, "pipe.c is a named pipe, not a file"},
         {"a response file",
          "pipe.opt",
          {"@pipe.opt", "m.c"},
-         "pipe.opt is a named pipe, not a file",
-         nullptr},
+         "pipe.opt is a named pipe, not a file"},
         {"a project",
          "pipe.pjt",
          {"+ST", "BUILD=pipe.pjt"},
-         "Error: pipe.pjt is a named pipe, not a file",
-         "pipe.err"},
+         "Error: pipe.pjt is a named pipe, not a file"},
         {"a build list",
          "pipe.txt",
          {"+ST", "BUILD=pipe.txt"},
-         "Error: pipe.txt is a named pipe, not a file",
-         "pipe.err"},
+         "Error: pipe.txt is a named pipe, not a file"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -984,9 +981,7 @@ TEST_F(ZuvcProgram, ANamedPipeIsRefusedWhereverAFileIsRead) {
         const TRun run = Zuvc(row.args);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
-        if (row.errorFile != nullptr) {
-            EXPECT_EQ(ReadText(work / row.errorFile), row.message + "\r\n");
-        }
+        EXPECT_FALSE(fs::exists(work / "pipe.err")) << "refused, it wrote an error file";
         EXPECT_FALSE(fs::exists(work / "m.err")) << "nothing was compiled";
         EXPECT_TRUE(fs::is_fifo(work / row.pipe));
         fs::remove(work / row.pipe);
@@ -1453,8 +1448,9 @@ TEST_F(ZuvcProgram, OptionErrorsStopTheWorkAndNothingWaits) {
     // A family letter that names no compiler is refused with the letters.
     run = Zuvc({"+FX", "m.c"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("+FX: X is not a compiler family letter; the letters are B Brisa, "
-                           "D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"),
+    EXPECT_NE(run.err.find("+FX: X is not a compiler family letter; the letters are A Lumet, "
+                           "B Brisa, C Nimbo, D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, "
+                           "U Ulvan"),
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("is not installed"), std::string::npos) << run.err;
@@ -1674,6 +1670,50 @@ TEST_F(ZuvcProgram, ABuildFromAnotherFolderJudgesEachUnitWhereItWasCompiled) {
     EXPECT_TRUE(fs::is_empty(work / "elsewhere")) << "nothing is written where the build started";
 }
 
+// A source compiled by a name relative to where zuvc ran (./blink.c, as a
+// shell's completion gives it; ../blink/blink.c) is listed so in the
+// symbol file, and read from that folder: an edit after it is compiled by
+// the next build, from the project's folder or another, and a build with
+// nothing changed compiles nothing.
+TEST_F(ZuvcProgram, AUnitCompiledByARelativeNameIsJudgedWhereThatCompileRan) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    fs::create_directories(work / "elsewhere");
+    const fs::path blink = work / "blink";
+    const auto zuvc = [&](const std::string& arg, const fs::path& from) {
+        const TRun run = qeltest::RunProgram({(base / "zuvc" / "zuvc").string(), "+ST", arg}, from);
+        EXPECT_EQ(run.exitCode, 0) << arg << ": " << run.err;
+    };
+    const auto compiles = [&] { return Logged("blink/blink.enginelog", "SourcePath").size(); };
+    const struct {
+        const char* source;
+        fs::path compiledFrom;
+        const char* build;
+        fs::path builtFrom;
+    } rows[] = {
+        {"./blink.c", blink, "BUILD=blink.pjt", blink},
+        {"./blink.c", blink, "BUILD=../blink/blink.pjt", work / "elsewhere"},
+        {"../blink/blink.c", work / "elsewhere", "BUILD=blink.pjt", blink},
+        {"blink/./blink.c", work, "BUILD=blink/blink.pjt", work},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.source) + " then " + r.build);
+        zuvc(r.source, r.compiledFrom);
+        ASSERT_NE(ReadText(blink / "blink.sym").find("    " + std::string(r.source) + "\r\n"),
+                  std::string::npos)
+            << ReadText(blink / "blink.sym");
+        const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const char* output : {"blink.sym", "blink.hex"})
+            fs::last_write_time(blink / output, past);
+        fs::last_write_time(blink / "blink.c", past - std::chrono::minutes(1));
+        size_t ran = compiles();
+        zuvc(r.build, r.builtFrom);
+        EXPECT_EQ(compiles(), ran) << "nothing changed, nothing compiled";
+        WriteText(blink / "blink.c", ReadText(blink / "blink.c") + "// edited\n");
+        zuvc(r.build, r.builtFrom);
+        EXPECT_EQ(compiles(), ran + 1) << "the edited unit was compiled";
+    }
+}
+
 // A project builds with the compiler its options name ("+FH" PIC18,
 // Ferix), as qel compiles it, over the default and zuvc.ini's family; a
 // family given on the command line or in an option file it names wins.
@@ -1774,48 +1814,85 @@ TEST_F(ZuvcProgram, AnEmptyProgramIsBuiltAgain) {
     EXPECT_GT(fs::file_size(work / "blink.hex"), 0u);
 }
 
-// A source, or a file a compile writes, named where the build list or the
-// project goes is said for what it is; nothing is compiled and its error
-// file (the last compile's messages) is left as it was.
+// A file that is no build list or project named where one goes (a source,
+// a file a compile writes, a listing, the engine's script, MPLAB's or
+// another tool's project, a backup, the name without its extension) is
+// said for what it is, named as given; nothing is compiled and no file is
+// touched, its error file (the last compile's messages) least of all. A
+// list saved with an editor's UTF-8 mark is the same list.
 TEST_F(ZuvcProgram, ASourceGivenAsTheBuildFileIsSaidToBeOne) {
     fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
     ASSERT_EQ(Zuvc({"blink.c"}).exitCode, 0);
-    const std::string errors = ReadText(work / "blink.err");
+    const std::string project = ReadText(work / "blink.pjt");
+    WriteText(work / "blink.mcp",
+              "[HEADER]\r\nmagic_cookie={66E99B07-E706-4689-9E80-9B2582898A13}\r\n");
+    WriteText(work / "blink.ini", "[blink]\r\nlast=blink.c\r\n");
+    WriteText(work / "blink.bak", project);
+    WriteText(work / "blink.pjt.bak", project);
+    WriteText(work / "blink.txt", "\r\n");
+    const std::string source =
+        "it is a source file, not a build list or project; compile it "
+        "without BUILD=";
+    const std::string output = "it is a file a compile writes, not a build list or project";
+    const std::string copy = "a project builds from its .pjt file";
     const struct {
         const char* file;
-        const char* why;
+        std::string why;
     } cases[] = {
-        {"blink.c", "it is a source file, not a build list or project; compile it without BUILD="},
-        {"blink.asm",
-         "it is a source file, not a build list or project; compile it without BUILD="},
-        {"blink.hex", "it is a file a compile writes, not a build list or project"},
-        {"blink.sym", "it is a file a compile writes, not a build list or project"},
+        {"blink.c", source},
+        {"blink.asm", source},
+        {"blink.hex", output},
+        {"blink.sym", output},
+        {"blink.mcp", copy},
+        {"blink.ini", copy},
+        {"blink.bak", copy},
+        {"blink.pjt.bak", copy},
+        {"blink", "Cannot read the build file blink: No such file or directory"},
+        {"blink.txt", "No files to build in blink.txt"},
+        // Its first line, quoted whole: no name is cut out of it.
+        {"blink.engine",
+         "its line \"# What the stand-in compiler reports for blink.c: the processor (0x877A,\" "
+         "names no unit"},
+        {"blink.lst", "its line \""},
     };
     const size_t ran = Logged("blink.enginelog", "SourcePath").size();
+    const auto before = FolderState(work);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+        const std::string said = c.why.starts_with("Cannot read") || c.why.starts_with("No files")
+                                     ? c.why
+                                     : "Cannot build " + std::string(c.file) + ": " + c.why;
         for (const char* st : {"", "+ST"}) {
             std::vector<std::string> args{"BUILD=" + std::string(c.file)};
             if (*st != '\0') args.insert(args.begin(), st);
             const TRun run = Zuvc(args);
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_NE(run.err.find("Cannot build " + std::string(c.file) + ": " + c.why),
-                      std::string::npos)
-                << run.err;
+            EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("\n"), run.err.size() - 1) << "one line: " << run.err;
+            EXPECT_EQ(run.err.find("blinkocessor"), std::string::npos) << "a name cut out of text";
         }
+        EXPECT_EQ(FolderState(work), before) << "a file was written";
     }
     EXPECT_EQ(Logged("blink.enginelog", "SourcePath").size(), ran);
-    EXPECT_EQ(ReadText(work / "blink.err"), errors);
-    // A file whose lines name no unit (the compile's listing) is no list.
-    const TRun listing = Zuvc({"+ST", "BUILD=blink.lst"});
-    EXPECT_EQ(listing.exitCode, 1);
-    EXPECT_NE(listing.err.find("Error: Cannot build blink.lst: its line \""), std::string::npos)
-        << listing.err;
-    EXPECT_NE(listing.err.find("\" names no unit: neither "), std::string::npos) << listing.err;
-    EXPECT_EQ(Logged("blink.enginelog", "SourcePath").size(), ran);
-    // A list of units under a name of its own is read as a list still.
-    WriteText(work / "units.lst", "blink.c\r\n");
-    EXPECT_EQ(Zuvc({"BUILD=units.lst"}).exitCode, 0);
+
+    // A list of units under a name of its own is read as a list still, also
+    // with an editor's mark before its first line; so is a project.
+    for (const std::string& list : {std::string("blink.c\r\n"), std::string("\xEF\xBB\xBF"
+                                                                            "blink.c\r\n")}) {
+        WriteText(work / "units.lst", list);
+        fs::remove(work / "blink.sym");
+        fs::remove(work / "blink.enginelog");
+        const TRun run = Zuvc({"+ST", "BUILD=units.lst"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Logged("blink.enginelog", "SourcePath").size(), 1u) << run.err;
+    }
+    fs::remove(work / "blink.enginelog");
+    WriteText(work / "blink.pjt", "\xEF\xBB\xBF" + project);
+    fs::remove(work / "blink.sym");
+    const TRun run = Zuvc({"+ST", "BUILD=blink.pjt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Logged("blink.enginelog", "SourcePath").size(), 1u) << run.err;
+    EXPECT_EQ(ReadText(work / "blink.pjt").substr(0, 3), "\xEF\xBB\xBF") << "the mark is kept";
 }
 
 // A program with a second name (a copy deployed by a hard link) shows the

@@ -136,6 +136,8 @@ TEST_F(ZuvcBuild, AFailedUnitStopsTheBuildBeforeEarlierUnitsAndTheLink) {
     EXPECT_TRUE(Failed());
 }
 
+// Refused before any file is touched: the error file of the list's name
+// is not made, nor one there changed.
 TEST_F(ZuvcBuild, AnEmptyOrMissingListIsReportedAndNothingRuns) {
     for (bool exists : {true, false}) {
         ResetDoIt();
@@ -143,10 +145,7 @@ TEST_F(ZuvcBuild, AnEmptyOrMissingListIsReportedAndNothingRuns) {
         if (exists) WriteText(P("prog.txt"), "\r\n");
         Options().OptionBits = obStdErr;
         Build();
-        EXPECT_EQ(ReadText(P("prog.err")),
-                  exists ? "Error: No files to build in " + P("prog.txt") + "\r\n"
-                         : "Error: Cannot read the build file " + P("prog.txt") +
-                               ": No such file or directory\r\n");
+        EXPECT_FALSE(fs::exists(P("prog.err"))) << exists;
         EXPECT_TRUE(Failed());
     }
 }

@@ -53,20 +53,23 @@ TEST_F(ZuvcOptions, TokensSetTheirFields) {
         {{"+FS"}, [](auto& o) { return o.Family == "Nimbo"; }, ""},
         {{"+FU"}, [](auto& o) { return o.Family == "Ulvan"; }, ""},
         {{"+FG"}, [](auto& o) { return o.Family == "Dorla"; }, ""},
+        {{"+FA"}, [](auto& o) { return o.Family == "Lumet"; }, ""},
+        {{"+fc"}, [](auto& o) { return o.Family == "Nimbo"; }, ""},
+        {{"+FH"}, [](auto& o) { return o.Family == "Ferix"; }, ""},
         {{"+FMX"}, [](auto& o) { return o.Family == "Calvo"; }, ""},
         // A letter that names no family is refused and named, with the list.
         {{"+fx"},
          [](auto& o) { return o.Family == "Calvo"; },
-         "Invalid option: +FX: X is not a compiler family letter; the letters are B Brisa, "
-         "D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"},
+         "Invalid option: +FX: X is not a compiler family letter; the letters are A Lumet, "
+         "B Brisa, C Nimbo, D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"},
         {{"+F\xc3\xa9"},
          [](auto&) { return true; },
          "Invalid option: +F\xc3\xa9: \xc3\xa9 is not a compiler family letter; the letters are "
-         "B Brisa, D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"},
+         "A Lumet, B Brisa, C Nimbo, D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"},
         {{"+F"},
          [](auto&) { return true; },
-         "Invalid option: +F: no compiler family letter; the letters are B Brisa, D Klym, "
-         "G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"},
+         "Invalid option: +F: no compiler family letter; the letters are A Lumet, B Brisa, "
+         "C Nimbo, D Klym, G Dorla, H Ferix, M Calvo, S Nimbo, U Ulvan"},
         {{"I=a;b", "I+=x"}, [](auto& o) { return o.IncludeDirs == "a;b;x"; }, ""},
         {{"i+=x"}, [](auto& o) { return o.IncludeDirs == "x"; }, ""},
         {{"I=\"c d;e\""}, [](auto& o) { return o.IncludeDirs == "c d;e"; }, ""},

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "common/pc_dirs.h"
 #include "tests/support/shelltest.h"
@@ -52,6 +54,48 @@ TEST(CompilerTable, ProductIndexIgnoresCaseAndGivesMinusOneForStrangers) {
         int row;
     } cases[] = {{"calvo", 1}, {"CALVO", 1}, {"QEL", 6}, {"vor-kad", 13}, {"Calv", -1}, {"", -1}};
     for (const auto& c : cases) EXPECT_EQ(ProductIndex(c.name), c.row) << c.name;
+}
+
+// The one table of family letters, a row per letter: a project's options,
+// zuvc's "+F" and a new project's device family all read it.
+TEST(CompilerTable, EachFamilyLetterNamesItsCompilerAndItsDevices) {
+    const struct {
+        char letter;
+        const char* compiler;
+        int deviceFamily;  // -1: the letter of no device family
+    } letters[] = {
+        {'A', "Lumet", 5}, {'B', "Brisa", 0},  {'C', "Nimbo", -1},
+        {'D', "Klym", 6},  {'G', "Dorla", -1}, {'H', "Ferix", 3},
+        {'M', "Calvo", 1}, {'S', "Nimbo", 4},  {'U', "Ulvan", 2},
+    };
+    ASSERT_EQ(FamilyLetters().size(), std::size(letters));
+    for (size_t i = 0; i < std::size(letters); ++i) {
+        const auto& l = letters[i];
+        SCOPED_TRACE(std::string(1, l.letter));
+        EXPECT_EQ(FamilyLetters()[i].letter, l.letter);
+        EXPECT_EQ(FamilyCompiler(l.letter), l.compiler);
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(l.letter)));
+        EXPECT_EQ(FamilyCompiler(lower), l.compiler);
+        EXPECT_EQ(ProjectCompiler(std::string("+F") + l.letter), l.compiler);
+        EXPECT_EQ(ProjectCompiler(std::string("-A +f") + lower + " +Y9"), l.compiler);
+        if (l.deviceFamily >= 0) {
+            EXPECT_EQ(DeviceFamilyLetter(uint8_t(l.deviceFamily)), l.letter);
+        }
+    }
+    // Every compiler of the product table's 24-bit, PIC18, 14-bit, 12-bit,
+    // SX and UC rows has a letter.
+    for (int row = 0; row <= 5; ++row) {
+        InitProductTable();
+        const std::string name = ProductTable()[size_t(row)].ShortName;
+        EXPECT_TRUE(std::any_of(FamilyLetters().begin(), FamilyLetters().end(),
+                                [&](const TFamilyLetter& f) { return f.compiler == name; }))
+            << name;
+    }
+    for (const char* none : {"", "+F", "x +F", "+FZ", "+F1", "F", "+ FH", "+FE"})
+        EXPECT_EQ(ProjectCompiler(none), "") << none;
+    EXPECT_EQ(ProjectCompiler("+FZ +FH"), "") << "the first +F counts";
+    EXPECT_EQ(DeviceFamilyLetter(7), 0) << "memory devices have no compiler";
+    EXPECT_EQ(DeviceFamilyLetter(200), 0);
 }
 
 TEST(CompilerTable, InventoryMarksEnginesInTheDllFolderAsInstalled) {

@@ -4,7 +4,8 @@
 // stand-in and its simulated ICD: a chip programmed from a gplink file and
 // read back from the simulated ICD's state file, IDs burned into program
 // memory and EEPROM, the counter, list and log moving only after a
-// download that succeeded. Then Connect's status bar and the firmware
+// download that succeeded, and a file for a part that cannot be detected
+// on every road, answer and chip. Then Connect's status bar and the firmware
 // update road: its branches and every way out against the scripted driver,
 // and the ICD's firmware replaced (or left alone on every refusal) on the
 // simulated ICD.
@@ -565,9 +566,9 @@ struct TChip {
     std::vector<uint8_t> eeprom;
 };
 
-TChip ReadChip(const fs::path& stateFile) {
+TChip ReadChip(const fs::path& stateFile, const std::string& part = "PIC16F877A") {
     simicd::TSimIcd icd;
-    EXPECT_TRUE(icd.AttachTarget("PIC16F877A"));
+    EXPECT_TRUE(icd.AttachTarget(part));
     simicd::TSimStateInfo info;
     EXPECT_TRUE(simicd::LoadStateFile(stateFile, icd, info)) << stateFile;
     const auto& s = icd.Target()->State();
@@ -594,15 +595,26 @@ class ProgramOnTheSimulatedIcd : public icdtest::TSimulatedIcd {
         icd::TargetState().SetShowDownloadComplete(true);
     }
     // Disconnects, so the stand-in writes its state file, and reads the chip.
-    TChip Chip() {
+    TChip Chip(const std::string& part = "PIC16F877A") {
         icd::UnloadDrivers();
-        return ReadChip(stateFile_);
+        return ReadChip(stateFile_, part);
+    }
+    // A fresh simulated ICD with part on its cable (one it does not model
+    // leaves the socket empty), connected.
+    void Attach(const std::string& part) {
+        icd::UnloadDrivers();
+        target_.reset();  // the one before puts its value back as it goes
+        target_ = std::make_unique<qeltest::ScopedEnv>("QEL_SIMICD_TARGET", part);
+        fs::remove(stateFile_);
+        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        Reconnect();
     }
 
     icd::TControlWndModel model_;
     TControlPrompt prompt_;
     TProgress progress_;
     TResults results_;
+    std::unique_ptr<qeltest::ScopedEnv> target_;
 };
 
 }  // namespace
@@ -720,16 +732,221 @@ TEST_F(ProgramOnTheSimulatedIcd, TargetQuestionsOfTheRealDetection) {
     EXPECT_EQ(ui_.History()[0].text,
               "The detected target name: PIC16F877A does not match the code's target: "
               "PIC16F876A. Do you want to continue anyway?");
+}
 
-    // A "C" part cannot be detected; declining to assign it still downloads.
-    ui_.ClearHistory();
-    ui_.Answer(qrNo);
-    EXPECT_TRUE(model_.ProgramTarget(Hex("c74.hex", {";PIC16C74"}))) << ui_.HistoryText();
-    ASSERT_EQ(ui_.History().size(), 2u);
-    EXPECT_EQ(ui_.History()[0].text,
-              "The code's target cannot be automatically detected. Would you like to assign the "
-              "device?");
-    EXPECT_EQ(ui_.History()[1].text, "Download completed. 100% success.");
+// A file for a part that cannot be detected (the PIC10F200, however its
+// line writes it) in icd's window (a user answers) and without a display,
+// on that part, on another part (a PIC16F877A that holds a program of its
+// own) and on an empty socket: each answer to assigning the part and to the
+// question about another part, what is said, how the road ends and what
+// the chip holds afterwards. No answer gives the program to another part
+// unasked, and every refusal says why.
+TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
+    const std::string body = qeltest::ReadText(icdtest::Pic16Fixture("f10f200.hex"));
+    const std::string file = (dir_ / "p10.hex").string();
+    const std::string coff = icdtest::Pic16Fixture("f10f200.cof");
+    const std::string assign =
+        "ICD: The code's target cannot be automatically detected. Would you like to assign the "
+        "device?\n";
+    auto other = [](const std::string& code) {
+        return "ICD: The detected target name: PIC16F877A does not match the code's target: " +
+               code + ". Do you want to continue anyway?\n";
+    };
+    const std::string done = "ICD: Download completed. 100% success.\n";
+    const std::string left = " was not programmed, and the chip was left as it was";
+    auto answerYes = [&](const std::string& code) {
+        return "ICD Error: The code's target " + code +
+               " cannot be detected automatically, so it is assigned: answer Yes when icd asks "
+               "to assign the device. It was not assigned, and the ICD detected no chip (Could "
+               "not detect target chip): " +
+               file + left + "\n";
+    };
+    const std::string noDisplay =
+        "ICD Error: The code's target PIC10F200 cannot be detected automatically, so it is "
+        "assigned in icd's window, and without a display there is none: " +
+        file + left + ". Start icd with a display and answer Yes to assign the device\n";
+    const std::string programmed = "p10.hex programmed and verified";
+    const std::string unconfirmed = "p10.hex not programmed: the target was not confirmed";
+    const char* empty = "PIC16C74";  // held by the database, not by the simulated ICD
+    // What the chip holds afterwards: what it held, the file's program, or
+    // nothing (erased).
+    enum TAfter { kLeft, kFile, kErased };
+    const struct {
+        const char* what;
+        bool window;
+        const char* chip;
+        std::string line;  // empty: the PIC10F200's COFF file
+        std::vector<int> answers;
+        std::string said;
+        std::string result;
+        TAfter after;
+    } rows[] = {
+        {"window, Yes, the part",
+         true,
+         "PIC10F200",
+         ";PIC10F200",
+         {qrYes},
+         assign + done,
+         programmed,
+         kFile},
+        {"window, Yes, another part, declined",
+         true,
+         "PIC16F877A",
+         ";PIC10F200",
+         {qrYes, qrNo},
+         assign + other("PIC10F200"),
+         unconfirmed,
+         kLeft},
+        // Accepted, the part assigned is programmed into the chip, which
+        // takes none of it.
+        {"window, Yes, another part, accepted",
+         true,
+         "PIC16F877A",
+         ";PIC10F200",
+         {qrYes, qrYes},
+         assign + other("PIC10F200") +
+             "ICD Error: Could not write to target ROM: Unit in wrong mode or command not "
+             "supported\n",
+         "p10.hex not programmed: Could not write to target ROM: Unit in wrong mode or command "
+         "not supported",
+         kErased},
+        {"window, Yes, an empty socket",
+         true,
+         empty,
+         ";PIC10F200",
+         {qrYes},
+         assign,
+         "p10.hex programmed, but its verification found differences",
+         kLeft},
+        {"window, No, the part",
+         true,
+         "PIC10F200",
+         ";PIC10F200",
+         {qrNo},
+         assign + answerYes("PIC10F200"),
+         unconfirmed,
+         kLeft},
+        {"window, No, another part, declined",
+         true,
+         "PIC16F877A",
+         ";PIC10F200",
+         {qrNo, qrNo},
+         assign + other("PIC10F200"),
+         unconfirmed,
+         kLeft},
+        {"window, No, another part, accepted",
+         true,
+         "PIC16F877A",
+         ";PIC10F200",
+         {qrNo, qrYes},
+         assign + other("PIC10F200") + done,
+         programmed,
+         kFile},
+        {"window, No, an empty socket",
+         true,
+         empty,
+         ";PIC10F200",
+         {qrNo},
+         assign + answerYes("PIC10F200"),
+         unconfirmed,
+         kLeft},
+        {"window, No, lower case, another part",
+         true,
+         "PIC16F877A",
+         ";pic10f200",
+         {qrNo, qrNo},
+         assign + other("pic10f200"),
+         unconfirmed,
+         kLeft},
+        {"window, No, mixed case, the part",
+         true,
+         "PIC10F200",
+         ";Pic10F200",
+         {qrNo},
+         assign + answerYes("Pic10F200"),
+         unconfirmed,
+         kLeft},
+        {"window, No, a COFF file, another part",
+         true,
+         "PIC16F877A",
+         "",
+         {qrNo},
+         assign +
+             "ICD Error: The detected target name: PIC16F877A does not match the code's target: "
+             "PIC10F200. A COFF file is programmed only into the part it was built for: " +
+             coff + left + "\n",
+         "f10f200.cof not programmed: the target was not confirmed",
+         kLeft},
+        {"no display, the part",
+         false,
+         "PIC10F200",
+         ";PIC10F200",
+         {},
+         assign + noDisplay,
+         unconfirmed,
+         kLeft},
+        {"no display, another part",
+         false,
+         "PIC16F877A",
+         ";pic10f200",
+         {},
+         assign +
+             "ICD Error: The code's target pic10f200 cannot be detected automatically, so it is "
+             "assigned in icd's window, and without a display there is none; the chip attached "
+             "is a PIC16F877A, another part: " +
+             file + left + "\n",
+         unconfirmed,
+         kLeft},
+        {"no display, an empty socket",
+         false,
+         empty,
+         ";PIC10F200",
+         {},
+         assign + noDisplay,
+         unconfirmed,
+         kLeft},
+    };
+    const TImage image = ReadImage(icdtest::Pic16Fixture("f10f200.hex"));
+    ASSERT_FALSE(image.words.empty());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Attach(r.chip);
+        const bool modelled = std::string(r.chip) != empty;
+        // The other part holds a program of its own.
+        if (std::string(r.chip) == "PIC16F877A") {
+            ASSERT_TRUE(model_.ProgramTarget(icdtest::Pic16Fixture("f877a.hex")));
+        }
+        const TChip before = modelled ? Chip(r.chip) : TChip{};
+        Reconnect();
+        ui_.ClearHistory();
+        for (const int a : r.answers) ui_.Answer(a);
+        model_.Views.BurnPrompt = r.window ? &prompt_ : nullptr;
+        std::string program = coff;
+        if (!r.line.empty()) {
+            qeltest::WriteText(file, ";$\r\n\r\n" + r.line + "\r\n" + body);
+            program = file;
+        }
+        EXPECT_EQ(model_.ProgramTarget(program), r.after == kFile);
+        EXPECT_EQ(ui_.HistoryText(), r.said);
+        EXPECT_EQ(model_.ResultText(), r.result);
+        if (!modelled) continue;
+        const TChip after = Chip(r.chip);
+        if (r.after == kLeft) {
+            EXPECT_EQ(after.program, before.program) << "the chip was written";
+        } else if (r.after == kErased) {
+            EXPECT_EQ(std::count(after.program.begin(), after.program.end(), 0x3FFF),
+                      static_cast<std::ptrdiff_t>(after.program.size()));
+        } else {
+            // The file's program words (the last word is the chip's own
+            // calibration value).
+            for (const auto& [address, word] : image.words) {
+                if (address < 0xFF) {
+                    EXPECT_EQ(after.program.at(address), word) << address;
+                }
+            }
+        }
+    }
+    model_.Views.BurnPrompt = &prompt_;
 }
 
 // ---------------------------------------------------------------------------

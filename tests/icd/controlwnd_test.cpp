@@ -3,7 +3,10 @@
 // allow, the status bar after a declined firmware update, F2, F7 and
 // closing refused while a download runs and working again afterwards, the
 // recent files' menu, the "targets supported" message with "%T", and the
-// display configuration's Apply, Cancel and Ok.
+// display configuration's Apply, Cancel and Ok. Then Download To Target
+// against the USB driver library and the simulated ICD, with the windows
+// the program makes: a file for a part that cannot be detected, on a chip
+// of another part.
 // Pictures go to screenshots/.
 #include "icd/controlwnd.h"
 
@@ -22,9 +25,11 @@
 #include <QTimer>
 
 #include "icd/firmwareselectionwnd_model.h"
+#include "icd/icdwindows.h"
 #include "icd/imageconfigure.h"
 #include "icd/progressview_model.h"
 #include "platform/inifile.h"
+#include "standins/simicd/simicdstate.h"
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
 #include "tests/support/bigfile.h"
@@ -359,4 +364,84 @@ TEST_F(MainWindow, TheMessageNamesTheTargetsAndConfigureAppliesOrCancels) {
     EXPECT_TRUE(form_->close());
     EXPECT_EQ(platform::TIniFile(IniPath()).ReadString("VED-IDO", "Target Message Visible", ""),
               "0");
+}
+
+namespace {
+
+// The main window with the windows the program makes beside it, on the USB
+// driver library and the simulated ICD (a PIC16F877A on its cable).
+class MainWindowOnTheSimulatedIcd : public icdtest::TSimulatedIcd {
+ protected:
+    void SetUp() override {
+        TSimulatedIcd::SetUp();
+        form_ = std::make_unique<icd::Tcontrolwnd>();
+        windows_ = std::make_unique<icd::TIcdWindows>(true, form_.get());
+        form_->Views = windows_->Views();
+        form_->Connection.IcdKind = icd::ikOwn;
+        form_->Connection.Port = "ZUV Umbo40";
+        icd::TargetState().AddListener(form_.get());
+    }
+    void TearDown() override {
+        icd::TargetState().ClearListeners();
+        windows_.reset();
+        form_.reset();
+        TSimulatedIcd::TearDown();
+    }
+    template <typename T = QWidget>
+    T* Child(QWidget& w, const char* name) {
+        auto* c = w.findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // The program memory of the chip, from the state file the stand-in
+    // writes when the driver lets it go; connected again afterwards.
+    std::vector<uint16_t> ChipProgram() {
+        icd::UnloadDrivers();
+        simicd::TSimIcd icd;
+        EXPECT_TRUE(icd.AttachTarget("PIC16F877A"));
+        simicd::TSimStateInfo info;
+        EXPECT_TRUE(simicd::LoadStateFile(stateFile_, icd, info));
+        Reconnect();
+        return icd.Target()->State().program;
+    }
+
+    icdtest::TApp app_;
+    std::unique_ptr<icd::Tcontrolwnd> form_;
+    std::unique_ptr<icd::TIcdWindows> windows_;
+};
+
+}  // namespace
+
+// Download To Target with a PIC10F200's file on a PIC16F877A that holds a
+// program of its own: whether or not the part is assigned, the user is
+// asked about the PIC16F877A, and a No leaves its program as it was.
+TEST_F(MainWindowOnTheSimulatedIcd, DownloadToTargetAsksAboutAChipOfAnotherPart) {
+    ASSERT_TRUE(form_->ProgramTarget(icdtest::Pic16Fixture("f877a.hex"))) << ui_.HistoryText();
+    const std::vector<uint16_t> before = ChipProgram();
+    ASSERT_EQ(before.at(0x0010), 0x3055);
+    const std::string p10 = (dir_ / "p10.hex").string();
+    qeltest::WriteText(
+        p10, ";$\r\n\r\n;PIC10F200\r\n" + qeltest::ReadText(icdtest::Pic16Fixture("f10f200.hex")));
+    const std::string assign =
+        "ICD: The code's target cannot be automatically detected. Would you like to assign the "
+        "device?\n";
+    const std::string other =
+        "ICD: The detected target name: PIC16F877A does not match the code's target: PIC10F200. "
+        "Do you want to continue anyway?\n";
+    form_->EnableControls(true);
+    form_->show();
+    for (const int answer : {platform::ui::qrNo, platform::ui::qrYes}) {
+        SCOPED_TRACE(answer == platform::ui::qrYes ? "assigned" : "not assigned");
+        ui_.ClearHistory();
+        ui_.Answer(answer);
+        ui_.Answer(platform::ui::qrNo);
+        icdtest::AnswerFileDialog(p10);
+        Child<QAbstractButton>(*form_, "downloadbutton")->click();
+        EXPECT_EQ(ui_.HistoryText(), assign + other);
+        EXPECT_EQ(Child<QLabel>(*form_, "resultpane")->text().toStdString(),
+                  "p10.hex not programmed: the target was not confirmed");
+        EXPECT_TRUE(Child(*form_, "downloadbutton")->isEnabled());
+        icdtest::Picture(*form_, "controlwnd_other_part_declined");
+        EXPECT_EQ(ChipProgram(), before) << "the chip was written";
+    }
 }

@@ -1511,9 +1511,10 @@ TEST_F(IcdProgram, BlanksAfterAnOptionNameNoFile) {
 
 // A name that holds a blank: what icd advises for an option given apart
 // from it is quoted, and typed into a shell as given it programs the chip
-// or reads it into that file. One parameter that holds the option, blanks
-// and a name (a script's "/RA $F") names that file, never one whose name
-// begins with a blank.
+// or reads it into that file. A name given apart that begins with a blank
+// is advised as it is where it is there, else without its blanks, saying
+// so. One parameter that holds the option, blanks and a name (a script's
+// "/RA $F") names that file, never one whose name begins with a blank.
 TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
     fs::create_directories(dir_ / "sub dir");
     fs::copy_file(kFixture, dir_ / "sub dir" / "blink.hex");
@@ -1526,8 +1527,15 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
         {{"/RA", "my out.hex"}, "'/RAmy out.hex'", dir_ / "my out.hex"},
         {{"-T", "sub dir/blink.hex"}, "'-Tsub dir/blink.hex'", {}},
         // The blanks before a name given apart are no part of it.
-        {{"/RA", "  lead.hex"}, "/RAlead.hex", dir_ / "lead.hex"},
+        {{"/RA", "  lead.hex"},
+         "/RAlead.hex (the blanks it begins with are no part of the name: no file of the name "
+         "with them is there)",
+         dir_ / "lead.hex"},
+        // A name that truly begins with a blank, where it is there, is the
+        // one advised.
+        {{"-T", " only.hex"}, "'-T./ only.hex'", {}},
     };
+    fs::copy_file(kFixture, dir_ / " only.hex");
     const std::string icd = (base_ / "icd" / "icd").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.advice);
@@ -1537,8 +1545,9 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
         EXPECT_NE(refused.err.find("nothing was done: give " + c.advice + "\n"), std::string::npos)
             << refused.err;
         EXPECT_FALSE(fs::exists(state_)) << "something was connected";
+        const std::string typedAdvice = c.advice.substr(0, c.advice.find(" ("));
         const TRun typed =
-            qeltest::RunProgram({"/bin/sh", "-c", "'" + icd + "' +U " + c.advice + " +L"},
+            qeltest::RunProgram({"/bin/sh", "-c", "'" + icd + "' +U " + typedAdvice + " +L"},
                                 dir_.Path(), std::chrono::seconds(120));
         EXPECT_EQ(typed.exitCode, 0) << typed.err << ErrorFile();
         EXPECT_EQ(ErrorFile(), "");
@@ -1557,25 +1566,32 @@ TEST_F(IcdProgram, WhatIcdAdvisesForANameWithABlankIsTypedAsGiven) {
     }
     EXPECT_TRUE(fs::exists(dir_ / "out.hex"));
     EXPECT_TRUE(fs::exists(dir_ / "out2.hex"));
-    for (const auto& e : fs::directory_iterator(dir_.Path()))
+    for (const auto& e : fs::directory_iterator(dir_.Path())) {
+        if (e.path().filename() == " only.hex") continue;
         EXPECT_NE(e.path().filename().string().find_first_of(" \t"), 0u)
             << "a file whose name begins with a blank was written: " << e.path();
+    }
 }
 
-// A part that cannot be detected (no device ID): without a display the
-// question to assign it is answered No, and nobody is there to assign it
-// or to say to program another part that detection finds. So a file that
-// names such a part is refused, naming the true reason: no chip detected,
-// or the chip attached is another part (a COFF file too). A file that
-// names no part, on a chip that cannot be detected, keeps the driver's
-// reason and the firmware advice, and is told that a part without a
-// device ID is assigned in icd's window; so is a read-back (/RA, /RD) of
-// such a chip, which leaves no file. The chip is left as it was.
+// A part that cannot be detected (no device ID, its name written in any
+// case): without a display the question to assign it is answered No, and
+// nobody is there to assign it or to say to program another part that
+// detection finds. So a file that names such a part is refused, naming
+// the true reason: no chip detected, or the chip attached is another part
+// (a COFF file too). A file that names no part, on a chip that cannot be
+// detected, keeps the driver's reason and the firmware advice, and is told
+// that a part without a device ID is assigned in icd's window; so is a
+// read-back (/RA, /RD) of such a chip, which leaves no file. The chip is
+// left as it was.
 TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
     const std::string f10f200 = std::string(QEL_TEST_FIXTURES) + "/pic16/f10f200";
     const std::string named = Hex("n10f200.hex", ";PIC10F200\r\n", ReadText(f10f200 + ".hex"));
     const std::string c74 = Hex("c74.hex", ";PIC16C74\r\n", ReadText(f10f200 + ".hex"));
     const std::string plain = Hex("plain.hex", "", ReadText(f10f200 + ".hex"));
+    // Compilers write the part's name in upper case; a line in any case
+    // names the same part.
+    const std::string lower = Hex("l10f200.hex", ";pic10f200\r\n", ReadText(f10f200 + ".hex"));
+    const std::string mixed = Hex("m10f200.hex", ";Pic10F200\r\n", ReadText(f10f200 + ".hex"));
     const std::string coff = f10f200 + ".cof";
     const std::string assign =
         "The code's target cannot be automatically detected. Would you like to assign the "
@@ -1615,6 +1631,14 @@ TEST_F(IcdProgram, AnUndetectablePartWithoutADisplayIsRefusedForItsOwnReason) {
         {"PIC10F200",
          named,
          {assign, "ICD Error: The code's target PIC10F200" + notAssigned + ": " + named + left +
+                      ". Start icd with a display and answer Yes to assign the device\n"}},
+        {"PIC16F877A",
+         lower,
+         {assign, "ICD Error: The code's target pic10f200" + notAssigned +
+                      "; the chip attached is a PIC16F877A, another part: " + lower + left + "\n"}},
+        {"PIC10F200",
+         mixed,
+         {assign, "ICD Error: The code's target Pic10F200" + notAssigned + ": " + mixed + left +
                       ". Start icd with a display and answer Yes to assign the device\n"}},
         {"PIC10F200", plain, {firmware, noId}},
         {"PIC16C74", plain, {firmware, noId}},

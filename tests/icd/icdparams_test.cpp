@@ -261,7 +261,8 @@ TEST(IcdCommandLine, EveryFormIcdAdvisesIsAcceptedAsAdvised) {
         ASSERT_EQ(p.Refused.size(), 1u) << c.args[0];
         // "give A" or "give A for the first, B for the second".
         const std::string& text = p.Refused[0];
-        const std::string give = text.substr(text.find("nothing was done: give ") + 23);
+        std::string give = text.substr(text.find("nothing was done: give ") + 23);
+        give = give.substr(0, give.find(" (the blank"));
         std::vector<std::string> advice;
         if (const size_t first = give.find(" for the first, "); first == std::string::npos) {
             advice = {give};
@@ -278,6 +279,53 @@ TEST(IcdCommandLine, EveryFormIcdAdvisesIsAcceptedAsAdvised) {
             EXPECT_TRUE(again.Refused.empty() && again.Unread.empty() && again.Unattended())
                 << typed << " is refused in turn: " << Describe(again);
         }
+    }
+}
+
+// A file given apart whose name begins with blanks: where a file of that
+// very name is there it is the one advised, in a spelling that keeps its
+// blanks; elsewhere the advice drops them and says so, never naming
+// another file without a word.
+TEST(IcdCommandLine, ANameGivenApartThatBeginsWithABlankIsTakenWhereItIsThere) {
+    const std::string head =
+        " is not taken as its file: a file goes right after the option, with "
+        "no blank between. It was refused and nothing was done: give ";
+    const struct {
+        std::vector<std::string> args;
+        std::set<std::string> places;
+        std::string advice;  // what follows "give "
+        const char* reads;   // the file the advice names, read as given
+    } cases[] = {
+        {{"-T", " only.hex"}, {" only.hex"}, "'-T./ only.hex'", "./ only.hex"},
+        {{"-T", " only.hex"}, {" only.hex", "only.hex"}, "'-T./ only.hex'", "./ only.hex"},
+        {{"-T", " only.hex"},
+         {},
+         "-Tonly.hex (the blank it begins with is no part of the name: no file of the name "
+         "with it is there)",
+         "only.hex"},
+        {{"/RA", "\t out.hex"},
+         {"out.hex"},
+         "/RAout.hex (the blanks it begins with are no part of the name: no file of the name "
+         "with them is there)",
+         "out.hex"},
+        {{"/RD", "  e.hex"}, {"  e.hex"}, "'/RD./  e.hex'", "./  e.hex"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const icd::TPlaces places = Places(c.places);
+        icd::TIcdParams p;
+        icd::ReadCommandLine(c.args, p, places);
+        ASSERT_EQ(p.Refused.size(), 1u);
+        EXPECT_EQ(p.Refused[0], "The parameter " + c.args[0] +
+                                    " names no file, and the next one, \"" + c.args[1] + "\"," +
+                                    head + c.advice);
+        const std::string typed = c.advice.substr(0, c.advice.find(" ("));
+        const std::vector<std::string> words = ShellWords(typed);
+        ASSERT_EQ(words.size(), 1u) << typed;
+        icd::TIcdParams again;
+        icd::ReadCommandLine(words, again, places);
+        EXPECT_EQ(again.DownloadFile + again.ReadProgramFile + again.ReadDataFile, c.reads)
+            << Describe(again);
     }
 }
 

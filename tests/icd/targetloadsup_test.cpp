@@ -108,9 +108,22 @@ TEST(UndetectableTarget, TheListAndEveryPartWithACAfterItsPic) {
         const char* name;
         bool undetectable;
     } cases[] = {
-        {"PIC16F84", true},   {"PIC10F206", true},   {"PIC16F506", true},     {"PIC16C74", true},
-        {"PIC12CE518", true}, {"PIC16F877A", false}, {"PIC16F84A", false},    {"pic16c74", false},
-        {"PIC", false},       {"", false},           {"PIC16F628CPIC", true},
+        {"PIC16F84", true},
+        {"PIC10F206", true},
+        {"PIC16F506", true},
+        {"PIC16C74", true},
+        {"PIC12CE518", true},
+        {"PIC16F877A", false},
+        {"PIC16F84A", false},
+        {"PIC", false},
+        {"", false},
+        {"PIC16F628CPIC", true},
+        // A part's name is the same part in any case.
+        {"pic10f200", true},
+        {"Pic10F200", true},
+        {"pic16c74", true},
+        {"Pic16c74", true},
+        {"pic16f877a", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(icd::IsUndetectableTarget(c.name), c.undetectable) << c.name;
@@ -196,34 +209,79 @@ TEST_F(TargetLoadSup, DetectionFailureExplainsTheFirmwareFamilies) {
     EXPECT_EQ(Captions(), "ICD Error|ICD Error|");
 }
 
+// Assigning a part that cannot be detected: the chip on the cable is asked
+// first (a part forced before would answer for it), then the part is
+// forced as the device database writes it, however the file writes it. A
+// part the database does not hold, or a force that fails, assigns nothing:
+// with no chip detected either the road ends, saying so.
 TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
+    usb_->fail("DBG_GET_TARGET_NAME", "Could not detect target chip");
+    const std::string noProgram = " was not programmed, and the chip was left as it was";
+    const struct {
+        const char* line;
+        const char* force;  // the force fails with this text
+        bool goesOn;
+        const char* name;    // the target name the road goes on with
+        const char* forced;  // the forces asked for
+        std::vector<std::string> said;
+    } cases[] = {
+        {";PIC16C74", nullptr, true, "PIC16C74", "\nPIC16C74\n", {}},
+        {";pic16c74", nullptr, true, "PIC16C74", "\nPIC16C74\n", {}},
+        {";Pic10F200", nullptr, true, "PIC10F200", "\nPIC10F200\n", {}},
+        {";PIC16C999",
+         nullptr,
+         false,
+         "",
+         "",
+         {"ICD: Code's target not valid",
+          "ICD Error: The code's target PIC16C999 was not assigned, and the ICD detected no chip "
+          "(Could not detect target chip): " +
+              File("t.hex").string() + noProgram}},
+        {";PIC16C74",
+         "Device not supported",
+         false,
+         "",
+         "\nPIC16C74\n",
+         {"ICD Error: Device not supported",
+          "ICD Error: The code's target PIC16C74 was not assigned, and the ICD detected no chip "
+          "(Could not detect target chip): " +
+              File("t.hex").string() + noProgram}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string hex = Hex("t.hex", {c.line});
+        usb_->fail("DBG_FORCE_CHIP", c.force);
+        ui_.ClearHistory();
+        ui_.Answer(qrYes);
+        icd::TargetState().SetStatus("");
+        const std::string forcedBefore = usb_->CallsOf("DBG_FORCE_CHIP");
+        std::string name;
+        EXPECT_EQ(icd::CheckTarget(hex, true, name, 255), c.goesOn);
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(usb_->CallsOf("DBG_FORCE_CHIP").substr(forcedBefore.size()), c.forced);
+        std::string said;
+        for (const std::string& s : c.said) said += s + "\n";
+        EXPECT_EQ(ui_.HistoryText(),
+                  "ICD: The code's target cannot be automatically detected. Would you like to "
+                  "assign the device?\n" +
+                      said);
+        if (c.force) {
+            EXPECT_EQ(icd::TargetState().Status(), c.force);
+        }
+    }
+
+    // An ICD that detects nothing: Yes forces the part, No leaves it.
+    usb_->fail("DBG_FORCE_CHIP", nullptr);
     const std::string c74 = Hex("c74.hex", {";PIC16C74"});
+    const std::string before = usb_->calls();
     std::string name;
     ui_.Answer(qrNo);
-    EXPECT_TRUE(icd::CheckTarget(c74, true, name, 255)) << "No still goes on";
-    EXPECT_EQ(name, "");
-    EXPECT_EQ(usb_->CallsOf("DBG_FORCE_CHIP") + usb_->CallsOf("DBG_GET_TARGET_NAME"), "");
-
+    EXPECT_TRUE(icd::CheckTarget(c74, false, name, 255));
+    EXPECT_EQ(usb_->calls(), before);
     ui_.Answer(qrYes);
-    EXPECT_TRUE(icd::CheckTarget(c74, true, name, 255));
+    EXPECT_TRUE(icd::CheckTarget(c74, false, name, 255));
     EXPECT_EQ(name, "PIC16C74");
-    EXPECT_EQ(usb_->CallsOf("DBG_FORCE_CHIP"), "PIC16C74\n");
-
-    const std::string unknown = Hex("unknown.hex", {";PIC16C999"});
-    ui_.ClearHistory();
-    ui_.Answer(qrYes);
-    name.clear();
-    EXPECT_TRUE(icd::CheckTarget(unknown, true, name, 255));
-    ASSERT_EQ(ui_.History().size(), 2u);
-    EXPECT_EQ(ui_.History()[1].text, "Code's target not valid");
-    EXPECT_EQ(name, "");
-
-    usb_->fail("DBG_FORCE_CHIP", "Device not supported");
-    ui_.ClearHistory();
-    ui_.Answer(qrYes);
-    EXPECT_TRUE(icd::CheckTarget(c74, true, name, 255));
-    EXPECT_EQ(Captions(), "ICD|ICD Error|");
-    EXPECT_EQ(icd::TargetState().Status(), "Device not supported");
+    EXPECT_EQ(std::string(usb_->calls()).substr(before.size()), "DBG_FORCE_CHIP PIC16C74\n");
 }
 
 TEST_F(TargetLoadSup, ABurnIsHandedToTheDriverAndTheCounterMovesOnlyWhenCompleted) {

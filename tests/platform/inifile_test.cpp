@@ -130,6 +130,19 @@ TEST(IniFile, WriteKeepsCommentsAndBlankLines) {
               "; head\r\n[S]\r\nA=1\r\nNew=x\r\n\r\n; tail\r\n[T]\r\nB=2\r\n");
 }
 
+// An editor's UTF-8 mark before the first line (Notepad saves one) is no
+// part of the section or key there, and a write keeps it.
+TEST(IniFile, AUtf8MarkBeforeTheFirstLineIsReadPastAndKept) {
+    TempDir dir;
+    WriteText(dir / "a.pjt", "\xEF\xBB\xBF[Target Data]\r\nFileList=blink.c\r\n");
+    TIniFile ini(dir / "a.pjt");
+    EXPECT_TRUE(ini.SectionExists("Target Data"));
+    EXPECT_EQ(ini.ReadString("Target Data", "FileList", ""), "blink.c");
+    ini.WriteString("Units", "Link", "0");
+    EXPECT_EQ(ReadText(dir / "a.pjt"),
+              "\xEF\xBB\xBF[Target Data]\r\nFileList=blink.c\r\n[Units]\r\nLink=0\r\n");
+}
+
 TEST(IniFile, SectionListsAndDeletes) {
     TempDir dir;
     WriteText(dir / "a.ini", "[A]\r\nK1=1\r\nK2=2\r\nk1=3\r\n[B]\r\nX=y\r\n[a]\r\nZ=9\r\n");

@@ -396,7 +396,9 @@ TEST(AtomicFile, AGroupMemberWritesTheFileInPlaceKeepingItsOwner) {
 // he may not write (another member's, left with another umask; one made
 // read-only; one a write cut short left beside a hidden copy, which stays
 // and is told) is made anew, his, in the file's group with the file's mode;
-// one he may write stays its owner's, written in place. A link is written
+// one he may write stays its owner's, written in place, and takes the
+// file's mode where it is his (so the team may write it next). The folder's
+// owner replaces what a member left even in a 3775 folder. A link is written
 // where it leads, or made anew there; one that leads nowhere he may write
 // (into the owner's private folder, to a folder not there) gives its name
 // to the new one. Where the folder lets only a file's owner replace it
@@ -470,6 +472,35 @@ TEST(AtomicFile, ABackupTheSaverMayNotWriteIsMadeAnewOrTheSaveTellsItWentWithout
          0444,
          kRoot,
          {kOwnerId, kTeamId, 0664, "old"},
+         false,
+         ""},
+        // The folder's owner may replace what a member left in it.
+        {"the folder's owner, over the member's 644 backup, 3775",
+         03775,
+         Backup,
+         kMemberId,
+         0644,
+         kOwnerId,
+         {kOwnerId, kTeamId, 0664, "old"},
+         false,
+         ""},
+        // His own backup takes the file's mode, so the team may write it.
+        {"the owner, over his own 644 backup, 3775",
+         03775,
+         Backup,
+         kOwnerId,
+         0644,
+         kOwnerId,
+         {kOwnerId, kTeamId, 0664, "old"},
+         false,
+         ""},
+        {"the member, over his own 600 backup, 2775",
+         02775,
+         Backup,
+         kMemberId,
+         0600,
+         kMemberId,
+         {kMemberId, kTeamId, 0664, "old"},
          false,
          ""},
         {"the owner's backup left torn, 2775",
@@ -599,7 +630,9 @@ TEST(AtomicFile, ABackupTheSaverMayNotWriteIsMadeAnewOrTheSaveTellsItWentWithout
                 return std::string("refused: ") + e.what();
             }
         };
-        const std::string outcome = c.writer == kRoot ? save() : qeltest::AsTeamMember(save);
+        const std::string outcome = c.writer == kRoot      ? save()
+                                    : c.writer == kOwnerId ? qeltest::AsTeamOwner(save)
+                                                           : qeltest::AsTeamMember(save);
         std::string told = c.told;
         for (size_t at; (at = told.find("{team}")) != std::string::npos;)
             told.replace(at, 6, team.string());
@@ -635,6 +668,186 @@ TEST(AtomicFile, ABackupTheSaverMayNotWriteIsMadeAnewOrTheSaveTellsItWentWithout
         if (fs::exists(elsewhere)) {
             EXPECT_EQ(LeftIn(elsewhere, {"blink.bak"}), "") << c.what << ": left where it led";
         }
+    }
+}
+
+// A by-product of what the user asked (a dump for a view, a listing, a
+// comparison's result) is his, and what another member left where it goes
+// never stops him. One there that he may not write (the owner's, left with
+// umask 022; his own made read-only; one a write cut short left torn) is
+// made anew, his, with the mode his umask gives a new file; one he may
+// write is written, staying its owner's. Where none can be made there (the
+// owner's in a 3775 folder, a folder, a named pipe, a folder he may not
+// write) it goes to the same name in his state folder, and what stood
+// there stays as it was. ByProductPath names the same place beforehand.
+TEST(AtomicFile, AByProductIsTheWritersWhateverAnotherMemberLeftWhereItGoes) {
+    namespace fs = std::filesystem;
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    using qeltest::kMemberId, qeltest::kOwnerId, qeltest::kTeamId;
+    enum TOld { None, File, Torn, Folder, Pipe };
+    const struct {
+        const char* what;
+        unsigned folderMode;
+        TOld old;
+        uid_t oldOwner;
+        unsigned oldMode;
+        mode_t umask;  // the member's
+        bool beside;   // else in his state folder
+        TFileFacts made;
+    } cases[] = {
+        {"none there, 2775, umask 002",
+         02775,
+         None,
+         0,
+         0,
+         002,
+         true,
+         {kMemberId, kTeamId, 0664, "dump"}},
+        {"none there, 3775, umask 022",
+         03775,
+         None,
+         0,
+         0,
+         022,
+         true,
+         {kMemberId, kTeamId, 0644, "dump"}},
+        {"the owner's 644, 2775, umask 002",
+         02775,
+         File,
+         kOwnerId,
+         0644,
+         002,
+         true,
+         {kMemberId, kTeamId, 0664, "dump"}},
+        {"the owner's 644, 2775, umask 022",
+         02775,
+         File,
+         kOwnerId,
+         0644,
+         022,
+         true,
+         {kMemberId, kTeamId, 0644, "dump"}},
+        {"the owner's 644, 3775, umask 002",
+         03775,
+         File,
+         kOwnerId,
+         0644,
+         002,
+         false,
+         {kMemberId, kTeamId, 0664, "dump"}},
+        {"the owner's 644, 3775, umask 022",
+         03775,
+         File,
+         kOwnerId,
+         0644,
+         022,
+         false,
+         {kMemberId, kTeamId, 0644, "dump"}},
+        {"the owner's 664, 3775, umask 022",
+         03775,
+         File,
+         kOwnerId,
+         0664,
+         022,
+         true,
+         {kOwnerId, kTeamId, 0664, "dump"}},
+        {"his own read-only one, 3775, umask 002",
+         03775,
+         File,
+         kMemberId,
+         0444,
+         002,
+         true,
+         {kMemberId, kTeamId, 0664, "dump"}},
+        {"the owner's left torn, 2775, umask 022",
+         02775,
+         Torn,
+         kOwnerId,
+         0664,
+         022,
+         true,
+         {kMemberId, kTeamId, 0644, "dump"}},
+        {"the owner's folder, 2775",
+         02775,
+         Folder,
+         kOwnerId,
+         0755,
+         002,
+         false,
+         {kMemberId, kTeamId, 0664, "dump"}},
+        {"the owner's named pipe, 2775",
+         02775,
+         Pipe,
+         kOwnerId,
+         0644,
+         002,
+         false,
+         {kMemberId, kTeamId, 0664, "dump"}},
+        {"none there, a folder he may not write",
+         0755,
+         None,
+         0,
+         0,
+         022,
+         false,
+         {kMemberId, kTeamId, 0644, "dump"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms(0755));
+        const fs::path team = dir / "team", state = dir / "state";
+        qeltest::MakeTeamFolder(team);
+        ::chmod(team.c_str(), c.folderMode);
+        fs::create_directories(state);
+        ::chown(state.c_str(), kMemberId, kTeamId);
+        const fs::path dump = team / "blink.cof.txt", own = state / "qel" / "blink.cof.txt";
+        std::vector<std::string> names;
+        if (c.old == File || c.old == Torn) qeltest::MakeTeamFile(dump, "old dump");
+        if (c.old == Torn) {
+            qeltest::MakeTeamFile(team / ".blink.cof.txt.old-content", "older");
+            names.push_back(".blink.cof.txt.old-content");
+        }
+        if (c.old == Folder) fs::create_directory(dump);
+        if (c.old == Pipe) {
+            ASSERT_EQ(::mkfifo(dump.c_str(), 0644), 0);
+        }
+        if (c.old != None) {
+            names.push_back("blink.cof.txt");
+            ::chown(dump.c_str(), c.oldOwner, kTeamId);
+            ::chmod(dump.c_str(), c.oldMode);
+        }
+        if (c.beside) names.push_back("blink.cof.txt");
+        struct stat was {};
+        ::lstat(dump.c_str(), &was);
+        const std::string outcome = qeltest::AsTeamMember([&]() -> std::string {
+            ::umask(c.umask);
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+            try {
+                const fs::path planned = platform::ByProductPath(dump);
+                const fs::path written = platform::WriteByProduct(dump, "dump");
+                return planned == written
+                           ? written.string()
+                           : "planned " + planned.string() + ", written " + written.string();
+            } catch (const platform::EFileWriteError& e) {
+                return std::string("refused: ") + e.what();
+            }
+        });
+        EXPECT_EQ(outcome, (c.beside ? dump : own).string()) << c.what;
+        const fs::path made = c.beside ? dump : own;
+        EXPECT_EQ(FactsOf(made), c.made) << c.what << ": " << Describe(FactsOf(made));
+        if (!c.beside && c.old != None) {
+            struct stat now {};
+            ASSERT_EQ(::lstat(dump.c_str(), &now), 0) << c.what;
+            EXPECT_EQ(now.st_ino, was.st_ino) << c.what << ": what stood there stays";
+            EXPECT_EQ(now.st_mode, was.st_mode) << c.what;
+            if (c.old == File) {
+                EXPECT_EQ(qeltest::ReadText(dump), "old dump") << c.what;
+            }
+        }
+        if (c.old == Torn) {
+            EXPECT_EQ(qeltest::ReadText(team / ".blink.cof.txt.old-content"), "older") << c.what;
+        }
+        EXPECT_EQ(LeftIn(team, names), "") << c.what << ": left beside it";
     }
 }
 

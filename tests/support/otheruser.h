@@ -121,6 +121,16 @@ inline std::string AsTeamMember(const std::function<std::string()>& body) {
     });
 }
 
+// Runs body in a child process as the team's folder owner (root only), as
+// InChildProcess does.
+inline std::string AsTeamOwner(const std::function<std::string()>& body) {
+    return InChildProcess([&body]() -> std::string {
+        if (!BecomeUser(kOwnerId, kTeamId, {kTeamId}))
+            return "the child could not become uid 60001 of group 60010";
+        return body();
+    });
+}
+
 // A folder of the team's, as its owner makes one to share: group-writable,
 // new files taking its group (2775), owned by kOwnerId:kTeamId.
 inline void MakeTeamFolder(const std::filesystem::path& folder) {

@@ -1,6 +1,9 @@
 #include "icddriver/link/debuglog.h"
 
+#include <sys/stat.h>
+
 #include "tests/icddriver/link/linktestsupport.h"
+#include "tests/support/otheruser.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -130,6 +133,28 @@ TEST_F(DebugLogTest, GoesToTheStateFolderWhenTheHostFolderCannotBeWritten) {
     log.Finish();
     EXPECT_EQ(log.LogFilePath().parent_path().parent_path(), state.Path());
     EXPECT_TRUE(std::filesystem::exists(log.LogFilePath()));
+}
+
+// A log beside the host that this user may not write (another user's, left
+// in a folder they share) sends his own to his state folder; the other's
+// stays as it was.
+TEST_F(DebugLogTest, GoesToTheStateFolderWhenTheLogThereMayNotBeWritten) {
+    namespace fs = std::filesystem;
+    qeltest::TempDir state;
+    qeltest::WriteText(dir / "umbolog.txt", "another's log");
+    ::chmod((dir / "umbolog.txt").c_str(), 0444);
+    for (const fs::path& open : {dir.Path(), state.Path()}) fs::permissions(open, fs::perms::all);
+    const std::string outcome = qeltest::AsOtherUser([&]() -> std::string {
+        ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+        auto& log = debuglog::DebugLog();
+        log.Start();
+        log.WriteLine("mine");
+        log.Finish();
+        return log.LogFilePath().string();
+    });
+    EXPECT_EQ(outcome, (state / "qel" / "umbolog.txt").string());
+    EXPECT_EQ(LogText(), "another's log");
+    EXPECT_NE(qeltest::ReadText(state / "qel" / "umbolog.txt").find("mine"), std::string::npos);
 }
 
 TEST_F(DebugLogTest, AFailedStartReportsTheReasonAndLeavesLoggingOff) {

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTest>
+#include <QWindow>
 #include <map>
 #include <memory>
 
@@ -110,6 +111,19 @@ class Docking : public ::testing::Test {
     static void Settle(TMain& m) {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
         m.lib->CaptureGeometry();
+    }
+    // "" when window is a tool window of the main window's, which the
+    // window system keeps above the main window and nothing else (never
+    // above the program's boxes or other programs); else what it is.
+    static std::string OwnedToolWindow(const TMain& m, QWidget& window) {
+        std::string faults;
+        if (window.windowType() != Qt::Tool) faults += " not a tool window;";
+        if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            faults += " kept above all windows;";
+        if (window.windowHandle() == nullptr ||
+            window.windowHandle()->transientParent() != m.window->windowHandle())
+            faults += " not owned by the main window;";
+        return faults;
     }
     // A drag by the left button from a widget's point to a screen point.
     static void Drag(QWidget* from, QPoint start, QPoint globalEnd) {
@@ -208,6 +222,7 @@ TEST_F(Docking, APageDraggedOutOfAFloatingTabHostLeavesTheOtherFloating) {
     EXPECT_TRUE(host->isVisible());
     EXPECT_EQ(host->PageControl1()->count(), 2);
     EXPECT_EQ(host->TitleBar()->Caption(), "RAM, ROM");
+    EXPECT_EQ(OwnedToolWindow(*main, *host), "") << "the floating tab host";
 
     // Its tab pulled out onto empty screen.
     QTabBar* tabs = host->PageControl1()->tabBar();
@@ -219,6 +234,7 @@ TEST_F(Docking, APageDraggedOutOfAFloatingTabHostLeavesTheOtherFloating) {
     EXPECT_TRUE(rom.isFloating() && rom.isVisible());
     EXPECT_TRUE(ram.isFloating() && ram.isVisible());
     EXPECT_EQ(ram.Floating(), true);
+    EXPECT_EQ(OwnedToolWindow(*main, rom), "") << "a window floating alone";
 }
 
 TEST_F(Docking, APagePulledOutOfATabbedGroupInAPanelFloatsAndTheOtherStays) {

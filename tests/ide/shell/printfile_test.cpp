@@ -554,8 +554,8 @@ TEST_F(PrintFile, TheUsersPaperHoldsThePagesThePreviewShowsWhole) {
     // the paper Printer Setup chose, upright and turned, with the dialog's
     // margins as the defaults have them and as none at all; and a listed
     // printer on A4. (Other papers are laid out alike: see the component's
-    // tests.) Each page holds its header, its lines in their rows
-    // and its page number, all on the paper, none over another.
+    // tests.) The print dialog knows the job by the source's name. Each page holds its header, its
+    // lines in their rows and its page number, all on the paper, none over another.
     struct Margins {
         const char* name;
         double left, top, right, bottom;
@@ -589,10 +589,16 @@ TEST_F(PrintFile, TheUsersPaperHoldsThePagesThePreviewShowsWhole) {
         form->editRightMargin->setValue(c.margins.right);
         form->editBottomMargin->setValue(c.margins.bottom);
         bool asked = false;
-        printcheck::AcceptPrintDialog(pdf, 1, {}, &asked);
+        // The job goes by the file's name, of which the dialog of a listed
+        // printer makes the PDF file it offers: no folder of the source's
+        // after a folder of its own.
+        QString docName;
+        printcheck::AcceptPrintDialog(
+            pdf, 1, [&](QPrintDialog& dialog) { docName = dialog.printer()->docName(); }, &asked);
         form->btnOk->click();
         EXPECT_TRUE(asked) << "a file is asked for";
         ASSERT_EQ(form->result(), QDialog::Accepted) << ui.HistoryText();
+        EXPECT_EQ(docName.toStdString(), "long.c");
         EXPECT_EQ(form->The_printer().HorzRes(), c.listed ? user.resolution() : 96);
         TLaidOut laid = LaidOut(*form);
         laid.numbered = 197;

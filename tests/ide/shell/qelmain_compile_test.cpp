@@ -9,15 +9,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <cctype>
 #include <csignal>
 #include <sstream>
 
+#include "common/pc_dirs.h"
 #include "common/qelhelp.h"
 #include "ide/editor/qeldef.h"
 #include "ide/editor/qelnotebook.h"
@@ -30,13 +34,18 @@
 #include "ide/shell/prefer.h"
 #include "ide/shell/qelapp.h"
 #include "ide/shell/qelmain.h"
+#include "ide/shell/qelmnew.h"
 #include "ide/shell/qelstart.h"
+#include "ide/wizards/qelsxwiz.h"
+#include "ide/wizards/qelwizard.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
+#include "tests/ide/shell/modaltest.h"
 #include "tests/ide/shell/shelluitest.h"
 #include "tests/support/bigfile.h"
 #include "tests/support/fullfile.h"
 #include "tests/support/otheruser.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -320,6 +329,240 @@ TEST_F(CompileRoad, AProjectOpenedAtStartCompilesWithItsOwnCompiler) {
         EXPECT_EQ(Logged(Log("blink"), "engine"), std::vector<std::string>{c.engine});
         EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
     }
+}
+
+// Every road that makes a project current, a row each, reading the engine
+// that compiled it in qel (F9 right after the road) and, for a project
+// with a project file, in zuvc (BUILD=). The compiler last selected is
+// Ulvan's, which no row's project names: a road that chose no compiler
+// shows it.
+enum TRoad {
+    kStartPjt,  // qel x.pjt
+    kStartC,    // qel x.c, x.pjt beside it
+    kOpenAfterCloseAll,
+    kRecall,  // Options > Recall Open Files at the next start
+    kProjectOpen,
+    kReopen,
+    kMakeFileProject,
+    kPicWizard,
+    kSxWizard,
+    kManualCreate,
+};
+struct TRoadRow {
+    const char* what;
+    TRoad road;
+    const char* family;  // the project's letter, or the device a new project is for
+    const char* engine;
+};
+const TRoadRow kRoads[] = {
+    {"qel x.pjt", kStartPjt, "D", "klym"},
+    {"qel x.c", kStartC, "H", "ferix"},
+    {"File Open x.c after Close All", kOpenAfterCloseAll, "B", "brisa"},
+    {"Recall Open Files", kRecall, "M", "calvo"},
+    {"Project Open", kProjectOpen, "S", "nimbo"},
+    {"Project Reopen", kReopen, "D", "klym"},
+    {"Make file project", kMakeFileProject, "H", "ferix"},
+    {"PIC Wizard 12-bit", kPicWizard, "PIC10F200", "brisa"},
+    {"PIC Wizard 14-bit", kPicWizard, "PIC16F877A", "calvo"},
+    {"PIC Wizard PIC18", kPicWizard, "PIC18F452", "ferix"},
+    {"PIC Wizard dsPIC30", kPicWizard, "DSPIC30F2010", "klym"},
+    {"PIC Wizard dsPIC33", kPicWizard, "DSPIC33FJ128GP7", "klym"},
+    {"PIC Wizard PIC24", kPicWizard, "PIC24FJ64GA002", "klym"},
+    {"SX Wizard", kSxWizard, "SX28AC", "nimbo"},
+    {"Manual Create 12-bit", kManualCreate, "PIC10F200", "brisa"},
+    {"Manual Create 14-bit", kManualCreate, "PIC16F877A", "calvo"},
+    {"Manual Create PIC18", kManualCreate, "PIC18F452", "ferix"},
+    {"Manual Create SX", kManualCreate, "SX28AC", "nimbo"},
+};
+
+void PrintTo(const TRoadRow& row, std::ostream* out) { *out << row.what << ", " << row.family; }
+
+class ProjectRoads : public CompileRoad, public ::testing::WithParamInterface<TRoadRow> {
+ protected:
+    ProjectRoads() {
+        for (const char* engine : {"brisa", "klym", "nimbo", "ulvan"}) base.InstallEngine(engine);
+        const fs::path built(QEL_TEST_BASE);
+        fs::create_directories(base.Dir() / "utils");
+        for (const char* file : {"devices.dat", "drivers.dat"})
+            fs::copy_file(built / "utils" / file, base.Dir() / "utils" / file);
+        for (const char* file : {"DEFAULT.PJT", "fuses.txt", "ints.txt", "QEL.HT"})
+            fs::copy_file(built / "zorvu" / file, base.Folders().compilerDir / file);
+        pc_dirs::ResetForTest((base.Dir() / "ide" / "qel").string());
+    }
+    ~ProjectRoads() override {
+        app.reset();
+        pc_dirs::ResetForTest("");
+    }
+    static constexpr const char* kSettings =
+        "[fileformats]\r\nstayupne=0\r\n[compiler]\r\nindex=3\r\n";
+};
+
+TEST_P(ProjectRoads, CompilesTheProjectWithItsFamilysCompiler) {
+    const TRoadRow& r = GetParam();
+    WriteText(ini, kSettings);
+    // The project p, whose options name the row's letter, in a folder of its own.
+    const fs::path folder = work / "p";
+    const fs::path pjt = folder / "p.pjt", main = folder / "p.c";
+    WriteText(main, "int v;\r\n");
+    WriteText(pjt, "[Target Data]\r\nFileList=p.c\r\nOptionString=+F" + std::string(r.family) +
+                       "\r\n[Units]\r\nCount=1\r\n1=p.c (main)\r\n");
+    const std::string other = File("other.c", "int o;\r\n");
+    Tfqelmain* m = nullptr;
+    switch (r.road) {
+        case kStartPjt:
+            m = &Show(pjt.string());
+            break;
+        case kStartC:
+            m = &Show(main.string());
+            break;
+        case kOpenAfterCloseAll:
+            m = &Show(other);
+            m->ActionNamed("CloseAll1")->trigger();
+            ui.AnswerFile(main.string(), 1);
+            m->ActionNamed("Open1")->trigger();
+            break;
+        case kRecall:
+            WriteText(ini, std::string(kSettings) +
+                               "[editoptions]\r\nrecall=1\r\n[openfiles]\r\ncount=2\r\nf1=" +
+                               other + "\r\nf2=" + main.string() +
+                               "\r\nprojectfile=" + (folder / "p").string() + "\r\n");
+            m = &Show();
+            break;
+        case kProjectOpen:
+            m = &Show();
+            ui.AnswerFile(pjt.string(), 6);
+            m->ActionNamed("ActionProjectOpen")->trigger();
+            break;
+        case kReopen: {
+            WriteText(ini,
+                      std::string(kSettings) + "[MRUP]\r\ncount=1\r\n0=" + pjt.string() + "\r\n");
+            m = &Show();
+            auto* reopen = m->menuBar()->findChild<QMenu*>("ReopenProject1");
+            ASSERT_NE(reopen, nullptr);
+            ASSERT_FALSE(reopen->actions().isEmpty());
+            reopen->actions().at(0)->trigger();
+            break;
+        }
+        case kMakeFileProject:
+            m = &Show(other);
+            ASSERT_GE(m->Model().doopenbyext(main.string(), false), 0);
+            m->ActionNamed("Makefileproject1")->trigger();
+            break;
+        case kPicWizard:
+        case kSxWizard:
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            m = &Show();
+            ui.AnswerFile((folder / "p").string());
+            if (r.road == kPicWizard) {
+                shelltest::OnModal<wizards::Tfqelwizard>([&](wizards::Tfqelwizard& form) {
+                    auto* device = form.findChild<QComboBox*>("NP_DEVICE");
+                    device->setCurrentIndex(device->findText(r.family));
+                    ASSERT_EQ(device->currentText(), r.family);
+                    emit device->activated(device->currentIndex());
+                    QTest::mouseClick(form.OKBtn(), Qt::LeftButton);
+                });
+                m->ActionNamed("wizardaction")->trigger();
+            } else {
+                shelltest::OnModal<wizards::Tfqelsxwiz>([](wizards::Tfqelsxwiz& form) {
+                    QTest::mouseClick(form.OKBtn(), Qt::LeftButton);
+                });
+                m->ActionNamed("sxwizardaction")->trigger();
+            }
+            break;
+        case kManualCreate:
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            m = &Show();
+            shelltest::OnModal<Tfqelmnew>([&](Tfqelmnew& form) {
+                form.MainFile()->setText(QString::fromStdString(main.string()));
+                form.Target()->setEditText(r.family);
+                QTest::mouseClick(form.Button("BitBtn1"), Qt::LeftButton);
+            });
+            ui.Answer(platform::ui::qrYes);  // the main file is made
+            m->ActionNamed("Action20")->trigger();
+            break;
+    }
+    Settle();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->Model().ProjectBasePath(), (folder / "p").string()) << ui.HistoryText();
+    const fs::path log = folder / "p.enginelog";
+    Compile(*m);
+    EXPECT_EQ(Logged(log, "engine"), std::vector<std::string>{r.engine}) << ui.HistoryText();
+    // zuvc builds the project file the road left with the same compiler.
+    if (fs::exists(pjt)) {
+        fs::remove(folder / "p.sym");
+        const auto run = qeltest::RunProgram(
+            {(fs::path(QEL_TEST_BASE) / "zuvc" / "zuvc").string(), "+ST", "BUILD=p.pjt"}, folder);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Logged(log, "engine"), (std::vector<std::string>{r.engine, r.engine})) << run.err;
+    } else {
+        EXPECT_EQ(r.road, kSxWizard) << "only the SX Wizard makes no project file";
+    }
+    // Manual Create asks whether to make the main file; nothing else asks.
+    EXPECT_EQ(ui.History().size(), r.road == kManualCreate ? 1u : 0u) << ui.HistoryText();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, ProjectRoads, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<TRoadRow>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c != '\0'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+// A project whose compiler is not installed (compilers are sold apart):
+// the selector shows none, F9 says so as zuvc does and compiles nothing;
+// the compiler the user then picks compiles it, and a source opened alone
+// compiles with the one selected before, also at the next start.
+TEST_F(CompileRoad, AProjectWhoseCompilerIsNotInstalledIsToldAndNothingIsCompiled) {
+    const std::string pjt = File("blink.pjt",
+                                 "[Target Data]\r\nFileList=blink.c\r\nOptionString=+FD\r\n"
+                                 "[Units]\r\nCount=1\r\n1=blink.c (main)\r\n");
+    const std::string alone = File("alone.c", "int a;\r\n");
+    const std::string missing =
+        "Error: The selected compiler: \"Klym\" is not installed on this PC";
+    for (const std::string& start : {pjt, source}) {
+        SCOPED_TRACE(start);
+        app.reset();
+        fs::remove(Log("blink"));
+        WriteText(ini, "[fileformats]\r\nstayupne=0\r\n[compiler]\r\nindex=1\r\n");
+        Tfqelmain& m = Show(start);
+        EXPECT_EQ(m.CompilerSelector()->currentIndex(), -1) << "none is selected";
+        Compile(m);
+        EXPECT_FALSE(fs::exists(Log("blink"))) << "an engine ran";
+        EXPECT_EQ(Rows(m), std::vector<std::string>{missing});
+        EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(missing));
+        EXPECT_TRUE(m.StatusPanel(2)->Error());
+        EXPECT_EQ(ReadText(work / "blink.err"), missing + "\r\n");
+        SavePicture(m, "compiler-not-installed.png");
+
+        // Another project, and a source alone: the compiler selected before.
+        m.Model().CloseAll1Click();
+        ASSERT_GE(m.Model().doopenfile(alone, 'R'), 0);
+        EXPECT_EQ(m.CompilerSelector()->currentIndex(), 1);
+        Compile(m);
+        EXPECT_EQ(Logged(Log("alone"), "engine"), std::vector<std::string>{"ferix"});
+        m.Model().CloseAll1Click();
+        const int page =
+            start == pjt ? m.Model().doopenproject(pjt) : m.Model().doopenfile(source, 'R');
+        ASSERT_GE(page, 0);
+        EXPECT_EQ(m.CompilerSelector()->currentIndex(), -1);
+        // Closed now, the selection kept is the user's, not the blank.
+        m.close();
+        Settle();
+        EXPECT_EQ(platform::TIniFile(ini).ReadInteger("compiler", "index", -9), 1);
+        fs::remove(Log("alone"));
+    }
+
+    // The user picks a compiler: it compiles the project.
+    app.reset();
+    Tfqelmain& m = Show(pjt);
+    m.CompilerSelector()->setCurrentIndex(0);
+    emit m.CompilerSelector()->activated(0);
+    Compile(m);
+    EXPECT_EQ(Logged(Log("blink"), "engine"), std::vector<std::string>{"calvo"});
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
 TEST_F(CompileRoad, TryFollowsTheNamedCompilerButNotTheCurrentOne) {

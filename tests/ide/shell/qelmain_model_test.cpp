@@ -15,6 +15,8 @@
 
 #include "common/pc_dirs.h"
 #include "compiler/qelcomp_model.h"
+#include "ide/editor/qeldasm_model.h"
+#include "ide/editor/qelfcd_model.h"
 #include "ide/editor/source_model.h"
 #include "ide/shell/dockinglib_model.h"
 #include "platform/inifile.h"
@@ -783,6 +785,102 @@ TEST_F(QelMain, AMembersSaveIsNeverStoppedByAnotherMembersBackup) {
     }
 }
 
+// In a 3775 folder where the owner's backups are 644 (he saved once with
+// umask 022) a member's saves go without them, and he is told so once: not
+// at every save of the page, and once for all the pages one Save All (a
+// build) saves, whose backups two pages may share. The owner's next save
+// gives his backup the source's mode, 664, and the member's next save
+// keeps one again.
+TEST_F(QelMain, AMemberIsToldOnceOfABackupHeCannotKeep) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    using qeltest::kOwnerId, qeltest::kTeamId;
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const fs::path team = dir / "team";
+    qeltest::MakeTeamFolder(team);
+    ::chmod(team.c_str(), 03775);
+    for (const char* name : {"blink.c", "blink.h", "other.c"})
+        qeltest::MakeTeamFile(team / name, "int a;\r\n");
+    for (const char* name : {"blink.bak", "other.bak"}) {
+        qeltest::MakeTeamFile(team / name, "int older;\r\n");
+        ::chmod((team / name).c_str(), 0644);
+    }
+    const auto without = [&](const char* file, const char* bak) {
+        return "Saved " + (team / file).string() + " without its backup file " +
+               (team / bak).string() + ": it cannot be written (Permission denied), and its " +
+               "folder " + team.string() + " lets only its owner replace it";
+    };
+    const auto edit = [&](int page) { Pages().Editor(page).InsertTextAt({1, 1}, "/* b */ "); };
+    const std::string member = qeltest::AsTeamMember([&]() -> std::string {
+        ::umask(002);
+        for (const char* name : {"blink.c", "blink.h", "other.c"})
+            M().doopenfile((team / name).string(), 'R');
+        ui.ClearHistory();
+        std::string told;
+        // Page by page, each save of blink.c, then blink.h whose backup is
+        // the same file.
+        for (const int page : {0, 0, 1}) {
+            Pages().SetActivePage(page);
+            edit(page);
+            M().Save1Click();
+            told += "Save: " + Boxes();
+            ui.ClearHistory();
+        }
+        // Save All: one box, other.bak alone is news; then none.
+        for (int twice = 0; twice < 2; ++twice) {
+            for (const int page : {0, 1, 2}) edit(page);
+            M().SaveAll1Click();
+            told += "Save All: " + Boxes();
+            ui.ClearHistory();
+        }
+        return told;
+    });
+    EXPECT_EQ(member, "Save: Warning: " + without("blink.c", "blink.bak") + "\nSave: Save: " +
+                          "Save All: Warning: " + without("other.c", "other.bak") + "\nSave All: ");
+    EXPECT_EQ(ReadText(team / "blink.bak"), "int older;\r\n") << "the owner's stays his";
+
+    // A fresh run of the member's: one Save All of two pages whose backups
+    // he cannot keep is one box.
+    const std::string once = qeltest::AsTeamMember([&]() -> std::string {
+        for (const char* name : {"blink.c", "other.c"}) M().doopenfile((team / name).string(), 'R');
+        ui.ClearHistory();
+        edit(0);
+        edit(1);
+        M().SaveAll1Click();
+        return std::to_string(ui.History().size()) + " " + Boxes();
+    });
+    EXPECT_EQ(once, "1 Warning: " + without("blink.c", "blink.bak") + "\n" +
+                        without("other.c", "other.bak") + "\n");
+
+    // The owner saves with umask 022: his backup takes the source's mode.
+    EXPECT_EQ(qeltest::AsTeamOwner([&]() -> std::string {
+                  ::umask(022);
+                  M().doopenfile((team / "blink.c").string(), 'R');
+                  ui.ClearHistory();
+                  edit(0);
+                  M().Save1Click();
+                  return Boxes();
+              }),
+              "");
+    struct stat st {};
+    ASSERT_EQ(::stat((team / "blink.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_uid, kOwnerId);
+    const std::string before = ReadText(team / "blink.c");
+    EXPECT_EQ(qeltest::AsTeamMember([&]() -> std::string {
+                  M().doopenfile((team / "blink.c").string(), 'R');
+                  ui.ClearHistory();
+                  edit(0);
+                  M().Save1Click();
+                  return Boxes();
+              }),
+              "");
+    EXPECT_EQ(ReadText(team / "blink.bak"), before) << "the member's save kept a backup";
+    ASSERT_EQ(::stat((team / "blink.bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwnerId) << "written where it is";
+    EXPECT_EQ(st.st_gid, kTeamId);
+    EXPECT_EQ(std::distance(fs::directory_iterator(team), {}), 5) << "nothing left beside them";
+}
+
 TEST_F(QelMain, AnsweringNoDiscardsTheChanges) {
     const std::string a = File("a.c", "a\r\n");
     M().doopenfile(a, 'R');
@@ -1086,13 +1184,24 @@ TEST_F(QelDumps, WithoutTheToolTheDumpIsEmptyAndTheToolIsNamed) {
     EXPECT_EQ(ide->site.calls, (std::vector<std::string>{"busy", "idle"}))
         << "the cursor is back before the box";
 
-    // A dump file that cannot be made starts nothing.
+    // A dump that cannot be made beside the file goes to the user's state
+    // folder; where even that cannot be made, nothing starts.
     ui.ClearHistory();
     InstallZuvcoff();
+    const std::string b = Copy(kFixtures / "coff" / "p14.cof", "b.cof");
     fs::create_directories(work / "b.cof.txt");
-    EXPECT_EQ(M().doCoffDebugFileOpen((work / "b.cof").string()), -1);
+    const qeltest::ScopedEnv state("XDG_STATE_HOME", (dir / "state").string());
+    const int page = M().doCoffDebugFileOpen(b);
+    ASSERT_GE(page, 0) << Boxes();
+    EXPECT_EQ(Pages().PageFileName(page), (dir / "state" / "qel" / "b.cof.txt").string());
+    EXPECT_NE(PageText(page).find("f_nscns=4"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(work / "b.cof.txt")) << "the folder stays as it was";
+    fs::remove(dir / "state" / "qel" / "b.cof.txt");
+    fs::create_directories(dir / "state" / "qel" / "b.cof.txt");
+    EXPECT_EQ(M().doCoffDebugFileOpen(b), -1);
     ASSERT_EQ(ui.History().size(), 1u);
-    EXPECT_EQ(ui.History()[0].text, "Cannnot create the file " + (work / "b.cof.txt").string() +
+    EXPECT_EQ(ui.History()[0].text, "Cannnot create the file " +
+                                        (dir / "state" / "qel" / "b.cof.txt").string() +
                                         ": a folder, not a file");
     EXPECT_EQ(ui.History()[0].kind, platform::ui::TBoxKind::Error);
 }
@@ -1147,6 +1256,117 @@ TEST_F(QelDumps, TheCodListingIsNamedAfterTheFileNotAFolder) {
     EXPECT_EQ(M().doopenbyext((work / "gone.cod").string(), false), -1);
     EXPECT_NE(Boxes(), "");
     EXPECT_EQ(Pages().PageCount(), pages);
+}
+
+// Two members of a team view the same debug files in turn, each with his
+// own umask (the owner's folder, 2775 or 3775), and compare and disassemble
+// beside them: what the other left never stops a view. A dump or listing
+// the member may write is written where it is; one he may not is made
+// anew, his; in a 3775 folder, where only its owner may replace it, his
+// goes to his own state folder and the page shows it from there. The
+// owner's next view, over what the member left, is as whole.
+TEST_F(QelDumps, ATeamMemberViewsWhatAnotherMemberLeftThere) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    using qeltest::kMemberId, qeltest::kOwnerId, qeltest::kTeamId;
+    // The tool and what it loads, copies the members may run.
+    fs::copy_file(fs::path(QEL_TEST_BASE) / "zuvcoff", base.Dir() / "zuvcoff");
+    fs::copy_file(fs::path(QEL_TEST_BASE) / "dll" / "libqelpump.so",
+                  base.Dir() / "dll" / "libqelpump.so");
+    for (const fs::path& open : {base.Dir().Path(), base.Dir() / "dll", dir.Path()})
+        fs::permissions(open, fs::perms(0755));
+    const struct {
+        const char* what;
+        unsigned folderMode;
+        mode_t ownerMask, memberMask;
+        bool memberBeside;  // the member's views beside the files, else in his state folder
+    } cases[] = {
+        {"2775, the owner's umask 022", 02775, 022, 002, true},
+        {"2775, both umask 022", 02775, 022, 022, true},
+        {"3775, the owner's umask 022", 03775, 022, 002, false},
+        {"3775, both umask 022", 03775, 022, 022, false},
+        {"3775, the owner's umask 002", 03775, 002, 022, true},
+    };
+    const std::vector<std::string> dumps = {"blink.cof.txt", "blink.cod.txt", "compare.$$$",
+                                            "asmoutput.c"};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path team = dir / ("team" + std::to_string(++n));
+        qeltest::MakeTeamFolder(team);
+        ::chmod(team.c_str(), c.folderMode);
+        for (const auto& [from, to] : std::vector<std::pair<fs::path, std::string>>{
+                 {kFixtures / "coff" / "p14.cof", "blink.cof"},
+                 {kFixtures / "coddump" / "p14.cod", "blink.cod"},
+                 {kFixtures / "coddump" / "p14.lst", "blink.lst"},
+                 {kFixtures / "hex" / "prog14.hex", "blink.hex"}}) {
+            fs::copy_file(from, team / to);
+            ::chown((team / to).c_str(), kOwnerId, kTeamId);
+        }
+        qeltest::MakeTeamFile(team / "blink.c", "int a;\r\n");
+        qeltest::MakeTeamFile(team / "blink.h", "int b;\r\n");
+        const fs::path ownerState = team.string() + "-owner",
+                       memberState = team.string() + "-member";
+        for (const auto& [state, uid] :
+             {std::pair{ownerState, kOwnerId}, {memberState, kMemberId}}) {
+            fs::create_directories(state);
+            ::chown(state.c_str(), uid, kTeamId);
+        }
+        // One view of each kind: the file each page shows, a line each.
+        const auto views = [&](mode_t mask, const fs::path& state) {
+            return [&, mask, state]() -> std::string {
+                ::umask(mask);
+                ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+                const auto options = qeltest::otheruser_detail::SanitizerOptions();
+                for (size_t i = 1; i < options.size(); ++i) {
+                    const size_t eq = options[i].find('=');
+                    ::setenv(options[i].substr(0, eq).c_str(), options[i].substr(eq + 1).c_str(),
+                             1);
+                }
+                ui.ClearHistory();
+                std::string shown;
+                const auto page = [&](int i) {
+                    shown += (i < 0 ? std::string("no page") : Pages().PageFileName(i)) + "\n";
+                };
+                page(M().doCoffDebugFileOpen((team / "blink.cof").string()));
+                page(M().doDebugFileOpen((team / "blink.cod").string()));
+                editor::TfqelfcdModel compare;
+                compare.File1 = (team / "blink.c").string();
+                compare.File2 = (team / "blink.h").string();
+                shown += (compare.Compare() == editor::mrYes ? compare.OutputFile() : "no result") +
+                         "\n";
+                editor::TfqeldasmModel dasm;
+                dasm.InFile = (team / "blink.hex").string();
+                dasm.ChooseOpcode(editor::doOpcode14);
+                dasm.ChooseInput(editor::diHex);
+                shown += (dasm.Run() ? dasm.Result() : "no listing") + "\n";
+                return shown + Boxes();
+            };
+        };
+        const auto expected = [&](const fs::path& where) {
+            std::string text;
+            for (const std::string& name : dumps) text += (where / name).string() + "\n";
+            return text;
+        };
+        for (int round = 1; round <= 2; ++round) {
+            EXPECT_EQ(qeltest::AsTeamOwner(views(c.ownerMask, ownerState)), expected(team))
+                << "the owner's round " << round;
+            EXPECT_EQ(qeltest::AsTeamMember(views(c.memberMask, memberState)),
+                      expected(c.memberBeside ? team : memberState / "qel"))
+                << "the member's round " << round;
+        }
+        // Each member's dump is whole wherever it went, the COFF dump as the
+        // tool wrote it.
+        for (const fs::path& where : {team, memberState / "qel"}) {
+            if (where != team && c.memberBeside) continue;
+            EXPECT_NE(ReadText(where / "blink.cof.txt").find("f_nscns=4"), std::string::npos)
+                << where;
+            EXPECT_NE(ReadText(where / "blink.cod.txt").find("start:  clrf    count"),
+                      std::string::npos)
+                << where;
+            EXPECT_NE(ReadText(where / "compare.$$$").find("D <! int a;"), std::string::npos)
+                << where;
+        }
+    }
 }
 
 TEST_F(QelDumps, BinaryFileShowsTheChosenFileInHex) {

@@ -102,13 +102,14 @@ TEST_F(Projects, OpeningTakesTheMainFileAndTheCompilerFromTheProjectFile) {
     struct Case {
         const char* what;
         std::string text, page;
-        int before, after;  // the compiler selected: 0 Calvo, 1 Ferix
+        int before, after;  // the compiler selected: 0 Calvo, 1 Ferix, -1 none
     } cases[] = {
         {"no [Target Data]", "[PROJECT]\r\nProcessor=0x6C74\r\n", "noname.c", 1, 1},
         {"two names", "[Target Data]\r\nFileList=first.c;second.c\r\nOptionString=+FH\r\n",
          "first.c", 0, 1},
+        // Ulvan is not installed: none is selected, and a compile says so.
         {"a full path", "[Target Data]\r\nFileList=" + other + "\r\nOptionString=+FU\r\n",
-         "other.c", 0, 0},
+         "other.c", 0, -1},
         {"+F at the end", "[Target Data]\r\nFileList=second.c\r\nOptionString=x +F\r\n", "second.c",
          1, 1},
         {"M is Calvo", "[Target Data]\r\nFileList=first.c\r\nOptionString=-A +FM -B\r\n", "first.c",
