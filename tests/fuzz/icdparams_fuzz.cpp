@@ -3,10 +3,11 @@
 // parameter, without the blanks it begins with, and never a cut place,
 // every form a refusal advises reads as advised once a shell has read it
 // and names a file the user gave (the "./" it may put first adds no blank
-// before a name), blanks alone are no option's file, the debug log is on
-// only when asked for, and whatever an earlier reading left is cleared.
+// before a name; a name that begins with blanks may be advised as given,
+// where that file is there), blanks alone are no option's file, the debug
+// log is on only when asked for, and whatever an earlier reading left is
+// cleared.
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,19 @@ std::string ShellWordAt(const std::string& text, size_t at, size_t& end) {
 
 constexpr const char* kBlanks = " \t\n\v\f\r";
 
-// The files the parameters can mean: each parameter whole, and what
-// follows a file option's two or three letters, each without the blanks
-// it begins with.
+// The files the parameters can mean: each parameter whole, as given (a
+// name that begins with blanks, where that file is there) and without the
+// blanks it begins with, and what follows a file option's two or three
+// letters without them.
 std::vector<std::string> MeantFiles(const std::vector<std::string>& params) {
     std::vector<std::string> files;
-    for (const std::string& p : params)
+    for (const std::string& p : params) {
+        if (!p.empty()) files.push_back(p);
         for (const size_t letters : {0, 2, 3}) {
             const size_t from = p.find_first_not_of(kBlanks, std::min(letters, p.size()));
             if (from != std::string::npos) files.push_back(p.substr(from));
         }
+    }
     return files;
 }
 
@@ -57,6 +61,22 @@ bool NamesAMeantFile(const std::string& file, const std::vector<std::string>& me
     return std::any_of(meant.begin(), meant.end(), [&](const std::string& m) {
         return file == m || (m[0] != '/' && file == "./" + m);
     });
+}
+
+// The file system, with files whose names begin with blanks in the working
+// folder too, wherever the target runs: a name given apart after an
+// option's letters is then the file meant as given.
+const icd::TPlaces& Places() {
+    static const icd::TPlaces places = [] {
+        icd::TPlaces real = icd::RealPlaces();
+        return icd::TPlaces{[real](const std::string& p) {
+                                const std::string name = p.starts_with("./") ? p.substr(2) : p;
+                                return name == " a.hex" || name == "  a.hex" || name == "\ta.hex" ||
+                                       name == " " || real.Exists(p);
+                            },
+                            real.IsFolder};
+    }();
+    return places;
 }
 
 }  // namespace
@@ -69,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     icd::TIcdParams read;
     read.DebugLog = true;
     read.SerialCheckPort = 7;
-    icd::ReadCommandLine(params, read);
+    icd::ReadCommandLine(params, read, Places());
     // Each file is the tail of one of the parameters.
     for (const std::string* file : {&read.DownloadFile, &read.ReadProgramFile, &read.ReadDataFile})
         fuzzsupport::Expect(file->empty() ||
@@ -85,9 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         }));
     // A place is never cut: a lone parameter that names an existing place
     // or one below /tmp (there on every machine) is taken for no file.
-    std::error_code ec;
     if (params.size() == 1 && !params[0].empty() &&
-        (params[0].starts_with("/tmp/") || std::filesystem::exists(params[0], ec)))
+        (params[0].starts_with("/tmp/") || Places().Exists(params[0])))
         fuzzsupport::Expect(!read.Unattended());
     // Every spelling a refusal gives reads as given once a shell has read
     // it (one a clause after "nothing was done: ", each the first word;
@@ -104,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string spelling = ShellWordAt(refused, at, end);
             if (spelling != "the") {
                 icd::TIcdParams again;
-                icd::ReadCommandLine({spelling}, again);
+                icd::ReadCommandLine({spelling}, again, Places());
                 fuzzsupport::Expect(again.Refused.empty() && again.Unattended());
                 for (const std::string* file :
                      {&again.DownloadFile, &again.ReadProgramFile, &again.ReadDataFile})
