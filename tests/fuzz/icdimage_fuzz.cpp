@@ -195,9 +195,10 @@ bool FileBytes(const std::string& file, bool coff, std::span<const uint8_t> text
     return true;
 }
 
-// Every byte of the program image the file does not give is erased: every
-// bit the part's word has is set (a 14-bit part's word completed with 0x3F
-// in its high byte, never with 0x00).
+// Every byte of the program image the file does not give is the erased
+// word's: its low byte 0xFF, its high byte the core's bits alone (a 14-bit
+// part's word completed with 0x3F, never 0x00 nor 0xFF); any other part's
+// byte 0xFF.
 void ExpectErasedElsewhere(const TBytes& file, const TImages& images,
                            const pc_chipr::TDeviceRecord& rec) {
     const auto family = rec.Family();
@@ -207,11 +208,11 @@ void ExpectErasedElsewhere(const TBytes& file, const TImages& images,
     const bool words = family == TDeviceFamily::Pic12Bit || family == TDeviceFamily::Pic14Bit;
     for (const auto& [address, value] : images.program) {
         if (file.contains(address)) continue;
-        const uint8_t bits = words && address % 2 == 1 ? high : 0xFF;
-        if ((value & bits) != bits)
+        const uint8_t erased = words && address % 2 == 1 ? high : 0xFF;
+        if (value != erased)
             std::fprintf(stderr, "0x%llX holds 0x%02X, which no record gives\n",
                          static_cast<unsigned long long>(address), value);
-        Expect((value & bits) == bits);
+        Expect(value == erased);
     }
 }
 
