@@ -72,6 +72,10 @@ words12=':03000000050A06E8\r\n:010003000AF2\r\n:010001000AF4\r\n:010005000AF0\r\
 { printf '\4'; printf "$words"; } > disasm/seed-words18
 { printf '\4:06000000112233009455AB\r\n:02000600F80000\r\n:00000001FF\r\n'; } \
     > disasm/seed-words24
+# Sound 24-bit programs: words far into the image, and gputils' words
+# past it (a 24-bit part's program memory at 0x10000 in the file).
+{ printf '\4:081000000102030004050600D3\r\n:00000001FF\r\n'; } > disasm/seed-words24-far
+{ printf '\4'; cat $fx/icdhex/icd24.hex; } > disasm/seed-hex24
 # Words with bits beyond their core's, which icd refuses: read neither way.
 printf '\103:0200000005FFFA\r\n:00000001FF\r\n' > disasm/seed-wide14
 printf '\3:020000000510E9\r\n:00000001FF\r\n' > disasm/seed-wide12
@@ -199,6 +203,8 @@ printf '%s\n' -Tprog.hex /RAread.hex /rdee.hex +debuglog +S +SERIALCHECK3 +u \
     > icdparams/seed-params
 # Blanks alone after an option's letters, and a name given apart after blanks.
 printf '/RA\n \n-T\n\t lead.hex\n/rd\n\n' > icdparams/seed-blanks
+# A name given apart that begins with a blank, where that file is there.
+printf -- '-T\n a.hex\n/RD\n\ta.hex' > icdparams/seed-blank-led-there
 
 # A setting, then the listed USB devices (index, description): two ICDs
 # whose names begin alike, and COM ports past what an int holds or written
