@@ -15,6 +15,7 @@
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
 #include "tests/icd/serialicdtest.h"
+#include "tests/support/hangbound.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ class SerialTestsWindow : public icdtest::TSerialIcd {
     // Shows the window and waits for its start to finish.
     void Show() {
         form_->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->Results().empty() && !form_->Busy(); }))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->Results().empty() && !form_->Busy(); },
+                                    qeltest::kHangMs))
             << "the troubleshooter did not start";
         EXPECT_EQ(Memo(), TLines{"Troubleshooter initialized"});
     }

@@ -47,6 +47,7 @@
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -506,7 +507,8 @@ TEST_F(QelDebugging, TheDebugMenuRunsTheSessionShowsItsWindowsAndSetsBreakpoints
     BuildBlink();
     shell::Tfqelmain& m = Start();
     m.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, 2000)) << "the main window must be active";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, qeltest::kHangMs))
+        << "the main window must be active";
     debugger::TDbgForm& dbg = m.DbgForm();
     debugger::TDbgFormModel& session = dbg.Model();
     const char* const control[] = {"ActionDbgRun",      "ActionDbgHalt",  "ActionDbgStep",
