@@ -280,6 +280,10 @@ std::vector<memdata> ToWords24(const std::vector<memdata>& records) {
                 }
                 continue;
             }
+            // No memory lies past the 4 GiB a record's address reaches; a
+            // byte a record carries there is placed nowhere, as the 16-bit
+            // parts' bytes there are, never folded onto the low words.
+            if (at > UINT32_MAX) continue;
             auto [word, made] = words.try_emplace(at / 4);
             if (made) word->second.fill(kNotGiven);
             word->second[byte] = r.Data[i];

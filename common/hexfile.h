@@ -122,7 +122,8 @@ std::vector<memdata> PlaceByAddress(const std::vector<memdata>& records);
 // data bytes, in blocks of adjoining words, lowest first, each at the file
 // address of its first word. A later record's byte replaces an earlier
 // one's; a data byte of a word that no record gives stays erased (0xFF).
-// Throws EHexFormatError for a fourth byte that is not zero.
+// A byte a record carries past 4 GiB lies in no word (no part has memory
+// there). Throws EHexFormatError for a fourth byte that is not zero.
 std::vector<memdata> ToWords24(const std::vector<memdata>& records);
 
 // Each word of a part with two file bytes a word that its data records give

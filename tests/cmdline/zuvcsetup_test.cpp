@@ -13,6 +13,7 @@
 
 #include "platform/ui.h"
 #include "tests/ide/shell/modaltest.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +53,7 @@ TEST(SetupWindow, ListsTheLinesAndEndsOnOk) {
         w.OkButton()->click();
     });
     // The first idle moment runs the setup, which returns on OK.
-    QTimer::singleShot(5000, qApp, [] { QApplication::exit(1); });
+    QTimer::singleShot(qeltest::kHangMs, qApp, [] { QApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0) << "OK ends the application";
     EXPECT_TRUE(modal);
     EXPECT_TRUE(window.Done());

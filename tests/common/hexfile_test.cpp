@@ -199,6 +199,11 @@ TEST(HexLoader, A24BitPartsWordsArePlacedByAddress) {
         {"start address and end records hold no words",
          ":0400000500000100F6\r\n:00000001FF\r\n:0400000001020300F6\r\n",
          {}},
+        // No word lies past 4 GiB: the bytes there are placed nowhere,
+        // never folded onto word 0.
+        {"a record that runs past 4 GiB",
+         ":040000001122330096\r\n:02000004FFFFFC\r\n:05FFFF000044556600FE\r\n",
+         {{0, 0, {0x11, 0x22, 0x33}}}},
     };
     for (const Case& c : cases) EXPECT_EQ(Words24(c.text), c.words) << c.name;
     // In the order the file has them, every byte of each record.

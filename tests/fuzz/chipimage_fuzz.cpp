@@ -1,11 +1,12 @@
 // The chip image a download builds from a user's file: the first input byte
-// picks the part (PIC16F877A, PIC12F508, PIC18F452, DSPIC30F2010), the
-// second the way in (the HEX loader, the chip's own LoadHexFile, the COFF
-// loader); the rest is the file. Each chip first holds a good image. A file
-// that is refused (damaged, a record outside the part, nothing for it)
-// leaves that image as it was; a file that loads leaves no word outside
-// the part's memories. The part's configuration comes from the simulated
-// ICD, as the configuration check reads it.
+// picks the part (PIC16F877A, PIC10F200, PIC18F452, DSPIC30F2010: one of
+// each family, all in the shipped database), the second the way in (the
+// HEX loader, the chip's own LoadHexFile, the COFF loader); the rest is the
+// file. Each chip first holds a good image. A file that is refused
+// (damaged, a record outside the part, nothing for it) leaves that image
+// as it was; a file that loads leaves no word outside the part's memories.
+// The part's configuration comes from the simulated ICD, as the
+// configuration check reads it.
 #include <memory>
 #include <stdexcept>
 
@@ -25,7 +26,7 @@ namespace {
 using fuzzsupport::Expect;
 using icdchips::TFPIC;
 
-constexpr const char* kParts[] = {"PIC16F877A", "PIC12F508", "PIC18F452", "DSPIC30F2010"};
+constexpr const char* kParts[] = {"PIC16F877A", "PIC10F200", "PIC18F452", "DSPIC30F2010"};
 // A good image of each part: a program word, and its configuration record.
 constexpr const char* kGood[] = {
     ":020000000528D1\r\n:02400E00723FFF\r\n:00000001FF\r\n",
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t part = data[0] % 4;
     const int way = data[1] % 3;
     pc_chipr::TDeviceRecord rec;
-    if (!pc_chipr::FindDevice(kParts[part], rec)) return 0;
+    Expect(pc_chipr::FindDevice(kParts[part], rec));
     auto chip = Chip(rec);
 
     const std::string good = kGood[part];

@@ -2,7 +2,8 @@
 // it takes values from, and the trailer comment. What it reads must write
 // back as records that read the same again, and a part's words (two bytes
 // or a 24-bit part's three) hold every data byte at its address, the last
-// record's where two give one.
+// record's where two give one; a record that runs past 4 GiB folds nothing
+// onto low addresses.
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -43,9 +44,10 @@ void CheckWords24(const std::vector<hexfile::memdata>& records) {
     for (const auto& r : records)
         for (size_t i = 0; i < r.Data.size(); ++i) {
             const uint64_t at = uint64_t{r.Address} + i;
+            // No word lies past 4 GiB: a byte there is placed nowhere.
             if (at % 4 == 3)
                 unusedSet = unusedSet || r.Data[i] != 0;
-            else
+            else if (at <= UINT32_MAX)
                 bytes[at] = r.Data[i];
         }
     std::vector<hexfile::memdata> words;
@@ -56,8 +58,6 @@ void CheckWords24(const std::vector<hexfile::memdata>& records) {
         return;
     }
     fuzzsupport::Expect(!unusedSet);
-    // Addresses past 32 bits wrap in a block's address, as the reader's do.
-    if (!bytes.empty() && bytes.rbegin()->first > UINT32_MAX) return;
     // Whole words, lowest first, each byte where the file put it or erased.
     size_t placed = 0;
     uint64_t end = 0;
@@ -84,7 +84,6 @@ void CheckPlaced(const std::vector<hexfile::memdata>& records) {
     for (const auto& r : records)
         for (size_t i = 0; i < r.Data.size(); ++i) bytes[uint64_t{r.Address} + i] = r.Data[i];
     const std::vector<hexfile::memdata> blocks = hexfile::PlaceByAddress(records);
-    if (!bytes.empty() && bytes.rbegin()->first > UINT32_MAX) return;
     size_t placed = 0;
     uint64_t end = 0;
     for (const auto& b : blocks) {

@@ -2,11 +2,14 @@
 // driver's load of the same file: the first input byte picks the part
 // (PIC16F877A, PIC10F200, PIC18F452, DSPIC30F2010) that a hex file is judged
 // for and loaded into, the second the kind (even: Intel HEX, odd: COFF,
-// loaded into the part it names); the rest is the file. They agree: a file
-// icd passes is loaded whole, every byte it holds in a memory of the part
-// where that memory's image keeps it, holds a program and becomes a program
-// image of whole words, each in one block, no block or packet running from
-// one memory into the next; a file the driver refuses icd refuses too. The
+// loaded into the part it names); the rest is the file. A HEX file is held
+// against this target's own reading of it with the part's data sheet facts:
+// a damaged one, or one holding a word icd refuses, both refuse; a sound
+// one (data in the part's program memory alone) both take. What the driver
+// refuses icd refuses, and a file icd passes is loaded whole, every byte
+// it holds in a memory of the part where that memory's image keeps it,
+// holds a program and becomes a program image of whole words, each in one
+// block, no block or packet running from one memory into the next. The
 // bytes are held against a reading of the file of this target's own, not
 // the HEX reader icd and the driver share: every byte of each record where
 // its address puts it, every other byte of the program image erased. The
@@ -36,6 +39,55 @@ using icdchips::TFPIC;
 using pc_chipr::TDeviceFamily;
 
 constexpr const char* kParts[] = {"PIC16F877A", "PIC10F200", "PIC18F452", "DSPIC30F2010"};
+
+// Each part's facts as its data sheet gives them, in file addresses (two
+// bytes a word; four a 24-bit word, the fourth unused): where its program
+// memory lies (a PIC10F200's last word, its oscillator calibration, left
+// out; a dsPIC30F2010's 4K words), where icd judges the words' width
+// (program memory and ID locations) and the bits of those words.
+struct TPartFacts {
+    uint64_t programEnd;
+    uint64_t judgedEnd;
+    int wordBits;
+};
+constexpr TPartFacts kFacts[] = {
+    {0x4000, 0x4008, 14},  // 8K words, IDs at 0x2000
+    {0x01FE, 0x0208, 12},  // 256 words, IDs at 0x100
+    {0x8000, 0, 16},       // 32 KB
+    {0x4000, 0, 24},       // 4K words
+};
+
+// How a HEX file reads by this target's own reading, against a part:
+// damaged (a record, or a switch code comment's value), or holding a word
+// icd refuses (a judged word's upper byte with bits beyond the part's, a
+// 24-bit word's fourth byte set, in any record), or sound: data only
+// inside the part's program memory and some there.
+enum class TVerdict { Bad, Sound, Open };
+
+TVerdict Judge(std::span<const uint8_t> text, const TPartFacts& facts) {
+    bool badComment = false;
+    const auto records = fuzzsupport::HexRecords(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &badComment);
+    if (!records || badComment) return TVerdict::Bad;
+    bool inside = !records->empty(), data = false;
+    for (const auto& r : *records) {
+        inside = inside && r.address + r.data.size() <= facts.programEnd;
+        for (size_t i = 0; i < r.data.size(); ++i) {
+            const uint64_t at = r.address + i;
+            const uint8_t b = r.data[i];
+            if (facts.wordBits == 24) {
+                if (at % 4 == 3 && b != 0) return TVerdict::Bad;
+                data = data || at % 4 != 3;
+            } else {
+                if (facts.wordBits < 16 && at % 2 == 1 && at < facts.judgedEnd &&
+                    (b >> (facts.wordBits - 8)) != 0)
+                    return TVerdict::Bad;
+                data = true;
+            }
+        }
+    }
+    return inside && data ? TVerdict::Sound : TVerdict::Open;
+}
 
 struct TSetup {
     TSetup() {
@@ -143,9 +195,10 @@ bool FileBytes(const std::string& file, bool coff, std::span<const uint8_t> text
     return true;
 }
 
-// Every byte of the program image the file does not give is erased: every
-// bit the part's word has is set (a 14-bit part's word completed with 0x3F
-// in its high byte, never with 0x00).
+// Every byte of the program image the file does not give is the erased
+// word's: its low byte 0xFF, its high byte the core's bits alone (a 14-bit
+// part's word completed with 0x3F, never 0x00 nor 0xFF); any other part's
+// byte 0xFF.
 void ExpectErasedElsewhere(const TBytes& file, const TImages& images,
                            const pc_chipr::TDeviceRecord& rec) {
     const auto family = rec.Family();
@@ -155,11 +208,11 @@ void ExpectErasedElsewhere(const TBytes& file, const TImages& images,
     const bool words = family == TDeviceFamily::Pic12Bit || family == TDeviceFamily::Pic14Bit;
     for (const auto& [address, value] : images.program) {
         if (file.contains(address)) continue;
-        const uint8_t bits = words && address % 2 == 1 ? high : 0xFF;
-        if ((value & bits) != bits)
+        const uint8_t erased = words && address % 2 == 1 ? high : 0xFF;
+        if (value != erased)
             std::fprintf(stderr, "0x%llX holds 0x%02X, which no record gives\n",
                          static_cast<unsigned long long>(address), value);
-        Expect((value & bits) == bits);
+        Expect(value == erased);
     }
 }
 
@@ -282,7 +335,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception& e) {
         error = e.what();
     }
-    // What the driver refuses, icd refuses before connecting.
+    // A HEX file for a part of ours: a bad one both refuse, a sound one
+    // both take.
+    if (!coff && part == kParts[data[0] % 4]) {
+        switch (Judge(std::span(data + 2, size - 2), kFacts[data[0] % 4])) {
+            case TVerdict::Bad:
+                Expect(!icdPasses && !error.empty());
+                break;
+            case TVerdict::Sound:
+                if (!error.empty()) std::fprintf(stderr, "the driver refuses: %s\n", error.c_str());
+                Expect(icdPasses && error.empty());
+                break;
+            case TVerdict::Open:
+                break;
+        }
+    }
+    // What the driver refuses, icd refuses before connecting (icd refuses
+    // more: a download to run needs a program, where the driver loads a
+    // configuration alone).
     if (!error.empty()) {
         if (icdPasses) std::fprintf(stderr, "the driver refuses: %s\n", error.c_str());
         Expect(!icdPasses);

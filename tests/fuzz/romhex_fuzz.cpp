@@ -5,8 +5,9 @@
 // file: every byte of each record where its address puts it, the other
 // byte of a word given in part erased; a word the file does not touch
 // keeps what the load before left, and a file read one way is read the
-// other way too. With the session's part, a word icd refuses for its width
-// refuses the file.
+// other way too. A file is refused when damaged and only then; with the
+// session's part, when a word icd refuses for its width is in it too, and
+// only then.
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
@@ -27,15 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t before = rom.RowLimit();
     const uint16_t first = rom.Word(0), second = rom.Word(1);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    bool badComment = false;
+    const auto records = fuzzsupport::HexRecords(text, &badComment);
     const auto bytes = fuzzsupport::HexBytes(text);
+    // Refused when damaged (a record, or a switch code comment's value)
+    // and only then.
+    const bool damaged = !records || badComment;
     try {
         rom.LoadHexFile(path.string());
     } catch (const std::runtime_error&) {
         Expect(rom.RowLimit() == before && rom.Word(0) == first);
-        Expect(!bytes || text.find("SWITCH_CODE_") != std::string_view::npos);
+        Expect(damaged);
         return 0;
     }
-    Expect(bytes.has_value());
+    Expect(!damaged);
     constexpr int32_t kWords = debugger::TDebugFormROMModel::kWords;
     int32_t highest = 0;
     for (int32_t w = 0; w < kWords; ++w) {
@@ -58,9 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     Expect(rom.RowLimit() == highest + 1);
-    // With the session's part (a PIC16F877A), a file that holds a program
-    // word or ID location with bits 14-15 set, which icd refuses, is
-    // refused too, for that reason alone; one loaded is loaded alike.
+    // With the session's part (a PIC16F877A: program memory 0x0000-0x1FFF,
+    // ID locations 0x2000-0x2003), a file a record of which gives a program
+    // word or ID location bits 14-15, which icd refuses, is refused too;
+    // any other is loaded alike.
+    bool wide = false;
+    for (const auto& r : *records)
+        for (size_t i = 0; i < r.data.size(); ++i)
+            wide = wide || ((r.address + i) % 2 == 1 && (r.address + i) / 2 < 0x2004 &&
+                            (r.data[i] & 0xC0) != 0);
     static const pc_chipr::TDeviceRecord part = [] {
         pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
         pc_chipr::TDeviceRecord record;
@@ -70,13 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     debugger::TDebugFormROMModel judged;
     try {
         judged.LoadHexFile(path.string(), &part);
-        for (const auto& [at, value] : *bytes)
-            if (at % 2 == 1 && at / 2 < 0x2004) Expect((value & 0xC0) == 0);
+        Expect(!wide);
         Expect(judged.RowLimit() == rom.RowLimit() &&
                (!rom.Valid(0) || judged.Word(0) == rom.Word(0)));
-    } catch (const std::runtime_error& e) {
-        Expect(std::string_view(e.what()).find(": bits beyond the 14 of the PIC16F877A's words") !=
-               std::string_view::npos);
+    } catch (const std::runtime_error&) {
+        Expect(wide);
     }
     for (int32_t row = 0; row < rom.RowLimit(); row += 1 + row / 16) {
         if (!rom.Valid(row)) continue;

@@ -26,6 +26,7 @@
 #include "common/pc_chipr.h"
 #include "icd/configfuses.h"
 #include "icd/controlwnd_model.h"
+#include "platform/pump/qelpump.h"
 #include "platform/qtui/qtui.h"
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
@@ -365,18 +366,22 @@ TEST_F(AdvancedOnTheSimulatedIcd, AFileWrittenToTheChipIsReadBackIntoAHexFile) {
 
 TEST_F(AdvancedOnTheSimulatedIcd, ChecksumDeviceIdConfigurationCalibrationAndTheTargetState) {
     // The driver lets the window's messages through while it works: a close
-    // then is refused.
-    platform::ui::RegisterQtMessagePump();
+    // tried each time it does (from its own pump, however quick the
+    // checksum) is refused.
+    static std::function<void()> afterMessages;
     int closeTries = 0, refused = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
+    afterMessages = [&] {
         if (!form_->Busy()) return;
         ++closeTries;
         if (!form_->close()) ++refused;
+    };
+    qel_pump_register([] {
+        QCoreApplication::processEvents();
+        afterMessages();
     });
-    closer.start(20);
     probe_->Press("checksum");
-    closer.stop();
+    platform::ui::RegisterQtMessagePump();
+    afterMessages = nullptr;
     ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
     const std::string checksum = ui_.History()[0].text;
     EXPECT_EQ(checksum.rfind("Checksum = ", 0), 0u) << checksum;

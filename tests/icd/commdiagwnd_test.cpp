@@ -15,6 +15,7 @@
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
 #include "tests/icd/serialicdtest.h"
+#include "tests/support/hangbound.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ class SerialTestsWindow : public icdtest::TSerialIcd {
     // Shows the window and waits for its start to finish.
     void Show() {
         form_->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->Results().empty() && !form_->Busy(); }))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->Results().empty() && !form_->Busy(); },
+                                    qeltest::kHangMs))
             << "the troubleshooter did not start";
         EXPECT_EQ(Memo(), TLines{"Troubleshooter initialized"});
     }
@@ -125,14 +127,20 @@ class SerialTestsWindowMuted : public SerialTestsWindow {
 TEST_F(SerialTestsWindow, ACleanPortTestLeavesOneLineAndCloseWaitsForIt) {
     Show();
     bool refused = false, disabled = false;
-    // While the test runs (its results flash for half a second) the window
-    // stays and its buttons are off.
-    QTimer::singleShot(100, form_.get(), [&] {
+    // While the test runs (its results flash for half a second, the
+    // messages flowing) the window stays and its buttons are off: looked at
+    // at the first pass of the messages that finds it busy.
+    QTimer whileBusy;
+    QObject::connect(&whileBusy, &QTimer::timeout, form_.get(), [&] {
+        if (!form_->Busy()) return;
+        whileBusy.stop();
         disabled = !form_->findChild<QToolButton*>("baudbutton")->isEnabled();
         form_->close();
         refused = form_->isVisible() && form_->Busy();
     });
+    whileBusy.start(0);
     Press("portbutton");
+    whileBusy.stop();
     EXPECT_TRUE(refused) << "closed while busy";
     EXPECT_TRUE(disabled);
     EXPECT_EQ(Memo(), TLines{"Port test finished sucessfully"});

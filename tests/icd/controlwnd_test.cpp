@@ -37,6 +37,7 @@
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
@@ -99,7 +100,8 @@ class MainWindow : public icdtest::TStubBase {
     void ShowActive() {
         form_->show();
         form_->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get())) << "the window is not active";
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get(), qeltest::kHangMs))
+            << "the window is not active";
     }
 
     icdtest::TApp app_;
@@ -310,11 +312,11 @@ TEST_F(MainWindow, WhileADownloadRunsTheKeysAndClosingDoNothing) {
     progress.during = nullptr;
     std::vector<std::string> offered;
     QTimer::singleShot(0, form_.get(), [&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + qeltest::kHang;
         while (form_->RecentMenu() == nullptr && std::chrono::steady_clock::now() < deadline)
             QCoreApplication::processEvents();
         QMenu* menu = form_->RecentMenu();
-        ASSERT_NE(menu, nullptr) << "no recent files' menu within 5 s";
+        ASSERT_NE(menu, nullptr) << "no recent files' menu";
         for (QAction* a : menu->actions()) offered.push_back(a->text().toStdString());
         QTest::mouseClick(menu, Qt::LeftButton, {},
                           menu->actionGeometry(menu->actions().front()).center());

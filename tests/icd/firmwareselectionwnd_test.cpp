@@ -23,6 +23,7 @@
 #include "platform/inifile.h"
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
@@ -200,12 +201,14 @@ TEST_F(FirmwareWindow, TheOtherFileIsDescribedAtTheNextTick) {
     QTest::qWait(4 * icd::Tfirmwareselectionwnd::kPollMs);
     EXPECT_EQ(label->text(), "") << "not when typed";
     clock.Advance(icd::TFirmwareSelectionModel::kDescriptionTimerMs);
-    QTRY_COMPARE(label->text().toStdString(), icd::FirmwareFinder().Describe(typed.string()));
+    QTRY_COMPARE_WITH_TIMEOUT(label->text().toStdString(),
+                              icd::FirmwareFinder().Describe(typed.string()), qeltest::kHangMs);
 
     icdtest::AnswerFileDialog(browsed.string());
     Child<QPushButton>(&window, "FirmwareButton")->click();
     EXPECT_EQ(Child<QLineEdit>(&window, "FirmwareEdit")->text().toStdString(), browsed.string());
     clock.Advance(icd::TFirmwareSelectionModel::kDescriptionTimerMs);
-    QTRY_COMPARE(label->text().toStdString(), icd::FirmwareFinder().Describe(browsed.string()));
+    QTRY_COMPARE_WITH_TIMEOUT(label->text().toStdString(),
+                              icd::FirmwareFinder().Describe(browsed.string()), qeltest::kHangMs);
     icdtest::Picture(window, "firmwareselectionwnd_other");
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "tests/icd/icduitest.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 
 TEST(SingleInstance, ASecondCopyFindsTheLockAndAsksTheFirstToTheFront) {
@@ -21,10 +22,10 @@ TEST(SingleInstance, ASecondCopyFindsTheLockAndAsksTheFirstToTheFront) {
 
     EXPECT_FALSE(second.Acquire());
     EXPECT_TRUE(second.AskToFront());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + qeltest::kHang;
     while (asked == 0 && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents();
-    EXPECT_EQ(asked, 1) << "the first copy was not asked within 5 s";
+    EXPECT_EQ(asked, 1) << "the first copy was never asked";
 
     first.Release();
     EXPECT_TRUE(second.Acquire()) << "the lock is free once the first copy let it go";

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include "tests/support/hangbound.h"
 
 namespace icdtest {
 
@@ -40,11 +41,11 @@ inline void Picture(QWidget& w, const std::string& name) {
     EXPECT_TRUE(w.grab().save(QString::fromStdString(file))) << file;
 }
 
-// Runs action once w is visible (polled every 5 ms). After 5 s without it
+// Runs action once w is visible (polled every 5 ms). Never shown (a hang)
 // the test fails, and a dialog w is rejected so no modal loop stays open.
 inline void WhenShown(QWidget* w, std::function<void()> action, const char* what = "window") {
     auto* timer = new QTimer(w);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + qeltest::kHang;
     QObject::connect(timer, &QTimer::timeout, [=] {
         if (w->isVisible()) {
             timer->stop();
@@ -53,18 +54,18 @@ inline void WhenShown(QWidget* w, std::function<void()> action, const char* what
         } else if (std::chrono::steady_clock::now() > deadline) {
             timer->stop();
             timer->deleteLater();
-            ADD_FAILURE() << what << " was not shown within 5 s";
+            ADD_FAILURE() << what << " was never shown: a hang";
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
         }
     });
     timer->start(5);
 }
 
-// A modal loop of w that nothing ended within 5 s is ended (and the test fails).
+// A modal loop of w that nothing ends (a hang) is ended, and the test fails.
 inline void Deadline(QDialog* w, const char* what = "window") {
-    QTimer::singleShot(5000, w, [=] {
+    QTimer::singleShot(qeltest::kHangMs, w, [=] {
         if (w->isVisible()) {
-            ADD_FAILURE() << what << " still open after 5 s";
+            ADD_FAILURE() << what << " still open: a hang";
             w->done(QDialog::Rejected);
         }
     });
@@ -74,14 +75,14 @@ inline void Deadline(QDialog* w, const char* what = "window") {
 // when file is empty; inspect sees the dialog first. The name goes into the
 // dialog's name field itself: selectFile leaves a field that has the focus
 // alone, and which window has it depends on what the tests before left
-// active. A dialog that does not take the answer is asked again; after 5 s
-// without a dialog, or with one that stays open, the test fails and the
+// active. A dialog that does not take the answer is asked again; with no
+// dialog, or one that stays open, until a hang, the test fails and the
 // dialog is cancelled, so no modal loop is left waiting.
 inline void AnswerFileDialog(const std::string& file,
                              std::function<void(QFileDialog&)> inspect = {}) {
     // Owned by the application: nothing else outlives the dialog's loop.
     auto* timer = new QTimer(QCoreApplication::instance());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + qeltest::kHang;
     auto inspected = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -91,9 +92,9 @@ inline void AnswerFileDialog(const std::string& file,
             timer->stop();
             timer->deleteLater();
             if (dialog == nullptr) {
-                ADD_FAILURE() << "no file dialog within 5 s";
+                ADD_FAILURE() << "no file dialog: a hang";
             } else {
-                ADD_FAILURE() << "the file dialog did not take " << file << " within 5 s";
+                ADD_FAILURE() << "the file dialog did not take " << file << ": a hang";
                 dialog->reject();
             }
             return;

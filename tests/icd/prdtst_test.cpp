@@ -20,6 +20,7 @@
 #include "tests/icd/icdprogtest.h"
 #include "tests/icd/icduitest.h"
 #include "tests/icd/serialicdtest.h"
+#include "tests/support/hangbound.h"
 
 namespace fs = std::filesystem;
 
@@ -150,7 +151,7 @@ TEST_F(MainWindowKey, ShiftAltBackspaceOpensTheProductionTestOnTheConnectionsPor
     main.ConnectionDialog = &connection;
     main.show();
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, qeltest::kHangMs));
     bool shown = false;
     QTimer::singleShot(0, &main, [&] {
         auto* w = dynamic_cast<icd::TprdTst*>(QApplication::activeModalWidget());

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include "icd/controlwnd_model.h"
 #include "platform/pump/qelpump.h"
@@ -63,28 +62,29 @@ class ProgressOnTheSimulatedIcd : public icdtest::TSimulatedIcd {
 }  // namespace
 
 TEST_F(ProgressOnTheSimulatedIcd, CancelEndsTheDownloadWithTheDriversText) {
-    // The driver pumps the messages while it works, so the button is pressed
-    // in the middle of the download.
     platform::ui::RegisterQtMessagePump();
     icd::Tprogressview form;
     icd::TControlWndModel model;
     model.Connection.IcdKind = icd::ikOwn;
     model.Connection.Port = "ZUV Umbo40";
     model.Views.Progress = &form;
-    // Once the writing is under way: a picture, then Cancel.
+    // Cancel is pressed from inside the driver's progress call once the
+    // writing is under way (the bar moved past 10% of "Write Data"), so the
+    // download is still running whatever the machine's speed; a verify
+    // cancelled ends quietly, so it must not be the verify's bar.
     bool pictured = false;
-    QTimer midway(&form);
-    QObject::connect(&midway, &QTimer::timeout, [&] {
-        if (!form.isVisible() || form.Position() < 10) return;
-        midway.stop();
-        icdtest::Picture(form, "progress_real_download");
-        pictured = true;
-        Child<QPushButton>(form, "cancelbutton")->click();
-    });
-    midway.start(5);
+    QObject::connect(Child<QProgressBar>(form, "ProgressBar1"), &QProgressBar::valueChanged, &form,
+                     [&](int value) {
+                         if (pictured || value < 10 || !form.isVisible() ||
+                             !form.Caption().starts_with("Write Data: "))
+                             return;
+                         icdtest::Picture(form, "progress_real_download");
+                         pictured = true;
+                         Child<QPushButton>(form, "cancelbutton")->click();
+                     });
     EXPECT_FALSE(model.ProgramTarget(icdtest::Pic16Fixture("f877a.hex")));
     qel_pump_register(nullptr);
-    EXPECT_TRUE(pictured);
+    EXPECT_TRUE(pictured) << "the writing never reached 10%";
     EXPECT_EQ(ui_.HistoryText(), "ICD Error: Canceled by the user\n");
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(model.Busy());

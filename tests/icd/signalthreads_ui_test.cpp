@@ -15,6 +15,7 @@
 #include "platform/pump/qelpump.h"
 #include "platform/qtui/qtui.h"
 #include "tests/icd/advframestest.h"
+#include "tests/support/hangbound.h"
 
 namespace {
 
@@ -31,9 +32,10 @@ class SignalThreadsOnTheSimulatedIcd : public icdtest::TFramesOnTheSimulatedIcd 
     // The threads run until the user stops them, reading at the pace of the
     // real clock; on a virtual one the device ID thread outruns its texts.
     qeltest::ScopedEnv steadyClock_{"QEL_SIMICD_CLOCK", "steady"};
-    // Serves the events until done() holds or seconds pass; false then.
-    bool ServeUntil(const std::function<bool()>& done, int seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // Serves the events until done() holds; false when only a hang explains
+    // that it does not.
+    bool ServeUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + qeltest::kHang;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -113,7 +115,7 @@ TEST_F(SignalThreadsOnTheSimulatedIcd, APulledCableEndsTheSquareWaveWithAnErrorB
     Press("squarewave");
     ASSERT_TRUE(ServeUntil([&] { return !Result().empty(); }));
     plug_(0);
-    ASSERT_TRUE(ServeUntil([&] { return !ui_.History().empty(); }, 30)) << Result();
+    ASSERT_TRUE(ServeUntil([&] { return !ui_.History().empty(); })) << Result();
     ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
     EXPECT_EQ(ui_.History()[0].caption, "ICD Error");
     EXPECT_TRUE(form_->Busy()) << "until its button is pressed";

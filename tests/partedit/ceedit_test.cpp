@@ -30,6 +30,7 @@
 #include "partedit/pc_chipr_writer.h"
 #include "platform/ui.h"
 #include "tests/partedit/formtest.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/textfit.h"
 #include "tests/support/wheel.h"
@@ -192,7 +193,8 @@ TEST_F(EditForms, TheTwentyFourBitFormSavesAPortTypedAsSixteenBitsAndQuitWritesN
     WhenShown(&form, [&] {
         // Designed wider than the screen; its frame is known once shown.
         const int screenWidth = form.screen()->availableGeometry().width();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry().width() <= screenWidth; }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry().width() <= screenWidth; },
+                                    qeltest::kHangMs))
             << "it opens " << form.frameGeometry().width() << " wide, not cut to the screen";
         radios = int(form.findChildren<QWidget*>("opcode1").size());
         auto* port = Child<QLineEdit>(form, "portA");

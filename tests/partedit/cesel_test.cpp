@@ -15,6 +15,7 @@
 
 #include "common/pc_chipr.h"
 #include "tests/partedit/formtest.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/textfit.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(SelectionTool, CellsShowWholeAndNothingMovesAsTheCountChanges) {
     pc_chipr::SetDeviceDb(std::string(QEL_TEST_BASE) + "/utils/devices.dat");
     partedit::Tfcesel tool;
     tool.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool, qeltest::kHangMs));
     auto* table = Child<QTableView>(tool, "Table");
     auto* selected = Child<QLabel>(tool, "selected");
     ASSERT_GT(table->model()->rowCount(), 10);

@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/hangbound.h"
+
 namespace partedittest {
 
 class App {
@@ -35,26 +37,26 @@ inline void Picture(QWidget& w, const std::string& name) {
     EXPECT_TRUE(w.grab().save(QString::fromStdString(file))) << file;
 }
 
-// Runs action once the dialog shows; a dialog still open after 5 s is
-// rejected and the test fails.
+// Runs action once the dialog shows; a dialog that never shows, or stays
+// open, is taken for a hang: rejected, and the test fails.
 inline void WhenShown(QDialog* w, std::function<void()> action) {
     auto* timer = new QTimer(w);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + qeltest::kHang;
     QObject::connect(timer, &QTimer::timeout, [=] {
         if (w->isVisible()) {
             timer->stop();
             timer->deleteLater();
             action();
-            QTimer::singleShot(5000, w, [w] {
+            QTimer::singleShot(qeltest::kHangMs, w, [w] {
                 if (w->isVisible()) {
-                    ADD_FAILURE() << "form still open after 5 s";
+                    ADD_FAILURE() << "form still open: a hang";
                     w->reject();
                 }
             });
         } else if (std::chrono::steady_clock::now() > deadline) {
             timer->stop();
             timer->deleteLater();
-            ADD_FAILURE() << "form not shown within 5 s";
+            ADD_FAILURE() << "form never shown: a hang";
         }
     });
     timer->start(5);

@@ -30,6 +30,7 @@
 #include "tests/partedit/formtest.h"
 #include "tests/partedit/installbase.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -82,7 +83,7 @@ class Program : public ::testing::Test {
  protected:
     // Runs partedit with param while the steps run one after another, each
     // tried every 10 ms until it answers true; the exit code. Windows still
-    // open after 20 s are closed and the test fails.
+    // open when only a hang can explain it are closed and the test fails.
     int RunWith(const char* param, std::vector<Step> steps) {
         size_t next = 0;
         QTimer timer;
@@ -94,13 +95,12 @@ class Program : public ::testing::Test {
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [&] {
             timer.stop();
-            ADD_FAILURE() << "partedit still running after 20 s, at step " << next << "\n"
-                          << ui_.HistoryText();
+            ADD_FAILURE() << "partedit hangs at step " << next << "\n" << ui_.HistoryText();
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
             QApplication::closeAllWindows();
         });
-        watchdog.start(20000);
+        watchdog.start(qeltest::kHangMs);
         timer.start(10);
         char name[] = "partedit";
         std::string p = param;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "tests/support/hangbound.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -73,7 +74,7 @@ TEST(GuardedApplication, AnExceptionFromASlotIsToldInABoxAndTheProgramGoesOn) {
         if (clicks == 2) throw 42;
     });
     button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, qeltest::kHangMs));
     // A click as the user makes it, through the event dispatch.
     ClickThrowing(&button);
     ASSERT_EQ(ui.boxes.size(), 1u);

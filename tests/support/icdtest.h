@@ -18,6 +18,7 @@
 
 #include "common/fwarchive.h"
 #include "common/pc_dirs.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 
 extern char** environ;
@@ -53,13 +54,13 @@ inline void RunTool(const std::string& program, const std::vector<std::string>& 
     const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error(program + " cannot be started");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + qeltest::kHang;
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            throw std::runtime_error(program + " did not finish within 20 s");
+            throw std::runtime_error(program + " did not finish: a hang");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "tests/support/hangbound.h"
+
 using fnpnumericedit::TFnpNumericEdit;
 
 namespace {
@@ -62,7 +64,7 @@ TEST_F(NumericEditField, BackspaceDeleteAndPasteGoThroughTheRules) {
     edit->setObjectName("number");
     layout->addWidget(edit);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qeltest::kHangMs));
     EXPECT_EQ(edit->text(), "0.00");
     EXPECT_EQ(TFnpNumericEdit().width(), 73) << "the field's first width";
     EXPECT_TRUE(edit->alignment() & Qt::AlignRight);
@@ -105,7 +107,7 @@ TEST_F(NumericEditField, FocusSelectsAllAndLeavingOutOfRangeIsReported) {
     layout->addWidget(other);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, qeltest::kHangMs));
 
     int invalid = 0;
     edit->OnInvalidEntry = [&](TFnpNumericEdit& sender) {

@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <optional>
 
+#include "tests/support/hangbound.h"
 #include "tests/support/wmreport.h"
 
 // Places read as "x,y" in a failure.
@@ -90,7 +91,7 @@ TEST(PlaceFrame, PutsTheFrameWholeOnTheScreenAndKeepsAMaximisedWindowSo) {
         widgets::PlaceFrame(window, c.place);
         if (c.maximised) window.setWindowState(Qt::WindowMaximized);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qeltest::kHangMs));
         QCoreApplication::processEvents();
         if (c.maximised) {
             EXPECT_TRUE(window.isMaximized()) << "the place takes no state away";
@@ -144,7 +145,7 @@ TEST(FramePlace, AMaximisedWindowGivesThePlaceItHadInItsNormalState) {
         widgets::PlaceFrame(window, QPoint(40, 30));
         if (!movedFirst) window.setWindowState(Qt::WindowMaximized);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qeltest::kHangMs));
         QCoreApplication::processEvents();
         QRect normal(40, 30, 300, 200);
         if (movedFirst) {
@@ -172,7 +173,7 @@ TEST(FitToScreen, CutsADialogLargerThanTheScreen) {
     QWidget owner;
     owner.setGeometry(100, 100, 300, 200);
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, qeltest::kHangMs));
     const QMargins frame(owner.geometry().left() - owner.frameGeometry().left(),
                          owner.geometry().top() - owner.frameGeometry().top(),
                          owner.frameGeometry().right() - owner.geometry().right(),
@@ -220,7 +221,7 @@ TEST(KeepGrowingWindowsOnScreen, AWindowThatGrowsPastAnEdgeComesBackWhole) {
         window.resize(300, 200);
         window.move(c.place);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qeltest::kHangMs));
         QCoreApplication::processEvents();
         const QPoint shownAt = window.frameGeometry().topLeft();
         ASSERT_EQ(shownAt, c.place) << "shown where it was put";
@@ -263,12 +264,12 @@ TEST(HoldPlaceWhileMapping, AReportBeforeTheWindowIsExposedIsNotKept) {
         if (c.hold) widgets::HoldPlaceWhileMapping(window);
         window.show();
         if (c.exposedFirst) {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qeltest::kHangMs)) << c.what;
         } else {
             ASSERT_FALSE(window.windowHandle()->isExposed()) << c.what;
         }
         qeltest::ReportPlace(window, origin);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qeltest::kHangMs)) << c.what;
         QCoreApplication::processEvents();
         EXPECT_EQ(window.geometry().topLeft(), c.expected) << c.what;
         // Shown again, it is held at the place it had.
@@ -278,7 +279,7 @@ TEST(HoldPlaceWhileMapping, AReportBeforeTheWindowIsExposedIsNotKept) {
             ASSERT_FALSE(window.windowHandle()->isExposed()) << c.what;
             window.show();
             qeltest::ReportPlace(window, QPoint(5, 5));
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.what;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qeltest::kHangMs)) << c.what;
             QCoreApplication::processEvents();
             EXPECT_EQ(window.geometry().topLeft(), c.expected) << c.what << ", shown again";
         }

@@ -18,6 +18,7 @@
 
 #include "abi/zuvicd.h"
 #include "platform/dynamiclibrary.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/icdtest.h"
 #include "tests/support/tempdir.h"
 
@@ -214,8 +215,8 @@ TEST_F(VerificationWindow, ShowResultsIsModalAndAnEmptyReportOpensNothing) {
         }
     });
     closer.start(10);
-    // The deadline of the modal loop, should the window not close.
-    QTimer::singleShot(5000, &form_, [&] { form_.reject(); });
+    // The end of the modal loop, should the window never close (a hang).
+    QTimer::singleShot(qeltest::kHangMs, &form_, [&] { form_.reject(); });
     EXPECT_FALSE(form_.ShowResults(""));
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(form_.ShowResults(Line("0001", "00", "01")));

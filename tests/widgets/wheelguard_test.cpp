@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/hangbound.h"
 #include "tests/support/wheel.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST(WheelOverASheet, ScrollsTheSheetAndLeavesTheValue) {
         auto* elsewhere = new QSpinBox(&window);
         layout->addWidget(elsewhere);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qeltest::kHangMs));
         elsewhere->setFocus();
         const int value = ValueOf(control);
         ASSERT_GT(sheet->verticalScrollBar()->maximum(), 0) << "the sheet must scroll";
@@ -127,7 +128,7 @@ TEST(WheelOverASheet, AGuardedControlOutsideASheetKeepsItsValue) {
     layout->addWidget(combo);
     widgets::LeaveWheelToSheet(*combo);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, qeltest::kHangMs));
     qeltest::TurnWheel(*combo, -120);
     EXPECT_EQ(combo->currentIndex(), 0);
 }

@@ -11,7 +11,7 @@ for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile z
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
          compilerfiles icdparams romhex partedit_writer icdhex chipimage icdimage fwfolder fwhex \
          zuvcbuild zuvcsetup globaldefines reviewfiles newtemplates editorload findinfiles \
-         mimeapps customize toolcommand wizanalog portname wizfields; do
+         mimeapps customize toolcommand wizanalog portname wizfields buildunits; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -21,6 +21,10 @@ for f in hexfile/prog*; do mv "$f" "hexfile/seed-${f#hexfile/}"; done
 printf ';SWITCH_CODE_START=0x1F00\r\n;SWITCH_CODE_LENGTH=$100\r\n:020000040000FA\r\n:0400000001020300F6\r\n:00000001FF\r\n;serial 42\r\n' \
     > hexfile/seed-comments.hex
 printf ':06000000112233009455AB\r\n:02000600F80000\r\n:00000001FF\r\n' > hexfile/seed-words24.hex
+# A record that runs past 4 GiB: its bytes there fold onto no low word.
+far=':040000001122330096\r\n:02000004FFFFFC\r\n:05FFFF000044556600FE\r\n:00000001FF\r\n'
+printf "$far" > hexfile/seed-past-4gib.hex
+{ printf '\4'; printf "$far"; } > disasm/seed-hex-past-4gib
 
 cp $fx/coff/p14.cof coff/seed-p14.cof
 cp $fx/coff/p18main.o coff/seed-p18main.o
@@ -56,6 +60,8 @@ printf '\1\000\000\004\200\000\002\150\000\000' > disasm/seed-24bit
 printf '\102\212\001\050\040\203\022\010\000' > disasm/seed-image14
 { printf '\103'; cat $fx/hexdasm/p14pages.hex; } > disasm/seed-hex14
 { printf '\4'; cat $fx/hexdasm/p18prog.hex; } > disasm/seed-hex18
+# ID locations at 0x200000, past the largest program memory.
+{ printf '\4'; cat $fx/hexdasm/p18ids.hex; } > disasm/seed-hex18-ids
 # Words whose bytes lie in records of any order and length: a 14-bit and a
 # 12-bit image, and the same records read as a PIC18's and a 24-bit part's.
 words=':03000000052806CA\r\n:0100030028D4\r\n:0100010028D6\r\n:0100050028D2\r\n:0100080005F2\r\n:00000001FF\r\n'
@@ -66,6 +72,10 @@ words12=':03000000050A06E8\r\n:010003000AF2\r\n:010001000AF4\r\n:010005000AF0\r\
 { printf '\4'; printf "$words"; } > disasm/seed-words18
 { printf '\4:06000000112233009455AB\r\n:02000600F80000\r\n:00000001FF\r\n'; } \
     > disasm/seed-words24
+# Sound 24-bit programs: words far into the image, and gputils' words
+# past it (a 24-bit part's program memory at 0x10000 in the file).
+{ printf '\4:081000000102030004050600D3\r\n:00000001FF\r\n'; } > disasm/seed-words24-far
+{ printf '\4'; cat $fx/icdhex/icd24.hex; } > disasm/seed-hex24
 # Words with bits beyond their core's, which icd refuses: read neither way.
 printf '\103:0200000005FFFA\r\n:00000001FF\r\n' > disasm/seed-wide14
 printf '\3:020000000510E9\r\n:00000001FF\r\n' > disasm/seed-wide12
@@ -193,6 +203,8 @@ printf '%s\n' -Tprog.hex /RAread.hex /rdee.hex +debuglog +S +SERIALCHECK3 +u \
     > icdparams/seed-params
 # Blanks alone after an option's letters, and a name given apart after blanks.
 printf '/RA\n \n-T\n\t lead.hex\n/rd\n\n' > icdparams/seed-blanks
+# A name given apart that begins with a blank, where that file is there.
+printf -- '-T\n a.hex\n/RD\n\ta.hex' > icdparams/seed-blank-led-there
 
 # A setting, then the listed USB devices (index, description): two ICDs
 # whose names begin alike, and COM ports past what an int holds or written
@@ -223,7 +235,7 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
 { printf '\000\037\000\040'; cat $fx/icdhex/icd14.hex; } > icdhex/seed-icd14
 { printf '\001\200\000\002'; cat $fx/icdhex/icd24.hex; } > icdhex/seed-icd24
 
-# The chip image of a download: a head (part 0-3: PIC16F877A, PIC12F508,
+# The chip image of a download: a head (part 0-3: PIC16F877A, PIC10F200,
 # PIC18F452, DSPIC30F2010; the way in 0-2: HEX loader, LoadHexFile, COFF)
 # before gpasm-made files and the cases that must be refused.
 { printf '\000\000'; cat $fx/pic16/f877a.hex; } > chipimage/seed-f877a-hex
@@ -235,8 +247,11 @@ cp devicedb/seed-devices.dat partedit_writer/seed-devices.dat
     > chipimage/seed-beyond
 { printf '\003\000:020000041234B4\r\n:0400000001020300F6\r\n:00000001FF\r\n'; } \
     > chipimage/seed-dspic-far
-{ printf '\001\001:020000000A0AEA\r\n:02080000FF0FE8\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
-    > chipimage/seed-f508-outside
+{ printf '\001\001:020000000A0AEA\r\n:02040000FF0FEC\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
+    > chipimage/seed-f10f200-outside
+# A 12-bit record past what the chip model files, which it drops.
+{ printf '\001\000:020000000A0AEA\r\n:02150000FF0FDB\r\n:021FFE00EA0FE8\r\n:00000001FF\r\n'; } \
+    > chipimage/seed-f10f200-dropped
 
 # icd's judgement against the driver's load: a head (part 0-3 as above; even
 # a hex file, odd a COFF file) before gpasm-made files, a dsPIC word split
@@ -283,6 +298,11 @@ half=':020000000528D1\r\n:0100030028D4\r\n:00000001FF\r\n'
     > icdimage/seed-f10f200-high-byte-alone
 { printf '\000\000:03000000052806CA\r\n:0100030028D4\r\n:00000001FF\r\n'; } \
     > icdimage/seed-f877a-split-word
+# The low byte of a word alone: its high byte is the erased word's.
+{ printf '\000\000:020000000528D1\r\n:0100020028D5\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f877a-low-byte-alone
+{ printf '\001\000:020000000A0AEA\r\n:0100020008F5\r\n:00000001FF\r\n'; } \
+    > icdimage/seed-f10f200-low-byte-alone
 
 # A firmware folder: files as a name length, the name, a two-byte size
 # (low byte first) and the bytes; a loose image, an archive, a text file.
@@ -300,6 +320,15 @@ printf '\1:020000040001F9\r\n:0400000001020300F6\r\n:020000040000FA\r\n:04001000
     > fwhex/seed-pic18
 printf '\2;SWITCH_CODE_START=0x1F00\r\n;SWITCH_CODE_LENGTH=$100\r\n:043E0000FF3FFF3F42\r\n:04000000803000004C\r\n:00000001FF\r\n;ICD\r\n' \
     > fwhex/seed-microchip
+
+# A compile laid out in folders (see buildunits_fuzz.cpp for the bytes):
+# headers below the source read from another folder, a source named
+# through ".." read through a linked folder, a unit's whole names in a
+# copied symbol file, a ".." after a folder's name.
+printf '\000\000\002\034\017\003\031\020\001\000\024' > buildunits/seed-headers-from-elsewhere
+printf '\004\000\000\001\035\017\000\000\000\074' > buildunits/seed-source-through-ups-link
+printf '\121\001\001\000\017\001\000\007\001\000' > buildunits/seed-unit-whole-names-copied
+printf '\000\000\001\034\017\340\000\000\000' > buildunits/seed-up-after-a-name
 
 # A plain build list with a blank line, and a project with units.
 printf '\0main.c\r\n\r\nmotor.c\r\nlib.x.c\nlast' > zuvcbuild/seed-list

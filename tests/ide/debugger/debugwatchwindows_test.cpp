@@ -31,6 +31,7 @@
 #include "ide/debugger/zuvtcstringu.h"
 #include "ide/shell/dockinglib.h"
 #include "tests/ide/debugger/watchsession.h"
+#include "tests/support/hangbound.h"
 
 using namespace debugger;
 using namespace watchsession;
@@ -307,7 +308,7 @@ TEST_F(WatchWindows, TheDebugWindowStartsItsWindowsAndHintsAtAHalt) {
     dbg.EditorMouseMove(file, 3, 8, line, QPoint(303, 300));
     EXPECT_TRUE(dbg.TimerHintStarting().isActive());
     EXPECT_EQ(dbg.TimerHintStarting().interval(), 300);
-    QTRY_VERIFY_WITH_TIMEOUT(hint.Showing(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(hint.Showing(), qeltest::kHangMs);
     EXPECT_EQ(hint.Text(), "LIMIT=10");
     // Moved away by more than a pixel: the hint goes.
     dbg.EditorMouseMove(file, 3, 1, line, QPoint(320, 300));
@@ -318,7 +319,7 @@ TEST_F(WatchWindows, TheDebugWindowStartsItsWindowsAndHintsAtAHalt) {
     EXPECT_EQ(dbg.MonitorWindow().Editor()->font().pointSize(), 14);
 
     dbg.StopDebugger(true, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!dbg.DriverLoaded(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dbg.DriverLoaded(), qeltest::kHangMs);
     EXPECT_FALSE(dbg.WatchesWindow().addbut->isEnabled());
 }
 

@@ -28,6 +28,7 @@
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/ide/debugger/simicd.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 
 namespace sessiontest {
@@ -60,7 +61,7 @@ class TDebugWindowTest : public ::testing::Test {
     void TearDown() override {
         if (dbg_ && dbg_->DriverLoaded()) {
             dbg_->StopDebugger(true, nullptr);
-            QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), qeltest::kHangMs);
         }
         dbg_.reset();
         lib_.reset();

@@ -45,6 +45,7 @@
 #include "tests/ide/debugger/debugwindowtest.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/ide/debugger/stackcod.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 
 using namespace debugger;
@@ -120,7 +121,7 @@ TEST_F(DebugWindow, TheStopTimerWaitsUntilTheDownloadCallHasReturned) {
     EXPECT_FALSE(Tool("Run")->isEnabled());
     SavePicture(*dbg_, "debug_window_not_ready.png");
     // The 200 ms timer finds the library free.
-    QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dbg_->DriverLoaded(), qeltest::kHangMs);
     EXPECT_FALSE(dbg_->StopDebuggerTimer().isActive());
     EXPECT_EQ(dbg_->Model().State(), dsOff);
     EXPECT_FALSE(lib_->IsDockFormVisible(*dbg_));
@@ -197,7 +198,7 @@ TEST_F(DebugWindow, AtAHaltTheDebugWindowsShowTheProgramEepromCallChainAndPeriph
         if (!window.InDebugPages()) lib_->Model().ManualDock(window, *dbg_->StandardSite);
         ASSERT_TRUE(window.ShowInHost());
         Settle();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.RefreshPending(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.RefreshPending(), qeltest::kHangMs);
     };
     bringUp(rom);
     const int top = rom.Table()->rowAt(0);
@@ -469,7 +470,7 @@ TEST_F(DebugDocking, APageIsDraggedByItsTabOnlyPastTheDragDistanceAndFloatsAsAHo
     EXPECT_TRUE(lib_->Outline()->isVisible());
     EXPECT_NE(lib_->Outline()->geometry(), PagesOnScreen());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(away));
-    QTRY_VERIFY_WITH_TIMEOUT(!lib_->Dragging(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!lib_->Dragging(), qeltest::kHangMs);
     Settle();
     EXPECT_FALSE(ram.InDebugPages());
     EXPECT_TRUE(ram.Floating());
@@ -490,7 +491,7 @@ TEST_F(DebugDocking, APageMadeActiveReadsItsWindowOnlyWhileTheTargetIsHalted) {
     Settle();
     ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
     for (const auto& h : dbg_->Hosted())
-        QTRY_VERIFY_WITH_TIMEOUT(!h.window->RefreshPending(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.window->RefreshPending(), qeltest::kHangMs);
     QTabWidget* pages = dbg_->PageControl();
     pages->setCurrentIndex(0);
     Settle();
@@ -502,7 +503,7 @@ TEST_F(DebugDocking, APageMadeActiveReadsItsWindowOnlyWhileTheTargetIsHalted) {
 
     click(dbg_->StackWindow());
     EXPECT_TRUE(dbg_->StackWindow().RefreshPending()) << "halted: the new page reads the target";
-    QTRY_VERIFY_WITH_TIMEOUT(!dbg_->StackWindow().RefreshPending(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dbg_->StackWindow().RefreshPending(), qeltest::kHangMs);
 
     dbg_->Model().SetState(dsRunning);
     click(dbg_->WatchesWindow());

@@ -39,6 +39,7 @@
 #include "tests/ide/debugger/debugwindowtest.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wheel.h"
 
@@ -208,7 +209,7 @@ TEST_F(ConfigureWindow, ChoosingAnotherDebuggerRestartsTheSessionWithItsOwnValue
     ASSERT_EQ(dbg_->Model().State(), dsReady) << ui_.HistoryText();
     EXPECT_EQ(Combo("Compile Reload")->currentText(), "False");
     Pick(Window().DebuggerList(), "Simulator");
-    QTRY_COMPARE_WITH_TIMEOUT(dbg_->Model().State(), dsReady, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(dbg_->Model().State(), dsReady, qeltest::kHangMs);
     EXPECT_EQ(Ini().ReadString("qeldebug", "Debugger-type", ""), "Simulator");
     EXPECT_EQ(dbg_->Model().Configure().DriverPath(), QEL_FAKE_SIMULATOR);
     EXPECT_EQ(dbg_->Pane(2)->text(), "Ready MCU at 19.66 MHz") << "the simulator's session";
@@ -367,7 +368,7 @@ TEST_F(ConfigureWindow, RefusedFilesAreToldAndTheSessionGoesOn) {
     fs::permissions(pjt, fs::perms::owner_write, fs::perm_options::remove);
     ui_.ClearHistory();
     dbg_->StopDebugger(true, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(dbg_->Model().State(), dsOff, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(dbg_->Model().State(), dsOff, qeltest::kHangMs);
     EXPECT_NE(ui_.HistoryText().find("Unable to write to " + pjt.string()), std::string::npos)
         << ui_.HistoryText();
     EXPECT_NE(ui_.HistoryText().find("Unable to write to " + ini.string()), std::string::npos)

@@ -14,6 +14,8 @@
 
 #include "ide/editor/editorbase.h"
 
+#include "tests/support/hangbound.h"
+
 using namespace editor;
 
 namespace {
@@ -61,7 +63,7 @@ TEST(GotoLine, TheEnteredLineOrTheLastOneTakesTheCaret) {
             Type(edit, c.typed);
             (c.ok ? ok : cancel)->click();
         });
-        QTimer::singleShot(5000, &form, &QDialog::reject);  // deadline
+        QTimer::singleShot(qeltest::kHangMs, &form, &QDialog::reject);  // a hang
         const int result = form.exec();
         EXPECT_EQ(result, c.ok ? QDialog::Accepted : QDialog::Rejected) << c.typed;
         EXPECT_EQ(form.LineNumber(), c.number) << c.typed;

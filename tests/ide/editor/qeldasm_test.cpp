@@ -346,6 +346,10 @@ TEST_F(HexDasmFiles, Image24BitDropsCodeBeyondItsEnd) {
     EXPECT_EQ(image[2], kErased24);
     EXPECT_EQ(std::count(image.begin(), image.end(), 0x111111u), 0)
         << "code at 0x10000 was folded onto a low address";
+    // Nor are the bytes of a record that runs past 4 GiB.
+    EXPECT_EQ(Read24BitHex(Hex(":040000001122330096\r\n:02000004FFFFFC\r\n"
+                               ":05FFFF000044556600FE\r\n"))[0],
+              0x332211u);
 }
 
 TEST(HexDasmListing, WordImageLayoutByLabelFormat) {
@@ -473,10 +477,9 @@ TEST(HexDasmGpasmFiles, Pic14ListingFollowsThePages) {
               "2007: 3F72\r\n");
 }
 
-TEST(HexDasmGpasmFiles, Pic18ListingLeavesConfigurationOut) {
-    const auto hex = std::filesystem::path(QEL_TEST_FIXTURES) / "hexdasm" / "p18prog.hex";
-    const qeltest::TempDir dir;
-    DisassemblePic18File(hex, dir / "out.c");
+// The configuration bytes (0x300000) and the ID locations (0x200000, the
+// first byte past the largest program memory) are no code.
+TEST(HexDasmGpasmFiles, Pic18ListingLeavesConfigurationAndIdLocationsOut) {
     std::string expected = "0000 \r\n0002 GOTO   0020\r\n";
     for (int a = 4; a < 0x20; a += 2) {
         char buf[32];
@@ -486,7 +489,12 @@ TEST(HexDasmGpasmFiles, Pic18ListingLeavesConfigurationOut) {
     expected +=
         "0020 MOVLW  12\r\n0022 \r\n0024 MOVFF  12,345\r\n0026 \r\n0028 LFSR  FSR1,234\r\n"
         "002A BRA    0020\r\n002C NOP(FFFF)\r\n";
-    EXPECT_EQ(qeltest::ReadText(dir / "out.c"), expected);
+    const qeltest::TempDir dir;
+    for (const char* name : {"p18prog.hex", "p18ids.hex"}) {
+        DisassemblePic18File(std::filesystem::path(QEL_TEST_FIXTURES) / "hexdasm" / name,
+                             dir / "out.c");
+        EXPECT_EQ(qeltest::ReadText(dir / "out.c"), expected) << name;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include "ide/editor/qelsupport_model.h"
 
+#include "tests/support/hangbound.h"
+
 using namespace editor;
 
 namespace {
@@ -79,7 +81,7 @@ TEST(SupportForm, EachButtonHandsItsMailOverAndCloses) {
             tracking->setChecked(c.tracking);
             form.findChild<QPushButton*>(c.button)->click();
         });
-        QTimer::singleShot(5000, &form, &QDialog::reject);  // deadline
+        QTimer::singleShot(qeltest::kHangMs, &form, &QDialog::reject);  // a hang
         EXPECT_EQ(form.exec(), QDialog::Accepted) << c.button;
         EXPECT_EQ(opened, std::vector<std::string>{c.url}) << c.button;
     }

@@ -19,6 +19,8 @@
 #include "ide/editor/syntaxpaint.h"
 #include "platform/clock.h"
 
+#include "tests/support/hangbound.h"
+
 using namespace editor;
 
 namespace {
@@ -281,10 +283,10 @@ TEST_F(SourceEditorViewTest, AClickOnABracketHighlightsItFor400Ms) {
     const QColor lime(0, 0xFF, 0);
     EXPECT_TRUE(HasColourIn(Shot(*view), Columns(*view, 2, 4, 4), lime)) << "the partner \")\"";
     clock.Advance(400);
-    // The window's timer fires on its own; wait for it, but not for long.
+    // The window's timer fires on its own; wait for it.
     QElapsedTimer waited;
     waited.start();
-    while (ed.BraceActive() && waited.elapsed() < 3000)
+    while (ed.BraceActive() && waited.elapsed() < qeltest::kHangMs)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(ed.BraceActive());
     EXPECT_FALSE(HasColourIn(Shot(*view), view->LineRect(2), lime)) << "gone after 400 ms";

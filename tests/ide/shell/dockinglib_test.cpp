@@ -22,6 +22,7 @@
 #include "ide/shell/dockhosts.h"
 #include "ide/shell/mydocktree.h"
 #include "platform/inifile.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wmreport.h"
 
@@ -187,7 +188,7 @@ TEST_F(Docking, ADragByTheTitleBarDropsAWindowIntoTheBottomPanel) {
 TEST_F(Docking, AFloatingWindowKeepsItsPlaceAgainstAReportWhileItIsMapped) {
     TDockForm& eval = main->Form("Eval");
     TDockingLibModel& model = main->lib->Model();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main->window.get(), qeltest::kHangMs));
     const QRect place(300, 150, 200, 120);
     model.ManualFloat(eval, {place.x(), place.y(), place.width(), place.height()});
     for (const char* showing : {"first shown", "shown again"}) {
@@ -195,7 +196,7 @@ TEST_F(Docking, AFloatingWindowKeepsItsPlaceAgainstAReportWhileItIsMapped) {
         ASSERT_TRUE(eval.isWindow() && eval.isVisible()) << showing;
         ASSERT_FALSE(eval.windowHandle()->isExposed()) << showing;
         qeltest::ReportPlace(eval, QPoint(0, 0));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&eval)) << showing;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&eval, qeltest::kHangMs)) << showing;
         QApplication::processEvents();
         EXPECT_EQ(eval.geometry().topLeft(), place.topLeft())
             << showing << ": stands at " << Text(eval.geometry()) << ", not at " << Text(place);

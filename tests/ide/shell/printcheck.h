@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ide/shell/printfile.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/runprogram.h"
 
 namespace printcheck {
@@ -42,7 +43,7 @@ inline void AnswerPrintDialog(const std::shared_ptr<TPrintAnswer>& a, int tries)
     QTimer::singleShot(tries == 0 ? 0 : 10, [a, tries] {
         auto* dialog = dynamic_cast<QPrintDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
-            if (tries < 3000) AnswerPrintDialog(a, tries + 1);
+            if (tries < qeltest::kHangMs / 10) AnswerPrintDialog(a, tries + 1);
             return;
         }
         if (a->shown != nullptr) *a->shown = true;

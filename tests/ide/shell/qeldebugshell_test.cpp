@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,7 @@
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
 
@@ -67,6 +69,19 @@ bool IsLoaded(const std::string& file) {
 
 void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// action, at the first pass of the messages that finds the target running
+// (the driver lets them through while DBG_GO1 waits for the halt).
+void WhenRunning(const debugger::TDbgFormModel& session, std::function<void()> action) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &session, action] {
+        if (session.State() != debugger::dsRunning) return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start(0);
 }
 
 // An offscreen screen of 1920 x 1200, described in a file in folder: the
@@ -130,6 +145,12 @@ class QelDebugging : public ::testing::Test {
     qeltest::ScopedEnv library{"QEL_FTD2XX", std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"};
     qeltest::ScopedEnv noState{"QEL_SIMICD_STATE", ""};
     qeltest::ScopedEnv target{"QEL_SIMICD_TARGET", "PIC16F877A"};
+    // What is tested is not the time the driver waits: once the stand-in is
+    // loaded, the process runs on a clock that moves only when a wait
+    // sleeps, so a loaded machine that keeps the IDE from the CPU between
+    // two of the driver's steps lets the target run on in between neither
+    // (a halt then met user-stream frames where its answer belongs).
+    qeltest::ScopedEnv clock{"QEL_SIMICD_CLOCK", "virtual"};
     platform::ui::TScriptedUi ui;
     std::unique_ptr<shell::TQelApplication> app;
 };
@@ -336,7 +357,7 @@ TEST_F(QelDebugging, TheDebugWindowStepsBreaksRunsToTheCursorHaltsAndEditsRam) {
     Shot(dbg.StackWindow(), "debug_stack");
 
     // Halt while the delay runs: a click that arrives during DBG_GO1.
-    QTimer::singleShot(300, &dbg, [&] { dbg.ToolAction("Halt Program")->trigger(); });
+    WhenRunning(session, [&] { dbg.ToolAction("Halt Program")->trigger(); });
     tool("Run");
     EXPECT_EQ(session.State(), debugger::dsReady) << ui.HistoryText();
     EXPECT_TRUE(session.HaltRequested);
@@ -645,7 +666,8 @@ TEST_F(QelDebugging, TheDebugMenuRunsTheSessionShowsItsWindowsAndSetsBreakpoints
     BuildBlink();
     shell::Tfqelmain& m = Start();
     m.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, 2000)) << "the main window must be active";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, qeltest::kHangMs))
+        << "the main window must be active";
     debugger::TDbgForm& dbg = m.DbgForm();
     debugger::TDbgFormModel& session = dbg.Model();
     const char* const control[] = {"ActionDbgRun",      "ActionDbgHalt",  "ActionDbgStep",
@@ -697,7 +719,7 @@ TEST_F(QelDebugging, TheDebugMenuRunsTheSessionShowsItsWindowsAndSetsBreakpoints
     // While F5 runs the target only Halt Program can be used, in Run's
     // place; Shift+F5 halts.
     std::string running;
-    QTimer::singleShot(300, &m, [&] {
+    WhenRunning(session, [&] {
         running = controlMarks();
         QTest::keyClick(editor, Qt::Key_F5, Qt::ShiftModifier);
     });

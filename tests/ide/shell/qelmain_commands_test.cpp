@@ -22,6 +22,7 @@
 #include "ide/shell/qelmain.h"
 #include "ide/shell/qelstart.h"
 #include "platform/ui.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
 
@@ -270,7 +271,7 @@ TEST_F(QelCommands, KeywordAtCursorNamesTheTopicOfTheWordAtTheCaret) {
     Main().Model().lasterror = 5;
     Main().Model().errorshown = true;
     Main().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main(), qeltest::kHangMs));
     QWidget* view = Main().Notebook().currentWidget();
     view->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);

@@ -44,6 +44,7 @@
 #include "tests/ide/shell/printcheck.h"
 #include "tests/ide/shell/shelluitest.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
 
@@ -242,7 +243,8 @@ TEST_F(QelWindows, HoldingEscapeClosesTheOutputWindowOnceAndNothingElse) {
     m.show();
     Settle();
     m.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, 2000)) << "the main window must be active";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m, qeltest::kHangMs))
+        << "the main window must be active";
     m.DockingLib().ShowDockForm(output);
     m.DockingLib().ShowDockForm(m.DbgForm());
     Settle();
@@ -480,7 +482,7 @@ TEST(QelProgram, StartsOffscreenAndShowsItsMainWindow) {
         ::execl(qel.c_str(), qel.c_str(), "+DEBUG", "a.c", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + qeltest::kHang;
     while (ReadText(trace).find("MF") == std::string::npos &&
            std::chrono::steady_clock::now() < until && ::waitpid(pid, nullptr, WNOHANG) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -16,6 +16,7 @@
 #include "platform/inifile.h"
 #include "platform/ui.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/shelltest.h"
 
 using namespace shell;
@@ -436,7 +437,7 @@ TEST_F(Navigate, DocumentsOpenTheirOwnWay) {
     // The program gets the document as its one argument, without a shell.
     nav.Select(docs[2].get());
     nav.RunTreeCommand(tcOpen);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + qeltest::kHang;
     while (!fs::exists(made) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(fs::exists(made)) << "the program was not started with the document";

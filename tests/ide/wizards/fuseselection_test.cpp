@@ -10,6 +10,7 @@
 
 #include "tests/ide/wizards/fusefixture.h"
 #include "tests/ide/wizards/wizarduitest.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/wheel.h"
 
 using fuseselection::TOtherFusesFrame;
@@ -24,7 +25,7 @@ TEST(FuseFrameWindow, ControlsShowTheChoicesAndClicksChangeThem) {
     frame.Model().OnConfigChange = [&](const auto& words) { firstWords.push_back(words[0]); };
     frame.resize(340, frame.minimumHeight());
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, qeltest::kHangMs));
 
     auto boxes = frame.findChildren<QCheckBox*>();
     auto lists = frame.findChildren<QComboBox*>();

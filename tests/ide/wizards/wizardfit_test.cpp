@@ -32,6 +32,7 @@
 #include "tests/ide/shell/modaltest.h"
 #include "tests/ide/wizards/picwizardfixture.h"
 #include "tests/ide/wizards/wizarduitest.h"
+#include "tests/support/hangbound.h"
 #include "tests/support/tempdir.h"
 #include "widgets/screenplace.h"
 
@@ -83,9 +84,9 @@ std::string Text(const QRect& r) {
 }
 
 // Waits for the state (the window system places and sizes a window after
-// the events that ask for it), five seconds at most.
+// the events that ask for it), until only a hang explains its absence.
 bool Eventually(const std::function<bool()>& state) {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(qeltest::kHangMs);
     while (!state()) {
         if (deadline.hasExpired()) return false;
         QTest::qWait(10);
