@@ -412,10 +412,13 @@ std::string DriversFieldError(TPicWizard& w) {
     } else {
         // The A/D setup decides which pins are analog: the Analog page's.
         page = "Analog";
-        error = driver.Caption + ": no analog input is left for " + s.identifier + ". The driver " +
-                driver.Name +
-                " reads a pin the Analog page's \"Analog Pins\" make analog and nothing else "
-                "takes; choose there pins that give it one, or leave the driver out.";
+        // True whether the choice makes no pin analog (the defaults) or
+        // others took them all.
+        error = driver.Caption + ": " + s.identifier +
+                " needs a pin the Analog page's \"Analog Pins\" make analog and nothing else "
+                "takes, and none is free; choose there pins that give it one, or leave the "
+                "driver " +
+                driver.Name + " out.";
     }
     for (int n = 0; n < kPageCount; ++n)
         if (WizardPages()[size_t(n)].caption == page) ShowPage(w, n);

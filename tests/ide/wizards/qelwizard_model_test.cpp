@@ -59,6 +59,12 @@ void Check(TCheckList& list, const std::string& caption) {
     list.checked[size_t(it - list.items.begin())] = true;
 }
 
+// OK's word for a driver's analog input that the A/D setup leaves none of.
+const char* const kPotRefused =
+    "Potentiometer, on any free analog pin: POT_IN needs a pin the Analog page's \"Analog "
+    "Pins\" make analog and nothing else takes, and none is free; choose there pins that give it "
+    "one, or leave the driver analog_in.c out.";
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -933,6 +939,63 @@ TEST_F(PicWizard, ADriverTakesNoPinAPageHoldsAndATeamsCatalogueMeetsTheSameRules
             EXPECT_EQ(WizardPages()[size_t(tiny.shownPage)].caption, std::string("Drivers"));
         }
     }
+}
+
+// The potentiometer reads an A/D input of the project's own A/D setup. The
+// defaults make no pin analog: OK says so and opens the Analog page; there
+// the first choice that makes a pin analog gives it one, which the written
+// setup_adc_ports call makes analog, and the project compiles.
+TEST_F(PicWizard, ThePotentiometerReadsAPinTheAnalogPageMakesAnalog) {
+    std::vector<wizardtest::TCProject> projects;
+    for (const char* device :
+         {"PIC16F877A", "PIC18F4520", "PIC16F887", "PIC12F675", "PIC18F6720"}) {
+        TPicWizard w;
+        Select(w, device);
+        Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
+        // What OK says, which it says alone.
+        const auto ok = [&w] {
+            const TQuietPins quiet(w.pins);
+            PrepareCode(w);
+            return TypedFieldsError(w);
+        };
+        EXPECT_EQ(ok(), kPotRefused) << device;
+        EXPECT_EQ(WizardPages()[size_t(w.shownPage)].caption, std::string("Analog")) << device;
+        TAnalogPage& a = w.analog;
+        if (a.checkBoxCount > 0) {
+            // The PIC12F675's boxes: the first pin no stream takes (GP0
+            // receives).
+            for (int n = 0; n < a.checkBoxCount; ++n) {
+                for (int k = 0; k < a.checkBoxCount; ++k) a.checkBoxes[size_t(k)].checked = k == n;
+                if (ok().empty()) break;
+            }
+        } else {
+            const auto& names = a.pinNames;
+            a.adc_pinsrb.itemIndex =
+                int(std::find_if(names.begin(), names.end(),
+                                 [](const std::string& n) { return n != "NO_ANALOGS"; }) -
+                    names.begin());
+        }
+        ASSERT_EQ(ok(), "") << device;
+        const std::string header = HeaderFileText(w), main = MainFileText(w, "x.h");
+        const size_t at = header.find("#define POT_IN   PIN_");
+        ASSERT_NE(at, std::string::npos) << device << header;
+        const std::string pin = header.substr(at + 21, header.find('\r', at) - at - 21);
+        std::set<std::string> inputs, references;
+        for (const std::string& line : Lines(main))
+            if (line.find("setup_adc_ports(") != std::string::npos)
+                wizardtest::AnalogPorts(*wizardtest::DataSheetOf(device), line, inputs, references);
+        EXPECT_EQ(inputs.count(pin), 1u) << device << ": POT_IN on " << pin << "\n" << main;
+        wizardtest::TCProject p{device, header, main, {}};
+        TCodeNames names;
+        AddGeneratorNames(w, names);
+        p.constants = wizardtest::DeviceHeaderNames(names);
+        for (const TPin& each : w.pins.pins) p.constants.push_back("PIN_" + each.name);
+        projects.push_back(std::move(p));
+    }
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    bool noCompiler = false;
+    EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
+    if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
 }
 
 // Every part the wizard offers, its pins as the wizard's table has them
@@ -2242,6 +2305,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         {"PIC16F877A: the keypad's KEY_COL2 on B3, the PGM pin", onPart("PIC16F877A", keypad),
          keypadCaption + ": pin B3" + pgm + frees(R"~(untick "Low voltage programming enabled" among the General page's fuses)~"), "General", fuse("NOLVP"),
          "#define KEY_COL2   PIN_B3"},
+        {"PIC16F887: the keypad's KEY_COL2 on B3, the PGM pin", onPart("PIC16F887", keypad),
+         keypadCaption + ": pin B3" + pgm + frees(R"~(untick "Low voltage programming enabled" among the General page's fuses)~"), "General", fuse("NOLVP"),
+         "#define KEY_COL2   PIN_B3"},
         {"PIC16F628A: the keypad's KEY_ROW0 on B4, the PGM pin", onPart("PIC16F628A", keypad),
          keypadCaption + ": pin B4" + pgm + frees(R"~(untick "Low voltage programming enabled" among the General page's fuses)~"), "General", both(fuse("NOLVP"), noRs232),
          "#define KEY_ROW0   PIN_B4"},
@@ -2348,9 +2414,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          [](TPicWizard& w) {
              Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
          },
-         "Potentiometer, on any free analog pin: no analog input is left for POT_IN. The driver "
-         "analog_in.c reads a pin the Analog page's \"Analog Pins\" make analog and nothing "
-         "else takes; choose there pins that give it one, or leave the driver out.",
+         kPotRefused,
          "Analog", analogPins("AN0"), "#define POT_IN   PIN_A0"},
         {"the potentiometer beside AN0, AN1 and AN3, the comparators reading A0 to A3",
          [&](TPicWizard& w) {
@@ -2360,9 +2424,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              np_spinUpClick(w);
              np_spinUpClick(w);  // mode 2: A0_A3_A1_A2
          },
-         "Potentiometer, on any free analog pin: no analog input is left for POT_IN. The driver "
-         "analog_in.c reads a pin the Analog page's \"Analog Pins\" make analog and nothing "
-         "else takes; choose there pins that give it one, or leave the driver out.",
+         kPotRefused,
          "Analog", analogPins("AN0_TO_AN4"), "#define POT_IN   PIN_A5"},
         {"PIC12F675: the potentiometer on GP1, ticked on the Analog page",
          onPart("PIC12F675",

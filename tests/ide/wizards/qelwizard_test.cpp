@@ -598,6 +598,74 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
     }
 }
 
+// The potentiometer reads a pin the Analog page makes analog. With the
+// defaults none is: OK says so and opens the Analog page, where a click on
+// AN0 (or, on the PIC12F675, its box for GP1, GP0 receiving) gives it one.
+TEST_F(PicWizardWindow, ThePotentiometerAsksTheAnalogPageForItsPin) {
+    const struct {
+        const char* device;
+        const char* file;
+        const char* choice;  // the Analog page's radio item, or a box
+        const char* written;
+        const char* picture;
+    } cases[] = {
+        {"PIC18F4520", "pot", "AN0", "#define POT_IN   PIN_A0", "qelwizard_pot_refused.png"},
+        {"PIC12F675", "tinypot", "CheckBox2", "#define POT_IN   PIN_A1", nullptr},
+    };
+    for (const auto& c : cases) {
+        Tfqelwizard form;
+        ui.AnswerFile((base.Work() / c.file).string());
+        bool driven = false;
+        shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+            driven = true;
+            auto* device = Child<QComboBox>(w, "NP_DEVICE");
+            device->setCurrentIndex(device->findText(c.device));
+            emit device->activated(device->currentIndex());
+            ClickTab(w, "Drivers");
+            const auto pot =
+                Child<QListWidget>(w, "driverlist")
+                    ->findItems("Potentiometer, on any free analog pin", Qt::MatchExactly);
+            ASSERT_EQ(pot.size(), 1);
+            pot[0]->setCheckState(Qt::Checked);
+
+            ui.ClearHistory();
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()).toStdString(), "Analog");
+            EXPECT_EQ(ui.HistoryText(),
+                      "New project: Potentiometer, on any free analog pin: POT_IN needs a pin the "
+                      "Analog page's \"Analog Pins\" make analog and nothing else takes, and none "
+                      "is free; choose there pins that give it one, or leave the driver "
+                      "analog_in.c out.\n")
+                << c.device;
+            EXPECT_FALSE(fs::exists(base.Work() / (std::string(c.file) + ".h")));
+            if (c.picture != nullptr) {
+                // The choices the device change put in lay out first.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                Picture(w, c.picture);
+            }
+
+            if (std::string(c.choice).rfind("CheckBox", 0) == 0) {
+                Click(Child<QCheckBox>(w, c.choice));
+            } else {
+                const auto& names = w.Model().analog.pinNames;
+                const auto at = std::find(names.begin(), names.end(), c.choice);
+                ASSERT_NE(at, names.end()) << c.choice;
+                Click(Radio(w, "adc_pinsrb", int(at - names.begin())));
+            }
+            ui.ClearHistory();
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        });
+        std::string cFile, hFile;
+        form.Run(cFile, hFile, "");
+        ASSERT_TRUE(driven) << c.device;
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+        const std::string header = ReadText(base.Work() / (std::string(c.file) + ".h"));
+        EXPECT_NE(header.find(c.written), std::string::npos) << c.device << "\n" << header;
+    }
+}
+
 // A device change leaves no CCP module chosen: its mode shows Off and waits
 // for one, and nothing is written for the old device's PWM.
 TEST_F(PicWizardWindow, AfterADeviceChangeTheCcpModeShownIsTheOneWritten) {
