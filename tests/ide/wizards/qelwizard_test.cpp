@@ -666,6 +666,56 @@ TEST_F(PicWizardWindow, ThePotentiometerAsksTheAnalogPageForItsPin) {
     }
 }
 
+// A team's own drivers.dat: a relay driven on the PIC12F675's GP3, which the
+// part can only read, is refused whatever MCLR does, naming the driver and
+// where to leave it out; a sensor read there is written once MCLR is off.
+TEST_F(PicWizardWindow, ATeamsOwnDriverDrivingAnInputOnlyPinIsRefused) {
+    wizardtest::TPicWizardBase team(
+        "relay.c|relay_init();|Relay on GP3|1A3RELAY\r\n"
+        "sense.c|sense_init();|Sensor on GP3|0A3SENSE\r\n");
+    Tfqelwizard form;
+    StartOn(form, "PIC12F675");
+    ui.AnswerFile((team.Work() / "relay").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        ClickTab(w, "Drivers");
+        auto* drivers = Child<QListWidget>(w, "driverlist");
+        ASSERT_EQ(drivers->count(), 2);
+        EXPECT_EQ(drivers->item(0)->text(), "Relay on GP3");
+        drivers->item(0)->setCheckState(Qt::Checked);
+        for (const bool mclr : {true, false}) {
+            if (!mclr) {
+                ASSERT_TRUE(UncheckFuseBox(w, "MCLR"));
+            }
+            ui.ClearHistory();
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(ui.HistoryText(),
+                      "New project: Relay on GP3: pin A3 is an input only on this part (it "
+                      "shares the reset input MCLR); leave the driver relay.c out on the Drivers "
+                      "page.\n")
+                << "MCLR " << mclr;
+            EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Drivers");
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        Picture(w, "qelwizard_team_driver_refused.png");
+        drivers->item(0)->setCheckState(Qt::Unchecked);
+        drivers->item(1)->setCheckState(Qt::Checked);
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string cFile, hFile;
+    form.Run(cFile, hFile, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    const std::string header = ReadText(team.Work() / "relay.h");
+    for (const char* written : {"#FUSES NOMCLR ", "#define SENSE   PIN_A3"})
+        EXPECT_NE(header.find(written), std::string::npos) << written << "\n" << header;
+    EXPECT_NE(ReadText(team.Work() / "relay.c").find("#include <sense.c>"), std::string::npos);
+}
+
 // A device change leaves no CCP module chosen: its mode shows Off and waits
 // for one, and nothing is written for the old device's PWM.
 TEST_F(PicWizardWindow, AfterADeviceChangeTheCcpModeShownIsTheOneWritten) {
