@@ -941,14 +941,21 @@ TEST_F(PicWizard, ADriverTakesNoPinAPageHoldsAndATeamsCatalogueMeetsTheSameRules
     }
 }
 
-// The potentiometer reads an A/D input of the project's own A/D setup. The
-// defaults make no pin analog: OK says so and opens the Analog page; there
-// the first choice that makes a pin analog gives it one, which the written
-// setup_adc_ports call makes analog, and the project compiles.
+// The potentiometer reads an A/D input of the project's own A/D setup, on
+// every part offered. The defaults make no pin analog: OK says so and opens
+// the Analog page; there the first choice that makes a free pin analog (the
+// PIC12F675's GP0 receives) gives it one, which the written
+// setup_adc_ports call makes analog, and the project compiles. A part
+// without an A/D converter the wizard sets up is told to leave it out.
 TEST_F(PicWizard, ThePotentiometerReadsAPinTheAnalogPageMakesAnalog) {
+    // No A/D converter on their data sheets; the 16-bit parts' the wizard
+    // does not set up.
+    const std::set<std::string> withoutAdc = {"PIC10F200",       "PIC12F629",     "PIC16F630",
+                                              "PIC16F84A",       "PIC16F628A",    "DSPIC30F2010",
+                                              "DSPIC33FJ128GP7", "PIC24FJ64GA002"};
     std::vector<wizardtest::TCProject> projects;
-    for (const char* device :
-         {"PIC16F877A", "PIC18F4520", "PIC16F887", "PIC12F675", "PIC18F6720"}) {
+    int given = 0;
+    for (const std::string& device : TPicWizard().general.NP_DEVICE.items) {
         TPicWizard w;
         Select(w, device);
         Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
@@ -958,24 +965,29 @@ TEST_F(PicWizard, ThePotentiometerReadsAPinTheAnalogPageMakesAnalog) {
             PrepareCode(w);
             return TypedFieldsError(w);
         };
+        if (withoutAdc.count(device) != 0) {
+            EXPECT_EQ(ok(),
+                      "Potentiometer, on any free analog pin: the part has no A/D input the "
+                      "wizard sets up to read POT_IN with; leave the driver analog_in.c out.")
+                << device;
+            EXPECT_EQ(WizardPages()[size_t(w.shownPage)].caption, std::string("Drivers"));
+            continue;
+        }
         EXPECT_EQ(ok(), kPotRefused) << device;
         EXPECT_EQ(WizardPages()[size_t(w.shownPage)].caption, std::string("Analog")) << device;
         TAnalogPage& a = w.analog;
-        if (a.checkBoxCount > 0) {
-            // The PIC12F675's boxes: the first pin no stream takes (GP0
-            // receives).
-            for (int n = 0; n < a.checkBoxCount; ++n) {
-                for (int k = 0; k < a.checkBoxCount; ++k) a.checkBoxes[size_t(k)].checked = k == n;
-                if (ok().empty()) break;
+        const size_t choices = a.checkBoxCount > 0 ? size_t(a.checkBoxCount) : a.pinNames.size();
+        for (size_t n = 0; n < choices; ++n) {
+            if (a.checkBoxCount > 0) {
+                for (size_t k = 0; k < choices; ++k) a.checkBoxes[k].checked = k == n;
+            } else {
+                if (a.pinNames[n] == "NO_ANALOGS") continue;
+                a.adc_pinsrb.itemIndex = int(n);
             }
-        } else {
-            const auto& names = a.pinNames;
-            a.adc_pinsrb.itemIndex =
-                int(std::find_if(names.begin(), names.end(),
-                                 [](const std::string& n) { return n != "NO_ANALOGS"; }) -
-                    names.begin());
+            if (ok().empty()) break;
         }
         ASSERT_EQ(ok(), "") << device;
+        ++given;
         const std::string header = HeaderFileText(w), main = MainFileText(w, "x.h");
         const size_t at = header.find("#define POT_IN   PIN_");
         ASSERT_NE(at, std::string::npos) << device << header;
@@ -992,6 +1004,7 @@ TEST_F(PicWizard, ThePotentiometerReadsAPinTheAnalogPageMakesAnalog) {
         for (const TPin& each : w.pins.pins) p.constants.push_back("PIN_" + each.name);
         projects.push_back(std::move(p));
     }
+    EXPECT_GE(given, 10);
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
     bool noCompiler = false;
     EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
