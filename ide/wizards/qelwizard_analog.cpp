@@ -313,6 +313,22 @@ std::string AnalogPageCode(TPicWizard& w, int section) {
 
 void ReserveAnalogPins(TPicWizard& w) {
     TAnalogPage& a = w.analog;
+    // The reference range the ports line writes takes the pins its caption
+    // names ("Vss to Vref+ (A3)", "Vref- (A2) to Vdd", "Vss to Vref (GP1)").
+    const bool range = a.checkBoxCount == 0 ? Shown(a.adcrange) : !a.adcrange.items.empty();
+    if (w.Byte(594) != 0 && !a.pinNames.empty() && range && a.adcrange.itemIndex >= 0 &&
+        size_t(a.adcrange.itemIndex) < a.adcrange.items.size()) {
+        const std::string& caption = a.adcrange.items[size_t(a.adcrange.itemIndex)];
+        for (size_t open = caption.find('('); open != std::string::npos;
+             open = caption.find('(', open + 1)) {
+            const size_t close = caption.find(')', open);
+            if (close == std::string::npos) break;
+            std::string pin = caption.substr(open + 1, close - open - 1);
+            if (StartsWith(pin, "GP")) pin = "A" + pin.substr(2);
+            const bool low = caption.compare(open >= 6 ? open - 6 : 0, 5, "Vref-") == 0;
+            w.pins.ReservePin(pin, low ? "Vrefl" : "Vrefh", pdAnalog);
+        }
+    }
     if (a.checkBoxCount == 0) {
         if (a.adc_pinsrb.enabled && a.adc_pinsrb.itemIndex >= 1 &&
             size_t(a.adc_pinsrb.itemIndex) < a.adc_pinsrb.items.size())

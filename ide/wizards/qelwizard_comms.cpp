@@ -352,21 +352,22 @@ std::vector<TPinRole> UseLineRoles(TPicWizard& w) {
         const std::string name = "RS232#" + std::to_string(n + 1);
         const std::string field = " (" + name + ")";
         const int stream = int(n);
+        // Each field picks its pin from a list.
         roles.push_back({p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit",
-                         "Communications", stream, true});
+                         "Communications", stream, true, true});
         roles.push_back({p.rcv, "Receive" + field, "the receive pin of " + name, "receive",
-                         "Communications", stream});
+                         "Communications", stream, false, true});
         if (p.enablePin)
             roles.push_back({p.enable, "Enable pin" + field, "the enable pin of " + name, "enable",
-                             "Communications", stream, true});
+                             "Communications", stream, true, true});
     }
     if (I2cInUse(w)) {
         // Both lines are driven low, by a master and by a slave.
         TCommunicationsPage& c = w.communications;
         roles.push_back({c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda",
-                         "Communications", -1, true});
+                         "Communications", -1, true, true});
         roles.push_back({c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl",
-                         "Communications", -1, true});
+                         "Communications", -1, true, true});
     }
     return roles;
 }
@@ -377,13 +378,18 @@ std::string PinRolesFieldError(TPicWizard& w) {
     // own conflicts are.
     std::vector<TPinRole> roles = MarkedPinRoles(w);
     for (TPinRole& role : UseLineRoles(w)) roles.push_back(std::move(role));
-    size_t failed = 0;
-    std::string error = PinRolesError(w.pins, roles, failed);
+    size_t failed = 0, earlier = 0;
+    std::string error = PinRolesError(w.pins, roles, failed, &earlier);
     if (error.empty()) return error;
     const TPinRole& role = roles[failed];
+    // Where the way on is: another pin for a field that picks one, else
+    // what frees the pin from a fuse or peripheral that holds it.
+    const TPinRole& other = roles[earlier];
+    const bool freeing = earlier != failed && !role.picked && other.held && !other.freePage.empty();
+    const std::string& shown = freeing ? other.freePage : role.page;
     for (int page = 0; page < kPageCount; ++page)
-        if (role.page == WizardPages()[size_t(page)].caption) ShowPage(w, page);
-    if (role.stream >= 0) {
+        if (shown == WizardPages()[size_t(page)].caption) ShowPage(w, page);
+    if (!freeing && role.stream >= 0) {
         // The stream whose field it is, with its own choices.
         ShowStream(w, role.stream);
         update_communications_page(w);

@@ -135,6 +135,17 @@ std::string VoltagePageCode(TPicWizard& w, int section) {
     return {};
 }
 
+bool VoltageDetectorReadsItsPin(TPicWizard& w) {
+    return VoltagePageCode(w, 3).find("LVD_LVDIN") != std::string::npos;
+}
+
+void ReserveVoltagePins(TPicWizard& w) {
+    // The detector compares its input with the reference: an analog input.
+    const TPartPins* part = PartPins(w);
+    if (part != nullptr && VoltageDetectorReadsItsPin(w))
+        w.pins.ReservePin(part->lvdin, "LVDIN", pdAnalog);
+}
+
 void update_osc_page(TPicWizard& w) {
     TOscillatorPage& o = w.oscillator;
     const int kind = w.Byte(944);

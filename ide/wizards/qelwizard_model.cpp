@@ -206,7 +206,7 @@ std::string TypedFieldsError(TPicWizard& w) {
     return FirstFieldError(
         {{"General", [&clock] { return ClockFieldError("Oscilator Frequency", clock); }},
          {"Communications", [&w, &code] { return CommunicationsFieldsError(w, code); }},
-         {"Drivers", [&w] { return DriverShortfallError(w.drivers, w.pins.shortfalls); }},
+         {nullptr, [&w] { return DriversFieldError(w); }},
          {nullptr, [&w] { return PinRolesFieldError(w); }},
          {"I/O Pins",
           [&w, &code] {

@@ -525,8 +525,12 @@ const TPartPins* PartPins(const TPicWizard& w);
 bool Timer0CountsItsPin(TPicWizard& w);
 bool Timer1CountsItsPin(TPicWizard& w);
 bool Timer1RunsItsCrystal(TPicWizard& w);
+// Whether the Intr Oscillator Config page runs the system clock from timer
+// 1's oscillator (OSC_TIMER1), whose crystal takes T1OSO and T1OSI.
+bool SystemClockIsTimer1(TPicWizard& w);
 // Marks the clock inputs (and the crystal's pins) the part's timers count
-// on in the code: none for a part without them.
+// on in the code, and timer 1's oscillator pins while it runs the system
+// clock: none for a part without them.
 void ReserveTimerPins(TPicWizard& w);
 // The names the Timers and FerixTimers pages can write.
 void TimersPageNames(TCodeNames& names);
@@ -543,11 +547,22 @@ void IoPinsPageNames(TCodeNames& names);
 // The roles of the pins the pages and drivers took, from their marks on the
 // pin table (MarkPins), but those of the #use lines (UseLineRoles).
 std::vector<TPinRole> MarkedPinRoles(TPicWizard& w);
-// The message for the first name typed on the I/O Pins page for a pin the
-// fuses give the chip's own function (the reset, programming and debugging
-// inputs, the oscillator), where the code cannot use it; empty for none.
-// A pin the part can only read may carry a name to be read by.
+// The message for the first name typed on the I/O Pins page for a pin a
+// fuse or a peripheral holds as its own (the reset, programming and
+// debugging inputs, the oscillator, the timers' clock inputs and
+// oscillator, the CCP modules' pins, the comparators' and the reference's
+// outputs, the voltage detector's input), where the code cannot use it,
+// with what frees the pin; empty for none. A pin the part can only read
+// may carry a name to be read by.
 std::string HeldPinNamesError(TPicWizard& w);
+// The first driver that cannot have every pin it asks for (the table's
+// shortfalls), with how to get on, and the page that holds the way shown:
+// the Analog page for an analog input its choice does not give, else the
+// Drivers page; empty for none.
+std::string DriversFieldError(TPicWizard& w);
+// Whether a pin serves a driver's request for an analog input: one the
+// Analog page's choice makes an A/D input, which nothing else takes.
+bool AnalogInputPin(const TPin& pin);
 // Rebuilds the pin table from the record's port masks.
 void BuildPinTable(TPicWizard& w);
 // The marks of every page and the drivers' pins, in the I/O Pins page's
@@ -584,7 +599,10 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code);
 std::vector<TPinRole> UseLineRoles(TPicWizard& w);
 // A pin serving two roles of different kinds, whichever pages took it (the
 // #use lines' roles and MarkedPinRoles): the message names the later role's
-// field, whose page (and stream) is shown; empty when every pin serves one.
+// field and what frees the pin from the earlier one; the page shown is the
+// later field's (and its stream) when it picks the pin, else the page of
+// what frees the pin where a fuse or peripheral holds it. Empty when every
+// pin serves one.
 std::string PinRolesFieldError(TPicWizard& w);
 // The names the project's code has: those of the texts it is about to be
 // written with, TRUE and FALSE, the device header's names any choice of the
@@ -676,6 +694,10 @@ void AddInterruptItem(TPicWizard& w, const std::vector<std::string>& intsTxt,
 std::string InterruptsPageCode(TPicWizard& w, int section);
 void update_hldv_page(TPicWizard& w);
 std::string VoltagePageCode(TPicWizard& w, int section);
+// Whether the code has the voltage detector measure its external input
+// (LVD_LVDIN), and marks that pin "LVDIN".
+bool VoltageDetectorReadsItsPin(TPicWizard& w);
+void ReserveVoltagePins(TPicWizard& w);
 void update_osc_page(TPicWizard& w);
 std::string OscillatorPageCode(TPicWizard& w, int section);
 std::string HeaderFilesPageCode(TPicWizard& w, int section);

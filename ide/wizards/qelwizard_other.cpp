@@ -550,15 +550,26 @@ void ReserveOtherPins(TPicWizard& w) {
         if (outputs > 0 && text.find("_INT0") != std::string::npos)
             w.pins.ReservePin(part->shutdown, "SHUTDOWN" + std::to_string(enhanced), pdInput);
     }
-    if (!o.vref.enabled) return;
     // The reference's output: RA2 (and RA3 of the two-level kind), or RF5.
     const int kind = w.Byte(1019);
-    if (o.vrefra2.checked) w.pins.ReservePin(kind == 6 ? "F5" : "A2", "Vref", pdOutput);
-    if (o.Vrefra3.checked && kind == 4) w.pins.ReservePin("A3", "Vref", pdOutput);
+    if (o.vref.enabled) {
+        if (o.vrefra2.checked) w.pins.ReservePin(kind == 6 ? "F5" : "A2", "Vref", pdOutput);
+        if (o.Vrefra3.checked && kind == 4) w.pins.ReservePin("A3", "Vref", pdOutput);
+    }
+    // The comparators' pins, whether or not the part has a reference: those
+    // of the diagram that the mode written connects (its name names each).
+    // A diagram's second comparator that the mode has not is no pin's.
+    const char* const* modes = ModeRow(w.Byte(539));
+    const int mode = o.comparatorMode;
+    if (modes == nullptr || mode < 0 || mode >= kModes) return;
+    const std::string name = std::string("_") + modes[mode] + "_";
+    const auto connected = [&name](const std::string& pin) {
+        return pin.size() == 2 && name.find("_" + pin + "_") != std::string::npos;
+    };
     const std::pair<const TLabel*, const char*> inputs[4] = {
         {&o.c1x, "Comp1+"}, {&o.c1y, "Comp1-"}, {&o.c2x, "Comp2+"}, {&o.c2y, "Comp2-"}};
     for (const auto& [label, usage] : inputs)
-        if (label->caption.size() == 2) w.pins.ReservePin(label->caption, usage, pdAnalog);
+        if (connected(label->caption)) w.pins.ReservePin(label->caption, usage, pdAnalog);
     // An output the diagram joins to a pin ("C1OUT&&A4"; one row has "$$"
     // for it) drives that pin.
     const std::pair<const TLabel*, const char*> outputs[2] = {{&o.c1z, "Comp1OUT"},
@@ -567,7 +578,7 @@ void ReserveOtherPins(TPicWizard& w) {
         const std::string& caption = label->caption;
         size_t joined = caption.find("&&");
         if (joined == std::string::npos) joined = caption.find("$$");
-        if (joined != std::string::npos)
+        if (joined != std::string::npos && connected(caption.substr(joined + 2)))
             w.pins.ReservePin(caption.substr(joined + 2), usage, pdOutput);
     }
 }

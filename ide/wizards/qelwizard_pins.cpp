@@ -1,6 +1,7 @@
 // The I/O Pins and Drivers pages: the pin table with the marks of every
 // page, the identifiers' #define lines, the pull-ups and the drivers.
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -38,7 +39,8 @@ void MarkPins(TPicWizard& w) {
     // the pins of the reset, programming and debugging inputs, which the
     // fuses give whatever the pages choose, the RS-232 streams (their pins are marked when their
     // lines are made, and must stay taken before a driver looks for free pins), I2C and parallel
-    // slave port, timers, CCP, voltage reference and comparator, analog inputs, drivers, SPI.
+    // slave port, timers, CCP, voltage reference and comparator, voltage detector, analog inputs,
+    // drivers, SPI.
     ReserveOscillatorPins(w);
     ReserveFusePins(w);
     ReserveRs232Pins(w);
@@ -46,6 +48,7 @@ void MarkPins(TPicWizard& w) {
     ReserveTimerPins(w);
     ReserveTimer3Pin(w);
     ReserveOtherPins(w);
+    ReserveVoltagePins(w);
     ReserveAnalogPins(w);
     ReserveDriverPins(w);
     ReserveSpiPins(w);
@@ -107,14 +110,15 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
                         true};
             }
             if (!fixed && !kept) continue;
+            const std::string leave =
+                "leave the driver " + driver.Name + " out on the Drivers page";
             // An analog input the driver asks for is read as the A/D
             // converter's inputs are.
             if (kept && spec[0] == '0' + pdAnalog)
-                return {{},
-                        driver.Caption,
-                        "an analog input of the driver " + driver.Name,
-                        "analog",
-                        "Drivers"};
+                return {{},       driver.Caption, "an analog input of the driver " + driver.Name,
+                        "analog", "Drivers",      -1,
+                        false,    false,          false,
+                        leave,    "Drivers"};
             // It drives a pin it asks for as an output or both ways.
             return {{},
                     driver.Caption,
@@ -122,17 +126,69 @@ TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
                     "driver " + driver.Name,
                     "Drivers",
                     -1,
-                    spec[0] == '0' + pdOutput || spec[0] == '0' + pdInputOutput};
+                    spec[0] == '0' + pdOutput || spec[0] == '0' + pdInputOutput,
+                    false,
+                    false,
+                    leave,
+                    "Drivers"};
         }
     }
     return {};
+}
+
+// A role a fuse or a peripheral holds as its own, with what frees it.
+TPinRole Held(std::string field, std::string role, std::string kind, std::string page, bool drives,
+              std::string freedBy, std::string freePage) {
+    return {{},
+            std::move(field),
+            std::move(role),
+            std::move(kind),
+            std::move(page),
+            -1,
+            drives,
+            false,
+            true,
+            std::move(freedBy),
+            std::move(freePage)};
+}
+
+// The way to free a pin a fuse of the General page holds: its box (by the
+// fuse's caption there) unticked.
+std::string UntickFuses(const TPicWizard& w, std::initializer_list<const char*> fuses) {
+    std::string boxes;
+    for (const char* fuse : fuses)
+        boxes += (boxes.empty() ? "\"" : " and \"") +
+                 w.general.OtherFusesFrame1.FuseDescription(fuse) + "\"";
+    return "untick " + boxes + " among the General page's fuses";
+}
+
+// What frees a pin the oscillator takes with fuses ("HS", "ECH and
+// CLKOUT"): its own clock-output fuse unticked, or another oscillator; none
+// for the erased configuration of a part whose fuses the wizard writes none.
+std::string FreeOscillatorPin(const TPicWizard& w, const TOscillatorPin& p) {
+    if (p.erased || p.fuses.empty()) return {};
+    const size_t and_ = p.fuses.find(" and ");
+    const auto& frame = w.general.OtherFusesFrame1;
+    if (and_ != std::string::npos)
+        return "untick \"" + frame.FuseDescription(p.fuses.substr(and_ + 5)) +
+               "\" among the General page's fuses";
+    const std::string mode = p.fuses;
+    if (p.use == TOscillatorUse::ClockOutput) {
+        // The same oscillator without its clock output, where the part has it.
+        const std::string io = mode + "_IO";
+        if (std::find(frame.Names.begin(), frame.Names.end(), io) != frame.Names.end())
+            return "choose \"" + frame.FuseDescription(io) + "\" among the General page's fuses";
+    }
+    return "choose an oscillator other than \"" + frame.FuseDescription(mode) +
+           "\" among the General page's fuses";
 }
 
 // The role of a page's usage mark: what the pin does for the page whose code
 // uses it; none for a mark the code does not act on (a CCP module that
 // leaves its pin alone, a comparator that is off, a reference not routed
 // out, a timer input of a timer not counting it) and for the #use lines' own
-// marks, which UseLineRoles gives.
+// marks, which UseLineRoles gives. A fuse's or a peripheral's own pin is
+// held, with what frees it.
 TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
     // The port's data lines drive the bus; its RD, WR and CS are inputs.
     if (StartsWith(usage, "PSP_"))
@@ -169,64 +225,103 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         {"RC_OSC", "the oscillator's RC pin"},
         {"CLKOUT", "the oscillator's clock output"}};
     const TPartPins* part = PartPins(w);
+    const std::string fuses = w.general.OtherFusesFrame1.FuseList(true);
     for (const auto& [mark, role] : oscillator) {
         if (usage != mark) continue;
         // Named with the fuses that give the pin to the oscillator.
         std::string text = role;
-        for (const TOscillatorPin& p :
-             OscillatorPins(part, w.general.OtherFusesFrame1.FuseList(true)))
+        std::string freedBy;
+        for (const TOscillatorPin& p : OscillatorPins(part, fuses))
             if (p.pin == pin.name && !p.fuses.empty()) {
                 const bool two = p.fuses.find(' ') != std::string::npos;
                 text += p.erased ? " as the part comes erased (" + p.fuses + ")"
                                  : " with the " + p.fuses + (two ? " fuses" : " fuse");
+                freedBy = FreeOscillatorPin(w, p);
             }
-        return {{}, "Fuses", text, "oscillator", "General", -1, usage == "CLKOUT"};
+        return Held("Fuses", text, "oscillator", "General", usage == "CLKOUT", freedBy,
+                    freedBy.empty() ? "" : "General");
     }
-    if (usage == "MCLR")
-        return {{},
-                "Fuses",
-                LvpHoldsReset(part, w.general.OtherFusesFrame1.FuseList(true))
-                    ? "the master clear input (MCLR), which LVP keeps on whatever NOMCLR says"
-                    : "the master clear input (MCLR)",
-                "mclr",
-                "General"};
+    if (usage == "MCLR") {
+        const bool lvp = LvpHoldsReset(part, fuses);
+        // MCLR on, and on a part whose LVP holds it, LVP too.
+        const bool both =
+            part != nullptr && part->lvpHoldsMclr && fuses.find("NOLVP") == std::string::npos;
+        return Held("Fuses",
+                    lvp ? "the master clear input (MCLR), which LVP keeps on whatever NOMCLR says"
+                        : "the master clear input (MCLR)",
+                    "mclr", "General", false,
+                    lvp    ? UntickFuses(w, {"LVP"})
+                    : both ? UntickFuses(w, {"MCLR", "LVP"})
+                           : UntickFuses(w, {"MCLR"}),
+                    "General");
+    }
     if (usage == "PGM")
-        return {{},
-                "Fuses",
-                "the low-voltage programming input (PGM) while LVP is on",
-                "pgm",
-                "General"};
+        return Held("Fuses", "the low-voltage programming input (PGM) while LVP is on", "pgm",
+                    "General", false, UntickFuses(w, {"LVP"}), "General");
     if (usage == "PGC" || usage == "PGD") {
-        const bool fuse = DebuggerPins(part, w.general.OtherFusesFrame1.FuseList(true)).size() > 0;
-        return {{},
-                fuse ? "Fuses" : w.general.enableicd.caption,
-                std::string(usage == "PGC" ? "the in-circuit debugger's clock pin (PGC)"
-                                           : "the in-circuit debugger's data pin (PGD)") +
-                    (fuse ? " while DEBUG is on"
-                          : " while " + w.general.enableicd.caption + " is ticked"),
-                "debug",
-                "General"};
+        const bool fuse = !DebuggerPins(part, fuses).empty();
+        const std::string box = w.general.enableicd.caption;
+        std::string freedBy = fuse ? UntickFuses(w, {"DEBUG"}) : "";
+        if (w.DebugsInCircuit())
+            freedBy += (freedBy.empty() ? "untick \"" : " and \"") + box + "\" on the General page";
+        return Held(fuse ? "Fuses" : box,
+                    std::string(usage == "PGC" ? "the in-circuit debugger's clock pin (PGC)"
+                                               : "the in-circuit debugger's data pin (PGD)") +
+                        (fuse ? " while DEBUG is on" : " while " + box + " is ticked"),
+                    "debug", "General", false, freedBy, "General");
     }
     if (usage == "Timer0" && Timer0CountsItsPin(w))
-        return {{}, "Source (Timer 0)", "the timer 0 clock input", "t0", "Timers"};
+        return Held("Source (Timer 0)", "the timer 0 clock input", "t0", "Timers", false,
+                    "set Timer 0's \"Source\" to Internal on the Timers page", "Timers");
     if (usage == "Timer1" && part != nullptr) {
-        // Timers 1 and 3 may count one clock input.
+        // Timers 1 and 3 may count one clock input, and the oscillator's
+        // crystal that runs the system clock.
+        const std::string clock =
+            "choose a \"System Clock Select\" other than Timer1 on the Intr Oscillator Config page";
         if (pin.name == part->t1 && Timer1CountsItsPin(w))
-            return {{}, "Mode (Timer 1)", "the timer 1 clock input", "t13", "Timers"};
+            return Held("Mode (Timer 1)", "the timer 1 clock input", "t13", "Timers", false,
+                        "set Timer 1's \"Mode\" to Internal or Disabled on the Timers page",
+                        "Timers");
         if (pin.name == part->t1osc && Timer1RunsItsCrystal(w))
-            return {{}, "Clock out for crystal", "the timer 1 oscillator pin", "t1osc", "Timers"};
+            return Held("Clock out for crystal", "the timer 1 oscillator pin", "t1osc", "Timers",
+                        false, "untick \"Clock out for crystal\" on the Timers page", "Timers");
+        if (SystemClockIsTimer1(w) && (pin.name == part->t1 || pin.name == part->t1osc))
+            return Held("System Clock Select",
+                        "a pin of timer 1's oscillator, which runs the system clock",
+                        pin.name == part->t1 ? "t13" : "t1osc", "Intr Oscillator Config", false,
+                        clock, "Intr Oscillator Config");
         return {};
     }
     if (StartsWith(usage, "SHUTDOWN") && usage.size() == 9)
-        return {{},
-                "Auto Shutdown",
-                "the auto-shutdown input of CCP" + usage.substr(8),
-                "ccp" + usage.substr(8),
-                "Other"};
+        return Held("Auto Shutdown", "the auto-shutdown input of CCP" + usage.substr(8),
+                    "ccp" + usage.substr(8), "Other", false,
+                    "set \"Auto Shutdown\" to Off on the Other page", "Other");
     if (usage == "Timer3" && w.IsPic18() && w.ferixTimers.timer3.enabled && w.Byte(921) != 0)
-        return {{}, "Mode (Timer3)", "the timer 3 clock input", "t13", "FerixTimers"};
-    if (usage == "ADC" || usage == "Vrefh" || usage == "Vrefl")
-        return {{}, "Analog Pins", "an analog input of the A/D converter", "analog", "Analog"};
+        return Held("Mode (Timer3)", "the timer 3 clock input", "t13", "FerixTimers", false,
+                    "set Timer3's \"Mode\" to Disabled or Internal on the FerixTimers page",
+                    "FerixTimers");
+    if (usage == "LVDIN") {
+        const bool high = w.Byte(1018) == 2;
+        return Held(
+            "Voltage Detect Limit",
+            high ? "the voltage detector's input (HLVDIN)" : "the voltage detector's input (LVDIN)",
+            // An A/D input may read what the detector measures.
+            "analog", "High/Low Voltage", false,
+            std::string("choose a \"Voltage Detect Limit\" other than External, or untick "
+                        "\"") +
+                (high ? w.voltage.hlvd_enable.caption : w.voltage.lvd_enable.caption) +
+                "\", on the High/Low Voltage page",
+            "High/Low Voltage");
+    }
+    // The Analog page picks its pins: other pins there are a way on.
+    if (usage == "ADC")
+        return {{},       "Analog Pins", "an analog input of the A/D converter",
+                "analog", "Analog",      -1,
+                false,    true};
+    if (usage == "Vrefh" || usage == "Vrefl")
+        return {{},       "Analog Pins", "a reference input of the A/D converter",
+                "analog", "Analog",      -1,
+                false,    true};
     for (const char* kind : {"CAPTURE", "COMPARE", "PWM"}) {
         if (!StartsWith(usage, kind) || usage.size() != std::string_view(kind).size() + 1) continue;
         const std::string n = usage.substr(usage.size() - 1);
@@ -235,28 +330,25 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         const char* what = capture                               ? "the capture input"
                            : kind == std::string_view("COMPARE") ? "the compare output"
                                                                  : "the PWM output";
-        return {{},
-                "Mode (CCP" + n + ")",
-                std::string(what) + " of CCP" + n,
-                "ccp" + n,
-                "Other",
-                -1,
-                !capture};
+        return Held("Mode (CCP" + n + ")", std::string(what) + " of CCP" + n, "ccp" + n, "Other",
+                    !capture, "set CCP" + n + "'s \"Mode\" to Off on the Other page", "Other");
     }
     if (usage == "Vref") {
         if (!w.other.vref.enabled || w.other.vref.itemIndex <= 0) return {};
+        // The second box routes it to RA3 on the part of two levels.
+        const TCheckBox& box =
+            pin.name == "A3" && w.Byte(1019) == 4 ? w.other.Vrefra3 : w.other.vrefra2;
         // An analog input may read the reference it puts out.
-        return {{}, "Vref", "the voltage reference output", "analog", "Other", -1, true};
+        return Held("Vref", "the voltage reference output", "analog", "Other", true,
+                    "untick \"" + box.caption + "\" on the Other page", "Other");
     }
     if (StartsWith(usage, "Comp") && ComparatorOn(w)) {
         if (usage == "Comp1OUT" || usage == "Comp2OUT")
-            return {{},
-                    "Comparator",
-                    "the output of comparator " + usage.substr(4, 1),
-                    "comp" + usage.substr(4, 1),
-                    "Other",
-                    -1,
-                    true};
+            return Held("Comparator", "the output of comparator " + usage.substr(4, 1),
+                        "comp" + usage.substr(4, 1), "Other", true,
+                        "step the Other page's comparator mode to one that puts no output on a "
+                        "pin",
+                        "Other");
         return {{}, "Comparator", "an input of the comparators", "analog", "Other"};
     }
     return {};
@@ -271,9 +363,8 @@ std::vector<TPinRole> MarkedPinRoles(TPicWizard& w) {
 }
 
 std::string HeldPinNamesError(TPicWizard& w) {
-    static const std::string_view kHeld[] = {"mclr", "pgm", "debug", "oscillator"};
     for (const TPinRole& role : MarkedPinRoles(w)) {
-        if (std::find(std::begin(kHeld), std::end(kHeld), role.kind) == std::end(kHeld)) continue;
+        if (!role.held) continue;
         const TPin* pin = w.pins.Find(role.pin);
         if (pin == nullptr) continue;
         // A driver's own names there are its role, which the roles' check
@@ -282,12 +373,60 @@ std::string HeldPinNamesError(TPicWizard& w) {
             if (std::find(pin->claimed.begin(), pin->claimed.end(), name) == pin->claimed.end())
                 return "I/O Pins, pin " + pin->name + ": \"" + name +
                        "\" names a pin that is also " + role.role +
-                       "; a pin can serve one of them.";
+                       "; a pin can serve one of them. Give the name another pin" +
+                       (role.freedBy.empty() ? "."
+                                             : ", or, to free this one, " + role.freedBy + ".");
     }
     return {};
 }
 
+bool AnalogInputPin(const TPin& pin) {
+    // The A/D converter's mark, and no other page's nor driver's.
+    bool adc = false;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = pin.identifiers.find(',', start);
+        const std::string entry = pin.identifiers.substr(start, comma - start);
+        if (entry == "(ADC)")
+            adc = true;
+        else if (!entry.empty() && entry.front() == '(')
+            return false;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return adc && pin.claimed.empty();
+}
+
+std::string DriversFieldError(TPicWizard& w) {
+    const std::vector<TDriverShortfall>& shortfalls = w.pins.shortfalls;
+    if (shortfalls.empty() || shortfalls.front().driver >= w.drivers.size()) return {};
+    const TDriverShortfall& s = shortfalls.front();
+    const TWizardDriver& driver = w.drivers[s.driver];
+    std::string page = "Drivers";
+    std::string error;
+    if (s.kind != pdAnalog) {
+        error = DriverShortfallError(w.drivers, shortfalls);
+    } else if (w.Byte(594) == 0 || w.analog.adc_pinsrb.items.empty()) {
+        error = driver.Caption + ": the part has no A/D input the wizard sets up to read " +
+                s.identifier + " with; leave the driver " + driver.Name + " out.";
+    } else {
+        // The A/D setup decides which pins are analog: the Analog page's.
+        page = "Analog";
+        // True whether the choice makes no pin analog (the defaults) or
+        // others took them all.
+        error = driver.Caption + ": " + s.identifier +
+                " needs a pin the Analog page's \"Analog Pins\" make analog and nothing else "
+                "takes, and none is free; choose there pins that give it one, or leave the "
+                "driver " +
+                driver.Name + " out.";
+    }
+    for (int n = 0; n < kPageCount; ++n)
+        if (WizardPages()[size_t(n)].caption == page) ShowPage(w, n);
+    return error;
+}
+
 void ReserveDriverPins(TPicWizard& w) {
+    w.pins.analogInput = AnalogInputPin;
     wizards::ReserveDriverPins(w.pins, w.drivers, w.driversPage.driverlist,
                                w.communications.np_I2C_sda.Selected(),
                                w.communications.np_I2C_scl.Selected());

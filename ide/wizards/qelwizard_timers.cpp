@@ -330,13 +330,19 @@ bool Timer1RunsItsCrystal(TPicWizard& w) {
     return Timer1CountsItsPin(w) && t.t1clockout.checked && t.t1clockout.enabled;
 }
 
+bool SystemClockIsTimer1(TPicWizard& w) {
+    return OscillatorPageCode(w, 3).find("OSC_TIMER1") != std::string::npos;
+}
+
 void ReserveTimerPins(TPicWizard& w) {
-    // The pins the timer lines have the part count on, and no other.
+    // The pins the timer lines have the part count on, and no other; the
+    // system clock on timer 1's oscillator takes both of its pins.
     const TPartPins* part = PartPins(w);
     if (part == nullptr) return;
+    const bool clock = SystemClockIsTimer1(w);
     if (Timer0CountsItsPin(w)) w.pins.ReservePin(part->t0, "Timer0", pdInput);
-    if (Timer1CountsItsPin(w)) w.pins.ReservePin(part->t1, "Timer1", pdInput);
-    if (Timer1RunsItsCrystal(w)) w.pins.ReservePin(part->t1osc, "Timer1", pdInput);
+    if (Timer1CountsItsPin(w) || clock) w.pins.ReservePin(part->t1, "Timer1", pdInput);
+    if (Timer1RunsItsCrystal(w) || clock) w.pins.ReservePin(part->t1osc, "Timer1", pdInput);
 }
 
 void ReserveTimer3Pin(TPicWizard& w) {

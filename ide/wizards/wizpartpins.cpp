@@ -13,8 +13,9 @@ namespace {
 // RC14 of a 24-bit part C14. Each row: the part, t0, t1, t1osc, t3, the CCP
 // pins, CCP2's fuse and its pin there, the bridge outputs, the shutdown
 // input, OSC1, OSC2, the MCLR pin, the erased oscillator fuses, the PGM pin,
-// whether LVP holds MCLR, PGC and PGD, the other input-only pins. The 12F,
-// 16F630/676, 16C74, 16F84A and the 24-bit parts have no PGM pin.
+// whether LVP holds MCLR, PGC and PGD, the other input-only pins, the
+// voltage detector's input. The 12F, 16F630/676, 16C74, 16F84A and the
+// 24-bit parts have no PGM pin.
 // clang-format off
 constexpr TPartPins kParts[] = {
     // GP2/T0CKI/FOSC4; the internal oscillator only, FOSC4 an OSCCAL bit.
@@ -52,18 +53,20 @@ constexpr TPartPins kParts[] = {
     // RC0/T1OSO/T13CKI; CCP2 on RC1, or RB3 with CCP2MX clear; OSC1 a pin
     // of its own, RA6/OSC2/CLKO.
     // RB5/PGM on every PIC18 part here.
+    // RA5/AN4/SS/LVDIN.
     {"PIC18F452", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {}, "", "", "A6", "", "",
-     "B5", false, {"B6", "B7"}},
-    // RA7/OSC1/CLKI.
+     "B5", false, {"B6", "B7"}, {}, "A5"},
+    // RA7/OSC1/CLKI; RA5/AN4/SS/HLVDIN/C2OUT.
     {"PIC18F4520", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {"D5", "D6", "D7"}, "B0",
-     "A7", "A6", "E3", "", "B5", false, {"B6", "B7"}},
+     "A7", "A6", "E3", "", "B5", false, {"B6", "B7"}, {}, "A5"},
     // RC4/D-/VM and RC5/D+/VP have no output driver but the USB module's.
     {"PIC18F4550", "A4", "C0", "C1", "C0", {"C2", "C1"}, "CCP2B3", "B3", {"D5", "D6", "D7"}, "B0",
      "", "A6", "E3", "", "B5", false, {"B6", "B7"},
-     {{{"C4", "it is the USB module's D- line"}, {"C5", "it is the USB module's D+ line"}}}},
-    // CCP2 on RC1, or RE7 with CCP2MX clear; CCP3 to CCP5 on RG0, RG3, RG4.
+     {{{"C4", "it is the USB module's D- line"}, {"C5", "it is the USB module's D+ line"}}}, "A5"},
+    // CCP2 on RC1, or RE7 with CCP2MX clear; CCP3 to CCP5 on RG0, RG3, RG4;
+    // RA5/AN4/LVDIN.
     {"PIC18F6720", "A4", "C0", "C1", "C0", {"C2", "C1", "G0", "G3", "G4"}, "CCP2E7", "E7", {}, "",
-     "", "A6", "", "", "B5", false, {"B6", "B7"}},
+     "", "A6", "", "", "B5", false, {"B6", "B7"}, {}, "A5"},
     // SOSCO/T1CK on RC14, SOSCI on RC13; no timer 0 nor CCP. OSC2/CLKO on
     // RC15, OSC1 a pin of its own.
     {"DSPIC30F2010", "", "C14", "C13", "", {}, "", "", {}, "", "", "C15", "", ""},

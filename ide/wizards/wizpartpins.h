@@ -1,6 +1,7 @@
 // Where each part the wizards offer has its timers' clock inputs, its CCP
 // modules' pins, its oscillator's pins, the pins its fuses give the reset,
-// programming and debugging functions and the pins it can only read, which
+// programming and debugging functions, its voltage detector's input and the
+// pins it can only read, which
 // the device database has no field for: as the part's data sheet places
 // them. A part not listed, or a
 // function a part has on no port pin (the SX's RTCC input and most parts'
@@ -56,6 +57,9 @@ struct TPartPins {
     // Port pins other than MCLR's that the silicon can only read, each with
     // why.
     std::array<std::pair<std::string_view, std::string_view>, 2> inputOnly{};
+    // The voltage detector's external input (LVDIN, HLVDIN), which it
+    // measures when its limit is "External".
+    std::string_view lvdin{};
 };
 
 // The entry of the part named device; nullptr for a part not listed.

@@ -128,7 +128,14 @@ void TPinTable::AddPinIdentifier(std::string_view name, const std::string& ident
 
 std::string TPinTable::AllocatePin(int kind) {
     const bool digital = kind >= pdInput && kind <= pdInputOutput;
+    const bool analogInputs = kind == pdAnalog && analogInput;
     for (auto& pin : pins) {
+        // An analog input is one the A/D setup makes analog, whatever page
+        // marked it so; one driver's each.
+        if (analogInputs) {
+            if (pin.claimed.empty() && analogInput(pin)) return pin.name;
+            continue;
+        }
         if (pin.reserved) continue;
         // A pin that can only be read stays an input.
         if (!pin.inputOnly.empty() && kind != pdAnalog &&
@@ -420,14 +427,12 @@ std::string NameError(std::string_view name, const TCodeNames& code, TNameUse us
         return quoted + " is a name of " + header +
                ", which the code includes (Header Files page); choose another name.";
     if (const std::string line = code.LineOf(name); !line.empty()) {
-        if (use == TNameUse::Named) return {};
-        if (line.compare(0, 4, "#use") == 0)
-            return quoted + " is a word of the " + line +
-                   " line, which comes after the pins' #defines; a #define of it would change "
-                   "that line. Choose another name.";
-        return quoted + " is a fuse of this part, a word of the " + line +
-               " line; a #define of it would change a " + line +
-               " line that comes after it. Choose another name.";
+        // The #FUSES line stands before every name typed, which cannot
+        // change it.
+        if (use == TNameUse::Named || line.compare(0, 4, "#use") != 0) return {};
+        return quoted + " is a word of the " + line +
+               " line, which comes after the pins' #defines; a #define of it would change "
+               "that line. Choose another name.";
     }
     if (code.Contains(name))
         return quoted +
@@ -516,23 +521,29 @@ std::string PinNamesError(const TPinTable& table, const TCodeNames& code) {
 }
 
 std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& roles,
-                          size_t& failed) {
+                          size_t& failed, size_t* earlier) {
     for (size_t i = 0; i < roles.size(); ++i) {
         const TPinRole& r = roles[i];
         const TPin* pin = r.drives ? table.Find(r.pin) : nullptr;
         if (pin == nullptr || pin->inputOnly.empty()) continue;
         failed = i;
+        if (earlier != nullptr) *earlier = i;
+        // A role whose pin is fixed (a driver's) is given up, not moved.
         return r.field + ": pin " + r.pin + " is an input only on this part (" + pin->inputOnly +
-               "); choose another pin.";
+               "); " + (r.picked || r.freedBy.empty() ? "choose another pin" : r.freedBy) + ".";
     }
     for (size_t i = 0; i < roles.size(); ++i) {
         const TPinRole& r = roles[i];
         if (r.pin.empty()) continue;
         for (size_t j = 0; j < i; ++j) {
-            if (roles[j].pin != r.pin || roles[j].kind == r.kind) continue;
+            const TPinRole& held = roles[j];
+            if (held.pin != r.pin || held.kind == r.kind) continue;
             failed = i;
-            return r.field + ": pin " + r.pin + " is also " + roles[j].role +
-                   "; a pin can serve one of them.";
+            if (earlier != nullptr) *earlier = j;
+            std::string message = r.field + ": pin " + r.pin + " is also " + held.role +
+                                  "; a pin can serve one of them.";
+            if (held.held && !held.freedBy.empty()) message += " To free it, " + held.freedBy + ".";
+            return message;
         }
     }
     return {};
@@ -616,9 +627,14 @@ void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list)
 std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
                                  const std::vector<TDriverShortfall>& shortfalls) {
     if (shortfalls.empty() || shortfalls.front().driver >= drivers.size()) return {};
-    const TWizardDriver& driver = drivers[shortfalls.front().driver];
-    return driver.Caption + ": " + shortfalls.front().reason + ", and the driver " + driver.Name +
-           " needs every pin it asks for; free a pin for it or leave it out.";
+    const TDriverShortfall& s = shortfalls.front();
+    const TWizardDriver& driver = drivers[s.driver];
+    // A pin the part lacks cannot be freed.
+    return driver.Caption + ": " + s.reason + ", and the driver " + driver.Name +
+           " needs every pin it asks for; " +
+           (s.kind < 0 ? "leave it out, or choose a part that has the pin."
+                       : "free a pin for it (the I/O Pins page shows what takes each) or leave it "
+                         "out.");
 }
 
 namespace {
@@ -651,9 +667,11 @@ std::optional<TDriverShortfall> GiveDriverPins(TPinTable& table,
                     table.allocationFailed = false;
                     const std::string pin = table.AllocatePin(mode);
                     if (table.allocationFailed)
-                        return TDriverShortfall{d, std::string("no free ") +
-                                                       (mode == pdAnalog ? "analog " : "") +
-                                                       "pin is left for " + identifier};
+                        return TDriverShortfall{d,
+                                                std::string("no free ") +
+                                                    (mode == pdAnalog ? "analog " : "") +
+                                                    "pin is left for " + identifier,
+                                                mode, identifier};
                     table.AddPinIdentifier(pin, identifier, kKeepDirection, spec[2] == 'S');
                     continue;
                 }
@@ -670,8 +688,10 @@ std::optional<TDriverShortfall> GiveDriverPins(TPinTable& table,
                     continue;
                 }
                 if (table.Find(pin) == nullptr)
-                    return TDriverShortfall{d, pin.empty() ? "the part has no pin for " + identifier
-                                                           : "the part has no pin " + pin};
+                    return TDriverShortfall{d,
+                                            pin.empty() ? "the part has no pin for " + identifier
+                                                        : "the part has no pin " + pin,
+                                            -1, identifier};
                 table.AddPinIdentifier(pin, identifier, mode, reserved);
             }
         }
@@ -689,24 +709,39 @@ std::vector<TDriverShortfall> ReserveDriverPins(TPinTable& table,
     // The first driver that falls short is left out and the others are
     // given their pins again on a fresh copy, until all of them can have
     // theirs: no pin of a driver left out is written, and one driver's
-    // pins given before it fell short keep no other from its own.
+    // pins given before it fell short keep no other from its own. Then a
+    // driver left out that now fits beside the others (a later one left out
+    // too freed its pins) comes back, so that every driver left out is one
+    // that cannot have its pins beside those given.
+    const TRequestDirection ask = direction ? direction : TRequestDirection(PicRequestDirection);
+    const auto give = [&](TPinTable& trial, const std::vector<bool>& out) {
+        trial = table;
+        trial.quiet = true;
+        return GiveDriverPins(trial, drivers, list, sdaPin, sclPin, out, ask);
+    };
     std::vector<bool> leftOut(drivers.size());
     std::vector<TDriverShortfall> shortfalls;
+    TPinTable trial;
     for (;;) {
-        TPinTable trial = table;
-        trial.quiet = true;
-        std::optional<TDriverShortfall> found =
-            GiveDriverPins(trial, drivers, list, sdaPin, sclPin, leftOut,
-                           direction ? direction : TRequestDirection(PicRequestDirection));
-        if (!found) {
-            trial.quiet = table.quiet;
-            trial.allocationFailed = table.allocationFailed || !shortfalls.empty();
-            table = std::move(trial);
-            break;
+        if (std::optional<TDriverShortfall> found = give(trial, leftOut)) {
+            leftOut[found->driver] = true;
+            shortfalls.push_back(std::move(*found));
+            continue;
         }
-        leftOut[found->driver] = true;
-        shortfalls.push_back(std::move(*found));
+        const auto back =
+            std::find_if(shortfalls.begin(), shortfalls.end(), [&](const TDriverShortfall& s) {
+                std::vector<bool> out = leftOut;
+                out[s.driver] = false;
+                TPinTable again;
+                return !give(again, out);
+            });
+        if (back == shortfalls.end()) break;
+        leftOut[back->driver] = false;
+        shortfalls.erase(back);
     }
+    trial.quiet = table.quiet;
+    trial.allocationFailed = table.allocationFailed || !shortfalls.empty();
+    table = std::move(trial);
     std::sort(
         shortfalls.begin(), shortfalls.end(),
         [](const TDriverShortfall& a, const TDriverShortfall& b) { return a.driver < b.driver; });

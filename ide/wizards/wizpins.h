@@ -64,6 +64,10 @@ struct TPin {
 struct TDriverShortfall {
     size_t driver;  // its index in the catalogue
     std::string reason;
+    // The kind of free pin it lacked (a request's direction; pdAnalog for an
+    // analog input), or -1 for a pin the part lacks; and the identifier.
+    int kind = -1;
+    std::string identifier;
     bool operator==(const TDriverShortfall&) const = default;
 };
 
@@ -93,11 +97,11 @@ class TPinTable {
     void AddPinIdentifier(std::string_view name, const std::string& identifier, int direction,
                           bool reserved);
     // The first free pin whose direction suits kind (4: pins of direction
-    // 4; 0 to 2: pins of direction 0 to 2, which become direction 2 when
-    // they differ from kind); a pin that can only be read serves only a
-    // request that leaves it an input. When none suits, "Can not allocate
-    // all pins" is shown, allocationFailed is set and the first pin is used;
-    // empty when the table has no pins.
+    // 4, or those analogInput names; 0 to 2: pins of direction 0 to 2,
+    // which become direction 2 when they differ from kind); a pin that can
+    // only be read serves only a request that leaves it an input. When none
+    // suits, "Can not allocate all pins" is shown, allocationFailed is set
+    // and the first pin is used; empty when the table has no pins.
     std::string AllocatePin(int kind);
     // Every pin free again without the usage marks and the identifiers
     // drivers added, and with the direction it had before a mark set it;
@@ -111,6 +115,10 @@ class TPinTable {
     // The checked drivers that could not have all their pins when they were
     // last given them (ReserveDriverPins), in catalogue order.
     std::vector<TDriverShortfall> shortfalls;
+    // Which pins serve a request for an analog input, when set: a pin the
+    // project's A/D setup makes analog, whatever marks it carries, that no
+    // driver has taken yet. Unset, a free pin of direction Analog does.
+    std::function<bool(const TPin&)> analogInput;
 };
 
 // Marks the pins again as mark does (every page's marks and the drivers'
@@ -203,8 +211,9 @@ enum class TNameUse { Defined, Named };
 
 // Why a name typed for the code cannot stand there, or empty when it can:
 // no C name, a keyword of the compiler, a name of a standard header the code
-// includes, a word of a #use line after the pins' #defines or a fuse of the
-// #FUSES line (a #defined name only), or a name the code has already.
+// includes, a word of a #use line after the pins' #defines (a #defined name
+// only), or a name the code has already. A fuse, a word of the #FUSES line
+// only, may be either: that line comes before every name typed.
 std::string NameError(std::string_view name, const TCodeNames& code,
                       TNameUse use = TNameUse::Defined);
 
@@ -241,14 +250,27 @@ struct TPinRole {
     std::string page;     // the page that holds the field
     int stream = -1;      // the serial stream (from 0) the field belongs to, if any
     bool drives = false;  // whether the role drives the pin, as an output
+    // Whether the field picks the pin from a list, so that another pin is a
+    // way on.
+    bool picked = false;
+    // Whether a peripheral or a fuse holds the pin as its own (no name the
+    // user types may stand for it), and what frees it: the control to change
+    // and the page that holds it ("untick "Low voltage programming
+    // enabled" among the General page's fuses", "General").
+    bool held = false;
+    std::string freedBy{};
+    std::string freePage{};
 };
 
 // The message for the first role that drives a pin of table that can only
 // be read, else for the first role whose pin serves an earlier role of
-// another kind, naming the role's field; failed is then that role's index.
-// Empty when every pin serves one kind of role, and can.
+// another kind, naming the role's field and what frees the pin from the
+// earlier role when a peripheral or fuse holds it; failed is then that
+// role's index and earlier, if given, the earlier role's (failed for a pin
+// that can only be read). Empty when every pin serves one kind of role, and
+// can.
 std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& roles,
-                          size_t& failed);
+                          size_t& failed, size_t* earlier = nullptr);
 
 // The roles of a pin table's entries, pin by pin in table order and each
 // pin's entries in the order they were added: roleOf gives the role of a
@@ -283,8 +305,9 @@ std::vector<TWizardDriver> LoadDrivers();
 // The captions into a check list, in catalogue order.
 void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list);
 
-// What OK says of the first of shortfalls, naming the driver by its
-// caption; empty for none.
+// What OK says of the first of shortfalls, naming the driver by its caption
+// and how to get on: leave it out, or, for a pin that is taken, free one;
+// empty for none.
 std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
                                  const std::vector<TDriverShortfall>& shortfalls);
 

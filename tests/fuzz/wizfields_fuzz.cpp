@@ -3,21 +3,32 @@
 // the rate, the serial pins and what else is used (I2C, SPI, the parallel
 // slave port, the standard headers, the timers' clock inputs, a CCP module
 // and its mode, the fuse that moves CCP2, the oscillator's mode and clock
-// output, the MCLR, LVP and DEBUG fuses, debugging in circuit; on the SX the comparator, its timers
-// and the RTCC's source); its text lines are a stream name and names given to pins. Whatever OK
-// accepts is checked: every name given is a C name, no keyword nor reserved name, given once, no
-// entry left open, none of the device header's or an included standard header's names tried here; a
-// stream runs within 3% of a rate its UART makes (worked out afresh, rateoracle.h); no pin serves
-// two roles of different kinds, the roles read off the written code (the #use lines' pins, the
-// timers counting their clock inputs, the CCP modules that drive or read their pins, the
-// oscillator's pins in the mode the #FUSES line writes (the erased configuration's on a 24-bit
-// part), the reset input's pin while MCLR is on, the PGM pin while LVP is on, PGC and PGD while
-// DEBUG is on or the project debugs in circuit, SPI, the parallel slave port, the SX's comparator
-// and timers) with the part's pins as its data sheet places them; no role drives a pin the part
-// can only read; and no name given stands for a pin the fuses give the chip's own functions.
+// output, the MCLR, LVP and DEBUG fuses, debugging in circuit, the voltage
+// detector and its limit, the analog pins and reference range, the drivers
+// ticked, the internal oscillator and its system clock, the comparators'
+// mode and the reference's output; on the SX the comparator, its timers and
+// the RTCC's source); its text lines are a stream name and names given to
+// pins. Whatever OK accepts is checked: every name given is a C name, no
+// keyword nor reserved name, given once, no entry left open, none of the
+// device header's or an included standard header's names tried here; a
+// stream runs within 3% of a rate its UART makes (worked out afresh,
+// rateoracle.h); no pin serves two roles of different kinds, the roles read
+// off the written code (the #use lines' pins, the oscillator's pins in the
+// mode the #FUSES line writes, the reset input's pin while MCLR is on, the
+// PGM pin while LVP is on, PGC and PGD while DEBUG is on or the project
+// debugs in circuit, the timers counting their clock inputs and timer 1's
+// oscillator running the system clock, the CCP modules that drive or read
+// their pins, the comparators' inputs and outputs, the reference's output,
+// the voltage detector's input, the A/D inputs and references, SPI, the
+// parallel slave port, the drivers' pins, the SX's comparator and timers)
+// with the part's pins as its data sheet places them (datasheetpins.h, kept
+// apart from the wizard's tables); no role drives a pin the part can only
+// read; a driver's analog input is an A/D input of its own; and no name
+// given stands for a pin a fuse or peripheral holds.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -31,8 +42,8 @@
 #include "ide/editor/syntaxcoloring.h"
 #include "ide/wizards/qelsxwiz_model.h"
 #include "ide/wizards/qelwizard_model.h"
-#include "ide/wizards/wizpartpins.h"
 #include "tests/fuzz/fuzzsupport.h"
+#include "tests/ide/wizards/datasheetpins.h"
 #include "tests/ide/wizards/rateoracle.h"
 
 using fuzzsupport::Expect;
@@ -149,8 +160,8 @@ class TRoles {
         for (const auto& [pin, kinds] : kinds_) Expect(kinds.size() == 1);
     }
     // No role drives a pin the part can only read.
-    void ExpectReadOnly(const std::vector<wizards::TInputOnlyPin>& pins) const {
-        for (const wizards::TInputOnlyPin& p : pins) Expect(driven_.count(p.pin) == 0);
+    void ExpectReadOnly(const std::vector<std::string>& pins) const {
+        for (const std::string& pin : pins) Expect(driven_.count(pin) == 0);
     }
 
  private:
@@ -206,65 +217,152 @@ std::string FusesWritten(const std::string& header) {
     return fuses;
 }
 
+bool HasFuse(const std::string& fuses, const std::string& fuse) {
+    const std::vector<std::string> words = wizardtest::Words(fuses, ",");
+    return std::find(words.begin(), words.end(), fuse) != words.end();
+}
+
+// A driver of the shipped catalogue, read here from drivers.dat: its file
+// and its pin requests.
+struct TCatalogueDriver {
+    std::string name;
+    std::vector<std::string> specs;
+};
+
+const std::vector<TCatalogueDriver>& Catalogue() {
+    static const std::vector<TCatalogueDriver> drivers = [] {
+        std::vector<TCatalogueDriver> list;
+        std::ifstream in(pc_dirs::UtilsDir() + "drivers.dat");
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const std::vector<std::string> fields = wizardtest::Words(line, "|");
+            if (fields.size() < 4) continue;
+            list.push_back({fields[0], wizardtest::Words(fields[3], ",")});
+        }
+        return list;
+    }();
+    return drivers;
+}
+
 // No pin of an accepted PIC project serves two kinds of role.
 void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std::string& main) {
     TRoles roles;
     std::map<std::string, std::string> defined;
     UseLineRoles(header, defined, roles);
-    const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
+    const wizardtest::TDataSheetPins* part = wizardtest::DataSheetOf(w.record.Name());
+    // Every part the wizard offers is in the table.
+    Expect(part != nullptr);
     const std::string fuses = FusesWritten(header);
-    // The pins the fuses give the chip's own functions, where no name the
-    // user gives stands.
-    std::set<std::string> held;
-    const auto hold = [&](const std::string& pin, const char* kind) {
-        roles.Add(pin, kind);
+    // The pins a fuse or peripheral holds as its own, where no name the
+    // user gives stands; and the analog pins that are no A/D input alone.
+    std::set<std::string> held, analogTaken;
+    const auto hold = [&](const std::string& pin, const std::string& kind, bool drives = false) {
+        roles.Add(pin, kind, drives);
         if (!pin.empty()) held.insert(pin);
     };
-    for (const wizards::TOscillatorPin& p : wizards::OscillatorPins(part, fuses))
-        hold(p.pin, "oscillator");
-    hold(wizards::ResetPin(part, fuses), "mclr");
-    hold(wizards::ProgrammingPin(part, fuses), "pgm");
+    const wizardtest::TOscillatorTake oscillator = wizardtest::OscillatorTakes(*part, fuses);
+    for (const std::string& pin : oscillator.pins)
+        hold(pin, "oscillator", pin == oscillator.clockOut);
+    if (!HasFuse(fuses, "NOMCLR") || (part->lvpKeepsMclr && !HasFuse(fuses, "NOLVP")))
+        hold(part->mclr, "mclr");
+    if (!HasFuse(fuses, "NOLVP")) hold(part->pgm, "pgm");
     const bool inCircuit = header.find("\n#device ICD=TRUE\r\n") != std::string::npos;
-    for (const std::string& pin : wizards::DebuggerPins(part, fuses, inCircuit)) hold(pin, "debug");
-    for (const auto& [name, pin] : defined) Expect(held.count(PinOf(defined, name)) == 0);
+    if (HasFuse(fuses, "DEBUG") || inCircuit) {
+        hold(part->pgc, "debug");
+        hold(part->pgd, "debug");
+    }
+    std::set<std::string> adcInputs;
+    std::vector<std::pair<std::string, std::string>> potInputs;  // identifier, pin
     for (const std::string& line : icd::SplitLines(main)) {
         const std::string call = icd::Trim(line);
-        if (part != nullptr) {
-            if (StartsWith(call, "setup_timer_0(RTCC_EXT")) roles.Add(part->t0, "t0");
-            if (StartsWith(call, "setup_timer_1(T1_EXTERNAL")) {
-                roles.Add(part->t1, "t13");
-                if (call.find("T1_CLK_OUT") != std::string::npos) roles.Add(part->t1osc, "t1osc");
+        if (StartsWith(call, "setup_timer_0(RTCC_EXT")) hold(part->t0cki, "t0");
+        if (StartsWith(call, "setup_timer_1(T1_EXTERNAL")) {
+            hold(part->t1osoCki, "t13");
+            if (call.find("T1_CLK_OUT") != std::string::npos) hold(part->t1osi, "t1osc");
+        }
+        if (StartsWith(call, "setup_timer_3(T3_EXTERNAL")) hold(part->t3cki, "t13");
+        // The system clock on timer 1's oscillator: its crystal's pins.
+        if (StartsWith(call, "setup_oscillator(") && wizardtest::HasConstant(call, "OSC_TIMER1")) {
+            hold(part->t1osoCki, "t13");
+            hold(part->t1osi, "t1osc");
+        }
+        if (StartsWith(call, "setup_low_volt_detect(") &&
+            wizardtest::HasConstant(call, "LVD_LVDIN")) {
+            Expect(*part->lvdin != '\0');
+            hold(part->lvdin, "analog");
+            analogTaken.insert(part->lvdin);
+        }
+        for (int n = 1; n <= 5; ++n) {
+            // Off, or comparing without touching the pin.
+            if (!StartsWith(call, "setup_ccp" + std::to_string(n) + "(") ||
+                call.find("CCP_OFF") != std::string::npos ||
+                call.find("CCP_COMPARE_INT)") != std::string::npos ||
+                call.find("CCP_COMPARE_RESET_TIMER)") != std::string::npos)
+                continue;
+            const std::string kind = "ccp" + std::to_string(n);
+            const bool drives = call.find("CCP_CAPTURE") == std::string::npos;
+            const std::string pin =
+                n == 2 && *part->ccp2Fuse != '\0' && HasFuse(fuses, part->ccp2Fuse)
+                    ? part->ccp2Moved
+                    : part->ccp[size_t(n - 1)];
+            hold(pin, kind, drives);
+            const size_t outputs = call.find("_FULL_BRIDGE") != std::string::npos   ? 3
+                                   : call.find("_HALF_BRIDGE") != std::string::npos ? 1
+                                                                                    : 0;
+            for (size_t i = 0; i < outputs; ++i) hold(part->bridge[i], kind, true);
+            if (outputs > 0 && call.find("_INT0") != std::string::npos) hold(part->flt0, kind);
+        }
+        if (StartsWith(call, "setup_comparator(")) {
+            // The pins the mode names are the data sheet's comparator pins.
+            std::vector<std::string> inputs, outputs;
+            wizardtest::ComparatorPins(call, inputs, outputs);
+            for (const std::string& pin : inputs) {
+                Expect(std::find(part->comparatorIn.begin(), part->comparatorIn.end(), pin) !=
+                       part->comparatorIn.end());
+                roles.Add(pin, "analog");
+                analogTaken.insert(pin);
             }
-            if (StartsWith(call, "setup_timer_3(T3_EXTERNAL")) roles.Add(part->t3, "t13");
-            for (int n = 1; n <= 5; ++n) {
-                // Off, or comparing without touching the pin.
-                if (!StartsWith(call, "setup_ccp" + std::to_string(n) + "(") ||
-                    call.find("CCP_OFF") != std::string::npos ||
-                    call.find("CCP_COMPARE_INT)") != std::string::npos ||
-                    call.find("CCP_COMPARE_RESET_TIMER)") != std::string::npos)
-                    continue;
-                const std::string kind = "ccp" + std::to_string(n);
-                const bool drives = call.find("CCP_CAPTURE") == std::string::npos;
-                roles.Add(wizards::PartCcpPin(part, n, fuses), kind, drives);
-                const size_t outputs = call.find("_FULL_BRIDGE") != std::string::npos   ? 3
-                                       : call.find("_HALF_BRIDGE") != std::string::npos ? 1
-                                                                                        : 0;
-                for (size_t i = 0; i < outputs; ++i) roles.Add(part->bridge[i], kind, true);
-                if (outputs > 0 && call.find("_INT0") != std::string::npos)
-                    roles.Add(part->shutdown, kind);
+            for (const std::string& pin : outputs) {
+                Expect(pin == part->comparatorOut[0] || pin == part->comparatorOut[1]);
+                hold(pin, pin == part->comparatorOut[0] ? "comp1" : "comp2", true);
+            }
+        }
+        if (StartsWith(call, "setup_vref(") && !wizardtest::HasConstant(call, "FALSE")) {
+            for (const char* routed : {"VREF_A2", "VREF_A3", "VREF_F5"}) {
+                if (!wizardtest::HasConstant(call, routed)) continue;
+                const std::string pin = routed + 5;
+                Expect(pin == part->cvref);
+                hold(pin, "analog", true);
+                analogTaken.insert(pin);
+            }
+        }
+        if (StartsWith(call, "setup_adc_ports(")) {
+            std::set<std::string> references;
+            wizardtest::AnalogPorts(*part, call, adcInputs, references);
+            for (const std::string& pin : adcInputs) {
+                // A channel the part has, on its data sheet's pin.
+                Expect(!pin.empty() && pin[0] != '?');
+                roles.Add(pin, "analog");
+            }
+            for (const std::string& pin : references) {
+                Expect(!pin.empty());
+                roles.Add(pin, "analog");
+                analogTaken.insert(pin);
             }
         }
         for (const int port : {0, 1}) {
             const std::string prefix = port == 0 ? "SPI" : "SPI2";
             const std::string setup = port == 0 ? "setup_spi(SPI_" : "setup_spi2(SPI_";
             if (!StartsWith(call, setup)) continue;
-            const wizards::TSspPins ssp = wizards::SspPins(w, port);
-            roles.Add(ssp.sdo, prefix + "_DO", true);
-            roles.Add(ssp.sdi, prefix + "_DI");
-            roles.Add(ssp.sck, prefix + "_CLK", call.find("SPI_MASTER") != std::string::npos);
+            // No part offered has a second port.
+            Expect(port == 0 && *part->ssp[0] != '\0');
+            roles.Add(std::string(part->ssp[2]), prefix + "_DO", true);
+            roles.Add(std::string(part->ssp[1]), prefix + "_DI");
+            roles.Add(std::string(part->ssp[0]), prefix + "_CLK",
+                      call.find("SPI_MASTER") != std::string::npos);
             if (call.find("SPI_SLAVE") != std::string::npos &&
                 call.find("SPI_SS_DISABLED") == std::string::npos)
-                roles.Add(ssp.ss, prefix + "_SS");
+                roles.Add(std::string(part->ssp[3]), prefix + "_SS");
         }
         if (call == "setup_psp(PSP_ENABLED);") {
             for (const char* pin :
@@ -272,8 +370,45 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
                 roles.Add(std::string(pin), "psp", pin[0] == 'D');
         }
     }
+    // The drivers ticked (their includes), each pin where drivers.dat asks:
+    // a fixed pin that pin; any free one its own, unless the driver shares
+    // it; an analog input one of the A/D inputs.
+    for (const std::string& line : icd::SplitLines(main)) {
+        if (!StartsWith(line, "#include <")) continue;
+        const std::string name = line.substr(10, line.find('>') - 10);
+        for (const TCatalogueDriver& driver : Catalogue()) {
+            if (driver.name != name) continue;
+            for (const std::string& spec : driver.specs) {
+                if (spec.size() < 4 || spec[0] < '0' || spec[0] > '4') continue;
+                const std::string id = spec.substr(3);
+                const auto at = defined.find(Upper(id));
+                Expect(at != defined.end());
+                if (at == defined.end()) continue;
+                const std::string pin = PinOf(defined, id);
+                const bool drives = spec[0] == '1' || spec[0] == '2';
+                if (spec[1] >= 'A' && spec[1] <= 'G') {
+                    Expect(pin == spec.substr(1, 2));
+                    roles.Add(pin, "driver " + name, drives);
+                } else if (spec.compare(1, 2, "SD") == 0 || spec.compare(1, 2, "SC") == 0) {
+                    roles.Add(pin, spec[2] == 'D' ? "sda" : "scl", true);
+                } else if (spec[1] == 'N' && spec[0] == '4') {
+                    potInputs.emplace_back(id, pin);
+                    roles.Add(pin, "analog");
+                } else if (spec[1] == 'N' && spec[2] == 'S') {
+                    roles.Add(pin, "driver " + name, drives);
+                }
+            }
+        }
+    }
+    for (const auto& [id, pin] : potInputs) {
+        Expect(adcInputs.count(pin) != 0 && analogTaken.count(pin) == 0);
+        analogTaken.insert(pin);
+    }
+    for (const auto& [name, pin] : defined) Expect(held.count(PinOf(defined, name)) == 0);
     roles.ExpectOneKindEach();
-    roles.ExpectReadOnly(wizards::InputOnlyPins(part));
+    std::vector<std::string> inputOnly(part->inputOnly.begin(), part->inputOnly.end());
+    if (*part->mclr != '\0') inputOnly.push_back(part->mclr);
+    roles.ExpectReadOnly(inputOnly);
 }
 
 // No pin of an accepted SX project serves two kinds of role; the SX52BD's
@@ -370,6 +505,8 @@ void PicCase(fuzzsupport::TInput& in) {
     w.general.np_clock.value = kClocks[in.Byte() % std::size(kClocks)];
     const uint8_t rate = in.Byte(), xmit = in.Byte(), rcv = in.Byte(), uses = in.Byte();
     const uint8_t headers = in.Byte(), timers = in.Byte(), ccp = in.Byte(), osc = in.Byte();
+    const uint8_t volt = in.Byte(), adc = in.Byte(), drivers = in.Byte(), more = in.Byte(),
+                  vref = in.Byte();
     wizards::TCommunicationsPage& c = w.communications;
     wizards::ShowPage(w, 1);
     if ((uses & 1) == 0) {
@@ -396,9 +533,9 @@ void PicCase(fuzzsupport::TInput& in) {
     wizards::ShowPage(w, 4);
     w.ferixTimers.t3_mode.itemIndex = (timers >> 5) & 3;
     wizards::update_ferixtimers_page(w);
-    if (const wizards::TPartPins* part = wizards::FindPartPins(w.record.Name());
-        part != nullptr && (timers & 0x80) != 0 && !part->ccp2Fuse.empty())
-        w.general.OtherFusesFrame1.SelectFuse(std::string(part->ccp2Fuse));
+    if (const wizardtest::TDataSheetPins* part = wizardtest::DataSheetOf(w.record.Name());
+        part != nullptr && (timers & 0x80) != 0 && *part->ccp2Fuse != '\0')
+        w.general.OtherFusesFrame1.SelectFuse(part->ccp2Fuse);
     ChooseOscillator(w.general.OtherFusesFrame1, osc, (uses & 0x10) != 0, (uses & 0x20) != 0,
                      (uses & 0x40) != 0);
     w.general.enableicd.checked = (uses & 0x80) != 0;
@@ -412,6 +549,38 @@ void PicCase(fuzzsupport::TInput& in) {
         w.other.ccp1match.itemIndex = osc >> 6;
         wizards::update_other_page(w);
     }
+    // The comparators' mode and the reference, routed out or not.
+    wizards::TOtherPage& o = w.other;
+    o.comparatorMode = ((more >> 2) & 0x0F) % 10;
+    wizards::ShowComparatorLabels(w);
+    o.vref.itemIndex = (vref & 0x3F) % 33;
+    if (o.vrefra2.enabled) o.vrefra2.checked = (more & 0x40) != 0;
+    if (o.Vrefra3.enabled) o.Vrefra3.checked = (more & 0x80) != 0;
+    // The voltage detector: on or off, its limit (External first) and trip.
+    wizards::ShowPage(w, 10);
+    wizards::TVoltagePage& v = w.voltage;
+    v.hlvd_enable.checked = v.lvd_enable.checked = (volt & 1) != 0;
+    wizards::update_hldv_page(w);
+    v.hlvd_volt.itemIndex = v.lvd_volt.itemIndex = ((volt >> 1) & 0x0F) % 15;
+    v.hlvd_trp.itemIndex = (volt >> 5) & 1;
+    // The internal oscillator and its system clock (Timer1 first).
+    wizards::ShowPage(w, 11);
+    w.oscillator.osc_enable.checked = (more & 1) != 0;
+    wizards::update_osc_page(w);
+    for (wizards::TRadioGroup* clock :
+         {&w.oscillator.osc_clock1, &w.oscillator.osc_clock2, &w.oscillator.osc_clock3})
+        clock->itemIndex = ByteIndex((more >> 1) & 1 ? 0 : 1, clock->items.size());
+    // The analog pins (a choice, or boxes) and the reference range.
+    wizards::ShowPage(w, 5);
+    wizards::TAnalogPage& a = w.analog;
+    if (a.checkBoxCount == 0) a.adc_pinsrb.itemIndex = ByteIndex(adc, a.adc_pinsrb.items.size());
+    for (int n = 0; n < a.checkBoxCount; ++n)
+        a.checkBoxes[size_t(n)].checked = (adc >> (n % 8)) & 1;
+    if (!a.adcrange.items.empty())
+        a.adcrange.itemIndex = ByteIndex(vref >> 6, a.adcrange.items.size());
+    // The first drivers of the catalogue.
+    auto& list = w.driversPage.driverlist;
+    for (size_t i = 0; i < list.items.size() && i < 8; ++i) list.checked[i] = (drivers >> i) & 1;
     std::set<std::string> included;
     for (size_t i = 0; i < w.headerFiles.boxes.size(); ++i) {
         w.headerFiles.boxes[i].checked = (headers >> (i % 8)) & 1;

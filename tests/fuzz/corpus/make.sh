@@ -128,13 +128,20 @@ printf '\3\2\6\304\1ADCS\n//!ADCS\r\n#define X \\\\18\\\\!ECAN\r\nsetup_adc(ADC_
 printf '\1\0\0\0\0T\n//!T\nx \\\\(12\ny) \\\\!(1)\nz \\\\>\n' > wiztemplate/seed-damaged
 
 # Pin masks of ports A and B, the checked drivers, then drivers.dat.
-{ printf '\77\361\377'; cat ../../../data/utils/drivers.dat; } > wizdrivers/seed-catalogue
-printf '\17\0\37a.c|a();|A|4NSX,1NFY,1NSZ,9A0BAD,1A\r\nb.c|b();|2SDD,2SCC\r\n|\r\nc.c\r\n' \
+{ printf '\77\361\377\3\1'; cat ../../../data/utils/drivers.dat; } > wizdrivers/seed-catalogue
+printf '\17\0\37\0\0a.c|a();|A|4NSX,1NFY,1NSZ,9A0BAD,1A\r\nb.c|b();|2SDD,2SCC\r\n|\r\nc.c\r\n' \
     > wizdrivers/seed-kinds
 # Drivers short of a pin: one the part lacks (B1), an analog one; the
 # LED after them takes the pin they leave.
-printf '\17\1\377k.c|k();|K|1A0COL,1B1ROW\r\np.c|p();|P|1NSEN,4NSAN\r\nl.c|l();|L|1NSLED\r\n' \
+printf '\17\1\377\0\0k.c|k();|K|1A0COL,1B1ROW\r\np.c|p();|P|1NSEN,4NSAN\r\nl.c|l();|L|1NSLED\r\n' \
     > wizdrivers/seed-shortfall
+# Over A0 and port C, a driver short of nine free pins, then one that takes
+# A0 and falls short of nine too: the first fits once the second is out.
+# Two potentiometers over port C's A/D inputs C0 and C1, and a third short.
+printf '\1\0\3\0\0a.c|a();|A|1NSa,1NSb,1NSc,1NSd,1NSe,1NSf,1NSg,1NSh,1NSi\r\nb.c|b();|B|1A0F,1NSp,1NSq,1NSr,1NSs,1NSt,1NSu,1NSv,1NSw,1NSx\r\n' \
+    > wizdrivers/seed-readmitted
+printf '\0\0\7\3\1p.c|p();|P|4NSP1\r\nq.c|q();|Q|4NSP2\r\nr.c|r();|R|4NSP3\r\n' \
+    > wizdrivers/seed-analog-inputs
 
 printf '%s\n' +DEBUG main.c PRINTLINES=42 /home/x/.cache/notes.txt project.PJT -TOOLBAR +debuglog \
     > qelstart/seed-params
@@ -484,44 +491,57 @@ printf '%s\n' '/usr/bin/tool %h %H %%D '\''a b'\'' "unclosed' \
 # The wizard, part, clock, rate, serial pins, uses and headers, the PIC's
 # timers, CCP module and oscillator (the SX's timers), then a stream name and
 # names for pins (their first byte picks the pin).
-printf '\0\10\5\2\0\0\0\100\0\0\0PC\n\001LED\n\002log\n' > wizfields/seed-pic-names
-printf '\0\10\3\5\201\202\0\0\0\0\0\n' > wizfields/seed-pic-software
-printf '\0\10\3\6\201\202\0\0\0\0\0\n' > wizfields/seed-pic-software-fast
-printf '\0\10\5\2\0\0\0\0\0\0\0PC\n\002log\n' > wizfields/seed-pic-log
-printf '\0\10\5\2\0\0\012\0\0\0\0' > wizfields/seed-pic-roles
-printf '\0\17\5\0\0\0\0\0\0\0\0' > wizfields/seed-dspic
+printf '\0\10\5\2\0\0\0\100\0\0\0\0\0\0\0\0PC\n\001LED\n\002log\n' > wizfields/seed-pic-names
+printf '\0\10\3\5\201\202\0\0\0\0\0\0\0\0\0\0\n' > wizfields/seed-pic-software
+printf '\0\10\3\6\201\202\0\0\0\0\0\0\0\0\0\0\n' > wizfields/seed-pic-software-fast
+printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0PC\n\002log\n' > wizfields/seed-pic-log
+printf '\0\10\5\2\0\0\012\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-roles
+printf '\0\17\5\0\0\0\0\0\0\0\0\0\0\0\0\0' > wizfields/seed-dspic
 printf '\1\0\5\4\0\0\4\0\n\005TX\n\006TRUE\n' > wizfields/seed-sx
 printf '\1\1\5\2\0\0\0\0\n\005LED\n' > wizfields/seed-sx-led
-printf '\0\10\5\2\0\0\0\0\0\0\0\n\001_Pragma\n' > wizfields/seed-pic-reserved
+printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0\n\001_Pragma\n' > wizfields/seed-pic-reserved
 # A stream named as a fuse, which stands only on the #FUSES line.
-printf '\0\10\5\2\0\0\0\0\0\0\0debug\n' > wizfields/seed-pic-fuse-stream
+printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0debug\n' > wizfields/seed-pic-fuse-stream
 # The PIC12F675 with timers 0 and 1 on their clock inputs, on its internal
 # oscillator; the PIC18F6720's CCP2 in PWM, moved by its fuse; the
 # PIC18F4520's full bridge with its shutdown on INT0; the SX52BD's RTCC
 # counting outside; pins named as the words of #use delay.
-printf '\0\1\5\2\205\0\0\0\11\0\24' > wizfields/seed-pic-timer-pins
-printf '\0\16\5\2\0\0\0\0\200\31\0' > wizfields/seed-pic-ccp2-fuse
-printf '\0\14\5\2\0\0\0\0\0\230\0' > wizfields/seed-pic-bridge
+printf '\0\1\5\2\205\0\0\0\11\0\24\0\0\0\0\0' > wizfields/seed-pic-timer-pins
+printf '\0\16\5\2\0\0\0\0\200\31\0\0\0\0\0\0' > wizfields/seed-pic-ccp2-fuse
+printf '\0\14\5\2\0\0\0\0\0\230\0\0\0\0\0\0' > wizfields/seed-pic-bridge
 printf '\1\1\5\2\0\0\0\1' > wizfields/seed-sx-rtcc
-printf '\0\10\5\2\0\0\0\0\0\0\0Clock\n\001CLOCK\n\002delay\n' > wizfields/seed-pic-delay-words
+printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0Clock\n\001CLOCK\n\002delay\n' > wizfields/seed-pic-delay-words
 printf '\1\1\5\2\0\0\0\0\n\005LED,"abc\n' > wizfields/seed-sx-open
 # The PIC12F675 sending on A4 with RC (its clock output there) and with
 # RC_IO; the PIC16F1937 putting its clock out on A6 by its CLKOUT fuse,
 # CCP1 comparing with an interrupt only.
-printf '\0\1\5\2\202\0\0\0\0\0\0' > wizfields/seed-pic-osc-clkout
-printf '\0\1\5\2\202\0\0\0\0\0\26' > wizfields/seed-pic-osc-rc-io
-printf '\0\12\5\2\0\0\0\0\0\20\240' > wizfields/seed-pic-osc-compare
+printf '\0\1\5\2\202\0\0\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-osc-clkout
+printf '\0\1\5\2\202\0\0\0\0\0\26\0\0\0\0\0' > wizfields/seed-pic-osc-rc-io
+printf '\0\12\5\2\0\0\0\0\0\20\240\0\0\0\0\0' > wizfields/seed-pic-osc-compare
 # The PIC12F675 receiving on A3, the reset input with MCLR, and with its box
 # unchecked (NOMCLR).
-printf '\0\1\5\2\0\201\0\0\0\0\0' > wizfields/seed-pic-mclr
-printf '\0\1\5\2\0\201\20\0\0\0\0' > wizfields/seed-pic-nomclr
+printf '\0\1\5\2\0\201\0\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-mclr
+printf '\0\1\5\2\0\201\20\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-nomclr
 # The PIC16F877A sending on B3, its PGM pin while LVP is on, and with LVP's
 # box unchecked; sending on B6 with DEBUG on, and debugged in circuit with
 # DEBUG off. The PIC18F4550 sending on C5, its USB line D+, an input only.
-printf '\0\10\5\2\215\0\0\0\0\0\0' > wizfields/seed-pic-lvp
-printf '\0\10\5\2\215\0\40\0\0\0\0' > wizfields/seed-pic-nolvp
-printf '\0\10\5\2\220\0\140\0\0\0\0' > wizfields/seed-pic-debug
-printf '\0\10\5\2\220\0\240\0\0\0\0' > wizfields/seed-pic-icd
+printf '\0\10\5\2\215\0\0\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-lvp
+printf '\0\10\5\2\215\0\40\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-nolvp
+printf '\0\10\5\2\220\0\140\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-debug
+printf '\0\10\5\2\220\0\240\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-icd
 # The PIC16F877A's RB3 named LED while LVP holds it as PGM.
-printf '\0\10\5\2\0\0\0\0\0\0\0\n\011LED\n' > wizfields/seed-pic-pgm-name
-printf '\0\15\5\2\233\0\2\0\0\0\0' > wizfields/seed-pic-usb
+printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0\n\011LED\n' > wizfields/seed-pic-pgm-name
+printf '\0\15\5\2\233\0\2\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-usb
+# The PIC18F4520's voltage detector measuring RA5 ("External") with the
+# status LEDs ticked, and with RS232#1 sending on RA5; the system clock on
+# timer 1's oscillator with RS232#1 sending on RC0 (T1OSO). The PIC16F877A's
+# potentiometer on AN0, the PIC12F675's on GP1 (its second box); the
+# PIC16F628A's comparators putting their outputs on RA3 and RA4; the
+# keypad on the PIC16F877A's port B.
+printf '\0\14\5\2\0\0\0\0\0\0\0\1\0\20\0\0' > wizfields/seed-pic-hlvd-leds
+printf '\0\14\5\2\225\0\0\0\0\0\0\1\0\0\0\0' > wizfields/seed-pic-hlvd-send
+printf '\0\14\5\2\240\0\0\0\0\0\0\0\0\0\3\0' > wizfields/seed-pic-timer1-clock
+printf '\0\10\5\2\0\0\0\0\0\0\0\0\15\100\0\0' > wizfields/seed-pic-pot
+printf '\0\1\5\2\0\0\0\0\0\0\0\0\2\100\0\0' > wizfields/seed-pic-pot-tiny
+printf '\0\7\5\2\0\0\0\0\0\0\0\0\0\0\30\0' > wizfields/seed-pic-comparator-out
+printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\2\0\0' > wizfields/seed-pic-keypad

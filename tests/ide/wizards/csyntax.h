@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ide/wizards/wizpins.h"
 #include "tests/ide/wizards/compilable.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
@@ -94,6 +95,16 @@ inline std::string DeviceHeader(const TCProject& p) {
 }
 
 }  // namespace csyntax
+
+// The names a wizard says the device header has: every name of its code
+// but the fuses, words of the #FUSES line only, which the header leaves to
+// that line.
+inline std::vector<std::string> DeviceHeaderNames(const wizards::TCodeNames& names) {
+    std::vector<std::string> kept;
+    for (const std::string& name : names.Names())
+        if (Upper(names.LineOf(name)).rfind("#FUSES", 0) != 0) kept.push_back(name);
+    return kept;
+}
 
 // Runs gcc over every project in dir; the compiler's messages, empty when
 // every project compiles. noCompiler is set when there is no gcc to run.

@@ -702,10 +702,9 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
         {"pin named as an interrupt edge not chosen", pin("B3", "MIWUOFF"),
          "I/O Pins, pin B3: \"MIWUOFF\"" + taken, "I/O Pins", pin("B3", "LED"),
          "#define LED   51"},
-        {"pin named as an oscillator not chosen", pin("B3", "LP"),
-         "I/O Pins, pin B3: \"LP\" is a fuse of this part, a word of the #fuses line; a #define "
-         "of it would change a #fuses line that comes after it. Choose another name.",
-         "I/O Pins", pin("B3", "LED"), "#define LED   51"},
+        // The #fuses line stands before the pins' #defines.
+        {"pin named as an oscillator not chosen", pin("B3", "LP"), "", "", nullptr,
+         "#define LP   51"},
         {"pin named TRUE", pin("B3", "TRUE"), "I/O Pins, pin B3: \"TRUE\"" + taken, "I/O Pins",
          pin("B3", "LED"), "#define LED   51"},
         {"pin named false", pin("B3", "false"), "I/O Pins, pin B3: \"false\"" + taken,
@@ -865,7 +864,7 @@ TEST_F(SxWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
                              const std::string& main) {
         TCodeNames names;
         SxGeneratorNames(w, names);
-        projects.push_back({what, header, main, names.Names()});
+        projects.push_back({what, header, main, wizardtest::DeviceHeaderNames(names)});
     };
     for (const std::string& device : devices) {
         TSxWizard w;

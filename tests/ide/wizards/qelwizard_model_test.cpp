@@ -24,6 +24,7 @@
 #include "platform/userdirs.h"
 #include "tests/ide/wizards/compilable.h"
 #include "tests/ide/wizards/csyntax.h"
+#include "tests/ide/wizards/datasheetpins.h"
 #include "tests/ide/wizards/picwizardfixture.h"
 #include "tests/ide/wizards/rateoracle.h"
 #include "tests/support/fullfile.h"
@@ -57,6 +58,12 @@ void Check(TCheckList& list, const std::string& caption) {
     ASSERT_NE(it, list.items.end()) << caption;
     list.checked[size_t(it - list.items.begin())] = true;
 }
+
+// OK's word for a driver's analog input that the A/D setup leaves none of.
+const char* const kPotRefused =
+    "Potentiometer, on any free analog pin: POT_IN needs a pin the Analog page's \"Analog "
+    "Pins\" make analog and nothing else takes, and none is free; choose there pins that give it "
+    "one, or leave the driver analog_in.c out.";
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -649,6 +656,10 @@ TEST_F(PicWizard, ThePinsShowWhatTheTimersAndDriversTookInOrder) {
     Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
     Check(w.driversPage.driverlist, "Serial EEPROM on the I2C bus");
     Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
+    // The comparators comparing A0 to A3 (A0_A3_A1_A2), as the Other page's
+    // arrows set them.
+    w.other.comparatorMode = 2;
+    ShowComparatorLabels(w);
     ShowPage(w, Page("I/O Pins"));
     EXPECT_EQ(w.pins.Find("A4")->identifiers, "PIN_A4,(Timer0)");
     EXPECT_EQ(w.pins.Find("C0")->identifiers, "PIN_C0,(Timer1)");
@@ -866,6 +877,270 @@ TEST_F(PicWizard, EachPartMarksTheTimerAndCcpPinsOfItsDataSheet) {
     EXPECT_EQ(unlisted.other.ccp1l2.caption, "Interrupt and Clear Pin CCP1");
 }
 
+// A driver's free pins are none a page holds: the status LEDs pass the
+// PIC18F4520's RA5 while the voltage detector measures it ("External"),
+// and take it at a limit of the detector's own. A team's own drivers.dat
+// asking a fixed output on a pin the part can only read is refused, naming
+// the driver and how to get on; the same pin asked as an input is given.
+TEST_F(PicWizard, ADriverTakesNoPinAPageHoldsAndATeamsCatalogueMeetsTheSameRules) {
+    TPicWizard w;
+    Select(w, "PIC18F4520");
+    // A0 to A3 the A/D converter's, A4 timer 0's, A6 and A7 the crystal's.
+    ShowPage(w, Page("Analog"));
+    const auto& names = w.analog.pinNames;
+    w.analog.adc_pinsrb.itemIndex =
+        int(std::find(names.begin(), names.end(), "AN0_TO_AN3") - names.begin());
+    ShowPage(w, Page("Timers"));
+    w.timers.t0srcbox.itemIndex = 1;
+    update_timers_page(w);
+    ShowPage(w, Page("High/Low Voltage"));
+    w.voltage.hlvd_enable.checked = true;
+    update_hldv_page(w);
+    Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
+    ShowPage(w, Page("I/O Pins"));
+    EXPECT_EQ(w.pins.Find("A5")->identifiers, "PIN_A5,(LVDIN)");
+    EXPECT_EQ(w.pins.Find("B0")->identifiers, "PIN_B0,LED_RED");
+    EXPECT_EQ(w.pins.Find("B1")->identifiers, "PIN_B1,LED_GREEN");
+    PrepareCode(w);
+    EXPECT_EQ(TypedFieldsError(w), "");
+    EXPECT_NE(MainFileText(w, "x.h").find("   setup_low_volt_detect(LVD_LVDIN|LVD_TRIGGER_ABOVE);"),
+              std::string::npos);
+    w.voltage.hlvd_volt.itemIndex = 1;  // 4.5 V
+    ShowPage(w, Page("I/O Pins"));
+    EXPECT_EQ(w.pins.Find("A5")->identifiers, "PIN_A5,LED_RED");
+    EXPECT_EQ(w.pins.Find("B0")->identifiers, "PIN_B0,LED_GREEN");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+
+    // drivers.dat as a team writes its own: a relay driven on GP3, a sensor
+    // read there.
+    struct {
+        const char* line;
+        std::string refused;
+        const char* written;
+    } cases[] = {
+        {"relay.c|relay_init();|Relay on GP3|1A3RELAY",
+         "Relay on GP3: pin A3 is an input only on this part (it shares the reset input MCLR); "
+         "leave the driver relay.c out on the Drivers page.",
+         nullptr},
+        {"sense.c|sense_init();|Sensor on GP3|0A3SENSE", "", "#define SENSE   PIN_A3"},
+    };
+    for (const auto& c : cases) {
+        TPicWizard tiny;
+        Select(tiny, "PIC12F675");
+        ChooseFuse(tiny, "NOMCLR");
+        tiny.drivers = ReadDrivers({c.line});
+        FillDriverList(tiny.drivers, tiny.driversPage.driverlist);
+        tiny.driversPage.driverlist.checked[0] = true;
+        PrepareCode(tiny);
+        EXPECT_EQ(TypedFieldsError(tiny), c.refused) << c.line;
+        if (c.refused.empty()) {
+            EXPECT_NE(HeaderFileText(tiny).find(c.written), std::string::npos) << c.line;
+        } else {
+            EXPECT_EQ(WizardPages()[size_t(tiny.shownPage)].caption, std::string("Drivers"));
+        }
+    }
+}
+
+// The potentiometer reads an A/D input of the project's own A/D setup, on
+// every part offered. The defaults make no pin analog: OK says so and opens
+// the Analog page; there the first choice that makes a free pin analog (the
+// PIC12F675's GP0 receives) gives it one, which the written
+// setup_adc_ports call makes analog, and the project compiles. A part
+// without an A/D converter the wizard sets up is told to leave it out.
+TEST_F(PicWizard, ThePotentiometerReadsAPinTheAnalogPageMakesAnalog) {
+    // No A/D converter on their data sheets; the 16-bit parts' the wizard
+    // does not set up.
+    const std::set<std::string> withoutAdc = {"PIC10F200",       "PIC12F629",     "PIC16F630",
+                                              "PIC16F84A",       "PIC16F628A",    "DSPIC30F2010",
+                                              "DSPIC33FJ128GP7", "PIC24FJ64GA002"};
+    std::vector<wizardtest::TCProject> projects;
+    int given = 0;
+    for (const std::string& device : TPicWizard().general.NP_DEVICE.items) {
+        TPicWizard w;
+        Select(w, device);
+        Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
+        // What OK says, which it says alone.
+        const auto ok = [&w] {
+            const TQuietPins quiet(w.pins);
+            PrepareCode(w);
+            return TypedFieldsError(w);
+        };
+        if (withoutAdc.count(device) != 0) {
+            EXPECT_EQ(ok(),
+                      "Potentiometer, on any free analog pin: the part has no A/D input the "
+                      "wizard sets up to read POT_IN with; leave the driver analog_in.c out.")
+                << device;
+            EXPECT_EQ(WizardPages()[size_t(w.shownPage)].caption, std::string("Drivers"));
+            continue;
+        }
+        EXPECT_EQ(ok(), kPotRefused) << device;
+        EXPECT_EQ(WizardPages()[size_t(w.shownPage)].caption, std::string("Analog")) << device;
+        TAnalogPage& a = w.analog;
+        const size_t choices = a.checkBoxCount > 0 ? size_t(a.checkBoxCount) : a.pinNames.size();
+        for (size_t n = 0; n < choices; ++n) {
+            if (a.checkBoxCount > 0) {
+                for (size_t k = 0; k < choices; ++k) a.checkBoxes[k].checked = k == n;
+            } else {
+                if (a.pinNames[n] == "NO_ANALOGS") continue;
+                a.adc_pinsrb.itemIndex = int(n);
+            }
+            if (ok().empty()) break;
+        }
+        ASSERT_EQ(ok(), "") << device;
+        ++given;
+        const std::string header = HeaderFileText(w), main = MainFileText(w, "x.h");
+        const size_t at = header.find("#define POT_IN   PIN_");
+        ASSERT_NE(at, std::string::npos) << device << header;
+        const std::string pin = header.substr(at + 21, header.find('\r', at) - at - 21);
+        std::set<std::string> inputs, references;
+        for (const std::string& line : Lines(main))
+            if (line.find("setup_adc_ports(") != std::string::npos)
+                wizardtest::AnalogPorts(*wizardtest::DataSheetOf(device), line, inputs, references);
+        EXPECT_EQ(inputs.count(pin), 1u) << device << ": POT_IN on " << pin << "\n" << main;
+        wizardtest::TCProject p{device, header, main, {}};
+        TCodeNames names;
+        AddGeneratorNames(w, names);
+        p.constants = wizardtest::DeviceHeaderNames(names);
+        for (const TPin& each : w.pins.pins) p.constants.push_back("PIN_" + each.name);
+        projects.push_back(std::move(p));
+    }
+    EXPECT_GE(given, 10);
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    bool noCompiler = false;
+    EXPECT_EQ(wizardtest::CompileAll(projects, base.Dir() / "gcc", noCompiler), "");
+    if (noCompiler) GTEST_SKIP() << "no gcc to compile with";
+}
+
+// Every part the wizard offers, its pins as the wizard's table has them
+// against the data sheets' (datasheetpins.h, written apart), and what its
+// pages take with each choice: the A/D inputs and references of every
+// Analog Pins choice (read off the choice's constant), the comparators'
+// inputs and outputs in every mode (read off the mode's name), the
+// reference's output, the voltage detector's input, the synchronous serial
+// port's pins. A wrong row of either table shows here.
+TEST_F(PicWizard, EveryPartsPinsAreItsDataSheets) {
+    const auto marked = [](const TPicWizard& w, const std::string& usage) {
+        std::set<std::string> pins;
+        for (const TPin& pin : w.pins.pins)
+            if (("," + pin.identifiers + ",").find(",(" + usage + "),") != std::string::npos)
+                pins.insert(pin.name);
+        return pins;
+    };
+    const auto set = [](std::initializer_list<std::string> pins) {
+        std::set<std::string> s;
+        for (const std::string& p : pins)
+            if (!p.empty()) s.insert(p);
+        return s;
+    };
+    for (const std::string& device : TPicWizard().general.NP_DEVICE.items) {
+        const wizardtest::TDataSheetPins* sheet = wizardtest::DataSheetOf(device);
+        ASSERT_NE(sheet, nullptr) << device << " is offered: its data sheet's pins belong here";
+        const TPartPins* part = FindPartPins(device);
+        ASSERT_NE(part, nullptr) << device;
+        EXPECT_EQ(part->t0, sheet->t0cki) << device;
+        EXPECT_EQ(part->t1, sheet->t1osoCki) << device;
+        EXPECT_EQ(part->t1osc, sheet->t1osi) << device;
+        EXPECT_EQ(part->t3, sheet->t3cki) << device;
+        for (size_t n = 0; n < 5; ++n) EXPECT_EQ(part->ccp[n], sheet->ccp[n]) << device << n;
+        EXPECT_EQ(part->ccp2Fuse, sheet->ccp2Fuse) << device;
+        EXPECT_EQ(part->ccp2FusePin, sheet->ccp2Moved) << device;
+        for (size_t n = 0; n < 3; ++n) EXPECT_EQ(part->bridge[n], sheet->bridge[n]) << device;
+        EXPECT_EQ(part->shutdown, sheet->flt0) << device;
+        EXPECT_EQ(part->osc1, sheet->osc1) << device;
+        EXPECT_EQ(part->osc2, sheet->osc2) << device;
+        EXPECT_EQ(part->mclr, sheet->mclr) << device;
+        EXPECT_EQ(part->lvpHoldsMclr, sheet->lvpKeepsMclr) << device;
+        EXPECT_EQ(part->pgm, sheet->pgm) << device;
+        EXPECT_EQ(part->debug[0], sheet->pgc) << device;
+        EXPECT_EQ(part->debug[1], sheet->pgd) << device;
+        EXPECT_EQ(part->lvdin, sheet->lvdin) << device;
+        std::vector<std::string> inputOnly;
+        for (const TInputOnlyPin& p : InputOnlyPins(part))
+            if (p.pin != sheet->mclr) inputOnly.push_back(p.pin);
+        EXPECT_EQ(inputOnly,
+                  std::vector<std::string>(sheet->inputOnly.begin(), sheet->inputOnly.end()))
+            << device;
+        std::string erased;
+        for (const TOscillatorPin& p : OscillatorPins(part, ""))
+            if (p.use == TOscillatorUse::ClockOutput) erased = p.pin;
+        EXPECT_EQ(erased, sheet->erasedClockOut) << device;
+
+        TPicWizard w;
+        Select(w, device);
+        if (w.Byte(540) != 0) {
+            const TSspPins ssp = SspPins(w, 0);
+            EXPECT_EQ((std::vector<std::string>{ssp.sck, ssp.sdi, ssp.sdo, ssp.ss}),
+                      (std::vector<std::string>{sheet->ssp[0], sheet->ssp[1], sheet->ssp[2],
+                                                sheet->ssp[3]}))
+                << device;
+        }
+        // Each Analog Pins choice, and each reference range.
+        TAnalogPage& a = w.analog;
+        const size_t choices = a.checkBoxCount == 0 ? a.pinNames.size() : size_t(a.checkBoxCount);
+        for (size_t n = 0; n < choices; ++n) {
+            if (a.checkBoxCount == 0) {
+                a.adc_pinsrb.itemIndex = int(n);
+            } else {
+                for (int k = 0; k < a.checkBoxCount; ++k)
+                    a.checkBoxes[size_t(k)].checked = k == int(n);
+            }
+            for (size_t r = 0; r < std::max<size_t>(a.rangeNames.size(), 1); ++r) {
+                if (!a.rangeNames.empty()) a.adcrange.itemIndex = int(r);
+                ShowPage(w, Page("I/O Pins"));
+                std::set<std::string> inputs, references;
+                for (const std::string& line : Lines(AnalogPageCode(w, 3)))
+                    if (line.find("setup_adc_ports(") != std::string::npos)
+                        wizardtest::AnalogPorts(*sheet, icd::Trim(line), inputs, references);
+                const std::string what = device + " " + a.pinNames[n] + " " +
+                                         (a.rangeNames.empty() ? "" : a.rangeNames[r]);
+                EXPECT_EQ(marked(w, "ADC"), inputs) << what;
+                std::set<std::string> refs = marked(w, "Vrefh");
+                for (const std::string& p : marked(w, "Vrefl")) refs.insert(p);
+                EXPECT_EQ(refs, references) << what;
+            }
+        }
+        // Each comparator mode, with the reference out where the part routes
+        // it.
+        const bool vref = w.other.vrefra2.enabled;
+        if (vref) {
+            w.other.vref.itemIndex = 1;
+            w.other.vrefra2.checked = true;
+        }
+        for (int mode = 0; mode < 10; ++mode) {
+            w.other.comparatorMode = mode;
+            ShowComparatorLabels(w);
+            ShowPage(w, Page("I/O Pins"));
+            std::vector<std::string> in, out;
+            for (const std::string& line : Lines(OtherPageCode(w, 3)))
+                if (line.find("setup_comparator(") != std::string::npos)
+                    wizardtest::ComparatorPins(icd::Trim(line), in, out);
+            std::set<std::string> inputs;
+            for (const char* usage : {"Comp1+", "Comp1-", "Comp2+", "Comp2-"})
+                for (const std::string& p : marked(w, usage)) inputs.insert(p);
+            const std::string what = device + " comparator mode " + std::to_string(mode);
+            EXPECT_EQ(inputs, std::set<std::string>(in.begin(), in.end())) << what;
+            for (const std::string& p : in)
+                EXPECT_TRUE(std::find(sheet->comparatorIn.begin(), sheet->comparatorIn.end(), p) !=
+                            sheet->comparatorIn.end())
+                    << what << ": " << p << " is no comparator input of the part";
+            std::set<std::string> outputs = marked(w, "Comp1OUT");
+            for (const std::string& p : marked(w, "Comp2OUT")) outputs.insert(p);
+            EXPECT_EQ(outputs, std::set<std::string>(out.begin(), out.end())) << what;
+            EXPECT_EQ(marked(w, "Comp1OUT"), set({out.empty() ? "" : sheet->comparatorOut[0]}))
+                << what;
+            if (out.size() > 1) {
+                EXPECT_EQ(marked(w, "Comp2OUT"), set({sheet->comparatorOut[1]})) << what;
+            }
+        }
+        EXPECT_EQ(marked(w, "Vref"), set({vref ? sheet->cvref : ""})) << device;
+        // The voltage detector at "External".
+        w.voltage.hlvd_enable.checked = w.voltage.lvd_enable.checked = true;
+        update_hldv_page(w);
+        ShowPage(w, Page("I/O Pins"));
+        EXPECT_EQ(marked(w, "LVDIN"), set({w.Byte(1018) != 0 ? sheet->lvdin : ""})) << device;
+    }
+}
+
 // The oscillator's pins follow the mode the #FUSES line writes, each part's
 // as its data sheet places them: a crystal takes OSC1 and OSC2, an
 // external clock OSC1 and, with a clock output, OSC2; RC OSC1 and, with
@@ -978,10 +1253,13 @@ TEST_F(PicWizard, EachPartMarksTheOscillatorPinsOfTheModeItsFusesWrite) {
     }
     EXPECT_TRUE(OscillatorPins(nullptr, "HS").empty());
 
-    // A driver's free pins are not the oscillator's: with timer 0 counting
-    // on A4 the status LEDs pass the crystal's A6 and A7.
+    // A driver's free pins are not the oscillator's: with the comparators
+    // on A0 to A3 and timer 0 counting on A4 the status LEDs pass the
+    // crystal's A6 and A7.
     TPicWizard w;
     Select(w, "PIC18F4520");
+    w.other.comparatorMode = 2;
+    ShowComparatorLabels(w);
     ShowPage(w, Page("Timers"));
     w.timers.t0srcbox.itemIndex = 1;
     update_timers_page(w);
@@ -1294,6 +1572,12 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
             pick(c.np_rs232_r, rcv);
         });
     };
+    const auto firstOn = [&](const char* xmit, const char* rcv) {
+        return onStream(0, [=](TCommunicationsPage& c) {
+            pick(c.np_rs232_x, xmit);
+            pick(c.np_rs232_r, rcv);
+        });
+    };
     const std::string serves = "; a pin can serve one of them.";
     // CCP n (from 1) comparing, match 0 to 3: clear, set, interrupt only,
     // timer 1 reset.
@@ -1310,10 +1594,72 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
     static const std::string kXmit150 = ",xmit=" + k150 + ",";
     const std::string keypadCaption = "Keypad, 4 rows and 3 columns on port B";
     const auto keypad = [=](TPicWizard& w) { Check(w.driversPage.driverlist, keypadCaption); };
+    // The High/Low Voltage page's detector on or off at limit (0
+    // External).
+    const auto detector = [](bool on, int limit) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("High/Low Voltage"));
+            w.voltage.hlvd_enable.checked = w.voltage.lvd_enable.checked = on;
+            update_hldv_page(w);
+            w.voltage.hlvd_volt.itemIndex = w.voltage.lvd_volt.itemIndex = limit;
+        };
+    };
+    // The internal oscillator on, its system clock the choice (0 Timer1).
+    const auto systemClock = [](int choice) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Intr Oscillator Config"));
+            w.oscillator.osc_enable.checked = true;
+            update_osc_page(w);
+            for (TRadioGroup* clock :
+                 {&w.oscillator.osc_clock1, &w.oscillator.osc_clock2, &w.oscillator.osc_clock3})
+                if (clock->enabled)
+                    clock->itemIndex = std::min(choice, int(clock->items.size()) - 1);
+        };
+    };
+    // The comparators in mode (0 to 9), as the Other page's arrows step it.
+    const auto comparators = [](int mode) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Other"));
+            while (w.other.comparatorMode != mode) np_spinUpClick(w);
+        };
+    };
+    const std::string comparatorsFree =
+        serves +
+        " To free it, step the Other page's comparator mode to one that puts no output "
+        "on a pin.";
+    // The reference at 1.25 V out on RA2.
+    const auto vrefOut = [](TPicWizard& w) {
+        ShowPage(w, Page("Other"));
+        w.other.vref.itemIndex = 1;
+        w.other.vrefra2.checked = true;
+    };
+    // The Analog page's reference range, by item.
+    const auto range = [](int item) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Analog"));
+            w.analog.adcrange.itemIndex = item;
+        };
+    };
+    // The Analog page's choice of pins, by its constant.
+    const auto analogPins = [](const char* name) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("Analog"));
+            const auto& names = w.analog.pinNames;
+            const auto at = std::find(names.begin(), names.end(), name);
+            ASSERT_NE(at, names.end()) << name;
+            w.analog.adc_pinsrb.itemIndex = int(at - names.begin());
+        };
+    };
     const auto noDrivers = [](TPicWizard& w) {
         w.driversPage.driverlist.checked.assign(w.driversPage.driverlist.items.size(), false);
     };
     const std::string pgm = " is also the low-voltage programming input (PGM) while LVP is on";
+    // What frees a pin a fuse or peripheral holds, told after the refusal;
+    // for a name typed there, with the other way on.
+    const auto frees = [&](const std::string& how) { return serves + " To free it, " + how + "."; };
+    const auto named = [&](const std::string& how) {
+        return serves + " Give the name another pin, or, to free this one, " + how + ".";
+    };
     const wizardtest::TFieldCase<TPicWizard> cases[] = {
         {"clock emptied", [](TPicWizard& w) { w.general.np_clock.value = 0; },
          "Oscilator Frequency: enter the clock in Hz, such as 20000000.", "General",
@@ -1584,7 +1930,8 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              ccp(1, 3)(w);
              onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "C2"); })(w);
          },
-         "Transmit (RS232#1): pin C2 is also the PWM output of CCP1; a pin can serve one of them.",
+         "Transmit (RS232#1): pin C2 is also the PWM output of CCP1" +
+             frees(R"~(set CCP1's "Mode" to Off on the Other page)~"),
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_x, "C6");
@@ -1665,13 +2012,14 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              update_timers_page(w);
              ccp(2, 3)(w);
          },
-         "Mode (CCP2): pin C1 is also the timer 1 oscillator pin; a pin can serve one of them.",
-         "Other", ccp(2, 0), "#use rs232(baud=9600,"},
+         "Mode (CCP2): pin C1 is also the timer 1 oscillator pin" +
+             frees(R"~(untick "Clock out for crystal" on the Timers page)~"),
+         "Timers", ccp(2, 0), "#use rs232(baud=9600,"},
         // Each part's timers count on its own clock inputs and its CCP
         // modules drive its own pins (its data sheet's), CCP2 where its fuse
         // puts it.
         {"PIC12F675: timer 0 counts on A2, which sends", onPart("PIC12F675", timer0),
-         "Transmit (RS232#1): pin A2 is also the timer 0 clock input" + serves, "Communications",
+         "Transmit (RS232#1): pin A2 is also the timer 0 clock input" + frees(R"~(set Timer 0's "Source" to Internal on the Timers page)~"), "Communications",
          sends("A1"), "xmit=PIN_A1,rcv=PIN_A0,"},
         // On the internal oscillator without its clock output A4 and A5
         // are free.
@@ -1686,39 +2034,39 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          onPart("PIC12F675",
                 both(both(fuse("INTRC_IO"), timer1(false)),
                      onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A5"); }))),
-         "Transmit (RS232#1): pin A5 is also the timer 1 clock input" + serves, "Communications",
+         "Transmit (RS232#1): pin A5 is also the timer 1 clock input" + frees(R"~(set Timer 1's "Mode" to Internal or Disabled on the Timers page)~"), "Communications",
          sends("A1"), "xmit=PIN_A1,rcv=PIN_A0,"},
         {"PIC16F630: timer 1's crystal on A5 and A4, which sends",
          onPart("PIC16F630",
                 both(both(fuse("INTRC_IO"), timer1(true)),
                      onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A4"); }))),
-         "Transmit (RS232#1): pin A4 is also the timer 1 oscillator pin" + serves,
+         "Transmit (RS232#1): pin A4 is also the timer 1 oscillator pin" + frees(R"~(untick "Clock out for crystal" on the Timers page)~"),
          "Communications", sends("C0"), "xmit=PIN_C0,rcv=PIN_A0,"},
         {"PIC16F628A: CCP1's PWM on B3, which RS232#2 sends on",
          onPart("PIC16F628A", both(ccp(1, 3), secondOn("B3", "B0"))),
-         "Transmit (RS232#2): pin B3 is also the PWM output of CCP1" + serves, "Communications",
+         "Transmit (RS232#2): pin B3 is also the PWM output of CCP1" + frees(R"~(set CCP1's "Mode" to Off on the Other page)~"), "Communications",
          sends("B5"), "xmit=PIN_B5,rcv=PIN_B0,"},
         {"PIC16F628A: timer 1 counts on B6, which RS232#2 sends on",
          onPart("PIC16F628A", both(timer1(false), secondOn("B6", "B0"))),
-         "Transmit (RS232#2): pin B6 is also the timer 1 clock input" + serves, "Communications",
+         "Transmit (RS232#2): pin B6 is also the timer 1 clock input" + frees(R"~(set Timer 1's "Mode" to Internal or Disabled on the Timers page)~"), "Communications",
          sends("B5"), "xmit=PIN_B5,rcv=PIN_B0,"},
         {"PIC16F1937: CCP4's PWM on D1, which RS232#2 sends on",
          onPart("PIC16F1937", both(ccp(4, 3), secondOn("D1", "D2"))),
-         "Transmit (RS232#2): pin D1 is also the PWM output of CCP4" + serves, "Communications",
+         "Transmit (RS232#2): pin D1 is also the PWM output of CCP4" + frees(R"~(set CCP4's "Mode" to Off on the Other page)~"), "Communications",
          sends("D3"), "xmit=PIN_D3,rcv=PIN_D2,"},
         // The fuse that moves CCP2 to E7 leaves C1 free.
         {"PIC18F6720: CCP2 on E7 by its fuse, which RS232#2 sends on",
          onPart("PIC18F6720", both(both(fuse("CCP2E7"), ccp(2, 3)), secondOn("E7", "E6"))),
-         "Transmit (RS232#2): pin E7 is also the PWM output of CCP2" + serves, "Communications",
+         "Transmit (RS232#2): pin E7 is also the PWM output of CCP2" + frees(R"~(set CCP2's "Mode" to Off on the Other page)~"), "Communications",
          sends("C1"), "xmit=PIN_C1,rcv=PIN_E6,"},
         // A full bridge drives P1B to P1D (D5 to D7), a half bridge P1B.
         {"PIC18F4520: the full bridge drives D6, which RS232#2 sends on",
          onPart("PIC18F4520", both(bridge(0, 0), secondOn("D6", "D4"))),
-         "Transmit (RS232#2): pin D6 is also the PWM output of CCP1" + serves, "Communications",
+         "Transmit (RS232#2): pin D6 is also the PWM output of CCP1" + frees(R"~(set CCP1's "Mode" to Off on the Other page)~"), "Communications",
          bridge(2, 0), "xmit=PIN_D6,rcv=PIN_D4,"},
         {"PIC18F4520: the bridge's shutdown reads B0, which RS232#2 receives on",
          onPart("PIC18F4520", both(bridge(2, 4), secondOn("B1", "B0"))),
-         "Receive (RS232#2): pin B0 is also the auto-shutdown input of CCP1" + serves,
+         "Receive (RS232#2): pin B0 is also the auto-shutdown input of CCP1" + frees(R"~(set "Auto Shutdown" to Off on the Other page)~"),
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_r, "B2");
@@ -1731,24 +2079,24 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         {"PIC12F675: RC puts its clock out on A4, which sends",
          onPart("PIC12F675",
                 onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A4"); })),
-         "Transmit (RS232#1): pin A4 is also the oscillator's clock output with the RC fuse" + serves,
+         "Transmit (RS232#1): pin A4 is also the oscillator's clock output with the RC fuse" + frees(R"~(choose "Resistor/capacitor oscillator, OSC2 is an I/O pin" among the General page's fuses)~"),
          "Communications", fuse("RC_IO"), "xmit=PIN_A4,rcv=PIN_A0,"},
         {"PIC16F676: RC's network on A5, which sends",
          onPart("PIC16F676",
                 onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_x, "A5"); })),
-         "Transmit (RS232#1): pin A5 is also the oscillator's RC pin with the RC fuse" + serves, "Communications",
+         "Transmit (RS232#1): pin A5 is also the oscillator's RC pin with the RC fuse" + frees(R"~(choose an oscillator other than "Resistor/capacitor oscillator, CLKOUT on the OSC2 pin" among the General page's fuses)~"), "Communications",
          fuse("INTRC"), "xmit=PIN_A5,rcv=PIN_A0,"},
         {"PIC16F628A: RS232#2 on A6 and A7, RC's clock output and network",
          onPart("PIC16F628A", secondOn("A6", "A7")),
-         "Transmit (RS232#2): pin A6 is also the oscillator's clock output with the RC fuse" + serves,
+         "Transmit (RS232#2): pin A6 is also the oscillator's clock output with the RC fuse" + frees(R"~(choose "Resistor/capacitor oscillator, OSC2 is an I/O pin" among the General page's fuses)~"),
          "Communications", fuse("INTRC_IO"), "xmit=PIN_A6,rcv=PIN_A7,"},
         {"PIC16F887: RS232#2 receives on A7, RC's network",
          onPart("PIC16F887", secondOn("B1", "A7")),
-         "Receive (RS232#2): pin A7 is also the oscillator's RC pin with the RC fuse" + serves, "Communications",
+         "Receive (RS232#2): pin A7 is also the oscillator's RC pin with the RC fuse" + frees(R"~(choose an oscillator other than "Resistor/capacitor oscillator, CLKOUT on the OSC2 pin" among the General page's fuses)~"), "Communications",
          fuse("INTRC"), "xmit=PIN_B1,rcv=PIN_A7,"},
         {"PIC16F1937: RS232#2 receives on A7, the external clock's input",
          onPart("PIC16F1937", secondOn("A6", "A7")),
-         "Receive (RS232#2): pin A7 is also the oscillator's clock input with the ECH fuse" + serves,
+         "Receive (RS232#2): pin A7 is also the oscillator's clock input with the ECH fuse" + frees(R"~(choose an oscillator other than "External clock, high power (4 MHz to 32 MHz)" among the General page's fuses)~"),
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_r, "D2");
@@ -1757,24 +2105,24 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "xmit=PIN_A6,rcv=PIN_D2,"},
         {"PIC16F1937: its CLKOUT fuse puts the clock out on A6, which RS232#2 sends on",
          onPart("PIC16F1937", both(fuse("CLKOUT"), secondOn("A6", "D2"))),
-         "Transmit (RS232#2): pin A6 is also the oscillator's clock output with the ECH and CLKOUT fuses" + serves,
+         "Transmit (RS232#2): pin A6 is also the oscillator's clock output with the ECH and CLKOUT fuses" + frees(R"~(untick "Clock output on the CLKOUT pin" among the General page's fuses)~"),
          "Communications", fuse("NOCLKOUT"), "xmit=PIN_A6,rcv=PIN_D2,"},
         {"PIC18F4520: RS232#2 on A6 and A7, the HS crystal's",
          onPart("PIC18F4520", secondOn("A6", "A7")),
-         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal with the HS fuse" + serves,
+         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal with the HS fuse" + frees(R"~(choose an oscillator other than "High speed crystal or resonator" among the General page's fuses)~"),
          "Communications", fuse("INTRC_IO"), "xmit=PIN_A6,rcv=PIN_A7,"},
         {"PIC18F4550: RS232#2 sends on A6, the HS crystal's",
          onPart("PIC18F4550", secondOn("A6", "B2")),
-         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal with the HS fuse" + serves,
+         "Transmit (RS232#2): pin A6 is also a pin of the oscillator's crystal with the HS fuse" + frees(R"~(choose an oscillator other than "High speed crystal or resonator" among the General page's fuses)~"),
          "Communications", fuse("EC_IO"), "xmit=PIN_A6,rcv=PIN_B2,"},
         {"PIC18F452: RS232#2 sends on A6, RC's clock output",
          onPart("PIC18F452", both(fuse("RC"), secondOn("A6", "B2"))),
-         "Transmit (RS232#2): pin A6 is also the oscillator's clock output with the RC fuse" + serves,
+         "Transmit (RS232#2): pin A6 is also the oscillator's clock output with the RC fuse" + frees(R"~(choose "Resistor/capacitor oscillator, OSC2 is an I/O pin" among the General page's fuses)~"),
          "Communications", fuse("RC_IO"), "xmit=PIN_A6,rcv=PIN_B2,"},
         // Timer 1's crystal and an analog input on the pins RC takes.
         {"PIC12F675: timer 1's crystal on A4 and A5, which RC takes",
          onPart("PIC12F675", timer1(true)),
-         "Clock out for crystal: pin A4 is also the oscillator's clock output with the RC fuse" + serves, "Timers",
+         "Clock out for crystal: pin A4 is also the oscillator's clock output with the RC fuse" + frees(R"~(choose "Resistor/capacitor oscillator, OSC2 is an I/O pin" among the General page's fuses)~"), "General",
          fuse("INTRC_IO"), "#FUSES INTRC_IO "},
         {"PIC12F675: AN3 on A4, RC's clock output",
          onPart("PIC12F675",
@@ -1785,27 +2133,27 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                     for (size_t n = 0; n < items.size() && n < w.analog.checkBoxes.size(); ++n)
                         w.analog.checkBoxes[n].checked = items[n].find("GP4") != std::string::npos;
                 }),
-         "Analog Pins: pin A4 is also the oscillator's clock output with the RC fuse" + serves, "Analog",
+         "Analog Pins: pin A4 is also the oscillator's clock output with the RC fuse" + frees(R"~(choose "Resistor/capacitor oscillator, OSC2 is an I/O pin" among the General page's fuses)~"), "Analog",
          fuse("INTRC_IO"), "#FUSES INTRC_IO "},
         // With MCLR on, its pin (an input only) is the reset input; NOMCLR
         // frees it to be read.
         {"PIC12F675: RS232#1 receives on A3, the master clear input",
          onPart("PIC12F675",
                 onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_r, "A3"); })),
-         "Receive (RS232#1): pin A3 is also the master clear input (MCLR)" + serves,
+         "Receive (RS232#1): pin A3 is also the master clear input (MCLR)" + frees(R"~(untick "Master clear pin enabled" among the General page's fuses)~"),
          "Communications", fuse("NOMCLR"), "xmit=PIN_A2,rcv=PIN_A3,"},
         {"PIC10F200: RS232#1 receives on A3, the master clear input",
          onPart("PIC10F200",
                 onStream(0, [&](TCommunicationsPage& c) { pick(c.np_rs232_r, "A3"); })),
-         "Receive (RS232#1): pin A3 is also the master clear input (MCLR)" + serves,
+         "Receive (RS232#1): pin A3 is also the master clear input (MCLR)" + frees(R"~(untick "Master clear pin enabled" among the General page's fuses)~"),
          "Communications", fuse("NOMCLR"), "xmit=PIN_A2,rcv=PIN_A3,"},
         {"PIC16F628A: RS232#2 receives on A5, the master clear input",
          onPart("PIC16F628A", secondOn("B5", "A5")),
-         "Receive (RS232#2): pin A5 is also the master clear input (MCLR)" + serves,
+         "Receive (RS232#2): pin A5 is also the master clear input (MCLR)" + frees(R"~(untick "Master clear pin enabled" among the General page's fuses)~"),
          "Communications", fuse("NOMCLR"), "xmit=PIN_B5,rcv=PIN_A5,"},
         {"PIC16F887: RS232#2 receives on E3, the master clear input",
          onPart("PIC16F887", secondOn("B1", "E3")),
-         "Receive (RS232#2): pin E3 is also the master clear input (MCLR)" + serves,
+         "Receive (RS232#2): pin E3 is also the master clear input (MCLR)" + frees(R"~(untick "Master clear pin enabled" among the General page's fuses)~"),
          "Communications", fuse("NOMCLR"), "xmit=PIN_B1,rcv=PIN_E3,"},
         // I2C drives its data line, which the reset input's pin cannot.
         {"PIC18F4520: I2C's data on E3, the master clear input and an input only",
@@ -1844,7 +2192,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          both(compare(1, 3), secondOn("C2", "B2")), "", "", nullptr, "xmit=PIN_C2,rcv=PIN_B2,"},
         {"PIC16F877A: CCP2 compares to set its pin C1, which RS232#2 sends on",
          both(compare(2, 1), secondOn("C1", "B2")),
-         "Transmit (RS232#2): pin C1 is also the compare output of CCP2" + serves,
+         "Transmit (RS232#2): pin C1 is also the compare output of CCP2" + frees(R"~(set CCP2's "Mode" to Off on the Other page)~"),
          "Communications", compare(2, 2), "xmit=PIN_C1,rcv=PIN_B2,"},
         // A comparator's output drives the pin its part's diagram joins it
         // to: RA4 for the PIC16F877A's first.
@@ -1854,7 +2202,106 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              for (int i = 0; i < 3; ++i) np_spinUpClick(w);  // A0_A3_A1_A2_OUT_ON_A4_A5
              secondOn("A4", "B2")(w);
          },
-         "Transmit (RS232#2): pin A4 is also the output of comparator 1" + serves,
+         "Transmit (RS232#2): pin A4 is also the output of comparator 1" + frees(R"~(step the Other page's comparator mode to one that puts no output on a pin)~"),
+         "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
+        // The voltage detector's limit "External" measures its input pin,
+        // RA5 (HLVDIN, LVDIN) on the PIC18 parts.
+        {"PIC18F4520: the HLVD measures A5, which RS232#2 sends on",
+         onPart("PIC18F4520", both(detector(true, 0), secondOn("A5", "B2"))),
+         "Transmit (RS232#2): pin A5 is also the voltage detector's input (HLVDIN)" +
+             frees(R"~(choose a "Voltage Detect Limit" other than External, or untick "HLVD Enabled", on the High/Low Voltage page)~"),
+         "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
+        {"PIC18F4520: the HLVD at a limit of its own leaves A5",
+         onPart("PIC18F4520", both(detector(true, 1), secondOn("A5", "B2"))), "", "", nullptr,
+         "xmit=PIN_A5,rcv=PIN_B2,"},
+        {"PIC18F4550: a name on A5 while the HLVD measures it",
+         onPart("PIC18F4550", both(detector(true, 0), pin("A5", "PIN_A5,LED"))),
+         "I/O Pins, pin A5: \"LED\" names a pin that is also the voltage detector's input "
+         "(HLVDIN)" +
+             named(R"~(choose a "Voltage Detect Limit" other than External, or untick "HLVD Enabled", on the High/Low Voltage page)~"),
+         "I/O Pins", detector(false, 0), "#define LED   PIN_A5"},
+        {"PIC18F452: the LVD measures A5, which RS232#2 receives on",
+         onPart("PIC18F452", both(detector(true, 0), secondOn("B1", "A5"))),
+         "Receive (RS232#2): pin A5 is also the voltage detector's input (LVDIN)" +
+             frees(R"~(choose a "Voltage Detect Limit" other than External, or untick "LVD Enabled", on the High/Low Voltage page)~"),
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "xmit=PIN_B1,rcv=PIN_B2,"},
+        {"PIC18F4520: the SPI slave's select pin A5, which the HLVD measures",
+         onPart("PIC18F4520", both(detector(true, 0), spi(true, true))),
+         "Hardware SPI#1: pin A5 is also the voltage detector's input (HLVDIN)" +
+             frees(R"~(choose a "Voltage Detect Limit" other than External, or untick "HLVD Enabled", on the High/Low Voltage page)~"),
+         "High/Low Voltage", detector(true, 2), "#use rs232(baud=9600,"},
+        // The system clock on timer 1's oscillator takes its crystal's pins,
+        // T1OSO (RC0) and T1OSI (RC1).
+        {"PIC18F4520: the system clock on timer 1, RS232#2 sending on C0",
+         onPart("PIC18F4520", both(systemClock(0), secondOn("C0", "B2"))),
+         "Transmit (RS232#2): pin C0 is also a pin of timer 1's oscillator, which runs the system "
+         "clock" +
+             frees(R"~(choose a "System Clock Select" other than Timer1 on the Intr Oscillator Config page)~"),
+         "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
+        {"PIC18F4550: CCP2's PWM on C1 with the system clock on timer 1",
+         onPart("PIC18F4550", both(systemClock(0), ccp(2, 3))),
+         "Mode (CCP2): pin C1 is also a pin of timer 1's oscillator, which runs the system clock" +
+             frees(R"~(choose a "System Clock Select" other than Timer1 on the Intr Oscillator Config page)~"),
+         "Intr Oscillator Config", systemClock(2), "#use rs232(baud=9600,"},
+        {"PIC18F6720: a name on C1 with the system clock on timer 1",
+         onPart("PIC18F6720", both(systemClock(0), pin("C1", "PIN_C1,LED"))),
+         "I/O Pins, pin C1: \"LED\" names a pin that is also a pin of timer 1's oscillator, "
+         "which runs the system clock" +
+             named(R"~(choose a "System Clock Select" other than Timer1 on the Intr Oscillator Config page)~"),
+         "I/O Pins", systemClock(1), "#define LED   PIN_C1"},
+        // A page's peripheral holds its pins from the names typed too.
+        {"PIC16F877A: a name on C2, CCP1's PWM output",
+         both(ccp(1, 3), pin("C2", "PIN_C2,MOTOR")),
+         "I/O Pins, pin C2: \"MOTOR\" names a pin that is also the PWM output of CCP1" +
+             named(R"~(set CCP1's "Mode" to Off on the Other page)~"),
+         "I/O Pins", ccp(1, 0), "#define MOTOR   PIN_C2"},
+        {"PIC16F877A: a name on A4, timer 0's clock input", both(timer0, pin("A4", "COUNT")),
+         "I/O Pins, pin A4: \"COUNT\" names a pin that is also the timer 0 clock input" +
+             named(R"~(set Timer 0's "Source" to Internal on the Timers page)~"),
+         "I/O Pins",
+         [](TPicWizard& w) {
+             w.timers.t0srcbox.itemIndex = 0;
+             update_timers_page(w);
+         },
+         "#define COUNT   PIN_A4"},
+        {"PIC16F877A: a name on A2, the reference's output",
+         both(vrefOut, pin("A2", "PIN_A2,LEVEL")),
+         "I/O Pins, pin A2: \"LEVEL\" names a pin that is also the voltage reference output" +
+             named(R"~(untick "Vref --> RA2" on the Other page)~"),
+         "I/O Pins", [](TPicWizard& w) { w.other.vrefra2.checked = false; },
+         "#define LEVEL   PIN_A2"},
+        // The comparators' pins are the part's, whether or not it has a
+        // voltage reference: RA3 and RA4 on the PIC16F628A, RF1 to RF6 on
+        // the PIC18F6720, RA4 and RA5 on the PIC16F1937; a diagram's second
+        // comparator the PIC16F676 has not takes none of its port C.
+        {"PIC16F628A: comparator 2's output on A4, which RS232#2 sends on",
+         onPart("PIC16F628A",
+                both(both(comparators(6), firstOn("B2", "B1")), secondOn("A4", "B5"))),
+         "Transmit (RS232#2): pin A4 is also the output of comparator 2" + comparatorsFree,
+         "Communications", sends("B0"), "xmit=PIN_B0,rcv=PIN_B5,"},
+        {"PIC18F6720: comparator 1's output on F2, which RS232#2 sends on",
+         onPart("PIC18F6720", both(comparators(3), secondOn("F2", "B2"))),
+         "Transmit (RS232#2): pin F2 is also the output of comparator 1" + comparatorsFree,
+         "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
+        {"PIC18F6720: RS232#2 on A4 and A5 while the comparators put out on port F",
+         onPart("PIC18F6720", both(comparators(3), secondOn("A4", "A5"))), "", "", nullptr,
+         "xmit=PIN_A4,rcv=PIN_A5,"},
+        {"PIC16F1937: comparator 2's output on A5, which RS232#2 sends on",
+         onPart("PIC16F1937", both(comparators(3), secondOn("A5", "B2"))),
+         "Transmit (RS232#2): pin A5 is also the output of comparator 2" + comparatorsFree,
+         "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
+        {"PIC16F676: the comparator on A1 and A2, RS232#1 on C4 and C1",
+         onPart("PIC16F676", both(comparators(4), firstOn("C4", "C1"))), "", "", nullptr,
+         "xmit=PIN_C4,rcv=PIN_C1,"},
+        // The A/D converter's reference range reads its reference on a pin.
+        {"PIC18F4520: Vref+ on A3, which RS232#2 sends on",
+         onPart("PIC18F4520", both(range(1), secondOn("A3", "B2"))),
+         "Transmit (RS232#2): pin A3 is also a reference input of the A/D converter" + serves,
          "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
         // Plain names: the words of #use delay stand before the pins'
         // #defines, which cannot reach them; #use rs232's stand after.
@@ -1869,20 +2316,23 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         // While LVP is on (as erased) its PGM pin is the programming
         // input's, whatever a driver asks; NOLVP frees it.
         {"PIC16F877A: the keypad's KEY_COL2 on B3, the PGM pin", onPart("PIC16F877A", keypad),
-         keypadCaption + ": pin B3" + pgm + serves, "Drivers", fuse("NOLVP"),
+         keypadCaption + ": pin B3" + pgm + frees(R"~(untick "Low voltage programming enabled" among the General page's fuses)~"), "General", fuse("NOLVP"),
+         "#define KEY_COL2   PIN_B3"},
+        {"PIC16F887: the keypad's KEY_COL2 on B3, the PGM pin", onPart("PIC16F887", keypad),
+         keypadCaption + ": pin B3" + pgm + frees(R"~(untick "Low voltage programming enabled" among the General page's fuses)~"), "General", fuse("NOLVP"),
          "#define KEY_COL2   PIN_B3"},
         {"PIC16F628A: the keypad's KEY_ROW0 on B4, the PGM pin", onPart("PIC16F628A", keypad),
-         keypadCaption + ": pin B4" + pgm + serves, "Drivers", both(fuse("NOLVP"), noRs232),
+         keypadCaption + ": pin B4" + pgm + frees(R"~(untick "Low voltage programming enabled" among the General page's fuses)~"), "General", both(fuse("NOLVP"), noRs232),
          "#define KEY_ROW0   PIN_B4"},
         {"PIC18F4550: the keypad's KEY_ROW1 on B5, the PGM pin", onPart("PIC18F4550", keypad),
-         keypadCaption + ": pin B5" + pgm + serves, "Drivers", fuse("NOLVP"),
+         keypadCaption + ": pin B5" + pgm + frees(R"~(untick "Low voltage programming enabled" among the General page's fuses)~"), "General", fuse("NOLVP"),
          "#define KEY_ROW1   PIN_B5"},
         {"PIC16F877A: the keypad's KEY_ROW2 on B6, the debugger's while DEBUG is on",
          onPart("PIC16F877A", both(both(fuse("NOLVP"), fuse("DEBUG")), keypad)),
          keypadCaption +
              ": pin B6 is also the in-circuit debugger's clock pin (PGC) while DEBUG is on" +
-             serves,
-         "Drivers", fuse("NODEBUG"), "#define KEY_ROW2   PIN_B6"},
+             frees(R"~(untick "Debug mode for use with the ICD" among the General page's fuses)~"),
+         "General", fuse("NODEBUG"), "#define KEY_ROW2   PIN_B6"},
         // Debugged in circuit, DEBUG left off, the debugger takes them
         // just the same.
         {"PIC18F4520: the keypad's KEY_ROW2 on B6, the debugger's while ICD is ticked",
@@ -1890,19 +2340,19 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          keypadCaption +
              ": pin B6 is also the in-circuit debugger's clock pin (PGC) while Enable Integrated "
              "Chip Debugging (ICD) is ticked" +
-             serves,
-         "Drivers", icd(false), "#define KEY_ROW2   PIN_B6"},
+             frees(R"~(untick "Enable Integrated Chip Debugging (ICD)" on the General page)~"),
+         "General", icd(false), "#define KEY_ROW2   PIN_B6"},
         {"PIC16F887: RS232#2 on B6 and B7 while ICD is ticked",
          onPart("PIC16F887", both(icd(true), secondOn("B6", "B7"))),
          "Transmit (RS232#2): pin B6 is also the in-circuit debugger's clock pin (PGC) while "
          "Enable Integrated Chip Debugging (ICD) is ticked" +
-             serves,
+             frees(R"~(untick "Enable Integrated Chip Debugging (ICD)" on the General page)~"),
          "Communications", icd(false), "xmit=PIN_B6,rcv=PIN_B7,"},
         {"PIC16F1937: RS232#2 receives on E3, which LVP keeps the reset input",
          onPart("PIC16F1937", both(fuse("NOMCLR"), secondOn("B1", "E3"))),
          "Receive (RS232#2): pin E3 is also the master clear input (MCLR), which LVP keeps on "
          "whatever NOMCLR says" +
-             serves,
+             frees(R"~(untick "Low voltage programming enabled" among the General page's fuses)~"),
          "Communications", fuse("NOLVP"), "xmit=PIN_B1,rcv=PIN_E3,"},
         // A name typed for a pin gives it a use, which the pins the fuses
         // give the chip's own functions cannot serve: refused naming the
@@ -1911,22 +2361,22 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         {"PIC16F877A: a name on B3, the PGM pin", onPart("PIC16F877A", pin("B3", "PIN_B3,LED")),
          "I/O Pins, pin B3: \"LED\" names a pin that is also the low-voltage programming input "
          "(PGM) while LVP is on" +
-             serves,
+             named(R"~(untick "Low voltage programming enabled" among the General page's fuses)~"),
          "I/O Pins", fuse("NOLVP"), "#define LED   PIN_B3"},
         {"PIC18F4520: a name on B7 while ICD is ticked",
          onPart("PIC18F4520", both(icd(true), pin("B7", "PIN_B7,LED"))),
          "I/O Pins, pin B7: \"LED\" names a pin that is also the in-circuit debugger's data pin "
          "(PGD) while Enable Integrated Chip Debugging (ICD) is ticked" +
-             serves,
+             named(R"~(untick "Enable Integrated Chip Debugging (ICD)" on the General page)~"),
          "I/O Pins", icd(false), "#define LED   PIN_B7"},
         {"PIC12F675: a name on GP3 while MCLR is on", onPart("PIC12F675", pin("A3", "BUTTON")),
          "I/O Pins, pin A3: \"BUTTON\" names a pin that is also the master clear input (MCLR)" +
-             serves,
+             named(R"~(untick "Master clear pin enabled" among the General page's fuses)~"),
          "I/O Pins", fuse("NOMCLR"), "#define BUTTON   PIN_A3"},
         {"PIC18F4520: a name on A6, the crystal's", onPart("PIC18F4520", pin("A6", "PIN_A6,LED")),
          "I/O Pins, pin A6: \"LED\" names a pin that is also a pin of the oscillator's crystal "
          "with the HS fuse" +
-             serves,
+             named(R"~(choose an oscillator other than "High speed crystal or resonator" among the General page's fuses)~"),
          "I/O Pins", both(pin("A6", "PIN_A6"), pin("A5", "PIN_A5,LED")), "#define LED   PIN_A5"},
         {"PIC18F4550: a name on C4, which it can only read",
          onPart("PIC18F4550", pin("C4", "PIN_C4,USB_SENSE")), "", "", nullptr,
@@ -1943,17 +2393,67 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "Communications", i2c(0, false, "B0", "B1"), "sda=PIN_B0,scl=PIN_B1"},
         // A driver that cannot have every pin it asks for gives none, and
         // OK says why.
+        // A pin the part lacks cannot be freed.
         {"PIC12F675: the keypad on port B, which the part lacks", onPart("PIC12F675", keypad),
          keypadCaption +
              ": the part has no pin B1, and the driver keypad4x3.c needs every pin it asks for; "
-             "free a pin for it or leave it out.",
+             "leave it out, or choose a part that has the pin.",
          "Drivers", noDrivers, "#use rs232(baud=9600,"},
+        {"PIC12F675: the LCD on port D, which the part lacks",
+         onPart("PIC12F675",
+                [](TPicWizard& w) {
+                    Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
+                }),
+         "Character LCD, 4-bit bus on port D: the part has no pin D0, and the driver hd44780.c "
+         "needs every pin it asks for; leave it out, or choose a part that has the pin.",
+         "Drivers", noDrivers, "#use rs232(baud=9600,"},
+        {"the status LEDs with no free pin left",
+         [&](TPicWizard& w) {
+             Check(w.driversPage.driverlist, "Status LEDs, on any two free pins");
+             ShowPage(w, Page("I/O Pins"));
+             for (TPin& p : w.pins.pins) p.ChooseDirection(pdNotUsed);
+         },
+         "Status LEDs, on any two free pins: no free pin is left for LED_RED, and the driver "
+         "status_leds.c needs every pin it asks for; free a pin for it (the I/O Pins page shows "
+         "what takes each) or leave it out.",
+         "Drivers",
+         [](TPicWizard& w) {
+             for (TPin& p : w.pins.pins) p.ChooseDirection(pdInput);
+         },
+         "#define LED_RED   PIN_A0"},
+        // A driver's analog input is an input the A/D setup makes analog:
+        // the Analog page's choice gives it one, the defaults none.
         {"the potentiometer with no analog pin",
          [](TPicWizard& w) {
              Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
          },
-         "Potentiometer, on any free analog pin: no free analog pin is left for POT_IN, and the "
-         "driver analog_in.c needs every pin it asks for; free a pin for it or leave it out.",
+         kPotRefused,
+         "Analog", analogPins("AN0"), "#define POT_IN   PIN_A0"},
+        {"the potentiometer beside AN0, AN1 and AN3, the comparators reading A0 to A3",
+         [&](TPicWizard& w) {
+             Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
+             analogPins("AN0_AN1_AN3")(w);
+             ShowPage(w, Page("Other"));
+             np_spinUpClick(w);
+             np_spinUpClick(w);  // mode 2: A0_A3_A1_A2
+         },
+         kPotRefused,
+         "Analog", analogPins("AN0_TO_AN4"), "#define POT_IN   PIN_A5"},
+        {"PIC12F675: the potentiometer on GP1, ticked on the Analog page",
+         onPart("PIC12F675",
+                [](TPicWizard& w) {
+                    Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
+                    ShowPage(w, Page("Analog"));
+                    w.analog.checkBoxes[1].checked = true;  // sAN1, GP1
+                }),
+         "", "", nullptr, "#define POT_IN   PIN_A1"},
+        {"PIC16F628A: the potentiometer on a part without an A/D converter",
+         onPart("PIC16F628A",
+                [](TPicWizard& w) {
+                    Check(w.driversPage.driverlist, "Potentiometer, on any free analog pin");
+                }),
+         "Potentiometer, on any free analog pin: the part has no A/D input the wizard sets up to "
+         "read POT_IN with; leave the driver analog_in.c out.",
          "Drivers", noDrivers, "#use rs232(baud=9600,"},
         {"the parallel slave port and the LCD driver on port D",
          [&](TPicWizard& w) {
@@ -2645,15 +3145,14 @@ TEST_F(PicWizard, EveryNameAChoiceCanWriteIsRefusedWhetherTheCodeWritesItOrNot) 
         PrepareCode(w);
         EXPECT_EQ(TypedFieldsError(w), std::string("I/O Pins, pin B0: \"") + name + "\"" + taken);
     }
-    // Any fuse of the part, chosen or not, is a word of the #FUSES line.
+    // Any fuse of the part, chosen or not, is a word of the #FUSES line,
+    // which stands before the pins' #defines: a name they may take.
     for (const char* name : {"HS", "XT", "LP", "NOLVP", "WDT64"}) {
         w.pins.Find("B0")->identifiers = name;
         PrepareCode(w);
-        EXPECT_EQ(TypedFieldsError(w),
-                  std::string("I/O Pins, pin B0: \"") + name +
-                      "\" is a fuse of this part, a word of the #FUSES line; a #define of it "
-                      "would change a #FUSES line that comes after it. Choose another name.");
+        EXPECT_EQ(TypedFieldsError(w), "") << name;
     }
+    w.pins.Find("B0")->identifiers = "PIN_B0";
 
     std::vector<std::string> devices;
     pc_chipr::ListDevices(devices, TPicWizard::kFamilies, 0);
@@ -2744,7 +3243,7 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
         wizardtest::TCProject p{what, header, main, {}};
         TCodeNames names;
         AddGeneratorNames(w, names);
-        p.constants = names.Names();
+        p.constants = wizardtest::DeviceHeaderNames(names);
         for (const TPin& pin : w.pins.pins) p.constants.push_back("PIN_" + pin.name);
         projects.push_back(std::move(p));
     };
@@ -2850,19 +3349,18 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
 
 // A stream's name is never #defined: the words of the #use lines and the
 // part's fuses, which stand only on the #FUSES line, are names it may take.
-// A pin's #define would reach a #use rs232 line after it, or a #FUSES line
-// that came after it, and OK says so naming the line.
+// A pin's #define would reach a #use rs232 line after it, and OK says so
+// naming the line; the #FUSES line stands before every pin's #define, so a
+// fuse (DEBUG, RC, PUT, HS) names a pin as well, and the project compiles.
 TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseAndFusesLinesThatAPinMayNot) {
     const std::string useLine =
         "\" is a word of the #use rs232 line, which comes after the pins' #defines; a #define of "
         "it would change that line. Choose another name.";
-    const std::string fusesLine =
-        "\" is a fuse of this part, a word of the #FUSES line; a #define of it would change a "
-        "#FUSES line that comes after it. Choose another name.";
-    const std::pair<const char*, const std::string&> cases[] = {
-        {"baud", useLine},   {"xmit", useLine},   {"rcv", useLine},     {"bits", useLine},
-        {"parity", useLine}, {"stream", useLine}, {"debug", fusesLine}, {"HS", fusesLine},
-        {"WDT", fusesLine},  {"LVP", fusesLine},  {"NOLVP", fusesLine}, {"PUT", fusesLine}};
+    const std::pair<const char*, std::string> cases[] = {
+        {"baud", useLine},   {"xmit", useLine},   {"rcv", useLine}, {"bits", useLine},
+        {"parity", useLine}, {"stream", useLine}, {"debug", ""},    {"HS", ""},
+        {"WDT", ""},         {"LVP", ""},         {"NOLVP", ""},    {"PUT", ""},
+        {"RC", ""}};
     for (const auto& [name, refused] : cases) {
         TPicWizard w;
         Select(w, "PIC16F877A");
@@ -2871,7 +3369,7 @@ TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseAndFusesLinesThatAPinMayNot) {
         update_communications_page(w);
         PrepareCode(w);
         EXPECT_EQ(TypedFieldsError(w), "") << name;
-        const std::string header = HeaderFileText(w);
+        std::string header = HeaderFileText(w);
         EXPECT_NE(header.find(",stream=" + std::string(name) + ")"), std::string::npos) << header;
         std::set<std::string> pins;
         for (const TPin& p : w.pins.pins) pins.insert(p.name);
@@ -2882,7 +3380,17 @@ TEST_F(PicWizard, AStreamMayTakeAWordOfTheUseAndFusesLinesThatAPinMayNot) {
         ShowPage(w, Page("I/O Pins"));
         w.pins.Find("B0")->identifiers = "PIN_B0," + std::string(name);
         PrepareCode(w);
-        EXPECT_EQ(TypedFieldsError(w), "I/O Pins, pin B0: \"" + std::string(name) + refused);
+        if (!refused.empty()) {
+            EXPECT_EQ(TypedFieldsError(w), "I/O Pins, pin B0: \"" + std::string(name) + refused);
+            continue;
+        }
+        EXPECT_EQ(TypedFieldsError(w), "") << name;
+        header = HeaderFileText(w);
+        EXPECT_NE(header.find("#define " + std::string(name) + "   PIN_B0"), std::string::npos)
+            << header;
+        // After the #FUSES line, which it cannot change.
+        EXPECT_LT(header.find("#FUSES"), header.find("#define ")) << header;
+        wizardtest::ExpectCompilable(header, MainFileText(w, "main.h"), pins, {}, name);
     }
 }
 
@@ -2930,7 +3438,7 @@ TEST_F(PicWizard, TheWordsOfTheDelayLineAreNamesOnEveryPart) {
         wizardtest::TCProject p{device, header, ReadText(cFile), {}};
         TCodeNames names;
         AddGeneratorNames(w, names);
-        p.constants = names.Names();
+        p.constants = wizardtest::DeviceHeaderNames(names);
         for (const TPin& pin : w.pins.pins) p.constants.push_back("PIN_" + pin.name);
         projects.push_back(std::move(p));
     }

@@ -95,7 +95,7 @@ void main()
 }
 )"},
     // Drivers ticked: their pins are claimed though the I/O Pins tab may
-    // never be opened. The comparators' inputs A0 to A3 are taken first.
+    // never be opened. The comparators, off, leave A0 to A3 free.
     {"drivers",
      "PIC16F877A",
      {{"General", SingleLineFuses},
@@ -109,8 +109,8 @@ void main()
 #device adc=8
 #FUSES NOWDT, RC, NOPUT, BROWNOUT, LVP, NOCPD, NOWRT, NODEBUG, NOPROTECT, RESERVED
 #use delay(clock=20000000)
-#define LED_RED   PIN_A4
-#define LED_GREEN   PIN_A5
+#define LED_RED   PIN_A0
+#define LED_GREEN   PIN_A1
 #define LCD_E   PIN_D0
 #define LCD_RS   PIN_D1
 #define LCD_RW   PIN_D2
@@ -410,7 +410,14 @@ class WizardOrder : public ::testing::Test {
             fs::create_directories(folder);
             ui.AnswerFile((folder / c.name).string());
             std::string cFile, hFile;
+            // A case writes at its first OK: one OK refuses shows the wizard
+            // again, and that is cancelled rather than refused for ever.
+            int shows = 0;
             run(w, cFile, hFile, [&](TWizard& shown, const TWizardOk&) {
+                if (++shows > 1) {
+                    ADD_FAILURE() << what << ": OK refused: " << ui.HistoryText();
+                    return false;
+                }
                 MakeChoices(shown, c.choices, order, pages, show);
                 return true;
             });
@@ -619,17 +626,17 @@ TEST_F(WizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
     NP_DEVICEChange(w);
     Tick(w.driversPage.driverlist, "Status LEDs, on any two free pins");
     ShowPage(w, 9);  // I/O Pins
-    ASSERT_EQ(w.pins.Find("A4")->identifiers, "PIN_A4,LED_RED");
-    w.pins.Find("A4")->identifiers = "PIN_A4,BLINK,LED_RED";
+    ASSERT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED_RED");
+    w.pins.Find("A0")->identifiers = "PIN_A0,BLINK,LED_RED";
     w.pins.Find("B1")->identifiers = "HORN";
     PrepareCode(w);
-    EXPECT_EQ(w.pins.Find("A4")->identifiers, "PIN_A4,BLINK,LED_RED") << "up to date: as typed";
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,BLINK,LED_RED") << "up to date: as typed";
 
     Tick(w.driversPage.driverlist, "Push button, on any free pin");
     PrepareCode(w);
     const std::string header = HeaderFileText(w);
-    for (const char* line : {"#define BLINK   PIN_A4\r\n", "#define LED_RED   PIN_A4\r\n",
-                             "#define LED_GREEN   PIN_A5\r\n", "#define BUTTON   PIN_B0\r\n",
+    for (const char* line : {"#define BLINK   PIN_A0\r\n", "#define LED_RED   PIN_A0\r\n",
+                             "#define LED_GREEN   PIN_A1\r\n", "#define BUTTON   PIN_A2\r\n",
                              "#define HORN   PIN_B1\r\n"})
         EXPECT_NE(header.find(line), std::string::npos) << line << header;
     PrepareCode(w);

@@ -198,13 +198,19 @@ TEST_F(PicWizardPages, AnalogChoicesComeFromTheDevicesTemplateSections) {
     a.adc_pinsrb.itemIndex = 11;
     a.adcclock.itemIndex = 3;
     ShowPage(w, PicPage("I/O Pins"));
-    // The comparators' inputs are marked first (A0 to A3 on this part).
+    // The comparators, off as the part starts, take none of their pins.
     for (const char* pin : {"A0", "A1", "A2"}) {
-        EXPECT_NE(w.pins.Find(pin)->identifiers.find(",(ADC)"), std::string::npos) << pin;
+        EXPECT_EQ(w.pins.Find(pin)->identifiers, "PIN_" + std::string(pin) + ",(ADC)") << pin;
         EXPECT_EQ(w.pins.Find(pin)->direction, pdAnalog);
     }
-    EXPECT_EQ(w.pins.Find("A3")->identifiers, "PIN_A3,(Comp1-)");
+    EXPECT_EQ(w.pins.Find("A3")->identifiers, "PIN_A3");
     EXPECT_FALSE(w.pins.Find("A5")->reserved);
+    // A reference range reads its reference on its pin (Vref+ on A3).
+    a.adcrange.itemIndex = 1;
+    ShowPage(w, PicPage("I/O Pins"));
+    EXPECT_EQ(w.pins.Find("A3")->identifiers, "PIN_A3,(Vrefh)");
+    EXPECT_EQ(w.pins.Find("A3")->direction, pdAnalog);
+    a.adcrange.itemIndex = 0;
 
     struct Width {
         uint8_t bits;

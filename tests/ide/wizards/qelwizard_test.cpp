@@ -210,10 +210,10 @@ TEST_F(PicWizardWindow, OkWritesWhatTheControlsSetAndCancelWritesNothing) {
         QTableView* grid = w.pintable();
         ASSERT_EQ(grid->model()->rowCount(), 36);
         EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Identifiers");
-        // A0 to A3 are the comparators' inputs: the LEDs take the next free pins.
-        EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "PIN_A0,(Comp1+)");
-        EXPECT_EQ(grid->model()->index(4, 2).data().toString(), "PIN_A4,LED_RED");
-        EXPECT_EQ(grid->model()->index(4, 1).data().toString(), "Input/Output");
+        // The comparators, off, leave A0 to A3: the LEDs take the first free
+        // pins.
+        EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "PIN_A0,LED_RED");
+        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "Input/Output");
         grid->model()->setData(grid->model()->index(8, 2), "PIN_B0,HORN");
         grid->model()->setData(grid->model()->index(8, 1), 1);
         EXPECT_EQ(w.Model().pins.pins[8].identifiers, "PIN_B0,HORN");
@@ -431,7 +431,8 @@ TEST_F(PicWizardWindow, TheOscillatorsModeTakesItsPinsFromTheOtherPages) {
         ASSERT_EQ(ui.History().size(), 1u);
         EXPECT_EQ(ui.History()[0].text,
                   "Transmit (RS232#1): pin A4 is also the oscillator's clock output with the RC "
-                  "fuse; a pin can serve one of them.");
+                  "fuse; a pin can serve one of them. To free it, choose \"Resistor/capacitor "
+                  "oscillator, OSC2 is an I/O pin\" among the General page's fuses.");
 
         // The oscillator's list in the Fuses frame, as the user picks from it.
         ClickTab(w, "General");
@@ -472,8 +473,9 @@ TEST_F(PicWizardWindow, TheOscillatorsModeTakesItsPinsFromTheOtherPages) {
 // RB3 is the programming input's, where the keypad has its column 2;
 // debugged in circuit ("Enable Integrated Chip Debugging" ticked, DEBUG left
 // off) the debugger has RB6 and RB7, the keypad's rows 2 and 3. OK refuses
-// before anything is written, naming both and the fuse or the box; that box
-// unchecked frees the pin.
+// before anything is written, naming both and the box that frees the pin by
+// its caption, and shows the page of the field that picked the pin, or of
+// that box where the pin is a driver's; that box unchecked frees the pin.
 TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) {
     const struct {
         const char* device;
@@ -505,7 +507,8 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
          "PIN_A3,(MCLR),(RS232_RCV1)",
          "Communications",
          "Receive (RS232#1): pin A3 is also the master clear input (MCLR); a pin can serve one "
-         "of them.",
+         "of them. To free it, untick \"Master clear pin enabled\" among the General page's "
+         "fuses.",
          "MCLR",
          "PIN_A3,(RS232_RCV1)",
          {"#FUSES NOMCLR ", ",xmit=PIN_A2,rcv=PIN_A3,"},
@@ -522,9 +525,10 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
          },
          9,
          "PIN_B3,(PGM),KEY_COL2",
-         "Drivers",
+         "General",
          "Keypad, 4 rows and 3 columns on port B: pin B3 is also the low-voltage programming "
-         "input (PGM) while LVP is on; a pin can serve one of them.",
+         "input (PGM) while LVP is on; a pin can serve one of them. To free it, untick \"Low "
+         "voltage programming enabled\" among the General page's fuses.",
          "LVP",
          "PIN_B3,KEY_COL2",
          {"#FUSES NOLVP ", "#define KEY_COL2   PIN_B3"},
@@ -543,10 +547,11 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
          },
          14,
          "PIN_B6,(PGC),KEY_ROW2",
-         "Drivers",
+         "General",
          "Keypad, 4 rows and 3 columns on port B: pin B6 is also the in-circuit debugger's clock "
          "pin (PGC) while Enable Integrated Chip Debugging (ICD) is ticked; a pin can serve one "
-         "of them.",
+         "of them. To free it, untick \"Enable Integrated Chip Debugging (ICD)\" on the General "
+         "page.",
          "enableicd",
          "PIN_B6,KEY_ROW2",
          {"#FUSES NOLVP ", "#FUSES NODEBUG ", "#define KEY_ROW2   PIN_B6",
@@ -591,6 +596,124 @@ TEST_F(PicWizardWindow, TheResetAndProgrammingFusesTakeTheirPinsFromOtherRoles) 
         for (const std::string& text : c.written)
             EXPECT_NE(header.find(text), std::string::npos) << c.device << "\n" << header;
     }
+}
+
+// The potentiometer reads a pin the Analog page makes analog. With the
+// defaults none is: OK says so and opens the Analog page, where a click on
+// AN0 (or, on the PIC12F675, its box for GP1, GP0 receiving) gives it one.
+TEST_F(PicWizardWindow, ThePotentiometerAsksTheAnalogPageForItsPin) {
+    const struct {
+        const char* device;
+        const char* file;
+        const char* choice;  // the Analog page's radio item, or a box
+        const char* written;
+        const char* picture;
+    } cases[] = {
+        {"PIC18F4520", "pot", "AN0", "#define POT_IN   PIN_A0", "qelwizard_pot_refused.png"},
+        {"PIC12F675", "tinypot", "CheckBox2", "#define POT_IN   PIN_A1", nullptr},
+    };
+    for (const auto& c : cases) {
+        Tfqelwizard form;
+        ui.AnswerFile((base.Work() / c.file).string());
+        bool driven = false;
+        shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+            driven = true;
+            auto* device = Child<QComboBox>(w, "NP_DEVICE");
+            device->setCurrentIndex(device->findText(c.device));
+            emit device->activated(device->currentIndex());
+            ClickTab(w, "Drivers");
+            const auto pot =
+                Child<QListWidget>(w, "driverlist")
+                    ->findItems("Potentiometer, on any free analog pin", Qt::MatchExactly);
+            ASSERT_EQ(pot.size(), 1);
+            pot[0]->setCheckState(Qt::Checked);
+
+            ui.ClearHistory();
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()).toStdString(), "Analog");
+            EXPECT_EQ(ui.HistoryText(),
+                      "New project: Potentiometer, on any free analog pin: POT_IN needs a pin the "
+                      "Analog page's \"Analog Pins\" make analog and nothing else takes, and none "
+                      "is free; choose there pins that give it one, or leave the driver "
+                      "analog_in.c out.\n")
+                << c.device;
+            EXPECT_FALSE(fs::exists(base.Work() / (std::string(c.file) + ".h")));
+            if (c.picture != nullptr) {
+                // The choices the device change put in lay out first.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                Picture(w, c.picture);
+            }
+
+            if (std::string(c.choice).rfind("CheckBox", 0) == 0) {
+                Click(Child<QCheckBox>(w, c.choice));
+            } else {
+                const auto& names = w.Model().analog.pinNames;
+                const auto at = std::find(names.begin(), names.end(), c.choice);
+                ASSERT_NE(at, names.end()) << c.choice;
+                Click(Radio(w, "adc_pinsrb", int(at - names.begin())));
+            }
+            ui.ClearHistory();
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        });
+        std::string cFile, hFile;
+        form.Run(cFile, hFile, "");
+        ASSERT_TRUE(driven) << c.device;
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+        const std::string header = ReadText(base.Work() / (std::string(c.file) + ".h"));
+        EXPECT_NE(header.find(c.written), std::string::npos) << c.device << "\n" << header;
+    }
+}
+
+// A team's own drivers.dat: a relay driven on the PIC12F675's GP3, which the
+// part can only read, is refused whatever MCLR does, naming the driver and
+// where to leave it out; a sensor read there is written once MCLR is off.
+TEST_F(PicWizardWindow, ATeamsOwnDriverDrivingAnInputOnlyPinIsRefused) {
+    wizardtest::TPicWizardBase team(
+        "relay.c|relay_init();|Relay on GP3|1A3RELAY\r\n"
+        "sense.c|sense_init();|Sensor on GP3|0A3SENSE\r\n");
+    Tfqelwizard form;
+    StartOn(form, "PIC12F675");
+    ui.AnswerFile((team.Work() / "relay").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        ClickTab(w, "Drivers");
+        auto* drivers = Child<QListWidget>(w, "driverlist");
+        ASSERT_EQ(drivers->count(), 2);
+        EXPECT_EQ(drivers->item(0)->text(), "Relay on GP3");
+        drivers->item(0)->setCheckState(Qt::Checked);
+        for (const bool mclr : {true, false}) {
+            if (!mclr) {
+                ASSERT_TRUE(UncheckFuseBox(w, "MCLR"));
+            }
+            ui.ClearHistory();
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(ui.HistoryText(),
+                      "New project: Relay on GP3: pin A3 is an input only on this part (it "
+                      "shares the reset input MCLR); leave the driver relay.c out on the Drivers "
+                      "page.\n")
+                << "MCLR " << mclr;
+            EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Drivers");
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        Picture(w, "qelwizard_team_driver_refused.png");
+        drivers->item(0)->setCheckState(Qt::Unchecked);
+        drivers->item(1)->setCheckState(Qt::Checked);
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string cFile, hFile;
+    form.Run(cFile, hFile, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    const std::string header = ReadText(team.Work() / "relay.h");
+    for (const char* written : {"#FUSES NOMCLR ", "#define SENSE   PIN_A3"})
+        EXPECT_NE(header.find(written), std::string::npos) << written << "\n" << header;
+    EXPECT_NE(ReadText(team.Work() / "relay.c").find("#include <sense.c>"), std::string::npos);
 }
 
 // A device change leaves no CCP module chosen: its mode shows Off and waits
@@ -850,7 +973,8 @@ TEST_F(PicWizardWindow, ALongNameAndAPinOfTwoPagesAreRefusedWhereTheyAreMended) 
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(ui.HistoryText(),
                   "New project: Transmit (RS232#1): pin C2 is also the PWM output of CCP1; a pin "
-                  "can serve one of them.\n");
+                  "can serve one of them. To free it, set CCP1's \"Mode\" to Off on the Other "
+                  "page.\n");
         EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "Communications");
         Picture(w, "picwizard-two-roles.png");
         choose("C6");
@@ -893,7 +1017,8 @@ TEST_F(PicWizardWindow, ANameOnAPinAFuseHoldsIsRefusedAndAStreamMayBeNamedAsAFus
         EXPECT_EQ(ui.HistoryText(),
                   "New project: I/O Pins, pin B3: \"LED\" names a pin that is also the "
                   "low-voltage programming input (PGM) while LVP is on; a pin can serve one of "
-                  "them.\n");
+                  "them. Give the name another pin, or, to free this one, untick \"Low voltage "
+                  "programming enabled\" among the General page's fuses.\n");
         EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "I/O Pins");
         Picture(w, "picwizard-name-on-pgm.png");
 

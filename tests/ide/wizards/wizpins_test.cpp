@@ -553,9 +553,14 @@ TEST(Drivers, ADriverShortOfAPinGivesNoneOfItsPins) {
     EXPECT_EQ(shortfalls[1].reason, "no free analog pin is left for POT_IN");
     EXPECT_EQ(shortfalls[2].driver, 3u);
     EXPECT_EQ(shortfalls[2].reason, "the part has no pin for CLK");
+    // A pin the part lacks cannot be freed; a free pin can.
     EXPECT_EQ(DriverShortfallError(drivers, shortfalls),
               "Keypad: the part has no pin B1, and the driver keypad.c needs every pin it asks "
-              "for; free a pin for it or leave it out.");
+              "for; leave it out, or choose a part that has the pin.");
+    EXPECT_EQ(DriverShortfallError(drivers, {shortfalls[1]}),
+              "Pot: no free analog pin is left for POT_IN, and the driver pot.c needs every pin it "
+              "asks for; free a pin for it (the I/O Pins page shows what takes each) or leave it "
+              "out.");
     for (const TPin& pin : t.pins) {
         const std::string expected = pin.name == "A0" ? "PIN_A0,LED" : "PIN_" + pin.name;
         EXPECT_EQ(pin.identifiers, expected) << pin.name;
@@ -571,6 +576,54 @@ TEST(Drivers, ADriverShortOfAPinGivesNoneOfItsPins) {
     EXPECT_FALSE(t.allocationFailed);
     EXPECT_EQ(DriverShortfallError(drivers, {}), "");
     EXPECT_TRUE(ui.History().empty());
+}
+
+// A driver left out because it fell short first comes back when a later
+// one left out too freed the pins it needs: over the 15 pins of the table,
+// "wide" asks for 15 free pins, "fixed" for A0 and 15 more; "fixed" taking
+// A0 first leaves "wide" short, then falls short itself. Every driver left
+// out could not have its pins beside the others'. Analog inputs, where the
+// table names them, are each one driver's.
+TEST(Drivers, ADriverLeftOutThatFitsBesideTheOthersComesBack) {
+    platform::ui::TScriptedUi ui;
+    std::string wide = "wide.c|w();|Wide|", fixed = "fixed.c|f();|Fixed|1A0F";
+    for (int i = 0; i < 15; ++i) {
+        wide += (i == 0 ? "" : ",") + std::string("1NSW") + std::to_string(i);
+        fixed += ",1NSF" + std::to_string(i);
+    }
+    const std::vector<TWizardDriver> drivers = ReadDrivers({wide, fixed});
+    TCheckList list;
+    FillDriverList(drivers, list);
+    list.checked = {true, true};
+    TPinTable t = Table();
+    t.quiet = true;
+    const std::vector<TDriverShortfall> shortfalls = ReserveDriverPins(t, drivers, list, "", "");
+    ASSERT_EQ(shortfalls.size(), 1u);
+    EXPECT_EQ(shortfalls[0].driver, 1u);
+    EXPECT_EQ(t.Find("A0")->identifiers, "PIN_A0,W0");
+    EXPECT_EQ(t.Find("C7")->identifiers, "PIN_C7,W14");
+
+    // Two analog inputs the A/D setup gives (C0, C1), three drivers asking.
+    const std::vector<TWizardDriver> pots =
+        ReadDrivers({"p.c|p();|P|4NSP1", "q.c|q();|Q|4NSP2", "r.c|r();|R|4NSP3"});
+    TCheckList potList;
+    FillDriverList(pots, potList);
+    potList.checked = {true, true, true};
+    TPinTable a = Table();
+    a.quiet = true;
+    a.ReservePin("C0", "ADC", pdAnalog);
+    a.ReservePin("C1", "ADC", pdAnalog);
+    a.ReservePin("C2", "Comp1+", pdAnalog);  // not the A/D converter's alone
+    a.analogInput = [](const TPin& pin) { return pin.identifiers == "PIN_" + pin.name + ",(ADC)"; };
+    const std::vector<TDriverShortfall> short3 = ReserveDriverPins(a, pots, potList, "", "");
+    ASSERT_EQ(short3.size(), 1u);
+    EXPECT_EQ(short3[0].driver, 2u);
+    EXPECT_EQ(short3[0].kind, int(pdAnalog));
+    EXPECT_EQ(short3[0].identifier, "P3");
+    EXPECT_EQ(a.Find("C0")->identifiers, "PIN_C0,(ADC),P1");
+    EXPECT_EQ(a.Find("C1")->identifiers, "PIN_C1,(ADC),P2");
+    EXPECT_EQ(a.Find("C2")->identifiers, "PIN_C2,(Comp1+)");
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
 }  // namespace
