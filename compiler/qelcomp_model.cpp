@@ -481,32 +481,39 @@ void CheckFileWritable(const std::string& file, const char* what) {
 // Other members' files that the folder keeps from this user (StuckOwner)
 // are named together, once, with whose they are and how the team gets on:
 // an earlier compile of theirs, with a mask that kept the group from
-// writing, left them.
+// writing, left them. Files written without a word (nothing in the way)
+// are left out; "" when none is kept from him.
+std::string StuckFilesText(const std::vector<std::string>& files) {
+    std::string stuck, owners, folder;
+    for (const auto& file : files) {
+        const std::string owner = StuckOwner(file);
+        if (owner.empty()) continue;
+        std::error_code ec;
+        const std::filesystem::path named = std::filesystem::absolute(file, ec);
+        stuck += (stuck.empty() ? "" : ", ") + named.string();
+        if (owners.find(owner) == std::string::npos)
+            owners += (owners.empty() ? "" : " and ") + owner;
+        folder = named.parent_path().string();
+    }
+    if (stuck.empty()) return {};
+    return "The compiler cannot write " + stuck + ": only " + owners +
+           " may write or replace them, as the folder " + folder +
+           " lets only a file's owner replace it; " + owners +
+           " may let the group write them (chmod g+w) or remove them, and the compiles after "
+           "that give the team files it may write";
+}
+
 void CheckWritable(const TCompileRequest& r, uint16_t optionBits) {
     const std::string errorFile = ErrorFileOf(r).path;
     CheckFolderWritable(r.BasePath);
     std::vector<std::string> files;
     if (!errorFile.empty()) files.push_back(errorFile);
     for (const auto& file : RequestedOutputs(r, optionBits)) files.push_back(file.path);
-    std::string stuck, owners, folder;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (const std::string owner = StuckOwner(files[i]); !owner.empty()) {
-            std::error_code ec;
-            const std::filesystem::path named = std::filesystem::absolute(files[i], ec);
-            stuck += (stuck.empty() ? "" : ", ") + named.string();
-            if (owners.find(owner) == std::string::npos)
-                owners += (owners.empty() ? "" : " and ") + owner;
-            folder = named.parent_path().string();
-            continue;
-        }
-        CheckFileWritable(files[i], i == 0 && !errorFile.empty() ? "error file" : "output file");
-    }
-    if (stuck.empty()) return;
-    throw EInOutError("The compiler cannot write " + stuck + ": only " + owners +
-                      " may write or replace them, as the folder " + folder +
-                      " lets only a file's owner replace it; " + owners +
-                      " may let the group write them (chmod g+w) or remove them, and the "
-                      "compiles after that give the team files it may write");
+    for (size_t i = 0; i < files.size(); ++i)
+        if (StuckOwner(files[i]).empty())
+            CheckFileWritable(files[i],
+                              i == 0 && !errorFile.empty() ? "error file" : "output file");
+    if (const std::string why = StuckFilesText(files); !why.empty()) throw EInOutError(why);
 }
 
 // A link must name its objects: one of none would write an empty program.
@@ -666,7 +673,10 @@ void WriteUpToDateErrorFile(const std::string& path) {
     try {
         platform::WriteFileAtomically(path, text);
     } catch (const std::exception& e) {
-        throw EInOutError(e.what());
+        // Another member's that the folder keeps his is said as a compile
+        // says it.
+        const std::string why = StuckFilesText({path});
+        throw EInOutError(why.empty() ? e.what() : why);
     }
 }
 

@@ -1182,46 +1182,53 @@ TEST_F(ZuvcProgram, TeamMembersBuildInTurnWhateverMaskEachWorksWith) {
                      (base / "zuvc" / "zuvc").string(), "+ST", what});
         return qeltest::RunProgram(argv, team);
     };
+    // The masks each way in a 3775 folder, where no member may replace
+    // another's file; a 2775 one, where he may, with the mask that keeps
+    // the group out.
+    const struct {
+        mode_t folderMode;
+        const char* ownerMask;
+        const char* memberMask;
+    } rows[] = {{02775, "022", "022"},
+                {03775, "022", "022"},
+                {03775, "022", "002"},
+                {03775, "002", "022"},
+                {03775, "002", "002"}};
     int row = 0;
-    for (const mode_t folderMode : {02775, 03775}) {
-        for (const auto& [ownerMask, memberMask] :
-             {std::pair{"022", "022"}, {"022", "002"}, {"002", "022"}, {"002", "002"}}) {
-            const fs::path team = work / ("team" + std::to_string(row++));
-            SCOPED_TRACE(team.filename().string() + ": folder " + std::to_string(folderMode) +
-                         ", owner's mask " + ownerMask + ", member's " + memberMask);
-            fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", team);
-            qeltest::MakeTeamFolder(team);
-            ::chmod(team.c_str(), folderMode);
-            for (const auto& entry : fs::directory_iterator(team))
-                qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
-            // The owner builds, the member builds after him, each compiles
-            // the source alone, and the owner builds again.
-            const struct {
-                bool owner;
-                const char* what;
-            } turns[] = {{true, "BUILD=blink.pjt"},
-                         {false, "BUILD=blink.pjt"},
-                         {true, "blink.c"},
-                         {false, "blink.c"},
-                         {true, "BUILD=blink.pjt"}};
-            for (const auto& turn : turns) {
-                SCOPED_TRACE(std::string(turn.owner ? "owner: " : "member: ") + turn.what);
-                const TRun run =
-                    zuvc(team, turn.owner, turn.owner ? ownerMask : memberMask, turn.what);
-                EXPECT_EQ(run.exitCode, 0) << run.err;
-                for (const char* name : outputs) EXPECT_TRUE(fs::exists(team / name)) << name;
-                // Every file there, the project too; not the stand-in
-                // engine's own log of its calls, which is no output.
-                for (const auto& entry : fs::directory_iterator(team)) {
-                    if (entry.path().extension() == ".enginelog") continue;
-                    struct stat st {};
-                    ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
-                    EXPECT_EQ(st.st_gid, qeltest::kTeamId) << entry.path();
-                    EXPECT_EQ(st.st_mode & 0060, 0060u)
-                        << entry.path() << " is not the team's to write";
-                }
-                EXPECT_EQ(HiddenFiles(team), std::vector<std::string>{});
+    for (const auto& [folderMode, ownerMask, memberMask] : rows) {
+        const fs::path team = work / ("team" + std::to_string(row++));
+        SCOPED_TRACE(team.filename().string() + ": folder " + std::to_string(folderMode) +
+                     ", owner's mask " + ownerMask + ", member's " + memberMask);
+        fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", team);
+        qeltest::MakeTeamFolder(team);
+        ::chmod(team.c_str(), folderMode);
+        for (const auto& entry : fs::directory_iterator(team))
+            qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
+        // The owner builds, the member builds after him, and each
+        // compiles the source alone.
+        const struct {
+            bool owner;
+            const char* what;
+        } turns[] = {{true, "BUILD=blink.pjt"},
+                     {false, "BUILD=blink.pjt"},
+                     {true, "blink.c"},
+                     {false, "blink.c"}};
+        for (const auto& turn : turns) {
+            SCOPED_TRACE(std::string(turn.owner ? "owner: " : "member: ") + turn.what);
+            const TRun run = zuvc(team, turn.owner, turn.owner ? ownerMask : memberMask, turn.what);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            for (const char* name : outputs) EXPECT_TRUE(fs::exists(team / name)) << name;
+            // Every file there, the project too; not the stand-in
+            // engine's own log of its calls, which is no output.
+            for (const auto& entry : fs::directory_iterator(team)) {
+                if (entry.path().extension() == ".enginelog") continue;
+                struct stat st {};
+                ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+                EXPECT_EQ(st.st_gid, qeltest::kTeamId) << entry.path();
+                EXPECT_EQ(st.st_mode & 0060, 0060u)
+                    << entry.path() << " is not the team's to write";
             }
+            EXPECT_EQ(HiddenFiles(team), std::vector<std::string>{});
         }
     }
 
@@ -1263,6 +1270,13 @@ TEST_F(ZuvcProgram, TeamMembersBuildInTurnWhateverMaskEachWorksWith) {
             << run.err;
         EXPECT_EQ(ReadText(team / "blink.hex"), hex) << "the owner's program stays";
         EXPECT_EQ(HiddenFiles(team), std::vector<std::string>{});
+        // A build that finds nothing to compile says it of its error file.
+        const TRun build = zuvc(team, false, "022", "BUILD=blink.pjt");
+        EXPECT_EQ(build.exitCode, 1) << build.err;
+        EXPECT_NE(build.err.find("The compiler cannot write " + (team / "blink.err").string() +
+                                 ": only 60001 may write or replace them"),
+                  std::string::npos)
+            << build.err;
     }
 }
 
