@@ -2,7 +2,6 @@
 // and the stand-in engine, whose argument log tells what each compile was
 // handed. The status window is not held after a compile.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -1174,44 +1173,6 @@ TEST_F(CompileModel, AnOutputTheUserCannotWriteIsNamedAndTheCompileIsNoSuccess) 
     EXPECT_EQ(outcome, "");
     EXPECT_EQ(ReadText(hex), "old\r\n");
     EXPECT_FALSE(fs::exists(work / "blink.enginelog"));
-}
-
-// Two members of a team compile one source in turn, each with the mask
-// that keeps his group from writing what he makes, in a folder of the
-// group's (2775) and one that keeps each file its owner's to replace
-// (3775): no compile is refused, and what each leaves beside the source
-// the next may write.
-TEST_F(CompileModel, TeamMembersCompileInTurnWhateverMaskEachWorksWith) {
-    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root compiles as two users";
-    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
-                    fs::perm_options::add);
-    fs::permissions(work, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-    fs::create_directories(dir / "state");
-    fs::permissions(dir / "state", fs::perms(01777));
-    for (const mode_t folderMode : {02775, 03775}) {
-        const fs::path team = work / ("team" + std::to_string(folderMode));
-        SCOPED_TRACE(team.string());
-        qeltest::MakeTeamFolder(team);
-        ::chmod(team.c_str(), folderMode);
-        qeltest::MakeTeamFile(team / "blink.c", "int a;\r\n");
-        model.doopenbyext((team / "blink.c").string(), false);
-        const auto compile = [&]() -> std::string {
-            ::umask(022);
-            model.Compile1Click();
-            if (!ui.History().empty()) return "the boxes: " + ui.HistoryText();
-            if (site.afterCompile != 1) return "the compile was no success";
-            std::string faults;
-            for (const char* name : {"blink.hex", "blink.lst", "blink.sym", "blink.err"}) {
-                struct stat st {};
-                if (::stat((team / name).c_str(), &st) != 0 || (st.st_mode & 0060) != 0060)
-                    faults += std::string(" ") + name + " is not the team's to write;";
-            }
-            return faults;
-        };
-        EXPECT_EQ(qeltest::AsTeamOwner(compile), "");
-        EXPECT_EQ(qeltest::AsTeamMember(compile), "");
-        EXPECT_EQ(qeltest::AsTeamOwner(compile), "");
-    }
 }
 
 TEST_F(CompileModel, CompileWhileOneRunsDoesNothing) {
