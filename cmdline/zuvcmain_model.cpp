@@ -426,7 +426,7 @@ void BuildProject(const std::string& buildFile) {
     }
     // The build begins its error file anew; cut short by a signal, it
     // leaves the one there before as it was.
-    const shell::TBuildRun build(run.buildBase + ".err");
+    const shell::TBuildRun build(run.buildBase + ".err", buildFile);
     // The build's error file, the link of a project and every output lie
     // beside the build file.
     shell::CheckFolderWritable(buildFile);

@@ -282,12 +282,26 @@ bool TCompileOutputs::GiveBackCopy(const TEntry& e, const timespec (&times)[2]) 
     return false;
 }
 
-void TCompileOutputs::KeepOne(TEntry& e) {
+void TCompileOutputs::GroupLike(const std::string& file) {
+    struct stat st {};
+    groupBits_ = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 060 : 0;
+}
+
+void TCompileOutputs::KeepOne(TEntry& e, mode_t groupBits) {
     if (e.twin || e.settled || e.path.empty()) return;
     e.settled = true;
-    if (e.how != THow::Aside) return;
+    if (e.how != THow::Aside && e.how != THow::Absent) return;
     const int fd = ::open(e.target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat now {};
+    // One made where there was none: the writer's, as made, and its
+    // group's permissions too.
+    if (e.how == THow::Absent) {
+        if (fd >= 0 && ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode) && now.st_nlink == 1 &&
+            now.st_uid == ::geteuid() && (now.st_mode & groupBits) != groupBits)
+            ::fchmod(fd, (now.st_mode | groupBits) & 07777);
+        if (fd >= 0) ::close(fd);
+        return;
+    }
     if (fd >= 0 && ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode)) {
         // What root writes over a user's file stays his; a new file would
         // otherwise be the writer's, with the writer's permissions.
@@ -305,7 +319,11 @@ void TCompileOutputs::KeepOne(TEntry& e) {
             }
         }
         // After the owner: a new owner takes the set-user-ID bits away.
-        if (!madeAnew) ::fchmod(fd, e.before.st_mode & 07777);
+        // The group may write it where it may write the source.
+        if (!madeAnew)
+            ::fchmod(fd, (e.before.st_mode | groupBits) & 07777);
+        else if ((now.st_mode & groupBits) != groupBits)
+            ::fchmod(fd, (now.st_mode | groupBits) & 07777);
     }
     if (fd >= 0) ::close(fd);
     ::unlink(e.aside.c_str());
@@ -315,7 +333,7 @@ void TCompileOutputs::GiveBackOutputs() {
     for (size_t i = 1; i < entries_.size(); ++i) GiveBack(entries_[i]);
 }
 
-void TCompileOutputs::KeepErrorFile() { KeepOne(entries_[0]); }
+void TCompileOutputs::KeepErrorFile() { KeepOne(entries_[0], groupBits_); }
 
 std::string TCompileOutputs::NewTimes() const {
     std::string text;
@@ -330,7 +348,7 @@ std::string TCompileOutputs::NewTimes() const {
 }
 
 void TCompileOutputs::Keep() {
-    for (auto& e : entries_) KeepOne(e);
+    for (auto& e : entries_) KeepOne(e, groupBits_);
 }
 
 void TCompileOutputs::GiveBackAll() {
@@ -409,7 +427,9 @@ void TNewFilesOwner::GiveNewFiles() const {
 
 // ---- a build ------------------------------------------------------------
 
-TBuildRun::TBuildRun(const std::string& errorFile) : errorFile_(errorFile, false, {}) {
+TBuildRun::TBuildRun(const std::string& errorFile, const std::string& like)
+    : errorFile_(errorFile, false, {}) {
+    if (!like.empty()) errorFile_.GroupLike(like);
     // One that could not be set aside (another user's, one of several
     // names) is held, and goes as the build begins it anew; through a link
     // (the user's choice of place), or where he may write it (a team

@@ -75,6 +75,12 @@ class TCompileOutputs {
     void GiveBackAll();
     // GiveBackAll on a TCompileOutputs*, as a signal handler may call it.
     static void Urgent(void* outputs);
+    // The files this compile makes anew, or puts in place of old ones, are
+    // as writable by their group as file (the source they are made from)
+    // is: a team's source, which its members may write, gives outputs that
+    // the next member's compile may write again, whatever mask the one
+    // who compiled works with. Read where the compile begins.
+    void GroupLike(const std::string& file);
     // The outputs given back with their old content but a new time (whose
     // time only their owner may set, in a folder where no copy of them can
     // be put over them, as a sticky one): a sentence naming them, for the
@@ -101,9 +107,10 @@ class TCompileOutputs {
     std::string Judge(const TEntry& e, bool grows) const;
     static void GiveBack(TEntry& e);
     static bool GiveBackCopy(const TEntry& e, const timespec (&times)[2]);
-    static void KeepOne(TEntry& e);
+    static void KeepOne(TEntry& e, mode_t groupBits);
 
     std::vector<TEntry> entries_;  // the error file first, then the outputs
+    mode_t groupBits_ = 0;         // GroupLike's
 };
 
 // A new file the compile leaves where root made it in a user's own folders
@@ -137,7 +144,9 @@ class TNewFilesOwner {
 // whatever runs.
 class TBuildRun {
  public:
-    explicit TBuildRun(const std::string& errorFile);
+    // like: the build file, whose group permissions the error file takes
+    // (TCompileOutputs::GroupLike).
+    explicit TBuildRun(const std::string& errorFile, const std::string& like = {});
     // Keeps the build's error file (with the owner of the one it replaces),
     // or, when a signal came, gives the old one back and delivers the signal.
     ~TBuildRun();

@@ -439,6 +439,25 @@ std::string LinkEnd(const std::string& file) {
     return {};
 }
 
+// Another member's file that this user may neither write nor replace: one
+// of one name that only its owner may write, in a folder whose sticky bit
+// lets only a file's owner replace it (a team's 3775 folder). Its owner's
+// name, else "".
+std::string StuckOwner(const std::string& file) {
+    struct stat st {};
+    if (IsLink(file) || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_nlink != 1 || st.st_uid == ::geteuid() || ::access(file.c_str(), W_OK) == 0)
+        return {};
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+    struct stat dir {};
+    if (ec || ::stat(folder.c_str(), &dir) != 0 || (dir.st_mode & S_ISVTX) == 0 ||
+        dir.st_uid == ::geteuid())
+        return {};
+    const std::string owner = platform::OwnerText(st.st_uid, st.st_gid);
+    return owner.substr(0, owner.find(':'));
+}
+
 // A file there that cannot be written over (read-only, another user's that
 // may not be replaced, a folder, a named pipe the engine would wait on for
 // ever) is named with the reason, and so is a link to a place where no file can be made; a file
@@ -459,12 +478,42 @@ void CheckFileWritable(const std::string& file, const char* what) {
 // without a word when it cannot: a compile would then report success while
 // the old program stays. So the places are tried first, and the file and
 // the reason are named.
+// Other members' files that the folder keeps from this user (StuckOwner)
+// are named together, once, with whose they are and how the team gets on:
+// an earlier compile of theirs, with a mask that kept the group from
+// writing, left them. Files written without a word (nothing in the way)
+// are left out; "" when none is kept from him.
+std::string StuckFilesText(const std::vector<std::string>& files) {
+    std::string stuck, owners, folder;
+    for (const auto& file : files) {
+        const std::string owner = StuckOwner(file);
+        if (owner.empty()) continue;
+        std::error_code ec;
+        const std::filesystem::path named = std::filesystem::absolute(file, ec);
+        stuck += (stuck.empty() ? "" : ", ") + named.string();
+        if (owners.find(owner) == std::string::npos)
+            owners += (owners.empty() ? "" : " and ") + owner;
+        folder = named.parent_path().string();
+    }
+    if (stuck.empty()) return {};
+    return "The compiler cannot write " + stuck + ": only " + owners +
+           " may write or replace them, as the folder " + folder +
+           " lets only a file's owner replace it; " + owners +
+           " may let the group write them (chmod g+w) or remove them, and the compiles after "
+           "that give the team files it may write";
+}
+
 void CheckWritable(const TCompileRequest& r, uint16_t optionBits) {
     const std::string errorFile = ErrorFileOf(r).path;
     CheckFolderWritable(r.BasePath);
-    if (!errorFile.empty()) CheckFileWritable(errorFile, "error file");
-    for (const auto& file : RequestedOutputs(r, optionBits))
-        CheckFileWritable(file.path, "output file");
+    std::vector<std::string> files;
+    if (!errorFile.empty()) files.push_back(errorFile);
+    for (const auto& file : RequestedOutputs(r, optionBits)) files.push_back(file.path);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (StuckOwner(files[i]).empty())
+            CheckFileWritable(files[i],
+                              i == 0 && !errorFile.empty() ? "error file" : "output file");
+    if (const std::string why = StuckFilesText(files); !why.empty()) throw EInOutError(why);
 }
 
 // A link must name its objects: one of none would write an empty program.
@@ -624,7 +673,10 @@ void WriteUpToDateErrorFile(const std::string& path) {
     try {
         platform::WriteFileAtomically(path, text);
     } catch (const std::exception& e) {
-        throw EInOutError(e.what());
+        // Another member's that the folder keeps his is said as a compile
+        // says it.
+        const std::string why = StuckFilesText({path});
+        throw EInOutError(why.empty() ? e.what() : why);
     }
 }
 
@@ -887,6 +939,10 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     // The outputs there are set aside: whatever is there afterwards is
     // this compile's.
     TCompileOutputs written(errorFile.path, errorFile.append, outputs);
+    // A link's outputs go by the project where no main source stands.
+    written.GroupLike(IsLinkMode(r.OutputMode) && !platform::IsRegularFile(source)
+                          ? r.BasePath + ".pjt"
+                          : source);
     TUrgentWork urgent{&written, &newFiles};
     held.SetUrgent(&TUrgentWork::Run, &urgent);
 

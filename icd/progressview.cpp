@@ -13,7 +13,8 @@ namespace icd {
 Tprogressview::Tprogressview(QWidget* parent) : QDialog(parent) {
     setObjectName("progressview");
     setWindowTitle("Download");
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Owned by icd's main window, it stays above that window only: kept
+    // above all, it would cover icd's own boxes and other programs.
     setModal(false);
 
     auto* layout = new QVBoxLayout(this);

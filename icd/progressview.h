@@ -1,5 +1,5 @@
 // The "Download" progress window: a percent label, a smooth bar and Cancel,
-// on top of the other windows while a download runs. It cannot be closed
+// above icd's main window while a download runs. It cannot be closed
 // while shown; the driver's progress callback drives it.
 #pragma once
 

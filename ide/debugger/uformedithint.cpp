@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "ide/debugger/uformedithint_model.h"
 
@@ -21,8 +22,7 @@ TFormEditHint* instance = nullptr;
 }  // namespace
 
 TFormEditHint::TFormEditHint(QWidget* parent)
-    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      memo_(new QPlainTextEdit) {
+    : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint), memo_(new QPlainTextEdit) {
     setObjectName(QStringLiteral("FormEditHint"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -53,6 +53,13 @@ TFormEditHint::TFormEditHint(QWidget* parent)
     closeTimer_.setSingleShot(true);
     closeTimer_.setInterval(kCloseMs);
     connect(&closeTimer_, &QTimer::timeout, this, [this] { CloseTimerTimer(); });
+    // A hint floats above every window while shown: it goes once the focus
+    // leaves the window it was shown over (a box of qel's opens, another
+    // program is chosen), which it would otherwise cover until the mouse
+    // moves in the editor again.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+        if (isVisible() && now != shownOver_) CloseTimerTimer();
+    });
     instance = this;
 }
 
@@ -84,6 +91,7 @@ void TFormEditHint::ShowAt(const QString& text, int x, int y) {
             return count;
         });
     setGeometry(place.Left, place.Top, place.Width, place.Height);
+    shownOver_ = QGuiApplication::focusWindow();
     show();
     raise();
     if (Timeout) closeTimer_.start();

@@ -1,10 +1,13 @@
 // The mouse-over hint window of the debugger, made once at start-up: a
-// frameless window on top that never takes the focus, one read-only memo,
-// and a 7 s close timer. Where it goes is PlaceHint's business.
+// frameless tool tip that never takes the focus, one read-only memo, and a
+// 7 s close timer; it goes when the focus leaves the window it was shown
+// over. Where it goes is PlaceHint's business.
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 class QPlainTextEdit;
 
@@ -34,6 +37,8 @@ class TFormEditHint final : public QFrame {
  private:
     QPlainTextEdit* memo_;
     QTimer closeTimer_;
+    // The window that had the focus when the hint was shown.
+    QPointer<QWindow> shownOver_;
 };
 
 }  // namespace debugger

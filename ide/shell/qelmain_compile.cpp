@@ -183,7 +183,7 @@ void TQelMainModel::buildproject(bool whole, bool onlyChanged) {
                 !why.empty())
                 throw EInOutError(why);
         }
-        build.emplace(projectdir + projectname + ".err");
+        build.emplace(projectdir + projectname + ".err", ProjectFileName());
         if (whole) {
             const std::string pjt = ProjectFileName();
             const bool link = platform::IsRegularFile(pjt) &&

@@ -1232,6 +1232,136 @@ TEST_F(ZuvcProgram, AMemberOfTheProjectsGroupBuildsItAndItStaysItsOwners) {
         EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
 }
 
+// Two members of a team build one project in turn, each with his own mask,
+// in a folder of the group's (2775) and one that keeps each file its
+// owner's to replace (3775): every build and compile goes through, and
+// every file they leave beside the sources is one the group may write, as
+// the sources are. Files an earlier build left that the group may not
+// write are made anew where the folder lets a member replace them; where
+// it does not (3775), the member's compile is refused once, naming them,
+// whose they are and how the team gets on.
+TEST_F(ZuvcProgram, TeamMembersBuildInTurnWhateverMaskEachWorksWith) {
+    const auto memberCommand = qeltest::TeamMemberCommand();
+    if (!memberCommand) GTEST_SKIP() << "only root with setpriv runs a program as another user";
+    auto ownerCommand = *memberCommand;
+    ownerCommand[1] = "--reuid=" + std::to_string(qeltest::kOwnerId);
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    qeltest::GiveToOtherUser(home);
+    for (const auto& [who, id] :
+         {std::pair{"owner", qeltest::kOwnerId}, std::pair{"member", qeltest::kMemberId}}) {
+        fs::create_directories(home / who);
+        ::chown((home / who).c_str(), id, qeltest::kTeamId);
+    }
+    const char* const outputs[] = {"blink.hex", "blink.lst", "blink.sym", "blink.err"};
+    // Runs zuvc in the team folder as who, with mask.
+    const auto zuvc = [&](const fs::path& team, bool owner, const char* mask,
+                          const std::string& what) {
+        std::vector<std::string> argv = owner ? ownerCommand : *memberCommand;
+        argv.insert(argv.end(),
+                    {"env", "HOME=" + (home / (owner ? "owner" : "member")).string(), "sh", "-c",
+                     std::string("umask ") + mask + " && exec \"$0\" \"$@\"",
+                     (base / "zuvc" / "zuvc").string(), "+ST", what});
+        return qeltest::RunProgram(argv, team);
+    };
+    // The masks each way in a 3775 folder, where no member may replace
+    // another's file; a 2775 one, where he may, with the mask that keeps
+    // the group out.
+    const struct {
+        mode_t folderMode;
+        const char* ownerMask;
+        const char* memberMask;
+    } rows[] = {{02775, "022", "022"},
+                {03775, "022", "022"},
+                {03775, "022", "002"},
+                {03775, "002", "022"},
+                {03775, "002", "002"}};
+    int row = 0;
+    for (const auto& [folderMode, ownerMask, memberMask] : rows) {
+        const fs::path team = work / ("team" + std::to_string(row++));
+        SCOPED_TRACE(team.filename().string() + ": folder " + std::to_string(folderMode) +
+                     ", owner's mask " + ownerMask + ", member's " + memberMask);
+        fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", team);
+        qeltest::MakeTeamFolder(team);
+        ::chmod(team.c_str(), folderMode);
+        for (const auto& entry : fs::directory_iterator(team))
+            qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
+        // The owner builds, the member builds after him, and each
+        // compiles the source alone.
+        const struct {
+            bool owner;
+            const char* what;
+        } turns[] = {{true, "BUILD=blink.pjt"},
+                     {false, "BUILD=blink.pjt"},
+                     {true, "blink.c"},
+                     {false, "blink.c"}};
+        for (const auto& turn : turns) {
+            SCOPED_TRACE(std::string(turn.owner ? "owner: " : "member: ") + turn.what);
+            const TRun run = zuvc(team, turn.owner, turn.owner ? ownerMask : memberMask, turn.what);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            for (const char* name : outputs) EXPECT_TRUE(fs::exists(team / name)) << name;
+            // Every file there, the project too; not the stand-in
+            // engine's own log of its calls, which is no output.
+            for (const auto& entry : fs::directory_iterator(team)) {
+                if (entry.path().extension() == ".enginelog") continue;
+                struct stat st {};
+                ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+                EXPECT_EQ(st.st_gid, qeltest::kTeamId) << entry.path();
+                EXPECT_EQ(st.st_mode & 0060, 0060u)
+                    << entry.path() << " is not the team's to write";
+            }
+            EXPECT_EQ(HiddenFiles(team), std::vector<std::string>{});
+        }
+    }
+
+    // What an earlier build left that the group may not write: the owner's
+    // outputs 644. A member replaces them in a 2775 folder; in a 3775 one
+    // the folder keeps them the owner's, and the compile says so once.
+    for (const mode_t folderMode : {02775, 03775}) {
+        const fs::path team = work / ("left" + std::to_string(folderMode));
+        SCOPED_TRACE(team.filename().string());
+        fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", team);
+        qeltest::MakeTeamFolder(team);
+        ::chmod(team.c_str(), folderMode);
+        for (const auto& entry : fs::directory_iterator(team))
+            qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
+        ASSERT_EQ(zuvc(team, true, "022", "blink.c").exitCode, 0);
+        for (const char* name : outputs) ::chmod((team / name).c_str(), 0644);
+        const std::string hex = ReadText(team / "blink.hex");
+        const TRun run = zuvc(team, false, "022", "blink.c");
+        if (folderMode == 02775) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            for (const char* name : outputs) {
+                struct stat st {};
+                ASSERT_EQ(::stat((team / name).c_str(), &st), 0) << name;
+                EXPECT_EQ(st.st_uid, qeltest::kMemberId) << name;
+                EXPECT_EQ(st.st_mode & 0777, 0664u) << name;
+            }
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const std::string said = "The compiler cannot write " + (team / "blink.err").string() +
+                                 ", " + (team / "blink.hex").string();
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(said), run.err.rfind(said)) << "said once: " << run.err;
+        EXPECT_NE(
+            run.err.find("only 60001 may write or replace them, as the folder " + team.string() +
+                         " lets only a file's owner replace it; 60001 "
+                         "may let the group write them (chmod g+w) or remove them"),
+            std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadText(team / "blink.hex"), hex) << "the owner's program stays";
+        EXPECT_EQ(HiddenFiles(team), std::vector<std::string>{});
+        // A build that finds nothing to compile says it of its error file.
+        const TRun build = zuvc(team, false, "022", "BUILD=blink.pjt");
+        EXPECT_EQ(build.exitCode, 1) << build.err;
+        EXPECT_NE(build.err.find("The compiler cannot write " + (team / "blink.err").string() +
+                                 ": only 60001 may write or replace them"),
+                  std::string::npos)
+            << build.err;
+    }
+}
+
 // An output a team member may write but does not own is written in place,
 // and only its owner may set its time back: a build of his that was cut
 // short gives the program back through a copy with its old bytes and time

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include "icd/controlwnd_model.h"
 #include "platform/pump/qelpump.h"
@@ -30,11 +31,18 @@ T* Child(QWidget& w, const char* name) {
 
 TEST(ProgressWindow, FollowsTheDriversCallsAndRefusesToCloseWhileShown) {
     icdtest::TApp app;
-    icd::Tprogressview form;
+    // Made as icd makes it, owned by the main window.
+    QWidget main;
+    main.show();
+    icd::Tprogressview form(&main);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.Progress(0, true, "Erase Target"));
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    // Above its owner only: kept above all, it would cover icd's own boxes
+    // and other programs.
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(form.windowHandle(), nullptr);
+    EXPECT_EQ(form.windowHandle()->transientParent(), main.windowHandle());
     EXPECT_TRUE(form.Progress(42, false, "Write Data: f877a.hex"));
     EXPECT_EQ(form.windowTitle().toStdString(), "Write Data: f877a.hex");
     EXPECT_EQ(Child<QLabel>(form, "percentlabel")->text().toStdString(), "42%");

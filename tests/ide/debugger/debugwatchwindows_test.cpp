@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -346,6 +347,21 @@ TEST(FormEditHint, ShownBesideTheMouseAndClosedByItsTimerUnlessToldToStay) {
     EXPECT_FALSE(hint.CloseTimer().isActive()) << "stays until the mouse moves";
     hint.close();
     EXPECT_FALSE(hint.Showing()) << "a close request closes the hint";
+
+    // A hint that stays floats above every window: a box of qel's that
+    // opens meanwhile takes the focus, and the hint goes rather than cover it.
+    QWidget editor;
+    editor.show();
+    editor.activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), editor.windowHandle(), 2000);
+    hint.ShowAt("x=5", 100, 100);
+    ASSERT_TRUE(hint.Showing());
+    EXPECT_FALSE(hint.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QMessageBox box(QMessageBox::Warning, "Warning", "Reload from disk?", QMessageBox::Yes,
+                    &editor);
+    box.show();
+    box.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!hint.Showing(), 2000);
 }
 
 TEST(WarningDialog, StopAndTheUntickedBox) {
