@@ -88,7 +88,9 @@ void Tfqelmnew::showEvent(QShowEvent* event) {
 
 void Tfqelmnew::Take() {
     model_.mainfile = mainfile_->text().toStdString();
-    model_.target = target_->findText(target_->currentText());
+    const std::string typed = target_->currentText().toStdString();
+    model_.target = model_.DeviceIndex(typed);
+    model_.typedDevice = model_.target < 0 ? typed : std::string();
 }
 
 qelmnew::TQelMnewShow QtManualProjectDialog(QWidget* parent) {

@@ -208,6 +208,12 @@ std::string TQelMnewModel::MainFilePath() const {
     return (fs::path(folder) / main).string();
 }
 
+int TQelMnewModel::DeviceIndex(const std::string& typed) const {
+    for (size_t i = 0; i < devices.size(); ++i)
+        if (platform::SameText(devices[i], typed)) return static_cast<int>(i);
+    return -1;
+}
+
 std::string TQelMnewModel::SelectedDevice() const {
     return target >= 0 && target < static_cast<int>(devices.size())
                ? devices[static_cast<size_t>(target)]
@@ -225,6 +231,13 @@ void MakeProject(const TQelMnewModel& model) {
         throw shell::EInOutError("Cannot create the project: the Main File field is empty");
     const std::string main = model.MainFilePath();
     const std::string device = model.SelectedDevice();
+    // A part typed that the list does not hold would give a project for no
+    // part, built by whichever compiler was last chosen.
+    if (device.empty() && !shell::IsBlankField(model.typedDevice))
+        throw shell::EInOutError("Cannot create the project: the Target Device list has no part " +
+                                 model.typedDevice +
+                                 "; choose a part from the list, or make a project for a 24-bit "
+                                 "part with the PIC Wizard");
     // A folder or a named pipe is no main file to make a project for.
     try {
         platform::CheckIsFile(main);

@@ -75,6 +75,11 @@ class TQelMnewModel {
     // The "Target Device:" list; target is the selected entry, -1 none.
     std::vector<std::string> devices;
     int target = -1;
+    // The text of the list's edit when it names no entry: Create refuses a
+    // part it cannot make a project for rather than make one without it.
+    std::string typedDevice;
+    // The entry a typed name is, whatever its case; -1 none.
+    int DeviceIndex(const std::string& typed) const;
     // The dialog's include-folder list, set from the caller's each time.
     std::string includeList;
 

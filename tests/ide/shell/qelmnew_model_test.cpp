@@ -288,6 +288,40 @@ TEST_F(NewProject, CreateWritesTheSkeletonOnYesAndTheProjectInAnyCase) {
     EXPECT_EQ(platform::TIniFile(proj / "bare.pjt").ReadString("Target Data", "OptionString", "?"),
               "");
 
+    // A part typed in another case is the list's entry; one the list does
+    // not hold (a 24-bit part, a misspelt name) makes nothing and says how
+    // to get on.
+    env.show = [](qelmnew::TQelMnewModel& m) {
+        m.mainfile = "typed.c";
+        m.target = m.DeviceIndex("pic18f452");
+        return true;
+    };
+    ui.Answer(platform::ui::qrNo);
+    qelmnew::CreateManualProject(proposed, "", created, env);
+    EXPECT_EQ(platform::TIniFile(proj / "typed.pjt").ReadString("Target Data", "OptionString", ""),
+              "+FH");
+    for (const char* typed : {"DSPIC30F2010", "PIC16F87"}) {
+        SCOPED_TRACE(typed);
+        ui.ClearHistory();
+        env.show = [typed](qelmnew::TQelMnewModel& m) {
+            m.mainfile = "other.c";
+            m.target = m.DeviceIndex(typed);
+            m.typedDevice = typed;
+            EXPECT_FALSE(m.Create()) << "the dialog stays open";
+            return false;
+        };
+        qelmnew::CreateManualProject(proposed, "", created, env);
+        EXPECT_EQ(created, "");
+        ASSERT_EQ(ui.History().size(), 1u);
+        EXPECT_EQ(ui.History()[0].text,
+                  "Cannot create the project: the Target Device list has no part " +
+                      std::string(typed) +
+                      "; choose a part from the list, or make a project for a 24-bit part with "
+                      "the PIC Wizard");
+        EXPECT_FALSE(fs::exists(proj / "other.c"));
+        EXPECT_FALSE(fs::exists(proj / "other.pjt"));
+    }
+
     // Without a project the home folder takes it, where "..." browses.
     fs::create_directories(dir / "home");
     env.show = [](qelmnew::TQelMnewModel& m) {

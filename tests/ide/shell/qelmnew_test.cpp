@@ -131,12 +131,14 @@ TEST_F(ManualCreateWindow, ItShowsTheProposalAndTakesTheListEntryTheComboBoxName
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(model.mainfile, "/home/me/picked.c");
     EXPECT_EQ(model.target, -1) << "typed text that names no entry selects none";
+    EXPECT_EQ(model.typedDevice, "PIC99X1") << "and is kept for Create to refuse";
 
     Tfqelmnew again(model);
     again.show();
-    again.Target()->setEditText("SX28AC");
+    again.Target()->setEditText("sx28ac");
     QTest::mouseClick(again.Button("BitBtn1"), Qt::LeftButton);
-    EXPECT_EQ(model.target, 2);
+    EXPECT_EQ(model.target, 2) << "a name typed in another case is the entry";
+    EXPECT_EQ(model.typedDevice, "");
     Tfqelmnew cancelled(model);
     cancelled.show();
     QTest::mouseClick(cancelled.Button("BitBtn2"), Qt::LeftButton);
