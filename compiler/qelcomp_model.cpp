@@ -478,29 +478,54 @@ void CheckFileWritable(const std::string& file, const char* what) {
 // without a word when it cannot: a compile would then report success while
 // the old program stays. So the places are tried first, and the file and
 // the reason are named.
+// Whether this user is of the file's group, so that its owner letting the
+// group write it would let him.
+bool OfFilesGroup(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    if (st.st_gid == ::getegid()) return true;
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(n, 0)));
+    const int got = groups.empty() ? 0 : ::getgroups(n, groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(got, 0), st.st_gid) !=
+           groups.begin() + std::max(got, 0);
+}
+
 // Other members' files that the folder keeps from this user (StuckOwner)
-// are named together, once, with whose they are and how the team gets on:
-// an earlier compile of theirs, with a mask that kept the group from
-// writing, left them. Files written without a word (nothing in the way)
-// are left out; "" when none is kept from him.
+// are named together, once, with whose they are and how to get on: an
+// earlier compile of theirs, with a mask that kept the group from writing,
+// left them. Files written without a word (nothing in the way) are left
+// out; "" when none is kept from him.
 std::string StuckFilesText(const std::vector<std::string>& files) {
-    std::string stuck, owners, folder;
+    struct TStuck {
+        std::string path, owner;
+    };
+    std::vector<TStuck> stuck;
+    std::vector<std::string> owners;
+    std::string folder;
+    bool group = true;
     for (const auto& file : files) {
         const std::string owner = StuckOwner(file);
         if (owner.empty()) continue;
         std::error_code ec;
         const std::filesystem::path named = std::filesystem::absolute(file, ec);
-        stuck += (stuck.empty() ? "" : ", ") + named.string();
-        if (owners.find(owner) == std::string::npos)
-            owners += (owners.empty() ? "" : " and ") + owner;
+        stuck.push_back({named.string(), owner});
+        if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
+        group = group && OfFilesGroup(file);
         folder = named.parent_path().string();
     }
     if (stuck.empty()) return {};
-    return "The compiler cannot write " + stuck + ": only " + owners +
-           " may write or replace them, as the folder " + folder +
-           " lets only a file's owner replace it; " + owners +
-           " may let the group write them (chmod g+w) or remove them, and the compiles after "
-           "that give the team files it may write";
+    const bool oneOwner = owners.size() == 1;
+    std::string named;
+    for (const auto& f : stuck)
+        named += (named.empty() ? "" : ", ") + f.path + (oneOwner ? "" : " (" + f.owner + "'s)");
+    const std::string them = stuck.size() == 1 ? "it" : "them";
+    const std::string who = oneOwner ? owners.front() : "its owner";
+    return "The compiler cannot write " + named + ": only " +
+           (oneOwner ? owners.front() : std::string("a file's owner")) + " may write or replace " +
+           them + ", as the folder " + folder + " lets only a file's owner replace it; " + who +
+           " may " + (group ? "let the group write " + them + " (chmod g+w) or " : "") + "remove " +
+           them;
 }
 
 void CheckWritable(const TCompileRequest& r, uint16_t optionBits) {

@@ -1355,10 +1355,27 @@ TEST_F(ZuvcProgram, TeamMembersBuildInTurnWhateverMaskEachWorksWith) {
         // A build that finds nothing to compile says it of its error file.
         const TRun build = zuvc(team, false, "022", "BUILD=blink.pjt");
         EXPECT_EQ(build.exitCode, 1) << build.err;
-        EXPECT_NE(build.err.find("The compiler cannot write " + (team / "blink.err").string() +
-                                 ": only 60001 may write or replace them"),
-                  std::string::npos)
+        EXPECT_NE(
+            build.err.find("The compiler cannot write " + (team / "blink.err").string() +
+                           ": only 60001 may write or replace it, as the folder " + team.string() +
+                           " lets only a file's owner replace it; 60001 may let the "
+                           "group write it (chmod g+w) or remove it"),
+            std::string::npos)
             << build.err;
+        // Files of two owners are named with whose each is; the group of one
+        // is not the member's, so letting the group write is no way on.
+        ASSERT_EQ(::chown((team / "blink.hex").c_str(), qeltest::kOtherId, qeltest::kOtherId), 0);
+        const TRun two = zuvc(team, false, "022", "blink.c");
+        EXPECT_EQ(two.exitCode, 1) << two.err;
+        EXPECT_NE(two.err.find("The compiler cannot write " + (team / "blink.err").string() +
+                               " (60001's), " + (team / "blink.hex").string() + " (nobody's)"),
+                  std::string::npos)
+            << two.err;
+        EXPECT_NE(two.err.find(": only a file's owner may write or replace them, as the folder " +
+                               team.string() +
+                               " lets only a file's owner replace it; its owner may remove them"),
+                  std::string::npos)
+            << two.err;
     }
 }
 
