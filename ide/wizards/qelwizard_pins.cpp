@@ -315,9 +315,16 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
     }
     // The Analog page picks its pins: other pins there are a way on.
     if (usage == "ADC")
-        return {{},       "Analog Pins", "an analog input of the A/D converter",
-                "analog", "Analog",      -1,
-                false,    true};
+        return {{},
+                "Analog Pins",
+                "an analog input of the A/D converter",
+                "analog",
+                "Analog",
+                -1,
+                false,
+                true,
+                false,
+                "choose \"Analog Pins\" without it on the Analog page"};
     if (usage == "Vrefh" || usage == "Vrefl")
         return {{},       "Analog Pins", "a reference input of the A/D converter",
                 "analog", "Analog",      -1,

@@ -542,7 +542,10 @@ std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& r
             if (earlier != nullptr) *earlier = j;
             std::string message = r.field + ": pin " + r.pin + " is also " + held.role +
                                   "; a pin can serve one of them.";
-            if (held.held && !held.freedBy.empty()) message += " To free it, " + held.freedBy + ".";
+            // A fuse's or peripheral's pin, or one another page's choice
+            // takes, says what frees it.
+            if ((held.held || held.picked) && !held.freedBy.empty())
+                message += " To free it, " + held.freedBy + ".";
             return message;
         }
     }

@@ -2303,6 +2303,11 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          onPart("PIC18F4520", both(range(1), secondOn("A3", "B2"))),
          "Transmit (RS232#2): pin A3 is also a reference input of the A/D converter" + serves,
          "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
+        {"AN0 on A0, which RS232#2 sends on",
+         both(analogPins("AN0"), secondOn("A0", "B2")),
+         "Transmit (RS232#2): pin A0 is also an analog input of the A/D converter" +
+             frees(R"~(choose "Analog Pins" without it on the Analog page)~"),
+         "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
         // Plain names: the words of #use delay stand before the pins'
         // #defines, which cannot reach them; #use rs232's stand after.
         {"pins named CLOCK and delay",
