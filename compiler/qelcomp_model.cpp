@@ -482,13 +482,7 @@ void CheckFileWritable(const std::string& file, const char* what) {
 // group write it would let him.
 bool OfFilesGroup(const std::string& file) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return false;
-    if (st.st_gid == ::getegid()) return true;
-    const int n = ::getgroups(0, nullptr);
-    std::vector<gid_t> groups(static_cast<size_t>(std::max(n, 0)));
-    const int got = groups.empty() ? 0 : ::getgroups(n, groups.data());
-    return std::find(groups.begin(), groups.begin() + std::max(got, 0), st.st_gid) !=
-           groups.begin() + std::max(got, 0);
+    return ::stat(file.c_str(), &st) == 0 && platform::InGroup(st.st_gid);
 }
 
 // Other members' files that the folder keeps from this user (StuckOwner)

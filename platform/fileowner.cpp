@@ -94,6 +94,8 @@ bool OwnerOfNewFile(const struct stat& dir, uid_t& uid, gid_t& gid) {
     return true;
 }
 
+}  // namespace
+
 bool InGroup(gid_t gid) {
     if (gid == ::getegid()) return true;
     const int count = ::getgroups(0, nullptr);
@@ -104,8 +106,6 @@ bool InGroup(gid_t gid) {
         if (groups[static_cast<size_t>(i)] == gid) return true;
     return false;
 }
-
-}  // namespace
 
 std::string OwnerText(uid_t uid, gid_t gid) { return UserName(uid) + ":" + GroupName(gid); }
 

@@ -19,6 +19,10 @@ namespace platform {
 // "alice:staff": the names the system knows, else the numbers.
 std::string OwnerText(uid_t uid, gid_t gid);
 
+// Whether this process is of the group gid, as its own or a supplementary
+// group.
+bool InGroup(gid_t gid);
+
 // True when this process may give a file it makes the owner uid and group
 // gid: it is root, or they are its own user and one of its groups.
 bool MayGiveOwner(uid_t uid, gid_t gid);
