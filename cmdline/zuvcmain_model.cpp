@@ -61,7 +61,9 @@ void DeleteFile(const std::string& path) {
 // after the engine (a file not written whole), which is named here when
 // the error file is not echoed. A compile refused before the engine throws
 // shell::EInOutError naming the file and the reason.
-bool Compile(const std::string& base, const std::string& ext, const std::string& errorFileText) {
+// The compile the options ask for, of base and ext.
+shell::TCompileRequest Request(const std::string& base, const std::string& ext,
+                               const std::string& errorFileText) {
     const auto& o = Options();
     shell::TCompileRequest r;
     r.Compiler = o.Family;
@@ -80,6 +82,12 @@ bool Compile(const std::string& base, const std::string& ext, const std::string&
     r.OptionBits = o.OptionBits;
     r.WindowFlags = o.WindowFlags;
     r.BuildInputs = Run().buildInputs;
+    return r;
+}
+
+bool Compile(const std::string& base, const std::string& ext, const std::string& errorFileText) {
+    const auto& o = Options();
+    const shell::TCompileRequest r = Request(base, ext, errorFileText);
     shell::TCompileResult result;
     uint16_t lastMessage = 0;
     shell::RunCompiler(r, result, lastMessage);
@@ -249,14 +257,12 @@ bool Failed() { return Run().failed; }
 
 namespace {
 
-// What each compile of a build is asked for that makes another program.
+// What a build's compile of a unit as a whole (CompileUnit 'C') is asked,
+// every setting of it; a unit of several is asked the same as a unit.
 shell::TCompileSettings AskedSettings() {
-    const auto& o = Options();
-    shell::TCompileSettings asked;
-    asked.compiler = o.Family;
-    asked.debugFormat = o.DebugFormat;
-    asked.forDebugger = (o.OptionBits & obIcd) != 0;
-    return asked;
+    shell::TCompileRequest r = Request("", ".c", "");
+    r.OutputMode = "hex";
+    return shell::SettingsOf(r);
 }
 
 }  // namespace
@@ -295,12 +301,13 @@ void ReadBuildList(const std::string& buildFile, std::string& hexFile, TStringLi
     if (const std::string why = shell::SharedObjectText(units); !why.empty())
         throw shell::EInOutError("Cannot build " + buildFile + ": " + why);
     // A unit compiled otherwise than this build asks (for the debugger,
-    // with another compiler) is compiled again.
+    // with another compiler, debug file, define...) is compiled again.
     const shell::TCompileSettings asked = AskedSettings();
     if (objects.size() > 1) {
+        const shell::TCompileSettings unitAsked = shell::UnitSettings(asked);
         for (const auto& object : objects) {
             const std::string n = shell::StripExtension(object);
-            if (!shell::OutputsCurrent(n + ".osym", n + ".o", &asked))
+            if (!shell::OutputsCurrent(n + ".osym", n + ".o", &unitAsked))
                 toCompile.push_back(n + ".c");
         }
     } else if (objects.size() == 1) {

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "abi/engine.h"
 #include "common/pc_dirs.h"
 #include "platform/atomicfile.h"
 #include "platform/filelimit.h"
@@ -374,13 +377,285 @@ TCompiledSettings ReadCompiledSettings(const std::string& symFile) {
     return s;
 }
 
+TCompileSettings UnitSettings(TCompileSettings whole) {
+    whole.outputMode = "E";
+    whole.optionBits |= COMPILE_SEPARATE_UNIT;
+    return whole;
+}
+
+std::vector<TOutputFile> CompileOutputFiles(const std::string& basePath,
+                                            const TCompileSettings& settings) {
+    const std::string& mode = settings.outputMode;
+    std::string base = basePath;
+    std::vector<TOutputFile> files;
+    const bool unit = mode == "E";
+    if (unit) {
+        files = {{base + ".o", "object file"}, {base + ".osym", "unit symbol file"}};
+    } else {
+        std::string program = base + "." + (mode.empty() ? std::string("hex") : mode);
+        if (mode.starts_with('L')) {
+            // "L<program>=<unit>,<unit>..."
+            program = mode.substr(1, mode.find('=') - 1);
+            base = StripExtension(program);
+        }
+        files = {{program, "program"}, {base + ".lst", "listing"}, {base + ".sym", "symbol file"}};
+        // An engine may write no debug file (for a program without debug
+        // information); one that is there must be this compile's all the same.
+        switch (settings.debugFormat) {
+            case 1:
+            case 3:
+                files.push_back({base + ".cod", "debug file", true});
+                break;
+            case 2:
+                files.push_back({base + ".map", "debug file", true});
+                break;
+            case 4:
+                files.push_back({base + ".cof", "debug file", true});
+                break;
+            default:
+                break;
+        }
+    }
+    if (settings.optionBits & COMPILE_KEEP_TRE) files.push_back({base + ".tre", "call tree"});
+    if (settings.optionBits & COMPILE_KEEP_STA) files.push_back({base + ".sta", "statistics file"});
+    files.push_back({base + (unit ? ".omade" : ".made"), "build record", false, true});
+    return files;
+}
+
+namespace {
+
+constexpr std::string_view kRecordHeader = "qel build record 1";
+
+// A value on one line: a backslash and every control character escaped.
+std::string Escaped(const std::string& value) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7F)
+            out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        else
+            out += ch;
+    }
+    return out;
+}
+
+std::optional<std::string> Unescaped(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i >= text.size()) return std::nullopt;
+        switch (text[i]) {
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'x': {
+                if (i + 2 >= text.size()) return std::nullopt;
+                int value = 0;
+                for (int k = 1; k <= 2; ++k) {
+                    const char h = text[i + static_cast<size_t>(k)];
+                    const int digit = h >= '0' && h <= '9'   ? h - '0'
+                                      : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                             : -1;
+                    if (digit < 0) return std::nullopt;
+                    value = value * 16 + digit;
+                }
+                out += static_cast<char>(value);
+                i += 2;
+                break;
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::string HexWord(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
+    return text;
+}
+
+// A number as the record writes it: decimal, or a word in four hex digits.
+std::optional<uint16_t> RecordNumber(const std::string& text, bool hex) {
+    if (hex) {
+        if (text.size() != 6 || !text.starts_with("0x")) return std::nullopt;
+        unsigned value = 0;
+        for (size_t i = 2; i < 6; ++i) {
+            const char h = text[i];
+            const int digit = h >= '0' && h <= '9'   ? h - '0'
+                              : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        return static_cast<uint16_t>(value);
+    }
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    unsigned value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > 0xFFFF) return std::nullopt;
+    return static_cast<uint16_t>(value);
+}
+
+// The settings' lines: name, text or number, and whether a number is a word.
+struct TRecordField {
+    const char* name;
+    std::string TCompileSettings::*text;
+    uint16_t TCompileSettings::*number;
+    bool hex;
+};
+const TRecordField kRecordFields[] = {
+    {"Compiler", &TCompileSettings::compiler, nullptr, false},
+    {"Install folder", &TCompileSettings::baseDir, nullptr, false},
+    {"Include folders", &TCompileSettings::includeDirs, nullptr, false},
+    {"Global defines", &TCompileSettings::globalDefines, nullptr, false},
+    {"Source extension", &TCompileSettings::sourceExt, nullptr, false},
+    {"Output mode", &TCompileSettings::outputMode, nullptr, false},
+    {"Debug format", nullptr, &TCompileSettings::debugFormat, false},
+    {"Object format", nullptr, &TCompileSettings::objectFormat, false},
+    {"List format", nullptr, &TCompileSettings::listFormat, false},
+    {"Optimisation level", nullptr, &TCompileSettings::yLevel, false},
+    {"Option bits", nullptr, &TCompileSettings::optionBits, true},
+};
+constexpr std::string_view kWritten = "Written";
+
+// A name of an output in its folder: no folder of its own.
+bool PlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// A file there, its extension in any letter case (a program another tool
+// wrote as "m.HEX").
+bool OutputThere(const std::string& path) {
+    if (Exists(path)) return true;
+    const std::string base = StripExtension(path);
+    return base != path && Exists(pc_dirs::FileWithExtension(base, path.substr(base.size())));
+}
+
+}  // namespace
+
+std::string BuildRecordFileOf(const std::string& symFile) {
+    const std::string base = StripExtension(symFile);
+    return base + (ContainsNoCase(symFile.substr(base.size()), ".osym") ? ".omade" : ".made");
+}
+
+std::string BuildRecordText(const TBuildRecord& record) {
+    std::string text(kRecordHeader);
+    text += '\n';
+    for (const auto& f : kRecordFields) {
+        text += std::string(f.name) + ": ";
+        if (f.text != nullptr)
+            text += Escaped(record.settings.*f.text);
+        else if (f.hex)
+            text += HexWord(record.settings.*f.number);
+        else
+            text += std::to_string(record.settings.*f.number);
+        text += '\n';
+    }
+    for (const auto& name : record.written)
+        text += std::string(kWritten) + ": " + Escaped(name) + "\n";
+    return text;
+}
+
+std::optional<TBuildRecord> ParseBuildRecord(const std::string& text) {
+    if (text.empty() || text.back() != '\n') return std::nullopt;
+    std::vector<std::string_view> lines;
+    const std::string_view all(text);
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = all.find('\n', at);
+        lines.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    const size_t fields = std::size(kRecordFields);
+    if (lines.size() < 1 + fields || lines[0] != kRecordHeader) return std::nullopt;
+    // The value after "name: ".
+    const auto value = [](std::string_view line, std::string_view name) {
+        std::optional<std::string> out;
+        if (line.size() >= name.size() + 2 && line.starts_with(name) &&
+            line.substr(name.size(), 2) == ": ")
+            out = Unescaped(line.substr(name.size() + 2));
+        return out;
+    };
+    TBuildRecord record;
+    for (size_t i = 0; i < fields; ++i) {
+        const TRecordField& f = kRecordFields[i];
+        const std::optional<std::string> v = value(lines[1 + i], f.name);
+        if (!v) return std::nullopt;
+        if (f.text != nullptr) {
+            record.settings.*f.text = *v;
+        } else {
+            const std::optional<uint16_t> n = RecordNumber(*v, f.hex);
+            if (!n) return std::nullopt;
+            record.settings.*f.number = *n;
+        }
+    }
+    for (size_t i = 1 + fields; i < lines.size(); ++i) {
+        std::optional<std::string> name = value(lines[i], kWritten);
+        if (!name || !PlainName(*name)) return std::nullopt;
+        record.written.push_back(std::move(*name));
+    }
+    // Only what the writer writes: any other spelling is a damaged record.
+    if (BuildRecordText(record) != text) return std::nullopt;
+    return record;
+}
+
+std::optional<TBuildRecord> ReadBuildRecord(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > kMaxBuildRecordBytes)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One that grew past the limit since is read no further.
+    if (in.bad() || text.size() > kMaxBuildRecordBytes) return std::nullopt;
+    return ParseBuildRecord(text);
+}
+
+namespace {
+
+// The record of the compile that wrote symFile, when it holds what asked
+// asks: there, no older than the symbol file.
+std::optional<TBuildRecord> RecordAsAsked(const std::string& symFile,
+                                          const TCompileSettings& asked) {
+    const std::string recordFile = BuildRecordFileOf(symFile);
+    std::optional<TBuildRecord> record = ReadBuildRecord(recordFile);
+    if (!record || !(record->settings == asked) || FileAge(recordFile) < FileAge(symFile))
+        return std::nullopt;
+    return record;
+}
+
+}  // namespace
+
 bool CompiledAsAsked(const std::string& symFile, const TCompileSettings& asked) {
-    const TCompiledSettings was = ReadCompiledSettings(symFile);
-    if (!was.listed) return true;
-    return was.forDebugger == asked.forDebugger && was.expandedCod == (asked.debugFormat == 3) &&
-           was.coff == (asked.debugFormat == 4) &&
-           (was.compiler.empty() || asked.compiler.empty() ||
-            platform::SameText(was.compiler, asked.compiler));
+    return RecordAsAsked(symFile, asked).has_value();
 }
 
 bool OutputsCurrent(const std::string& symFile, const std::string& output,
@@ -388,7 +663,29 @@ bool OutputsCurrent(const std::string& symFile, const std::string& output,
     std::error_code ec;
     if (!Exists(symFile) || !Exists(output) || std::filesystem::file_size(output, ec) == 0 || ec)
         return false;
-    if (asked != nullptr && !CompiledAsAsked(symFile, *asked)) return false;
+    if (asked != nullptr) {
+        const std::optional<TBuildRecord> record = RecordAsAsked(symFile, *asked);
+        if (!record) return false;
+        // Every output these settings ask for is there: one the engine may
+        // leave out (a debug file) where the last compile wrote it. A
+        // record that names another file is none of this compile's.
+        const std::vector<TOutputFile> outputs =
+            CompileOutputFiles(StripExtension(symFile), *asked);
+        const auto named = [](const TOutputFile& f) {
+            return std::filesystem::path(f.path).filename().string();
+        };
+        for (const std::string& name : record->written)
+            if (std::none_of(outputs.begin(), outputs.end(), [&](const TOutputFile& f) {
+                    return !f.record && named(f) == name;
+                }))
+                return false;
+        for (const TOutputFile& f : outputs) {
+            if (f.record) continue;
+            const bool written = std::find(record->written.begin(), record->written.end(),
+                                           named(f)) != record->written.end();
+            if ((written || !f.optional) && !OutputThere(f.path)) return false;
+        }
+    }
     int64_t newest = 0;
     for (const auto& file : ListedProjectFiles(symFile)) {
         // A file that cannot be found where the compile read it is judged
@@ -516,11 +813,14 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
         objList.push_back(base);
         compileList.push_back(base + ".c");
     } else if (objList.size() > 1) {
+        // A unit of several is compiled to its object.
+        std::optional<TCompileSettings> unitAsked;
+        if (asked != nullptr) unitAsked = UnitSettings(*asked);
         for (size_t i = 0; i < objList.size(); ++i) {
             const std::string u = StripExtension(objList[i]);
             const std::string osym = u + ".osym";
-            const bool upToDate =
-                OutputsCurrent(osym, u + ".o", asked) && !force && (!linkList.empty() || i != 0);
+            const bool upToDate = OutputsCurrent(osym, u + ".o", unitAsked ? &*unitAsked : nullptr) &&
+                                  !force && (!linkList.empty() || i != 0);
             if (!upToDate) compileList.push_back(u + ".c");
         }
     } else {

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "compiler/compileoutputs.h"
 
 namespace shell {
 
@@ -61,19 +64,83 @@ std::vector<TListedFile> ListedProjectFiles(const std::string& symFile);
 // where ListedProjectFiles places it; 0 when none.
 int64_t NewestProjectFileAge(const std::string& symFile);
 
-// What a compile is asked for that makes its outputs another program: the
-// compiler, the debug file's format, and code for the debugger (DEBUG fuse,
-// ICD provisions).
+// Every setting that reaches a compile from its host (qel, zuvc), the unit
+// compiled aside: the compiler, the install folder, the include folders,
+// the global defines (qel's Global Defines, zuvc's "#name=" and "+G"), the
+// source's extension, the output mode ("hex", "E" for a unit, "L..." for a
+// link), the debug file's format (0 None, 1 standard COD, 2 MAP, 3 expanded
+// COD, 4 COFF, 5 zuvc's +D6), the object and listing formats, the
+// optimisation level and the option bits as the engine gets them (code for
+// the debugger, the call tree, the statistics, a unit...). Left out are
+// only what changes how the messages are shown, never an output a build
+// keeps: the error file's name and format, the status window's flags and
+// COMPILE_ERRORS_TO_STDERR.
 struct TCompileSettings {
-    std::string compiler;  // short name; empty: not asked
-    int debugFormat = 0;   // 3 expanded COD, 4 COFF; any other gives neither
-    bool forDebugger = false;
+    std::string compiler;  // short name
+    std::string baseDir, includeDirs, globalDefines;
+    std::string sourceExt;  // without its "."
+    std::string outputMode = "hex";
+    uint16_t debugFormat = 0, objectFormat = 0, listFormat = 0, yLevel = 9;
+    uint16_t optionBits = 0;
+    bool operator==(const TCompileSettings&) const = default;
 };
+
+// The settings of one unit of a separately linked project compiled to its
+// object, where whole are those of the whole compile: the output mode "E"
+// and COMPILE_SEPARATE_UNIT, as qel and zuvc compile a unit.
+TCompileSettings UnitSettings(TCompileSettings whole);
+
+// The files a compile of the source basePath (without its extension) with
+// these settings is asked to write: the program (the output mode's
+// extension, or a link's program) with its listing and symbol file, or a
+// unit's object and .osym; the debug file of its format (optional: an
+// engine writes none for a program without debug information); the call
+// tree and statistics when the option bits ask; and last its build record
+// (record true), which the host writes.
+std::vector<TOutputFile> CompileOutputFiles(const std::string& basePath,
+                                            const TCompileSettings& settings);
+
+// The build record: what the compile that wrote a symbol file was asked,
+// kept by the host beside it (blink.sym: blink.made; unit2.osym:
+// unit2.omade), and which outputs that compile wrote. The compile writes it
+// once it has succeeded, and a compile that fails or is cut short leaves
+// the one there before, as it leaves every output. A build reads it back
+// to judge a unit current: it is no word of the compiler's (a source's
+// "#device ICD=TRUE" changes what the compiler lists in the symbol file,
+// never what the build asked).
+struct TBuildRecord {
+    TCompileSettings settings;
+    std::vector<std::string> written;  // the names of the outputs, in their folder
+    bool operator==(const TBuildRecord&) const = default;
+};
+// The record of symFile (.sym or .osym): its base with ".made" or ".omade".
+std::string BuildRecordFileOf(const std::string& symFile);
+// The text of a record: a first line that names it, then one line a setting
+// ("Compiler: calvo") and one a written output ("Written: blink.hex"), each
+// value with a backslash written "\\" and a control character "\n",
+// "\r", "\t" or "\xHH".
+std::string BuildRecordText(const TBuildRecord& record);
+// The record a text holds; none for any text BuildRecordText does not
+// write (damaged, cut short, of another version): a damaged record is no
+// record, and its unit is compiled again.
+std::optional<TBuildRecord> ParseBuildRecord(const std::string& text);
+// A record far larger than any written, one that is no file, cannot be
+// read or holds no record reads as none.
+constexpr uint64_t kMaxBuildRecordBytes = 64u << 10;
+std::optional<TBuildRecord> ReadBuildRecord(const std::string& path);
+
+// Whether the compile that wrote symFile was asked for what asked asks:
+// its build record is there, no older than the symbol file (the compile
+// that wrote the record wrote it after the symbol file), and holds these
+// settings, every one of them.
+bool CompiledAsAsked(const std::string& symFile, const TCompileSettings& asked);
 
 // What a symbol file says of the compile that wrote it, under "Compiler
 // Settings:": lines beginning "    ICD Provisions: Yes", "    Debug/eCOD:",
 // "    Debug/COFF:" and "    Compiler:" (the engine's short name, which
-// not every engine lists).
+// not every engine lists). The compiler's word on the program it made (a
+// source's "#device ICD=TRUE" gives ICD provisions whatever the compile was
+// asked), which Enable Debugger reads; a build judges by the build record.
 struct TCompiledSettings {
     bool listed = false;  // the symbol file lists its settings
     bool forDebugger = false;
@@ -81,12 +148,6 @@ struct TCompiledSettings {
     std::string compiler;  // empty when not listed
 };
 TCompiledSettings ReadCompiledSettings(const std::string& symFile);
-
-// Whether the compile that wrote symFile was asked for what asked asks:
-// code for the debugger or not, the same debug format, and the same
-// compiler where the symbol file names one. A symbol file that lists no
-// settings tells nothing against it.
-bool CompiledAsAsked(const std::string& symFile, const TCompileSettings& asked);
 
 // True when the outputs of a compile, its symbol file and output (the
 // program or a unit's object), stand for the sources it lists: both are
@@ -96,8 +157,12 @@ bool CompiledAsAsked(const std::string& symFile, const TCompileSettings& asked);
 // names no source (empty, or cut short), one copied or moved away from its
 // source, or a file it lists that is not where the compile found it (gone,
 // or not to be placed), tells nothing of what was compiled. With asked,
-// the compile must also have been asked for the same (CompiledAsAsked): a
-// program made for the debugger is not the one a build without it wants.
+// the compile must also have been asked for the same (CompiledAsAsked: a
+// program made for the debugger, with another debug file or other defines
+// is not the one this build wants), and every output a compile with those
+// settings writes must be there (CompileOutputFiles: the listing, the debug
+// file where the last compile wrote one, the call tree...), as make takes a
+// missing target for one to make.
 bool OutputsCurrent(const std::string& symFile, const std::string& output,
                     const TCompileSettings* asked = nullptr);
 
@@ -128,8 +193,10 @@ std::string UnitBesideProject(const std::string& buildFile, const std::string& u
 // not write it, a full disk), projectNotWritten, where given, takes why
 // ("Unable to write to blink.pjt: Permission denied") and the units are told
 // all the same, as the build needs no more than to read them; else
-// EInOutError. asked, when given, is what the build's compiles are asked
-// for: a unit compiled otherwise is compiled again (OutputsCurrent).
+// EInOutError. asked, when given, is what the build's compile of a unit as
+// a whole is asked (a unit of several is asked UnitSettings of it): a unit
+// compiled otherwise, or whose outputs are not all there, is compiled again
+// (OutputsCurrent).
 void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStringList& compileList,
                        bool force, TStringList& objList, TStringList& linkList,
                        bool recordLink = true, TStringList* unitList = nullptr,

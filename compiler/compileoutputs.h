@@ -39,6 +39,9 @@ struct TOutputFile {
     std::string path;
     std::string what;       // "program", "listing", ... as a reason names it
     bool optional = false;  // an engine may write none (a debug file)
+    // The build record, which the host writes once the engine has
+    // succeeded: no file of the engine's.
+    bool record = false;
 };
 
 class TCompileOutputs {

@@ -385,39 +385,34 @@ void FinishWithoutEngine(TCompileStatusModel& window, uint16_t flags) {
 }
 
 std::vector<TOutputFile> RequestedOutputs(const TCompileRequest& r, uint16_t optionBits) {
-    const std::string& mode = r.OutputMode;
-    std::string base = r.BasePath;
-    std::vector<TOutputFile> files;
-    if (mode == "E") {
-        files = {{base + ".o", "object file"}, {base + ".osym", "unit symbol file"}};
-    } else {
-        std::string program = base + "." + (mode.empty() ? std::string("hex") : mode);
-        if (IsLinkMode(mode)) {
-            // "L<program>=<unit>,<unit>..."
-            program = mode.substr(1, mode.find('=') - 1);
-            base = StripExtension(program);
-        }
-        files = {{program, "program"}, {base + ".lst", "listing"}, {base + ".sym", "symbol file"}};
-        // An engine may write no debug file (for a program without debug
-        // information); one that is there must be this compile's all the same.
-        switch (r.DebugFormat) {
-            case 1:
-            case 3:
-                files.push_back({base + ".cod", "debug file", true});
-                break;
-            case 2:
-                files.push_back({base + ".map", "debug file", true});
-                break;
-            case 4:
-                files.push_back({base + ".cof", "debug file", true});
-                break;
-            default:
-                break;
-        }
+    TCompileSettings settings = SettingsOf(r);
+    settings.optionBits = optionBits;
+    return CompileOutputFiles(r.BasePath, settings);
+}
+
+// The build record of a compile the engine has finished without an error:
+// its settings and the outputs it wrote (outputs and written, as
+// TCompileOutputs holds them). "" when it is written whole, else why not.
+std::string WriteBuildRecord(const TCompileRequest& r, const std::vector<TOutputFile>& outputs,
+                             const TCompileOutputs& written) {
+    TBuildRecord record;
+    record.settings = SettingsOf(r);
+    const TOutputFile* recordFile = nullptr;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i].record)
+            recordFile = &outputs[i];
+        else if (written.IsThere(i))
+            record.written.push_back(std::filesystem::path(outputs[i].path).filename().string());
     }
-    if (optionBits & COMPILE_KEEP_TRE) files.push_back({base + ".tre", "call tree"});
-    if (optionBits & COMPILE_KEEP_STA) files.push_back({base + ".sta", "statistics file"});
-    return files;
+    if (recordFile == nullptr) return {};
+    // Made in place, as the engine makes its outputs: the old one is set
+    // aside (or held, and given back) with theirs.
+    errno = 0;
+    if (WriteWhole(recordFile->path, O_TRUNC, BuildRecordText(record))) return {};
+    std::error_code ec;
+    return "Unable to write the build record " +
+           std::filesystem::absolute(recordFile->path, ec).string() + ": " +
+           std::strerror(errno != 0 ? errno : EIO);
 }
 
 bool IsLink(const std::string& file) {
@@ -653,6 +648,8 @@ std::string CompileFailure(const TCompileRequest& r, uint16_t optionBits, uint16
                                      : engineMessage;
     const auto outputs = RequestedOutputs(r, optionBits);
     for (size_t i = 0; i < outputs.size(); ++i) {
+        // The build record is the host's, written after this judgement.
+        if (outputs[i].record) continue;
         // A debug file the engine did not make is none, unless an earlier
         // compile's stood there.
         if (outputs[i].optional && !written.WasThere(i) && !written.IsThere(i)) continue;
@@ -798,6 +795,24 @@ std::string ReadRefusal(const std::string& path, const std::string& what) {
     if (fd < 0) return cannot + std::strerror(errno);
     ::close(fd);
     return {};
+}
+
+TCompileSettings SettingsOf(const TCompileRequest& r) {
+    TCompileSettings s;
+    // The engine is chosen by its name in any letter case.
+    for (const char c : r.Compiler)
+        s.compiler += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    s.baseDir = r.BaseDir;
+    s.includeDirs = r.IncludeDirs;
+    s.globalDefines = r.GlobalDefines;
+    s.sourceExt = r.SourceExt.starts_with('.') ? r.SourceExt.substr(1) : r.SourceExt;
+    s.outputMode = r.OutputMode;
+    s.debugFormat = r.DebugFormat;
+    s.objectFormat = r.ObjectFormat;
+    s.listFormat = r.ListFormat;
+    s.yLevel = r.YLevel;
+    s.optionBits = static_cast<uint16_t>(EngineOptionBits(r) & ~COMPILE_ERRORS_TO_STDERR);
+    return s;
 }
 
 std::string SourceFileName(const TCompileRequest& r) {
@@ -1000,6 +1015,11 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
         const bool kept = errorFile.append || written.ErrorFileNotWritten().empty();
         if (result.Failure.empty() && kept)
             errorRow = FirstErrorRowSince(errorFile.path, errorFrom);
+        // A compile that succeeded records what it was asked, for the next
+        // build to judge its outputs by; one that failed leaves the record
+        // there before with the outputs it gives back.
+        if (result.Failure.empty() && engineResult == COMPILE_RESULT_OK && errorRow.empty())
+            result.Failure = WriteBuildRecord(r, outputs, written);
         // A compile that failed leaves no output that looks current: what
         // it wrote goes, and the old files come back with their times; one
         // that only its owner could date back is named in the failure.

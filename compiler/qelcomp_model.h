@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "abi/engine.h"
+#include "compiler/buildunits.h"
 
 namespace shell {
 
@@ -188,6 +189,11 @@ constexpr const char* kErrorFileKind = "a compiler error file";
 std::vector<std::string> UpToDateRows();
 void WriteUpToDateErrorFile(const std::string& path);
 
+// What a request asks of the engine, as its build record keeps it and a
+// build compares it (TCompileSettings): the option bits as the engine gets
+// them (EngineOptionBits), the compiler's name in small letters.
+TCompileSettings SettingsOf(const TCompileRequest& request);
+
 // The source a request compiles: its base path and extension.
 std::string SourceFileName(const TCompileRequest& request);
 
@@ -223,7 +229,9 @@ std::string BuildErrorFileRefusal(const std::string& errorFile,
 // After the engine, the compile succeeded only when the engine said so and
 // the error file and every output asked for were written whole by it (an
 // engine may write no debug file, but one that was there must be this
-// compile's); otherwise result.Failure says why, and the error file says
+// compile's), and the driver has then written the compile's build record
+// (TBuildRecord: the request's settings and the outputs written) beside its
+// symbol file; otherwise result.Failure says why, and the error file says
 // so too in a row "Error: " and the reason, before the engine's summary,
 // which then counts it (an error file that cannot take that is written
 // anew with the row alone, or, when even that fails, removed, so that it

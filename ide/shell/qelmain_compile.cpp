@@ -308,7 +308,7 @@ TCompileChoice TQelMainModel::makeoptionword(char mode, const std::string& base)
     c.base = base;
     c.outputMode = options.get_object_ext();
     c.options = CompileOptionWord(options.keeptre, options.keepsta, options.keepscratch,
-                                  AskedSettings().forDebugger);
+                                  site_.DriverLoaded() || forceicd);
     c.mode = mode == '?' ? DecideCompileMode(ProjectFileName()) : mode;
     if (c.mode == 'E') {
         c.options |= 4;
@@ -325,12 +325,30 @@ TCompileChoice TQelMainModel::makeoptionword(char mode, const std::string& base)
     return c;
 }
 
+TCompileRequest TQelMainModel::CompileRequest(const TCompileChoice& c) {
+    const TPreferencesModel& options = Options();
+    TCompileRequest r;
+    r.Compiler = CompilerShortName();
+    r.BasePath = c.base;
+    r.SourceExt = ".c";
+    r.IncludeDirs = includedirs;
+    r.BaseDir = BaseDir();
+    r.OutputMode = c.outputMode;
+    r.ErrorFileName = errorfile;
+    r.GlobalDefines = site_.GlobalDefinesText();
+    r.DebugFormat = static_cast<uint8_t>(options.get_debug_format());
+    r.ObjectFormat = static_cast<uint8_t>(options.get_object_format());
+    r.ListFormat = static_cast<uint8_t>(options.get_list_format());
+    r.ErrorFormat = options.get_error_format();
+    r.YLevel = 9;
+    r.OptionBits = c.options;
+    r.WindowFlags = c.windowFlags;
+    r.BuildInputs = buildInputs_;
+    return r;
+}
+
 TCompileSettings TQelMainModel::AskedSettings() {
-    TCompileSettings asked;
-    asked.compiler = CompilerShortName();
-    asked.debugFormat = Options().get_debug_format();
-    asked.forDebugger = site_.DriverLoaded() || forceicd;
-    return asked;
+    return SettingsOf(CompileRequest(makeoptionword('C', projectdir + projectname)));
 }
 
 bool TQelMainModel::compileonefile(char mode, const std::string& base) {
@@ -353,23 +371,8 @@ bool TQelMainModel::compileonefile(char mode, const std::string& base) {
     std::vector<std::string> rows;
     int selected = -1;
     for (;;) {
-        TCompileRequest r;
-        r.Compiler = CompilerShortName();
-        r.BasePath = c.base;
-        r.SourceExt = ".c";
-        r.IncludeDirs = includedirs;
-        r.BaseDir = BaseDir();
-        r.OutputMode = c.outputMode;
-        r.ErrorFileName = errorfile;
-        r.GlobalDefines = site_.GlobalDefinesText();
-        r.DebugFormat = static_cast<uint8_t>(options.get_debug_format());
-        r.ObjectFormat = static_cast<uint8_t>(options.get_object_format());
-        r.ListFormat = static_cast<uint8_t>(options.get_list_format());
-        r.ErrorFormat = options.get_error_format();
-        r.YLevel = 9;
-        r.OptionBits = c.options;
-        r.WindowFlags = c.windowFlags;
-        r.BuildInputs = buildInputs_;
+        // Made anew each time: "- Try" selects another compiler.
+        const TCompileRequest r = CompileRequest(c);
         result = TCompileResult();
         try {
             lastprocessor = RunCompiler(r, result, lasterror);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compiler/buildunits.h"
+#include "compiler/qelcomp_model.h"
 #include "ide/editor/editoroptions.h"
 #include "ide/editor/qelnotebook_model.h"
 #include "ide/editor/source_model.h"
@@ -440,9 +441,13 @@ class TQelMainModel : public editor::TOutputSite,
     // One compile with its messages; true when an error line was found.
     bool compileonefile(char mode, const std::string& base);
     TCompileChoice makeoptionword(char mode, const std::string& base);
-    // What the next compile is asked for that makes another program: the
-    // selected compiler, the debug format, code for the debugger (while a
-    // session is on, or once for Enable Debugger).
+    // The compile a choice makes, with the settings in force: the selected
+    // compiler, the include folders, the global defines, the File Formats
+    // choices, code for the debugger (while a session is on, or once for
+    // Enable Debugger).
+    TCompileRequest CompileRequest(const TCompileChoice& choice);
+    // What a build's compile of a unit as a whole is asked (SettingsOf the
+    // request CompileRequest makes): every setting it would be handed.
     TCompileSettings AskedSettings();
     // Ends a compile or build; runs whatever happened on the way.
     void postcompile(bool errorFound);

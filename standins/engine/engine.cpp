@@ -265,6 +265,88 @@ std::string ObjectFile(const std::string& unit) {
     return fs::path(unit).has_extension() ? unit : unit + ".o";
 }
 
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Whether a line is "#device" with "ICD=TRUE" among its words (any case,
+// blanks anywhere), as a compiler reads it.
+bool DeviceIcdLine(const std::string& line) {
+    std::string text;
+    for (const char c : line)
+        if (c != ' ' && c != '\t' && c != '\r') text += c;
+    text = Upper(text);
+    return text.starts_with("#DEVICE") && text.find("ICD=TRUE") != std::string::npos;
+}
+
+// Whether the source, or a file it includes by a quoted name (#include
+// "motor.h", found beside the file that names it, as the PIC Wizard's
+// header is), says "#device ICD=TRUE": the program is then made for the
+// debugger whatever the compile was asked, and its symbol file says so.
+bool SourceAsksForIcd(const fs::path& file, int depth = 0) {
+    if (depth > 8 || !Readable(file.string())) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    for (int lines = 0; lines < 100000 && std::getline(in, line); ++lines) {
+        if (DeviceIcdLine(line)) return true;
+        const auto at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, 8, "#include") != 0) continue;
+        const auto open = line.find('"', at + 8);
+        const auto close = open == std::string::npos ? open : line.find('"', open + 1);
+        if (close == std::string::npos || close == open + 1) continue;
+        if (SourceAsksForIcd(file.parent_path() / line.substr(open + 1, close - open - 1),
+                             depth + 1))
+            return true;
+    }
+    return false;
+}
+
+// A HEX record of type 01, the end of a program.
+bool EndRecord(const std::string& line) { return line.size() >= 9 && line.compare(7, 2, "01") == 0; }
+
+// The program a unit's object carries after its first line: the records
+// of the unit's image (or the end record alone, for a script that names
+// none), each line with its own line end, as the .hex would hold them.
+std::string ObjectProgram(const std::string& hexText) {
+    std::string out;
+    std::istringstream in(hexText);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] == ':') out += line + "\n";
+    return out;
+}
+
+// The program a link makes of its objects, as a linker does: the records
+// of each object's program in the order the link names them and one end
+// record, each line ended as the first record of an image is; part takes the part of the first that names one. holds is false
+// when no object carries a program (an object of a unit the stand-in had
+// no script for, or one of another tool).
+std::string LinkedProgram(const std::vector<std::string>& units, bool& holds, std::string& part) {
+    holds = false;
+    part.clear();
+    // The first record's line end ends every line of the program.
+    std::string records, eol;
+    for (const auto& unit : units) {
+        if (unit.empty()) continue;
+        std::ifstream in(ObjectFile(unit), std::ios::binary);
+        std::string line;
+        if (!std::getline(in, line) || !line.starts_with("stand-in object of ")) continue;
+        while (std::getline(in, line)) {
+            const bool cr = !line.empty() && line.back() == '\r';
+            if (cr) line.pop_back();
+            if (line.starts_with(":")) {
+                holds = true;
+                if (EndRecord(line)) continue;
+                if (eol.empty()) eol = cr ? "\r\n" : "\n";
+                records += line + eol;
+            } else if (line.starts_with(";") && part.empty()) {
+                part = line.substr(1);
+            }
+        }
+    }
+    return records + ":00000001FF" + (eol.empty() ? std::string("\r\n") : eol);
+}
+
 // gpasm says nothing when a write of its stops at the file-size limit
 // (RLIMIT_FSIZE), and leaves the file cut there: one of its files that
 // reached the limit is taken for one cut (one just that long cannot be
@@ -422,19 +504,34 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
                                            "The object file cannot be read"});
         const bool asmSource = fs::path(source).extension() == ".asm";
         if (asmSource && script.image.empty()) script.image = source;
+        // A link whose own script names no image takes its program from the
+        // objects it links, as a linker does.
+        bool objectsHold = false;
+        std::string objectsPart;
+        const std::string linked = link && script.image.empty()
+                                       ? LinkedProgram(linkUnits, objectsHold, objectsPart)
+                                       : std::string();
         // The stand-in compiles no C: without a script it has nothing to
         // report and no program (a .hex of its end record alone would pass
         // for one), so the compile or link fails, saying where it looked.
-        if (!unit && readable && script.image.empty() && !script.found)
-            script.messages.push_back({true, source, 1, 1, 1, kErrorNoProgram,
-                                       "The stand-in compiler has no program for this source: "
-                                       "there is no script " +
-                                           script.file});
+        if (!unit && readable && script.image.empty() && !script.found && !objectsHold)
+            script.messages.push_back(
+                {true, source, 1, 1, 1, kErrorNoProgram,
+                 link ? "The stand-in compiler has no program for this link: no object it links "
+                        "holds one, and there is no script " +
+                            script.file
+                      : "The stand-in compiler has no program for this source: there is no "
+                        "script " +
+                            script.file});
+        // A compile for debugging: asked for by the host, or by the source's
+        // own "#device ICD=TRUE", as a compiler takes it.
+        const bool forDebug = (optionBits & COMPILE_FOR_DEBUG) != 0 ||
+                              (!link && readable && SourceAsksForIcd(source));
         TScratch scratch;
         std::optional<engine::TImage> image;
         std::optional<engine::TDebugInfo> debugInfo;
         if (readable && !script.image.empty()) {
-            scratch.dir = Assemble(script.image, (optionBits & COMPILE_FOR_DEBUG) != 0, script);
+            scratch.dir = Assemble(script.image, forDebug, script);
             CheckAssembledWhole(scratch.dir, outBase);
             // A C source gets the debug files of our compilers; a .asm
             // source keeps gpasm's listing and COD, and its COFF is made
@@ -549,13 +646,25 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
         std::vector<std::pair<std::string, std::string>> outputs{{"Errors:", errName}};
         TPauseSignals pauseSignals(script.pause > 0 && !script.busy);
         if (unit) {
-            WriteText(base + ".o", "stand-in object of " + source + "\n");
+            // The object carries the unit's program, for the link to take:
+            // none without a script, as a whole compile makes none.
+            std::string program;
+            if (script.found || !script.image.empty()) {
+                const auto hex = assembled.find(".hex");
+                program = ObjectProgram(hex == assembled.end() ? ":00000001FF\r\n" : hex->second);
+                if (!script.debug.part.empty()) program += ";" + script.debug.part + "\n";
+            }
+            WriteText(base + ".o", "stand-in object of " + source + "\n" + program);
             outputs.push_back({"Object:", base + ".o"});
             call(0, "   Object written", 94);
             Pause(script.pause, script.busy, pauseSignals);
         } else {
-            if (!fromImage(".hex", hexPath)) WriteText(hexPath, ":00000001FF\r\n");
-            if (!script.debug.part.empty()) AppendPartLine(hexPath, script.debug.part);
+            if (!fromImage(".hex", hexPath))
+                WriteText(hexPath, objectsHold ? linked : ":00000001FF\r\n");
+            const std::string part = !script.debug.part.empty() ? script.debug.part
+                                     : objectsHold              ? objectsPart
+                                                                : std::string();
+            if (!part.empty()) AppendPartLine(hexPath, part);
             outputs.push_back({"Program:", hexPath});
             call(0, "   Program written", 80);
             Pause(script.pause, script.busy, pauseSignals);
@@ -615,8 +724,7 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
             << "    Processor:      " << Hex(*processor) << "\r\n";
         if (debugFormat == 3) sym << "    Debug/eCOD:     Yes\r\n";
         if (debugFormat == 4) sym << "    Debug/COFF:     Yes\r\n";
-        sym << "    ICD Provisions: " << ((optionBits & COMPILE_FOR_DEBUG) ? "Yes" : "No")
-            << "\r\n";
+        sym << "    ICD Provisions: " << (forDebug ? "Yes" : "No") << "\r\n";
         WriteText(outBase + (unit ? ".osym" : ".sym"), sym.str());
         call(0, unit ? "   Unit symbols written" : "   Symbols written", 90);
         return COMPILE_RESULT_OK;

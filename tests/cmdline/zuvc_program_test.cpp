@@ -12,6 +12,7 @@
 
 #include "tests/common/dbfixture.h"
 #include "tests/support/bigfile.h"
+#include "tests/support/orderedpairs.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/tempdir.h"
@@ -402,6 +403,229 @@ TEST_F(ZuvcProgram, ABuildCompilesAgainWhatWasCompiledWithOtherSettings) {
     }
 }
 
+// The outputs a build of blink asks for with these options (the stand-in
+// writes a debug file for standard and expanded COD and COFF).
+std::vector<std::string> AskedOutputs(const std::string& base,
+                                      const std::vector<std::string>& args) {
+    const auto has = [&](const char* option) {
+        return std::find(args.begin(), args.end(), option) != args.end();
+    };
+    std::vector<std::string> files{base + ".hex", base + ".lst", base + ".sym", base + ".made"};
+    if (has("+DS") || has("+DC")) files.push_back(base + ".cod");
+    if (has("+DF")) files.push_back(base + ".cof");
+    if (has("+T")) files.push_back(base + ".tre");
+    return files;
+}
+
+// The judgement of BUILD=, held in one table of settings: each row changes
+// what reaches the compile as a user changes it on the command line and
+// builds (the unit is compiled again, and every output the build asks for
+// is there and new), then builds again with the same settings (up to date,
+// nothing compiled). The rows run in order on the example project, each
+// from the settings of the row before.
+class ZuvcBuildSettings : public ZuvcProgram {
+ protected:
+    struct Row {
+        Row(std::string w, std::vector<std::string> a, bool c = true, std::string e = {})
+            : why(std::move(w)), args(std::move(a)), compiles(c), edit(std::move(e)) {}
+        std::string why;
+        std::vector<std::string> args;  // besides BUILD=
+        bool compiles;
+        std::string edit;  // a line added to blink.c first
+    };
+
+    ZuvcBuildSettings() { fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work); }
+
+    void Check(const std::vector<Row>& rows) {
+        const auto compiles = [&] { return Logged("blink.enginelog", "SourcePath").size(); };
+        const std::string upToDate = "All files are up to date: nothing needed compiling.";
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.why);
+            if (!row.edit.empty())
+                WriteText(work / "blink.c", ReadText(work / "blink.c") + row.edit);
+            std::map<std::string, fs::file_time_type> before;
+            for (const auto& file : AskedOutputs("blink", row.args))
+                if (fs::exists(work / file)) before[file] = fs::last_write_time(work / file);
+            std::vector<std::string> args = row.args;
+            args.push_back("BUILD=blink.pjt");
+            const size_t was = compiles();
+            TRun run = Zuvc(args);
+            ASSERT_EQ(run.exitCode, 0) << run.err << ReadText(work / "blink.err");
+            EXPECT_EQ(compiles(), was + (row.compiles ? 1 : 0));
+            EXPECT_EQ(ReadText(work / "blink.err").find(upToDate) == std::string::npos,
+                      row.compiles)
+                << ReadText(work / "blink.err");
+            for (const auto& file : AskedOutputs("blink", row.args)) {
+                ASSERT_TRUE(fs::exists(work / file)) << file;
+                if (row.compiles && before.count(file)) {
+                    EXPECT_GT(fs::last_write_time(work / file), before[file])
+                        << file << " is old";
+                }
+            }
+            // Again: nothing to compile.
+            run = Zuvc(args);
+            ASSERT_EQ(run.exitCode, 0) << run.err << ReadText(work / "blink.err");
+            EXPECT_EQ(compiles(), was + (row.compiles ? 1 : 0)) << "compiled on the second build";
+            EXPECT_NE(ReadText(work / "blink.err").find(upToDate), std::string::npos)
+                << ReadText(work / "blink.err");
+            // What was asked reached the engine.
+            const bool icd = std::find(args.begin(), args.end(), "+ICD") != args.end();
+            const auto bits = Logged("blink.enginelog", "OptionBits");
+            ASSERT_FALSE(bits.empty());
+            EXPECT_EQ(std::stoul(bits.back(), nullptr, 16) & 0x40u, icd ? 0x40u : 0u);
+        }
+    }
+};
+
+// Every debug file kind to each other: -D, +DS, +DM, +DC, +DF, +D6, on a
+// walk that takes each step once, in three parts that run apart.
+class ZuvcDebugFileKinds : public ZuvcBuildSettings, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ZuvcDebugFileKinds, EachToEachOtherIsCompiledAgain) {
+    const std::vector<std::string> kinds = {"-D", "+DS", "+DM", "+DC", "+DF", "+D6"};
+    const std::vector<int> walk = qeltest::EveryOrderedPair(static_cast<int>(kinds.size()));
+    const size_t steps = walk.size() - 1, part = (steps + 2) / 3;
+    const size_t first = 1 + static_cast<size_t>(GetParam()) * part;
+    const size_t end = std::min(walk.size(), first + part);
+    std::vector<Row> rows{{"the first build", {kinds[walk[first - 1]]}}};
+    for (size_t i = first; i < end; ++i)
+        rows.push_back({"the debug file " + kinds[walk[i - 1]] + " to " + kinds[walk[i]],
+                        {kinds[walk[i]]}});
+    Check(rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThirdsOfTheWalk, ZuvcDebugFileKinds, ::testing::Values(0, 1, 2));
+
+// The newcomer's round (a COD, an edit built without one, the COD asked
+// again describes the new program), a define added, changed and removed,
+// and include folders given.
+TEST_F(ZuvcBuildSettings, ADefineOrIncludeFolderChangedIsCompiledAgain) {
+    Check({
+        {"the first build, +DS", {"+DS"}},
+        {"the source edited, built without a debug file", {"-D"}, true, "// edited\n"},
+        {"+DS again: the COD of the new program", {"+DS"}},
+        {"a define added", {"+DS", "#DEBUG_LED=1"}},
+        {"the define changed", {"+DS", "#DEBUG_LED=2"}},
+        {"the define removed", {"+DS"}},
+        {"a define given with +G", {"+DS", "+GDEBUG_LED=1"}},
+        {"an include folder", {"+DS", "I=" + (work / "inc").string()}},
+        {"another include folder", {"+DS", "I=" + (work / "other").string()}},
+        {"no include folder", {"+DS"}},
+    });
+}
+
+// The compiler changed, code for the debugger asked for and not, and
+// options given; the messages on standard error (+ST) change no output and
+// compile nothing. The last rows are a source with "#device ICD=TRUE",
+// which the compiler lists as made for the debugger whatever the build
+// asks: the build asked for the same, so the next build is up to date.
+TEST_F(ZuvcBuildSettings, TheCompilerTheDebuggerOrAnOptionChangedIsCompiledAgain) {
+    Check({
+        {"the first build, +DS", {"+DS"}},
+        {"another compiler than the project's (+FM)", {"+DS", "+FH"}},
+        {"the project's compiler", {"+DS"}},
+        {"code for the debugger", {"+DS", "+ICD"}},
+        {"no code for the debugger", {"+DS"}},
+        {"a call tree", {"+DS", "+T"}},
+        {"another optimisation level", {"+DS", "+T", "+Y5"}},
+        {"the scratch files kept", {"+DS", "+T", "+Y5", "+Z"}},
+        {"the options dropped", {"+DS"}},
+        {"the messages on standard error", {"+DS", "+ST"}, false},
+        {"the source says #device ICD=TRUE", {"+DS"}, true, "#device ICD=TRUE\n"},
+        {"the same settings as the build before", {"+DS"}, false},
+    });
+    // The compiler's word: the source asked for the debugger.
+    EXPECT_NE(ReadText(work / "blink.sym").find("ICD Provisions: Yes"), std::string::npos);
+}
+
+// The same judgement of the units of a separately linked project, each
+// compiled to its object: a unit compiled with other settings is compiled
+// again, its outputs new, and the next build compiles no unit (it links).
+TEST_F(ZuvcProgram, ABuildCompilesAgainTheUnitsCompiledWithOtherSettings) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    WriteText(work / "unit2.c", "int f(void) { return 1; }\n");
+    WriteText(work / "unit2.engine", "");  // a unit without an image of its own
+    WriteText(work / "two.pjt",
+              "[Units]\r\nCount=2\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n");
+    const auto compiles = [&](const char* unit) {
+        return Logged(std::string(unit) + ".enginelog", "SourcePath").size();
+    };
+    const std::vector<std::vector<std::string>> rows = {
+        {"+DS"}, {"+DS", "#DEBUG_LED=1"}, {"+DS", "+ICD"}, {"+DF"}, {"+DF", "I=/nowhere"}, {"+DF"}};
+    for (const auto& args : rows) {
+        std::string why;
+        for (const auto& a : args) why += a + " ";
+        SCOPED_TRACE(why);
+        std::map<std::string, fs::file_time_type> before;
+        for (const char* file : {"blink.o", "blink.osym", "blink.omade", "unit2.o", "unit2.osym",
+                                 "unit2.omade", "two.hex"})
+            if (fs::exists(work / file)) before[file] = fs::last_write_time(work / file);
+        std::vector<std::string> build = args;
+        build.push_back("BUILD=two.pjt");
+        const size_t blink = compiles("blink"), unit2 = compiles("unit2");
+        TRun run = Zuvc(build);
+        ASSERT_EQ(run.exitCode, 0) << run.err << ReadText(work / "two.err");
+        EXPECT_EQ(compiles("blink"), blink + 1);
+        EXPECT_EQ(compiles("unit2"), unit2 + 1);
+        EXPECT_EQ(Logged("unit2.enginelog", "OutputMode").back(), "E");
+        for (const auto& [file, time] : before)
+            EXPECT_GT(fs::last_write_time(work / file), time) << file << " is old";
+        run = Zuvc(build);
+        ASSERT_EQ(run.exitCode, 0) << run.err << ReadText(work / "two.err");
+        EXPECT_EQ(compiles("blink"), blink + 1) << "compiled on the second build";
+        EXPECT_EQ(compiles("unit2"), unit2 + 1) << "compiled on the second build";
+        // The link takes blink's program from its object.
+        EXPECT_NE(ReadText(work / "two.hex").find(":02400E00"), std::string::npos)
+            << ReadText(work / "two.hex");
+    }
+}
+
+// Every link form the README shows writes its program: the stand-in takes
+// it from the objects it links, as a linker does (LINK=prog.hex=blink.o
+// names the program apart from its units), to a unit's own name, and of two
+// units to a third name.
+TEST_F(ZuvcProgram, EveryLinkFormWritesItsProgram) {
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work);
+    WriteText(work / "unit2.c", "int f(void) { return 1; }\n");
+    WriteText(work / "unit2.engine", "");  // a unit without an image of its own
+    TRun run = Zuvc({"+ST", "blink.c"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string whole = ReadText(work / "blink.hex");
+    for (const char* unit : {"blink.c", "unit2.c"}) {
+        run = Zuvc({"+ST", "+EXPORT", unit});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    // blink's program: its records, the end record and the part line.
+    const struct {
+        const char* link;
+        const char* program;
+    } cases[] = {
+        {"LINK=prog.hex=blink.o", "prog.hex"},
+        {"LINK=blink.hex=blink.o", "blink.hex"},
+        {"LINK=both.hex=blink.o,unit2.o", "both.hex"},
+        {"LINK=both2.hex=unit2,blink", "both2.hex"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        fs::remove(work / c.program);
+        run = Zuvc({"+ST", c.link});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "      0 Errors,  0 Warnings.\r\n");
+        EXPECT_EQ(ReadText(work / c.program), whole);
+    }
+    // Objects that hold no program (of units the stand-in had no script
+    // for) make none: the link says so.
+    WriteText(work / "bare.c", "int g;\n");
+    ASSERT_EQ(Zuvc({"+EXPORT", "bare.c"}).exitCode, 0);
+    run = Zuvc({"+ST", "LINK=none.hex=bare.o"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("The stand-in compiler has no program for this link: no object it "
+                           "links holds one, and there is no script none.engine"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(work / "none.hex"));
+}
+
 // make takes a target newer than its sources as current: a compile that
 // failed, or that Ctrl+C or a kill cut short, leaves every output as it
 // was, time included (removing those it made), and no temporary folder, so
@@ -634,14 +858,14 @@ TEST_F(ZuvcProgram, AnInterruptedBuildLeavesItsErrorFileAsItWas) {
          "unit2.engine",
          "pause 30\n",
          "unit2.o",
-         "stand-in object of unit2.c\n",
+         "stand-in object of unit2.c\n:00000001FF\r\n",
          {SIGTERM},
          false},
         {"Ctrl+C twice in a unit that does not come back",
          "unit2.engine",
          "busy 30\n",
          "unit2.o",
-         "stand-in object of unit2.c\n",
+         "stand-in object of unit2.c\n:00000001FF\r\n",
          {SIGINT, SIGINT},
          false},
     };
@@ -1090,7 +1314,7 @@ TEST_F(ZuvcProgram, ACleanCompileWritesTheProgramAndNothingOnStandardError) {
     fs::rename(work / "m.hex", work / "m.HEX");
     fs::remove(work / "m.enginelog");
     WriteText(work / "m.txt", "m.c\r\n");
-    EXPECT_EQ(Zuvc({"+DS", "BUILD=m.txt"}).exitCode, 0);
+    EXPECT_EQ(Zuvc({"+DS", "#LED=1", "BUILD=m.txt"}).exitCode, 0);
     EXPECT_FALSE(fs::exists(work / "m.enginelog"));
 }
 

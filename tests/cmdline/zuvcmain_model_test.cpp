@@ -60,16 +60,18 @@ class ZuvcBuild : public ::testing::Test {
 
     std::string P(const std::string& name) const { return base.Src(name).string(); }
 
-    // A unit whose outputs are newer than its sources (sym: whole program),
-    // with the stand-in's script for a clean compile (and a link named
-    // after it).
-    void Compiled(const std::string& u, bool whole) {
-        WriteText(P(u + ".c"), "int x;\n");
-        WriteText(P(u + ".engine"), "");
-        fs::last_write_time(P(u + ".c"), fs::file_time_type::clock::now() - std::chrono::hours(1));
-        const std::string sym = P(u + (whole ? ".sym" : ".osym"));
-        WriteText(sym, "Project Files:\r\n  " + P(u + ".c") + "\r\n\r\n");
-        WriteText(P(u + (whole ? ".hex" : ".o")), whole ? ":00000001FF\r\n" : "object");
+    // The units of the list compiled by a build with the options as they
+    // start, whose logs then go: their outputs, and the build's record of
+    // each compile, stand for their sources.
+    void Compiled(const std::vector<std::string>& units) {
+        for (const auto& u : units) Stale(u);
+        List(units);
+        Build();
+        ASSERT_FALSE(Failed()) << ReadText(P("prog.err"));
+        for (const auto& u : units) fs::remove(P(u + ".enginelog"));
+        fs::remove(P("prog.enginelog"));
+        ResetOptions();
+        ResetDoIt();
     }
     void Stale(const std::string& u) {
         WriteText(P(u + ".c"), "int y;\n");
@@ -90,15 +92,14 @@ class ZuvcBuild : public ::testing::Test {
 };
 
 TEST_F(ZuvcBuild, OneUpToDateUnitCompilesNothing) {
-    Compiled("main", true);
-    List({"main"});
+    Compiled({"main"});
     Build();
     EXPECT_FALSE(fs::exists(P("main.enginelog")));
     EXPECT_FALSE(fs::exists(P("prog.enginelog")));
 }
 
 TEST_F(ZuvcBuild, OneStaleUnitIsCompiledWholeIntoTheBuildErrorFile) {
-    Compiled("main", true);
+    Compiled({"main"});
     fs::remove(P("main.sym"));
     List({"main"});
     Build();
@@ -110,8 +111,9 @@ TEST_F(ZuvcBuild, OneStaleUnitIsCompiledWholeIntoTheBuildErrorFile) {
 }
 
 TEST_F(ZuvcBuild, StaleUnitsOfSeveralAreCompiledAndAllAreLinked) {
-    for (auto u : {"a", "b", "c"}) Compiled(u, false);
+    Compiled({"a", "b", "c"});
     Stale("b");
+    fs::last_write_time(P("b.c"), fs::file_time_type::clock::now() + std::chrono::hours(1));
     WriteText(P("b.err"), "old");
     WriteText(P("prog.err"), "*** Error from the last build\r\n");
     List({"a", "b", "c"});

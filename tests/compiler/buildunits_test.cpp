@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <thread>
 
+#include "abi/engine.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "tests/support/bigfile.h"
@@ -310,60 +314,248 @@ TEST_F(BuildProject, WithoutSeparateLinkTheMainUnitIsAlwaysCompiled) {
     EXPECT_EQ(compile, (TStringList{P("main.c"), P("b.c"), P("c.c")}));
 }
 
-// A unit's program is current only for a build that asks for what its last
-// compile was asked for: code for the debugger or not, the debug format,
-// and the compiler, each as its symbol file lists it. A symbol file that
-// lists no settings (or no compiler) tells nothing against it.
-TEST_F(BuildProject, AUnitCompiledWithOtherSettingsThanTheBuildAsksIsNotCurrent) {
-    const std::string calvoIcdCoff =
-        "    Compiler:       calvo\r\n    Processor:      0x877A\r\n"
-        "    Debug/COFF:     Yes\r\n    ICD Provisions: Yes\r\n";
-    const std::string calvoCoff =
-        "    Compiler:       calvo\r\n    Debug/COFF:     Yes\r\n    ICD Provisions: No\r\n";
-    const std::string ecod = "    Debug/eCOD:     Yes\r\n    ICD Provisions: No\r\n";
-    const TCompileSettings calvo{"Calvo", 4, false}, calvoIcd{"Calvo", 4, true},
-        ferix{"Ferix", 4, false}, calvoEcod{"Calvo", 3, false}, calvoNone{"Calvo", 0, false};
-    struct Case {
+// The settings of a whole compile such as qel's Ctrl+F9 hands the engine.
+TCompileSettings SomeSettings() {
+    TCompileSettings s;
+    s.compiler = "calvo";
+    s.baseDir = "/opt/zuv/";
+    s.includeDirs = "/opt/zuv/devices/;/opt/zuv/drivers/";
+    s.globalDefines = "LED=1\t";
+    s.sourceExt = "c";
+    s.outputMode = "hex";
+    s.debugFormat = 3;
+    s.yLevel = 9;
+    s.optionBits = COMPILE_KEEP_STA;
+    return s;
+}
+
+class BuildRecords : public BuildProject {
+ protected:
+    // A unit compiled with these settings after its sources were last
+    // changed: every output they ask for, the debug file where debugFile
+    // (an engine may write none), and its build record.
+    void Compiled(const std::string& u, bool separate, const TCompileSettings& whole,
+                  bool debugFile = true) {
+        UpToDateUnit(u, separate);
+        WriteRecord(P(u + (separate ? ".osym" : ".sym")),
+                    separate ? UnitSettings(whole) : whole, debugFile);
+    }
+    void WriteRecord(const std::string& sym, const TCompileSettings& settings, bool debugFile) {
+        TBuildRecord record{settings, {}};
+        for (const TOutputFile& f : CompileOutputFiles(StripExtension(sym), settings)) {
+            if (f.record || (f.optional && !debugFile)) continue;
+            if (!fs::exists(f.path)) WriteText(f.path, "an output");
+            record.written.push_back(fs::path(f.path).filename().string());
+        }
+        WriteText(BuildRecordFileOf(sym), BuildRecordText(record));
+    }
+    // Whether a build that asks for asked finds main current, alone and as
+    // the unit b of a separately linked project.
+    bool Current(const TCompileSettings& asked, bool separate) {
+        if (!separate) {
+            Project(false, {P("main.c (main)")});
+            CollectBuildUnits(P("main.pjt"), hex, compile, false, objs, links, true, nullptr,
+                              nullptr, &asked);
+            EXPECT_EQ(compile.empty(), OutputsCurrent(P("main.sym"), P("main.hex"), &asked));
+            return compile.empty();
+        }
+        Project(true, {P("main.c (main)"), P("b.c")});
+        CollectBuildUnits(P("main.pjt"), hex, compile, false, objs, links, true, nullptr, nullptr,
+                          &asked);
+        const TCompileSettings unit = UnitSettings(asked);
+        EXPECT_EQ(compile.empty(), OutputsCurrent(P("b.osym"), P("b.o"), &unit));
+        return compile.empty();
+    }
+};
+
+// A unit's outputs are current only for a build that asks for every
+// setting its last compile was asked, as its build record keeps them; the
+// table changes each setting in turn (the compiler, each debug file kind to
+// each other, a define added, changed and removed, an include folder, code
+// for the debugger, every other option), as a build changes it: a build
+// with other settings compiles the unit, a build with the same settings
+// compiles nothing. The slip of one setting left out of the comparison
+// fails its row.
+TEST_F(BuildRecords, AUnitCompiledWithOtherSettingsThanTheBuildAsksIsNotCurrent) {
+    struct Row {
+        std::string why;
+        std::function<void(TCompileSettings&)> change;
+    };
+    std::vector<Row> rows = {
+        {"another compiler", [](auto& s) { s.compiler = "ferix"; }},
+        {"another install folder", [](auto& s) { s.baseDir = "/opt/zuv2/"; }},
+        {"an include folder added", [](auto& s) { s.includeDirs += ";/home/u/inc"; }},
+        {"the include folders cleared", [](auto& s) { s.includeDirs.clear(); }},
+        {"a define added", [](auto& s) { s.globalDefines += "DEBUG_LED=1\t"; }},
+        {"a define's value changed", [](auto& s) { s.globalDefines = "LED=2\t"; }},
+        {"the define removed", [](auto& s) { s.globalDefines.clear(); }},
+        {"a source of another kind", [](auto& s) { s.sourceExt = "asm"; }},
+        {"another program extension", [](auto& s) { s.outputMode = "bin"; }},
+        {"another object format", [](auto& s) { s.objectFormat = 1; }},
+        {"no listing", [](auto& s) { s.listFormat = 255; }},
+        {"another optimisation level", [](auto& s) { s.yLevel = 5; }},
+        {"code for the debugger", [](auto& s) { s.optionBits |= COMPILE_FOR_DEBUG; }},
+        {"a call tree", [](auto& s) { s.optionBits |= COMPILE_KEEP_TRE; }},
+        {"no statistics",
+         [](auto& s) { s.optionBits &= static_cast<uint16_t>(~COMPILE_KEEP_STA); }},
+        {"the scratch files kept", [](auto& s) { s.optionBits |= COMPILE_KEEP_SCRATCH; }},
+        {"zuvc's -J", [](auto& s) { s.optionBits |= 16; }},
+    };
+    // None, standard COD, MAP, expanded COD, COFF, +D6: each to each other.
+    for (uint16_t from = 0; from <= 5; ++from)
+        for (uint16_t to = 0; to <= 5; ++to)
+            if (from != to)
+                rows.push_back({"debug format " + std::to_string(from) + " to " +
+                                    std::to_string(to),
+                                [from, to](auto& s) {
+                                    EXPECT_EQ(s.debugFormat, from);
+                                    s.debugFormat = to;
+                                }});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        TCompileSettings built = SomeSettings();
+        if (row.why.starts_with("debug format ")) built.debugFormat = row.why[13] - '0';
+        TCompileSettings asked = built;
+        row.change(asked);
+        ASSERT_FALSE(asked == built);
+        for (const bool separate : {false, true}) {
+            SCOPED_TRACE(separate ? "a unit of a separately linked project" : "a whole compile");
+            // A unit's compile makes an object whatever the program's
+            // extension.
+            if (separate && UnitSettings(asked) == UnitSettings(built)) continue;
+            const auto compiled = [&](const TCompileSettings& settings) {
+                Compiled("main", separate, settings);
+                if (separate) Compiled("b", true, settings);
+            };
+            compiled(built);
+            EXPECT_FALSE(Current(asked, separate)) << "compiled with other settings";
+            EXPECT_TRUE(Current(built, separate)) << "the same settings";
+            // The build compiles it with what it asks: the next one finds it
+            // current.
+            compiled(asked);
+            EXPECT_TRUE(Current(asked, separate)) << "compiled as asked";
+            EXPECT_FALSE(Current(built, separate)) << "and back";
+        }
+    }
+}
+
+// What the compiler lists in the symbol file is its word on the program,
+// which the source changes too ("#device ICD=TRUE" gives ICD provisions
+// whatever the build asked): the build judges by what its compile was
+// asked, so such a unit is current for the same settings, and one that
+// names no record at all is compiled.
+TEST_F(BuildRecords, TheSymbolFilesOwnSettingsDoNotJudgeTheUnit) {
+    const TCompileSettings asked = SomeSettings();
+    Compiled("main", false, asked);
+    WriteText(P("main.sym"), ReadText(P("main.sym")) +
+                                 "\r\nCompiler Settings:\r\n    Compiler:       brisa\r\n"
+                                 "    Debug/COFF:     Yes\r\n    ICD Provisions: Yes\r\n");
+    WriteText(P("main.made"), ReadText(P("main.made")));  // written after the symbol file
+    EXPECT_TRUE(Current(asked, false));
+    fs::remove(P("main.made"));
+    EXPECT_FALSE(Current(asked, false)) << "no record: how it was compiled is not known";
+}
+
+// Every output the settings ask for is there, as make takes a missing
+// target for one to make: the listing, the statistics, a debug file the
+// last compile wrote; one the engine wrote none of (a program without debug
+// information) is no missing output.
+TEST_F(BuildRecords, AUnitWhoseOutputAskedForIsMissingIsNotCurrent) {
+    const TCompileSettings asked = SomeSettings();
+    for (const char* gone : {"main.lst", "main.sta", "main.cod", "main.sym", "main.hex"}) {
+        SCOPED_TRACE(gone);
+        Compiled("main", false, asked);
+        EXPECT_TRUE(Current(asked, false));
+        fs::remove(P(gone));
+        EXPECT_FALSE(Current(asked, false));
+    }
+    for (const char* gone : {"b.o", "b.osym", "b.sta"}) {
+        SCOPED_TRACE(gone);
+        Compiled("main", true, asked);
+        Compiled("b", true, asked);
+        EXPECT_TRUE(Current(asked, true));
+        fs::remove(P(gone));
+        EXPECT_FALSE(Current(asked, true));
+    }
+    fs::remove(P("main.cod"));
+    Compiled("main", false, asked, false);
+    EXPECT_FALSE(fs::exists(P("main.cod")));
+    EXPECT_TRUE(Current(asked, false)) << "the engine wrote no debug file, nor would it now";
+    // A program another tool wrote as "main.HEX" is the program.
+    fs::rename(P("main.hex"), P("main.HEX"));
+    EXPECT_TRUE(OutputsCurrent(P("main.sym"), P("main.HEX"), &asked));
+}
+
+// A record is the build's own file beside the outputs, which a user may
+// copy, cut or edit: whatever is not a record its writer wrote, whole and
+// after the symbol file, is none, and the unit is compiled again.
+TEST_F(BuildRecords, ADamagedRecordIsNone) {
+    const TCompileSettings asked = SomeSettings();
+    Compiled("main", false, asked);
+    const std::string good = ReadText(P("main.made"));
+    ASSERT_TRUE(ParseBuildRecord(good));
+    EXPECT_TRUE(Current(asked, false));
+    const std::string cut = good.substr(0, good.size() - 1);
+    std::string crlf;
+    for (char c : good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string otherCase = good;
+    otherCase.replace(otherCase.find("Compiler: calvo"), 15, "compiler: calvo");
+    const struct {
         const char* why;
-        std::optional<std::string> settings;  // none: no "Compiler Settings:"
-        const TCompileSettings* asked;
-        bool current;
+        std::string text;
     } cases[] = {
-        {"a debug compile, a build without the debugger", calvoIcdCoff, &calvo, false},
-        {"a debug compile, a build for the debugger", calvoIcdCoff, &calvoIcd, true},
-        {"a plain compile, a build for the debugger", calvoCoff, &calvoIcd, false},
-        {"a plain compile, a plain build", calvoCoff, &calvo, true},
-        {"another compiler", calvoCoff, &ferix, false},
-        {"the compiler's name in another case", calvoCoff, &calvo, true},
-        {"COFF, the build asks expanded COD", calvoCoff, &calvoEcod, false},
-        {"COFF, the build asks no debug file", calvoCoff, &calvoNone, false},
-        {"expanded COD, the build asks COFF", ecod, &ferix, false},
-        {"no compiler listed", ecod, &calvoEcod, true},
-        {"no settings listed", std::nullopt, &calvoIcd, true},
-        {"nothing asked: the times alone", calvoIcdCoff, nullptr, true},
+        {"cut short", cut},
+        {"cut after a line", good.substr(0, good.find('\n', good.find("Output mode")) + 1)},
+        {"empty", ""},
+        {"another version", "qel build record 2" + good.substr(good.find('\n'))},
+        {"CR LF line ends", crlf},
+        {"a key in another case", otherCase},
+        {"a number spelled otherwise", std::string(good).replace(good.find("Debug format: 3"), 15,
+                                                                 "Debug format: 03")},
+        {"a written file in another folder", good + "Written: ../main.hex\n"},
+        {"a written file no output of it", good + "Written: main.c\n"},
+        {"an escape it does not write", good + "Written: main\\q\n"},
+        {"a line too many", good + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const auto listSettings = [&](const std::string& sym) {
-            if (c.settings)
-                WriteText(sym, ReadText(sym) + "\r\nCompiler Settings:\r\n" + *c.settings);
-        };
-        UpToDateUnit("main", false);
-        listSettings(P("main.sym"));
-        EXPECT_EQ(OutputsCurrent(P("main.sym"), P("main.hex"), c.asked), c.current);
-        // A build of the project asks through the same judgement, and so
-        // do the units of a separately linked one.
-        Project(false, {P("main.c (main)")});
-        CollectBuildUnits(P("main.pjt"), hex, compile, false, objs, links, true, nullptr, nullptr,
-                          c.asked);
-        EXPECT_EQ(compile.size(), c.current ? 0u : 1u);
-        for (auto u : {"main", "b"}) UpToDateUnit(u, true);
-        listSettings(P("b.osym"));
-        Project(true, {P("main.c (main)"), P("b.c")});
-        CollectBuildUnits(P("main.pjt"), hex, compile, false, objs, links, true, nullptr, nullptr,
-                          c.asked);
-        EXPECT_EQ(compile, c.current ? TStringList{} : TStringList{P("b.c")});
+        WriteText(P("main.made"), c.text);
+        EXPECT_FALSE(Current(asked, false));
     }
+    WriteText(P("main.made"), good);
+    EXPECT_TRUE(Current(asked, false));
+    // One older than the symbol file was not written by the compile that
+    // wrote it.
+    Age(P("main.made"), -50);
+    EXPECT_FALSE(Current(asked, false));
+    // No file: a folder, a named pipe (which no read may wait on), one far
+    // larger than a record.
+    fs::remove(P("main.made"));
+    fs::create_directory(P("main.made"));
+    EXPECT_FALSE(Current(asked, false));
+    fs::remove(P("main.made"));
+    ASSERT_EQ(::mkfifo(P("main.made").c_str(), 0644), 0);
+    EXPECT_FALSE(Current(asked, false));
+    fs::remove(P("main.made"));
+    WriteText(P("main.made"), good + std::string(kMaxBuildRecordBytes, '#'));
+    EXPECT_FALSE(Current(asked, false));
+}
+
+// Every value comes back as it was written, whatever bytes it holds (a
+// folder named with a line end, a define's Tab, a backslash, UTF-8).
+TEST(BuildRecord, EveryValueComesBackWhole) {
+    TBuildRecord record{SomeSettings(), {"main.hex", "main.lst", "m\\n.cod", "\xC3\xA9t\xC3\xA9.sym"}};
+    record.settings.includeDirs = "/home/u/a\nb;/home/u/c\\d;\x7F\x01";
+    record.settings.globalDefines = "A=\"x y\"\tB=\\n\t";
+    record.settings.optionBits = 0xFFFF;
+    record.settings.yLevel = 65535;
+    const std::string text = BuildRecordText(record);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12 + 4) << text;
+    const std::optional<TBuildRecord> back = ParseBuildRecord(text);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(*back == record);
+    EXPECT_EQ(BuildRecordFileOf("/p/main.sym"), "/p/main.made");
+    EXPECT_EQ(BuildRecordFileOf("/p.d/unit.osym"), "/p.d/unit.omade");
 }
 
 TEST_F(BuildProject, SeparateLinkCompilesOnlyUnitsThatNeedIt) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "compiler/buildunits.h"
@@ -680,6 +681,61 @@ TEST_F(CompileDriver, AFileTheEngineDidNotWriteWholeFailsTheCompile) {
     EXPECT_EQ(ReadText(source + ".err"), clean);
 }
 
+// A compile that succeeded keeps beside its symbol file what it was asked
+// (every setting the engine was handed, not how the messages are shown)
+// and which outputs it wrote: the build record. One whose record cannot be
+// written whole (a file-size limit its outputs fit under) is no success:
+// every output goes back as it was, the earlier record too, so nothing
+// looks current to the next build.
+TEST_F(CompileDriver, TheBuildRecordIsWrittenWithTheOutputsOrTheCompileFails) {
+    namespace fs = std::filesystem;
+    Run();
+    ASSERT_EQ(result.Failure, "");
+    const std::optional<TBuildRecord> record = ReadBuildRecord(source + ".made");
+    ASSERT_TRUE(record) << ReadText(source + ".made");
+    EXPECT_TRUE(record->settings == SettingsOf(request));
+    EXPECT_EQ(record->settings.compiler, "calvo");
+    EXPECT_EQ(record->settings.globalDefines, "DEBUG=1\tLEVEL=2\t");
+    EXPECT_EQ(record->settings.includeDirs, "/inc/one;/inc/two");
+    EXPECT_EQ(record->settings.debugFormat, 1);
+    const auto wrote = [&](const char* name) {
+        return std::find(record->written.begin(), record->written.end(), name) !=
+               record->written.end();
+    };
+    EXPECT_TRUE(wrote("main.hex") && wrote("main.lst") && wrote("main.sym") && wrote("main.tre"));
+    EXPECT_FALSE(wrote("main.cod")) << "the stand-in wrote no debug file without an image";
+    EXPECT_TRUE(CompiledAsAsked(source + ".sym", SettingsOf(request)));
+    // How the messages are shown is no setting of the outputs.
+    TCompileRequest shown = request;
+    shown.ErrorFormat = 0;
+    shown.WindowFlags = 0xC0;
+    shown.ErrorFileName = ">>" + source + ".build.err";
+    shown.OptionBits |= COMPILE_ERRORS_TO_STDERR;
+    EXPECT_TRUE(SettingsOf(shown) == SettingsOf(request));
+
+    const std::string earlier = ReadText(source + ".made");
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const char* ext : {".hex", ".lst", ".sym", ".made"})
+        fs::last_write_time(source + ext, yesterday);
+    // A record far longer than the outputs: the defines and folders in it.
+    request.GlobalDefines = std::string(ENGINE_DEFINES_SIZE - 1, 'D');
+    request.IncludeDirs = std::string(ENGINE_TEXT_SIZE - 1, 'I');
+    {
+        const qeltest::TFileSizeLimit limit(1024);
+        Run();
+    }
+    const std::string failure =
+        "Unable to write the build record " + source + ".made: File too large";
+    EXPECT_EQ(result.Failure, failure);
+    EXPECT_NE(ReadText(source + ".err").find("Error: " + failure + "\r\n"), std::string::npos)
+        << ReadText(source + ".err");
+    EXPECT_EQ(ReadText(source + ".made"), earlier);
+    for (const char* ext : {".hex", ".lst", ".sym", ".made"})
+        EXPECT_EQ(fs::last_write_time(source + ext), yesterday) << ext;
+    EXPECT_EQ(HiddenFiles(base.Src("")), std::vector<std::string>{});
+    EXPECT_FALSE(CompiledAsAsked(source + ".sym", SettingsOf(request)));
+}
+
 // Engines that say a compile succeeded but leave a file it asked for
 // unwritten: the compile failed, naming the file, and an earlier program
 // stays as it was, time and all.
@@ -878,7 +934,8 @@ TEST_F(CompileDriver, AnOutputOverAnInputOrALinkOfNothingIsRefusedBeforeTheEngin
                            {source + ".pjt", "the project file"}};
     Run();
     EXPECT_EQ(result.Failure, "");
-    EXPECT_EQ(ReadText(source + ".o"), "stand-in object of " + source + ".c\n");
+    // The unit's object, with the program of its script.
+    EXPECT_EQ(ReadText(source + ".o"), "stand-in object of " + source + ".c\n:00000001FF\r\n");
     EXPECT_EQ(ReadText(src + "u.c"), "int u;\n");
 }
 
@@ -951,7 +1008,8 @@ TEST_F(CompileDriver, ACompileCutShortWithinABuildLeavesTheSignalToTheBuild) {
     request.ErrorFileName = ">>" + buildErr;
     bool raised = false;
     view.onPump = [&] {
-        if (raised || ReadText(source + ".o") != "stand-in object of " + source + ".c\n") return;
+        if (raised || !ReadText(source + ".o").starts_with("stand-in object of " + source + ".c\n"))
+            return;
         raised = true;
         ::raise(SIGTERM);
     };

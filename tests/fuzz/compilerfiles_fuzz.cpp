@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/engine.h"
 #include "compiler/buildunits.h"
 #include "compiler/compilertable.h"
 #include "ide/editor/uoutputform_model.h"
@@ -61,15 +62,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shell::ReadOutputFiles(base, true, files);
     shell::ReadOutputFiles(base, false, files);
     shell::NewestProjectFileAge(base + ".sym");
-    // The settings it lists: a file that lists none tells nothing against
-    // any build.
-    const shell::TCompiledSettings listed = shell::ReadCompiledSettings(base + ".sym");
-    const shell::TCompileSettings asked{"Calvo", 4, true};
-    fuzzsupport::Expect(listed.listed || shell::CompiledAsAsked(base + ".sym", asked));
+    // The settings it lists are the compiler's word on its program, read
+    // before debugging; whatever they say, a symbol file without the
+    // build's own record makes no unit current.
+    shell::ReadCompiledSettings(base + ".sym");
+    shell::TCompileSettings asked;
+    asked.compiler = "calvo";
+    asked.debugFormat = 4;
+    asked.optionBits = COMPILE_FOR_DEBUG;
+    fuzzsupport::Expect(!shell::CompiledAsAsked(base + ".sym", asked));
+    fuzzsupport::Expect(!shell::OutputsCurrent(base + ".sym", base + ".sym", &asked));
     std::string hex;
     shell::TStringList compile, objects, link;
     shell::CollectBuildUnits(base + ".c", hex, compile, false, objects, link, true, nullptr,
                              nullptr, &asked);
     fuzzsupport::Expect(!objects.empty() && hex == base + ".hex");
+    // Nothing is current without a record: every unit is compiled.
+    fuzzsupport::Expect(compile.size() == objects.size());
     return 0;
 }

@@ -11,7 +11,7 @@ for t in hexfile coff watch_cod watch_coff watch_expr devicedb devtext inifile z
          wizdrivers calibration sourceformat project qelini debugprofile sfr tokens \
          compilerfiles icdparams romhex partedit_writer icdhex chipimage icdimage fwfolder fwhex \
          zuvcbuild zuvcsetup globaldefines reviewfiles newtemplates editorload findinfiles \
-         mimeapps customize toolcommand wizanalog portname wizfields buildunits; do
+         mimeapps customize toolcommand wizanalog portname wizfields buildunits buildrecord; do
     mkdir -p "$t"
     rm -f "$t"/seed-*
 done
@@ -336,6 +336,19 @@ printf '\000\000\002\034\017\003\031\020\001\000\024' > buildunits/seed-headers-
 printf '\004\000\000\001\035\017\000\000\000\074' > buildunits/seed-source-through-ups-link
 printf '\121\001\001\000\017\001\000\007\001\000' > buildunits/seed-unit-whole-names-copied
 printf '\000\000\001\034\017\340\000\000\000' > buildunits/seed-up-after-a-name
+
+# A build record as the writer writes it (see buildrecord_fuzz.cpp for the
+# bytes); the settings of one from the input, its record with a byte
+# changed, asked with a define added; a unit's with its object gone; a
+# program's with its listing gone.
+printf '\000qel build record 1\nCompiler: calvo\nInstall folder: /opt/zuv/\nInclude folders: /opt/zuv/devices/;/opt/zuv/drivers/\nGlobal defines: LED=1\\t\nSource extension: c\nOutput mode: hex\nDebug format: 3\nObject format: 0\nList format: 0\nOptimisation level: 9\nOption bits: 0x0002\nWritten: main.hex\nWritten: main.lst\nWritten: main.sym\nWritten: main.cod\nWritten: main.sta\n' \
+    > buildrecord/seed-record
+printf '\001\005calvo\000\000\006LED=1\t\001c\000\003\000\000\000\000\011\000\100\000\003\000\001\002\001\001\005\000X\001\377' \
+    > buildrecord/seed-changed-byte
+printf '\001\005calvo\000\000\000\001c\001\000\000\000\000\000\011\000\004\000\001\005\001\000\000\000\000' \
+    > buildrecord/seed-unit-object-gone
+printf '\001\005calvo\000\000\000\001c\000\003\000\000\000\000\011\000\000\000\000\001\000\000\000\000\001' \
+    > buildrecord/seed-listing-gone
 
 # A plain build list with a blank line, and a project with units.
 printf '\0main.c\r\n\r\nmotor.c\r\nlib.x.c\nlast' > zuvcbuild/seed-list

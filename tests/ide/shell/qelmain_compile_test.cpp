@@ -13,12 +13,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cctype>
 #include <csignal>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "common/pc_dirs.h"
@@ -44,6 +47,7 @@
 #include "tests/ide/shell/shelluitest.h"
 #include "tests/support/bigfile.h"
 #include "tests/support/fullfile.h"
+#include "tests/support/orderedpairs.h"
 #include "tests/support/otheruser.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/shelltest.h"
@@ -904,6 +908,155 @@ TEST_F(CompileRoad, NoMainFileOrNoCompilerPositionsNothing) {
     EXPECT_EQ(m.StatusPanel(2)->Text(), QString::fromStdString(row));
     EXPECT_TRUE(m.StatusPanel(2)->Error());
     EXPECT_TRUE(m.ActionNamed("ActionCompile")->isEnabled());
+}
+
+// qel's Build judges the project by every setting its last compile was
+// asked, held in one table: each row changes a setting as the user changes
+// it and builds with Ctrl+F9 (the project is compiled again, every output
+// the build asks for is there and new), then with Compile > Build (up to
+// date: nothing compiled, and the status bar says so). The rows run in
+// order on the example project, opened as blink.c with its project beside.
+class BuildSettingsRoad : public CompileRoad {
+ protected:
+    struct Row {
+        Row(std::string w, std::function<void()> c, bool again = true)
+            : why(std::move(w)), change(std::move(c)), compiles(again) {}
+        std::string why;
+        std::function<void()> change;
+        bool compiles;
+    };
+
+    BuildSettingsRoad() {
+        fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work,
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    }
+
+    // The outputs the build asks for: the stand-in writes a debug file for
+    // standard and expanded COD and COFF.
+    std::vector<std::string> Asked() {
+        std::vector<std::string> files{"blink.hex", "blink.lst", "blink.sym", "blink.made"};
+        const int format = Options().debug_format;
+        if (format == 1 || format == 3) files.push_back("blink.cod");
+        if (format == 4) files.push_back("blink.cof");
+        if (Options().keeptre) files.push_back("blink.tre");
+        if (Options().keepsta) files.push_back("blink.sta");
+        return files;
+    }
+
+    void Check(Tfqelmain& m, const std::vector<Row>& rows) {
+        const auto compiles = [&] { return Logged(Log("blink"), "engine").size(); };
+        const std::string upToDate =
+            "blink.pjt: All files are up to date: nothing needed compiling.";
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.why);
+            row.change();
+            std::map<std::string, fs::file_time_type> before;
+            for (const auto& file : Asked())
+                if (fs::exists(work / file)) before[file] = fs::last_write_time(work / file);
+            const size_t was = compiles();
+            // Ctrl+F9 in the editor; the compile status window was the
+            // active one after a compile.
+            m.activateWindow();
+            Settle();
+            QWidget* editor = m.Notebook().EditorWindow(0);
+            ASSERT_NE(editor, nullptr);
+            editor->setFocus();
+            QTest::keyClick(editor, Qt::Key_F9, Qt::ControlModifier);
+            Settle();
+            ASSERT_TRUE(ui.History().empty()) << ui.HistoryText();
+            EXPECT_EQ(compiles(), was + (row.compiles ? 1 : 0));
+            EXPECT_EQ(m.StatusPanel(2)->Text().toStdString() == upToDate, !row.compiles)
+                << m.StatusPanel(2)->Text().toStdString();
+            EXPECT_FALSE(m.StatusPanel(2)->Error()) << m.StatusPanel(2)->Text().toStdString();
+            for (const auto& file : Asked()) {
+                ASSERT_TRUE(fs::exists(work / file)) << file;
+                if (row.compiles && before.count(file)) {
+                    EXPECT_GT(fs::last_write_time(work / file), before[file])
+                        << file << " is old";
+                }
+            }
+            // Compile > Build: nothing to compile.
+            m.ActionNamed("buildall")->trigger();
+            Settle();
+            EXPECT_EQ(compiles(), was + (row.compiles ? 1 : 0)) << "compiled on the second build";
+            EXPECT_EQ(m.StatusPanel(2)->Text().toStdString(), upToDate);
+            // What was asked reached the engine.
+            const std::vector<std::string> bits = Logged(Log("blink"), "OptionBits");
+            ASSERT_FALSE(bits.empty());
+            EXPECT_EQ((std::stoul(bits.back(), nullptr, 16) & 0x40u) != 0, m.Model().forceicd);
+        }
+    }
+};
+
+// Options > File Formats' debug file, each kind to each other: None,
+// Standard .COD, ATD .MAP, Expanded .COD, COFF.
+TEST_F(BuildSettingsRoad, EveryDebugFileKindToEachOtherIsCompiledAgain) {
+    Tfqelmain& m = Show(source);
+    const char* const kinds[] = {"None", "Standard .COD", "ATD .MAP", "Expanded .COD", "COFF"};
+    const std::vector<int> walk = qeltest::EveryOrderedPair(5);
+    std::vector<Row> rows{{"the first build, no debug file", [&] { Options().debug_format = 0; }}};
+    for (size_t i = 1; i < walk.size(); ++i) {
+        const int to = walk[i];
+        rows.push_back({std::string("the debug file ") + kinds[walk[i - 1]] + " to " + kinds[to],
+                        [&, to] { Options().debug_format = to; }});
+    }
+    Check(m, rows);
+}
+
+// The newcomer's round (a COD, an edit built without one, the COD asked
+// again describes the new program), Global Defines (a define added, its
+// value changed, disabled, enabled, removed), an include folder, the
+// compiler, the ICD provisions Enable Debugger's compile asks for, and the
+// call tree, statistics and scratch files kept. The last rows are a source
+// whose own "#device ICD=TRUE" the compiler lists as made for the
+// debugger, which the build did not ask: the next build is up to date.
+TEST_F(BuildSettingsRoad, EverySettingThatReachesTheCompileIsCompiledAgain) {
+    Tfqelmain& m = Show(source);
+    auto& defines = dynamic_cast<editor::Tfqeldef&>(*app->Window(10));
+    // Options > Global Defines: the first row, Enabled, OK.
+    const auto define = [&](const std::string& name, const std::string& value, bool enabled) {
+        defines.Grid()->item(0, 0)->setText(QString::fromStdString(name));
+        defines.Grid()->item(0, 1)->setText(QString::fromStdString(value));
+        if (defines.EnabledBox()->isChecked() != enabled) defines.EnabledBox()->click();
+        defines.OkButton()->click();
+    };
+    // The compiler bar's selector.
+    const auto compiler = [&](int index) {
+        m.CompilerSelector()->setCurrentIndex(index);
+        emit m.CompilerSelector()->activated(index);
+    };
+    const auto edit = [&](const std::string& line) {
+        WriteText(work / "blink.c", ReadText(work / "blink.c") + line);
+    };
+    Check(m, {
+                 {"the first build, Standard .COD", [&] { Options().debug_format = 1; }},
+                 {"the source edited, built without a debug file",
+                  [&] {
+                      edit("// edited\n");
+                      Options().debug_format = 0;
+                  }},
+                 {"Standard .COD again: the COD of the new program",
+                  [&] { Options().debug_format = 1; }},
+                 {"a global define added", [&] { define("DEBUG_LED", "1", true); }},
+                 {"the define's value changed", [&] { define("DEBUG_LED", "2", true); }},
+                 {"the global defines disabled", [&] { define("DEBUG_LED", "2", false); }},
+                 {"enabled again", [&] { define("DEBUG_LED", "2", true); }},
+                 {"the define removed", [&] { define("", "", true); }},
+                 {"an include folder added",
+                  [&] { m.Model().includedirs += ";" + (work / "inc").string(); }},
+                 {"another compiler", [&] { compiler(1); }},
+                 {"the project's compiler", [&] { compiler(0); }},
+                 {"ICD provisions, as Enable Debugger asks", [&] { m.Model().forceicd = true; }},
+                 {"none", [&] { m.Model().forceicd = false; }},
+                 {"no call tree", [&] { Options().keeptre = false; }},
+                 {"no statistics", [&] { Options().keepsta = false; }},
+                 {"the scratch files kept", [&] { Options().keepscratch = true; }},
+                 {"the source says #device ICD=TRUE", [&] { edit("#device ICD=TRUE\n"); }},
+                 {"the same settings", [] {}, false},
+             });
+    EXPECT_EQ(Logged(Log("blink"), "engine").back(), "calvo");
+    EXPECT_NE(ReadText(work / "blink.sym").find("ICD Provisions: Yes"), std::string::npos)
+        << "the source asked for the debugger";
 }
 
 // ---------------------------------------------------------------- builds

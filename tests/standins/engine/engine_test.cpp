@@ -158,7 +158,9 @@ TEST_F(StandInEngine, WithoutAScriptThereIsNoProgramAndTheScriptIsNamed) {
     WriteText(src + ".c", "void main(void) {}\n");
     WriteText((dir / "a.o").string(), "");
     WriteText(dir / "image.asm", "\tprocessor 16f877a\n\torg 0\n\tgoto 0\n\tend\n");
-    const std::string noScript = "there is no script " + src + ".engine";
+    const std::string noScript = "source: there is no script " + src + ".engine";
+    const std::string noObjectProgram =
+        "link: no object it links holds one, and there is no script " + src + ".engine";
     const std::string link = "L" + src + ".hex=" + (dir / "a.o").string();
     const struct {
         const char* why;
@@ -169,7 +171,8 @@ TEST_F(StandInEngine, WithoutAScriptThereIsNoProgramAndTheScriptIsNamed) {
     } cases[] = {
         {"a compile without a script", nullptr, "hex", ".hex", noScript},
         {"a compile whose script names no image", "processor 0x877A\n", "hex", ".hex", ""},
-        {"a link without a script", nullptr, link, ".hex", noScript},
+        {"a link of an object without a program, without a script", nullptr, link, ".hex",
+         noObjectProgram},
         {"a compile with an image", "image image.asm\n", "hex", ".hex", ""},
         {"a unit without a script", nullptr, "E", ".o", ""},
     };
@@ -188,11 +191,10 @@ TEST_F(StandInEngine, WithoutAScriptThereIsNoProgramAndTheScriptIsNamed) {
         }
         EXPECT_EQ(result, 1);
         EXPECT_EQ(err, "*** Error 3 \"" + src +
-                           ".c\" Line 1(1,1): The stand-in compiler has no program for this "
-                           "source: " +
+                           ".c\" Line 1(1,1): The stand-in compiler has no program for this " +
                            c.missing + "\r\n      1 Errors,  0 Warnings.\r\n");
         EXPECT_EQ(std::string(message),
-                  "The stand-in compiler has no program for this source: " + c.missing);
+                  "The stand-in compiler has no program for this " + c.missing);
         EXPECT_FALSE(std::filesystem::exists(src + c.output)) << "no program";
     }
 }
@@ -221,6 +223,98 @@ TEST_F(StandInEngine, ALinkNeedsNoSourceOfItsOwnButReadsItsObjects) {
               std::string::npos)
         << ReadText(base + ".err");
     EXPECT_FALSE(std::filesystem::exists(base + ".hex"));
+}
+
+// A source's own "#device ICD=TRUE", or one in a file it includes by a
+// quoted name (as the PIC Wizard's header), makes the program for the
+// debugger whatever the host asked, as a compiler takes it: the image is
+// assembled with ICD (the debug fuse on) and the symbol file says so.
+TEST_F(StandInEngine, DeviceIcdTrueInTheSourceMakesAProgramForTheDebugger) {
+    const auto src = (dir / "prog").string();
+    // The DEBUG fuse (bit 11, on when clear) of the configuration word.
+    WriteText(dir / "image.asm",
+              "\tprocessor 16f877a\n  ifdef ICD\n\t__config 0x3739\n  else\n"
+              "\t__config 0x3F39\n  endif\n\torg 0\n\tgoto 0\n\tend\n");
+    WriteText(src + ".engine", "image image.asm\n");
+    const struct {
+        const char* why;
+        std::string source;
+        std::string header;  // motor.h beside it
+        uint32_t options;
+        bool icd;
+    } cases[] = {
+        {"a plain source", "void main(void) {}\n", "", 0, false},
+        {"asked by the host", "void main(void) {}\n", "", COMPILE_FOR_DEBUG, true},
+        {"the source's own line", "#include <16F877A.h>\n#device ICD=TRUE\nvoid main(void) {}\n",
+         "", 0, true},
+        {"with blanks", "  # device  adc=10  icd = true\r\n", "", 0, true},
+        {"in any case", "#DEVICE adc=10 icd=True\r\n", "", 0, true},
+        {"ICD=FALSE", "#device ICD=FALSE\n", "", 0, false},
+        {"a comment", "// #device ICD=TRUE\n", "", 0, false},
+        {"the wizard's header", "#include \"motor.h\"\n", "#include <16F877A.h>\n#device ICD=TRUE\n",
+         0, true},
+        {"a header included by <>", "#include <motor.h>\n", "#device ICD=TRUE\n", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteText(src + ".c", c.source);
+        WriteText(dir / "motor.h", c.header);
+        ASSERT_EQ(Compile(src + ".c", 3, c.options, "hex", src + ".err"), 0)
+            << ReadText(src + ".err");
+        EXPECT_NE(ReadText(src + ".sym").find(c.icd ? "    ICD Provisions: Yes\r\n"
+                                                     : "    ICD Provisions: No\r\n"),
+                  std::string::npos)
+            << ReadText(src + ".sym");
+        const std::string hex = ReadText(src + ".hex");
+        const auto at = hex.find(":02400E00");
+        ASSERT_NE(at, std::string::npos) << hex;
+        EXPECT_EQ((std::stoi(hex.substr(at + 11, 2), nullptr, 16) & 8) == 0, c.icd) << hex;
+    }
+}
+
+// A unit's object carries its program, and a link takes the program from
+// the objects it links, as a linker does, whatever the program is named:
+// the records of each in the order the link names them, one end record,
+// the part of the first that names one. A script beside the program that
+// names an image gives the program itself.
+TEST_F(StandInEngine, ALinkTakesItsProgramFromTheObjectsItLinks) {
+    const auto a = (dir / "a").string(), b = (dir / "b").string(), none = (dir / "n").string();
+    WriteText(dir / "a.asm", "\tprocessor 16f877a\n\torg 0\n\tmovlw 7\n\tgoto 0\n\tend\n");
+    WriteText(dir / "b.asm", "\tprocessor 16f877a\n\torg 0x10\n\tretlw 1\n\tend\n");
+    WriteText(a + ".engine", "image a.asm\npart PIC16F877A\n");
+    WriteText(b + ".engine", "image b.asm\n");
+    for (const auto& unit : {a, b, none}) {
+        WriteText(unit + ".c", "int x;\n");
+        ASSERT_EQ(Compile(unit + ".c", 0, COMPILE_SEPARATE_UNIT, "E", unit + ".err"), 0)
+            << ReadText(unit + ".err");
+    }
+    EXPECT_EQ(ReadText(none + ".o"), "stand-in object of " + none + ".c\n")
+        << "no script: no program";
+    const std::string aObject = ReadText(a + ".o");
+    EXPECT_TRUE(aObject.starts_with("stand-in object of " + a + ".c\n")) << aObject;
+    // As gpasm wrote the unit's .hex, line ends and all.
+    EXPECT_NE(aObject.find("\n:04000000073000289D\n"), std::string::npos) << aObject;
+    EXPECT_TRUE(aObject.ends_with(":00000001FF\n;PIC16F877A\n")) << aObject;
+
+    const auto prog = (dir / "prog").string();
+    ASSERT_EQ(Compile(prog, 0, COMPILE_SEPARATE_UNIT, "L" + prog + ".hex=" + b + ".o," + a + ".o",
+                      prog + ".err"),
+              0)
+        << ReadText(prog + ".err");
+    const std::string hex = ReadText(prog + ".hex");
+    const auto bAt = hex.find(":020020000134A9"), aAt = hex.find(":04000000073000289D");
+    EXPECT_NE(bAt, std::string::npos) << hex;
+    EXPECT_NE(aAt, std::string::npos) << hex;
+    EXPECT_LT(bAt, aAt) << "in the order the link names them";
+    EXPECT_TRUE(hex.ends_with(":00000001FF\n;PIC16F877A")) << hex;
+    EXPECT_EQ(hex.find(":00000001FF"), hex.rfind(":00000001FF")) << "one end record";
+
+    // Its own script's image is the program.
+    WriteText(prog + ".engine", "image b.asm\n");
+    ASSERT_EQ(Compile(prog, 0, COMPILE_SEPARATE_UNIT, "L" + prog + ".hex=" + a + ".o",
+                      prog + ".err"),
+              0);
+    EXPECT_EQ(ReadText(prog + ".hex").find(":04000000073000289D"), std::string::npos);
 }
 
 }  // namespace
