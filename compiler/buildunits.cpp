@@ -675,9 +675,8 @@ bool OutputsCurrent(const std::string& symFile, const std::string& output,
             return std::filesystem::path(f.path).filename().string();
         };
         for (const std::string& name : record->written)
-            if (std::none_of(outputs.begin(), outputs.end(), [&](const TOutputFile& f) {
-                    return !f.record && named(f) == name;
-                }))
+            if (std::none_of(outputs.begin(), outputs.end(),
+                             [&](const TOutputFile& f) { return !f.record && named(f) == name; }))
                 return false;
         for (const TOutputFile& f : outputs) {
             if (f.record) continue;
@@ -819,8 +818,9 @@ void CollectBuildUnits(const std::string& mainFile, std::string& hexFile, TStrin
         for (size_t i = 0; i < objList.size(); ++i) {
             const std::string u = StripExtension(objList[i]);
             const std::string osym = u + ".osym";
-            const bool upToDate = OutputsCurrent(osym, u + ".o", unitAsked ? &*unitAsked : nullptr) &&
-                                  !force && (!linkList.empty() || i != 0);
+            const bool upToDate =
+                OutputsCurrent(osym, u + ".o", unitAsked ? &*unitAsked : nullptr) && !force &&
+                (!linkList.empty() || i != 0);
             if (!upToDate) compileList.push_back(u + ".c");
         }
     } else {

@@ -303,7 +303,9 @@ bool SourceAsksForIcd(const fs::path& file, int depth = 0) {
 }
 
 // A HEX record of type 01, the end of a program.
-bool EndRecord(const std::string& line) { return line.size() >= 9 && line.compare(7, 2, "01") == 0; }
+bool EndRecord(const std::string& line) {
+    return line.size() >= 9 && line.compare(7, 2, "01") == 0;
+}
 
 // The program a unit's object carries after its first line: the records
 // of the unit's image (or the end record alone, for a script that names
@@ -318,8 +320,8 @@ std::string ObjectProgram(const std::string& hexText) {
 
 // The program a link makes of its objects, as a linker does: the records
 // of each object's program in the order the link names them and one end
-// record, each line ended as the first record of an image is; part takes the part of the first that names one. holds is false
-// when no object carries a program (an object of a unit the stand-in had
+// record, each line ended as the first record of an image is; part takes the part of the first that
+// names one. holds is false when no object carries a program (an object of a unit the stand-in had
 // no script for, or one of another tool).
 std::string LinkedProgram(const std::vector<std::string>& units, bool& holds, std::string& part) {
     holds = false;

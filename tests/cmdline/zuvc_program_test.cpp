@@ -458,8 +458,7 @@ class ZuvcBuildSettings : public ZuvcProgram {
             for (const auto& file : AskedOutputs("blink", row.args)) {
                 ASSERT_TRUE(fs::exists(work / file)) << file;
                 if (row.compiles && before.count(file)) {
-                    EXPECT_GT(fs::last_write_time(work / file), before[file])
-                        << file << " is old";
+                    EXPECT_GT(fs::last_write_time(work / file), before[file]) << file << " is old";
                 }
             }
             // Again: nothing to compile.
@@ -489,8 +488,8 @@ TEST_P(ZuvcDebugFileKinds, EachToEachOtherIsCompiledAgain) {
     const size_t end = std::min(walk.size(), first + part);
     std::vector<Row> rows{{"the first build", {kinds[walk[first - 1]]}}};
     for (size_t i = first; i < end; ++i)
-        rows.push_back({"the debug file " + kinds[walk[i - 1]] + " to " + kinds[walk[i]],
-                        {kinds[walk[i]]}});
+        rows.push_back(
+            {"the debug file " + kinds[walk[i - 1]] + " to " + kinds[walk[i]], {kinds[walk[i]]}});
     Check(rows);
 }
 

@@ -337,8 +337,8 @@ class BuildRecords : public BuildProject {
     void Compiled(const std::string& u, bool separate, const TCompileSettings& whole,
                   bool debugFile = true) {
         UpToDateUnit(u, separate);
-        WriteRecord(P(u + (separate ? ".osym" : ".sym")),
-                    separate ? UnitSettings(whole) : whole, debugFile);
+        WriteRecord(P(u + (separate ? ".osym" : ".sym")), separate ? UnitSettings(whole) : whole,
+                    debugFile);
     }
     void WriteRecord(const std::string& sym, const TCompileSettings& settings, bool debugFile) {
         TBuildRecord record{settings, {}};
@@ -405,12 +405,12 @@ TEST_F(BuildRecords, AUnitCompiledWithOtherSettingsThanTheBuildAsksIsNotCurrent)
     for (uint16_t from = 0; from <= 5; ++from)
         for (uint16_t to = 0; to <= 5; ++to)
             if (from != to)
-                rows.push_back({"debug format " + std::to_string(from) + " to " +
-                                    std::to_string(to),
-                                [from, to](auto& s) {
-                                    EXPECT_EQ(s.debugFormat, from);
-                                    s.debugFormat = to;
-                                }});
+                rows.push_back(
+                    {"debug format " + std::to_string(from) + " to " + std::to_string(to),
+                     [from, to](auto& s) {
+                         EXPECT_EQ(s.debugFormat, from);
+                         s.debugFormat = to;
+                     }});
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
         TCompileSettings built = SomeSettings();
@@ -510,8 +510,8 @@ TEST_F(BuildRecords, ADamagedRecordIsNone) {
         {"another version", "qel build record 2" + good.substr(good.find('\n'))},
         {"CR LF line ends", crlf},
         {"a key in another case", otherCase},
-        {"a number spelled otherwise", std::string(good).replace(good.find("Debug format: 3"), 15,
-                                                                 "Debug format: 03")},
+        {"a number spelled otherwise",
+         std::string(good).replace(good.find("Debug format: 3"), 15, "Debug format: 03")},
         {"a written file in another folder", good + "Written: ../main.hex\n"},
         {"a written file no output of it", good + "Written: main.c\n"},
         {"an escape it does not write", good + "Written: main\\q\n"},
@@ -544,7 +544,8 @@ TEST_F(BuildRecords, ADamagedRecordIsNone) {
 // Every value comes back as it was written, whatever bytes it holds (a
 // folder named with a line end, a define's Tab, a backslash, UTF-8).
 TEST(BuildRecord, EveryValueComesBackWhole) {
-    TBuildRecord record{SomeSettings(), {"main.hex", "main.lst", "m\\n.cod", "\xC3\xA9t\xC3\xA9.sym"}};
+    TBuildRecord record{SomeSettings(),
+                        {"main.hex", "main.lst", "m\\n.cod", "\xC3\xA9t\xC3\xA9.sym"}};
     record.settings.includeDirs = "/home/u/a\nb;/home/u/c\\d;\x7F\x01";
     record.settings.globalDefines = "A=\"x y\"\tB=\\n\t";
     record.settings.optionBits = 0xFFFF;

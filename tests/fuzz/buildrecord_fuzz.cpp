@@ -40,7 +40,8 @@ const fs::path& Folder() {
 }
 
 shell::TCompileSettings Settings(fuzzsupport::TInput& in) {
-    const std::string modes[] = {"hex", "E", "bin", "", "L" + (Folder() / "prog.hex").string() + "=a.o,b"};
+    const std::string modes[] = {"hex", "E", "bin", "",
+                                 "L" + (Folder() / "prog.hex").string() + "=a.o,b"};
     shell::TCompileSettings s;
     s.compiler = Text(in);
     s.baseDir = Text(in);
@@ -80,13 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (in.Byte() % 4 == 0) record.written.push_back(Text(in));
         // A name with a folder, or no file's name, is no output's: the
         // writer writes the names of files in the outputs' folder.
-        record.written.erase(
-            std::remove_if(record.written.begin(), record.written.end(),
-                           [](const std::string& n) {
-                               return n.empty() || n == "." || n == ".." ||
-                                      n.find_first_of(std::string("/\0", 2)) != std::string::npos;
-                           }),
-            record.written.end());
+        record.written.erase(std::remove_if(record.written.begin(), record.written.end(),
+                                            [](const std::string& n) {
+                                                return n.empty() || n == "." || n == ".." ||
+                                                       n.find_first_of(std::string("/\0", 2)) !=
+                                                           std::string::npos;
+                                            }),
+                             record.written.end());
         asked = record.settings;
         text = shell::BuildRecordText(record);
         // The writer's text is read back whole.

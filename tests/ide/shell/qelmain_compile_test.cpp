@@ -971,8 +971,7 @@ class BuildSettingsRoad : public CompileRoad {
             for (const auto& file : Asked()) {
                 ASSERT_TRUE(fs::exists(work / file)) << file;
                 if (row.compiles && before.count(file)) {
-                    EXPECT_GT(fs::last_write_time(work / file), before[file])
-                        << file << " is old";
+                    EXPECT_GT(fs::last_write_time(work / file), before[file]) << file << " is old";
                 }
             }
             // Compile > Build: nothing to compile.

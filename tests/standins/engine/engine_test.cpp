@@ -251,8 +251,8 @@ TEST_F(StandInEngine, DeviceIcdTrueInTheSourceMakesAProgramForTheDebugger) {
         {"in any case", "#DEVICE adc=10 icd=True\r\n", "", 0, true},
         {"ICD=FALSE", "#device ICD=FALSE\n", "", 0, false},
         {"a comment", "// #device ICD=TRUE\n", "", 0, false},
-        {"the wizard's header", "#include \"motor.h\"\n", "#include <16F877A.h>\n#device ICD=TRUE\n",
-         0, true},
+        {"the wizard's header", "#include \"motor.h\"\n",
+         "#include <16F877A.h>\n#device ICD=TRUE\n", 0, true},
         {"a header included by <>", "#include <motor.h>\n", "#device ICD=TRUE\n", 0, false},
     };
     for (const auto& c : cases) {
@@ -261,8 +261,8 @@ TEST_F(StandInEngine, DeviceIcdTrueInTheSourceMakesAProgramForTheDebugger) {
         WriteText(dir / "motor.h", c.header);
         ASSERT_EQ(Compile(src + ".c", 3, c.options, "hex", src + ".err"), 0)
             << ReadText(src + ".err");
-        EXPECT_NE(ReadText(src + ".sym").find(c.icd ? "    ICD Provisions: Yes\r\n"
-                                                     : "    ICD Provisions: No\r\n"),
+        EXPECT_NE(ReadText(src + ".sym")
+                      .find(c.icd ? "    ICD Provisions: Yes\r\n" : "    ICD Provisions: No\r\n"),
                   std::string::npos)
             << ReadText(src + ".sym");
         const std::string hex = ReadText(src + ".hex");
@@ -311,9 +311,8 @@ TEST_F(StandInEngine, ALinkTakesItsProgramFromTheObjectsItLinks) {
 
     // Its own script's image is the program.
     WriteText(prog + ".engine", "image b.asm\n");
-    ASSERT_EQ(Compile(prog, 0, COMPILE_SEPARATE_UNIT, "L" + prog + ".hex=" + a + ".o",
-                      prog + ".err"),
-              0);
+    ASSERT_EQ(
+        Compile(prog, 0, COMPILE_SEPARATE_UNIT, "L" + prog + ".hex=" + a + ".o", prog + ".err"), 0);
     EXPECT_EQ(ReadText(prog + ".hex").find(":04000000073000289D"), std::string::npos);
 }
 
