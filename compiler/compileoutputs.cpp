@@ -116,6 +116,7 @@ TCompileOutputs::TCompileOutputs(const std::string& errorFile, bool appendError,
         TEntry e;
         e.path = output.path;
         e.target = WriteTarget(output.path);
+        e.record = output.record;
         // A file named twice is set aside once, and settled there.
         const auto first = std::find_if(entries_.begin(), entries_.end(), [&](const TEntry& o) {
             return !o.path.empty() && o.target == e.target;
@@ -125,6 +126,9 @@ TCompileOutputs::TCompileOutputs(const std::string& errorFile, bool appendError,
             e.twin = true;
         } else {
             SetAside(e);
+            if (e.record && e.how == THow::InPlace) {
+                [[maybe_unused]] const int emptied = ::truncate(e.target.c_str(), 0);
+            }
         }
         entries_.push_back(std::move(e));
     }
@@ -249,7 +253,7 @@ void TCompileOutputs::GiveBack(TEntry& e) {
                 const timespec times[2] = {e.before.st_atim, e.before.st_mtim};
                 const bool timed = ::futimens(fd, times) == 0;
                 back = ::close(fd) == 0 && back;
-                if (back && !timed) e.newTime = !GiveBackCopy(e, times);
+                if (back && !timed && !e.record) e.newTime = !GiveBackCopy(e, times);
             }
             if (!back) ::unlink(target);
             break;

@@ -14,7 +14,11 @@
 // back, and whether the engine wrote it is judged by its change time. Only
 // its owner may give it its old time back; for another, a copy with the
 // old bytes and time goes over it where the folder lets him, and where it
-// does not, the compile's failure says it has a new time.
+// does not, the compile's failure says it has a new time. A build record
+// written in place is emptied while the compile runs, as one set aside is
+// not there: a compile killed outright (no signal it may handle) leaves
+// none that vouches for the outputs the engine wrote over; one that fails
+// gives its bytes back, its time being no matter.
 #pragma once
 
 #include <sys/stat.h>
@@ -105,6 +109,7 @@ class TCompileOutputs {
         bool holding = false;
         std::string copy;      // where a copy of them may be made (InPlace)
         bool newTime = false;  // given back in place with a new time
+        bool record = false;   // the build record (TOutputFile::record)
     };
     void SetAside(TEntry& e);
     std::string Judge(const TEntry& e, bool grows) const;

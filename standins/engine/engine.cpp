@@ -280,26 +280,36 @@ bool DeviceIcdLine(const std::string& line) {
     return text.starts_with("#DEVICE") && text.find("ICD=TRUE") != std::string::npos;
 }
 
-// Whether the source, or a file it includes by a quoted name (#include
-// "motor.h", found beside the file that names it, as the PIC Wizard's
-// header is), says "#device ICD=TRUE": the program is then made for the
-// debugger whatever the compile was asked, and its symbol file says so.
-bool SourceAsksForIcd(const fs::path& file, int depth = 0) {
-    if (depth > 8 || !Readable(file.string())) return false;
+// What a compiler takes from the source and the files it includes by a
+// quoted name (#include "motor.h", found beside the file that names it, as
+// the PIC Wizard's header is): whether one says "#device ICD=TRUE", and
+// the program is then made for the debugger whatever the compile was
+// asked, and the files included, each once, named as the symbol file lists
+// a file a source includes (from the folder the source was named in).
+struct TSourceRead {
+    bool icd = false;
+    std::vector<std::string> included;
+};
+
+void ReadSource(const fs::path& file, TSourceRead& read, int depth = 0) {
+    if (depth > 8 || !Readable(file.string())) return;
+    if (depth > 0) {
+        const std::string name = file.string();
+        if (std::find(read.included.begin(), read.included.end(), name) != read.included.end())
+            return;
+        read.included.push_back(name);
+    }
     std::ifstream in(file, std::ios::binary);
     std::string line;
     for (int lines = 0; lines < 100000 && std::getline(in, line); ++lines) {
-        if (DeviceIcdLine(line)) return true;
+        if (DeviceIcdLine(line)) read.icd = true;
         const auto at = line.find_first_not_of(" \t");
         if (at == std::string::npos || line.compare(at, 8, "#include") != 0) continue;
         const auto open = line.find('"', at + 8);
         const auto close = open == std::string::npos ? open : line.find('"', open + 1);
         if (close == std::string::npos || close == open + 1) continue;
-        if (SourceAsksForIcd(file.parent_path() / line.substr(open + 1, close - open - 1),
-                             depth + 1))
-            return true;
+        ReadSource(file.parent_path() / line.substr(open + 1, close - open - 1), read, depth + 1);
     }
-    return false;
 }
 
 // A HEX record of type 01, the end of a program.
@@ -526,9 +536,15 @@ COMPILE(const char* sourcePath, const char* baseDir, const char* includeDirs, co
                         "script " +
                             script.file});
         // A compile for debugging: asked for by the host, or by the source's
-        // own "#device ICD=TRUE", as a compiler takes it.
-        const bool forDebug = (optionBits & COMPILE_FOR_DEBUG) != 0 ||
-                              (!link && readable && SourceAsksForIcd(source));
+        // own "#device ICD=TRUE", as a compiler takes it. The files the
+        // source includes are the compile's too: a build judges it by them.
+        TSourceRead read;
+        if (!link && readable) ReadSource(source, read);
+        for (const auto& file : read.included)
+            if (std::find(script.projectFiles.begin(), script.projectFiles.end(), file) ==
+                script.projectFiles.end())
+                script.projectFiles.push_back(file);
+        const bool forDebug = (optionBits & COMPILE_FOR_DEBUG) != 0 || read.icd;
         TScratch scratch;
         std::optional<engine::TImage> image;
         std::optional<engine::TDebugInfo> debugInfo;

@@ -537,6 +537,19 @@ TEST_F(ZuvcBuildSettings, TheCompilerTheDebuggerOrAnOptionChangedIsCompiledAgain
     EXPECT_NE(ReadText(work / "blink.sym").find("ICD Provisions: Yes"), std::string::npos);
 }
 
+// The PIC Wizard writes "#device ICD=TRUE" into the project's header when
+// its ICD box is ticked. The header is the compile's as much as the source:
+// once the line is taken out of it, the build compiles again, and the
+// program is the plain one.
+TEST_F(ZuvcBuildSettings, AHeaderThatAsksForTheDebuggerEditedIsCompiledAgain) {
+    WriteText(work / "blink.h", "#device ICD=TRUE\n");
+    Check({{"the source includes the wizard's header", {"+DS"}, true, "#include \"blink.h\"\n"}});
+    EXPECT_NE(ReadText(work / "blink.sym").find("ICD Provisions: Yes"), std::string::npos);
+    WriteText(work / "blink.h", "// no debugger\n");
+    Check({{"the line taken out of the header", {"+DS"}}});
+    EXPECT_NE(ReadText(work / "blink.sym").find("ICD Provisions: No"), std::string::npos);
+}
+
 // The same judgement of the units of a separately linked project, each
 // compiled to its object: a unit compiled with other settings is compiled
 // again, its outputs new, and the next build compiles no unit (it links).
@@ -1657,6 +1670,75 @@ TEST_F(ZuvcProgram, AMembersCutBuildLeavesTheTeamsProgramOldInTimeToo) {
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_EQ(next.err.find("up to date"), std::string::npos) << "the old program taken as current";
     EXPECT_NE(ReadText(team / "blink.hex"), old);
+}
+
+// The build record of a team member's compile, which another member's
+// compile writes in place, vouches for nothing while that compile runs: one
+// killed outright (no signal it may handle: a kill -9, a crash, the power)
+// after the engine wrote a program made for the debugger leaves no record
+// that calls it the plain program the next build asks for. A compile that
+// fails gives the record back, its owner's.
+TEST_F(ZuvcProgram, AMembersKilledCompileLeavesNoRecordThatVouchesForItsOutputs) {
+    const auto member = qeltest::TeamMemberCommand();
+    if (!member) GTEST_SKIP() << "only root with setpriv runs a program as another user";
+    fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work / "blink");
+    const fs::path team = work / "blink";
+    ASSERT_EQ(Zuvc({"+ST", "BUILD=blink/blink.pjt"}).exitCode, 0);
+    const std::string script = ReadText(team / "blink.engine");
+    const std::string plain = ReadText(team / "blink.hex");
+    const auto build = [&](std::vector<std::string> args) {
+        std::vector<std::string> argv = *member;
+        argv.insert(argv.end(), {"env", "HOME=" + (home / "member").string(),
+                                 (base / "zuvc" / "zuvc").string(), "+ST"});
+        argv.insert(argv.end(), args.begin(), args.end());
+        argv.push_back("BUILD=blink.pjt");
+        return argv;
+    };
+    qeltest::MakeTeamFolder(team);
+    for (const auto& entry : fs::directory_iterator(team))
+        qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
+    // Dated as the build left them: the source, the outputs, the record.
+    const auto yesterday = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const auto& entry : fs::directory_iterator(team))
+        fs::last_write_time(entry.path(), yesterday);
+    fs::last_write_time(team / "blink.c", yesterday - std::chrono::hours(1));
+    fs::last_write_time(team / "blink.made", yesterday + std::chrono::hours(1));
+    const std::string record = ReadText(team / "blink.made");
+    ASSERT_FALSE(record.empty());
+    qeltest::GiveToOtherUser(home);
+    fs::create_directories(home / "member");
+    ::chown((home / "member").c_str(), qeltest::kMemberId, qeltest::kTeamId);
+    // Up to date as it is.
+    EXPECT_NE(qeltest::RunProgram(build({}), team).err.find("up to date"), std::string::npos);
+
+    // A compile that fails: the record is as it was, its owner's.
+    WriteText(team / "blink.engine", script + "error||1|1|1|1|a fault\n");
+    EXPECT_EQ(qeltest::RunProgram(build({"+ICD"}), team).exitCode, 1);
+    EXPECT_EQ(ReadText(team / "blink.made"), record);
+    struct stat st {};
+    ASSERT_EQ(::stat((team / "blink.made").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, qeltest::kOwnerId);
+
+    WriteText(team / "blink.engine", script + "busy 30\n");
+    const TRun killed = qeltest::RunProgramInterrupted(
+        build({"+ICD"}), team,
+        [&] {
+            const std::string hex = ReadText(team / "blink.hex");
+            return !hex.empty() && hex != plain;
+        },
+        {SIGKILL}, std::chrono::seconds(20));
+    EXPECT_FALSE(killed.timedOut) << killed.err;
+    EXPECT_EQ(killed.exitCode, 128 + SIGKILL) << killed.err;
+    ASSERT_NE(ReadText(team / "blink.hex"), plain) << "killed before the engine wrote";
+
+    WriteText(team / "blink.engine", script);
+    const TRun next = qeltest::RunProgram(build({}), team);
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(next.err.find("up to date"), std::string::npos)
+        << "the killed compile's program taken for the plain one";
+    EXPECT_EQ(ReadText(team / "blink.hex"), plain);
 }
 
 // Where no copy can go over it either (another's program in a sticky

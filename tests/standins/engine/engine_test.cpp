@@ -228,7 +228,8 @@ TEST_F(StandInEngine, ALinkNeedsNoSourceOfItsOwnButReadsItsObjects) {
 // A source's own "#device ICD=TRUE", or one in a file it includes by a
 // quoted name (as the PIC Wizard's header), makes the program for the
 // debugger whatever the host asked, as a compiler takes it: the image is
-// assembled with ICD (the debug fuse on) and the symbol file says so.
+// assembled with ICD (the debug fuse on) and the symbol file says so, and
+// lists the header among the compile's files.
 TEST_F(StandInEngine, DeviceIcdTrueInTheSourceMakesAProgramForTheDebugger) {
     const auto src = (dir / "prog").string();
     // The DEBUG fuse (bit 11, on when clear) of the configuration word.
@@ -261,10 +262,14 @@ TEST_F(StandInEngine, DeviceIcdTrueInTheSourceMakesAProgramForTheDebugger) {
         WriteText(dir / "motor.h", c.header);
         ASSERT_EQ(Compile(src + ".c", 3, c.options, "hex", src + ".err"), 0)
             << ReadText(src + ".err");
-        EXPECT_NE(ReadText(src + ".sym")
-                      .find(c.icd ? "    ICD Provisions: Yes\r\n" : "    ICD Provisions: No\r\n"),
+        const std::string sym = ReadText(src + ".sym");
+        EXPECT_NE(sym.find(c.icd ? "    ICD Provisions: Yes\r\n" : "    ICD Provisions: No\r\n"),
                   std::string::npos)
-            << ReadText(src + ".sym");
+            << sym;
+        // A header it includes by a quoted name is the compile's too.
+        EXPECT_EQ(sym.find("    " + (dir / "motor.h").string() + "\r\n") != std::string::npos,
+                  c.source.find("\"motor.h\"") != std::string::npos)
+            << sym;
         const std::string hex = ReadText(src + ".hex");
         const auto at = hex.find(":02400E00");
         ASSERT_NE(at, std::string::npos) << hex;
