@@ -426,12 +426,18 @@ std::vector<std::string> AskedOutputs(const std::string& base,
 class ZuvcBuildSettings : public ZuvcProgram {
  protected:
     struct Row {
-        Row(std::string w, std::vector<std::string> a, bool c = true, std::string e = {})
-            : why(std::move(w)), args(std::move(a)), compiles(c), edit(std::move(e)) {}
+        Row(std::string w, std::vector<std::string> a, bool c = true, std::string e = {},
+            std::string g = {})
+            : why(std::move(w)),
+              args(std::move(a)),
+              compiles(c),
+              edit(std::move(e)),
+              gone(std::move(g)) {}
         std::string why;
         std::vector<std::string> args;  // besides BUILD=
         bool compiles;
         std::string edit;  // a line added to blink.c first
+        std::string gone;  // an output removed first
     };
 
     ZuvcBuildSettings() { fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", work); }
@@ -443,6 +449,9 @@ class ZuvcBuildSettings : public ZuvcProgram {
             SCOPED_TRACE(row.why);
             if (!row.edit.empty())
                 WriteText(work / "blink.c", ReadText(work / "blink.c") + row.edit);
+            if (!row.gone.empty()) {
+                ASSERT_TRUE(fs::remove(work / row.gone)) << row.gone;
+            }
             std::map<std::string, fs::file_time_type> before;
             for (const auto& file : AskedOutputs("blink", row.args))
                 if (fs::exists(work / file)) before[file] = fs::last_write_time(work / file);
@@ -535,6 +544,18 @@ TEST_F(ZuvcBuildSettings, TheCompilerTheDebuggerOrAnOptionChangedIsCompiledAgain
     });
     // The compiler's word: the source asked for the debugger.
     EXPECT_NE(ReadText(work / "blink.sym").find("ICD Provisions: Yes"), std::string::npos);
+}
+
+// An output the build asks for that is gone makes its unit to be compiled
+// again, as make makes a missing target, whichever it is; the next build
+// is up to date.
+TEST_F(ZuvcBuildSettings, AnOutputTheBuildAsksForThatIsGoneIsMadeAgain) {
+    const std::vector<std::string> args{"+DS", "+T"};
+    std::vector<Row> rows{{"the first build, a COD and a call tree", args}};
+    for (const char* file :
+         {"blink.hex", "blink.lst", "blink.sym", "blink.cod", "blink.tre", "blink.made"})
+        rows.push_back({std::string(file) + " removed", args, true, {}, file});
+    Check(rows);
 }
 
 // The PIC Wizard writes "#device ICD=TRUE" into the project's header when
