@@ -65,8 +65,12 @@ bool Below(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
+bool InOwnStateDir(const fs::path& file) {
+    return Below(file, EnvOr("XDG_STATE_HOME", HomeDir() / ".local" / "state") / "qel");
+}
+
 bool InUserStateDir(const fs::path& file) {
-    if (Below(file, EnvOr("XDG_STATE_HOME", HomeDir() / ".local" / "state") / "qel")) return true;
+    if (InOwnStateDir(file)) return true;
     // Another user's home may be closed to this one: his folder is known by
     // its name alone.
     std::error_code ec;

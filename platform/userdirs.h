@@ -18,6 +18,9 @@ std::filesystem::path UserRuntimeDir();
 // not made for the question), or the usual one of any user
 // (~/.local/state/qel), whose files are his alone.
 bool InUserStateDir(const std::filesystem::path& file);
+// Whether file lies in this user's own state folder (UserStateDir, not made
+// for the question).
+bool InOwnStateDir(const std::filesystem::path& file);
 // file as its user names it: below his home, "~/" and the rest.
 std::string ShownFromHome(const std::filesystem::path& file);
 // XDG data folder (desktop entries, mime types): $XDG_DATA_HOME or ~/.local/share.

@@ -364,8 +364,14 @@ void TQelMainModel::FormShow() {
             {
                 TUpdateLock lock(notebook_);
                 const long count = ini.ReadInteger("openfiles", "count", 0);
-                for (long i : ini.ListNumbers("openfiles", count, "f"))
-                    doopenbyext(ini.ReadString("openfiles", "f" + std::to_string(i), ""), false);
+                for (long i : ini.ListNumbers("openfiles", count, "f")) {
+                    const std::string file =
+                        ini.ReadString("openfiles", "f" + std::to_string(i), "");
+                    // The shared qel.ini names the pages of whoever ran
+                    // last: another user's state folder is his alone.
+                    if (platform::InUserStateDir(file) && !platform::InOwnStateDir(file)) continue;
+                    doopenbyext(file, false);
+                }
             }
             // The main file is kept without its ".c", so a page whose name
             // drops to it counts too.

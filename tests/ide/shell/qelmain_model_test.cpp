@@ -320,6 +320,29 @@ TEST_F(QelMain, AStartFileIsOpenedInsteadOfTheRecalledFiles) {
     EXPECT_EQ(Captions(), (std::vector<std::string>{"start.c"}));
 }
 
+// A qel.ini the team's members share names the pages of whoever ran qel
+// last: recalled, another member's state folder stays his (no page of it,
+// no box); the user's own comes back, its tab saying where it is.
+TEST_F(QelMain, RecalledFilesLeaveOutAnotherUsersStateFolder) {
+    const fs::path homeA = dir / "homeA", homeB = dir / "homeB";
+    const qeltest::ScopedEnv home("HOME", homeA.string());
+    const qeltest::ScopedEnv state("XDG_STATE_HOME", (homeA / ".local" / "state").string());
+    const std::string source = File("blink.c", "int a;\r\n");
+    const fs::path others = homeB / ".local" / "state" / "qel" / "blink.cof.txt";
+    const fs::path own = homeA / ".local" / "state" / "qel" / "compare.$$$";
+    for (const fs::path& dump : {others, own}) {
+        fs::create_directories(dump.parent_path());
+        WriteText(dump, "a dump\r\n");
+    }
+    WriteText(ini, "[editoptions]\r\nrecall=1\r\n[openfiles]\r\ncount=3\r\nf1=" + source +
+                       "\r\nf2=" + others.string() + "\r\nf3=" + own.string() +
+                       "\r\ncurrentfile=" + others.string() + "\r\n");
+    M().FormShow();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"blink.c", "~/.local/state/qel/compare.$$$"}));
+    EXPECT_EQ(M().PageOfFile(others.string()), -1);
+    EXPECT_TRUE(ui.History().empty()) << Boxes();
+}
+
 TEST_F(QelMain, ProjectNamesAndTheUnitOfTheProjectFile) {
     const struct {
         const char* file;
