@@ -727,6 +727,11 @@ void WriteAsPlanned(const fs::path& path, std::string_view content, TDurability 
 }  // namespace
 
 void WriteOwnFile(const fs::path& path, std::string_view content, TDurability durability) {
+    // A file its owner marked read-only is kept, as a save keeps it: making
+    // it anew, as a by-product is, would pass over his word.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        throw EFileWriteError(path, "the file is read-only");
     WriteAsPlanned(path, content, durability, PlanOwnFile(path));
 }
 

@@ -178,7 +178,8 @@ std::filesystem::path WriteByProduct(const std::filesystem::path& path, std::str
 // made anew where the folder lets him. But it is written only where he
 // named it: where none can be made there, EFileWriteError says why (the
 // note WriteFileKeepingBackup gives: whose the old one is and how to get
-// on, where the folder keeps it its owner's).
+// on, where the folder keeps it its owner's); one its owner marked
+// read-only is kept ("the file is read-only").
 void WriteOwnFile(const std::filesystem::path& path, std::string_view content,
                   TDurability durability = TDurability::Visible);
 
