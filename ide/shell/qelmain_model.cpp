@@ -362,6 +362,8 @@ void TQelMainModel::FormShow() {
     if (startfile.empty()) {
         if (Action("recallopenfilesaction").checked) {
             {
+                // What their openings tell is one box, once they are open.
+                const THeldNotices notices(heldNotices_);
                 TUpdateLock lock(notebook_);
                 const long count = ini.ReadInteger("openfiles", "count", 0);
                 for (long i : ini.ListNumbers("openfiles", count, "f")) {
@@ -847,6 +849,18 @@ int TQelMainModel::doopenfile(const std::string& name, char kind) {
     if (site_.NotebookVisible()) site_.FocusActivePage();
     editor.ApplyOptions(site_.EditorOptions());
     return notebook_.ActivePage();
+}
+
+TQelMainModel::THeldNotices::THeldNotices(std::optional<std::string>& held)
+    : held_(held), outer_(!held.has_value()) {
+    if (outer_) held_.emplace();
+}
+
+TQelMainModel::THeldNotices::~THeldNotices() {
+    if (!outer_) return;
+    const std::string text = std::move(*held_);
+    held_.reset();
+    if (!text.empty()) Ui().MessageBox(text, "Warning", platform::ui::TBoxKind::Warning);
 }
 
 void TQelMainModel::ReadOnlyNotice(const std::string& file) {

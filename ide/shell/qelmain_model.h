@@ -492,8 +492,22 @@ class TQelMainModel : public editor::TOutputSite,
     // A dump just written: its open page reads it again, else it opens.
     int ShowDump(const std::string& textFile);
     // "File is marked READ ONLY" for file: a box, or a line of the one box
-    // a project's opening gives for all its files.
+    // a project's opening, or the recalled files', gives for all its files.
     void ReadOnlyNotice(const std::string& file);
+    // While one lives, what the files opened tell is held; the outermost
+    // tells it in one box as it ends (a project opened from inside adds to
+    // it).
+    class THeldNotices {
+     public:
+        explicit THeldNotices(std::optional<std::string>& held);
+        ~THeldNotices();
+        THeldNotices(const THeldNotices&) = delete;
+        THeldNotices& operator=(const THeldNotices&) = delete;
+
+     private:
+        std::optional<std::string>& held_;
+        bool outer_;
+    };
     std::string ProjectFileName() const;
     std::vector<std::string> TableOrder() const;
     void Changed();
@@ -510,8 +524,8 @@ class TQelMainModel : public editor::TOutputSite,
     std::array<std::string, kPanelCount> panels_;
     std::map<std::string, TActionState, std::less<>> actions_;
     bool activating_ = false;
-    // While a project opens: the notices of its files, told together once
-    // it has opened.
+    // While a project or the recalled files open: the notices of their
+    // files, told together once they have opened.
     std::optional<std::string> heldNotices_;
     // The last saveenv could not write the settings file (and said so).
     bool settingsRefused_ = false;

@@ -102,22 +102,8 @@ int TQelMainModel::doopenproject(const std::string& name) {
     // project with its compiler: nothing is lost.
     if (!CloseAll1Click()) return -1;
     FormatFileCommand(true);
-    // What its files' openings tell is one box, once they are open; a
-    // project opened from inside this one adds to it.
-    struct THeldNotices {
-        std::optional<std::string>& held;
-        bool outer = !held.has_value();
-        explicit THeldNotices(std::optional<std::string>& h) : held(h) {
-            if (outer) held.emplace();
-        }
-        ~THeldNotices() {
-            if (!outer) return;
-            const std::string text = std::move(*held);
-            held.reset();
-            if (!text.empty())
-                platform::ui::Ui().MessageBox(text, "Warning", platform::ui::TBoxKind::Warning);
-        }
-    } notices{heldNotices_};
+    // What its files' openings tell is one box, once they are open.
+    const THeldNotices notices(heldNotices_);
     const int opened = doopenfile(main, 'R');
     if (opened < 0) {
         if (!why.empty()) ErrorBox(why);
@@ -172,6 +158,8 @@ void TQelMainModel::OpenProjectFiles(const std::string& symbolFile) {
     notebook_.SetEnabled(true);
     FormatFileCommand(false);
     {
+        // What the files' openings tell is one box, once they are shown.
+        const THeldNotices notices(heldNotices_);
         THeldUpdates held(notebook_);
         TStringList files;
         ReadListedFiles(symbolFile, files);

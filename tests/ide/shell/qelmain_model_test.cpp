@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -341,6 +342,43 @@ TEST_F(QelMain, RecalledFilesLeaveOutAnotherUsersStateFolder) {
     EXPECT_EQ(Captions(), (std::vector<std::string>{"blink.c", "~/.local/state/qel/compare.$$$"}));
     EXPECT_EQ(M().PageOfFile(others.string()), -1);
     EXPECT_TRUE(ui.History().empty()) << Boxes();
+}
+
+// Every road that opens a set of files at once tells the files the user may
+// not write in one box, once they are all open, each once.
+TEST_F(QelMain, ARoadOpeningManyFilesTellsTheirReadOnlyNoticesInOneBox) {
+    const std::string a = File("a.c", "int a;\r\n"), b = File("b.c", "int b;\r\n");
+    const std::string c = File("c.c", "int c;\r\n");
+    for (const std::string& file : {a, b})
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+    const std::string pjt = File("a.pjt",
+                                 "[Target Data]\r\nFileList=a.c\r\n[Opened Files]\r\n1=a.c\r\n"
+                                 "2=b.c\r\n3=c.c\r\n");
+    const std::string sym =
+        File("a.sym", "Project Files:\r\n    " + a + "\r\n    " + b + "\r\n    " + c + "\r\n\r\n");
+    const struct {
+        const char* road;
+        std::function<void()> open;
+    } roads[] = {
+        {"Recall Open Files at start",
+         [&] {
+             WriteText(ini, "[editoptions]\r\nrecall=1\r\n[openfiles]\r\ncount=3\r\nf1=" + a +
+                                "\r\nf2=" + b + "\r\nf3=" + c + "\r\n");
+             M().FormShow();
+         }},
+        {"Project Open", [&] { M().doopenproject(pjt); }},
+        {"Project > Open Files", [&] { M().OpenProjectFiles(sym); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        WriteText(ini, "");
+        ide = std::make_unique<TIde>(ini);
+        ui.ClearHistory();
+        r.open();
+        EXPECT_EQ(Pages().PageCount(), 3);
+        EXPECT_EQ(Boxes(), "Warning: File is marked READ ONLY: " + a +
+                               "\nFile is marked READ ONLY: " + b + "\n");
+    }
 }
 
 TEST_F(QelMain, ProjectNamesAndTheUnitOfTheProjectFile) {
