@@ -127,8 +127,8 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     MakeEditorPopup();
     MakeToolbars();
     MakeStatusBar();
-    notebook_->OnFileDropped = [this](const std::string& file) {
-        model_->doopenbyext(file, false);
+    notebook_->OnFilesDropped = [this](const std::vector<std::string>& files) {
+        model_->OpenDroppedFiles(files);
     };
     notebook_->OnEditorWindow = [this](editor::TSourceEditorView& view) {
         auto* control = &view.Control();

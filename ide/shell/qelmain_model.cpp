@@ -851,6 +851,11 @@ int TQelMainModel::doopenfile(const std::string& name, char kind) {
     return notebook_.ActivePage();
 }
 
+void TQelMainModel::OpenDroppedFiles(const std::vector<std::string>& files) {
+    const THeldNotices notices(heldNotices_);
+    for (const std::string& file : files) doopenbyext(file, false);
+}
+
 TQelMainModel::THeldNotices::THeldNotices(std::optional<std::string>& held)
     : held_(held), outer_(!held.has_value()) {
     if (outer_) held_.emplace();

@@ -310,6 +310,9 @@ class TQelMainModel : public editor::TOutputSite,
     int doopenreadonly(const std::string& file, char kind);
     int doopenbyext(const std::string& file, bool search) override;
     int doopenbytype(const std::string& file, int type);
+    // The files of one drop, each by its extension; what their openings
+    // tell is one box.
+    void OpenDroppedFiles(const std::vector<std::string>& files);
     int doopensource(const std::string& file, bool search);
     // Opens a project file: its main file, then its recorded pages; the
     // main file's page, -1 when it could not be opened.
