@@ -81,6 +81,8 @@ bool InUserStateDir(const fs::path& file) {
     return std::search(parts.begin(), parts.end(), usual.begin(), usual.end()) != parts.end();
 }
 
+bool InOthersStateDir(const fs::path& file) { return !InOwnStateDir(file) && InUserStateDir(file); }
+
 std::string ShownFromHome(const fs::path& file) {
     std::error_code ec;
     const fs::path p = fs::absolute(file, ec).lexically_normal();

@@ -371,7 +371,7 @@ void TQelMainModel::FormShow() {
                         ini.ReadString("openfiles", "f" + std::to_string(i), "");
                     // The shared qel.ini names the pages of whoever ran
                     // last: another user's state folder is his alone.
-                    if (platform::InUserStateDir(file) && !platform::InOwnStateDir(file)) continue;
+                    if (platform::InOthersStateDir(file)) continue;
                     doopenbyext(file, false);
                 }
             }

@@ -62,7 +62,8 @@ TEST(UserDirs, FollowTheXdgVariablesAndAreCreated) {
 
 // A file of a user's state folder is known as such: this user's wherever
 // XDG_STATE_HOME puts it (through a link too), any user's usual one by its
-// name; and is shown from his home.
+// name, another's where it is not this user's own; and is shown from his
+// home.
 TEST(UserDirs, AFileOfAUsersStateFolderIsKnownAndShownFromHome) {
     TempDir dir;
     ScopedEnv home("HOME", (dir / "home").string());
@@ -72,21 +73,25 @@ TEST(UserDirs, AFileOfAUsersStateFolderIsKnownAndShownFromHome) {
     const struct {
         std::filesystem::path file;
         bool inState;
+        bool others;  // not this user's own
         std::string shown;
     } cases[] = {
-        {dir / "state" / "qel" / "compare.$$$", true,
+        {dir / "state" / "qel" / "compare.$$$", true, false,
          (dir / "state" / "qel" / "compare.$$$").string()},
-        {dir / "link" / "qel" / "blink.cof.txt", true,
+        {dir / "link" / "qel" / "blink.cof.txt", true, false,
          (dir / "link" / "qel" / "blink.cof.txt").string()},
-        {"/home/b/.local/state/qel/blink.cod.txt", true, "/home/b/.local/state/qel/blink.cod.txt"},
-        {dir / "home" / ".local" / "state" / "qel" / "x.txt", true, "~/.local/state/qel/x.txt"},
-        {dir / "state" / "blink.c", false, (dir / "state" / "blink.c").string()},
-        {dir / "state" / "qel", false, (dir / "state" / "qel").string()},
-        {dir / "home" / "proj" / "qel" / "blink.c", false, "~/proj/qel/blink.c"},
-        {dir / "home2" / "blink.c", false, (dir / "home2" / "blink.c").string()},
+        {"/home/b/.local/state/qel/blink.cod.txt", true, true,
+         "/home/b/.local/state/qel/blink.cod.txt"},
+        {dir / "home" / ".local" / "state" / "qel" / "x.txt", true, true,
+         "~/.local/state/qel/x.txt"},
+        {dir / "state" / "blink.c", false, false, (dir / "state" / "blink.c").string()},
+        {dir / "state" / "qel", false, false, (dir / "state" / "qel").string()},
+        {dir / "home" / "proj" / "qel" / "blink.c", false, false, "~/proj/qel/blink.c"},
+        {dir / "home2" / "blink.c", false, false, (dir / "home2" / "blink.c").string()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::InUserStateDir(c.file), c.inState) << c.file;
+        EXPECT_EQ(platform::InOthersStateDir(c.file), c.others) << c.file;
         EXPECT_EQ(platform::ShownFromHome(c.file), c.shown) << c.file;
     }
 }
