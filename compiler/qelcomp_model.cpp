@@ -434,25 +434,6 @@ std::string LinkEnd(const std::string& file) {
     return {};
 }
 
-// Another member's file that this user may neither write nor replace: one
-// of one name that only its owner may write, in a folder whose sticky bit
-// lets only a file's owner replace it (a team's 3775 folder). Its owner's
-// name, else "".
-std::string StuckOwner(const std::string& file) {
-    struct stat st {};
-    if (IsLink(file) || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_nlink != 1 || st.st_uid == ::geteuid() || ::access(file.c_str(), W_OK) == 0)
-        return {};
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
-    struct stat dir {};
-    if (ec || ::stat(folder.c_str(), &dir) != 0 || (dir.st_mode & S_ISVTX) == 0 ||
-        dir.st_uid == ::geteuid())
-        return {};
-    const std::string owner = platform::OwnerText(st.st_uid, st.st_gid);
-    return owner.substr(0, owner.find(':'));
-}
-
 // A file there that cannot be written over (read-only, another user's that
 // may not be replaced, a folder, a named pipe the engine would wait on for
 // ever) is named with the reason, and so is a link to a place where no file can be made; a file
@@ -469,54 +450,19 @@ void CheckFileWritable(const std::string& file, const char* what) {
                       why);
 }
 
+// Other members' files that the folder keeps from this user
+// (platform::StuckFiles) are named together, once, with whose they are and
+// how to get on: an earlier compile of theirs, with a mask that kept the
+// group from writing, left them. "" when none is kept from him.
+std::string StuckFilesText(const std::vector<std::string>& files) {
+    const platform::TStuckFiles stuck = platform::StuckFiles({files.begin(), files.end()});
+    return stuck.named.empty() ? "" : "The compiler cannot write " + stuck.named + ": " + stuck.why;
+}
+
 // The engine writes the error file and every output beside the source
 // without a word when it cannot: a compile would then report success while
 // the old program stays. So the places are tried first, and the file and
 // the reason are named.
-// Whether this user is of the file's group, so that its owner letting the
-// group write it would let him.
-bool OfFilesGroup(const std::string& file) {
-    struct stat st {};
-    return ::stat(file.c_str(), &st) == 0 && platform::InGroup(st.st_gid);
-}
-
-// Other members' files that the folder keeps from this user (StuckOwner)
-// are named together, once, with whose they are and how to get on: an
-// earlier compile of theirs, with a mask that kept the group from writing,
-// left them. Files written without a word (nothing in the way) are left
-// out; "" when none is kept from him.
-std::string StuckFilesText(const std::vector<std::string>& files) {
-    struct TStuck {
-        std::string path, owner;
-    };
-    std::vector<TStuck> stuck;
-    std::vector<std::string> owners;
-    std::string folder;
-    bool group = true;
-    for (const auto& file : files) {
-        const std::string owner = StuckOwner(file);
-        if (owner.empty()) continue;
-        std::error_code ec;
-        const std::filesystem::path named = std::filesystem::absolute(file, ec);
-        stuck.push_back({named.string(), owner});
-        if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
-        group = group && OfFilesGroup(file);
-        folder = named.parent_path().string();
-    }
-    if (stuck.empty()) return {};
-    const bool oneOwner = owners.size() == 1;
-    std::string named;
-    for (const auto& f : stuck)
-        named += (named.empty() ? "" : ", ") + f.path + (oneOwner ? "" : " (" + f.owner + "'s)");
-    const std::string them = stuck.size() == 1 ? "it" : "them";
-    const std::string who = oneOwner ? owners.front() : "its owner";
-    return "The compiler cannot write " + named + ": only " +
-           (oneOwner ? owners.front() : std::string("a file's owner")) + " may write or replace " +
-           them + ", as the folder " + folder + " lets only a file's owner replace it; " + who +
-           " may " + (group ? "let the group write " + them + " (chmod g+w) or " : "") + "remove " +
-           them;
-}
-
 void CheckWritable(const TCompileRequest& r, uint16_t optionBits) {
     const std::string errorFile = ErrorFileOf(r).path;
     CheckFolderWritable(r.BasePath);
@@ -524,7 +470,7 @@ void CheckWritable(const TCompileRequest& r, uint16_t optionBits) {
     if (!errorFile.empty()) files.push_back(errorFile);
     for (const auto& file : RequestedOutputs(r, optionBits)) files.push_back(file.path);
     for (size_t i = 0; i < files.size(); ++i)
-        if (StuckOwner(files[i]).empty())
+        if (platform::StuckOwner(files[i]).empty())
             CheckFileWritable(files[i],
                               i == 0 && !errorFile.empty() ? "error file" : "output file");
     if (const std::string why = StuckFilesText(files); !why.empty()) throw EInOutError(why);

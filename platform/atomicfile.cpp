@@ -640,8 +640,13 @@ TOwnFilePlan PlanOwnFile(const fs::path& path) {
     if (!S_ISREG(st.st_mode)) return without(NotAFileReason(st.st_mode), "");
     const std::string unwritable = BackupUnwritable(path);
     if (unwritable.empty()) return plan;
-    if (std::string refusal = ReplaceRefusal(path, TOverOld::Replace); !refusal.empty())
+    if (std::string refusal = ReplaceRefusal(path, TOverOld::Replace); !refusal.empty()) {
+        // Another member's that the folder keeps his: told with whose it is
+        // and how the team gets on, as a compile tells of his outputs.
+        if (TStuckFiles stuck = StuckFiles({path}); !stuck.why.empty())
+            return without(std::move(stuck.why), "");
         return S_ISLNK(name.st_mode) ? overTheLink(unwritable) : without(unwritable, refusal);
+    }
     plan.over = TOverOld::Replace;
     // What a write of it cut short left beside it may hold the only copy of
     // older text: it stays, and the save says so.
@@ -708,22 +713,41 @@ fs::path ByProductPath(const fs::path& path) {
     }
 }
 
-fs::path WriteByProduct(const fs::path& path, std::string_view content, TDurability durability) {
-    fs::path written = path;
-    TOwnFilePlan plan = PlanOwnFile(written);
-    if (!plan.unkept.empty()) {
-        const std::string why = plan.unkept;
-        try {
-            written = UserStateDir() / path.filename();
-        } catch (const std::exception&) {
-            throw EFileWriteError(path, why);
-        }
-        plan = PlanOwnFile(written);
-        if (!plan.unkept.empty()) throw EFileWriteError(written, plan.unkept);
-    }
+namespace {
+
+// Writes a file of the writer's own as plan says, or says why it cannot.
+void WriteAsPlanned(const fs::path& path, std::string_view content, TDurability durability,
+                    const TOwnFilePlan& plan) {
+    if (!plan.unkept.empty()) throw EFileWriteError(path, plan.unkept);
     std::vector<TStagedAtomicFile> staged;
-    staged.push_back(StageAtomicFile(written, content, durability, nullptr, plan.over));
+    staged.push_back(StageAtomicFile(path, content, durability, nullptr, plan.over));
     CommitStaged(staged, durability);
+}
+
+}  // namespace
+
+void WriteOwnFile(const fs::path& path, std::string_view content, TDurability durability) {
+    // A file its owner marked read-only is kept, as a save keeps it: making
+    // it anew, as a by-product is, would pass over his word.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        throw EFileWriteError(path, "the file is read-only");
+    WriteAsPlanned(path, content, durability, PlanOwnFile(path));
+}
+
+fs::path WriteByProduct(const fs::path& path, std::string_view content, TDurability durability) {
+    const TOwnFilePlan plan = PlanOwnFile(path);
+    if (plan.unkept.empty()) {
+        WriteAsPlanned(path, content, durability, plan);
+        return path;
+    }
+    fs::path written;
+    try {
+        written = UserStateDir() / path.filename();
+    } catch (const std::exception&) {
+        throw EFileWriteError(path, plan.unkept);
+    }
+    WriteAsPlanned(written, content, durability, PlanOwnFile(written));
     return written;
 }
 

@@ -146,9 +146,12 @@ struct TBackupNote {
 // named pipe or another thing that is no file ("its folder /x cannot be
 // written (Permission denied)", "it cannot be written (Permission denied),
 // and its folder /x lets only its owner replace it", "a folder, not a
-// file"). A backup that is the file itself (its own name, another name of
-// it, a link to it) is not made either: told ("it is another name of the
-// file saved") unless it is the file's own name, a .bak saved.
+// file"). Another member's that only he may replace (StuckFiles) is told
+// with whose it is and how to get on ("only alice may write or replace it,
+// as the folder /x lets only a file's owner replace it; alice may let the
+// group write it (chmod g+w) or remove it"). A backup that is the file itself (its own name,
+// another name of it, a link to it) is not made either: told ("it is another name of the file
+// saved") unless it is the file's own name, a .bak saved.
 TBackupNote WriteFileKeepingBackup(const std::filesystem::path& path, std::string_view content,
                                    const std::filesystem::path& backup,
                                    TDurability durability = TDurability::Durable);
@@ -169,6 +172,16 @@ std::filesystem::path ByProductPath(const std::filesystem::path& path);
 // and the reason, and the old one stays whole. Returns the path written.
 std::filesystem::path WriteByProduct(const std::filesystem::path& path, std::string_view content,
                                      TDurability durability = TDurability::Visible);
+
+// A file the user named that a program writes for him (the Disassembler's
+// listing) is his own as a by-product is: another member's old one there is
+// made anew where the folder lets him. But it is written only where he
+// named it: where none can be made there, EFileWriteError says why (the
+// note WriteFileKeepingBackup gives: whose the old one is and how to get
+// on, where the folder keeps it its owner's); one its owner marked
+// read-only is kept ("the file is read-only").
+void WriteOwnFile(const std::filesystem::path& path, std::string_view content,
+                  TDurability durability = TDurability::Visible);
 
 // A file its own reader would refuse is never written: throws
 // EFileWriteError, before anything is written, when a content of size bytes

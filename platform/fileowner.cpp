@@ -109,6 +109,55 @@ bool InGroup(gid_t gid) {
 
 std::string OwnerText(uid_t uid, gid_t gid) { return UserName(uid) + ":" + GroupName(gid); }
 
+std::string StuckOwner(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        st.st_uid == ::geteuid() || ::access(file.c_str(), W_OK) == 0)
+        return {};
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+    struct stat dir {};
+    if (ec || ::stat(folder.c_str(), &dir) != 0 || (dir.st_mode & S_ISVTX) == 0 ||
+        dir.st_uid == ::geteuid())
+        return {};
+    return UserName(st.st_uid);
+}
+
+TStuckFiles StuckFiles(const std::vector<std::filesystem::path>& files) {
+    struct TStuck {
+        std::string path, owner;
+    };
+    std::vector<TStuck> stuck;
+    std::vector<std::string> owners;
+    std::string folder;
+    // Letting the group write is a way on only where this user is of it.
+    bool group = true;
+    for (const auto& file : files) {
+        const std::string owner = StuckOwner(file);
+        if (owner.empty()) continue;
+        std::error_code ec;
+        const std::filesystem::path named = std::filesystem::absolute(file, ec);
+        stuck.push_back({named.string(), owner});
+        if (std::find(owners.begin(), owners.end(), owner) == owners.end()) owners.push_back(owner);
+        struct stat st {};
+        group = group && ::stat(file.c_str(), &st) == 0 && InGroup(st.st_gid);
+        folder = named.parent_path().string();
+    }
+    if (stuck.empty()) return {};
+    const bool oneOwner = owners.size() == 1;
+    TStuckFiles told;
+    for (const auto& f : stuck)
+        told.named +=
+            (told.named.empty() ? "" : ", ") + f.path + (oneOwner ? "" : " (" + f.owner + "'s)");
+    const std::string them = stuck.size() == 1 ? "it" : "them";
+    const std::string who = oneOwner ? owners.front() : "its owner";
+    told.why = "only " + (oneOwner ? owners.front() : std::string("a file's owner")) +
+               " may write or replace " + them + ", as the folder " + folder +
+               " lets only a file's owner replace it; " + who + " may " +
+               (group ? "let the group write " + them + " (chmod g+w) or " : "") + "remove " + them;
+    return told;
+}
+
 bool MayGiveOwner(uid_t uid, gid_t gid) {
     return ::geteuid() == 0 || (uid == ::geteuid() && InGroup(gid));
 }

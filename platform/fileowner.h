@@ -23,6 +23,24 @@ std::string OwnerText(uid_t uid, gid_t gid);
 // group.
 bool InGroup(gid_t gid);
 
+// Another member's file that this user may neither write nor replace: a
+// file of one name (no link) that only its owner may write, in a folder not
+// this user's whose sticky bit lets only a file's owner replace it (a
+// team's 3775 folder). Its owner's name, else "".
+std::string StuckOwner(const std::filesystem::path& file);
+
+// The files of files that StuckOwner names, told together with whose they
+// are and how the team gets on: named, their absolute paths joined with
+// ", " (each followed by " (alice's)" where they have several owners), and
+// why, "only alice may write or replace it, as the folder /t lets only a
+// file's owner replace it; alice may let the group write it (chmod g+w) or
+// remove it" (the chmod offered only where it would let this user write).
+// Both empty when none is stuck.
+struct TStuckFiles {
+    std::string named, why;
+};
+TStuckFiles StuckFiles(const std::vector<std::filesystem::path>& files);
+
 // True when this process may give a file it makes the owner uid and group
 // gid: it is root, or they are its own user and one of its groups.
 bool MayGiveOwner(uid_t uid, gid_t gid);

@@ -3,8 +3,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "platform/fileowner.h"
 
@@ -45,6 +47,52 @@ fs::path UserConfigDir() { return Made(UserConfigHome() / "qel"); }
 
 fs::path UserStateDir() {
     return Made(EnvOr("XDG_STATE_HOME", HomeDir() / ".local" / "state") / "qel");
+}
+
+namespace {
+
+// Whether path lies below folder, each taken where its links lead.
+bool Below(const fs::path& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return false;
+    fs::path f = fs::weakly_canonical(folder, ec);
+    if (ec || !f.has_relative_path()) return false;
+    if (f.filename().empty()) f = f.parent_path();
+    const auto [at, in] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+    return at == f.end() && in != p.end();
+}
+
+}  // namespace
+
+bool InOwnStateDir(const fs::path& file) {
+    return Below(file, EnvOr("XDG_STATE_HOME", HomeDir() / ".local" / "state") / "qel");
+}
+
+bool InUserStateDir(const fs::path& file) {
+    if (InOwnStateDir(file)) return true;
+    // Another user's home may be closed to this one: his folder is known by
+    // its name alone.
+    std::error_code ec;
+    const fs::path folder = fs::absolute(file, ec).lexically_normal().parent_path();
+    const std::vector<std::string> usual = {".local", "state", "qel"};
+    std::vector<std::string> parts;
+    for (const auto& part : folder) parts.push_back(part.string());
+    return std::search(parts.begin(), parts.end(), usual.begin(), usual.end()) != parts.end();
+}
+
+bool InOthersStateDir(const fs::path& file) { return !InOwnStateDir(file) && InUserStateDir(file); }
+
+std::string ShownFromHome(const fs::path& file) {
+    std::error_code ec;
+    const fs::path p = fs::absolute(file, ec).lexically_normal();
+    fs::path home = fs::absolute(HomeDir(), ec).lexically_normal();
+    if (home.filename().empty()) home = home.parent_path();
+    const auto [at, in] = std::mismatch(home.begin(), home.end(), p.begin(), p.end());
+    if (!home.has_relative_path() || at != home.end() || in == p.end()) return p.string();
+    fs::path shown = "~";
+    for (auto it = in; it != p.end(); ++it) shown /= *it;
+    return shown.string();
 }
 
 fs::path UserRuntimeDir() {

@@ -14,6 +14,18 @@ std::filesystem::path HomeDir();
 std::filesystem::path UserConfigDir();
 std::filesystem::path UserStateDir();
 std::filesystem::path UserRuntimeDir();
+// Whether file lies in a user's state folder: this user's (UserStateDir,
+// not made for the question), or the usual one of any user
+// (~/.local/state/qel), whose files are his alone.
+bool InUserStateDir(const std::filesystem::path& file);
+// Whether file lies in this user's own state folder (UserStateDir, not made
+// for the question).
+bool InOwnStateDir(const std::filesystem::path& file);
+// Whether file lies in another user's state folder: a list that users share
+// (the settings file of a team's install) names it, but it is his alone.
+bool InOthersStateDir(const std::filesystem::path& file);
+// file as its user names it: below his home, "~/" and the rest.
+std::string ShownFromHome(const std::filesystem::path& file);
 // XDG data folder (desktop entries, mime types): $XDG_DATA_HOME or ~/.local/share.
 std::filesystem::path UserDataHome();
 // XDG config folder itself (mimeapps.list): $XDG_CONFIG_HOME or ~/.config.

@@ -185,6 +185,11 @@ std::filesystem::path WriteEditorByProduct(const std::filesystem::path& path,
     return platform::WriteByProduct(path, content);
 }
 
+void WriteEditorOwnFile(const std::filesystem::path& path, std::string_view content) {
+    CheckEditorContent(path, content);
+    platform::WriteOwnFile(path, content);
+}
+
 namespace {
 
 // What was last told of each backup that a save could not keep as it

@@ -80,11 +80,14 @@ void CheckEditorContent(const std::filesystem::path& path, std::string_view cont
 // refuse, platform::EFileWriteError for a file that cannot be written.
 void WriteEditorFile(const std::filesystem::path& path, std::string_view content,
                      platform::TDurability durability = platform::TDurability::Durable);
-// The same for a by-product that opens in the editor (a dump, a listing, a
+// The same for a by-product that opens in the editor (a dump, a
 // comparison's result), written as platform::WriteByProduct writes one: it
 // may land in the user's state folder; returns where it was written.
 std::filesystem::path WriteEditorByProduct(const std::filesystem::path& path,
                                            std::string_view content);
+// The same for a file the user named (a listing), written as
+// platform::WriteOwnFile writes one: where he named it, or not at all.
+void WriteEditorOwnFile(const std::filesystem::path& path, std::string_view content);
 
 class TEditorBase {
  public:

@@ -113,23 +113,22 @@ std::string List24Bit(std::span<const uint32_t> image) {
     return out;
 }
 
-std::filesystem::path DisassembleWordImage(const std::filesystem::path& inFile,
-                                           const std::filesystem::path& outFile, bool is14Bit,
-                                           int nf, int lf, bool isHex) {
+void DisassembleWordImage(const std::filesystem::path& inFile, const std::filesystem::path& outFile,
+                          bool is14Bit, int nf, int lf, bool isHex) {
     const std::vector<uint16_t> image =
         isHex ? ReadWordImageHex(inFile, is14Bit ? kErased14Bit : kErased12Bit)
               : ReadWordImageBinary(inFile);
-    return editor::WriteEditorByProduct(outFile, ListWordImage(image, is14Bit, nf, lf));
+    editor::WriteEditorOwnFile(outFile, ListWordImage(image, is14Bit, nf, lf));
 }
 
-std::filesystem::path DisassemblePic18File(const std::filesystem::path& inFile,
-                                           const std::filesystem::path& outFile) {
-    return editor::WriteEditorByProduct(outFile, ListPic18(ReadPic18Hex(inFile)));
+void DisassemblePic18File(const std::filesystem::path& inFile,
+                          const std::filesystem::path& outFile) {
+    editor::WriteEditorOwnFile(outFile, ListPic18(ReadPic18Hex(inFile)));
 }
 
-std::filesystem::path Disassemble24BitFile(const std::filesystem::path& inFile,
-                                           const std::filesystem::path& outFile) {
-    return editor::WriteEditorByProduct(outFile, List24Bit(Read24BitHex(inFile)));
+void Disassemble24BitFile(const std::filesystem::path& inFile,
+                          const std::filesystem::path& outFile) {
+    editor::WriteEditorOwnFile(outFile, List24Bit(Read24BitHex(inFile)));
 }
 
 }  // namespace qeldasm

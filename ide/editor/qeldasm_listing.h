@@ -19,16 +19,15 @@ std::string List24Bit(std::span<const uint32_t> image);
 // The listing writers. The input is read whole before the output is
 // written, and the output replaces the old file in one step, so a bad input
 // leaves the old output as it was; a listing larger than the editor opens
-// is not written. The listing is there to be viewed: where the old one may
-// not be written nor made anew, it goes to the user's state folder
-// (platform::WriteByProduct). Return where it was written; throw
-// EDasmInputError, editor::EEditorError or platform::EFileWriteError.
-std::filesystem::path DisassembleWordImage(const std::filesystem::path& inFile,
-                                           const std::filesystem::path& outFile, bool is14Bit,
-                                           int numberFormat, int labelFormat, bool isHex);
-std::filesystem::path DisassemblePic18File(const std::filesystem::path& inFile,
-                                           const std::filesystem::path& outFile);
-std::filesystem::path Disassemble24BitFile(const std::filesystem::path& inFile,
-                                           const std::filesystem::path& outFile);
+// is not written. The output is the file the user named: written there
+// (another member's old one made anew where the folder lets him) or
+// refused with the reason, never put elsewhere. Throw EDasmInputError,
+// editor::EEditorError or platform::EFileWriteError.
+void DisassembleWordImage(const std::filesystem::path& inFile, const std::filesystem::path& outFile,
+                          bool is14Bit, int numberFormat, int labelFormat, bool isHex);
+void DisassemblePic18File(const std::filesystem::path& inFile,
+                          const std::filesystem::path& outFile);
+void Disassemble24BitFile(const std::filesystem::path& inFile,
+                          const std::filesystem::path& outFile);
 
 }  // namespace qeldasm

@@ -4,6 +4,7 @@
 
 #include "common/qelutils.h"
 #include "ide/editor/qeldasm_listing.h"
+#include "platform/atomicfile.h"
 
 namespace editor {
 
@@ -47,16 +48,19 @@ bool TfqeldasmModel::Run() {
                             : "Cannot write the listing: the Output file field is empty");
         return false;
     }
-    std::string out = ListingPath(FileName, InFile);
+    const std::string out = ListingPath(FileName, InFile);
     try {
         if (opcode_ == doOpcode24)
-            out = qeldasm::Disassemble24BitFile(InFile, out).string();
+            qeldasm::Disassemble24BitFile(InFile, out);
         else if (opcode_ == doOpcode16)
-            out = qeldasm::DisassemblePic18File(InFile, out).string();
+            qeldasm::DisassemblePic18File(InFile, out);
         else
-            out = qeldasm::DisassembleWordImage(InFile, out, opcode_ == doOpcode14, numberFormat_,
-                                                labelFormat_, input_ == diHex)
-                      .string();
+            qeldasm::DisassembleWordImage(InFile, out, opcode_ == doOpcode14, numberFormat_,
+                                          labelFormat_, input_ == diHex);
+    } catch (const platform::EFileWriteError& e) {
+        // The listing is the file the user named, never put elsewhere.
+        shell::ErrorBox(std::string(e.what()) + "; name another Output file");
+        return false;
     } catch (const std::exception& e) {
         // Nothing is named, so no stale or missing listing is opened.
         shell::ErrorBox(e.what());

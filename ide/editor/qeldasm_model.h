@@ -41,8 +41,11 @@ class TfqeldasmModel {
     std::string InFile;
     std::string FileName = "asmoutput.c";
 
-    // "DASM": writes the chosen listing. True with the listing's full name
-    // in Result(); false after the error was shown, and no listing is named.
+    // "DASM": writes the chosen listing to the Output file, where the user
+    // named it. True with the listing's full name in Result(); false after
+    // the error was shown (one that cannot be written there says why, whose
+    // it is where that stops him, and to name another), and no listing is
+    // named.
     bool Run();
     const std::string& Result() const { return result_; }
 

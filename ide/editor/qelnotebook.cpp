@@ -139,9 +139,10 @@ void TQelNotebook::dropEvent(QDropEvent* event) {
     if (!HasLocalFiles(event->mimeData())) return QTabWidget::dropEvent(event);
     event->acceptProposedAction();
     // The drop's list is taken whole first: opening a file may change the pages.
-    const QList<QUrl> urls = event->mimeData()->urls();
-    for (const QUrl& url : urls)
-        if (url.isLocalFile() && OnFileDropped) OnFileDropped(url.toLocalFile().toStdString());
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+    if (OnFilesDropped) OnFilesDropped(files);
 }
 
 }  // namespace editor

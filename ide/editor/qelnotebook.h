@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ide/editor/qelnotebook_model.h"
 
@@ -28,9 +29,9 @@ class TQelNotebook : public QTabWidget, private TQelNotebookView {
     TSourceEditorView* EditorWindow(int index) const;
     TFileViewer* ViewerWindow(int index) const;
 
-    // Each dropped file, in the order of the drop, goes here (the shell
-    // opens it by its extension).
-    std::function<void(const std::string& fileName)> OnFileDropped;
+    // The files of one drop, in its order, go here together (the shell
+    // opens each by its extension).
+    std::function<void(const std::vector<std::string>& files)> OnFilesDropped;
     // A new editor window was made for a page (the shell hooks its mouse).
     std::function<void(TSourceEditorView& view)> OnEditorWindow;
     // A new viewer window was made (the shell applies its font and colours).

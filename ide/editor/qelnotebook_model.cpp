@@ -3,6 +3,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "platform/userdirs.h"
+
 namespace editor {
 
 int64_t FileAge(const std::filesystem::path& path) {
@@ -14,6 +16,7 @@ int64_t FileAge(const std::filesystem::path& path) {
 }
 
 std::string PageCaptionOf(const std::string& fileName) {
+    if (platform::InUserStateDir(fileName)) return platform::ShownFromHome(fileName);
     const auto slash = fileName.find_last_of('/');
     return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
 }

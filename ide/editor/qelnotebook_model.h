@@ -132,7 +132,10 @@ class TQelNotebookModel {
     TQelNotebookView* view_ = nullptr;
 };
 
-// The file name without its folder, as a tab shows it.
+// The file name without its folder, as a tab shows it. A file of the
+// user's state folder (a dump or a comparison that could not be written
+// beside its files) shows where it is, "~/.local/state/qel/blink.cof.txt":
+// its name alone would pass for the file beside them.
 std::string PageCaptionOf(const std::string& fileName);
 
 }  // namespace editor

@@ -127,8 +127,8 @@ Tfqelmain::Tfqelmain(QWidget* parent)
     MakeEditorPopup();
     MakeToolbars();
     MakeStatusBar();
-    notebook_->OnFileDropped = [this](const std::string& file) {
-        model_->doopenbyext(file, false);
+    notebook_->OnFilesDropped = [this](const std::vector<std::string>& files) {
+        model_->OpenDroppedFiles(files);
     };
     notebook_->OnEditorWindow = [this](editor::TSourceEditorView& view) {
         auto* control = &view.Control();
@@ -378,12 +378,12 @@ void Tfqelmain::MakeToolActions() {
     Act("ActionToolsDisassembler", "D&isassembler");
     connect(actions_["ActionToolsDisassembler"], &QAction::triggered, this, [this] {
         const std::string listing = editor::ShowDisassemblerDialog(this);
-        if (!listing.empty()) model_->doopenfile(listing, 'T');
+        if (!listing.empty()) model_->ShowWrittenPage(listing, 'T');
     });
     Act("ActionToolsExtractCalData", "E&xtract Cal Data");
     connect(actions_["ActionToolsExtractCalData"], &QAction::triggered, this, [this] {
         const std::string include = editor::ShowCalibrationDialog(this);
-        if (!include.empty()) model_->doopenfile(include, 'T');
+        if (!include.empty()) model_->ShowWrittenPage(include, 'T');
     });
     Act("ActionToolsFileCompare", "File Compare");
     connect(actions_["ActionToolsFileCompare"], &QAction::triggered, this, [this] {

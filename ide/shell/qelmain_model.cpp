@@ -21,6 +21,7 @@
 #include "platform/atomicfile.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
+#include "platform/userdirs.h"
 
 namespace shell {
 
@@ -118,20 +119,28 @@ std::array<int, 3> StatusPanelWidths(int barWidth) {
     return {std::max(0, p2), std::max(0, rest), std::max(0, rest)};
 }
 
+namespace {
+
+// The fields of text between sep.
+std::vector<std::string> Fields(std::string_view text, char sep) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const auto at = text.find(sep, start);
+        fields.emplace_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos) return fields;
+        start = at + 1;
+    }
+}
+
+}  // namespace
+
 int FilterIndexOf(std::string_view file, std::string_view filter) {
     const std::string ext = UpperExt(file);
     if (file.find('.') == std::string_view::npos) return 0;
     const std::string wanted = "*." + ext;
     // The pattern fields follow the first, third, fifth ... "|".
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const auto bar = filter.find('|', start);
-        fields.emplace_back(
-            filter.substr(start, bar == std::string_view::npos ? bar : bar - start));
-        if (bar == std::string_view::npos) break;
-        start = bar + 1;
-    }
+    const std::vector<std::string> fields = Fields(filter, '|');
     int number = 0;
     for (size_t i = 1; i < fields.size() && number < 21; i += 2) {
         ++number;
@@ -353,10 +362,18 @@ void TQelMainModel::FormShow() {
     if (startfile.empty()) {
         if (Action("recallopenfilesaction").checked) {
             {
+                // What their openings tell is one box, once they are open.
+                const THeldNotices notices(heldNotices_);
                 TUpdateLock lock(notebook_);
                 const long count = ini.ReadInteger("openfiles", "count", 0);
-                for (long i : ini.ListNumbers("openfiles", count, "f"))
-                    doopenbyext(ini.ReadString("openfiles", "f" + std::to_string(i), ""), false);
+                for (long i : ini.ListNumbers("openfiles", count, "f")) {
+                    const std::string file =
+                        ini.ReadString("openfiles", "f" + std::to_string(i), "");
+                    // The shared qel.ini names the pages of whoever ran
+                    // last: another user's state folder is his alone.
+                    if (platform::InOthersStateDir(file)) continue;
+                    doopenbyext(file, false);
+                }
             }
             // The main file is kept without its ".c", so a page whose name
             // drops to it counts too.
@@ -536,22 +553,24 @@ void TQelMainModel::qelactivated() {
         ~TDone() { flag = false; }
     } done{activating_};
     for (int i = 0; i < notebook_.PageCount(); ++i) {
-        const std::string file = notebook_.PageFileName(i);
-        const int64_t age = editor::FileAge(file);
+        const int64_t age = editor::FileAge(notebook_.PageFileName(i));
         // A file that is gone is not offered for reloading (that would empty
         // the page); it is asked about once it is back.
         if (age == -1 || age == notebook_.PageFileAge(i)) continue;
-        const bool modified = notebook_.IsEditor(i) && notebook_.Editor(i).Modified();
-        const std::string text =
-            "Disk copy of " + file +
-            (modified ? " has changed, CHANGES HAVE BEEN MADE TO THE EDITOR COPY AS WELL, "
-                        "Reload from disk?"
-                      : " has changed, Reload from disk?");
-        if (Ui().QueryBox(text, kConfirm, platform::ui::mbYes | platform::ui::mbNo) ==
-            platform::ui::qrYes)
-            ReloadPage(i);
+        if (ReloadAnswered(i)) ReloadPage(i);
         notebook_.RefreshFileAge(i);
     }
+}
+
+bool TQelMainModel::ReloadAnswered(int page) {
+    const bool modified = notebook_.IsEditor(page) && notebook_.Editor(page).Modified();
+    const std::string text =
+        "Disk copy of " + notebook_.PageFileName(page) +
+        (modified ? " has changed, CHANGES HAVE BEEN MADE TO THE EDITOR COPY AS WELL, "
+                    "Reload from disk?"
+                  : " has changed, Reload from disk?");
+    return Ui().QueryBox(text, kConfirm, platform::ui::mbYes | platform::ui::mbNo) ==
+           platform::ui::qrYes;
 }
 
 void TQelMainModel::qelIdleHandler(const TIdleFacts& facts) {
@@ -800,14 +819,13 @@ int TQelMainModel::doopenfile(const std::string& name, char kind) {
     FormatFileCommand(true);
     const std::string file = FullName(name);
     if (!PageFileExists(file)) return -1;
-    if (platform::IsReadOnlyFile(file))
-        Ui().MessageBox("File is marked READ ONLY: " + file, "Warning",
-                        platform::ui::TBoxKind::Warning);
     if (const int page = PageOfFile(file); page >= 0) {
-        // An open page is shown as it is, also for a compare file.
+        // An open page is shown as it is, also for a compare file; what
+        // its opening told is not told again.
         notebook_.SetActivePage(page);
         return page;
     }
+    if (platform::IsReadOnlyFile(file)) ReadOnlyNotice(file);
     TUpdateLock lock(notebook_);
     auto& editor = notebook_.AddEditorPage(file);
     const int page = notebook_.ActivePage();
@@ -833,27 +851,74 @@ int TQelMainModel::doopenfile(const std::string& name, char kind) {
     return notebook_.ActivePage();
 }
 
+void TQelMainModel::OpenDroppedFiles(const std::vector<std::string>& files) {
+    const THeldNotices notices(heldNotices_);
+    for (const std::string& file : files) doopenbyext(file, false);
+}
+
+TQelMainModel::THeldNotices::THeldNotices(std::optional<std::string>& held)
+    : held_(held), outer_(!held.has_value()) {
+    if (outer_) held_.emplace();
+}
+
+TQelMainModel::THeldNotices::~THeldNotices() {
+    if (!outer_) return;
+    const std::string text = std::move(*held_);
+    held_.reset();
+    if (!text.empty()) Ui().MessageBox(text, "Warning", platform::ui::TBoxKind::Warning);
+}
+
+void TQelMainModel::ReadOnlyNotice(const std::string& file) {
+    const std::string text = "File is marked READ ONLY: " + file;
+    if (heldNotices_)
+        *heldNotices_ += (heldNotices_->empty() ? "" : "\n") + text;
+    else
+        Ui().MessageBox(text, "Warning", platform::ui::TBoxKind::Warning);
+}
+
+int TQelMainModel::ShowWritten(const std::string& file, const std::function<int()>& open) {
+    const int page = PageOfFile(file);
+    if (page < 0) return open();
+    notebook_.SetActivePage(page);
+    // The page held what the command wrote last time; text typed into it
+    // is the user's, and goes only when he says so.
+    if (!notebook_.IsEditor(page) || !notebook_.Editor(page).Modified() || ReloadAnswered(page))
+        ReloadPage(page);
+    notebook_.RefreshFileAge(page);
+    updateactions(0);
+    return page;
+}
+
+int TQelMainModel::ShowWrittenPage(const std::string& name, char kind) {
+    const std::string file = FullName(name);
+    return ShowWritten(file, [&] { return doopenfile(file, kind); });
+}
+
 int TQelMainModel::ShowCompareResult(const std::string& name) {
     const std::string file = FullName(name);
     // One page shows the comparisons: the page of this result, else any
     // compare page (one of another folder's result, or this one reached by
     // another path) takes the new result rather than lie beside it stale.
-    int page = PageOfFile(file);
-    for (int i = 0; page < 0 && i < notebook_.PageCount(); ++i)
-        if (notebook_.IsEditor(i) && (notebook_.PageKind(i) & pkCompare) != 0) page = i;
-    if (page < 0) return doopenfile(file, 'D');
-    notebook_.SetActivePage(page);
-    auto& editor = notebook_.Editor(page);
-    try {
-        editor.LoadFromFile(file);
-        editor.SetFileName(file);
-    } catch (const std::exception& e) {
-        // The page keeps what it showed.
-        ErrorBox(e.what());
+    for (int i = 0; PageOfFile(file) < 0 && i < notebook_.PageCount(); ++i) {
+        if (!notebook_.IsEditor(i) || (notebook_.PageKind(i) & pkCompare) == 0) continue;
+        notebook_.SetActivePage(i);
+        auto& editor = notebook_.Editor(i);
+        try {
+            editor.LoadFromFile(file);
+            editor.SetFileName(file);
+        } catch (const std::exception& e) {
+            // The page keeps what it showed.
+            ErrorBox(e.what());
+            return i;
+        }
+        // Sorted tabs move a page whose caption changes.
+        notebook_.SetPageCaption(i, editor::PageCaptionOf(file));
+        const int page = PageOfFile(file);
+        notebook_.RefreshFileAge(page);
+        updateactions(0);
+        return page;
     }
-    notebook_.RefreshFileAge(page);
-    updateactions(0);
-    return page;
+    return ShowWritten(file, [&] { return doopenfile(file, 'D'); });
 }
 
 int TQelMainModel::doopenreadonly(const std::string& name, char kind) {
@@ -1048,13 +1113,16 @@ void TQelMainModel::SaveOpenedFiles() {
         platform::TIniFile ini(pjt);
         ini.BeginUpdate();
         int n = 0;
-        // A page below the project's folder is kept by its name there, so
-        // that a copy of the project reopens its own files.
-        for (; n < notebook_.PageCount(); ++n) {
-            std::string name = notebook_.PageFileName(n);
+        for (int i = 0; i < notebook_.PageCount(); ++i) {
+            std::string name = notebook_.PageFileName(i);
+            // A dump or a comparison in the user's state folder is his
+            // alone: the team's project does not name it.
+            if (platform::InUserStateDir(name)) continue;
+            // A page below the project's folder is kept by its name there,
+            // so that a copy of the project reopens its own files.
             if (name.starts_with(projectdir) && name.size() > projectdir.size())
                 name.erase(0, projectdir.size());
-            ini.WriteString("Opened Files", std::to_string(n + 1), name);
+            ini.WriteString("Opened Files", std::to_string(++n), name);
         }
         ini.WriteString("Opened Files", std::to_string(n + 1), "");
         ini.EndUpdate();
@@ -1078,8 +1146,9 @@ void TQelMainModel::LoadOpenedFiles() {
     }
     for (const std::string& file : files) {
         // Pages only: a project named here, this one say, would open again
-        // from inside its own opening, without end.
-        if (UpperExt(file) == "PJT") continue;
+        // from inside its own opening, without end. A member's state
+        // folder, which an older save may name, is his alone.
+        if (UpperExt(file) == "PJT" || platform::InUserStateDir(file)) continue;
         doopenbyext(UnitBesideProject(ProjectFileName(), file), false);
     }
 }
@@ -1098,13 +1167,36 @@ void TQelMainModel::New1Click() {
         ErrorBox("Unable to create " + name + ": " + e.Reason());
         return;
     }
-    doopenfile(name, 'R');
+    // An open page of a file made anew shows it empty.
+    ShowWrittenPage(name, 'R');
     OpenDialog.InitialDir = SaveDialog.InitialDir;
     FormatFileCommand(true);
 }
 
+void TQelMainModel::ProposeOpenFile(int filterIndex) {
+    OpenDialog.FilterIndex = filterIndex;
+    if (!OpenDialog.FileName.empty() &&
+        FilterIndexOf(OpenDialog.FileName, OpenDialog.Filter) == filterIndex)
+        return;
+    // The project's own file of the first of the filter's kinds that is
+    // there; else none, the folder kept.
+    OpenDialog.FileName.clear();
+    const std::vector<std::string> fields = Fields(OpenDialog.Filter, '|');
+    const size_t patterns = 2 * static_cast<size_t>(filterIndex) - 1;
+    if (projectname.empty() || filterIndex < 1 || patterns >= fields.size()) return;
+    for (const std::string& pattern : Fields(fields[patterns], ';')) {
+        if (!pattern.starts_with("*.") || pattern.find_first_of("*?", 2) != std::string::npos)
+            continue;
+        const std::string file = ProjectBasePath() + pattern.substr(1);
+        if (platform::IsRegularFile(file)) {
+            OpenDialog.FileName = file;
+            return;
+        }
+    }
+}
+
 void TQelMainModel::Open1Click() {
-    OpenDialog.FilterIndex = 1;
+    ProposeOpenFile(1);
     if (!Ui().OpenFileDialog(OpenDialog)) return;
     int type = OpenDialog.FilterIndex;
     if (type == kAllFilesFilter) type = FilterIndexOf(OpenDialog.FileName, OpenDialog.Filter);
@@ -1134,7 +1226,7 @@ void TQelMainModel::SaveAs1Click() {
         if (platform::SameText(stem, projectname)) setprojectfile(name);
         if (platform::SameText(stem, unitname)) setunitfile(name);
     }
-    notebook_.SetPageCaption(page, NameOf(name));
+    notebook_.SetPageCaption(page, editor::PageCaptionOf(name));
     notebook_.RefreshFileAge(PageOfFile(name));
     if (!notice.empty()) Ui().MessageBox(notice, "Warning", platform::ui::TBoxKind::Warning);
 }

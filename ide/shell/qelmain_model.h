@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -310,6 +311,9 @@ class TQelMainModel : public editor::TOutputSite,
     int doopenreadonly(const std::string& file, char kind);
     int doopenbyext(const std::string& file, bool search) override;
     int doopenbytype(const std::string& file, int type);
+    // The files of one drop, each by its extension; what their openings
+    // tell is one box.
+    void OpenDroppedFiles(const std::vector<std::string>& files);
     int doopensource(const std::string& file, bool search);
     // Opens a project file: its main file, then its recorded pages; the
     // main file's page, -1 when it could not be opened.
@@ -318,6 +322,10 @@ class TQelMainModel : public editor::TOutputSite,
     // A comparison's result: the page that shows it becomes active and reads
     // it again, else it opens as a compare page.
     int ShowCompareResult(const std::string& file);
+    // A file a command has just written (a listing, an include file), as
+    // doopenfile opens it; a page already open on it shows what it now
+    // holds (one with changes typed into it asks first).
+    int ShowWrittenPage(const std::string& file, char kind);
     // With ask, a modified page asks to be saved first; false when the page
     // stays: its changes could not be saved.
     bool doclosefile(int page, bool ask = true);
@@ -478,8 +486,36 @@ class TQelMainModel : public editor::TOutputSite,
     void WriteProjectIncludes(const std::string& projectFile, const std::string& list);
     void UpdateCaretPanel();
     void ReloadPage(int page);
+    // Preselects the Open dialog's filter filterIndex with a file of its
+    // kind proposed: the one last chosen where it is, else the project's
+    // own (blink.cof under "COFF Debug files") where that is there, else
+    // none.
+    void ProposeOpenFile(int filterIndex);
+    // "Disk copy of ... has changed, Reload from disk?" for the page's file;
+    // true on Yes.
+    bool ReloadAnswered(int page);
+    // The page of a file a command has just written: open reads it into a
+    // new page where none shows it; an open page reads it again.
+    int ShowWritten(const std::string& file, const std::function<int()>& open);
     // A dump just written: its open page reads it again, else it opens.
     int ShowDump(const std::string& textFile);
+    // "File is marked READ ONLY" for file: a box, or a line of the one box
+    // a project's opening, or the recalled files', gives for all its files.
+    void ReadOnlyNotice(const std::string& file);
+    // While one lives, what the files opened tell is held; the outermost
+    // tells it in one box as it ends (a project opened from inside adds to
+    // it).
+    class THeldNotices {
+     public:
+        explicit THeldNotices(std::optional<std::string>& held);
+        ~THeldNotices();
+        THeldNotices(const THeldNotices&) = delete;
+        THeldNotices& operator=(const THeldNotices&) = delete;
+
+     private:
+        std::optional<std::string>& held_;
+        bool outer_;
+    };
     std::string ProjectFileName() const;
     std::vector<std::string> TableOrder() const;
     void Changed();
@@ -496,6 +532,9 @@ class TQelMainModel : public editor::TOutputSite,
     std::array<std::string, kPanelCount> panels_;
     std::map<std::string, TActionState, std::less<>> actions_;
     bool activating_ = false;
+    // While a project or the recalled files open: the notices of their
+    // files, told together once they have opened.
+    std::optional<std::string> heldNotices_;
     // The last saveenv could not write the settings file (and said so).
     bool settingsRefused_ = false;
     // The compile road: running, and the pages (by their editor or viewer)

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "common/pc_chipr.h"
 #include "common/qelutils.h"
@@ -13,6 +15,7 @@
 #include "platform/atomicfile.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
+#include "platform/ui.h"
 
 namespace shell {
 
@@ -99,6 +102,8 @@ int TQelMainModel::doopenproject(const std::string& name) {
     // project with its compiler: nothing is lost.
     if (!CloseAll1Click()) return -1;
     FormatFileCommand(true);
+    // What its files' openings tell is one box, once they are open.
+    const THeldNotices notices(heldNotices_);
     const int opened = doopenfile(main, 'R');
     if (opened < 0) {
         if (!why.empty()) ErrorBox(why);
@@ -114,7 +119,7 @@ int TQelMainModel::doopenproject(const std::string& name) {
 }
 
 void TQelMainModel::ActionProjectOpenExecute() {
-    OpenDialog.FilterIndex = 6;
+    ProposeOpenFile(6);
     if (!platform::ui::Ui().OpenFileDialog(OpenDialog)) return;
     doopenproject(OpenDialog.FileName);
     FormatFileCommand(true);
@@ -153,6 +158,8 @@ void TQelMainModel::OpenProjectFiles(const std::string& symbolFile) {
     notebook_.SetEnabled(true);
     FormatFileCommand(false);
     {
+        // What the files' openings tell is one box, once they are shown.
+        const THeldNotices notices(heldNotices_);
         THeldUpdates held(notebook_);
         TStringList files;
         ReadListedFiles(symbolFile, files);

@@ -112,12 +112,7 @@ void TQelMainModel::Statistics1Click() {
 // ------------------------------------------------------------------ dumps of debug files
 
 int TQelMainModel::ShowDump(const std::string& textFile) {
-    const int page = PageOfFile(textFile);
-    if (page < 0) return doopenreadonly(textFile, 'R');
-    notebook_.SetActivePage(page);
-    ReloadPage(page);
-    notebook_.RefreshFileAge(page);
-    return page;
+    return ShowWritten(textFile, [&] { return doopenreadonly(textFile, 'R'); });
 }
 
 int TQelMainModel::doDebugFileOpen(const std::string& codFile) {
@@ -183,14 +178,14 @@ void TQelMainModel::BinaryFile1Click() {
 }
 
 void TQelMainModel::CODDebugFile1Click() {
-    OpenDialog.FilterIndex = 4;
+    ProposeOpenFile(4);
     if (!platform::ui::Ui().OpenFileDialog(OpenDialog)) return;
     notebook_.SetEnabled(true);
     doDebugFileOpen(OpenDialog.FileName);
 }
 
 void TQelMainModel::ActionViewCOFFExecute() {
-    OpenDialog.FilterIndex = 5;
+    ProposeOpenFile(5);
     if (!platform::ui::Ui().OpenFileDialog(OpenDialog)) return;
     notebook_.SetEnabled(true);
     doCoffDebugFileOpen(OpenDialog.FileName);

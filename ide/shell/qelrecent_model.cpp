@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/inifile.h"
+#include "platform/userdirs.h"
 
 namespace shell {
 
@@ -28,7 +29,12 @@ void TRecentList::Save(platform::TIniFile& ini, const std::string& section) cons
 
 void TRecentList::Load(const platform::TIniFile& ini, const std::string& section) {
     const long count = std::clamp<long>(ini.ReadInteger(section, "count", 0), 0, kSize);
-    for (long n = count - 1; n >= 0; --n) Update(ini.ReadString(section, std::to_string(n), ""));
+    for (long n = count - 1; n >= 0; --n) {
+        const std::string name = ini.ReadString(section, std::to_string(n), "");
+        // The shared settings file of a team's install names the files of
+        // whoever ran last: another user's state folder is his alone.
+        if (name.empty() || !platform::InOthersStateDir(name)) Update(name);
+    }
 }
 
 }  // namespace shell

@@ -1491,11 +1491,13 @@ TEST_F(ZuvcProgram, AMemberOfTheProjectsGroupBuildsItAndItStaysItsOwners) {
 
 // Two members of a team build one project in turn, each with his own mask,
 // in a folder of the group's (2775) and one that keeps each file its
-// owner's to replace (3775): every build and compile goes through, and
-// every file they leave beside the sources is one the group may write, as
-// the sources are. Files an earlier build left that the group may not
-// write are made anew where the folder lets a member replace them; where
-// it does not (3775), the member's compile is refused once, naming them,
+// owner's to replace (3775): every build and compile goes through, a
+// separately linked project named apart from its units too, and every file
+// they leave beside the sources is one the group may write, as the sources
+// are. Files an earlier build left that the group may not write are made
+// anew where the folder lets a member replace them, and given the group's
+// bits where the owner compiles over his own; where the folder keeps them
+// their owner's (3775), the member's compile is refused once, naming them,
 // whose they are and how the team gets on.
 TEST_F(ZuvcProgram, TeamMembersBuildInTurnWhateverMaskEachWorksWith) {
     const auto memberCommand = qeltest::TeamMemberCommand();
@@ -1539,24 +1541,32 @@ TEST_F(ZuvcProgram, TeamMembersBuildInTurnWhateverMaskEachWorksWith) {
         SCOPED_TRACE(team.filename().string() + ": folder " + std::to_string(folderMode) +
                      ", owner's mask " + ownerMask + ", member's " + memberMask);
         fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", team);
+        // A program linked of two units, named apart from both.
+        WriteText(team / "unit2.c", "int f(void) { return 1; }\n");
+        WriteText(team / "prog.pjt",
+                  "[Units]\r\nCount=2\r\nLink=1\r\n1=blink.c (main)\r\n2=unit2.c\r\n");
+        WriteText(team / "prog.engine", "");  // the stand-in's script: a clean link
         qeltest::MakeTeamFolder(team);
         ::chmod(team.c_str(), folderMode);
         for (const auto& entry : fs::directory_iterator(team))
             qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
         // The owner builds, the member builds after him, and each
-        // compiles the source alone.
+        // compiles the source alone, then builds the linked program.
         const struct {
             bool owner;
             const char* what;
-        } turns[] = {{true, "BUILD=blink.pjt"},
-                     {false, "BUILD=blink.pjt"},
-                     {true, "blink.c"},
-                     {false, "blink.c"}};
+        } turns[] = {{true, "BUILD=blink.pjt"}, {false, "BUILD=blink.pjt"},
+                     {true, "blink.c"},         {false, "blink.c"},
+                     {true, "BUILD=prog.pjt"},  {false, "BUILD=prog.pjt"}};
         for (const auto& turn : turns) {
             SCOPED_TRACE(std::string(turn.owner ? "owner: " : "member: ") + turn.what);
             const TRun run = zuvc(team, turn.owner, turn.owner ? ownerMask : memberMask, turn.what);
             EXPECT_EQ(run.exitCode, 0) << run.err;
-            for (const char* name : outputs) EXPECT_TRUE(fs::exists(team / name)) << name;
+            // The linked build takes the place of its units' own error files.
+            const bool linked = std::string(turn.what) == "BUILD=prog.pjt";
+            for (const char* name : outputs)
+                EXPECT_EQ(fs::exists(team / name), !linked || name != std::string("blink.err"))
+                    << name;
             // Every file there, the project too; not the stand-in
             // engine's own log of its calls, which is no output.
             for (const auto& entry : fs::directory_iterator(team)) {
@@ -1569,6 +1579,8 @@ TEST_F(ZuvcProgram, TeamMembersBuildInTurnWhateverMaskEachWorksWith) {
             }
             EXPECT_EQ(HiddenFiles(team), std::vector<std::string>{});
         }
+        for (const char* name : {"prog.hex", "prog.err", "unit2.o", "unit2.osym"})
+            EXPECT_TRUE(fs::exists(team / name)) << name;
     }
 
     // What an earlier build left that the group may not write: the owner's
@@ -1583,6 +1595,16 @@ TEST_F(ZuvcProgram, TeamMembersBuildInTurnWhateverMaskEachWorksWith) {
         for (const auto& entry : fs::directory_iterator(team))
             qeltest::MakeTeamFile(entry.path(), ReadText(entry.path()));
         ASSERT_EQ(zuvc(team, true, "022", "blink.c").exitCode, 0);
+        // The owner compiling again over his own 644 outputs gives them the
+        // group's bits the source has.
+        for (const char* name : outputs) ::chmod((team / name).c_str(), 0644);
+        ASSERT_EQ(zuvc(team, true, "022", "blink.c").exitCode, 0);
+        for (const char* name : outputs) {
+            struct stat st {};
+            ASSERT_EQ(::stat((team / name).c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_uid, qeltest::kOwnerId) << name;
+            EXPECT_EQ(st.st_mode & 0777, 0664u) << name;
+        }
         for (const char* name : outputs) ::chmod((team / name).c_str(), 0644);
         const std::string hex = ReadText(team / "blink.hex");
         const TRun run = zuvc(team, false, "022", "blink.c");

@@ -77,6 +77,15 @@ TEST_F(ChipList, WindowListsTheChipsAndOpensAHeaderOnDoubleClick) {
     ASSERT_EQ(launcher.launched.size(), 1u);
     EXPECT_EQ(launcher.launched[0].first, "notepad");
     EXPECT_EQ(launcher.launched[0].second, (dir / "devices" / "16f84.h").string());
+
+    // A list opened after the database changed lists it as it is then.
+    using F = pc_chipr::TDeviceFamily;
+    qeltest::TDbFixture db({"WDT"});
+    db.Add(qeltest::TDbFixture::Device("PIC18F452", F::Pic18));
+    db.Save(dir / "utils" / "devices.dat");
+    Tfzuvcchips again;
+    ASSERT_EQ(again.ListBox()->count(), 1);
+    EXPECT_EQ(again.ListBox()->item(0)->text().section('\t', 0, 0), "PIC18F452");
 }
 
 }  // namespace

@@ -54,8 +54,10 @@ class FWArchive : public ::testing::Test {
     }
 
     qeltest::TempDir dir_;
-    // Upper-case letters in the folder: a copy's path must stay as made.
-    fs::path tmp_ = dir_ / "Tmp";
+    // Upper-case letters in the folder: a copy's path must stay as made. It
+    // lies two below the test's own folder, so that a member's "../" taken
+    // as a path from it lands in a folder of the test's (dir_/temp).
+    fs::path tmp_ = dir_ / "temp" / "Tmp";
     qeltest::ScopedEnv tmpdir_{"TMPDIR", tmp_.string()};
     std::string archive_ = (dir_ / "fw.fw").string();
     TFWArchiveAccess access_;
@@ -105,7 +107,8 @@ TEST_F(FWArchive, MembersAreCopiedWholeIntoOurOwnTemporaryFiles) {
     }
     EXPECT_EQ(TempFiles(), 5u);
     EXPECT_EQ(ReadText(dir_ / "x.hex"), "outside\n");
-    EXPECT_FALSE(fs::exists(tmp_.parent_path().parent_path() / "x.hex"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp_.parent_path()), {}), 1)
+        << "only the temporary folder in " << tmp_.parent_path();
     access_.CleanUp();
     EXPECT_EQ(TempFiles(), 0u);
     EXPECT_EQ(access_.CacheSize(), 0u);

@@ -60,6 +60,42 @@ TEST(UserDirs, FollowTheXdgVariablesAndAreCreated) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "home" / ".config" / "qel"));
 }
 
+// A file of a user's state folder is known as such: this user's wherever
+// XDG_STATE_HOME puts it (through a link too), any user's usual one by its
+// name, another's where it is not this user's own; and is shown from his
+// home.
+TEST(UserDirs, AFileOfAUsersStateFolderIsKnownAndShownFromHome) {
+    TempDir dir;
+    ScopedEnv home("HOME", (dir / "home").string());
+    ScopedEnv state("XDG_STATE_HOME", (dir / "state").string());
+    std::filesystem::create_directories(dir / "state" / "qel");
+    std::filesystem::create_directory_symlink(dir / "state", dir / "link");
+    const struct {
+        std::filesystem::path file;
+        bool inState;
+        bool others;  // not this user's own
+        std::string shown;
+    } cases[] = {
+        {dir / "state" / "qel" / "compare.$$$", true, false,
+         (dir / "state" / "qel" / "compare.$$$").string()},
+        {dir / "link" / "qel" / "blink.cof.txt", true, false,
+         (dir / "link" / "qel" / "blink.cof.txt").string()},
+        {"/home/b/.local/state/qel/blink.cod.txt", true, true,
+         "/home/b/.local/state/qel/blink.cod.txt"},
+        {dir / "home" / ".local" / "state" / "qel" / "x.txt", true, true,
+         "~/.local/state/qel/x.txt"},
+        {dir / "state" / "blink.c", false, false, (dir / "state" / "blink.c").string()},
+        {dir / "state" / "qel", false, false, (dir / "state" / "qel").string()},
+        {dir / "home" / "proj" / "qel" / "blink.c", false, false, "~/proj/qel/blink.c"},
+        {dir / "home2" / "blink.c", false, false, (dir / "home2" / "blink.c").string()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::InUserStateDir(c.file), c.inState) << c.file;
+        EXPECT_EQ(platform::InOthersStateDir(c.file), c.others) << c.file;
+        EXPECT_EQ(platform::ShownFromHome(c.file), c.shown) << c.file;
+    }
+}
+
 TEST(UserDirs, ExecutablePathIsThisTest) {
     EXPECT_EQ(platform::ExecutablePath().filename(), "platform_test");
 }
@@ -415,6 +451,11 @@ TEST(AtomicFile, ABackupTheSaverMayNotWriteIsMadeAnewOrTheSaveTellsItWentWithout
     // owner's private folder, in another team folder, or in a folder not
     // there, a folder or a named pipe.
     enum TOld { Backup, Torn, LinkToPrivate, LinkToTeam, LinkToNothing, Folder, Pipe };
+    // The owner's file is told with whose it is and how to get on; a link
+    // of his, with the reasons that stop the member.
+    const std::string kStuck =
+        "only 60001 may write or replace it, as the folder {team} lets only a file's owner "
+        "replace it; 60001 may let the group write it (chmod g+w) or remove it";
     const std::string kSticky =
         "it cannot be written (Permission denied), and its folder {team} "
         "lets only its owner replace it";
@@ -446,7 +487,7 @@ TEST(AtomicFile, ABackupTheSaverMayNotWriteIsMadeAnewOrTheSaveTellsItWentWithout
          kMemberId,
          {kOwnerId, kTeamId, 0644, "older"},
          false,
-         kSticky},
+         kStuck},
         {"the member's own read-only backup, 3775",
          03775,
          Backup,

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,27 @@ inline std::string AsTeamMember(const std::function<std::string()>& body) {
         if (!BecomeUser(kMemberId, kTeamId, {kTeamId}))
             return "the child could not become uid 60002 of group 60010";
         return body();
+    });
+}
+
+// Runs body in a child process as the team's other member (root only), as
+// AsTeamMember does, with root's way back kept: body is handed meanwhile,
+// which runs what it is given as root and then goes on as the member (what
+// the owner does between two of the member's steps in one run of his).
+using TMeanwhile = std::function<void(const std::function<void()>&)>;
+inline std::string AsTeamMemberMeanwhile(
+    const std::function<std::string(const TMeanwhile&)>& body) {
+    return InChildProcess([&body]() -> std::string {
+        const gid_t team[] = {kTeamId};
+        if (::setgroups(1, team) != 0 || ::setresgid(kTeamId, kTeamId, 0) != 0 ||
+            ::setresuid(kMemberId, kMemberId, 0) != 0)
+            return "the child could not become uid 60002 of group 60010";
+        const TMeanwhile meanwhile = [](const std::function<void()>& step) {
+            if (::seteuid(0) != 0) throw std::runtime_error("no way back to root");
+            step();
+            if (::seteuid(kMemberId) != 0) throw std::runtime_error("no way back to the member");
+        };
+        return body(meanwhile);
     });
 }
 

@@ -93,6 +93,29 @@ TEST_F(ReviewDialog, InterruptReviewFollowsTheDevicePicked) {
         });
 }
 
+// Opened again after the project's processor changed, a review shows that
+// device and its own fuses: nothing of the last opening stays.
+TEST_F(ReviewDialog, EachOpeningShowsTheProjectsProcessorAsItIsThen) {
+    QString last;
+    for (const auto& [id, device] : {std::pair{"0x877A", "PIC16F877A"}, {"0x6F84", "PIC16F84A"}}) {
+        SCOPED_TRACE(device);
+        qeltest::WriteText(Pjt(), std::string("[PROJECT]\r\nProcessor=") + id + "\r\n");
+        bool shown = false;
+        shelltest::OnModal<Tfqelfuse>([&](Tfqelfuse& d) {
+            shown = true;
+            EXPECT_EQ(d.target()->currentText(), device);
+            const QString memo = d.Memo()->toPlainText();
+            EXPECT_FALSE(memo.isEmpty());
+            EXPECT_NE(memo, last);
+            last = memo;
+            d.close();
+        });
+        ShowFuseReview(Pjt());
+        EXPECT_TRUE(shown);
+    }
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+}
+
 // A data file missing, or far larger than such a list can be (refused before
 // a byte of it is read): an error box that names it, and no dialog.
 TEST_F(ReviewDialog, AMissingOrHugeDataFileGivesAnErrorBoxAndNoDialog) {

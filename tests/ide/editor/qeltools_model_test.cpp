@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "common/pc_chipr.h"
 #include "ide/editor/qeldasm_model.h"
@@ -72,6 +73,58 @@ TEST(DasmModel, AFailedRunNamesNoListingAndLeavesTheOldOne) {
         EXPECT_EQ(ui.HistoryText(), "Error: " + r.message + "\n");
     }
     EXPECT_EQ(ReadText(dir / "asmoutput.c"), "old listing");
+}
+
+// The Output file is the user's word: one he may not write there (beside a
+// program in a folder he may not write, a file he marked read-only) is
+// refused with why and what to do, never written to his state folder nor
+// over the file he marked.
+TEST(DasmModel, AnOutputThatCannotBeWrittenThereIsRefusedNeverPutElsewhere) {
+    qeltest::TempDir dir;
+    const fs::path installed = dir / "installed", state = dir / "state";
+    fs::create_directories(installed);
+    fs::create_directories(state);
+    WriteText(installed / "prog.hex", ":020000001230BC\r\n:00000001FF\r\n");
+    WriteText(dir / "mine.asm", "my own\r\n");
+    fs::permissions(dir / "mine.asm", fs::perms(0444));
+    fs::permissions(installed, fs::perms(0555));
+    qeltest::GiveToOtherUser(state);
+    fs::permissions(dir.Path(), fs::perms(0755));
+    const struct {
+        const char* what;
+        fs::path output;
+        std::string reason;
+        std::string old;  // what it held, kept
+    } rows[] = {
+        {"beside a program in a folder he may not write", installed / "asmoutput.c",
+         "its folder " + installed.string() + " cannot be written (Permission denied)", ""},
+        {"a file he marked read-only", dir / "mine.asm", "the file is read-only", "my own\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A folder binds a user it does not let write, not root; the
+        // read-only mark binds root too.
+        const bool other = row.old.empty();
+        const std::string told = [&] {
+            const auto run = [&]() -> std::string {
+                const qeltest::ScopedEnv stateHome("XDG_STATE_HOME", state.string());
+                platform::ui::TScriptedUi ui;
+                TfqeldasmModel model;
+                model.ChooseOpcode(doOpcode14);
+                model.ChooseInput(diHex);
+                model.InFile = (installed / "prog.hex").string();
+                model.FileName = row.output.string();
+                const bool ran = model.Run();
+                return (ran ? "ran " + model.Result() + "\n" : "") + ui.HistoryText();
+            };
+            return other ? qeltest::AsOtherUser(run) : run();
+        }();
+        EXPECT_EQ(told, "Error: Unable to write to " + row.output.string() + ": " + row.reason +
+                            "; name another Output file\n");
+        EXPECT_EQ(fs::exists(row.output) ? ReadText(row.output) : "", row.old);
+        EXPECT_FALSE(fs::exists(state / "qel" / row.output.filename()));
+    }
+    fs::permissions(installed, fs::perms(0755));
 }
 
 TEST(CompareModel, TheFileNamesExtensionSetsTheType) {

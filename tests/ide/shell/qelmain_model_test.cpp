@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -318,6 +319,66 @@ TEST_F(QelMain, AStartFileIsOpenedInsteadOfTheRecalledFiles) {
     M().startfile = start;
     M().FormShow();
     EXPECT_EQ(Captions(), (std::vector<std::string>{"start.c"}));
+}
+
+// A qel.ini the team's members share names the pages of whoever ran qel
+// last: recalled, another member's state folder stays his (no page of it,
+// no box); the user's own comes back, its tab saying where it is.
+TEST_F(QelMain, RecalledFilesLeaveOutAnotherUsersStateFolder) {
+    const fs::path homeA = dir / "homeA", homeB = dir / "homeB";
+    const qeltest::ScopedEnv home("HOME", homeA.string());
+    const qeltest::ScopedEnv state("XDG_STATE_HOME", (homeA / ".local" / "state").string());
+    const std::string source = File("blink.c", "int a;\r\n");
+    const fs::path others = homeB / ".local" / "state" / "qel" / "blink.cof.txt";
+    const fs::path own = homeA / ".local" / "state" / "qel" / "compare.$$$";
+    for (const fs::path& dump : {others, own}) {
+        fs::create_directories(dump.parent_path());
+        WriteText(dump, "a dump\r\n");
+    }
+    WriteText(ini, "[editoptions]\r\nrecall=1\r\n[openfiles]\r\ncount=3\r\nf1=" + source +
+                       "\r\nf2=" + others.string() + "\r\nf3=" + own.string() +
+                       "\r\ncurrentfile=" + others.string() + "\r\n");
+    M().FormShow();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"blink.c", "~/.local/state/qel/compare.$$$"}));
+    EXPECT_EQ(M().PageOfFile(others.string()), -1);
+    EXPECT_TRUE(ui.History().empty()) << Boxes();
+}
+
+// Every road that opens a set of files at once tells the files the user may
+// not write in one box, once they are all open, each once.
+TEST_F(QelMain, ARoadOpeningManyFilesTellsTheirReadOnlyNoticesInOneBox) {
+    const std::string a = File("a.c", "int a;\r\n"), b = File("b.c", "int b;\r\n");
+    const std::string c = File("c.c", "int c;\r\n");
+    for (const std::string& file : {a, b})
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+    const std::string pjt = File("a.pjt",
+                                 "[Target Data]\r\nFileList=a.c\r\n[Opened Files]\r\n1=a.c\r\n"
+                                 "2=b.c\r\n3=c.c\r\n");
+    const std::string sym =
+        File("a.sym", "Project Files:\r\n    " + a + "\r\n    " + b + "\r\n    " + c + "\r\n\r\n");
+    const struct {
+        const char* road;
+        std::function<void()> open;
+    } roads[] = {
+        {"Recall Open Files at start",
+         [&] {
+             WriteText(ini, "[editoptions]\r\nrecall=1\r\n[openfiles]\r\ncount=3\r\nf1=" + a +
+                                "\r\nf2=" + b + "\r\nf3=" + c + "\r\n");
+             M().FormShow();
+         }},
+        {"Project Open", [&] { M().doopenproject(pjt); }},
+        {"Project > Open Files", [&] { M().OpenProjectFiles(sym); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        WriteText(ini, "");
+        ide = std::make_unique<TIde>(ini);
+        ui.ClearHistory();
+        r.open();
+        EXPECT_EQ(Pages().PageCount(), 3);
+        EXPECT_EQ(Boxes(), "Warning: File is marked READ ONLY: " + a +
+                               "\nFile is marked READ ONLY: " + b + "\n");
+    }
 }
 
 TEST_F(QelMain, ProjectNamesAndTheUnitOfTheProjectFile) {
@@ -695,8 +756,9 @@ TEST_F(QelMain, AMembersSaveIsNeverStoppedByAnotherMembersBackup) {
     } cases[] = {
         {"the owner's 644 backup, 2775", 02775, Backup, "", true},
         {"the owner's 644 backup, 3775", 03775, Backup,
-         "without its backup file {bak}: it cannot be written (Permission denied), and its "
-         "folder {team} lets only its owner replace it",
+         "without its backup file {bak}: only 60001 may write or replace it, as the folder "
+         "{team} lets only a file's owner replace it; 60001 may let the group write it (chmod "
+         "g+w) or remove it",
          false},
         {"a link into the owner's private folder", 02775, LinkToPrivate, "", true},
         {"a link to a folder not there", 02775, LinkToNothing, "", true},
@@ -786,11 +848,12 @@ TEST_F(QelMain, AMembersSaveIsNeverStoppedByAnotherMembersBackup) {
 }
 
 // In a 3775 folder where the owner's backups are 644 (he saved once with
-// umask 022) a member's saves go without them, and he is told so once: not
-// at every save of the page, and once for all the pages one Save All (a
-// build) saves, whose backups two pages may share. The owner's next save
-// gives his backup the source's mode, 664, and the member's next save
-// keeps one again.
+// umask 022) a member's saves go without them, and he is told so once, with
+// whose they are and how the team gets on: not at every save of the page,
+// and once for all the pages one Save All (a build) saves, whose backups
+// two pages may share. The owner's next save gives his backup the source's
+// mode, 664, and the member's next save keeps one again. One kept, then
+// made 644 again, is told again in the same run.
 TEST_F(QelMain, AMemberIsToldOnceOfABackupHeCannotKeep) {
     if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
     using qeltest::kOwnerId, qeltest::kTeamId;
@@ -806,8 +869,10 @@ TEST_F(QelMain, AMemberIsToldOnceOfABackupHeCannotKeep) {
     }
     const auto without = [&](const char* file, const char* bak) {
         return "Saved " + (team / file).string() + " without its backup file " +
-               (team / bak).string() + ": it cannot be written (Permission denied), and its " +
-               "folder " + team.string() + " lets only its owner replace it";
+               (team / bak).string() + ": only 60001 may write or replace it, as the folder " +
+               team.string() +
+               " lets only a file's owner replace it; 60001 may let the group write it (chmod "
+               "g+w) or remove it";
     };
     const auto edit = [&](int page) { Pages().Editor(page).InsertTextAt({1, 1}, "/* b */ "); };
     const std::string member = qeltest::AsTeamMember([&]() -> std::string {
@@ -879,6 +944,30 @@ TEST_F(QelMain, AMemberIsToldOnceOfABackupHeCannotKeep) {
     EXPECT_EQ(st.st_uid, kOwnerId) << "written where it is";
     EXPECT_EQ(st.st_gid, kTeamId);
     EXPECT_EQ(std::distance(fs::directory_iterator(team), {}), 5) << "nothing left beside them";
+
+    // In one run of the member's: told, kept once the owner lets the group
+    // write it, told again once he no longer does.
+    const auto ownerMakes = [&](mode_t mode) {
+        return [&team, mode] { ::chmod((team / "blink.bak").c_str(), mode); };
+    };
+    ::chmod((team / "blink.bak").c_str(), 0644);
+    const std::string source = ReadText(team / "blink.c");
+    const std::string turns =
+        qeltest::AsTeamMemberMeanwhile([&](const qeltest::TMeanwhile& meanwhile) -> std::string {
+            M().doopenfile((team / "blink.c").string(), 'R');
+            std::string told;
+            for (const mode_t mode : {0644, 0664, 0644}) {
+                meanwhile(ownerMakes(mode));
+                ui.ClearHistory();
+                edit(0);
+                M().Save1Click();
+                told += std::to_string(mode == 0644) + ": " + Boxes();
+            }
+            return told;
+        });
+    EXPECT_EQ(turns, "1: Warning: " + without("blink.c", "blink.bak") +
+                         "\n0: 1: Warning: " + without("blink.c", "blink.bak") + "\n");
+    EXPECT_EQ(ReadText(team / "blink.bak"), "/* b */ " + source) << "kept by the second save";
 }
 
 TEST_F(QelMain, AnsweringNoDiscardsTheChanges) {
@@ -1139,6 +1228,25 @@ class QelDumps : public QelMain {
         for (int i = 1; i <= editor.LineCount(); ++i) text += editor.Line(i) + "\n";
         return text;
     }
+    // The COFF dump tool and what it loads, copies the team's members may
+    // run from a base they may enter.
+    void InstallZuvcoffForTeam() {
+        fs::copy_file(fs::path(QEL_TEST_BASE) / "zuvcoff", base.Dir() / "zuvcoff");
+        fs::copy_file(fs::path(QEL_TEST_BASE) / "dll" / "libqelpump.so",
+                      base.Dir() / "dll" / "libqelpump.so");
+        for (const fs::path& open : {base.Dir().Path(), base.Dir() / "dll", dir.Path()})
+            fs::permissions(open, fs::perms(0755));
+    }
+    // In a member's run: his mask, and the sanitizers' options naming
+    // files he may read, for the tool he runs.
+    static void MemberRun(mode_t mask) {
+        ::umask(mask);
+        const auto options = qeltest::otheruser_detail::SanitizerOptions();
+        for (size_t i = 1; i < options.size(); ++i) {
+            const size_t eq = options[i].find('=');
+            ::setenv(options[i].substr(0, eq).c_str(), options[i].substr(eq + 1).c_str(), 1);
+        }
+    }
 };
 
 TEST_F(QelDumps, ACoffFileIsDumpedBesideItselfAndTheSecondDumpReplacesTheFirst) {
@@ -1262,18 +1370,15 @@ TEST_F(QelDumps, TheCodListingIsNamedAfterTheFileNotAFolder) {
 // own umask (the owner's folder, 2775 or 3775), and compare and disassemble
 // beside them: what the other left never stops a view. A dump or listing
 // the member may write is written where it is; one he may not is made
-// anew, his; in a 3775 folder, where only its owner may replace it, his
-// goes to his own state folder and the page shows it from there. The
-// owner's next view, over what the member left, is as whole.
+// anew, his; in a 3775 folder, where only its owner may replace it, a dump
+// goes to his own state folder and the page shows it from there, its tab
+// saying where. The listing is the file he named: never put elsewhere, it
+// is refused there, naming whose it is and how to get on. The owner's next
+// view, over what the member left, is as whole.
 TEST_F(QelDumps, ATeamMemberViewsWhatAnotherMemberLeftThere) {
     if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
     using qeltest::kMemberId, qeltest::kOwnerId, qeltest::kTeamId;
-    // The tool and what it loads, copies the members may run.
-    fs::copy_file(fs::path(QEL_TEST_BASE) / "zuvcoff", base.Dir() / "zuvcoff");
-    fs::copy_file(fs::path(QEL_TEST_BASE) / "dll" / "libqelpump.so",
-                  base.Dir() / "dll" / "libqelpump.so");
-    for (const fs::path& open : {base.Dir().Path(), base.Dir() / "dll", dir.Path()})
-        fs::permissions(open, fs::perms(0755));
+    InstallZuvcoffForTeam();
     const struct {
         const char* what;
         unsigned folderMode;
@@ -1314,18 +1419,18 @@ TEST_F(QelDumps, ATeamMemberViewsWhatAnotherMemberLeftThere) {
         // One view of each kind: the file each page shows, a line each.
         const auto views = [&](mode_t mask, const fs::path& state) {
             return [&, mask, state]() -> std::string {
-                ::umask(mask);
+                MemberRun(mask);
                 ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-                const auto options = qeltest::otheruser_detail::SanitizerOptions();
-                for (size_t i = 1; i < options.size(); ++i) {
-                    const size_t eq = options[i].find('=');
-                    ::setenv(options[i].substr(0, eq).c_str(), options[i].substr(eq + 1).c_str(),
-                             1);
-                }
                 ui.ClearHistory();
                 std::string shown;
                 const auto page = [&](int i) {
                     shown += (i < 0 ? std::string("no page") : Pages().PageFileName(i)) + "\n";
+                    const std::string file = Pages().PageFileName(i);
+                    const std::string caption = file.starts_with(state.string())
+                                                    ? file
+                                                    : fs::path(file).filename().string();
+                    if (i >= 0 && Pages().PageCaption(i) != caption)
+                        shown += "captioned " + Pages().PageCaption(i) + "\n";
                 };
                 page(M().doCoffDebugFileOpen((team / "blink.cof").string()));
                 page(M().doDebugFileOpen((team / "blink.cod").string()));
@@ -1344,8 +1449,15 @@ TEST_F(QelDumps, ATeamMemberViewsWhatAnotherMemberLeftThere) {
         };
         const auto expected = [&](const fs::path& where) {
             std::string text;
-            for (const std::string& name : dumps) text += (where / name).string() + "\n";
-            return text;
+            for (const std::string& name : dumps)
+                text += (name == "asmoutput.c" ? team : where).string() + "/" + name + "\n";
+            if (where == team) return text;
+            const std::string listing = (team / "asmoutput.c").string();
+            text.replace(text.find(listing), listing.size(), "no listing");
+            return text + "Error: Unable to write to " + listing + ": only 60001 may write or " +
+                   "replace it, as the folder " + team.string() +
+                   " lets only a file's owner replace it; 60001 may let the group write it " +
+                   "(chmod g+w) or remove it; name another Output file\n";
         };
         for (int round = 1; round <= 2; ++round) {
             EXPECT_EQ(qeltest::AsTeamOwner(views(c.ownerMask, ownerState)), expected(team))
@@ -1354,6 +1466,11 @@ TEST_F(QelDumps, ATeamMemberViewsWhatAnotherMemberLeftThere) {
                       expected(c.memberBeside ? team : memberState / "qel"))
                 << "the member's round " << round;
         }
+        struct stat listing {};
+        ASSERT_EQ(::stat((team / "asmoutput.c").c_str(), &listing), 0);
+        // The member's last, made anew his in a 2775 folder; in a 3775 one
+        // the owner's, written in place where the group may write it.
+        EXPECT_EQ(listing.st_uid, c.folderMode == 02775 ? kMemberId : kOwnerId);
         // Each member's dump is whole wherever it went, the COFF dump as the
         // tool wrote it.
         for (const fs::path& where : {team, memberState / "qel"}) {
@@ -1366,6 +1483,164 @@ TEST_F(QelDumps, ATeamMemberViewsWhatAnotherMemberLeftThere) {
             EXPECT_NE(ReadText(where / "compare.$$$").find("D <! int a;"), std::string::npos)
                 << where;
         }
+    }
+}
+
+// A member of a team opens its project (in a 3775 folder, where the owner's
+// dumps keep his in the member's state folder), views the debug files,
+// compares, disassembles, views the list file and the program in hex, and
+// saves: the project names every page but those of his state folder, whose
+// tabs say where they are. The owner opening it then meets none of them,
+// and no box; nor does he where an older save named them. Each opening of
+// the project tells the member of each file he may not write once, in one
+// box, the main file too, which the project also lists.
+TEST_F(QelDumps, ATeamsProjectNamesNoMembersStateFileAndTellsEachNoticeOnce) {
+    if (!qeltest::RunsAsRoot()) GTEST_SKIP() << "only root makes files of other users";
+    using qeltest::kMemberId, qeltest::kOwnerId, qeltest::kTeamId;
+    InstallZuvcoffForTeam();
+    const fs::path team = dir / "team", homeA = dir / "homeA", homeB = dir / "homeB";
+    qeltest::MakeTeamFolder(team);
+    ::chmod(team.c_str(), 03775);
+    for (const auto& [home, uid] : {std::pair{homeA, kOwnerId}, {homeB, kMemberId}}) {
+        fs::create_directories(home);
+        ::chown(home.c_str(), uid, kTeamId);
+        ::chmod(home.c_str(), 0755);
+    }
+    for (const auto& [from, to] : std::vector<std::pair<fs::path, std::string>>{
+             {kFixtures / "coff" / "p14.cof", "blink.cof"},
+             {kFixtures / "coddump" / "p14.cod", "blink.cod"},
+             {kFixtures / "coddump" / "p14.lst", "blink.lst"},
+             {kFixtures / "hex" / "prog14.hex", "blink.hex"}})
+        qeltest::MakeTeamFile(team / to, ReadText(from));
+    qeltest::MakeTeamFile(team / "blink.c", "int a;\r\n");
+    qeltest::MakeTeamFile(team / "blink.h", "int b;\r\n");
+    qeltest::MakeTeamFile(team / "blink.pjt",
+                          "[Target Data]\r\nFileList=blink.c\r\n[Opened Files]\r\n1=blink.c\r\n"
+                          "2=blink.h\r\n3=\r\n");
+    // The owner's, left with umask 022: the member's own go elsewhere.
+    for (const char* name : {"blink.cof.txt", "blink.cod.txt", "compare.$$$"})
+        qeltest::MakeTeamFile(team / name, "the owner's\r\n");
+    for (const char* name : {"blink.c", "blink.h", "blink.cof.txt", "blink.cod.txt", "compare.$$$"})
+        ::chmod((team / name).c_str(), 0644);
+    const std::string pjt = (team / "blink.pjt").string();
+    const fs::path stateB = homeB / ".local" / "state" / "qel";
+    const auto in = [&](const fs::path& home) {
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_STATE_HOME");
+        ui.ClearHistory();
+    };
+    const auto pages = [&] {
+        std::string text;
+        for (int i = 0; i < Pages().PageCount(); ++i)
+            text += Pages().PageCaption(i) + " " + Pages().PageFileName(i) + "\n";
+        return text;
+    };
+    const std::string readOnly =
+        "Warning: File is marked READ ONLY: " + (team / "blink.c").string() +
+        "\nFile is marked READ ONLY: " + (team / "blink.h").string() + "\n";
+
+    const std::string member = qeltest::AsTeamMember([&]() -> std::string {
+        MemberRun(002);
+        in(homeB);
+        std::string told;
+        for (int opening = 1; opening <= 2; ++opening) {
+            ui.ClearHistory();
+            if (M().doopenproject(pjt) < 0) return "the project did not open: " + Boxes();
+            told += "opening " + std::to_string(opening) + ": " + Boxes();
+        }
+        ui.ClearHistory();
+        M().doCoffDebugFileOpen((team / "blink.cof").string());
+        M().doDebugFileOpen((team / "blink.cod").string());
+        editor::TfqelfcdModel compare;
+        compare.File1 = (team / "blink.c").string();
+        compare.File2 = (team / "blink.h").string();
+        if (compare.Compare() == editor::mrYes) M().ShowCompareResult(compare.OutputFile());
+        editor::TfqeldasmModel dasm;
+        dasm.InFile = (team / "blink.hex").string();
+        dasm.FileName = "mylisting.asm";
+        dasm.ChooseOpcode(editor::doOpcode14);
+        dasm.ChooseInput(editor::diHex);
+        if (dasm.Run()) M().ShowWrittenPage(dasm.Result(), 'T');
+        M().CASMList1Click();
+        M().doopenreadonly((team / "blink.hex").string(), 'H');
+        M().SaveAll1Click();
+        return told + "views: " + Boxes() + pages();
+    });
+    const auto shown = [&](const std::string& name) {
+        return "~/.local/state/qel/" + name + " " + (stateB / name).string() + "\n";
+    };
+    const auto beside = [&](const std::string& name) {
+        return name + " " + (team / name).string() + "\n";
+    };
+    EXPECT_EQ(member, "opening 1: " + readOnly + "opening 2: " + readOnly +
+                          "views: " + beside("blink.c") + beside("blink.h") +
+                          shown("blink.cof.txt") + shown("blink.cod.txt") + shown("compare.$$$") +
+                          beside("mylisting.asm") + beside("blink.lst") + beside("blink.hex"));
+    std::vector<std::string> listed;
+    const platform::TIniFile project(pjt);
+    for (int n = 1; n <= 7; ++n)
+        listed.push_back(project.ReadString("Opened Files", std::to_string(n), "-"));
+    EXPECT_EQ(listed, (std::vector<std::string>{"blink.c", "blink.h", "mylisting.asm", "blink.lst",
+                                                "blink.hex", "", "-"}));
+
+    // The owner opens it as the member left it, then as an older save left
+    // it, naming the member's dumps.
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older save" : "the member's save");
+        if (older) {
+            platform::TIniFile ini(pjt);
+            ini.WriteString("Opened Files", "6", (stateB / "compare.$$$").string());
+            ini.WriteString("Opened Files", "7", (stateB / "blink.cof.txt").string());
+            ini.WriteString("Opened Files", "8", "");
+        }
+        const std::string owner = qeltest::AsTeamOwner([&]() -> std::string {
+            in(homeA);
+            if (M().doopenproject(pjt) < 0) return "the project did not open: " + Boxes();
+            return Boxes() + pages();
+        });
+        EXPECT_EQ(owner, beside("blink.c") + beside("blink.h") + beside("mylisting.asm") +
+                             beside("blink.lst") + beside("blink.hex"));
+    }
+}
+
+// Each Open dialog with a filter preselected proposes a file of its kind:
+// the one last chosen where it is one, else the project's own where it is
+// there (not the project file under "COFF Debug files"), else none.
+TEST_F(QelDumps, TheOpenDialogsProposeAFileOfTheirFiltersKind) {
+    InstallZuvcoff();
+    for (const char* name : {"blink.c", "blink.cof", "other.cof"}) File(name, "x\r\n");
+    const std::string pjt = File("blink.pjt", "[Target Data]\r\nFileList=blink.c\r\n");
+    ui.AnswerFile(pjt);
+    M().ActionProjectOpenExecute();
+    ASSERT_EQ(Pages().ActiveFileName(), (work / "blink.c").string()) << Boxes();
+    const struct {
+        const char* what;
+        void (TQelMainModel::*command)();
+        int filter;
+        std::string proposed;
+        std::string chosen;  // else cancelled
+    } rows[] = {
+        {"COFF after the project", &TQelMainModel::ActionViewCOFFExecute, 5,
+         (work / "blink.cof").string(), ""},
+        {"COD, the project has none", &TQelMainModel::CODDebugFile1Click, 4, "", ""},
+        {"Open, the project's source", &TQelMainModel::Open1Click, 1, (work / "blink.c").string(),
+         ""},
+        {"Project Open", &TQelMainModel::ActionProjectOpenExecute, 6, pjt, ""},
+        {"COFF", &TQelMainModel::ActionViewCOFFExecute, 5, (work / "blink.cof").string(),
+         (work / "other.cof").string()},
+        {"COFF, the one last chosen", &TQelMainModel::ActionViewCOFFExecute, 5,
+         (work / "other.cof").string(), ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.chosen.empty())
+            ui.CancelFile();
+        else
+            ui.AnswerFile(row.chosen);
+        (M().*row.command)();
+        ASSERT_FALSE(ui.FileDialogs().empty());
+        EXPECT_EQ(ui.FileDialogs().back().FilterIndex, row.filter);
+        EXPECT_EQ(ui.FileDialogs().back().FileName, row.proposed);
     }
 }
 

@@ -214,12 +214,18 @@ TEST_F(QelWindows, ANoticeShowsInTheStatusBarAndTheOutputWindow) {
     SavePicture(m, "main-window-notice.png");
 }
 
+// The files of one drop open each by its extension; those the user may not
+// write are told in one box.
 TEST_F(QelWindows, DroppedFilesOpenEachByItsExtension) {
     Tfqelmain& m = Show();
     QList<QUrl> urls;
     for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-             {"a.c", "int a;"}, {"x.hex", ":00000001FF"}, {"y.cod", "cod"}})
+             {"a.c", "int a;"}, {"x.hex", ":00000001FF"}, {"y.cod", "cod"}, {"b.c", "int b;"}})
         urls << QUrl::fromLocalFile(QString::fromStdString(File(name, text)));
+    const std::string a = urls[0].toLocalFile().toStdString();
+    const std::string b = urls[3].toLocalFile().toStdString();
+    for (const std::string& file : {a, b})
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
     QMimeData data;
     data.setUrls(urls);
     const QPoint at = m.Notebook().rect().center();
@@ -228,11 +234,13 @@ TEST_F(QelWindows, DroppedFilesOpenEachByItsExtension) {
     EXPECT_TRUE(enter.isAccepted()) << "files from the desktop are taken";
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&m.Notebook(), &drop);
-    ASSERT_EQ(m.Pages().PageCount(), 3);
+    ASSERT_EQ(m.Pages().PageCount(), 4);
     EXPECT_EQ(m.Pages().PageKind(0), 1);
     EXPECT_EQ(m.Pages().PageKind(1), 5);
     EXPECT_EQ(m.Pages().PageKind(2), 5) << "a COD file shows as its dump";
     EXPECT_EQ(m.Pages().PageCaption(2), "y.cod.txt");
+    EXPECT_EQ(ui.HistoryText(), "Warning: File is marked READ ONLY: " + a +
+                                    "\nFile is marked READ ONLY: " + b + "\n");
 }
 
 TEST_F(QelWindows, HoldingEscapeClosesTheOutputWindowOnceAndNothingElse) {

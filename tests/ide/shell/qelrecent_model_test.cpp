@@ -73,4 +73,24 @@ TEST(RecentList, SavesAndLoadsMostRecentFirst) {
     EXPECT_EQ(none.Count(), 0);
 }
 
+// The shared settings file of a team's install names the recent files of
+// whoever ran last: another user's state folder stays his; the user's own
+// and every other file are listed.
+TEST(RecentList, LoadingLeavesOutAnotherUsersStateFolder) {
+    qeltest::TempDir dir;
+    const qeltest::ScopedEnv home("HOME", (dir / "homeA").string());
+    const qeltest::ScopedEnv state("XDG_STATE_HOME", (dir / "homeA" / ".local" / "state").string());
+    const std::string own = (dir / "homeA" / ".local" / "state" / "qel" / "compare.$$$").string();
+    const std::string others =
+        (dir / "homeB" / ".local" / "state" / "qel" / "compare.$$$").string();
+    const std::string source = (dir / "team" / "blink.c").string();
+    platform::TIniFile ini(dir / "qel.ini");
+    TRecentList list;
+    for (const std::string& name : {source, others, own}) list.Update(name);
+    list.Save(ini, "MRU");
+    TRecentList loaded;
+    loaded.Load(ini, "MRU");
+    EXPECT_EQ(Names(loaded), (std::vector<std::string>{own, source}));
+}
+
 }  // namespace
