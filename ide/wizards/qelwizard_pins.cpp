@@ -37,10 +37,11 @@ std::vector<TInputOnlyPin> InputOnlyPins(const pc_chipr::TDeviceRecord& record) 
 void MarkPins(TPicWizard& w) {
     // Later marks add to earlier ones, in this order: the oscillator's and
     // the pins of the reset, programming and debugging inputs, which the
-    // fuses give whatever the pages choose, the RS-232 streams (their pins are marked when their
-    // lines are made, and must stay taken before a driver looks for free pins), I2C and parallel
-    // slave port, timers, CCP, voltage reference and comparator, voltage detector, analog inputs,
-    // drivers, SPI.
+    // fuses give whatever the pages choose, the RS-232 streams (their pins
+    // are marked when their lines are made), I2C and parallel slave port,
+    // timers, CCP, voltage reference and comparator, voltage detector,
+    // analog inputs, SPI; the drivers last, so that a free pin they are
+    // given is one no page takes.
     ReserveOscillatorPins(w);
     ReserveFusePins(w);
     ReserveRs232Pins(w);
@@ -50,8 +51,8 @@ void MarkPins(TPicWizard& w) {
     ReserveOtherPins(w);
     ReserveVoltagePins(w);
     ReserveAnalogPins(w);
-    ReserveDriverPins(w);
     ReserveSpiPins(w);
+    ReserveDriverPins(w);
 }
 
 void ClaimPins(TPicWizard& w) {

@@ -130,13 +130,17 @@ std::string TPinTable::AllocatePin(int kind) {
     const bool digital = kind >= pdInput && kind <= pdInputOutput;
     const bool analogInputs = kind == pdAnalog && analogInput;
     for (auto& pin : pins) {
+        // A pin that has a job is no free pin: one a page took, one a driver
+        // was given (also a bus pin or one that stays shared) and one the
+        // user named for his own code.
+        const bool named = !pin.claimed.empty() || !DefinedNames(pin).empty();
         // An analog input is one the A/D setup makes analog, whatever page
         // marked it so; one driver's each.
         if (analogInputs) {
-            if (pin.claimed.empty() && analogInput(pin)) return pin.name;
+            if (!named && analogInput(pin)) return pin.name;
             continue;
         }
-        if (pin.reserved) continue;
+        if (pin.reserved || named) continue;
         // A pin that can only be read stays an input.
         if (!pin.inputOnly.empty() && kind != pdAnalog &&
             (kind != pdInput || pin.direction != pdInput))

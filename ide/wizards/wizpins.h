@@ -99,7 +99,9 @@ class TPinTable {
     // The first free pin whose direction suits kind (4: pins of direction
     // 4, or those analogInput names; 0 to 2: pins of direction 0 to 2,
     // which become direction 2 when they differ from kind); a pin that can
-    // only be read serves only a request that leaves it an input. When none
+    // only be read serves only a request that leaves it an input. A free
+    // pin has no job: not reserved, no driver's identifier (a bus pin's and
+    // one that stays shared too) and no name the user gave it. When none
     // suits, "Can not allocate all pins" is shown, allocationFailed is set
     // and the first pin is used; empty when the table has no pins.
     std::string AllocatePin(int kind);

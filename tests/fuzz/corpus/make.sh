@@ -142,6 +142,10 @@ printf '\1\0\3\0\0a.c|a();|A|1NSa,1NSb,1NSc,1NSd,1NSe,1NSf,1NSg,1NSh,1NSi\r\nb.c
     > wizdrivers/seed-readmitted
 printf '\0\0\7\3\1p.c|p();|P|4NSP1\r\nq.c|q();|Q|4NSP2\r\nr.c|r();|R|4NSP3\r\n' \
     > wizdrivers/seed-analog-inputs
+# Over port C, C1 named by the user and the bus on C3 and C4: the LEDs take
+# C0 and C2, no pin with a job.
+printf '\0\0\3\0\2l.c|l();|L|1NSLED,1NSLED2\r\ne.c|e();|E|2SDE_SDA,2SCE_SCL\r\n' \
+    > wizdrivers/seed-named-and-bus
 
 printf '%s\n' +DEBUG main.c PRINTLINES=42 /home/x/.cache/notes.txt project.PJT -TOOLBAR +debuglog \
     > qelstart/seed-params

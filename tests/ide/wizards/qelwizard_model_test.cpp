@@ -1650,6 +1650,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
             w.analog.adc_pinsrb.itemIndex = int(at - names.begin());
         };
     };
+    const auto tick = [](const char* caption) {
+        return [=](TPicWizard& w) { Check(w.driversPage.driverlist, caption); };
+    };
     const auto noDrivers = [](TPicWizard& w) {
         w.driversPage.driverlist.checked.assign(w.driversPage.driverlist.items.size(), false);
     };
@@ -1959,9 +1962,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              Check(w.driversPage.driverlist, "Serial EEPROM on the I2C bus");
              spi(false, false)(w);
          },
-         "Hardware SPI#1: pin C3 is also the I2C clock pin (SCL) of the driver eeprom_i2c.c; a "
-         "pin can serve one of them.",
-         "SPI and LCD", noSpi, "#use rs232(baud=9600,"},
+         "Serial EEPROM on the I2C bus: pin C3 is also the SPI clock (SCK); a pin can serve one "
+         "of them.",
+         "Drivers", noSpi, "#use rs232(baud=9600,"},
         // The synchronous serial port's pins are the part's own.
         {"PIC18F4550: I2C on its port's pins B0 and B1 and SPI",
          onPart("PIC18F4550", both(both(noRs232, i2c(0, false, nullptr, nullptr)),
@@ -2426,6 +2429,30 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              for (TPin& p : w.pins.pins) p.ChooseDirection(pdInput);
          },
          "#define LED_RED   PIN_A0"},
+        // A free pin is one without a job: no name the user gave it,
+        // typed before or after the drivers were ticked, nor a bus pin a
+        // driver was given.
+        {"a name on A0 typed before the status LEDs are ticked",
+         both(pin("A0", "PIN_A0,RELAY"), tick("Status LEDs, on any two free pins")), "", "",
+         nullptr,
+         "#define RELAY   PIN_A0\r\n#define LED_RED   PIN_A1\r\n#define LED_GREEN   PIN_A2\r\n"},
+        {"a name typed on A0 after the status LEDs took it",
+         both(tick("Status LEDs, on any two free pins"), pin("A0", "PIN_A0,LED_RED,RELAY")), "",
+         "", nullptr,
+         "#define RELAY   PIN_A0\r\n#define LED_RED   PIN_A1\r\n#define LED_GREEN   PIN_A2\r\n"},
+        {"A0 named in its own name's place beside the push button",
+         both(pin("A0", "RELAY"), tick("Push button, on any free pin")), "", "", nullptr,
+         "#define RELAY   PIN_A0\r\n#define BUTTON   PIN_A1\r\n"},
+        {"a name on A0 beside the one-wire bus",
+         both(pin("A0", "PIN_A0,RELAY"), tick("One-wire bus, on a free pin that stays shared")),
+         "", "", nullptr, "#define RELAY   PIN_A0\r\n#define ONEWIRE_DQ   PIN_A1\r\n"},
+        {"PIC12F675: the EEPROM's bus pins beside the status LEDs",
+         onPart("PIC12F675", both(both(noRs232, fuse("INTRC_IO")),
+                                  both(tick("Serial EEPROM on the I2C bus"),
+                                       tick("Status LEDs, on any two free pins")))),
+         "", "", nullptr,
+         "#define EEPROM_SCL   PIN_A0\r\n#define EEPROM_SDA   PIN_A1\r\n"
+         "#define LED_RED   PIN_A2\r\n#define LED_GREEN   PIN_A4\r\n"},
         // A driver's analog input is an input the A/D setup makes analog:
         // the Analog page's choice gives it one, the defaults none.
         {"the potentiometer with no analog pin",
