@@ -346,28 +346,40 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
 
 std::vector<TPinRole> UseLineRoles(TPicWizard& w) {
     std::vector<TPinRole> roles;
+    // Each field picks its pin from a list, and the line names the pin by
+    // its first name.
+    const auto role = [&roles](const std::string& pin, const std::string& field, std::string what,
+                               const char* kind, int stream, bool drives) {
+        roles.push_back(
+            {.pin = pin,
+             .field = field,
+             .role = std::move(what),
+             .kind = kind,
+             .page = "Communications",
+             .stream = stream,
+             .drives = drives,
+             .picked = true,
+             .freedBy = "choose another pin for " + field + " on the Communications page",
+             .freePage = "Communications",
+             .namesPin = true});
+    };
     for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
         if (w.rs232Texts[n].empty()) continue;
         const TPicWizard::TRs232Pins& p = w.rs232Pins[n];
         const std::string name = "RS232#" + std::to_string(n + 1);
         const std::string field = " (" + name + ")";
         const int stream = int(n);
-        // Each field picks its pin from a list.
-        roles.push_back({p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit",
-                         "Communications", stream, true, true});
-        roles.push_back({p.rcv, "Receive" + field, "the receive pin of " + name, "receive",
-                         "Communications", stream, false, true});
+        role(p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit", stream, true);
+        role(p.rcv, "Receive" + field, "the receive pin of " + name, "receive", stream, false);
         if (p.enablePin)
-            roles.push_back({p.enable, "Enable pin" + field, "the enable pin of " + name, "enable",
-                             "Communications", stream, true, true});
+            role(p.enable, "Enable pin" + field, "the enable pin of " + name, "enable", stream,
+                 true);
     }
     if (I2cInUse(w)) {
         // Both lines are driven low, by a master and by a slave.
         TCommunicationsPage& c = w.communications;
-        roles.push_back({c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda",
-                         "Communications", -1, true, true});
-        roles.push_back({c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl",
-                         "Communications", -1, true, true});
+        role(c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", -1, true);
+        role(c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", -1, true);
     }
     return roles;
 }
@@ -376,22 +388,21 @@ std::string PinRolesFieldError(TPicWizard& w) {
     // The #use lines' roles come last: a pin another page took too is
     // refused naming the Communications page's field, as the #use lines'
     // own conflicts are.
-    std::vector<TPinRole> roles = MarkedPinRoles(w);
-    for (TPinRole& role : UseLineRoles(w)) roles.push_back(std::move(role));
+    std::vector<TPinRole> roles = PinJobs(w);
     size_t failed = 0, earlier = 0;
     std::string error = PinRolesError(w.pins, roles, failed, &earlier);
     if (error.empty()) return error;
     const TPinRole& role = roles[failed];
     // Where the way on is: another pin for a field that picks one, else
-    // what frees the pin from a fuse or peripheral that holds it.
+    // what frees the pin from the role that has it.
     const TPinRole& other = roles[earlier];
-    const bool freeing = earlier != failed && !role.picked && other.held && !other.freePage.empty();
+    const bool freeing = earlier != failed && !role.picked && !other.freePage.empty();
     const std::string& shown = freeing ? other.freePage : role.page;
     for (int page = 0; page < kPageCount; ++page)
         if (shown == WizardPages()[size_t(page)].caption) ShowPage(w, page);
-    if (!freeing && role.stream >= 0) {
-        // The stream whose field it is, with its own choices.
-        ShowStream(w, role.stream);
+    // The stream whose field it is, with its own choices.
+    if (const int stream = freeing ? other.stream : role.stream; stream >= 0) {
+        ShowStream(w, stream);
         update_communications_page(w);
     }
     return error;

@@ -546,11 +546,43 @@ std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& r
             if (earlier != nullptr) *earlier = j;
             std::string message = r.field + ": pin " + r.pin + " is also " + held.role +
                                   "; a pin can serve one of them.";
-            // A fuse's or peripheral's pin, or one another page's choice
-            // takes, says what frees it.
-            if ((held.held || held.picked) && !held.freedBy.empty())
+            // What frees the pin; where nothing does, a field that picks no
+            // pin says its own way on.
+            if (!held.freedBy.empty())
                 message += " To free it, " + held.freedBy + ".";
+            else if (!r.picked && !r.freedBy.empty())
+                message += " To get on, " + r.freedBy + ".";
             return message;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> UserNames(const TPin& pin) {
+    std::vector<std::string> names;
+    for (std::string& name : DefinedNames(pin))
+        if (std::find(pin.claimed.begin(), pin.claimed.end(), name) == pin.claimed.end())
+            names.push_back(std::move(name));
+    return names;
+}
+
+std::string NamedRolesError(const TPinTable& table, const std::vector<TPinRole>& roles) {
+    for (const TPin& pin : table.pins) {
+        const TPinRole* first = nullptr;
+        bool namedByRole = false;
+        for (const TPinRole& role : roles) {
+            if (role.pin != pin.name || role.field.empty()) continue;
+            if (first == nullptr) first = &role;
+            namedByRole = namedByRole || role.namesPin;
+        }
+        if (first == nullptr) continue;
+        const std::string own = TrimmedEntries(pin.identifiers).front();
+        for (const std::string& name : UserNames(pin)) {
+            if (namedByRole && name == own) continue;
+            return "I/O Pins, pin " + pin.name + ": \"" + name + "\" names a pin that is also " +
+                   first->role + "; a pin can serve one of them. Give the name another pin" +
+                   (first->freedBy.empty() ? "."
+                                           : ", or, to free this one, " + first->freedBy + ".");
         }
     }
     return {};
@@ -642,6 +674,52 @@ std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
            (s.kind < 0 ? "leave it out, or choose a part that has the pin."
                        : "free a pin for it (the I/O Pins page shows what takes each) or leave it "
                          "out.");
+}
+
+TPinRole DriverRole(const std::vector<TWizardDriver>& drivers, const TCheckList& list,
+                    const std::string& identifier) {
+    for (size_t d = 0; d < drivers.size(); ++d) {
+        if (!list.Checked(d)) continue;
+        const TWizardDriver& driver = drivers[d];
+        const std::string& specs = driver.PinSpecs;
+        size_t start = 0;
+        for (size_t comma; (comma = specs.find(',', start)) != std::string::npos;
+             start = comma + 1) {
+            const std::string spec = specs.substr(start, comma - start);
+            if (spec.size() < 4 || spec.substr(3) != identifier) continue;
+            const std::string leave =
+                "leave the driver " + driver.Name + " out on the Drivers page";
+            // A driver on the I2C bus shares its pins with the bus's other
+            // users, but no other role; both lines are driven low.
+            if (spec[1] == 'S' && (spec[2] == 'D' || spec[2] == 'C')) {
+                const bool data = spec[2] == 'D';
+                return {.field = driver.Caption,
+                        .role = std::string(data ? "the I2C data pin (SDA)"
+                                                 : "the I2C clock pin (SCL)") +
+                                " of the driver " + driver.Name,
+                        .kind = data ? "sda" : "scl",
+                        .page = "Drivers",
+                        .drives = true,
+                        .freedBy = leave,
+                        .freePage = "Drivers"};
+            }
+            const bool fixed = spec[1] >= 'A' && spec[1] <= 'G';
+            if (!fixed && spec[1] != 'N') continue;
+            // An analog input is read as the A/D converter's inputs are;
+            // another pin is driven where it is asked for as an output or
+            // both ways.
+            const bool analog = !fixed && spec[0] == '0' + pdAnalog;
+            return {
+                .field = driver.Caption,
+                .role = identifier + " of the driver " + driver.Name,
+                .kind = analog ? "analog" : "driver " + driver.Name,
+                .page = "Drivers",
+                .drives = !analog && (spec[0] == '0' + pdOutput || spec[0] == '0' + pdInputOutput),
+                .freedBy = leave,
+                .freePage = "Drivers"};
+        }
+    }
+    return {};
 }
 
 namespace {

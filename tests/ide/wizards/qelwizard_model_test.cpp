@@ -278,15 +278,10 @@ std::string Marked(const TPicWizard& w, std::initializer_list<const char*> usage
     return text;
 }
 
-// Whether a fuse gives the pin the chip's own function (as its marks show),
-// so that no name the user types may stand on it.
-bool HeldByFuses(const TPin& pin) {
-    for (const char* usage :
-         {"MCLR", "PGM", "PGC", "PGD", "OSC1", "OSC2", "CLKIN", "RC_OSC", "CLKOUT"})
-        if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
-            std::string::npos)
-            return true;
-    return false;
+// Whether a fuse, a page or a driver gives the pin a job (as its marks and
+// the drivers' names show), so that no name the user types may stand on it.
+bool HasAJob(const TPin& pin) {
+    return !pin.claimed.empty() || ("," + pin.identifiers).find(",(") != std::string::npos;
 }
 
 // Chooses keyword in the fuse frame as the user does: the item of its list,
@@ -1660,6 +1655,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
     // What frees a pin a fuse or peripheral holds, told after the refusal;
     // for a name typed there, with the other way on.
     const auto frees = [&](const std::string& how) { return serves + " To free it, " + how + "."; };
+    const std::string spiFrees = frees(R"~(untick "Hardware SPI#1" on the SPI and LCD page)~");
     const auto named = [&](const std::string& how) {
         return serves + " Give the name another pin, or, to free this one, " + how + ".";
     };
@@ -1742,8 +1738,8 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              pick(w.communications.np_rs232_r, "C6");
              update_communications_page(w);
          },
-         "Receive (RS232#1): pin C6 is also the transmit pin of RS232#1; a pin can serve one of "
-         "them.",
+         "Receive (RS232#1): pin C6 is also the transmit pin of RS232#1" +
+             frees("choose another pin for Transmit (RS232#1) on the Communications page"),
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_r, "C7");
@@ -1757,7 +1753,8 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                       pick(c.np_rs232_r, "C3");
                       c.NP_I2C.checked = true;
                   }),
-         "SCL: pin C3 is also the receive pin of RS232#2; a pin can serve one of them.",
+         "SCL: pin C3 is also the receive pin of RS232#2" +
+             frees("choose another pin for Receive (RS232#2) on the Communications page"),
          "Communications",
          [&](TPicWizard& w) {
              ShowStream(w, 1);
@@ -1950,8 +1947,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              w.spiLcd.spi1.NP_SPI.checked = true;
              update_spilcd_page(w);
          },
-         "SDA: pin C4 is also the SPI data input (SDI); a pin can serve one of them.",
-         "Communications",
+         "SDA: pin C4 is also the SPI data input (SDI)" + spiFrees, "Communications",
          [&](TPicWizard& w) {
              w.communications.NP_I2C.checked = false;
              update_communications_page(w);
@@ -1962,19 +1958,17 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              Check(w.driversPage.driverlist, "Serial EEPROM on the I2C bus");
              spi(false, false)(w);
          },
-         "Serial EEPROM on the I2C bus: pin C3 is also the SPI clock (SCK); a pin can serve one "
-         "of them.",
-         "Drivers", noSpi, "#use rs232(baud=9600,"},
+         "Serial EEPROM on the I2C bus: pin C3 is also the SPI clock (SCK)" + spiFrees,
+         "SPI and LCD", noSpi, "#use rs232(baud=9600,"},
         // The synchronous serial port's pins are the part's own.
         {"PIC18F4550: I2C on its port's pins B0 and B1 and SPI",
          onPart("PIC18F4550", both(both(noRs232, i2c(0, false, nullptr, nullptr)),
                                    spi(false, false))),
-         "SDA: pin B0 is also the SPI data input (SDI); a pin can serve one of them.",
+         "SDA: pin B0 is also the SPI data input (SDI)" + spiFrees,
          "Communications", noSpi, "#use i2c(Master,Fast,sda=PIN_B0,scl=PIN_B1)"},
         {"PIC18F4550: SPI sends on the receive pin C7",
          onPart("PIC18F4550", spi(false, false)),
-         "Receive (RS232#1): pin C7 is also the SPI data output (SDO); a pin can serve one of "
-         "them.",
+         "Receive (RS232#1): pin C7 is also the SPI data output (SDO)" + spiFrees,
          "Communications", noSpi, "#use rs232(baud=9600,"},
         {"PIC18F4550: an I2C slave starts on its port's pins",
          onPart("PIC18F4550", i2c(1, false, nullptr, nullptr)), "", "", nullptr,
@@ -1985,8 +1979,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                                                                 pick(c.np_rs232_x, "F7");
                                                                 pick(c.np_rs232_r, "F6");
                                                             }))),
-         "Transmit (RS232#2): pin F7 is also the SPI slave select input (SS); a pin can serve one "
-         "of them.",
+         "Transmit (RS232#2): pin F7 is also the SPI slave select input (SS)" + spiFrees,
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_x, "A5");
@@ -2304,7 +2297,8 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         // The A/D converter's reference range reads its reference on a pin.
         {"PIC18F4520: Vref+ on A3, which RS232#2 sends on",
          onPart("PIC18F4520", both(range(1), secondOn("A3", "B2"))),
-         "Transmit (RS232#2): pin A3 is also a reference input of the A/D converter" + serves,
+         "Transmit (RS232#2): pin A3 is also a reference input of the A/D converter" +
+             frees(R"~(choose "Analog Pins" and a "Range" that take no reference pin on the Analog page)~"),
          "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
         {"AN0 on A0, which RS232#2 sends on",
          both(analogPins("AN0"), secondOn("A0", "B2")),
@@ -2453,6 +2447,52 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "", "", nullptr,
          "#define EEPROM_SCL   PIN_A0\r\n#define EEPROM_SDA   PIN_A1\r\n"
          "#define LED_RED   PIN_A2\r\n#define LED_GREEN   PIN_A4\r\n"},
+        // A name typed is a job of its own, which no page's, stream's or
+        // driver's pin shares: refused naming both, with both ways on. The
+        // first name of a stream's or the bus's pin is the #use line's.
+        {"a name on C5 beside SPI's data output",
+         both(spi(false, false), pin("C5", "PIN_C5,RELAY")),
+         "I/O Pins, pin C5: \"RELAY\" names a pin that is also the SPI data output (SDO)" +
+             named(R"~(untick "Hardware SPI#1" on the SPI and LCD page)~"),
+         "I/O Pins", both(pin("C5", "PIN_C5"), pin("B1", "PIN_B1,RELAY")),
+         "#define RELAY   PIN_B1"},
+        {"a name on a data pin of the parallel slave port",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Communications"));
+             w.communications.NP_PSP.checked = true;
+             pin("D3", "PIN_D3,LAMP")(w);
+         },
+         "I/O Pins, pin D3: \"LAMP\" names a pin that is also a pin of the parallel slave port" +
+             named(R"~(untick "Hardware PSP" on the Communications page)~"),
+         "I/O Pins", pin("D3", "PIN_D3"), "#use rs232(baud=9600,"},
+        {"a name on I2C's data pin",
+         both(i2c(0, false, nullptr, nullptr), pin("C4", "PIN_C4,RELAY")),
+         "I/O Pins, pin C4: \"RELAY\" names a pin that is also the I2C data pin (SDA)" +
+             named("choose another pin for SDA on the Communications page"),
+         "I/O Pins", pin("C4", "I2C_DATA"), "#define I2C_DATA   PIN_C4\r\n"},
+        {"a name after the receive pin's own", pin("C7", "PIN_C7,RELAY"),
+         "I/O Pins, pin C7: \"RELAY\" names a pin that is also the receive pin of RS232#1" +
+             named("choose another pin for Receive (RS232#1) on the Communications page"),
+         "I/O Pins", pin("C7", "RX"), ",xmit=PIN_C6,rcv=RX,"},
+        {"PIC16F877A: ALARM on B4, the keypad's KEY_ROW0",
+         both(both(fuse("NOLVP"), keypad), pin("B4", "PIN_B4,ALARM")),
+         "I/O Pins, pin B4: \"ALARM\" names a pin that is also KEY_ROW0 of the driver "
+         "keypad4x3.c" +
+             named("leave the driver keypad4x3.c out on the Drivers page"),
+         "I/O Pins", both(pin("B4", "PIN_B4"), pin("B0", "PIN_B0,ALARM")),
+         "#define ALARM   PIN_B0\r\n"},
+        {"RS232#2 sends on D0, the LCD driver's",
+         both(secondOn("D0", "D2"), tick("Character LCD, 4-bit bus on port D")),
+         "Transmit (RS232#2): pin D0 is also LCD_E of the driver hd44780.c" +
+             frees("leave the driver hd44780.c out on the Drivers page"),
+         "Communications",
+         [&](TPicWizard& w) {
+             EXPECT_EQ(w.communications.np_rs232x.itemIndex, 1) << "the stream that sends there";
+             pick(w.communications.np_rs232_x, "B1");
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "#define LCD_E   PIN_D0\r\n"},
         // A driver's analog input is an input the A/D setup makes analog:
         // the Analog page's choice gives it one, the defaults none.
         {"the potentiometer with no analog pin",
@@ -2493,9 +2533,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              w.communications.NP_PSP.checked = true;
              Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
          },
-         "Character LCD, 4-bit bus on port D: pin D0 is also a pin of the parallel slave port; a "
-         "pin can serve one of them.",
-         "Drivers",
+         "Character LCD, 4-bit bus on port D: pin D0 is also a pin of the parallel slave port" +
+             frees(R"~(untick "Hardware PSP" on the Communications page)~"),
+         "Communications",
          [&](TPicWizard& w) { w.driversPage.driverlist.checked.assign(8, false); },
          "#use rs232(baud=9600,"},
         {"RS232#2 on the comparators' pins while they are off",
@@ -2515,8 +2555,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                  pick(c.np_rs232_r, "A1");
              })(w);
          },
-         "Transmit (RS232#2): pin A0 is also an input of the comparators; a pin can serve one of "
-         "them.",
+         "Transmit (RS232#2): pin A0 is also an input of the comparators" +
+             frees("step the Other page's comparator mode to one that leaves the pin "
+                   "unconnected"),
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_x, "B1");
@@ -3069,7 +3110,7 @@ void Randomize(TPicWizard& w, std::mt19937& rnd) {
     w.ioPins.pullups.checked = coin();
     ShowPage(w, Page("I/O Pins"));
     for (auto& pin : w.pins.pins)
-        if (pick(4) == 0 && !HeldByFuses(pin)) pin.identifiers += ",NAME_" + pin.name;
+        if (pick(4) == 0 && !HasAJob(pin)) pin.identifiers += ",NAME_" + pin.name;
     visit();
 }
 
@@ -3343,7 +3384,7 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
         // Names on the pins the code may use.
         std::vector<TPin*> nameable;
         for (TPin& pin : w.pins.pins)
-            if (!HeldByFuses(pin)) nameable.push_back(&pin);
+            if (!HasAJob(pin)) nameable.push_back(&pin);
         for (int named = 0; named < 2 && !nameable.empty(); ++named)
             nameable[pick(nameable.size())]->identifiers +=
                 std::string(",") + (pick(2) == 0 ? kTriedNames[pick(std::size(kTriedNames))]
@@ -3452,7 +3493,7 @@ TEST_F(PicWizard, TheWordsOfTheDelayLineAreNamesOnEveryPart) {
             // Pins the stream and the fuses leave.
             std::vector<TPin*> free;
             for (TPin& pin : s.pins.pins)
-                if (pin.identifiers.find("(RS232_") == std::string::npos && !HeldByFuses(pin))
+                if (pin.identifiers.find("(RS232_") == std::string::npos && !HasAJob(pin))
                     free.push_back(&pin);
             EXPECT_GE(free.size(), 2u) << device;
             if (free.size() >= 2) {

@@ -117,6 +117,9 @@ void StartOn(Tfqelwizard& form, const std::string& device) {
 // Types text over pin's identifiers in the pin grid, as the user does; the
 // pin's row, or -1 for none.
 int TypeIdentifiers(Tfqelwizard& w, const QString& pin, const QString& text) {
+    // The editor of the last cell typed in goes first, so the one found is
+    // this cell's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTableView* grid = w.pintable();
     int at = -1;
     for (int row = 0; row < grid->model()->rowCount(); ++row)
@@ -1034,6 +1037,63 @@ TEST_F(PicWizardWindow, ANameOnAPinAFuseHoldsIsRefusedAndAStreamMayBeNamedAsAFus
     const std::string header = ReadText(base.Work() / "held.h");
     for (const char* written : {"#FUSES NOLVP ", "#define LED   PIN_B3", ",stream=debug)"})
         EXPECT_NE(header.find(written), std::string::npos) << written << "\n" << header;
+}
+
+// A name typed in the grid is the user's job for the pin: the Status LEDs
+// ticked after it take other pins, and a driver's fixed pin given a name
+// (ALARM on the keypad's B4) is refused naming both and reopens on the
+// grid; the name moved, the project is written.
+TEST_F(PicWizardWindow, APinTheUserNamedIsHisAndADriversFixedPinRefusesTheName) {
+    Tfqelwizard form;
+    StartOn(form, "PIC16F877A");
+    ui.AnswerFile((base.Work() / "named").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        ASSERT_TRUE(UncheckFuseBox(w, "LVP"));
+        ClickTab(w, "I/O Pins");
+        ASSERT_GE(TypeIdentifiers(w, "A0", "PIN_A0,RELAY"), 0);
+        ASSERT_GE(TypeIdentifiers(w, "B4", "PIN_B4,ALARM"), 0);
+        ClickTab(w, "Drivers");
+        auto* drivers = Child<QListWidget>(w, "driverlist");
+        for (const char* caption :
+             {"Status LEDs, on any two free pins", "Keypad, 4 rows and 3 columns on port B"}) {
+            const auto items = drivers->findItems(caption, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1) << caption;
+            items[0]->setCheckState(Qt::Checked);
+        }
+        ClickTab(w, "I/O Pins");
+        QTableView* grid = w.pintable();
+        EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "PIN_A0,RELAY");
+        EXPECT_EQ(grid->model()->index(1, 2).data().toString(), "PIN_A1,LED_RED");
+
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: I/O Pins, pin B4: \"ALARM\" names a pin that is also KEY_ROW0 of "
+                  "the driver keypad4x3.c; a pin can serve one of them. Give the name another "
+                  "pin, or, to free this one, leave the driver keypad4x3.c out on the Drivers "
+                  "page.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "I/O Pins");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        Picture(w, "qelwizard_name_on_driver_pin.png");
+        ASSERT_GE(TypeIdentifiers(w, "B4", "PIN_B4,KEY_ROW0"), 0);
+        ASSERT_GE(TypeIdentifiers(w, "B0", "PIN_B0,ALARM"), 0);
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    const std::string header = ReadText(base.Work() / "named.h");
+    for (const char* written :
+         {"#define RELAY   PIN_A0\r\n#define LED_RED   PIN_A1\r\n#define LED_GREEN   PIN_A2\r\n",
+          "#define ALARM   PIN_B0\r\n", "#define KEY_ROW0   PIN_B4\r\n"})
+        EXPECT_NE(header.find(written), std::string::npos) << written << "\n" << header;
+    EXPECT_EQ(header.find("ALARM   PIN_B4"), std::string::npos) << header;
 }
 
 TEST_F(PicWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {
