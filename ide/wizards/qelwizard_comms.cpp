@@ -523,6 +523,23 @@ TSspPins SspPins(const TPicWizard& w, int port) {
     return {pins[0], pins[1], pins[2], pins[3]};
 }
 
+int LcdCommons(TPicWizard& w) {
+    TSpiLcdPage& s = w.spiLcd;
+    if (w.Byte(547) == 0 || !s.NP_LCD.checked) return 0;
+    // Static, 1:2, 1:3 and 1:4 multiplex drive one to four common lines;
+    // the other modes leave the multiplex static.
+    const size_t mode = FirstLcdKind(w) ? Choice(s.lcd_type, 6) : Choice(s.lcd_type2, 9);
+    return mode <= 3 ? int(mode) + 1 : 1;
+}
+
+void ReserveLcdPins(TPicWizard& w) {
+    const TPartPins* part = PartPins(w);
+    if (part == nullptr) return;
+    const int commons = LcdCommons(w);
+    for (int n = 0; n < commons; ++n)
+        w.pins.ReservePin(part->lcdCom[size_t(n)], "LCD_COM" + std::to_string(n), pdOutput);
+}
+
 void ReserveSpiPins(TPicWizard& w) {
     const auto reserve = [&w](TSpiGroup& g, bool present, int port, const std::string& prefix) {
         if (!g.NP_SPI.checked || !g.NP_SPI.enabled || !present) return;

@@ -636,6 +636,12 @@ TSspPins SspPins(const TPicWizard& w, int port);
 std::vector<TInputOnlyPin> InputOnlyPins(const pc_chipr::TDeviceRecord& record);
 // Marks the SPI ports' pins, as the part's entry places them.
 void ReserveSpiPins(TPicWizard& w);
+// The common lines the Hardware LCD drives in the mode chosen (1 to 4); 0
+// while it is not used.
+int LcdCommons(TPicWizard& w);
+// Marks the LCD's common lines, "LCD_COM0" to "LCD_COM3", where the part's
+// data sheet places them.
+void ReserveLcdPins(TPicWizard& w);
 // The names the Communications and SPI and LCD pages can write.
 void SpiLcdPageNames(TCodeNames& names);
 

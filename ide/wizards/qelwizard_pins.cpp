@@ -40,8 +40,8 @@ void MarkPins(TPicWizard& w) {
     // fuses give whatever the pages choose, the RS-232 streams (their pins
     // are marked when their lines are made), I2C and parallel slave port,
     // timers, CCP, voltage reference and comparator, voltage detector,
-    // analog inputs, SPI; the drivers last, so that a free pin they are
-    // given is one no page takes.
+    // analog inputs, SPI, the LCD's common lines; the drivers last, so that
+    // a free pin they are given is one no page takes.
     ReserveOscillatorPins(w);
     ReserveFusePins(w);
     ReserveRs232Pins(w);
@@ -52,6 +52,7 @@ void MarkPins(TPicWizard& w) {
     ReserveVoltagePins(w);
     ReserveAnalogPins(w);
     ReserveSpiPins(w);
+    ReserveLcdPins(w);
     ReserveDriverPins(w);
 }
 
@@ -154,6 +155,18 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                     name == std::string_view("_DO") || name == std::string_view("_CLK"),
                     "untick \"Hardware " + port + "\" on the SPI and LCD page", "SPI and LCD");
         return {};
+    }
+    if (StartsWith(usage, "LCD_COM")) {
+        // COM0 serves every multiplex; a later line one of more commons.
+        const std::string box = "untick \"" + w.spiLcd.NP_LCD.caption + "\"";
+        return Role(w.spiLcd.NP_LCD.caption,
+                    "the LCD's common line " + usage.substr(4) + " (" +
+                        std::to_string(LcdCommons(w)) + " common lines in the mode chosen)",
+                    "lcd", "SPI and LCD", true,
+                    usage == "LCD_COM0" ? box + " on the SPI and LCD page"
+                                        : "choose a \"Mode\" of fewer common lines, or " + box +
+                                              ", on the SPI and LCD page",
+                    "SPI and LCD");
     }
     static const std::pair<const char*, const char*> oscillator[] = {
         {"OSC1", "a pin of the oscillator's crystal"},

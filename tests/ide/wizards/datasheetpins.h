@@ -58,6 +58,8 @@ struct TDataSheetPins {
     // For a part whose fuses the wizard leaves erased (the 24-bit ones):
     // the pin that puts the clock out then.
     const char* erasedClockOut = "";
+    // The LCD module's common lines COM0 to COM3.
+    std::array<const char*, 4> lcdCom{"", "", "", ""};
 };
 
 // clang-format off
@@ -105,13 +107,15 @@ inline const std::vector<TDataSheetPins>& DataSheetPins() {
          .comparatorIn = {"A0", "A1", "A2", "A3", "B1", "B3"}, .comparatorOut = {"A4", "A5"},
          .cvref = "A2", .ssp = {"C3", "C4", "C5", "A5"}, .vrefPlus = "A3", .vrefMinus = "A2"},
         // CCP3 on RE0, CCP4 on RD1, CCP5 on RE2 as reset leaves APFCON; LVP
-        // enters through MCLR; C1OUT on RA4, C2OUT on RA5.
+        // enters through MCLR; C1OUT on RA4, C2OUT on RA5; RB4/COM0,
+        // RB5/COM1, RA2/COM2, RD0/COM3.
         {.device = "PIC16F1937", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1",
          .ccp = {"C2", "C1", "E0", "D1", "E2"}, .osc1 = "A7", .osc2 = "A6", .mclr = "E3",
          .lvpKeepsMclr = true, .pgc = "B6", .pgd = "B7",
          .an = {"A0", "A1", "A2", "A3", "A5", "E0", "E1", "E2", "B2", "B3", "B1", "B4", "B0", "B5"},
          .comparatorIn = {"A0", "A1", "A2", "A3", "B1", "B3"}, .comparatorOut = {"A4", "A5"},
-         .ssp = {"C3", "C4", "C5", "A5"}, .vrefPlus = "A3", .vrefMinus = "A2"},
+         .ssp = {"C3", "C4", "C5", "A5"}, .vrefPlus = "A3", .vrefMinus = "A2",
+         .lcdCom = {"B4", "B5", "A2", "D0"}},
         // RA5/AN4/SS/LVDIN, RA6/OSC2/CLKO (OSC1 a pin of its own), RB3 CCP2
         // with CCP2B3, RB5/PGM, RC0/T1OSO/T13CKI.
         {.device = "PIC18F452", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1", .t3cki = "C0",

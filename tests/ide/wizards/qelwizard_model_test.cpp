@@ -1049,6 +1049,7 @@ TEST_F(PicWizard, EveryPartsPinsAreItsDataSheets) {
         EXPECT_EQ(part->debug[0], sheet->pgc) << device;
         EXPECT_EQ(part->debug[1], sheet->pgd) << device;
         EXPECT_EQ(part->lvdin, sheet->lvdin) << device;
+        for (size_t n = 0; n < 4; ++n) EXPECT_EQ(part->lcdCom[n], sheet->lcdCom[n]) << device << n;
         std::vector<std::string> inputOnly;
         for (const TInputOnlyPin& p : InputOnlyPins(part))
             if (p.pin != sheet->mclr) inputOnly.push_back(p.pin);
@@ -1643,6 +1644,16 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
             const auto at = std::find(names.begin(), names.end(), name);
             ASSERT_NE(at, names.end()) << name;
             w.analog.adc_pinsrb.itemIndex = int(at - names.begin());
+        };
+    };
+    // The Hardware LCD in the mode of the second list (0 static to 3 for
+    // 1:4 mux).
+    const auto lcd = [](int mode) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("SPI and LCD"));
+            w.spiLcd.NP_LCD.checked = true;
+            update_spilcd_page(w);
+            w.spiLcd.lcd_type2.itemIndex = mode;
         };
     };
     const auto tick = [](const char* caption) {
@@ -2493,6 +2504,33 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              update_communications_page(w);
          },
          "#define LCD_E   PIN_D0\r\n"},
+        // The Hardware LCD drives the common lines of its multiplex: COM0
+        // to COM3 on the PIC16F1937's B4, B5, A2 and D0 in 1:4.
+        {"PIC16F1937: RS232#2 on B4 and B5 beside the LCD in 1:4 mux",
+         onPart("PIC16F1937", both(lcd(3), secondOn("B4", "B5"))),
+         "Transmit (RS232#2): pin B4 is also the LCD's common line COM0 (4 common lines in the "
+         "mode chosen)" +
+             frees(R"~(untick "Hardware LCD" on the SPI and LCD page)~"),
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "B1");
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "xmit=PIN_B1,rcv=PIN_B2,"},
+        {"PIC16F1937: the keypad's rows beside the LCD in 1:2 mux",
+         onPart("PIC16F1937", both(lcd(1), keypad)),
+         keypadCaption + ": pin B4 is also the LCD's common line COM0 (2 common lines in the mode "
+                         "chosen)" +
+             frees(R"~(untick "Hardware LCD" on the SPI and LCD page)~"),
+         "SPI and LCD", [](TPicWizard& w) { w.spiLcd.NP_LCD.checked = false; },
+         "#define KEY_ROW0   PIN_B4"},
+        {"PIC16F1937: a name on D0, COM3 of the LCD in 1:4 mux",
+         onPart("PIC16F1937", both(lcd(3), pin("D0", "PIN_D0,LAMP"))),
+         "I/O Pins, pin D0: \"LAMP\" names a pin that is also the LCD's common line COM3 (4 "
+         "common lines in the mode chosen)" +
+             named(R"~(choose a "Mode" of fewer common lines, or untick "Hardware LCD", on the SPI and LCD page)~"),
+         "I/O Pins", lcd(2), "#define LAMP   PIN_D0"},
         // A driver's analog input is an input the A/D setup makes analog:
         // the Analog page's choice gives it one, the defaults none.
         {"the potentiometer with no analog pin",
