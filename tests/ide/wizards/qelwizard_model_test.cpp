@@ -968,9 +968,13 @@ TEST_F(PicWizard, ThePotentiometerReadsAPinTheAnalogPageMakesAnalog) {
             EXPECT_EQ(WizardPages()[size_t(w.shownPage)].caption, std::string("Drivers"));
             continue;
         }
+        // The clock the Analog page starts with, a converter that runs.
+        TAnalogPage& a = w.analog;
+        ASSERT_GE(a.adcclock.itemIndex, 0) << device;
+        const std::string clock = a.clockNames[size_t(a.adcclock.itemIndex)];
+        EXPECT_NE(clock, "ADC_OFF") << device;
         EXPECT_EQ(ok(), kPotRefused) << device;
         EXPECT_EQ(WizardPages()[size_t(w.shownPage)].caption, std::string("Analog")) << device;
-        TAnalogPage& a = w.analog;
         const size_t choices = a.checkBoxCount > 0 ? size_t(a.checkBoxCount) : a.pinNames.size();
         for (size_t n = 0; n < choices; ++n) {
             if (a.checkBoxCount > 0) {
@@ -992,6 +996,9 @@ TEST_F(PicWizard, ThePotentiometerReadsAPinTheAnalogPageMakesAnalog) {
             if (line.find("setup_adc_ports(") != std::string::npos)
                 wizardtest::AnalogPorts(*wizardtest::DataSheetOf(device), line, inputs, references);
         EXPECT_EQ(inputs.count(pin), 1u) << device << ": POT_IN on " << pin << "\n" << main;
+        // The refused OK left the clock as the user chose it: the converter
+        // runs.
+        EXPECT_NE(main.find("   setup_adc(" + clock), std::string::npos) << device << "\n" << main;
         wizardtest::TCProject p{device, header, main, {}};
         TCodeNames names;
         AddGeneratorNames(w, names);

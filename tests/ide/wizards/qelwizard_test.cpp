@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <map>
 
 #include "ide/wizards/enternumber.h"
 #include "ide/wizards/fuseselection.h"
@@ -133,6 +135,46 @@ int TypeIdentifiers(Tfqelwizard& w, const QString& pin, const QString& text) {
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     return at;
+}
+
+// Every choice the window's controls hold, by the control (its name, or
+// its named group's and its caption): the lists' items chosen, the boxes
+// and buttons ticked, the texts typed, the numbers set.
+std::map<std::string, std::string> Choices(QWidget& w) {
+    std::map<std::string, std::string> choices;
+    for (QWidget* child : w.findChildren<QWidget*>()) {
+        std::string name = child->objectName().toStdString();
+        if (auto* button = qobject_cast<QAbstractButton*>(child); name.empty() && button) {
+            for (QWidget* up = child->parentWidget(); up != nullptr && name.empty();
+                 up = up->parentWidget())
+                name = up->objectName().toStdString();
+            name += "/" + button->text().toStdString();
+        }
+        // A list's item by its place: its caption may show a time the clock
+        // gives.
+        if (auto* list = qobject_cast<QComboBox*>(child))
+            choices[name] = list->currentIndex() < 0 ? "" : std::to_string(list->currentIndex());
+        else if (auto* button = qobject_cast<QAbstractButton*>(child);
+                 button && button->isCheckable())
+            choices[name] = button->isChecked() ? "on" : "off";
+        else if (auto* edit = qobject_cast<QLineEdit*>(child))
+            choices[name] = edit->text().toStdString();
+        else if (auto* spin = qobject_cast<QSpinBox*>(child))
+            choices[name] = std::to_string(spin->value());
+    }
+    return choices;
+}
+
+// That no choice of before differs in after; a list that had none may
+// have one now.
+void ExpectSameChoices(const std::map<std::string, std::string>& before,
+                       const std::map<std::string, std::string>& after, const std::string& what) {
+    for (const auto& [control, chosen] : before) {
+        const auto at = after.find(control);
+        if (at != after.end() && !chosen.empty()) {
+            EXPECT_EQ(at->second, chosen) << what << ": " << control;
+        }
+    }
 }
 
 class PicWizardWindow : public ::testing::Test {
@@ -632,9 +674,15 @@ TEST_F(PicWizardWindow, ThePotentiometerAsksTheAnalogPageForItsPin) {
             pot[0]->setCheckState(Qt::Checked);
 
             ui.ClearHistory();
+            const std::map<std::string, std::string> chosen = Choices(w);
             QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
             EXPECT_TRUE(w.isVisible());
             EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()).toStdString(), "Analog");
+            // A refused OK changes none of the choices: the A/D clock still
+            // runs the converter.
+            ExpectSameChoices(chosen, Choices(w), c.device);
+            EXPECT_NE(Child<QComboBox>(w, "adcclock")->currentText().indexOf("Internal RC"), -1)
+                << c.device;
             EXPECT_EQ(ui.HistoryText(),
                       "New project: Potentiometer, on any free analog pin: POT_IN needs a pin the "
                       "Analog page's \"Analog Pins\" make analog and nothing else takes, and none "
@@ -666,6 +714,10 @@ TEST_F(PicWizardWindow, ThePotentiometerAsksTheAnalogPageForItsPin) {
         EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
         const std::string header = ReadText(base.Work() / (std::string(c.file) + ".h"));
         EXPECT_NE(header.find(c.written), std::string::npos) << c.device << "\n" << header;
+        const std::string main = ReadText(base.Work() / (std::string(c.file) + ".c"));
+        EXPECT_NE(main.find("   setup_adc(ADC_CLOCK_INTERNAL"), std::string::npos)
+            << c.device << "\n"
+            << main;
     }
 }
 
@@ -1068,8 +1120,10 @@ TEST_F(PicWizardWindow, APinTheUserNamedIsHisAndADriversFixedPinRefusesTheName) 
         EXPECT_EQ(grid->model()->index(1, 2).data().toString(), "PIN_A1,LED_RED");
 
         ui.ClearHistory();
+        const std::map<std::string, std::string> chosen = Choices(w);
         QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
         EXPECT_TRUE(w.isVisible());
+        ExpectSameChoices(chosen, Choices(w), "a refused OK changes none of the choices");
         EXPECT_EQ(ui.HistoryText(),
                   "New project: I/O Pins, pin B4: \"ALARM\" names a pin that is also KEY_ROW0 of "
                   "the driver keypad4x3.c; a pin can serve one of them. Give the name another "
