@@ -221,8 +221,12 @@ struct TOtherPage {
     TLabel ccp1l1, ccp1l2, ccp1l3;
 
     TGroup eccpbox{{}, "ECCP Settings"};
-    TRadioGroup eccp_out{
-        {}, "Output Config", {"Full Bridge ", "Full Bridge reverse", "Half Bridge"}, 0};
+    // The enhanced module's outputs: its bridges drive P1B to P1D besides
+    // its CCP pin (P1A); a single output drives that pin alone.
+    TRadioGroup eccp_out{{},
+                         "Output Config",
+                         {"Full Bridge ", "Full Bridge reverse", "Half Bridge", "Single Output"},
+                         0};
     TRadioGroup eccp_off{
         {},
         "Auto Shutdown",
@@ -675,6 +679,11 @@ std::string OtherPageCode(TPicWizard& w, int section);
 // The pin of CCP module n (1 to 5) on the part, CCP2 where the #FUSES line
 // puts it; empty for a module the part has on no pin the wizard knows.
 std::string CcpPin(const TPicWizard& w, int n);
+// The pins the enhanced CCP module's bridge drives besides its CCP pin
+// (P1B to P1D of a full bridge, P1B of a half one) as its code is made;
+// none for a single output, another module, or a part whose data the
+// wizard lacks.
+std::vector<std::string> BridgePins(const TPicWizard& w, int n);
 // Whether the code has CCP module n (1 to 5) drive or read its pin: capture,
 // compare that sets or clears it, PWM; not off, nor a compare that leaves
 // the pin as it is.

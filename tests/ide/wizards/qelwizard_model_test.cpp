@@ -791,9 +791,11 @@ TEST_F(PicWizard, EachPartMarksTheTimerAndCcpPinsOfItsDataSheet) {
          "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1) D1(PWM4) E0(PWM3) E2(PWM5)"},
         {"PIC18F452", "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1)"},
         {"PIC18F4520",
-         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(PWM1) D6(PWM1) D7(PWM1)"},
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(BRIDGE1) D6(BRIDGE1) "
+         "D7(BRIDGE1)"},
         {"PIC18F4550",
-         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(PWM1) D6(PWM1) D7(PWM1)"},
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(BRIDGE1) D6(BRIDGE1) "
+         "D7(BRIDGE1)"},
         {"PIC18F6720",
          "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) G0(PWM3) G3(PWM4) G4(PWM5)"},
         // Timer 1's pins (RC13, RC14) lie outside the ports the wizard
@@ -807,7 +809,7 @@ TEST_F(PicWizard, EachPartMarksTheTimerAndCcpPinsOfItsDataSheet) {
         for (const TPin& pin : w.pins.pins) {
             std::string own;
             for (const char* usage :
-                 {"Timer0", "Timer1", "Timer3", "PWM1", "PWM2", "PWM3", "PWM4", "PWM5"})
+                 {"Timer0", "Timer1", "Timer3", "PWM1", "PWM2", "PWM3", "PWM4", "PWM5", "BRIDGE1"})
                 if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
                     std::string::npos)
                     own += "(" + std::string(usage) + ")";
@@ -1673,6 +1675,8 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
     // What frees a pin a fuse or peripheral holds, told after the refusal;
     // for a name typed there, with the other way on.
     const auto frees = [&](const std::string& how) { return serves + " To free it, " + how + "."; };
+    const std::string singleOutput = frees(
+        R"~(choose "Single Output" for the "Output Config" of the Other page's ECCP Settings)~");
     const std::string spiFrees = frees(R"~(untick "Hardware SPI#1" on the SPI and LCD page)~");
     const auto named = [&](const std::string& how) {
         return serves + " Give the name another pin, or, to free this one, " + how + ".";
@@ -2076,8 +2080,29 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         // A full bridge drives P1B to P1D (D5 to D7), a half bridge P1B.
         {"PIC18F4520: the full bridge drives D6, which RS232#2 sends on",
          onPart("PIC18F4520", both(bridge(0, 0), secondOn("D6", "D4"))),
-         "Transmit (RS232#2): pin D6 is also the PWM output of CCP1" + frees(R"~(set CCP1's "Mode" to Off on the Other page)~"), "Communications",
-         bridge(2, 0), "xmit=PIN_D6,rcv=PIN_D4,"},
+         "Transmit (RS232#2): pin D6 is also the bridge output P1C of CCP1" + singleOutput,
+         "Communications", bridge(2, 0), "xmit=PIN_D6,rcv=PIN_D4,"},
+        // The page says which pins the bridge drives, and offers the single
+        // output, which drives CCP1's own pin alone.
+        {"PIC18F4520: the LCD driver on port D beside the full bridge",
+         onPart("PIC18F4520",
+                both(bridge(0, 0), tick("Character LCD, 4-bit bus on port D"))),
+         "Character LCD, 4-bit bus on port D: pin D5 is also the bridge output P1B of CCP1" +
+             singleOutput,
+         "Other",
+         [&](TPicWizard& w) {
+             EXPECT_EQ(w.other.ccp1l3.caption,
+                       "Pulse Width Modulator Outputs on C2, D5, D6, D7 (full bridge)");
+             bridge(3, 0)(w);
+             EXPECT_EQ(w.other.ccp1l3.caption, "Pulse Width Modulator Output on C2");
+         },
+         "#define LCD_D5   PIN_D5"},
+        {"PIC18F4550: the LCD driver on port D beside the half bridge",
+         onPart("PIC18F4550",
+                both(bridge(2, 0), tick("Character LCD, 4-bit bus on port D"))),
+         "Character LCD, 4-bit bus on port D: pin D5 is also the bridge output P1B of CCP1" +
+             singleOutput,
+         "Other", bridge(3, 0), "#define LCD_D5   PIN_D5"},
         {"PIC18F4520: the bridge's shutdown reads B0, which RS232#2 receives on",
          onPart("PIC18F4520", both(bridge(2, 4), secondOn("B1", "B0"))),
          "Receive (RS232#2): pin B0 is also the auto-shutdown input of CCP1" + frees(R"~(set "Auto Shutdown" to Off on the Other page)~"),

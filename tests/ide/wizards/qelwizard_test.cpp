@@ -365,8 +365,14 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
         Click(Radio(w, "ccp1mode", 3));
         EXPECT_TRUE(w.ccp1new()->isVisibleTo(&w));
         EXPECT_FALSE(Child<QGroupBox>(w, "ccp1match")->isVisibleTo(&w));
-        EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(), "Pulse Width Modulator Output on C2");
+        // The enhanced module's full bridge drives P1B to P1D besides its
+        // own pin, as the page says; the single output its pin alone.
+        EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(),
+                  "Pulse Width Modulator Outputs on C2, D5, D6, D7 (full bridge)");
         EXPECT_TRUE(Child<QGroupBox>(w, "eccp_out")->isEnabled());
+        Click(Radio(w, "eccp_out", 3));
+        EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(), "Pulse Width Modulator Output on C2");
+        Click(Radio(w, "eccp_out", 0));
         bool asked = false;
         shelltest::OnModal<TFenternumber>([&](TFenternumber& dialog) {
             asked = true;
