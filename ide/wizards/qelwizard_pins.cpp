@@ -358,6 +358,62 @@ bool AnalogInputPin(const TPin& pin) {
     return adc && pin.claimed.empty();
 }
 
+namespace {
+
+// How the pins that could serve a driver's request of kind are taken, and
+// what frees them, pins taken alike together, at most three ways: for an
+// analog input the A/D inputs the Analog page's choice gives, by their
+// first job besides; else the pins that can drive or read as asked, by
+// their first job, the name the user gave or the I/O Type he chose. Empty
+// for none.
+std::string TakenPins(TPicWizard& w, int kind) {
+    const std::vector<TPinRole> jobs = PinJobs(w);
+    const bool analog = kind == pdAnalog;
+    // Each way with its pins.
+    std::vector<std::pair<std::string, std::vector<std::string>>> ways;
+    for (const TPin& pin : w.pins.pins) {
+        if (analog ? ("," + pin.identifiers + ",").find(",(ADC),") == std::string::npos
+                   : !pin.inputOnly.empty() && kind != pdInput)
+            continue;
+        const TPinRole* job = nullptr;
+        for (const TPinRole& role : jobs)
+            if (job == nullptr && role.pin == pin.name && !role.field.empty() &&
+                !(analog && role.page == "Analog"))
+                job = &role;
+        // What takes the pin, then "|" and what frees it.
+        std::string way;
+        if (job != nullptr && !job->freedBy.empty())
+            way = job->role + "|to free it, " + job->freedBy;
+        else if (!UserNames(pin).empty())
+            way = "named on the I/O Pins page|give the name another pin there";
+        else if (!analog && (pin.direction < pdInput || pin.direction > pdInputOutput))
+            way = std::string("\"") + kPinDirections[pin.direction] +
+                  "\"|choose another I/O Type on the I/O Pins page";
+        if (way.empty()) continue;
+        const auto at = std::find_if(ways.begin(), ways.end(),
+                                     [&way](const auto& w) { return w.first == way; });
+        if (at != ways.end())
+            at->second.push_back(pin.name);
+        else if (ways.size() < 3)
+            ways.push_back({way, {pin.name}});
+    }
+    std::string text;
+    for (const auto& [way, pins] : ways) {
+        std::string list;
+        for (size_t i = 0; i < pins.size() && i < 4; ++i) list += (i == 0 ? "" : ", ") + pins[i];
+        if (pins.size() > 4) list += " and " + std::to_string(pins.size() - 4) + " more";
+        const size_t bar = way.find('|');
+        std::string action = way.substr(bar + 1);
+        if (pins.size() > 1 && action.compare(0, 11, "to free it,") == 0)
+            action.replace(8, 2, "them");
+        text += (text.empty() ? "" : "; ") + list + (pins.size() > 1 ? " are " : " is ") +
+                way.substr(0, bar) + ": " + action;
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string DriversFieldError(TPicWizard& w) {
     const std::vector<TDriverShortfall>& shortfalls = w.pins.shortfalls;
     if (shortfalls.empty() || shortfalls.front().driver >= w.drivers.size()) return {};
@@ -366,7 +422,7 @@ std::string DriversFieldError(TPicWizard& w) {
     std::string page = "Drivers";
     std::string error;
     if (s.kind != pdAnalog) {
-        error = DriverShortfallError(w.drivers, shortfalls);
+        error = DriverShortfallError(w.drivers, shortfalls, s.kind < 0 ? "" : TakenPins(w, s.kind));
     } else if (w.Byte(594) == 0 || w.analog.adc_pinsrb.items.empty()) {
         error = driver.Caption + ": the part has no A/D input the wizard sets up to read " +
                 s.identifier + " with; leave the driver " + driver.Name + " out.";
@@ -374,12 +430,14 @@ std::string DriversFieldError(TPicWizard& w) {
         // The A/D setup decides which pins are analog: the Analog page's.
         page = "Analog";
         // True whether the choice makes no pin analog (the defaults) or
-        // others took them all.
+        // others took them all, which it says with what frees each.
+        const std::string taken = TakenPins(w, pdAnalog);
         error = driver.Caption + ": " + s.identifier +
                 " needs a pin the Analog page's \"Analog Pins\" make analog and nothing else "
-                "takes, and none is free; choose there pins that give it one, or leave the "
-                "driver " +
-                driver.Name + " out.";
+                "takes, and none is free" +
+                (taken.empty() ? "" : " (" + taken + ")") +
+                "; choose there pins that give it one, or leave the driver " + driver.Name +
+                " out.";
     }
     for (int n = 0; n < kPageCount; ++n)
         if (WizardPages()[size_t(n)].caption == page) ShowPage(w, n);

@@ -664,7 +664,8 @@ void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list)
 }
 
 std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
-                                 const std::vector<TDriverShortfall>& shortfalls) {
+                                 const std::vector<TDriverShortfall>& shortfalls,
+                                 const std::string& taken) {
     if (shortfalls.empty() || shortfalls.front().driver >= drivers.size()) return {};
     const TDriverShortfall& s = shortfalls.front();
     const TWizardDriver& driver = drivers[s.driver];
@@ -672,8 +673,9 @@ std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
     return driver.Caption + ": " + s.reason + ", and the driver " + driver.Name +
            " needs every pin it asks for; " +
            (s.kind < 0 ? "leave it out, or choose a part that has the pin."
-                       : "free a pin for it (the I/O Pins page shows what takes each) or leave it "
-                         "out.");
+                       : "free a pin for it (" +
+                             (taken.empty() ? "the I/O Pins page shows what takes each" : taken) +
+                             ") or leave it out.");
 }
 
 TPinRole DriverRole(const std::vector<TWizardDriver>& drivers, const TCheckList& list,

@@ -323,10 +323,12 @@ std::vector<TWizardDriver> LoadDrivers();
 void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list);
 
 // What OK says of the first of shortfalls, naming the driver by its caption
-// and how to get on: leave it out, or, for a pin that is taken, free one;
-// empty for none.
+// and how to get on: leave it out, or, for a pin that is taken, free one
+// (taken, where given, says how the pins that could serve are taken and
+// what frees each); empty for none.
 std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
-                                 const std::vector<TDriverShortfall>& shortfalls);
+                                 const std::vector<TDriverShortfall>& shortfalls,
+                                 const std::string& taken = {});
 
 // The role of identifier, which a checked driver of drivers was given:
 // its bus pin (SDA or SCL, shared with the bus's other users), or a pin of

@@ -2459,8 +2459,12 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              for (TPin& p : w.pins.pins) p.ChooseDirection(pdNotUsed);
          },
          "Status LEDs, on any two free pins: no free pin is left for LED_RED, and the driver "
-         "status_leds.c needs every pin it asks for; free a pin for it (the I/O Pins page shows "
-         "what takes each) or leave it out.",
+         "status_leds.c needs every pin it asks for; free a pin for it (A0, A1, A2, A3 and 26 "
+         "more are \"Not used\": choose another I/O Type on the I/O Pins page; B3 is the "
+         "low-voltage programming input (PGM) while LVP is on: to free it, untick \"Low voltage "
+         "programming enabled\" among the General page's fuses; C6 is the transmit pin of "
+         "RS232#1: to free it, choose another pin for Transmit (RS232#1) on the Communications "
+         "page) or leave it out.",
          "Drivers",
          [](TPicWizard& w) {
              for (TPin& p : w.pins.pins) p.ChooseDirection(pdInput);
@@ -2579,8 +2583,22 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              np_spinUpClick(w);
              np_spinUpClick(w);  // mode 2: A0_A3_A1_A2
          },
-         kPotRefused,
+         "Potentiometer, on any free analog pin: POT_IN needs a pin the Analog page's \"Analog "
+         "Pins\" make analog and nothing else takes, and none is free (A0, A1, A3 are an input "
+         "of the comparators: to free them, step the Other page's comparator mode to one that "
+         "leaves the pin unconnected); choose there pins that give it one, or leave the driver "
+         "analog_in.c out.",
          "Analog", analogPins("AN0_TO_AN4"), "#define POT_IN   PIN_A5"},
+        {"PIC12F675: the status LEDs beside its stream and RC oscillator",
+         onPart("PIC12F675", tick("Status LEDs, on any two free pins")),
+         "Status LEDs, on any two free pins: no free pin is left for LED_GREEN, and the driver "
+         "status_leds.c needs every pin it asks for; free a pin for it (A0 is the receive pin of "
+         "RS232#1: to free it, choose another pin for Receive (RS232#1) on the Communications "
+         "page; A2 is the transmit pin of RS232#1: to free it, choose another pin for Transmit "
+         "(RS232#1) on the Communications page; A4 is the oscillator's clock output with the RC "
+         "fuse: to free it, choose \"Resistor/capacitor oscillator, OSC2 is an I/O pin\" among "
+         "the General page's fuses) or leave it out.",
+         "Drivers", fuse("RC_IO"), "#define LED_RED   PIN_A1\r\n#define LED_GREEN   PIN_A4\r\n"},
         {"PIC12F675: the potentiometer on GP1, ticked on the Analog page",
          onPart("PIC12F675",
                 [](TPicWizard& w) {
