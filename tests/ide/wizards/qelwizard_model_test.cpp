@@ -1736,6 +1736,11 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "I/O Pins, pin B0: \"PIN_C6\" names pin C6 in the code; choose a name of this pin's "
          "own, such as PIN_B0.",
          "I/O Pins", pin("B0", "PIN_B0,LED"), "#define LED   PIN_B0"},
+        // A fuse word that the code has besides (INTRC, an LCD mode too)
+        // is the code's: no stream's.
+        {"PIC16F628A: a stream named INTRC, a fuse and a word of the code",
+         onPart("PIC16F628A", stream("INTRC")), "Stream (RS232#1): \"INTRC\"" + taken,
+         "Communications", stream("PC"), ",stream=PC)"},
         {"stream named int", stream("int"), "Stream (RS232#1): \"int\"" + keyword, "Communications",
          stream("PC"), ",stream=PC)"},
         {"stream named as a pin",
