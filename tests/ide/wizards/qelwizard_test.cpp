@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <map>
 
 #include "ide/wizards/enternumber.h"
@@ -1154,6 +1155,94 @@ TEST_F(PicWizardWindow, APinTheUserNamedIsHisAndADriversFixedPinRefusesTheName) 
           "#define ALARM   PIN_B0\r\n", "#define KEY_ROW0   PIN_B4\r\n"})
         EXPECT_NE(header.find(written), std::string::npos) << written << "\n" << header;
     EXPECT_EQ(header.find("ALARM   PIN_B4"), std::string::npos) << header;
+}
+
+// A refusal's way on is one the user can take where it says, and what it
+// writes does what the pages say: the PIC18F4520's full bridge meets the
+// LCD driver on port D, and "Single Output" frees it; the PIC16F1937's LCD
+// in 1:4 mux meets the keypad on port B, and unticking Hardware LCD frees it.
+TEST_F(PicWizardWindow, ARefusalsWayOnIsTakenWhereItSays) {
+    const struct {
+        const char* device;
+        const char* file;
+        const char* driver;
+        std::function<void(Tfqelwizard&)> choose;  // on the pages
+        const char* refused;
+        const char* page;
+        std::function<void(Tfqelwizard&)> wayOn;
+        std::vector<const char*> written;  // into the main file, then the header
+    } cases[] = {
+        {"PIC18F4520",
+         "bridge",
+         "Character LCD, 4-bit bus on port D",
+         [](Tfqelwizard& w) {
+             ClickTab(w, "Other");
+             auto* module = Child<QComboBox>(w, "ccpx");
+             module->setCurrentIndex(0);
+             emit module->activated(0);
+             Click(Radio(w, "ccp1mode", 3));
+         },
+         "Character LCD, 4-bit bus on port D: pin D5 is also the bridge output P1B of CCP1; a pin "
+         "can serve one of them. To free it, choose \"Single Output\" for the \"Output Config\" of "
+         "the Other page's ECCP Settings.",
+         "Other",
+         [](Tfqelwizard& w) {
+             Click(Radio(w, "eccp_out", 3));
+             EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(), "Pulse Width Modulator Output on C2");
+         },
+         {"   setup_ccp1(CCP_PWM|CCP_SHUTDOWN_AC_L|CCP_SHUTDOWN_BD_L);",
+          "#define LCD_D5   PIN_D5"}},
+        {"PIC16F1937",
+         "lcd",
+         "Keypad, 4 rows and 3 columns on port B",
+         [](Tfqelwizard& w) {
+             ClickTab(w, "SPI and LCD");
+             Click(Child<QCheckBox>(w, "NP_LCD"));
+             Click(Radio(w, "lcd_type2", 3));
+         },
+         "Keypad, 4 rows and 3 columns on port B: pin B4 is also the LCD's common line COM0 (4 "
+         "common lines in the mode chosen); a pin can serve one of them. To free it, untick "
+         "\"Hardware LCD\" on the SPI and LCD page.",
+         "SPI and LCD",
+         [](Tfqelwizard& w) { Click(Child<QCheckBox>(w, "NP_LCD")); },
+         {"   setup_lcd(LCD_DISABLED);", "#define KEY_ROW0   PIN_B4"}},
+    };
+    for (const auto& c : cases) {
+        Tfqelwizard form;
+        StartOn(form, c.device);
+        ui.AnswerFile((base.Work() / c.file).string());
+        bool driven = false;
+        shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+            driven = true;
+            c.choose(w);
+            ClickTab(w, "Drivers");
+            const auto items =
+                Child<QListWidget>(w, "driverlist")->findItems(c.driver, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1) << c.driver;
+            items[0]->setCheckState(Qt::Checked);
+            ui.ClearHistory();
+            const std::map<std::string, std::string> chosen = Choices(w);
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+            EXPECT_TRUE(w.isVisible()) << c.device;
+            EXPECT_EQ(ui.HistoryText(), "New project: " + std::string(c.refused) + "\n");
+            EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()).toStdString(), c.page);
+            ExpectSameChoices(chosen, Choices(w), c.device);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            Picture(w, (std::string("qelwizard_way_on_") + c.file + ".png").c_str());
+            c.wayOn(w);
+            ui.ClearHistory();
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        });
+        std::string cFile, hFile;
+        form.Run(cFile, hFile, "");
+        ASSERT_TRUE(driven) << c.device;
+        EXPECT_FALSE(form.isVisible()) << c.device;
+        EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+        const std::string main = ReadText(base.Work() / (std::string(c.file) + ".c"));
+        const std::string header = ReadText(base.Work() / (std::string(c.file) + ".h"));
+        EXPECT_NE(main.find(c.written[0]), std::string::npos) << c.device << "\n" << main;
+        EXPECT_NE(header.find(c.written[1]), std::string::npos) << c.device << "\n" << header;
+    }
 }
 
 TEST_F(PicWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {
