@@ -244,10 +244,9 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
     }
     if (StartsWith(usage, "BRIDGE") && usage.size() == 7) {
         const std::string n = usage.substr(6);
-        const TPartPins* bridge = PartPins(w);
         std::string output = "P" + n;
-        for (size_t i = 0; bridge != nullptr && i < 3; ++i)
-            if (bridge->bridge[i] == pin.name) output += char('B' + i);
+        for (size_t i = 0; part != nullptr && i < 3; ++i)
+            if (part->bridge[i] == pin.name) output += char('B' + i);
         return Role("Output Config", "the bridge output " + output + " of CCP" + n, "ccp" + n,
                     "Other", true,
                     "choose \"Single Output\" for the \"Output Config\" of the Other page's "

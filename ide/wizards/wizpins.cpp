@@ -133,14 +133,14 @@ std::string TPinTable::AllocatePin(int kind) {
         // A pin that has a job is no free pin: one a page took, one a driver
         // was given (also a bus pin or one that stays shared) and one the
         // user named for his own code.
-        const bool named = !pin.claimed.empty() || !DefinedNames(pin).empty();
+        const bool hasJob = !pin.claimed.empty() || !DefinedNames(pin).empty();
         // An analog input is one the A/D setup makes analog, whatever page
         // marked it so; one driver's each.
         if (analogInputs) {
-            if (!named && analogInput(pin)) return pin.name;
+            if (!hasJob && analogInput(pin)) return pin.name;
             continue;
         }
-        if (pin.reserved || named) continue;
+        if (pin.reserved || hasJob) continue;
         // A pin that can only be read stays an input.
         if (!pin.inputOnly.empty() && kind != pdAnalog &&
             (kind != pdInput || pin.direction != pdInput))
