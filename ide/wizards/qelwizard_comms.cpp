@@ -132,45 +132,64 @@ void update_communications_page(TPicWizard& w) {
     BuildRs232Text(w);
 }
 
+namespace {
+
+// A stream's #use line from its choices, naming its pins as the pin table
+// names them now: a stream another than the one shown keeps its pins when
+// the user names them on the I/O Pins page, and its line must follow.
+std::string Rs232Line(const TPicWizard& w, const TPicWizard::TRs232Pins& pins) {
+    const TCommunicationsPage& c = w.communications;
+    const auto item = [](const TComboBox& list, int index) {
+        return index >= 0 && size_t(index) < list.items.size() ? list.items[size_t(index)]
+                                                               : std::string();
+    };
+    std::string text = "#use rs232(baud=" + Written(BaudRate(pins.baud), pins.baud) +
+                       ",parity=" + item(c.NP_rs232_p, pins.parity).substr(0, 1) +
+                       ",xmit=" + w.pins.PinIdentifier(pins.xmit) +
+                       ",rcv=" + w.pins.PinIdentifier(pins.rcv) +
+                       ",bits=" + item(c.np_rs232_bit, pins.bits);
+    if (!icd::Trim(pins.stream).empty()) text += ",stream=" + icd::Trim(pins.stream);
+    if (pins.enablePin) text += ",enable=" + w.pins.PinIdentifier(pins.enable);
+    if (pins.restartWdt) text += ",restart_wdt";
+    if (pins.invert) text += ",invert";
+    if (pins.floatHigh) text += ",float_high";
+    if (pins.errors) text += ",errors";
+    if (pins.brgh10k) text += ",brgh10k";
+    return text + ")\r\n";
+}
+
+}  // namespace
+
 void BuildRs232Text(TPicWizard& w) {
     TCommunicationsPage& c = w.communications;
     const int stream = c.np_rs232x.itemIndex;
     if (stream < 0 || stream >= 4) return;
     const size_t n = static_cast<size_t>(stream);
     w.rs232Shown = stream;
-    std::string& text = w.rs232Texts[n];
     TPicWizard::TRs232Pins& pins = w.rs232Pins[n];
-    if (!c.NP_RS232.checked) {
-        text.clear();
+    if (c.NP_RS232.checked) {
+        pins.xmit = c.np_rs232_x.Selected();
+        pins.rcv = c.np_rs232_r.Selected();
+        pins.enable = c.np_rs232_eblel.checked ? c.np_rs232_eble.Selected() : std::string();
+        pins.baud = c.np_rs232_b.text;
+        pins.stream = c.np_rs232_stream.text;
+        pins.parity = c.NP_rs232_p.itemIndex;
+        pins.bits = c.np_rs232_bit.itemIndex;
+        pins.restartWdt = c.np_rs232_wdt.checked;
+        pins.invert = c.np_rs232_invert.checked;
+        pins.floatHigh = c.np_rs232_flt.checked;
+        pins.errors = c.np_rs232_errors.checked;
+        pins.brgh10k = c.np_rs232_brgh10k.checked;
+        pins.enablePin = c.np_rs232_eblel.checked;
+    } else {
+        w.rs232Texts[n].clear();
         pins = {};
-        return;
     }
-    const std::string parity = c.NP_rs232_p.Selected();
-    pins.xmit = c.np_rs232_x.Selected();
-    pins.rcv = c.np_rs232_r.Selected();
-    pins.enable = c.np_rs232_eblel.checked ? c.np_rs232_eble.Selected() : std::string();
-    pins.baud = c.np_rs232_b.text;
-    pins.stream = c.np_rs232_stream.text;
-    pins.parity = c.NP_rs232_p.itemIndex;
-    pins.bits = c.np_rs232_bit.itemIndex;
-    pins.restartWdt = c.np_rs232_wdt.checked;
-    pins.invert = c.np_rs232_invert.checked;
-    pins.floatHigh = c.np_rs232_flt.checked;
-    pins.errors = c.np_rs232_errors.checked;
-    pins.brgh10k = c.np_rs232_brgh10k.checked;
-    pins.enablePin = c.np_rs232_eblel.checked;
-    text = "#use rs232(baud=" + Written(BaudRate(pins.baud), pins.baud) +
-           ",parity=" + parity.substr(0, 1) + ",xmit=" + w.pins.PinIdentifier(pins.xmit) +
-           ",rcv=" + w.pins.PinIdentifier(pins.rcv) + ",bits=" + c.np_rs232_bit.Selected();
-    if (!icd::Trim(pins.stream).empty()) text += ",stream=" + icd::Trim(pins.stream);
-    if (c.np_rs232_eblel.checked) text += ",enable=" + w.pins.PinIdentifier(pins.enable);
-    if (c.np_rs232_wdt.checked) text += ",restart_wdt";
-    if (c.np_rs232_invert.checked) text += ",invert";
-    if (c.np_rs232_flt.checked) text += ",float_high";
-    if (c.np_rs232_errors.checked) text += ",errors";
-    if (c.np_rs232_brgh10k.checked) text += ",brgh10k";
-    text += ")\r\n";
-    ReserveRs232Pins(w);
+    // Every stream's line names its pins as they are named now.
+    for (size_t m = 0; m < w.rs232Texts.size(); ++m)
+        if ((m == n && c.NP_RS232.checked) || (m != n && !w.rs232Texts[m].empty()))
+            w.rs232Texts[m] = Rs232Line(w, w.rs232Pins[m]);
+    if (c.NP_RS232.checked) ReserveRs232Pins(w);
 }
 
 void ShowStream(TPicWizard& w, int n) {

@@ -616,6 +616,40 @@ TEST_F(PicWizard, PinNamesBecomeDefinesAndShowingThePageAgainKeepsThem) {
     PrepareCode(w);
     EXPECT_NE(HeaderFileText(w).find("#define LAMP   PIN_B2\r\n"), std::string::npos);
 
+    // A stream's line names its pins as the I/O Pins page names them when
+    // OK writes it, whether or not the Communications page shows it: a
+    // name given to RS232#1's receive pin, or taken back, while RS232#2 is
+    // shown.
+    struct {
+        const char* before;
+        const char* after;
+        const char* line;
+    } renamed[] = {
+        {"PIN_C7", "RXD", "rcv=RXD,"},
+        {"RXD", "PIN_C7", "rcv=PIN_C7,"},
+    };
+    for (const auto& r : renamed) {
+        TPicWizard s;
+        Select(s, "PIC16F877A");
+        ShowPage(s, pins);
+        s.pins.Find("C7")->identifiers = r.before;
+        ShowPage(s, Page("Communications"));
+        s.communications.np_rs232x.itemIndex = 1;
+        np_rs232xChange(s);
+        ShowPage(s, pins);
+        s.pins.Find("C7")->identifiers = r.after;
+        PrepareCode(s);
+        EXPECT_EQ(TypedFieldsError(s), "") << r.after;
+        // RS232#2 took the page's choices: the same pins.
+        int streams = 0;
+        for (const std::string& line : Lines(HeaderFileText(s)))
+            if (line.rfind("#use rs232(", 0) == 0) {
+                ++streams;
+                EXPECT_NE(line.find(r.line), std::string::npos) << r.after << ": " << line;
+            }
+        EXPECT_EQ(streams, 2) << r.after;
+    }
+
     // The pull-ups of port B, or of port A on a part without one.
     struct Case {
         const char* device;
