@@ -329,54 +329,91 @@ std::string SxCommunicationsError(TSxWizard& w) {
 // The role of a page's usage mark; the SX Wizard's pages mark only the pins
 // they use. An external interrupt only watches its pin, whatever else
 // drives or reads it (the comparator's output on B0 wakes the chip so), and
-// the #use lines' marks are SxPinRolesError's own: no role here.
+// the #use lines' marks are SxPinJobs' own: no role here.
 TPinRole SxMarkRole(const std::string& usage) {
+    const auto role = [&usage](std::string field, std::string what, const char* page,
+                               std::string freedBy) {
+        return TPinRole{.field = std::move(field),
+                        .role = std::move(what),
+                        .kind = usage,
+                        .page = page,
+                        .freedBy = std::move(freedBy),
+                        .freePage = page};
+    };
     if (usage == "Timer0")
-        return {{}, "External (Timer 0)", "the timer 0 (RTCC) clock input", usage, "Timers"};
-    if (usage == "COMPARE") return {{}, "Comparator", "an input of the comparator", usage, "Other"};
+        return role("External (Timer 0)", "the timer 0 (RTCC) clock input", "Timers",
+                    "choose Internal for \"Timer 0 (RTCC)\" on the Timers page");
+    if (usage == "COMPARE")
+        return role("Comparator", "an input of the comparator", "Other",
+                    "step the Other page's comparator to off");
     if (usage == "COMP_OUT")
-        return {{}, "Comparator", "the output of the comparator", usage, "Other"};
+        return role("Comparator", "the output of the comparator", "Other",
+                    "step the Other page's comparator to one without its output on B0");
     for (const char n : {'1', '2'}) {
         const std::string timer = std::string("timer ") + n;
         const std::string box = std::string(" (Timer ") + n + ")";
         const std::string t = std::string("T") + n + "_";
+        const std::string mode =
+            "set Timer " + std::string(1, n) + "'s \"Mode\" to Timer on the Other page";
         if (usage == t + "COMP_OUT")
-            return {{}, "Output" + box, "the compare output of " + timer, usage, "Other"};
+            return role("Output" + box, "the compare output of " + timer, "Other",
+                        "untick Timer " + std::string(1, n) + "'s \"Output\" on the Other page");
         if (usage == std::string("PWM") + n)
-            return {{}, "Mode" + box, "the PWM output of " + timer, usage, "Other"};
+            return role("Mode" + box, "the PWM output of " + timer, "Other", mode);
         if (usage == t + "CAPT1" || usage == t + "CAPT2")
-            return {{}, "Mode" + box, "a capture input of " + timer, usage, "Other"};
+            return role("Mode" + box, "a capture input of " + timer, "Other", mode);
         if (usage == t + "IN")
-            return {{}, "External" + box, "the clock input of " + timer, usage, "Other"};
+            return role("External" + box, "the clock input of " + timer, "Other",
+                        "untick Timer " + std::string(1, n) + "'s \"External\" on the Other page");
     }
     return {};
 }
 
-std::string SxPinRolesError(TSxWizard& w) {
+// Every job a pin has: the pages' marks, the drivers' pins and, last, the
+// #use lines' roles, so that a pin another page took too is refused naming
+// the Communications page's field.
+std::vector<TPinRole> SxPinJobs(TSxWizard& w) {
     std::vector<TPinRole> roles =
-        MarkedRoles(w.pins, [](const TPin&, const std::string& entry, bool mark) {
-            return mark ? SxMarkRole(entry) : TPinRole{};
+        MarkedRoles(w.pins, [&w](const TPin&, const std::string& entry, bool mark) {
+            return mark ? SxMarkRole(entry) : DriverRole(w.drivers, w.driverlist, entry);
         });
-    // The #use lines' roles come last, so that a pin another page took too
-    // is refused naming the Communications page's field.
     const TSxCommunicationsPage& c = w.communications;
+    const auto use = [&roles](const std::string& pin, const char* field, const char* what,
+                              const char* kind) {
+        roles.push_back({.pin = pin,
+                         .field = field,
+                         .role = what,
+                         .kind = kind,
+                         .page = "Communications",
+                         .picked = true,
+                         .freedBy = "choose another pin for " + std::string(field) +
+                                    " on the Communications page",
+                         .freePage = "Communications",
+                         .namesPin = true});
+    };
     if (c.NP_RS232.checked) {
-        roles.push_back({c.np_rs232_x.Selected(), "Transmit", "the transmit pin", "transmit",
-                         "Communications"});
-        roles.push_back(
-            {c.np_rs232_r.Selected(), "Receive", "the receive pin", "receive", "Communications"});
+        use(c.np_rs232_x.Selected(), "Transmit", "the transmit pin", "transmit");
+        use(c.np_rs232_r.Selected(), "Receive", "the receive pin", "receive");
     }
     if (c.NP_I2C.checked) {
-        roles.push_back(
-            {c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", "Communications"});
-        roles.push_back(
-            {c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", "Communications"});
+        use(c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda");
+        use(c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl");
     }
-    size_t failed = 0;
-    std::string error = PinRolesError(w.pins, roles, failed);
-    if (!error.empty())
-        for (int page = 0; page < kSxPageCount; ++page)
-            if (roles[failed].page == SxWizardPages()[size_t(page)].caption) ShowSxPage(w, page);
+    return roles;
+}
+
+std::string SxPinRolesError(TSxWizard& w) {
+    const std::vector<TPinRole> roles = SxPinJobs(w);
+    size_t failed = 0, earlier = 0;
+    std::string error = PinRolesError(w.pins, roles, failed, &earlier);
+    if (error.empty()) return error;
+    // Another pin for a field that picks one, else what frees the pin.
+    const TPinRole& role = roles[failed];
+    const TPinRole& other = roles[earlier];
+    const std::string& shown =
+        earlier != failed && !role.picked && !other.freePage.empty() ? other.freePage : role.page;
+    for (int page = 0; page < kSxPageCount; ++page)
+        if (shown == SxWizardPages()[size_t(page)].caption) ShowSxPage(w, page);
     return error;
 }
 
@@ -418,7 +455,11 @@ std::string SxTypedFieldsError(TSxWizard& w) {
          {"Drivers", [&w] { return DriverShortfallError(w.drivers, w.pins.shortfalls); }},
          {nullptr, [&w] { return SxPinRolesError(w); }},
          {"Other", [&w] { return SxTimersError(w); }},
-         {"I/O Pins", [&w, &code] { return PinNamesError(w.pins, code); }}},
+         {"I/O Pins",
+          [&w, &code] {
+              const std::string error = PinNamesError(w.pins, code);
+              return error.empty() ? NamedRolesError(w.pins, SxPinJobs(w)) : error;
+          }}},
         [&w](const std::string& caption) {
             for (int page = 0; page < kSxPageCount; ++page)
                 if (SxWizardPages()[size_t(page)].caption == caption) ShowSxPage(w, page);

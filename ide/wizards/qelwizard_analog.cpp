@@ -263,16 +263,20 @@ void update_analog_page(TPicWizard& w) {
 
 std::string AnalogPageCode(TPicWizard& w, int section) {
     if (section != 3 || w.Byte(594) == 0) return {};
-    TAnalogPage& a = w.analog;
+    const TAnalogPage& a = w.analog;
     // A converter the template file has no lines for has no choices.
     if (a.pinNames.empty()) return {};
+    // With no pin analog the converter is written off, its first clock
+    // choice; the clock the user chose stays his, for when he makes a pin
+    // analog.
+    bool off = false;
     std::string text = "   setup_adc_ports(";
     if (a.checkBoxCount == 0) {
         const int item = a.adc_pinsrb.itemIndex;
         const std::string name =
             item >= 0 && size_t(item) < a.pinNames.size() ? a.pinNames[size_t(item)] : "";
         text += name;
-        if (name.find("NO_ANA") != std::string::npos) a.adcclock.itemIndex = 0;
+        off = name.find("NO_ANA") != std::string::npos;
         if (a.adcrange.visible && !a.adcrange.items.empty())
             text += "|" + Name(a.adcrange, a.rangeNames);
     } else {
@@ -285,20 +289,22 @@ std::string AnalogPageCode(TPicWizard& w, int section) {
         }
         if (!any) {
             text += "NO_ANALOGS|";
-            a.adcclock.itemIndex = 0;
+            off = true;
         }
         if (!a.adcrange.items.empty()) text += Name(a.adcrange, a.rangeNames) + "|";
         if (text.back() == '|') text.pop_back();
         if (text.back() == '(') {
             text += "0";
-            a.adcclock.itemIndex = 0;
+            off = true;
         }
     }
     text += ");\r\n";
 
-    if (!a.adcclock.items.empty()) {
-        if (a.adcclock.itemIndex < 0) a.adcclock.itemIndex = 0;
-        text += "   setup_adc(" + Name(a.adcclock, a.clockNames);
+    if (!a.clockNames.empty()) {
+        const int chosen = a.adcclock.itemIndex;
+        const size_t clock =
+            off || chosen < 0 || size_t(chosen) >= a.clockNames.size() ? 0 : size_t(chosen);
+        text += "   setup_adc(" + a.clockNames[clock];
         if (Shown(a.adctad)) text += "|" + Name(a.adctad, a.tadNames);
         if (Shown(a.adcmode) && a.adcmode.itemIndex >= 0)
             text += "|" + Name(a.adcmode, a.modeNames);

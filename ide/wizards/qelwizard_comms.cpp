@@ -132,45 +132,64 @@ void update_communications_page(TPicWizard& w) {
     BuildRs232Text(w);
 }
 
+namespace {
+
+// A stream's #use line from its choices, naming its pins as the pin table
+// names them now: a stream another than the one shown keeps its pins when
+// the user names them on the I/O Pins page, and its line must follow.
+std::string Rs232Line(const TPicWizard& w, const TPicWizard::TRs232Pins& pins) {
+    const TCommunicationsPage& c = w.communications;
+    const auto item = [](const TComboBox& list, int index) {
+        return index >= 0 && size_t(index) < list.items.size() ? list.items[size_t(index)]
+                                                               : std::string();
+    };
+    std::string text = "#use rs232(baud=" + Written(BaudRate(pins.baud), pins.baud) +
+                       ",parity=" + item(c.NP_rs232_p, pins.parity).substr(0, 1) +
+                       ",xmit=" + w.pins.PinIdentifier(pins.xmit) +
+                       ",rcv=" + w.pins.PinIdentifier(pins.rcv) +
+                       ",bits=" + item(c.np_rs232_bit, pins.bits);
+    if (!icd::Trim(pins.stream).empty()) text += ",stream=" + icd::Trim(pins.stream);
+    if (pins.enablePin) text += ",enable=" + w.pins.PinIdentifier(pins.enable);
+    if (pins.restartWdt) text += ",restart_wdt";
+    if (pins.invert) text += ",invert";
+    if (pins.floatHigh) text += ",float_high";
+    if (pins.errors) text += ",errors";
+    if (pins.brgh10k) text += ",brgh10k";
+    return text + ")\r\n";
+}
+
+}  // namespace
+
 void BuildRs232Text(TPicWizard& w) {
     TCommunicationsPage& c = w.communications;
     const int stream = c.np_rs232x.itemIndex;
     if (stream < 0 || stream >= 4) return;
     const size_t n = static_cast<size_t>(stream);
     w.rs232Shown = stream;
-    std::string& text = w.rs232Texts[n];
     TPicWizard::TRs232Pins& pins = w.rs232Pins[n];
-    if (!c.NP_RS232.checked) {
-        text.clear();
+    if (c.NP_RS232.checked) {
+        pins.xmit = c.np_rs232_x.Selected();
+        pins.rcv = c.np_rs232_r.Selected();
+        pins.enable = c.np_rs232_eblel.checked ? c.np_rs232_eble.Selected() : std::string();
+        pins.baud = c.np_rs232_b.text;
+        pins.stream = c.np_rs232_stream.text;
+        pins.parity = c.NP_rs232_p.itemIndex;
+        pins.bits = c.np_rs232_bit.itemIndex;
+        pins.restartWdt = c.np_rs232_wdt.checked;
+        pins.invert = c.np_rs232_invert.checked;
+        pins.floatHigh = c.np_rs232_flt.checked;
+        pins.errors = c.np_rs232_errors.checked;
+        pins.brgh10k = c.np_rs232_brgh10k.checked;
+        pins.enablePin = c.np_rs232_eblel.checked;
+    } else {
+        w.rs232Texts[n].clear();
         pins = {};
-        return;
     }
-    const std::string parity = c.NP_rs232_p.Selected();
-    pins.xmit = c.np_rs232_x.Selected();
-    pins.rcv = c.np_rs232_r.Selected();
-    pins.enable = c.np_rs232_eblel.checked ? c.np_rs232_eble.Selected() : std::string();
-    pins.baud = c.np_rs232_b.text;
-    pins.stream = c.np_rs232_stream.text;
-    pins.parity = c.NP_rs232_p.itemIndex;
-    pins.bits = c.np_rs232_bit.itemIndex;
-    pins.restartWdt = c.np_rs232_wdt.checked;
-    pins.invert = c.np_rs232_invert.checked;
-    pins.floatHigh = c.np_rs232_flt.checked;
-    pins.errors = c.np_rs232_errors.checked;
-    pins.brgh10k = c.np_rs232_brgh10k.checked;
-    pins.enablePin = c.np_rs232_eblel.checked;
-    text = "#use rs232(baud=" + Written(BaudRate(pins.baud), pins.baud) +
-           ",parity=" + parity.substr(0, 1) + ",xmit=" + w.pins.PinIdentifier(pins.xmit) +
-           ",rcv=" + w.pins.PinIdentifier(pins.rcv) + ",bits=" + c.np_rs232_bit.Selected();
-    if (!icd::Trim(pins.stream).empty()) text += ",stream=" + icd::Trim(pins.stream);
-    if (c.np_rs232_eblel.checked) text += ",enable=" + w.pins.PinIdentifier(pins.enable);
-    if (c.np_rs232_wdt.checked) text += ",restart_wdt";
-    if (c.np_rs232_invert.checked) text += ",invert";
-    if (c.np_rs232_flt.checked) text += ",float_high";
-    if (c.np_rs232_errors.checked) text += ",errors";
-    if (c.np_rs232_brgh10k.checked) text += ",brgh10k";
-    text += ")\r\n";
-    ReserveRs232Pins(w);
+    // Every stream's line names its pins as they are named now.
+    for (size_t m = 0; m < w.rs232Texts.size(); ++m)
+        if ((m == n && c.NP_RS232.checked) || (m != n && !w.rs232Texts[m].empty()))
+            w.rs232Texts[m] = Rs232Line(w, w.rs232Pins[m]);
+    if (c.NP_RS232.checked) ReserveRs232Pins(w);
 }
 
 void ShowStream(TPicWizard& w, int n) {
@@ -346,28 +365,40 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code) {
 
 std::vector<TPinRole> UseLineRoles(TPicWizard& w) {
     std::vector<TPinRole> roles;
+    // Each field picks its pin from a list, and the line names the pin by
+    // its first name.
+    const auto role = [&roles](const std::string& pin, const std::string& field, std::string what,
+                               const char* kind, int stream, bool drives) {
+        roles.push_back(
+            {.pin = pin,
+             .field = field,
+             .role = std::move(what),
+             .kind = kind,
+             .page = "Communications",
+             .stream = stream,
+             .drives = drives,
+             .picked = true,
+             .freedBy = "choose another pin for " + field + " on the Communications page",
+             .freePage = "Communications",
+             .namesPin = true});
+    };
     for (size_t n = 0; n < w.rs232Texts.size(); ++n) {
         if (w.rs232Texts[n].empty()) continue;
         const TPicWizard::TRs232Pins& p = w.rs232Pins[n];
         const std::string name = "RS232#" + std::to_string(n + 1);
         const std::string field = " (" + name + ")";
         const int stream = int(n);
-        // Each field picks its pin from a list.
-        roles.push_back({p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit",
-                         "Communications", stream, true, true});
-        roles.push_back({p.rcv, "Receive" + field, "the receive pin of " + name, "receive",
-                         "Communications", stream, false, true});
+        role(p.xmit, "Transmit" + field, "the transmit pin of " + name, "transmit", stream, true);
+        role(p.rcv, "Receive" + field, "the receive pin of " + name, "receive", stream, false);
         if (p.enablePin)
-            roles.push_back({p.enable, "Enable pin" + field, "the enable pin of " + name, "enable",
-                             "Communications", stream, true, true});
+            role(p.enable, "Enable pin" + field, "the enable pin of " + name, "enable", stream,
+                 true);
     }
     if (I2cInUse(w)) {
         // Both lines are driven low, by a master and by a slave.
         TCommunicationsPage& c = w.communications;
-        roles.push_back({c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda",
-                         "Communications", -1, true, true});
-        roles.push_back({c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl",
-                         "Communications", -1, true, true});
+        role(c.np_I2C_sda.Selected(), "SDA", "the I2C data pin (SDA)", "sda", -1, true);
+        role(c.np_I2C_scl.Selected(), "SCL", "the I2C clock pin (SCL)", "scl", -1, true);
     }
     return roles;
 }
@@ -376,22 +407,21 @@ std::string PinRolesFieldError(TPicWizard& w) {
     // The #use lines' roles come last: a pin another page took too is
     // refused naming the Communications page's field, as the #use lines'
     // own conflicts are.
-    std::vector<TPinRole> roles = MarkedPinRoles(w);
-    for (TPinRole& role : UseLineRoles(w)) roles.push_back(std::move(role));
+    std::vector<TPinRole> roles = PinJobs(w);
     size_t failed = 0, earlier = 0;
     std::string error = PinRolesError(w.pins, roles, failed, &earlier);
     if (error.empty()) return error;
     const TPinRole& role = roles[failed];
     // Where the way on is: another pin for a field that picks one, else
-    // what frees the pin from a fuse or peripheral that holds it.
+    // what frees the pin from the role that has it.
     const TPinRole& other = roles[earlier];
-    const bool freeing = earlier != failed && !role.picked && other.held && !other.freePage.empty();
+    const bool freeing = earlier != failed && !role.picked && !other.freePage.empty();
     const std::string& shown = freeing ? other.freePage : role.page;
     for (int page = 0; page < kPageCount; ++page)
         if (shown == WizardPages()[size_t(page)].caption) ShowPage(w, page);
-    if (!freeing && role.stream >= 0) {
-        // The stream whose field it is, with its own choices.
-        ShowStream(w, role.stream);
+    // The stream whose field it is, with its own choices.
+    if (const int stream = freeing ? other.stream : role.stream; stream >= 0) {
+        ShowStream(w, stream);
         update_communications_page(w);
     }
     return error;
@@ -510,6 +540,23 @@ TSspPins SspPins(const TPicWizard& w, int port) {
         if (isPin) pin = std::move(name);
     }
     return {pins[0], pins[1], pins[2], pins[3]};
+}
+
+int LcdCommons(TPicWizard& w) {
+    TSpiLcdPage& s = w.spiLcd;
+    if (w.Byte(547) == 0 || !s.NP_LCD.checked) return 0;
+    // Static, 1:2, 1:3 and 1:4 multiplex drive one to four common lines;
+    // the other modes leave the multiplex static.
+    const size_t mode = FirstLcdKind(w) ? Choice(s.lcd_type, 6) : Choice(s.lcd_type2, 9);
+    return mode <= 3 ? int(mode) + 1 : 1;
+}
+
+void ReserveLcdPins(TPicWizard& w) {
+    const TPartPins* part = PartPins(w);
+    if (part == nullptr) return;
+    const int commons = LcdCommons(w);
+    for (int n = 0; n < commons; ++n)
+        w.pins.ReservePin(part->lcdCom[size_t(n)], "LCD_COM" + std::to_string(n), pdOutput);
 }
 
 void ReserveSpiPins(TPicWizard& w) {

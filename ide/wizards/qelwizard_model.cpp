@@ -211,7 +211,7 @@ std::string TypedFieldsError(TPicWizard& w) {
          {"I/O Pins",
           [&w, &code] {
               const std::string error = PinNamesError(w.pins, code);
-              return error.empty() ? HeldPinNamesError(w) : error;
+              return error.empty() ? NamedPinsError(w) : error;
           }}},
         [&w](const std::string& caption) {
             for (int page = 0; page < kPageCount; ++page)

@@ -221,8 +221,12 @@ struct TOtherPage {
     TLabel ccp1l1, ccp1l2, ccp1l3;
 
     TGroup eccpbox{{}, "ECCP Settings"};
-    TRadioGroup eccp_out{
-        {}, "Output Config", {"Full Bridge ", "Full Bridge reverse", "Half Bridge"}, 0};
+    // The enhanced module's outputs: its bridges drive P1B to P1D besides
+    // its CCP pin (P1A); a single output drives that pin alone.
+    TRadioGroup eccp_out{{},
+                         "Output Config",
+                         {"Full Bridge ", "Full Bridge reverse", "Half Bridge", "Single Output"},
+                         0};
     TRadioGroup eccp_off{
         {},
         "Auto Shutdown",
@@ -547,14 +551,13 @@ void IoPinsPageNames(TCodeNames& names);
 // The roles of the pins the pages and drivers took, from their marks on the
 // pin table (MarkPins), but those of the #use lines (UseLineRoles).
 std::vector<TPinRole> MarkedPinRoles(TPicWizard& w);
-// The message for the first name typed on the I/O Pins page for a pin a
-// fuse or a peripheral holds as its own (the reset, programming and
-// debugging inputs, the oscillator, the timers' clock inputs and
-// oscillator, the CCP modules' pins, the comparators' and the reference's
-// outputs, the voltage detector's input), where the code cannot use it,
-// with what frees the pin; empty for none. A pin the part can only read
-// may carry a name to be read by.
-std::string HeldPinNamesError(TPicWizard& w);
+// Every job a pin has from the pages, the fuses, the drivers and the #use
+// lines: MarkedPinRoles, then UseLineRoles.
+std::vector<TPinRole> PinJobs(TPicWizard& w);
+// The message for the first name typed on the I/O Pins page for a pin that
+// has a job (PinJobs), with both ways on (NamedRolesError); empty for
+// none. A pin the part can only read may carry a name to be read by.
+std::string NamedPinsError(TPicWizard& w);
 // The first driver that cannot have every pin it asks for (the table's
 // shortfalls), with how to get on, and the page that holds the way shown:
 // the Analog page for an analog input its choice does not give, else the
@@ -597,12 +600,11 @@ std::string CommunicationsFieldsError(TPicWizard& w, const TCodeNames& code);
 // The roles the #use lines give pins: each stream's transmit, receive and
 // enable pin, the I2C data and clock pins.
 std::vector<TPinRole> UseLineRoles(TPicWizard& w);
-// A pin serving two roles of different kinds, whichever pages took it (the
-// #use lines' roles and MarkedPinRoles): the message names the later role's
-// field and what frees the pin from the earlier one; the page shown is the
-// later field's (and its stream) when it picks the pin, else the page of
-// what frees the pin where a fuse or peripheral holds it. Empty when every
-// pin serves one.
+// A pin serving two roles of different kinds, whichever pages took it
+// (PinJobs): the message names the later role's field and what frees the
+// pin from the earlier one; the page shown is the later field's (and its
+// stream) when it picks the pin, else the page (and stream) of what frees
+// the pin. Empty when every pin serves one.
 std::string PinRolesFieldError(TPicWizard& w);
 // The names the project's code has: those of the texts it is about to be
 // written with, TRUE and FALSE, the device header's names any choice of the
@@ -638,6 +640,12 @@ TSspPins SspPins(const TPicWizard& w, int port);
 std::vector<TInputOnlyPin> InputOnlyPins(const pc_chipr::TDeviceRecord& record);
 // Marks the SPI ports' pins, as the part's entry places them.
 void ReserveSpiPins(TPicWizard& w);
+// The common lines the Hardware LCD drives in the mode chosen (1 to 4); 0
+// while it is not used.
+int LcdCommons(TPicWizard& w);
+// Marks the LCD's common lines, "LCD_COM0" to "LCD_COM3", where the part's
+// data sheet places them.
+void ReserveLcdPins(TPicWizard& w);
 // The names the Communications and SPI and LCD pages can write.
 void SpiLcdPageNames(TCodeNames& names);
 
@@ -671,6 +679,11 @@ std::string OtherPageCode(TPicWizard& w, int section);
 // The pin of CCP module n (1 to 5) on the part, CCP2 where the #FUSES line
 // puts it; empty for a module the part has on no pin the wizard knows.
 std::string CcpPin(const TPicWizard& w, int n);
+// The pins the enhanced CCP module's bridge drives besides its CCP pin
+// (P1B to P1D of a full bridge, P1B of a half one) as its code is made;
+// none for a single output, another module, or a part whose data the
+// wizard lacks.
+std::vector<std::string> BridgePins(const TPicWizard& w, int n);
 // Whether the code has CCP module n (1 to 5) drive or read its pin: capture,
 // compare that sets or clears it, PWM; not off, nor a compare that leaves
 // the pin as it is.

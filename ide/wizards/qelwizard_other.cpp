@@ -187,7 +187,8 @@ const char* const kShutdown[8] = {"",
                                   "|CCP_SHUTDOWN_ON_COMP_INT0"};
 
 const char* const kMatch[4] = {"CLR_ON_MATCH", "SET_ON_MATCH", "INT", "RESET_TIMER"};
-const char* const kBridge[3] = {"_FULL_BRIDGE", "_FULL_BRIDGE_REV", "_HALF_BRIDGE"};
+// Full bridge, reversed, half bridge, single output.
+const char* const kBridge[4] = {"_FULL_BRIDGE", "_FULL_BRIDGE_REV", "_HALF_BRIDGE", ""};
 const char* const kShutdownAc[3] = {"|CCP_SHUTDOWN_AC_L", "|CCP_SHUTDOWN_AC_H",
                                     "|CCP_SHUTDOWN_AC_F"};
 const char* const kShutdownBd[3] = {"|CCP_SHUTDOWN_BD_L", "|CCP_SHUTDOWN_BD_H",
@@ -290,6 +291,13 @@ void update_other_page(TPicWizard& w) {
 
     OtherDeviceControls(w);
     BuildCcpText(w);
+    // The outputs the code drives: an enhanced module's bridge's too.
+    if (const std::vector<std::string> bridge = BridgePins(w, module);
+        mode == ccpPwm && !bridge.empty()) {
+        o.ccp1l3.caption = "Pulse Width Modulator Outputs on " + pin;
+        for (size_t i = 0; i < bridge.size(); ++i) o.ccp1l3.caption += ", " + bridge[i];
+        o.ccp1l3.caption += bridge.size() > 1 ? " (full bridge)" : " (half bridge)";
+    }
 }
 
 void OtherDeviceControls(TPicWizard& w) {
@@ -430,7 +438,7 @@ void BuildCcpText(TPicWizard& w) {
         case ccpPwm:
             text = "(CCP_PWM);";
             if (w.Byte(948) == n)
-                text = std::string("(CCP_PWM") + kBridge[Choice(o.eccp_out, 3)] +
+                text = std::string("(CCP_PWM") + kBridge[Choice(o.eccp_out, 4)] +
                        kShutdown[Choice(o.eccp_off, 8)] + kShutdownAc[Choice(o.eccp_ac, 3)] +
                        kShutdownBd[Choice(o.eccp_bd, 3)] + ");";
             usage = "PWM" + digit;
@@ -520,6 +528,19 @@ std::string CcpPin(const TPicWizard& w, int n) {
     return PartCcpPin(PartPins(w), n, w.general.OtherFusesFrame1.FuseList(true));
 }
 
+std::vector<std::string> BridgePins(const TPicWizard& w, int n) {
+    const TPartPins* part = PartPins(w);
+    if (part == nullptr || n < 1 || n > 5 || n != w.Byte(948)) return {};
+    const std::string& text = w.ccpTexts[size_t(n - 1)];
+    const size_t outputs = text.find("_FULL_BRIDGE") != std::string::npos   ? 3
+                           : text.find("_HALF_BRIDGE") != std::string::npos ? 1
+                                                                            : 0;
+    std::vector<std::string> pins;
+    for (size_t i = 0; i < outputs; ++i)
+        if (!part->bridge[i].empty()) pins.emplace_back(part->bridge[i]);
+    return pins;
+}
+
 bool CcpTakesItsPin(const TPicWizard& w, int n) {
     if (n < 1 || n > 5) return false;
     const std::string& text = w.ccpTexts[size_t(n - 1)];
@@ -538,17 +559,14 @@ void ReserveOtherPins(TPicWizard& w) {
         if (CcpTakesItsPin(w, int(i) + 1))
             w.pins.ReservePin(CcpPin(w, int(i) + 1), w.ccpUsage[i], pdOutput);
     // The enhanced module's bridge drives more outputs, and its shutdown
-    // may read the INT0 pin.
+    // may read the INT0 pin, whatever its outputs.
     const int enhanced = w.Byte(948);
     if (const TPartPins* part = PartPins(w); part != nullptr && enhanced >= 1 && enhanced <= 5) {
-        const std::string& text = w.ccpTexts[size_t(enhanced - 1)];
-        const std::string usage = "PWM" + std::to_string(enhanced);
-        const size_t outputs = text.find("_FULL_BRIDGE") != std::string::npos   ? 3
-                               : text.find("_HALF_BRIDGE") != std::string::npos ? 1
-                                                                                : 0;
-        for (size_t i = 0; i < outputs; ++i) w.pins.ReservePin(part->bridge[i], usage, pdOutput);
-        if (outputs > 0 && text.find("_INT0") != std::string::npos)
-            w.pins.ReservePin(part->shutdown, "SHUTDOWN" + std::to_string(enhanced), pdInput);
+        const std::string n = std::to_string(enhanced);
+        for (const std::string& pin : BridgePins(w, enhanced))
+            w.pins.ReservePin(pin, "BRIDGE" + n, pdOutput);
+        if (w.ccpTexts[size_t(enhanced - 1)].find("_INT0") != std::string::npos)
+            w.pins.ReservePin(part->shutdown, "SHUTDOWN" + n, pdInput);
     }
     // The reference's output: RA2 (and RA3 of the two-level kind), or RF5.
     const int kind = w.Byte(1019);

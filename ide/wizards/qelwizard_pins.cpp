@@ -37,10 +37,11 @@ std::vector<TInputOnlyPin> InputOnlyPins(const pc_chipr::TDeviceRecord& record) 
 void MarkPins(TPicWizard& w) {
     // Later marks add to earlier ones, in this order: the oscillator's and
     // the pins of the reset, programming and debugging inputs, which the
-    // fuses give whatever the pages choose, the RS-232 streams (their pins are marked when their
-    // lines are made, and must stay taken before a driver looks for free pins), I2C and parallel
-    // slave port, timers, CCP, voltage reference and comparator, voltage detector, analog inputs,
-    // drivers, SPI.
+    // fuses give whatever the pages choose, the RS-232 streams (their pins
+    // are marked when their lines are made), I2C and parallel slave port,
+    // timers, CCP, voltage reference and comparator, voltage detector,
+    // analog inputs, SPI, the LCD's common lines; the drivers last, so that
+    // a free pin they are given is one no page takes.
     ReserveOscillatorPins(w);
     ReserveFusePins(w);
     ReserveRs232Pins(w);
@@ -50,8 +51,9 @@ void MarkPins(TPicWizard& w) {
     ReserveOtherPins(w);
     ReserveVoltagePins(w);
     ReserveAnalogPins(w);
-    ReserveDriverPins(w);
     ReserveSpiPins(w);
+    ReserveLcdPins(w);
+    ReserveDriverPins(w);
 }
 
 void ClaimPins(TPicWizard& w) {
@@ -81,75 +83,16 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The role of a driver's identifier on a pin it took for itself (a fixed
-// pin, or a free one it keeps) or on an I2C pin; none for a free pin that
-// stays shared.
-TPinRole DriverRole(const TPicWizard& w, const std::string& identifier) {
-    for (size_t d = 0; d < w.drivers.size(); ++d) {
-        if (!w.driversPage.driverlist.Checked(d)) continue;
-        const TWizardDriver& driver = w.drivers[d];
-        const std::string& specs = driver.PinSpecs;
-        size_t start = 0;
-        for (size_t comma; (comma = specs.find(',', start)) != std::string::npos;
-             start = comma + 1) {
-            const std::string spec = specs.substr(start, comma - start);
-            if (spec.size() < 4 || spec.substr(3) != identifier) continue;
-            const bool fixed = spec[1] >= 'A' && spec[1] <= 'G';
-            const bool kept = spec[1] == 'N' && spec[2] == 'S';
-            // A driver on the I2C bus shares its pins with the I2C of the
-            // Communications page, but no other role.
-            if (spec[1] == 'S' && (spec[2] == 'D' || spec[2] == 'C')) {
-                const bool data = spec[2] == 'D';
-                return {{},
-                        driver.Caption,
-                        std::string(data ? "the I2C data pin (SDA)" : "the I2C clock pin (SCL)") +
-                            " of the driver " + driver.Name,
-                        data ? "sda" : "scl",
-                        "Drivers",
-                        -1,
-                        true};
-            }
-            if (!fixed && !kept) continue;
-            const std::string leave =
-                "leave the driver " + driver.Name + " out on the Drivers page";
-            // An analog input the driver asks for is read as the A/D
-            // converter's inputs are.
-            if (kept && spec[0] == '0' + pdAnalog)
-                return {{},       driver.Caption, "an analog input of the driver " + driver.Name,
-                        "analog", "Drivers",      -1,
-                        false,    false,          false,
-                        leave,    "Drivers"};
-            // It drives a pin it asks for as an output or both ways.
-            return {{},
-                    driver.Caption,
-                    "a pin of the driver " + driver.Name,
-                    "driver " + driver.Name,
-                    "Drivers",
-                    -1,
-                    spec[0] == '0' + pdOutput || spec[0] == '0' + pdInputOutput,
-                    false,
-                    false,
-                    leave,
-                    "Drivers"};
-        }
-    }
-    return {};
-}
-
-// A role a fuse or a peripheral holds as its own, with what frees it.
-TPinRole Held(std::string field, std::string role, std::string kind, std::string page, bool drives,
+// A role a page gives a pin, with what frees it.
+TPinRole Role(std::string field, std::string role, std::string kind, std::string page, bool drives,
               std::string freedBy, std::string freePage) {
-    return {{},
-            std::move(field),
-            std::move(role),
-            std::move(kind),
-            std::move(page),
-            -1,
-            drives,
-            false,
-            true,
-            std::move(freedBy),
-            std::move(freePage)};
+    return {.field = std::move(field),
+            .role = std::move(role),
+            .kind = std::move(kind),
+            .page = std::move(page),
+            .drives = drives,
+            .freedBy = std::move(freedBy),
+            .freePage = std::move(freePage)};
 }
 
 // The way to free a pin a fuse of the General page holds: its box (by the
@@ -192,13 +135,10 @@ std::string FreeOscillatorPin(const TPicWizard& w, const TOscillatorPin& p) {
 TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
     // The port's data lines drive the bus; its RD, WR and CS are inputs.
     if (StartsWith(usage, "PSP_"))
-        return {{},
-                "Hardware PSP",
-                "a pin of the parallel slave port",
-                "psp",
-                "Communications",
-                -1,
-                StartsWith(usage, "PSP_D")};
+        return Role("Hardware PSP", "a pin of the parallel slave port", "psp", "Communications",
+                    StartsWith(usage, "PSP_D"),
+                    "untick \"" + w.communications.NP_PSP.caption + "\" on the Communications page",
+                    "Communications");
     if (StartsWith(usage, "SPI_") || StartsWith(usage, "SPI2_")) {
         static const std::pair<const char*, const char*> spi[] = {
             {"_DO", "data output (SDO)"},
@@ -209,14 +149,24 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         const std::string port = second ? "SPI#2" : "SPI#1";
         for (const auto& [name, role] : spi)
             if (usage == (second ? "SPI2" : "SPI") + std::string(name))
-                return {{},
-                        "Hardware " + port,
-                        std::string(second ? "the SPI#2 " : "the SPI ") + role,
-                        usage,
-                        "SPI and LCD",
-                        -1,
-                        name == std::string_view("_DO") || name == std::string_view("_CLK")};
+                return Role(
+                    "Hardware " + port, std::string(second ? "the SPI#2 " : "the SPI ") + role,
+                    usage, "SPI and LCD",
+                    name == std::string_view("_DO") || name == std::string_view("_CLK"),
+                    "untick \"Hardware " + port + "\" on the SPI and LCD page", "SPI and LCD");
         return {};
+    }
+    if (StartsWith(usage, "LCD_COM")) {
+        // COM0 serves every multiplex; a later line one of more commons.
+        const std::string box = "untick \"" + w.spiLcd.NP_LCD.caption + "\"";
+        return Role(w.spiLcd.NP_LCD.caption,
+                    "the LCD's common line " + usage.substr(4) + " (" +
+                        std::to_string(LcdCommons(w)) + " common lines in the mode chosen)",
+                    "lcd", "SPI and LCD", true,
+                    usage == "LCD_COM0" ? box + " on the SPI and LCD page"
+                                        : "choose a \"Mode\" of fewer common lines, or " + box +
+                                              ", on the SPI and LCD page",
+                    "SPI and LCD");
     }
     static const std::pair<const char*, const char*> oscillator[] = {
         {"OSC1", "a pin of the oscillator's crystal"},
@@ -238,7 +188,7 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                                  : " with the " + p.fuses + (two ? " fuses" : " fuse");
                 freedBy = FreeOscillatorPin(w, p);
             }
-        return Held("Fuses", text, "oscillator", "General", usage == "CLKOUT", freedBy,
+        return Role("Fuses", text, "oscillator", "General", usage == "CLKOUT", freedBy,
                     freedBy.empty() ? "" : "General");
     }
     if (usage == "MCLR") {
@@ -246,7 +196,7 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         // MCLR on, and on a part whose LVP holds it, LVP too.
         const bool both =
             part != nullptr && part->lvpHoldsMclr && fuses.find("NOLVP") == std::string::npos;
-        return Held("Fuses",
+        return Role("Fuses",
                     lvp ? "the master clear input (MCLR), which LVP keeps on whatever NOMCLR says"
                         : "the master clear input (MCLR)",
                     "mclr", "General", false,
@@ -256,7 +206,7 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
                     "General");
     }
     if (usage == "PGM")
-        return Held("Fuses", "the low-voltage programming input (PGM) while LVP is on", "pgm",
+        return Role("Fuses", "the low-voltage programming input (PGM) while LVP is on", "pgm",
                     "General", false, UntickFuses(w, {"LVP"}), "General");
     if (usage == "PGC" || usage == "PGD") {
         const bool fuse = !DebuggerPins(part, fuses).empty();
@@ -264,14 +214,14 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         std::string freedBy = fuse ? UntickFuses(w, {"DEBUG"}) : "";
         if (w.DebugsInCircuit())
             freedBy += (freedBy.empty() ? "untick \"" : " and \"") + box + "\" on the General page";
-        return Held(fuse ? "Fuses" : box,
+        return Role(fuse ? "Fuses" : box,
                     std::string(usage == "PGC" ? "the in-circuit debugger's clock pin (PGC)"
                                                : "the in-circuit debugger's data pin (PGD)") +
                         (fuse ? " while DEBUG is on" : " while " + box + " is ticked"),
                     "debug", "General", false, freedBy, "General");
     }
     if (usage == "Timer0" && Timer0CountsItsPin(w))
-        return Held("Source (Timer 0)", "the timer 0 clock input", "t0", "Timers", false,
+        return Role("Source (Timer 0)", "the timer 0 clock input", "t0", "Timers", false,
                     "set Timer 0's \"Source\" to Internal on the Timers page", "Timers");
     if (usage == "Timer1" && part != nullptr) {
         // Timers 1 and 3 may count one clock input, and the oscillator's
@@ -279,30 +229,41 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         const std::string clock =
             "choose a \"System Clock Select\" other than Timer1 on the Intr Oscillator Config page";
         if (pin.name == part->t1 && Timer1CountsItsPin(w))
-            return Held("Mode (Timer 1)", "the timer 1 clock input", "t13", "Timers", false,
+            return Role("Mode (Timer 1)", "the timer 1 clock input", "t13", "Timers", false,
                         "set Timer 1's \"Mode\" to Internal or Disabled on the Timers page",
                         "Timers");
         if (pin.name == part->t1osc && Timer1RunsItsCrystal(w))
-            return Held("Clock out for crystal", "the timer 1 oscillator pin", "t1osc", "Timers",
+            return Role("Clock out for crystal", "the timer 1 oscillator pin", "t1osc", "Timers",
                         false, "untick \"Clock out for crystal\" on the Timers page", "Timers");
         if (SystemClockIsTimer1(w) && (pin.name == part->t1 || pin.name == part->t1osc))
-            return Held("System Clock Select",
+            return Role("System Clock Select",
                         "a pin of timer 1's oscillator, which runs the system clock",
                         pin.name == part->t1 ? "t13" : "t1osc", "Intr Oscillator Config", false,
                         clock, "Intr Oscillator Config");
         return {};
     }
+    if (StartsWith(usage, "BRIDGE") && usage.size() == 7) {
+        const std::string n = usage.substr(6);
+        std::string output = "P" + n;
+        for (size_t i = 0; part != nullptr && i < 3; ++i)
+            if (part->bridge[i] == pin.name) output += char('B' + i);
+        return Role("Output Config", "the bridge output " + output + " of CCP" + n, "ccp" + n,
+                    "Other", true,
+                    "choose \"Single Output\" for the \"Output Config\" of the Other page's "
+                    "ECCP Settings",
+                    "Other");
+    }
     if (StartsWith(usage, "SHUTDOWN") && usage.size() == 9)
-        return Held("Auto Shutdown", "the auto-shutdown input of CCP" + usage.substr(8),
+        return Role("Auto Shutdown", "the auto-shutdown input of CCP" + usage.substr(8),
                     "ccp" + usage.substr(8), "Other", false,
                     "set \"Auto Shutdown\" to Off on the Other page", "Other");
     if (usage == "Timer3" && w.IsPic18() && w.ferixTimers.timer3.enabled && w.Byte(921) != 0)
-        return Held("Mode (Timer3)", "the timer 3 clock input", "t13", "FerixTimers", false,
+        return Role("Mode (Timer3)", "the timer 3 clock input", "t13", "FerixTimers", false,
                     "set Timer3's \"Mode\" to Disabled or Internal on the FerixTimers page",
                     "FerixTimers");
     if (usage == "LVDIN") {
         const bool high = w.Byte(1018) == 2;
-        return Held(
+        return Role(
             "Voltage Detect Limit",
             high ? "the voltage detector's input (HLVDIN)" : "the voltage detector's input (LVDIN)",
             // An A/D input may read what the detector measures.
@@ -314,21 +275,19 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
             "High/Low Voltage");
     }
     // The Analog page picks its pins: other pins there are a way on.
-    if (usage == "ADC")
-        return {{},
-                "Analog Pins",
-                "an analog input of the A/D converter",
-                "analog",
-                "Analog",
-                -1,
-                false,
-                true,
-                false,
-                "choose \"Analog Pins\" without it on the Analog page"};
-    if (usage == "Vrefh" || usage == "Vrefl")
-        return {{},       "Analog Pins", "a reference input of the A/D converter",
-                "analog", "Analog",      -1,
-                false,    true};
+    if (usage == "ADC" || usage == "Vrefh" || usage == "Vrefl") {
+        const bool input = usage == "ADC";
+        TPinRole role = Role("Analog Pins",
+                             input ? "an analog input of the A/D converter"
+                                   : "a reference input of the A/D converter",
+                             "analog", "Analog", false,
+                             input ? "choose \"Analog Pins\" without it on the Analog page"
+                                   : "choose \"Analog Pins\" and a \"Range\" that take no "
+                                     "reference pin on the Analog page",
+                             "Analog");
+        role.picked = true;
+        return role;
+    }
     for (const char* kind : {"CAPTURE", "COMPARE", "PWM"}) {
         if (!StartsWith(usage, kind) || usage.size() != std::string_view(kind).size() + 1) continue;
         const std::string n = usage.substr(usage.size() - 1);
@@ -337,7 +296,7 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         const char* what = capture                               ? "the capture input"
                            : kind == std::string_view("COMPARE") ? "the compare output"
                                                                  : "the PWM output";
-        return Held("Mode (CCP" + n + ")", std::string(what) + " of CCP" + n, "ccp" + n, "Other",
+        return Role("Mode (CCP" + n + ")", std::string(what) + " of CCP" + n, "ccp" + n, "Other",
                     !capture, "set CCP" + n + "'s \"Mode\" to Off on the Other page", "Other");
     }
     if (usage == "Vref") {
@@ -346,17 +305,20 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
         const TCheckBox& box =
             pin.name == "A3" && w.Byte(1019) == 4 ? w.other.Vrefra3 : w.other.vrefra2;
         // An analog input may read the reference it puts out.
-        return Held("Vref", "the voltage reference output", "analog", "Other", true,
+        return Role("Vref", "the voltage reference output", "analog", "Other", true,
                     "untick \"" + box.caption + "\" on the Other page", "Other");
     }
     if (StartsWith(usage, "Comp") && ComparatorOn(w)) {
         if (usage == "Comp1OUT" || usage == "Comp2OUT")
-            return Held("Comparator", "the output of comparator " + usage.substr(4, 1),
+            return Role("Comparator", "the output of comparator " + usage.substr(4, 1),
                         "comp" + usage.substr(4, 1), "Other", true,
                         "step the Other page's comparator mode to one that puts no output on a "
                         "pin",
                         "Other");
-        return {{}, "Comparator", "an input of the comparators", "analog", "Other"};
+        return Role("Comparator", "an input of the comparators", "analog", "Other", false,
+                    "step the Other page's comparator mode to one that leaves the pin "
+                    "unconnected",
+                    "Other");
     }
     return {};
 }
@@ -365,27 +327,18 @@ TPinRole MarkRole(TPicWizard& w, const TPin& pin, const std::string& usage) {
 
 std::vector<TPinRole> MarkedPinRoles(TPicWizard& w) {
     return MarkedRoles(w.pins, [&w](const TPin& pin, const std::string& entry, bool mark) {
-        return mark ? MarkRole(w, pin, entry) : DriverRole(w, entry);
+        return mark ? MarkRole(w, pin, entry)
+                    : DriverRole(w.drivers, w.driversPage.driverlist, entry);
     });
 }
 
-std::string HeldPinNamesError(TPicWizard& w) {
-    for (const TPinRole& role : MarkedPinRoles(w)) {
-        if (!role.held) continue;
-        const TPin* pin = w.pins.Find(role.pin);
-        if (pin == nullptr) continue;
-        // A driver's own names there are its role, which the roles' check
-        // has refused already.
-        for (const std::string& name : DefinedNames(*pin))
-            if (std::find(pin->claimed.begin(), pin->claimed.end(), name) == pin->claimed.end())
-                return "I/O Pins, pin " + pin->name + ": \"" + name +
-                       "\" names a pin that is also " + role.role +
-                       "; a pin can serve one of them. Give the name another pin" +
-                       (role.freedBy.empty() ? "."
-                                             : ", or, to free this one, " + role.freedBy + ".");
-    }
-    return {};
+std::vector<TPinRole> PinJobs(TPicWizard& w) {
+    std::vector<TPinRole> roles = MarkedPinRoles(w);
+    for (TPinRole& role : UseLineRoles(w)) roles.push_back(std::move(role));
+    return roles;
 }
+
+std::string NamedPinsError(TPicWizard& w) { return NamedRolesError(w.pins, PinJobs(w)); }
 
 bool AnalogInputPin(const TPin& pin) {
     // The A/D converter's mark, and no other page's nor driver's.
@@ -404,6 +357,62 @@ bool AnalogInputPin(const TPin& pin) {
     return adc && pin.claimed.empty();
 }
 
+namespace {
+
+// How the pins that could serve a driver's request of kind are taken, and
+// what frees them, pins taken alike together, at most three ways: for an
+// analog input the A/D inputs the Analog page's choice gives, by their
+// first job besides; else the pins that can drive or read as asked, by
+// their first job, the name the user gave or the I/O Type he chose. Empty
+// for none.
+std::string TakenPins(TPicWizard& w, int kind) {
+    const std::vector<TPinRole> jobs = PinJobs(w);
+    const bool analog = kind == pdAnalog;
+    // Each way with its pins.
+    std::vector<std::pair<std::string, std::vector<std::string>>> ways;
+    for (const TPin& pin : w.pins.pins) {
+        if (analog ? ("," + pin.identifiers + ",").find(",(ADC),") == std::string::npos
+                   : !pin.inputOnly.empty() && kind != pdInput)
+            continue;
+        const TPinRole* job = nullptr;
+        for (const TPinRole& role : jobs)
+            if (job == nullptr && role.pin == pin.name && !role.field.empty() &&
+                !(analog && role.page == "Analog"))
+                job = &role;
+        // What takes the pin, then "|" and what frees it.
+        std::string way;
+        if (job != nullptr && !job->freedBy.empty())
+            way = job->role + "|to free it, " + job->freedBy;
+        else if (!UserNames(pin).empty())
+            way = "named on the I/O Pins page|give the name another pin there";
+        else if (!analog && (pin.direction < pdInput || pin.direction > pdInputOutput))
+            way = std::string("\"") + kPinDirections[pin.direction] +
+                  "\"|choose another I/O Type on the I/O Pins page";
+        if (way.empty()) continue;
+        const auto at = std::find_if(ways.begin(), ways.end(),
+                                     [&way](const auto& w) { return w.first == way; });
+        if (at != ways.end())
+            at->second.push_back(pin.name);
+        else if (ways.size() < 3)
+            ways.push_back({way, {pin.name}});
+    }
+    std::string text;
+    for (const auto& [way, pins] : ways) {
+        std::string list;
+        for (size_t i = 0; i < pins.size() && i < 4; ++i) list += (i == 0 ? "" : ", ") + pins[i];
+        if (pins.size() > 4) list += " and " + std::to_string(pins.size() - 4) + " more";
+        const size_t bar = way.find('|');
+        std::string action = way.substr(bar + 1);
+        if (pins.size() > 1 && action.compare(0, 11, "to free it,") == 0)
+            action.replace(8, 2, "them");
+        text += (text.empty() ? "" : "; ") + list + (pins.size() > 1 ? " are " : " is ") +
+                way.substr(0, bar) + ": " + action;
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string DriversFieldError(TPicWizard& w) {
     const std::vector<TDriverShortfall>& shortfalls = w.pins.shortfalls;
     if (shortfalls.empty() || shortfalls.front().driver >= w.drivers.size()) return {};
@@ -412,7 +421,7 @@ std::string DriversFieldError(TPicWizard& w) {
     std::string page = "Drivers";
     std::string error;
     if (s.kind != pdAnalog) {
-        error = DriverShortfallError(w.drivers, shortfalls);
+        error = DriverShortfallError(w.drivers, shortfalls, s.kind < 0 ? "" : TakenPins(w, s.kind));
     } else if (w.Byte(594) == 0 || w.analog.adc_pinsrb.items.empty()) {
         error = driver.Caption + ": the part has no A/D input the wizard sets up to read " +
                 s.identifier + " with; leave the driver " + driver.Name + " out.";
@@ -420,12 +429,14 @@ std::string DriversFieldError(TPicWizard& w) {
         // The A/D setup decides which pins are analog: the Analog page's.
         page = "Analog";
         // True whether the choice makes no pin analog (the defaults) or
-        // others took them all.
+        // others took them all, which it says with what frees each.
+        const std::string taken = TakenPins(w, pdAnalog);
         error = driver.Caption + ": " + s.identifier +
                 " needs a pin the Analog page's \"Analog Pins\" make analog and nothing else "
-                "takes, and none is free; choose there pins that give it one, or leave the "
-                "driver " +
-                driver.Name + " out.";
+                "takes, and none is free" +
+                (taken.empty() ? "" : " (" + taken + ")") +
+                "; choose there pins that give it one, or leave the driver " + driver.Name +
+                " out.";
     }
     for (int n = 0; n < kPageCount; ++n)
         if (WizardPages()[size_t(n)].caption == page) ShowPage(w, n);

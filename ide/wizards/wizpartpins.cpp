@@ -14,7 +14,7 @@ namespace {
 // pins, CCP2's fuse and its pin there, the bridge outputs, the shutdown
 // input, OSC1, OSC2, the MCLR pin, the erased oscillator fuses, the PGM pin,
 // whether LVP holds MCLR, PGC and PGD, the other input-only pins, the
-// voltage detector's input. The 12F, 16F630/676, 16C74, 16F84A and the
+// voltage detector's input, the LCD's common lines. The 12F, 16F630/676, 16C74, 16F84A and the
 // 24-bit parts have no PGM pin.
 // clang-format off
 constexpr TPartPins kParts[] = {
@@ -48,8 +48,9 @@ constexpr TPartPins kParts[] = {
     // CCP2 on RC1 and CCP3 on RE0 while APFCON is as reset leaves it; CCP4
     // on RD1, CCP5 on RE2.
     // No PGM pin: LVP enters through MCLR and holds it, whatever MCLRE.
+    // The LCD's COM0 on RB4, COM1 on RB5, COM2 on RA2, COM3 on RD0.
     {"PIC16F1937", "A4", "C0", "C1", "", {"C2", "C1", "E0", "D1", "E2"}, "", "", {}, "",
-     "A7", "A6", "E3", "", "", true, {"B6", "B7"}},
+     "A7", "A6", "E3", "", "", true, {"B6", "B7"}, {}, "", {"B4", "B5", "A2", "D0"}},
     // RC0/T1OSO/T13CKI; CCP2 on RC1, or RB3 with CCP2MX clear; OSC1 a pin
     // of its own, RA6/OSC2/CLKO.
     // RB5/PGM on every PIC18 part here.

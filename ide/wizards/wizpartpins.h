@@ -60,6 +60,9 @@ struct TPartPins {
     // The voltage detector's external input (LVDIN, HLVDIN), which it
     // measures when its limit is "External".
     std::string_view lvdin{};
+    // The LCD module's common lines COM0 to COM3, which its multiplex
+    // drives one (static) to four (1:4) of.
+    std::array<std::string_view, 4> lcdCom{};
 };
 
 // The entry of the part named device; nullptr for a part not listed.

@@ -130,13 +130,17 @@ std::string TPinTable::AllocatePin(int kind) {
     const bool digital = kind >= pdInput && kind <= pdInputOutput;
     const bool analogInputs = kind == pdAnalog && analogInput;
     for (auto& pin : pins) {
+        // A pin that has a job is no free pin: one a page took, one a driver
+        // was given (also a bus pin or one that stays shared) and one the
+        // user named for his own code.
+        const bool hasJob = !pin.claimed.empty() || !DefinedNames(pin).empty();
         // An analog input is one the A/D setup makes analog, whatever page
         // marked it so; one driver's each.
         if (analogInputs) {
-            if (pin.claimed.empty() && analogInput(pin)) return pin.name;
+            if (!hasJob && analogInput(pin)) return pin.name;
             continue;
         }
-        if (pin.reserved) continue;
+        if (pin.reserved || hasJob) continue;
         // A pin that can only be read stays an input.
         if (!pin.inputOnly.empty() && kind != pdAnalog &&
             (kind != pdInput || pin.direction != pdInput))
@@ -542,11 +546,43 @@ std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& r
             if (earlier != nullptr) *earlier = j;
             std::string message = r.field + ": pin " + r.pin + " is also " + held.role +
                                   "; a pin can serve one of them.";
-            // A fuse's or peripheral's pin, or one another page's choice
-            // takes, says what frees it.
-            if ((held.held || held.picked) && !held.freedBy.empty())
+            // What frees the pin; where nothing does, a field that picks no
+            // pin says its own way on.
+            if (!held.freedBy.empty())
                 message += " To free it, " + held.freedBy + ".";
+            else if (!r.picked && !r.freedBy.empty())
+                message += " To get on, " + r.freedBy + ".";
             return message;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> UserNames(const TPin& pin) {
+    std::vector<std::string> names;
+    for (std::string& name : DefinedNames(pin))
+        if (std::find(pin.claimed.begin(), pin.claimed.end(), name) == pin.claimed.end())
+            names.push_back(std::move(name));
+    return names;
+}
+
+std::string NamedRolesError(const TPinTable& table, const std::vector<TPinRole>& roles) {
+    for (const TPin& pin : table.pins) {
+        const TPinRole* first = nullptr;
+        bool namedByRole = false;
+        for (const TPinRole& role : roles) {
+            if (role.pin != pin.name || role.field.empty()) continue;
+            if (first == nullptr) first = &role;
+            namedByRole = namedByRole || role.namesPin;
+        }
+        if (first == nullptr) continue;
+        const std::string own = TrimmedEntries(pin.identifiers).front();
+        for (const std::string& name : UserNames(pin)) {
+            if (namedByRole && name == own) continue;
+            return "I/O Pins, pin " + pin.name + ": \"" + name + "\" names a pin that is also " +
+                   first->role + "; a pin can serve one of them. Give the name another pin" +
+                   (first->freedBy.empty() ? "."
+                                           : ", or, to free this one, " + first->freedBy + ".");
         }
     }
     return {};
@@ -628,7 +664,8 @@ void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list)
 }
 
 std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
-                                 const std::vector<TDriverShortfall>& shortfalls) {
+                                 const std::vector<TDriverShortfall>& shortfalls,
+                                 const std::string& taken) {
     if (shortfalls.empty() || shortfalls.front().driver >= drivers.size()) return {};
     const TDriverShortfall& s = shortfalls.front();
     const TWizardDriver& driver = drivers[s.driver];
@@ -636,8 +673,55 @@ std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
     return driver.Caption + ": " + s.reason + ", and the driver " + driver.Name +
            " needs every pin it asks for; " +
            (s.kind < 0 ? "leave it out, or choose a part that has the pin."
-                       : "free a pin for it (the I/O Pins page shows what takes each) or leave it "
-                         "out.");
+                       : "free a pin for it (" +
+                             (taken.empty() ? "the I/O Pins page shows what takes each" : taken) +
+                             ") or leave it out.");
+}
+
+TPinRole DriverRole(const std::vector<TWizardDriver>& drivers, const TCheckList& list,
+                    const std::string& identifier) {
+    for (size_t d = 0; d < drivers.size(); ++d) {
+        if (!list.Checked(d)) continue;
+        const TWizardDriver& driver = drivers[d];
+        const std::string& specs = driver.PinSpecs;
+        size_t start = 0;
+        for (size_t comma; (comma = specs.find(',', start)) != std::string::npos;
+             start = comma + 1) {
+            const std::string spec = specs.substr(start, comma - start);
+            if (spec.size() < 4 || spec.substr(3) != identifier) continue;
+            const std::string leave =
+                "leave the driver " + driver.Name + " out on the Drivers page";
+            // A driver on the I2C bus shares its pins with the bus's other
+            // users, but no other role; both lines are driven low.
+            if (spec[1] == 'S' && (spec[2] == 'D' || spec[2] == 'C')) {
+                const bool data = spec[2] == 'D';
+                return {.field = driver.Caption,
+                        .role = std::string(data ? "the I2C data pin (SDA)"
+                                                 : "the I2C clock pin (SCL)") +
+                                " of the driver " + driver.Name,
+                        .kind = data ? "sda" : "scl",
+                        .page = "Drivers",
+                        .drives = true,
+                        .freedBy = leave,
+                        .freePage = "Drivers"};
+            }
+            const bool fixed = spec[1] >= 'A' && spec[1] <= 'G';
+            if (!fixed && spec[1] != 'N') continue;
+            // An analog input is read as the A/D converter's inputs are;
+            // another pin is driven where it is asked for as an output or
+            // both ways.
+            const bool analog = !fixed && spec[0] == '0' + pdAnalog;
+            return {
+                .field = driver.Caption,
+                .role = identifier + " of the driver " + driver.Name,
+                .kind = analog ? "analog" : "driver " + driver.Name,
+                .page = "Drivers",
+                .drives = !analog && (spec[0] == '0' + pdOutput || spec[0] == '0' + pdInputOutput),
+                .freedBy = leave,
+                .freePage = "Drivers"};
+        }
+    }
+    return {};
 }
 
 namespace {

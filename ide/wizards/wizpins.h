@@ -99,7 +99,9 @@ class TPinTable {
     // The first free pin whose direction suits kind (4: pins of direction
     // 4, or those analogInput names; 0 to 2: pins of direction 0 to 2,
     // which become direction 2 when they differ from kind); a pin that can
-    // only be read serves only a request that leaves it an input. When none
+    // only be read serves only a request that leaves it an input. A free
+    // pin has no job: not reserved, no driver's identifier (a bus pin's and
+    // one that stays shared too) and no name the user gave it. When none
     // suits, "Can not allocate all pins" is shown, allocationFailed is set
     // and the first pin is used; empty when the table has no pins.
     std::string AllocatePin(int kind);
@@ -240,37 +242,52 @@ size_t TypedLength(const TPin& pin);
 // when every name can be written.
 std::string PinNamesError(const TPinTable& table, const TCodeNames& code);
 
-// A pin a page takes for a role (the transmit pin of a serial stream, the
-// data pin of I2C, the output of a CCP module).
+// A job a pin has: a role a page, a fuse, a driver or a #use line gives it
+// (the transmit pin of a serial stream, the data pin of I2C, the output of
+// a CCP module, a driver's LED).
 struct TPinRole {
-    std::string pin;      // "C6"
-    std::string field;    // the field that chose it: "Transmit (RS232#1)"
-    std::string role;     // as a message names it: "the transmit pin of RS232#1"
-    std::string kind;     // roles of one kind may share a pin: "transmit"
-    std::string page;     // the page that holds the field
+    std::string pin{};    // "C6"
+    std::string field{};  // the field that chose it: "Transmit (RS232#1)"
+    std::string role{};   // as a message names it: "the transmit pin of RS232#1"
+    std::string kind{};   // roles of one kind may share a pin: "transmit"
+    std::string page{};   // the page that holds the field
     int stream = -1;      // the serial stream (from 0) the field belongs to, if any
     bool drives = false;  // whether the role drives the pin, as an output
     // Whether the field picks the pin from a list, so that another pin is a
     // way on.
     bool picked = false;
-    // Whether a peripheral or a fuse holds the pin as its own (no name the
-    // user types may stand for it), and what frees it: the control to change
-    // and the page that holds it ("untick "Low voltage programming
-    // enabled" among the General page's fuses", "General").
-    bool held = false;
+    // What frees the pin from the role: the control to change and the page
+    // that holds it ("untick "Low voltage programming enabled" among the
+    // General page's fuses", "General"); empty for a role no control frees
+    // (the erased configuration of a part whose fuses the wizard writes
+    // none).
     std::string freedBy{};
     std::string freePage{};
+    // Whether the code names the pin by its first name for the role (an
+    // operand of a #use line): that name is the role's, no job of its own.
+    bool namesPin = false;
 };
 
 // The message for the first role that drives a pin of table that can only
 // be read, else for the first role whose pin serves an earlier role of
 // another kind, naming the role's field and what frees the pin from the
-// earlier role when a peripheral or fuse holds it; failed is then that
-// role's index and earlier, if given, the earlier role's (failed for a pin
-// that can only be read). Empty when every pin serves one kind of role, and
-// can.
+// earlier role (or, where nothing does and the role's field picks no pin,
+// the role's own way on); failed is then that role's index and earlier, if
+// given, the earlier role's (failed for a pin that can only be read). Empty
+// when every pin serves one kind of role, and can.
 std::string PinRolesError(const TPinTable& table, const std::vector<TPinRole>& roles,
                           size_t& failed, size_t* earlier = nullptr);
+
+// The names the user gave a pin for his own code: those its identifiers
+// #define (DefinedNames), but the identifiers drivers added.
+std::vector<std::string> UserNames(const TPin& pin);
+
+// A name the user gives a pin is a job of its own, which no role can share:
+// the message for the first such name on a pin one of roles has, naming the
+// pin, the name, the role and both ways on (another pin for the name, or
+// what frees this one); empty for none. The first name of a pin that a
+// role's code names it by is that role's.
+std::string NamedRolesError(const TPinTable& table, const std::vector<TPinRole>& roles);
 
 // The roles of a pin table's entries, pin by pin in table order and each
 // pin's entries in the order they were added: roleOf gives the role of a
@@ -306,10 +323,19 @@ std::vector<TWizardDriver> LoadDrivers();
 void FillDriverList(const std::vector<TWizardDriver>& drivers, TCheckList& list);
 
 // What OK says of the first of shortfalls, naming the driver by its caption
-// and how to get on: leave it out, or, for a pin that is taken, free one;
-// empty for none.
+// and how to get on: leave it out, or, for a pin that is taken, free one
+// (taken, where given, says how the pins that could serve are taken and
+// what frees each); empty for none.
 std::string DriverShortfallError(const std::vector<TWizardDriver>& drivers,
-                                 const std::vector<TDriverShortfall>& shortfalls);
+                                 const std::vector<TDriverShortfall>& shortfalls,
+                                 const std::string& taken = {});
+
+// The role of identifier, which a checked driver of drivers was given:
+// its bus pin (SDA or SCL, shared with the bus's other users), or a pin of
+// its own (a fixed one, or a free one); freed by leaving the driver out on
+// the Drivers page. None for an identifier no checked driver asks for.
+TPinRole DriverRole(const std::vector<TWizardDriver>& drivers, const TCheckList& list,
+                    const std::string& identifier);
 
 // The direction a pin request's digit asks for; -1 for a digit that makes
 // no request.

@@ -3,16 +3,19 @@
 // masks of ports A and B, which drivers are checked (bit n for driver n),
 // port C's pins the A/D setup makes analog (marked as the Analog page marks
 // them) and, bit 0 of the next, whether analog inputs are those (as the PIC
-// Wizard asks) or the free pins of direction Analog; the rest is the file.
-// Every driver keeps its cuts; every pin its place and a known direction,
-// and its identifiers are its own name, its marks and then the identifiers
-// the drivers gave it, each whole and in turn, none of them counted among
-// the characters the user may type. Each checked driver gives every pin it
-// asks for (a fixed pin that one, the bus's SDA C4 and SCL C3, a free pin
-// any) or, told as a shortfall, none of them; and a driver told short could
-// not have its pins beside those the others were given, as the requests are
-// served in the catalogue's order (worked out afresh here). Cleared, every
-// pin is as it was.
+// Wizard asks) or the free pins of direction Analog, and bits 1 to 7 the
+// pins C1 to C7 the user named; the rest is the file. Every driver keeps
+// its cuts; every pin its place and a known direction, and its identifiers
+// are its own name, the user's, its marks and then the identifiers the
+// drivers gave it, each whole and in turn, none of them counted among the
+// characters the user may type. Each checked driver gives every pin it asks
+// for (a fixed pin that one, the bus's SDA C4 and SCL C3, a free pin any)
+// or, told as a shortfall, none of them; a free pin is one with no job at
+// all: no mark, no name the user gave, no identifier a driver was given
+// before (a bus pin's and one that stays shared too). A driver told short
+// could not have its pins beside those the others were given, as the
+// requests are served in the catalogue's order (worked out afresh here).
+// Cleared, every pin is as it was.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -44,6 +47,7 @@ struct TSimPin {
     int direction;
     bool reserved;
     bool adcOnly;  // an A/D input no other page marked
+    bool named;    // the user gave it a name
     int claims = 0;
 };
 
@@ -67,12 +71,16 @@ bool AllFit(std::vector<TSimPin> pins, const std::vector<wizards::TWizardDriver>
                     if (spec[1] != 'N') continue;
                     TSimPin* found = nullptr;
                     for (TSimPin& p : pins) {
-                        // A pin "Not used" (kind 3) suits no request.
+                        // A pin "Not used" (kind 3) suits no request; one
+                        // with a job none.
+                        const bool free = !p.named && p.claims == 0;
                         const bool suits =
-                            kind == wizards::pdAnalog
-                                ? (adcInputs ? p.adcOnly && p.claims == 0
-                                             : !p.reserved && p.direction == wizards::pdAnalog)
-                                : kind <= 2 && !p.reserved && p.direction >= 0 && p.direction <= 2;
+                            free &&
+                            (kind == wizards::pdAnalog
+                                 ? (adcInputs ? p.adcOnly
+                                              : !p.reserved && p.direction == wizards::pdAnalog)
+                                 : kind <= 2 && !p.reserved && p.direction >= 0 &&
+                                       p.direction <= 2);
                         if (suits) {
                             found = &p;
                             break;
@@ -107,6 +115,13 @@ bool AllFit(std::vector<TSimPin> pins, const std::vector<wizards::TWizardDriver>
     return true;
 }
 
+// The name the user gave pin: ",USERn" on Cn when bit n (1 to 7) of flags
+// is set.
+std::string UserName(const std::string& pin, uint8_t flags) {
+    const bool named = pin[0] == 'C' && pin[1] != '0' && ((flags >> (pin[1] - '0')) & 1) != 0;
+    return named ? ",USER" + pin.substr(1) : std::string();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -118,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t checks = in.Byte();
     table.AddPortPins('C', 0xFF);
     const uint8_t analog = in.Byte();
-    const bool adcInputs = (in.Byte() & 1) != 0;
+    const uint8_t flags = in.Byte();
+    const bool adcInputs = (flags & 1) != 0;
+    for (wizards::TPin& pin : table.pins) pin.identifiers += UserName(pin.name, flags);
     for (int bit = 0; bit < 8; ++bit) {
         if (((analog >> bit) & 1) == 0) continue;
         const std::string pin = "C" + std::to_string(bit);
@@ -132,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<TSimPin> before;
     for (const wizards::TPin& pin : table.pins)
         before.push_back({pin.name, pin.direction, pin.reserved,
-                          pin.identifiers == "PIN_" + pin.name + ",(ADC)"});
+                          pin.identifiers == "PIN_" + pin.name + ",(ADC)",
+                          pin.identifiers.find(",USER") != std::string::npos});
     const std::vector<std::string> marked = [&] {
         std::vector<std::string> ids;
         for (const wizards::TPin& pin : table.pins) ids.push_back(pin.identifiers);
@@ -211,11 +229,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string ids = marked[i];
         for (const std::string& identifier : pin.claimed) ids += "," + identifier;
         Expect(pin.identifiers == ids);
-        Expect(wizards::TypedLength(pin) == pin.name.size() + 4);
+        const std::string user = UserName(pin.name, flags);
+        Expect(wizards::TypedLength(pin) == pin.name.size() + 4 + user.size());
     }
     table.ClearClaims();
     for (const auto& pin : table.pins) {
-        Expect(pin.identifiers == "PIN_" + pin.name);
+        const std::string user = UserName(pin.name, flags);
+        Expect(pin.identifiers == "PIN_" + pin.name + user);
         Expect(!pin.reserved && pin.claimed.empty());
         Expect(pin.direction ==
                (!adcInputs && ((analog >> (pin.name[1] - '0')) & 1) != 0 && pin.name[0] == 'C'

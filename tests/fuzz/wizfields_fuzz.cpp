@@ -1,30 +1,31 @@
-// The rules both wizards' OK applies to what the user types: names, rates
-// and pins. The input's first bytes choose the wizard, the part, the clock,
-// the rate, the serial pins and what else is used (I2C, SPI, the parallel
-// slave port, the standard headers, the timers' clock inputs, a CCP module
-// and its mode, the fuse that moves CCP2, the oscillator's mode and clock
-// output, the MCLR, LVP and DEBUG fuses, debugging in circuit, the voltage
-// detector and its limit, the analog pins and reference range, the drivers
-// ticked, the internal oscillator and its system clock, the comparators'
-// mode and the reference's output; on the SX the comparator, its timers and
-// the RTCC's source); its text lines are a stream name and names given to
-// pins. Whatever OK accepts is checked: every name given is a C name, no
+// The rules both wizards' OK applies to what the user types and chooses:
+// names, rates and pins. The input's first bytes choose the wizard, the
+// part and the clock; for the PIC Wizard then a count of steps, each a
+// byte naming what the user does and three bytes of his choices, in any
+// order: a stream set up or given a name, I2C, the parallel slave port,
+// SPI, the timers' clock inputs, a CCP module in a mode (the enhanced
+// module's outputs and shutdown), the comparators and the reference, the
+// voltage detector, the internal oscillator's system clock, the analog
+// pins, range and A/D clock, a driver ticked or not, a name typed on a pin
+// (before or after its own), the oscillator's and the MCLR, LVP and DEBUG
+// fuses, debugging in circuit, the Hardware LCD's mode, a page shown, an
+// OK pressed (and refused, or not), standard headers, a pin's I/O Type. On
+// the SX the comparator, its timers, the RTCC's source and names typed
+// before or after. The text lines that follow are the names and streams
+// typed. Whatever OK accepts is checked: every name given is a C name, no
 // keyword nor reserved name, given once, no entry left open, none of the
 // device header's or an included standard header's names tried here; a
 // stream runs within 3% of a rate its UART makes (worked out afresh,
-// rateoracle.h); no pin serves two roles of different kinds, the roles read
-// off the written code (the #use lines' pins, the oscillator's pins in the
-// mode the #FUSES line writes, the reset input's pin while MCLR is on, the
-// PGM pin while LVP is on, PGC and PGD while DEBUG is on or the project
-// debugs in circuit, the timers counting their clock inputs and timer 1's
-// oscillator running the system clock, the CCP modules that drive or read
-// their pins, the comparators' inputs and outputs, the reference's output,
-// the voltage detector's input, the A/D inputs and references, SPI, the
-// parallel slave port, the drivers' pins, the SX's comparator and timers)
-// with the part's pins as its data sheet places them (datasheetpins.h, kept
-// apart from the wizard's tables); no role drives a pin the part can only
-// read; a driver's analog input is an A/D input of its own; and no name
-// given stands for a pin a fuse or peripheral holds.
+// rateoracle.h). Every pin's jobs are read off the written code alone and
+// placed where the part's data sheet has them (datasheetpins.h, its pin
+// diagram, kept apart from the wizard's tables): each #define of a pin (a
+// driver's identifier, the name a #use line writes for its pin, or else a
+// name the user gave), each #use line's pins, each setup call's (every one
+// the code writes is known here), the #FUSES line's oscillator, reset,
+// programming and debugging pins; no pin has jobs of two kinds, no job
+// drives a pin the part can only read, a driver's analog input is an A/D
+// input of its own, and while a pin is analog the A/D clock is the one the
+// user last chose.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -244,21 +246,37 @@ const std::vector<TCatalogueDriver>& Catalogue() {
     return drivers;
 }
 
-// No pin of an accepted PIC project serves two kinds of role.
-void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std::string& main) {
+// The setup calls the PIC Wizard writes; one past these is a job this
+// check does not know.
+const std::set<std::string> kSetupCalls = {"setup_adc",        "setup_adc_ports",
+                                           "setup_ccp1",       "setup_ccp2",
+                                           "setup_ccp3",       "setup_ccp4",
+                                           "setup_ccp5",       "setup_comparator",
+                                           "setup_lcd",        "setup_low_volt_detect",
+                                           "setup_oscillator", "setup_psp",
+                                           "setup_spi",        "setup_spi2",
+                                           "setup_timer_0",    "setup_timer_1",
+                                           "setup_timer_2",    "setup_timer_3",
+                                           "setup_timer_4",    "setup_vref",
+                                           "setup_wdt"};
+
+// No pin of an accepted PIC project has jobs of two kinds; the A/D clock
+// is clock (its constant; empty for a part without one) while a pin is
+// analog.
+void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std::string& main,
+                   const std::string& clock) {
     TRoles roles;
     std::map<std::string, std::string> defined;
     UseLineRoles(header, defined, roles);
     const wizardtest::TDataSheetPins* part = wizardtest::DataSheetOf(w.record.Name());
     // Every part the wizard offers is in the table.
     Expect(part != nullptr);
+    if (part == nullptr) return;
     const std::string fuses = FusesWritten(header);
-    // The pins a fuse or peripheral holds as its own, where no name the
-    // user gives stands; and the analog pins that are no A/D input alone.
-    std::set<std::string> held, analogTaken;
+    // The analog pins that are no A/D input alone.
+    std::set<std::string> analogTaken;
     const auto hold = [&](const std::string& pin, const std::string& kind, bool drives = false) {
         roles.Add(pin, kind, drives);
-        if (!pin.empty()) held.insert(pin);
     };
     const wizardtest::TOscillatorTake oscillator = wizardtest::OscillatorTakes(*part, fuses);
     for (const std::string& pin : oscillator.pins)
@@ -275,6 +293,8 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
     std::vector<std::pair<std::string, std::string>> potInputs;  // identifier, pin
     for (const std::string& line : icd::SplitLines(main)) {
         const std::string call = icd::Trim(line);
+        if (!StartsWith(call, "setup_")) continue;
+        Expect(kSetupCalls.count(call.substr(0, call.find('('))) != 0);
         if (StartsWith(call, "setup_timer_0(RTCC_EXT")) hold(part->t0cki, "t0");
         if (StartsWith(call, "setup_timer_1(T1_EXTERNAL")) {
             hold(part->t1osoCki, "t13");
@@ -288,7 +308,7 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
         }
         if (StartsWith(call, "setup_low_volt_detect(") &&
             wizardtest::HasConstant(call, "LVD_LVDIN")) {
-            Expect(*part->lvdin != '\0');
+            Expect(!part->lvdin.empty());
             hold(part->lvdin, "analog");
             analogTaken.insert(part->lvdin);
         }
@@ -302,15 +322,24 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
             const std::string kind = "ccp" + std::to_string(n);
             const bool drives = call.find("CCP_CAPTURE") == std::string::npos;
             const std::string pin =
-                n == 2 && *part->ccp2Fuse != '\0' && HasFuse(fuses, part->ccp2Fuse)
+                n == 2 && !part->ccp2Fuse.empty() && HasFuse(fuses, part->ccp2Fuse)
                     ? part->ccp2Moved
                     : part->ccp[size_t(n - 1)];
+            Expect(!pin.empty());
             hold(pin, kind, drives);
+            // A bridge drives P1B to P1D (a half one P1B); the shutdown
+            // reads its input whatever the outputs.
             const size_t outputs = call.find("_FULL_BRIDGE") != std::string::npos   ? 3
                                    : call.find("_HALF_BRIDGE") != std::string::npos ? 1
                                                                                     : 0;
-            for (size_t i = 0; i < outputs; ++i) hold(part->bridge[i], kind, true);
-            if (outputs > 0 && call.find("_INT0") != std::string::npos) hold(part->flt0, kind);
+            for (size_t i = 0; i < outputs; ++i) {
+                Expect(!part->bridge[i].empty());
+                hold(part->bridge[i], kind, true);
+            }
+            if (call.find("_INT0") != std::string::npos) {
+                Expect(!part->flt0.empty());
+                hold(part->flt0, kind);
+            }
         }
         if (StartsWith(call, "setup_comparator(")) {
             // The pins the mode names are the data sheet's comparator pins.
@@ -350,29 +379,52 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
                 analogTaken.insert(pin);
             }
         }
+        // While a pin is analog the converter runs on the clock chosen.
+        if (StartsWith(call, "setup_adc(") && !clock.empty()) {
+            const std::string first = wizardtest::Words(call.substr(10), "|);").front();
+            bool analog = false;
+            for (const std::string& other : icd::SplitLines(main))
+                if (icd::Trim(other).rfind("setup_adc_ports(", 0) == 0) {
+                    std::set<std::string> in, refs;
+                    wizardtest::AnalogPorts(*part, icd::Trim(other), in, refs);
+                    analog = !in.empty();
+                }
+            if (analog) Expect(first == clock);
+        }
         for (const int port : {0, 1}) {
             const std::string prefix = port == 0 ? "SPI" : "SPI2";
             const std::string setup = port == 0 ? "setup_spi(SPI_" : "setup_spi2(SPI_";
             if (!StartsWith(call, setup)) continue;
             // No part offered has a second port.
-            Expect(port == 0 && *part->ssp[0] != '\0');
-            roles.Add(std::string(part->ssp[2]), prefix + "_DO", true);
-            roles.Add(std::string(part->ssp[1]), prefix + "_DI");
-            roles.Add(std::string(part->ssp[0]), prefix + "_CLK",
-                      call.find("SPI_MASTER") != std::string::npos);
+            Expect(port == 0 && !part->ssp[0].empty());
+            roles.Add(part->ssp[2], prefix + "_DO", true);
+            roles.Add(part->ssp[1], prefix + "_DI");
+            roles.Add(part->ssp[0], prefix + "_CLK", call.find("SPI_MASTER") != std::string::npos);
             if (call.find("SPI_SLAVE") != std::string::npos &&
                 call.find("SPI_SS_DISABLED") == std::string::npos)
-                roles.Add(std::string(part->ssp[3]), prefix + "_SS");
+                roles.Add(part->ssp[3], prefix + "_SS");
         }
         if (call == "setup_psp(PSP_ENABLED);") {
-            for (const char* pin :
-                 {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "E0", "E1", "E2"})
-                roles.Add(std::string(pin), "psp", pin[0] == 'D');
+            Expect(part->psp.size() == 11);
+            for (size_t i = 0; i < part->psp.size(); ++i) roles.Add(part->psp[i], "psp", i < 8);
+        }
+        // The LCD's multiplex drives its common lines: one static, up to
+        // four.
+        if (StartsWith(call, "setup_lcd(") && !wizardtest::HasConstant(call, "LCD_DISABLED")) {
+            const int commons = wizardtest::HasConstant(call, "LCD_MUX14")   ? 4
+                                : wizardtest::HasConstant(call, "LCD_MUX13") ? 3
+                                : wizardtest::HasConstant(call, "LCD_MUX12") ? 2
+                                                                             : 1;
+            for (int n = 0; n < commons; ++n) {
+                Expect(!part->lcdCom[size_t(n)].empty());
+                hold(part->lcdCom[size_t(n)], "lcd", true);
+            }
         }
     }
     // The drivers ticked (their includes), each pin where drivers.dat asks:
     // a fixed pin that pin; any free one its own, unless the driver shares
     // it; an analog input one of the A/D inputs.
+    std::set<std::string> driverNames;
     for (const std::string& line : icd::SplitLines(main)) {
         if (!StartsWith(line, "#include <")) continue;
         const std::string name = line.substr(10, line.find('>') - 10);
@@ -381,6 +433,7 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
             for (const std::string& spec : driver.specs) {
                 if (spec.size() < 4 || spec[0] < '0' || spec[0] > '4') continue;
                 const std::string id = spec.substr(3);
+                driverNames.insert(Upper(id));
                 const auto at = defined.find(Upper(id));
                 Expect(at != defined.end());
                 if (at == defined.end()) continue;
@@ -394,20 +447,30 @@ void CheckPicRoles(wizards::TPicWizard& w, const std::string& header, const std:
                 } else if (spec[1] == 'N' && spec[0] == '4') {
                     potInputs.emplace_back(id, pin);
                     roles.Add(pin, "analog");
-                } else if (spec[1] == 'N' && spec[2] == 'S') {
+                } else if (spec[1] == 'N') {
                     roles.Add(pin, "driver " + name, drives);
                 }
             }
         }
     }
+    // Every other #define is a name the user gave his pin, a job of its
+    // own, but the name a #use line writes for its pin.
+    std::set<std::string> useNames;
+    for (const std::string& line : icd::SplitLines(header))
+        if (StartsWith(line, "#use "))
+            for (const char* option : {"xmit=", "rcv=", "enable=", "sda=", "scl="})
+                if (const std::string operand = Operand(line, option); !operand.empty())
+                    useNames.insert(Upper(icd::Trim(operand)));
+    for (const auto& [name, target] : defined)
+        if (driverNames.count(name) == 0 && useNames.count(name) == 0)
+            roles.Add(PinOf(defined, name), "name");
     for (const auto& [id, pin] : potInputs) {
         Expect(adcInputs.count(pin) != 0 && analogTaken.count(pin) == 0);
         analogTaken.insert(pin);
     }
-    for (const auto& [name, pin] : defined) Expect(held.count(PinOf(defined, name)) == 0);
     roles.ExpectOneKindEach();
     std::vector<std::string> inputOnly(part->inputOnly.begin(), part->inputOnly.end());
-    if (*part->mclr != '\0') inputOnly.push_back(part->mclr);
+    if (!part->mclr.empty()) inputOnly.push_back(part->mclr);
     roles.ExpectReadOnly(inputOnly);
 }
 
@@ -428,9 +491,20 @@ void CheckSxRoles(const std::string& header, const std::string& main) {
             }
         }
     std::string lines;
-    for (const std::string& line : icd::SplitLines(header))
-        if (!StartsWith(line, "#define ")) lines += line + "\n";
+    std::set<std::string> useNames;
+    for (const std::string& line : icd::SplitLines(header)) {
+        if (StartsWith(line, "#define ")) continue;
+        lines += line + "\n";
+        if (StartsWith(line, "#use "))
+            for (const char* option : {"xmit=", "rcv=", "sda=", "scl="})
+                if (const std::string operand = Operand(line, option); !operand.empty())
+                    useNames.insert(Upper(icd::Trim(operand)));
+    }
     UseLineRoles(lines, defined, roles);
+    // A name the user gave his pin is a job of its own; the name a #use
+    // line writes for its pin is the line's.
+    for (const auto& [name, target] : defined)
+        if (useNames.count(name) == 0) roles.Add(PinOf(defined, name), "name");
     for (const std::string& line : icd::SplitLines(main)) {
         const std::string call = icd::Trim(line);
         if (StartsWith(call, "read_comp(COMP_ENABLE")) {
@@ -497,109 +571,228 @@ std::set<std::string> GivePinNames(wizards::TPinTable& table,
     return {names.begin(), names.end()};
 }
 
+// Selects item n (any number) of list; a list without items stays as it is.
+void Pick(wizards::TComboBox& list, uint8_t n) {
+    if (!list.items.empty()) list.itemIndex = ByteIndex(n, list.items.size());
+}
+
+// The user's steps on the PIC Wizard, in the order the input gives them:
+// each a byte naming the step and three of its choices; the text lines
+// are the names he types, taken in turn. The clock of the A/D converter he
+// last chose comes back in clock (empty for none).
+void PicSteps(wizards::TPicWizard& w, fuzzsupport::TInput& in,
+              const std::vector<std::string>& lines, std::string& clock,
+              std::set<std::string>& included) {
+    size_t line = 0;
+    const auto text = [&]() { return line < lines.size() ? lines[line++] : std::string(); };
+    wizards::TCommunicationsPage& c = w.communications;
+    wizards::TOtherPage& o = w.other;
+    wizards::TAnalogPage& a = w.analog;
+    const size_t steps = in.Byte() % 24;
+    for (size_t step = 0; step < steps; ++step) {
+        const uint8_t what = in.Byte(), x = in.Byte(), y = in.Byte(), z = in.Byte();
+        switch (what % 18) {
+            case 0: {  // a stream: its pins, rate, name, enable pin
+                wizards::ShowPage(w, 1);
+                c.np_rs232x.itemIndex = x & 3;
+                wizards::np_rs232xChange(w);
+                c.NP_RS232.checked = (x & 4) == 0;
+                if ((x & 8) != 0) Pick(c.np_rs232_x, y);
+                if ((x & 16) != 0) Pick(c.np_rs232_r, z);
+                c.np_rs232_b.text = kRates[(x >> 5) % std::size(kRates)];
+                if ((y & 0x80) != 0) c.np_rs232_stream.text = text();
+                c.np_rs232_eblel.checked = (z & 0x80) != 0;
+                wizards::update_communications_page(w);
+                Pick(c.np_rs232_eble, y);
+                wizards::update_communications_page(w);
+                break;
+            }
+            case 1:  // I2C
+                wizards::ShowPage(w, 1);
+                if (!c.NP_I2C.enabled) break;
+                c.NP_I2C.checked = (x & 1) != 0;
+                c.np_i2c_mode.itemIndex = (x >> 1) & 1;
+                c.np_i2c_frchw.checked = (x & 4) != 0;
+                c.np_i2c_add.text = "A0";
+                wizards::update_communications_page(w);
+                if ((x & 8) != 0) {
+                    Pick(c.np_I2C_sda, y);
+                    Pick(c.np_I2C_scl, z);
+                }
+                wizards::update_communications_page(w);
+                break;
+            case 2:  // the parallel slave port
+                wizards::ShowPage(w, 1);
+                if (c.NP_PSP.enabled) c.NP_PSP.checked = (x & 1) != 0;
+                break;
+            case 3:  // SPI
+                wizards::ShowPage(w, 2);
+                if (!w.spiLcd.spi1.NP_SPI.enabled) break;
+                w.spiLcd.spi1.NP_SPI.checked = (x & 1) != 0;
+                w.spiLcd.spi1.SPI_MS.itemIndex = (x >> 1) & 1;
+                wizards::update_spilcd_page(w);
+                w.spiLcd.spi1.spi_ss.checked = (x & 4) != 0;
+                break;
+            case 4:  // the timers' sources and timer 1's crystal
+                wizards::ShowPage(w, 3);
+                w.timers.t0srcbox.itemIndex = x % 3;
+                if (w.timers.timer1.enabled) w.timers.t1mode.itemIndex = y % 3;
+                wizards::update_timers_page(w);
+                w.timers.t1clockout.checked = (z & 1) != 0;
+                wizards::update_timers_page(w);
+                wizards::ShowPage(w, 4);
+                if (w.ferixTimers.timer3.enabled) w.ferixTimers.t3_mode.itemIndex = (z >> 1) & 3;
+                wizards::update_ferixtimers_page(w);
+                break;
+            case 5:  // a CCP module in a mode, the enhanced one's outputs
+                wizards::ShowPage(w, 6);
+                if (!o.ccpbox.enabled) break;
+                o.ccpx.itemIndex = ByteIndex(x, o.ccpx.items.size());
+                wizards::update_other_page(w);
+                o.ccp1mode.itemIndex = y & 3;
+                o.ccp1match.itemIndex = (y >> 4) & 3;
+                wizards::update_other_page(w);
+                if (o.eccp_out.enabled) {
+                    o.eccp_out.itemIndex = (y >> 2) & 3;
+                    o.eccp_off.itemIndex = (y & 0x80) != 0 ? 4 : z % 8;
+                    wizards::update_other_page(w);
+                }
+                break;
+            case 6:  // the comparators and the reference
+                wizards::ShowPage(w, 6);
+                if (o.np_spin.enabled) {
+                    o.comparatorMode = x % 10;
+                    wizards::ShowComparatorLabels(w);
+                }
+                if (o.vref.enabled) o.vref.itemIndex = y % 33;
+                if (o.vrefra2.enabled) o.vrefra2.checked = (z & 1) != 0;
+                if (o.Vrefra3.enabled) o.Vrefra3.checked = (z & 2) != 0;
+                break;
+            case 7:  // the voltage detector, its limit (External first)
+                wizards::ShowPage(w, 10);
+                w.voltage.hlvd_enable.checked = w.voltage.lvd_enable.checked = (x & 1) != 0;
+                wizards::update_hldv_page(w);
+                w.voltage.hlvd_volt.itemIndex = w.voltage.lvd_volt.itemIndex = y % 15;
+                w.voltage.hlvd_trp.itemIndex = z & 1;
+                break;
+            case 8:  // the internal oscillator and its system clock
+                wizards::ShowPage(w, 11);
+                if (!w.oscillator.osc_enable.enabled) break;
+                w.oscillator.osc_enable.checked = (x & 1) != 0;
+                wizards::update_osc_page(w);
+                for (wizards::TRadioGroup* group :
+                     {&w.oscillator.osc_clock1, &w.oscillator.osc_clock2, &w.oscillator.osc_clock3})
+                    if (group->enabled) group->itemIndex = ByteIndex(y, group->items.size());
+                break;
+            case 9:  // the analog pins, the range and (bit 7 of the third clear) the clock
+                wizards::ShowPage(w, 5);
+                if (!a.adcclock.enabled) break;
+                if (a.checkBoxCount == 0)
+                    a.adc_pinsrb.itemIndex = ByteIndex(x, a.adc_pinsrb.items.size());
+                for (int n = 0; n < a.checkBoxCount; ++n)
+                    a.checkBoxes[size_t(n)].checked = (x >> (n % 8)) & 1;
+                if (!a.adcrange.items.empty())
+                    a.adcrange.itemIndex = ByteIndex(y, a.adcrange.items.size());
+                // The clock, unless left as it is.
+                if ((z & 0x80) != 0) break;
+                Pick(a.adcclock, z);
+                if (a.adcclock.itemIndex >= 0 && size_t(a.adcclock.itemIndex) < a.clockNames.size())
+                    clock = a.clockNames[size_t(a.adcclock.itemIndex)];
+                break;
+            case 10:  // a driver ticked or not
+                if (!w.driversPage.driverlist.items.empty())
+                    w.driversPage.driverlist
+                        .checked[ByteIndex(x, w.driversPage.driverlist.items.size())] =
+                        (y & 1) != 0;
+                break;
+            case 11: {  // a name typed on a pin: after its own, in its place, or none
+                wizards::ShowPage(w, 9);
+                if (w.pins.pins.empty()) break;
+                wizards::TPin& pin = w.pins.pins[x % w.pins.pins.size()];
+                const std::string name = text();
+                if (y % 3 == 0)
+                    pin.identifiers += "," + name;
+                else if (y % 3 == 1)
+                    pin.identifiers =
+                        name + pin.identifiers.substr(
+                                   std::min(pin.identifiers.find(','), pin.identifiers.size()));
+                else
+                    pin.identifiers = "PIN_" + pin.name;
+                break;
+            }
+            case 12:  // the fuses: oscillator, clock output, MCLR, LVP, DEBUG; ICD; CCP2's
+                ChooseOscillator(w.general.OtherFusesFrame1, x, (y & 1) != 0, (y & 2) != 0,
+                                 (y & 4) != 0);
+                if (w.general.enableicd.enabled) w.general.enableicd.checked = (y & 8) != 0;
+                if (const wizardtest::TDataSheetPins* part =
+                        wizardtest::DataSheetOf(w.record.Name());
+                    part != nullptr && (y & 16) != 0 && !part->ccp2Fuse.empty())
+                    w.general.OtherFusesFrame1.SelectFuse(part->ccp2Fuse);
+                break;
+            case 13:  // the Hardware LCD's mode
+                wizards::ShowPage(w, 2);
+                if (!w.spiLcd.NP_LCD.enabled) break;
+                w.spiLcd.NP_LCD.checked = (x & 1) != 0;
+                wizards::update_spilcd_page(w);
+                w.spiLcd.lcd_type.itemIndex = y % 6;
+                w.spiLcd.lcd_type2.itemIndex = y % 9;
+                break;
+            case 14:  // a page shown
+                wizards::ShowPage(w, x % wizards::kPageCount);
+                break;
+            case 15: {  // OK, refused or not, as the window's does
+                const wizards::TQuietPins quiet(w.pins);
+                wizards::PrepareCode(w);
+                wizards::TypedFieldsError(w);
+                break;
+            }
+            case 16:  // the standard headers
+                for (size_t i = 0; i < w.headerFiles.boxes.size(); ++i)
+                    w.headerFiles.boxes[i].checked = ((x | y << 8) >> i) & 1;
+                break;
+            default: {  // a pin's I/O Type
+                if (w.pins.pins.empty()) break;
+                w.pins.pins[x % w.pins.pins.size()].ChooseDirection(y % 5);
+                break;
+            }
+        }
+    }
+    for (const wizards::TCheckBox& box : w.headerFiles.boxes)
+        if (box.checked) included.insert(box.caption);
+}
+
 void PicCase(fuzzsupport::TInput& in) {
     wizards::TPicWizard w([] { return std::string("/nonexistent/qel.ini"); });
     auto& devices = w.general.NP_DEVICE;
     devices.itemIndex = ByteIndex(in.Byte(), devices.items.size());
     wizards::NP_DEVICEChange(w);
     w.general.np_clock.value = kClocks[in.Byte() % std::size(kClocks)];
-    const uint8_t rate = in.Byte(), xmit = in.Byte(), rcv = in.Byte(), uses = in.Byte();
-    const uint8_t headers = in.Byte(), timers = in.Byte(), ccp = in.Byte(), osc = in.Byte();
-    const uint8_t volt = in.Byte(), adc = in.Byte(), drivers = in.Byte(), more = in.Byte(),
-                  vref = in.Byte();
-    wizards::TCommunicationsPage& c = w.communications;
-    wizards::ShowPage(w, 1);
-    if ((uses & 1) == 0) {
-        // The pins the part starts with, or others.
-        if (xmit & 0x80) c.np_rs232_x.itemIndex = ByteIndex(xmit, c.np_rs232_x.items.size());
-        if (rcv & 0x80) c.np_rs232_r.itemIndex = ByteIndex(rcv, c.np_rs232_r.items.size());
-    }
-    c.np_rs232_b.text = kRates[rate % std::size(kRates)];
-    c.NP_I2C.checked = (uses & 2) != 0;
-    c.NP_PSP.checked = (uses & 4) != 0;
+    // The steps' bytes come first, then the names typed.
+    const size_t stepBytes = 1 + size_t(in.Rest().empty() ? 0 : in.Rest()[0] % 24) * 4;
+    const std::span<const uint8_t> stepData = in.Take(stepBytes);
+    fuzzsupport::TInput steps(stepData.data(), stepData.size());
     const std::vector<std::string> lines = icd::SplitLines(in.RestText());
-    if (!lines.empty()) c.np_rs232_stream.text = lines[0];
-    wizards::update_communications_page(w);
-    w.spiLcd.spi1.NP_SPI.checked = (uses & 8) != 0;
-    wizards::update_spilcd_page(w);
-    // The timers' sources: timer 0's, timer 1's mode and crystal, timer 3's
-    // mode; the fuse that moves CCP2.
-    wizards::ShowPage(w, 3);
-    w.timers.t0srcbox.itemIndex = (timers & 3) % 3;
-    w.timers.t1mode.itemIndex = ((timers >> 2) & 3) % 3;
-    wizards::update_timers_page(w);
-    w.timers.t1clockout.checked = (timers & 0x10) != 0;
-    wizards::update_timers_page(w);
-    wizards::ShowPage(w, 4);
-    w.ferixTimers.t3_mode.itemIndex = (timers >> 5) & 3;
-    wizards::update_ferixtimers_page(w);
-    if (const wizardtest::TDataSheetPins* part = wizardtest::DataSheetOf(w.record.Name());
-        part != nullptr && (timers & 0x80) != 0 && *part->ccp2Fuse != '\0')
-        w.general.OtherFusesFrame1.SelectFuse(part->ccp2Fuse);
-    ChooseOscillator(w.general.OtherFusesFrame1, osc, (uses & 0x10) != 0, (uses & 0x20) != 0,
-                     (uses & 0x40) != 0);
-    w.general.enableicd.checked = (uses & 0x80) != 0;
-    // A CCP module, its mode and the enhanced module's bridge and shutdown.
-    if (ccp != 0) {
-        wizards::ShowPage(w, 6);
-        w.other.ccpx.itemIndex = ByteIndex(ccp & 7, w.other.ccpx.items.size());
-        w.other.ccp1mode.itemIndex = (ccp >> 3) & 3;
-        w.other.eccp_out.itemIndex = ((ccp >> 5) & 3) % 3;
-        w.other.eccp_off.itemIndex = (ccp & 0x80) != 0 ? 4 : 0;  // RB0 (INT0)
-        w.other.ccp1match.itemIndex = osc >> 6;
-        wizards::update_other_page(w);
-    }
-    // The comparators' mode and the reference, routed out or not.
-    wizards::TOtherPage& o = w.other;
-    o.comparatorMode = ((more >> 2) & 0x0F) % 10;
-    wizards::ShowComparatorLabels(w);
-    o.vref.itemIndex = (vref & 0x3F) % 33;
-    if (o.vrefra2.enabled) o.vrefra2.checked = (more & 0x40) != 0;
-    if (o.Vrefra3.enabled) o.Vrefra3.checked = (more & 0x80) != 0;
-    // The voltage detector: on or off, its limit (External first) and trip.
-    wizards::ShowPage(w, 10);
-    wizards::TVoltagePage& v = w.voltage;
-    v.hlvd_enable.checked = v.lvd_enable.checked = (volt & 1) != 0;
-    wizards::update_hldv_page(w);
-    v.hlvd_volt.itemIndex = v.lvd_volt.itemIndex = ((volt >> 1) & 0x0F) % 15;
-    v.hlvd_trp.itemIndex = (volt >> 5) & 1;
-    // The internal oscillator and its system clock (Timer1 first).
-    wizards::ShowPage(w, 11);
-    w.oscillator.osc_enable.checked = (more & 1) != 0;
-    wizards::update_osc_page(w);
-    for (wizards::TRadioGroup* clock :
-         {&w.oscillator.osc_clock1, &w.oscillator.osc_clock2, &w.oscillator.osc_clock3})
-        clock->itemIndex = ByteIndex((more >> 1) & 1 ? 0 : 1, clock->items.size());
-    // The analog pins (a choice, or boxes) and the reference range.
-    wizards::ShowPage(w, 5);
-    wizards::TAnalogPage& a = w.analog;
-    if (a.checkBoxCount == 0) a.adc_pinsrb.itemIndex = ByteIndex(adc, a.adc_pinsrb.items.size());
-    for (int n = 0; n < a.checkBoxCount; ++n)
-        a.checkBoxes[size_t(n)].checked = (adc >> (n % 8)) & 1;
-    if (!a.adcrange.items.empty())
-        a.adcrange.itemIndex = ByteIndex(vref >> 6, a.adcrange.items.size());
-    // The first drivers of the catalogue.
-    auto& list = w.driversPage.driverlist;
-    for (size_t i = 0; i < list.items.size() && i < 8; ++i) list.checked[i] = (drivers >> i) & 1;
+    const wizards::TAnalogPage& a = w.analog;
+    std::string clock =
+        a.adcclock.itemIndex >= 0 && size_t(a.adcclock.itemIndex) < a.clockNames.size()
+            ? a.clockNames[size_t(a.adcclock.itemIndex)]
+            : std::string();
     std::set<std::string> included;
-    for (size_t i = 0; i < w.headerFiles.boxes.size(); ++i) {
-        w.headerFiles.boxes[i].checked = (headers >> (i % 8)) & 1;
-        if (w.headerFiles.boxes[i].checked) included.insert(w.headerFiles.boxes[i].caption);
-    }
-    wizards::ShowPage(w, 9);
-    const std::set<std::string> pins = GivePinNames(w.pins, lines);
+    PicSteps(w, steps, lines, clock, included);
+    std::set<std::string> pins;
+    for (const wizards::TPin& pin : w.pins.pins) pins.insert(pin.name);
     wizards::PrepareCode(w);
     if (!wizards::TypedFieldsError(w).empty()) return;
     CheckNoEntryDropped(w.pins);
-    const int64_t clock = w.general.np_clock.value;
+    const int64_t rate = w.general.np_clock.value;
     const std::string header = wizards::HeaderFileText(w);
-    CheckPicRoles(w, header, wizards::MainFileText(w, "main.h"));
+    CheckPicRoles(w, header, wizards::MainFileText(w, "main.h"), clock);
     CheckAccepted(header, included, kPicNames, pins, [&](const std::string& line) {
         const std::string baud = Operand(line, "baud=");
         const auto stream = std::find(w.rs232Texts.begin(), w.rs232Texts.end(), line + "\r\n");
         if (stream == w.rs232Texts.end() || baud.empty() || baud.size() > 12) return false;
         const auto& p = w.rs232Pins[size_t(stream - w.rs232Texts.begin())];
-        return wizardtest::PicRateMade(w.record, p.xmit, p.rcv, double(clock), std::stod(baud));
+        return wizardtest::PicRateMade(w.record, p.xmit, p.rcv, double(rate), std::stod(baud));
     });
 }
 
@@ -624,7 +817,14 @@ void SxCase(fuzzsupport::TInput& in) {
     w.timers.t0src.itemIndex = timers & 1;
     w.other.t2_box.mode.itemIndex = ((timers >> 1) & 3) % 3;
     wizards::ShowSxPage(w, 6);
-    const std::set<std::string> pins = GivePinNames(w.pins, icd::SplitLines(in.RestText()));
+    // The names typed last, or before the choices above (the I/O Pins page
+    // shown first).
+    std::set<std::string> pins = GivePinNames(w.pins, icd::SplitLines(in.RestText()));
+    if ((uses & 1) != 0) {
+        wizards::PrepareSxCode(w);
+        c.NP_RS232.checked = (rate & 0x80) == 0;
+        w.other.comparator = (uses >> 2) % 3 == 0 ? 1 : 0;
+    }
     wizards::PrepareSxCode(w);
     if (!wizards::SxTypedFieldsError(w).empty()) return;
     CheckNoEntryDropped(w.pins);

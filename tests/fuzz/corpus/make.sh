@@ -142,6 +142,10 @@ printf '\1\0\3\0\0a.c|a();|A|1NSa,1NSb,1NSc,1NSd,1NSe,1NSf,1NSg,1NSh,1NSi\r\nb.c
     > wizdrivers/seed-readmitted
 printf '\0\0\7\3\1p.c|p();|P|4NSP1\r\nq.c|q();|Q|4NSP2\r\nr.c|r();|R|4NSP3\r\n' \
     > wizdrivers/seed-analog-inputs
+# Over port C, C1 named by the user and the bus on C3 and C4: the LEDs take
+# C0 and C2, no pin with a job.
+printf '\0\0\3\0\2l.c|l();|L|1NSLED,1NSLED2\r\ne.c|e();|E|2SDE_SDA,2SCE_SCL\r\n' \
+    > wizdrivers/seed-named-and-bus
 
 printf '%s\n' +DEBUG main.c PRINTLINES=42 /home/x/.cache/notes.txt project.PJT -TOOLBAR +debuglog \
     > qelstart/seed-params
@@ -501,60 +505,63 @@ printf '%s\n' '/usr/bin/tool %h %H %%D '\''a b'\'' "unclosed' \
     '// end of the ranges' \
     ''; } > wizanalog/seed-pic18
 
-# The wizard, part, clock, rate, serial pins, uses and headers, the PIC's
-# timers, CCP module and oscillator (the SX's timers), then a stream name and
-# names for pins (their first byte picks the pin).
-printf '\0\10\5\2\0\0\0\100\0\0\0\0\0\0\0\0PC\n\001LED\n\002log\n' > wizfields/seed-pic-names
-printf '\0\10\3\5\201\202\0\0\0\0\0\0\0\0\0\0\n' > wizfields/seed-pic-software
-printf '\0\10\3\6\201\202\0\0\0\0\0\0\0\0\0\0\n' > wizfields/seed-pic-software-fast
-printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0PC\n\002log\n' > wizfields/seed-pic-log
-printf '\0\10\5\2\0\0\012\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-roles
-printf '\0\17\5\0\0\0\0\0\0\0\0\0\0\0\0\0' > wizfields/seed-dspic
+# The PIC Wizard: the part, the clock, a count of steps, each a byte naming
+# what the user does and three of his choices, then the names he types
+# (tests/fuzz/wizfields_fuzz.cpp). One seed per part that OK accepts: names
+# typed before and after drivers are ticked, an OK between, CCP1 in PWM,
+# the voltage detector at External, analog pins; a name on the detector's
+# input on each part that has one; then particular roads.
+printf '\000\000\005\004\000D\000\000\013\002\000\000\n\005\001\000\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-pic10f200
+printf '\000\001\005\004\014\024\000\000\013\001\000\000\n\005\001\000\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-pic12f675
+printf '\000\002\005\004\014\024\000\000\013\001\000\000\n\005\001\000\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-pic12f629
+printf '\000\003\005\011\013\001\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\010\000\000\007\001\000\000\011\001\000\001\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-pic16f630
+printf '\000\004\005\n\013\006\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\010\000\000\007\001\000\000\011\002\000\001\017\000\000\000\n\006\001\000RELAY\nLAMP\n' > wizfields/seed-part-pic16f676
+printf '\000\005\005\n\013\006\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\004\000\000\007\001\000\000\011\001\000\001\017\000\000\000\n\006\001\000RELAY\nLAMP\n' > wizfields/seed-part-pic16c74
+printf '\000\006\005\011\013\001\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\004\000\000\007\001\000\000\011\001\000\001\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-pic16f84a
+printf '\000\007\005\011\013\001\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\004\000\000\007\001\000\000\011\001\000\001\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-pic16f628a
+printf '\000\010\005\n\013\006\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\004\000\000\007\001\000\000\011\001\000\001\017\000\000\000\n\006\001\000RELAY\nLAMP\n' > wizfields/seed-part-pic16f877a
+printf '\000\011\005\n\013\001\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\003\000\000\007\001\000\000\011\001\000\001\017\000\000\000\n\006\001\000RELAY\nLAMP\n' > wizfields/seed-part-pic16f887
+printf '\000\n\005\n\013\001\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\003\000\000\007\001\000\000\011\001\000\001\017\000\000\000\n\006\001\000RELAY\nLAMP\n' > wizfields/seed-part-pic16f1937
+printf '\000\013\005\n\013\006\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\004\000\000\007\001\000\000\011\001\000\001\017\000\000\000\n\006\001\000RELAY\nLAMP\n' > wizfields/seed-part-pic18f452
+printf '\000\014\005\010\013\010\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\017\000\013\011\000\000\007\001\000\000\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-pic18f4520
+printf '\000\015\005\n\013\007\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\004\000\000\007\001\000\000\011\002\000\001\017\000\000\000\n\006\001\000RELAY\nLAMP\n' > wizfields/seed-part-pic18f4550
+printf '\000\016\005\n\013\006\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\004\000\000\007\001\000\000\011\001\000\001\017\000\000\000\n\006\001\000RELAY\nLAMP\n' > wizfields/seed-part-pic18f6720
+printf '\000\017\005\011\013\001\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\003\000\000\007\001\000\000\011\001\000\001\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-dspic30f2010
+printf '\000\020\005\011\013\001\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\003\000\000\007\001\000\000\011\001\000\001\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-dspic33fj128gp7
+printf '\000\021\005\011\013\001\000\000\n\004\001\000\017\000\000\000\n\005\001\000\005\000\003\000\013\004\000\000\007\001\000\000\011\001\000\001\017\000\000\000RELAY\nLAMP\n' > wizfields/seed-part-pic24fj64ga002
+printf '\000\013\005\002\007\001\000\000\013\005\000\000LAMP\n' > wizfields/seed-lvdin-pic18f452
+printf '\000\014\005\002\007\001\000\000\013\005\000\000LAMP\n' > wizfields/seed-lvdin-pic18f4520
+printf '\000\015\005\002\007\001\000\000\013\005\000\000LAMP\n' > wizfields/seed-lvdin-pic18f4550
+printf '\000\010\005\003\000@\200\000\013\006\000\000\013\007\001\000PC\nLED\nlog\n' > wizfields/seed-pic-names
+printf '\000\010\005\001\000x\007\010' > wizfields/seed-pic-software
+printf '\000\010\005\001\013\006\000\000_Pragma\n' > wizfields/seed-pic-reserved
+printf '\000\010\005\001\000@\200\000debug\n' > wizfields/seed-pic-fuse-stream
+printf '\000\010\005\003\000@\200\000\013\006\001\000\013\007\000\000Clock\nCLOCK\ndelay\n' > wizfields/seed-pic-delay-words
+printf '\000\001\005\002\014\024\000\000\004\001\002\001' > wizfields/seed-pic-timer-pins
+printf '\000\016\005\002\014\000\020\000\005\001\003\000' > wizfields/seed-pic-ccp2-fuse
+printf '\000\014\005\004\005\000\203\000\n\000\001\000\017\000\000\000\005\000\217\000' > wizfields/seed-pic-bridge
+printf '\000\001\005\001\000H\004\000' > wizfields/seed-pic-osc-clkout
+printf '\000\001\005\003\000P\000\003\017\000\000\000\014\000\001\000' > wizfields/seed-pic-mclr
+printf '\000\n\005\003\014 \000\000\005\000\042\000\000Y\006\011' > wizfields/seed-pic-osc-compare
+printf '\000\010\005\003\000H\011\000\017\000\000\000\014\000\002\000' > wizfields/seed-pic-lvp
+printf '\000\010\005\003\014\000\004\000\000Y\014\015\013\015\000\000LED\n' > wizfields/seed-pic-debug
+printf '\000\014\005\004\014\000\010\000\013\017\000\000\017\000\000\000\014\000\010\000LED\n' > wizfields/seed-pic-icd
+printf '\000\010\005\001\013\011\000\000LED\n' > wizfields/seed-pic-pgm-name
+printf '\000\015\005\001\000Y\023\022' > wizfields/seed-pic-usb
+printf '\000\014\005\002\007\001\000\000\000H\005\000' > wizfields/seed-pic-hlvd-send
+printf '\000\014\005\002\010\001\000\000\000H\020\000' > wizfields/seed-pic-timer1-clock
+printf '\000\014\005\005\011\000\000\002\n\006\001\000\017\000\000\000\011\001\000\200\017\000\000\000' > wizfields/seed-pic-pot
+printf '\000\001\005\003\n\006\001\000\017\000\000\000\011\002\000\001' > wizfields/seed-pic-pot-tiny
+printf '\000\007\005\002\006\006\000\000\000Y\003\004' > wizfields/seed-pic-comparator-out
+printf '\000\010\005\005\013\n\000\000\n\001\001\000\014\000\002\000\017\000\000\000\013\006\000\000ALARM\nBELL\n' > wizfields/seed-pic-keypad
+printf '\000\n\005\004\015\001\003\000\n\001\001\000\000Y\014\015\013\030\000\000LAMP\n' > wizfields/seed-pic-lcd
+printf '\000\010\005\011\003\001\000\000\013\023\000\000\002\001\000\000\013\031\000\000\001\001\000\000\013\022\000\000\017\000\000\000\003\000\000\000\002\000\000\000RELAY\nLAMP\nDATA\n' > wizfields/seed-pic-peripherals
+printf '\000\001\005\004\000D\000\000\014\024\000\000\n\002\001\000\n\004\001\000' > wizfields/seed-pic-eeprom
+printf '\000\017\005\002\004\000\002\001\000@\200\000PC\n' > wizfields/seed-dspic
+# The SX Wizard: the part, clock, rate, serial pins, uses (bit 0: the names
+# typed before the choices) and timers, then names for pins (their first
+# byte picks the pin).
 printf '\1\0\5\4\0\0\4\0\n\005TX\n\006TRUE\n' > wizfields/seed-sx
 printf '\1\1\5\2\0\0\0\0\n\005LED\n' > wizfields/seed-sx-led
-printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0\n\001_Pragma\n' > wizfields/seed-pic-reserved
-# A stream named as a fuse, which stands only on the #FUSES line.
-printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0debug\n' > wizfields/seed-pic-fuse-stream
-# The PIC12F675 with timers 0 and 1 on their clock inputs, on its internal
-# oscillator; the PIC18F6720's CCP2 in PWM, moved by its fuse; the
-# PIC18F4520's full bridge with its shutdown on INT0; the SX52BD's RTCC
-# counting outside; pins named as the words of #use delay.
-printf '\0\1\5\2\205\0\0\0\11\0\24\0\0\0\0\0' > wizfields/seed-pic-timer-pins
-printf '\0\16\5\2\0\0\0\0\200\31\0\0\0\0\0\0' > wizfields/seed-pic-ccp2-fuse
-printf '\0\14\5\2\0\0\0\0\0\230\0\0\0\0\0\0' > wizfields/seed-pic-bridge
 printf '\1\1\5\2\0\0\0\1' > wizfields/seed-sx-rtcc
-printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0Clock\n\001CLOCK\n\002delay\n' > wizfields/seed-pic-delay-words
 printf '\1\1\5\2\0\0\0\0\n\005LED,"abc\n' > wizfields/seed-sx-open
-# The PIC12F675 sending on A4 with RC (its clock output there) and with
-# RC_IO; the PIC16F1937 putting its clock out on A6 by its CLKOUT fuse,
-# CCP1 comparing with an interrupt only.
-printf '\0\1\5\2\202\0\0\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-osc-clkout
-printf '\0\1\5\2\202\0\0\0\0\0\26\0\0\0\0\0' > wizfields/seed-pic-osc-rc-io
-printf '\0\12\5\2\0\0\0\0\0\20\240\0\0\0\0\0' > wizfields/seed-pic-osc-compare
-# The PIC12F675 receiving on A3, the reset input with MCLR, and with its box
-# unchecked (NOMCLR).
-printf '\0\1\5\2\0\201\0\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-mclr
-printf '\0\1\5\2\0\201\20\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-nomclr
-# The PIC16F877A sending on B3, its PGM pin while LVP is on, and with LVP's
-# box unchecked; sending on B6 with DEBUG on, and debugged in circuit with
-# DEBUG off. The PIC18F4550 sending on C5, its USB line D+, an input only.
-printf '\0\10\5\2\215\0\0\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-lvp
-printf '\0\10\5\2\215\0\40\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-nolvp
-printf '\0\10\5\2\220\0\140\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-debug
-printf '\0\10\5\2\220\0\240\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-icd
-# The PIC16F877A's RB3 named LED while LVP holds it as PGM.
-printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\0\0\0\n\011LED\n' > wizfields/seed-pic-pgm-name
-printf '\0\15\5\2\233\0\2\0\0\0\0\0\0\0\0\0' > wizfields/seed-pic-usb
-# The PIC18F4520's voltage detector measuring RA5 ("External") with the
-# status LEDs ticked, and with RS232#1 sending on RA5; the system clock on
-# timer 1's oscillator with RS232#1 sending on RC0 (T1OSO). The PIC16F877A's
-# potentiometer on AN0, the PIC12F675's on GP1 (its second box); the
-# PIC16F628A's comparators putting their outputs on RA3 and RA4; the
-# keypad on the PIC16F877A's port B.
-printf '\0\14\5\2\0\0\0\0\0\0\0\1\0\20\0\0' > wizfields/seed-pic-hlvd-leds
-printf '\0\14\5\2\225\0\0\0\0\0\0\1\0\0\0\0' > wizfields/seed-pic-hlvd-send
-printf '\0\14\5\2\240\0\0\0\0\0\0\0\0\0\3\0' > wizfields/seed-pic-timer1-clock
-printf '\0\10\5\2\0\0\0\0\0\0\0\0\15\100\0\0' > wizfields/seed-pic-pot
-printf '\0\1\5\2\0\0\0\0\0\0\0\0\2\100\0\0' > wizfields/seed-pic-pot-tiny
-printf '\0\7\5\2\0\0\0\0\0\0\0\0\0\0\30\0' > wizfields/seed-pic-comparator-out
-printf '\0\10\5\2\0\0\0\0\0\0\0\0\0\2\0\0' > wizfields/seed-pic-keypad

@@ -1,6 +1,7 @@
-// Where the parts the PIC Wizard offers have the pins of their peripherals
-// and of the functions their fuses choose, written here from the data
-// sheets apart from the wizard's own tables, so that a wrong row of either
+// Where the parts the PIC Wizard offers have the functions of their port
+// pins, written here from the data sheets apart from the wizard's own
+// tables and in the data sheets' own shape, a pin diagram's names
+// ("RA5/AN4/SS/HLVDIN/C2OUT"), so that a job either table lacks still
 // shows; and what a project's written code has each take, read off its
 // #FUSES line and its setup calls. Pins are named as the pin table names
 // them: port letter and bit, GPn of an 8-pin part as An, RC14 as C14.
@@ -16,148 +17,273 @@
 
 namespace wizardtest {
 
-struct TDataSheetPins {
+// A part as its data sheet's pin diagram names its port pins: each entry
+// the pin and its functions, "/"-separated. The functions are named alike
+// on every part: VREF+ and VREF- the A/D converter's reference inputs,
+// CVREF the comparators' reference output, CCP2* the pin CCP2 moves to with
+// its fuse; the PIC18 parts' T13CKI is timer 1's and timer 3's clock
+// input, the 24-bit parts' SOSCO and SOSCI timer 1's oscillator. A pin
+// without a function the wizard can give is left out. What no pin name
+// says comes beside: the fuse that moves CCP2, whether LVP keeps MCLR on,
+// whether the part debugs on its PGC and PGD pins, whether timer 1's
+// crystal is the LP oscillator's (on OSC1 and OSC2), the pins without an
+// output driver besides MCLR's, and the pin that puts the clock out as a
+// 24-bit part comes erased (its fuses the wizard writes none of).
+struct TDataSheetPart {
     const char* device;
-    const char* t0cki = "";
-    // T1CKI (T13CKI on a PIC18), the timer 1 oscillator's output T1OSO on
-    // the same pin, and its input T1OSI; on the 8- and 14-pin parts timer
-    // 1's crystal is the LP oscillator's, on OSC1 and OSC2.
-    const char* t1osoCki = "";
-    const char* t1osi = "";
-    const char* t3cki = "";
-    std::array<const char*, 5> ccp{"", "", "", "", ""};
-    const char* ccp2Fuse = "";  // the fuse that moves CCP2, and where to
-    const char* ccp2Moved = "";
-    std::array<const char*, 3> bridge{"", "", ""};  // P1B, P1C, P1D
-    const char* flt0 = "";
-    // The oscillator's port pins (an OSC1 of a pin of its own is none).
-    const char* osc1 = "";
-    const char* osc2 = "";
-    // The port pin MCLR shares (an input only), and whether LVP keeps MCLR
-    // on whatever its fuse says.
-    const char* mclr = "";
+    std::vector<const char*> pins;
+    const char* ccp2Fuse = "";
     bool lvpKeepsMclr = false;
-    const char* pgm = "";
-    const char* pgc = "";
-    const char* pgd = "";
-    // Port pins besides MCLR's without an output driver.
+    bool debugsOnPins = false;
+    bool timer1OnLp = false;
     std::vector<const char*> inputOnly = {};
-    const char* lvdin = "";
-    // AN0, AN1, ... by channel.
-    std::vector<const char*> an = {};
-    // The comparators' inputs, and C1OUT and C2OUT (a single comparator's
-    // COUT first).
-    std::vector<const char*> comparatorIn = {};
-    std::array<const char*, 2> comparatorOut{"", ""};
-    const char* cvref = "";
-    // The synchronous serial port: SCK, SDI, SDO, SS.
-    std::array<const char*, 4> ssp{"", "", "", ""};
-    // The A/D references' pins: Vref+ and Vref-.
-    const char* vrefPlus = "";
-    const char* vrefMinus = "";
-    // For a part whose fuses the wizard leaves erased (the 24-bit ones):
-    // the pin that puts the clock out then.
     const char* erasedClockOut = "";
 };
 
 // clang-format off
-inline const std::vector<TDataSheetPins>& DataSheetPins() {
-    static const std::vector<TDataSheetPins> parts = {
-        // GP0 ICSPDAT, GP1 ICSPCLK, GP2/T0CKI/FOSC4, GP3/MCLR/VPP.
-        {.device = "PIC10F200", .t0cki = "A2", .mclr = "A3"},
-        // GP0/AN0/CIN+, GP1/AN1/CIN-/VREF, GP2/AN2/T0CKI/INT/COUT,
-        // GP3/MCLR/VPP, GP4/AN3/T1G/OSC2/CLKOUT, GP5/T1CKI/OSC1/CLKIN.
-        {.device = "PIC12F675", .t0cki = "A2", .t1osoCki = "A5", .t1osi = "A4", .osc1 = "A5",
-         .osc2 = "A4", .mclr = "A3", .an = {"A0", "A1", "A2", "A4"},
-         .comparatorIn = {"A0", "A1"}, .comparatorOut = {"A2", ""}, .vrefPlus = "A1"},
-        {.device = "PIC12F629", .t0cki = "A2", .t1osoCki = "A5", .t1osi = "A4", .osc1 = "A5",
-         .osc2 = "A4", .mclr = "A3", .comparatorIn = {"A0", "A1"}, .comparatorOut = {"A2", ""}},
-        // RA0/AN0/CIN+, RA1/AN1/CIN-/VREF, RA2/AN2/COUT/T0CKI, RA3/MCLR,
-        // RA4/AN3/T1G/OSC2, RA5/T1CKI/OSC1; RC0 to RC3 AN4 to AN7.
-        {.device = "PIC16F630", .t0cki = "A2", .t1osoCki = "A5", .t1osi = "A4", .osc1 = "A5",
-         .osc2 = "A4", .mclr = "A3", .comparatorIn = {"A0", "A1"}, .comparatorOut = {"A2", ""}},
-        {.device = "PIC16F676", .t0cki = "A2", .t1osoCki = "A5", .t1osi = "A4", .osc1 = "A5",
-         .osc2 = "A4", .mclr = "A3", .an = {"A0", "A1", "A2", "A4", "C0", "C1", "C2", "C3"},
-         .comparatorIn = {"A0", "A1"}, .comparatorOut = {"A2", ""}, .vrefPlus = "A1"},
-        // RA4/T0CKI, RA5/AN4/SS, RC0/T1OSO/T1CKI, RC1/T1OSI/CCP2, RC2/CCP1.
-        {.device = "PIC16C74", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1",
-         .ccp = {"C2", "C1", "", "", ""}, .an = {"A0", "A1", "A2", "A3", "A5", "E0", "E1", "E2"},
-         .ssp = {"C3", "C4", "C5", "A5"}, .vrefPlus = "A3"},
-        {.device = "PIC16F84A", .t0cki = "A4"},
-        // RA0/AN0, RA1/AN1, RA2/AN2/VREF, RA3/AN3/CMP1, RA4/T0CKI/CMP2,
-        // RA5/MCLR, RA6/OSC2, RA7/OSC1, RB3/CCP1, RB4/PGM, RB6/T1OSO/T1CKI,
-        // RB7/T1OSI; no in-circuit debugging.
-        {.device = "PIC16F628A", .t0cki = "A4", .t1osoCki = "B6", .t1osi = "B7",
-         .ccp = {"B3", "", "", "", ""}, .osc1 = "A7", .osc2 = "A6", .mclr = "A5", .pgm = "B4",
-         .comparatorIn = {"A0", "A1", "A2", "A3"}, .comparatorOut = {"A3", "A4"}, .cvref = "A2"},
-        // RA4/T0CKI/C1OUT, RA5/AN4/SS/C2OUT, RB3/PGM, RB6/PGC, RB7/PGD.
-        {.device = "PIC16F877A", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1",
-         .ccp = {"C2", "C1", "", "", ""}, .pgm = "B3", .pgc = "B6", .pgd = "B7",
-         .an = {"A0", "A1", "A2", "A3", "A5", "E0", "E1", "E2"},
-         .comparatorIn = {"A0", "A1", "A2", "A3"}, .comparatorOut = {"A4", "A5"}, .cvref = "A2",
-         .ssp = {"C3", "C4", "C5", "A5"}, .vrefPlus = "A3", .vrefMinus = "A2"},
-        // RC2/P1A/CCP1, RD5/P1B, RD6/P1C, RD7/P1D, RB0/INT (FLT0), RE3/MCLR,
-        // RA6/OSC2, RA7/OSC1; AN8 to AN13 on RB2, RB3, RB1, RB4, RB0, RB5.
-        {.device = "PIC16F887", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1",
-         .ccp = {"C2", "C1", "", "", ""}, .bridge = {"D5", "D6", "D7"}, .flt0 = "B0",
-         .osc1 = "A7", .osc2 = "A6", .mclr = "E3", .pgm = "B3", .pgc = "B6", .pgd = "B7",
-         .an = {"A0", "A1", "A2", "A3", "A5", "E0", "E1", "E2", "B2", "B3", "B1", "B4", "B0", "B5"},
-         .comparatorIn = {"A0", "A1", "A2", "A3", "B1", "B3"}, .comparatorOut = {"A4", "A5"},
-         .cvref = "A2", .ssp = {"C3", "C4", "C5", "A5"}, .vrefPlus = "A3", .vrefMinus = "A2"},
-        // CCP3 on RE0, CCP4 on RD1, CCP5 on RE2 as reset leaves APFCON; LVP
-        // enters through MCLR; C1OUT on RA4, C2OUT on RA5.
-        {.device = "PIC16F1937", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1",
-         .ccp = {"C2", "C1", "E0", "D1", "E2"}, .osc1 = "A7", .osc2 = "A6", .mclr = "E3",
-         .lvpKeepsMclr = true, .pgc = "B6", .pgd = "B7",
-         .an = {"A0", "A1", "A2", "A3", "A5", "E0", "E1", "E2", "B2", "B3", "B1", "B4", "B0", "B5"},
-         .comparatorIn = {"A0", "A1", "A2", "A3", "B1", "B3"}, .comparatorOut = {"A4", "A5"},
-         .ssp = {"C3", "C4", "C5", "A5"}, .vrefPlus = "A3", .vrefMinus = "A2"},
-        // RA5/AN4/SS/LVDIN, RA6/OSC2/CLKO (OSC1 a pin of its own), RB3 CCP2
-        // with CCP2B3, RB5/PGM, RC0/T1OSO/T13CKI.
-        {.device = "PIC18F452", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1", .t3cki = "C0",
-         .ccp = {"C2", "C1", "", "", ""}, .ccp2Fuse = "CCP2B3", .ccp2Moved = "B3", .osc2 = "A6",
-         .pgm = "B5", .pgc = "B6", .pgd = "B7", .lvdin = "A5",
-         .an = {"A0", "A1", "A2", "A3", "A5", "E0", "E1", "E2"}, .ssp = {"C3", "C4", "C5", "A5"},
-         .vrefPlus = "A3", .vrefMinus = "A2"},
-        // RA5/AN4/SS/HLVDIN/C2OUT, RA7/OSC1, RE3/MCLR, RB0/INT0/FLT0.
-        {.device = "PIC18F4520", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1", .t3cki = "C0",
-         .ccp = {"C2", "C1", "", "", ""}, .ccp2Fuse = "CCP2B3", .ccp2Moved = "B3",
-         .bridge = {"D5", "D6", "D7"}, .flt0 = "B0", .osc1 = "A7", .osc2 = "A6", .mclr = "E3",
-         .pgm = "B5", .pgc = "B6", .pgd = "B7", .lvdin = "A5",
-         .an = {"A0", "A1", "A2", "A3", "A5", "E0", "E1", "E2", "B2", "B3", "B1", "B4", "B0"},
-         .comparatorIn = {"A0", "A1", "A2", "A3"}, .comparatorOut = {"A4", "A5"}, .cvref = "A2",
-         .ssp = {"C3", "C4", "C5", "A5"}, .vrefPlus = "A3", .vrefMinus = "A2"},
+inline const std::vector<TDataSheetPart>& DataSheetParts() {
+    static const std::vector<TDataSheetPart> parts = {
+        {.device = "PIC10F200", .pins = {"GP0/ICSPDAT", "GP1/ICSPCLK", "GP2/T0CKI/FOSC4", "GP3/MCLR/VPP"}},
+        {.device = "PIC12F675", .pins = {"GP0/AN0/CIN+/ICSPDAT", "GP1/AN1/CIN-/VREF+/ICSPCLK",
+                       "GP2/AN2/T0CKI/INT/COUT", "GP3/MCLR/VPP", "GP4/AN3/T1G/OSC2/CLKOUT",
+                       "GP5/T1CKI/OSC1/CLKIN"},
+         .timer1OnLp = true},
+        {.device = "PIC12F629", .pins = {"GP0/CIN+/ICSPDAT", "GP1/CIN-/ICSPCLK", "GP2/T0CKI/INT/COUT",
+                       "GP3/MCLR/VPP", "GP4/T1G/OSC2/CLKOUT", "GP5/T1CKI/OSC1/CLKIN"},
+         .timer1OnLp = true},
+        {.device = "PIC16F630", .pins = {"RA0/CIN+/ICSPDAT", "RA1/CIN-/ICSPCLK", "RA2/COUT/T0CKI/INT",
+                       "RA3/MCLR/VPP", "RA4/T1G/OSC2/CLKOUT", "RA5/T1CKI/OSC1/CLKIN"},
+         .timer1OnLp = true},
+        {.device = "PIC16F676", .pins = {"RA0/AN0/CIN+/ICSPDAT", "RA1/AN1/CIN-/VREF+/ICSPCLK",
+                       "RA2/AN2/COUT/T0CKI/INT", "RA3/MCLR/VPP", "RA4/T1G/OSC2/AN3/CLKOUT",
+                       "RA5/T1CKI/OSC1/CLKIN", "RC0/AN4", "RC1/AN5", "RC2/AN6", "RC3/AN7"},
+         .timer1OnLp = true},
+        {.device = "PIC16C74", .pins = {"RA0/AN0", "RA1/AN1", "RA2/AN2", "RA3/AN3/VREF+", "RA4/T0CKI",
+                      "RA5/AN4/SS", "RB0/INT", "RC0/T1OSO/T1CKI", "RC1/T1OSI/CCP2", "RC2/CCP1",
+                      "RC3/SCK/SCL", "RC4/SDI/SDA", "RC5/SDO", "RC6/TX/CK", "RC7/RX/DT",
+                      "RD0/PSP0", "RD1/PSP1", "RD2/PSP2", "RD3/PSP3", "RD4/PSP4", "RD5/PSP5",
+                      "RD6/PSP6", "RD7/PSP7", "RE0/RD/AN5", "RE1/WR/AN6", "RE2/CS/AN7"}},
+        {.device = "PIC16F84A", .pins = {"RA4/T0CKI", "RB0/INT"}},
+        // AN0 to AN3 are the comparators' inputs; no A/D converter, and no
+        // in-circuit debugging on RB6 and RB7.
+        {.device = "PIC16F628A", .pins = {"RA0/AN0/C1IN-", "RA1/AN1/C2IN-", "RA2/AN2/CVREF/C2IN+",
+                        "RA3/AN3/C1IN+/C1OUT", "RA4/T0CKI/C2OUT", "RA5/MCLR/VPP",
+                        "RA6/OSC2/CLKOUT", "RA7/OSC1/CLKIN", "RB0/INT", "RB1/RX/DT",
+                        "RB2/TX/CK", "RB3/CCP1", "RB4/PGM", "RB6/T1OSO/T1CKI/PGC",
+                        "RB7/T1OSI/PGD"}},
+        {.device = "PIC16F877A", .pins = {"RA0/AN0/C1IN-", "RA1/AN1/C2IN-", "RA2/AN2/VREF-/CVREF/C2IN+",
+                        "RA3/AN3/VREF+/C1IN+", "RA4/T0CKI/C1OUT", "RA5/AN4/SS/C2OUT", "RB0/INT",
+                        "RB3/PGM", "RB6/PGC", "RB7/PGD", "RC0/T1OSO/T1CKI", "RC1/T1OSI/CCP2",
+                        "RC2/CCP1", "RC3/SCK/SCL", "RC4/SDI/SDA", "RC5/SDO", "RC6/TX/CK",
+                        "RC7/RX/DT", "RD0/PSP0", "RD1/PSP1", "RD2/PSP2", "RD3/PSP3", "RD4/PSP4",
+                        "RD5/PSP5", "RD6/PSP6", "RD7/PSP7", "RE0/RD/AN5", "RE1/WR/AN6",
+                        "RE2/CS/AN7"},
+         .debugsOnPins = true},
+        // ECCP's shutdown input is the INT pin.
+        {.device = "PIC16F887", .pins = {"RA0/AN0/ULPWU/C12IN0-", "RA1/AN1/C12IN1-", "RA2/AN2/VREF-/CVREF/C2IN+",
+                       "RA3/AN3/VREF+/C1IN+", "RA4/T0CKI/C1OUT", "RA5/AN4/SS/C2OUT",
+                       "RA6/OSC2/CLKOUT", "RA7/OSC1/CLKIN", "RB0/AN12/INT", "RB1/AN10/C12IN3-",
+                       "RB2/AN8", "RB3/AN9/PGM/C12IN2-", "RB4/AN11", "RB5/AN13/T1G",
+                       "RB6/ICSPCLK", "RB7/ICSPDAT", "RC0/T1OSO/T1CKI", "RC1/T1OSI/CCP2",
+                       "RC2/P1A/CCP1", "RC3/SCK/SCL", "RC4/SDI/SDA", "RC5/SDO", "RC6/TX/CK",
+                       "RC7/RX/DT", "RD5/P1B", "RD6/P1C", "RD7/P1D", "RE0/AN5", "RE1/AN6",
+                       "RE2/AN7", "RE3/MCLR/VPP"},
+         .debugsOnPins = true},
+        // As reset leaves APFCON: CCP2 on RC1, CCP3 on RE0, SS and C2OUT
+        // on RA5; LVP enters through MCLR.
+        {.device = "PIC16F1937", .pins = {"RA0/AN0/C12IN0-/SEG12", "RA1/AN1/C12IN1-/SEG7",
+                        "RA2/AN2/C2IN+/VREF-/DACOUT/COM2", "RA3/AN3/C1IN+/VREF+/SEG15",
+                        "RA4/C1OUT/T0CKI/SEG4", "RA5/AN4/C2OUT/SS/SEG5",
+                        "RA6/OSC2/CLKOUT/SEG1", "RA7/OSC1/CLKIN/SEG2", "RB0/AN12/INT/SEG0",
+                        "RB1/AN10/C12IN3-/VLCD1", "RB2/AN8/VLCD2", "RB3/AN9/C12IN2-/VLCD3",
+                        "RB4/AN11/COM0", "RB5/AN13/T1G/COM1", "RB6/ICSPCLK/ICDCLK/SEG14",
+                        "RB7/ICSPDAT/ICDDAT/SEG13", "RC0/T1OSO/T1CKI", "RC1/T1OSI/CCP2",
+                        "RC2/CCP1/P1A/SEG3", "RC3/SCK/SCL/SEG6", "RC4/SDI/SDA/SEG11",
+                        "RC5/SDO/SEG10", "RC6/TX/CK/SEG9", "RC7/RX/DT/SEG8", "RD0/COM3",
+                        "RD1/CCP4", "RE0/AN5/CCP3/SEG21", "RE1/AN6/SEG22", "RE2/AN7/CCP5/SEG23",
+                        "RE3/MCLR/VPP"},
+         .lvpKeepsMclr = true, .debugsOnPins = true},
+        // OSC1 and MCLR have pins of their own.
+        {.device = "PIC18F452", .pins = {"RA0/AN0", "RA1/AN1", "RA2/AN2/VREF-", "RA3/AN3/VREF+", "RA4/T0CKI",
+                       "RA5/AN4/SS/LVDIN", "RA6/OSC2/CLKO", "RB0/INT0", "RB3/CCP2*", "RB5/PGM",
+                       "RB6/PGC", "RB7/PGD", "RC0/T1OSO/T13CKI", "RC1/T1OSI/CCP2", "RC2/CCP1",
+                       "RC3/SCK/SCL", "RC4/SDI/SDA", "RC5/SDO", "RC6/TX/CK", "RC7/RX/DT",
+                       "RD0/PSP0", "RD1/PSP1", "RD2/PSP2", "RD3/PSP3", "RD4/PSP4", "RD5/PSP5",
+                       "RD6/PSP6", "RD7/PSP7", "RE0/RD/AN5", "RE1/WR/AN6", "RE2/CS/AN7"},
+         .ccp2Fuse = "CCP2B3", .debugsOnPins = true},
+        {.device = "PIC18F4520", .pins = {"RA0/AN0/C1IN-", "RA1/AN1/C2IN-", "RA2/AN2/VREF-/CVREF/C2IN+",
+                        "RA3/AN3/VREF+/C1IN+", "RA4/T0CKI/C1OUT", "RA5/AN4/SS/HLVDIN/C2OUT",
+                        "RA6/OSC2/CLKO", "RA7/OSC1/CLKI", "RB0/INT0/FLT0/AN12", "RB1/INT1/AN10",
+                        "RB2/INT2/AN8", "RB3/AN9/CCP2*", "RB4/KBI0/AN11", "RB5/KBI1/PGM",
+                        "RB6/KBI2/PGC", "RB7/KBI3/PGD", "RC0/T1OSO/T13CKI", "RC1/T1OSI/CCP2",
+                        "RC2/CCP1/P1A", "RC3/SCK/SCL", "RC4/SDI/SDA", "RC5/SDO", "RC6/TX/CK",
+                        "RC7/RX/DT", "RD0/PSP0", "RD1/PSP1", "RD2/PSP2", "RD3/PSP3", "RD4/PSP4",
+                        "RD5/PSP5/P1B", "RD6/PSP6/P1C", "RD7/PSP7/P1D", "RE0/RD/AN5",
+                        "RE1/WR/AN6", "RE2/CS/AN7", "RE3/MCLR/VPP"},
+         .ccp2Fuse = "CCP2B3", .debugsOnPins = true},
         // RC4/D- and RC5/D+ have only the USB module's drivers; the port's
-        // SDI/SDA on RB0, SCK/SCL on RB1, SDO on RC7.
-        {.device = "PIC18F4550", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1", .t3cki = "C0",
-         .ccp = {"C2", "C1", "", "", ""}, .ccp2Fuse = "CCP2B3", .ccp2Moved = "B3",
-         .bridge = {"D5", "D6", "D7"}, .flt0 = "B0", .osc2 = "A6", .mclr = "E3", .pgm = "B5",
-         .pgc = "B6", .pgd = "B7", .inputOnly = {"C4", "C5"}, .lvdin = "A5",
-         .an = {"A0", "A1", "A2", "A3", "A5", "E0", "E1", "E2", "B2", "B3", "B1", "B4", "B0"},
-         .comparatorIn = {"A0", "A1", "A2", "A3"}, .comparatorOut = {"A4", "A5"}, .cvref = "A2",
-         .ssp = {"B1", "B0", "C7", "A5"}, .vrefPlus = "A3", .vrefMinus = "A2"},
-        // CCP2 on RC1 or, with CCP2E7, RE7; CCP3 to CCP5 on RG0, RG3, RG4;
-        // AN5 to AN11 on RF0 to RF6; the comparators on RF1 to RF6, CVREF on
-        // RF5; SS on RF7.
-        {.device = "PIC18F6720", .t0cki = "A4", .t1osoCki = "C0", .t1osi = "C1", .t3cki = "C0",
-         .ccp = {"C2", "C1", "G0", "G3", "G4"}, .ccp2Fuse = "CCP2E7", .ccp2Moved = "E7",
-         .osc2 = "A6", .pgm = "B5", .pgc = "B6", .pgd = "B7", .lvdin = "A5",
-         .an = {"A0", "A1", "A2", "A3", "A5", "F0", "F1", "F2", "F3", "F4", "F5", "F6"},
-         .comparatorIn = {"F3", "F4", "F5", "F6"}, .comparatorOut = {"F2", "F1"}, .cvref = "F5",
-         .ssp = {"C3", "C4", "C5", "F7"}, .vrefPlus = "A3", .vrefMinus = "A2"},
-        // SOSCO/T1CK on RC14, SOSCI on RC13, OSC2/CLKO on RC15.
-        {.device = "DSPIC30F2010", .t1osoCki = "C14", .t1osi = "C13", .osc2 = "C15"},
-        // OSC1 on RC12, OSC2 on RC15; erased, the FRC runs and OSC2 puts the
-        // clock out.
-        {.device = "DSPIC33FJ128GP7", .t1osoCki = "C14", .t1osi = "C13", .osc1 = "C12",
-         .osc2 = "C15", .erasedClockOut = "C15"},
-        // SOSCO/T1CK on RA4, SOSCI on RB4, OSCI on RA2, OSCO on RA3.
-        {.device = "PIC24FJ64GA002", .t1osoCki = "A4", .t1osi = "B4", .osc1 = "A2", .osc2 = "A3",
+        // SDI/SDA on RB0, SCK/SCL on RB1, SDO on RC7; OSC1 a pin of its own.
+        {.device = "PIC18F4550", .pins = {"RA0/AN0/C1IN-", "RA1/AN1/C2IN-", "RA2/AN2/VREF-/CVREF/C2IN+",
+                        "RA3/AN3/VREF+/C1IN+", "RA4/T0CKI/C1OUT/RCV", "RA5/AN4/SS/HLVDIN/C2OUT",
+                        "RA6/OSC2/CLKO", "RB0/AN12/INT0/FLT0/SDI/SDA",
+                        "RB1/AN10/INT1/SCK/SCL", "RB2/AN8/INT2/VMO", "RB3/AN9/CCP2*/VPO",
+                        "RB4/AN11/KBI0", "RB5/KBI1/PGM", "RB6/KBI2/PGC", "RB7/KBI3/PGD",
+                        "RC0/T1OSO/T13CKI", "RC1/T1OSI/CCP2/UOE", "RC2/CCP1/P1A", "RC4/D-/VM",
+                        "RC5/D+/VP", "RC6/TX/CK", "RC7/RX/DT/SDO", "RD5/SPP5/P1B",
+                        "RD6/SPP6/P1C", "RD7/SPP7/P1D", "RE0/AN5/CK1SPP", "RE1/AN6/CK2SPP",
+                        "RE2/AN7/OESPP", "RE3/MCLR/VPP"},
+         .ccp2Fuse = "CCP2B3", .debugsOnPins = true, .inputOnly = {"C4", "C5"}},
+        {.device = "PIC18F6720", .pins = {"RA0/AN0", "RA1/AN1", "RA2/AN2/VREF-", "RA3/AN3/VREF+", "RA4/T0CKI",
+                        "RA5/AN4/LVDIN", "RA6/OSC2/CLKO", "RB0/INT0", "RB5/KBI1/PGM",
+                        "RB6/KBI2/PGC", "RB7/KBI3/PGD", "RC0/T1OSO/T13CKI", "RC1/T1OSI/CCP2",
+                        "RC2/CCP1", "RC3/SCK/SCL", "RC4/SDI/SDA", "RC5/SDO", "RC6/TX1/CK1",
+                        "RC7/RX1/DT1", "RE7/CCP2*", "RF0/AN5", "RF1/AN6/C2OUT", "RF2/AN7/C1OUT",
+                        "RF3/AN8/C2IN+", "RF4/AN9/C2IN-", "RF5/AN10/CVREF/C1IN+",
+                        "RF6/AN11/C1IN-", "RF7/SS", "RG0/CCP3", "RG1/TX2/CK2", "RG2/RX2/DT2",
+                        "RG3/CCP4", "RG4/CCP5"},
+         .ccp2Fuse = "CCP2E7", .debugsOnPins = true},
+        {.device = "DSPIC30F2010", .pins = {"RC13/SOSCI", "RC14/SOSCO/T1CK", "RC15/OSC2/CLKO"}},
+        // Erased, the FRC runs and OSC2 puts the clock out.
+        {.device = "DSPIC33FJ128GP7", .pins = {"RC12/OSC1/CLKI", "RC13/SOSCI", "RC14/SOSCO/T1CK",
+                             "RC15/OSC2/CLKO"},
+         .erasedClockOut = "C15"},
+        {.device = "PIC24FJ64GA002", .pins = {"RA2/OSCI/CLKI", "RA3/OSCO/CLKO", "RA4/SOSCO/T1CK", "RB4/SOSCI"},
          .erasedClockOut = "A3"},
     };
     return parts;
 }
 // clang-format on
+
+// A pin diagram's name as the pin table has it: RA5 A5, GP3 A3, RC14 C14.
+inline std::string TablePin(std::string_view name) {
+    if (name.substr(0, 2) == "GP") return "A" + std::string(name.substr(2));
+    return name.size() > 1 && name[0] == 'R' ? std::string(name.substr(1)) : std::string(name);
+}
+
+// The pin whose functions include one of functions, in the part's order of
+// pins; empty for none.
+inline std::string FunctionPin(const TDataSheetPart& part,
+                               std::initializer_list<std::string_view> functions) {
+    for (const char* entry : part.pins) {
+        const std::string_view text(entry);
+        const size_t slash = text.find('/');
+        for (size_t start = slash; start != std::string_view::npos;) {
+            const size_t end = text.find('/', start + 1);
+            const std::string_view function = text.substr(start + 1, end - start - 1);
+            for (const std::string_view wanted : functions)
+                if (function == wanted) return TablePin(text.substr(0, slash));
+            start = end;
+        }
+    }
+    return {};
+}
+
+// What the wizard's checks read of a part's pins, worked out from its pin
+// diagram.
+struct TDataSheetPins {
+    std::string device;
+    std::string t0cki;
+    // T1CKI (T13CKI on a PIC18), the timer 1 oscillator's output T1OSO on
+    // the same pin, and its input T1OSI; on the 8- and 14-pin parts timer
+    // 1's crystal is the LP oscillator's, on OSC1 and OSC2.
+    std::string t1osoCki, t1osi, t3cki;
+    std::array<std::string, 5> ccp;
+    std::string ccp2Fuse, ccp2Moved;    // the fuse that moves CCP2, and where to
+    std::array<std::string, 3> bridge;  // P1B, P1C, P1D
+    std::string flt0;
+    // The oscillator's port pins (an OSC1 of a pin of its own is none).
+    std::string osc1, osc2;
+    // The port pin MCLR shares (an input only), and whether LVP keeps MCLR
+    // on whatever its fuse says.
+    std::string mclr;
+    bool lvpKeepsMclr = false;
+    std::string pgm, pgc, pgd;
+    // Port pins besides MCLR's without an output driver.
+    std::vector<std::string> inputOnly;
+    std::string lvdin;
+    // AN0, AN1, ... by channel.
+    std::vector<std::string> an;
+    // The comparators' inputs, and C1OUT and C2OUT (a single comparator's
+    // COUT first).
+    std::vector<std::string> comparatorIn;
+    std::array<std::string, 2> comparatorOut;
+    std::string cvref;
+    // The synchronous serial port: SCK, SDI, SDO, SS.
+    std::array<std::string, 4> ssp;
+    // The A/D references' pins: Vref+ and Vref-.
+    std::string vrefPlus, vrefMinus;
+    std::string erasedClockOut;
+    // The LCD module's common lines COM0 to COM3.
+    std::array<std::string, 4> lcdCom;
+    // The parallel slave port's data lines PSP0 to PSP7, then RD, WR, CS.
+    std::vector<std::string> psp;
+};
+
+inline TDataSheetPins FromPinDiagram(const TDataSheetPart& part) {
+    TDataSheetPins p;
+    const auto pin = [&part](std::initializer_list<std::string_view> functions) {
+        return FunctionPin(part, functions);
+    };
+    p.device = part.device;
+    p.t0cki = pin({"T0CKI"});
+    p.t1osoCki = pin({"T1CKI", "T13CKI", "T1CK"});
+    p.t1osi = part.timer1OnLp ? pin({"OSC2"}) : pin({"T1OSI", "SOSCI"});
+    p.t3cki = pin({"T13CKI", "T3CKI"});
+    for (size_t n = 0; n < 5; ++n) p.ccp[n] = pin({"CCP" + std::to_string(n + 1)});
+    p.ccp2Fuse = part.ccp2Fuse;
+    p.ccp2Moved = pin({"CCP2*"});
+    p.bridge = {pin({"P1B"}), pin({"P1C"}), pin({"P1D"})};
+    // A bridge's auto-shutdown input: FLT0, or the INT pin.
+    if (!p.bridge[0].empty()) p.flt0 = pin({"FLT0", "INT"});
+    p.osc1 = pin({"OSC1", "OSCI"});
+    p.osc2 = pin({"OSC2", "OSCO"});
+    p.mclr = pin({"MCLR"});
+    p.lvpKeepsMclr = part.lvpKeepsMclr;
+    p.pgm = pin({"PGM"});
+    if (part.debugsOnPins) {
+        p.pgc = pin({"PGC", "ICSPCLK"});
+        p.pgd = pin({"PGD", "ICSPDAT"});
+    }
+    p.inputOnly.assign(part.inputOnly.begin(), part.inputOnly.end());
+    p.lvdin = pin({"LVDIN", "HLVDIN"});
+    for (size_t n = 0;; ++n) {
+        const std::string at = pin({"AN" + std::to_string(n)});
+        if (at.empty()) break;
+        p.an.push_back(at);
+    }
+    for (const char* entry : part.pins)
+        for (const char* input : {"/C1IN+", "/C1IN-", "/C2IN+", "/C2IN-", "/CIN+", "/CIN-",
+                                  "/C12IN0-", "/C12IN1-", "/C12IN2-", "/C12IN3-"})
+            if ((std::string(entry) + "/").find(std::string(input) + "/") != std::string::npos) {
+                const std::string name =
+                    TablePin(std::string_view(entry).substr(0, std::string_view(entry).find('/')));
+                if (std::find(p.comparatorIn.begin(), p.comparatorIn.end(), name) ==
+                    p.comparatorIn.end())
+                    p.comparatorIn.push_back(name);
+            }
+    p.comparatorOut = {pin({"C1OUT", "COUT"}), pin({"C2OUT"})};
+    p.cvref = pin({"CVREF"});
+    p.ssp = {pin({"SCK"}), pin({"SDI"}), pin({"SDO"}), pin({"SS"})};
+    p.vrefPlus = pin({"VREF+"});
+    p.vrefMinus = pin({"VREF-"});
+    p.erasedClockOut = part.erasedClockOut;
+    for (size_t n = 0; n < 4; ++n) p.lcdCom[n] = pin({"COM" + std::to_string(n)});
+    for (size_t n = 0; n < 8; ++n)
+        if (const std::string at = pin({"PSP" + std::to_string(n)}); !at.empty())
+            p.psp.push_back(at);
+    for (const char* control : {"RD", "WR", "CS"})
+        if (const std::string at = pin({control}); !at.empty()) p.psp.push_back(at);
+    return p;
+}
+
+inline const std::vector<TDataSheetPins>& DataSheetPins() {
+    static const std::vector<TDataSheetPins> parts = [] {
+        std::vector<TDataSheetPins> list;
+        for (const TDataSheetPart& part : DataSheetParts()) list.push_back(FromPinDiagram(part));
+        return list;
+    }();
+    return parts;
+}
 
 inline const TDataSheetPins* DataSheetOf(std::string_view device) {
     for (const TDataSheetPins& p : DataSheetPins())
@@ -195,8 +321,8 @@ inline TOscillatorTake OscillatorTakes(const TDataSheetPins& part, const std::st
     static const std::set<std::string> clockIn = {"EC", "ECL", "ECM", "ECH", "ECPLL", "RC"};
     static const std::set<std::string> clockInOnly = {"EC_IO", "ECPLL_IO", "RC_IO"};
     TOscillatorTake take;
-    const auto add = [&take](const char* pin) {
-        if (*pin != '\0') take.pins.insert(pin);
+    const auto add = [&take](const std::string& pin) {
+        if (!pin.empty()) take.pins.insert(pin);
     };
     const std::vector<std::string> words = Words(fuses, ",");
     const auto has = [&words](const char* w) {
@@ -208,7 +334,7 @@ inline TOscillatorTake OscillatorTakes(const TDataSheetPins& part, const std::st
                              clockInOnly.count(w) != 0 || w == "INTRC" || w == "INTRC_IO"))
             mode = w;
     if (mode.empty()) {
-        if (fuses.find_first_not_of(", ") == std::string::npos && *part.erasedClockOut != '\0') {
+        if (fuses.find_first_not_of(", ") == std::string::npos && !part.erasedClockOut.empty()) {
             take.pins.insert(part.erasedClockOut);
             take.clockOut = part.erasedClockOut;
         }
@@ -224,7 +350,7 @@ inline TOscillatorTake OscillatorTakes(const TDataSheetPins& part, const std::st
     // The part's own fuse for the clock output decides.
     if (has("CLKOUT")) out = true;
     if (has("NOCLKOUT")) out = false;
-    if (out && *part.osc2 != '\0') {
+    if (out && !part.osc2.empty()) {
         take.pins.insert(part.osc2);
         take.clockOut = part.osc2;
     }

@@ -587,7 +587,9 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
          [](TSxWizard& w) {
              w.communications.np_rs232_r.itemIndex = w.communications.np_rs232_x.itemIndex;
          },
-         "Receive: pin C6 is also the transmit pin; a pin can serve one of them.", "Communications",
+         "Receive: pin C6 is also the transmit pin; a pin can serve one of them. To free it, choose "
+         "another pin for Transmit on the Communications page.",
+         "Communications",
          [](TSxWizard& w) { ++w.communications.np_rs232_r.itemIndex; }, "xmit=PIN_C6,rcv=PIN_C7)"},
         {"the I2C clock is timer 2's input",
          [](TSxWizard& w) {
@@ -595,7 +597,9 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
              w.communications.NP_I2C.checked = true;
              w.other.t2_box.external.checked = true;
          },
-         "SCL: pin C3 is also the clock input of timer 2; a pin can serve one of them.", "Communications",
+         "SCL: pin C3 is also the clock input of timer 2; a pin can serve one of them. To free it, "
+         "untick Timer 2's \"External\" on the Other page.",
+         "Communications",
          [](TSxWizard& w) { w.other.t2_box.external.checked = false; },
          "#use i2c(master,sda=PIN_C4,scl=PIN_C3)"},
         // Numbers the code cannot use: a clock past its field, a rate the
@@ -721,7 +725,8 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
              ShowSxPage(w, SxPage("Communications"));
              w.communications.np_rs232_x.itemIndex = PinRow(w, "B6");
          },
-         "Transmit: pin B6 is also the PWM output of timer 1; a pin can serve one of them.",
+         "Transmit: pin B6 is also the PWM output of timer 1; a pin can serve one of them. To free "
+         "it, set Timer 1's \"Mode\" to Timer on the Other page.",
          "Communications",
          [](TSxWizard& w) { w.communications.np_rs232_x.itemIndex = PinRow(w, "C6"); },
          "xmit=PIN_C6,"},
@@ -730,10 +735,29 @@ TEST_F(SxWizard, TypedFieldsACompilerRefusesKeepTheWizardOpenOnTheirPage) {
              SpinButton1UpClick(w);
              w.communications.np_rs232_r.itemIndex = PinRow(w, "B2");
          },
-         "Receive: pin B2 is also an input of the comparator; a pin can serve one of them.",
+         "Receive: pin B2 is also an input of the comparator; a pin can serve one of them. To free "
+         "it, step the Other page's comparator to off.",
          "Communications",
          [](TSxWizard& w) { w.communications.np_rs232_r.itemIndex = PinRow(w, "C7"); },
          "rcv=PIN_C7)"},
+        // A name the user types is a job of its own: not on a pin a page
+        // takes, and refused naming both and both ways on. The first name
+        // of the transmit pin is the #use line's name for it.
+        {"a name typed after the transmit pin's own", pin("C6", "PIN_C6,LED"),
+         "I/O Pins, pin C6: \"LED\" names a pin that is also the transmit pin; a pin can serve "
+         "one of them. Give the name another pin, or, to free this one, choose another pin for "
+         "Transmit on the Communications page.",
+         "I/O Pins", pin("C6", "TX"), ",xmit=TX,"},
+        {"a name on timer 1's PWM output",
+         [&](TSxWizard& w) {
+             Select(w, "SX52BD");
+             w.other.t1_box.mode.itemIndex = 1;
+             pin("B6", "PIN_B6,LED")(w);
+         },
+         "I/O Pins, pin B6: \"LED\" names a pin that is also the PWM output of timer 1; a pin "
+         "can serve one of them. Give the name another pin, or, to free this one, set Timer 1's "
+         "\"Mode\" to Timer on the Other page.",
+         "I/O Pins", pin("B6", "PIN_B6"), "#use rs232(baud=9600,"},
         // The RTCC counts on a pin of its own: port A's pin 4 stays free.
         {"the SX52BD's RTCC counts outside and A4 sends",
          [](TSxWizard& w) {

@@ -278,15 +278,10 @@ std::string Marked(const TPicWizard& w, std::initializer_list<const char*> usage
     return text;
 }
 
-// Whether a fuse gives the pin the chip's own function (as its marks show),
-// so that no name the user types may stand on it.
-bool HeldByFuses(const TPin& pin) {
-    for (const char* usage :
-         {"MCLR", "PGM", "PGC", "PGD", "OSC1", "OSC2", "CLKIN", "RC_OSC", "CLKOUT"})
-        if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
-            std::string::npos)
-            return true;
-    return false;
+// Whether a fuse, a page or a driver gives the pin a job (as its marks and
+// the drivers' names show), so that no name the user types may stand on it.
+bool HasAJob(const TPin& pin) {
+    return !pin.claimed.empty() || ("," + pin.identifiers).find(",(") != std::string::npos;
 }
 
 // Chooses keyword in the fuse frame as the user does: the item of its list,
@@ -621,6 +616,40 @@ TEST_F(PicWizard, PinNamesBecomeDefinesAndShowingThePageAgainKeepsThem) {
     PrepareCode(w);
     EXPECT_NE(HeaderFileText(w).find("#define LAMP   PIN_B2\r\n"), std::string::npos);
 
+    // A stream's line names its pins as the I/O Pins page names them when
+    // OK writes it, whether or not the Communications page shows it: a
+    // name given to RS232#1's receive pin, or taken back, while RS232#2 is
+    // shown.
+    struct {
+        const char* before;
+        const char* after;
+        const char* line;
+    } renamed[] = {
+        {"PIN_C7", "RXD", "rcv=RXD,"},
+        {"RXD", "PIN_C7", "rcv=PIN_C7,"},
+    };
+    for (const auto& r : renamed) {
+        TPicWizard s;
+        Select(s, "PIC16F877A");
+        ShowPage(s, pins);
+        s.pins.Find("C7")->identifiers = r.before;
+        ShowPage(s, Page("Communications"));
+        s.communications.np_rs232x.itemIndex = 1;
+        np_rs232xChange(s);
+        ShowPage(s, pins);
+        s.pins.Find("C7")->identifiers = r.after;
+        PrepareCode(s);
+        EXPECT_EQ(TypedFieldsError(s), "") << r.after;
+        // RS232#2 took the page's choices: the same pins.
+        int streams = 0;
+        for (const std::string& line : Lines(HeaderFileText(s)))
+            if (line.rfind("#use rs232(", 0) == 0) {
+                ++streams;
+                EXPECT_NE(line.find(r.line), std::string::npos) << r.after << ": " << line;
+            }
+        EXPECT_EQ(streams, 2) << r.after;
+    }
+
     // The pull-ups of port B, or of port A on a part without one.
     struct Case {
         const char* device;
@@ -796,9 +825,11 @@ TEST_F(PicWizard, EachPartMarksTheTimerAndCcpPinsOfItsDataSheet) {
          "A4(Timer0) C0(Timer1) C1(Timer1)(PWM2) C2(PWM1) D1(PWM4) E0(PWM3) E2(PWM5)"},
         {"PIC18F452", "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1)"},
         {"PIC18F4520",
-         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(PWM1) D6(PWM1) D7(PWM1)"},
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(BRIDGE1) D6(BRIDGE1) "
+         "D7(BRIDGE1)"},
         {"PIC18F4550",
-         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(PWM1) D6(PWM1) D7(PWM1)"},
+         "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) D5(BRIDGE1) D6(BRIDGE1) "
+         "D7(BRIDGE1)"},
         {"PIC18F6720",
          "A4(Timer0) C0(Timer1)(Timer3) C1(Timer1)(PWM2) C2(PWM1) G0(PWM3) G3(PWM4) G4(PWM5)"},
         // Timer 1's pins (RC13, RC14) lie outside the ports the wizard
@@ -812,7 +843,7 @@ TEST_F(PicWizard, EachPartMarksTheTimerAndCcpPinsOfItsDataSheet) {
         for (const TPin& pin : w.pins.pins) {
             std::string own;
             for (const char* usage :
-                 {"Timer0", "Timer1", "Timer3", "PWM1", "PWM2", "PWM3", "PWM4", "PWM5"})
+                 {"Timer0", "Timer1", "Timer3", "PWM1", "PWM2", "PWM3", "PWM4", "PWM5", "BRIDGE1"})
                 if (("," + pin.identifiers + ",").find(",(" + std::string(usage) + "),") !=
                     std::string::npos)
                     own += "(" + std::string(usage) + ")";
@@ -973,9 +1004,13 @@ TEST_F(PicWizard, ThePotentiometerReadsAPinTheAnalogPageMakesAnalog) {
             EXPECT_EQ(WizardPages()[size_t(w.shownPage)].caption, std::string("Drivers"));
             continue;
         }
+        // The clock the Analog page starts with, a converter that runs.
+        TAnalogPage& a = w.analog;
+        ASSERT_GE(a.adcclock.itemIndex, 0) << device;
+        const std::string clock = a.clockNames[size_t(a.adcclock.itemIndex)];
+        EXPECT_NE(clock, "ADC_OFF") << device;
         EXPECT_EQ(ok(), kPotRefused) << device;
         EXPECT_EQ(WizardPages()[size_t(w.shownPage)].caption, std::string("Analog")) << device;
-        TAnalogPage& a = w.analog;
         const size_t choices = a.checkBoxCount > 0 ? size_t(a.checkBoxCount) : a.pinNames.size();
         for (size_t n = 0; n < choices; ++n) {
             if (a.checkBoxCount > 0) {
@@ -997,6 +1032,9 @@ TEST_F(PicWizard, ThePotentiometerReadsAPinTheAnalogPageMakesAnalog) {
             if (line.find("setup_adc_ports(") != std::string::npos)
                 wizardtest::AnalogPorts(*wizardtest::DataSheetOf(device), line, inputs, references);
         EXPECT_EQ(inputs.count(pin), 1u) << device << ": POT_IN on " << pin << "\n" << main;
+        // The refused OK left the clock as the user chose it: the converter
+        // runs.
+        EXPECT_NE(main.find("   setup_adc(" + clock), std::string::npos) << device << "\n" << main;
         wizardtest::TCProject p{device, header, main, {}};
         TCodeNames names;
         AddGeneratorNames(w, names);
@@ -1054,6 +1092,7 @@ TEST_F(PicWizard, EveryPartsPinsAreItsDataSheets) {
         EXPECT_EQ(part->debug[0], sheet->pgc) << device;
         EXPECT_EQ(part->debug[1], sheet->pgd) << device;
         EXPECT_EQ(part->lvdin, sheet->lvdin) << device;
+        for (size_t n = 0; n < 4; ++n) EXPECT_EQ(part->lcdCom[n], sheet->lcdCom[n]) << device << n;
         std::vector<std::string> inputOnly;
         for (const TInputOnlyPin& p : InputOnlyPins(part))
             if (p.pin != sheet->mclr) inputOnly.push_back(p.pin);
@@ -1650,6 +1689,19 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
             w.analog.adc_pinsrb.itemIndex = int(at - names.begin());
         };
     };
+    // The Hardware LCD in the mode of the second list (0 static to 3 for
+    // 1:4 mux).
+    const auto lcd = [](int mode) {
+        return [=](TPicWizard& w) {
+            ShowPage(w, Page("SPI and LCD"));
+            w.spiLcd.NP_LCD.checked = true;
+            update_spilcd_page(w);
+            w.spiLcd.lcd_type2.itemIndex = mode;
+        };
+    };
+    const auto tick = [](const char* caption) {
+        return [=](TPicWizard& w) { Check(w.driversPage.driverlist, caption); };
+    };
     const auto noDrivers = [](TPicWizard& w) {
         w.driversPage.driverlist.checked.assign(w.driversPage.driverlist.items.size(), false);
     };
@@ -1657,6 +1709,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
     // What frees a pin a fuse or peripheral holds, told after the refusal;
     // for a name typed there, with the other way on.
     const auto frees = [&](const std::string& how) { return serves + " To free it, " + how + "."; };
+    const std::string singleOutput = frees(
+        R"~(choose "Single Output" for the "Output Config" of the Other page's ECCP Settings)~");
+    const std::string spiFrees = frees(R"~(untick "Hardware SPI#1" on the SPI and LCD page)~");
     const auto named = [&](const std::string& how) {
         return serves + " Give the name another pin, or, to free this one, " + how + ".";
     };
@@ -1715,6 +1770,11 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
          "I/O Pins, pin B0: \"PIN_C6\" names pin C6 in the code; choose a name of this pin's "
          "own, such as PIN_B0.",
          "I/O Pins", pin("B0", "PIN_B0,LED"), "#define LED   PIN_B0"},
+        // A fuse word that the code has besides (INTRC, an LCD mode too)
+        // is the code's: no stream's.
+        {"PIC16F628A: a stream named INTRC, a fuse and a word of the code",
+         onPart("PIC16F628A", stream("INTRC")), "Stream (RS232#1): \"INTRC\"" + taken,
+         "Communications", stream("PC"), ",stream=PC)"},
         {"stream named int", stream("int"), "Stream (RS232#1): \"int\"" + keyword, "Communications",
          stream("PC"), ",stream=PC)"},
         {"stream named as a pin",
@@ -1739,8 +1799,8 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              pick(w.communications.np_rs232_r, "C6");
              update_communications_page(w);
          },
-         "Receive (RS232#1): pin C6 is also the transmit pin of RS232#1; a pin can serve one of "
-         "them.",
+         "Receive (RS232#1): pin C6 is also the transmit pin of RS232#1" +
+             frees("choose another pin for Transmit (RS232#1) on the Communications page"),
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_r, "C7");
@@ -1754,7 +1814,8 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                       pick(c.np_rs232_r, "C3");
                       c.NP_I2C.checked = true;
                   }),
-         "SCL: pin C3 is also the receive pin of RS232#2; a pin can serve one of them.",
+         "SCL: pin C3 is also the receive pin of RS232#2" +
+             frees("choose another pin for Receive (RS232#2) on the Communications page"),
          "Communications",
          [&](TPicWizard& w) {
              ShowStream(w, 1);
@@ -1947,8 +2008,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              w.spiLcd.spi1.NP_SPI.checked = true;
              update_spilcd_page(w);
          },
-         "SDA: pin C4 is also the SPI data input (SDI); a pin can serve one of them.",
-         "Communications",
+         "SDA: pin C4 is also the SPI data input (SDI)" + spiFrees, "Communications",
          [&](TPicWizard& w) {
              w.communications.NP_I2C.checked = false;
              update_communications_page(w);
@@ -1959,19 +2019,17 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              Check(w.driversPage.driverlist, "Serial EEPROM on the I2C bus");
              spi(false, false)(w);
          },
-         "Hardware SPI#1: pin C3 is also the I2C clock pin (SCL) of the driver eeprom_i2c.c; a "
-         "pin can serve one of them.",
+         "Serial EEPROM on the I2C bus: pin C3 is also the SPI clock (SCK)" + spiFrees,
          "SPI and LCD", noSpi, "#use rs232(baud=9600,"},
         // The synchronous serial port's pins are the part's own.
         {"PIC18F4550: I2C on its port's pins B0 and B1 and SPI",
          onPart("PIC18F4550", both(both(noRs232, i2c(0, false, nullptr, nullptr)),
                                    spi(false, false))),
-         "SDA: pin B0 is also the SPI data input (SDI); a pin can serve one of them.",
+         "SDA: pin B0 is also the SPI data input (SDI)" + spiFrees,
          "Communications", noSpi, "#use i2c(Master,Fast,sda=PIN_B0,scl=PIN_B1)"},
         {"PIC18F4550: SPI sends on the receive pin C7",
          onPart("PIC18F4550", spi(false, false)),
-         "Receive (RS232#1): pin C7 is also the SPI data output (SDO); a pin can serve one of "
-         "them.",
+         "Receive (RS232#1): pin C7 is also the SPI data output (SDO)" + spiFrees,
          "Communications", noSpi, "#use rs232(baud=9600,"},
         {"PIC18F4550: an I2C slave starts on its port's pins",
          onPart("PIC18F4550", i2c(1, false, nullptr, nullptr)), "", "", nullptr,
@@ -1982,8 +2040,7 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                                                                 pick(c.np_rs232_x, "F7");
                                                                 pick(c.np_rs232_r, "F6");
                                                             }))),
-         "Transmit (RS232#2): pin F7 is also the SPI slave select input (SS); a pin can serve one "
-         "of them.",
+         "Transmit (RS232#2): pin F7 is also the SPI slave select input (SS)" + spiFrees,
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_x, "A5");
@@ -2062,8 +2119,29 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         // A full bridge drives P1B to P1D (D5 to D7), a half bridge P1B.
         {"PIC18F4520: the full bridge drives D6, which RS232#2 sends on",
          onPart("PIC18F4520", both(bridge(0, 0), secondOn("D6", "D4"))),
-         "Transmit (RS232#2): pin D6 is also the PWM output of CCP1" + frees(R"~(set CCP1's "Mode" to Off on the Other page)~"), "Communications",
-         bridge(2, 0), "xmit=PIN_D6,rcv=PIN_D4,"},
+         "Transmit (RS232#2): pin D6 is also the bridge output P1C of CCP1" + singleOutput,
+         "Communications", bridge(2, 0), "xmit=PIN_D6,rcv=PIN_D4,"},
+        // The page says which pins the bridge drives, and offers the single
+        // output, which drives CCP1's own pin alone.
+        {"PIC18F4520: the LCD driver on port D beside the full bridge",
+         onPart("PIC18F4520",
+                both(bridge(0, 0), tick("Character LCD, 4-bit bus on port D"))),
+         "Character LCD, 4-bit bus on port D: pin D5 is also the bridge output P1B of CCP1" +
+             singleOutput,
+         "Other",
+         [&](TPicWizard& w) {
+             EXPECT_EQ(w.other.ccp1l3.caption,
+                       "Pulse Width Modulator Outputs on C2, D5, D6, D7 (full bridge)");
+             bridge(3, 0)(w);
+             EXPECT_EQ(w.other.ccp1l3.caption, "Pulse Width Modulator Output on C2");
+         },
+         "#define LCD_D5   PIN_D5"},
+        {"PIC18F4550: the LCD driver on port D beside the half bridge",
+         onPart("PIC18F4550",
+                both(bridge(2, 0), tick("Character LCD, 4-bit bus on port D"))),
+         "Character LCD, 4-bit bus on port D: pin D5 is also the bridge output P1B of CCP1" +
+             singleOutput,
+         "Other", bridge(3, 0), "#define LCD_D5   PIN_D5"},
         {"PIC18F4520: the bridge's shutdown reads B0, which RS232#2 receives on",
          onPart("PIC18F4520", both(bridge(2, 4), secondOn("B1", "B0"))),
          "Receive (RS232#2): pin B0 is also the auto-shutdown input of CCP1" + frees(R"~(set "Auto Shutdown" to Off on the Other page)~"),
@@ -2301,7 +2379,8 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
         // The A/D converter's reference range reads its reference on a pin.
         {"PIC18F4520: Vref+ on A3, which RS232#2 sends on",
          onPart("PIC18F4520", both(range(1), secondOn("A3", "B2"))),
-         "Transmit (RS232#2): pin A3 is also a reference input of the A/D converter" + serves,
+         "Transmit (RS232#2): pin A3 is also a reference input of the A/D converter" +
+             frees(R"~(choose "Analog Pins" and a "Range" that take no reference pin on the Analog page)~"),
          "Communications", sends("B1"), "xmit=PIN_B1,rcv=PIN_B2,"},
         {"AN0 on A0, which RS232#2 sends on",
          both(analogPins("AN0"), secondOn("A0", "B2")),
@@ -2419,13 +2498,114 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              for (TPin& p : w.pins.pins) p.ChooseDirection(pdNotUsed);
          },
          "Status LEDs, on any two free pins: no free pin is left for LED_RED, and the driver "
-         "status_leds.c needs every pin it asks for; free a pin for it (the I/O Pins page shows "
-         "what takes each) or leave it out.",
+         "status_leds.c needs every pin it asks for; free a pin for it (A0, A1, A2, A3 and 26 "
+         "more are \"Not used\": choose another I/O Type on the I/O Pins page; B3 is the "
+         "low-voltage programming input (PGM) while LVP is on: to free it, untick \"Low voltage "
+         "programming enabled\" among the General page's fuses; C6 is the transmit pin of "
+         "RS232#1: to free it, choose another pin for Transmit (RS232#1) on the Communications "
+         "page) or leave it out.",
          "Drivers",
          [](TPicWizard& w) {
              for (TPin& p : w.pins.pins) p.ChooseDirection(pdInput);
          },
          "#define LED_RED   PIN_A0"},
+        // A free pin is one without a job: no name the user gave it,
+        // typed before or after the drivers were ticked, nor a bus pin a
+        // driver was given.
+        {"a name on A0 typed before the status LEDs are ticked",
+         both(pin("A0", "PIN_A0,RELAY"), tick("Status LEDs, on any two free pins")), "", "",
+         nullptr,
+         "#define RELAY   PIN_A0\r\n#define LED_RED   PIN_A1\r\n#define LED_GREEN   PIN_A2\r\n"},
+        {"a name typed on A0 after the status LEDs took it",
+         both(tick("Status LEDs, on any two free pins"), pin("A0", "PIN_A0,LED_RED,RELAY")), "",
+         "", nullptr,
+         "#define RELAY   PIN_A0\r\n#define LED_RED   PIN_A1\r\n#define LED_GREEN   PIN_A2\r\n"},
+        {"A0 named in its own name's place beside the push button",
+         both(pin("A0", "RELAY"), tick("Push button, on any free pin")), "", "", nullptr,
+         "#define RELAY   PIN_A0\r\n#define BUTTON   PIN_A1\r\n"},
+        {"a name on A0 beside the one-wire bus",
+         both(pin("A0", "PIN_A0,RELAY"), tick("One-wire bus, on a free pin that stays shared")),
+         "", "", nullptr, "#define RELAY   PIN_A0\r\n#define ONEWIRE_DQ   PIN_A1\r\n"},
+        {"PIC12F675: the EEPROM's bus pins beside the status LEDs",
+         onPart("PIC12F675", both(both(noRs232, fuse("INTRC_IO")),
+                                  both(tick("Serial EEPROM on the I2C bus"),
+                                       tick("Status LEDs, on any two free pins")))),
+         "", "", nullptr,
+         "#define EEPROM_SCL   PIN_A0\r\n#define EEPROM_SDA   PIN_A1\r\n"
+         "#define LED_RED   PIN_A2\r\n#define LED_GREEN   PIN_A4\r\n"},
+        // A name typed is a job of its own, which no page's, stream's or
+        // driver's pin shares: refused naming both, with both ways on. The
+        // first name of a stream's or the bus's pin is the #use line's.
+        {"a name on C5 beside SPI's data output",
+         both(spi(false, false), pin("C5", "PIN_C5,RELAY")),
+         "I/O Pins, pin C5: \"RELAY\" names a pin that is also the SPI data output (SDO)" +
+             named(R"~(untick "Hardware SPI#1" on the SPI and LCD page)~"),
+         "I/O Pins", both(pin("C5", "PIN_C5"), pin("B1", "PIN_B1,RELAY")),
+         "#define RELAY   PIN_B1"},
+        {"a name on a data pin of the parallel slave port",
+         [&](TPicWizard& w) {
+             ShowPage(w, Page("Communications"));
+             w.communications.NP_PSP.checked = true;
+             pin("D3", "PIN_D3,LAMP")(w);
+         },
+         "I/O Pins, pin D3: \"LAMP\" names a pin that is also a pin of the parallel slave port" +
+             named(R"~(untick "Hardware PSP" on the Communications page)~"),
+         "I/O Pins", pin("D3", "PIN_D3"), "#use rs232(baud=9600,"},
+        {"a name on I2C's data pin",
+         both(i2c(0, false, nullptr, nullptr), pin("C4", "PIN_C4,RELAY")),
+         "I/O Pins, pin C4: \"RELAY\" names a pin that is also the I2C data pin (SDA)" +
+             named("choose another pin for SDA on the Communications page"),
+         "I/O Pins", pin("C4", "I2C_DATA"), "#define I2C_DATA   PIN_C4\r\n"},
+        {"a name after the receive pin's own", pin("C7", "PIN_C7,RELAY"),
+         "I/O Pins, pin C7: \"RELAY\" names a pin that is also the receive pin of RS232#1" +
+             named("choose another pin for Receive (RS232#1) on the Communications page"),
+         "I/O Pins", pin("C7", "RX"), ",xmit=PIN_C6,rcv=RX,"},
+        {"PIC16F877A: ALARM on B4, the keypad's KEY_ROW0",
+         both(both(fuse("NOLVP"), keypad), pin("B4", "PIN_B4,ALARM")),
+         "I/O Pins, pin B4: \"ALARM\" names a pin that is also KEY_ROW0 of the driver "
+         "keypad4x3.c" +
+             named("leave the driver keypad4x3.c out on the Drivers page"),
+         "I/O Pins", both(pin("B4", "PIN_B4"), pin("B0", "PIN_B0,ALARM")),
+         "#define ALARM   PIN_B0\r\n"},
+        {"RS232#2 sends on D0, the LCD driver's",
+         both(secondOn("D0", "D2"), tick("Character LCD, 4-bit bus on port D")),
+         "Transmit (RS232#2): pin D0 is also LCD_E of the driver hd44780.c" +
+             frees("leave the driver hd44780.c out on the Drivers page"),
+         "Communications",
+         [&](TPicWizard& w) {
+             EXPECT_EQ(w.communications.np_rs232x.itemIndex, 1) << "the stream that sends there";
+             pick(w.communications.np_rs232_x, "B1");
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "#define LCD_E   PIN_D0\r\n"},
+        // The Hardware LCD drives the common lines of its multiplex: COM0
+        // to COM3 on the PIC16F1937's B4, B5, A2 and D0 in 1:4.
+        {"PIC16F1937: RS232#2 on B4 and B5 beside the LCD in 1:4 mux",
+         onPart("PIC16F1937", both(lcd(3), secondOn("B4", "B5"))),
+         "Transmit (RS232#2): pin B4 is also the LCD's common line COM0 (4 common lines in the "
+         "mode chosen)" +
+             frees(R"~(untick "Hardware LCD" on the SPI and LCD page)~"),
+         "Communications",
+         [&](TPicWizard& w) {
+             pick(w.communications.np_rs232_x, "B1");
+             pick(w.communications.np_rs232_r, "B2");
+             update_communications_page(w);
+         },
+         "xmit=PIN_B1,rcv=PIN_B2,"},
+        {"PIC16F1937: the keypad's rows beside the LCD in 1:2 mux",
+         onPart("PIC16F1937", both(lcd(1), keypad)),
+         keypadCaption + ": pin B4 is also the LCD's common line COM0 (2 common lines in the mode "
+                         "chosen)" +
+             frees(R"~(untick "Hardware LCD" on the SPI and LCD page)~"),
+         "SPI and LCD", [](TPicWizard& w) { w.spiLcd.NP_LCD.checked = false; },
+         "#define KEY_ROW0   PIN_B4"},
+        {"PIC16F1937: a name on D0, COM3 of the LCD in 1:4 mux",
+         onPart("PIC16F1937", both(lcd(3), pin("D0", "PIN_D0,LAMP"))),
+         "I/O Pins, pin D0: \"LAMP\" names a pin that is also the LCD's common line COM3 (4 "
+         "common lines in the mode chosen)" +
+             named(R"~(choose a "Mode" of fewer common lines, or untick "Hardware LCD", on the SPI and LCD page)~"),
+         "I/O Pins", lcd(2), "#define LAMP   PIN_D0"},
         // A driver's analog input is an input the A/D setup makes analog:
         // the Analog page's choice gives it one, the defaults none.
         {"the potentiometer with no analog pin",
@@ -2442,8 +2622,22 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              np_spinUpClick(w);
              np_spinUpClick(w);  // mode 2: A0_A3_A1_A2
          },
-         kPotRefused,
+         "Potentiometer, on any free analog pin: POT_IN needs a pin the Analog page's \"Analog "
+         "Pins\" make analog and nothing else takes, and none is free (A0, A1, A3 are an input "
+         "of the comparators: to free them, step the Other page's comparator mode to one that "
+         "leaves the pin unconnected); choose there pins that give it one, or leave the driver "
+         "analog_in.c out.",
          "Analog", analogPins("AN0_TO_AN4"), "#define POT_IN   PIN_A5"},
+        {"PIC12F675: the status LEDs beside its stream and RC oscillator",
+         onPart("PIC12F675", tick("Status LEDs, on any two free pins")),
+         "Status LEDs, on any two free pins: no free pin is left for LED_GREEN, and the driver "
+         "status_leds.c needs every pin it asks for; free a pin for it (A0 is the receive pin of "
+         "RS232#1: to free it, choose another pin for Receive (RS232#1) on the Communications "
+         "page; A2 is the transmit pin of RS232#1: to free it, choose another pin for Transmit "
+         "(RS232#1) on the Communications page; A4 is the oscillator's clock output with the RC "
+         "fuse: to free it, choose \"Resistor/capacitor oscillator, OSC2 is an I/O pin\" among "
+         "the General page's fuses) or leave it out.",
+         "Drivers", fuse("RC_IO"), "#define LED_RED   PIN_A1\r\n#define LED_GREEN   PIN_A4\r\n"},
         {"PIC12F675: the potentiometer on GP1, ticked on the Analog page",
          onPart("PIC12F675",
                 [](TPicWizard& w) {
@@ -2466,9 +2660,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
              w.communications.NP_PSP.checked = true;
              Check(w.driversPage.driverlist, "Character LCD, 4-bit bus on port D");
          },
-         "Character LCD, 4-bit bus on port D: pin D0 is also a pin of the parallel slave port; a "
-         "pin can serve one of them.",
-         "Drivers",
+         "Character LCD, 4-bit bus on port D: pin D0 is also a pin of the parallel slave port" +
+             frees(R"~(untick "Hardware PSP" on the Communications page)~"),
+         "Communications",
          [&](TPicWizard& w) { w.driversPage.driverlist.checked.assign(8, false); },
          "#use rs232(baud=9600,"},
         {"RS232#2 on the comparators' pins while they are off",
@@ -2488,8 +2682,9 @@ TEST_F(PicWizard, EveryOtherTypedFieldIsCheckedAtOk) {
                  pick(c.np_rs232_r, "A1");
              })(w);
          },
-         "Transmit (RS232#2): pin A0 is also an input of the comparators; a pin can serve one of "
-         "them.",
+         "Transmit (RS232#2): pin A0 is also an input of the comparators" +
+             frees("step the Other page's comparator mode to one that leaves the pin "
+                   "unconnected"),
          "Communications",
          [&](TPicWizard& w) {
              pick(w.communications.np_rs232_x, "B1");
@@ -3042,7 +3237,7 @@ void Randomize(TPicWizard& w, std::mt19937& rnd) {
     w.ioPins.pullups.checked = coin();
     ShowPage(w, Page("I/O Pins"));
     for (auto& pin : w.pins.pins)
-        if (pick(4) == 0 && !HeldByFuses(pin)) pin.identifiers += ",NAME_" + pin.name;
+        if (pick(4) == 0 && !HasAJob(pin)) pin.identifiers += ",NAME_" + pin.name;
     visit();
 }
 
@@ -3316,7 +3511,7 @@ TEST_F(PicWizard, EveryPartsDefaultsAndWhatOkAcceptsCompile) {
         // Names on the pins the code may use.
         std::vector<TPin*> nameable;
         for (TPin& pin : w.pins.pins)
-            if (!HeldByFuses(pin)) nameable.push_back(&pin);
+            if (!HasAJob(pin)) nameable.push_back(&pin);
         for (int named = 0; named < 2 && !nameable.empty(); ++named)
             nameable[pick(nameable.size())]->identifiers +=
                 std::string(",") + (pick(2) == 0 ? kTriedNames[pick(std::size(kTriedNames))]
@@ -3425,7 +3620,7 @@ TEST_F(PicWizard, TheWordsOfTheDelayLineAreNamesOnEveryPart) {
             // Pins the stream and the fuses leave.
             std::vector<TPin*> free;
             for (TPin& pin : s.pins.pins)
-                if (pin.identifiers.find("(RS232_") == std::string::npos && !HeldByFuses(pin))
+                if (pin.identifiers.find("(RS232_") == std::string::npos && !HasAJob(pin))
                     free.push_back(&pin);
             EXPECT_GE(free.size(), 2u) << device;
             if (free.size() >= 2) {

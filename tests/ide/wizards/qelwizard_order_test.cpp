@@ -627,16 +627,27 @@ TEST_F(WizardOrder, ClaimingPinsForTheCodeKeepsTheNamesTheUserTyped) {
     Tick(w.driversPage.driverlist, "Status LEDs, on any two free pins");
     ShowPage(w, 9);  // I/O Pins
     ASSERT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED_RED");
-    w.pins.Find("A0")->identifiers = "PIN_A0,BLINK,LED_RED";
+    w.pins.Find("A1")->identifiers = "PIN_A1,BLINK";
     w.pins.Find("B1")->identifiers = "HORN";
     PrepareCode(w);
-    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,BLINK,LED_RED") << "up to date: as typed";
+    EXPECT_EQ(w.pins.Find("A0")->identifiers, "PIN_A0,LED_RED");
+    EXPECT_EQ(w.pins.Find("A1")->identifiers, "PIN_A1,BLINK")
+        << "a pin the user named is his: the LEDs take no pin he gave a job";
+    EXPECT_EQ(w.pins.Find("A2")->identifiers, "PIN_A2,LED_GREEN");
+    w.pins.Find("A2")->identifiers = "PIN_A2,LED_GREEN,BLINK2";
+    PrepareCode(w);
+    EXPECT_EQ(w.pins.Find("A2")->identifiers, "PIN_A2,BLINK2");
+    EXPECT_EQ(w.pins.Find("A3")->identifiers, "PIN_A3,LED_GREEN");
+    w.pins.Find("A3")->identifiers = "PIN_A3,PULSE,LED_GREEN";
+    PrepareCode(w);
+    EXPECT_EQ(w.pins.Find("A3")->identifiers, "PIN_A3,PULSE") << "the names typed stay";
 
     Tick(w.driversPage.driverlist, "Push button, on any free pin");
     PrepareCode(w);
     const std::string header = HeaderFileText(w);
-    for (const char* line : {"#define BLINK   PIN_A0\r\n", "#define LED_RED   PIN_A0\r\n",
-                             "#define LED_GREEN   PIN_A1\r\n", "#define BUTTON   PIN_A2\r\n",
+    for (const char* line : {"#define LED_RED   PIN_A0\r\n", "#define BLINK   PIN_A1\r\n",
+                             "#define BLINK2   PIN_A2\r\n", "#define PULSE   PIN_A3\r\n",
+                             "#define LED_GREEN   PIN_A4\r\n", "#define BUTTON   PIN_A5\r\n",
                              "#define HORN   PIN_B1\r\n"})
         EXPECT_NE(header.find(line), std::string::npos) << line << header;
     PrepareCode(w);

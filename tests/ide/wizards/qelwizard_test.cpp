@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +20,8 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <functional>
+#include <map>
 
 #include "ide/wizards/enternumber.h"
 #include "ide/wizards/fuseselection.h"
@@ -117,6 +120,9 @@ void StartOn(Tfqelwizard& form, const std::string& device) {
 // Types text over pin's identifiers in the pin grid, as the user does; the
 // pin's row, or -1 for none.
 int TypeIdentifiers(Tfqelwizard& w, const QString& pin, const QString& text) {
+    // The editor of the last cell typed in goes first, so the one found is
+    // this cell's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTableView* grid = w.pintable();
     int at = -1;
     for (int row = 0; row < grid->model()->rowCount(); ++row)
@@ -130,6 +136,46 @@ int TypeIdentifiers(Tfqelwizard& w, const QString& pin, const QString& text) {
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     return at;
+}
+
+// Every choice the window's controls hold, by the control (its name, or
+// its named group's and its caption): the lists' items chosen, the boxes
+// and buttons ticked, the texts typed, the numbers set.
+std::map<std::string, std::string> Choices(QWidget& w) {
+    std::map<std::string, std::string> choices;
+    for (QWidget* child : w.findChildren<QWidget*>()) {
+        std::string name = child->objectName().toStdString();
+        if (auto* button = qobject_cast<QAbstractButton*>(child); name.empty() && button) {
+            for (QWidget* up = child->parentWidget(); up != nullptr && name.empty();
+                 up = up->parentWidget())
+                name = up->objectName().toStdString();
+            name += "/" + button->text().toStdString();
+        }
+        // A list's item by its place: its caption may show a time the clock
+        // gives.
+        if (auto* list = qobject_cast<QComboBox*>(child))
+            choices[name] = list->currentIndex() < 0 ? "" : std::to_string(list->currentIndex());
+        else if (auto* button = qobject_cast<QAbstractButton*>(child);
+                 button && button->isCheckable())
+            choices[name] = button->isChecked() ? "on" : "off";
+        else if (auto* edit = qobject_cast<QLineEdit*>(child))
+            choices[name] = edit->text().toStdString();
+        else if (auto* spin = qobject_cast<QSpinBox*>(child))
+            choices[name] = std::to_string(spin->value());
+    }
+    return choices;
+}
+
+// That no choice of before differs in after; a list that had none may
+// have one now.
+void ExpectSameChoices(const std::map<std::string, std::string>& before,
+                       const std::map<std::string, std::string>& after, const std::string& what) {
+    for (const auto& [control, chosen] : before) {
+        const auto at = after.find(control);
+        if (at != after.end() && !chosen.empty()) {
+            EXPECT_EQ(at->second, chosen) << what << ": " << control;
+        }
+    }
 }
 
 class PicWizardWindow : public ::testing::Test {
@@ -320,8 +366,14 @@ TEST_F(PicWizardWindow, ThePeripheralPagesDriveTheirLinesAndMoreOptionsAsksForAF
         Click(Radio(w, "ccp1mode", 3));
         EXPECT_TRUE(w.ccp1new()->isVisibleTo(&w));
         EXPECT_FALSE(Child<QGroupBox>(w, "ccp1match")->isVisibleTo(&w));
-        EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(), "Pulse Width Modulator Output on C2");
+        // The enhanced module's full bridge drives P1B to P1D besides its
+        // own pin, as the page says; the single output its pin alone.
+        EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(),
+                  "Pulse Width Modulator Outputs on C2, D5, D6, D7 (full bridge)");
         EXPECT_TRUE(Child<QGroupBox>(w, "eccp_out")->isEnabled());
+        Click(Radio(w, "eccp_out", 3));
+        EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(), "Pulse Width Modulator Output on C2");
+        Click(Radio(w, "eccp_out", 0));
         bool asked = false;
         shelltest::OnModal<TFenternumber>([&](TFenternumber& dialog) {
             asked = true;
@@ -629,9 +681,15 @@ TEST_F(PicWizardWindow, ThePotentiometerAsksTheAnalogPageForItsPin) {
             pot[0]->setCheckState(Qt::Checked);
 
             ui.ClearHistory();
+            const std::map<std::string, std::string> chosen = Choices(w);
             QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
             EXPECT_TRUE(w.isVisible());
             EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()).toStdString(), "Analog");
+            // A refused OK changes none of the choices: the A/D clock still
+            // runs the converter.
+            ExpectSameChoices(chosen, Choices(w), c.device);
+            EXPECT_NE(Child<QComboBox>(w, "adcclock")->currentText().indexOf("Internal RC"), -1)
+                << c.device;
             EXPECT_EQ(ui.HistoryText(),
                       "New project: Potentiometer, on any free analog pin: POT_IN needs a pin the "
                       "Analog page's \"Analog Pins\" make analog and nothing else takes, and none "
@@ -663,6 +721,10 @@ TEST_F(PicWizardWindow, ThePotentiometerAsksTheAnalogPageForItsPin) {
         EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
         const std::string header = ReadText(base.Work() / (std::string(c.file) + ".h"));
         EXPECT_NE(header.find(c.written), std::string::npos) << c.device << "\n" << header;
+        const std::string main = ReadText(base.Work() / (std::string(c.file) + ".c"));
+        EXPECT_NE(main.find("   setup_adc(ADC_CLOCK_INTERNAL"), std::string::npos)
+            << c.device << "\n"
+            << main;
     }
 }
 
@@ -1034,6 +1096,153 @@ TEST_F(PicWizardWindow, ANameOnAPinAFuseHoldsIsRefusedAndAStreamMayBeNamedAsAFus
     const std::string header = ReadText(base.Work() / "held.h");
     for (const char* written : {"#FUSES NOLVP ", "#define LED   PIN_B3", ",stream=debug)"})
         EXPECT_NE(header.find(written), std::string::npos) << written << "\n" << header;
+}
+
+// A name typed in the grid is the user's job for the pin: the Status LEDs
+// ticked after it take other pins, and a driver's fixed pin given a name
+// (ALARM on the keypad's B4) is refused naming both and reopens on the
+// grid; the name moved, the project is written.
+TEST_F(PicWizardWindow, APinTheUserNamedIsHisAndADriversFixedPinRefusesTheName) {
+    Tfqelwizard form;
+    StartOn(form, "PIC16F877A");
+    ui.AnswerFile((base.Work() / "named").string());
+    bool driven = false;
+    shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+        driven = true;
+        ASSERT_TRUE(UncheckFuseBox(w, "LVP"));
+        ClickTab(w, "I/O Pins");
+        ASSERT_GE(TypeIdentifiers(w, "A0", "PIN_A0,RELAY"), 0);
+        ASSERT_GE(TypeIdentifiers(w, "B4", "PIN_B4,ALARM"), 0);
+        ClickTab(w, "Drivers");
+        auto* drivers = Child<QListWidget>(w, "driverlist");
+        for (const char* caption :
+             {"Status LEDs, on any two free pins", "Keypad, 4 rows and 3 columns on port B"}) {
+            const auto items = drivers->findItems(caption, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1) << caption;
+            items[0]->setCheckState(Qt::Checked);
+        }
+        ClickTab(w, "I/O Pins");
+        QTableView* grid = w.pintable();
+        EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "PIN_A0,RELAY");
+        EXPECT_EQ(grid->model()->index(1, 2).data().toString(), "PIN_A1,LED_RED");
+
+        ui.ClearHistory();
+        const std::map<std::string, std::string> chosen = Choices(w);
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        EXPECT_TRUE(w.isVisible());
+        ExpectSameChoices(chosen, Choices(w), "a refused OK changes none of the choices");
+        EXPECT_EQ(ui.HistoryText(),
+                  "New project: I/O Pins, pin B4: \"ALARM\" names a pin that is also KEY_ROW0 of "
+                  "the driver keypad4x3.c; a pin can serve one of them. Give the name another "
+                  "pin, or, to free this one, leave the driver keypad4x3.c out on the Drivers "
+                  "page.\n");
+        EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()), "I/O Pins");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        Picture(w, "qelwizard_name_on_driver_pin.png");
+        ASSERT_GE(TypeIdentifiers(w, "B4", "PIN_B4,KEY_ROW0"), 0);
+        ASSERT_GE(TypeIdentifiers(w, "B0", "PIN_B0,ALARM"), 0);
+        ui.ClearHistory();
+        QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+    });
+    std::string c, h;
+    form.Run(c, h, "");
+    ASSERT_TRUE(driven);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+    const std::string header = ReadText(base.Work() / "named.h");
+    for (const char* written :
+         {"#define RELAY   PIN_A0\r\n#define LED_RED   PIN_A1\r\n#define LED_GREEN   PIN_A2\r\n",
+          "#define ALARM   PIN_B0\r\n", "#define KEY_ROW0   PIN_B4\r\n"})
+        EXPECT_NE(header.find(written), std::string::npos) << written << "\n" << header;
+    EXPECT_EQ(header.find("ALARM   PIN_B4"), std::string::npos) << header;
+}
+
+// A refusal's way on is one the user can take where it says, and what it
+// writes does what the pages say: the PIC18F4520's full bridge meets the
+// LCD driver on port D, and "Single Output" frees it; the PIC16F1937's LCD
+// in 1:4 mux meets the keypad on port B, and unticking Hardware LCD frees it.
+TEST_F(PicWizardWindow, ARefusalsWayOnIsTakenWhereItSays) {
+    const struct {
+        const char* device;
+        const char* file;
+        const char* driver;
+        std::function<void(Tfqelwizard&)> choose;  // on the pages
+        const char* refused;
+        const char* page;
+        std::function<void(Tfqelwizard&)> wayOn;
+        std::vector<const char*> written;  // into the main file, then the header
+    } cases[] = {
+        {"PIC18F4520",
+         "bridge",
+         "Character LCD, 4-bit bus on port D",
+         [](Tfqelwizard& w) {
+             ClickTab(w, "Other");
+             auto* module = Child<QComboBox>(w, "ccpx");
+             module->setCurrentIndex(0);
+             emit module->activated(0);
+             Click(Radio(w, "ccp1mode", 3));
+         },
+         "Character LCD, 4-bit bus on port D: pin D5 is also the bridge output P1B of CCP1; a pin "
+         "can serve one of them. To free it, choose \"Single Output\" for the \"Output Config\" of "
+         "the Other page's ECCP Settings.",
+         "Other",
+         [](Tfqelwizard& w) {
+             Click(Radio(w, "eccp_out", 3));
+             EXPECT_EQ(Child<QLabel>(w, "ccp1l3")->text(), "Pulse Width Modulator Output on C2");
+         },
+         {"   setup_ccp1(CCP_PWM|CCP_SHUTDOWN_AC_L|CCP_SHUTDOWN_BD_L);",
+          "#define LCD_D5   PIN_D5"}},
+        {"PIC16F1937",
+         "lcd",
+         "Keypad, 4 rows and 3 columns on port B",
+         [](Tfqelwizard& w) {
+             ClickTab(w, "SPI and LCD");
+             Click(Child<QCheckBox>(w, "NP_LCD"));
+             Click(Radio(w, "lcd_type2", 3));
+         },
+         "Keypad, 4 rows and 3 columns on port B: pin B4 is also the LCD's common line COM0 (4 "
+         "common lines in the mode chosen); a pin can serve one of them. To free it, untick "
+         "\"Hardware LCD\" on the SPI and LCD page.",
+         "SPI and LCD",
+         [](Tfqelwizard& w) { Click(Child<QCheckBox>(w, "NP_LCD")); },
+         {"   setup_lcd(LCD_DISABLED);", "#define KEY_ROW0   PIN_B4"}},
+    };
+    for (const auto& c : cases) {
+        Tfqelwizard form;
+        StartOn(form, c.device);
+        ui.AnswerFile((base.Work() / c.file).string());
+        bool driven = false;
+        shelltest::OnModal<Tfqelwizard>([&](Tfqelwizard& w) {
+            driven = true;
+            c.choose(w);
+            ClickTab(w, "Drivers");
+            const auto items =
+                Child<QListWidget>(w, "driverlist")->findItems(c.driver, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1) << c.driver;
+            items[0]->setCheckState(Qt::Checked);
+            ui.ClearHistory();
+            const std::map<std::string, std::string> chosen = Choices(w);
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+            EXPECT_TRUE(w.isVisible()) << c.device;
+            EXPECT_EQ(ui.HistoryText(), "New project: " + std::string(c.refused) + "\n");
+            EXPECT_EQ(w.TabSet()->tabText(w.TabSet()->currentIndex()).toStdString(), c.page);
+            ExpectSameChoices(chosen, Choices(w), c.device);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            Picture(w, (std::string("qelwizard_way_on_") + c.file + ".png").c_str());
+            c.wayOn(w);
+            ui.ClearHistory();
+            QTest::mouseClick(w.OKBtn(), Qt::LeftButton);
+        });
+        std::string cFile, hFile;
+        form.Run(cFile, hFile, "");
+        ASSERT_TRUE(driven) << c.device;
+        EXPECT_FALSE(form.isVisible()) << c.device;
+        EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
+        const std::string main = ReadText(base.Work() / (std::string(c.file) + ".c"));
+        const std::string header = ReadText(base.Work() / (std::string(c.file) + ".h"));
+        EXPECT_NE(main.find(c.written[0]), std::string::npos) << c.device << "\n" << main;
+        EXPECT_NE(header.find(c.written[1]), std::string::npos) << c.device << "\n" << header;
+    }
 }
 
 TEST_F(PicWizardWindow, WithoutAFormMadeAtStartTheCallMakesOne) {

@@ -521,15 +521,52 @@ TEST(Drivers, FixedAndBusPinsComeFirstThenTheNextFreePins) {
     EXPECT_EQ(t.Find("A0")->direction, pdOutput);
     EXPECT_EQ(t.Find("C2")->direction, pdInputOutput);
     EXPECT_EQ(t.Find("C4")->identifiers, "PIN_C4,DATA");
-    EXPECT_FALSE(t.Find("C4")->reserved) << "a bus pin stays free";
+    EXPECT_FALSE(t.Find("C4")->reserved) << "a bus pin stays the bus's to share";
     EXPECT_EQ(t.Find("C3")->identifiers, "PIN_C3,CLOCK");
     EXPECT_EQ(t.Find("A1")->identifiers, "PIN_A1,LED1");
     EXPECT_TRUE(t.Find("A1")->reserved);
     EXPECT_EQ(t.Find("A1")->direction, pdInputOutput) << "an input taken for an output";
-    // LED2 does not reserve its pin, so the next one finds A2 again.
-    EXPECT_EQ(t.Find("A2")->identifiers, "PIN_A2,LED2,LAST");
-    EXPECT_TRUE(t.Find("A2")->reserved);
+    // LED2 does not reserve its pin, but it has a job there: LAST, and no
+    // other free pin, goes elsewhere.
+    EXPECT_EQ(t.Find("A2")->identifiers, "PIN_A2,LED2");
+    EXPECT_FALSE(t.Find("A2")->reserved);
+    EXPECT_EQ(t.Find("A3")->identifiers, "PIN_A3,LAST");
     EXPECT_TRUE(ui.History().empty());
+}
+
+// A free pin is one without a job of any kind: a page's mark, a driver's
+// identifier (a bus pin's or one it leaves unreserved too), or a name the
+// user gave it, after its own or in its place; each is passed over, for a
+// digital request and for an analog input alike.
+TEST(Drivers, AFreePinHasNoJobWhateverTakesIt) {
+    const auto drivers = ReadDrivers({
+        "bus.c|b();|Bus|2SDSDA,2SCSCL",
+        "leds.c|l();|LEDs|1NSLED_RED,1NSLED_GREEN",
+        "pot.c|p();|Pot|4NSPOT_IN",
+    });
+    TCheckList list;
+    FillDriverList(drivers, list);
+    list.checked = {true, true, true};
+    TPinTable t;
+    t.AddPortPins('A', 0x3F);
+    t.quiet = true;
+    t.Find("A1")->identifiers = "PIN_A1,RELAY";  // named after its own name
+    t.Find("A3")->identifiers = "HORN";          // named in its place
+    t.ReservePin("A4", "ADC", pdAnalog);
+    t.Find("A4")->identifiers.insert(6, ",SENSOR");  // the user's own analog input
+    t.ReservePin("A5", "ADC", pdAnalog);
+    t.analogInput = [](const TPin& pin) {
+        return pin.identifiers.find("(ADC)") != std::string::npos;
+    };
+    ReserveDriverPins(t, drivers, list, "A0", "A2");
+    EXPECT_EQ(t.Find("A0")->identifiers, "PIN_A0,SDA");
+    EXPECT_EQ(t.Find("A1")->identifiers, "PIN_A1,RELAY");
+    EXPECT_EQ(t.Find("A2")->identifiers, "PIN_A2,SCL");
+    EXPECT_EQ(t.Find("A3")->identifiers, "HORN");
+    EXPECT_EQ(t.Find("A5")->identifiers, "PIN_A5,(ADC),POT_IN");
+    // Nothing is left for the LEDs: they fall short rather than share.
+    ASSERT_EQ(t.shortfalls.size(), 1u);
+    EXPECT_EQ(t.shortfalls[0].reason, "no free pin is left for LED_RED");
 }
 
 // A driver that cannot have every pin it asks for, a pin its part lacks or
