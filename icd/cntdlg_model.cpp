@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/icdbuild.h"
 #include "common/icdtext.h"
 #include "common/pc_dirs.h"
 #include "common/portname.h"
@@ -57,12 +58,6 @@ std::string OtherDriversPort(const std::string& port, bool serial,
     return {};
 }
 
-// The build stored in qel.ini; one that cannot be an index selects nothing.
-uint8_t StoredDriver(const platform::TIniFile& ini) {
-    const long stored = ini.ReadInteger(kDebuggerSection, kIcdKindKey, 0);
-    return stored >= 0 && stored < 0xFF ? static_cast<uint8_t>(stored) : 0xFF;
-}
-
 // The driver's name, from the current build.
 std::string CurrentDriverName() {
     TShortString name = {};
@@ -80,6 +75,22 @@ std::vector<portname::TListedDevice> ListedUsbDevices() {
     for (const TUsbDeviceInfo& d : info)
         devices.push_back({FromShortString(d.Description), d.Index});
     return devices;
+}
+
+// What a failed first connection through one build adds about the ports
+// the other build lists (the USB ICDs, or the serial ports of the
+// computer), so that the ICD that is there is named with the way to reach
+// it; empty when it lists none.
+std::string OtherBuildsPorts(bool serial, const std::vector<std::string>& otherPorts) {
+    if (otherPorts.empty()) return {};
+    std::string names;
+    for (const auto& p : otherPorts) names += (names.empty() ? "" : ", ") + p;
+    const bool one = otherPorts.size() == 1;
+    if (serial)
+        return std::string(one ? "A USB ICD is" : "USB ICDs are") + " listed (" + names +
+               "): choose " + (one ? "it" : "one") + " and press Connect, or start icd with +U.";
+    return "The ports listed are serial ports of this computer (" + names +
+           "): for an ICD on one of them, choose its port and press Connect.";
 }
 
 }  // namespace
@@ -173,11 +184,13 @@ TCntdlgModel::TCntdlgModel() = default;
 
 void TCntdlgModel::FormCreate() {
     ports_.clear();
+    comPorts_.clear();
     usbDevices_ = ListedUsbDevices();
     for (const auto& d : usbDevices_)
         ports_.push_back(portname::DeviceEntry(d.description, d.index));
     for (int n = 1; n <= kLastListedCom; ++n)
-        if (IsPortAvailable(n)) ports_.push_back("COM" + std::to_string(n));
+        if (IsPortAvailable(n)) comPorts_.push_back("COM" + std::to_string(n));
+    ports_.insert(ports_.end(), comPorts_.begin(), comPorts_.end());
     ChoosePort(portText_);
     Changed();
 }
@@ -352,7 +365,7 @@ void TCntdlgModel::WriteConnection(platform::TIniFile& ini, const std::string& p
     const std::string section = DriverSection(CurrentDriverName());
     ini.WriteString(section, "PORT", port);
     ini.WriteString(section, "BAUD_RATE", baud);
-    ini.WriteInteger(kDebuggerSection, kIcdKindKey, SelectedDriver() & 0x7f);
+    icdbuild::StoreBuild(ini, SelectedDriver());
 }
 
 bool TCntdlgModel::StoresConnection(const std::string& iniPath, const std::string& port,
@@ -362,7 +375,7 @@ bool TCntdlgModel::StoresConnection(const std::string& iniPath, const std::strin
         const std::string section = DriverSection(CurrentDriverName());
         return ini.ValueExists(section, "PORT") && ini.ReadString(section, "PORT", "") == port &&
                ini.ReadString(section, "BAUD_RATE", "") == baud &&
-               StoredDriver(ini) == (SelectedDriver() & 0x7f);
+               icdbuild::FirstBuild(ini) == (SelectedDriver() & 0x7f);
     } catch (const std::exception&) {
         return false;
     }
@@ -486,7 +499,11 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     // The connection this run chose, when qel.ini could not keep it.
     const std::string iniPath = ConnectionSettingsPath();
     platform::TIniFile ini(iniPath);
-    if (forced ? !forcedSelected : !SelectDriver(StoredDriver(ini)) && !SelectDriver(kUsbDriver)) {
+    // The build every program connects through first; the other one when
+    // its library is not there.
+    const uint8_t first = icdbuild::FirstBuild(ini);
+    if (forced ? !forcedSelected
+               : !SelectDriver(first) && !SelectDriver(icdbuild::OtherBuild(first))) {
         IcdMessageBox("Cannot find debuggers", "ICD Error", imbOK);
         return arStop;
     }
@@ -516,8 +533,20 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     ChoosePort(port, serial);
     baudText_ = ini.ReadString(section, "BAUD_RATE", "115200");
     ComportChange();
+    // A failure says its reason, and names the ICD that is there through
+    // the other build: a USB ICD listed, or, when none is, the serial ports
+    // an ICD may be on.
+    std::vector<std::string> usbEntries;
+    for (const auto& d : usbDevices_)
+        usbEntries.push_back(portname::DeviceEntry(d.description, d.index));
+    const std::string other =
+        OtherBuildsPorts(serial, serial                ? usbEntries
+                                 : usbDevices_.empty() ? comPorts_
+                                                       : std::vector<std::string>());
     if (port.empty()) {
-        message_ = !listed ? kNoIcdFound : stored ? kNoPortSet : kNoUsbIcdFound;
+        message_ = !listed  ? kNoIcdFound
+                   : stored ? kNoPortSet
+                            : std::string(kNoUsbIcdFound) + (other.empty() ? "" : " " + other);
         return arFailed;
     }
 
@@ -528,11 +557,15 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     lastError_ = FromShortString(err);
     // The dialog that follows a failure opens with its reason.
     if (!ok && !listedOfKind && !(serial && BeyondTheList(port)))
-        message_ = !listed ? kNoIcdFound : serial ? kNoSerialPortFound : kNoUsbIcdFound;
-    else if (!ok)
+        message_ = !listed ? kNoIcdFound
+                           : std::string(serial ? kNoSerialPortFound : kNoUsbIcdFound) +
+                                 (other.empty() ? "" : " " + other);
+    else if (!ok) {
         message_ = "Could not connect to the ICD on " + portText_ +
                    (lastError_.empty() ? std::string() : ": " + lastError_) +
                    OtherDriversPort(port, serial, usbDevices_);
+        if (!other.empty()) message_ += (message_.ends_with('.') ? " " : ". ") + other;
+    }
     return ok ? arConnected : arFailed;
 }
 

@@ -148,13 +148,13 @@ void TDebugFormConfigureModel::SelectStoredDebugger() {
     if (!stored.empty()) {
         if (const int found = IndexOfName(stored); found >= 0) index = found;
     } else {
-        // Nothing chosen yet: the build icd connected through last (its
-        // driver index), else the USB build, so a first debug session
-        // reaches the ICD without a visit to Configure.
-        const long icdKind = ini.ReadInteger(kIcdKindSection, kIcdKindKey, -1);
-        int preferred = -1;
-        if (icdKind == kIcdSerialIndex) preferred = IndexOfName(kSerialDriverName);
-        if (preferred < 0) preferred = IndexOfName(kUsbDriverName);
+        // Nothing chosen yet: the ICD icd connects to, so a first debug
+        // session reaches it without a visit to Configure; the other build
+        // when that one is not installed.
+        const uint8_t first = icdbuild::FirstBuild(ini);
+        int preferred = IndexOfName(icdbuild::BuildName(first));
+        if (preferred < 0)
+            preferred = IndexOfName(icdbuild::BuildName(icdbuild::OtherBuild(first)));
         if (preferred >= 0) index = preferred;
     }
     SetItemIndex(index);
@@ -162,7 +162,10 @@ void TDebugFormConfigureModel::SelectStoredDebugger() {
 
 void TDebugFormConfigureModel::StoreDebuggerChoice() {
     platform::TIniFile ini(IniFilePath());
+    ini.BeginUpdate();
     ini.WriteString("qeldebug", "Debugger-type", DebuggerName());
+    if (const auto build = icdbuild::BuildOfName(DebuggerName())) icdbuild::StoreBuild(ini, *build);
+    ini.EndUpdate();
 }
 
 std::string TDebugFormConfigureModel::DebuggerName() const {

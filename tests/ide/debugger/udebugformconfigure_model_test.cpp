@@ -111,11 +111,31 @@ TEST_F(ConfigureOptions, WithoutAStoredChoiceTheBuildIcdUsesElseTheUsbBuildIsCho
         EXPECT_EQ(model.DebuggerName(), c.chosen)
             << "stored '" << c.stored << "', ICD kind " << (c.icdKind ? c.icdKind : "none");
     }
-    // Only the serial build installed: it is the one there is.
+    // Only the serial build installed: it is the one there is, as icd
+    // falls back to it too.
     std::filesystem::remove(ini);
     candidates = {QEL_FAKE_SIMULATOR, SerialDriver()};
     model.ListDebuggers();
-    EXPECT_EQ(model.DebuggerName(), "Simulator") << "no USB build: the first entry";
+    EXPECT_EQ(model.DebuggerName(), "ZER-Izivur") << "no USB build: the serial build";
+    candidates = {QEL_FAKE_SIMULATOR};
+    model.ListDebuggers();
+    EXPECT_EQ(model.DebuggerName(), "Simulator") << "no ICD build: the first entry";
+}
+
+// A build chosen in Configure is the one icd connects through too (the ICD
+// Program button, Tools > ICD); the simulator leaves icd's as it was.
+TEST_F(ConfigureOptions, ABuildChosenIsStoredForIcdToo) {
+    candidates = {SerialDriver(), ConfigureUsbDriver(), QEL_FAKE_SIMULATOR};
+    const struct {
+        const char* chosen;
+        const char* icdKind;
+    } cases[] = {{"ZER-Izivur", "0"}, {"VED-IDO", "1"}, {"Simulator", "1"}};
+    for (const auto& c : cases) {
+        Choose(c.chosen);
+        model.StoreDebuggerChoice();
+        EXPECT_EQ(Ini().ReadString("qeldebug", "Debugger-type", ""), c.chosen);
+        EXPECT_EQ(Ini().ReadString("Tavi-DEBUGGER", "ICD-KIND", ""), c.icdKind) << c.chosen;
+    }
 }
 
 TEST_F(ConfigureOptions, TheIdeRowsComeFirstAndTheGridShowsTheValuesStoredForTheDebugger) {
