@@ -226,6 +226,15 @@ int ProductIndex(const std::string& name) {
     return -1;
 }
 
+bool CompilerInstalled(const std::string& shortName) {
+    const int row = ProductIndex(shortName);
+    return row >= 0 && Table()[row].Status != psNotFound;
+}
+
+std::string NotInstalledText(const std::string& shortName) {
+    return "The selected compiler: \"" + shortName + "\" is not installed on this PC";
+}
+
 std::vector<int> InstalledCompilerRows() {
     std::vector<int> rows;
     for (int i = 0; i < kProductCount; ++i)

@@ -71,6 +71,10 @@ std::string WithProjectFamily(const std::string& optionString, char letter);
 
 // The row whose short name equals name ignoring case; -1 when none does.
 int ProductIndex(const std::string& name);
+// Whether the compiler of that short name is installed (its row found);
+// a compile with one that is not is refused with NotInstalledText.
+bool CompilerInstalled(const std::string& shortName);
+std::string NotInstalledText(const std::string& shortName);
 
 // The rows the compiler selector offers, in table order: installed compilers.
 std::vector<int> InstalledCompilerRows();
