@@ -147,6 +147,12 @@ void TDebugFormConfigureModel::SelectStoredDebugger() {
     int index = names_.empty() ? -1 : 0;
     if (!stored.empty()) {
         if (const int found = IndexOfName(stored); found >= 0) index = found;
+        // An ICD build chosen: the build chosen last, here or in icd's
+        // connection, which stores it alone, so both reach one ICD.
+        if (icdbuild::BuildOfName(stored))
+            if (const auto build = icdbuild::StoredBuild(ini))
+                if (const int last = IndexOfName(icdbuild::BuildName(*build)); last >= 0)
+                    index = last;
     } else {
         // Nothing chosen yet: the ICD icd connects to, so a first debug
         // session reaches it without a visit to Configure; the other build

@@ -66,7 +66,9 @@ class TDebugFormConfigureModel {
     int ItemIndex() const { return itemIndex_; }
     // Shows entry index (-1 none) as the chosen one.
     void SetItemIndex(int index);
-    // [qeldebug] "Debugger-type": its entry (without case), else the first.
+    // [qeldebug] "Debugger-type": its entry (without case), else the first;
+    // when it is an ICD build, the build stored last (icdbuild::StoredBuild)
+    // when that one is listed.
     // With no stored choice: the ICD build every program connects through
     // first (icdbuild::FirstBuild), else the other build, else the first.
     void SelectStoredDebugger();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,8 +87,10 @@ TEST_F(ConfigureOptions, OnlyLibrariesThatNameThemselvesAreListedAndTheStoredOne
 }
 
 // A fresh install has no stored choice: the build icd connected through
-// (its driver index in qel.ini), else the USB build; a choice, once stored,
-// is kept whatever icd used.
+// (its driver index in qel.ini), else the USB build. A build chosen is the
+// one chosen last, here or in icd's connection (which stores only its
+// index), while that one is listed; the simulator chosen is kept whatever
+// icd used.
 TEST_F(ConfigureOptions, WithoutAStoredChoiceTheBuildIcdUsesElseTheUsbBuildIsChosen) {
     candidates = {SerialDriver(), ConfigureUsbDriver(), QEL_FAKE_SIMULATOR};
     struct Case {
@@ -101,7 +104,11 @@ TEST_F(ConfigureOptions, WithoutAStoredChoiceTheBuildIcdUsesElseTheUsbBuildIsCho
         {"", "7", "VED-IDO"},
         {"", "x", "VED-IDO"},
         {"Simulator", "0", "Simulator"},
-        {"ZER-IZIVUR", "1", "ZER-Izivur"},
+        {"ZER-IZIVUR", "1", "VED-IDO"},
+        {"VED-IDO", "0", "ZER-Izivur"},
+        {"VED-IDO", nullptr, "VED-IDO"},
+        {"VED-IDO", "x", "VED-IDO"},
+        {"ZER-Izivur", "0", "ZER-Izivur"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(ini);
@@ -117,6 +124,9 @@ TEST_F(ConfigureOptions, WithoutAStoredChoiceTheBuildIcdUsesElseTheUsbBuildIsCho
     candidates = {QEL_FAKE_SIMULATOR, SerialDriver()};
     model.ListDebuggers();
     EXPECT_EQ(model.DebuggerName(), "ZER-Izivur") << "no USB build: the serial build";
+    Ini().WriteString("Tavi-DEBUGGER", "ICD-KIND", "1");
+    Choose("ZER-Izivur");
+    EXPECT_EQ(model.DebuggerName(), "ZER-Izivur") << "the build icd chose last is not listed";
     candidates = {QEL_FAKE_SIMULATOR};
     model.ListDebuggers();
     EXPECT_EQ(model.DebuggerName(), "Simulator") << "no ICD build: the first entry";
@@ -130,8 +140,12 @@ TEST_F(ConfigureOptions, ABuildChosenIsStoredForIcdToo) {
         const char* chosen;
         const char* icdKind;
     } cases[] = {{"ZER-Izivur", "0"}, {"VED-IDO", "1"}, {"Simulator", "1"}};
+    model.ListDebuggers();
+    const std::vector<std::string> names = model.DebuggerNames();
     for (const auto& c : cases) {
-        Choose(c.chosen);
+        // Chosen in the list, as the Configure page's box chooses it.
+        model.SetItemIndex(
+            static_cast<int>(std::find(names.begin(), names.end(), c.chosen) - names.begin()));
         model.StoreDebuggerChoice();
         EXPECT_EQ(Ini().ReadString("qeldebug", "Debugger-type", ""), c.chosen);
         EXPECT_EQ(Ini().ReadString("Tavi-DEBUGGER", "ICD-KIND", ""), c.icdKind) << c.chosen;
