@@ -9,6 +9,7 @@
 
 #include "common/icdbuild.h"
 #include "common/icdtext.h"
+#include "common/icdthere.h"
 #include "common/pc_dirs.h"
 #include "common/portname.h"
 #include "icd/icddll.h"
@@ -28,9 +29,6 @@ namespace {
 constexpr const char* kProgrammerRefused =
     "ICD software will not connect to Vorka unit Choose a icd unit";
 
-// The dialog lists the COM ports up to this one.
-constexpr int kLastListedCom = 8;
-
 constexpr const char* kNoPortSet =
     "The settings name no port for the ICD: choose its port and press Connect.";
 
@@ -39,7 +37,7 @@ constexpr const char* kNoPortSet =
 bool BeyondTheList(const std::string& port) {
     if (!IsComPort(port)) return false;
     const auto number = portname::ComPortNumber(port);
-    return !(number && *number <= kLastListedCom);
+    return !(number && *number <= icdthere::kLastListedCom);
 }
 
 // What a port the settings give the driver of the other build is: each
@@ -63,34 +61,6 @@ std::string CurrentDriverName() {
     TShortString name = {};
     Driver().DBG_NAME(name);
     return FromShortString(name);
-}
-
-// The maker's USB devices the USB build lists.
-std::vector<portname::TListedDevice> ListedUsbDevices() {
-    std::vector<TUsbDeviceInfo> info(ZUVICD_MAX_USB_DEVICES);
-    int32_t count = 0;
-    GetUsbDeviceInfo(count, info.data());
-    info.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, ZUVICD_MAX_USB_DEVICES)));
-    std::vector<portname::TListedDevice> devices;
-    for (const TUsbDeviceInfo& d : info)
-        devices.push_back({FromShortString(d.Description), d.Index});
-    return devices;
-}
-
-// What a failed first connection through one build adds about the ports
-// the other build lists (the USB ICDs, or the serial ports of the
-// computer), so that the ICD that is there is named with the way to reach
-// it; empty when it lists none.
-std::string OtherBuildsPorts(bool serial, const std::vector<std::string>& otherPorts) {
-    if (otherPorts.empty()) return {};
-    std::string names;
-    for (const auto& p : otherPorts) names += (names.empty() ? "" : ", ") + p;
-    const bool one = otherPorts.size() == 1;
-    if (serial)
-        return std::string(one ? "A USB ICD is" : "USB ICDs are") + " listed (" + names +
-               "): choose " + (one ? "it" : "one") + " and press Connect, or start icd with +U.";
-    return "The ports listed are serial ports of this computer (" + names +
-           "): for an ICD on one of them, choose its port and press Connect.";
 }
 
 }  // namespace
@@ -184,12 +154,14 @@ TCntdlgModel::TCntdlgModel() = default;
 
 void TCntdlgModel::FormCreate() {
     ports_.clear();
-    comPorts_.clear();
-    usbDevices_ = ListedUsbDevices();
+    // Each build lists its own kind, looked up in its library whichever
+    // build is current.
+    usbDevices_ = icdthere::ListUsbDevices(
+        [](int32_t* count, TUsbDeviceInfo* devices) { return GetUsbDeviceInfo(*count, devices); });
     for (const auto& d : usbDevices_)
         ports_.push_back(portname::DeviceEntry(d.description, d.index));
-    for (int n = 1; n <= kLastListedCom; ++n)
-        if (IsPortAvailable(n)) comPorts_.push_back("COM" + std::to_string(n));
+    comPorts_ = icdthere::ListComPorts(
+        [](int32_t port) { return static_cast<uint8_t>(IsPortAvailable(port) ? 1 : 0); });
     ports_.insert(ports_.end(), comPorts_.begin(), comPorts_.end());
     ChoosePort(portText_);
     Changed();
@@ -536,17 +508,12 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     // A failure says its reason, and names the ICD that is there through
     // the other build: a USB ICD listed, or, when none is, the serial ports
     // an ICD may be on.
-    std::vector<std::string> usbEntries;
-    for (const auto& d : usbDevices_)
-        usbEntries.push_back(portname::DeviceEntry(d.description, d.index));
-    const std::string other =
-        OtherBuildsPorts(serial, serial                ? usbEntries
-                                 : usbDevices_.empty() ? comPorts_
-                                                       : std::vector<std::string>());
+    const std::string other = icdthere::OtherBuildsIcd(SelectedDriver(), usbDevices_, comPorts_,
+                                                       icdthere::TAsker::IcdProgram);
     if (port.empty()) {
         message_ = !listed  ? kNoIcdFound
                    : stored ? kNoPortSet
-                            : std::string(kNoUsbIcdFound) + (other.empty() ? "" : " " + other);
+                            : icdthere::WithIcdThere(kNoUsbIcdFound, other);
         return arFailed;
     }
 
@@ -557,15 +524,15 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     lastError_ = FromShortString(err);
     // The dialog that follows a failure opens with its reason.
     if (!ok && !listedOfKind && !(serial && BeyondTheList(port)))
-        message_ = !listed ? kNoIcdFound
-                           : std::string(serial ? kNoSerialPortFound : kNoUsbIcdFound) +
-                                 (other.empty() ? "" : " " + other);
-    else if (!ok) {
-        message_ = "Could not connect to the ICD on " + portText_ +
-                   (lastError_.empty() ? std::string() : ": " + lastError_) +
-                   OtherDriversPort(port, serial, usbDevices_);
-        if (!other.empty()) message_ += (message_.ends_with('.') ? " " : ". ") + other;
-    }
+        message_ =
+            !listed ? kNoIcdFound
+                    : icdthere::WithIcdThere(serial ? kNoSerialPortFound : kNoUsbIcdFound, other);
+    else if (!ok)
+        message_ =
+            icdthere::WithIcdThere("Could not connect to the ICD on " + portText_ +
+                                       (lastError_.empty() ? std::string() : ": " + lastError_) +
+                                       OtherDriversPort(port, serial, usbDevices_),
+                                   other);
     return ok ? arConnected : arFailed;
 }
 

@@ -188,6 +188,11 @@ std::string TDebugFormConfigureModel::DriverPath() const {
     return paths_[static_cast<size_t>(itemIndex_)];
 }
 
+std::string TDebugFormConfigureModel::DriverPathOf(std::string_view name) const {
+    const int index = IndexOfName(name);
+    return index >= 0 ? paths_[static_cast<size_t>(index)] : std::string();
+}
+
 // ------------------------------------------------------------------ rows
 
 void TDebugFormConfigureModel::AddIdeRows() {

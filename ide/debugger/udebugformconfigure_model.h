@@ -83,6 +83,9 @@ class TDebugFormConfigureModel {
     // The library behind the chosen entry; throws std::out_of_range (the
     // list's index error) when none is chosen.
     std::string DriverPath() const;
+    // The library of the entry of that name (without case); empty when none
+    // is listed.
+    std::string DriverPathOf(std::string_view name) const;
     const std::string& SectionName() const { return sectionName_; }
 
     // ---- option rows and the grid
