@@ -382,6 +382,58 @@ std::string ErrorFileInputRefusal(const std::string& buildFile) {
     return shell::BuildErrorFileRefusal(Run().buildBase + ".err", inputs);
 }
 
+// What a build compiles (toCompile), links (objects) and makes (hexFile),
+// as a look at the build file finds them, writing nothing; why it cannot be
+// built, or "": no units, two of one object, its compiler not installed
+// (when a unit is to be compiled or linked), a unit's source that cannot be
+// read. A project's units are judged by the compiler it builds with.
+std::string PlanBuild(const std::string& buildFile, bool project, std::string& hexFile,
+                      TStringList& toCompile, TStringList& objects) {
+    if (project) {
+        try {
+            Options().Family = BuildCompiler(buildFile);
+            TStringList linkList, units;
+            const shell::TCompileSettings asked = AskedSettings();
+            shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList, false,
+                                     &units, nullptr, &asked);
+            // One object of two units would be linked twice, one unit's code
+            // lost.
+            if (const std::string why = shell::SharedObjectText(units); !why.empty())
+                return "Cannot build " + buildFile + ": " + why;
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    } else {
+        try {
+            ReadBuildList(buildFile, hexFile, toCompile, objects);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
+    if (objects.empty()) return NoFilesText(buildFile);
+    if ((!toCompile.empty() || objects.size() > 1) && !shell::CompilerInstalled(Options().Family))
+        return shell::NotInstalledText(Options().Family);
+    for (const auto& unit : toCompile)
+        if (const std::string why =
+                shell::ReadRefusal(shell::StripExtension(unit) + ".c", "the source file");
+            !why.empty())
+            return why;
+    return {};
+}
+
+// A build refused before it compiles anything leaves the project as it
+// was and makes no error file; one there before tells the refusal, so that
+// it never tells an earlier build's result.
+void RefuseBuildBeforeCompiling(const std::string& buildFile, const std::string& text) {
+    const std::string errorFile = Run().buildBase + ".err";
+    if (!platform::IsRegularFile(errorFile)) {
+        RefuseBuild(text);
+        return;
+    }
+    const shell::TBuildRun build(errorFile, buildFile);
+    ReportBuildError(text);
+}
+
 }  // namespace
 
 bool CompileUnit(char kind, std::string name) {
@@ -412,6 +464,13 @@ bool CompileUnit(char kind, std::string name) {
     return failed;
 }
 
+std::string BuildCompiler(const std::string& projectFile) {
+    if (Options().FamilyGiven) return Options().Family;
+    const std::string compiler = shell::ProjectCompiler(
+        platform::TIniFile(projectFile).ReadString("Target Data", "OptionString", ""));
+    return compiler.empty() ? Options().Family : compiler;
+}
+
 void BuildProject(const std::string& buildFile) {
     auto& run = Run();
     // The build file's own extension goes, never a dotted folder's name.
@@ -431,56 +490,35 @@ void BuildProject(const std::string& buildFile) {
         RefuseBuild(why);
         return;
     }
+    // What the build compiles and links is judged before any file is
+    // written: a build refused there leaves the project as it was.
+    std::string hexFile;
+    TStringList toCompile, objects;
+    const bool project = IsProjectName(buildFile);
+    if (const std::string why = PlanBuild(buildFile, project, hexFile, toCompile, objects);
+        !why.empty()) {
+        RefuseBuildBeforeCompiling(buildFile, why);
+        return;
+    }
     // The build begins its error file anew; cut short by a signal, it
     // leaves the one there before as it was.
     const shell::TBuildRun build(run.buildBase + ".err", buildFile);
     // The build's error file, the link of a project and every output lie
     // beside the build file.
     shell::CheckFolderWritable(buildFile);
-
-    std::string hexFile;
-    TStringList toCompile, objects;
     std::string projectNotWritten;
-    const bool project = IsProjectName(buildFile);
     if (project) {
-        // A project compiles with the compiler its options name, unless the
-        // command line names one: the units are judged by that compiler.
-        if (!Options().FamilyGiven) {
-            try {
-                const std::string compiler = shell::ProjectCompiler(
-                    platform::TIniFile(buildFile).ReadString("Target Data", "OptionString", ""));
-                if (!compiler.empty()) Options().Family = compiler;
-            } catch (const std::exception& e) {
-                ReportBuildError(e.what());
-                return;
-            }
-        }
-        TStringList linkList, units;
+        // The build goes on: the project records how its units are linked.
+        TStringList linkList;
         try {
             const shell::TCompileSettings asked = AskedSettings();
             shell::CollectBuildUnits(buildFile, hexFile, toCompile, false, objects, linkList, true,
-                                     &units, &projectNotWritten, &asked);
+                                     nullptr, &projectNotWritten, &asked);
         } catch (const std::exception& e) {
             ReportBuildError(e.what());
-            return;
-        }
-        // One object of two units would be linked twice, one unit's code lost.
-        if (const std::string why = shell::SharedObjectText(units); !why.empty()) {
-            ReportBuildError("Cannot build " + buildFile + ": " + why);
             return;
         }
         if (!projectNotWritten.empty()) ReportBuildWarning(projectNotWritten);
-    } else {
-        try {
-            ReadBuildList(buildFile, hexFile, toCompile, objects);
-        } catch (const std::exception& e) {
-            ReportBuildError(e.what());
-            return;
-        }
-    }
-    if (objects.empty()) {
-        ReportBuildError(NoFilesText(buildFile));
-        return;
     }
     // No compile of the build writes over a unit's source or the build file.
     run.buildInputs.emplace_back(buildFile, project ? "the project file" : "the build list");

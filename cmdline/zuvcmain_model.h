@@ -35,12 +35,20 @@ bool AskSourceName();
 extern const char* const kNoSourceText;
 
 // A build file that cannot be read, or a copy of a project that is no
-// ".pjt" (by its name or its text), is reported in the build's error file
-// and on standard error. Throws shell::EInOutError, naming the folder and
-// the reason, when the build file's folder cannot be written (as a compile
-// does for its source's), and, as shell::RunCompiler does, for a unit
-// refused before its compile (its row then in the build's error file).
+// ".pjt" (by its name or its text), is reported on standard error. A build
+// refused before it compiles anything (no units, two units of one object,
+// its compiler not installed, a unit's source that cannot be read) leaves
+// the project as it was and makes no error file; one there before tells
+// the refusal. Throws shell::EInOutError, naming the folder and the reason,
+// when the build file's folder cannot be written (as a compile does for
+// its source's), and, as shell::RunCompiler does, for a unit refused
+// before its compile (its row then in the build's error file).
 void BuildProject(const std::string& buildFile);
+// The compiler a build of the project file compiles with: the one its
+// options name ([Target Data] OptionString, read as qel reads it), unless
+// the command line names one; else Options().Family. Throws what reading
+// the project throws.
+std::string BuildCompiler(const std::string& projectFile);
 // A plain build list: one object per line (read from the list's folder, as
 // a project's units are), the units that need compiling, and the hex file
 // named after the list. Throws platform::EFileTooLarge for a list larger

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/pc_dirs.h"
 #include "common/qelhelp.h"
 #include "compiler/buildunits.h"
 #include "compiler/compilertable.h"
@@ -396,6 +397,12 @@ void ReadOptionFile(const std::string& fileName) {
 
 void LoadCommandOptions(const std::string& installDir, const std::vector<std::string>& args) {
     State() = TZuvcOptions();
+    // The header folders qel compiles with, so a base before its setup, or
+    // an install whose zuvc.ini the user could not make, finds the device
+    // headers too; zuvc.ini's "I=" replaces them.
+    std::string base = installDir;
+    if (!base.empty() && base.back() != '/') base += '/';
+    State().IncludeDirs = pc_dirs::DefaultIncludeDirs(base);
     const std::filesystem::path ini = std::filesystem::path(installDir) / "zuvc.ini";
     std::error_code ec;
     if (std::filesystem::exists(ini, ec)) ReadOptionFile(ini.string());

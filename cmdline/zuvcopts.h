@@ -56,7 +56,8 @@ void RequestTerminate();
 // Tests: defaults and no end requested.
 void ResetOptions();
 
-// Defaults, then zuvc.ini of installDir (when it exists), then args (the
+// Defaults (the include folders those of pc_dirs::DefaultIncludeDirs, as
+// qel's), then zuvc.ini of installDir (when it exists), then args (the
 // command-line parameters, program name excluded).
 void LoadCommandOptions(const std::string& installDir, const std::vector<std::string>& args);
 void ParseCommandOption(const std::string& token);

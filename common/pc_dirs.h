@@ -44,9 +44,9 @@ std::string DownloadDir();
 std::string DevicesDir(const std::string& base);
 std::string DriversDir(const std::string& base);
 std::string ExamplesDir(const std::string& base);
-// The include folders of a compile that names none (qel's default list, the
-// I= of the zuvc.ini that zuvc's setup writes): DevicesDir, then
-// DriversDir, ";" between.
+// The include folders of a compile that names none (qel's default list,
+// zuvc's without a zuvc.ini, the I= of the zuvc.ini that zuvc's setup
+// writes): DevicesDir, then DriversDir, ";" between.
 std::string DefaultIncludeDirs(const std::string& base);
 
 // Full path of qel.ini: the per-user copy when it exists and its

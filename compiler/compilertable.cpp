@@ -175,12 +175,48 @@ char DeviceFamilyLetter(uint8_t deviceFamily) {
     return 0;
 }
 
-std::string ProjectCompiler(const std::string& optionString) {
-    for (size_t i = 0; i + 1 < optionString.size(); ++i)
+namespace {
+
+// Where the "+F" of a project's options stands, from from on; npos for none.
+size_t FamilyOptionAt(const std::string& optionString, size_t from = 0) {
+    for (size_t i = from; i + 1 < optionString.size(); ++i)
         if (optionString[i] == '+' && (optionString[i + 1] == 'F' || optionString[i + 1] == 'f'))
-            return i + 2 < optionString.size() ? FamilyCompiler(optionString[i + 2])
-                                               : std::string();
-    return {};
+            return i;
+    return std::string::npos;
+}
+
+// How long the "+F" at at is with its letter: none when a blank or the end
+// follows it.
+size_t FamilyOptionLength(const std::string& optionString, size_t at) {
+    return at + 2 < optionString.size() &&
+                   !std::isspace(static_cast<unsigned char>(optionString[at + 2]))
+               ? 3
+               : 2;
+}
+
+}  // namespace
+
+std::string ProjectCompiler(const std::string& optionString) {
+    const size_t at = FamilyOptionAt(optionString);
+    if (at == std::string::npos) return {};
+    return at + 2 < optionString.size() ? FamilyCompiler(optionString[at + 2]) : std::string();
+}
+
+std::string WithProjectFamily(const std::string& optionString, char letter) {
+    std::string options = optionString;
+    if (letter == 0) {
+        // "+F" and the letter after it, wherever one stands; a "+" left
+        // before one taken out may make another.
+        for (size_t at = FamilyOptionAt(options); at != std::string::npos;
+             at = FamilyOptionAt(options, at > 0 ? at - 1 : 0))
+            options.erase(at, FamilyOptionLength(options, at));
+        return options;
+    }
+    const std::string option = std::string("+F") + letter;
+    const size_t at = FamilyOptionAt(options);
+    if (at != std::string::npos)
+        return options.replace(at, FamilyOptionLength(options, at), option);
+    return options.empty() ? option : option + " " + options;
 }
 
 int ProductIndex(const std::string& name) {
@@ -188,6 +224,15 @@ int ProductIndex(const std::string& name) {
     for (int i = 0; i < kProductCount; ++i)
         if (platform::SameText(t[i].ShortName, name)) return i;
     return -1;
+}
+
+bool CompilerInstalled(const std::string& shortName) {
+    const int row = ProductIndex(shortName);
+    return row >= 0 && Table()[row].Status != psNotFound;
+}
+
+std::string NotInstalledText(const std::string& shortName) {
+    return "The selected compiler: \"" + shortName + "\" is not installed on this PC";
 }
 
 std::vector<int> InstalledCompilerRows() {

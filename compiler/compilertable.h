@@ -63,9 +63,18 @@ char DeviceFamilyLetter(uint8_t deviceFamily);
 // The compiler a project's options name: "+F" and a family letter, in
 // either case ("+FH" Ferix, "+FM" Calvo); empty when they name none.
 std::string ProjectCompiler(const std::string& optionString);
+// A project's options made to name the compiler of letter, its other
+// options kept: the "+F" that ProjectCompiler reads takes the letter (put
+// first when there is none); letter 0 (a family no compiler takes) removes
+// every "+F", so that the options name none.
+std::string WithProjectFamily(const std::string& optionString, char letter);
 
 // The row whose short name equals name ignoring case; -1 when none does.
 int ProductIndex(const std::string& name);
+// Whether the compiler of that short name is installed (its row found);
+// a compile with one that is not is refused with NotInstalledText.
+bool CompilerInstalled(const std::string& shortName);
+std::string NotInstalledText(const std::string& shortName);
 
 // The rows the compiler selector offers, in table order: installed compilers.
 std::vector<int> InstalledCompilerRows();

@@ -866,11 +866,10 @@ uint16_t RunCompiler(const TCompileRequest& r, TCompileResult& result, uint16_t&
     s.aviTop = kTopAviRunning;
     window.Changed();
 
-    if (row < 0 || ProductTable()[row].Status == psNotFound) {
+    if (!CompilerInstalled(r.Compiler)) {
         window.SetPositionSave(false);
         window.Show();
-        WriteErrorRows(errorFile, "Error: The selected compiler: \"" + r.Compiler +
-                                      "\" is not installed on this PC");
+        WriteErrorRows(errorFile, "Error: " + NotInstalledText(r.Compiler));
         FinishWithoutEngine(window, flags);
         echo();
         return 0;

@@ -7,7 +7,9 @@
 #include <span>
 #include <string_view>
 
+#include "common/icdbuild.h"
 #include "common/icdtext.h"
+#include "common/icdthere.h"
 #include "common/pc_dirs.h"
 #include "common/portname.h"
 #include "icd/icddll.h"
@@ -27,9 +29,6 @@ namespace {
 constexpr const char* kProgrammerRefused =
     "ICD software will not connect to Vorka unit Choose a icd unit";
 
-// The dialog lists the COM ports up to this one.
-constexpr int kLastListedCom = 8;
-
 constexpr const char* kNoPortSet =
     "The settings name no port for the ICD: choose its port and press Connect.";
 
@@ -38,7 +37,7 @@ constexpr const char* kNoPortSet =
 bool BeyondTheList(const std::string& port) {
     if (!IsComPort(port)) return false;
     const auto number = portname::ComPortNumber(port);
-    return !(number && *number <= kLastListedCom);
+    return !(number && *number <= icdthere::kLastListedCom);
 }
 
 // What a port the settings give the driver of the other build is: each
@@ -57,29 +56,11 @@ std::string OtherDriversPort(const std::string& port, bool serial,
     return {};
 }
 
-// The build stored in qel.ini; one that cannot be an index selects nothing.
-uint8_t StoredDriver(const platform::TIniFile& ini) {
-    const long stored = ini.ReadInteger(kDebuggerSection, kIcdKindKey, 0);
-    return stored >= 0 && stored < 0xFF ? static_cast<uint8_t>(stored) : 0xFF;
-}
-
 // The driver's name, from the current build.
 std::string CurrentDriverName() {
     TShortString name = {};
     Driver().DBG_NAME(name);
     return FromShortString(name);
-}
-
-// The maker's USB devices the USB build lists.
-std::vector<portname::TListedDevice> ListedUsbDevices() {
-    std::vector<TUsbDeviceInfo> info(ZUVICD_MAX_USB_DEVICES);
-    int32_t count = 0;
-    GetUsbDeviceInfo(count, info.data());
-    info.resize(static_cast<size_t>(std::clamp<int32_t>(count, 0, ZUVICD_MAX_USB_DEVICES)));
-    std::vector<portname::TListedDevice> devices;
-    for (const TUsbDeviceInfo& d : info)
-        devices.push_back({FromShortString(d.Description), d.Index});
-    return devices;
 }
 
 }  // namespace
@@ -173,11 +154,15 @@ TCntdlgModel::TCntdlgModel() = default;
 
 void TCntdlgModel::FormCreate() {
     ports_.clear();
-    usbDevices_ = ListedUsbDevices();
+    // Each build lists its own kind, looked up in its library whichever
+    // build is current.
+    usbDevices_ = icdthere::ListUsbDevices(
+        [](int32_t* count, TUsbDeviceInfo* devices) { return GetUsbDeviceInfo(*count, devices); });
     for (const auto& d : usbDevices_)
         ports_.push_back(portname::DeviceEntry(d.description, d.index));
-    for (int n = 1; n <= kLastListedCom; ++n)
-        if (IsPortAvailable(n)) ports_.push_back("COM" + std::to_string(n));
+    comPorts_ = icdthere::ListComPorts(
+        [](int32_t port) { return static_cast<uint8_t>(IsPortAvailable(port) ? 1 : 0); });
+    ports_.insert(ports_.end(), comPorts_.begin(), comPorts_.end());
     ChoosePort(portText_);
     Changed();
 }
@@ -352,7 +337,7 @@ void TCntdlgModel::WriteConnection(platform::TIniFile& ini, const std::string& p
     const std::string section = DriverSection(CurrentDriverName());
     ini.WriteString(section, "PORT", port);
     ini.WriteString(section, "BAUD_RATE", baud);
-    ini.WriteInteger(kDebuggerSection, kIcdKindKey, SelectedDriver() & 0x7f);
+    icdbuild::StoreBuild(ini, SelectedDriver());
 }
 
 bool TCntdlgModel::StoresConnection(const std::string& iniPath, const std::string& port,
@@ -362,7 +347,7 @@ bool TCntdlgModel::StoresConnection(const std::string& iniPath, const std::strin
         const std::string section = DriverSection(CurrentDriverName());
         return ini.ValueExists(section, "PORT") && ini.ReadString(section, "PORT", "") == port &&
                ini.ReadString(section, "BAUD_RATE", "") == baud &&
-               StoredDriver(ini) == (SelectedDriver() & 0x7f);
+               icdbuild::FirstBuild(ini) == (SelectedDriver() & 0x7f);
     } catch (const std::exception&) {
         return false;
     }
@@ -486,7 +471,11 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     // The connection this run chose, when qel.ini could not keep it.
     const std::string iniPath = ConnectionSettingsPath();
     platform::TIniFile ini(iniPath);
-    if (forced ? !forcedSelected : !SelectDriver(StoredDriver(ini)) && !SelectDriver(kUsbDriver)) {
+    // The build every program connects through first; the other one when
+    // its library is not there.
+    const uint8_t first = icdbuild::FirstBuild(ini);
+    if (forced ? !forcedSelected
+               : !SelectDriver(first) && !SelectDriver(icdbuild::OtherBuild(first))) {
         IcdMessageBox("Cannot find debuggers", "ICD Error", imbOK);
         return arStop;
     }
@@ -516,8 +505,15 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     ChoosePort(port, serial);
     baudText_ = ini.ReadString(section, "BAUD_RATE", "115200");
     ComportChange();
+    // A failure says its reason, and names the ICD that is there through
+    // the other build: a USB ICD listed, or, when none is, the serial ports
+    // an ICD may be on.
+    const std::string other = icdthere::OtherBuildsIcd(SelectedDriver(), usbDevices_, comPorts_,
+                                                       icdthere::TAsker::IcdProgram);
     if (port.empty()) {
-        message_ = !listed ? kNoIcdFound : stored ? kNoPortSet : kNoUsbIcdFound;
+        message_ = !listed  ? kNoIcdFound
+                   : stored ? kNoPortSet
+                            : icdthere::WithIcdThere(kNoUsbIcdFound, other);
         return arFailed;
     }
 
@@ -528,11 +524,15 @@ TCntdlgModel::TAutoResult TCntdlgModel::AutoConnect(bool forced, bool forcedSele
     lastError_ = FromShortString(err);
     // The dialog that follows a failure opens with its reason.
     if (!ok && !listedOfKind && !(serial && BeyondTheList(port)))
-        message_ = !listed ? kNoIcdFound : serial ? kNoSerialPortFound : kNoUsbIcdFound;
+        message_ =
+            !listed ? kNoIcdFound
+                    : icdthere::WithIcdThere(serial ? kNoSerialPortFound : kNoUsbIcdFound, other);
     else if (!ok)
-        message_ = "Could not connect to the ICD on " + portText_ +
-                   (lastError_.empty() ? std::string() : ": " + lastError_) +
-                   OtherDriversPort(port, serial, usbDevices_);
+        message_ =
+            icdthere::WithIcdThere("Could not connect to the ICD on " + portText_ +
+                                       (lastError_.empty() ? std::string() : ": " + lastError_) +
+                                       OtherDriversPort(port, serial, usbDevices_),
+                                   other);
     return ok ? arConnected : arFailed;
 }
 

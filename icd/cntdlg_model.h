@@ -89,10 +89,6 @@ void ResetSettingsRun();
 // called while this copy holds the one-copy lock, so no other run owns it.
 void DropLeftoverConnectionCopy();
 
-// "Tavi-DEBUGGER" / "ICD-KIND" (driver index), the driver section's keys.
-inline constexpr const char* kDebuggerSection = "Tavi-DEBUGGER";
-inline constexpr const char* kIcdKindKey = "ICD-KIND";
-
 // The communication test of the selected build on one port (USB: a device
 // index; serial: a COM port number; -1: the driver's own port). Ran: the
 // tests went through to their report; otherwise Report says what
@@ -126,10 +122,9 @@ inline constexpr const char* kNoIcdFound =
     "installed, and that you may open the serial port.";
 inline constexpr const char* kNoUsbIcdFound =
     "No USB ICD was found: check that it is plugged in and has power, and that the USB driver "
-    "library (libftd2xx.so) is installed. The ports listed are serial ports of this computer.";
+    "library (libftd2xx.so) is installed.";
 inline constexpr const char* kNoSerialPortFound =
-    "No serial port (COM1 to COM8) opens: check that you may open it. The ports listed are USB "
-    "ICDs.";
+    "No serial port (COM1 to COM8) opens: check that you may open it.";
 
 class TCntdlgModel {
  public:
@@ -257,6 +252,8 @@ class TCntdlgModel {
     // The USB devices listed with ports_: a device the driver holds open is
     // not listed, so their indexes are read as the list is made.
     std::vector<portname::TListedDevice> usbDevices_;
+    // The COM ports listed with ports_, as the serial build found them.
+    std::vector<std::string> comPorts_;
     std::string portText_;
     std::string baudText_ = "115200";
     std::string message_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "abi/zuvicd.h"
+#include "common/icdbuild.h"
 
 namespace icd {
 
@@ -125,8 +126,8 @@ const TDriverEntries& Driver();
 // How many entries are bound (0 after a failed binding or an unload).
 int BoundDriverEntries();
 
-constexpr uint8_t kSerialDriver = 0;
-constexpr uint8_t kUsbDriver = 1;
+constexpr uint8_t kSerialDriver = icdbuild::kSerial;
+constexpr uint8_t kUsbDriver = icdbuild::kUsb;
 // "zuvicd", "zuvusb".
 const char* DriverName(uint8_t index);
 

@@ -416,6 +416,13 @@ void TIniFile::EndUpdate() {
     Save();
 }
 
+std::string TIniFile::PendingText() const {
+    // Outside an update the memory is brought up to the disk first; inside
+    // one it holds the update's writes, which a fresh read would drop.
+    if (updates_ == 0) Fresh();
+    return Text();
+}
+
 bool ParseFloat(std::string_view text, double& value) {
     const std::string t = Trim(text);
     const char* first = t.data();

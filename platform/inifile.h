@@ -104,6 +104,10 @@ class TIniFile {
     // dropped: a save cut short by an error leaves the file as it was.
     void BeginUpdate();
     void EndUpdate();
+    // The text the file holds with the writes made so far, as a write would
+    // put it on disk: the open update's too, for a caller that writes it
+    // together with other files.
+    std::string PendingText() const;
 
  private:
     struct Line {

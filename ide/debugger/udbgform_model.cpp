@@ -13,7 +13,9 @@
 #include "common/fwfinder.h"
 #include "common/hexcomment.h"
 #include "common/hexfile.h"
+#include "common/icdbuild.h"
 #include "common/icdtext.h"
+#include "common/icdthere.h"
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "common/qeldbgsup_disasm.h"
@@ -25,6 +27,7 @@
 #include "ide/debugger/uwatchproxy.h"
 #include "ide/debugger/warningwnd_model.h"
 #include "ide/editor/editorbase.h"
+#include "platform/dynamiclibrary.h"
 #include "platform/filelimit.h"
 #include "platform/inifile.h"
 #include "platform/ui.h"
@@ -643,6 +646,35 @@ void TDbgFormModel::ReportTargetNameFailure(const std::string& driverText) {
     ReportError(Join(lines));
 }
 
+std::string TDbgFormModel::IcdThere() const {
+    const auto build = icdbuild::BuildOfName(configure_.DebuggerName());
+    if (!build) return {};
+    // The build's library as the list found it; a build not listed lists
+    // nothing.
+    const auto load = [this](platform::TDynamicLibrary& lib, const char* name) {
+        const std::string path = configure_.DriverPathOf(name);
+        return !path.empty() && lib.TryLoad(path);
+    };
+    // Naming it is a help beside the failure, which is said whatever
+    // happens here.
+    try {
+        platform::TDynamicLibrary usbBuild, serialBuild;
+        std::vector<portname::TListedDevice> devices;
+        if (load(usbBuild, icdbuild::kUsbName))
+            devices = icdthere::ListUsbDevices(
+                usbBuild.FindFunction<decltype(&::DBG_Get_Device_info)>("DBG_Get_Device_info"));
+        // The serial ports are named only where the USB build lists none.
+        std::vector<std::string> ports;
+        if (*build == icdbuild::kUsb && devices.empty() && load(serialBuild, icdbuild::kSerialName))
+            ports =
+                icdthere::ListComPorts(serialBuild.FindFunction<decltype(&::DBG_IS_PORT_AVALIBLE)>(
+                    "DBG_IS_PORT_AVALIBLE"));
+        return icdthere::OtherBuildsIcd(*build, devices, ports, icdthere::TAsker::Debugger);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 void TDbgFormModel::CheckFirmware() {
     const std::string firmware = configure_.GetOption("ICD F/W");
     const bool programmer = configure_.ProgrammerAttached();
@@ -694,7 +726,7 @@ void TDbgFormModel::Connect(bool raise) {
         SetState(dsAttaching);
         TShortString err = {};
         if (!Proxy().EstablishCommunication(shell_.IniFilePath(), err, kMaxLen)) {
-            ReportError(icd::FromShortString(err));
+            ReportError(icdthere::WithIcdThere(icd::FromShortString(err), IcdThere()));
             SetState(dsNoCommunication);
             return;
         }

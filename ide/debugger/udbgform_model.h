@@ -339,6 +339,10 @@ class TDbgFormModel {
     void StopWindows();
     void SetStateText(std::string text);
     void ReportTargetNameFailure(const std::string& driverText);
+    // What a failed connection through one of the ICD builds adds: the ICD
+    // that is there through the other build (icdthere), read through the
+    // listed libraries; empty for another debugger, or none there.
+    std::string IcdThere() const;
     void CheckFirmware();
     void ReadDevice();
     void MarkRamStale();

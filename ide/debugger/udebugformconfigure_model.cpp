@@ -147,14 +147,20 @@ void TDebugFormConfigureModel::SelectStoredDebugger() {
     int index = names_.empty() ? -1 : 0;
     if (!stored.empty()) {
         if (const int found = IndexOfName(stored); found >= 0) index = found;
+        // An ICD build chosen: the build chosen last, here or in icd's
+        // connection, which stores it alone, so both reach one ICD.
+        if (icdbuild::BuildOfName(stored))
+            if (const auto build = icdbuild::StoredBuild(ini))
+                if (const int last = IndexOfName(icdbuild::BuildName(*build)); last >= 0)
+                    index = last;
     } else {
-        // Nothing chosen yet: the build icd connected through last (its
-        // driver index), else the USB build, so a first debug session
-        // reaches the ICD without a visit to Configure.
-        const long icdKind = ini.ReadInteger(kIcdKindSection, kIcdKindKey, -1);
-        int preferred = -1;
-        if (icdKind == kIcdSerialIndex) preferred = IndexOfName(kSerialDriverName);
-        if (preferred < 0) preferred = IndexOfName(kUsbDriverName);
+        // Nothing chosen yet: the ICD icd connects to, so a first debug
+        // session reaches it without a visit to Configure; the other build
+        // when that one is not installed.
+        const uint8_t first = icdbuild::FirstBuild(ini);
+        int preferred = IndexOfName(icdbuild::BuildName(first));
+        if (preferred < 0)
+            preferred = IndexOfName(icdbuild::BuildName(icdbuild::OtherBuild(first)));
         if (preferred >= 0) index = preferred;
     }
     SetItemIndex(index);
@@ -162,7 +168,10 @@ void TDebugFormConfigureModel::SelectStoredDebugger() {
 
 void TDebugFormConfigureModel::StoreDebuggerChoice() {
     platform::TIniFile ini(IniFilePath());
+    ini.BeginUpdate();
     ini.WriteString("qeldebug", "Debugger-type", DebuggerName());
+    if (const auto build = icdbuild::BuildOfName(DebuggerName())) icdbuild::StoreBuild(ini, *build);
+    ini.EndUpdate();
 }
 
 std::string TDebugFormConfigureModel::DebuggerName() const {
@@ -177,6 +186,11 @@ std::string TDebugFormConfigureModel::DriverPath() const {
     if (itemIndex_ < 0 || itemIndex_ >= static_cast<int>(paths_.size()))
         throw std::out_of_range("List index out of bounds (" + std::to_string(itemIndex_) + ")");
     return paths_[static_cast<size_t>(itemIndex_)];
+}
+
+std::string TDebugFormConfigureModel::DriverPathOf(std::string_view name) const {
+    const int index = IndexOfName(name);
+    return index >= 0 ? paths_[static_cast<size_t>(index)] : std::string();
 }
 
 // ------------------------------------------------------------------ rows

@@ -16,18 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/icdbuild.h"
+
 namespace debugger {
 
 class TDbgProxy;
-
-// The names the USB and the serial builds of the ICD driver give themselves.
-inline constexpr const char* kUsbDriverName = "VED-IDO";
-inline constexpr const char* kSerialDriverName = "ZER-Izivur";
-// Where icd keeps the build it connected through: its driver index, 0 the
-// serial build and 1 the USB build.
-inline constexpr const char* kIcdKindSection = "Tavi-DEBUGGER";
-inline constexpr const char* kIcdKindKey = "ICD-KIND";
-inline constexpr long kIcdSerialIndex = 0;
 
 // Upper case, every blank replaced by "_": the qel.ini section of a debugger
 // and the key of an option.
@@ -73,18 +66,26 @@ class TDebugFormConfigureModel {
     int ItemIndex() const { return itemIndex_; }
     // Shows entry index (-1 none) as the chosen one.
     void SetItemIndex(int index);
-    // [qeldebug] "Debugger-type": its entry (without case), else the first.
-    // With no stored choice: the build icd last used (qel.ini's ICD kind),
-    // else the USB build, else the first.
+    // [qeldebug] "Debugger-type": its entry (without case), else the first;
+    // when it is an ICD build, the build stored last (icdbuild::StoredBuild)
+    // when that one is listed.
+    // With no stored choice: the ICD build every program connects through
+    // first (icdbuild::FirstBuild), else the other build, else the first.
     void SelectStoredDebugger();
+    // Stores the shown entry; one of the ICD builds is also stored as the
+    // build icd connects through, so the ICD Program button and Tools > ICD
+    // open the ICD the debugger uses.
     void StoreDebuggerChoice();
     // The shown entry's text; empty when none is shown.
     std::string DebuggerName() const;
     bool IsSimulator() const;
-    bool IsUsbBuild() const { return DebuggerName() == kUsbDriverName; }
+    bool IsUsbBuild() const { return DebuggerName() == icdbuild::kUsbName; }
     // The library behind the chosen entry; throws std::out_of_range (the
     // list's index error) when none is chosen.
     std::string DriverPath() const;
+    // The library of the entry of that name (without case); empty when none
+    // is listed.
+    std::string DriverPathOf(std::string_view name) const;
     const std::string& SectionName() const { return sectionName_; }
 
     // ---- option rows and the grid

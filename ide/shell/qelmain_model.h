@@ -259,6 +259,9 @@ class TQelMainModel : public editor::TOutputSite,
     void SetCompilerIndex(int index);
     // Picks the help file of the selected compiler.
     void compilertypeChange();
+    // The compiler a compile goes to: the project's while it is not
+    // installed, else the one selected; empty for none.
+    std::string CompilerShortName() const;
 
     // ---- status bar (panel 0 caret, 2 file or error, 3 main file, 4 unit)
     const std::string& Panel(int index) const { return panels_.at(static_cast<size_t>(index)); }
@@ -543,7 +546,6 @@ class TQelMainModel : public editor::TOutputSite,
     std::vector<const void*> reopenpages_;
     // While a build runs: the files no compile of it may write over.
     std::vector<std::pair<std::string, std::string>> buildInputs_;
-    std::string CompilerShortName() const;
     const TPreferencesModel& Options();
     const void* PageControl(int page) const;
 };

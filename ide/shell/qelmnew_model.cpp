@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/devicerecord.h"
+#include "common/icdtext.h"
 #include "common/pc_chipr.h"
 #include "common/qelutils.h"
 #include "common/shellfolders.h"
@@ -106,12 +107,28 @@ void WriteProjectText(const std::string& target, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// [PROJECT] Processor's value: "0x" and four upper-case hex digits.
+std::string ProcessorText(uint16_t identifier) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", identifier);
+    return text;
+}
+
+// The project file of a main file's name: a name holding ".C" is cut at
+// its first dot.
+std::string ProjectBase(const std::string& name) {
+    if (name.find(".C", NameStart(name)) != std::string::npos) return CutAtFirstDot(name);
+    return name;
+}
+
+}  // namespace
+
 void SetProjectProcessor(const std::string& projectFile, uint16_t identifier) {
     std::error_code ec;
     if (!fs::is_regular_file(projectFile, ec) || platform::IsReadOnlyFile(projectFile)) return;
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", identifier);
-    platform::TIniFile(projectFile).WriteString("PROJECT", "Processor", text);
+    platform::TIniFile(projectFile).WriteString("PROJECT", "Processor", ProcessorText(identifier));
 }
 
 std::string FamilyOption(uint8_t family) {
@@ -159,12 +176,38 @@ std::string ExpandTemplateLine(std::string_view line, const TTemplateValues& val
 bool ProjectFileText(const std::string& name, const std::string& ext, uint16_t mplabId,
                      uint8_t family, const std::string& includeDirs, std::string& target,
                      std::string& text) {
-    std::string base = name;
-    if (base.find(".C", NameStart(base)) != std::string::npos) base = CutAtFirstDot(base);
+    const std::string base = ProjectBase(name);
     // Every reader looks for ".pjt"; file names here are case-sensitive.
-    if (KeepsExistingProject(base + ".pjt")) return false;
-    text = TemplateText(base + ".pjt", base, ext, mplabId, family, includeDirs, "DEFAULT.PJT");
-    target = base + ".pjt";
+    const std::string project = ProjectFileOf(name);
+    if (KeepsExistingProject(project)) return false;
+    text = TemplateText(project, base, ext, mplabId, family, includeDirs, "DEFAULT.PJT");
+    target = project;
+    return true;
+}
+
+std::string ProjectFileOf(const std::string& name) { return ProjectBase(name) + ".pjt"; }
+
+bool PartProjectFileText(const std::string& name, const std::string& ext, uint16_t mplabId,
+                         uint8_t family, const std::string& includeDirs, bool fromTemplate,
+                         std::string& target, std::string& text) {
+    const std::string project = ProjectFileOf(name);
+    if (!KeepsExistingProject(project))
+        return fromTemplate &&
+               ProjectFileText(name, ext, mplabId, family, includeDirs, target, text);
+    try {
+        platform::TIniFile pjt(project);
+        // Gathered, never written here: the text goes to disk with the
+        // sources, all or none.
+        pjt.BeginUpdate();
+        pjt.WriteString("Target Data", "OptionString",
+                        shell::WithProjectFamily(pjt.ReadString("Target Data", "OptionString", ""),
+                                                 shell::DeviceFamilyLetter(family)));
+        pjt.WriteString("PROJECT", "Processor", ProcessorText(mplabId));
+        text = pjt.PendingText();
+    } catch (const std::exception& e) {
+        throw shell::EInOutError(e.what());
+    }
+    target = project;
     return true;
 }
 
@@ -209,8 +252,10 @@ std::string TQelMnewModel::MainFilePath() const {
 }
 
 int TQelMnewModel::DeviceIndex(const std::string& typed) const {
+    // A name pasted with a blank before or after it is that name.
+    const std::string name = icd::Trim(typed);
     for (size_t i = 0; i < devices.size(); ++i)
-        if (platform::SameText(devices[i], typed)) return static_cast<int>(i);
+        if (platform::SameText(devices[i], name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -231,13 +276,17 @@ void MakeProject(const TQelMnewModel& model) {
         throw shell::EInOutError("Cannot create the project: the Main File field is empty");
     const std::string main = model.MainFilePath();
     const std::string device = model.SelectedDevice();
-    // A part typed that the list does not hold would give a project for no
-    // part, built by whichever compiler was last chosen.
-    if (device.empty() && !shell::IsBlankField(model.typedDevice))
+    // Without a part of the list the project would be for no part (a header
+    // "<.h>", no compiler), built by whichever compiler was last chosen.
+    constexpr const char* kHowToGetOn =
+        "; choose a part from the list, or make a project for a 24-bit part with the PIC Wizard";
+    if (device.empty() && shell::IsBlankField(model.typedDevice))
+        throw shell::EInOutError(std::string("Cannot create the project: no Target Device is "
+                                             "chosen") +
+                                 kHowToGetOn);
+    if (device.empty())
         throw shell::EInOutError("Cannot create the project: the Target Device list has no part " +
-                                 model.typedDevice +
-                                 "; choose a part from the list, or make a project for a 24-bit "
-                                 "part with the PIC Wizard");
+                                 icd::ShownName(model.typedDevice) + kHowToGetOn);
     // A folder or a named pipe is no main file to make a project for.
     try {
         platform::CheckIsFile(main);

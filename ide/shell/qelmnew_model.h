@@ -55,6 +55,19 @@ void WriteProjectFile(const std::string& name, const std::string& ext, uint16_t 
 bool ProjectFileText(const std::string& name, const std::string& ext, uint16_t mplabId,
                      uint8_t family, const std::string& includeDirs, std::string& target,
                      std::string& text);
+// The project file ProjectFileText and PartProjectFileText write for name.
+std::string ProjectFileOf(const std::string& name);
+// What a wizard writes for the project of the part it was given, together
+// with its sources: a project file already there made this part's, the
+// lines that name the part and its compiler ([Target Data] OptionString's
+// "+F", [PROJECT] Processor) written for it and every other line (its
+// units, its folders) kept; without one, when fromTemplate, a new one as
+// ProjectFileText makes it. False, target and text untouched, when there
+// is nothing to write. Throws shell::EInOutError naming a project file that
+// cannot be read, or as ProjectFileText.
+bool PartProjectFileText(const std::string& name, const std::string& ext, uint16_t mplabId,
+                         uint8_t family, const std::string& includeDirs, bool fromTemplate,
+                         std::string& target, std::string& text);
 // The same for name + ".mcp" from DEFAULT.MCP.
 void WriteMplabProject(const std::string& name, const std::string& ext, uint16_t mplabId,
                        uint8_t family, const std::string& includeDirs);
@@ -76,9 +89,11 @@ class TQelMnewModel {
     std::vector<std::string> devices;
     int target = -1;
     // The text of the list's edit when it names no entry: Create refuses a
-    // part it cannot make a project for rather than make one without it.
+    // part it cannot make a project for, or none, rather than make a project
+    // without one.
     std::string typedDevice;
-    // The entry a typed name is, whatever its case; -1 none.
+    // The entry a typed name is, whatever its case and the blanks around
+    // it; -1 none.
     int DeviceIndex(const std::string& typed) const;
     // The dialog's include-folder list, set from the caller's each time.
     std::string includeList;

@@ -4,8 +4,11 @@
 
 #include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
+#include "compiler/buildunits.h"
+#include "ide/shell/qelmnew_model.h"
 #include "ide/wizards/wizbaud.h"
 #include "ide/wizards/wizpartpins.h"
+#include "platform/atomicfile.h"
 #include "platform/ui.h"
 
 namespace wizards {
@@ -279,6 +282,23 @@ std::string SxHeaderName(const std::string& cFile) {
     return (hasExtension ? cFile.substr(0, dot) : cFile) + ".h";
 }
 
+namespace {
+
+// The main file's name as the IDE names its project: without ".c".
+std::string SxProjectBase(const std::string& cFile) {
+    const size_t start = FileNameStart(cFile);
+    if (cFile.size() >= start + 2 && cFile[cFile.size() - 2] == '.' &&
+        (cFile.back() == 'c' || cFile.back() == 'C'))
+        return cFile.substr(0, cFile.size() - 2);
+    return cFile;
+}
+
+}  // namespace
+
+std::string SxProjectFile(const std::string& cFile) {
+    return qelmnew::ProjectFileOf(SxProjectBase(cFile));
+}
+
 // The generators in the order their sections go into the files.
 static std::vector<TPageCode> AssembledSxPages(TSxWizard& w) {
     std::vector<TPageCode> pages;
@@ -470,8 +490,11 @@ void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSx
     cFile.clear();
     hFile.clear();
     update_general_page(w);
+    const TProjectFilesOf filesOf = [](const std::string& c) {
+        return std::vector<std::string>{SxHeaderName(c), SxProjectFile(c)};
+    };
     std::string mainFile;
-    if (!AskMainFile(mainFile, SxHeaderName)) return;
+    if (!AskMainFile(mainFile, filesOf)) return;
     w.general.MAIN_NAME.caption = mainFile;
 
     const TWizardOk ok = [&] {
@@ -487,10 +510,23 @@ void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSx
             return false;
         }
         return WriteNewProject(
-            w.general.MAIN_NAME.caption, SxHeaderName,
+            w.general.MAIN_NAME.caption, filesOf,
             [&](const std::string& c) {
                 const std::string h = SxHeaderName(c);
-                WriteSourceFiles({{c, SxMainFileText(w, h)}, {h, SxHeaderFileText(w)}});
+                std::vector<TProjectFile> files = {{c, SxMainFileText(w, h)},
+                                                   {h, SxHeaderFileText(w)}};
+                // A project file of that name (an older project's) is made
+                // the SX part's, with the sources, all or none.
+                TProjectFile project;
+                try {
+                    if (qelmnew::PartProjectFileText(SxProjectBase(c), "c", w.record.MplabId(),
+                                                     static_cast<uint8_t>(w.record.Family()), {},
+                                                     false, project.path, project.text))
+                        files.push_back(std::move(project));
+                } catch (const shell::EInOutError& e) {
+                    throw platform::EFileWriteError(e.what());
+                }
+                WriteSourceFiles(files);
                 cFile = c;
                 hFile = h;
             },

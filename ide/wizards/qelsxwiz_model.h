@@ -229,6 +229,9 @@ std::string SxMainFileText(TSxWizard& w, const std::string& hFile);
 std::string SxHeaderFileText(TSxWizard& w);
 // The header's name: the main file's with its extension replaced by ".h".
 std::string SxHeaderName(const std::string& cFile);
+// The project file the IDE reads for the main file (its name without ".c",
+// and ".pjt"): the wizard writes none, and makes one there the SX part's.
+std::string SxProjectFile(const std::string& cFile);
 
 // The names the project's code has: those of the texts it is about to be
 // written with, TRUE and FALSE, and the device header's names any choice of

@@ -232,8 +232,13 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
     w.rs232Shown = -1;
     update_general_page(w);
 
+    // The project file too: one there is made this part's.
+    const TProjectFilesOf filesOf = [](const std::string& c) {
+        const TWizardOutput out = OutputNames(c);
+        return std::vector<std::string>{out.hFile, qelmnew::ProjectFileOf(out.projectBase)};
+    };
     std::string mainFile;
-    if (!AskMainFile(mainFile, [](const std::string& c) { return OutputNames(c).hFile; })) return;
+    if (!AskMainFile(mainFile, filesOf)) return;
     w.general.MAIN_NAME.caption = mainFile;
     cFile.clear();
     hFile.clear();
@@ -251,20 +256,20 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
             return false;
         }
         return WriteNewProject(
-            w.general.MAIN_NAME.caption, [](const std::string& c) { return OutputNames(c).hFile; },
+            w.general.MAIN_NAME.caption, filesOf,
             [&](const std::string& main) {
                 const TWizardOutput out = OutputNames(main);
                 // Both texts first: a data file that cannot be read stops
                 // the run before anything is written.
                 std::vector<TProjectFile> files = {{out.cFile, MainFileText(w, out.hFile)},
                                                    {out.hFile, HeaderFileText(w)}};
-                // An existing project file is kept; a new one is written with
-                // the sources, all or none.
+                // The project file, new or the one there made this part's,
+                // is written with the sources, all or none.
                 TProjectFile project;
                 try {
-                    if (qelmnew::ProjectFileText(
+                    if (qelmnew::PartProjectFileText(
                             out.projectBase, out.projectExt, w.record.MplabId(), w.Byte(530),
-                            ExistingFolders(includeDirs), project.path, project.text))
+                            ExistingFolders(includeDirs), true, project.path, project.text))
                         files.push_back(std::move(project));
                 } catch (const shell::EInOutError& e) {
                     throw platform::EFileWriteError(e.what());

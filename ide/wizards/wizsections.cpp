@@ -77,8 +77,7 @@ size_t FileNameStart(std::string_view path) {
     return sep == std::string_view::npos ? 0 : sep + 1;
 }
 
-bool AskMainFile(std::string& mainFile,
-                 const std::function<std::string(const std::string&)>& headerOf) {
+bool AskMainFile(std::string& mainFile, const TProjectFilesOf& filesOf) {
     platform::ui::TFileDialog dialog;
     dialog.Title = "New Project Main File Name";
     dialog.Filter = "C Source Files|*.c|All files|*.*";
@@ -92,8 +91,10 @@ bool AskMainFile(std::string& mainFile,
     std::string chosen = dialog.FileName;
     if (chosen.find('.', FileNameStart(chosen)) == std::string::npos) chosen += ".c";
     // The dialog itself asks about the file it was given.
+    std::vector<std::string> files{chosen};
+    for (std::string& file : filesOf(chosen)) files.push_back(std::move(file));
     std::string existing;
-    for (const std::string& file : {chosen, headerOf(chosen)}) {
+    for (const std::string& file : files) {
         if (file == dialog.FileName || !Exists(file)) continue;
         existing += (existing.empty() ? "" : "\n") + file;
     }
@@ -133,8 +134,7 @@ bool ShowUntilWritten(const std::function<bool(const TWizardOk&)>& show, const T
     return true;
 }
 
-bool WriteNewProject(std::string& mainFile,
-                     const std::function<std::string(const std::string&)>& headerOf,
+bool WriteNewProject(std::string& mainFile, const TProjectFilesOf& filesOf,
                      const std::function<void(const std::string&)>& write,
                      const std::function<void()>& chosen) {
     for (;;) {
@@ -146,7 +146,7 @@ bool WriteNewProject(std::string& mainFile,
                 std::string(e.what()) + "\nChoose another folder for the project.", "New project",
                 platform::ui::TBoxKind::Error);
         }
-        if (!AskMainFile(mainFile, headerOf)) return false;
+        if (!AskMainFile(mainFile, filesOf)) return false;
         if (chosen) chosen();
     }
 }

@@ -41,15 +41,18 @@ std::string PreviewText(const TPageCode& page);
 // The file name part of a path (after the last '/' or '\').
 size_t FileNameStart(std::string_view path);
 
+// The files a new project writes beside its main file (its header, its
+// project file), given the main file's name.
+using TProjectFilesOf = std::function<std::vector<std::string>(const std::string&)>;
+
 // The save dialog of a new project's main file; when mainFile holds one
 // already, its file name is offered in the user's home folder. On OK
 // mainFile is the path chosen, with ".c" added when its file name has no
-// "."; when that file or its header (headerOf the main file) exists already
-// and the dialog has not asked about it, the user is asked whether to
-// replace it. False, mainFile as it was, when the dialog is cancelled or the
-// answer is not Yes.
-bool AskMainFile(std::string& mainFile,
-                 const std::function<std::string(const std::string&)>& headerOf);
+// "."; when that file or one the project writes beside it (filesOf the main
+// file) exists already and the dialog has not asked about it, the user is
+// asked whether to replace it, every such file named. False, mainFile as it
+// was, when the dialog is cancelled or the answer is not Yes.
+bool AskMainFile(std::string& mainFile, const TProjectFilesOf& filesOf);
 
 // A file of a new project and its text.
 struct TProjectFile {
@@ -91,8 +94,7 @@ bool ShowUntilWritten(const std::function<bool(const TWizardOk&)>& show, const T
 // when he cancels the dialog. mainFile is the name last chosen; chosen (when
 // given) runs once a new one is, before it is written, so that the window
 // shows the name the next message speaks of.
-bool WriteNewProject(std::string& mainFile,
-                     const std::function<std::string(const std::string&)>& headerOf,
+bool WriteNewProject(std::string& mainFile, const TProjectFilesOf& filesOf,
                      const std::function<void(const std::string&)>& write,
                      const std::function<void()>& chosen = {});
 

@@ -1928,10 +1928,68 @@ TEST_F(ZuvcProgram, TwoUnitsOfOneObjectAreRefusedBeforeTheEngine) {
         const std::string message =
             std::string("Cannot build ") + c.build + ": its units " + c.units + " both make ";
         EXPECT_EQ(run.err.rfind("ZUV C Compiler: " + message, 0), 0u) << run.err;
-        EXPECT_EQ(ReadText(work / c.errorFile).rfind("Error: " + message, 0), 0u);
+        EXPECT_FALSE(fs::exists(work / c.errorFile)) << "a refused build made its error file";
         EXPECT_FALSE(fs::exists(work / "unit2.enginelog")) << "the engine ran";
         EXPECT_FALSE(fs::exists(work / "blink.enginelog")) << "the engine ran";
     }
+}
+
+// A build refused before it compiles anything (its compiler not
+// installed, named by the project or the command line; a unit's source
+// gone) leaves every file as it was: no Link= line in the project, which
+// version control would show as changed, and no error file; one there
+// before says why, so that it never tells an earlier build's result. The
+// same build with a compiler that is installed goes on.
+TEST_F(ZuvcProgram, ABuildRefusedBeforeItCompilesLeavesEveryFileAsItWas) {
+    WriteText(work / "w18.c", "int main(void) { return 0; }\n");
+    WriteText(work / "util.c", "int f(void) { return 1; }\n");
+    const std::string units = "[Units]\r\nCount=1\r\n1=w18.c (main)\r\n";
+    const std::string two = "[Units]\r\nCount=2\r\n1=w18.c (main)\r\n2=util.c\r\n";
+    const std::string missing = "The selected compiler: \"Klym\" is not installed on this PC";
+    const struct {
+        const char* what;
+        std::string project;
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {"its options name Klym", "[Target Data]\r\nOptionString=+FD\r\n" + units, {}, missing},
+        {"two units linked by Klym", "[Target Data]\r\nOptionString=+FD\r\n" + two, {}, missing},
+        {"the command line names Klym", units, {"+FD"}, missing},
+        {"a unit's source gone",
+         "[Target Data]\r\nOptionString=+FM\r\n[Units]\r\nCount=3\r\n1=w18.c (main)\r\n"
+         "2=util.c\r\n3=gone.c\r\n",
+         {},
+         "Cannot read the source file gone.c: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(work / "w18.pjt", c.project);
+        fs::remove(work / "w18.err");
+        for (const bool earlier : {false, true}) {
+            if (earlier) WriteText(work / "w18.err", "      0 Errors,  0 Warnings.\r\n");
+            const auto before = FolderState(work);
+            std::vector<std::string> args = c.args;
+            args.push_back("BUILD=w18.pjt");
+            const TRun run = Zuvc(args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err, "ZUV C Compiler: " + c.said + "\n");
+            auto after = FolderState(work);
+            if (earlier) {
+                EXPECT_EQ(after["w18.err"].first, "Error: " + c.said + "\r\n");
+                after["w18.err"] = before.at("w18.err");
+            }
+            EXPECT_EQ(after, before) << "a file was written";
+        }
+    }
+    EXPECT_FALSE(fs::exists(work / "w18.enginelog")) << "the engine ran";
+
+    // Installed, the build goes on and records how the project links.
+    WriteText(work / "w18.pjt", "[Target Data]\r\nOptionString=+FM\r\n" + units);
+    WriteText(work / "w18.engine", "");
+    const TRun built = Zuvc({"BUILD=w18.pjt"});
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_NE(ReadText(work / "w18.pjt").find("Link=0\r\n"), std::string::npos)
+        << ReadText(work / "w18.pjt");
 }
 
 // A member of the group who may read the shipped project (no Link= line)
@@ -2570,6 +2628,36 @@ TEST_F(ZuvcProgram, SetupFillsTheDriveRootAndTheIdesSettingsAndAnswersItsQuestio
     WriteText(work / "m.asm", "\tprocessor 16f877a\n\torg 0\n\tgoto 0\n\tend\n");
     EXPECT_EQ(Zuvc({"m.asm"}).exitCode, 0) << ReadText(work / "m.err");
     EXPECT_EQ(Logged("m.enginelog", "IncludeDirs"), std::vector<std::string>{includes});
+}
+
+// A base before its setup, or an install whose zuvc.ini the user could not
+// make, compiles with the header folders qel and the setup's zuvc.ini name;
+// a zuvc.ini or the command line that names others is taken.
+TEST_F(ZuvcProgram, WithoutAZuvcIniACompileIsGivenTheHeaderFoldersQelUses) {
+    const std::string includes = base.string() + "/devices/;" + base.string() + "/drivers/";
+    WriteText(work / "m.asm", "\tprocessor 16f877a\n\torg 0\n\tgoto 0\n\tend\n");
+    const struct {
+        const char* zuvcIni;  // nullptr: none
+        std::vector<std::string> args;
+        std::string given;
+    } cases[] = {
+        {nullptr, {}, includes},
+        {"", {}, includes},
+        {"I+=\"/more\"", {}, includes + ";/more"},
+        {"I=\"/mine\"", {}, "/mine"},
+        {nullptr, {"I=/line"}, "/line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zuvcIni == nullptr ? "no zuvc.ini" : c.zuvcIni);
+        fs::remove(base / "zuvc.ini");
+        if (c.zuvcIni != nullptr) WriteText(base / "zuvc.ini", c.zuvcIni);
+        fs::remove(work / "m.enginelog");
+        std::vector<std::string> args = c.args;
+        args.push_back("m.asm");
+        EXPECT_EQ(Zuvc(args).exitCode, 0) << ReadText(work / "m.err");
+        EXPECT_EQ(Logged("m.enginelog", "IncludeDirs"), std::vector<std::string>{c.given});
+    }
+    fs::remove(base / "zuvc.ini");
 }
 
 // Setup run by root (sudo -E) in a user's home makes its files and folders

@@ -249,6 +249,8 @@ TEST_F(ZuvcOptions, NoZuvcIniAndNoParametersGiveTheDefaults) {
     LoadCommandOptions(dir.Path().string(), {});
     EXPECT_EQ(Options().Family, "Calvo");
     EXPECT_EQ(Options().Source, "NONAME.C");
+    EXPECT_EQ(Options().IncludeDirs,
+              (dir / "devices").string() + "/;" + (dir / "drivers").string() + "/");
     EXPECT_EQ(Errors(), "");
 }
 

@@ -98,6 +98,32 @@ TEST(CompilerTable, EachFamilyLetterNamesItsCompilerAndItsDevices) {
     EXPECT_EQ(DeviceFamilyLetter(200), 0);
 }
 
+// A wizard writing over an older project gives its options the new part's
+// letter where ProjectCompiler reads one, the other options kept; a family
+// no compiler takes leaves the options naming none.
+TEST(CompilerTable, AProjectsOptionsTakeANewFamilyWhereTheLetterIsRead) {
+    const struct {
+        const char* options;
+        char letter;
+        const char* made;
+    } cases[] = {
+        {"+FH", 'M', "+FM"},
+        {"-A +fh +Y9", 'M', "-A +FM +Y9"},
+        {"+F +Y9", 'H', "+FH +Y9"},
+        {"+FZ +FH", 'M', "+FM +FH"},
+        {"+Y9", 'H', "+FH +Y9"},
+        {"", 'S', "+FS"},
+        {"+FH +Y9 +FM", 0, " +Y9 "},
+        {"++FHFM", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string made = WithProjectFamily(c.options, c.letter);
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(ProjectCompiler(made), c.letter != 0 ? FamilyCompiler(c.letter) : "");
+    }
+}
+
 TEST(CompilerTable, InventoryMarksEnginesInTheDllFolderAsInstalled) {
     shelltest::TInstallBase base({"calvo", "ferix"});
     const auto& t = ProductTable();

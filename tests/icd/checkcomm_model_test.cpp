@@ -205,7 +205,11 @@ TEST_P(CheckCommWithoutAConnection, AFailedUsbConnectionThenAComPortChosenInTheD
     ui_.ClearHistory();
     dialog.ConnectFromSettings(true, info);
     EXPECT_FALSE(info.Connected);
-    EXPECT_EQ(dialog.Message(), icd::kNoUsbIcdFound);
+    // The serial ports listed are named, with the way to an ICD on one.
+    EXPECT_EQ(dialog.Message(),
+              std::string(icd::kNoUsbIcdFound) +
+                  " The ports listed are serial ports of this computer (COM1, COM4): for an ICD "
+                  "on one of them, choose its port and press Connect.");
     ASSERT_EQ(ui_.History().size(), 1u) << ui_.HistoryText();
     EXPECT_EQ(ui_.History()[0].text,
               "Port tested: COM1 (a serial port of this computer)\r\nPort result: ok\r\nReset "

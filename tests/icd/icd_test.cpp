@@ -1712,8 +1712,8 @@ TEST_F(IcdProgram, ASettingsFileThatCannotBeWrittenIsSaidOnceAndTheChipIsProgram
 // Settings only read need no write: a run after the one that wrote
 // qel.ini finds every setting it would keep there already, and says
 // nothing of the file being read-only. A file without the ICD kind holds
-// the default one, the serial build's: the same for a serial connection,
-// a setting to keep for a USB one.
+// the default one, the USB build's: the same for a USB connection, a
+// setting to keep for a serial one.
 TEST_F(IcdProgram, ASettingsFileOnlyReadIsNotSaidToBeReadOnly) {
     fs::create_directories(dir_ / "home");
     const fs::path ini = dir_ / "home" / "qel.ini";  // the user's own
@@ -1741,7 +1741,7 @@ TEST_F(IcdProgram, ASettingsFileOnlyReadIsNotSaidToBeReadOnly) {
             const TRun run = Icd({usb ? "+U" : "+S", "/RA" + read.string(), "+L"}, false);
             EXPECT_EQ(run.exitCode, 0) << run.err;
             EXPECT_EQ(run.err.find("Could not write"), std::string::npos) << run.err;
-            EXPECT_EQ(ErrorFile(), usb && stored == withoutKind
+            EXPECT_EQ(ErrorFile(), !usb && stored == withoutKind
                                        ? "Could not write to the ini file. Make sure " +
                                              ini.string() +
                                              " is not read-only. (the file is read-only) The "
@@ -1813,6 +1813,69 @@ TEST_F(IcdProgram, APortSettingIsThePortItNamesOrNone) {
             EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "a chip was programmed";
         }
         EXPECT_EQ(platform::TIniFile(ini).ReadString(section, "PORT", "<none>"), row.setting);
+    }
+}
+
+// Without +U or +S the first connection goes through the build qel.ini
+// names, else the USB build, as qel's debugger takes it (Tools > ICD and
+// the debugger's ICD Program button start icd so). One that fails says
+// why, and names the ICD that is there through the other build.
+TEST_F(IcdProgram, TheFirstConnectionTakesTheStoredBuildElseUsbAndAFailureNamesTheIcdThere) {
+    const fs::path ini = base_ / "zorvu" / "qel.ini";
+    const std::string usbThere =
+        "A USB ICD is listed (ZUV Umbo40): choose it and press Connect, or start icd with +U.";
+    const struct {
+        const char* stored;  // ICD-KIND; nullptr: none
+        bool usb;            // the simulated ICD behind the USB build
+        const char* ports;   // the serial-lines stand-in's
+        const char* said;    // the failure; nullptr: programmed
+        const char* kept;    // ICD-KIND afterwards
+    } rows[] = {
+        {nullptr, true, "", nullptr, "1"},
+        {"x", true, "", nullptr, "1"},
+        {"0", false, "1=icd", nullptr, "0"},
+        {"0", true, "", "No serial port (COM1 to COM8) opens: check that you may open it. ", "0"},
+        {"0", true, "3=foreign", "Could not connect to the ICD on COM1: COMM port does not exist. ",
+         "0"},
+        {nullptr, false, "3=icd",
+         "No USB ICD was found: check that it is plugged in and has power, and that the USB "
+         "driver library (libftd2xx.so) is installed. The ports listed are serial ports of this "
+         "computer (COM3): for an ICD on one of them, choose its port and press Connect.",
+         nullptr},
+        {"1", false, "1=icd",
+         "No USB ICD was found: check that it is plugged in and has power, and that the USB "
+         "driver library (libftd2xx.so) is installed. The ports listed are serial ports of this "
+         "computer (COM1): for an ICD on one of them, choose its port and press Connect.",
+         "1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.stored ? row.stored : "none") + (row.usb ? " usb " : " ") +
+                     row.ports);
+        // One stand-in keeps the state file at a time.
+        qeltest::ScopedEnv noUsb("QEL_FTD2XX",
+                                 row.usb ? qeltest::Ftd2xxStandIn() : (dir_ / "none.so").string());
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", row.ports);
+        {
+            simicd::TSimIcd icd;
+            ASSERT_TRUE(icd.AttachTarget("PIC16F877A"));
+            icd.Target()->State().program[0x10] = 0x1234;
+            simicd::SaveStateFile(state_, icd, {"PIC16F877A"});
+        }
+        fs::remove(ini);
+        if (row.stored != nullptr)
+            WriteText(ini, std::string("[Tavi-DEBUGGER]\r\nICD-KIND=") + row.stored + "\r\n");
+        const TRun run = Icd({"-T" + kFixture, "+L"}, false);
+        if (row.said == nullptr) {
+            EXPECT_EQ(run.exitCode, 0) << run.err << ErrorFile();
+            EXPECT_EQ(Chip().program.at(0x0010), 0x3055);
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            const std::string said = row.said;
+            EXPECT_EQ(ErrorFile(), (said.ends_with(' ') ? said + usbThere : said) + "\n");
+            EXPECT_EQ(Chip().program.at(0x10), 0x1234) << "a chip was programmed";
+        }
+        EXPECT_EQ(platform::TIniFile(ini).ReadString("Tavi-DEBUGGER", "ICD-KIND", "<none>"),
+                  row.kept ? row.kept : "<none>");
     }
 }
 

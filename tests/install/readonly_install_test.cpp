@@ -26,7 +26,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/otheruser.h"
@@ -49,6 +51,18 @@ size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// Whether a process of the program runs; one that ended and waits for its
+// parent to hear of it does not.
+bool ProgramRuns(const fs::path& program) {
+    std::error_code ec;
+    const fs::path exe = fs::weakly_canonical(program, ec);
+    for (const auto& process : fs::directory_iterator("/proc", ec)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(process.path() / "exe", unreadable) == exe) return true;
+    }
+    return false;
 }
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds deadline) {
@@ -377,7 +391,32 @@ class ReadOnlyInstall : public ::testing::Test {
         qeltest::GiveToOtherUser(dir_.Path());
     }
 
-    fs::path Home() const { return dir_ / "home"; }
+    fs::path Home() const { return dir_ / home_; }
+    // A home of its own, with a copy of the example, for a road that is to
+    // be the first to ask its question.
+    void FreshHome(const std::string& name) {
+        home_ = name;
+        fs::create_directories(Home());
+        fs::copy(fs::path(QEL_TEST_SOURCE_DIR) / "examples" / "blink", Blink(),
+                 fs::copy_options::recursive);
+        qeltest::GiveToOtherUser(Home());
+    }
+    // The ICD build icd stored in the home's settings once it connected:
+    // the name the build gives itself, "none" before.
+    std::string StoredBuild() const {
+        const std::string ini = ReadText(OwnIni());
+        return Contains(ini, "ICD-KIND=1\r\n")   ? "VED-IDO"
+               : Contains(ini, "ICD-KIND=0\r\n") ? "ZER-Izivur"
+                                                 : "none";
+    }
+    // The include folders the engine was last given for the example.
+    std::string LastIncludeDirs() const {
+        const std::string log = ReadText(Blink() / "blink.enginelog");
+        const size_t at = log.rfind("\nIncludeDirs=");
+        if (at == std::string::npos) return "none";
+        const size_t from = at + 13;
+        return log.substr(from, log.find('\n', from) - from);
+    }
     fs::path Blink() const { return Home() / "blink"; }
     fs::path StateDir() const { return Home() / ".local" / "state" / "qel"; }
     fs::path OwnIni() const { return Home() / "qel.ini"; }
@@ -489,6 +528,7 @@ class ReadOnlyInstall : public ::testing::Test {
     static std::unique_ptr<qeltest::TempDir> work_;
     static std::string installFailure_;
     qeltest::TempDir dir_;
+    std::string home_ = "home";
     std::vector<std::string> prefix_;
 };
 
@@ -720,6 +760,152 @@ TEST_F(ReadOnlyInstall, QelCompilesDebugsAndFindsItsSettingsAgain) {
     ini = ReadText(OwnIni());
     EXPECT_TRUE(Contains(ini, "[qelform]\r\nuserini=1\r\n")) << ini;
     EXPECT_TRUE(Contains(ini, "f1=" + (Blink() / "blink.c").string() + "\r\n")) << ini;
+}
+
+// On a fresh home every road that connects to an ICD first reaches the one
+// there is, the simulated ICD behind the USB build (no serial port answers
+// here), each in a home where it is the first to ask; and every compile is
+// given the install's header folders, zuvc's too, whose setup could not
+// write its zuvc.ini. One table of what each road took.
+TEST_F(ReadOnlyInstall, OnAFreshHomeEveryProgramTakesOneIcdAndOneSetOfHeaderFolders) {
+    const std::string usb = "VED-IDO";
+    const std::string includes = Program("devices") + "/;" + Program("drivers") + "/";
+    struct TRow {
+        std::string road, took, expected;
+    };
+    std::vector<TRow> rows;
+    const auto checkRows = [&] {
+        std::string table;
+        for (const auto& row : rows) table += row.road + ": " + row.took + "\n";
+        for (const auto& row : rows) EXPECT_EQ(row.took, row.expected) << row.road << "\n" << table;
+    };
+
+    FreshHome("headless");
+    CompileTheExample();
+    rows.push_back({"zuvc, no zuvc.ini", LastIncludeDirs(), includes});
+    const TRun setup = User({Program("zuvc/zuvc"), "+SETUP"}, Home());
+    EXPECT_EQ(setup.exitCode, 1) << "the install cannot take a zuvc.ini";
+    ASSERT_FALSE(fs::exists(Program("zuvc.ini")));
+    const TRun afterSetup = User({Program("zuvc/zuvc"), "+ST", "blink.c"}, Blink());
+    EXPECT_EQ(afterSetup.exitCode, 0) << afterSetup.err;
+    rows.push_back({"zuvc, its setup refused", LastIncludeDirs(), includes});
+    const std::string hex = (Blink() / "blink.hex").string();
+    const TRun icd = User({Program("icd/icd"), "-T" + hex}, Home());
+    EXPECT_EQ(icd.exitCode, 0) << icd.err;
+    rows.push_back({"icd -T, headless", StoredBuild(), usb});
+
+    const auto display = Display();
+    if (!display->Missing().empty()) {
+        checkRows();
+        GTEST_SKIP() << "the roads through windows are left out: " << display->Missing();
+    }
+    const std::string app = "ZUV C";
+    // icd's windows, found by the program they are, and their titles (the
+    // window manager's, with the program's name after them).
+    using TWindows = std::vector<std::pair<std::string, std::string>>;
+    const auto icdWindows = [&] {
+        TWindows windows;
+        const std::string ids =
+            display->Run({"xdotool", "search", "--onlyvisible", "--class", "^icd$"}).out;
+        for (size_t at = 0, nl; (nl = ids.find('\n', at)) != std::string::npos; at = nl + 1) {
+            const std::string id = ids.substr(at, nl - at);
+            const std::string title = display->Run({"xdotool", "getwindowname", id}).out;
+            windows.emplace_back(id, title.substr(0, title.find('\n')));
+        }
+        return windows;
+    };
+    const auto shown = [](const TWindows& windows) {
+        std::string titles;
+        for (const auto& window : windows) titles += " \"" + window.second + "\"";
+        return titles;
+    };
+    // The build icd started by qel connected through first, as it stored it
+    // in his settings once connected; "Start Connection" when that failed
+    // and its dialog opened; else what icd showed.
+    const auto icdTook = [&] {
+        std::string took;
+        WaitFor(
+            [&] {
+                if (StoredBuild() != "none") took = StoredBuild();
+                for (const auto& [id, title] : icdWindows())
+                    if (title.starts_with("Start Connection")) took = "Start Connection";
+                return !took.empty();
+            },
+            180s);
+        return took.empty() ? "nothing; icd showed:" + shown(icdWindows()) : took;
+    };
+    // Answers icd as a user who has read what it says (its firmware notice,
+    // which reminds him once; its boxes), leaves the dialog of a connection
+    // that failed and closes its main window, answering anew as its windows
+    // change, until no icd runs; what it still showed then, or "".
+    const auto icdEnded = [&] {
+        TWindows before;
+        const bool ended = WaitFor(
+            [&] {
+                const TWindows windows = icdWindows();
+                if (windows != before)
+                    for (const auto& [id, title] : windows) {
+                        const char* key =
+                            title.starts_with("ICD Control Program") ? "alt+F4"
+                            : title.starts_with("Start Connection")  ? "Escape"
+                            : title.starts_with("Firmware Message") || title.starts_with("ICD ")
+                                ? "Return"
+                                : nullptr;
+                        if (key != nullptr) display->Key(id, key);
+                    }
+                before = windows;
+                return windows.empty() && !ProgramRuns(Program("icd/icd"));
+            },
+            180s);
+        return ended ? std::string() : "icd still runs, showing:" + shown(icdWindows());
+    };
+
+    // Tools > ICD on the compiled example: icd -T programs the chip.
+    FreshHome("tools");
+    CompileTheExample();
+    auto qel = UserWindow({Program("ide/qel"), "blink.pjt"}, Blink(), *display, "tools.txt");
+    std::string main = display->Window("^QEL C Compiler IDE$");
+    ASSERT_NE(main, "") << "qel showed no window: " << qel->Output();
+    ASSERT_EQ(display->Press(app, "menu item", "^Tools$"), "");
+    ASSERT_EQ(display->Press(app, "menu item", "^ICD$"), "");
+    rows.push_back({"Tools > ICD", icdTook(), usb});
+    ASSERT_EQ(icdEnded(), "");
+    EXPECT_EQ(Close(*display, *qel, main), "");
+    EXPECT_EQ(qel->WaitExit(120s), 0) << qel->Output();
+
+    // qel's compile, the debugger's first session, then the ICD Program
+    // button of its Debug Configure page: icd's first connection there.
+    FreshHome("debugger");
+    qel = UserWindow({Program("ide/qel"), "blink.pjt"}, Blink(), *display, "debugger.txt");
+    main = display->Window("^QEL C Compiler IDE$");
+    ASSERT_NE(main, "") << "qel showed no window: " << qel->Output();
+    ASSERT_EQ(display->Press(app, "push button", "^Compile$"), "");
+    ASSERT_EQ(display->Atspi("wait", app, "list item", "Errors, +[0-9]+ Warnings").exitCode, 0)
+        << qel->Output();
+    rows.push_back({"qel's compile", LastIncludeDirs(), includes});
+    ASSERT_EQ(display->Press(app, "menu item", "^Debug$"), "");
+    ASSERT_EQ(display->Press(app, "menu item", "^Enable Debugger$"), "");
+    ASSERT_NE(display->Window("^Qel$"), "") << qel->Output();
+    ASSERT_EQ(display->Press(app, "push button", "^Yes$"), "");
+    // The simulated ICD stands behind the USB build alone: it tells of its
+    // older firmware, and its state is written once the session loaded the
+    // program.
+    EXPECT_TRUE(Contains(display->Text(app, "label", "old version of the firmware"),
+                         "Use \"Update ICD Firmware\" in the ICD Program"));
+    EXPECT_EQ(display->Press(app, "push button", "^OK$"), "");
+    const bool reached = WaitFor([&] { return fs::exists(Home() / "simicd.state"); }, 120s);
+    rows.push_back({"qel's debugger", reached ? usb : "none: " + qel->Output(), usb});
+    EXPECT_EQ(StoredBuild(), "none") << "the debugger answered for icd";
+    ASSERT_EQ(display->Press(app, "page tab", "^Debug Configure$"), "");
+    ASSERT_EQ(display->Press(app, "push button", "^ICD Program$"), "");
+    rows.push_back({"the ICD Program button", icdTook(), usb});
+    // Closed, icd hands the ICD back to the debugger.
+    ASSERT_EQ(icdEnded(), "");
+    EXPECT_EQ(display->Atspi("gone", app, "label", "^ICD Control Running$").exitCode, 0)
+        << qel->Output();
+    EXPECT_EQ(Close(*display, *qel, main), "");
+    EXPECT_EQ(qel->WaitExit(180s), 0) << qel->Output();
+    checkRows();
 }
 
 // His own settings file made read-only, and a project far larger than a

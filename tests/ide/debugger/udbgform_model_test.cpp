@@ -22,6 +22,7 @@
 #include "platform/pump/qelpump.h"
 #include "platform/ui.h"
 #include "standins/ftd2xx/ftd2xx_control.h"
+#include "standins/serial/seriallines_control.h"
 #include "tests/ide/debugger/sessionfakes.h"
 #include "tests/ide/debugger/simicd.h"
 #include "tests/support/bigfile.h"
@@ -34,6 +35,9 @@ namespace ui = platform::ui;
 namespace {
 
 std::string UsbDriver() { return std::string(QEL_TEST_BASE) + "/debuggers/ZUVUSB/zuvusb.so"; }
+std::string SessionSerialDriver() {
+    return std::string(QEL_TEST_BASE) + "/debuggers/ZUVICD/zuvicd.so";
+}
 
 // "Ready MCU at " with the clock in two decimals and " MHz".
 bool ReadyText(const std::string& text) {
@@ -379,6 +383,76 @@ TEST_F(DebugSession, StartFailuresAreReportedInTheirWordsAndLeaveAWayOut) {
         EXPECT_EQ(model_->State(), dsOff);
         standIn("qel_ftd2xx_plug", 1);
     }
+}
+
+// A first connection through one ICD build that fails says the driver's
+// words and then names the ICD there through the other build, in icd's
+// words with this window's way to it; that way reaches Ready. With nothing
+// there, or on the build that works, nothing more is said.
+TEST_F(DebugSession, AFailedConnectionNamesTheIcdThereThroughTheOtherBuild) {
+    platform::TDynamicLibrary lines;
+    ASSERT_TRUE(lines.TryLoad(std::string(QEL_TEST_BASE) + "/standins/seriallines.so"));
+    const auto resetLines = lines.Function<decltype(&qel_serial_reset)>("qel_serial_reset");
+    model_->Configure().CandidateDlls = [] {
+        return std::vector<std::string>{UsbDriver(), SessionSerialDriver()};
+    };
+    const std::string onCom =
+        "The ports listed are serial ports of this computer (COM1): for an ICD on one of them, "
+        "choose ZER-Izivur in the \"Debug Configure\" window, and its port in the ICD Program.";
+    const std::string onUsb =
+        "A USB ICD is listed (ZUV Umbo40): choose VED-IDO in the \"Debug Configure\" window.";
+    const struct {
+        const char* chosen;
+        bool usbLibrary;    // the D2XX library loads, else none does
+        bool usbIcd;        // the simulated ICD on the USB cable
+        const char* ports;  // the serial-lines stand-in's
+        std::string said;   // the report; empty: Ready
+        const char* way;    // the entry named, which reaches Ready
+        const char* usbPort = "Umbo40";
+    } rows[] = {
+        {"VED-IDO", false, false, "1=icd", "Unable to load FT2dxx Drivers. " + onCom, "ZER-Izivur"},
+        {"VED-IDO", true, false, "1=icd", "COMM port does not exist. " + onCom, "ZER-Izivur"},
+        {"VED-IDO", false, false, "", "Unable to load FT2dxx Drivers", nullptr},
+        {"VED-IDO", true, true, "1=icd", "", nullptr},
+        // The USB ICD is there, on a port the settings do not name.
+        {"VED-IDO", true, true, "1=icd", "COMM port does not exist", nullptr, "Umbo4013"},
+        {"ZER-Izivur", true, true, "", "COMM port does not exist. " + onUsb, "VED-IDO"},
+        {"ZER-Izivur", false, false, "", "COMM port does not exist", nullptr},
+        {"ZER-Izivur", true, true, "1=icd", "", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.chosen) + (row.usbLibrary ? " library" : "") +
+                     (row.usbIcd ? " usb " : " ") + row.ports);
+        qeltest::ScopedEnv library(
+            "QEL_FTD2XX", row.usbLibrary ? std::string(QEL_TEST_BASE) + "/standins/libftd2xx.so"
+                                         : (dir_ / "none.so").string());
+        qeltest::ScopedEnv ports("QEL_SERIAL_PORTS", row.ports);
+        Replug();
+        standIn_.Function<void (*)(int)>("qel_ftd2xx_plug")(row.usbIcd ? 1 : 0);
+        resetLines();
+        Ini().WriteString("qeldebug", "Debugger-type", row.chosen);
+        Ini().WriteString("VED-IDO", "PORT", row.usbPort);
+        // The build the last row's choice stored for icd too.
+        Ini().DeleteKey("Tavi-DEBUGGER", "ICD-KIND");
+        ui_.ClearHistory();
+        model_->EnableDebugger();
+        EXPECT_EQ(model_->Configure().DebuggerName(), row.chosen);
+        EXPECT_EQ(Errors(), row.said.empty() ? "" : row.said + "\n");
+        EXPECT_EQ(model_->State(), row.said.empty() ? dsReady : dsNoCommunication);
+        if (row.way != nullptr) {
+            const auto& names = model_->Configure().DebuggerNames();
+            const auto way = std::find(names.begin(), names.end(), row.way);
+            ASSERT_NE(way, names.end());
+            ui_.ClearHistory();
+            model_->ChooseDebugger(static_cast<int>(way - names.begin()));
+            for (int i = 0; i < 50 && view_.timer; ++i) view_.Tick();
+            EXPECT_EQ(model_->State(), dsReady) << "through " << row.way << ": " << Errors();
+        }
+        model_->StopDebugger(true, nullptr);
+        for (int i = 0; i < 50 && view_.timer; ++i) view_.Tick();
+        ASSERT_FALSE(model_->DriverLoaded());
+    }
+    resetLines();
 }
 
 // The debugger libraries of the tests, with their record of calls.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,8 +87,10 @@ TEST_F(ConfigureOptions, OnlyLibrariesThatNameThemselvesAreListedAndTheStoredOne
 }
 
 // A fresh install has no stored choice: the build icd connected through
-// (its driver index in qel.ini), else the USB build; a choice, once stored,
-// is kept whatever icd used.
+// (its driver index in qel.ini), else the USB build. A build chosen is the
+// one chosen last, here or in icd's connection (which stores only its
+// index), while that one is listed; the simulator chosen is kept whatever
+// icd used.
 TEST_F(ConfigureOptions, WithoutAStoredChoiceTheBuildIcdUsesElseTheUsbBuildIsChosen) {
     candidates = {SerialDriver(), ConfigureUsbDriver(), QEL_FAKE_SIMULATOR};
     struct Case {
@@ -101,7 +104,11 @@ TEST_F(ConfigureOptions, WithoutAStoredChoiceTheBuildIcdUsesElseTheUsbBuildIsCho
         {"", "7", "VED-IDO"},
         {"", "x", "VED-IDO"},
         {"Simulator", "0", "Simulator"},
-        {"ZER-IZIVUR", "1", "ZER-Izivur"},
+        {"ZER-IZIVUR", "1", "VED-IDO"},
+        {"VED-IDO", "0", "ZER-Izivur"},
+        {"VED-IDO", nullptr, "VED-IDO"},
+        {"VED-IDO", "x", "VED-IDO"},
+        {"ZER-Izivur", "0", "ZER-Izivur"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(ini);
@@ -111,11 +118,38 @@ TEST_F(ConfigureOptions, WithoutAStoredChoiceTheBuildIcdUsesElseTheUsbBuildIsCho
         EXPECT_EQ(model.DebuggerName(), c.chosen)
             << "stored '" << c.stored << "', ICD kind " << (c.icdKind ? c.icdKind : "none");
     }
-    // Only the serial build installed: it is the one there is.
+    // Only the serial build installed: it is the one there is, as icd
+    // falls back to it too.
     std::filesystem::remove(ini);
     candidates = {QEL_FAKE_SIMULATOR, SerialDriver()};
     model.ListDebuggers();
-    EXPECT_EQ(model.DebuggerName(), "Simulator") << "no USB build: the first entry";
+    EXPECT_EQ(model.DebuggerName(), "ZER-Izivur") << "no USB build: the serial build";
+    Ini().WriteString("Tavi-DEBUGGER", "ICD-KIND", "1");
+    Choose("ZER-Izivur");
+    EXPECT_EQ(model.DebuggerName(), "ZER-Izivur") << "the build icd chose last is not listed";
+    candidates = {QEL_FAKE_SIMULATOR};
+    model.ListDebuggers();
+    EXPECT_EQ(model.DebuggerName(), "Simulator") << "no ICD build: the first entry";
+}
+
+// A build chosen in Configure is the one icd connects through too (the ICD
+// Program button, Tools > ICD); the simulator leaves icd's as it was.
+TEST_F(ConfigureOptions, ABuildChosenIsStoredForIcdToo) {
+    candidates = {SerialDriver(), ConfigureUsbDriver(), QEL_FAKE_SIMULATOR};
+    const struct {
+        const char* chosen;
+        const char* icdKind;
+    } cases[] = {{"ZER-Izivur", "0"}, {"VED-IDO", "1"}, {"Simulator", "1"}};
+    model.ListDebuggers();
+    const std::vector<std::string> names = model.DebuggerNames();
+    for (const auto& c : cases) {
+        // Chosen in the list, as the Configure page's box chooses it.
+        model.SetItemIndex(
+            static_cast<int>(std::find(names.begin(), names.end(), c.chosen) - names.begin()));
+        model.StoreDebuggerChoice();
+        EXPECT_EQ(Ini().ReadString("qeldebug", "Debugger-type", ""), c.chosen);
+        EXPECT_EQ(Ini().ReadString("Tavi-DEBUGGER", "ICD-KIND", ""), c.icdKind) << c.chosen;
+    }
 }
 
 TEST_F(ConfigureOptions, TheIdeRowsComeFirstAndTheGridShowsTheValuesStoredForTheDebugger) {

@@ -20,10 +20,13 @@
 #include <QTimer>
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <sstream>
 
+#include "common/devicerecord.h"
+#include "common/pc_chipr.h"
 #include "common/pc_dirs.h"
 #include "common/qelhelp.h"
 #include "ide/editor/qeldef.h"
@@ -380,6 +383,9 @@ struct TRoadRow {
     TRoad road;
     const char* family;  // the project's letter, or the device a new project is for
     const char* engine;
+    // A wizard's: the letter of an older project of the same name it writes
+    // over, which the user agrees to replace; nullptr, a folder of its own.
+    const char* older = nullptr;
 };
 const TRoadRow kRoads[] = {
     {"qel x.pjt", kStartPjt, "D", "klym"},
@@ -396,6 +402,9 @@ const TRoadRow kRoads[] = {
     {"PIC Wizard dsPIC33", kPicWizard, "DSPIC33FJ128GP7", "klym"},
     {"PIC Wizard PIC24", kPicWizard, "PIC24FJ64GA002", "klym"},
     {"SX Wizard", kSxWizard, "SX28AC", "nimbo"},
+    {"PIC Wizard 14-bit over a PIC18 project", kPicWizard, "PIC16F877A", "calvo", "H"},
+    {"PIC Wizard PIC18 over a 14-bit project", kPicWizard, "PIC18F452", "ferix", "M"},
+    {"SX Wizard over a PIC18 project", kSxWizard, "SX28AC", "nimbo", "H"},
     {"Manual Create 12-bit", kManualCreate, "PIC10F200", "brisa"},
     {"Manual Create 14-bit", kManualCreate, "PIC16F877A", "calvo"},
     {"Manual Create PIC18", kManualCreate, "PIC18F452", "ferix"},
@@ -477,10 +486,20 @@ TEST_P(ProjectRoads, CompilesTheProjectWithItsFamilysCompiler) {
             break;
         case kPicWizard:
         case kSxWizard:
-            fs::remove_all(folder);
-            fs::create_directories(folder);
+            if (r.older == nullptr) {
+                fs::remove_all(folder);
+                fs::create_directories(folder);
+            } else {
+                // An older project p of another part, with units and folders
+                // of its own; the user agrees to replace it.
+                WriteText(pjt, "[Target Data]\r\nFileList=p.c\r\nOptionString=+F" +
+                                   std::string(r.older) +
+                                   " +Y9\r\n[PROJECT]\r\nProcessor=0x452F\r\n[Units]\r\n"
+                                   "Count=1\r\n1=p.c (main)\r\n[Directories]\r\nInclude=mine\r\n");
+            }
             m = &Show();
             ui.AnswerFile((folder / "p").string());
+            if (r.older != nullptr) ui.Answer(platform::ui::qrYes);
             if (r.road == kPicWizard) {
                 shelltest::OnModal<wizards::Tfqelwizard>([&](wizards::Tfqelwizard& form) {
                     auto* device = form.findChild<QComboBox*>("NP_DEVICE");
@@ -526,6 +545,23 @@ TEST_P(ProjectRoads, CompilesTheProjectWithItsFamilysCompiler) {
         EXPECT_EQ(Logged(log, "engine"), (std::vector<std::string>{r.engine, r.engine})) << run.err;
     } else {
         EXPECT_EQ(r.road, kSxWizard) << "only the SX Wizard makes no project file";
+    }
+    if (r.older != nullptr) {
+        // The older project names the new part and its compiler, and keeps
+        // its own lines; the question named it.
+        const platform::TIniFile project(pjt);
+        pc_chipr::TDeviceRecord part;
+        ASSERT_TRUE(pc_chipr::FindDevice(r.family, part));
+        char id[8];
+        std::snprintf(id, sizeof id, "0x%04X", part.MplabId());
+        EXPECT_EQ(project.ReadString("PROJECT", "Processor", ""), id);
+        EXPECT_EQ(project.ReadString("Target Data", "OptionString", "").substr(3), " +Y9");
+        EXPECT_EQ(project.ReadString("Units", "1", ""), "p.c (main)");
+        EXPECT_EQ(project.ReadString("Directories", "Include", ""), "mine");
+        ASSERT_EQ(ui.History().size(), 1u) << ui.HistoryText();
+        EXPECT_EQ(ui.History()[0].text, main.string() + "\n" + pjt.string() +
+                                            "\nalready exists. Do you want to replace it?");
+        return;
     }
     // Manual Create asks whether to make the main file; nothing else asks.
     EXPECT_EQ(ui.History().size(), r.road == kManualCreate ? 1u : 0u) << ui.HistoryText();

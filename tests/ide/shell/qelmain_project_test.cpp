@@ -129,6 +129,34 @@ TEST_F(Projects, OpeningTakesTheMainFileAndTheCompilerFromTheProjectFile) {
     EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
 }
 
+// Projects opened one after another from the user's own selection (Ferix):
+// one whose compiler is not installed sets it aside however often such a
+// project is opened, and a project that names none compiles with it again.
+TEST_F(Projects, TheSelectionAProjectOfAMissingCompilerSetAsideComesBack) {
+    File("p.c");
+    const struct {
+        const char* what;
+        std::vector<const char*> options;  // each project's, in turn; nullptr: none
+        std::vector<int> selected;
+    } rows[] = {
+        {"missing, then none", {"+FU", nullptr}, {-1, 1}},
+        {"missing twice, then none", {"+FU", "+FU", nullptr}, {-1, -1, 1}},
+        {"two missing, then none", {"+FU", "+FD", nullptr}, {-1, -1, 1}},
+        {"missing, installed, then none", {"+FU", "+FM", nullptr}, {-1, 0, 0}},
+    };
+    for (const auto& r : rows) {
+        model.SetCompilerIndex(1);
+        for (size_t i = 0; i < r.options.size(); ++i) {
+            const std::string pjt = File(
+                "p.pjt", std::string("[Target Data]\r\nFileList=p.c\r\n") +
+                             (r.options[i] ? "OptionString=" + std::string(r.options[i]) + "\r\n"
+                                           : std::string()));
+            ASSERT_EQ(model.doopenproject(pjt), 0) << r.what;
+            EXPECT_EQ(model.CompilerIndex(), r.selected[i]) << r.what << ", project " << i + 1;
+        }
+    }
+}
+
 TEST_F(Projects, AFileThatOpensNoMainFileSaysWhy) {
     const struct {
         const char* what;

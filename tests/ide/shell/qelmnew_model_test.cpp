@@ -274,50 +274,51 @@ TEST_F(NewProject, CreateWritesTheSkeletonOnYesAndTheProjectInAnyCase) {
     EXPECT_EQ(platform::TIniFile(proj / "later.pjt").ReadString("Target Data", "OptionString", ""),
               "+FH");
 
-    // No device chosen: the skeleton names no header and the project no family.
-    env.show = [](qelmnew::TQelMnewModel& m) {
-        m.mainfile = "bare.c";
-        m.target = -1;
-        return true;
-    };
-    ui.Answer(platform::ui::qrYes);
-    qelmnew::CreateManualProject(proposed, "", created, env);
-    EXPECT_EQ(ReadText(proj / "bare.c").substr(0, 15), "#include <.h>\r\n");
-    EXPECT_EQ(platform::TIniFile(proj / "bare.pjt").ReadString("PROJECT", "Processor", ""),
-              "0x0000");
-    EXPECT_EQ(platform::TIniFile(proj / "bare.pjt").ReadString("Target Data", "OptionString", "?"),
-              "");
-
-    // A part typed in another case is the list's entry; one the list does
-    // not hold (a 24-bit part, a misspelt name) makes nothing and says how
-    // to get on.
-    env.show = [](qelmnew::TQelMnewModel& m) {
-        m.mainfile = "typed.c";
-        m.target = m.DeviceIndex("pic18f452");
-        return true;
-    };
-    ui.Answer(platform::ui::qrNo);
-    qelmnew::CreateManualProject(proposed, "", created, env);
-    EXPECT_EQ(platform::TIniFile(proj / "typed.pjt").ReadString("Target Data", "OptionString", ""),
-              "+FH");
-    for (const char* typed : {"DSPIC30F2010", "PIC16F87"}) {
-        SCOPED_TRACE(typed);
-        ui.ClearHistory();
+    // A part typed in another case, or pasted with blanks around it, is the
+    // list's entry.
+    for (const char* typed : {"pic18f452", " PIC18F452\t"}) {
         env.show = [typed](qelmnew::TQelMnewModel& m) {
-            m.mainfile = "other.c";
+            m.mainfile = "typed.c";
             m.target = m.DeviceIndex(typed);
-            m.typedDevice = typed;
+            return true;
+        };
+        fs::remove(proj / "typed.pjt");
+        ui.Answer(platform::ui::qrNo);
+        qelmnew::CreateManualProject(proposed, "", created, env);
+        EXPECT_EQ(
+            platform::TIniFile(proj / "typed.pjt").ReadString("Target Data", "OptionString", ""),
+            "+FH")
+            << "'" << typed << "'";
+    }
+    // One the list does not hold (a 24-bit part, a misspelt name), or none,
+    // makes nothing (a project for no part would have a header "<.h>" and
+    // no compiler) and says how to get on; a blank typed is seen.
+    const std::string howToGetOn =
+        "; choose a part from the list, or make a project for a 24-bit part with the PIC Wizard";
+    const struct {
+        const char* typed;
+        std::string said;
+    } refused[] = {
+        {"DSPIC30F2010", "the Target Device list has no part DSPIC30F2010"},
+        {"PIC16F87", "the Target Device list has no part PIC16F87"},
+        {"PIC16F87 ", "the Target Device list has no part \"PIC16F87 \""},
+        {"", "no Target Device is chosen"},
+        {"  ", "no Target Device is chosen"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string("'") + c.typed + "'");
+        ui.ClearHistory();
+        env.show = [&c](qelmnew::TQelMnewModel& m) {
+            m.mainfile = "other.c";
+            m.target = m.DeviceIndex(c.typed);
+            m.typedDevice = c.typed;
             EXPECT_FALSE(m.Create()) << "the dialog stays open";
             return false;
         };
         qelmnew::CreateManualProject(proposed, "", created, env);
         EXPECT_EQ(created, "");
         ASSERT_EQ(ui.History().size(), 1u);
-        EXPECT_EQ(ui.History()[0].text,
-                  "Cannot create the project: the Target Device list has no part " +
-                      std::string(typed) +
-                      "; choose a part from the list, or make a project for a 24-bit part with "
-                      "the PIC Wizard");
+        EXPECT_EQ(ui.History()[0].text, "Cannot create the project: " + c.said + howToGetOn);
         EXPECT_FALSE(fs::exists(proj / "other.c"));
         EXPECT_FALSE(fs::exists(proj / "other.pjt"));
     }

@@ -64,8 +64,11 @@ TEST(WizardSections, TheCodeViewHeadsEachSectionThatHasText) {
 class SaveQuestion : public ::testing::Test {
  protected:
     std::string Header(const std::string& c) const { return c.substr(0, c.rfind('.')) + ".h"; }
+    std::string Project(const std::string& c) const { return c.substr(0, c.rfind('.')) + ".pjt"; }
     bool Ask(std::string& main) {
-        return AskMainFile(main, [this](const std::string& c) { return Header(c); });
+        return AskMainFile(main, [this](const std::string& c) {
+            return std::vector<std::string>{Header(c), Project(c)};
+        });
     }
 
     qeltest::TempDir dir;
@@ -95,17 +98,23 @@ TEST_F(SaveQuestion, ANameWithoutADotInItsFileNameGetsDotC) {
 TEST_F(SaveQuestion, ReplacingAFileTheDialogDidNotAskAboutNeedsAYes) {
     WriteText(dir / "prog.c", "old");
     WriteText(dir / "other.h", "old");
+    // An older project's file, which the new project makes its own.
+    WriteText(dir / "main.c", "old");
+    WriteText(dir / "main.pjt", "old");
+    WriteText(dir / "lone.pjt", "old");
     struct Case {
         const char* chosen;
         int answer;
-        const char* main;   // nullptr: refused
-        const char* asked;  // nullptr: no question
+        const char* main;                // nullptr: refused
+        std::vector<const char*> asked;  // empty: no question
     } cases[] = {
         // The chooser asked about prog.c itself.
-        {"prog.c", -1, "prog.c", nullptr},
-        {"prog", platform::ui::qrYes, "prog.c", "prog.c"},
-        {"prog", platform::ui::qrNo, nullptr, "prog.c"},
-        {"other.c", platform::ui::qrNo, nullptr, "other.h"},
+        {"prog.c", -1, "prog.c", {}},
+        {"prog", platform::ui::qrYes, "prog.c", {"prog.c"}},
+        {"prog", platform::ui::qrNo, nullptr, {"prog.c"}},
+        {"other.c", platform::ui::qrNo, nullptr, {"other.h"}},
+        {"main", platform::ui::qrYes, "main.c", {"main.c", "main.pjt"}},
+        {"lone.c", platform::ui::qrNo, nullptr, {"lone.pjt"}},
     };
     for (const auto& c : cases) {
         ui.ClearHistory();
@@ -114,13 +123,14 @@ TEST_F(SaveQuestion, ReplacingAFileTheDialogDidNotAskAboutNeedsAYes) {
         std::string main = "before";
         EXPECT_EQ(Ask(main), c.main != nullptr) << c.chosen;
         EXPECT_EQ(main, c.main != nullptr ? (dir / c.main).string() : "before");
-        if (c.asked == nullptr) {
+        if (c.asked.empty()) {
             EXPECT_TRUE(ui.History().empty()) << ui.HistoryText();
             continue;
         }
         ASSERT_EQ(ui.History().size(), 1u) << c.chosen;
-        EXPECT_EQ(ui.History()[0].text,
-                  (dir / c.asked).string() + "\nalready exists. Do you want to replace it?");
+        std::string named;
+        for (const char* file : c.asked) named += (dir / file).string() + "\n";
+        EXPECT_EQ(ui.History()[0].text, named + "already exists. Do you want to replace it?");
     }
     ui.CancelFile();
     std::string main = "before";
