@@ -236,9 +236,6 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         written = true;
-        // Only a chip that holds the ID moves the counter on and is logged.
-        std::string burnFailure;
-        const bool counted = FinishBurn(burn, &burnFailure);
         TargetState().SetRunning(false);
 
         uint32_t size = 0;
@@ -261,17 +258,23 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         const std::string text = size != 0 ? std::string(report.data()) : std::string();
         if (Views.Verification != nullptr) Views.Verification->ShowResults(text);
         if (size != 0) {
+            // A chip that does not verify may not hold its ID: neither
+            // logged nor counted, and said so.
+            const std::string uncounted =
+                burn.Pending ? " was neither logged nor counted" : std::string();
             why = "its verification found differences";
+            if (burn.Pending) why += ", so its ID " + burn.Value + uncounted;
             // Without the window, or with errors going to the file, the
             // mismatches are said in a line.
             if (Views.Verification == nullptr || ErrorsToFile())
-                IcdMessageBox(VerificationSummary(text), "ICD Error", imbOK);
+                IcdMessageBox(VerificationSummary(text) +
+                                  (burn.Pending ? "; its ID " + burn.Value + uncounted : ""),
+                              "ICD Error", imbOK);
             return false;
         }
-        if (!counted) {
-            why = burnFailure;
-            return false;
-        }
+        // Only a chip that verified holds the ID: it alone moves the counter
+        // on and is logged.
+        if (!FinishBurn(burn, &why)) return false;
         verified = true;
         ShowDownloadComplete();
         return true;

@@ -509,8 +509,35 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
     return ConfirmOtherPart(fileName, code, targetName, canAsk);
 }
 
-std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18) {
-    const bool bytes = pic18 || info.BurnEeprom;
+TBurnCore BurnCoreOf(const std::string& part) {
+    std::string name;
+    pc_chipr::TDeviceRecord record;
+    if (FindPart(part, name) && pc_chipr::FindDevice(name, record)) {
+        using pc_chipr::TDeviceFamily;
+        switch (record.Family()) {
+            case TDeviceFamily::Pic12Bit:
+                return TBurnCore::Core12;
+            case TDeviceFamily::Pic14Bit:
+            case TDeviceFamily::Memory:
+                return TBurnCore::Core14;
+            case TDeviceFamily::Pic18:
+                return TBurnCore::Pic18;
+            case TDeviceFamily::Pic24Bit:
+                return TBurnCore::Core24;
+            default:
+                break;
+        }
+    }
+    return UpperCase(part).find("PIC18") != std::string::npos ? TBurnCore::Pic18
+                                                              : TBurnCore::Core14;
+}
+
+std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value,
+                                TBurnCore core) {
+    const bool bytes = core == TBurnCore::Pic18 || info.BurnEeprom;
+    // The high byte of the core's RETLW: 0x8kk on a 12-bit core, 0x34kk on
+    // a 14-bit one.
+    const uint8_t retlw = core == TBurnCore::Core12 ? 0x08 : 0x34;
     int64_t size = int64_t{info.BurnTo} - info.BurnFrom + 1;
     if (!bytes) size *= 2;
     std::vector<uint8_t> buffer(static_cast<size_t>(std::max<int64_t>(size, 0)));
@@ -526,7 +553,7 @@ std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& 
         } else {
             for (size_t i = 0; i < std::min<size_t>(n / 2, 4); ++i) {
                 buffer[2 * i] = static_cast<uint8_t>(v >> (8 * i));
-                buffer[2 * i + 1] = 0x34;  // RETLW
+                buffer[2 * i + 1] = retlw;
             }
         }
     } else {
@@ -537,7 +564,7 @@ std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& 
         } else {
             for (size_t i = 0; i < n / 2; ++i) {
                 buffer[2 * i] = i < value.size() ? static_cast<uint8_t>(value[i]) : 0;
-                buffer[2 * i + 1] = 0x34;
+                buffer[2 * i + 1] = retlw;
             }
         }
     }
@@ -731,11 +758,19 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
 }
 
 // The burn field against the driver's patch calls and the part's memory
-// (pic18: the part's fields are bytes); false, and said, when it does not
+// (of core: a PIC18's fields are bytes); false, and said, when it does not
 // fit. Found before anything is erased: the chip would be programmed and
 // the field's write then fail.
 bool JudgeBurnField(const std::string& fileName, const THexCommentInfo& info,
-                    const std::string& part, bool pic18) {
+                    const std::string& part, TBurnCore core) {
+    if (core == TBurnCore::Core24 && !info.BurnEeprom) {
+        ShowError("The ID burn of " + ShownName(fileName) +
+                  " was refused before programming: the " + part +
+                  "'s program memory holds 24-bit instruction words, in which the ID burn "
+                  "writes no ID; its data EEPROM takes one (EEPROM in the burn line)");
+        return false;
+    }
+    const bool pic18 = core == TBurnCore::Pic18;
     const int64_t width = int64_t{info.BurnTo} - info.BurnFrom + 1;
     const int64_t size = info.BurnEeprom || pic18 ? width : width * 2;
     const int64_t start = info.BurnEeprom ? EepromBurnAddress(info.BurnFrom, pic18) : 0;
@@ -753,8 +788,6 @@ bool JudgeBurnField(const std::string& fileName, const THexCommentInfo& info,
     }
     return true;
 }
-
-bool IsPic18(const std::string& part) { return UpperCase(part).find("PIC18") != std::string::npos; }
 
 }  // namespace
 
@@ -774,7 +807,7 @@ bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt) {
     std::string part;
     if (info.GetTargetName().empty() || !FindPart(info.GetTargetName(), part)) return true;
     if (!CheckFileForPart(fileName, part, false)) return false;
-    return !burns || !info.BurnSpecValid || JudgeBurnField(fileName, info, part, IsPic18(part));
+    return !burns || !info.BurnSpecValid || JudgeBurnField(fileName, info, part, BurnCoreOf(part));
 }
 
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job) {
@@ -789,7 +822,10 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
         ShowError(FromShortString(err));
         return false;
     }
-    const bool pic18 = IsPic18(FromShortString(name));
+    const TBurnCore core = BurnCoreOf(FromShortString(name));
+    const bool pic18 = core == TBurnCore::Pic18;
+    // The field is judged before anybody is asked for its value.
+    if (!JudgeBurnField(fileName, info, FromShortString(name), core)) return false;
 
     std::string value = info.SerialValue;
     std::string advanceWith;
@@ -809,9 +845,8 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
         value = newValue;
     }
 
-    if (!JudgeBurnField(fileName, info, FromShortString(name), pic18)) return false;
     const int64_t start = info.BurnEeprom ? EepromBurnAddress(info.BurnFrom, pic18) : 0;
-    const auto buffer = BurnBuffer(info, value, pic18);
+    const auto buffer = BurnBuffer(info, value, core);
     bool ok = false;
     if (info.BurnEeprom) {
         ok = Driver().DBG_MODIFY_EEPROM(static_cast<uint16_t>(start),

@@ -87,8 +87,8 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
 std::string UndetectableAdvice();
 
 // The burn a hex file asks for, registered with the driver before the
-// download and completed after it: only a chip that was programmed moves
-// the counter on and gets its log line.
+// download and completed after it: only a chip that was programmed and
+// verified (so holds the ID) moves the counter on and gets its log line.
 struct TBurnJob {
     bool Pending = false;
     std::string FileName;
@@ -98,10 +98,20 @@ struct TBurnJob {
     THexCommentInfo Info;
 };
 
+// The core whose program memory an ID is burned into, each with its own
+// form of the ID: a 12-bit core's RETLW words (0x8kk), a 14-bit core's
+// (0x34kk), a PIC18's plain bytes. A 24-bit core's words hold no byte
+// alone: the ID burn writes none of them.
+enum class TBurnCore : uint8_t { Core12, Core14, Pic18, Core24 };
+// The core of a part by its family in the device database; a part the
+// database does not hold by its name (a PIC18, else 14-bit).
+TBurnCore BurnCoreOf(const std::string& part);
+
 // The field's bytes for value: BINARY as a number (the burn request's
-// integer syntax), STRING as text; 14-bit program memory as RETLW words
-// (two bytes each), PIC18 and EEPROM as plain bytes.
-std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18);
+// integer syntax), STRING as text; 12- and 14-bit program memory as the
+// core's RETLW words (two bytes each), PIC18 and EEPROM as plain bytes.
+std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value,
+                                TBurnCore core);
 // Program-memory words from the buffer, low byte first; an odd length ends
 // in 0xFF.
 std::vector<uint16_t> BurnWords(const std::vector<uint8_t>& buffer);
@@ -114,11 +124,11 @@ uint32_t EepromBurnAddress(int32_t address, bool pic18);
 // its value does not fit; without a prompt the question cannot be
 // answered) and hands the field to the driver. True when the road goes on.
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job);
-// After a successful download: the counter or list moves on and the burn
-// log gets its line. False, and said, when the counter or list cannot move
-// on (the next chip would get the same ID) or the log's line cannot be
-// written (no record says which chip holds the ID); why, when given, gets
-// the first of these in a few words.
+// After a download whose verify found the chip as written: the counter or
+// list moves on and the burn log gets its line. False, and said, when the
+// counter or list cannot move on (the next chip would get the same ID) or
+// the log's line cannot be written (no record says which chip holds the
+// ID); why, when given, gets the first of these in a few words.
 bool FinishBurn(TBurnJob& job, std::string* why = nullptr);
 // The road ended before the download: the driver drops the field it was
 // given, so that no later download writes it.

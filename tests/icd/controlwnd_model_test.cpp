@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "common/fwarchive.h"
 #include "common/hexfile.h"
@@ -31,6 +32,7 @@
 #include "platform/registrystore.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/icd/icdprogtest.h"
+#include "tests/support/hexrecord.h"
 #include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
@@ -690,6 +692,119 @@ TEST_F(ProgramOnTheSimulatedIcd, ADownloadThatFailsMovesNothing) {
     EXPECT_EQ(qeltest::ReadText(rom), romBefore);
     EXPECT_EQ(qeltest::ReadText(dir_ / "list.txt"), "AB\r\n");
     EXPECT_FALSE(fs::exists(dir_ / "burn.log"));
+}
+
+// The ID burn on every family, the window's road: each core's own ID words
+// (a 12-bit core's RETLW 0x8kk, a 14-bit core's 0x34kk, a PIC18's bytes,
+// EEPROM bytes) read back through the driver, the NEXT counter and the
+// log; a 24-bit core's program memory, in whose words no ID is burned,
+// refused before anything is written; and a chip that fails its verify (a
+// faulty one, an empty socket answered Yes) neither logged nor counted.
+TEST_F(ProgramOnTheSimulatedIcd, EachCoreTakesTheIdInItsOwnWordsAndOnlyAChipThatVerifiesCounts) {
+    const std::string fixtures = QEL_TEST_FIXTURES;
+    const std::string p10 = qeltest::ReadText(fixtures + "/pic16/f10f200.hex");
+    const std::string p877 = qeltest::ReadText(fixtures + "/pic16/f877a.hex");
+    const std::string p452 = qeltest::ReadText(fixtures + "/pic18/f452.hex");
+    // Two 24-bit words from address 0.
+    const std::string p2010 =
+        qeltest::HexRecord(0, 0, {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0}) + ":00000001FF\r\n";
+    const std::string refused =
+        "ICD Error: The ID burn of @ was refused before programming: the DSPIC30F2010's program "
+        "memory holds 24-bit instruction words, in which the ID burn writes no ID; its data "
+        "EEPROM takes one (EEPROM in the burn line)\n";
+    enum TEnd { kCounted, kNotVerified, kRefused };
+    const struct {
+        const char* what;
+        const char* chip;
+        const char* worn;  // a program word the chip does not take; "" none
+        const char* part;  // the file's target line
+        const std::string* body;
+        const char* field;         // the burn line's range and kind
+        bool assign;               // Yes to assigning the part
+        bool eeprom;               // the ID is read back from the data EEPROM
+        int32_t at;                // where (ROM: the driver's address; EEPROM: the byte)
+        std::vector<uint16_t> id;  // words (EEPROM: bytes) read back there
+        TEnd end;
+        std::string said;  // an error said, when the road ends so
+    } rows[] = {
+        // clang-format off
+        {"a 12-bit core's RETLW words", "PIC10F200", "", "PIC10F200", &p10, "0x40,0x41 BINARY",
+         true, false, 0x40, {0x0864, 0x0800}, kCounted, ""},
+        {"a 12-bit core's text", "PIC10F200", "", "PIC10F200", &p10, "0x40,0x42 STRING",
+         true, false, 0x40, {0x0831, 0x0830, 0x0830}, kCounted, ""},
+        {"a 14-bit core's RETLW words", "PIC16F877A", "", "PIC16F877A", &p877, "0x100,0x101 BINARY",
+         false, false, 0x100, {0x3464, 0x3400}, kCounted, ""},
+        {"a 14-bit core's EEPROM bytes", "PIC16F877A", "", "PIC16F877A", &p877,
+         "0x2110,0x2111 BINARY EEPROM", false, true, 0x10, {0x64, 0x00}, kCounted, ""},
+        {"a PIC18's bytes", "PIC18F452", "", "PIC18F452", &p452, "0x100,0x103 BINARY",
+         false, false, 0x100, {0x0064, 0x0000}, kCounted, ""},
+        {"a PIC18's EEPROM bytes", "PIC18F452", "", "PIC18F452", &p452,
+         "0xF00010,0xF00013 STRING EEPROM", false, true, 0x10, {'0', '1', '0', '0'}, kCounted, ""},
+        {"a 24-bit core's program memory", "DSPIC30F2010", "", "DSPIC30F2010", &p2010,
+         "0x100,0x101 BINARY", false, false, 0, {}, kRefused, refused},
+        {"a 24-bit core's EEPROM bytes", "DSPIC30F2010", "", "DSPIC30F2010", &p2010,
+         "0x10,0x11 BINARY EEPROM", false, true, 0x10, {0x64, 0x00}, kCounted, ""},
+        {"a faulty chip", "PIC16F877A", "0x100", "PIC16F877A", &p877, "0x100,0x101 BINARY",
+         false, false, 0x100, {0x3FFF, 0x3400}, kNotVerified, ""},
+        {"an empty socket answered Yes", "PIC16C74", "", "PIC10F200", &p10, "0x40,0x41 BINARY",
+         true, false, 0, {}, kNotVerified, ""},
+        // clang-format on
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string name = "burn" + std::to_string(++n);
+        const fs::path log = dir_ / (name + ".log");
+        std::optional<qeltest::ScopedEnv> worn;
+        if (*r.worn) worn.emplace("QEL_SIMICD_WORN_WORD", r.worn);
+        Attach(r.chip);
+        const std::string file = (dir_ / (name + ".hex")).string();
+        qeltest::WriteText(file, ";$\r\n\r\n;" + std::string(r.part) + "\r\n;BURNTIME " + r.field +
+                                     " NEXT=\"100\" LOG=\"" + log.string() + "\"\r\n" + *r.body);
+        ui_.ClearHistory();
+        if (r.assign) ui_.Answer(qrYes);
+        EXPECT_EQ(model_.ProgramTarget(file), r.end == kCounted) << ui_.HistoryText();
+        const std::string result = r.end == kCounted ? name + ".hex programmed and verified"
+                                   : r.end == kRefused
+                                       ? name + ".hex not programmed: no ID to burn"
+                                       : name +
+                                             ".hex programmed, but its verification found "
+                                             "differences, so its ID 100 was neither logged nor "
+                                             "counted";
+        EXPECT_EQ(model_.ResultText(), result);
+        if (!r.said.empty()) {
+            std::string said = r.said;
+            said.replace(said.find('@'), 1, file);
+            EXPECT_NE(ui_.HistoryText().find(said), std::string::npos) << ui_.HistoryText();
+        }
+        // The ID as the chip holds it, through the driver.
+        if (!r.id.empty()) {
+            std::vector<uint16_t> id(r.id.size());
+            TShortString err = {};
+            if (r.eeprom) {
+                std::vector<uint8_t> bytes(r.id.size());
+                ASSERT_TRUE(icd::Driver().DBG_READ_EEPROM(0, static_cast<uint16_t>(r.at),
+                                                          static_cast<uint16_t>(bytes.size()),
+                                                          bytes.data(), err, 255))
+                    << err + 1;
+                std::copy(bytes.begin(), bytes.end(), id.begin());
+            } else {
+                ASSERT_TRUE(icd::Driver().DBG_READ_ROM(0, r.at, static_cast<int32_t>(id.size()),
+                                                       id.data(), err, 255))
+                    << err + 1;
+            }
+            EXPECT_EQ(id, r.id);
+        }
+        // Counted: the counter moved on and the log names the chip's ID.
+        const bool counted = r.end == kCounted;
+        EXPECT_NE(qeltest::ReadText(file).find(counted ? "NEXT=\"101\"" : "NEXT=\"100\""),
+                  std::string::npos);
+        EXPECT_EQ(fs::exists(log), counted);
+        if (counted) {
+            EXPECT_NE(qeltest::ReadText(log).find("\t" + file + "\tID value: 100\n"),
+                      std::string::npos);
+        }
+    }
 }
 
 namespace {

@@ -72,23 +72,35 @@ class TargetLoadSup : public icdtest::TStubBase {
 }  // namespace
 
 TEST(BurnBuffer, NumbersAndTextsInEachKindOfMemory) {
+    using icd::TBurnCore;
     struct Case {
         const char* what;
         int32_t from, to;
-        bool binary, eeprom, pic18;
+        bool binary, eeprom;
+        TBurnCore core;
         const char* value;
         const char* bytes;
     } cases[] = {
-        {"14-bit words of a number", 0x10, 0x11, true, false, false, "513", "01 34 02 34 "},
-        {"hexadecimal with 0x", 0x10, 0x11, true, false, false, "0x10", "10 34 00 34 "},
-        {"hexadecimal with $", 0x10, 0x10, true, false, false, "$A5", "A5 34 "},
-        {"at most four words, then zeros", 0x10, 0x15, true, false, false, "0x01020304",
+        {"14-bit words of a number", 0x10, 0x11, true, false, TBurnCore::Core14, "513",
+         "01 34 02 34 "},
+        {"12-bit words of a number", 0x10, 0x11, true, false, TBurnCore::Core12, "513",
+         "01 08 02 08 "},
+        {"hexadecimal with 0x", 0x10, 0x11, true, false, TBurnCore::Core14, "0x10", "10 34 00 34 "},
+        {"hexadecimal with $", 0x10, 0x10, true, false, TBurnCore::Core14, "$A5", "A5 34 "},
+        {"at most four words, then zeros", 0x10, 0x15, true, false, TBurnCore::Core14, "0x01020304",
          "04 34 03 34 02 34 01 34 00 00 00 00 "},
-        {"EEPROM bytes", 0x00, 0x02, true, true, false, "0x123456", "56 34 12 "},
-        {"PIC18 bytes, at most four", 0x00, 0x05, true, false, true, "1", "01 00 00 00 00 00 "},
-        {"text right-aligned in EEPROM", 0x00, 0x03, false, true, false, "AB", "30 30 41 42 "},
-        {"text in PIC18 memory", 0x00, 0x02, false, false, true, "AB", "30 41 42 "},
-        {"text as 14-bit RETLW words", 0x10, 0x12, false, false, false, "AB", "41 34 42 34 00 34 "},
+        {"EEPROM bytes", 0x00, 0x02, true, true, TBurnCore::Core14, "0x123456", "56 34 12 "},
+        {"EEPROM bytes of a 12-bit core's part", 0x00, 0x01, true, true, TBurnCore::Core12, "513",
+         "01 02 "},
+        {"PIC18 bytes, at most four", 0x00, 0x05, true, false, TBurnCore::Pic18, "1",
+         "01 00 00 00 00 00 "},
+        {"text right-aligned in EEPROM", 0x00, 0x03, false, true, TBurnCore::Core14, "AB",
+         "30 30 41 42 "},
+        {"text in PIC18 memory", 0x00, 0x02, false, false, TBurnCore::Pic18, "AB", "30 41 42 "},
+        {"text as 14-bit RETLW words", 0x10, 0x12, false, false, TBurnCore::Core14, "AB",
+         "41 34 42 34 00 34 "},
+        {"text as 12-bit RETLW words", 0x10, 0x12, false, false, TBurnCore::Core12, "AB",
+         "41 08 42 08 00 08 "},
     };
     for (const auto& c : cases) {
         icd::THexCommentInfo info;
@@ -96,7 +108,7 @@ TEST(BurnBuffer, NumbersAndTextsInEachKindOfMemory) {
         info.BurnTo = c.to;
         info.BurnBinary = c.binary;
         info.BurnEeprom = c.eeprom;
-        EXPECT_EQ(Bytes(icd::BurnBuffer(info, c.value, c.pic18)), c.bytes) << c.what;
+        EXPECT_EQ(Bytes(icd::BurnBuffer(info, c.value, c.core)), c.bytes) << c.what;
     }
     EXPECT_EQ(icd::BurnWords({0x01, 0x34, 0x02, 0x34}), (std::vector<uint16_t>{0x3401, 0x3402}));
     EXPECT_EQ(icd::BurnWords({0x41, 0x42, 0x43}), (std::vector<uint16_t>{0x4241, 0xFF43}))
