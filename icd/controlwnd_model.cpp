@@ -191,13 +191,20 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         std::string target;
+        const bool detect = Connection.IcdKind == ikOwn;
         // Without a display (no prompt to show) nobody can answer a question.
-        if (!CheckTarget(fileName, Connection.IcdKind == ikOwn, target, 255,
-                         Views.BurnPrompt != nullptr)) {
+        if (!CheckTarget(fileName, detect, target, 255, Views.BurnPrompt != nullptr)) {
+            // The status shows the chip the check found, not one before it.
+            if (detect) {
+                Connection.Processor = target;
+                SetStatus(target.empty() ? "Not Detected" : target);
+            }
             reloadMessage = false;
             why = "the target was not confirmed";
             return false;
         }
+        Connection.Processor = target;
+        SetStatus(Connection.Processor);
         // The part is known: a file with nothing for it, or with data where
         // it has no memory, goes no further.
         if (!CheckFileForPart(fileName, target)) {
@@ -205,7 +212,6 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             why = "the file does not fit the " + target;
             return false;
         }
-        Connection.Processor = target;
         ApplyEraseRule(Connection.Processor);
         RecentFiles.Add(fileName);
 
@@ -213,7 +219,6 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             why = "no ID to burn";
             return false;
         }
-        SetStatus(Connection.Processor);
         if (!CheckDownloadWarnings(PortUnit())) {
             reloadMessage = false;
             why = "stopped at a warning";
@@ -394,6 +399,8 @@ void TControlWndModel::TestTargetClick() {
     DisableControls();
     TScopeGuard enable([&] { EnableControls(true); });
     try {
+        // The chip on the cable is tested, not a part a download assigned.
+        ForgetDownloadAssignment();
         TShortString name = {}, err = {};
         if (Driver().DBG_TEST_TARGET(name, 255, err, 255)) {
             Connection.Processor = FromShortString(name);

@@ -395,20 +395,13 @@ bool ConfirmOtherPart(const std::string& fileName, const std::string& code,
     return IcdMessageBox(mismatch + ". Do you want to continue anyway?", "ICD", imbYesNo) == imrYes;
 }
 
-// Whether a download's assignment is still forced in the driver, which
-// keeps a forced part until told otherwise.
-bool& Assigned() {
-    static bool assigned = false;
-    return assigned;
-}
-
-// Forces the part; a failure is shown and becomes the target state's
-// status.
+// Forces the part (the download's own assignment); a failure is shown and
+// becomes the target state's status.
 bool ForcePart(const std::string& part) {
     TShortString name = {}, err = {};
     ToShortString(part, name);
     if (Driver().DBG_FORCE_CHIP(name, err, 255)) {
-        Assigned() = true;
+        ForcedPart() = {part, false};
         return true;
     }
     ShowError(FromShortString(err));
@@ -416,41 +409,38 @@ bool ForcePart(const std::string& part) {
     return false;
 }
 
-// Lets the driver detect again: a part forced before would answer for
-// whatever chip is on the cable now.
-void ForgetForcedPart() {
-    TShortString none = {}, err = {};
-    Driver().DBG_FORCE_CHIP(none, err, 255);
-    Assigned() = false;
-}
-
-// A code's target that cannot be detected: assigned when the user says so.
-// With detection, the chip on the cable is asked first and judged as on
-// every road: another part that detection finds is asked about (refused
-// without a display) whatever the answer, so that neither answer gives the
-// program to another part unasked; a part not assigned goes on only on a
-// chip detected as that part, or as another part the user accepts. Nothing
-// assigned and nothing detected ends the road, saying why.
+// A code's target that cannot be detected, with no part assigned by hand:
+// assigned when the user says so. With detection, the chip on the cable is
+// asked first and judged as on every road: another part that detection
+// finds is asked about (refused without a display) whatever the answer,
+// and accepted it is the chip programmed, as the question says, whichever
+// answer came first; a part not assigned goes on only on a chip detected
+// as that part, or as another part the user accepts. A part the database
+// does not hold cannot be assigned, and nothing is asked about it. Nothing
+// assigned and nothing detected ends the road, saying why. targetName gets
+// the chip found (empty: none) also when the road ends.
 bool CheckUndetectableTarget(const std::string& fileName, const std::string& code, bool detect,
                              std::string& targetName, int32_t maxLen, bool canAsk) {
-    const bool assign = IcdMessageBox(
-                            "The code's target cannot be automatically detected. Would "
-                            "you like to assign the device?",
-                            "ICD", imbYesNo) == imrYes;
     std::string part;
-    if (assign && !FindPart(code, part)) IcdErrorBox("Code's target not valid", "ICD");
+    const bool known = FindPart(code, part);
+    const bool assign = known && IcdMessageBox(
+                                     "The code's target cannot be automatically detected. Would "
+                                     "you like to assign the device?",
+                                     "ICD", imbYesNo) == imrYes;
+    if (!assign) part.clear();
     if (!detect) {
         // This kind of ICD detects nothing: the part is assigned or left.
         if (!part.empty() && ForcePart(part)) targetName = part;
         return true;
     }
-    // A part forced before (an earlier assignment) would stand for the
-    // chip, whatever the answer: the chip itself is asked.
-    if (!part.empty() || Assigned()) ForgetForcedPart();
+    // A part an earlier download assigned would stand for the chip: the
+    // chip itself is asked.
+    ForgetDownloadAssignment();
     std::string found, why;
     const bool detected = DetectChip(maxLen, found, why) && !found.empty();
+    targetName = found;
     if (detected && !platform::SameText(found, code)) {
-        if (!canAsk) {
+        if (!canAsk && known) {
             // Without a display the answer was No, and nobody can say to
             // program another part.
             ShowError("The code's target " + code +
@@ -459,20 +449,22 @@ bool CheckUndetectableTarget(const std::string& fileName, const std::string& cod
                       found + ", another part: " + ShownName(fileName) + kNotProgrammed);
             return false;
         }
-        if (!ConfirmOtherPart(fileName, code, found, canAsk)) return false;
+        return ConfirmOtherPart(fileName, code, found, canAsk);
     }
+    if (detected) return true;
     if (!part.empty() && ForcePart(part)) {
         targetName = part;
-        return true;
-    }
-    if (detected) {
-        targetName = found;
         return true;
     }
     // Neither assigned nor detected: the download would only fail to find
     // the chip, which sends the user to his wiring.
     const std::string driverSaid = why.empty() ? "" : " (" + why + ")";
-    if (!canAsk)
+    if (!known)
+        ShowError("The code's target " + code +
+                  " cannot be detected automatically, and the device database holds no such part "
+                  "to assign; the ICD detected no chip" +
+                  driverSaid + ": " + ShownName(fileName) + kNotProgrammed);
+    else if (!canAsk)
         ShowError("The code's target " + code +
                   " cannot be detected automatically, so it is assigned in icd's window, and "
                   "without a display there is none: " +
@@ -491,14 +483,38 @@ bool CheckUndetectableTarget(const std::string& fileName, const std::string& cod
 
 }  // namespace
 
+void ForgetDownloadAssignment() {
+    if (ForcedPart().Part.empty() || ForcedPart().ByHand) return;
+    TShortString none = {}, err = {};
+    Driver().DBG_FORCE_CHIP(none, err, 255);
+    ForcedPart() = {};
+}
+
+bool AssignPartByHand(const std::string& part, std::string& why) {
+    TShortString name = {}, err = {};
+    ToShortString(part, name);
+    if (!Driver().DBG_FORCE_CHIP(name, err, 255)) {
+        why = FromShortString(err);
+        return false;
+    }
+    ForcedPart() = {part, !part.empty()};
+    return true;
+}
+
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk) {
     const std::string code = CodeTarget(fileName);
-    if (IsUndetectableTarget(code))
+    // A part assigned by hand is the chip found until the user lets it go:
+    // nothing is asked about assigning another.
+    const bool byHand = ForcedPart().ByHand;
+    if (IsUndetectableTarget(code) && !byHand)
         return CheckUndetectableTarget(fileName, code, detect, targetName, maxLen, canAsk);
-    if (!detect) return true;
+    if (!detect) {
+        if (byHand) targetName = ForcedPart().Part;
+        return true;
+    }
     // A part an earlier download assigned is not the chip on the cable now.
-    if (Assigned()) ForgetForcedPart();
+    ForgetDownloadAssignment();
     std::string why;
     if (!DetectChip(maxLen, targetName, why)) {
         ShowError(DetectionFailure(why, canAsk));

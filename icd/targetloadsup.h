@@ -69,18 +69,34 @@ bool CheckOutputFile(const std::string& fileName);
 
 // Compares the file's target with the detected chip (detect), or offers to
 // assign an undetectable part. targetName gets the detected (or assigned)
-// name, as the device database writes it when assigned. A COFF file built
-// for another part is refused (the driver loads it into no other part); a
-// hex file for another part is programmed only when the user says so, and
-// without one to ask (canAsk false) it is refused, saying that nothing was
-// programmed. That holds for an undetectable part too, whatever the answer
-// to assigning it: the chip on the cable is detected first. A part not
-// assigned (the answer No, always No without a display) goes on only on a
-// chip detected as it, or as another part the user accepts; with no chip
-// detected the file is refused for that reason, before the download. False
-// when the road ends.
+// name, as the device database writes it when assigned, and when the road
+// ends the chip found (empty: none). A COFF file built for another part is
+// refused (the driver loads it into no other part); a hex file for another
+// part is programmed only when the user says so, and without one to ask
+// (canAsk false) it is refused, saying that nothing was programmed. That
+// holds for an undetectable part too, whatever the answer to assigning
+// it: the chip on the cable is detected first, and another part accepted
+// is the one programmed. A part not assigned (the answer No, always No
+// without a display) goes on only on a chip detected as it, or as another
+// part the user accepts; with no chip detected the file is refused for
+// that reason, before the download. A part the device database does not
+// hold is not offered for assigning. A part a download assigned stands for
+// no later chip; a part assigned by hand (AssignPartByHand) is the chip
+// found, and nothing is asked about assigning, until the user lets it go.
+// False when the road ends.
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk = true);
+
+// Lets the driver detect again when a download assigned the part: it
+// would answer for whatever chip is on the cable now. A part the user
+// assigned by hand stays until he lets it go.
+void ForgetDownloadAssignment();
+
+// The Advanced window's Assign (part) and its Redetect or hiding (an empty
+// part): the driver takes the part for the chip on the cable, and every
+// download with it, until the user lets it go. False, and the driver's
+// text in why, when the driver refuses.
+bool AssignPartByHand(const std::string& part, std::string& why);
 
 // What is said, without a display, after the ICD found no chip: a part
 // without a device ID cannot be detected and is assigned in icd's window.

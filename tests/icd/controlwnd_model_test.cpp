@@ -601,6 +601,17 @@ class ProgramOnTheSimulatedIcd : public icdtest::TSimulatedIcd {
         icd::UnloadDrivers();
         return ReadChip(stateFile_, part);
     }
+    // Another board on the cable: the simulated ICD starts afresh with part
+    // on it, and the driver, loaded all along, connects again.
+    void SwapBoard(const std::string& part) {
+        TShortString err = {};
+        icd::Driver().DBG_DISCONNECT(err, 255);
+        target_.reset();
+        target_ = std::make_unique<qeltest::ScopedEnv>("QEL_SIMICD_TARGET", part);
+        fs::remove(stateFile_);
+        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        ASSERT_TRUE(Connect());
+    }
     // A fresh simulated ICD with part on its cable (one it does not model
     // leaves the socket empty), connected.
     void Attach(const std::string& part) {
@@ -883,9 +894,8 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
     const std::string programmed = "p10.hex programmed and verified";
     const std::string unconfirmed = "p10.hex not programmed: the target was not confirmed";
     const char* empty = "PIC16C74";  // held by the database, not by the simulated ICD
-    // What the chip holds afterwards: what it held, the file's program, or
-    // nothing (erased).
-    enum TAfter { kLeft, kFile, kErased };
+    // What the chip holds afterwards: what it held, or the file's program.
+    enum TAfter { kLeft, kFile };
     const struct {
         const char* what;
         bool window;
@@ -912,19 +922,16 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
          assign + other("PIC10F200"),
          unconfirmed,
          kLeft},
-        // Accepted, the part assigned is programmed into the chip, which
-        // takes none of it.
+        // Accepted, the chip detected is programmed, as after a No: one
+        // answer to the question, one outcome.
         {"window, Yes, another part, accepted",
          true,
          "PIC16F877A",
          ";PIC10F200",
          {qrYes, qrYes},
-         assign + other("PIC10F200") +
-             "ICD Error: Could not write to target ROM: Unit in wrong mode or command not "
-             "supported\n",
-         "p10.hex not programmed: Could not write to target ROM: Unit in wrong mode or command "
-         "not supported",
-         kErased},
+         assign + other("PIC10F200") + done,
+         programmed,
+         kFile},
         {"window, Yes, an empty socket",
          true,
          empty,
@@ -979,6 +986,27 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
          ";Pic10F200",
          {qrNo},
          assign + answerYes("Pic10F200"),
+         unconfirmed,
+         kLeft},
+        // A part the device database does not hold cannot be assigned:
+        // the one question is the chip's.
+        {"window, a part the database lacks, another part, accepted",
+         true,
+         "PIC16F877A",
+         ";PIC16F84",
+         {qrYes},
+         other("PIC16F84") + done,
+         programmed,
+         kFile},
+        {"window, a part the database lacks, an empty socket",
+         true,
+         empty,
+         ";PIC16F84",
+         {},
+         "ICD Error: The code's target PIC16F84 cannot be detected automatically, and the device "
+         "database holds no such part to assign; the ICD detected no chip (Could not detect "
+         "target chip): " +
+             file + left + "\n",
          unconfirmed,
          kLeft},
         {"window, No, a COFF file, another part",
@@ -1048,9 +1076,6 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
         const TChip after = Chip(r.chip);
         if (r.after == kLeft) {
             EXPECT_EQ(after.program, before.program) << "the chip was written";
-        } else if (r.after == kErased) {
-            EXPECT_EQ(std::count(after.program.begin(), after.program.end(), 0x3FFF),
-                      static_cast<std::ptrdiff_t>(after.program.size()));
         } else {
             // The file's program words (the last word is the chip's own
             // calibration value).
@@ -1064,9 +1089,11 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
     model_.Views.BurnPrompt = &prompt_;
 }
 
-// In one session of the window the driver keeps a part once assigned; a
-// later download asks the chip on the cable again, so neither a No nor a
-// file for the part detected finds the assigned part standing for it.
+// In one session of the window a part a download assigned stands for no
+// later chip, and each answer to the question about another part has one
+// outcome, whatever was answered before it: the roads in turn, the board
+// on the cable swapped while the driver stays loaded, what each asks, how
+// it ends, what the chip holds and what the status panel says afterwards.
 TEST_F(ProgramOnTheSimulatedIcd, AnAssignmentStandsForNoLaterChip) {
     const std::string body = qeltest::ReadText(icdtest::Pic16Fixture("f10f200.hex"));
     const std::string p10 = (dir_ / "p10.hex").string();
@@ -1078,21 +1105,77 @@ TEST_F(ProgramOnTheSimulatedIcd, AnAssignmentStandsForNoLaterChip) {
     const std::string other =
         "ICD: The detected target name: PIC16F877A does not match the code's target: PIC10F200. "
         "Do you want to continue anyway?\n";
-    Attach("PIC16F877A");
-    // Assigned and accepted: the 877A takes none of the 10F200's program.
+    const std::string done = "ICD: Download completed. 100% success.\n";
+    // The first word of each program (the PIC10F200's GOTO 0x81, the
+    // 877A's own) and of a fresh board.
+    constexpr uint16_t kP10 = 0x0A81, kOwn = 0x2810, kBlank = 0x3FFF;
+    const struct {
+        const char* what;
+        const char* board;
+        std::string file;
+        std::vector<int> answers;
+        std::string said;
+        uint16_t first;  // the chip's first word afterwards
+        const char* status;
+    } roads[] = {
+        {"a PIC10F200 assigned", "PIC10F200", p10, {qrYes}, assign + done, kP10, "PIC10F200"},
+        {"the next board's own file", "PIC16F877A", own, {}, done, kOwn, "PIC16F877A"},
+        {"Yes, then the 877A accepted",
+         "PIC16F877A",
+         p10,
+         {qrYes, qrYes},
+         assign + other + done,
+         kP10,
+         "PIC16F877A"},
+        {"its own file after that", "PIC16F877A", own, {}, done, kOwn, "PIC16F877A"},
+        {"the PIC10F200 assigned again",
+         "PIC10F200",
+         p10,
+         {qrYes},
+         assign + done,
+         kP10,
+         "PIC10F200"},
+        {"No, then the 877A declined",
+         "PIC16F877A",
+         p10,
+         {qrNo, qrNo},
+         assign + other,
+         kBlank,
+         "PIC16F877A"},
+        {"No, then the 877A accepted",
+         "PIC16F877A",
+         p10,
+         {qrNo, qrYes},
+         assign + other + done,
+         kP10,
+         "PIC16F877A"},
+    };
+    std::string board;
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.what);
+        if (board != r.board) {
+            board = r.board;
+            SwapBoard(board);
+        }
+        ui_.ClearHistory();
+        for (const int a : r.answers) ui_.Answer(a);
+        EXPECT_EQ(model_.ProgramTarget(r.file), r.said.ends_with(done));
+        EXPECT_EQ(ui_.HistoryText(), r.said);
+        EXPECT_EQ(model_.Status(), r.status);
+        uint16_t first = 0;
+        TShortString err = {};
+        ASSERT_TRUE(icd::Driver().DBG_READ_ROM(0, 0, 1, &first, err, 255)) << err + 1;
+        EXPECT_EQ(first, r.first);
+    }
+    // Test Target asks the chip on the cable too, not the part assigned.
+    SwapBoard("PIC10F200");
     ui_.Answer(qrYes);
-    ui_.Answer(qrYes);
-    EXPECT_FALSE(model_.ProgramTarget(p10));
-    // Not assigned this time: the 877A is asked about, and declined.
+    ASSERT_TRUE(model_.ProgramTarget(p10));
     ui_.ClearHistory();
-    ui_.Answer(qrNo);
-    ui_.Answer(qrNo);
-    EXPECT_FALSE(model_.ProgramTarget(p10));
-    EXPECT_EQ(ui_.HistoryText(), assign + other);
-    // The 877A's own file is programmed into the 877A.
-    ui_.ClearHistory();
-    EXPECT_TRUE(model_.ProgramTarget(own)) << ui_.HistoryText();
-    EXPECT_EQ(Chip().program.at(0x0010), 0x3055) << "the 877A's own program";
+    model_.TestTargetClick();
+    EXPECT_EQ(ui_.HistoryText().rfind("ICD Error: Could not detect target chip", 0), 0u)
+        << ui_.HistoryText();
+    EXPECT_EQ(model_.Status(), "Not Detected");
 }
 
 // ---------------------------------------------------------------------------

@@ -224,8 +224,9 @@ TEST_F(TargetLoadSup, DetectionFailureExplainsTheFirmwareFamilies) {
 // Assigning a part that cannot be detected: the chip on the cable is asked
 // first (a part forced before would answer for it), then the part is
 // forced as the device database writes it, however the file writes it. A
-// part the database does not hold, or a force that fails, assigns nothing:
-// with no chip detected either the road ends, saying so.
+// part the database does not hold is not offered (nothing is asked), and a
+// force that fails assigns nothing: with no chip detected either the road
+// ends, saying so.
 TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
     usb_->fail("DBG_GET_TARGET_NAME", "Could not detect target chip");
     const std::string noProgram = " was not programmed, and the chip was left as it was";
@@ -237,7 +238,8 @@ TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
         const char* forced;  // the forces asked for
         std::vector<std::string> said;
     } cases[] = {
-        {";PIC16C74", nullptr, true, "PIC16C74", "\nPIC16C74\n", {}},
+        {";PIC16C74", nullptr, true, "PIC16C74", "PIC16C74\n", {}},
+        // The part the row before assigned is let go first.
         {";pic16c74", nullptr, true, "PIC16C74", "\nPIC16C74\n", {}},
         {";Pic10F200", nullptr, true, "PIC10F200", "\nPIC10F200\n", {}},
         // The part the row before assigned is let go: it would answer for
@@ -247,15 +249,15 @@ TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
          false,
          "",
          "\n",
-         {"ICD: Code's target not valid",
-          "ICD Error: The code's target PIC16C999 was not assigned, and the ICD detected no chip "
-          "(Could not detect target chip): " +
-              File("t.hex").string() + noProgram}},
+         {"ICD Error: The code's target PIC16C999 cannot be detected automatically, and the "
+          "device database holds no such part to assign; the ICD detected no chip (Could not "
+          "detect target chip): " +
+          File("t.hex").string() + noProgram}},
         {";PIC16C74",
          "Device not supported",
          false,
          "",
-         "\nPIC16C74\n",
+         "PIC16C74\n",
          {"ICD Error: Device not supported",
           "ICD Error: The code's target PIC16C74 was not assigned, and the ICD detected no chip "
           "(Could not detect target chip): " +
@@ -266,19 +268,20 @@ TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
         const std::string hex = Hex("t.hex", {c.line});
         usb_->fail("DBG_FORCE_CHIP", c.force);
         ui_.ClearHistory();
-        ui_.Answer(qrYes);
+        // Only a part the database holds is offered for assigning.
+        const bool offered = std::string(c.line) != ";PIC16C999";
+        if (offered) ui_.Answer(qrYes);
         icd::TargetState().SetStatus("");
         const std::string forcedBefore = usb_->CallsOf("DBG_FORCE_CHIP");
         std::string name;
         EXPECT_EQ(icd::CheckTarget(hex, true, name, 255), c.goesOn);
         EXPECT_EQ(name, c.name);
         EXPECT_EQ(usb_->CallsOf("DBG_FORCE_CHIP").substr(forcedBefore.size()), c.forced);
-        std::string said;
+        std::string said = offered ? "ICD: The code's target cannot be automatically detected. "
+                                     "Would you like to assign the device?\n"
+                                   : "";
         for (const std::string& s : c.said) said += s + "\n";
-        EXPECT_EQ(ui_.HistoryText(),
-                  "ICD: The code's target cannot be automatically detected. Would you like to "
-                  "assign the device?\n" +
-                      said);
+        EXPECT_EQ(ui_.HistoryText(), said);
         if (c.force) {
             EXPECT_EQ(icd::TargetState().Status(), c.force);
         }
