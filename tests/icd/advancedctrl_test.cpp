@@ -3,8 +3,9 @@
 // radio buttons, a part without ICD modes, the frame panel and the close
 // refused while busy; against the USB driver library on the simulated ICD
 // for writing a chip from a file and reading it back into one (compared
-// with srecord's tools), and the checksum, device ID, configuration,
-// calibration and target-state buttons. Pictures go to screenshots/.
+// with srecord's tools), the checksum, device ID, configuration,
+// calibration and target-state buttons, and a part assigned by hand that
+// holds through downloads until Redetect. Pictures go to screenshots/.
 #include "icd/advancedctrl.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,10 @@
 // branches, then against the USB driver library with the USB-serial
 // stand-in and its simulated ICD: a chip programmed from a gplink file and
 // read back from the simulated ICD's state file, IDs burned into program
-// memory and EEPROM, the counter, list and log moving only after a
-// download that succeeded, and a file for a part that cannot be detected
-// on every road, answer and chip. Then Connect's status bar and the firmware
+// memory and EEPROM in each core's own words, the counter, list and log
+// moving only after a download that verified, a file for a part that
+// cannot be detected on every road, answer and chip, and an assignment
+// that stands for no later board. Then Connect's status bar and the firmware
 // update road: its branches and every way out against the scripted driver,
 // and the ICD's firmware replaced (or left alone on every refusal) on the
 // simulated ICD.

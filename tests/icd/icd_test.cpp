@@ -6,7 +6,8 @@
 // failures with their exit codes and the reason each gives (on standard
 // error, or in error.txt with +L), files refused before the chip is
 // touched, and before anything connects where no chip is needed, an ID
-// burned into the data EEPROM, the serial check on the serial build with
+// burned into the data EEPROM, a burn counted only on a chip that
+// verifies, the serial check on the serial build with
 // the serial-lines stand-in, the one-copy rule and the modes that need a
 // display.
 #include <gtest/gtest.h>
