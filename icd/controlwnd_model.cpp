@@ -228,12 +228,15 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         TShortString file = {}, err = {};
         ToShortString(fileName, file);
         uint8_t debug = 0;
-        bool downloaded = false;
+        bool downloaded = false, verifyCut = false;
         downloadTried = true;
         {
             TActiveProgress progress(Views.Progress);
             downloaded =
                 Driver().DBG_DOWNLOAD_TO_TARGET(file, &debug, &ShowDownloadProgress, err, 255) != 0;
+            // Cancel stops a write with an error, but a verify quietly,
+            // with only the differences it found so far.
+            verifyCut = downloaded && progress.Stopped();
         }
         if (!downloaded) {
             why = FromShortString(err);
@@ -262,19 +265,27 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         }
         const std::string text = size != 0 ? std::string(report.data()) : std::string();
         if (Views.Verification != nullptr) Views.Verification->ShowResults(text);
+        // A chip that does not verify may not hold its ID: neither logged
+        // nor counted, and said so.
+        const std::string uncounted =
+            burn.Pending ? "its ID " + burn.Value + " was neither logged nor counted"
+                         : std::string();
+        const std::string so = burn.Pending ? ", so " + uncounted : std::string();
         if (size != 0) {
-            // A chip that does not verify may not hold its ID: neither
-            // logged nor counted, and said so.
-            const std::string uncounted =
-                burn.Pending ? " was neither logged nor counted" : std::string();
-            why = "its verification found differences";
-            if (burn.Pending) why += ", so its ID " + burn.Value + uncounted;
+            why = "its verification found differences" + so;
             // Without the window, or with errors going to the file, the
             // mismatches are said in a line.
             if (Views.Verification == nullptr || ErrorsToFile())
-                IcdMessageBox(VerificationSummary(text) +
-                                  (burn.Pending ? "; its ID " + burn.Value + uncounted : ""),
+                IcdMessageBox(VerificationSummary(text) + (burn.Pending ? "; " + uncounted : ""),
                               "ICD Error", imbOK);
+            return false;
+        }
+        if (verifyCut) {
+            why = "its verify was cancelled" + so;
+            IcdMessageBox("The verify of " + name +
+                              " was cancelled: the chip is programmed but not verified" +
+                              (burn.Pending ? ", and " + uncounted : ""),
+                          "ICD Error", imbOK);
             return false;
         }
         // Only a chip that verified holds the ID: it alone moves the counter

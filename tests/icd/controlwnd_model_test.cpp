@@ -70,9 +70,11 @@ class TProgress final : public icd::TProgressView {
     int calls = 0;
     int actAt = 0;                 // 0: never
     std::function<void()> action;  // none: Cancel
+    std::string cancelOn;          // Cancel when the caption begins so ("": never)
 
  protected:
     void ViewChanged() override {
+        if (!cancelOn.empty() && Caption().starts_with(cancelOn)) Cancel();
         if (++calls != actAt) return;
         if (action)
             action();
@@ -711,7 +713,8 @@ TEST_F(ProgramOnTheSimulatedIcd, ADownloadThatFailsMovesNothing) {
 // EEPROM bytes) read back through the driver, the NEXT counter and the
 // log; a 24-bit core's program memory, in whose words no ID is burned,
 // refused before anything is written; and a chip that fails its verify (a
-// faulty one, an empty socket answered Yes) neither logged nor counted.
+// faulty one, an empty socket answered Yes, a verify the user cancelled)
+// neither logged nor counted.
 TEST_F(ProgramOnTheSimulatedIcd, EachCoreTakesTheIdInItsOwnWordsAndOnlyAChipThatVerifiesCounts) {
     const std::string fixtures = QEL_TEST_FIXTURES;
     const std::string p10 = qeltest::ReadText(fixtures + "/pic16/f10f200.hex");
@@ -724,7 +727,7 @@ TEST_F(ProgramOnTheSimulatedIcd, EachCoreTakesTheIdInItsOwnWordsAndOnlyAChipThat
         "ICD Error: The ID burn of @ was refused before programming: the DSPIC30F2010's program "
         "memory holds 24-bit instruction words, in which the ID burn writes no ID; its data "
         "EEPROM takes one (EEPROM in the burn line)\n";
-    enum TEnd { kCounted, kNotVerified, kRefused };
+    enum TEnd { kCounted, kNotVerified, kRefused, kVerifyCancelled };
     const struct {
         const char* what;
         const char* chip;
@@ -760,6 +763,12 @@ TEST_F(ProgramOnTheSimulatedIcd, EachCoreTakesTheIdInItsOwnWordsAndOnlyAChipThat
          false, false, 0x100, {0x3FFF, 0x3400}, kNotVerified, ""},
         {"an empty socket answered Yes", "PIC16C74", "", "PIC10F200", &p10, "0x40,0x41 BINARY",
          true, false, 0, {}, kNotVerified, ""},
+        {"a verify the user cancelled", "PIC16F877A", "0x100", "PIC16F877A", &p877,
+         "0x100,0x101 BINARY", false, false, 0x100, {0x3FFF, 0x3400}, kVerifyCancelled,
+         "ICD Error: The verify of @ was cancelled: the chip is programmed but not verified, "
+         "and its ID 100 was neither logged nor counted\n"},
+        {"a 12-bit core's verify the user cancelled", "PIC10F200", "", "PIC10F200", &p10,
+         "0x40,0x41 BINARY", true, false, 0x40, {0x0864, 0x0800}, kVerifyCancelled, ""},
         // clang-format on
     };
     int n = 0;
@@ -775,19 +784,25 @@ TEST_F(ProgramOnTheSimulatedIcd, EachCoreTakesTheIdInItsOwnWordsAndOnlyAChipThat
                                      " NEXT=\"100\" LOG=\"" + log.string() + "\"\r\n" + *r.body);
         ui_.ClearHistory();
         if (r.assign) ui_.Answer(qrYes);
+        progress_ = TProgress{};
+        if (r.end == kVerifyCancelled) progress_.cancelOn = "Verify Data";
         EXPECT_EQ(model_.ProgramTarget(file), r.end == kCounted) << ui_.HistoryText();
-        const std::string result = r.end == kCounted ? name + ".hex programmed and verified"
-                                   : r.end == kRefused
-                                       ? name + ".hex not programmed: no ID to burn"
-                                       : name +
-                                             ".hex programmed, but its verification found "
-                                             "differences, so its ID 100 was neither logged nor "
-                                             "counted";
+        const std::string uncounted = ", so its ID 100 was neither logged nor counted";
+        const std::string result =
+            r.end == kCounted   ? name + ".hex programmed and verified"
+            : r.end == kRefused ? name + ".hex not programmed: no ID to burn"
+            : r.end == kVerifyCancelled
+                ? name + ".hex programmed, but its verify was cancelled" + uncounted
+                : name + ".hex programmed, but its verification found differences" + uncounted;
         EXPECT_EQ(model_.ResultText(), result);
         if (!r.said.empty()) {
             std::string said = r.said;
-            said.replace(said.find('@'), 1, file);
+            said.replace(said.find('@'), 1, r.end == kRefused ? file : name + ".hex");
             EXPECT_NE(ui_.HistoryText().find(said), std::string::npos) << ui_.HistoryText();
+        }
+        if (r.end != kCounted) {
+            EXPECT_EQ(ui_.HistoryText().find("100% success"), std::string::npos)
+                << ui_.HistoryText();
         }
         // The ID as the chip holds it, through the driver.
         if (!r.id.empty()) {
