@@ -485,6 +485,10 @@ void TControlWndModel::AdvancedClick() {
             Connection.Processor = FromShortString(name);
             SetStatus(Connection.Processor);
             ApplyEraseRule(Connection.Processor);
+        } else {
+            // Silent, but the status names no chip that is not there (a
+            // part the window assigned was let go as it closed).
+            SetStatus("Not Detected");
         }
     } catch (const EICDDLLError&) {
         // The detection after the window is silent.

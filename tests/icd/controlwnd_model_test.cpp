@@ -522,6 +522,7 @@ TEST_F(MainWindowModel, AFailedReconnectionClosesTheWindowAndAdvancedDetectsAgai
     ui_.ClearHistory();
     model_.AdvancedClick();
     EXPECT_EQ(ui_.HistoryText(), "") << "the detection after the window is silent";
+    EXPECT_EQ(model_.Status(), "Not Detected") << "the chip before is named no more";
     EXPECT_FALSE(model_.Busy());
     EXPECT_TRUE(model_.Enabled(icd::ctAdvanced));
 }
