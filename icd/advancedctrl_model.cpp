@@ -285,9 +285,12 @@ void TAdvancedCtrlModel::FormHide() {
     HideWriteOne();
     TargetState().SetStatus("");
     try {
-        TShortString name = {}, err = {};
-        if (!Driver().DBG_FORCE_CHIP(name, err, 255))
-            IcdMessageBox(FromShortString(err), "ICD Error", imbOK);
+        // Back to detection: a part assigned here holds only while the
+        // window is up.
+        if (std::string why; !AssignPartByHand("", why))
+            IcdMessageBox(why, "ICD Error", imbOK);
+        else
+            deviceAssigned_ = false;
     } catch (const EICDDLLError& e) {
         IcdMessageBox(e.what(), "ICD Error", imbOK);
     }
@@ -425,7 +428,12 @@ void TAdvancedCtrlModel::FromFileClick() {
     std::string file;
     if (!ChooseOpenFile(file) || mainWindow_ == nullptr) return;
     Operation([&] {
-        if (mainWindow_->ProgramTarget(file)) Succeed(file + " was written to the target device");
+        // A download that ends early says so here too: the pane must not
+        // keep an earlier one's success.
+        if (mainWindow_->ProgramTarget(file))
+            Succeed(file + " was written to the target device");
+        else
+            Succeed(mainWindow_->ResultText());
     });
 }
 
@@ -460,10 +468,8 @@ void TAdvancedCtrlModel::AssignClick() {
             deviceText_ = currentDevice_;
             return;
         }
-        TShortString name = {}, err = {};
-        ToShortString(part, name);
-        if (!Driver().DBG_FORCE_CHIP(name, err, 255)) {
-            Fail(FromShortString(err));
+        if (std::string why; !AssignPartByHand(part, why)) {
+            Fail(why);
             deviceText_ = currentDevice_;
             return;
         }
@@ -477,11 +483,16 @@ void TAdvancedCtrlModel::AssignClick() {
 void TAdvancedCtrlModel::RedetectClick() {
     Operation([&] {
         TargetState().SetRunning(false);
-        TShortString name = {}, err = {};
-        if (!Driver().DBG_FORCE_CHIP(name, err, 255)) {
-            Fail(FromShortString(err));
+        if (std::string why; !AssignPartByHand("", why)) {
+            Fail(why);
             return;
         }
+        // Let go: whatever detection finds, no part is assigned any more.
+        deviceAssigned_ = false;
+        currentDevice_.clear();
+        deviceText_.clear();
+        Changed();
+        TShortString name = {}, err = {};
         if (!Driver().DBG_GET_TARGET_NAME(name, 255, 0, err, 255)) {
             Fail(FromShortString(err));
             return;

@@ -191,13 +191,20 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         std::string target;
+        const bool detect = Connection.IcdKind == ikOwn;
         // Without a display (no prompt to show) nobody can answer a question.
-        if (!CheckTarget(fileName, Connection.IcdKind == ikOwn, target, 255,
-                         Views.BurnPrompt != nullptr)) {
+        if (!CheckTarget(fileName, detect, target, 255, Views.BurnPrompt != nullptr)) {
+            // The status shows the chip the check found, not one before it.
+            if (detect) {
+                Connection.Processor = target;
+                SetStatus(target.empty() ? "Not Detected" : target);
+            }
             reloadMessage = false;
             why = "the target was not confirmed";
             return false;
         }
+        Connection.Processor = target;
+        SetStatus(Connection.Processor);
         // The part is known: a file with nothing for it, or with data where
         // it has no memory, goes no further.
         if (!CheckFileForPart(fileName, target)) {
@@ -205,7 +212,6 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             why = "the file does not fit the " + target;
             return false;
         }
-        Connection.Processor = target;
         ApplyEraseRule(Connection.Processor);
         RecentFiles.Add(fileName);
 
@@ -213,7 +219,6 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             why = "no ID to burn";
             return false;
         }
-        SetStatus(Connection.Processor);
         if (!CheckDownloadWarnings(PortUnit())) {
             reloadMessage = false;
             why = "stopped at a warning";
@@ -223,12 +228,15 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         TShortString file = {}, err = {};
         ToShortString(fileName, file);
         uint8_t debug = 0;
-        bool downloaded = false;
+        bool downloaded = false, verifyCut = false;
         downloadTried = true;
         {
             TActiveProgress progress(Views.Progress);
             downloaded =
                 Driver().DBG_DOWNLOAD_TO_TARGET(file, &debug, &ShowDownloadProgress, err, 255) != 0;
+            // Cancel stops a write with an error, but a verify quietly,
+            // with only the differences it found so far.
+            verifyCut = downloaded && progress.Stopped();
         }
         if (!downloaded) {
             why = FromShortString(err);
@@ -236,9 +244,6 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
             return false;
         }
         written = true;
-        // Only a chip that holds the ID moves the counter on and is logged.
-        std::string burnFailure;
-        const bool counted = FinishBurn(burn, &burnFailure);
         TargetState().SetRunning(false);
 
         uint32_t size = 0;
@@ -260,18 +265,32 @@ bool TControlWndModel::ProgramTarget(const std::string& fileName) {
         }
         const std::string text = size != 0 ? std::string(report.data()) : std::string();
         if (Views.Verification != nullptr) Views.Verification->ShowResults(text);
+        // A chip that does not verify may not hold its ID: neither logged
+        // nor counted, and said so.
+        const std::string uncounted =
+            burn.Pending ? "its ID " + burn.Value + " was neither logged nor counted"
+                         : std::string();
+        const std::string so = burn.Pending ? ", so " + uncounted : std::string();
         if (size != 0) {
-            why = "its verification found differences";
+            why = "its verification found differences" + so;
             // Without the window, or with errors going to the file, the
             // mismatches are said in a line.
             if (Views.Verification == nullptr || ErrorsToFile())
-                IcdMessageBox(VerificationSummary(text), "ICD Error", imbOK);
+                IcdMessageBox(VerificationSummary(text) + (burn.Pending ? "; " + uncounted : ""),
+                              "ICD Error", imbOK);
             return false;
         }
-        if (!counted) {
-            why = burnFailure;
+        if (verifyCut) {
+            why = "its verify was cancelled" + so;
+            IcdMessageBox("The verify of " + name +
+                              " was cancelled: the chip is programmed but not verified" +
+                              (burn.Pending ? ", and " + uncounted : ""),
+                          "ICD Error", imbOK);
             return false;
         }
+        // Only a chip that verified holds the ID: it alone moves the counter
+        // on and is logged.
+        if (!FinishBurn(burn, &why)) return false;
         verified = true;
         ShowDownloadComplete();
         return true;
@@ -391,6 +410,8 @@ void TControlWndModel::TestTargetClick() {
     DisableControls();
     TScopeGuard enable([&] { EnableControls(true); });
     try {
+        // The chip on the cable is tested, not a part a download assigned.
+        ForgetDownloadAssignment();
         TShortString name = {}, err = {};
         if (Driver().DBG_TEST_TARGET(name, 255, err, 255)) {
             Connection.Processor = FromShortString(name);
@@ -464,6 +485,10 @@ void TControlWndModel::AdvancedClick() {
             Connection.Processor = FromShortString(name);
             SetStatus(Connection.Processor);
             ApplyEraseRule(Connection.Processor);
+        } else {
+            // Silent, but the status names no chip that is not there (a
+            // part the window assigned was let go as it closed).
+            SetStatus("Not Detected");
         }
     } catch (const EICDDLLError&) {
         // The detection after the window is silent.

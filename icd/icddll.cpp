@@ -23,6 +23,7 @@ struct TDrivers {
     // never uses leaves its last log as it was.
     bool logWanted = false;
     std::array<bool, 2> logStarted{};
+    std::array<TForcedPart, 2> forced;
 };
 
 TDrivers& Drivers() {
@@ -72,6 +73,7 @@ bool LoadDriverLibrary(uint8_t index) {
         ClearEntries();
     }
     lib.Unload();
+    d.forced[index] = {};
     return lib.TryLoad(pc_dirs::DebuggerDllPath(kDriverNames[index]));
 }
 
@@ -176,8 +178,11 @@ void UnloadDrivers() {
     ClearEntries();
     // A library let go finishes its log.
     for (auto& lib : d.libraries) lib.Unload();
+    d.forced = {};
     d.logWanted = false;
     d.logStarted = {};
 }
+
+TForcedPart& ForcedPart() { return Drivers().forced[Drivers().selected]; }
 
 }  // namespace icd

@@ -167,4 +167,14 @@ bool FinishDriverLogs(uint8_t* errBuf, int32_t maxLen);
 // table.
 void UnloadDrivers();
 
+// The part the current build was told to take for the chip on the cable
+// (DBG_FORCE_CHIP), and whether the user assigned it by hand; an empty
+// part while the build detects the chip. Each build keeps its own, and a
+// build loaded afresh none.
+struct TForcedPart {
+    std::string Part;
+    bool ByHand = false;
+};
+TForcedPart& ForcedPart();
+
 }  // namespace icd

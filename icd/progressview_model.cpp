@@ -8,6 +8,7 @@ bool TProgressView::Progress(int32_t percent, bool canCancel, const std::string&
     if (!shown_) {
         shown_ = true;
         cancelled_ = false;
+        stopped_ = false;
         percentText_.clear();
         position_ = 0;
         ViewChanged();
@@ -21,6 +22,7 @@ bool TProgressView::Progress(int32_t percent, bool canCancel, const std::string&
     position_ = static_cast<int>(static_cast<uint32_t>(percent) % 256);
     percentText_ = std::to_string(position_) + "%";
     ViewChanged();
+    if (cancelled_ && canCancel) stopped_ = true;
     return !cancelled_;
 }
 

@@ -21,6 +21,10 @@ class TProgressView {
     void Finish();
     bool Shown() const { return shown_; }
     bool Cancelled() const { return cancelled_; }
+    // Whether the driver was told to stop since the window was last shown
+    // (Cancel while it could be cancelled): a verify it cut short ends
+    // without an error.
+    bool Stopped() const { return stopped_; }
     // The window refuses to close while shown.
     bool CanClose() const { return !shown_; }
 
@@ -41,6 +45,7 @@ class TProgressView {
  private:
     bool shown_ = false;
     bool cancelled_ = false;
+    bool stopped_ = false;
     bool cancelEnabled_ = true;
     std::string caption_ = "Download";
     std::string percentText_;
@@ -59,6 +64,7 @@ class TActiveProgress {
     ~TActiveProgress();
     TActiveProgress(const TActiveProgress&) = delete;
     TActiveProgress& operator=(const TActiveProgress&) = delete;
+    bool Stopped() const { return view_->Stopped(); }
 
  private:
     TProgressView headless_;

@@ -395,20 +395,13 @@ bool ConfirmOtherPart(const std::string& fileName, const std::string& code,
     return IcdMessageBox(mismatch + ". Do you want to continue anyway?", "ICD", imbYesNo) == imrYes;
 }
 
-// Whether a download's assignment is still forced in the driver, which
-// keeps a forced part until told otherwise.
-bool& Assigned() {
-    static bool assigned = false;
-    return assigned;
-}
-
-// Forces the part; a failure is shown and becomes the target state's
-// status.
+// Forces the part (the download's own assignment); a failure is shown and
+// becomes the target state's status.
 bool ForcePart(const std::string& part) {
     TShortString name = {}, err = {};
     ToShortString(part, name);
     if (Driver().DBG_FORCE_CHIP(name, err, 255)) {
-        Assigned() = true;
+        ForcedPart() = {part, false};
         return true;
     }
     ShowError(FromShortString(err));
@@ -416,41 +409,38 @@ bool ForcePart(const std::string& part) {
     return false;
 }
 
-// Lets the driver detect again: a part forced before would answer for
-// whatever chip is on the cable now.
-void ForgetForcedPart() {
-    TShortString none = {}, err = {};
-    Driver().DBG_FORCE_CHIP(none, err, 255);
-    Assigned() = false;
-}
-
-// A code's target that cannot be detected: assigned when the user says so.
-// With detection, the chip on the cable is asked first and judged as on
-// every road: another part that detection finds is asked about (refused
-// without a display) whatever the answer, so that neither answer gives the
-// program to another part unasked; a part not assigned goes on only on a
-// chip detected as that part, or as another part the user accepts. Nothing
-// assigned and nothing detected ends the road, saying why.
+// A code's target that cannot be detected, with no part assigned by hand:
+// assigned when the user says so. With detection, the chip on the cable is
+// asked first and judged as on every road: another part that detection
+// finds is asked about (refused without a display) whatever the answer,
+// and accepted it is the chip programmed, as the question says, whichever
+// answer came first; a part not assigned goes on only on a chip detected
+// as that part, or as another part the user accepts. A part the database
+// does not hold cannot be assigned, and nothing is asked about it. Nothing
+// assigned and nothing detected ends the road, saying why. targetName gets
+// the chip found (empty: none) also when the road ends.
 bool CheckUndetectableTarget(const std::string& fileName, const std::string& code, bool detect,
                              std::string& targetName, int32_t maxLen, bool canAsk) {
-    const bool assign = IcdMessageBox(
-                            "The code's target cannot be automatically detected. Would "
-                            "you like to assign the device?",
-                            "ICD", imbYesNo) == imrYes;
     std::string part;
-    if (assign && !FindPart(code, part)) IcdErrorBox("Code's target not valid", "ICD");
+    const bool known = FindPart(code, part);
+    const bool assign = known && IcdMessageBox(
+                                     "The code's target cannot be automatically detected. Would "
+                                     "you like to assign the device?",
+                                     "ICD", imbYesNo) == imrYes;
+    if (!assign) part.clear();
     if (!detect) {
         // This kind of ICD detects nothing: the part is assigned or left.
         if (!part.empty() && ForcePart(part)) targetName = part;
         return true;
     }
-    // A part forced before (an earlier assignment) would stand for the
-    // chip, whatever the answer: the chip itself is asked.
-    if (!part.empty() || Assigned()) ForgetForcedPart();
+    // A part an earlier download assigned would stand for the chip: the
+    // chip itself is asked.
+    ForgetDownloadAssignment();
     std::string found, why;
     const bool detected = DetectChip(maxLen, found, why) && !found.empty();
+    targetName = found;
     if (detected && !platform::SameText(found, code)) {
-        if (!canAsk) {
+        if (!canAsk && known) {
             // Without a display the answer was No, and nobody can say to
             // program another part.
             ShowError("The code's target " + code +
@@ -459,20 +449,22 @@ bool CheckUndetectableTarget(const std::string& fileName, const std::string& cod
                       found + ", another part: " + ShownName(fileName) + kNotProgrammed);
             return false;
         }
-        if (!ConfirmOtherPart(fileName, code, found, canAsk)) return false;
+        return ConfirmOtherPart(fileName, code, found, canAsk);
     }
+    if (detected) return true;
     if (!part.empty() && ForcePart(part)) {
         targetName = part;
-        return true;
-    }
-    if (detected) {
-        targetName = found;
         return true;
     }
     // Neither assigned nor detected: the download would only fail to find
     // the chip, which sends the user to his wiring.
     const std::string driverSaid = why.empty() ? "" : " (" + why + ")";
-    if (!canAsk)
+    if (!known)
+        ShowError("The code's target " + code +
+                  " cannot be detected automatically, and the device database holds no such part "
+                  "to assign; the ICD detected no chip" +
+                  driverSaid + ": " + ShownName(fileName) + kNotProgrammed);
+    else if (!canAsk)
         ShowError("The code's target " + code +
                   " cannot be detected automatically, so it is assigned in icd's window, and "
                   "without a display there is none: " +
@@ -491,14 +483,38 @@ bool CheckUndetectableTarget(const std::string& fileName, const std::string& cod
 
 }  // namespace
 
+void ForgetDownloadAssignment() {
+    if (ForcedPart().Part.empty() || ForcedPart().ByHand) return;
+    TShortString none = {}, err = {};
+    Driver().DBG_FORCE_CHIP(none, err, 255);
+    ForcedPart() = {};
+}
+
+bool AssignPartByHand(const std::string& part, std::string& why) {
+    TShortString name = {}, err = {};
+    ToShortString(part, name);
+    if (!Driver().DBG_FORCE_CHIP(name, err, 255)) {
+        why = FromShortString(err);
+        return false;
+    }
+    ForcedPart() = {part, !part.empty()};
+    return true;
+}
+
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk) {
     const std::string code = CodeTarget(fileName);
-    if (IsUndetectableTarget(code))
+    // A part assigned by hand is the chip found until the user lets it go:
+    // nothing is asked about assigning another.
+    const bool byHand = ForcedPart().ByHand;
+    if (IsUndetectableTarget(code) && !byHand)
         return CheckUndetectableTarget(fileName, code, detect, targetName, maxLen, canAsk);
-    if (!detect) return true;
+    if (!detect) {
+        if (byHand) targetName = ForcedPart().Part;
+        return true;
+    }
     // A part an earlier download assigned is not the chip on the cable now.
-    if (Assigned()) ForgetForcedPart();
+    ForgetDownloadAssignment();
     std::string why;
     if (!DetectChip(maxLen, targetName, why)) {
         ShowError(DetectionFailure(why, canAsk));
@@ -509,8 +525,35 @@ bool CheckTarget(const std::string& fileName, bool detect, std::string& targetNa
     return ConfirmOtherPart(fileName, code, targetName, canAsk);
 }
 
-std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18) {
-    const bool bytes = pic18 || info.BurnEeprom;
+TBurnCore BurnCoreOf(const std::string& part) {
+    std::string name;
+    pc_chipr::TDeviceRecord record;
+    if (FindPart(part, name) && pc_chipr::FindDevice(name, record)) {
+        using pc_chipr::TDeviceFamily;
+        switch (record.Family()) {
+            case TDeviceFamily::Pic12Bit:
+                return TBurnCore::Core12;
+            case TDeviceFamily::Pic14Bit:
+            case TDeviceFamily::Memory:
+                return TBurnCore::Core14;
+            case TDeviceFamily::Pic18:
+                return TBurnCore::Pic18;
+            case TDeviceFamily::Pic24Bit:
+                return TBurnCore::Core24;
+            default:
+                break;
+        }
+    }
+    return UpperCase(part).find("PIC18") != std::string::npos ? TBurnCore::Pic18
+                                                              : TBurnCore::Core14;
+}
+
+std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value,
+                                TBurnCore core) {
+    const bool bytes = core == TBurnCore::Pic18 || info.BurnEeprom;
+    // The high byte of the core's RETLW: 0x8kk on a 12-bit core, 0x34kk on
+    // a 14-bit one.
+    const uint8_t retlw = core == TBurnCore::Core12 ? 0x08 : 0x34;
     int64_t size = int64_t{info.BurnTo} - info.BurnFrom + 1;
     if (!bytes) size *= 2;
     std::vector<uint8_t> buffer(static_cast<size_t>(std::max<int64_t>(size, 0)));
@@ -526,7 +569,7 @@ std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& 
         } else {
             for (size_t i = 0; i < std::min<size_t>(n / 2, 4); ++i) {
                 buffer[2 * i] = static_cast<uint8_t>(v >> (8 * i));
-                buffer[2 * i + 1] = 0x34;  // RETLW
+                buffer[2 * i + 1] = retlw;
             }
         }
     } else {
@@ -537,7 +580,7 @@ std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& 
         } else {
             for (size_t i = 0; i < n / 2; ++i) {
                 buffer[2 * i] = i < value.size() ? static_cast<uint8_t>(value[i]) : 0;
-                buffer[2 * i + 1] = 0x34;
+                buffer[2 * i + 1] = retlw;
             }
         }
     }
@@ -731,11 +774,19 @@ bool JudgeBurnLine(const std::string& fileName, THexCommentInfo& info, bool canP
 }
 
 // The burn field against the driver's patch calls and the part's memory
-// (pic18: the part's fields are bytes); false, and said, when it does not
+// (of core: a PIC18's fields are bytes); false, and said, when it does not
 // fit. Found before anything is erased: the chip would be programmed and
 // the field's write then fail.
 bool JudgeBurnField(const std::string& fileName, const THexCommentInfo& info,
-                    const std::string& part, bool pic18) {
+                    const std::string& part, TBurnCore core) {
+    if (core == TBurnCore::Core24 && !info.BurnEeprom) {
+        ShowError("The ID burn of " + ShownName(fileName) +
+                  " was refused before programming: the " + part +
+                  "'s program memory holds 24-bit instruction words, in which the ID burn "
+                  "writes no ID; its data EEPROM takes one (EEPROM in the burn line)");
+        return false;
+    }
+    const bool pic18 = core == TBurnCore::Pic18;
     const int64_t width = int64_t{info.BurnTo} - info.BurnFrom + 1;
     const int64_t size = info.BurnEeprom || pic18 ? width : width * 2;
     const int64_t start = info.BurnEeprom ? EepromBurnAddress(info.BurnFrom, pic18) : 0;
@@ -753,8 +804,6 @@ bool JudgeBurnField(const std::string& fileName, const THexCommentInfo& info,
     }
     return true;
 }
-
-bool IsPic18(const std::string& part) { return UpperCase(part).find("PIC18") != std::string::npos; }
 
 }  // namespace
 
@@ -774,7 +823,7 @@ bool CheckFileBeforeConnecting(const std::string& fileName, bool canPrompt) {
     std::string part;
     if (info.GetTargetName().empty() || !FindPart(info.GetTargetName(), part)) return true;
     if (!CheckFileForPart(fileName, part, false)) return false;
-    return !burns || !info.BurnSpecValid || JudgeBurnField(fileName, info, part, IsPic18(part));
+    return !burns || !info.BurnSpecValid || JudgeBurnField(fileName, info, part, BurnCoreOf(part));
 }
 
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job) {
@@ -789,7 +838,10 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
         ShowError(FromShortString(err));
         return false;
     }
-    const bool pic18 = IsPic18(FromShortString(name));
+    const TBurnCore core = BurnCoreOf(FromShortString(name));
+    const bool pic18 = core == TBurnCore::Pic18;
+    // The field is judged before anybody is asked for its value.
+    if (!JudgeBurnField(fileName, info, FromShortString(name), core)) return false;
 
     std::string value = info.SerialValue;
     std::string advanceWith;
@@ -809,9 +861,8 @@ bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob&
         value = newValue;
     }
 
-    if (!JudgeBurnField(fileName, info, FromShortString(name), pic18)) return false;
     const int64_t start = info.BurnEeprom ? EepromBurnAddress(info.BurnFrom, pic18) : 0;
-    const auto buffer = BurnBuffer(info, value, pic18);
+    const auto buffer = BurnBuffer(info, value, core);
     bool ok = false;
     if (info.BurnEeprom) {
         ok = Driver().DBG_MODIFY_EEPROM(static_cast<uint16_t>(start),

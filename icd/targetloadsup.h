@@ -69,26 +69,42 @@ bool CheckOutputFile(const std::string& fileName);
 
 // Compares the file's target with the detected chip (detect), or offers to
 // assign an undetectable part. targetName gets the detected (or assigned)
-// name, as the device database writes it when assigned. A COFF file built
-// for another part is refused (the driver loads it into no other part); a
-// hex file for another part is programmed only when the user says so, and
-// without one to ask (canAsk false) it is refused, saying that nothing was
-// programmed. That holds for an undetectable part too, whatever the answer
-// to assigning it: the chip on the cable is detected first. A part not
-// assigned (the answer No, always No without a display) goes on only on a
-// chip detected as it, or as another part the user accepts; with no chip
-// detected the file is refused for that reason, before the download. False
-// when the road ends.
+// name, as the device database writes it when assigned, and when the road
+// ends the chip found (empty: none). A COFF file built for another part is
+// refused (the driver loads it into no other part); a hex file for another
+// part is programmed only when the user says so, and without one to ask
+// (canAsk false) it is refused, saying that nothing was programmed. That
+// holds for an undetectable part too, whatever the answer to assigning
+// it: the chip on the cable is detected first, and another part accepted
+// is the one programmed. A part not assigned (the answer No, always No
+// without a display) goes on only on a chip detected as it, or as another
+// part the user accepts; with no chip detected the file is refused for
+// that reason, before the download. A part the device database does not
+// hold is not offered for assigning. A part a download assigned stands for
+// no later chip; a part assigned by hand (AssignPartByHand) is the chip
+// found, and nothing is asked about assigning, until the user lets it go.
+// False when the road ends.
 bool CheckTarget(const std::string& fileName, bool detect, std::string& targetName, int32_t maxLen,
                  bool canAsk = true);
+
+// Lets the driver detect again when a download assigned the part: it
+// would answer for whatever chip is on the cable now. A part the user
+// assigned by hand stays until he lets it go.
+void ForgetDownloadAssignment();
+
+// The Advanced window's Assign (part) and its Redetect or hiding (an empty
+// part): the driver takes the part for the chip on the cable, and every
+// download with it, until the user lets it go. False, and the driver's
+// text in why, when the driver refuses.
+bool AssignPartByHand(const std::string& part, std::string& why);
 
 // What is said, without a display, after the ICD found no chip: a part
 // without a device ID cannot be detected and is assigned in icd's window.
 std::string UndetectableAdvice();
 
 // The burn a hex file asks for, registered with the driver before the
-// download and completed after it: only a chip that was programmed moves
-// the counter on and gets its log line.
+// download and completed after it: only a chip that was programmed and
+// verified (so holds the ID) moves the counter on and gets its log line.
 struct TBurnJob {
     bool Pending = false;
     std::string FileName;
@@ -98,10 +114,20 @@ struct TBurnJob {
     THexCommentInfo Info;
 };
 
+// The core whose program memory an ID is burned into, each with its own
+// form of the ID: a 12-bit core's RETLW words (0x8kk), a 14-bit core's
+// (0x34kk), a PIC18's plain bytes. A 24-bit core's words hold no byte
+// alone: the ID burn writes none of them.
+enum class TBurnCore : uint8_t { Core12, Core14, Pic18, Core24 };
+// The core of a part by its family in the device database; a part the
+// database does not hold by its name (a PIC18, else 14-bit).
+TBurnCore BurnCoreOf(const std::string& part);
+
 // The field's bytes for value: BINARY as a number (the burn request's
-// integer syntax), STRING as text; 14-bit program memory as RETLW words
-// (two bytes each), PIC18 and EEPROM as plain bytes.
-std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value, bool pic18);
+// integer syntax), STRING as text; 12- and 14-bit program memory as the
+// core's RETLW words (two bytes each), PIC18 and EEPROM as plain bytes.
+std::vector<uint8_t> BurnBuffer(const THexCommentInfo& info, const std::string& value,
+                                TBurnCore core);
 // Program-memory words from the buffer, low byte first; an odd length ends
 // in 0xFF.
 std::vector<uint16_t> BurnWords(const std::vector<uint8_t>& buffer);
@@ -114,11 +140,11 @@ uint32_t EepromBurnAddress(int32_t address, bool pic18);
 // its value does not fit; without a prompt the question cannot be
 // answered) and hands the field to the driver. True when the road goes on.
 bool BurnSerialValue(const std::string& fileName, TBurnPrompt* prompt, TBurnJob& job);
-// After a successful download: the counter or list moves on and the burn
-// log gets its line. False, and said, when the counter or list cannot move
-// on (the next chip would get the same ID) or the log's line cannot be
-// written (no record says which chip holds the ID); why, when given, gets
-// the first of these in a few words.
+// After a download whose verify found the chip as written: the counter or
+// list moves on and the burn log gets its line. False, and said, when the
+// counter or list cannot move on (the next chip would get the same ID) or
+// the log's line cannot be written (no record says which chip holds the
+// ID); why, when given, gets the first of these in a few words.
 bool FinishBurn(TBurnJob& job, std::string* why = nullptr);
 // The road ended before the download: the driver drops the field it was
 // given, so that no later download writes it.

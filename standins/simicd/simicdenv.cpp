@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/pump/qelpump.h"
 #include "standins/simicd/simicdstate.h"
+#include "standins/simicd/simtarget.h"
 
 namespace simicd {
 
@@ -98,6 +99,21 @@ void ApplyBaudFault(TSimIcd& icd) {
                      kind == "drop" ? TBaudFaultKind::Drop : TBaudFaultKind::Mute);
 }
 
+// A program word address (decimal, or hexadecimal after "0x") that the
+// chip's programming leaves as it is: a faulty chip, which fails its verify.
+void ApplyWornWord(TSimIcd& icd) {
+    const std::string text = Env("QEL_SIMICD_WORN_WORD");
+    if (text.empty()) return;
+    char* end = nullptr;
+    const unsigned long address = std::strtoul(text.c_str(), &end, 0);
+    TSimTarget* target = icd.Target();
+    if (end == text.c_str() || *end != '\0' || text[0] == '-' || address > 0xFFFF || !target ||
+        target->Wide())
+        throw std::runtime_error("QEL_SIMICD_WORN_WORD " + text +
+                                 ": not a program word address of a 12- or 14-bit core chip");
+    target->SetWornWord(static_cast<uint32_t>(address));
+}
+
 }  // namespace
 
 void UseClockFromEnvironment() {
@@ -132,6 +148,7 @@ void SetUpFromEnvironment(TSimIcd& icd, TEnvironmentIcd& setup) {
     // The chip sits on the ICD's cable before its memories are loaded; one
     // the simulator does not model leaves the socket empty.
     if (!icd.AttachTarget(setup.target)) icd.EmptySocket();
+    ApplyWornWord(icd);
     ApplyStuckLoop(icd);
     if (setup.statePath.empty()) return;
     TSimStateInfo info;

@@ -22,6 +22,9 @@ struct TEnvironmentIcd {
 
 // QEL_SIMICD_STUCK_LOOP breaks the loops of the production test ("B4:1",
 // "CTS:0", or one of each joined by a comma: the line stuck at that level).
+// QEL_SIMICD_WORN_WORD makes the chip a faulty one: programming leaves the
+// program word at that address ("0x100") as it is, so its verify fails
+// (a 12- or 14-bit core chip).
 //
 // Reads the knobs into setup first (so it holds them whatever follows),
 // then attaches the target, applies the supply and loads the state file,

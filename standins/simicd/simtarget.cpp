@@ -221,6 +221,7 @@ bool TSimTarget::WriteRom(uint32_t address, const Bytes& data) {
         const uint32_t a = address + static_cast<uint32_t>(i / 2);
         if (a == TTargetState::kDeviceIdWord) continue;          // read-only
         if (a < s_.program.size() && CodeProtected()) continue;  // ignored, as the part does
+        if (wornWord_ == a) continue;
         const uint16_t value = static_cast<uint16_t>((data[i] | (data[i + 1] << 8)) & WordMask());
         uint16_t* slot = WordSlot(a);
         *slot = programOnly ? static_cast<uint16_t>(*slot & value) : value;

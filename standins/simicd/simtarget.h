@@ -242,6 +242,11 @@ class TSimTarget {
     // configuration cells still hold only what the part can.
     bool Poke(uint32_t address, const Bytes& data);
 
+    // A worn program word (by the word address the commands give, on a
+    // 12- or 14-bit core part): programming leaves it as it is, so the
+    // verify that follows finds it; an erase still erases it.
+    void SetWornWord(uint32_t address) { wornWord_ = address; }
+
     // Puts every configuration cell as the part holds it: its unimplemented
     // bits as the data sheet says they read (after anything that changes
     // the memories from outside, such as a state file).
@@ -313,6 +318,7 @@ class TSimTarget {
     const TTargetInfo& info_;
     std::span<const TConfigCell> configCells_;
     TTargetState s_;
+    std::optional<uint32_t> wornWord_;
 };
 
 }  // namespace simicd

@@ -1,11 +1,14 @@
 // icd's judgement of a download file before it connects, against the
 // driver's load of the same file: the first input byte picks the part
 // (PIC16F877A, PIC10F200, PIC18F452, DSPIC30F2010) that a hex file is judged
-// for and loaded into, the second the kind (even: Intel HEX, odd: COFF,
-// loaded into the part it names); the rest is the file. A HEX file is held
-// against this target's own reading of it with the part's data sheet facts:
-// a damaged one, or one holding a word icd refuses, both refuse; a sound
-// one (data in the part's program memory alone) both take. What the driver
+// for and loaded into, the second the kind (0, 4, 8, ... : Intel HEX; odd:
+// COFF, loaded into the part it names; 2, 6, ... : a sound Intel HEX file
+// this target makes of the rest, as compilers write one); the rest is the
+// file. A HEX file is held against this target's own reading of it with
+// the part's data sheet facts: a damaged one, or one holding a word icd
+// refuses, both refuse; a sound one (data in the part's program memory
+// alone, or a made one: a program with the part's ID locations, every
+// configuration word and its whole data EEPROM beside it) both take. What the driver
 // refuses icd refuses, and a file icd passes is loaded whole, every byte
 // it holds in a memory of the part where that memory's image keeps it,
 // holds a program and becomes a program image of whole words, each in one
@@ -14,11 +17,14 @@
 // the HEX reader icd and the driver share: every byte of each record where
 // its address puts it, every other byte of the program image erased. The
 // part's configuration reads erased, as a blank chip's.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "common/coff_dump.h"
 #include "common/partmemory.h"
@@ -31,6 +37,7 @@
 #include "icddriver/link/fileloaders.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "tests/fuzz/hexbytes.h"
+#include "tests/support/hexrecord.h"
 
 namespace {
 
@@ -87,6 +94,97 @@ TVerdict Judge(std::span<const uint8_t> text, const TPartFacts& facts) {
         }
     }
     return inside && data ? TVerdict::Sound : TVerdict::Open;
+}
+
+// Where compilers put each memory of a part in a HEX file, from its data
+// sheet, kept apart from the tables icd and the driver place records by:
+// the program (file bytes a word, the bits a word holds, at most how many
+// words are made), the ID locations, the configuration words and the data
+// EEPROM (its words, the bits a word holds and the file bytes it takes).
+struct TMadeFacts {
+    uint32_t wordBytes;
+    uint32_t wordMask;
+    uint32_t idAt, idWords;
+    uint32_t configAt, configWords, configMask;
+    uint32_t eepromAt, eepromWords, eepromMask, eepromWordBytes;
+};
+constexpr TMadeFacts kMade[] = {
+    // 14-bit words; IDs 0x2000, configuration 0x2007, 256 EEPROM bytes at
+    // 0x2100, a word each.
+    {2, 0x3FFF, 0x4000, 4, 0x400E, 1, 0x3FFF, 0x4200, 256, 0xFF, 2},
+    // 12-bit words; IDs after the 256 program words, the configuration word
+    // where the file keeps it (0xFFF); no EEPROM.
+    {2, 0x0FFF, 0x0200, 4, 0x1FFE, 1, 0x0FFF, 0, 0, 0, 0},
+    // Bytes in 16-bit words; IDs 0x200000, CONFIG1L to CONFIG7H, 256 EEPROM
+    // bytes at 0xF00000.
+    {2, 0xFFFF, 0x200000, 4, 0x300000, 7, 0xFFFF, 0xF00000, 256, 0xFF, 1},
+    // 24-bit words in four file bytes; seven 16-bit configuration registers
+    // at 0xF80000; the 1 KB EEPROM at 0x7FFC00, 16-bit words.
+    {4, 0xFFFFFF, 0, 0, 0x1F00000, 7, 0xFFFF, 0xFFF800, 512, 0xFFFF, 4},
+};
+
+// The records of bytes from a file address, 16 bytes each, with an
+// extended linear address record wherever the upper address changes.
+void PutRecords(std::string& text, uint32_t& upper, uint32_t address,
+                const std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i < bytes.size(); i += 16) {
+        const auto at = static_cast<uint32_t>(address + i);
+        if (at >> 16 != upper) {
+            upper = at >> 16;
+            text += qeltest::HexRecord(
+                4, 0, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)});
+        }
+        const size_t n = std::min<size_t>(16, bytes.size() - i);
+        text += qeltest::HexRecord(0, static_cast<uint16_t>(at),
+                                   std::vector<uint8_t>(bytes.begin() + static_cast<long>(i),
+                                                        bytes.begin() + static_cast<long>(i + n)));
+    }
+}
+
+// A sound HEX file for the part as compilers write one, made of input: its
+// first byte says which of the ID locations, the configuration words and
+// the data EEPROM it holds beside a program of 1 to 64 words from address
+// 0 (as many as the second byte says); the rest gives the values, taken
+// in turn (zeros when there is none), each word cut to the bits it holds.
+std::string MakeSoundFile(const TMadeFacts& f, std::span<const uint8_t> input) {
+    const uint8_t areas = input.empty() ? 0 : input[0];
+    const size_t words = 1 + (input.size() > 1 ? input[1] % 64 : 0);
+    const auto values = input.size() > 2 ? input.subspan(2) : std::span<const uint8_t>();
+    size_t next = 0;
+    const auto value = [&]() -> uint32_t {
+        uint32_t v = 0;
+        for (int i = 0; i < 3; ++i)
+            v = v << 8 | (values.empty() ? 0 : values[next++ % values.size()]);
+        return v;
+    };
+    // A word's file bytes, low byte first; a 24-bit word's fourth is 0.
+    const auto put = [&](std::vector<uint8_t>& bytes, uint32_t word, uint32_t fileBytes) {
+        for (uint32_t i = 0; i < fileBytes; ++i)
+            bytes.push_back(static_cast<uint8_t>(word >> 8 * i));
+    };
+    std::string text;
+    uint32_t upper = 0;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < words; ++i) put(bytes, value() & f.wordMask, f.wordBytes);
+    PutRecords(text, upper, 0, bytes);
+    if ((areas & 1) && f.idWords != 0) {
+        bytes.clear();
+        for (uint32_t i = 0; i < f.idWords; ++i) put(bytes, value() & f.wordMask, 2);
+        PutRecords(text, upper, f.idAt, bytes);
+    }
+    if (areas & 2) {
+        bytes.clear();
+        for (uint32_t i = 0; i < f.configWords; ++i)
+            put(bytes, value() & f.configMask, f.wordBytes);
+        PutRecords(text, upper, f.configAt, bytes);
+    }
+    if ((areas & 4) && f.eepromWords != 0) {
+        bytes.clear();
+        for (uint32_t i = 0; i < f.eepromWords; ++i)
+            put(bytes, value() & f.eepromMask, f.eepromWordBytes);
+        PutRecords(text, upper, f.eepromAt, bytes);
+    }
+    return text + qeltest::HexRecord(1, 0, {});
 }
 
 struct TSetup {
@@ -306,8 +404,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const TSetup setup;
     if (size < 2) return 0;
     const bool coff = data[1] % 2 == 1;
-    const auto file =
-        fuzzsupport::WriteFile(coff ? "in.cof" : "in.hex", std::span(data + 2, size - 2)).string();
+    const bool made = data[1] % 4 == 2;
+    const std::string madeText =
+        made ? MakeSoundFile(kMade[data[0] % 4], std::span(data + 2, size - 2)) : std::string();
+    const std::span<const uint8_t> text =
+        made ? std::span(reinterpret_cast<const uint8_t*>(madeText.data()), madeText.size())
+             : std::span(data + 2, size - 2);
+    const auto file = fuzzsupport::WriteFile(coff ? "in.cof" : "in.hex", text).string();
     // A COFF file is programmed only into the part it names.
     std::string part = kParts[data[0] % 4];
     if (coff) {
@@ -337,8 +440,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A HEX file for a part of ours: a bad one both refuse, a sound one
     // both take.
-    if (!coff && part == kParts[data[0] % 4]) {
-        switch (Judge(std::span(data + 2, size - 2), kFacts[data[0] % 4])) {
+    if (made) {
+        if (!error.empty()) std::fprintf(stderr, "the driver refuses: %s\n", error.c_str());
+        Expect(icdPasses && error.empty());
+    } else if (!coff && part == kParts[data[0] % 4]) {
+        switch (Judge(text, kFacts[data[0] % 4])) {
             case TVerdict::Bad:
                 Expect(!icdPasses && !error.empty());
                 break;
@@ -361,7 +467,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!icdPasses) return 0;
     // What icd passes, the driver loads whole, a program in whole words.
     TBytes bytes;
-    Expect(FileBytes(file, coff, std::span(data + 2, size - 2), bytes));
+    Expect(FileBytes(file, coff, text, bytes));
     const TImages images = ImagesOf(*chip, rec);
     ExpectWhole(bytes, images, rec);
     ExpectErasedElsewhere(bytes, images, rec);

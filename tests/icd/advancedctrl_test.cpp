@@ -3,8 +3,9 @@
 // radio buttons, a part without ICD modes, the frame panel and the close
 // refused while busy; against the USB driver library on the simulated ICD
 // for writing a chip from a file and reading it back into one (compared
-// with srecord's tools), and the checksum, device ID, configuration,
-// calibration and target-state buttons. Pictures go to screenshots/.
+// with srecord's tools), the checksum, device ID, configuration,
+// calibration and target-state buttons, and a part assigned by hand that
+// holds through downloads until Redetect. Pictures go to screenshots/.
 #include "icd/advancedctrl.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <map>
 
 #include "common/pc_chipr.h"
+#include "icd/burncode_model.h"
 #include "icd/configfuses.h"
 #include "icd/controlwnd_model.h"
 #include "platform/pump/qelpump.h"
@@ -432,4 +434,84 @@ TEST_F(AdvancedOnTheSimulatedIcd, ChecksumDeviceIdConfigurationCalibrationAndThe
     EXPECT_EQ(probe_->Result(), "Target halted") << ui_.HistoryText();
     EXPECT_FALSE(icd::TargetState().Running());
     EXPECT_TRUE(probe_->Checked("halt"));
+}
+
+// A part assigned by hand holds, as the window says, through every
+// download, whatever answer a question would get, until Redetect: a file
+// for the part is written without a question, another part's file is asked
+// about as a chip detected as the part would be; Redetect that finds no
+// chip shows the part let go, and a download then asks to assign it again.
+// The result pane and the main window's status tell how each ended.
+TEST_F(AdvancedOnTheSimulatedIcd, APartAssignedByHandHoldsThroughEveryDownloadUntilRedetect) {
+    qeltest::ScopedEnv part("QEL_SIMICD_TARGET", "PIC10F200");
+    qeltest::ScopedEnv state("QEL_SIMICD_STATE", (dir_ / "pic10f200.state").string());
+    standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+    Reconnect();
+    // The window's road: a user is there to answer.
+    struct TNoValue final : icd::TBurnPrompt {
+        bool Prompt(const std::string&, const std::string&, std::string&, bool) override {
+            return false;
+        }
+    } prompt;
+    main_.Views.BurnPrompt = &prompt;
+    const std::string p10 = (dir_ / "p10.hex").string();
+    qeltest::WriteText(
+        p10, ";$\r\n\r\n;PIC10F200\r\n" + qeltest::ReadText(icdtest::Pic16Fixture("f10f200.hex")));
+    const std::string other = (dir_ / "f877a.hex").string();
+    qeltest::WriteText(
+        other, ";$\r\n\r\n;PIC16F877A\r\n" + qeltest::ReadText(icdtest::Pic16Fixture("f877a.hex")));
+    auto* edit = probe_->Child<QComboBox>("devicecombo")->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, "PIC10F200");
+    probe_->Press("assign");
+    ASSERT_TRUE(probe_->DeviceRed()) << ui_.HistoryText();
+
+    const std::string written = p10 + " was written to the target device";
+    const std::string mismatch =
+        "ICD: The detected target name: PIC10F200 does not match the code's target: PIC16F877A. "
+        "Do you want to continue anyway?\n";
+    const struct {
+        const char* what;
+        bool redetect;  // Redetect first
+        std::string file;
+        int answer;  // to every question
+        std::string said;
+        std::string result;
+        bool red;
+        const char* status;
+    } rows[] = {
+        {"the part's file, Yes at hand", false, p10, platform::ui::qrYes, "", written, true,
+         "PIC10F200"},
+        {"the part's file, No at hand", false, p10, platform::ui::qrNo, "", written, true,
+         "PIC10F200"},
+        {"another part's file, declined", false, other, platform::ui::qrNo, mismatch,
+         "f877a.hex not programmed: the target was not confirmed", true, "PIC10F200"},
+        {"the part's file after Redetect found no chip, No", true, p10, platform::ui::qrNo,
+         "ICD Error: Could not detect target chip\n"
+         "ICD: The code's target cannot be automatically detected. Would you like to assign the "
+         "device?\n"
+         "ICD Error: The code's target PIC10F200 cannot be detected automatically, so it is "
+         "assigned: answer Yes when icd asks to assign the device. It was not assigned, and the "
+         "ICD detected no chip (Could not detect target chip): " +
+             p10 + " was not programmed, and the chip was left as it was\n",
+         "p10.hex not programmed: the target was not confirmed", false, "Not Detected"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ui_.ClearHistory();
+        ui_.SetDefaultAnswer(r.answer);
+        if (r.redetect) {
+            probe_->Press("redetect");
+            EXPECT_EQ(probe_->Device(), "") << "the part let go";
+            EXPECT_FALSE(probe_->DeviceRed());
+            icdtest::Picture(*form_, "advanced_released");
+        }
+        icdtest::AnswerFileDialog(r.file);
+        probe_->Press("fromfile");
+        EXPECT_EQ(ui_.HistoryText(), r.said);
+        EXPECT_EQ(probe_->Result(), r.result);
+        EXPECT_EQ(probe_->DeviceRed(), r.red);
+        EXPECT_EQ(main_.Status(), r.status);
+    }
+    main_.Views.BurnPrompt = nullptr;
 }

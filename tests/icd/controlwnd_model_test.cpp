@@ -3,9 +3,10 @@
 // branches, then against the USB driver library with the USB-serial
 // stand-in and its simulated ICD: a chip programmed from a gplink file and
 // read back from the simulated ICD's state file, IDs burned into program
-// memory and EEPROM, the counter, list and log moving only after a
-// download that succeeded, and a file for a part that cannot be detected
-// on every road, answer and chip. Then Connect's status bar and the firmware
+// memory and EEPROM in each core's own words, the counter, list and log
+// moving only after a download that verified, a file for a part that
+// cannot be detected on every road, answer and chip, and an assignment
+// that stands for no later board. Then Connect's status bar and the firmware
 // update road: its branches and every way out against the scripted driver,
 // and the ICD's firmware replaced (or left alone on every refusal) on the
 // simulated ICD.
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "common/fwarchive.h"
 #include "common/hexfile.h"
@@ -31,6 +33,7 @@
 #include "platform/registrystore.h"
 #include "standins/simicd/simicdstate.h"
 #include "tests/icd/icdprogtest.h"
+#include "tests/support/hexrecord.h"
 #include "tests/support/icdtest.h"
 
 namespace fs = std::filesystem;
@@ -67,9 +70,11 @@ class TProgress final : public icd::TProgressView {
     int calls = 0;
     int actAt = 0;                 // 0: never
     std::function<void()> action;  // none: Cancel
+    std::string cancelOn;          // Cancel when the caption begins so ("": never)
 
  protected:
     void ViewChanged() override {
+        if (!cancelOn.empty() && Caption().starts_with(cancelOn)) Cancel();
         if (++calls != actAt) return;
         if (action)
             action();
@@ -517,6 +522,7 @@ TEST_F(MainWindowModel, AFailedReconnectionClosesTheWindowAndAdvancedDetectsAgai
     ui_.ClearHistory();
     model_.AdvancedClick();
     EXPECT_EQ(ui_.HistoryText(), "") << "the detection after the window is silent";
+    EXPECT_EQ(model_.Status(), "Not Detected") << "the chip before is named no more";
     EXPECT_FALSE(model_.Busy());
     EXPECT_TRUE(model_.Enabled(icd::ctAdvanced));
 }
@@ -598,6 +604,17 @@ class ProgramOnTheSimulatedIcd : public icdtest::TSimulatedIcd {
     TChip Chip(const std::string& part = "PIC16F877A") {
         icd::UnloadDrivers();
         return ReadChip(stateFile_, part);
+    }
+    // Another board on the cable: the simulated ICD starts afresh with part
+    // on it, and the driver, loaded all along, connects again.
+    void SwapBoard(const std::string& part) {
+        TShortString err = {};
+        icd::Driver().DBG_DISCONNECT(err, 255);
+        target_.reset();
+        target_ = std::make_unique<qeltest::ScopedEnv>("QEL_SIMICD_TARGET", part);
+        fs::remove(stateFile_);
+        standIn_.Function<decltype(&qel_ftd2xx_reset)>("qel_ftd2xx_reset")();
+        ASSERT_TRUE(Connect());
     }
     // A fresh simulated ICD with part on its cable (one it does not model
     // leaves the socket empty), connected.
@@ -692,6 +709,132 @@ TEST_F(ProgramOnTheSimulatedIcd, ADownloadThatFailsMovesNothing) {
     EXPECT_FALSE(fs::exists(dir_ / "burn.log"));
 }
 
+// The ID burn on every family, the window's road: each core's own ID words
+// (a 12-bit core's RETLW 0x8kk, a 14-bit core's 0x34kk, a PIC18's bytes,
+// EEPROM bytes) read back through the driver, the NEXT counter and the
+// log; a 24-bit core's program memory, in whose words no ID is burned,
+// refused before anything is written; and a chip that fails its verify (a
+// faulty one, an empty socket answered Yes, a verify the user cancelled)
+// neither logged nor counted.
+TEST_F(ProgramOnTheSimulatedIcd, EachCoreTakesTheIdInItsOwnWordsAndOnlyAChipThatVerifiesCounts) {
+    const std::string fixtures = QEL_TEST_FIXTURES;
+    const std::string p10 = qeltest::ReadText(fixtures + "/pic16/f10f200.hex");
+    const std::string p877 = qeltest::ReadText(fixtures + "/pic16/f877a.hex");
+    const std::string p452 = qeltest::ReadText(fixtures + "/pic18/f452.hex");
+    // Two 24-bit words from address 0.
+    const std::string p2010 =
+        qeltest::HexRecord(0, 0, {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0}) + ":00000001FF\r\n";
+    const std::string refused =
+        "ICD Error: The ID burn of @ was refused before programming: the DSPIC30F2010's program "
+        "memory holds 24-bit instruction words, in which the ID burn writes no ID; its data "
+        "EEPROM takes one (EEPROM in the burn line)\n";
+    enum TEnd { kCounted, kNotVerified, kRefused, kVerifyCancelled };
+    const struct {
+        const char* what;
+        const char* chip;
+        const char* worn;  // a program word the chip does not take; "" none
+        const char* part;  // the file's target line
+        const std::string* body;
+        const char* field;         // the burn line's range and kind
+        bool assign;               // Yes to assigning the part
+        bool eeprom;               // the ID is read back from the data EEPROM
+        int32_t at;                // where (ROM: the driver's address; EEPROM: the byte)
+        std::vector<uint16_t> id;  // words (EEPROM: bytes) read back there
+        TEnd end;
+        std::string said;  // an error said, when the road ends so
+    } rows[] = {
+        // clang-format off
+        {"a 12-bit core's RETLW words", "PIC10F200", "", "PIC10F200", &p10, "0x40,0x41 BINARY",
+         true, false, 0x40, {0x0864, 0x0800}, kCounted, ""},
+        {"a 12-bit core's text", "PIC10F200", "", "PIC10F200", &p10, "0x40,0x42 STRING",
+         true, false, 0x40, {0x0831, 0x0830, 0x0830}, kCounted, ""},
+        {"a 14-bit core's RETLW words", "PIC16F877A", "", "PIC16F877A", &p877, "0x100,0x101 BINARY",
+         false, false, 0x100, {0x3464, 0x3400}, kCounted, ""},
+        {"a 14-bit core's EEPROM bytes", "PIC16F877A", "", "PIC16F877A", &p877,
+         "0x2110,0x2111 BINARY EEPROM", false, true, 0x10, {0x64, 0x00}, kCounted, ""},
+        {"a PIC18's bytes", "PIC18F452", "", "PIC18F452", &p452, "0x100,0x103 BINARY",
+         false, false, 0x100, {0x0064, 0x0000}, kCounted, ""},
+        {"a PIC18's EEPROM bytes", "PIC18F452", "", "PIC18F452", &p452,
+         "0xF00010,0xF00013 STRING EEPROM", false, true, 0x10, {'0', '1', '0', '0'}, kCounted, ""},
+        {"a 24-bit core's program memory", "DSPIC30F2010", "", "DSPIC30F2010", &p2010,
+         "0x100,0x101 BINARY", false, false, 0, {}, kRefused, refused},
+        {"a 24-bit core's EEPROM bytes", "DSPIC30F2010", "", "DSPIC30F2010", &p2010,
+         "0x10,0x11 BINARY EEPROM", false, true, 0x10, {0x64, 0x00}, kCounted, ""},
+        {"a faulty chip", "PIC16F877A", "0x100", "PIC16F877A", &p877, "0x100,0x101 BINARY",
+         false, false, 0x100, {0x3FFF, 0x3400}, kNotVerified, ""},
+        {"an empty socket answered Yes", "PIC16C74", "", "PIC10F200", &p10, "0x40,0x41 BINARY",
+         true, false, 0, {}, kNotVerified, ""},
+        {"a verify the user cancelled", "PIC16F877A", "0x100", "PIC16F877A", &p877,
+         "0x100,0x101 BINARY", false, false, 0x100, {0x3FFF, 0x3400}, kVerifyCancelled,
+         "ICD Error: The verify of @ was cancelled: the chip is programmed but not verified, "
+         "and its ID 100 was neither logged nor counted\n"},
+        {"a 12-bit core's verify the user cancelled", "PIC10F200", "", "PIC10F200", &p10,
+         "0x40,0x41 BINARY", true, false, 0x40, {0x0864, 0x0800}, kVerifyCancelled, ""},
+        // clang-format on
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string name = "burn" + std::to_string(++n);
+        const fs::path log = dir_ / (name + ".log");
+        std::optional<qeltest::ScopedEnv> worn;
+        if (*r.worn) worn.emplace("QEL_SIMICD_WORN_WORD", r.worn);
+        Attach(r.chip);
+        const std::string file = (dir_ / (name + ".hex")).string();
+        qeltest::WriteText(file, ";$\r\n\r\n;" + std::string(r.part) + "\r\n;BURNTIME " + r.field +
+                                     " NEXT=\"100\" LOG=\"" + log.string() + "\"\r\n" + *r.body);
+        ui_.ClearHistory();
+        if (r.assign) ui_.Answer(qrYes);
+        progress_ = TProgress{};
+        if (r.end == kVerifyCancelled) progress_.cancelOn = "Verify Data";
+        EXPECT_EQ(model_.ProgramTarget(file), r.end == kCounted) << ui_.HistoryText();
+        const std::string uncounted = ", so its ID 100 was neither logged nor counted";
+        const std::string result =
+            r.end == kCounted   ? name + ".hex programmed and verified"
+            : r.end == kRefused ? name + ".hex not programmed: no ID to burn"
+            : r.end == kVerifyCancelled
+                ? name + ".hex programmed, but its verify was cancelled" + uncounted
+                : name + ".hex programmed, but its verification found differences" + uncounted;
+        EXPECT_EQ(model_.ResultText(), result);
+        if (!r.said.empty()) {
+            std::string said = r.said;
+            said.replace(said.find('@'), 1, r.end == kRefused ? file : name + ".hex");
+            EXPECT_NE(ui_.HistoryText().find(said), std::string::npos) << ui_.HistoryText();
+        }
+        if (r.end != kCounted) {
+            EXPECT_EQ(ui_.HistoryText().find("100% success"), std::string::npos)
+                << ui_.HistoryText();
+        }
+        // The ID as the chip holds it, through the driver.
+        if (!r.id.empty()) {
+            std::vector<uint16_t> id(r.id.size());
+            TShortString err = {};
+            if (r.eeprom) {
+                std::vector<uint8_t> bytes(r.id.size());
+                ASSERT_TRUE(icd::Driver().DBG_READ_EEPROM(0, static_cast<uint16_t>(r.at),
+                                                          static_cast<uint16_t>(bytes.size()),
+                                                          bytes.data(), err, 255))
+                    << err + 1;
+                std::copy(bytes.begin(), bytes.end(), id.begin());
+            } else {
+                ASSERT_TRUE(icd::Driver().DBG_READ_ROM(0, r.at, static_cast<int32_t>(id.size()),
+                                                       id.data(), err, 255))
+                    << err + 1;
+            }
+            EXPECT_EQ(id, r.id);
+        }
+        // Counted: the counter moved on and the log names the chip's ID.
+        const bool counted = r.end == kCounted;
+        EXPECT_NE(qeltest::ReadText(file).find(counted ? "NEXT=\"101\"" : "NEXT=\"100\""),
+                  std::string::npos);
+        EXPECT_EQ(fs::exists(log), counted);
+        if (counted) {
+            EXPECT_NE(qeltest::ReadText(log).find("\t" + file + "\tID value: 100\n"),
+                      std::string::npos);
+        }
+    }
+}
+
 namespace {
 
 // The target runs at 3.3 V: fast mode asks before each download.
@@ -768,9 +911,8 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
     const std::string programmed = "p10.hex programmed and verified";
     const std::string unconfirmed = "p10.hex not programmed: the target was not confirmed";
     const char* empty = "PIC16C74";  // held by the database, not by the simulated ICD
-    // What the chip holds afterwards: what it held, the file's program, or
-    // nothing (erased).
-    enum TAfter { kLeft, kFile, kErased };
+    // What the chip holds afterwards: what it held, or the file's program.
+    enum TAfter { kLeft, kFile };
     const struct {
         const char* what;
         bool window;
@@ -797,19 +939,16 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
          assign + other("PIC10F200"),
          unconfirmed,
          kLeft},
-        // Accepted, the part assigned is programmed into the chip, which
-        // takes none of it.
+        // Accepted, the chip detected is programmed, as after a No: one
+        // answer to the question, one outcome.
         {"window, Yes, another part, accepted",
          true,
          "PIC16F877A",
          ";PIC10F200",
          {qrYes, qrYes},
-         assign + other("PIC10F200") +
-             "ICD Error: Could not write to target ROM: Unit in wrong mode or command not "
-             "supported\n",
-         "p10.hex not programmed: Could not write to target ROM: Unit in wrong mode or command "
-         "not supported",
-         kErased},
+         assign + other("PIC10F200") + done,
+         programmed,
+         kFile},
         {"window, Yes, an empty socket",
          true,
          empty,
@@ -864,6 +1003,27 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
          ";Pic10F200",
          {qrNo},
          assign + answerYes("Pic10F200"),
+         unconfirmed,
+         kLeft},
+        // A part the device database does not hold cannot be assigned:
+        // the one question is the chip's.
+        {"window, a part the database lacks, another part, accepted",
+         true,
+         "PIC16F877A",
+         ";PIC16F84",
+         {qrYes},
+         other("PIC16F84") + done,
+         programmed,
+         kFile},
+        {"window, a part the database lacks, an empty socket",
+         true,
+         empty,
+         ";PIC16F84",
+         {},
+         "ICD Error: The code's target PIC16F84 cannot be detected automatically, and the device "
+         "database holds no such part to assign; the ICD detected no chip (Could not detect "
+         "target chip): " +
+             file + left + "\n",
          unconfirmed,
          kLeft},
         {"window, No, a COFF file, another part",
@@ -933,9 +1093,6 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
         const TChip after = Chip(r.chip);
         if (r.after == kLeft) {
             EXPECT_EQ(after.program, before.program) << "the chip was written";
-        } else if (r.after == kErased) {
-            EXPECT_EQ(std::count(after.program.begin(), after.program.end(), 0x3FFF),
-                      static_cast<std::ptrdiff_t>(after.program.size()));
         } else {
             // The file's program words (the last word is the chip's own
             // calibration value).
@@ -949,9 +1106,11 @@ TEST_F(ProgramOnTheSimulatedIcd, AnUndetectablePartOnEveryRoadAndEveryChip) {
     model_.Views.BurnPrompt = &prompt_;
 }
 
-// In one session of the window the driver keeps a part once assigned; a
-// later download asks the chip on the cable again, so neither a No nor a
-// file for the part detected finds the assigned part standing for it.
+// In one session of the window a part a download assigned stands for no
+// later chip, and each answer to the question about another part has one
+// outcome, whatever was answered before it: the roads in turn, the board
+// on the cable swapped while the driver stays loaded, what each asks, how
+// it ends, what the chip holds and what the status panel says afterwards.
 TEST_F(ProgramOnTheSimulatedIcd, AnAssignmentStandsForNoLaterChip) {
     const std::string body = qeltest::ReadText(icdtest::Pic16Fixture("f10f200.hex"));
     const std::string p10 = (dir_ / "p10.hex").string();
@@ -963,21 +1122,77 @@ TEST_F(ProgramOnTheSimulatedIcd, AnAssignmentStandsForNoLaterChip) {
     const std::string other =
         "ICD: The detected target name: PIC16F877A does not match the code's target: PIC10F200. "
         "Do you want to continue anyway?\n";
-    Attach("PIC16F877A");
-    // Assigned and accepted: the 877A takes none of the 10F200's program.
+    const std::string done = "ICD: Download completed. 100% success.\n";
+    // The first word of each program (the PIC10F200's GOTO 0x81, the
+    // 877A's own) and of a fresh board.
+    constexpr uint16_t kP10 = 0x0A81, kOwn = 0x2810, kBlank = 0x3FFF;
+    const struct {
+        const char* what;
+        const char* board;
+        std::string file;
+        std::vector<int> answers;
+        std::string said;
+        uint16_t first;  // the chip's first word afterwards
+        const char* status;
+    } roads[] = {
+        {"a PIC10F200 assigned", "PIC10F200", p10, {qrYes}, assign + done, kP10, "PIC10F200"},
+        {"the next board's own file", "PIC16F877A", own, {}, done, kOwn, "PIC16F877A"},
+        {"Yes, then the 877A accepted",
+         "PIC16F877A",
+         p10,
+         {qrYes, qrYes},
+         assign + other + done,
+         kP10,
+         "PIC16F877A"},
+        {"its own file after that", "PIC16F877A", own, {}, done, kOwn, "PIC16F877A"},
+        {"the PIC10F200 assigned again",
+         "PIC10F200",
+         p10,
+         {qrYes},
+         assign + done,
+         kP10,
+         "PIC10F200"},
+        {"No, then the 877A declined",
+         "PIC16F877A",
+         p10,
+         {qrNo, qrNo},
+         assign + other,
+         kBlank,
+         "PIC16F877A"},
+        {"No, then the 877A accepted",
+         "PIC16F877A",
+         p10,
+         {qrNo, qrYes},
+         assign + other + done,
+         kP10,
+         "PIC16F877A"},
+    };
+    std::string board;
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.what);
+        if (board != r.board) {
+            board = r.board;
+            SwapBoard(board);
+        }
+        ui_.ClearHistory();
+        for (const int a : r.answers) ui_.Answer(a);
+        EXPECT_EQ(model_.ProgramTarget(r.file), r.said.ends_with(done));
+        EXPECT_EQ(ui_.HistoryText(), r.said);
+        EXPECT_EQ(model_.Status(), r.status);
+        uint16_t first = 0;
+        TShortString err = {};
+        ASSERT_TRUE(icd::Driver().DBG_READ_ROM(0, 0, 1, &first, err, 255)) << err + 1;
+        EXPECT_EQ(first, r.first);
+    }
+    // Test Target asks the chip on the cable too, not the part assigned.
+    SwapBoard("PIC10F200");
     ui_.Answer(qrYes);
-    ui_.Answer(qrYes);
-    EXPECT_FALSE(model_.ProgramTarget(p10));
-    // Not assigned this time: the 877A is asked about, and declined.
+    ASSERT_TRUE(model_.ProgramTarget(p10));
     ui_.ClearHistory();
-    ui_.Answer(qrNo);
-    ui_.Answer(qrNo);
-    EXPECT_FALSE(model_.ProgramTarget(p10));
-    EXPECT_EQ(ui_.HistoryText(), assign + other);
-    // The 877A's own file is programmed into the 877A.
-    ui_.ClearHistory();
-    EXPECT_TRUE(model_.ProgramTarget(own)) << ui_.HistoryText();
-    EXPECT_EQ(Chip().program.at(0x0010), 0x3055) << "the 877A's own program";
+    model_.TestTargetClick();
+    EXPECT_EQ(ui_.HistoryText().rfind("ICD Error: Could not detect target chip", 0), 0u)
+        << ui_.HistoryText();
+    EXPECT_EQ(model_.Status(), "Not Detected");
 }
 
 // ---------------------------------------------------------------------------

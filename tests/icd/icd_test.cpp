@@ -6,7 +6,8 @@
 // failures with their exit codes and the reason each gives (on standard
 // error, or in error.txt with +L), files refused before the chip is
 // touched, and before anything connects where no chip is needed, an ID
-// burned into the data EEPROM, the serial check on the serial build with
+// burned into the data EEPROM, a burn counted only on a chip that
+// verifies, the serial check on the serial build with
 // the serial-lines stand-in, the one-copy rule and the modes that need a
 // display.
 #include <gtest/gtest.h>
@@ -1292,6 +1293,60 @@ TEST_F(IcdProgram, AnEepromIdAtTheAddressesHexFilesUseIsBurned) {
     EXPECT_EQ(std::string(chip.eeprom.begin(), chip.eeprom.begin() + 6), "EEPROM")
         << "the file's own EEPROM bytes";
     EXPECT_NE(ReadText(file).find("NEXT=\"43\""), std::string::npos);
+}
+
+// Without a display as in the window, a chip is logged and counted only
+// when it verifies: a good one is, a faulty one (a program word that does
+// not take what is written) fails its verify with exit code 1 and leaves
+// the counter and the log as they were; a 24-bit part's program memory,
+// which takes no ID, is refused before anything connects.
+TEST_F(IcdProgram, WithoutADisplayOnlyAChipThatVerifiesIsLoggedAndCounted) {
+    const std::string dsPic = Record(0, {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0}) + kEnd;
+    const struct {
+        const char* what;
+        const char* chip;
+        const char* worn;  // "" none
+        std::string file;
+        bool counted;
+        std::string said;  // in error.txt; "" when counted
+    } rows[] = {
+        {"a good chip", "PIC16F877A", "",
+         Hex("good.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=\"good.log\"\r\n"), true, ""},
+        {"a faulty chip", "PIC16F877A", "0x100",
+         Hex("faulty.hex", ";BURNTIME 0x100,0x101 BINARY NEXT=\"7\" LOG=\"faulty.log\"\r\n"), false,
+         "Verification failed: program memory differs at 0100 (expected 3407, read 3FFF); its ID "
+         "7 was neither logged nor counted"},
+        {"a 24-bit part's program memory", "DSPIC30F2010", "",
+         Hex("wide.hex",
+             ";DSPIC30F2010\r\n;BURNTIME 0x100,0x101 BINARY NEXT=\"7\" "
+             "LOG=\"wide.log\"\r\n",
+             dsPic),
+         false,
+         "the DSPIC30F2010's program memory holds 24-bit instruction words, in which the ID burn "
+         "writes no ID"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove(state_);
+        qeltest::ScopedEnv chip("QEL_SIMICD_TARGET", r.chip);
+        std::optional<qeltest::ScopedEnv> worn;
+        if (*r.worn) worn.emplace("QEL_SIMICD_WORN_WORD", r.worn);
+        const TRun run = Icd({"-T" + r.file, "+L"});
+        EXPECT_EQ(run.exitCode, r.counted ? 0 : 1) << run.err << ErrorFile();
+        const fs::path log = fs::path(r.file).replace_extension(".log");
+        EXPECT_EQ(fs::exists(log), r.counted);
+        EXPECT_NE(ReadText(r.file).find(r.counted ? "NEXT=\"8\"" : "NEXT=\"7\""),
+                  std::string::npos);
+        if (r.counted) {
+            EXPECT_NE(ReadText(log).find("\t" + r.file + "\tID value: 7"), std::string::npos);
+            EXPECT_EQ(Chip().program.at(0x100), 0x3407);
+        } else {
+            EXPECT_NE(ErrorFile().find(r.said), std::string::npos) << ErrorFile();
+        }
+    }
+    const auto flash = Chip("DSPIC30F2010").flash;
+    EXPECT_EQ(std::count(flash.begin(), flash.end(), 0xFF), std::ssize(flash))
+        << "the 24-bit part was written";
 }
 
 // A hex file whose NEXT counter moves on, and a counter file, each with a

@@ -251,6 +251,9 @@ TEST(IcdCommandLine, EveryFormIcdAdvisesIsAcceptedAsAdvised) {
         {{"-T", "sub dir/blink.hex"}, {"'-Tsub dir/blink.hex'"}},
         {{"/t/x y.hex"}, {"'-T/t/x y.hex'", "'-T/x y.hex'"}},
         {{"/RD", "it's $HOME, \\ \"here\".hex"}, {"'/RDit'\\''s $HOME, \\ \"here\".hex'"}},
+        // A comma alone is quoted too: the advice's spellings are told apart
+        // by commas.
+        {{"/RA", "a,b.hex"}, {"'/RAa,b.hex'"}},
         // Blanks before a name are no part of it here either.
         {{"/RA", " lead.hex"}, {"/RAlead.hex"}},
         {{"-T", "\t x.hex"}, {"-T./x.hex"}},

@@ -37,13 +37,19 @@ TEST(ProgressView, FirstCallShowsCancelHidesAndStopsTheDriver) {
     EXPECT_FALSE(view.Progress(50, true, "Write Data: a.hex"));
     EXPECT_EQ(view.log, "show pump hide ");
     EXPECT_FALSE(view.Shown());
+    EXPECT_TRUE(view.Stopped());
 
     // The next download shows it afresh, not cancelled.
     EXPECT_TRUE(view.Progress(1, true, "Erase"));
     EXPECT_FALSE(view.Cancelled());
+    EXPECT_FALSE(view.Stopped());
+    // A step that cannot be cancelled goes on: the driver was not stopped.
+    view.Cancel();
+    EXPECT_FALSE(view.Progress(2, false, "Write Data: a.hex"));
+    EXPECT_FALSE(view.Stopped());
     view.Finish();
     EXPECT_FALSE(view.Shown());
-    EXPECT_EQ(view.log, "show pump hide show pump hide ");
+    EXPECT_EQ(view.log, "show pump hide show pump hide hide ");
 }
 
 TEST(ProgressView, TheDriversCallbackReachesTheActiveView) {

@@ -72,23 +72,35 @@ class TargetLoadSup : public icdtest::TStubBase {
 }  // namespace
 
 TEST(BurnBuffer, NumbersAndTextsInEachKindOfMemory) {
+    using icd::TBurnCore;
     struct Case {
         const char* what;
         int32_t from, to;
-        bool binary, eeprom, pic18;
+        bool binary, eeprom;
+        TBurnCore core;
         const char* value;
         const char* bytes;
     } cases[] = {
-        {"14-bit words of a number", 0x10, 0x11, true, false, false, "513", "01 34 02 34 "},
-        {"hexadecimal with 0x", 0x10, 0x11, true, false, false, "0x10", "10 34 00 34 "},
-        {"hexadecimal with $", 0x10, 0x10, true, false, false, "$A5", "A5 34 "},
-        {"at most four words, then zeros", 0x10, 0x15, true, false, false, "0x01020304",
+        {"14-bit words of a number", 0x10, 0x11, true, false, TBurnCore::Core14, "513",
+         "01 34 02 34 "},
+        {"12-bit words of a number", 0x10, 0x11, true, false, TBurnCore::Core12, "513",
+         "01 08 02 08 "},
+        {"hexadecimal with 0x", 0x10, 0x11, true, false, TBurnCore::Core14, "0x10", "10 34 00 34 "},
+        {"hexadecimal with $", 0x10, 0x10, true, false, TBurnCore::Core14, "$A5", "A5 34 "},
+        {"at most four words, then zeros", 0x10, 0x15, true, false, TBurnCore::Core14, "0x01020304",
          "04 34 03 34 02 34 01 34 00 00 00 00 "},
-        {"EEPROM bytes", 0x00, 0x02, true, true, false, "0x123456", "56 34 12 "},
-        {"PIC18 bytes, at most four", 0x00, 0x05, true, false, true, "1", "01 00 00 00 00 00 "},
-        {"text right-aligned in EEPROM", 0x00, 0x03, false, true, false, "AB", "30 30 41 42 "},
-        {"text in PIC18 memory", 0x00, 0x02, false, false, true, "AB", "30 41 42 "},
-        {"text as 14-bit RETLW words", 0x10, 0x12, false, false, false, "AB", "41 34 42 34 00 34 "},
+        {"EEPROM bytes", 0x00, 0x02, true, true, TBurnCore::Core14, "0x123456", "56 34 12 "},
+        {"EEPROM bytes of a 12-bit core's part", 0x00, 0x01, true, true, TBurnCore::Core12, "513",
+         "01 02 "},
+        {"PIC18 bytes, at most four", 0x00, 0x05, true, false, TBurnCore::Pic18, "1",
+         "01 00 00 00 00 00 "},
+        {"text right-aligned in EEPROM", 0x00, 0x03, false, true, TBurnCore::Core14, "AB",
+         "30 30 41 42 "},
+        {"text in PIC18 memory", 0x00, 0x02, false, false, TBurnCore::Pic18, "AB", "30 41 42 "},
+        {"text as 14-bit RETLW words", 0x10, 0x12, false, false, TBurnCore::Core14, "AB",
+         "41 34 42 34 00 34 "},
+        {"text as 12-bit RETLW words", 0x10, 0x12, false, false, TBurnCore::Core12, "AB",
+         "41 08 42 08 00 08 "},
     };
     for (const auto& c : cases) {
         icd::THexCommentInfo info;
@@ -96,7 +108,7 @@ TEST(BurnBuffer, NumbersAndTextsInEachKindOfMemory) {
         info.BurnTo = c.to;
         info.BurnBinary = c.binary;
         info.BurnEeprom = c.eeprom;
-        EXPECT_EQ(Bytes(icd::BurnBuffer(info, c.value, c.pic18)), c.bytes) << c.what;
+        EXPECT_EQ(Bytes(icd::BurnBuffer(info, c.value, c.core)), c.bytes) << c.what;
     }
     EXPECT_EQ(icd::BurnWords({0x01, 0x34, 0x02, 0x34}), (std::vector<uint16_t>{0x3401, 0x3402}));
     EXPECT_EQ(icd::BurnWords({0x41, 0x42, 0x43}), (std::vector<uint16_t>{0x4241, 0xFF43}))
@@ -212,8 +224,9 @@ TEST_F(TargetLoadSup, DetectionFailureExplainsTheFirmwareFamilies) {
 // Assigning a part that cannot be detected: the chip on the cable is asked
 // first (a part forced before would answer for it), then the part is
 // forced as the device database writes it, however the file writes it. A
-// part the database does not hold, or a force that fails, assigns nothing:
-// with no chip detected either the road ends, saying so.
+// part the database does not hold is not offered (nothing is asked), and a
+// force that fails assigns nothing: with no chip detected either the road
+// ends, saying so.
 TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
     usb_->fail("DBG_GET_TARGET_NAME", "Could not detect target chip");
     const std::string noProgram = " was not programmed, and the chip was left as it was";
@@ -225,7 +238,8 @@ TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
         const char* forced;  // the forces asked for
         std::vector<std::string> said;
     } cases[] = {
-        {";PIC16C74", nullptr, true, "PIC16C74", "\nPIC16C74\n", {}},
+        {";PIC16C74", nullptr, true, "PIC16C74", "PIC16C74\n", {}},
+        // The part the row before assigned is let go first.
         {";pic16c74", nullptr, true, "PIC16C74", "\nPIC16C74\n", {}},
         {";Pic10F200", nullptr, true, "PIC10F200", "\nPIC10F200\n", {}},
         // The part the row before assigned is let go: it would answer for
@@ -235,15 +249,15 @@ TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
          false,
          "",
          "\n",
-         {"ICD: Code's target not valid",
-          "ICD Error: The code's target PIC16C999 was not assigned, and the ICD detected no chip "
-          "(Could not detect target chip): " +
-              File("t.hex").string() + noProgram}},
+         {"ICD Error: The code's target PIC16C999 cannot be detected automatically, and the "
+          "device database holds no such part to assign; the ICD detected no chip (Could not "
+          "detect target chip): " +
+          File("t.hex").string() + noProgram}},
         {";PIC16C74",
          "Device not supported",
          false,
          "",
-         "\nPIC16C74\n",
+         "PIC16C74\n",
          {"ICD Error: Device not supported",
           "ICD Error: The code's target PIC16C74 was not assigned, and the ICD detected no chip "
           "(Could not detect target chip): " +
@@ -254,19 +268,20 @@ TEST_F(TargetLoadSup, AnUndetectablePartIsAssignedOnRequest) {
         const std::string hex = Hex("t.hex", {c.line});
         usb_->fail("DBG_FORCE_CHIP", c.force);
         ui_.ClearHistory();
-        ui_.Answer(qrYes);
+        // Only a part the database holds is offered for assigning.
+        const bool offered = std::string(c.line) != ";PIC16C999";
+        if (offered) ui_.Answer(qrYes);
         icd::TargetState().SetStatus("");
         const std::string forcedBefore = usb_->CallsOf("DBG_FORCE_CHIP");
         std::string name;
         EXPECT_EQ(icd::CheckTarget(hex, true, name, 255), c.goesOn);
         EXPECT_EQ(name, c.name);
         EXPECT_EQ(usb_->CallsOf("DBG_FORCE_CHIP").substr(forcedBefore.size()), c.forced);
-        std::string said;
+        std::string said = offered ? "ICD: The code's target cannot be automatically detected. "
+                                     "Would you like to assign the device?\n"
+                                   : "";
         for (const std::string& s : c.said) said += s + "\n";
-        EXPECT_EQ(ui_.HistoryText(),
-                  "ICD: The code's target cannot be automatically detected. Would you like to "
-                  "assign the device?\n" +
-                      said);
+        EXPECT_EQ(ui_.HistoryText(), said);
         if (c.force) {
             EXPECT_EQ(icd::TargetState().Status(), c.force);
         }

@@ -312,6 +312,12 @@ half=':020000000528D1\r\n:0100030028D4\r\n:00000001FF\r\n'
 # The low byte of a word alone: its high byte is the erased word's.
 { printf '\000\000:020000000528D1\r\n:0100020028D5\r\n:00000001FF\r\n'; } \
     > icdimage/seed-f877a-low-byte-alone
+# Sound files the target makes (kind 2): a program, the IDs, every
+# configuration word and the whole data EEPROM, each part.
+for part in 0:f877a 1:f10f200 2:f452 3:dspic; do
+    { printf "\\00${part%%:*}\\002\\007\\077"; printf 'made of these bytes 0123456789'; } \
+        > "icdimage/seed-made-${part#*:}"
+done
 { printf '\001\000:020000000A0AEA\r\n:0100020008F5\r\n:00000001FF\r\n'; } \
     > icdimage/seed-f10f200-low-byte-alone
 

@@ -169,6 +169,32 @@ TEST_F(StandInTest, AStuckLoopThatCannotBeReadKeepsTheDeviceAway) {
     EXPECT_EQ(Attached(), 1u) << knobs->lastError();
 }
 
+// A worn word names a program word of a 12- or 14-bit core chip; anything
+// else keeps the device away, saying which knob.
+TEST_F(StandInTest, AWornWordThatCannotBeReadKeepsTheDeviceAway) {
+    const struct {
+        const char* target;
+        const char* word;
+        bool attached;
+    } cases[] = {
+        {"PIC16F877A", "0x100", true}, {"PIC10F200", "64", true}, {"PIC16F877A", "0x1x", false},
+        {"PIC16F877A", "-1", false},   {"PIC16F877A", "", true},  {"PIC18F452", "0x100", false},
+        {"PIC16C74", "0x100", false},
+    };
+    for (const auto& c : cases) {
+        qeltest::ScopedEnv target("QEL_SIMICD_TARGET", c.target);
+        qeltest::ScopedEnv worn("QEL_SIMICD_WORN_WORD", c.word);
+        knobs->reset();
+        EXPECT_EQ(Attached(), c.attached ? 1u : 0u) << c.target << " " << c.word;
+        if (!c.attached) {
+            EXPECT_NE(
+                std::string(knobs->lastError()).find(std::string("QEL_SIMICD_WORN_WORD ") + c.word),
+                std::string::npos)
+                << knobs->lastError();
+        }
+    }
+}
+
 TEST_F(StandInTest, TheDeviceShowsTheConfiguredIdentity) {
     qeltest::ScopedEnv description("QEL_FTD2XX_DESCRIPTION", "ZUV VORKA");
     qeltest::ScopedEnv serial("QEL_FTD2XX_SERIAL", "VK0042");
