@@ -491,7 +491,7 @@ void RunSxWizard(TSxWizard& w, std::string& cFile, std::string& hFile, const TSx
     hFile.clear();
     update_general_page(w);
     const TProjectFilesOf filesOf = [](const std::string& c) {
-        return std::vector<std::string>{SxHeaderName(c), SxProjectFile(c)};
+        return HeaderAndProject(SxHeaderName(c), SxProjectFile(c));
     };
     std::string mainFile;
     if (!AskMainFile(mainFile, filesOf)) return;

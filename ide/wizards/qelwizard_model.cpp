@@ -235,7 +235,7 @@ void RunPicWizard(TPicWizard& w, std::string& cFile, std::string& hFile,
     // The project file too: one there is made this part's.
     const TProjectFilesOf filesOf = [](const std::string& c) {
         const TWizardOutput out = OutputNames(c);
-        return std::vector<std::string>{out.hFile, qelmnew::ProjectFileOf(out.projectBase)};
+        return HeaderAndProject(out.hFile, qelmnew::ProjectFileOf(out.projectBase));
     };
     std::string mainFile;
     if (!AskMainFile(mainFile, filesOf)) return;

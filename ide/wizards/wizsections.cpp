@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/atomicfile.h"
+#include "platform/filelimit.h"
 #include "platform/ui.h"
 #include "platform/userdirs.h"
 
@@ -105,6 +106,12 @@ bool AskMainFile(std::string& mainFile, const TProjectFilesOf& filesOf) {
         return false;
     mainFile = chosen;
     return true;
+}
+
+std::vector<std::string> HeaderAndProject(std::string header, const std::string& project) {
+    std::vector<std::string> files{std::move(header)};
+    if (platform::IsRegularFile(project)) files.push_back(project);
+    return files;
 }
 
 void WriteSourceFiles(const std::vector<TProjectFile>& files) {

@@ -54,6 +54,12 @@ using TProjectFilesOf = std::function<std::vector<std::string>(const std::string
 // was, when the dialog is cancelled or the answer is not Yes.
 bool AskMainFile(std::string& mainFile, const TProjectFilesOf& filesOf);
 
+// The files of filesOf that go with the project file: the header, and the
+// project file when one stands there to be made the new part's. Something
+// else of its name (a folder, a named pipe) is no project to replace: it is
+// not asked about, and the writer refuses it with its reason.
+std::vector<std::string> HeaderAndProject(std::string header, const std::string& project);
+
 // A file of a new project and its text.
 struct TProjectFile {
     std::string path;
