@@ -503,7 +503,13 @@ class ReadOnlyInstall : public ::testing::Test {
                     return !qel.Running();
                 },
                 60s);
-            if (!shown || id.empty()) break;
+            if (!shown && qel.Running()) {
+                // Neither a box nor an end: the key reached the window
+                // before it took keys (a busy machine). Asked again.
+                display.Key(main, "alt+F4");
+                continue;
+            }
+            if (id.empty()) break;
             handled.insert(id);
             if (title == "Confirm") {
                 asked = display.Text(app, "label", "^Save changes");
@@ -837,13 +843,17 @@ TEST_F(ReadOnlyInstall, OnAFreshHomeEveryProgramTakesOneIcdAndOneSetOfHeaderFold
     // Answers icd as a user who has read what it says (its firmware notice,
     // which reminds him once; its boxes), leaves the dialog of a connection
     // that failed and closes its main window, answering anew as its windows
-    // change, until no icd runs; what it still showed then, or "".
+    // change, until no icd runs; what it still showed then, or "". A key
+    // that reached a window before it took keys (a busy machine) is lost:
+    // windows that stay as they were are answered again, now and then.
     const auto icdEnded = [&] {
         TWindows before;
+        int unchanged = 0;
         const bool ended = WaitFor(
             [&] {
                 const TWindows windows = icdWindows();
-                if (windows != before)
+                unchanged = windows == before ? unchanged + 1 : 0;
+                if (unchanged == 0 || unchanged % 50 == 0)
                     for (const auto& [id, title] : windows) {
                         const char* key =
                             title.starts_with("ICD Control Program") ? "alt+F4"

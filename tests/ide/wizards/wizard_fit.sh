@@ -15,6 +15,10 @@ support=$(cd "$here/../../support" && pwd)
 xsession_name=wizard_fit
 . "$support/xsession.sh"
 app="ZUV C"
+# How long a step may wait for its state: a stall's limit, not a measure of
+# speed. The sanitized IDE answering AT-SPI beside a full test run may take
+# minutes for one step.
+stall=300
 
 base=$work/base
 qel_base "$base" "$built"
@@ -57,10 +61,10 @@ open_wizard() {
   click_control "$app" "menu item" '^New$'
   click_control "$app" "menu item" "^$1\$"
   mkdir -p "$HOME/robot"
-  atspi --timeout 60 wait "$app" dialog . >/dev/null || fail "no file dialog for the $1"
+  atspi --timeout $stall wait "$app" dialog . >/dev/null || fail "no file dialog for the $1"
   xdotool type --delay 20 "$HOME/robot/robot.c"
   xdotool key Return
-  wizard=$(visible_window '^New project$' 60)
+  wizard=$(visible_window '^New project$' $stall)
   [ -n "$wizard" ] || fail "the $1 did not show"
 }
 
@@ -68,10 +72,10 @@ open_wizard() {
 # buttons, as page $1 shows; waits for the window manager to have placed it.
 whole_with_buttons() {
   local button at
-  wait_until 60 window_whole "$wizard" ||
+  wait_until $stall window_whole "$wizard" ||
     fail "$2 on its $1 page stands at $rect, not whole on the $screen_width x $screen_height screen"
   for button in OK Cancel Help; do
-    at=$(atspi --timeout 60 enabled "$app" "push button" "^$button\$") ||
+    at=$(atspi --timeout $stall enabled "$app" "push button" "^$button\$") ||
       fail "$2 shows no $button button on its $1 page"
     within "$at" "$rect" ||
       fail "$2's $button button stands at $at, outside its window at $rect on its $1 page"
@@ -84,7 +88,7 @@ every_page() {
   local name=$1 caption places tab strip
   shift
   for caption in "$@"; do
-    places=$(/usr/bin/python3 "$here/pagetab.py" --timeout 60 "$app" '^New project$' "$caption") ||
+    places=$(/usr/bin/python3 "$here/pagetab.py" --timeout $stall "$app" '^New project$' "$caption") ||
       fail "$name: its $caption tab could not be chosen"
     tab=$(cut -d' ' -f1-4 <<<"$places")
     strip=$(cut -d' ' -f5-8 <<<"$places")
@@ -97,7 +101,7 @@ every_page() {
 
 close_wizard() {
   xdotool windowactivate --sync "$wizard" key --clearmodifiers Escape
-  wait_until 60 wizard_gone || fail "the wizard did not close"
+  wait_until $stall wizard_gone || fail "the wizard did not close"
 }
 wizard_gone() { ! xwininfo -id "$wizard" 2>/dev/null | grep -q IsViewable; }
 
@@ -105,7 +109,7 @@ wizard_gone() { ! xwininfo -id "$wizard" 2>/dev/null | grep -q IsViewable; }
 pid=$!
 main=$(visible_window '^QEL C Compiler IDE')
 [ -n "$main" ] || { cat "$work/out.txt" >&2; fail "no main window appeared"; }
-atspi --timeout 60 wait "$app" "tool bar" '^Help$' >/dev/null || fail "the toolbars did not show"
+atspi --timeout $stall wait "$app" "tool bar" '^Help$' >/dev/null || fail "the toolbars did not show"
 
 open_wizard "PIC Wizard"
 whole_with_buttons General "the PIC Wizard"
@@ -118,10 +122,10 @@ open_wizard "SX Wizard"
 whole_with_buttons General "the SX Wizard"
 # The SX52BD, chosen as a user chooses it, from the list opened.
 click_control "$app" "combo box" '^SX28AC$'
-read -r x y width height < <(atspi --timeout 60 wait "$app" "list item" '^SX52BD$') ||
+read -r x y width height < <(atspi --timeout $stall wait "$app" "list item" '^SX52BD$') ||
   fail "the device list did not open"
 xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
-atspi --timeout 60 wait "$app" "combo box" '^SX52BD$' >/dev/null || fail "SX52BD was not chosen"
+atspi --timeout $stall wait "$app" "combo box" '^SX52BD$' >/dev/null || fail "SX52BD was not chosen"
 every_page "the SX Wizard" "Communications" "Timers" "Other" "Interrupts" "Drivers" "I/O Pins" \
   "General"
 close_wizard
