@@ -17,6 +17,7 @@
 #include "common/fuseinfo.h"
 #include "common/icdtext.h"
 #include "common/pc_chipr.h"
+#include "ide/wizards/qelsxwiz_model.h"
 #include "ide/wizards/wizfiles.h"
 #include "platform/atomicfile.h"
 #include "platform/inifile.h"
@@ -2837,23 +2838,25 @@ TEST_F(PicWizard, AHeaderThatCannotBeWrittenLeavesNothingHalfWritten) {
 }
 
 // A folder or a named pipe where the project file goes is no project to
-// keep: it is refused as a folder where a source goes is, and nothing is
-// written; the pipe is never opened (that would wait for a writer).
+// keep, for either wizard: it is not offered for replacing but refused as a
+// folder where a source goes is, and nothing is written; the pipe is never
+// opened (that would wait for a writer).
 TEST_F(PicWizard, AFolderOrANamedPipeWhereTheProjectGoesIsRefusedAsTheSourcesAre) {
     const struct {
         const char* what;
         const char* name;
         bool pipe;
         const char* reason;  // nullptr: as the writer refuses a folder
+        bool sx;             // the SX Wizard, else the PIC Wizard
     } cases[] = {
-        {"a folder", "folder", false, nullptr},
-        {"a named pipe", "pipe", true, "a named pipe, not a file"},
+        {"a folder", "folder", false, nullptr, false},
+        {"a named pipe", "pipe", true, "a named pipe, not a file", false},
+        {"a folder, SX", "sxfolder", false, nullptr, true},
+        {"a named pipe, SX", "sxpipe", true, "a named pipe, not a file", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ui.ClearHistory();
-        TPicWizard w;
-        Select(w, "PIC16F877A");
         const fs::path stem = base.Work() / c.name;
         const std::string pjt = stem.string() + ".pjt";
         if (c.pipe)
@@ -2863,10 +2866,20 @@ TEST_F(PicWizard, AFolderOrANamedPipeWhereTheProjectGoesIsRefusedAsTheSourcesAre
         ui.AnswerFile(stem.string());
         ui.CancelFile();
         std::string cFile, hFile;
-        RunPicWizard(w, cFile, hFile, "", [](TPicWizard&, const TWizardOk& ok) {
+        const auto okRefused = [](const TWizardOk& ok) {
             EXPECT_FALSE(ok()) << "the window stays open";
             return false;
-        });
+        };
+        if (c.sx) {
+            TSxWizard w;
+            RunSxWizard(w, cFile, hFile,
+                        [&](TSxWizard&, const TWizardOk& ok) { return okRefused(ok); });
+        } else {
+            TPicWizard w;
+            Select(w, "PIC16F877A");
+            RunPicWizard(w, cFile, hFile, "",
+                         [&](TPicWizard&, const TWizardOk& ok) { return okRefused(ok); });
+        }
         const std::string reason = c.reason ? c.reason : platform::FileWriteRefusal(pjt);
         EXPECT_EQ(ui.HistoryText(), "New project: Unable to write to " + pjt + ": " + reason +
                                         "\nChoose another folder for the project.\n");
