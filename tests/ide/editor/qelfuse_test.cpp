@@ -97,7 +97,9 @@ TEST_F(ReviewDialog, InterruptReviewFollowsTheDevicePicked) {
 // device and its own fuses: nothing of the last opening stays.
 TEST_F(ReviewDialog, EachOpeningShowsTheProjectsProcessorAsItIsThen) {
     QString last;
-    for (const auto& [id, device] : {std::pair{"0x877A", "PIC16F877A"}, {"0x6F84", "PIC16F84A"}}) {
+    for (const auto& row : {std::pair{"0x877A", "PIC16F877A"}, {"0x6F84", "PIC16F84A"}}) {
+        const char* const id = row.first;
+        const char* const device = row.second;
         SCOPED_TRACE(device);
         qeltest::WriteText(Pjt(), std::string("[PROJECT]\r\nProcessor=") + id + "\r\n");
         bool shown = false;
