@@ -207,7 +207,18 @@ class TDisplay {
             deadline);
     }
     // A key (with its modifiers) to the window, as a user presses it.
+    // The key goes to that window alone: one sent once it has gone, or
+    // while another stands in front of it, would reach whichever window
+    // has the focus (a page of the editor, typed into).
     void Key(const std::string& window, const std::string& key) const {
+        if (Run({"xdotool", "windowactivate", "--sync", window}).exitCode != 0) return;
+        const std::string active = Run({"xdotool", "getactivewindow"}).out;
+        if (active.substr(0, active.find('\n')) != window) return;
+        Run({"xdotool", "key", "--clearmodifiers", key});
+    }
+    // A key pressed once the window is brought to the front: a box of its
+    // own that stands in front of it takes it, as it takes a user's.
+    void KeyInFront(const std::string& window, const std::string& key) const {
         Run({"xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers", key});
     }
     void Type(const std::string& window, const std::string& text) const {
@@ -480,7 +491,7 @@ class ReadOnlyInstall : public ::testing::Test {
     // is told from the one before by its window. The question asked, or "".
     std::string Close(const TDisplay& display, TChild& qel, const std::string& main) const {
         const std::string app = "ZUV C";
-        display.Key(main, "alt+F4");
+        display.KeyInFront(main, "alt+F4");
         std::set<std::string> handled;
         std::string asked;
         for (int box = 0; box < 8; ++box) {
@@ -506,7 +517,7 @@ class ReadOnlyInstall : public ::testing::Test {
             if (!shown && qel.Running()) {
                 // Neither a box nor an end: the key reached the window
                 // before it took keys (a busy machine). Asked again.
-                display.Key(main, "alt+F4");
+                display.KeyInFront(main, "alt+F4");
                 continue;
             }
             if (id.empty()) break;
