@@ -107,14 +107,10 @@ TEST(CompilerTable, AProjectsOptionsTakeANewFamilyWhereTheLetterIsRead) {
         char letter;
         const char* made;
     } cases[] = {
-        {"+FH", 'M', "+FM"},
-        {"-A +fh +Y9", 'M', "-A +FM +Y9"},
-        {"+F +Y9", 'H', "+FH +Y9"},
-        {"+FZ +FH", 'M', "+FM +FH"},
-        {"+Y9", 'H', "+FH +Y9"},
-        {"", 'S', "+FS"},
-        {"+FH +Y9 +FM", 0, " +Y9 "},
-        {"++FHFM", 0, ""},
+        {"+FH", 'M', "+FM"},         {"-A +fh +Y9", 'M', "-A +FM +Y9"},
+        {"+F +Y9", 'H', "+FH +Y9"},  {"+FZ +FH", 'M', "+FM +FH"},
+        {"+Y9", 'H', "+FH +Y9"},     {"", 'S', "+FS"},
+        {"+FH +Y9 +FM", 0, " +Y9 "}, {"++FHFM", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
